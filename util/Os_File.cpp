@@ -1,0 +1,306 @@
+#include "Os_File.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vosk {
+
+namespace {
+
+// Linux moves at most this many bytes in one read or write call.
+constexpr size_t Max_Transfer = 0x7FFFF000;
+constexpr size_t Copy_Buffer_Size = 1 << 16;
+constexpr int64_t Seconds_1601_To_1970 = 11644473600;
+constexpr uint64_t File_Time_Units_Per_Second = 10000000;
+
+// 100-nanosecond units since 1601 of a POSIX time; No_Value before 1601 or beyond what 64 bits hold.
+uint64_t Make_File_Time(int64_t seconds, uint32_t nanoseconds) {
+    if (seconds < -Seconds_1601_To_1970) return Os_File::No_Value;
+    uint64_t since1601 = static_cast<uint64_t>(seconds + Seconds_1601_To_1970);
+    if (since1601 >= (Os_File::No_Value - File_Time_Units_Per_Second) / File_Time_Units_Per_Second)
+        return Os_File::No_Value;
+    return since1601 * File_Time_Units_Per_Second + nanoseconds / 100;
+}
+
+WideString Format_File_Time_Utc(uint64_t file_time) {
+    WideString text;
+    if (file_time != Os_File::No_Value) text.Format_Date_Milliseconds1601(file_time / 10000);
+    return text;
+}
+
+int Open_Retrying(const char* path, int flags, mode_t mode = 0) {
+    int descriptor;
+    do
+        descriptor = ::open(path, flags, mode);
+    while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+// Writes every byte; false on an error.
+bool Write_All(int descriptor, const uint8_t* bytes, size_t count) {
+    while (count) {
+        ssize_t written = ::write(descriptor, bytes, std::min(count, Max_Transfer));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes += written;
+        count -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
+bool Encode_Os_Name(const WideString& name, std::string& bytes) {
+    bytes.clear();
+    if (name.empty() || name.find(u'\0') != WideString::npos) return false;
+    std::string encoded = name.Encode_Local();
+    // The encoder writes "?" for what the character set cannot hold; such a name would open another file.
+    WideString decoded;
+    decoded.Decode_Local_String(encoded);
+    if (decoded != name) return false;
+    bytes = std::move(encoded);
+    return true;
+}
+
+WideString Decode_Os_Name(const std::string& bytes) {
+    WideString name;
+    name.Decode_Local_String(bytes);
+    return name;
+}
+
+WideString Format_File_Time_Local(uint64_t file_time) {
+    WideString text;
+    uint64_t milliseconds = file_time / 10000;
+    int64_t since1970 = static_cast<int64_t>(milliseconds / 1000) - Seconds_1601_To_1970;
+    time_t when = static_cast<time_t>(since1970);
+    struct tm local;
+    if (!localtime_r(&when, &local)) return text;
+    // The offset in force at that time (not the one in force now), so that a winter date keeps its winter time.
+    int64_t offset = static_cast<int64_t>(local.tm_gmtoff) * 1000;
+    if (offset < 0 && milliseconds < static_cast<uint64_t>(-offset)) return text;
+    text.Format_Date_Milliseconds1601(milliseconds + static_cast<uint64_t>(offset));
+    size_t utc = text.find(u"UTC ");
+    if (utc != WideString::npos) text.erase(utc, 4);
+    return text;
+}
+
+bool Os_File::Open(const WideString& name, uint32_t mode) {
+    Close();
+    Name = name;
+
+    int flags;
+    switch (mode) {
+    case Access_Read:
+        flags = O_RDONLY;
+        break;
+    case Access_Write:
+        flags = O_WRONLY | O_CREAT;
+        break;
+    case Access_Read_Write:
+        flags = O_RDWR | O_CREAT;
+        break;
+    case Access_Append:
+        flags = O_WRONLY | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
+    }
+    std::string path;
+    if (!Encode_Os_Name(name, path)) return false;
+    // Not blocking while opening, so that a named pipe without a partner fails or reads as empty instead of
+    // hanging; reads and writes block as usual afterwards.
+    int descriptor = Open_Retrying(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (descriptor < 0) return false;
+    struct stat status;
+    if (::fstat(descriptor, &status) != 0 || S_ISDIR(status.st_mode)) {
+        ::close(descriptor);
+        return false;
+    }
+    int status_flags = ::fcntl(descriptor, F_GETFL);
+    if (status_flags != -1) ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
+
+    Descriptor = descriptor;
+    if (mode == Access_Append)
+        Size = static_cast<uint64_t>(status.st_size);
+    else
+        Position = 0;
+    return true;
+}
+
+bool Os_File::Close() {
+    Position = No_Value;
+    Size = No_Value;
+    if (Descriptor < 0) return false;
+    // Not retried on EINTR: Linux has released the descriptor whatever close answers.
+    int result = ::close(Descriptor);
+    Descriptor = -1;
+    return result == 0;
+}
+
+size_t Os_File::Read_Bytes(void* buffer, size_t count) {
+    if (Descriptor < 0 || !buffer) return 0;
+    uint8_t* bytes = static_cast<uint8_t*>(buffer);
+    size_t total = 0;
+    while (total < count) {
+        size_t wanted = std::min(count - total, Max_Transfer);
+        ssize_t got = ::read(Descriptor, bytes + total, wanted);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            break;
+        }
+        total += static_cast<size_t>(got);
+        if (static_cast<size_t>(got) < wanted) break; // the end of the file, or all that a pipe holds now
+    }
+    if (Position != No_Value) Position += total;
+    return total;
+}
+
+size_t Os_File::Write_Bytes(const void* buffer, size_t count) {
+    if (Descriptor < 0 || (!buffer && count)) return 0;
+    if (!Write_All(Descriptor, static_cast<const uint8_t*>(buffer), count)) {
+        Position = No_Value;
+        Size = No_Value;
+        return 0;
+    }
+    if (Position != No_Value) Position += count;
+    Size = No_Value;
+    return count;
+}
+
+bool Os_File::Seek(int64_t offset, uint32_t base) {
+    Position = No_Value;
+    if (Descriptor < 0) return false;
+    int whence;
+    switch (base) {
+    case Seek_Begin:
+        whence = SEEK_SET;
+        break;
+    case Seek_Current:
+        whence = SEEK_CUR;
+        break;
+    case Seek_End:
+        whence = SEEK_END;
+        break;
+    default:
+        return false;
+    }
+    return ::lseek(Descriptor, static_cast<off_t>(offset), whence) >= 0;
+}
+
+uint64_t Os_File::Get_Position() {
+    if (Position != No_Value) return Position;
+    if (Descriptor < 0) return No_Value;
+    off_t position = ::lseek(Descriptor, 0, SEEK_CUR);
+    if (position < 0) return No_Value;
+    Position = static_cast<uint64_t>(position);
+    return Position;
+}
+
+uint64_t Os_File::Get_Size() {
+    if (Descriptor < 0) return 0;
+    struct stat status;
+    if (::fstat(Descriptor, &status) != 0) return No_Value;
+    Size = static_cast<uint64_t>(status.st_size);
+    return Size;
+}
+
+uint64_t Os_File::Get_File_Time(bool created) {
+    if (Descriptor < 0) return No_Value;
+    if (created) {
+        struct statx status;
+        if (::statx(Descriptor, "", AT_EMPTY_PATH, STATX_BTIME, &status) != 0 || !(status.stx_mask & STATX_BTIME))
+            return No_Value;
+        return Make_File_Time(status.stx_btime.tv_sec, status.stx_btime.tv_nsec);
+    }
+    struct stat status;
+    if (::fstat(Descriptor, &status) != 0) return No_Value;
+    return Make_File_Time(status.st_mtim.tv_sec, static_cast<uint32_t>(status.st_mtim.tv_nsec));
+}
+
+WideString Os_File::Get_Created_Time_Utc() {
+    return Format_File_Time_Utc(Get_File_Time(true));
+}
+
+WideString Os_File::Get_Modified_Time_Utc() {
+    return Format_File_Time_Utc(Get_File_Time(false));
+}
+
+WideString Os_File::Get_Created_Time_Local() {
+    uint64_t file_time = Get_File_Time(true);
+    return file_time == No_Value ? WideString() : Format_File_Time_Local(file_time);
+}
+
+WideString Os_File::Get_Modified_Time_Local() {
+    uint64_t file_time = Get_File_Time(false);
+    return file_time == No_Value ? WideString() : Format_File_Time_Local(file_time);
+}
+
+bool Os_File::Test_Exists(const WideString& name) {
+    std::string path;
+    struct stat status;
+    return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+uint64_t Os_File::Get_Size_Of_Named(const WideString& name) {
+    Os_File file;
+    if (!file.Open(name, Access_Read)) return 0;
+    return file.Get_Size();
+}
+
+bool Os_File::Copy_File(const WideString& source, const WideString& target, bool overwrite) {
+    std::string source_path, target_path;
+    if (!Encode_Os_Name(source, source_path) || !Encode_Os_Name(target, target_path)) return false;
+    int input = Open_Retrying(source_path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (input < 0) return false;
+    struct stat source_status;
+    if (::fstat(input, &source_status) != 0 || !S_ISREG(source_status.st_mode)) {
+        ::close(input);
+        return false;
+    }
+    // Not truncated on opening: the target may be the source itself under another name.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (overwrite ? 0 : O_EXCL);
+    int output = Open_Retrying(target_path.c_str(), flags, source_status.st_mode & 07777);
+    if (output < 0) {
+        ::close(input);
+        return false;
+    }
+    struct stat target_status;
+    if (::fstat(output, &target_status) != 0 || !S_ISREG(target_status.st_mode) ||
+        (target_status.st_dev == source_status.st_dev && target_status.st_ino == source_status.st_ino)) {
+        ::close(input);
+        ::close(output);
+        return false;
+    }
+
+    bool copied = ::ftruncate(output, 0) == 0;
+    std::string buffer(Copy_Buffer_Size, '\0');
+    uint8_t* bytes = reinterpret_cast<uint8_t*>(buffer.data());
+    while (copied) {
+        ssize_t got = ::read(input, bytes, buffer.size());
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            copied = false;
+        } else if (got == 0) {
+            break;
+        } else {
+            copied = Write_All(output, bytes, static_cast<size_t>(got));
+        }
+    }
+    if (copied) {
+        struct timespec times[2] = {source_status.st_atim, source_status.st_mtim};
+        ::futimens(output, times);
+    }
+    ::close(input);
+    if (::close(output) != 0) copied = false;
+    if (!copied) ::unlink(target_path.c_str());
+    return copied;
+}
+
+} // namespace vosk
