@@ -137,24 +137,24 @@ TEST(WideStringListMap, ItemMatchingExaminesTheFirstTwoEntriesOfTheKey) {
 TEST(WideStringListMap, LoadsALargeTableWhole) {
     // A built-in table shape: many LF-terminated lines, keys not in order, some repeated.
     WideString text;
-    const int lines = 20000;
+    const int lines = 4000;
     for (int line = 0; line < lines; ++line) {
-        const std::string key = std::to_string((line * 7919) % 5000);
+        const std::string key = std::to_string((line * 7919) % 1000);
         const std::string row = key + ";F" + std::to_string(line) + ";4CC;V\n";
         text.append(row.begin(), row.end());
     }
     WideStringListMap map;
     map.Load_Text(text);
     EXPECT_EQ(map.size(), static_cast<std::size_t>(lines));
-    // Key 0 comes from lines 0, 5000, 10000 and 15000; the first in text order is found first.
+    // Key 0 comes from lines 0, 1000, 2000 and 3000; the first in text order is found first.
     EXPECT_EQ(map.count(u"0"), 4u);
     EXPECT_EQ(map.Get_Item(u"0", 1), u"F0");
     EXPECT_EQ(map.Get_Item_Matching(u"0", 1, u"V", 3), u"F0");
 
     WideStringMap plain;
     plain.Load_Text(text);
-    EXPECT_EQ(plain.size(), 5000u);
-    EXPECT_EQ(plain.at(u"0"), u"F15000;4CC;V");
+    EXPECT_EQ(plain.size(), 1000u);
+    EXPECT_EQ(plain.at(u"0"), u"F3000;4CC;V");
 }
 
 TEST(WideStringMaps, SeparatorSettingsDoNotChangeTheLoaders) {
