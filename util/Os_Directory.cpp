@@ -1,0 +1,128 @@
+#include "Os_Directory.h"
+
+#include "Os_File.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace vosk {
+
+namespace {
+
+using Directory_Id = std::pair<dev_t, ino_t>;
+
+struct Listing {
+    uint32_t Options;
+    std::set<Directory_Id> Visited;
+    WideStringList Names;
+};
+
+// Only "*" and "?" are wildcards: brackets and backslashes in a name are ordinary characters.
+std::string Make_Match_Pattern(const std::string& pattern) {
+    std::string escaped;
+    for (char c : pattern) {
+        if (c == '[' || c == ']' || c == '\\') escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+struct Entry {
+    std::string Name;
+    bool Is_Directory;
+    bool Descend;
+    Directory_Id Id;
+};
+
+// directory: the directory part as the system takes it ("" for the root); match: the fnmatch pattern of the
+// names to take, empty for every name.
+void List_Directory(Listing& listing, const std::string& directory, const std::string& match) {
+    DIR* stream = ::opendir(directory.empty() ? "/" : directory.c_str());
+    if (!stream) return;
+    int descriptor = ::dirfd(stream);
+    std::vector<Entry> entries;
+    // Read the whole directory first, so that only one directory is open at a time however deep the tree.
+    while (const dirent* item = ::readdir(stream)) {
+        std::string name = item->d_name;
+        if (name == "." || name == "..") continue;
+        if (!(listing.Options & Os_Directory::List_Hidden) && name[0] == '.') continue;
+        if (!match.empty() && ::fnmatch(match.c_str(), name.c_str(), 0) != 0) continue;
+        Entry entry{name, false, false, {}};
+        struct stat status;
+        if (::fstatat(descriptor, name.c_str(), &status, 0) == 0 && S_ISDIR(status.st_mode)) {
+            entry.Is_Directory = true;
+            entry.Id = {status.st_dev, status.st_ino};
+            struct stat link_status;
+            entry.Descend = ::fstatat(descriptor, name.c_str(), &link_status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                            S_ISDIR(link_status.st_mode);
+        }
+        entries.push_back(std::move(entry));
+    }
+    ::closedir(stream);
+
+    WideString prefix = Decode_Os_Name(directory);
+    prefix += u'/';
+    for (const Entry& entry : entries) {
+        WideString full_name = prefix + Decode_Os_Name(entry.Name);
+        if (!entry.Is_Directory) {
+            if (listing.Options & Os_Directory::List_Files) listing.Names.push_back(std::move(full_name));
+            continue;
+        }
+        if (listing.Options & Os_Directory::List_Directories) listing.Names.push_back(full_name);
+        if ((listing.Options & Os_Directory::List_Recursive) && entry.Descend &&
+            listing.Visited.insert(entry.Id).second)
+            List_Directory(listing, directory + '/' + entry.Name, std::string());
+    }
+}
+
+} // namespace
+
+bool Os_Directory::Test_Exists(const WideString& name) {
+    std::string path;
+    struct stat status;
+    return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+WideStringList Os_Directory::List_File_Names(const WideString& path, uint32_t options) {
+    Listing listing{options, {}, {}};
+    std::string bytes;
+    if (!Encode_Os_Name(path, bytes)) return listing.Names;
+
+    std::string directory, pattern;
+    struct stat status;
+    if (::stat(bytes.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        directory = bytes;
+        while (!directory.empty() && directory.back() == '/')
+            directory.pop_back();
+        listing.Visited.insert({status.st_dev, status.st_ino});
+    } else {
+        size_t separator = bytes.rfind('/');
+        if (separator == std::string::npos) {
+            char* current = ::getcwd(nullptr, 0);
+            if (!current) return listing.Names;
+            directory = current;
+            ::free(current);
+            if (directory == "/") directory.clear();
+            pattern = bytes;
+        } else {
+            directory = bytes.substr(0, separator);
+            pattern = bytes.substr(separator + 1);
+        }
+        if (pattern.empty()) return listing.Names;
+        pattern = Make_Match_Pattern(pattern);
+        struct stat directory_status;
+        if (::stat(directory.empty() ? "/" : directory.c_str(), &directory_status) == 0)
+            listing.Visited.insert({directory_status.st_dev, directory_status.st_ino});
+    }
+    List_Directory(listing, directory, pattern);
+    return std::move(listing.Names);
+}
+
+} // namespace vosk

@@ -1,0 +1,31 @@
+// Os_Directory: tests for directories and the listing of the names in them.
+#pragma once
+
+#include "WideString.h"
+#include "WideStringList.h"
+
+#include <cstdint>
+
+namespace vosk {
+
+class Os_Directory {
+public:
+    // Option bits of List_File_Names.
+    static constexpr uint32_t List_Files = 0x01;
+    static constexpr uint32_t List_Directories = 0x02;
+    static constexpr uint32_t List_Hidden = 0x04; // names that begin with "."
+    static constexpr uint32_t List_Recursive = 0x10;
+
+    // True when the name denotes an existing directory (also through a symbolic link).
+    static bool Test_Exists(const WideString& name);
+
+    // The full names under a directory, or those matching a pattern: a directory part, "/" and a name in which
+    // "*" stands for any run of characters and "?" for one character (a pattern without "/" is taken in the
+    // current folder and gives absolute names). Entries come in the order the system gives them; a directory's
+    // name (List_Directories) comes just before the names under it (List_Recursive), which are all listed
+    // whatever the pattern. The listing never descends through a symbolic link, nor twice into one directory,
+    // so a link loop ends it. A path that does not exist lists nothing.
+    static WideStringList List_File_Names(const WideString& path, uint32_t options);
+};
+
+} // namespace vosk
