@@ -1,0 +1,181 @@
+// Event_Sender: the event path of one analysis. Every record that a parser, a reader or the configuration sends
+// for an analysis passes through it: it shifts frame numbers and time stamps, holds back the records of parsers
+// that are not yet accepted, aligns caption records with the video of an MPEG transport stream, and hands the
+// records to the callback that the embedding program registered or, without one, appends demultiplexed data to
+// dump files.
+//
+// Analysis_Config owns one sender and forwards its event operations to it. The sender works under its owner's
+// re-entrant lock (given at construction): it takes that lock in every operation and calls the callback while
+// holding it, so delivery is synchronous and ordered; it releases the lock only around the replay of held
+// captions. The forwarders need not take the lock themselves.
+#pragma once
+
+#include "config/Event_Records.h"
+
+#include "Mutex.h"
+#include "Os_File.h"
+#include "WideString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace orbicle {
+
+// Reads a callback registration ("CallBack=memory://ADDRESS;UserHandler=memory://HANDLE", decimal numbers;
+// "UserHandle=memory://" is accepted too) into the callback and the user handle. An empty value clears both. Items
+// are applied in order; an item of another form stops the parse with the answer
+// "Problem during Event_CallBackFunction value parsing", the items before it staying applied. A value that names
+// only one of the two leaves the other as it was. Answers an empty text on success. The caller holds the lock of
+// the registration's holder.
+vosk::WideString Parse_Event_Callback_Text(const vosk::WideString& value, Event_Callback_Function& callback,
+                                           std::uint64_t& user_handle);
+// "CallBack=memory://ADDRESS;UserHandler=memory://HANDLE" in decimal (0 and 0 when nothing is registered).
+vosk::WideString Format_Event_Callback_Text(Event_Callback_Function callback, std::uint64_t user_handle);
+
+// The name of the dump file of a demux record (a record of at least 312 bytes): the source name, then for each
+// stream-id level "." and the id (a four-character code, or upper-case hexadecimal cut or padded to the level's
+// width), or ".raw" for a level without width; ".demux" for a record without levels. Only the numbers of the
+// record and the source name make the name: a four-character code that is not made of letters, digits, blanks,
+// "_", "-" and "+" is written as "0x" and eight hexadecimal digits.
+vosk::WideString Make_Demux_Dump_File_Name(const unsigned char* record, const vosk::WideString& source_name);
+
+// The holder of the registration that the referenced-files helper shares with the sub-analyses it opens.
+struct Shared_Event_Callback {
+    std::uint64_t Count = ~std::uint64_t(0); // number of referenced sources
+    Event_Callback_Function Callback = nullptr;
+    std::uint64_t User_Handle = 0;
+    vosk::Mutex Lock;
+
+    // As Parse_Event_Callback_Text, under the holder's lock.
+    vosk::WideString Set_Event_Callback(const vosk::WideString& value);
+};
+
+// One record held back by the sender: its own copy of the record bytes, its size and source name, and the copies of
+// what the record's pointers designated (the copied record points at these).
+struct Queued_Event {
+    std::unique_ptr<unsigned char[]> Bytes;
+    std::uint64_t Size = 0;
+    vosk::WideString Source_Name;
+    // Memory that the copied record's pointers designate. Record_Offset is the offset of the pointer field in the
+    // record, or all ones for blocks reached through other copies (the rows of a caption grid).
+    struct Owned_Block {
+        std::uint64_t Record_Offset;
+        std::unique_ptr<unsigned char[]> Data;
+    };
+    std::vector<Owned_Block> Copies;
+};
+
+// Frees what the sender copied for a held record and sets the record's pointer fields to null.
+void Release_Event_Copies(Queued_Event& event);
+
+// What the sender needs to know of its owner's per-analysis options at the time of a send.
+struct Event_Send_Options {
+    bool Is_Referenced =
+        false;                // "file_isreferenced": the analysis is a reference of another file (no caption alignment)
+    bool Next_Packet = false; // "file_nextpacket": a flush stops after each demux record
+};
+
+class Event_Sender {
+public:
+    // The lock is the owner's; it must outlive every use of the sender (it may be constructed after the sender).
+    explicit Event_Sender(vosk::Mutex& owner_lock);
+    ~Event_Sender();
+    Event_Sender(const Event_Sender&) = delete;
+    Event_Sender& operator=(const Event_Sender&) = delete;
+
+    // ---- Registration ("file_event_callbackfunction") ----
+    // Answers as Parse_Event_Callback_Text.
+    vosk::WideString Set_Event_Callback(const vosk::WideString& value);
+    vosk::WideString Get_Event_Callback_Text() const;
+    bool Has_Event_Callback() const;
+
+    // ---- Shifts applied to the records with a common head (all ones: none) ----
+    // Added to the frame numbers.
+    std::uint64_t Get_Frame_Number_Offset() const;
+    void Set_Frame_Number_Offset(std::uint64_t offset);
+    // Added to the known time stamps (nanoseconds).
+    std::uint64_t Get_Time_Offset() const;
+    void Set_Time_Offset(std::uint64_t offset);
+    // Subtracted from the known time stamps after the added offset, only while that offset is set (nanoseconds).
+    std::uint64_t Get_Start_Time() const;
+    void Set_Start_Time(std::uint64_t start);
+    // Frames removed from the start of the source (0: none) and the rate that turns them into time (0: none).
+    std::uint64_t Get_Frames_To_Remove() const;
+    void Set_Frames_To_Remove(std::uint64_t count);
+    double Get_Frames_To_Remove_Rate() const;
+    void Set_Frames_To_Remove_Rate(double rate);
+
+    // ---- Sending ----
+    // Sends one record: key is the producing parser while it is not yet accepted (its records are held until
+    // Flush_Pending_Events), null otherwise. The record is shifted in place and, for a null key, delivered
+    // directly (never copied). A null record or one smaller than 4 bytes is ignored.
+    void Send_Event(const void* key, void* record, std::uint64_t size, const vosk::WideString& source_name,
+                    const Event_Send_Options& options);
+    // Sends, in order, the records held for the parser (now accepted) and forgets them. With Next_Packet set, stops
+    // after a demux record and keeps the rest for the next call.
+    void Flush_Pending_Events(const void* parser, const Event_Send_Options& options);
+    // Forgets, without sending, the records held for a parser that will never be accepted (rejected or destroyed),
+    // so that they are never delivered, not even to another parser that later lives at the same address.
+    void Discard_Pending_Events(const void* parser);
+    bool Has_Pending_Events(const void* parser) const;
+    // The next-packet bookkeeping of Flush_Pending_Events: the flag says that an earlier flush stopped early (the
+    // next-packet loop clears it when it starts a new packet); the parser is the one that still has records held.
+    bool Get_Flush_Stopped_Early() const;
+    void Set_Flush_Stopped_Early(bool stopped);
+    const void* Get_Parser_With_Events_Left() const;
+
+    // File_Change_Event and File_Missing_Event for a file of a sequence or a referenced file. The short name is
+    // the full name without the leading folder text and "/" when the folder text is not empty, else the base name
+    // with its extension.
+    void Send_File_Change_Event(const vosk::WideString& full_name, const vosk::WideString& folder,
+                                const Event_Send_Options& options);
+    void Send_File_Missing_Event(const vosk::WideString& full_name, const vosk::WideString& folder,
+                                 const Event_Send_Options& options);
+    // File_Missing_Event whose short name is the given name and whose full-name pointers are null.
+    void Send_Missing_Reference_Event(const vosk::WideString& name, const Event_Send_Options& options);
+
+    // Demux dump files are opened at most this many per analysis; data for further names is dropped.
+    static constexpr std::size_t Max_Dump_Files = 1024;
+
+private:
+    void Send_Locked(const void* key, unsigned char* record, std::uint64_t size, const vosk::WideString& source_name,
+                     const Event_Send_Options& options, bool shifted);
+    void Shift_Record(unsigned char* record) const;
+    // True when the record was held back as a caption waiting for the reference stream.
+    bool Align_Caption(unsigned char* record, std::uint64_t size, const vosk::WideString& source_name,
+                       const Event_Send_Options& options);
+    void Deliver(const unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
+    void Write_Dump(const unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
+    void Send_File_Name_Event(Event_Code code, const vosk::WideString& short_name, const vosk::WideString* full_name,
+                              const Event_Send_Options& options);
+
+    vosk::Mutex& Lock;
+
+    Event_Callback_Function Callback = nullptr;
+    std::uint64_t User_Handle = 0;
+
+    std::uint64_t Frame_Number_Offset = Event_Value_Unknown;
+    std::uint64_t Time_Offset = Event_Value_Unknown;
+    std::uint64_t Start_Time = Event_Value_Unknown;
+    std::uint64_t Frames_To_Remove = 0;
+    double Frames_To_Remove_Rate = 0.0;
+
+    // Records of parsers not yet accepted, per parser, in arrival order.
+    std::map<const void*, std::vector<Queued_Event>> Pending_Events;
+    bool Flush_Stopped_Early = false;
+    const void* Parser_With_Events_Left = nullptr;
+
+    // Caption alignment in MPEG transport streams: the packet identifier of the first MPEG video stream and its
+    // latest presentation time, and the captions that wait for them.
+    std::uint64_t Caption_Reference_Stream_Id = Event_Value_Unknown;
+    std::uint64_t Caption_Reference_Pts = Event_Value_Unknown;
+    std::vector<Queued_Event> Waiting_Captions;
+    bool Caption_Replay_Busy = false;
+
+    // Demux dump files by name, open for appending until the sender is destroyed.
+    std::map<vosk::WideString, std::unique_ptr<vosk::Os_File>> Dump_Files;
+};
+
+} // namespace orbicle
