@@ -586,6 +586,14 @@ bool Smpte_Timecode::Equals(const Smpte_Timecode& other) const {
            static_cast<U128>(other.Frames_) * (static_cast<U128>(Frame_Max_) + 1);
 }
 
+bool Smpte_Timecode::Is_Earlier_Than(const Smpte_Timecode& other) const {
+    if (Hours_ != other.Hours_) return Hours_ < other.Hours_;
+    if (Minutes_ != other.Minutes_) return Minutes_ < other.Minutes_;
+    if (Seconds_ != other.Seconds_) return Seconds_ < other.Seconds_;
+    return static_cast<U128>(Frames_) * (static_cast<U128>(other.Frame_Max_) + 1) <
+           static_cast<U128>(other.Frames_) * (static_cast<U128>(Frame_Max_) + 1);
+}
+
 std::string Format_Mjd_Date(uint16_t value) {
     const double mjd = value < 32768 ? value + 65536.0 : static_cast<double>(value);
     const int y = static_cast<int>((mjd - 15078.2) / 365.25);

@@ -71,6 +71,10 @@ public:
     // Two values that are not known values are equal; a known value never equals one that is not.
     // Otherwise hours, minutes, seconds and sign must match and the frame parts be equal fractions of a second.
     bool Equals(const Smpte_Timecode& other) const;
+    // Clock order: hours, minutes, seconds, then the frame parts as fractions of a second. The sign and the
+    // validity take no part (callers check Is_Known_Value first).
+    bool Is_Earlier_Than(const Smpte_Timecode& other) const;
+    bool Is_Later_Than(const Smpte_Timecode& other) const { return other.Is_Earlier_Than(*this); }
     bool Is_Known_Value() const { return (Flags_ & (Flag_Valid | Flag_Unknown)) == Flag_Valid; }
 
     uint32_t Hours() const { return Hours_; }

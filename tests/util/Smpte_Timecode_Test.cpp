@@ -352,6 +352,16 @@ TEST(SmpteTimecode, Equals) {
     EXPECT_FALSE(Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, 0, 0).Equals(Smpte_Timecode()));
 }
 
+TEST(SmpteTimecode, ClockOrder) {
+    const Smpte_Timecode a = Smpte_Timecode::Construct_From_Fields(0, 0, 1, 12, 24, 0);
+    const Smpte_Timecode b = Smpte_Timecode::Construct_From_Fields(0, 0, 1, 26, 49, 0); // 0.52 s beats 0.48 s
+    EXPECT_TRUE(a.Is_Earlier_Than(b));
+    EXPECT_TRUE(b.Is_Later_Than(a));
+    EXPECT_FALSE(a.Is_Earlier_Than(Smpte_Timecode::Construct_From_Fields(0, 0, 1, 24, 49, 0))); // equal
+    EXPECT_TRUE(Smpte_Timecode::Construct_From_Fields(0, 59, 59, 24, 24, 0)
+                    .Is_Earlier_Than(Smpte_Timecode::Construct_From_Fields(1, 0, 0, 0, 24, 0)));
+}
+
 TEST(SmpteTimecode, ExtremeValuesStayDefined) {
     EXPECT_FALSE(Smpte_Timecode::Construct_From_Frame_Count(UINT64_MAX, 0, 0).Is_Valid());
     const Smpte_Timecode wrapped = Smpte_Timecode::Construct_From_Frame_Count(UINT64_MAX, 0, WRAP);
