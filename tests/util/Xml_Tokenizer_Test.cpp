@@ -266,7 +266,7 @@ TEST(XmlScanner, EveryCutOfADocumentEndsCleanly) {
 }
 
 TEST(XmlScanner, ContinuesOnALongerBuffer) {
-    // A parser that receives the document in pieces hands the scanner, after each "incomplete", a buffer
+    // A parser that receives the document in chunks hands the scanner, after each "incomplete", a buffer
     // that starts where it stopped; the sequence of siblings comes out as from the whole document.
     const std::string doc = "<r><a><b><c>1</c><d/></b></a><!-- x --><e f=\"g\">2</e><h><i/></h></r>";
     std::vector<std::string> whole;
