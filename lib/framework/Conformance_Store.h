@@ -1,0 +1,62 @@
+// Per-parser store of conformance messages: what breaks a rule of the format (errors), what deviates from common
+// practice (warnings) and what is worth noting (infos), each with the positions where it occurred.
+#pragma once
+
+#include "config/Stream_Kind.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+class File__Analyze;
+
+inline constexpr std::uint64_t Conformance_Outside_Frame = ~std::uint64_t(0) - 1; // first frame count "conf"
+
+// Where a message occurred, from its first to its last occurrence; all ones = unknown.
+struct Conformance_Range {
+    std::uint64_t First_Frame_Count = ~std::uint64_t(0);
+    std::uint64_t First_Frame_Number = ~std::uint64_t(0);
+    std::uint64_t First_Time = ~std::uint64_t(0);
+    std::uint64_t First_Byte_Offset = ~std::uint64_t(0);
+    std::uint64_t Last_Frame_Count = ~std::uint64_t(0);
+    std::uint64_t Last_Frame_Number = ~std::uint64_t(0);
+    std::uint64_t Last_Time = ~std::uint64_t(0);
+    std::uint64_t Last_Byte_Offset = ~std::uint64_t(0);
+};
+
+struct Conformance_Message {
+    std::string Field_Name; // "GeneralCompliance", "MXF MxfProfile", ...
+    std::string Text;
+    std::uint32_t Stream_Kind = 7; // 7: the store's stream
+    std::uint64_t Stream_Position = 0;
+    std::vector<Conformance_Range> Ranges;
+
+    bool Is_Same_Message(const Conformance_Message& other) const {
+        return Field_Name == other.Field_Name && Text == other.Text && Stream_Kind == other.Stream_Kind &&
+               Stream_Position == other.Stream_Position;
+    }
+};
+
+inline constexpr std::size_t Conformance_Level_Count = 3; // 0 error, 1 warning, 2 info
+
+struct Conformance_Store {
+    explicit Conformance_Store(File__Analyze* owner) : Owner(owner) {}
+
+    File__Analyze* Owner;
+    // Position of the message being recorded.
+    std::uint64_t Frame_Count = ~std::uint64_t(0);
+    std::uint64_t Frame_Number = ~std::uint64_t(0);
+    std::uint64_t Time = ~std::uint64_t(0);
+    std::uint64_t Byte_Offset = ~std::uint64_t(0);
+    // Stream that receives the messages without a stream of their own.
+    std::uint32_t Stream_Kind = 0;
+    std::uint64_t Stream_Position = 0;
+    std::vector<Conformance_Message> Merged[Conformance_Level_Count];
+    // Messages of the element or frame being parsed, not merged yet.
+    std::vector<Conformance_Message> Pending[Conformance_Level_Count];
+    bool Warnings_Are_Errors = false;
+};
+
+} // namespace orbicle
