@@ -322,8 +322,16 @@ public:
     void Send_File_Change_Event(const vosk::WideString& full_name);
     void Send_File_Missing_Event(const vosk::WideString& full_name);
     void Send_Missing_Reference_Event(const vosk::WideString& name);
-    // Sends the events held back for the parser, in order.
+    // Sends the events held back for the parser, in order. In packet-by-packet mode ("file_nextpacket") it stops
+    // after a demux event and keeps the rest for the next call.
     void Flush_Pending_Events(const File__Analyze* parser);
+    // Forgets, unsent, the events held back for a parser that will never be accepted (rejected or destroyed).
+    void Discard_Pending_Events(const File__Analyze* parser);
+    bool Has_Pending_Events(const File__Analyze* parser) const;
+    // The parser whose held events a flush left unsent (null when none), and whether a flush stopped early.
+    const void* Get_Parser_With_Events_Left() const;
+    bool Get_Flush_Stopped_Early() const;
+    void Set_Flush_Stopped_Early(bool stopped);
 
     // ==== Run-time state: analysing thread only, no lock ====
 
@@ -368,6 +376,10 @@ public:
 
     // Guards the end-of-input step of the framework against running twice.
     bool Finalize_Input_Done = false;
+
+    // Folder of the source files: the file-change and file-missing events name a file relative to it (the full
+    // name without the folder and "/"), or by its base name when it is empty.
+    vosk::WideString File_Folder;
 
     // Holder of the referenced-files helper's callback, handed to the sub-analyses it opens; null when none.
     Shared_Event_Callback* Shared_Callback = nullptr;
