@@ -70,17 +70,14 @@ struct Queued_Event {
 // Frees what the sender copied for a held record and sets the record's pointer fields to null.
 void Release_Event_Copies(Queued_Event& event);
 
-// What the sender needs to know of its owner's per-analysis options at the time of a send.
-struct Event_Send_Options {
-    bool Is_Referenced =
-        false;                // "file_isreferenced": the analysis is a reference of another file (no caption alignment)
-    bool Next_Packet = false; // "file_nextpacket": a flush stops after each demux record
-};
+class Analysis_Config;
 
 class Event_Sender {
 public:
-    // The lock is the owner's; it must outlive every use of the sender (it may be constructed after the sender).
-    explicit Event_Sender(vosk::Mutex& owner_lock);
+    // The sender of the owner's analysis. At each send it reads, under the owner's lock, the owner's options
+    // "file_isreferenced" and "file_nextpacket", its event offsets (Event_Frame_Offset, Event_Time_Offset,
+    // Event_Start_Time) and its edit range (Edit_Range_Start frames at Edit_Range_Rate removed from the start).
+    explicit Event_Sender(Analysis_Config& owner);
     ~Event_Sender();
     Event_Sender(const Event_Sender&) = delete;
     Event_Sender& operator=(const Event_Sender&) = delete;
@@ -91,31 +88,14 @@ public:
     vosk::WideString Get_Event_Callback_Text() const;
     bool Has_Event_Callback() const;
 
-    // ---- Shifts applied to the records with a common head (all ones: none) ----
-    // Added to the frame numbers.
-    std::uint64_t Get_Frame_Number_Offset() const;
-    void Set_Frame_Number_Offset(std::uint64_t offset);
-    // Added to the known time stamps (nanoseconds).
-    std::uint64_t Get_Time_Offset() const;
-    void Set_Time_Offset(std::uint64_t offset);
-    // Subtracted from the known time stamps after the added offset, only while that offset is set (nanoseconds).
-    std::uint64_t Get_Start_Time() const;
-    void Set_Start_Time(std::uint64_t start);
-    // Frames removed from the start of the source (0: none) and the rate that turns them into time (0: none).
-    std::uint64_t Get_Frames_To_Remove() const;
-    void Set_Frames_To_Remove(std::uint64_t count);
-    double Get_Frames_To_Remove_Rate() const;
-    void Set_Frames_To_Remove_Rate(double rate);
-
     // ---- Sending ----
     // Sends one record: key is the producing parser while it is not yet accepted (its records are held until
     // Flush_Pending_Events), null otherwise. The record is shifted in place and, for a null key, delivered
     // directly (never copied). A null record or one smaller than 4 bytes is ignored.
-    void Send_Event(const void* key, void* record, std::uint64_t size, const vosk::WideString& source_name,
-                    const Event_Send_Options& options);
+    void Send_Event(const void* key, void* record, std::uint64_t size, const vosk::WideString& source_name);
     // Sends, in order, the records held for the parser (now accepted) and forgets them. With Next_Packet set, stops
     // after a demux record and keeps the rest for the next call.
-    void Flush_Pending_Events(const void* parser, const Event_Send_Options& options);
+    void Flush_Pending_Events(const void* parser);
     // Forgets, without sending, the records held for a parser that will never be accepted (rejected or destroyed),
     // so that they are never delivered, not even to another parser that later lives at the same address.
     void Discard_Pending_Events(const void* parser);
@@ -129,38 +109,41 @@ public:
     // File_Change_Event and File_Missing_Event for a file of a sequence or a referenced file. The short name is
     // the full name without the leading folder text and "/" when the folder text is not empty, else the base name
     // with its extension.
-    void Send_File_Change_Event(const vosk::WideString& full_name, const vosk::WideString& folder,
-                                const Event_Send_Options& options);
-    void Send_File_Missing_Event(const vosk::WideString& full_name, const vosk::WideString& folder,
-                                 const Event_Send_Options& options);
+    void Send_File_Change_Event(const vosk::WideString& full_name, const vosk::WideString& folder = {});
+    void Send_File_Missing_Event(const vosk::WideString& full_name, const vosk::WideString& folder = {});
     // File_Missing_Event whose short name is the given name and whose full-name pointers are null.
-    void Send_Missing_Reference_Event(const vosk::WideString& name, const Event_Send_Options& options);
+    void Send_Missing_Reference_Event(const vosk::WideString& name);
 
     // Demux dump files are opened at most this many per analysis; data for further names is dropped.
     static constexpr std::size_t Max_Dump_Files = 1024;
 
 private:
+    // The owner's settings that a send reads.
+    struct Send_Settings {
+        bool Is_Referenced = false;
+        bool Next_Packet = false;
+        std::uint64_t Frame_Number_Offset = Event_Value_Unknown;
+        std::uint64_t Time_Offset = Event_Value_Unknown;
+        std::uint64_t Start_Time = Event_Value_Unknown;
+        std::uint64_t Frames_To_Remove = 0;
+        double Frames_To_Remove_Rate = 0.0;
+    };
+    Send_Settings Read_Settings() const;
+
     void Send_Locked(const void* key, unsigned char* record, std::uint64_t size, const vosk::WideString& source_name,
-                     const Event_Send_Options& options, bool shifted);
-    void Shift_Record(unsigned char* record) const;
+                     bool shifted);
+    static void Shift_Record(unsigned char* record, const Send_Settings& settings);
     // True when the record was held back as a caption waiting for the reference stream.
-    bool Align_Caption(unsigned char* record, std::uint64_t size, const vosk::WideString& source_name,
-                       const Event_Send_Options& options);
+    bool Align_Caption(unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
     void Deliver(const unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
     void Write_Dump(const unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
-    void Send_File_Name_Event(Event_Code code, const vosk::WideString& short_name, const vosk::WideString* full_name,
-                              const Event_Send_Options& options);
+    void Send_File_Name_Event(Event_Code code, const vosk::WideString& short_name, const vosk::WideString* full_name);
 
+    Analysis_Config& Owner;
     vosk::Mutex& Lock;
 
     Event_Callback_Function Callback = nullptr;
     std::uint64_t User_Handle = 0;
-
-    std::uint64_t Frame_Number_Offset = Event_Value_Unknown;
-    std::uint64_t Time_Offset = Event_Value_Unknown;
-    std::uint64_t Start_Time = Event_Value_Unknown;
-    std::uint64_t Frames_To_Remove = 0;
-    double Frames_To_Remove_Rate = 0.0;
 
     // Records of parsers not yet accepted, per parser, in arrival order.
     std::map<const void*, std::vector<Queued_Event>> Pending_Events;
