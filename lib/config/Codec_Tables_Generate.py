@@ -1674,6 +1674,9 @@ GENERAL_CODE_KIND = {"RV10": "Real", "RV20": "Real", "RV30": "Real", "RV40": "Re
                      "A_AAC/MPEG4/MAIN/SBR/PS": ""}
 
 
+VIDEO_RIFF_CODES = set(KEYS_VIDEO_RIFF) - {"SPLC"}  # SPLC names an audio codec
+
+
 def build_general():
     at = KEYS_GENERAL.index
     # Blocks of the general table, in table order: four-character codes, Matroska video and audio identifiers,
@@ -1695,8 +1698,10 @@ def build_general():
                     # Kept in the layout it has always had: the kind of code one column to the right.
                     lines.append(row(key, [e["f"], "", "4CC", "V"]))
                 else:
+                    # A code known only by its name is a video code when AVI uses it as one.
+                    kind = e.get("k", "V" if key in FOURCC or key in VIDEO_RIFF_CODES else "")
                     lines.append(general_row(key, e.get("g", e.get("f", "")), GENERAL_CODE_KIND.get(key, "4CC"),
-                                             e.get("k", "V"), e.get("fam", ""), e.get("br", ""), e.get("d", "")))
+                                             kind, e.get("fam", ""), e.get("br", ""), e.get("d", "")))
             elif block == "mk":
                 e = MK[key]
                 lines.append(general_row(key, e.get("g", e["f"]), GENERAL_CODE_KIND.get(key, "Mk"), e["k"],
