@@ -11,6 +11,7 @@
 // the typed getters.
 #pragma once
 
+#include "config/Event_Records.h"
 #include "config/Language_Tables.h"
 #include "config/Stream_Kind.h"
 
@@ -73,8 +74,7 @@ public:
     static constexpr std::uint32_t Trace_Modificator_Container1 = 1;
 
     // The event callback: (record, record size in bytes, user handle); called synchronously.
-    using Event_Callback_Function = void (*)(const unsigned char* record, std::uint64_t size,
-                                             std::uint64_t user_handle);
+    using Event_Callback_Function = orbicle::Event_Callback_Function;
 
     // ITU-R BS.2076 version and EBU Tech 3392 profile constraints of the ADM parser.
     struct Adm_Profile_Setting {
