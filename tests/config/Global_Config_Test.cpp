@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -319,4 +320,23 @@ TEST(GlobalConfig, OptionFileReadsOnlyBoundedRegularFiles) {
     const WideString text = orbicle::Read_Option_File(W(big.Path));
     EXPECT_EQ(text.size(), orbicle::Option_File_Max_Size - 1);
     EXPECT_EQ(text.back(), u'a');
+}
+
+TEST(GlobalConfig, ConcurrentFirstUseLoadsOnce) {
+    Global_Config config;
+    config.Reset_To_Defaults();
+    std::vector<std::thread> threads;
+    std::vector<WideString> answers(8);
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        threads.emplace_back([&config, &answers, i] {
+            WideString answer = config.Get_Field_Info(StreamKind::Audio, 18, InfoColumn::Name);
+            answer += config.Translate(u"Term_" + vosk::Make_WideString_Int64u(i));
+            answer += config.Get_Codec_Info_By_Container(StreamKind::Audio, Global_Config::Container_Riff, u"1", 1);
+            answers[i] = answer;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        EXPECT_EQ(answers[i], u"FormatTerm_" + vosk::Make_WideString_Int64u(i) + u"PCM");
+    EXPECT_EQ(config.Get_Field_Definitions(StreamKind::Audio).size(), 285u);
 }

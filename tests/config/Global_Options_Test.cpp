@@ -279,6 +279,14 @@ TEST_F(GlobalOptions, InformationAnswers) {
     for (const WideString& name : names)
         EXPECT_EQ(name.find_first_of(u"/ ()-"), WideString::npos);
     EXPECT_EQ(names[0], u"StreamOrder");
+
+    const WideString codecs = Get(u"info_codecs");
+    EXPECT_NE(codecs.find(u"\r\n55;MPEG-1/2 L3;2CC;A;MPEG-1;"), WideString::npos);
+    EXPECT_EQ(codecs.substr(codecs.size() - 2), u"\r\n");
+    for (const char16_t* key : {u"info_canhandleurls", u"info_graph_svg_plugin_state"}) {
+        const WideString answer = Get(key);
+        EXPECT_TRUE(answer == u"0" || answer == u"1");
+    }
 }
 
 TEST_F(GlobalOptions, OutputFormatListings) {
