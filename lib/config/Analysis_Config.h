@@ -11,6 +11,9 @@
 // probe rules are objects of their own that this one owns; the members that name them forward to them.
 #pragma once
 
+#include "config/Caption_Probe.h"
+#include "config/Stream_Filter.h"
+
 #include "Mutex.h"
 #include "WideString.h"
 #include "WideStringList.h"
@@ -29,9 +32,6 @@ namespace orbicle {
 
 class File__Analyze;
 class Event_Sender;
-class Stream_Filter;
-class Caption_Probe;
-struct ProbeCaption_Rule;
 struct Shared_Event_Callback;
 
 // How the caption parsers hand over their captions ("file_displaycaptions").
@@ -300,8 +300,12 @@ public:
     bool Has_Duplicate_Request(std::uint64_t index) const;
     // Index of the target in the target list, No_Value when absent.
     std::uint64_t Find_Duplicate_Target(const vosk::WideString& target) const;
+    // "file_expandsubs": while on, the linked-field step copies linked elements under the fields that link them.
     bool Get_File_ExpandSubs() const;
     void Set_File_ExpandSubs(bool on);
+    // Remembers the parser's extra-field tables when given (call again whenever they change; never after they are
+    // gone), then expands linked fields (with "file_expandsubs" on) and rebuilds the display names.
+    void Expand_Linked_Fields(Stream_Filter::Extra_Field_Tables* tables = nullptr);
 
     // ---- Caption probe rules (Caption_Probe) ----
     // Empty on success, else "File_ProbeCaption option malformed" (the earlier rules stay).
@@ -420,8 +424,8 @@ private:
 
     // Owned services.
     std::unique_ptr<Event_Sender> Events;
-    std::unique_ptr<Stream_Filter> Filter;
-    std::unique_ptr<Caption_Probe> Probe;
+    Stream_Filter Filter;
+    Caption_Probe Probe;
 
     // Parse speed, and whether "file_parsespeed" gave it.
     float File_ParseSpeed = 0;

@@ -1,0 +1,40 @@
+#include "core/Base64.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using orbicle::Decode_Base64;
+using orbicle::Encode_Base64;
+
+// RFC 4648, section 10.
+TEST(Base64, StandardTestVectorsBothWays) {
+    struct Case {
+        const char* Bytes;
+        const char* Text;
+    } cases[] = {{"", ""},
+                 {"f", "Zg=="},
+                 {"fo", "Zm8="},
+                 {"foo", "Zm9v"},
+                 {"foob", "Zm9vYg=="},
+                 {"fooba", "Zm9vYmE="},
+                 {"foobar", "Zm9vYmFy"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Encode_Base64(c.Bytes), c.Text);
+        EXPECT_EQ(Decode_Base64(c.Text), c.Bytes);
+    }
+}
+
+TEST(Base64, AllByteValuesRoundTrip) {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes += static_cast<char>(i);
+    EXPECT_EQ(Decode_Base64(Encode_Base64(bytes)), bytes);
+}
+
+TEST(Base64, DecodingStopsAtTheFirstPadAndSkipsForeignCharacters) {
+    EXPECT_EQ(Decode_Base64("Zm8=Zm9v"), "fo");
+    EXPECT_EQ(Decode_Base64("Zm9v\r\nYmFy"), "foobar");
+    EXPECT_EQ(Decode_Base64("Z"), "");
+    EXPECT_EQ(Decode_Base64("!!!"), "");
+}
