@@ -356,6 +356,11 @@ TEST(AnalysisConfig, ValueForms) {
     EXPECT_EQ(config.Get_File_Buffer_Size_Hint_Pointer(), &hint);
     EXPECT_EQ(config.Set_Option(u"file_buffer_size_hint_pointer_get", u""), address);
 
+    EXPECT_EQ(config.Set_Option(u"file_expandsubs", u"1"), u"");
+    EXPECT_TRUE(config.Get_File_ExpandSubs());
+    EXPECT_EQ(config.Set_Option(u"file_expandsubs", u"0"), u"");
+    EXPECT_FALSE(config.Get_File_ExpandSubs());
+
     EXPECT_FALSE(config.Is_Terminate_Requested());
     EXPECT_EQ(config.Set_Option(u"file_requestterminate", u""), u"");
     EXPECT_TRUE(config.Is_Terminate_Requested());
