@@ -3,6 +3,8 @@
 // The owning Analysis_Config serialises every call under its own lock; this class takes no lock itself.
 #pragma once
 
+#include "config/Stream_Kind.h"
+
 #include "WideString.h"
 #include "WideStringList.h"
 #include "WideStringTable.h"
@@ -17,10 +19,13 @@ namespace orbicle {
 
 class Stream_Filter {
 public:
-    // The number of stream kinds of the extra-field tables (General, Video, Audio, Text, Other, Image, Menu).
-    static constexpr std::size_t Kind_Count = 7;
-    // The per-kind, per-stream extra-field tables of a parser.
-    using Extra_Field_Tables = std::array<std::vector<vosk::WideStringTable>, Kind_Count>;
+    // The per-kind, per-stream extra-field tables of a parser (the framework's Stream_Extra_Tables): one row per
+    // field, cell 0 the name, cell 1 the value, cell 3 the options, cell 4 the display name.
+    using Extra_Field_Tables = std::array<std::vector<vosk::WideStringTable>, StreamKind_Count>;
+    // Bounds of the expansion: passes (each resolves one more level of links), and the row count beyond which a
+    // stream ends its kind's part of a pass.
+    static constexpr int Expansion_Pass_Max = 6;
+    static constexpr std::size_t Expansion_Row_Max = 4096;
     // The number of a removed duplicate target, and the answer of a lookup that finds nothing.
     static constexpr std::uint64_t No_Target = ~std::uint64_t(0);
 
@@ -67,9 +72,16 @@ private:
     std::vector<vosk::WideString> Duplicate_Requests;
     vosk::WideStringList Duplicate_Targets;
 
+    // Undoes an earlier expansion of the remembered tables.
+    void Restore_Unexpanded();
+    void Expand_Tables();
+    void Write_Display_Names();
+
     Extra_Field_Tables* Remembered_Tables = nullptr;
-    // Present while "file_expandsubs" is on; holds the tables as the parser filled them while expanded.
+    // Present while "file_expandsubs" is on; while Unexpanded_Held, a copy of the remembered tables as they were
+    // before the expansion.
     std::unique_ptr<Extra_Field_Tables> Unexpanded;
+    bool Unexpanded_Held = false;
 };
 
 } // namespace orbicle
