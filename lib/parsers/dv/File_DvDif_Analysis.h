@@ -1,0 +1,313 @@
+// The DV error analysis: the per-buffer scan of raw DIF blocks, the per-frame report with its three event records,
+// and the end-of-stream summary that fills the "Errors_Stats" fields.
+//
+// The analysis lives inside the DV parser. It reads and writes a few fields of the parser's DIF header state
+// (DvDif_Header_State, shared by reference) and reaches the parser framework only through DvDif_Analysis_Host,
+// whose operations are called once per buffer or per frame, never per block.
+#pragma once
+
+#include "WideString.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+// Fields of the DV parser's DIF state that the analysis reads or writes (IEC 61834-2 header and pack values).
+struct DvDif_Header_State {
+    bool DSF = false;               // DIF sequence flag of the header block: false 525/60, true 625/50
+    std::uint8_t APT = 255;         // track application ID of the header block
+    std::uint8_t AP3 = 255;         // subcode application ID, from the first SSYB of channel 0
+    std::uint8_t DISP = 255;        // aspect ratio of the VAUX source control pack
+    bool Two_Channels_Seen = false; // a block of the second channel (FSC 1) was seen
+    bool FSP_Zero_Seen = false;     // a block with FSP 0 was seen (100 Mbit/s family)
+    std::uint8_t Video_STYPE = 255; // signal type of the VAUX source pack; 255 none
+    bool System_Is_50 = false;      // 50/60 bit of the VAUX source pack
+    std::uint8_t Previous_SCT = 4;  // section type of the last recorded block (block-order check)
+    std::uint8_t Previous_Dseq = 0; // DIF sequence of the previous block (block-order check)
+    bool FSC = false;               // of the block being parsed
+    bool FSP = false;
+};
+
+// Arbitrary bits of the video blocks of one frame.
+struct DvDif_Arb_Tally {
+    std::array<std::uint64_t, 16> Histogram{};
+    std::uint8_t Value = 15; // 15: none
+    bool Inconsistent = false;
+    bool Known = false;
+};
+
+struct DvDif_Timecode_Record {
+    std::uint8_t Frames = 255; // 255: no value
+    std::uint8_t Seconds = 255;
+    std::uint8_t Minutes = 255;
+    std::uint8_t Hours = 255;
+    bool Drop_Frame = false;
+    bool Incoherent = false;
+    bool Known = false;
+};
+
+struct DvDif_Recorded_Date {
+    std::uint8_t Day = 0;
+    std::uint8_t Month = 0;
+    std::uint8_t Year = 0; // two digits
+    bool Incoherent = false;
+    bool Known = false;
+};
+
+struct DvDif_Recorded_Time {
+    std::uint8_t Frames = 255; // 45: the frame field carries no value
+    std::uint8_t Seconds = 255;
+    std::uint8_t Minutes = 255;
+    std::uint8_t Hours = 255;
+    bool Incoherent = false;
+    bool Known = false;
+};
+
+struct DvDif_Track_Candidate {
+    std::int32_t Value;
+    std::int32_t Weight;
+};
+
+// Votes for the absolute track number of a frame's first track (subcode ABST of IEC 61834-4).
+struct DvDif_Track_Tally {
+    // List 0: track number minus DIF sequence index; list 1: that minus ceil(index / 2). Descending Value order.
+    std::array<std::vector<DvDif_Track_Candidate>, 2> Candidates;
+    std::vector<std::int32_t> Seen_Tracks; // ascending, distinct
+};
+
+// Erroneous audio blocks of one channel and DIF sequence in one frame.
+struct DvDif_Audio_Error_Record {
+    std::uint64_t Count = 0;
+    std::vector<std::uint16_t> Values; // distinct sample values, ascending
+};
+
+// Frames of a container track whose presentation times are irregular ("stts fluctuation").
+struct Container_Frame_Range {
+    std::uint64_t First = 0;
+    std::uint64_t End = 0; // exclusive
+    std::uint32_t Sample_Duration = 0;
+};
+
+// A stretch of frames whose time code and recorded date/time run on without a break.
+struct Discontinuity_Range {
+    std::uint64_t Start_Frame = 0;
+    vosk::WideString Start_Time_Text;
+    vosk::WideString Start_Timecode_Text;
+    vosk::WideString Start_Date_Text;
+    std::uint64_t End_Frame = 0; // exclusive
+    vosk::WideString End_Time_Text;
+    vosk::WideString End_Timecode_Text;
+    vosk::WideString End_Date_Text;
+};
+
+// Block positions of a frame that the block map records; 60 DIF sequences of 150 blocks would need 9000, but no
+// DV family puts more than 7200 blocks (576000 bytes) in a frame's first two channels.
+inline constexpr std::size_t DvDif_Block_Status_Size = 7200;
+// Candidates and seen track numbers kept per frame; a frame holds at most 48 track-number copies, so the cap only
+// bounds frames made of damaged or foreign data (no header block for a long time).
+inline constexpr std::size_t DvDif_Track_Tally_Limit = 1024;
+// Speed bytes kept per frame: an extra-data item holds at most 255 of them.
+inline constexpr std::size_t DvDif_Speed_Bytes_Limit = 255;
+
+struct DvDif_Analysis_State {
+    // ---- Switches and frame position ----
+    bool Analysis_Enabled = false;
+    bool Frame_Always_Complete = false;
+    std::int64_t Frame_Start_Offset = -1;
+    std::uint64_t Analysis_Frame_Number = 0;
+    std::uint64_t Frame_Count_525_60 = 0;
+    std::uint64_t Frame_Count_625_50 = 0;
+
+    // ---- Per-frame counters and flags ----
+    std::uint16_t Channel0_Block_Count = 0;
+    std::uint16_t Channel1_Block_Count = 0;
+    std::uint64_t Null_Block_Count = 0;
+    std::uint32_t Pack_Flags = 0;
+    std::uint32_t Caption_Flags = 0;
+    std::array<std::uint8_t, DvDif_Block_Status_Size> Block_Status{};
+    // The vectors of the data model that are "created at first use" are fixed arrays with an existence flag, so
+    // that a frame never allocates.
+    bool STA_Histogram_Exists = false;
+    std::array<std::uint64_t, 16> STA_Histogram{};
+    std::array<std::uint64_t, 256> STA_By_Sequence{}; // exists with STA_Histogram
+    bool Audio_Control_Seen = false;
+    std::vector<std::uint8_t> Speed_Bytes;
+    std::uint8_t Audio_Modes_Channels = 0; // channels of Audio_Modes that exist (0 to 2)
+    std::array<std::array<std::uint8_t, 16>, 2> Audio_Modes{};
+    std::uint8_t Audio_Errors_Channels = 0; // channels of Audio_Errors that exist (0 to 2)
+    std::array<std::array<DvDif_Audio_Error_Record, 16>, 2> Audio_Errors;
+
+    // ---- Values that persist from frame to frame ----
+    std::uint8_t Audio_SMP = 255;
+    std::uint8_t Audio_QU = 255;
+    bool Audio_Is_50 = false;
+    bool Rec_Start_Bit = false;
+    bool Rec_End_Bit = false;
+    std::uint32_t Audio_Channel_Mask = 0;
+    bool STA_Totals_Exists = false;
+    std::array<std::uint64_t, 16> STA_Totals{};
+
+    DvDif_Arb_Tally Current_Arb;
+    DvDif_Arb_Tally Previous_Arb;
+    DvDif_Arb_Tally Reference_Arb;
+    bool Arb_Ever_Nonzero = false;
+
+    DvDif_Timecode_Record Current_Timecode;
+    DvDif_Timecode_Record Previous_Timecode;
+    DvDif_Timecode_Record Expected_Timecode;
+    bool Timecode_Ever_Nonzero = false;
+
+    DvDif_Recorded_Date Current_Recorded_Date;
+    DvDif_Recorded_Date Previous_Recorded_Date;
+    DvDif_Recorded_Time Current_Recorded_Time;
+    DvDif_Recorded_Time Previous_Recorded_Time;
+    DvDif_Recorded_Time Expected_Recorded_Time;
+
+    DvDif_Track_Tally Track_Tally;
+    std::uint32_t Track_Word = 0x00FFFFFE;
+    std::uint32_t Previous_Track_Word = 0x00FFFFFE;
+    std::int32_t Previous_Last_Track = 0xFFFFFF; // none
+    std::uint64_t Half_Step_Count = 0;
+    std::uint64_t Three_Half_Step_Count = 0;
+
+    // Set by a container for a DV track (QuickTime/MP4 "stts" irregularities).
+    std::unique_ptr<std::vector<Container_Frame_Range>> Container_Frame_Ranges;
+    std::uint64_t Container_Range_Cursor = 0;
+
+    // ---- Whole-stream counters and texts ----
+    std::uint64_t Frames_With_Video_Error = 0;
+    std::array<std::uint64_t, 8> Frames_With_Audio_Error{}; // CH1-CH4; entries 4-7 stay 0
+    std::uint64_t Frames_With_Timecode_Incoherency = 0;
+    std::uint64_t Frames_With_Null_Blocks = 0;
+    std::uint64_t Frames_With_Arb_Inconsistency = 0;
+    std::uint64_t Frames_With_Stts_Fluctuation = 0;
+    bool Audio_Error_Totals_Exists = false;
+    std::array<std::array<std::uint64_t, 16>, 4> Audio_Error_Totals{};
+    std::array<std::uint64_t, 10> Error_Column_Counts{}; // entries 1-6 used
+    std::uint64_t Frames_With_Error = 0;
+    std::uint64_t Frames_With_Error_Except_Arb = 0;
+    bool Frame_Has_Error = false;
+    vosk::WideString Current_Timecode_Text;
+    vosk::WideString Previous_Timecode_Text;
+    vosk::WideString Current_Date_Text;
+    vosk::WideString Previous_Date_Text;
+    vosk::WideString Current_Time_Text;
+    vosk::WideString Previous_Time_Text;
+    vosk::WideString Level_Text_03;
+    vosk::WideString Level_Text_05;
+    vosk::WideString Level_Text_09;
+    vosk::WideString Level_Text_10;
+    std::vector<Discontinuity_Range> Discontinuity_Ranges;
+};
+
+// What the analysis needs of the parser framework. The DV parser implements it; every operation is called at most
+// a few times per buffer or per frame.
+class DvDif_Analysis_Host {
+public:
+    virtual ~DvDif_Analysis_Host() = default;
+
+    // The per-file option "File_DvDif_Analysis", read now.
+    virtual bool Analysis_Option() const = 0;
+    // Status word bits 0 (accepted) and 3 (finished).
+    virtual bool Is_Accepted() const = 0;
+    virtual bool Is_Finished() const = 0;
+    // Accepts the parser (no name).
+    virtual void Accept() = 0;
+    // The framework's synchronisation step at the buffer offset (Find_Sync until synchronised, then Check_Sync);
+    // may move the offset forward. False: wait for more data.
+    virtual bool Synchronize(std::uint64_t& buffer_offset) = 0;
+    virtual void Mark_Element_Waiting() = 0;
+    virtual void Set_Progress(float fraction) = 0;
+    // Sets the framework's frame PTS and DTS to pts and its duration (nanoseconds).
+    virtual void Set_Frame_Times(std::int64_t pts, std::int64_t duration) = 0;
+    // A closed-caption pack of a channel 0, FSP 1 VAUX block: element code 0x26500 + dseq, the four caption bytes
+    // to the demux output (the frame times are already set).
+    virtual void Emit_Caption_Demux(std::uint8_t dseq, const std::uint8_t* bytes, std::uint64_t size) = 0;
+    virtual bool Has_Event_Callback() const = 0;
+    // Zero-fills the record and writes the common head (records of 312 bytes or more) from the parser's state.
+    virtual void Init_Event_Record(void* record, std::uint32_t code, std::uint64_t size) = 0;
+    // Passes the record to the analysis's event sender with no parser key; with_source_name: with the source's
+    // file name (a sub-parser's is its parent's), else with an empty name.
+    virtual void Send_Event(void* record, std::uint64_t size, bool with_source_name) = 0;
+    // Global_Config verbosity (0.5 by default).
+    virtual float Verbosity() const = 0;
+    // Creates Video stream 0 when the parser has no Video stream.
+    virtual void Ensure_Video_Stream() = 0;
+    // Fills a field of Video stream 0 by name (replacing) and gives it the options "N NT".
+    virtual void Fill_Summary_Field(const char* name, const vosk::WideString& value) = 0;
+};
+
+// What the framework tells the scan about the buffer it holds.
+struct DvDif_Scan_Buffer {
+    const std::uint8_t* Data = nullptr;
+    std::uint64_t Size = 0;
+    std::uint64_t Offset = 0;              // buffer offset: in and out
+    std::uint64_t File_Offset = 0;         // file offset of Data[0]
+    std::uint64_t Stream_Bytes_Before = 0; // stream bytes before Data[0]
+    std::uint64_t File_Size = ~std::uint64_t(0);
+    std::uint64_t Demux_Frame_End = ~std::uint64_t(0); // stream position of a pending demux frame end, or none
+};
+
+class DvDif_Analysis {
+public:
+    DvDif_Analysis(DvDif_Analysis_Host& host, DvDif_Header_State& dif);
+    DvDif_Analysis(const DvDif_Analysis&) = delete;
+    DvDif_Analysis& operator=(const DvDif_Analysis&) = delete;
+
+    // Copies the switches when input starts: the option "File_DvDif_Analysis" and, for a top-level parser, the
+    // per-file flag "file_frameisalwayscomplete" (false for a sub-parser).
+    void Start_Input(bool analysis_option, bool frame_always_complete);
+    // The per-buffer scan, run before the element loop. Before acceptance it runs the synchronisation step first
+    // and leaves the buffer offset at 0 so that the element loop reads the same bytes; once the parser is
+    // accepted it scans every whole block from the buffer offset and leaves the offset at the last whole block.
+    void Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer);
+    // Closes the current frame: row, counters, ranges, the three event records; resets the per-frame state.
+    void Report_Frame();
+    // End of the stream: closes the frame in progress and fills the "Errors_Stats" fields.
+    void Summarize_Errors();
+    static void Clear_Vote_Tally(DvDif_Track_Tally& tally);
+
+    bool Is_Enabled() const { return State.Analysis_Enabled; }
+
+    DvDif_Analysis_State State;
+
+private:
+    // Block scanners; position: the block's file offset.
+    void Scan_Header(const std::uint8_t* block, std::uint64_t position);
+    void Scan_Subcode(const std::uint8_t* block, std::uint64_t position);
+    void Scan_Vaux(const std::uint8_t* block);
+    void Scan_Audio(const std::uint8_t* block, std::uint64_t block_index);
+    void Apply_Recorded_Date(std::uint8_t day, std::uint8_t month, std::uint8_t year);
+    void Apply_Recorded_Time(std::uint8_t frames, std::uint8_t seconds, std::uint8_t minutes, std::uint8_t hours);
+    void Caption_Pack(const std::uint8_t* block, const std::uint8_t* pack);
+
+    // Report parts.
+    bool Frame_Is_525_60() const;
+    std::int64_t Frame_Time(std::uint64_t count_525_60, std::uint64_t count_625_50) const;
+    void Set_Frame_Times();
+    void Send_Stream_Info();
+    void Evaluate_Tracks();
+    void Open_Ranges_If_Empty(const vosk::WideString& absolute_time);
+    void Give_First_Range_Text(vosk::WideString Discontinuity_Range::*field, const vosk::WideString& text);
+    void Build_Extra_Data();
+    void End_Frame();
+
+    DvDif_Analysis_Host& Host;
+    DvDif_Header_State& Dif;
+
+    // Scratch of the frame report, kept to reuse their storage.
+    vosk::WideString Row;
+    vosk::WideString Error_Text;
+    vosk::WideString Scratch;
+    vosk::WideString Detail;
+    std::string Error_Text_Local;
+    std::vector<std::uint8_t> Extra_Data;
+    std::vector<DvDif_Track_Candidate> Sorted_Candidates;
+    std::array<std::uint64_t, 16> Audio_Table{};
+};
+
+} // namespace orbicle

@@ -1,0 +1,225 @@
+// DV error analysis: the end-of-stream summary. Closes the frame in progress, writes the short summary (error
+// counts) and the full one (frame count, counts, continuous ranges, percentages), and fills them with the header
+// line of the frame rows, the level texts and the analysed frame count into Video stream 0.
+#include "parsers/dv/DvDif_Text.h"
+#include "parsers/dv/File_DvDif_Analysis.h"
+
+namespace orbicle {
+
+using namespace dvdif;
+
+namespace {
+
+// The header of the frame rows: ten error-flag columns, then ten error-text columns.
+constexpr const char* Row_Header = "Frame # \tAbsolute time\tDV timecode\tN\tRecorded date/time     \tN\tA\tN\tS\tE\t"
+                                   "1\t2\t3\t4\t5\t6\t7\t8\t9\t0\t1\t2\t3\t4\t5\t6\t7\t8\t9\t0";
+
+constexpr const char* Range_Header = "Absolute time\tDV timecode range        \tRecorded date/time range"
+                                     "                         \tFrame range&";
+
+void Append_Count_Line(vosk::WideString& text, const char* label, std::uint64_t count) {
+    if (!count) return;
+    Append_Ascii(text, label);
+    Append_Decimal(text, count);
+    Append_Ascii(text, " frames &");
+}
+
+void Append_Or(vosk::WideString& text, const vosk::WideString& value, const char* placeholder) {
+    if (value.empty())
+        Append_Ascii(text, placeholder);
+    else
+        text += value;
+}
+
+void Append_Percent_Line(vosk::WideString& text, const char* label, std::uint64_t count, std::uint64_t frames) {
+    Append_Ascii(text, label);
+    Append_Percent(text, static_cast<float>(static_cast<double>(count) * 100.0 / static_cast<double>(frames)), 0);
+    Append_Ascii(text, "%&");
+}
+
+} // namespace
+
+void DvDif_Analysis::Summarize_Errors() {
+    DvDif_Analysis_State& S = State;
+    if (!S.Analysis_Enabled) {
+        if (!Host.Analysis_Option()) return;
+        S.Analysis_Enabled = true;
+    }
+
+    Report_Frame(); // the frame in progress, at level 3 (the parser is finished)
+    const std::uint64_t frames = S.Analysis_Frame_Number;
+
+    vosk::WideString short_text;
+    vosk::WideString full_text;
+    if (frames) {
+        Append_Ascii(full_text, "Frame Count: ");
+        Append_Decimal(full_text, frames);
+        Append_Ascii(full_text, "&&");
+    }
+
+    // Counts.
+    vosk::WideString block;
+    Append_Count_Line(block, "Frame count with video error concealment: ", S.Frames_With_Video_Error);
+    if (S.STA_Totals_Exists) {
+        vosk::WideString detail;
+        std::uint64_t sum = 0;
+        for (unsigned sta = 0; sta < 16; ++sta) {
+            if (!S.STA_Totals[sta]) continue;
+            sum += S.STA_Totals[sta];
+            Append_Pad8(detail, S.STA_Totals[sta]);
+            Append_Ascii(detail, " \"");
+            detail.push_back(Hex_Digit(sta));
+            Append_Ascii(detail, "\" errors, ");
+        }
+        if (detail.size() > 2) {
+            Append_Ascii(block, "Total video error concealment:  ");
+            Append_Pad8(block, sum);
+            Append_Ascii(block, " errors (");
+            Drop_Tail(detail, 2);
+            block += detail;
+            Append_Ascii(block, ")&");
+        }
+    }
+    if (S.Audio_Error_Totals_Exists) {
+        for (unsigned n = 0; n < 4; ++n) {
+            if (S.Frames_With_Audio_Error[n]) {
+                Append_Ascii(block, "Frame count with CH");
+                Append_Decimal(block, n + 1);
+                Append_Ascii(block, " audio error code: ");
+                Append_Decimal(block, S.Frames_With_Audio_Error[n]);
+                Append_Ascii(block, " frames &");
+            }
+            vosk::WideString detail;
+            std::uint64_t sum = 0;
+            for (unsigned sequence = 0; sequence < 16; ++sequence) {
+                const std::uint64_t count = S.Audio_Error_Totals[n][sequence];
+                if (!count) continue;
+                sum += count;
+                Append_Pad8(detail, count);
+                Append_Ascii(detail, " Dseq=");
+                detail.push_back(Hex_Digit(sequence));
+                Append_Ascii(detail, ", ");
+            }
+            if (detail.size() > 2) {
+                Append_Ascii(block, "Total audio error code for CH");
+                Append_Decimal(block, n + 1);
+                Append_Ascii(block, ":  ");
+                Append_Pad8(block, sum);
+                Append_Ascii(block, " errors (");
+                Drop_Tail(detail, 2);
+                block += detail;
+                Append_Ascii(block, ")&");
+            }
+        }
+    }
+    Append_Count_Line(block, "Frame count with DV timecode incoherency: ", S.Frames_With_Timecode_Incoherency);
+    Append_Count_Line(block, "Frame count with DIF incoherency: ", S.Frames_With_Null_Blocks);
+    Append_Count_Line(block, "Frame count with Arbitrary bit inconsistency: ", S.Frames_With_Arb_Inconsistency);
+    Append_Count_Line(block, "Frame count with stts fluctuation: ", S.Frames_With_Stts_Fluctuation);
+    if (!block.empty()) {
+        block.push_back(u'&');
+        short_text += block;
+        full_text += block;
+    }
+
+    // Ranges of continuous time code and recorded date/time.
+    auto& ranges = S.Discontinuity_Ranges;
+    if ((!S.Current_Date_Text.empty() || !S.Current_Time_Text.empty()) && !ranges.empty()) {
+        Discontinuity_Range& last = ranges.back();
+        const std::uint64_t last_start = ranges.size() >= 2 ? ranges[ranges.size() - 2].End_Frame : 0;
+        last.End_Frame = frames;
+        if (frames - last_start == 1) {
+            last.End_Timecode_Text = last.Start_Timecode_Text;
+            last.End_Date_Text = last.Start_Date_Text;
+            last.End_Time_Text = last.Start_Time_Text;
+        } else {
+            last.End_Timecode_Text = S.Current_Timecode_Text;
+            last.End_Date_Text = S.Current_Date_Text;
+            last.End_Time_Text = S.Current_Time_Text;
+        }
+        const DvDif_Timecode_Record& tc = S.Current_Timecode;
+        const double rate = !Frame_Is_525_60() ? 25.0 : (tc.Known && !tc.Drop_Frame) ? 30.0 : 29.97;
+
+        block.clear();
+        Append_Ascii(block, Range_Header);
+        std::uint64_t start = 0;
+        vosk::WideString absolute;
+        for (const Discontinuity_Range& range : ranges) {
+            absolute.Format_Duration_Int64u(static_cast<std::uint64_t>(static_cast<double>(start) * 1000.0 / rate));
+            block += absolute;
+            block.push_back(u'\t');
+            Append_Or(block, range.Start_Timecode_Text, "XX:XX:XX:XX");
+            Append_Ascii(block, " - ");
+            Append_Or(block, range.End_Timecode_Text, "XX:XX:XX:XX");
+            block.push_back(u'\t');
+            Append_Or(block, range.Start_Date_Text, "XXXX-XX-XX");
+            block.push_back(u' ');
+            Append_Or(block, range.Start_Time_Text, "XX:XX:XX:XX");
+            Append_Ascii(block, " - ");
+            Append_Or(block, range.End_Date_Text, "XXXX-XX-XX");
+            block.push_back(u' ');
+            Append_Or(block, range.End_Time_Text, "XX:XX:XX:XX");
+            block.push_back(u'\t');
+            Append_Pad8(block, start);
+            Append_Ascii(block, " - ");
+            Append_Pad8(block, range.End_Frame > start ? range.End_Frame - 1 : start);
+            block.push_back(u'&');
+            start = range.End_Frame;
+        }
+        block.push_back(u'&');
+        full_text += block;
+    }
+
+    // Percentages (frames is at least 1: the final report counted a frame).
+    if (S.Frames_With_Error && frames) {
+        block.clear();
+        Append_Percent_Line(block, "Percent of frames with Error: ", S.Frames_With_Error_Except_Arb, frames);
+        Append_Percent_Line(block, "Percent of frames with Error (including Arbitrary bit inconsistency): ",
+                            S.Frames_With_Error, frames);
+        static constexpr const char* Column_Labels[7] = {
+            nullptr,
+            "Percent of frames with Video Error Concealment: ",
+            "Percent of frames with Audio Errors: ",
+            "Percent of frames with Timecode Incoherency: ",
+            "Percent of frames with DIF Incoherency: ",
+            "Percent of frames with Arbitrary bit inconsistency: ",
+            "Percent of frames with Stts Fluctuation: ",
+        };
+        for (int column = 1; column <= 6; ++column)
+            if (S.Error_Column_Counts[column])
+                Append_Percent_Line(block, Column_Labels[column], S.Error_Column_Counts[column], frames);
+        block.push_back(u'&');
+        full_text += block;
+    }
+
+    // Each text ends with "&&" by now; it goes.
+    if (short_text.size() > 2) Drop_Tail(short_text, 2);
+    if (full_text.size() > 2) Drop_Tail(full_text, 2);
+    if (short_text.empty()) {
+        Append_Ascii(short_text, "No identified errors");
+        Append_Ascii(full_text, "&&No identified errors");
+    }
+
+    Host.Ensure_Video_Stream();
+    const float verbosity = Host.Verbosity();
+    vosk::WideString header;
+    header.Decode_Utf8(Row_Header);
+    Host.Fill_Summary_Field("Errors_Stats_Begin", header);
+    Host.Fill_Summary_Field("Errors_Stats_03", S.Level_Text_03);
+    Host.Fill_Summary_Field("Errors_Stats_05", S.Level_Text_05);
+    Host.Fill_Summary_Field("Errors_Stats_09", S.Level_Text_09);
+    Host.Fill_Summary_Field("Errors_Stats_10", S.Level_Text_10);
+    const vosk::WideString& rows = verbosity >= 1.0f   ? S.Level_Text_10
+                                   : verbosity >= 0.9f ? S.Level_Text_09
+                                   : verbosity >= 0.5f ? S.Level_Text_05
+                                                       : S.Level_Text_03;
+    Host.Fill_Summary_Field("Errors_Stats", rows);
+    Host.Fill_Summary_Field("Errors_Stats_End_03", short_text);
+    Host.Fill_Summary_Field("Errors_Stats_End_05", full_text);
+    Host.Fill_Summary_Field("Errors_Stats_End", verbosity >= 0.5f ? full_text : short_text);
+    vosk::WideString count;
+    Append_Decimal(count, frames);
+    Host.Fill_Summary_Field("FrameCount_Speed", count);
+}
+
+} // namespace orbicle

@@ -1,0 +1,436 @@
+// The per-buffer DIF block scan of the DV error analysis: block coverage whatever the buffer size, video error
+// concealment (STA), audio error codes, null blocks, arbitrary bits, and the buffer handling before and after the
+// parser is accepted.
+#include "dv/DvDif_Analysis_Harness.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <random>
+
+using namespace dv_test;
+using orbicle::DvDif_Frame_Counts_Event;
+
+namespace {
+
+std::size_t Count_Status(const std::vector<std::uint8_t>& status, std::uint8_t value) {
+    return static_cast<std::size_t>(std::count(status.begin(), status.end(), value));
+}
+
+struct Coverage_Case {
+    bool Pal;
+    std::size_t Chunk;
+    std::size_t Seen_Blocks;
+    std::size_t Blocks_Per_Frame;
+};
+
+void PrintTo(const Coverage_Case& c, std::ostream* out) {
+    *out << (c.Pal ? "625/50" : "525/60") << " in buffers of " << c.Chunk << " bytes";
+}
+
+class DvDifScanCoverage : public ::testing::TestWithParam<Coverage_Case> {};
+
+TEST_P(DvDifScanCoverage, EveryVideoAndAudioBlockOfEveryFrameIsSeen) {
+    const Coverage_Case& c = GetParam();
+    Frame_Options options;
+    options.Pal = c.Pal;
+    const auto stream = Repeat(Frame_Builder(options).Build(), 5);
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(stream, c.Chunk);
+    test.Finish();
+
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 5u);
+    for (const auto* record : counts) {
+        const auto event = record->As<DvDif_Frame_Counts_Event>();
+        EXPECT_EQ(event.Blocks_Per_Frame, c.Blocks_Per_Frame);
+        EXPECT_EQ(Count_Status(record->Block_Status, 1), c.Seen_Blocks);
+        EXPECT_EQ(Count_Status(record->Block_Status, 2), 0u);
+        EXPECT_EQ(event.Sta_Table, nullptr);
+        EXPECT_EQ(event.Audio_Table, nullptr);
+        // The frames carry no subcode pack; every other pack family is there.
+        EXPECT_EQ(event.Flags, orbicle::DvDif_Flag_No_Subcode_Pack);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BufferSizes, DvDifScanCoverage,
+                         ::testing::Values(Coverage_Case{true, 65536, 1728, 1800},
+                                           Coverage_Case{true, 1000, 1728, 1800}, Coverage_Case{true, 7, 1728, 1800},
+                                           Coverage_Case{false, 65536, 1440, 1500},
+                                           Coverage_Case{false, 1000, 1440, 1500},
+                                           Coverage_Case{false, 7, 1440, 1500}));
+
+TEST(DvDifScan, ConcealedVideoBlocksAreCountedPerStaValue) {
+    Frame_Options options; // 625/50
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    // 162 blocks of STA 0xA spread over the 12 DIF sequences, and one each of STA 0x7 and 0xF.
+    unsigned placed = 0;
+    for (unsigned sequence = 0; sequence < 12 && placed < 162; ++sequence)
+        for (unsigned dbn = 0; dbn < 14 && placed < 162; ++dbn, ++placed)
+            Set_Sta(frame, builder.Video_Offset(0, sequence, dbn), 0xA);
+    ASSERT_EQ(placed, 162u);
+    auto second = builder.Build();
+    Set_Sta(second, builder.Video_Offset(0, 3, 100), 0x7);
+    Set_Sta(second, builder.Video_Offset(0, 11, 134), 0xF);
+
+    std::vector<std::uint8_t> stream;
+    Append(stream, frame);
+    Append(stream, second);
+    Analysis_Under_Test test;
+    test.Feed_Stream(stream);
+    test.Finish();
+
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 1), "10.00% (     162 \"A\" errors)");
+    EXPECT_EQ(Count_Status(counts[0]->Block_Status, 2), 162u);
+    ASSERT_EQ(counts[0]->Sta_Table.size(), 256u);
+    EXPECT_EQ(counts[0]->Sta_Table[0 * 16 + 0xA], 14u);
+    EXPECT_EQ(counts[0]->Sta_Table[11 * 16 + 0xA], 8u);
+    EXPECT_EQ(std::accumulate(counts[0]->Sta_Table.begin(), counts[0]->Sta_Table.end(), std::uint64_t(0)), 162u);
+
+    EXPECT_EQ(Error_Column(counts[1]->Error_Text, 1), " 0.12% (       1 \"7\" errors,        1 \"F\" errors)");
+    EXPECT_EQ(counts[1]->Sta_Table[3 * 16 + 0x7], 1u);
+    EXPECT_EQ(counts[1]->Sta_Table[11 * 16 + 0xF], 1u);
+
+    const std::string full = test.Host.Field("Errors_Stats_End_05");
+    EXPECT_NE(full.find("Frame count with video error concealment: 2 frames &"), std::string::npos) << full;
+    EXPECT_NE(full.find("Total video error concealment:       164 errors (       1 \"7\" errors,      162 \"A\" "
+                        "errors,        1 \"F\" errors)&"),
+              std::string::npos)
+        << full;
+}
+
+TEST(DvDifScan, StaIsNotCountedBeforeTheVideoSignalTypeIsKnown) {
+    Frame_Options options;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    // Video blocks of DIF sequence 0 come before any VAUX source pack of the second sequence; a stream without
+    // VAUX source pack never counts STA.
+    for (unsigned sequence = 0; sequence < 12; ++sequence)
+        frame[builder.Sequence_Offset(0, sequence) + 3 * Block + 3] = 0xFF; // VAUX source pack gone
+    Set_Sta(frame, builder.Video_Offset(0, 5, 10), 0xA);
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 1), "");
+    EXPECT_EQ(Count_Status(counts[0]->Block_Status, 2), 1u); // the block map still shows the concealment
+    EXPECT_TRUE(counts[0]->As<DvDif_Frame_Counts_Event>().Flags & orbicle::DvDif_Flag_Vaux_Source_Missing);
+}
+
+TEST(DvDifScan, AudioErrorCodesAreCountedPerChannelAndSequence) {
+    Frame_Options options;
+    options.Pal = false; // 525/60: 5 DIF sequences per audio channel
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    for (unsigned dbn = 0; dbn < 9; ++dbn)
+        Set_Samples(frame, builder.Audio_Offset(0, 0, dbn), {0x80, 0x00});
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 2), "CH1: 20.00% ( 9 Dseq=0)");
+    EXPECT_EQ(Count_Status(counts[0]->Block_Status, 2), 9u);
+    ASSERT_EQ(counts[0]->Audio_Table.size(), 16u);
+    EXPECT_EQ(counts[0]->Audio_Table[0], 9u);
+    // The only value is the error code itself: no extra data.
+    EXPECT_FALSE(counts[0]->Has_Extra_Data && counts[0]->Extra_Data[1] == orbicle::DvDif_Extra_Audio_Values);
+
+    const std::string full = test.Host.Field("Errors_Stats_End_05");
+    EXPECT_NE(full.find("Frame count with CH1 audio error code: 1 frames &"), std::string::npos) << full;
+    EXPECT_NE(full.find("Total audio error code for CH1:         9 errors (       9 Dseq=0)&"), std::string::npos)
+        << full;
+}
+
+TEST(DvDifScan, WholeChannelOfErrorsHasNoValidDif) {
+    Frame_Options options;
+    options.Pal = false;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    for (unsigned sequence = 5; sequence < 10; ++sequence)
+        for (unsigned dbn = 0; dbn < 9; ++dbn)
+            Set_Samples(frame, builder.Audio_Offset(0, sequence, dbn), {0x80, 0x00});
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 2), "CH2: no valid DIF");
+}
+
+struct Sample_Case {
+    const char* Name;
+    std::uint8_t Qu;
+    std::vector<std::uint8_t> Pattern;
+    bool Error;
+    std::uint16_t Value;
+};
+
+TEST(DvDifScan, AudioSamplePatternsAreJudgedByTheirResolution) {
+    const Sample_Case cases[] = {
+        {"16-bit silence", 0, {0x00, 0x00}, false, 0},
+        {"16-bit all ones", 0, {0xFF, 0xFF}, false, 0},
+        {"16-bit error code", 0, {0x80, 0x00}, true, 0x8000},
+        {"16-bit other repeated value", 0, {0x12, 0x34}, true, 0x1234},
+        {"16-bit, triples only", 0, {0x80, 0x00, 0x01}, false, 0},
+        {"12-bit error code", 1, {0x80, 0x00, 0x00}, true, 0x800},
+        {"12-bit all ones", 1, {0xFF, 0xFF, 0xFF}, false, 0},
+        {"12-bit other value", 1, {0x12, 0x34, 0x56}, true, 0x123},
+        {"resolution 2 is never judged", 2, {0x80, 0x00}, false, 0},
+    };
+    for (const Sample_Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Frame_Options options;
+        options.Audio_Qu = c.Qu;
+        Frame_Builder builder(options);
+        // Two frames: the first teaches the resolution (its AAUX source packs), the second carries the block.
+        auto frame = builder.Build();
+        Set_Samples(frame, builder.Audio_Offset(0, 2, 4), c.Pattern);
+        std::vector<std::uint8_t> stream = builder.Build();
+        Append(stream, frame);
+
+        Analysis_Under_Test test;
+        test.Feed_Stream(stream);
+        test.Finish();
+        const auto counts = test.Host.Counts();
+        ASSERT_EQ(counts.size(), 2u);
+        EXPECT_EQ(Count_Status(counts[1]->Block_Status, 2), c.Error ? 1u : 0u);
+        EXPECT_EQ(counts[1]->Audio_Table.empty(), !c.Error);
+        // A value other than the error code of the resolution is kept in the extra data.
+        const bool other_value = c.Error && c.Value != (c.Qu == 1 ? 0x800 : 0x8000);
+        EXPECT_EQ(counts[1]->Has_Extra_Data && counts[1]->Extra_Data[1] == orbicle::DvDif_Extra_Audio_Values,
+                  other_value);
+        if (other_value) {
+            const auto& extra = counts[1]->Extra_Data;
+            ASSERT_GE(extra.size(), 6u);
+            EXPECT_EQ(extra[0], 4u); // channel, sequence and one value
+            EXPECT_EQ(extra[2], 0u);
+            EXPECT_EQ(extra[3], 2u);
+            EXPECT_EQ(extra[4] | extra[5] << 8, c.Value);
+        }
+    }
+}
+
+TEST(DvDifScan, UnknownResolutionTakesPairsAs16BitsThenTriplesAs12Bits) {
+    Frame_Options options;
+    options.Has_Audio_Source = false; // QU stays unknown
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    Set_Samples(frame, builder.Audio_Offset(0, 0, 3), {0x80, 0x00});       // 16-bit 0x8000
+    Set_Samples(frame, builder.Audio_Offset(0, 0, 4), {0x80, 0x00, 0x00}); // 12-bit 0x800
+    Set_Samples(frame, builder.Audio_Offset(0, 0, 5), {0x00, 0x00, 0x00}); // silence
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(Count_Status(counts[0]->Block_Status, 2), 2u);
+    EXPECT_EQ(counts[0]->Audio_Table[0], 2u);
+    // Without QU the error-code column is not written.
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 2), "");
+    ASSERT_TRUE(counts[0]->Has_Extra_Data);
+    const auto& extra = counts[0]->Extra_Data;
+    ASSERT_GE(extra.size(), 8u);
+    EXPECT_EQ(extra[0], 6u); // two values
+    EXPECT_EQ(extra[4] | extra[5] << 8, 0x800);
+    EXPECT_EQ(extra[6] | extra[7] << 8, 0x8000);
+}
+
+TEST(DvDifScan, NullBlocksGiveDifIncoherency) {
+    Frame_Options options;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    for (unsigned dbn = 20; dbn < 23; ++dbn)
+        std::fill_n(frame.begin() + static_cast<std::ptrdiff_t>(builder.Video_Offset(0, 4, dbn)), 3, 0);
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 1u);
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 4), "3 NULL DIFs");
+    EXPECT_NE(test.Host.Field("Errors_Stats_End_03").find("Frame count with DIF incoherency: 1 frames"),
+              std::string::npos);
+}
+
+TEST(DvDifScan, MixedArbitraryBitsAreInconsistent) {
+    Frame_Options options;
+    options.Arb = 3;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    frame[builder.Video_Offset(0, 1, 0)] = static_cast<std::uint8_t>((frame[builder.Video_Offset(0, 1, 0)] & 0xF0) | 5);
+    frame[builder.Video_Offset(0, 1, 1)] =
+        static_cast<std::uint8_t>((frame[builder.Video_Offset(0, 1, 1)] & 0xF0) | 15);
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto frames = test.Host.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Arbitrary_Bits & 0x1F, 0x13); // the most frequent value, present
+    const auto counts = test.Host.Counts();
+    EXPECT_EQ(Error_Column(counts[0]->Error_Text, 5), "1618 Arb bit=\"3\", 1 Arb bit=\"5\", 1 Arb bit=\"F\"");
+}
+
+TEST(DvDifScan, ValueFifteenAloneDoesNotMakeArbitraryBitsInconsistent) {
+    Frame_Options options;
+    options.Arb = 3;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    frame[builder.Video_Offset(0, 1, 1)] |= 0x0F;
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    EXPECT_EQ(Error_Column(test.Host.Counts()[0]->Error_Text, 5), "");
+}
+
+TEST(DvDifScan, AnalysisOffScansNothing) {
+    Analysis_Under_Test test;
+    test.Analysis.Start_Input(false, false);
+    test.Host.Option = false;
+    const auto frame = Frame_Builder(Frame_Options()).Build();
+    orbicle::DvDif_Scan_Buffer buffer;
+    buffer.Data = frame.data();
+    buffer.Size = frame.size();
+    test.Analysis.Parse_Whole_Buffer(buffer);
+    EXPECT_EQ(buffer.Offset, 0u);
+    test.Finish();
+    EXPECT_TRUE(test.Host.Records.empty());
+    EXPECT_TRUE(test.Host.Fields.empty());
+}
+
+TEST(DvDifScan, BeforeAcceptanceTheBufferIsLeftForTheElementLoop) {
+    Analysis_Under_Test test;
+    test.Host.Accepted = false;
+    const auto frame = Frame_Builder(Frame_Options()).Build();
+    orbicle::DvDif_Scan_Buffer buffer;
+    buffer.Data = frame.data();
+    buffer.Size = 65536;
+    test.Analysis.Parse_Whole_Buffer(buffer);
+    EXPECT_EQ(buffer.Offset, 0u);
+    EXPECT_EQ(test.Host.Synchronize_Calls, 1);
+    EXPECT_EQ(test.Analysis.State.Frame_Start_Offset, 0);
+    EXPECT_EQ(test.Dif.Previous_SCT, 4u);
+}
+
+TEST(DvDifScan, AfterAcceptanceEveryWholeBlockIsConsumedWithoutResynchronising) {
+    Analysis_Under_Test test;
+    const auto frame = Frame_Builder(Frame_Options()).Build();
+    orbicle::DvDif_Scan_Buffer buffer;
+    buffer.Data = frame.data() + 123; // not at a frame start
+    buffer.Size = 1000;
+    buffer.File_Offset = 123;
+    test.Analysis.Parse_Whole_Buffer(buffer);
+    EXPECT_EQ(buffer.Offset, 960u);
+    EXPECT_EQ(test.Host.Synchronize_Calls, 0);
+}
+
+TEST(DvDifScan, PendingDemuxFrameEndStopsTheScanAtThatBlock) {
+    Analysis_Under_Test test;
+    const auto frame = Frame_Builder(Frame_Options()).Build();
+    orbicle::DvDif_Scan_Buffer buffer;
+    buffer.Data = frame.data();
+    buffer.Size = 8000;
+    buffer.Demux_Frame_End = 800;
+    test.Analysis.Parse_Whole_Buffer(buffer);
+    EXPECT_EQ(buffer.Offset, 800u);
+    EXPECT_EQ(test.Host.Waiting_Marks, 1);
+}
+
+TEST(DvDifScan, EveryBufferIsOneFrameWhenFramesAreAlwaysComplete) {
+    Analysis_Under_Test test;
+    test.Analysis.Start_Input(true, true);
+    const auto frame = Frame_Builder(Frame_Options()).Build();
+    for (int i = 0; i < 3; ++i)
+        test.Feed(frame.data(), frame.size());
+    EXPECT_EQ(test.Host.Frames().size(), 3u);
+    EXPECT_EQ(test.Analysis.State.Analysis_Frame_Number, 3u);
+}
+
+TEST(DvDifScan, CaptionPacksAreDemuxedAndTheirParityChecked) {
+    Frame_Options options;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    // VAUX block 1 of DIF sequence 0: a closed-caption pack with odd-parity bytes, and one in sequence 1 with an
+    // even-parity byte.
+    std::uint8_t* pack = frame.data() + builder.Sequence_Offset(0, 0) + 4 * Block + 3;
+    const std::uint8_t good[5] = {0x65, 0x80, 0x80, 0x80, 0x80};
+    std::memcpy(pack, good, 5);
+    auto second = frame;
+    std::uint8_t* other = second.data() + builder.Sequence_Offset(0, 1) + 4 * Block + 3;
+    const std::uint8_t bad[5] = {0x65, 0x03, 0x80, 0xFF, 0xFF};
+    std::memcpy(other, bad, 5);
+    std::vector<std::uint8_t> stream = frame;
+    Append(stream, second);
+
+    Analysis_Under_Test test;
+    test.Feed_Stream(stream);
+    test.Finish();
+    ASSERT_EQ(test.Host.Captions.size(), 3u);
+    EXPECT_EQ(test.Host.Captions[0].first, 0u);
+    EXPECT_EQ(test.Host.Captions[0].second, (std::vector<std::uint8_t>{0x80, 0x80, 0x80, 0x80}));
+    EXPECT_EQ(test.Host.Captions[2].first, 1u);
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 2u);
+    EXPECT_EQ(counts[0]->As<DvDif_Frame_Counts_Event>().Caption_Parity_Error, 0u);
+    EXPECT_EQ(counts[1]->As<DvDif_Frame_Counts_Event>().Caption_Parity_Error, 1u);
+    const auto infos = test.Host.Of(orbicle::Event_Code_DvDif_Stream_Info);
+    EXPECT_EQ(infos[0]->As<orbicle::DvDif_Stream_Info_Event>().Closed_Captions, 1u);
+}
+
+TEST(DvDifScan, ContradictoryVauxBlockIsIgnored) {
+    Frame_Options options;
+    options.Has_Date = true;
+    options.Year = 5;
+    options.Month = 3;
+    options.Day = 9;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    // Remove the subcode dates; VAUX block 0 of every sequence gets a second date pack that contradicts it.
+    for (unsigned sequence = 0; sequence < 12; ++sequence) {
+        for (unsigned s = 0; s < 2; ++s)
+            for (unsigned k : {1u, 4u})
+                frame[builder.Sequence_Offset(0, sequence) + (1 + s) * Block + 3 + 8 * k + 3] = 0xFF;
+        std::uint8_t* vaux = frame.data() + builder.Sequence_Offset(0, sequence) + 3 * Block + 3;
+        std::memcpy(vaux + 5 * 5, vaux + 5 * 2, 5);
+        vaux[5 * 5 + 4] = 0x06; // year 06
+    }
+    Analysis_Under_Test test;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const auto frames = test.Host.Frames();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].Recorded_Date_Time_Word & 0xFE0000, orbicle::DvDif_Date_None);
+    // The source pack of the same blocks is ignored too.
+    EXPECT_EQ(test.Dif.Video_STYPE, 255u);
+}
+
+TEST(DvDifScan, DamagedInputNeverBreaksTheScan) {
+    // Random bytes with a few frame starts: no crash, no read past the buffer, bounded state.
+    std::mt19937 random(1234);
+    std::vector<std::uint8_t> stream(3 * 144000);
+    for (auto& byte : stream)
+        byte = static_cast<std::uint8_t>(random());
+    const auto frame = Frame_Builder(Frame_Options()).Build();
+    std::copy_n(frame.begin(), 640, stream.begin());
+    std::copy_n(frame.begin(), 640, stream.begin() + 200000);
+    for (std::size_t chunk : {std::size_t(65536), std::size_t(333)}) {
+        Analysis_Under_Test test;
+        test.Feed_Stream(stream, chunk);
+        test.Finish();
+        EXPECT_EQ(test.Host.Frames().size(), test.Analysis.State.Analysis_Frame_Number);
+        EXPECT_LE(test.Analysis.State.Track_Tally.Seen_Tracks.size(), orbicle::DvDif_Track_Tally_Limit);
+    }
+}
+
+} // namespace
