@@ -5,9 +5,32 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 
+#include <tinyxml2.h>
+
 #include <cstring>
 
 namespace orbicle {
+
+namespace {
+
+// The record of the parser-selected event: the common head, then the parser's label.
+struct Parser_Selected_Record {
+    Event_Record_Header Header;
+    char Parser_Name[16]; // local code page, at most 15 bytes, zero-terminated
+};
+static_assert(sizeof(Parser_Selected_Record) == Event_Size_Parser_Selected);
+
+// The record of the end-of-parsing event.
+struct File_End_Record {
+    Event_Record_Header Header;
+    std::uint64_t Bytes_Parsed;
+    std::uint64_t Source_Size;
+    std::uint64_t Junk_Bytes;
+    std::uint64_t Out_Of_Sync_Bytes;
+};
+static_assert(sizeof(File_End_Record) == Event_Size_File_End);
+
+} // namespace
 
 File__Analyze::File__Analyze() {
     Global_Config& global = Global_Config::Instance();
@@ -29,8 +52,447 @@ File__Analyze::File__Analyze() {
 
     Element_Stack.resize(Element_Stack_Size);
     Element_Stack[0].End_Offset = Source_Size;
+    if (Trace_Level != 0) Create_Trace_Nodes();
 }
 
-File__Analyze::~File__Analyze() = default;
+File__Analyze::~File__Analyze() {
+    Delete_Trace_Nodes();
+}
+
+float File__Analyze::Parse_Speed() const {
+    return Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
+}
+
+bool File__Analyze::Is_Paused() const {
+    return Per_File_Config && Per_File_Config->Packet_Ready;
+}
+
+void File__Analyze::Send_Event(void* record, std::uint64_t size, const File__Analyze* key) {
+    if (Per_File_Config) Per_File_Config->Send_Event(key, record, size, Is_Sub_Parser ? Sub_Source_Name : Source_Name);
+}
+
+// Closes the innermost level so that a banner lands at the parent level; Close_And_Restore_End opens it again.
+bool File__Analyze::Close_And_Restore_Begin() {
+    if (Element_Depth == 0) return false;
+    const std::uint64_t depth = Element_Depth;
+    Pop_Element();
+    return Element_Depth < depth; // a pop absorbed by a pending skip closed nothing
+}
+
+void File__Analyze::Close_And_Restore_End(bool closed) {
+    if (closed) ++Element_Depth;
+}
+
+void File__Analyze::Banner_At_Parent(const std::string& text) {
+    const bool closed = Close_And_Restore_Begin();
+    Trace_Banner_Add(text.c_str());
+    Close_And_Restore_End(closed);
+}
+
+void File__Analyze::Store_Label(const char* label) {
+    if (Parser_Label.empty() && label) Parser_Label = label;
+    if (!Parser_Label.empty()) Close_And_Restore_End(Close_And_Restore_Begin());
+}
+
+void File__Analyze::Close_All_Levels() {
+    while (Element_Depth > 0)
+        Pop_Element();
+}
+
+void File__Analyze::Accept_Parser(const char* label) {
+    if (Status_Word & (Status_Accepted | Status_Finished)) return;
+    if (!Is_Sub_Parser && Per_File_Config) {
+        vosk::WideString file_name = Per_File_Config->Get_File_FileName();
+        if (!file_name.empty()) Source_Name = std::move(file_name);
+    }
+    Store_Label(label);
+    Status_Word |= Status_Accepted;
+    if (Count_Streams(StreamKind::General) == 0) {
+        Create_Stream(StreamKind::General);
+        Declare_Streams();
+    }
+    if (!Is_Sub_Parser && Per_File_Config) {
+        Parser_Selected_Record record;
+        Init_Event_Record(&record, Event_Code_Parser_Selected, sizeof record);
+        std::memset(record.Parser_Name, 0, sizeof record.Parser_Name);
+        vosk::WideString label_text;
+        label_text.Decode_Utf8(Parser_Label);
+        const std::string local = label_text.Encode_Local();
+        std::memcpy(record.Parser_Name, local.data(), std::min<std::size_t>(local.size(), 15));
+        Send_Event(&record, sizeof record, nullptr);
+        if (!Accept_Without_Pause && Per_File_Config->Get_File_NextPacket()) Per_File_Config->Packet_Ready = true;
+    }
+    if (Per_File_Config) Per_File_Config->Flush_Pending_Events(this);
+}
+
+void File__Analyze::Accept_Parser_Traced(const char* label) {
+    if (Status_Word & (Status_Accepted | Status_Finished)) return;
+    if (label) Trace_Banner_Add((std::string(label) + ", accepted").c_str());
+    Accept_Parser(label);
+}
+
+void File__Analyze::Run_Fill(const char* label) {
+    if (!(Status_Word & Status_Accepted) || (Status_Word & (Status_Filled | Status_Finished))) return;
+    Store_Label(label);
+    Populate_Streams();
+    Status_Word |= Status_Filled | Status_Updated;
+    if (Source_Size == No_Value && Timing_Current.PTS != No_Value && First_PTS != No_Value &&
+        Timing_Current.PTS != First_PTS && Last_Stream_Kind != StreamKind::General &&
+        Last_Stream_Kind != StreamKind::None) {
+        // Unsigned 64-bit arithmetic, wrapping as the bit rate of a live source has always been computed.
+        const std::uint64_t rate = Bytes_Consumed_Total * 8000000000ull / (Timing_Current.PTS - First_PTS);
+        Fill_Field_By_Name(Last_Stream_Kind, 0, "BitRate_Instantaneous", vosk::Make_WideString_Int64u(rate));
+        Set_Field_Options(Last_Stream_Kind, 0, "BitRate_Instantaneous", "N NI");
+    }
+}
+
+void File__Analyze::Run_Fill_Of(File__Analyze* parser) {
+    if (parser) parser->Run_Fill();
+}
+
+void File__Analyze::Run_Update() {
+    if (Status_Word & Status_Accepted) Refresh_Streams();
+    Status_Word &= ~(Status_Updated | Status_Update_Reasons);
+}
+
+void File__Analyze::Run_Update_If_Accepted() {
+    if (Status_Word & Status_Accepted) Run_Update();
+}
+
+void File__Analyze::Run_Update_Of(File__Analyze* parser) {
+    if (parser) parser->Run_Update_If_Accepted();
+}
+
+void File__Analyze::Request_Finish(const char*) {
+    if (Status_Word & Status_Finished) return;
+    if (!Must_Continue) {
+        if (!(Status_Word & Status_Filled)) Run_Fill();
+        if (Parse_Speed() < 1) {
+            Run_Finishing();
+            return;
+        }
+    }
+    if (!Parser_Label.empty()) Banner_At_Parent(Parser_Label + ", wants to finish, but should continue parsing");
+}
+
+void File__Analyze::Request_Finish_Traced(const char* label) {
+    if (Must_Continue) {
+        if (label) Trace_Banner_Add((std::string(label) + ", wants to finish, but should continue parsing").c_str());
+        return;
+    }
+    if (label) Trace_Banner_Add((std::string(label) + ", finished").c_str());
+    Request_Finish(label);
+}
+
+void File__Analyze::Run_Finishing(const char* label) {
+    if (Status_Word & Status_Finished) return;
+    Unsuppress_Element();
+    Close_All_Levels();
+    Store_Label(label);
+
+    if (Status_Word & Status_Accepted) {
+        if (!Is_Sub_Parser && Per_File_Config && Per_File_Config->Get_File_IgnoreSequenceFileSize() &&
+            Per_File_Config->File_Names.size() >= 2 && Parse_Speed() >= 1 &&
+            Per_File_Config->File_Names_Pos + 1 == Per_File_Config->File_Names.size())
+            Fill_Field_By_Name(StreamKind::General, 0, "FileSize",
+                               vosk::Make_WideString_Int64u(Per_File_Config->File_Current_End_Offset), true);
+
+        Run_Fill();
+        if (Is_Paused()) return;
+        if (Timing_Current.DTS == No_Value && Timing_Pending.DTS != No_Value) Timing_Current = Timing_Pending;
+        Conclude_Streams();
+        if (Is_Paused()) return;
+        if (Status_Word & Status_Updated) {
+            Run_Update();
+            if (Is_Sub_Parser) Status_Word |= Status_Updated; // the parent sees the change
+            if (Is_Paused()) return;
+        }
+        if (Conformance) Publish_Conformance(StreamKind::None, No_Value);
+        Complete_Streams();
+        if (Is_Paused()) return;
+    }
+
+    Status_Word |= Status_Finished;
+
+    if (Parse_Speed() >= 1 && Value_Origin == 1) {
+        if (Bytes_Consumed_Total != 0) {
+            if (Last_Stream_Kind == StreamKind::Text) Last_Stream_Kind = StreamKind::Video;
+            Fill_Field_By_Name(Last_Stream_Kind, 0, "StreamSize", vosk::Make_WideString_Int64u(Bytes_Consumed_Total),
+                               true);
+        }
+        if (Frame_Count != 0 && Frame_Count != No_Value &&
+            Query_Field_By_Name_Ref(Last_Stream_Kind, 0, "FrameCount").empty())
+            Fill_Field_By_Name(Last_Stream_Kind, 0, "FrameCount", vosk::Make_WideString_Int64u(Frame_Count));
+    }
+}
+
+void File__Analyze::Finish_Sub_Parser(File__Analyze* sub) {
+    if (!sub) return;
+    if (Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size) {
+        Element_Data_Size = 0;
+        if (sub->Source_Size != No_Value && sub->Source_Size >= sub->Source_Offset)
+            sub->Buffer_Cursor = sub->Source_Size - sub->Source_Offset;
+    }
+    sub->Run_Finishing();
+}
+
+void File__Analyze::Reject_Parser(const char* label) {
+    if (Status_Word & Status_Accepted) return;
+    Status_Word |= Status_Finished;
+    Clear_All_Streams();
+    if (label) Banner_At_Parent(std::string(label) + ", rejected");
+}
+
+void File__Analyze::Finalize_Input(bool keep_buffer) {
+    if (!keep_buffer && !(Per_File_Config && Per_File_Config->Finalize_Input_Done)) {
+        if (Per_File_Config) Per_File_Config->Finalize_Input_Done = true;
+        // What is held is parsed once more as the end of the data.
+        const std::uint64_t size = Source_Size;
+        Source_Size = Source_Offset + Buffer_Length;
+        Feed_Buffer(nullptr, 0);
+        Source_Size = size;
+        if (Is_Paused()) {
+            Per_File_Config->Finalize_Input_Done = false;
+            return;
+        }
+    }
+
+    Close_All_Levels();
+    Run_Fill();
+    if (!keep_buffer) {
+        Run_Finishing();
+        if (Is_Paused()) return;
+        Reset_Buffer_State();
+    }
+
+    if (Trace_Output && Trace_Output->empty()) Write_Trace_Output();
+
+    if (Status_Word & Status_Accepted) {
+        File_End_Record record;
+        Init_Event_Record(&record, Event_Code_File_End, sizeof record);
+        if (Stream_Id_Count >= 1 && Stream_Id_Count <= Stream_Id_Capacity)
+            record.Header.Stream_Ids[Stream_Id_Count - 1] = No_Value;
+        record.Header.PCR = record.Header.PTS = record.Header.DTS = record.Header.Duration = No_Value;
+        record.Bytes_Parsed = Bytes_Consumed_Total;
+        record.Source_Size = Source_Size;
+        record.Junk_Bytes = Junk_Bytes;
+        record.Out_Of_Sync_Bytes = Out_Of_Sync_Bytes;
+        if (!Is_Sub_Parser && Must_Synchronise && !In_Sync && !Resync_Pending)
+            record.Out_Of_Sync_Bytes += Buffer_Cursor + Bytes_Consumed_Total - Last_Sync_Position;
+        Send_Event(&record, sizeof record, nullptr);
+    }
+}
+
+void File__Analyze::Save_Resume_Point() {
+    Resume_Level = Element_Depth;
+    Resume_Codes.clear();
+    Resume_Ends.clear();
+    for (std::uint64_t level = 0; level <= Element_Depth; ++level) {
+        Resume_Codes.push_back(Element_Stack[level].Code);
+        Resume_Ends.push_back(Element_Stack[level].End_Offset);
+    }
+    Resume_Offset = Read_Position();
+}
+
+void File__Analyze::Reset_Buffer_State() {
+    Bit_Reader.Detach();
+    Bit_Reader_Start_Bits = 0;
+    Bit_Reader_Le.Attach_Buffer(nullptr, 0);
+    // A small kept-bytes block is reused by the next tail; a large one is given back.
+    if (Saved_Bytes_Capacity > Saved_Bytes_Keep_Limit) {
+        Saved_Bytes.reset();
+        Saved_Bytes_Capacity = 0;
+    }
+
+    if (Status_Word & Status_Finished) {
+        Source_Offset = Source_Size;
+        if (!Is_Sub_Parser && Per_File_Config && !Per_File_Config->File_Names.empty()) {
+            Analysis_Config& config = *Per_File_Config;
+            if (config.File_Sizes.size() >= config.File_Names.size()) {
+                config.File_Current_End_Offset = config.File_Sizes.back();
+                config.File_Current_Start_Offset = config.File_Sizes.back();
+            }
+            config.File_Names_Pos = config.File_Names.size() - 1;
+        }
+    } else {
+        Source_Offset += Buffer_Length;
+    }
+
+    Buffer_Length = 0;
+    Saved_Bytes_Size = 0;
+    Buffer_Cursor = 0;
+    Buffer_Cursor_Saved = 0;
+    Minimum_Buffer_Size = 0;
+    Element_Read_Offset = 0;
+    Element_Data_Size = 0;
+    Sub_Copy_Size = 0;
+    Offset_Map_Source.clear();
+    Offset_Map_Buffer.clear();
+    Offset_Map_Index = No_Value;
+
+    Element_Stack[Element_Depth].Waiting = false;
+    Element_Stack[Element_Depth].Extent_Complete = true;
+}
+
+bool File__Analyze::Is_Not_Other_Container() {
+    if (Is_Sub_Parser) {
+        if (Must_Synchronise) return true;
+        Begin_Synced_Parsing();
+        Bytes_Before_First_Sync = 0;
+        First_Sync_Offset = Source_Offset;
+        return true;
+    }
+
+    if (Buffer_Length < 768) return false;
+    const std::uint8_t* b = Buffer_Data;
+    const auto starts = [b](const char* signature, std::size_t length) {
+        return std::memcmp(b, signature, length) == 0;
+    };
+    static constexpr std::uint8_t Wtv_Header[16] = {0xB7, 0xD8, 0x00, 0x20, 0x37, 0x49, 0xDA, 0x11,
+                                                    0xA6, 0x4E, 0x00, 0x07, 0xE9, 0x5E, 0xAD, 0x8D};
+    if (starts("KW-DIRAC", 8) || starts("RIFF", 4) ||
+        starts("\x7F"
+               "ELF",
+               4) ||
+        starts("DPG0", 4) || starts("\x30\x26\xB2\x75", 4) || starts("FWS", 3) || starts("FLV", 3) || starts("MZ", 2) ||
+        starts("\x1A\x45\xDF\xA3", 4) || (starts("\x00\x00\x00\x00\x01", 5) && b[14] == 0xE1 && b[15] == 0xE2) ||
+        std::memcmp(b + 4, "free", 4) == 0 || std::memcmp(b + 4, "ftyp", 4) == 0 ||
+        std::memcmp(b + 4, "mdat", 4) == 0 || std::memcmp(b + 4, "skip", 4) == 0 ||
+        std::memcmp(b, Wtv_Header, 16) == 0) {
+        Reject_Parser();
+        return false;
+    }
+
+    // MPEG transport stream: 188-byte packets, then 192-byte packets (a 4-byte time code before each).
+    std::uint64_t first = 0;
+    while (first < 188 && b[first] != 0x47)
+        ++first;
+    if (first < 188 && b[first + 188] == 0x47 && b[first + 376] == 0x47 && b[first + 564] == 0x47) {
+        Status_Word |= Status_Finished;
+        return false;
+    }
+    std::uint64_t start = 0;
+    while (start < 192 && b[start + 4] != 0x47)
+        ++start;
+    if (start == 192) return true;
+    // The last sync byte of a 192-byte packet run found late in the window lies past the 768 bytes held: wait
+    // for it, or, at the end of the source, take the stream as not a transport stream.
+    if (start + 580 >= Buffer_Length) return Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
+    if (b[start + 196] == 0x47 && b[start + 388] == 0x47 && b[start + 580] == 0x47) {
+        Status_Word |= Status_Finished;
+        return false;
+    }
+    return true;
+}
+
+bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject_on_error) {
+    if (Buffer_Length <= 31) {
+        Reject_Parser();
+        return false;
+    }
+    if (!Is_Sub_Parser) {
+        if (Source_Size != No_Value && Source_Size > 0x4000000) {
+            Reject_Parser();
+            return false;
+        }
+        if (Source_Size != No_Value && Buffer_Length < Source_Size) {
+            Mark_Element_Waiting(); // the whole file must be held
+            return false;
+        }
+    }
+
+    enum class Encoding { Utf8, Utf16BE, Utf16LE } encoding = Encoding::Utf8;
+    if (Buffer_Data[0] == 0xEF && Buffer_Data[1] == 0xBB && Buffer_Data[2] == 0xBF) {
+        Buffer_Cursor = 3;
+    } else if (Buffer_Data[0] == 0xFE && Buffer_Data[1] == 0xFF) {
+        Buffer_Cursor = 2;
+        encoding = Encoding::Utf16BE;
+    } else if (Buffer_Data[0] == 0xFF && Buffer_Data[1] == 0xFE) {
+        Buffer_Cursor = 2;
+        encoding = Encoding::Utf16LE;
+    }
+    // Blanks before the first tag; in UTF-16 a blank is a code unit whose other byte is 0.
+    const std::uint64_t step = encoding == Encoding::Utf8 ? 1 : 2;
+    const auto unit_at = [&](std::uint64_t position) -> std::uint32_t {
+        if (encoding == Encoding::Utf8) return Buffer_Data[position];
+        if (position + 1 >= Buffer_Length) return 0xFFFF;
+        return encoding == Encoding::Utf16BE ? (Buffer_Data[position] << 8 | Buffer_Data[position + 1])
+                                             : (Buffer_Data[position + 1] << 8 | Buffer_Data[position]);
+    };
+    while (Buffer_Cursor < Buffer_Length) {
+        const std::uint32_t unit = unit_at(Buffer_Cursor);
+        if (unit != '\t' && unit != '\n' && unit != '\r' && unit != ' ') break;
+        Buffer_Cursor += step;
+    }
+    if (Buffer_Cursor >= Buffer_Length || unit_at(Buffer_Cursor) != '<') {
+        Reject_Parser();
+        return false;
+    }
+
+    std::string utf8;
+    const std::uint64_t rest = Buffer_Length - Buffer_Cursor;
+    if (encoding == Encoding::Utf8) {
+        utf8.assign(reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor), rest);
+    } else {
+        vosk::WideString text;
+        if (encoding == Encoding::Utf16BE)
+            text.Decode_Utf16BE_Range(Buffer_Data, Buffer_Cursor, rest);
+        else
+            text.Decode_Utf16LE_Range(Buffer_Data, Buffer_Cursor, rest);
+        utf8 = text.Encode_Utf8();
+    }
+    if (document.Parse(utf8.data(), utf8.size()) != tinyxml2::XML_SUCCESS) {
+        if (reject_on_error) Reject_Parser();
+        return false;
+    }
+    return true;
+}
+
+bool File__Analyze::Set_Trace_Layer(std::uint64_t bit) {
+    if (bit != No_Value && bit < 32) Trace_Layer_Bits = 1u << bit;
+    Trace_Active = Trace_Level != 0 && (Trace_Layer_Bits & Trace_Layer_Mask) != 0;
+    return Trace_Active;
+}
+
+void File__Analyze::Mark_Data_Untrusted(const char* reason) {
+    Element_Level& level = Element_Stack[Element_Depth];
+    if (level.Untrusted) return;
+
+    const std::uint64_t bit_bytes = (Bit_Reader.Bits_Total - Bit_Reader.Bits_Remaining) / 8;
+    if (!Blocks_Are_Whole && !level.Extent_Complete) {
+        // Unsigned arithmetic: a read position past the held bytes wraps and counts as plenty left.
+        const std::uint64_t left =
+            Buffer_Length - Buffer_Cursor - Element_Read_Offset - bit_bytes - Bit_Reader_Le.Get_Byte_Offset();
+        if (left < 64) {
+            level.Waiting = true;
+            return;
+        }
+    }
+
+    if (Trace_Active && Trace_Level != 0 && (Trace_Layer_Bits & Trace_Layer_Mask) != 0)
+        Trace_Untrusted_Field(reason, Read_Position() + bit_bytes);
+
+    level.Untrusted = true;
+    In_Sync = false;
+
+    if (!(Status_Word & Status_Filled) && Error_Budget != 0) {
+        --Error_Budget;
+        if (Error_Budget == 0 && !(Status_Word & Status_Accepted)) Reject_Parser();
+    }
+
+    if (Bit_Reader.Bits_Total != 0) {
+        // Empty the window: the next byte is the one after its last, which becomes the current byte.
+        const std::uint64_t whole = Bit_Reader.Bits_Remaining >> 3;
+        if (whole != 0) {
+            Bit_Reader.Next_Byte += whole;
+            Bit_Reader.Current_Byte = Bit_Reader.Next_Byte[-1];
+        }
+        Bit_Reader.Bits_Remaining = 0;
+    } else if (Bit_Reader_Le.Get_Byte_Offset() != 0 || Bit_Reader_Le.Count_Remaining_Bits() != 0) {
+        Bit_Reader_Le.Skip_Bits(Bit_Reader_Le.Count_Remaining_Bits());
+    } else {
+        Element_Read_Offset = Element_Data_Size;
+    }
+}
 
 } // namespace orbicle

@@ -238,6 +238,8 @@ public:
                     bool replace = false);
     void Fill_Field_UInt8(StreamKind kind, std::uint64_t position, std::uint64_t index, std::uint8_t value,
                           std::uint8_t radix = 10, bool replace = false);
+    void Fill_Field_UInt16(StreamKind kind, std::uint64_t position, std::uint64_t index, std::uint16_t value,
+                           std::uint8_t radix = 10, bool replace = false);
     void Fill_Field_Int32(StreamKind kind, std::uint64_t position, std::uint64_t index, std::int32_t value,
                           std::uint8_t radix = 10, bool replace = false);
     void Fill_Field_UInt32(StreamKind kind, std::uint64_t position, std::uint64_t index, std::uint32_t value,
@@ -261,6 +263,14 @@ public:
                             bool replace = false);
     void Fill_Field_By_Name_UInt8(StreamKind kind, std::uint64_t position, const char* name, std::uint8_t value,
                                   std::uint8_t radix = 10, bool replace = false);
+    void Fill_Field_By_Name_UInt16(StreamKind kind, std::uint64_t position, const char* name, std::uint16_t value,
+                                   std::uint8_t radix = 10, bool replace = false);
+    void Fill_Field_By_Name_Int32(StreamKind kind, std::uint64_t position, const char* name, std::int32_t value,
+                                  std::uint8_t radix = 10, bool replace = false);
+    void Fill_Field_By_Name_Int64(StreamKind kind, std::uint64_t position, const char* name, std::int64_t value,
+                                  std::uint8_t radix = 10, bool replace = false);
+    void Fill_Field_By_Name_Float(StreamKind kind, std::uint64_t position, const char* name, double value,
+                                  std::uint8_t decimals = 3, bool replace = false);
     void Fill_Field_By_Name_UInt32(StreamKind kind, std::uint64_t position, const char* name, std::uint32_t value,
                                    std::uint8_t radix = 10, bool replace = false);
     void Fill_Field_By_Name_UInt64(StreamKind kind, std::uint64_t position, const char* name, std::uint64_t value,
@@ -277,6 +287,10 @@ public:
                                        const vosk::WideString& value, bool replace = false);
     void Fill_Field_By_Name_List(StreamKind kind, std::uint64_t position, const char* name,
                                  const vosk::WideStringList& values, const vosk::WideStringList& notes);
+    // Fills the value (options "N NFY") and its "/String" form, the value translated with the measure ("Y NFN").
+    void Fill_Field_By_Name_With_Text(StreamKind kind, std::uint64_t position, const char* name,
+                                      const vosk::WideString& value, const vosk::WideString& measure,
+                                      bool replace = false);
 
     static std::uint64_t Get_Generic_Field_Index(StreamKind kind, std::int32_t generic_number);
     void Set_Field_Options(StreamKind kind, std::uint64_t position, const char* name, const char* options);
@@ -304,14 +318,42 @@ public:
                                                     InfoColumn info = InfoColumn::Value);
     void Clear_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
     void Clear_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name);
-    std::uint64_t Find_Extra_Field_Row(const vosk::WideStringTable& table, const vosk::WideString& name);
-    void Note_Extra_Row_Inserted(const vosk::WideStringTable& table, std::uint64_t row);
-    void Note_Extra_Row_Removed(const vosk::WideStringTable& table, std::uint64_t row, const vosk::WideString& name);
+    // Row of an extra-field table by name (all ones: none), through the Extra_Field_Index cache, which the two
+    // notifications keep in step when a row is added or erased.
+    std::uint64_t Find_Extra_Field(const vosk::WideStringTable& table, const vosk::WideString& name);
+    void Extra_Field_Inserted(const vosk::WideStringTable& table, std::uint64_t row);
+    void Extra_Field_Removed(const vosk::WideStringTable& table, std::uint64_t row, const vosk::WideString& name);
+    // Distance from a Video colour field to its "_Source" companion: 0, 1 or 2.
+    static std::uint64_t Source_Field_Offset(std::uint64_t index);
     bool Import_Stream(File__Analyze& source, StreamKind kind, std::uint64_t source_position,
                        std::uint64_t target_position, bool overwrite = false);
     std::uint64_t Import_All_Streams(File__Analyze& source, bool overwrite = false);
     // The completion pass over all streams, run once by Run_Finishing of an accepted parser.
     void Complete_Streams();
+
+    // The next bit of Bit_Reader without consuming it; false (and the element untrusted) when none is left.
+    bool Peek_Next_Bit();
+    // Writes repaired bytes at the offset of a copy of the source named like it with ".Fixed" appended.
+    bool Write_Fixed_File_Copy(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t size);
+
+    // Derived field rules, run by the fill after it stored a value.
+    void Run_Derived_Rules_Common(StreamKind kind, std::uint64_t position, std::uint64_t index,
+                                  const vosk::WideString& value, bool replace);
+    void Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t position, std::uint64_t index,
+                                     const vosk::WideString& value, bool replace);
+    // The standard rate (23.976, 25, 29.97 ...) whose narrow window holds the rate, else the rate itself.
+    static double Round_FrameRate_To_Standard(double rate);
+    void Correct_Avc_BitRate(std::uint64_t position, std::uint64_t index);
+    void Round_Audio_BitRate_To_Standard(std::uint64_t position, std::uint64_t index);
+    // Pixel aspect ratio and "/String" name from a display aspect ratio just stored (all ones: no such field).
+    void Derive_From_DisplayAspectRatio(const vosk::WideString& value, StreamKind kind, std::uint64_t position,
+                                        std::uint64_t width_index, std::uint64_t height_index, std::uint64_t par_index,
+                                        std::uint64_t dar_index);
+    // Display aspect ratio from a pixel aspect ratio just stored.
+    void Derive_DisplayAspectRatio(const vosk::WideString& value, StreamKind kind, std::uint64_t position,
+                                   std::uint64_t width_index, std::uint64_t height_index, std::uint64_t par_index,
+                                   std::uint64_t dar_index);
+    bool Suppress_BitRate_Correction = false; // set while a container writes exact video bit rates of its own
 
     // ---- Getters ----
 
@@ -462,16 +504,48 @@ public:
     std::unique_ptr<Conformance_Store> Conformance;
 
 private:
-    void Close_And_Restore_Begin(bool& restored);
-    void Close_And_Restore_End(bool restored);
+    // A kept-bytes block up to this size stays allocated for the next tail.
+    static constexpr std::uint64_t Saved_Bytes_Keep_Limit = 0x100000;
+
+    float Parse_Speed() const;
+    bool Is_Paused() const;
+    void Send_Event(void* record, std::uint64_t size, const File__Analyze* key);
+    bool Close_And_Restore_Begin();
+    void Close_And_Restore_End(bool closed);
     void Banner_At_Parent(const std::string& text);
-    void Keep_Tail(std::uint64_t from);
-    void Shift_Buffer();
+    void Store_Label(const char* label);
+    void Close_All_Levels();
+    std::uint64_t Read_Position() const { return Source_Offset + Buffer_Cursor + Element_Read_Offset; }
+    std::uint64_t Bit_Reader_Bytes_Read() const { return (Bit_Reader_Start_Bits - Bit_Reader.Bits_Remaining) / 8; }
+
+    // Buffer core.
+    void Keep_Bytes(const std::uint8_t* from, std::uint64_t count);
+    void Shift_Buffer(std::uint64_t consumed);
     void Complete_Hashing();
     bool Start_Decryption();
-    bool Decrypt_Block(const std::uint8_t*& data, std::uint64_t size);
+    bool Decrypt_Input(const std::uint8_t*& data, std::uint64_t size);
+
+    // Element loop.
+    void Consume_File_Header_Bytes();
+    bool Quick_Parse_Check();
+    void Note_Synchronised();
+    bool Frame_Check_Or_Pause_Stops();
+    bool Push_Level(bool inherit_waiting);
+
+    // Trace tree of the element stack.
+    void Trace_Open_Level(bool named);
+    void Trace_Measure_Level();
+    void Trace_Close_Level(Element_Level& child, Element_Level& parent);
+    void Trace_Retitle_Level(const vosk::WideString& name);
+    void Trace_Place_Element(std::uint64_t position, std::uint64_t end);
     void Clear_Node(Element_Level& level);
-    std::uint64_t Read_Position() const { return Source_Offset + Buffer_Cursor + Element_Read_Offset; }
+    void Set_Node_Title(Element_Level& level, const char* title);
+    void Finish_Header_Nodes(std::uint64_t header_size);
+    void Pass_Suppression_To_Parent();
+    void Create_Trace_Nodes();
+    void Delete_Trace_Nodes();
+    void Trace_Untrusted_Field(const char* reason, std::uint64_t position);
+    void Write_Trace_Output();
 };
 
 } // namespace orbicle

@@ -1,0 +1,241 @@
+#include "Framework_Test_Parsers.h"
+
+#include "framework/Aes128.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using framework_test::Analysis;
+using framework_test::Tlv_Parser;
+using orbicle::File__Analyze;
+using orbicle::No_Value;
+using orbicle::StreamKind;
+
+const std::vector<std::uint8_t> Tlv_Source =
+    framework_test::Tlv_Bytes({{1, "abc"}, {2, ""}, {3, "0123456789"}, {4, "x"}, {5, std::string(40, 'z')}});
+
+std::vector<Tlv_Parser::Element> Expected_Elements() {
+    std::vector<Tlv_Parser::Element> elements;
+    for (const auto& [code, payload] : std::vector<std::pair<std::uint8_t, std::string>>{
+             {1, "abc"}, {2, ""}, {3, "0123456789"}, {4, "x"}, {5, std::string(40, 'z')}})
+        elements.push_back({code, std::vector<std::uint8_t>(payload.begin(), payload.end())});
+    return elements;
+}
+
+TEST(BufferCore, BlocksEndingInsideHeadersOrPayloadsAreJoinedAndEachElementIsReadOnce) {
+    // Every split point of the source into two blocks, and blocks of 1 to 7 bytes. A header whose element is not
+    // wholly held is read again with the next block; the payload is read once.
+    for (std::size_t split = 0; split <= Tlv_Source.size(); ++split) {
+        Analysis<Tlv_Parser> analysis;
+        Tlv_Parser& parser = analysis.Subject;
+        parser.Open_Input(Tlv_Source.size());
+        parser.Feed_Buffer(Tlv_Source.data(), split);
+        parser.Feed_Buffer(Tlv_Source.data() + split, Tlv_Source.size() - split);
+        parser.Finalize_Input();
+        EXPECT_EQ(parser.Elements, Expected_Elements()) << "split at " << split;
+        EXPECT_EQ(parser.Bytes_Consumed_Total, Tlv_Source.size()) << "split at " << split;
+    }
+    for (std::size_t block = 1; block <= 7; ++block) {
+        Analysis<Tlv_Parser> analysis;
+        Tlv_Parser& parser = analysis.Subject;
+        parser.Open_Input(Tlv_Source.size());
+        for (std::size_t offset = 0; offset < Tlv_Source.size(); offset += block)
+            parser.Feed_Buffer(Tlv_Source.data() + offset, std::min(block, Tlv_Source.size() - offset));
+        parser.Finalize_Input();
+        EXPECT_EQ(parser.Elements, Expected_Elements()) << "blocks of " << block;
+    }
+}
+
+TEST(BufferCore, UnparsedTailIsKeptAndFollowingBlockAppended) {
+    Analysis<Tlv_Parser> analysis;
+    Tlv_Parser& parser = analysis.Subject;
+    parser.Open_Input(Tlv_Source.size());
+    parser.Feed_Buffer(Tlv_Source.data(), 9); // element 1 (5 bytes), element 2 (2 bytes), 2 bytes of element 3
+    EXPECT_EQ(parser.Elements.size(), 2u);
+    EXPECT_EQ(parser.Saved_Bytes_Size, 2u);
+    EXPECT_EQ(parser.Source_Offset, 7u);
+    EXPECT_EQ(parser.Buffer_Cursor, 0u);
+}
+
+TEST(BufferCore, SourceOfUnknownSizeIsParsedToItsEnd) {
+    Analysis<Tlv_Parser> analysis;
+    Tlv_Parser& parser = analysis.Subject;
+    parser.Open_Input(No_Value);
+    parser.Feed_Buffer(Tlv_Source.data(), 20);
+    parser.Feed_Buffer(Tlv_Source.data() + 20, Tlv_Source.size() - 20);
+    parser.Finalize_Input();
+    EXPECT_EQ(parser.Elements, Expected_Elements());
+    EXPECT_TRUE(parser.Is_Finished());
+}
+
+TEST(BufferCore, FileHashFillsLowerCaseDigestsIntoGeneralStream) {
+    Analysis<framework_test::Collecting_Parser> analysis;
+    analysis.Config.Set_File_Hash(0x01 | 0x08); // MD5 and SHA-256
+    auto& parser = analysis.Subject;
+    const std::string content = "0123456789";
+    parser.Open_Input(content.size());
+    parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(content.data()), 4);
+    parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(content.data()) + 4, 6);
+    parser.Finalize_Input();
+
+    EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::General, 0, "MD5_Generated").Encode_Utf8(),
+              "781e5e245d69b566979b86e28d23f2c7");
+    EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::General, 0, "SHA-256_Generated").Encode_Utf8(),
+              "84d89877f0d4041efb6bf91a16f0248f2fd573e6af05c19f96bedb9f882f7882");
+    EXPECT_TRUE(parser.Query_Field_By_Name(StreamKind::General, 0, "SHA-1_Generated").empty());
+    EXPECT_FALSE(parser.Hasher);
+}
+
+TEST(BufferCore, JumpTargetBeforeTheNextBlockLeavesItUnparsed) {
+    Analysis<Tlv_Parser> analysis;
+    Tlv_Parser& parser = analysis.Subject;
+    parser.Open_Input(Tlv_Source.size());
+    parser.Accept_Parser();
+    parser.File_Header_Pending = false;
+    parser.Goto_Offset = 0;
+    parser.Source_Offset = 5; // the reader hands a block that starts after the target
+    parser.Feed_Buffer(Tlv_Source.data() + 5, 10);
+    EXPECT_TRUE(parser.Elements.empty());
+    EXPECT_EQ(parser.Source_Offset, 5u);
+}
+
+TEST(BufferCore, JumpTargetInsideTheBlockMovesTheCursorThere) {
+    Analysis<Tlv_Parser> analysis;
+    Tlv_Parser& parser = analysis.Subject;
+    parser.Open_Input(Tlv_Source.size());
+    parser.Accept_Parser();
+    parser.File_Header_Pending = false;
+    parser.Goto_Offset = 7; // the third element
+    parser.Feed_Buffer(Tlv_Source.data(), Tlv_Source.size());
+    ASSERT_FALSE(parser.Elements.empty());
+    EXPECT_EQ(parser.Elements.front().Code, 3u);
+}
+
+// The source: a 32-byte AES-128-CBC segment whose chaining value is the sequence number 0. Built backwards with
+// the decryption: the second ciphertext block is arbitrary, and the first is chosen so that the second plain block
+// ends with the given padding.
+struct Encrypted_Source {
+    std::vector<std::uint8_t> Cipher;
+    std::vector<std::uint8_t> Plain;
+};
+
+Encrypted_Source Make_Encrypted_Source(const std::uint8_t key[16], std::uint8_t padding_byte, int padding_count) {
+    const orbicle::Aes128_Decryptor aes(key);
+    std::uint8_t second[16];
+    for (int i = 0; i < 16; ++i)
+        second[i] = static_cast<std::uint8_t>(0x30 + i * 7);
+    std::uint8_t decrypted[16];
+    aes.Decrypt_Block(second, decrypted);
+    std::uint8_t plain_second[16];
+    for (int i = 0; i < 16; ++i)
+        plain_second[i] = static_cast<std::uint8_t>('A' + i);
+    for (int i = 16 - padding_count; i < 16; ++i)
+        plain_second[i] = padding_byte;
+    std::uint8_t first[16];
+    for (int i = 0; i < 16; ++i)
+        first[i] = decrypted[i] ^ plain_second[i];
+    std::uint8_t plain_first[16];
+    aes.Decrypt_Block(first, plain_first); // chaining value 0
+    Encrypted_Source source;
+    source.Cipher.assign(first, first + 16);
+    source.Cipher.insert(source.Cipher.end(), second, second + 16);
+    source.Plain.assign(plain_first, plain_first + 16);
+    source.Plain.insert(source.Plain.end(), plain_second, plain_second + 16);
+    return source;
+}
+
+void Set_Decryption(orbicle::Analysis_Config& config, const std::uint8_t key[16], std::uint64_t size) {
+    config.Set_File_Encryption_Format(1);
+    config.Set_File_Encryption_Key(std::string(reinterpret_cast<const char*>(key), 16));
+    config.Set_File_Encryption_Method(1);
+    config.Set_File_Encryption_Mode(1);
+    config.Set_File_Encryption_Padding(1);
+    config.Set_File_Encryption_InitializationVector("Sequence number");
+    config.File_Current_End_Offset = size;
+}
+
+const std::uint8_t Test_Key[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
+                                   0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
+
+TEST(BufferCore, EncryptedInputIsParsedWithoutItsPadding) {
+    const Encrypted_Source source = Make_Encrypted_Source(Test_Key, 3, 3);
+    Analysis<framework_test::Collecting_Parser> analysis;
+    Set_Decryption(analysis.Config, Test_Key, source.Cipher.size());
+    auto& parser = analysis.Subject;
+    parser.Open_Input(source.Cipher.size());
+    parser.Feed_Buffer(source.Cipher.data(), 16);
+    parser.Feed_Buffer(source.Cipher.data() + 16, 16);
+    parser.Finalize_Input();
+    EXPECT_FALSE(parser.Is_Finished() && !parser.Is_Accepted());
+    EXPECT_EQ(parser.Source_Size, 29u);
+    EXPECT_EQ(parser.Bytes, std::vector<std::uint8_t>(source.Plain.begin(), source.Plain.end() - 3));
+}
+
+TEST(BufferCore, MalformedEncryptedInputRejectsTheParser) {
+    struct Case {
+        const char* Name;
+        std::uint8_t Padding_Byte;
+        int Padding_Count;
+        std::size_t Block; // bytes handed at once
+    };
+    for (const Case& c : {Case{"block of 17 bytes", 1, 1, 17}, Case{"padding 0", 0, 1, 32},
+                          Case{"padding 17", 17, 1, 32}, Case{"padding bytes differ", 4, 3, 32}}) {
+        const Encrypted_Source source = Make_Encrypted_Source(Test_Key, c.Padding_Byte, c.Padding_Count);
+        Analysis<framework_test::Collecting_Parser> analysis;
+        Set_Decryption(analysis.Config, Test_Key, source.Cipher.size());
+        auto& parser = analysis.Subject;
+        parser.Open_Input(source.Cipher.size());
+        parser.Feed_Buffer(source.Cipher.data(), c.Block);
+        EXPECT_TRUE(parser.Is_Finished()) << c.Name;
+        EXPECT_FALSE(parser.Is_Accepted()) << c.Name;
+    }
+}
+
+TEST(BufferCore, ParserHoldingMoreThanMaximumElementSizeIsFinished) {
+    // A header that never fits: the parser waits for bytes until it holds more than it may.
+    struct Waiting_Parser : framework_test::Collecting_Parser {
+        bool Test_Element_Header() override { return false; }
+    };
+    Analysis<Waiting_Parser> analysis;
+    Waiting_Parser& parser = analysis.Subject;
+    parser.Maximum_Element_Size = 8; // as if 16 MiB
+    parser.Open_Input(No_Value);
+    const std::vector<std::uint8_t> bytes(6, 0);
+    parser.Feed_Buffer(bytes.data(), bytes.size());
+    EXPECT_FALSE(parser.Is_Finished());
+    parser.Feed_Buffer(bytes.data(), bytes.size());
+    EXPECT_TRUE(parser.Is_Finished());
+}
+
+TEST(BufferCore, ElementStepClosesLevelsAtTheirEnd) {
+    // A container element (code 9) holding two children; the payload of the container only declares children.
+    struct Nested_Parser : Tlv_Parser {
+        void Read_Element_Payload() override {
+            if (Current_Element_Code == 9) {
+                Mark_Element_As_Container();
+                return;
+            }
+            Depths.push_back(Element_Depth);
+            Tlv_Parser::Read_Element_Payload();
+        }
+        std::vector<std::uint64_t> Depths;
+    };
+    Analysis<Nested_Parser> analysis;
+    Nested_Parser& parser = analysis.Subject;
+    const std::vector<std::uint8_t> children = framework_test::Tlv_Bytes({{1, "ab"}, {2, "c"}});
+    std::vector<std::uint8_t> bytes = {9, static_cast<std::uint8_t>(children.size())};
+    bytes.insert(bytes.end(), children.begin(), children.end());
+    const std::vector<std::uint8_t> after = framework_test::Tlv_Bytes({{3, "d"}});
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    parser.Open_Input(bytes.size());
+    parser.Feed_Buffer(bytes.data(), bytes.size());
+    parser.Finalize_Input();
+    ASSERT_EQ(parser.Elements.size(), 3u);
+    EXPECT_EQ(parser.Depths, (std::vector<std::uint64_t>{2, 2, 1}));
+}
+
+} // namespace
