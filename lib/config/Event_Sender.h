@@ -25,10 +25,10 @@ namespace orbicle {
 
 // Reads a callback registration ("CallBack=memory://ADDRESS;UserHandler=memory://HANDLE", decimal numbers;
 // "UserHandle=memory://" is accepted too) into the callback and the user handle. An empty value clears both. Items
-// are applied in order; an item of another form stops the parse with the answer
-// "Problem during Event_CallBackFunction value parsing", the items before it staying applied. A value that names
-// only one of the two leaves the other as it was. Answers an empty text on success. The caller holds the lock of
-// the registration's holder.
+// are read in order (a later one wins); an item of another form makes the answer
+// "Problem during Event_CallBackFunction value parsing" and leaves both as they were. A value that names only one
+// of the two leaves the other as it was. An address that is not a number reads as 0 (no callback). Answers an
+// empty text on success. The caller holds the lock of the registration's holder.
 vosk::WideString Parse_Event_Callback_Text(const vosk::WideString& value, Event_Callback_Function& callback,
                                            std::uint64_t& user_handle);
 // "CallBack=memory://ADDRESS;UserHandler=memory://HANDLE" in decimal (0 and 0 when nothing is registered).
@@ -74,9 +74,10 @@ class Analysis_Config;
 
 class Event_Sender {
 public:
-    // The sender of the owner's analysis. At each send it reads, under the owner's lock, the owner's options
-    // "file_isreferenced" and "file_nextpacket", its event offsets (Event_Frame_Offset, Event_Time_Offset,
-    // Event_Start_Time) and its edit range (Edit_Range_Start frames at Edit_Range_Rate removed from the start).
+    // The sender of the owner's analysis. Under the owner's lock it reads, at each send of a record with a common
+    // head, the owner's event offsets (Event_Frame_Offset, Event_Time_Offset, Event_Start_Time), its edit range
+    // (Edit_Range_Start frames at Edit_Range_Rate removed from the start) and, for transport-stream records, the
+    // option "file_isreferenced"; at each flush, the option "file_nextpacket".
     explicit Event_Sender(Analysis_Config& owner);
     ~Event_Sender();
     Event_Sender(const Event_Sender&) = delete;
@@ -118,10 +119,8 @@ public:
     static constexpr std::size_t Max_Dump_Files = 1024;
 
 private:
-    // The owner's settings that a send reads.
+    // The owner's shift settings, read at each send of a record with a common head.
     struct Send_Settings {
-        bool Is_Referenced = false;
-        bool Next_Packet = false;
         std::uint64_t Frame_Number_Offset = Event_Value_Unknown;
         std::uint64_t Time_Offset = Event_Value_Unknown;
         std::uint64_t Start_Time = Event_Value_Unknown;
