@@ -2,7 +2,9 @@
 
 #include "config/Global_Config.h"
 
+#include <algorithm>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace orbicle {
@@ -121,7 +123,11 @@ struct Link {
 
 class Stream_Expander {
 public:
-    explicit Stream_Expander(WideStringTable& source) : Source(source), Result(source) { Result.clear(); }
+    explicit Stream_Expander(WideStringTable& source) : Source(source), Result(source) {
+        Result.clear();
+        for (std::size_t row = 0; row < Source.size(); ++row)
+            Rows_By_Name[Name_Of(Source[row])].push_back(row);
+    }
 
     // The new table of the stream; Found_Link tells whether any link row was met.
     WideStringTable Run() {
@@ -161,13 +167,9 @@ private:
 
         // The text form of the link shows the same positions: hidden from the text views. It is marked in the
         // table being walked, so that its copy is hidden too when the walk reaches it.
-        const WideString twin = name + u"/String";
-        for (std::size_t later = row + 1; later < Source.size(); ++later) {
-            if (Name_Of(Source[later]) == twin) {
-                Source[later].Get_Item_Growing(3) = u"N NT";
-                break;
-            }
-        }
+        const std::vector<std::size_t>& twins = Rows_Named(name + u"/String");
+        const auto twin = std::upper_bound(twins.begin(), twins.end(), row);
+        if (twin != twins.end()) Source[*twin].Get_Item_Growing(3) = u"N NT";
 
         for (const Link_Position& position : Read_Positions(Source[row].Get_Item(1)))
             Copy_Element(link, position);
@@ -175,12 +177,12 @@ private:
 
     void Copy_Element(const Link& link, const Link_Position& position) {
         const WideString element = link.Kind + position.Number;
-        for (std::size_t start = 0; start < Source.size(); ++start) {
-            if (Name_Of(Source[start]) != element) continue;
+        for (std::size_t start : Rows_Named(element)) {
             for (std::size_t row = start; row < Source.size(); ++row) {
                 const WideString& name = Name_Of(Source[row]);
                 if (row != start && !Belongs_To_Element(name, element) && !Starts_With(name, u" ")) break;
                 if (Source[row].size() < Field_Cells_Min) continue;
+                if (Result.size() >= Stream_Filter::Expansion_Copy_Max) return;
                 Copy_Row(link, position, element, row);
             }
         }
@@ -198,17 +200,17 @@ private:
                 // already follows the link.
                 const WideString field = element + name.substr(alternative_prefix.size());
                 if (row <= link.Row) return;
-                for (std::size_t between = link.Row + 1; between < row; ++between)
-                    if (Name_Of(Source[between]) == field) return;
+                const std::vector<std::size_t>& same = Rows_Named(field);
+                const auto after_link = std::upper_bound(same.begin(), same.end(), link.Row);
+                if (after_link != same.end() && *after_link < row) return;
                 name = field;
             } else if (alternative.empty()) {
                 name = element + u"-Alt" + position.Alternative + rest;
                 // The chosen alternative's value of the same field replaces the element's own.
                 const WideString alternative_field = alternative_prefix + rest;
-                std::size_t found = WideString::npos;
-                for (std::size_t later = link.Row + 1; later < Source.size(); ++later)
-                    if (Name_Of(Source[later]) == alternative_field) found = later;
-                if (found != WideString::npos) {
+                const std::vector<std::size_t>& alternatives = Rows_Named(alternative_field);
+                if (!alternatives.empty() && alternatives.back() > link.Row) {
+                    const std::size_t found = alternatives.back();
                     copy.Get_Item_Growing(1) = Source[found].Get_Item(1);
                     // A polar position replaces a channel layout that the alternative itself does not carry.
                     if (Ends_With(alternative_field, u" Position_Polar") &&
@@ -227,8 +229,16 @@ private:
         Result.push_back(std::move(copy));
     }
 
+    const std::vector<std::size_t>& Rows_Named(const std::u16string& name) const {
+        static const std::vector<std::size_t> none;
+        const auto found = Rows_By_Name.find(name);
+        return found == Rows_By_Name.end() ? none : found->second;
+    }
+
     WideStringTable& Source;
     WideStringTable Result;
+    // Rows of the source by name, in order: the lookups of a pass stay linear in the rows.
+    std::unordered_map<std::u16string, std::vector<std::size_t>> Rows_By_Name;
 };
 
 // Display name (cell 4) of every field row: an element row that heads fields is shown with its number counted from
@@ -388,6 +398,13 @@ void Stream_Filter::Expand_Linked_Fields(Extra_Field_Tables* tables) {
     Restore_Unexpanded();
     if (Unexpanded) Expand_Tables();
     Write_Display_Names();
+}
+
+void Stream_Filter::Forget_Extra_Field_Tables(const Extra_Field_Tables* tables) {
+    if (!tables || tables != Remembered_Tables) return;
+    Remembered_Tables = nullptr;
+    Unexpanded_Held = false;
+    if (Unexpanded) *Unexpanded = Extra_Field_Tables();
 }
 
 void Stream_Filter::Restore_Unexpanded() {

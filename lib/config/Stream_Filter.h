@@ -26,6 +26,9 @@ public:
     // stream ends its kind's part of a pass.
     static constexpr int Expansion_Pass_Max = 6;
     static constexpr std::size_t Expansion_Row_Max = 4096;
+    // Rows a stream's table may reach by copies of linked elements within one pass; metadata that links the same
+    // large elements from many places would otherwise grow without bound.
+    static constexpr std::size_t Expansion_Copy_Max = 131072;
     // The number of a removed duplicate target, and the answer of a lookup that finds nothing.
     static constexpr std::uint64_t No_Target = ~std::uint64_t(0);
 
@@ -60,9 +63,11 @@ public:
     // Switches the store of un-expanded tables, then runs the linked-field step on the remembered tables.
     void Set_File_ExpandSubs(bool on);
     // Remembers the tables when given (they stay owned by the caller, who must call again with new tables and
-    // never after they are gone), then undoes an earlier expansion, expands again when "file_expandsubs" is on,
-    // and rebuilds the display names.
+    // never after they are gone, see Forget_Extra_Field_Tables), then undoes an earlier expansion, expands again when
+    // "file_expandsubs" is on, and rebuilds the display names.
     void Expand_Linked_Fields(Extra_Field_Tables* tables = nullptr);
+    // Drops the remembered tables when they are these (their parser is going), so that no later step reaches them.
+    void Forget_Extra_Field_Tables(const Extra_Field_Tables* tables);
 
 private:
     std::map<std::uint16_t, bool> File_Filter;

@@ -45,6 +45,7 @@ TEST(CaptionProbe, ValuesGiveTheirRules) {
         {u"mpeg-4+0%+100%", {Rule(Percent, 0, Percent, 100, "MPEG-4")}},
         {u"ALL-MXF", {Rule(Percent, 50, Seconds, 30, "-MXF")}},
         {u"all", {Rule(Percent, 50, Seconds, 30)}},
+        {u"all-", {Rule(Percent, 50, Seconds, 30)}}, // excludes nothing
         {u"2k+1E", {Rule(Bytes, 2048, Bytes, std::uint64_t(1) << 60)}},
         {u"00:01:30+10s", {Rule(Seconds, 90, Seconds, 10)}},
         {u"2m+00:00:05:12", {Rule(Seconds, 120, Seconds, 5)}},

@@ -196,6 +196,32 @@ TEST(StreamFilter, SwitchingExpansionOffRestoresTheFilledRows) {
     }
 }
 
+TEST(StreamFilter, NewTablesNeverReceiveRowsOfEarlierOnes) {
+    Use_Default_Language();
+    Stream_Filter filter;
+    filter.Set_File_ExpandSubs(true);
+    Stream_Filter::Extra_Field_Tables first;
+    first[Audio].push_back(Table(Linked_Metadata));
+    filter.Expand_Linked_Fields(&first);
+
+    Stream_Filter::Extra_Field_Tables second;
+    second[Audio].push_back(Table({{u"Other", u"1"}}));
+    filter.Expand_Linked_Fields(&second);
+    filter.Set_File_ExpandSubs(false);
+    EXPECT_EQ(Fields_Of(second[Audio][0]), Field_Pairs({{u"Other", u"1"}}));
+    // The first tables keep their expansion: they are no longer the ones remembered.
+    EXPECT_EQ(first[Audio][0].size(), 10U);
+
+    // Forgotten tables are left alone by later switches.
+    filter.Forget_Extra_Field_Tables(&first);
+    filter.Set_File_ExpandSubs(true);
+    EXPECT_EQ(second[Audio][0].size(), 1U);
+    filter.Forget_Extra_Field_Tables(&second);
+    second[Audio][0][0][0] = u"Changed";
+    filter.Set_File_ExpandSubs(false);
+    EXPECT_EQ(second[Audio][0][0].Get_Item(0), u"Changed");
+}
+
 TEST(StreamFilter, ExpansionWithoutTablesDoesNothing) {
     Stream_Filter filter;
     filter.Set_File_ExpandSubs(true);
@@ -235,6 +261,23 @@ TEST(StreamFilter, ElementRunStopsAtAnotherElement) {
     EXPECT_EQ(Fields_Of(table)[0], std::make_pair(WideString(u" Object1"), WideString()));
     EXPECT_EQ(Fields_Of(table)[1], std::make_pair(WideString(u" Object1 Gain"), WideString(u"1")));
     EXPECT_EQ(table[2].Get_Item(0), u"Object1");
+}
+
+TEST(StreamFilter, CopiesOfLinkedElementsAreBounded) {
+    // One link naming the same large element many times.
+    Field_Pairs fields;
+    WideString positions = u"0";
+    for (int i = 1; i < 250; ++i)
+        positions += u" + 0";
+    fields.emplace_back(u"Content0 LinkedTo_Object_Pos", positions);
+    fields.emplace_back(u"Object0", u"");
+    for (int i = 0; i < 600; ++i)
+        fields.emplace_back(u"Object0 Field" + WideString().Format_Int32u(i), u"");
+    const WideStringTable table = Expanded(fields);
+    EXPECT_LE(table.size(), Stream_Filter::Expansion_Copy_Max + fields.size());
+    EXPECT_GE(table.size(), Stream_Filter::Expansion_Copy_Max);
+    // The walk goes on after the bound: the element's own rows are kept.
+    EXPECT_EQ(table.back().Get_Item(0), u"Object0 Field599");
 }
 
 TEST(StreamFilter, AlternativeTakesItsValuesAndFields) {
