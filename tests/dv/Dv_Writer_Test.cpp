@@ -6,6 +6,9 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <vector>
 
 using namespace trelvox_test;
@@ -268,4 +271,36 @@ TEST(DvWriter, FramesCountOn) {
             EXPECT_EQ(abst[0] & 1, 1u);
             EXPECT_EQ(abst[3] << 16 | abst[4] << 8 | abst[5], abst[0] << 16 | abst[1] << 8 | abst[2]);
         }
+}
+
+// The committed writer fixtures are what the writer makes from the options in tests/fixtures/README; a change
+// of the writer's output shows here and calls for new fixtures.
+TEST(DvWriter, CleanFixturesMatchTheWriter) {
+    struct Case {
+        const char* Name;
+        Dv_System System;
+        Dv_Rate Rate;
+        uint64_t Frames;
+        Dv_Timecode Timecode;
+    };
+    const Case cases[] = {
+        {"pal-clean-10.dv", Dv_System::System_625_50, Dv_Rate::Rate_25, 10, {10, 0, 0, 0, false}},
+        {"ntsc-clean-10.dv", Dv_System::System_525_60, Dv_Rate::Rate_25, 10, {10, 0, 0, 0, true}},
+        {"dv50-ntsc-4.dv", Dv_System::System_525_60, Dv_Rate::Rate_50, 4, {1, 0, 0, 0, true}},
+    };
+    for (const auto& c : cases) {
+        Dv_Stream_Options options;
+        options.System = c.System;
+        options.Rate = c.Rate;
+        Dv_Frame first;
+        first.Timecode = c.Timecode;
+        first.Recorded_Date = Dv_Date{2003, 6, 20};
+        first.Recorded_Time = Dv_Time{12, 34, 56};
+        auto made = Dv_Writer(options).Make_Stream(first, c.Frames);
+
+        std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + c.Name, std::ios::binary);
+        ASSERT_TRUE(file) << c.Name;
+        std::vector<uint8_t> committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(made == committed) << c.Name;
+    }
 }

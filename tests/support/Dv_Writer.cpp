@@ -252,12 +252,15 @@ void Dv_Writer::Write_Frame(std::vector<uint8_t>& out, const Dv_Frame& frame, ui
                 put(vaux[position / 15] + 3 + 5 * (position % 15), pack);
             };
             const unsigned main = dseq % 2 == 0 ? 39 : 0;
-            vaux_pack(main,
-                      {0x60, 0xFF, 0xFF, static_cast<uint8_t>((is_50 ? 0x20 : 0x00) | (video_stype & 0x1F)), 0xFF});
+            // Source: TVCH, B/W, EN and CLF all ones; SRC 3; 50/60; STYPE; TUN/VISC all ones.
+            vaux_pack(main, {0x60, 0xFF, 0xFF,
+                             static_cast<uint8_t>(0xC0 | (is_50 ? 0x20 : 0x00) | (video_stype & 0x1F)), 0xFF});
+            // Source control: copy free, no information on input and compression; REC S 1, original recording,
+            // DISP; FF, FS, FC 1, IL, SF 1, SC 1, BCS 0; GEN all ones.
             vaux_pack(main + 1,
                       {0x61, 0x3F, static_cast<uint8_t>(0xC8 | (Stream.Disp & 7)),
                        static_cast<uint8_t>((Stream.Frame_Field ? 0x80 : 0) | (Stream.First_Field_Is_1 ? 0x40 : 0) |
-                                            (Stream.Interlaced ? 0x10 : 0)),
+                                            (Stream.Interlaced ? 0x10 : 0) | 0x2C),
                        0xFF});
             if (frame.Recorded_Date) vaux_pack(main + 2, Dv_Date_Pack(0x62, *frame.Recorded_Date));
             if (frame.Recorded_Time) vaux_pack(main + 3, Dv_Time_Pack(0x63, *frame.Recorded_Time));
@@ -269,15 +272,15 @@ void Dv_Writer::Write_Frame(std::vector<uint8_t>& out, const Dv_Frame& frame, ui
             // Audio blocks, each followed by 15 video blocks. AAUX main packs: blocks 3-6 of even sequences,
             // 0-3 of odd ones (IEC 61834-4).
             const unsigned aaux_first = dseq % 2 == 0 ? 3 : 0;
+            const uint8_t audio_mode = Stream.Audio_Mode.value_or(dseq < sequences / 2 ? 0 : 1);
             for (uint8_t a = 0; a < 9; ++a) {
                 uint8_t* b = block_at(Dv_Section::Audio, a, 0xF);
                 std::array<uint8_t, 5> pack = empty;
                 if (Stream.Audio && a >= aaux_first && a < aaux_first + 4) {
                     switch (a - aaux_first) {
-                    case 0: // source: LF, AF; SM, CHN, PA, AM; ML, 50/60, STYPE; EF, TC, SMP, QU
-                        pack = {0x50, static_cast<uint8_t>((Stream.Locked_Mode ? 0x80 : 0) | 0x40 | af),
-                                static_cast<uint8_t>((qu == 1 && smp == 2 ? 0x20 : 0x00) | 0x10 |
-                                                     (Stream.Audio_Mode & 0x0F)),
+                    case 0: // source: LF, AF; SM, CHN, PA (0: a pair), AM; ML, 50/60, STYPE; EF, TC, SMP, QU
+                        pack = {0x50, static_cast<uint8_t>((Stream.Lf_Bit ? 0x80 : 0) | 0x40 | af),
+                                static_cast<uint8_t>((qu == 1 && smp == 2 ? 0x20 : 0x00) | (audio_mode & 0x0F)),
                                 static_cast<uint8_t>(0xC0 | (is_50 ? 0x20 : 0) | (audio_stype & 0x1F)),
                                 static_cast<uint8_t>(0x80 | smp << 3 | qu)};
                         break;

@@ -93,11 +93,15 @@ struct Dv_Stream_Options {
 
     // Audio (AAUX). Without audio the audio blocks carry empty packs (0xFF) and silent samples.
     bool Audio = true;
-    uint32_t Sampling_Rate = 48000;     // 48000, 44100 or 32000 (SMP 0, 1, 2)
-    uint8_t Bit_Depth = 16;             // 16 or 12 (QU 0, 1)
-    bool Locked_Mode = false;           // the LF bit as stored; the library reads a set bit as locked audio
+    uint32_t Sampling_Rate = 48000; // 48000, 44100 or 32000 (SMP 0, 1, 2)
+    uint8_t Bit_Depth = 16;         // 16 or 12 (QU 0, 1)
+    // LF bit of the AAUX source pack as stored. IEC 61834-4 writes 1 for unlocked audio (as consumer recorders
+    // do); the library's stream description reads a set bit as its locked-mode flag.
+    bool Lf_Bit = false;
     std::optional<uint8_t> Audio_Stype; // 0 (two channels per DIF channel), 2 for 50 Mbit/s, 3 for 100 Mbit/s
-    uint8_t Audio_Mode = 0;             // AM of the source pack (0x0F: no valid audio)
+    // AM of the source pack: unless given, 0 in the first half of each channel's DIF sequences and 1 in the
+    // second (the two channels of a pair); 0x0F marks no valid audio.
+    std::optional<uint8_t> Audio_Mode;
 
     // Absolute track numbers in the subcode IDs (ABST/BF); frame n starts at track
     // First_Track + n x (DIF sequences per frame). Off: the ID bits are all ones.

@@ -23,7 +23,7 @@ const char* const Usage =
     "  --aspect 4:3|16:9           display aspect ratio (default 4:3)\n"
     "  --audio 48000|44100|32000|none  sampling rate (default 48000)\n"
     "  --bits 16|12                audio sample size (default 16)\n"
-    "  --locked                    set the AAUX locked-mode bit\n"
+    "  --lf-bit                    set the LF bit of the AAUX source pack (read as locked audio)\n"
     "  --apt N                     track application ID (default 0 at 25 Mbit/s, else 1)\n"
     "  --arb N                     arbitrary bits of frame 0 (counted on modulo 12; 15 none, the default)\n"
     "  --caption HHHHHHHH          closed-caption pack bytes in every frame (hexadecimal)\n"
@@ -182,8 +182,8 @@ int main(int argc, char** argv) {
             unsigned long bits = Number(value());
             if (bits != 16 && bits != 12) Fail("bits must be 16 or 12");
             options.Bit_Depth = static_cast<uint8_t>(bits);
-        } else if (option == "--locked") {
-            options.Locked_Mode = true;
+        } else if (option == "--lf-bit") {
+            options.Lf_Bit = true;
         } else if (option == "--apt") {
             options.Apt = static_cast<uint8_t>(Number(value()) & 7);
         } else if (option == "--arb") {
