@@ -1,6 +1,7 @@
 #include "config/Global_Config.h"
 
 #include "config/Codec_Tables.h"
+#include "config/Event_Sender.h"
 #include "config/Field_Definitions.h"
 
 #include "Os_File.h"
@@ -437,37 +438,9 @@ const vosk::WideString& Global_Config::Get_Iso639_2_From_Iso639_1(const vosk::Wi
 // ---- Global event callback ----
 
 vosk::WideString Global_Config::Set_Event_Callback(const vosk::WideString& value) {
-    static constexpr std::u16string_view Callback_Prefix = u"CallBack=memory://";
-    static constexpr std::u16string_view Handle_Prefix = u"UserHandle=memory://";
-    static constexpr std::u16string_view Handler_Prefix = u"UserHandler=memory://";
-    vosk::WideStringList items;
-    items.Set_Separator(0, u";");
-    items.Split_Text(value);
-
+    // The same registration text, read the same way, as the per-analysis holders.
     vosk::Mutex_Guard guard(Lock);
-    if (items.empty()) {
-        Event_Callback = nullptr;
-        Event_UserHandle = 0;
-        return {};
-    }
-    for (const vosk::WideString& item : items) {
-        const std::u16string_view text(item);
-        const auto number_after = [&item](std::size_t prefix_size) {
-            return vosk::WideString(item.substr(prefix_size)).Parse_Int64u(10);
-        };
-        if (text.starts_with(Callback_Prefix)) {
-            // The caller's function address, given in decimal through the programmatic interface.
-            Event_Callback = reinterpret_cast<Event_Callback_Function>(
-                static_cast<std::uintptr_t>(number_after(Callback_Prefix.size())));
-        } else if (text.starts_with(Handle_Prefix)) {
-            Event_UserHandle = number_after(Handle_Prefix.size());
-        } else if (text.starts_with(Handler_Prefix)) {
-            Event_UserHandle = number_after(Handler_Prefix.size());
-        } else {
-            return u"Problem during Event_CallBackFunction value parsing";
-        }
-    }
-    return {};
+    return Parse_Event_Callback_Text(value, Event_Callback, Event_UserHandle);
 }
 
 void Global_Config::Send_Global_Event(const void* record, std::uint64_t size) {

@@ -292,10 +292,10 @@ TEST_F(GlobalConfigAfterReset, CallbackRegistrationParsing) {
     EXPECT_EQ(Config.Set_Event_Callback(u"UserHandle=memory://9"), u"");
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Config.Get_Event_Callback()), 123u);
     EXPECT_EQ(Config.Get_Event_UserHandle(), 9u);
-    // Items before the bad one stay applied.
+    // A refused value leaves the registration as it was.
     EXPECT_EQ(Config.Set_Event_Callback(u"UserHandler=memory://5;Foo=1;CallBack=memory://1"),
               u"Problem during Event_CallBackFunction value parsing");
-    EXPECT_EQ(Config.Get_Event_UserHandle(), 5u);
+    EXPECT_EQ(Config.Get_Event_UserHandle(), 9u);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(Config.Get_Event_Callback()), 123u);
     EXPECT_EQ(Config.Set_Event_Callback(u""), u"");
     EXPECT_EQ(Config.Get_Event_Callback(), nullptr);
