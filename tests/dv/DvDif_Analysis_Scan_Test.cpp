@@ -415,6 +415,64 @@ TEST(DvDifScan, ContradictoryVauxBlockIsIgnored) {
     EXPECT_EQ(test.Dif.Video_STYPE, 255u);
 }
 
+TEST(DvDifScan, RecordedDateKeepsItsValueOnceContradicted) {
+    // Date packs of one frame, in block order: a first date, one that changes the day only (replaces it), one
+    // that changes everything (contradiction: dropped), then one that changes the day only again (no longer
+    // taken once the frame's date is incoherent).
+    Frame_Options options;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    const std::uint8_t dates[4][3] = {{9, 3, 5}, {10, 3, 5}, {11, 4, 6}, {12, 3, 5}};
+    for (unsigned sequence = 0; sequence < 4; ++sequence) {
+        std::uint8_t* pack = frame.data() + builder.Sequence_Offset(0, sequence) + Block + 3 + 8 + 3;
+        const std::uint8_t bytes[5] = {0x62, 0xFF, static_cast<std::uint8_t>(0xC0 | To_Bcd(dates[sequence][0])),
+                                       static_cast<std::uint8_t>(0xE0 | To_Bcd(dates[sequence][1])),
+                                       To_Bcd(dates[sequence][2])};
+        std::memcpy(pack, bytes, 5);
+    }
+    Analysis_Under_Test test;
+    test.Host.Callback = false;
+    test.Feed_Stream(frame);
+    test.Finish();
+    const std::string rows = test.Analysis.State.Level_Text_10.Encode_Utf8();
+    EXPECT_NE(rows.find("\t2005-03-10 XX:XX:XX.XXX\t"), std::string::npos) << rows;
+}
+
+TEST(DvDifScan, ExtraDataItemsHoldOnlyWhatTheirLengthByteCounts) {
+    // A frame start followed by 300 audio blocks of channel 0, sequence 0, each with a source control pack and a
+    // different repeated sample value (damaged data with no further frame start).
+    std::vector<std::uint8_t> stream(80, 0xFF);
+    const std::uint8_t header[5] = {0x1F, 0x07, 0x00, 0xBF, 0xF8};
+    std::memcpy(stream.data(), header, sizeof header);
+    for (unsigned i = 0; i < 300; ++i) {
+        std::vector<std::uint8_t> block(80, 0xFF);
+        const std::uint8_t id_and_pack[8] = {0x7F, 0x07, 0x00, 0x51, 0xFF, 0xFF, static_cast<std::uint8_t>(i), 0xFF};
+        std::memcpy(block.data(), id_and_pack, sizeof id_and_pack);
+        for (unsigned b = 8; b < 80; b += 2) {
+            block[b] = static_cast<std::uint8_t>(0x10 + (i >> 8));
+            block[b + 1] = static_cast<std::uint8_t>(i);
+        }
+        Append(stream, block);
+    }
+    Analysis_Under_Test test;
+    test.Feed_Stream(stream);
+    test.Finish();
+    const auto counts = test.Host.Counts();
+    ASSERT_EQ(counts.size(), 1u);
+    ASSERT_TRUE(counts[0]->Has_Extra_Data);
+    const auto& extra = counts[0]->Extra_Data;
+    ASSERT_EQ(extra.size(), (2u + 2 + 2 * 126) + (2u + 255));
+    EXPECT_EQ(extra[0], 254u); // channel, sequence and 126 values
+    EXPECT_EQ(extra[1], orbicle::DvDif_Extra_Audio_Values);
+    EXPECT_EQ(extra[4] | extra[5] << 8, 0x1000); // ascending values, the lowest first
+    const std::size_t speed = 4 + 2 * 126;
+    EXPECT_EQ(extra[speed], 255u);
+    EXPECT_EQ(extra[speed + 1], orbicle::DvDif_Extra_Speed_Bytes);
+    EXPECT_EQ(extra[speed + 2], 0u);
+    EXPECT_EQ(extra[speed + 2 + 254], 254u);
+    EXPECT_EQ(counts[0]->Audio_Table[0], 300u);
+}
+
 TEST(DvDifScan, DamagedInputNeverBreaksTheScan) {
     // Random bytes with a few frame starts: no crash, no read past the buffer, bounded state.
     std::mt19937 random(1234);
