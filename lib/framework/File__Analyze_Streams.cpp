@@ -1,0 +1,439 @@
+// Stream creation and removal, field queries and clearing, and the name index of the extra fields.
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "framework/Field_Rows.h"
+#include "framework/File__Analyze.h"
+#include "framework/Url_Display_Form.h"
+
+#include "Os_File.h"
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::size_t Kind_None = StreamKind_Count;
+
+const vosk::WideString& Empty_Text() {
+    return Global_Config::Get_Empty_String();
+}
+
+vosk::WideString Decimal(std::uint64_t value) {
+    return vosk::Make_WideString_Int64u(value);
+}
+
+std::uint64_t Stream_Count(const File__Analyze& parser, std::size_t k) {
+    return parser.Stream_Values && k < StreamKind_Count ? (*parser.Stream_Values)[k].size() : 0;
+}
+
+vosk::WideString Decode_Name(const char* name) {
+    vosk::WideString wide;
+    wide.Decode_Utf8(name);
+    if (wide.empty() && name && *name) wide.Decode_Latin1(name);
+    return wide;
+}
+
+void Forget_Extra_Field_Index(File__Analyze& parser) {
+    parser.Extra_Field_Index = Extra_Field_Index_Cache();
+}
+
+// Fills the name parts, the name and the times of the analysed file into the General stream.
+void Fill_File_Fields(File__Analyze& parser, std::uint64_t position) {
+    const StreamKind general = StreamKind::General;
+    const vosk::WideString& name = parser.Source_Name;
+    vosk::WideString folder, file_name, extension;
+    if (name.find(u"://") == vosk::WideString::npos) {
+        parser.Fill_Field_By_Name(general, position, "CompleteName", name);
+        folder = vosk::Get_Path_Directory(name);
+        file_name = vosk::Get_Path_Base_Name(name);
+        extension = vosk::Get_Path_Extension(name);
+    } else {
+        // A URL appears without its password and its query.
+        const vosk::WideString display = Url_Display_Form(name);
+        parser.Fill_Field_By_Name(general, position, "CompleteName", display);
+        const std::size_t path_start = Url_Path_Start(display);
+        const std::size_t separator = display.find_last_of(u"/\\");
+        if (separator != vosk::WideString::npos && separator >= path_start) {
+            folder = display.substr(0, separator);
+            const std::size_t dot = display.rfind(u'.');
+            if (dot == vosk::WideString::npos || dot < separator) {
+                file_name = display.substr(separator + 1);
+            } else {
+                file_name = display.substr(separator + 1, dot - separator - 1);
+                extension = display.substr(dot + 1);
+            }
+        }
+    }
+    parser.Fill_Field_By_Name(general, position, "FolderName", folder);
+    parser.Fill_Field_By_Name(general, position, "FileName", file_name);
+    parser.Fill_Field_By_Name(general, position, "FileExtension", extension);
+    const vosk::WideString stored_name = parser.Query_Field_By_Name(general, position, "FileName");
+    const vosk::WideString stored_extension = parser.Query_Field_By_Name(general, position, "FileExtension");
+    parser.Fill_Field_By_Name(general, position, "FileNameExtension",
+                              stored_extension.empty() ? stored_name
+                                                       : vosk::WideString(stored_name + u'.' + stored_extension));
+
+    if (name.find(u"://") != vosk::WideString::npos) return; // no local file times for a URL
+    vosk::Os_File file;
+    if (!file.Open(name, vosk::Os_File::Access_Read)) return;
+    parser.Fill_Field_By_Name(general, position, "File_Created_Date", file.Get_Created_Time_Utc());
+    parser.Fill_Field_By_Name(general, position, "File_Created_Date_Local", file.Get_Created_Time_Local());
+    parser.Fill_Field_By_Name(general, position, "File_Modified_Date", file.Get_Modified_Time_Utc());
+    parser.Fill_Field_By_Name(general, position, "File_Modified_Date_Local", file.Get_Modified_Time_Local());
+}
+
+// The row that follows a field is one of its display forms when it is named after it, followed by "/" or by
+// "_Proportion".
+bool Is_Display_Form_Of(const std::string& field, const std::string& next) {
+    if (next.size() <= field.size() || next.compare(0, field.size(), field) != 0) return false;
+    return next[field.size()] == '/' || next.compare(field.size(), std::string::npos, "_Proportion") == 0;
+}
+
+} // namespace
+
+// ---- Stream creation and removal ----
+
+std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t position) {
+    const std::size_t k = Index_Of(kind);
+    if (k > Kind_None) return No_Value;
+    if (k == Kind_None) {
+        Last_Stream_Kind = StreamKind::None;
+        Last_Stream_Position = No_Value;
+        return 0;
+    }
+    if (!Stream_Values || !Stream_Extra_Fields) return No_Value; // not attached to an analysis
+
+    auto& values = (*Stream_Values)[k];
+    auto& extras = (*Stream_Extra_Fields)[k];
+    extras.resize(values.size());    // the two tables of a kind always hold the same streams
+    Forget_Extra_Field_Index(*this); // the tables of the kind may move
+
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    vosk::WideStringList new_values;
+    new_values.resize(rows.Size());
+    if (position < values.size()) {
+        values.insert(values.begin() + static_cast<std::ptrdiff_t>(position), std::move(new_values));
+        extras.insert(extras.begin() + static_cast<std::ptrdiff_t>(position), vosk::WideStringTable());
+    } else {
+        position = values.size();
+        values.push_back(std::move(new_values));
+        extras.emplace_back();
+    }
+    Last_Stream_Kind = kind;
+    Last_Stream_Position = position;
+
+    // The values filled before the stream existed, taken out before anything else is filled (a fill for a
+    // General stream that does not exist yet would otherwise take the values that wait without a kind).
+    const std::size_t source = Pending_Fields[k].empty() ? Kind_None : k;
+    auto pending = std::move(Pending_Fields[source]);
+    Pending_Fields[source].clear();
+    auto options = std::move(Pending_Field_Options[source]);
+    Pending_Field_Options[source].clear();
+
+    Global_Config& config = Global_Config::Instance();
+    Fill_Field(kind, position, rows[Known_Field::Count], Decimal(Count_Streams(kind, position)));
+    const vosk::WideString kind_name = config.Get_Field_Info(kind, rows[Known_Field::StreamKind], InfoColumn::Value);
+    Fill_Field(kind, position, rows[Known_Field::StreamKind], kind_name);
+    Fill_Field(kind, position, rows[Known_Field::StreamKind_String], config.Translate(kind_name), true);
+    Fill_StreamCount(kind);
+
+    const std::uint64_t count = values.size();
+    const std::uint64_t id_row = rows[Known_Field::StreamKindID];
+    const std::uint64_t pos_row = rows[Known_Field::StreamKindPos];
+    if (count == 1) {
+        Fill_Field(kind, position, id_row, u"0", true);
+        Clear_Field(kind, position, pos_row);
+    } else {
+        // The first stream of a kind gets its position once a second one arrives.
+        for (std::uint64_t i = count == 2 ? 0 : position; i < count; ++i) {
+            Fill_Field(kind, i, id_row, Decimal(i), true);
+            Fill_Field(kind, i, pos_row, Decimal(i + 1), true);
+        }
+    }
+
+    const bool is_sub = Is_Sub_Parser || (Per_File_Config && Per_File_Config->Get_File_IsSub());
+    if (!is_sub && kind != StreamKind::General) {
+        const std::string count_name =
+            Query_Field_By_Index_Ref(kind, 0, rows[Known_Field::StreamKind]).Encode_Utf8() + "Count";
+        Fill_Field_By_Name(StreamKind::General, 0, count_name.c_str(), Decimal(count), true);
+    }
+    if (kind == StreamKind::General) {
+        if (!is_sub && !Source_Name.empty()) Fill_File_Fields(*this, position);
+        if (Source_Size != No_Value && (!is_sub || !Source_Name.empty()))
+            Fill_Field_By_Name(kind, position, "FileSize", Decimal(Source_Size));
+    }
+
+    for (const auto& [key, value] : pending) {
+        if (!key.empty() && key.Is_All_Digits()) {
+            Fill_Field(kind, position, key.Parse_Int64u(), value);
+            continue;
+        }
+        const std::string name = key.Encode_Utf8();
+        Fill_Field_By_Name(kind, position, name.c_str(), value);
+        if (!Query_Field_By_Name_Ref(kind, position, "Demux_InitBytes").empty())
+            Set_Field_Options(kind, position, name.c_str(), "N NT");
+        const auto option = options.find(name);
+        if (option != options.end()) Set_Field_Options(kind, position, name.c_str(), option->second.c_str());
+    }
+    return position;
+}
+
+std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t position) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || position >= Stream_Count(*this, k)) return No_Value;
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const std::uint64_t old_count = Stream_Count(*this, k);
+
+    const bool is_sub = Is_Sub_Parser || (Per_File_Config && Per_File_Config->Get_File_IsSub());
+    if (!is_sub && kind != StreamKind::General) {
+        const std::string kind_name = Query_Field_By_Index_Ref(kind, 0, rows[Known_Field::StreamKind]).Encode_Utf8();
+        for (const char* suffix : {"_Codec_List", "_Language_List", "_Format_List", "_Format_WithHint_List"}) {
+            const std::string list_name = kind_name + suffix;
+            vosk::WideStringList items;
+            items.Set_Separator(0, u" / ");
+            items.Split_Text(Query_Field_By_Name(StreamKind::General, 0, list_name.c_str()));
+            if (position < items.size()) items.erase(items.begin() + static_cast<std::ptrdiff_t>(position));
+            Fill_Field_By_Name(StreamKind::General, 0, list_name.c_str(), items.Join_Text(), true);
+        }
+        const std::string count_name = kind_name + "Count";
+        Fill_Field_By_Name(StreamKind::General, 0, count_name.c_str(), Decimal(old_count - 1), true);
+    }
+
+    auto& values = (*Stream_Values)[k];
+    auto& extras = (*Stream_Extra_Fields)[k];
+    values.erase(values.begin() + static_cast<std::ptrdiff_t>(position));
+    if (position < extras.size()) extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(position));
+    extras.resize(values.size());
+    Forget_Extra_Field_Index(*this);
+    Fill_StreamCount(kind);
+
+    const std::uint64_t count = values.size();
+    for (std::uint64_t i = count == 1 ? 0 : position; i < count; ++i) {
+        Fill_Field(kind, i, rows[Known_Field::StreamKindID], Decimal(i), true);
+        if (count >= 2)
+            Fill_Field(kind, i, rows[Known_Field::StreamKindPos], Decimal(i + 1), true);
+        else
+            Clear_Field(kind, i, rows[Known_Field::StreamKindPos]);
+    }
+    Last_Stream_Kind = StreamKind::None;
+    Last_Stream_Position = No_Value;
+    return count - 1; // all ones when no stream is left
+}
+
+void File__Analyze::Fill_StreamCount(StreamKind kind) {
+    const std::size_t k = Index_Of(kind);
+    const std::uint64_t count = Stream_Count(*this, k);
+    if (count == 0) return;
+    const vosk::WideString text = Decimal(count);
+    const std::uint64_t row = Field_Rows::Of(kind)[Known_Field::StreamCount];
+    for (vosk::WideStringList& stream : (*Stream_Values)[k])
+        stream.Get_Item_Growing(row) = text;
+    Status_Word |= Status_Updated;
+}
+
+void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || !Stream_Values || !Stream_Extra_Fields) return;
+    (*Stream_Values)[k].clear();
+    (*Stream_Extra_Fields)[k].clear();
+    Forget_Extra_Field_Index(*this);
+}
+
+void File__Analyze::Clear_All_Streams() {
+    if (!Stream_Values || !Stream_Extra_Fields) return;
+    for (auto& streams : *Stream_Values)
+        streams.clear();
+    for (auto& tables : *Stream_Extra_Fields)
+        tables.clear();
+    Forget_Extra_Field_Index(*this);
+}
+
+// ---- Queries ----
+
+vosk::WideString File__Analyze::Query_Field_By_Index(StreamKind kind, std::uint64_t position, std::uint64_t index,
+                                                     InfoColumn info) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || position >= Stream_Count(*this, k)) return {};
+    return Get_Field_By_Index(kind, position, index, info);
+}
+
+vosk::WideString File__Analyze::Query_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name,
+                                                    InfoColumn info) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || position >= Stream_Count(*this, k)) return {};
+    return Query_Field_By_Name_Ref(kind, position, name, info);
+}
+
+const vosk::WideString& File__Analyze::Query_Field_By_Index_Ref(StreamKind kind, std::uint64_t position,
+                                                                std::uint64_t index, InfoColumn info) {
+    const std::size_t k = Index_Of(kind);
+    if (k > Kind_None || Index_Of(info) >= InfoColumn_Count) return Empty_Text();
+    if (k < StreamKind_Count && position < Stream_Count(*this, k) && index < Count_Streams(kind, position))
+        return Get_Field_By_Index(kind, position, index, info);
+    // Otherwise what waits for a stream that does not exist yet.
+    if (index == No_Value) return Empty_Text();
+    const vosk::WideString key = Decimal(index);
+    for (const auto& entry : Pending_Fields[k])
+        if (entry.first == key) return entry.second;
+    return Empty_Text();
+}
+
+const vosk::WideString& File__Analyze::Query_Field_By_Name_Ref(StreamKind kind, std::uint64_t position,
+                                                               const char* name, InfoColumn info) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || !name || !*name || Index_Of(info) >= InfoColumn_Count) return Empty_Text();
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const std::uint64_t row = rows.Find(name);
+    if (info != InfoColumn::Value) {
+        if (row == No_Value) return Empty_Text();
+        return Global_Config::Instance().Get_Field_Info(kind, row, info);
+    }
+    const std::uint64_t count = Stream_Count(*this, k);
+    if (row != No_Value) {
+        if (position >= count) return Empty_Text();
+        return (*Stream_Values)[k][position].Get_Item(row);
+    }
+    const vosk::WideString wide_name = Decode_Name(name);
+    if (position == count) {
+        // The stream that the next creation of this kind will append: what waits for it.
+        for (const auto& entry : Pending_Fields[k])
+            if (entry.first == wide_name) return entry.second;
+        return Empty_Text();
+    }
+    if (position > count || !Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Empty_Text();
+    const vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
+    const std::uint64_t found = Find_Extra_Field(extra, wide_name);
+    if (found == No_Value) return Empty_Text();
+    return extra[found].Get_Item(Index_Of(InfoColumn::Value));
+}
+
+// ---- Clearing ----
+
+void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || position >= Stream_Count(*this, k) || index == No_Value) return;
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const std::uint64_t defined = rows.Size();
+    if (index >= defined) {
+        if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return;
+        vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
+        const std::uint64_t row = index - defined;
+        if (row >= extra.size()) return;
+        const vosk::WideString name = extra[row].Get_Item(0);
+        extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(row));
+        Extra_Field_Removed(extra, row, name);
+        return;
+    }
+    vosk::WideStringList& values = (*Stream_Values)[k][position];
+    if (index >= values.size()) return;
+    values[index].clear();
+    if (!Global_Config::Instance().Get_ReadByHuman()) return;
+
+    // The readable forms that follow the field in its table.
+    const std::string& name = rows.Name(index);
+    const std::string& unit = rows.Unit(index);
+    std::uint64_t forms = 0;
+    if (unit == " byte")
+        forms = name.find("StreamSize") != std::string::npos ? 7 : 5;
+    else if (unit == " ms")
+        forms = 6;
+    else if (!unit.empty() || rows.Name(index + 1).find("/String") != std::string::npos)
+        forms = 1;
+    for (std::uint64_t row = index + 1; row <= index + forms && row < defined; ++row) {
+        if (!Is_Display_Form_Of(name, rows.Name(row))) break;
+        if (row < values.size()) values[row].clear();
+    }
+}
+
+void File__Analyze::Clear_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name) {
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || !name || !*name) return;
+    const vosk::WideString wide_name = Decode_Name(name);
+    if (position < Stream_Count(*this, k)) {
+        const std::uint64_t row = Field_Rows::Of(kind).Find(name);
+        if (row != No_Value) {
+            Clear_Field(kind, position, row);
+            return;
+        }
+        vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
+        const std::uint64_t found = Find_Extra_Field(extra, wide_name);
+        if (found != No_Value && extra[found].size() > Index_Of(InfoColumn::Value))
+            extra[found][Index_Of(InfoColumn::Value)].clear();
+        return;
+    }
+    auto& pending = Pending_Fields[k];
+    std::erase_if(pending, [&](const auto& entry) { return entry.first == wide_name; });
+}
+
+// ---- Name index of the extra fields ----
+
+std::uint64_t File__Analyze::Find_Extra_Field(const vosk::WideStringTable& table, const vosk::WideString& name) {
+    Extra_Field_Index_Cache& index = Extra_Field_Index;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const vosk::WideStringList* first = table.empty() ? nullptr : table.data();
+        if (index.Table != &table || index.First_Row != first || index.Row_Count != table.size()) {
+            index.Rows.clear();
+            for (std::uint64_t row = 0; row < table.size(); ++row)
+                if (!table[row].empty()) index.Rows.emplace(table[row][0], row); // the first row of a name wins
+            index.Table = &table;
+            index.First_Row = first;
+            index.Row_Count = table.size();
+        }
+        const auto found = index.Rows.find(name);
+        if (found == index.Rows.end()) return No_Value;
+        const std::uint64_t row = found->second;
+        if (row < table.size() && table[row].Get_Item(0) == name) return row;
+        index.Table = nullptr; // out of step: rebuild once
+    }
+    return No_Value;
+}
+
+void File__Analyze::Extra_Field_Inserted(const vosk::WideStringTable& table, std::uint64_t row) {
+    Extra_Field_Index_Cache& index = Extra_Field_Index;
+    if (index.Table != &table || index.Row_Count + 1 != table.size() || row >= table.size()) {
+        index = Extra_Field_Index_Cache();
+        return;
+    }
+    if (row < index.Row_Count)
+        for (auto& entry : index.Rows)
+            if (entry.second >= row) ++entry.second;
+    const vosk::WideString& name = table[row].Get_Item(0);
+    const auto found = index.Rows.find(name);
+    if (found == index.Rows.end())
+        index.Rows.emplace(name, row);
+    else if (found->second > row)
+        found->second = row;
+    index.Row_Count = table.size();
+    index.First_Row = table.data();
+}
+
+void File__Analyze::Extra_Field_Removed(const vosk::WideStringTable& table, std::uint64_t row,
+                                        const vosk::WideString& name) {
+    Extra_Field_Index_Cache& index = Extra_Field_Index;
+    if (index.Table != &table || index.Row_Count != table.size() + 1) {
+        index = Extra_Field_Index_Cache();
+        return;
+    }
+    for (auto& entry : index.Rows)
+        if (entry.second > row) --entry.second;
+    const auto found = index.Rows.find(name);
+    if (found != index.Rows.end() && found->second == row) {
+        std::uint64_t next = No_Value;
+        for (std::uint64_t r = row; r < table.size(); ++r)
+            if (table[r].Get_Item(0) == name) {
+                next = r;
+                break;
+            }
+        if (next == No_Value)
+            index.Rows.erase(found);
+        else
+            found->second = next;
+    }
+    index.Row_Count = table.size();
+    index.First_Row = table.empty() ? nullptr : table.data();
+}
+
+std::uint64_t File__Analyze::Source_Field_Offset(std::uint64_t index) {
+    return Field_Rows::Of(StreamKind::Video).Source_Offset(index);
+}
+
+} // namespace orbicle

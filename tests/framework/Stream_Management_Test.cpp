@@ -1,0 +1,214 @@
+#include "Fill_Test_Support.h"
+
+#include "Os_File.h"
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+namespace fill_test {
+namespace {
+
+using Stream_Management = Fill_Test;
+
+TEST_F(Stream_Management, NumbersStreamsOfAKind) {
+    Parser.Create_Stream(StreamKind::General);
+    EXPECT_EQ(Parser.Create_Stream(StreamKind::Audio), 0u);
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamKindID"), u"0");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamKindPos"), u"");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamKind"), u"Audio");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamCount"), u"1");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "Count"), vosk::Make_WideString_Int64u(Rows(StreamKind::Audio)));
+    EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"1");
+
+    EXPECT_EQ(Parser.Create_Stream(StreamKind::Audio), 1u);
+    EXPECT_EQ(Parser.Last_Stream_Kind, StreamKind::Audio);
+    EXPECT_EQ(Parser.Last_Stream_Position, 1u);
+    for (std::uint64_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(Get(StreamKind::Audio, i, "StreamKindID"), vosk::Make_WideString_Int64u(i));
+        EXPECT_EQ(Get(StreamKind::Audio, i, "StreamKindPos"), vosk::Make_WideString_Int64u(i + 1));
+        EXPECT_EQ(Get(StreamKind::Audio, i, "StreamCount"), u"2");
+    }
+    EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"2");
+
+    // Removing one of two: the one left is alone again.
+    EXPECT_EQ(Parser.Remove_Stream(StreamKind::Audio, 0), 0u);
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamKindID"), u"0");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamKindPos"), u"");
+    EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"1");
+    EXPECT_EQ(Parser.Last_Stream_Kind, StreamKind::None);
+    EXPECT_EQ(Parser.Remove_Stream(StreamKind::Audio, 0), No_Value); // none left
+    EXPECT_EQ(Parser.Remove_Stream(StreamKind::Audio, 0), No_Value); // nothing to remove
+}
+
+TEST_F(Stream_Management, InsertingRenumbersTheFollowingStreams) {
+    for (int i = 0; i < 3; ++i) {
+        Parser.Create_Stream(StreamKind::Video);
+        Set(StreamKind::Video, static_cast<std::uint64_t>(i), "Title", i == 0 ? u"a" : i == 1 ? u"b" : u"c");
+    }
+    EXPECT_EQ(Parser.Create_Stream(StreamKind::Video, 0), 0u);
+    const char16_t* titles[] = {u"", u"a", u"b", u"c"};
+    for (std::uint64_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(Get(StreamKind::Video, i, "Title"), titles[i]);
+        EXPECT_EQ(Get(StreamKind::Video, i, "StreamKindID"), vosk::Make_WideString_Int64u(i));
+        EXPECT_EQ(Get(StreamKind::Video, i, "StreamKindPos"), vosk::Make_WideString_Int64u(i + 1));
+        EXPECT_EQ(Get(StreamKind::Video, i, "StreamCount"), u"4");
+    }
+    EXPECT_EQ(Parser.Create_Stream(StreamKind::None), 0u);
+    EXPECT_EQ(Parser.Last_Stream_Kind, StreamKind::None);
+    EXPECT_EQ(Parser.Create_Stream(static_cast<StreamKind>(8)), No_Value);
+    EXPECT_EQ(Parser.Count_Streams(StreamKind::Video), 4u);
+}
+
+TEST_F(Stream_Management, RemovingAStreamFixesTheGeneralLists) {
+    Parser.Create_Stream(StreamKind::General);
+    for (int i = 0; i < 3; ++i)
+        Parser.Create_Stream(StreamKind::Audio);
+    Set(StreamKind::General, 0, "Audio_Format_List", u"AAC / AC-3 / PCM");
+    Set(StreamKind::General, 0, "Audio_Language_List", u"en / fr");
+    EXPECT_EQ(Parser.Remove_Stream(StreamKind::Audio, 1), 1u);
+    EXPECT_EQ(Get(StreamKind::General, 0, "Audio_Format_List"), u"AAC / PCM");
+    EXPECT_EQ(Get(StreamKind::General, 0, "Audio_Language_List"), u"en");
+    EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"2");
+    EXPECT_EQ(Get(StreamKind::Audio, 1, "StreamKindID"), u"1");
+    EXPECT_EQ(Get(StreamKind::Audio, 1, "StreamKindPos"), u"2");
+    EXPECT_EQ(Get(StreamKind::Audio, 1, "StreamCount"), u"2");
+
+    Parser.Clear_Streams_Of_Kind(StreamKind::Audio);
+    EXPECT_EQ(Parser.Count_Streams(StreamKind::Audio), 0u);
+    EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"2"); // left as it was
+}
+
+TEST_F(Stream_Management, ClearingAFieldClearsItsDisplayForms) {
+    Parser.Create_Stream(StreamKind::General);
+    Parser.Create_Stream(StreamKind::Video);
+    const char* duration_forms[] = {"Duration/String",  "Duration/String1", "Duration/String2",
+                                    "Duration/String3", "Duration/String4", "Duration/String5"};
+    const auto fill_duration = [&] {
+        Set(StreamKind::Video, 0, "Duration", u"1000", true);
+        for (const char* form : duration_forms)
+            Set(StreamKind::Video, 0, form, u"1 s", true);
+        Set(StreamKind::Video, 0, "Duration_FirstFrame", u"40", true);
+    };
+    fill_duration();
+    Parser.Clear_Field_By_Name(StreamKind::Video, 0, "Duration");
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Duration"), u"");
+    for (const char* form : duration_forms)
+        EXPECT_EQ(Get(StreamKind::Video, 0, form), u"") << form;
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Duration_FirstFrame"), u"40");
+
+    Set(StreamKind::Video, 0, "StreamSize", u"10");
+    Set(StreamKind::Video, 0, "StreamSize_Proportion", u"0.5");
+    Parser.Clear_Field_By_Name(StreamKind::Video, 0, "StreamSize");
+    EXPECT_EQ(Get(StreamKind::Video, 0, "StreamSize_Proportion"), u"");
+
+    Set(StreamKind::General, 0, "FileSize", u"10", true);
+    Set(StreamKind::General, 0, "FileSize/String4", u"10 B");
+    Parser.Clear_Field_By_Name(StreamKind::General, 0, "FileSize");
+    EXPECT_EQ(Get(StreamKind::General, 0, "FileSize/String4"), u"");
+
+    orbicle::Global_Config::Instance().Set_ReadByHuman(false);
+    fill_duration();
+    Parser.Clear_Field_By_Name(StreamKind::Video, 0, "Duration");
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Duration"), u"");
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Duration/String"), u"1 s");
+}
+
+TEST_F(Stream_Management, ClearingExtraFieldsByNameOrIndex) {
+    Parser.Create_Stream(StreamKind::Video);
+    Set(StreamKind::Video, 0, "Note_A", u"1");
+    Set(StreamKind::Video, 0, "Note_B", u"2");
+    const std::uint64_t defined = Rows(StreamKind::Video);
+    Parser.Clear_Field_By_Name(StreamKind::Video, 0, "Note_A");
+    EXPECT_EQ(Parser.Count_Streams(StreamKind::Video, 0), defined + 2); // the row stays
+    EXPECT_EQ(Parser.Query_Field_By_Index(StreamKind::Video, 0, defined, InfoColumn::Name), u"Note_A");
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Note_A"), u"");
+    Parser.Clear_Field(StreamKind::Video, 0, defined);
+    EXPECT_EQ(Parser.Count_Streams(StreamKind::Video, 0), defined + 1); // the row is gone
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Note_B"), u"2");
+    EXPECT_EQ(Parser.Query_Field_By_Index(StreamKind::Video, 0, defined + 1), u"");
+    // A value list shorter than the field: nothing changes, nothing breaks.
+    (*Parser.Stream_Values)[1][0].resize(3);
+    Parser.Clear_Field(StreamKind::Video, 0, Row(StreamKind::Video, "Duration"));
+    EXPECT_EQ((*Parser.Stream_Values)[1][0].size(), 3u);
+}
+
+TEST_F(Stream_Management, QueriesByNameAndColumn) {
+    Parser.Create_Stream(StreamKind::Video);
+    Set(StreamKind::Video, 0, "Width", u"720");
+    EXPECT_EQ(Get(StreamKind::Video, 0, "Width"), u"720");
+    EXPECT_EQ(Parser.Query_Field_By_Name(StreamKind::Video, 0, "Width", InfoColumn::Unit), u" pixel");
+    EXPECT_EQ(Parser.Query_Field_By_Name_Ref(StreamKind::Video, 5, "Width", InfoColumn::Unit), u" pixel");
+    EXPECT_EQ(Parser.Query_Field_By_Name(StreamKind::Video, 1, "Width"), u"");
+    EXPECT_EQ(Parser.Query_Field_By_Name(StreamKind::Video, 0, ""), u"");
+    EXPECT_EQ(Parser.Query_Field_By_Name(StreamKind::None, 0, "Width"), u"");
+    // A defined field filled by name before its stream exists is not answered until the stream is created.
+    Set(StreamKind::Video, 1, "Width", u"1280");
+    EXPECT_EQ(Parser.Query_Field_By_Name_Ref(StreamKind::Video, 1, "Width"), u"");
+    Parser.Create_Stream(StreamKind::Video);
+    EXPECT_EQ(Get(StreamKind::Video, 1, "Width"), u"1280");
+}
+
+TEST_F(Stream_Management, LocalFileGivesNameParts) {
+    char pattern[] = "/tmp/fill_test_XXXXXX";
+    const int descriptor = mkstemp(pattern);
+    ASSERT_GE(descriptor, 0);
+    close(descriptor);
+    const std::string path = std::string(pattern) + ".name.dv";
+    ASSERT_EQ(std::rename(pattern, path.c_str()), 0);
+    Parser.Source_Name.Decode_Utf8(path);
+    Parser.Source_Size = 1234;
+    Parser.Create_Stream(StreamKind::General);
+    std::remove(path.c_str());
+
+    const std::string base = path.substr(5, path.size() - 5 - 3); // "fill_test_XXXXXX.name"
+    EXPECT_EQ(Get(StreamKind::General, 0, "CompleteName").Encode_Utf8(), path);
+    EXPECT_EQ(Get(StreamKind::General, 0, "FolderName"), u"/tmp");
+    EXPECT_EQ(Get(StreamKind::General, 0, "FileName").Encode_Utf8(), base);
+    EXPECT_EQ(Get(StreamKind::General, 0, "FileExtension"), u"dv");
+    EXPECT_EQ(Get(StreamKind::General, 0, "FileNameExtension").Encode_Utf8(), base + ".dv");
+    EXPECT_EQ(Get(StreamKind::General, 0, "FileSize"), u"1234");
+    EXPECT_EQ(Get(StreamKind::General, 0, "File_Modified_Date").substr(0, 4), u"UTC ");
+}
+
+TEST_F(Stream_Management, UrlNamesNeverShowPasswords) {
+    struct Case {
+        const char16_t* Url;
+        const char16_t* Complete;
+        const char16_t* Folder;
+        const char16_t* Name;
+        const char16_t* Extension;
+    };
+    const Case cases[] = {
+        {u"https://joe:secret@media.example/tapes/reel.one.dv?token=abc",
+         u"https://joe@media.example/tapes/reel.one.dv", u"https://joe@media.example/tapes", u"reel.one", u"dv"},
+        {u"ftp://media.example:2121/a/clip.mov", u"ftp://media.example:2121/a/clip.mov", u"ftp://media.example:2121/a",
+         u"clip", u"mov"},
+        {u"sftp://joe:p:w@d@host.example/x", u"sftp://joe@host.example/x", u"sftp://joe@host.example", u"x", u""},
+        {u"http://host.example:8080/path@x/file", u"http://host.example:8080/path@x/file",
+         u"http://host.example:8080/path@x", u"file", u""},
+        {u"http://host.example", u"http://host.example", u"", u"", u""},
+    };
+    for (const Case& c : cases) {
+        Parser.Clear_All_Streams();
+        Parser.Source_Name = c.Url;
+        Parser.Create_Stream(StreamKind::General);
+        EXPECT_EQ(Get(StreamKind::General, 0, "CompleteName"), c.Complete);
+        EXPECT_EQ(Get(StreamKind::General, 0, "FolderName"), c.Folder);
+        EXPECT_EQ(Get(StreamKind::General, 0, "FileName"), c.Name);
+        EXPECT_EQ(Get(StreamKind::General, 0, "FileExtension"), c.Extension);
+        EXPECT_EQ(Get(StreamKind::General, 0, "File_Modified_Date"), u"");
+    }
+}
+
+TEST_F(Stream_Management, SubParserGetsNoFileFields) {
+    Parser.Is_Sub_Parser = true;
+    Parser.Source_Size = 10;
+    Parser.Create_Stream(StreamKind::General);
+    Parser.Create_Stream(StreamKind::Video);
+    EXPECT_EQ(Get(StreamKind::General, 0, "FileSize"), u"");
+    EXPECT_EQ(Get(StreamKind::General, 0, "VideoCount"), u"");
+}
+
+} // namespace
+} // namespace fill_test
