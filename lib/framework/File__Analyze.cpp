@@ -240,6 +240,9 @@ void File__Analyze::Reject_Parser(const char* label) {
     if (Status_Word & Status_Accepted) return;
     Status_Word |= Status_Finished;
     Clear_All_Streams();
+    // Events held back until acceptance will never go out; they must not wait for another parser that happens
+    // to get the same address.
+    if (Per_File_Config) Per_File_Config->Discard_Pending_Events(this);
     if (label) Banner_At_Parent(std::string(label) + ", rejected");
 }
 
