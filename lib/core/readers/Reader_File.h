@@ -1,0 +1,58 @@
+// Reader_File: reads a local file, or a numbered file sequence, into the parser of a per-file analysis.
+//
+// It announces the source, picks the parser (the one the format table gives for a forced format or for the file's
+// extension, then every registered parser in turn), and feeds it buffer by buffer, honouring its seek requests,
+// a partial range ("file_partial_begin", "file_partial_end"), moving from one file of a sequence to the next and
+// waiting for a file that grows.
+#pragma once
+
+#include "core/Reader__Base.h"
+
+#include "Mutex.h"
+#include "Os_File.h"
+#include "WideString.h"
+
+#include <cstdint>
+
+namespace orbicle {
+
+class Reader_File : public Reader__Base {
+public:
+    // The largest read buffer.
+    static constexpr std::uint64_t Read_Size_Maximum = 0x4000000; // 64 MiB
+    // A forward seek less than this far ahead of the read position is served by reading on.
+    static constexpr std::uint64_t Read_Ahead_Window = 0x20000; // 128 KiB
+    // Message code of the log event "File read error".
+    static constexpr std::uint32_t Read_Error_Code = 0xF0F00101;
+
+    Reader_File();
+    ~Reader_File() override;
+
+    // Sends the file-start event, chooses the parser and reads the file: 1 when the parser the format table
+    // suggests accepted it, else the answer of the trial of every parser (1 accepted, 0 not).
+    int Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideString& name) override;
+    // Opens the file (or the first file of a sequence) from its configured start, prepares sizes and offsets and
+    // feeds the analysis's current parser; 0 when the file cannot be opened or the parser did not accept.
+    int Test_Current_Parser(Orbicle_Internal* analysis, const vosk::WideString& name);
+    // The read loop.
+    int Continue_Parsing(Orbicle_Internal* analysis) override;
+    std::uint64_t Seek_Source(Orbicle_Internal* analysis, std::uint64_t method, std::uint64_t value,
+                              std::uint64_t id) override;
+
+    // A partial-range option value: empty or not starting with a digit gives the default; "N%" is N percent of
+    // the total size (rounded, halves up); else a decimal byte offset.
+    static std::uint64_t Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
+                                              std::uint64_t default_value);
+
+    vosk::Os_File Source_File;
+    std::uint32_t Last_Status = 0;
+    std::uint64_t Partial_Begin = 0;
+    std::uint64_t Partial_End = ~std::uint64_t(0);
+    std::uint64_t Growing_Waits = 0;
+    // The source is a file that grows (or may grow) while it is read.
+    bool Source_Is_Growing = false;
+    vosk::Mutex Reader_Lock;
+    Orbicle_Internal* Owner = nullptr;
+};
+
+} // namespace orbicle
