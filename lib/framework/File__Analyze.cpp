@@ -83,9 +83,16 @@ void File__Analyze::Close_And_Restore_End(bool closed) {
     if (closed) ++Element_Depth;
 }
 
-void File__Analyze::Banner_At_Parent(const std::string& text) {
-    const bool closed = Close_And_Restore_Begin();
+void File__Analyze::Banner_Here(std::string_view first, std::string_view second) {
+    if (Trace_Level == 0 || Trace_Format == 1 || (Trace_Layer_Bits & Trace_Layer_Mask) == 0) return;
+    std::string text(first);
+    text += second;
     Trace_Banner_Add(text.c_str());
+}
+
+void File__Analyze::Banner_At_Parent(std::string_view first, std::string_view second) {
+    const bool closed = Close_And_Restore_Begin();
+    Banner_Here(first, second);
     Close_And_Restore_End(closed);
 }
 
@@ -127,7 +134,7 @@ void File__Analyze::Accept_Parser(const char* label) {
 
 void File__Analyze::Accept_Parser_Traced(const char* label) {
     if (Status_Word & (Status_Accepted | Status_Finished)) return;
-    if (label) Trace_Banner_Add((std::string(label) + ", accepted").c_str());
+    if (label) Banner_Here(label, ", accepted");
     Accept_Parser(label);
 }
 
@@ -172,15 +179,15 @@ void File__Analyze::Request_Finish(const char*) {
             return;
         }
     }
-    if (!Parser_Label.empty()) Banner_At_Parent(Parser_Label + ", wants to finish, but should continue parsing");
+    if (!Parser_Label.empty()) Banner_At_Parent(Parser_Label, ", wants to finish, but should continue parsing");
 }
 
 void File__Analyze::Request_Finish_Traced(const char* label) {
     if (Must_Continue) {
-        if (label) Trace_Banner_Add((std::string(label) + ", wants to finish, but should continue parsing").c_str());
+        if (label) Banner_Here(label, ", wants to finish, but should continue parsing");
         return;
     }
-    if (label) Trace_Banner_Add((std::string(label) + ", finished").c_str());
+    if (label) Banner_Here(label, ", finished");
     Request_Finish(label);
 }
 
@@ -243,7 +250,7 @@ void File__Analyze::Reject_Parser(const char* label) {
     // Events held back until acceptance will never go out; they must not wait for another parser that happens
     // to get the same address.
     if (Per_File_Config) Per_File_Config->Discard_Pending_Events(this);
-    if (label) Banner_At_Parent(std::string(label) + ", rejected");
+    if (label) Banner_At_Parent(label, ", rejected");
 }
 
 void File__Analyze::Finalize_Input(bool keep_buffer) {

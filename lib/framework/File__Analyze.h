@@ -28,6 +28,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -512,7 +513,9 @@ private:
     void Send_Event(void* record, std::uint64_t size, const File__Analyze* key);
     bool Close_And_Restore_Begin();
     void Close_And_Restore_End(bool closed);
-    void Banner_At_Parent(const std::string& text);
+    // The banner "first second" at the parent level; the text is built only when a banner can be recorded.
+    void Banner_At_Parent(std::string_view first, std::string_view second);
+    void Banner_Here(std::string_view first, std::string_view second);
     void Store_Label(const char* label);
     void Close_All_Levels();
     std::uint64_t Read_Position() const { return Source_Offset + Buffer_Cursor + Element_Read_Offset; }

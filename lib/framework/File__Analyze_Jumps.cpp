@@ -41,15 +41,15 @@ void File__Analyze::Jump_To_Offset(std::uint64_t offset, const char* label) {
         return;
     }
     if (Must_Continue) {
-        if (label) Banner_At_Parent(std::string(label) + ", wants to go to somewhere, but should continue parsing");
+        if (label) Banner_At_Parent(label, ", wants to go to somewhere, but should continue parsing");
         return;
     }
     if (Is_Sub_Parser) {
-        if (label) Banner_At_Parent(std::string(label) + ", wants to go to somewhere, but is sub, waiting data");
+        if (label) Banner_At_Parent(label, ", wants to go to somewhere, but is sub, waiting data");
         return;
     }
     if (label && Trace_Format != 2 && Trace_Format != 3)
-        Banner_At_Parent(std::string(label) + ", jumping to offset " + Hex_Upper(offset));
+        Banner_At_Parent(label, ", jumping to offset " + Hex_Upper(offset));
     Goto_Offset = offset;
     Event_Record_Header record;
     Init_Event_Record(&record, Event_Code_Goto_Request, sizeof record);
@@ -59,20 +59,20 @@ void File__Analyze::Jump_To_Offset(std::uint64_t offset, const char* label) {
 
 void File__Analyze::Jump_To_Offset_Named(std::uint64_t offset, const std::string& label) {
     if (Must_Continue) {
-        Banner_At_Parent(label + ", wants to go to somewhere, but should continue parsing");
+        Banner_At_Parent(label, ", wants to go to somewhere, but should continue parsing");
         return;
     }
     if (Is_Sub_Parser) {
-        Banner_At_Parent(label + ", wants to go to somewhere, but is sub, waiting data");
+        Banner_At_Parent(label, ", wants to go to somewhere, but is sub, waiting data");
         return;
     }
-    if (!label.empty()) Banner_At_Parent(label + ", jumping to offset " + Hex_Upper(offset));
+    if (!label.empty()) Banner_At_Parent(label, ", jumping to offset " + Hex_Upper(offset));
     Jump_To_Offset(offset);
 }
 
 void File__Analyze::Jump_From_End(std::uint64_t distance, const char* label) {
     if (Source_Size != No_Value && distance > Source_Size) {
-        if (label) Banner_At_Parent(std::string(label) + ", wants to go to somewhere, but not valid");
+        if (label) Banner_At_Parent(label, ", wants to go to somewhere, but not valid");
         return;
     }
     if (Source_Size != No_Value) {
