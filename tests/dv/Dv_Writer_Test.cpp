@@ -129,7 +129,12 @@ TEST(DvWriter, PacksDecodeToTheGivenValues) {
     frame.Recorded_Time = Dv_Time{12, 34, 56};
     frame.Caption = std::array<uint8_t, 4>{0x80, 0x80, 0x94, 0x2C};
     frame.Rec_Start = true;
+    frame.Audio_Sample_At[{0, 0, 0}] = 0x800; // the 12-bit error code
     auto data = writer.Make_Frame(frame);
+    const uint8_t* coded = data.data() + writer.Block_Index(Dv_Section::Audio, {0, 0, 0}) * 80;
+    EXPECT_EQ(coded[8], 0x80);
+    EXPECT_EQ(coded[9], 0x80);
+    EXPECT_EQ(coded[10], 0x00);
 
     for (unsigned dseq = 0; dseq < 10; ++dseq) {
         const uint8_t* sequence = data.data() + dseq * Dv_Writer::Sequence_Size;

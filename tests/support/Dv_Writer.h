@@ -91,7 +91,7 @@ struct Dv_Stream_Options {
     bool Frame_Field = true;      // FF: both fields, in order
     bool First_Field_Is_1 = true; // FS (with IL and FF set the library reads this as bottom field first)
 
-    // Audio (AAUX). Without audio the audio blocks carry empty packs (0xFF) and silent samples.
+    // Audio (AAUX). Without audio the audio blocks carry empty packs (0xFF); their samples are written all the same.
     bool Audio = true;
     uint32_t Sampling_Rate = 48000; // 48000, 44100 or 32000 (SMP 0, 1, 2)
     uint8_t Bit_Depth = 16;         // 16 or 12 (QU 0, 1)
@@ -119,17 +119,20 @@ struct Dv_Frame {
     bool Rec_Start = false; // AAUX source control REC ST = 0 (a recording starts at this frame)
     bool Rec_End = false;   // AAUX source control REC END = 0
 
-    // Byte 0 bits 3-0 of every video block; 0xF is "no value". Frame_At counts a value other than 0xF on
-    // modulo 12, as recorders do.
+    // Byte 0 bits 3-0 of every video block (the other sections carry 0xF); 0xF is "no value". Frame_At counts a
+    // value other than 0xF on modulo 12, as recorders do.
     uint8_t Arbitrary_Bits = 0xF;
     std::map<Dv_Block_Key, uint8_t> Arbitrary_Bits_At; // per video block, over the frame's value
     uint8_t Sta = 0;                                   // STA of every video block
     std::map<Dv_Block_Key, uint8_t> Sta_At;            // per video block (DBN 0-134)
-    uint16_t Audio_Sample = 0;                         // sample repeated in every audio block
-    std::map<Dv_Block_Key, uint16_t> Audio_Sample_At;  // per audio block (DBN 0-8), e.g. 0x8000
-    std::set<size_t> Null_Blocks;                      // block positions in the frame, written all zero
+    // Sample repeated in every audio block. 16 bits: big-endian pairs. 12 bits: two equal samples per three bytes
+    // (IEC 61834-2), so that the analysis' 12-bit reading (byte 8 << 4 | byte 9 >> 4) sees
+    // (value & 0xFF0) | value >> 8, e.g. 0x808 for the error code 0x800.
+    uint16_t Audio_Sample = 0;
+    std::map<Dv_Block_Key, uint16_t> Audio_Sample_At; // per audio block (DBN 0-8), e.g. 0x8000
+    std::set<size_t> Null_Blocks;                     // block positions in the frame, written all zero
 
-    // Last word on any block (after everything above, before the null blocks are cleared).
+    // Last word on every block of the frame (after everything above, before the null blocks are zeroed).
     std::function<void(const Dv_Block_Ref&, uint8_t* block)> Block_Hook;
 };
 
@@ -148,7 +151,7 @@ public:
     size_t Blocks_Per_Frame() const { return Frame_Size() / Block_Size; }
     uint32_t Audio_Samples_In_Frame(uint64_t frame_index) const;
 
-    // Block position in the frame of a section's block.
+    // Block position in the frame of a section's block; the key must lie inside the frame.
     size_t Block_Index(Dv_Section section, const Dv_Block_Key& key) const;
 
     // Appends one frame; frame_index drives the track numbers and the audio sample count.

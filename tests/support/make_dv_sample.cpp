@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
                     set(Dv_Block_Key{r.Channel, r.Dseq, static_cast<uint8_t>(dbn)}, r.Value);
     };
 
-    std::vector<uint8_t> data = writer.Make_Stream(first, frames, [&](uint64_t n, Dv_Frame& frame) {
+    auto edit = [&](uint64_t n, Dv_Frame& frame) {
         auto anchor = timecode_anchors.upper_bound(n);
         if (anchor != timecode_anchors.begin()) {
             --anchor;
@@ -256,14 +256,23 @@ int main(int argc, char** argv) {
             frame.Rec_Start = frame.Rec_Start || f == n;
         for (uint64_t f : rec_ends)
             frame.Rec_End = frame.Rec_End || f == n;
-    });
+    };
 
     FILE* file = std::fopen(output.c_str(), "wb");
     if (!file) {
         std::perror(output.c_str());
         return 1;
     }
-    bool ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    // One frame at a time, so that long samples need no more memory than a frame.
+    bool ok = true;
+    std::vector<uint8_t> data;
+    for (uint64_t n = 0; n < frames && ok; ++n) {
+        Dv_Frame frame = writer.Frame_At(first, n);
+        edit(n, frame);
+        data.clear();
+        writer.Write_Frame(data, frame, n);
+        ok = std::fwrite(data.data(), 1, data.size(), file) == data.size();
+    }
     ok = std::fclose(file) == 0 && ok;
     if (!ok) {
         std::perror(output.c_str());
