@@ -8,7 +8,4 @@ namespace orbicle {
 
 void File__Analyze::Complete_Streams() {}
 
-void File__Analyze::Trace_ElementInfo_Add_WideString(vosk::WideString, const char*, std::uint8_t) {}
-void File__Analyze::Trace_FieldInfo_Add_Text(const char*, const char*, std::uint8_t) {}
-
 } // namespace orbicle
