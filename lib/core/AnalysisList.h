@@ -1,0 +1,65 @@
+// AnalysisList: the public entry point of OrbicleLib.
+//
+// A caller creates one list, sets options on it, opens file names, folders, URLs or "-" (standard input) through
+// it and reads the fields of the opened sources back by file position (the order in which they were opened).
+// The list is a handle on its implementation; every operation forwards to the operation of the same name there.
+//
+// Nothing here throws on bad arguments: a position, stream or field that does not exist answers the empty text,
+// and counts answer 0.
+#pragma once
+
+#include "config/Stream_Kind.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace orbicle {
+
+class OrbicleList_Internal;
+
+class AnalysisList {
+public:
+    // Flags of Open.
+    static constexpr std::uint32_t Open_Flat_Folder = 1; // a folder gives its own files, not its sub-folders'
+    static constexpr std::uint32_t Open_Replace_All = 2; // every file of the list is closed first
+    // Close: every file.
+    static constexpr std::uint64_t All_Files = ~std::uint64_t(0);
+    // Get_Stream_Count: count the streams of the kind instead of the fields of one stream.
+    static constexpr std::uint64_t All_Streams = ~std::uint64_t(0);
+
+    explicit AnalysisList(std::uint64_t initial_capacity = 64);
+    ~AnalysisList();
+    AnalysisList(const AnalysisList&) = delete;
+    AnalysisList& operator=(const AnalysisList&) = delete;
+
+    // Opens a name: a file, a folder (its files in code-unit order, filtered by the known extensions when the
+    // library option "ParseOnlyKnownExtensions" is set), a URL or "-". Answers the number of sources this call
+    // could actually open (a missing or unreadable name counts 0, but keeps its file position); 0 when the list
+    // is threaded (option "Thread"), whose work goes on in the background.
+    std::uint64_t Open(const vosk::WideString& name, std::uint32_t flags = 0);
+    // Closes one file (the positions behind it move down by one) or every file (All_Files), and drops the names
+    // still waiting to be opened.
+    void Close(std::uint64_t file_position = All_Files);
+
+    // The number of file positions.
+    std::uint64_t Get_File_Count();
+    // The number of streams of a kind (stream_number All_Streams) or of fields of one stream; 0 when the position,
+    // kind or stream does not exist.
+    std::uint64_t Get_Stream_Count(std::uint64_t file_position, StreamKind kind,
+                                   std::uint64_t stream_number = All_Streams);
+    // One field of one stream, found by name in the search column; the empty text when anything does not exist.
+    vosk::WideString Get_Field(std::uint64_t file_position, StreamKind kind, std::uint64_t stream_number,
+                               const vosk::WideString& name, InfoColumn info = InfoColumn::Value,
+                               InfoColumn search = InfoColumn::Name);
+
+    // Sets an option of the list, of every file ("File_" options, also replayed into the files opened later) or
+    // of the library. Answers the empty text when accepted, otherwise an answer or an error text.
+    vosk::WideString Set_Option(const vosk::WideString& name, const vosk::WideString& value = vosk::WideString());
+
+private:
+    std::unique_ptr<OrbicleList_Internal> Internal;
+};
+
+} // namespace orbicle

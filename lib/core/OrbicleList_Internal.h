@@ -1,0 +1,97 @@
+// OrbicleList_Internal: the implementation behind AnalysisList.
+//
+// It keeps one per-file analysis (Orbicle_Internal) per opened name, in opening order; a file position is an index
+// into that list. Opening a name expands a folder into its files, queues the names and works the queue off, on the
+// caller's thread or, with the list option "thread", on the list's own thread (each analysis then runs on a
+// thread of its own and the list waits for it). Names that an analysis has already covered (the rest of a
+// numbered file sequence, the files a folder analysis has read) are dropped, so each file is analysed once.
+//
+// Locking: Lock (re-entrant) guards every field below. The list calls into the analyses and into Global_Config
+// while it holds Lock, never the reverse.
+#pragma once
+
+#include "config/Stream_Kind.h"
+
+#include "Mutex.h"
+#include "Thread.h"
+#include "WideString.h"
+#include "WideStringList.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace orbicle {
+
+class Orbicle_Internal;
+
+class OrbicleList_Internal : public vosk::Thread {
+public:
+    static constexpr std::uint32_t Open_Flat_Folder = 1;
+    static constexpr std::uint32_t Open_Replace_All = 2;
+    static constexpr std::uint64_t All_Files = ~std::uint64_t(0);
+    // Progress is counted in 1/10000.
+    static constexpr std::uint64_t Progress_Done = 10000;
+
+    explicit OrbicleList_Internal(std::uint64_t initial_capacity);
+    // Destruct_And_Free: closes every file (stopping the worker thread first).
+    ~OrbicleList_Internal() override;
+
+    // See AnalysisList.
+    std::uint64_t Open(const vosk::WideString& name, std::uint32_t flags);
+    void Close(std::uint64_t file_position);
+    std::uint64_t Get_File_Count();
+    std::uint64_t Get_Stream_Count(std::uint64_t file_position, StreamKind kind, std::uint64_t stream_number);
+    vosk::WideString Get_Field_By_Name(std::uint64_t file_position, StreamKind kind, std::uint64_t stream_number,
+                                       const vosk::WideString& name, InfoColumn info, InfoColumn search);
+    vosk::WideString Set_Option(const vosk::WideString& name, const vosk::WideString& value);
+
+    // The library options that need no list ("Info_Version", "Info_Capacities", and everything Global_Config
+    // handles).
+    static vosk::WideString Set_Library_Option(const vosk::WideString& name, const vosk::WideString& value);
+
+    // Works the queue off (the body of the worker thread; called directly when the list is not threaded).
+    void Run_Queue();
+
+    // The names a folder gives: its files (and, unless flat, those of its sub-folders) without hidden entries, in
+    // code-unit order, filtered by the known extensions when "parseonlyknownextensions" is set, package members
+    // removed.
+    static vosk::WideStringList Expand_Folder(const vosk::WideString& folder, std::uint32_t flags);
+    // Removes the names whose extension (the text after the last "." of the whole name, compared exactly) is not
+    // in the set of known extensions. Names are examined from the last to the first.
+    static void Filter_Known_Extensions(vosk::WideStringList& names);
+
+    // Removes from the front of the queue the names that begin with the common prefix of first and last (the run
+    // of a numbered file sequence); answers how many. Nothing when first equals last or begins it.
+    std::uint64_t Drop_Consumed_Names(const vosk::WideString& first, const vosk::WideString& last);
+
+    // Progress of the list in 1/10000.
+    std::uint64_t Get_Progress();
+
+protected:
+    void Run_Body() override;
+
+private:
+    void Folder_Bookkeeping(Orbicle_Internal& analysis);
+    // True when the analysis could read its source (it has a General stream).
+    static bool Source_Was_Opened(Orbicle_Internal& analysis);
+    void Update_Progress_Locked();
+
+    std::vector<std::unique_ptr<Orbicle_Internal>> Analyses;
+    std::vector<vosk::WideString> Covered_Names;
+    std::deque<vosk::WideString> Pending_Names;
+    std::map<vosk::WideString, vosk::WideString> Stored_Options; // the caller's spelling, code-unit order
+    std::uint64_t Files_Done = 0;
+    std::uint64_t Files_Total = 0;
+    std::uint64_t Threaded = 0;
+    std::uint64_t Progress = 0;
+    // Sources opened since the count was last taken by Open.
+    std::uint64_t Files_Opened = 0;
+    // The worker is (or is about to be) working the queue off; set by Open, cleared by the worker when it leaves.
+    bool Worker_Active = false;
+    vosk::Mutex Lock;
+};
+
+} // namespace orbicle
