@@ -356,6 +356,22 @@ public:
                                    std::uint64_t dar_index);
     bool Suppress_BitRate_Correction = false; // set while a container writes exact video bit rates of its own
 
+    // ---- Display forms and normalisation ----
+    // Per-field completion: writes the readable companions of one field (its "/String" forms, the texts of
+    // enumerated values, the bit-rate mode, the encoding application and library lines), never the field itself.
+    // The index counts the definition rows first, then the stream's extra fields. Completion_Display.cpp.
+    void Complete_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    void Complete_YesNo_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    void Complete_Duration_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    void Complete_Size_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    void Complete_Rate_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    void Complete_Measured_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    // Stores a container's codec identifier in CodecID and fills the format and descriptive fields that the
+    // container family's codec table gives for it (family: Global_Config::Container_Matroska ... Container_Riff);
+    // lookup_kind None searches the table of the stream's own kind. File__Analyze_CodecId.cpp.
+    void Apply_CodecID_Table(const vosk::WideString& identifier, StreamKind kind, std::uint64_t position,
+                             std::size_t family, StreamKind lookup_kind = StreamKind::None);
+
     // ---- Getters ----
 
     // ---- Members ----
