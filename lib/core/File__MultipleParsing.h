@@ -10,6 +10,7 @@
 
 #include "framework/File__Analyze.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -29,7 +30,10 @@ public:
     std::unique_ptr<File__Analyze> Take_Chosen_Parser();
 
     // The candidates still in the running, in order.
-    const std::vector<std::unique_ptr<File__Analyze>>& Get_Candidates() const { return Candidates; }
+    std::size_t Get_Candidate_Count() const { return Candidates.size(); }
+    File__Analyze* Get_Candidate(std::size_t index) const {
+        return index < Candidates.size() ? Candidates[index].Parser.get() : nullptr;
+    }
 
     void Start_Input(std::uint64_t source_size) override;
     void Handle_Discontinuity() override;
@@ -37,7 +41,17 @@ public:
     void Conclude_Streams() override;
 
 private:
-    std::vector<std::unique_ptr<File__Analyze>> Candidates;
+    struct Candidate {
+        std::unique_ptr<File__Analyze> Parser;
+        bool Input_Ended = false; // its input has been ended (Finalize_Input) since its input began
+    };
+    // Keeps only the candidate at the index.
+    void Keep_Only(std::size_t index);
+    // Mirrors the status and the jump request of the single candidate on the prober; false when the candidate
+    // had to be dropped.
+    bool Follow_Single_Candidate();
+
+    std::vector<Candidate> Candidates;
 };
 
 } // namespace orbicle

@@ -5,21 +5,21 @@
 
 namespace orbicle {
 
-std::span<const Parser_Entry> Get_Trial_List() {
-    return {};
-}
-std::span<const Parser_Entry> Get_Parser_Name_Table() {
-    return {};
-}
-std::span<const Parser_Entry> Get_Probe_Candidate_List() {
-    return {};
-}
-
-std::unique_ptr<File__Analyze> Create_Parser_By_Name(const vosk::WideString&) {
+std::unique_ptr<File__Analyze> Create_Parser_By_Name(const vosk::WideString& name) {
+    for (const Parser_Entry& entry : Get_Parser_Name_Table())
+        if (name == entry.Name) return entry.Factory ? entry.Factory() : nullptr;
     return nullptr;
 }
 
-bool Run_Parser_Trials(Orbicle_Internal&, const std::function<int()>&) {
+bool Run_Parser_Trials(Orbicle_Internal& analysis, const std::function<int()>& test_current_parser) {
+    for (const Parser_Entry& entry : Get_Trial_List()) {
+        if (!entry.Factory) continue;
+        // The previous candidate goes before the next one is built: a parser may hold large buffers.
+        analysis.Install_Parser(nullptr);
+        std::unique_ptr<File__Analyze> parser = entry.Factory();
+        analysis.Install_Parser(parser.release());
+        if (test_current_parser && test_current_parser() != 0) return true;
+    }
     return false;
 }
 
