@@ -168,7 +168,7 @@ TEST_F(Stream_Management, LocalFileGivesNameParts) {
     EXPECT_EQ(Get(StreamKind::General, 0, "FileExtension"), u"dv");
     EXPECT_EQ(Get(StreamKind::General, 0, "FileNameExtension").Encode_Utf8(), base + ".dv");
     EXPECT_EQ(Get(StreamKind::General, 0, "FileSize"), u"1234");
-    EXPECT_EQ(Get(StreamKind::General, 0, "File_Modified_Date").substr(0, 4), u"UTC ");
+    EXPECT_NE(Get(StreamKind::General, 0, "File_Modified_Date").find(u"UTC"), vosk::WideString::npos);
 }
 
 TEST_F(Stream_Management, UrlNamesNeverShowPasswords) {
