@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/dv/File_DvDif.h"
 
 #include <memory>
 
@@ -73,7 +74,7 @@ constexpr Parser_Factory Make_Dsdiff = nullptr;
 constexpr Parser_Factory Make_Dsf = nullptr;
 constexpr Parser_Factory Make_Dts = nullptr;
 constexpr Parser_Factory Make_DtsUhd = nullptr;
-constexpr Parser_Factory Make_DvDif = nullptr;
+constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = nullptr;
 constexpr Parser_Factory Make_Dxw = nullptr;
 constexpr Parser_Factory Make_Eia608 = nullptr;

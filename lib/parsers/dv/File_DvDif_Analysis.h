@@ -30,6 +30,10 @@ struct DvDif_Header_State {
     std::uint8_t Previous_Dseq = 0; // DIF sequence of the previous block (block-order check)
     bool FSC = false;               // of the block being parsed
     bool FSP = false;
+    // Whether any frame reported by the analysis had two channels or FSP 0: the two flags above restart with
+    // every frame while the analysis runs, the stream description and seeking need the stream's family.
+    bool Two_Channels_In_Stream = false;
+    bool FSP_Zero_In_Stream = false;
 };
 
 // Arbitrary bits of the video blocks of one frame.

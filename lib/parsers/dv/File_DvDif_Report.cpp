@@ -826,6 +826,8 @@ void DvDif_Analysis::End_Frame() {
     if (advance && reference.Known && S.Current_Arb.Value != 15)
         reference.Value = reference.Value >= 11 ? 0 : static_cast<std::uint8_t>(reference.Value + 1);
 
+    Dif.Two_Channels_In_Stream = Dif.Two_Channels_In_Stream || Dif.Two_Channels_Seen;
+    Dif.FSP_Zero_In_Stream = Dif.FSP_Zero_In_Stream || Dif.FSP_Zero_Seen;
     Dif.Two_Channels_Seen = false;
     Dif.FSP_Zero_Seen = false;
     S.Channel0_Block_Count = 0;
