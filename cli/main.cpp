@@ -1,13 +1,19 @@
 // trelvox: frame-by-frame analysis of DV transfers.
+#include "Command_Line.h"
+
+#include <clocale>
 #include <cstdio>
+#include <string_view>
+#include <vector>
 
 int main(int argc, char** argv) {
-    (void)argv;
-    if (argc <= 1) {
-        std::fputs("Usage: \"trelvox [-Options...] FileName1 [Filename2...]\"\n"
-                   "\"trelvox --Help\" for displaying more information\n",
-                   stdout);
-        return 0;
-    }
-    return 0;
+    // Arguments, file names and the console all use the character set of the user's locale.
+    std::setlocale(LC_ALL, "");
+    std::vector<vosk::WideString> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(vosk::Make_WideString_From_Local(argv[i]));
+    const int code = trelvox::Run_Trelvox(
+        arguments, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
+    std::fflush(stdout);
+    return code;
 }

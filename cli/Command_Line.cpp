@@ -1,0 +1,290 @@
+#include "Command_Line.h"
+
+#include "Frontend_Text.h"
+
+#include <cstdio>
+#include <cwctype>
+
+namespace trelvox {
+
+namespace {
+
+bool Begins_With(const vosk::WideString& text, std::u16string_view prefix) {
+    return std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+} // namespace
+
+vosk::WideString Lower_Option_Name(const vosk::WideString& argument) {
+    vosk::WideString lowered = argument;
+    const std::size_t end = std::min(lowered.find(u'='), lowered.size());
+    for (std::size_t i = 0; i < end; ++i) {
+        const char16_t unit = lowered[i];
+        // Surrogates are halves of characters, not characters.
+        if (unit >= 0xD800 && unit <= 0xDFFF) continue;
+        lowered[i] = static_cast<char16_t>(std::towlower(static_cast<wint_t>(unit)));
+    }
+    return lowered;
+}
+
+int Parse_Command_Line_Argument(Frontend_Core& core, const vosk::WideString& lowered, Command_Line_State& state,
+                                const Console_Writer& console) {
+    if (Begins_With(lowered, u"--help-")) return Print_Help_Page(lowered, console);
+    if (Begins_With(lowered, u"--help") || Begins_With(lowered, u"-h")) {
+        console(std::string(Version_Banner) + "\n" + Compose_Options_Help());
+        return 0;
+    }
+    if (Begins_With(lowered, u"--header")) {
+        core.Show_Header = true;
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--footer")) {
+        core.Show_Footer = true;
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--xml")) {
+        core.Xml_Output = true;
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--applexmlifv3")) {
+        core.FinalCut_V3 = true;
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--applexmlifv4")) {
+        core.FinalCut_V4 = true;
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--applexmlifv5")) {
+        core.FinalCut_V5 = true;
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--verbosity")) return Set_Verbosity_Option(core, lowered);
+    if (Begins_With(lowered, u"--logfile")) {
+        // The name follows "--logfile="; an argument without "=" names no file, so none is written.
+        const bool named = lowered.find(u'=') != vosk::WideString::npos && lowered.size() > 10;
+        state.Log_File_Name = named ? vosk::WideString(lowered.substr(10)) : vosk::WideString();
+        return Argument_Consumed;
+    }
+    if (Begins_With(lowered, u"--version")) {
+        console(std::string(Version_Banner) + "\n");
+        return 0;
+    }
+    if (lowered.size() < 2) return Argument_Is_File_Name; // "-" is standard input
+    if (Begins_With(lowered, u"--")) return Pass_Option_To_Library(core, lowered);
+    return Argument_Is_File_Name;
+}
+
+int Print_Help_Page(const vosk::WideString& lowered, const Console_Writer& console) {
+    if (Begins_With(lowered, u"--help-summary")) {
+        console(std::string(Version_Banner) + "\n" + Compose_Summary_Help());
+        return 0;
+    }
+    if (Begins_With(lowered, u"--help-details")) {
+        console(std::string(Version_Banner) + "\n" + Compose_Details_Help());
+        return 0;
+    }
+    if (Begins_With(lowered, u"--help-verbosity")) {
+        console(Compose_Verbosity_Help());
+        return 1;
+    }
+    console("No help available yet");
+    return 1;
+}
+
+int Set_Verbosity_Option(Frontend_Core& core, const vosk::WideString& lowered) {
+    vosk::WideString value;
+    if (lowered.size() < 12) {
+        value = u"1";
+    } else {
+        value = lowered.substr(12);
+        // A single digit is a tenth: "5" is 0.5 (and nothing at all is 0).
+        if (value.size() < 2) value.insert(0, u"0.");
+    }
+    core.Verbosity = value.Parse_Float32();
+    return Argument_Consumed;
+}
+
+bool Is_Refused_Library_Option(const vosk::WideString& name, const vosk::WideString& value) {
+    vosk::WideString lower_name = name;
+    lower_name.Convert_To_Lower();
+    vosk::WideString lower_value = value;
+    lower_value.Convert_To_Lower();
+    // Addresses are handed over through the programming interface only, never from a command line.
+    if (lower_name.find(u"callback") != vosk::WideString::npos) return true;
+    if (lower_name.find(u"pointer") != vosk::WideString::npos) return true;
+    if (lower_value.find(u"memory:") != vosk::WideString::npos) return true;
+    // A threaded list would return from Open before its files are read and send events while the reports read
+    // them; the reports need every file read to its end first.
+    if (lower_name == u"thread") return true;
+    return false;
+}
+
+int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered) {
+    const std::size_t equal = lowered.find(u'=');
+    vosk::WideString name;
+    vosk::WideString value;
+    if (equal == vosk::WideString::npos) {
+        name = lowered.substr(2);
+        value = u"1";
+    } else {
+        name = lowered.substr(2, equal - 2);
+        value = lowered.substr(equal + 1);
+    }
+    if (Is_Refused_Library_Option(name, value)) return Argument_Consumed;
+    core.Analyses().Set_Option(name, value); // the library's answer is not shown
+    return Argument_Consumed;
+}
+
+std::string Compose_Usage_Text() {
+    return "Usage: \"trelvox [-Options...] FileName1 [Filename2...]\"\n"
+           "\"trelvox --Help\" for displaying more information\n";
+}
+
+std::string Compose_Options_Help() {
+    return "Usage: \"trelvox [-Options...] FileName1 [Filename2...]\"\n"
+           "\n"
+           "Options:\n"
+           "--Help, -h         Display this help and exit\n"
+           "--Version          Display ORVN Trelvox version and exit\n"
+           "\n"
+           "--Header           With a header (file name, column names...)\n"
+           "--Footer           With a footer (global stats)\n"
+           "--XML              XML form\n"
+           "--AppleXMLIFv3     Apple XML Interchange Format, version 3 (for Final Cut 5 or higher)\n"
+           "--AppleXMLIFv4     Apple XML Interchange Format, version 4 (for Final Cut 6 or higher)\n"
+           "--AppleXMLIFv5     Apple XML Interchange Format, version 5 (for Final Cut 7 or higher)\n"
+           "\n"
+           "--Verbosity=x      Set the verbosity of the output\n"
+           "\n"
+           "--Help-Summary     Display more info about the output format (short)\n"
+           "--Help-Details     Display more info about the output format (long)\n"
+           "--Help-Verbosity   Display more info about the verbosity option\n"
+           "--LogFile=...      Save the output in the specified file\n";
+}
+
+std::string Compose_Verbosity_Help() {
+    return "0-2                : No info\n"
+           "3-4                : Errors only\n"
+           "5-8                : Errors and info\n"
+           "9                  : Errors and info (including arbitrary bit)\n"
+           "10                 : All\n";
+}
+
+std::string Compose_Summary_Help() {
+    return "Information Summary\n"
+           "Frame Information\n"
+           "\n"
+           "Frame: Frame number, counted from zero\n"
+           "Absolute time: Time from the start of the video, counted from 00:00:00.000\n"
+           "DV timecode: Time code written in the frame, usually by the camera\n"
+           "Timecode info: 'Repeating' when it equals the time code of the previous frame, 'Non-sequential' when "
+           "it does not follow it (not used when the time code is 00:00:00;00)\n"
+           "Rec. date/time: Date and time of the recording device\n"
+           "Rec. date/time Info: 'Repeating' or 'Non-sequential', as for the time code\n"
+           "Arb bits: The 4-bit arbitrary bit of the video blocks; an inconsistent pattern hints at an error\n"
+           "Arb bits info: 'Repeating' or 'Non-sequential', as for the time code\n"
+           "Start: 'S' on the first frame of a recording\n"
+           "End: 'E' on the last frame of a recording\n"
+           "\n"
+           "Error Detection\n"
+           "\n"
+           "Video error concealment: Video blocks that the deck replaced because it failed to read them\n"
+           "Audio errors: Audio error codes written by the deck, heard as dropouts\n"
+           "Timecode inconsistency: The time codes within one frame disagree\n"
+           "DIF incoherency: Structural problems of the frame\n"
+           "Arbitrary bit inconsistency: The arbitrary bits within one frame disagree\n"
+           "Stts fluctuation: Frames presented longer or shorter than the others, which may show audio/video sync "
+           "problems\n";
+}
+
+std::string Compose_Details_Help() {
+    return "Information Details\n"
+           "Frame Information\n"
+           "Frame\n"
+           "The number of the frame, counted from zero.\n"
+           "Absolute time\n"
+           "The time from the start of the video, counted from 00:00:00.000 and derived from the frame rate.\n"
+           "DV timecode\n"
+           "The time code written in the subcode of the frame, usually by the camera.\n"
+           "Timecode info\n"
+           "'Repeating' when the time code equals that of the previous frame, 'Non-sequential' when it does not "
+           "follow it; not used when the time code is 00:00:00;00.\n"
+           "Rec. date/time\n"
+           "The date and time that the recording device wrote into the frame.\n"
+           "Rec. date/time Info\n"
+           "'Repeating' or 'Non-sequential', as for the time code.\n"
+           "Arb bits\n"
+           "The 4-bit arbitrary bit of the video blocks of the frame.\n"
+           "An NTSC DV25 frame carries 1,350 arbitrary bits and a PAL one 1,620.\n"
+           "The values usually follow the repeating sequence 0,1,2,3,4,5,6,7,8,9,0,A,B; a value repeated within "
+           "the sequence marks an inconsistency.\n"
+           "Arb bits info\n"
+           "'Repeating' or 'Non-sequential', as for the time code.\n"
+           "Start\n"
+           "'S' on the first frame of a recording.\n"
+           "End\n"
+           "'E' on the last frame of a recording.\n"
+           "\n"
+           "Error Detection\n"
+           "Video error concealment\n"
+           "Video blocks that the deck could not read and replaced, as told by the STA code of each block:\n"
+           "STA = 'A': This block of video data is replaced by the corresponding video data of the previous frame "
+           "(very common).\n"
+           "STA = 'C': This block of video data is replaced by the corresponding video data of the next frame.\n"
+           "STA = 'E': Unspecified concealment.\n"
+           "STA = 'F': Error. Typically represented as grey blocks on the frame.\n"
+           "A frame holds up to 1,350 STA errors in NTSC (1,620 in PAL); a full count means that the whole frame "
+           "failed.\n"
+           "Audio errors\n"
+           "The total number of audio block read errors of the frame (1 to 90 or 108) and their spread over the DIF "
+           "sequences; errors on only odd or only even sequences point to one dirty or damaged head.\n"
+           "Timecode inconsistency\n"
+           "The time codes within one frame disagree; the first value found is used.\n"
+           "DIF incoherency\n"
+           "Structural problems of the frame, such as blocks missing or out of place.\n"
+           "Arbitrary bit inconsistency\n"
+           "The arbitrary bits within one frame disagree.\n"
+           "Stts fluctuation\n"
+           "Frames presented longer or shorter than the others by their container, which may show audio/video sync "
+           "problems.\n";
+}
+
+std::string Compose_Console_Text(const std::string& report) {
+    vosk::WideString text = Decode_Utf8_Lenient(report);
+    text.Replace_Text(u"\r\n", u"\n", 0, vosk::WideString::Option_All);
+    std::string local = text.Encode_Local();
+    local.push_back('\n');
+    return local;
+}
+
+bool Write_Log_File(const vosk::WideString& name, const std::string& report) {
+    std::FILE* file = std::fopen(name.Encode_Local().c_str(), "wb");
+    if (!file) return false;
+    const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
+    return std::fclose(file) == 0 && written;
+}
+
+int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console) {
+    Frontend_Core core;
+    Command_Line_State state;
+    for (const vosk::WideString& argument : arguments) {
+        const int result = Parse_Command_Line_Argument(core, Lower_Option_Name(argument), state, console);
+        if (result >= 0) return result;
+        if (result == Argument_Is_File_Name) state.File_Names.push_back(argument);
+    }
+    if (state.File_Names.empty()) {
+        console(Compose_Usage_Text());
+        return 0;
+    }
+
+    core.Prepare_Open();
+    std::uint64_t opened = 0;
+    for (const vosk::WideString& name : state.File_Names)
+        opened += core.Open_Source(name);
+
+    console(Compose_Console_Text(core.Compose_Report()));
+    if (!state.Log_File_Name.empty()) Write_Log_File(state.Log_File_Name, core.Compose_Report());
+    return opened == 0 ? 1 : 0;
+}
+
+} // namespace trelvox

@@ -1,0 +1,58 @@
+// The trelvox command line: each argument becomes a report setting, a library option, an immediate help or
+// version answer, or a file name; then every file is opened, the report is written to the console and, on
+// request, to a log file, and the run ends with its exit code.
+#pragma once
+
+#include "Frontend_Core.h"
+
+#include "WideString.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelvox {
+
+// Results of Parse_Command_Line_Argument beside an exit code (0 or more: end the run now with that code).
+inline constexpr int Argument_Consumed = -2;
+inline constexpr int Argument_Is_File_Name = -1;
+
+// Writes bytes to the console (standard output).
+using Console_Writer = std::function<void(std::string_view)>;
+
+// What the command line gathers beside the settings of the Frontend_Core.
+struct Command_Line_State {
+    vosk::WideString Log_File_Name;
+    std::vector<vosk::WideString> File_Names;
+};
+
+// The argument with its characters before the first "=" lower-cased (all of it when it has no "=").
+vosk::WideString Lower_Option_Name(const vosk::WideString& argument);
+
+int Parse_Command_Line_Argument(Frontend_Core& core, const vosk::WideString& lowered, Command_Line_State& state,
+                                const Console_Writer& console);
+int Print_Help_Page(const vosk::WideString& lowered, const Console_Writer& console);
+int Set_Verbosity_Option(Frontend_Core& core, const vosk::WideString& lowered);
+// Sets "--name=value" ("--name": value "1") on the list. Options that carry addresses ("callback", "pointer",
+// "memory:") and the list's own thread are refused and dropped: the run goes on without them.
+int Pass_Option_To_Library(Frontend_Core& core, const vosk::WideString& lowered);
+bool Is_Refused_Library_Option(const vosk::WideString& name, const vosk::WideString& value);
+
+// The fixed texts; every line ends with "\n".
+std::string Compose_Usage_Text();
+std::string Compose_Options_Help();
+std::string Compose_Verbosity_Help();
+std::string Compose_Summary_Help();
+std::string Compose_Details_Help();
+
+// The console form of a UTF-8 report: "\r\n" as "\n", in the locale's character set (a character it cannot hold
+// becomes "?"), followed by one line end.
+std::string Compose_Console_Text(const std::string& report);
+// Writes the report bytes unchanged to the file; false when it cannot be created or written.
+bool Write_Log_File(const vosk::WideString& name, const std::string& report);
+
+// The whole run over the arguments (the program's own name excluded). Answers the exit code.
+int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console);
+
+} // namespace trelvox

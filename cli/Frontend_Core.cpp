@@ -1,0 +1,168 @@
+// Frontend_Core: construction, the library options, event intake and the files of the report.
+#include "Frontend_Core.h"
+
+#include "config/Event_Records.h"
+
+#include <cstring>
+
+namespace trelvox {
+
+namespace {
+
+using orbicle::StreamKind;
+
+// The fields of the owned list.
+class List_Field_Source final : public Field_Source {
+public:
+    explicit List_Field_Source(orbicle::AnalysisList& list) : List(list) {}
+    std::uint64_t Get_File_Count() override { return List.Get_File_Count(); }
+    vosk::WideString Get_Field(std::uint64_t file_position, StreamKind kind, const vosk::WideString& name) override {
+        return List.Get_Field(file_position, kind, 0, name, orbicle::InfoColumn::Value, orbicle::InfoColumn::Name);
+    }
+
+private:
+    orbicle::AnalysisList& List;
+};
+
+vosk::WideString Wide(const char* text) {
+    vosk::WideString result;
+    result.Decode_Utf8(text);
+    return result;
+}
+
+const std::vector<Kept_Frame_Event> No_Events;
+
+} // namespace
+
+Frontend_Core::Frontend_Core()
+    : Analysis_List(std::make_unique<orbicle::AnalysisList>(64)),
+      List_Fields(std::make_unique<List_Field_Source>(*Analysis_List)), Fields(List_Fields.get()) {
+    // The library calls Receive_Library_Event for every event of every file, with this object as user handle.
+    const std::string registration =
+        "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Frontend_Core::Receive_Library_Event)) +
+        ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+    Analysis_List->Set_Option(Wide("File_Event_CallBackFunction"), Wide(registration.c_str()));
+    // Every file is read to its end, so that every frame is analysed.
+    Analysis_List->Set_Option(Wide("ParseSpeed"), Wide("1.000"));
+    Analysis_List->Set_Option(Wide("File_DvDif_Analysis"), Wide("1"));
+}
+
+Frontend_Core::~Frontend_Core() {
+    // The list goes first: while it closes its files, events may still arrive.
+    Analysis_List.reset();
+    Clear_Frame_Events();
+}
+
+void Frontend_Core::Set_Field_Source(Field_Source* source) {
+    Fields = source ? source : List_Fields.get();
+}
+
+void Frontend_Core::Clear_Frame_Events() {
+    Frame_Events.clear();
+    Current_Position.reset();
+}
+
+void Frontend_Core::Prepare_Open() {
+    Clear_Frame_Events();
+    Noted_Sources.clear();
+    Open_Floor = 0;
+    Analysis_List->Close(orbicle::AnalysisList::All_Files);
+}
+
+std::uint64_t Frontend_Core::Open_Source(const vosk::WideString& name) {
+    const std::uint64_t first = Analysis_List->Get_File_Count();
+    Open_Floor = first;
+    Current_Position.reset();
+    const std::uint64_t opened = Analysis_List->Open(name, 0);
+    Current_Position.reset();
+    Note_Source_Positions(name, first, Analysis_List->Get_File_Count());
+    return opened;
+}
+
+void Frontend_Core::Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end) {
+    Noted_Sources.push_back({name, first, end < first ? first : end});
+}
+
+void Frontend_Core::Receive_Library_Event(const unsigned char* record, std::uint64_t size, std::uint64_t user_handle) {
+    if (!user_handle) return;
+    reinterpret_cast<Frontend_Core*>(static_cast<std::uintptr_t>(user_handle))->Take_Event(record, size);
+}
+
+void Frontend_Core::Take_Event(const unsigned char* record, std::uint64_t size) {
+    if (!record || size < 4) return;
+    orbicle::Event_Code code;
+    std::memcpy(&code, record, sizeof code);
+
+    if (code == orbicle::Event_Code_File_Start && size == orbicle::Event_Size_File_Start) {
+        // The library appends a source's position before it opens it, so the source that starts is the last
+        // position of the list; never one that an earlier name of the command line gave.
+        const std::uint64_t count = Fields->Get_File_Count();
+        std::uint64_t position = count ? count - 1 : 0;
+        if (position < Open_Floor) position = Open_Floor;
+        // A source that announces itself again keeps its position and what it sent so far.
+        if (Frame_Events.size() <= position) Frame_Events.resize(position + 1);
+        Current_Position = position;
+        return;
+    }
+
+    if (code == orbicle::Event_Code_DvDif_Frame && size == orbicle::Event_Size_DvDif_Frame) {
+        // A frame of no started source has no place in the report.
+        if (!Current_Position) return;
+        orbicle::DvDif_Frame_Event event;
+        std::memcpy(&event, record, sizeof event);
+        Kept_Frame_Event kept;
+        kept.Timecode_Word = event.Timecode_Word;
+        kept.Recorded_Date_Time_Word = event.Recorded_Date_Time_Word;
+        kept.Month_Day_Frames = event.Month_Day_Frames;
+        kept.Arbitrary_Bits = event.Arbitrary_Bits;
+        kept.Level = event.Level;
+        // The sender's text lives only during this call.
+        if (event.Error_Text) kept.Error_Text = std::string(event.Error_Text);
+        Frame_Events[*Current_Position].push_back(std::move(kept));
+    }
+    // Every other event (other general events, the other DV records, other parsers) is not kept.
+}
+
+const std::vector<Kept_Frame_Event>& Frontend_Core::Frame_Events_Of(std::uint64_t file_position) const {
+    if (file_position >= Frame_Events.size()) return No_Events;
+    return Frame_Events[file_position];
+}
+
+std::vector<Report_Entry> Frontend_Core::Collect_Report_Entries() {
+    const std::uint64_t count = Fields->Get_File_Count();
+    std::vector<Report_Entry> entries;
+    std::vector<bool> covered(count, false);
+    for (const Noted_Source& source : Noted_Sources) {
+        if (source.First == source.End) {
+            // Nothing of this name could be listed: it keeps a place of its own.
+            entries.push_back({std::nullopt, source.Name});
+            continue;
+        }
+        for (std::uint64_t position = source.First; position < source.End; ++position) {
+            const bool single = source.End - source.First == 1;
+            if (position >= count || covered[position]) {
+                if (single) entries.push_back({std::nullopt, source.Name});
+                continue;
+            }
+            covered[position] = true;
+            entries.push_back({position, single ? source.Name : vosk::WideString()});
+        }
+    }
+    // Positions that no noted name gave (the list was filled by other means).
+    for (std::uint64_t position = 0; position < count; ++position)
+        if (!covered[position]) entries.push_back({position, vosk::WideString()});
+    return entries;
+}
+
+vosk::WideString Frontend_Core::Entry_Field(const Report_Entry& entry, StreamKind kind, const char* name) {
+    if (!entry.Position) return {};
+    return Fields->Get_Field(*entry.Position, kind, Wide(name));
+}
+
+vosk::WideString Frontend_Core::Entry_Complete_Name(const Report_Entry& entry) {
+    vosk::WideString name = Entry_Field(entry, StreamKind::General, "CompleteName");
+    if (name.empty()) name = entry.Name;
+    return name;
+}
+
+} // namespace trelvox

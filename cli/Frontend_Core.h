@@ -1,0 +1,130 @@
+// Frontend_Core: the one object of the trelvox command. It holds what the command line sets, owns the library's
+// list interface through which every source is opened, receives the library's events (one DV frame event per
+// analysed frame), keeps a copy of every DV frame event per source, and composes the reports from those copies
+// and from a few fields read by name.
+//
+// The report writers read fields through Field_Source, so that they can be driven without the library; by default
+// the source is the owned AnalysisList.
+#pragma once
+
+#include "core/AnalysisList.h"
+#include "parsers/dv/DvDif_Events.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trelvox {
+
+// The command's one-line identification.
+inline constexpr const char* Version_Banner = "Trelvox v.1.4.2.20261107 by Orvane, Inc. https://orvane.example";
+
+// Where the report writers read the library's fields from: stream 0 of a kind, the value, searched by name.
+class Field_Source {
+public:
+    virtual ~Field_Source() = default;
+    virtual std::uint64_t Get_File_Count() = 0;
+    virtual vosk::WideString Get_Field(std::uint64_t file_position, orbicle::StreamKind kind,
+                                       const vosk::WideString& name) = 0;
+};
+
+// A kept DV frame event: the record's values, and its own copy of the error text (none when the library passed
+// none).
+struct Kept_Frame_Event {
+    std::uint32_t Timecode_Word = 0;
+    std::uint32_t Recorded_Date_Time_Word = 0;
+    std::uint16_t Month_Day_Frames = 0;
+    std::uint8_t Arbitrary_Bits = 0;
+    std::uint8_t Level = 0;
+    std::optional<std::string> Error_Text;
+};
+
+// One file of the report: a file position of the list, or a name that got no position at all (a folder without
+// files); Name stands in for "CompleteName" when the library has no name for the position.
+struct Report_Entry {
+    std::optional<std::uint64_t> Position;
+    vosk::WideString Name;
+};
+
+class Frontend_Core {
+public:
+    Frontend_Core();
+    ~Frontend_Core();
+    Frontend_Core(const Frontend_Core&) = delete;
+    Frontend_Core& operator=(const Frontend_Core&) = delete;
+
+    // Report flags and verbosity, set by the command line.
+    bool Show_Header = false;
+    bool Show_Footer = false;
+    bool Xml_Output = false;
+    bool FinalCut_V3 = false;
+    bool FinalCut_V4 = false;
+    bool FinalCut_V5 = false;
+    float Verbosity = 0.5f;
+
+    orbicle::AnalysisList& Analyses() { return *Analysis_List; }
+    // Replaces the field source of the reports (tests); null restores the list.
+    void Set_Field_Source(Field_Source* source);
+
+    // Empties the kept events and the noted names, and closes every file of the list.
+    void Prepare_Open();
+    // Opens one name given on the command line through the list and notes which file positions it gave. Answers
+    // the number of sources it could open.
+    std::uint64_t Open_Source(const vosk::WideString& name);
+    // Notes that a name gave the file positions [first, end) (an empty range: no position at all).
+    void Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end);
+    // Frees every kept event.
+    void Clear_Frame_Events();
+
+    // The library's event callback; user_handle is the address of the Frontend_Core.
+    static void Receive_Library_Event(const unsigned char* record, std::uint64_t size, std::uint64_t user_handle);
+    // The same, on this object.
+    void Take_Event(const unsigned char* record, std::uint64_t size);
+
+    // The kept events of a file position (empty when there are none).
+    const std::vector<Kept_Frame_Event>& Frame_Events_Of(std::uint64_t file_position) const;
+
+    // ---- Reports (UTF-8); every call rebuilds the whole text ----
+    const std::string& Compose_Report();
+    const std::string& Compose_Xml_Report();
+    const std::string& Compose_FinalCut_Report(int version);
+    // Appends the frame lines of a file position.
+    void Format_Frame_Lines(std::string& output, std::uint64_t file_position);
+    void Append_File_Name(const Report_Entry& entry);
+    void Check_Frame_Count(const Report_Entry& entry, std::size_t index, std::size_t count);
+
+    // The files of the report, in command-line order.
+    std::vector<Report_Entry> Collect_Report_Entries();
+    // A field of an entry's file position; empty for an entry without position.
+    vosk::WideString Entry_Field(const Report_Entry& entry, orbicle::StreamKind kind, const char* name);
+    // "CompleteName", or the entry's own name when the library has none.
+    vosk::WideString Entry_Complete_Name(const Report_Entry& entry);
+    // The verbosity threshold of the frame levels (Verbosity x 10, halves up).
+    std::int32_t Level_Threshold() const;
+    // Verbosity x 10 without decimals.
+    std::string Verbosity_Text() const;
+
+private:
+    struct Noted_Source {
+        vosk::WideString Name;
+        std::uint64_t First = 0;
+        std::uint64_t End = 0;
+    };
+
+    std::unique_ptr<orbicle::AnalysisList> Analysis_List;
+    std::unique_ptr<Field_Source> List_Fields;
+    Field_Source* Fields = nullptr;
+    std::string Report_Text;
+    // Per file position; a position gets its list when its source starts.
+    std::vector<std::vector<Kept_Frame_Event>> Frame_Events;
+    std::optional<std::uint64_t> Current_Position;
+    // The lowest position that the source being opened can have.
+    std::uint64_t Open_Floor = 0;
+    std::vector<Noted_Source> Noted_Sources;
+};
+
+} // namespace trelvox

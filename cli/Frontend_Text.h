@@ -1,0 +1,47 @@
+// Small text services of the trelvox reports: UTF-8 texts split into tables, trimmed, searched between markers,
+// escaped for XML and for file URLs, and decoded without losing the text to one bad byte.
+#pragma once
+
+#include "WideString.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelvox {
+
+using Text_Table = std::vector<std::vector<std::string>>;
+
+// Rows at each line separator (a separator at the very end opens no further row), cells at each column separator.
+// No quoting: every character is taken as it is.
+Text_Table Split_Table(std::string_view text, char line_separator, char column_separator);
+// The cell, or the empty text when the row or the cell does not exist.
+const std::string& Table_Cell(const Text_Table& table, std::size_t row, std::size_t column);
+
+bool Begins_With(std::string_view text, std::string_view prefix);
+std::string Trim_Blanks(std::string_view text);
+std::string Trim_Leading_Blanks(std::string_view text);
+std::string Trim_Trailing_Blanks(std::string_view text);
+// The text after the first begin marker up to the next end marker; empty when either marker is missing.
+std::string Extract_Between(std::string_view text, std::string_view begin, std::string_view end);
+// The text up to the marker (all of it when the marker is missing), and the text after it (empty when missing).
+std::string Text_Before(std::string_view text, std::string_view marker);
+std::string Text_After(std::string_view text, std::string_view marker);
+// Blanks stripped at both ends, then runs of blanks and "( " reduced until none is left.
+std::string Clean_Error_Text(std::string_view text);
+// Every occurrence replaced.
+void Replace_All(std::string& text, std::string_view search, std::string_view replacement);
+
+// &, <, >, " and ' as XML's predefined entities.
+std::string Xml_Escape(std::string_view text);
+
+// The UTF-8 bytes of a wide text.
+std::string To_Utf8(const vosk::WideString& text);
+// UTF-8 decoded; a byte that does not begin a valid sequence becomes U+FFFD instead of emptying the text.
+vosk::WideString Decode_Utf8_Lenient(std::string_view text);
+
+// The file reference of a local name: "file://localhost" and the absolute path (a relative name is taken from the
+// given current folder), percent-escaped with upper-case digits. A URL is answered unchanged.
+std::string Make_File_Url(const std::string& utf8_name, const std::string& current_folder);
+
+} // namespace trelvox

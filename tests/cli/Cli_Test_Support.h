@@ -1,0 +1,161 @@
+// Helpers of the front-end tests: a field source that answers from a table, DV frame events built in memory and
+// delivered through the library's callback, and a runner of the built command.
+#pragma once
+
+#include "Frontend_Core.h"
+
+#include "config/Event_Records.h"
+#include "parsers/dv/DvDif_Events.h"
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace cli_test {
+
+inline vosk::WideString W(const std::string& utf8) {
+    vosk::WideString text;
+    text.Decode_Utf8(utf8);
+    return text;
+}
+
+// Fields by (file position, kind, name); every other field is empty.
+class Fake_Field_Source : public trelvox::Field_Source {
+public:
+    std::uint64_t Files = 0;
+    std::map<std::tuple<std::uint64_t, orbicle::StreamKind, std::string>, std::string> Values;
+
+    void Set(std::uint64_t position, orbicle::StreamKind kind, const std::string& name, const std::string& value) {
+        Values[{position, kind, name}] = value;
+    }
+    // A DV file as the library describes it.
+    void Set_Dv_File(std::uint64_t position, const std::string& name, const std::string& rate, bool ntsc,
+                     const std::string& frame_count) {
+        Set(position, orbicle::StreamKind::General, "CompleteName", name);
+        Set(position, orbicle::StreamKind::General, "FileName", std::filesystem::path(name).filename().string());
+        Set(position, orbicle::StreamKind::Video, "Format", "DV");
+        Set(position, orbicle::StreamKind::Video, "FrameRate", rate);
+        if (ntsc) Set(position, orbicle::StreamKind::Video, "Standard", "NTSC");
+        Set(position, orbicle::StreamKind::Video, "FrameCount", frame_count);
+        Set(position, orbicle::StreamKind::Video, "FrameCount_Speed", frame_count);
+    }
+
+    std::uint64_t Get_File_Count() override { return Files; }
+    vosk::WideString Get_Field(std::uint64_t position, orbicle::StreamKind kind,
+                               const vosk::WideString& name) override {
+        auto found = Values.find({position, kind, name.Encode_Utf8()});
+        return found == Values.end() ? vosk::WideString() : W(found->second);
+    }
+};
+
+// A frame event with no time code, no recorded date and time and no arbitrary bit, at level 10.
+inline orbicle::DvDif_Frame_Event Blank_Frame() {
+    orbicle::DvDif_Frame_Event event{};
+    event.Code = orbicle::Event_Code_DvDif_Frame;
+    event.Timecode_Word = orbicle::DvDif_Timecode_None;
+    event.Recorded_Date_Time_Word = orbicle::DvDif_Date_None | orbicle::DvDif_Time_None;
+    event.Month_Day_Frames = orbicle::DvDif_Month_Day_None | orbicle::DvDif_Frames_None;
+    event.Arbitrary_Bits = 0;
+    event.Level = 10;
+    event.Error_Text = nullptr;
+    return event;
+}
+
+inline std::uint32_t Timecode(unsigned h, unsigned m, unsigned s, unsigned f, bool drop = false) {
+    return ((h * 3600 + m * 60 + s) << 8) | f | (drop ? orbicle::DvDif_Timecode_Drop_Frame : 0);
+}
+inline std::uint32_t Date_Time(unsigned year, unsigned h, unsigned m, unsigned s) {
+    return year << 17 | (h * 3600 + m * 60 + s);
+}
+inline std::uint16_t Month_Day(unsigned month, unsigned day, unsigned frames) {
+    return static_cast<std::uint16_t>(month << orbicle::DvDif_Month_Shift | day << orbicle::DvDif_Day_Shift | frames);
+}
+
+// Sends a source start through the library's callback, as the library does (the user handle is the core).
+inline void Send_File_Start(trelvox::Frontend_Core& core, std::uint8_t version = 0) {
+    std::array<unsigned char, orbicle::Event_Size_File_Start> record{};
+    orbicle::Init_General_Event_Header(record.data(), orbicle::Event_Code_File_Start | version, record.size());
+    trelvox::Frontend_Core::Receive_Library_Event(record.data(), record.size(),
+                                                  reinterpret_cast<std::uintptr_t>(&core));
+}
+
+// Sends a frame event; the error text lives only during the call, as the library's does.
+inline void Send_Frame(trelvox::Frontend_Core& core, orbicle::DvDif_Frame_Event event,
+                       const char* error_text = nullptr) {
+    std::string text = error_text ? error_text : "";
+    event.Error_Text = error_text ? text.c_str() : nullptr;
+    unsigned char record[sizeof event];
+    std::memcpy(record, &event, sizeof event);
+    trelvox::Frontend_Core::Receive_Library_Event(record, sizeof record, reinterpret_cast<std::uintptr_t>(&core));
+    std::fill(text.begin(), text.end(), '#');
+}
+
+// An error text of ten tab-ended columns; the given columns (1 to 10) hold their texts.
+inline std::string Error_Columns(const std::map<int, std::string>& columns) {
+    std::string text;
+    for (int column = 1; column <= 10; ++column) {
+        auto found = columns.find(column);
+        if (found != columns.end()) text += found->second;
+        text += '\t';
+    }
+    return text;
+}
+
+struct Command_Result {
+    std::string Out;
+    int Code = -1;
+};
+
+// Runs the built command with the arguments (already quoted for the shell) in a folder.
+inline Command_Result Run_Command(const std::string& arguments, const std::string& folder = std::string()) {
+    std::string command;
+    if (!folder.empty()) command = "cd '" + folder + "' && ";
+    command += std::string(TRELVOX_BINARY) + " " + arguments;
+    Command_Result result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return result;
+    std::array<char, 4096> chunk{};
+    size_t n;
+    while ((n = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0)
+        result.Out.append(chunk.data(), n);
+    const int status = pclose(pipe);
+    result.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+// A fresh empty folder under the system's temporary folder, removed at the end of the test.
+class Scratch_Folder {
+public:
+    Scratch_Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-cli-XXXXXX").string();
+        if (mkdtemp(pattern.data())) Path = pattern;
+    }
+    ~Scratch_Folder() {
+        std::error_code ignored;
+        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+    }
+    Scratch_Folder(const Scratch_Folder&) = delete;
+    Scratch_Folder& operator=(const Scratch_Folder&) = delete;
+    std::string Path;
+};
+
+inline std::vector<std::string> Split_Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+} // namespace cli_test
