@@ -6,7 +6,8 @@
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
-#include "framework/Fill_Normalisers.h"
+#include "framework/Normalise_Date.h"
+#include "framework/Normalise_Location.h"
 
 #include <cmath>
 #include <cstring>
@@ -292,6 +293,18 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
     if (roles & Field_Rows::Role_Derived) {
         Run_Derived_Rules_Common(kind, position, index, text, replace);
         if (!Is_Sub_Parser) Run_Derived_Rules_Top_Level(kind, position, index, text, replace);
+    }
+
+    // The stream sizes show their share of the file: their display forms follow the file size.
+    if (kind == StreamKind::General) {
+        static const std::uint64_t file_size_row = rows.Find("FileSize");
+        if (index == file_size_row)
+            for (StreamKind sized :
+                 {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other, StreamKind::Image}) {
+                const std::uint64_t stream_size_row = Field_Rows::Of(sized).Find("StreamSize");
+                for (std::uint64_t i = 0; i < Stream_Count(*this, Index_Of(sized)); ++i)
+                    Complete_Size_Field(sized, i, stream_size_row);
+            }
     }
 }
 
