@@ -1,10 +1,45 @@
 #include "core/OrbicleList_Internal.h"
 
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "framework/Field_Rows.h"
+
+#include "Os_Directory.h"
+
+#include <algorithm>
+#include <set>
 
 namespace orbicle {
 
+namespace {
+
+// Releases a held re-entrant lock for the length of a scope and takes it again on every way out.
+class Scoped_Unlock {
+public:
+    explicit Scoped_Unlock(vosk::Mutex& mutex) : Held(mutex) { Held.Unlock(); }
+    ~Scoped_Unlock() { Held.Lock(); }
+    Scoped_Unlock(const Scoped_Unlock&) = delete;
+    Scoped_Unlock& operator=(const Scoped_Unlock&) = delete;
+
+private:
+    vosk::Mutex& Held;
+};
+
+bool Begins_With(const vosk::WideString& text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+vosk::WideString General_Value(Orbicle_Internal& analysis, const char* field) {
+    const std::uint64_t row = Field_Rows::Of(StreamKind::General).Find(field);
+    if (row == ~std::uint64_t(0)) return {};
+    return analysis.Get_Field_By_Index(StreamKind::General, 0, row, InfoColumn::Value);
+}
+
+} // namespace
+
 OrbicleList_Internal::OrbicleList_Internal(std::uint64_t initial_capacity) {
+    Global_Config::Instance().Reset_To_Defaults(false);
     vosk::Mutex_Guard guard(Lock);
     Analyses.reserve(initial_capacity);
 }
@@ -13,46 +48,291 @@ OrbicleList_Internal::~OrbicleList_Internal() {
     Close(All_Files);
 }
 
-std::uint64_t OrbicleList_Internal::Open(const vosk::WideString&, std::uint32_t) {
-    return 0;
+// ---------------------------------------------------------------------------------------------------------------
+// Opening names
+
+vosk::WideStringList OrbicleList_Internal::Expand_Folder(const vosk::WideString& folder, std::uint32_t flags) {
+    // Hidden entries and names beginning with "." are left out (sub-folders included): the listing is asked
+    // without List_Hidden.
+    const std::uint32_t options = (flags & Open_Flat_Folder)
+                                      ? vosk::Os_Directory::List_Files
+                                      : vosk::Os_Directory::List_Files | vosk::Os_Directory::List_Recursive;
+    vosk::WideStringList names = vosk::Os_Directory::List_File_Names(folder, options);
+    std::sort(names.begin(), names.end());
+    if (Global_Config::Instance().Is_Known_Extensions_Only()) Filter_Known_Extensions(names);
+    return names;
 }
-void OrbicleList_Internal::Close(std::uint64_t) {}
+
+void OrbicleList_Internal::Filter_Known_Extensions(vosk::WideStringList& names) {
+    const std::set<vosk::WideString> known = Global_Config::Instance().Get_Known_Extensions();
+    for (std::size_t index = names.size(); index-- > 0;) {
+        const vosk::WideString& name = names[index];
+        const std::size_t dot = name.rfind(u'.');
+        const vosk::WideString extension = dot == vosk::WideString::npos ? vosk::WideString() : name.substr(dot + 1);
+        if (!known.contains(extension)) names.erase(names.begin() + static_cast<std::ptrdiff_t>(index));
+    }
+}
+
+std::uint64_t OrbicleList_Internal::Open(const vosk::WideString& name, std::uint32_t flags) {
+    if (flags & Open_Replace_All) Close(All_Files);
+
+    vosk::WideStringList names;
+    if (vosk::Os_Directory::Test_Exists(name))
+        names = Expand_Folder(name, flags);
+    else
+        names.push_back(name); // a file, a URL, "-" or a missing name: queued as it is
+
+    {
+        vosk::Mutex_Guard guard(Lock);
+        for (const vosk::WideString& queued : names)
+            Pending_Names.push_back(queued);
+        Files_Total += names.size();
+        Update_Progress_Locked();
+        Files_Opened = 0;
+
+        if (Threaded) {
+            if (!Worker_Active) {
+                Worker_Active = true;
+                // A worker that has just decided to leave cleared Worker_Active under this lock and takes it no
+                // more: its thread only has to return before it can start again.
+                while (Is_Running() || Is_Stop_Requested())
+                    Yield_Time_Slice();
+                if (Restart() != Result_Done) {
+                    // No thread to be had: the queue is worked off here rather than left behind.
+                    Run_Queue();
+                }
+            }
+            return 0;
+        }
+    }
+
+    Run_Queue();
+    vosk::Mutex_Guard guard(Lock);
+    return Files_Opened;
+}
+
+void OrbicleList_Internal::Run_Body() {
+    Run_Queue();
+}
+
+bool OrbicleList_Internal::Source_Was_Opened(Orbicle_Internal& analysis) {
+    return analysis.Get_Stream_Count(StreamKind::General) != 0;
+}
+
+void OrbicleList_Internal::Update_Progress_Locked() {
+    Progress = Files_Total == 0 ? Progress_Done : Files_Done * Progress_Done / Files_Total;
+}
+
+void OrbicleList_Internal::Run_Queue() {
+    vosk::Mutex_Guard guard(Lock);
+    // The queue is tested again under the lock before the worker leaves, so that a name queued by Open while
+    // the worker finishes is never left behind (Open restarts a worker only once Worker_Active is false).
+    while (!Pending_Names.empty() && !Is_Stop_Requested()) {
+        const vosk::WideString name = std::move(Pending_Names.front());
+        Pending_Names.pop_front();
+
+        const auto covered = std::find(Covered_Names.begin(), Covered_Names.end(), name);
+        if (covered != Covered_Names.end()) {
+            Covered_Names.erase(covered);
+            ++Files_Done;
+            continue;
+        }
+
+        auto created = std::make_unique<Orbicle_Internal>();
+        for (const auto& [key, value] : Stored_Options)
+            created->Set_Option(key, value);
+        const bool threaded = Threaded == 1;
+        if (threaded) created->Set_Option(u"Thread", u"1");
+        Orbicle_Internal* analysis = created.get();
+        Analyses.push_back(std::move(created));
+
+        {
+            Scoped_Unlock unlocked(Lock);
+            analysis->Open_File(name);
+            // A threaded analysis runs on its own thread; the list waits for it. It stops waiting when the
+            // analysis's thread is not (or no longer) running, whatever its progress says: an analysis that
+            // returned early, or never started, reports no progress.
+            while (threaded && analysis->Get_Progress_State() < Progress_Done &&
+                   (analysis->Is_Running() || analysis->Is_Stop_Requested())) {
+                {
+                    vosk::Mutex_Guard progress_guard(Lock);
+                    if (Files_Total != 0)
+                        Progress = (analysis->Get_Progress_State() + Files_Done * Progress_Done) / Files_Total;
+                }
+                if (Is_Stop_Requested()) break;
+                Yield_Time_Slice();
+            }
+        }
+
+        ++Files_Done;
+        if (Source_Was_Opened(*analysis)) ++Files_Opened;
+        const vosk::WideString last = General_Value(*analysis, "CompleteName_Last");
+        if (!last.empty()) Files_Done += Drop_Consumed_Names(General_Value(*analysis, "CompleteName"), last);
+        if (analysis->Config.Get_File_TestDirectory() && General_Value(*analysis, "Format") == u"Directory")
+            Folder_Bookkeeping(*analysis);
+        Update_Progress_Locked();
+    }
+    Update_Progress_Locked();
+    Worker_Active = false;
+}
+
+std::size_t OrbicleList_Internal::Sequence_Prefix_Length(const vosk::WideString& first, const vosk::WideString& last) {
+    std::size_t common = 0;
+    while (common < first.size() && common < last.size() && first[common] == last[common])
+        ++common;
+    return common < first.size() ? common : vosk::WideString::npos;
+}
+
+std::uint64_t OrbicleList_Internal::Drop_Consumed_Names(const vosk::WideString& first, const vosk::WideString& last) {
+    // Nothing when first equals last or last begins with it.
+    const std::size_t common = Sequence_Prefix_Length(first, last);
+    if (common == vosk::WideString::npos) return 0;
+    const std::u16string_view prefix(first.data(), common);
+
+    vosk::Mutex_Guard guard(Lock);
+    std::uint64_t dropped = 0;
+    while (!Pending_Names.empty() && Begins_With(Pending_Names.front(), prefix)) {
+        Pending_Names.pop_front();
+        ++dropped;
+    }
+    return dropped;
+}
+
+void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis) {
+    const vosk::WideString complete_name = General_Value(analysis, "CompleteName");
+    for (std::int32_t kind_index = 1; kind_index < static_cast<std::int32_t>(StreamKind_Count); ++kind_index) {
+        const StreamKind kind = static_cast<StreamKind>(kind_index);
+        for (std::uint64_t stream = 0; stream < analysis.Get_Stream_Count(kind); ++stream) {
+            const vosk::WideString source_last = analysis.Get_Field_By_Name(kind, stream, u"Source_Last");
+            const vosk::WideString source = analysis.Get_Field_By_Name(kind, stream, u"Source");
+            if (!source_last.empty()) {
+                Files_Done += Drop_Consumed_Names(complete_name + source, complete_name + source_last);
+                continue;
+            }
+            if (source.empty()) continue;
+
+            // The stream comes from one other file, named relative to the folder of the analysis.
+            vosk::WideString folder;
+            if (complete_name.empty() || complete_name.back() == u'/') {
+                folder = complete_name;
+            } else {
+                const std::size_t separator = complete_name.rfind(u'/');
+                if (separator != vosk::WideString::npos) folder = complete_name.substr(0, separator + 1);
+            }
+            const vosk::WideString full_name = folder + source;
+            for (std::size_t index = 0; index < Analyses.size();) {
+                if (Analyses[index].get() != &analysis && General_Value(*Analyses[index], "CompleteName") == full_name)
+                    Analyses.erase(Analyses.begin() + static_cast<std::ptrdiff_t>(index));
+                else
+                    ++index;
+            }
+            Covered_Names.push_back(full_name);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Closing, counts and fields
+
+void OrbicleList_Internal::Close(std::uint64_t file_position) {
+    if (Is_Running() || Is_Stop_Requested()) {
+        Request_Stop();
+        while (!Is_Finished())
+            Yield_Time_Slice();
+    }
+
+    vosk::Mutex_Guard guard(Lock);
+    if (file_position == All_Files)
+        Analyses.clear();
+    else if (file_position < Analyses.size())
+        Analyses.erase(Analyses.begin() + static_cast<std::ptrdiff_t>(file_position));
+    Pending_Names.clear();
+    Files_Done = 0;
+    Files_Total = 0;
+}
+
 std::uint64_t OrbicleList_Internal::Get_File_Count() {
     vosk::Mutex_Guard guard(Lock);
     return Analyses.size();
 }
-std::uint64_t OrbicleList_Internal::Get_Stream_Count(std::uint64_t, StreamKind, std::uint64_t) {
-    return 0;
+
+std::uint64_t OrbicleList_Internal::Get_Stream_Count(std::uint64_t file_position, StreamKind kind,
+                                                     std::uint64_t stream_number) {
+    vosk::Mutex_Guard guard(Lock);
+    if (file_position >= Analyses.size()) return 0;
+    return Analyses[file_position]->Get_Stream_Count(kind, stream_number);
 }
-vosk::WideString OrbicleList_Internal::Get_Field_By_Name(std::uint64_t, StreamKind, std::uint64_t,
-                                                         const vosk::WideString&, InfoColumn, InfoColumn) {
-    return {};
+
+vosk::WideString OrbicleList_Internal::Get_Field_By_Name(std::uint64_t file_position, StreamKind kind,
+                                                         std::uint64_t stream_number, const vosk::WideString& name,
+                                                         InfoColumn info, InfoColumn search) {
+    vosk::Mutex_Guard guard(Lock);
+    if (file_position == All_Files || file_position >= Analyses.size()) return Global_Config::Get_Empty_String();
+    Orbicle_Internal& analysis = *Analyses[file_position];
+    if (analysis.Get_Stream_Count(StreamKind::General) == 0) return Global_Config::Get_Empty_String();
+    return analysis.Get_Field_By_Name(kind, stream_number, name, info, search);
 }
-vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString&, const vosk::WideString&) {
-    return {};
-}
-vosk::WideString OrbicleList_Internal::Set_Library_Option(const vosk::WideString&, const vosk::WideString&) {
-    return {};
-}
-void OrbicleList_Internal::Run_Queue() {}
-vosk::WideStringList OrbicleList_Internal::Expand_Folder(const vosk::WideString&, std::uint32_t) {
-    return {};
-}
-void OrbicleList_Internal::Filter_Known_Extensions(vosk::WideStringList&) {}
-std::uint64_t OrbicleList_Internal::Drop_Consumed_Names(const vosk::WideString&, const vosk::WideString&) {
-    return 0;
-}
+
 std::uint64_t OrbicleList_Internal::Get_Progress() {
     vosk::Mutex_Guard guard(Lock);
     return Progress;
 }
-void OrbicleList_Internal::Run_Body() {
-    Run_Queue();
+
+Orbicle_Internal* OrbicleList_Internal::Get_Analysis(std::uint64_t file_position) {
+    vosk::Mutex_Guard guard(Lock);
+    return file_position < Analyses.size() ? Analyses[file_position].get() : nullptr;
 }
-void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal&) {}
-bool OrbicleList_Internal::Source_Was_Opened(Orbicle_Internal&) {
-    return false;
+
+// ---------------------------------------------------------------------------------------------------------------
+// Options
+
+vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, const vosk::WideString& value) {
+    vosk::Mutex_Guard guard(Lock);
+    if (name.empty()) return {};
+    vosk::WideString lower = name;
+    lower.Convert_To_Lower();
+
+    if (lower == u"manguage_update") {
+        for (const auto& analysis : Analyses)
+            analysis->Set_Option(u"language_update", value);
+        return {};
+    }
+    if (lower == u"create_dummy") {
+        Analyses.push_back(std::make_unique<Orbicle_Internal>());
+        Analyses.back()->Set_Option(name, value);
+        return {};
+    }
+    if (lower == u"thread") {
+        Threaded = 1;
+        return {};
+    }
+    if (Begins_With(lower, u"file_inform_stringpointer") && Analyses.size() == 1)
+        return Analyses.front()->Set_Option(name, value);
+    if (Begins_With(lower, u"reset")) {
+        Stored_Options.clear();
+        Global_Config::Instance().Reset_To_Defaults(true);
+        return {};
+    }
+    if (!Begins_With(lower, u"file_")) return Set_Library_Option(name, value);
+    if (lower == u"file_displaycaptions" || lower == u"file_probecaption") {
+        // Checked on a scratch configuration first, so that a value the analyses would refuse is neither passed
+        // on nor stored.
+        Analysis_Config scratch;
+        vosk::WideString answer = scratch.Set_Option(name, value);
+        if (!answer.empty()) return answer;
+    }
+    for (const auto& analysis : Analyses)
+        analysis->Set_Option(name, value);
+    Stored_Options[name] = value;
+    return {};
 }
-void OrbicleList_Internal::Update_Progress_Locked() {}
+
+vosk::WideString OrbicleList_Internal::Set_Library_Option(const vosk::WideString& name, const vosk::WideString& value) {
+    Global_Config& global = Global_Config::Instance();
+    global.Reset_To_Defaults(false);
+    if (name == u"Info_Capacities") return u"Option disactivated for this version, will come back soon!";
+    if (name == u"Info_Version") return Global_Config::Get_Library_Version_Text();
+    return global.Set_Option(name, value);
+}
 
 } // namespace orbicle

@@ -66,9 +66,15 @@ public:
     // Removes from the front of the queue the names that begin with the common prefix of first and last (the run
     // of a numbered file sequence); answers how many. Nothing when first equals last or begins it.
     std::uint64_t Drop_Consumed_Names(const vosk::WideString& first, const vosk::WideString& last);
+    // The length of that common prefix: the first index at which first differs from last or last ends; npos
+    // when there is none before the end of first.
+    static std::size_t Sequence_Prefix_Length(const vosk::WideString& first, const vosk::WideString& last);
 
     // Progress of the list in 1/10000.
     std::uint64_t Get_Progress();
+    // The analysis at a file position, null out of range. It stays owned by the list; the caller must not keep
+    // it across a Close or an Open.
+    Orbicle_Internal* Get_Analysis(std::uint64_t file_position);
 
 protected:
     void Run_Body() override;

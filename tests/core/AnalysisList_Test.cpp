@@ -1,0 +1,306 @@
+#include "core/AnalysisList.h"
+
+#include "config/Global_Config.h"
+#include "core/OrbicleList_Internal.h"
+#include "core/Orbicle_Internal.h"
+#include "framework/File__Analyze.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using orbicle::AnalysisList;
+using orbicle::InfoColumn;
+using orbicle::OrbicleList_Internal;
+using orbicle::StreamKind;
+using vosk::WideString;
+
+namespace {
+
+WideString W(const std::string& text) {
+    WideString wide;
+    wide.Decode_Utf8(text);
+    return wide;
+}
+
+// A fresh folder under the system's temporary folder, removed with its content at the end of the test.
+class Temp_Folder {
+public:
+    Temp_Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "analysislist-XXXXXX").string();
+        Path = mkdtemp(pattern.data());
+    }
+    ~Temp_Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    std::string Add_File(const std::string& relative, std::size_t size = 64) {
+        const std::filesystem::path full = std::filesystem::path(Path) / relative;
+        std::filesystem::create_directories(full.parent_path());
+        std::ofstream(full, std::ios::binary) << std::string(size, '\x11');
+        return full.string();
+    }
+    std::string Path;
+};
+
+// Waits for background work that the test started; the bound only keeps a broken build from hanging the suite.
+template <class Condition> bool Eventually(Condition condition) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::vector<std::string> Base_Names(const vosk::WideStringList& names) {
+    std::vector<std::string> bases;
+    for (const WideString& name : names)
+        bases.push_back(std::filesystem::path(name.Encode_Utf8()).filename().string());
+    return bases;
+}
+
+} // namespace
+
+// ---- Positions, counts and fields ----
+
+TEST(AnalysisList, OutOfRangeAnswersEmptyAndZero) {
+    AnalysisList list;
+    EXPECT_EQ(list.Get_File_Count(), 0u);
+    EXPECT_EQ(list.Get_Stream_Count(0, StreamKind::General), 0u);
+    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"Format"), u"");
+    EXPECT_EQ(list.Get_Field(AnalysisList::All_Files, StreamKind::General, 0, u"Format"), u"");
+
+    Temp_Folder folder;
+    list.Open(W(folder.Add_File("clip.bin")));
+    ASSERT_EQ(list.Get_File_Count(), 1u);
+    EXPECT_EQ(list.Get_Stream_Count(1, StreamKind::General), 0u);
+    EXPECT_EQ(list.Get_Stream_Count(0, StreamKind::Video, 5), 0u);
+    EXPECT_EQ(list.Get_Stream_Count(0, StreamKind::None), 0u);
+    EXPECT_EQ(list.Get_Field(1, StreamKind::General, 0, u"CompleteName"), u"");
+    EXPECT_EQ(list.Get_Field(0, StreamKind::Video, 3, u"Format"), u"");
+    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"NoSuchField"), u"");
+    EXPECT_EQ(list.Get_Field(AnalysisList::All_Files, StreamKind::General, 0, u"CompleteName"), u"");
+}
+
+TEST(AnalysisList, MissingNameCountsNoSourceButKeepsItsPosition) {
+    AnalysisList list;
+    Temp_Folder folder;
+    EXPECT_EQ(list.Open(W(folder.Path + "/missing.dv")), 0u);
+    EXPECT_EQ(list.Get_File_Count(), 1u);
+    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"CompleteName"), u"");
+
+    // An unreadable file counts no source either (unless the tests run with the rights to read anything).
+    const std::string locked = folder.Add_File("locked.dv");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const bool readable = std::ifstream(locked).good();
+    if (!readable) {
+        EXPECT_EQ(list.Open(W(locked)), 0u);
+    }
+}
+
+TEST(AnalysisList, OpenCountsTheSourcesThisCallOpened) {
+    AnalysisList list;
+    Temp_Folder folder;
+    EXPECT_EQ(list.Open(W(folder.Add_File("one.bin"))), 1u);
+    // A later missing name answers 0 although the list already holds an opened file.
+    EXPECT_EQ(list.Open(W(folder.Path + "/gone.bin")), 0u);
+    EXPECT_EQ(list.Get_File_Count(), 2u);
+    EXPECT_NE(list.Get_Field(0, StreamKind::General, 0, u"CompleteName"), u"");
+
+    Temp_Folder tree;
+    tree.Add_File("a.bin");
+    tree.Add_File("b.bin");
+    EXPECT_EQ(list.Open(W(tree.Path)), 2u);
+    EXPECT_EQ(list.Get_File_Count(), 4u);
+}
+
+TEST(AnalysisList, CloseOfOnePositionMovesTheOthersDown) {
+    AnalysisList list;
+    Temp_Folder folder;
+    for (const char* name : {"a.bin", "b.bin", "c.bin"})
+        list.Open(W(folder.Add_File(name)));
+    ASSERT_EQ(list.Get_File_Count(), 3u);
+    list.Close(1);
+    ASSERT_EQ(list.Get_File_Count(), 2u);
+    EXPECT_EQ(list.Get_Field(1, StreamKind::General, 0, u"CompleteName"), W(folder.Path + "/c.bin"));
+    list.Close(7); // nothing there
+    EXPECT_EQ(list.Get_File_Count(), 2u);
+    list.Close();
+    EXPECT_EQ(list.Get_File_Count(), 0u);
+
+    list.Open(W(folder.Path + "/a.bin"));
+    list.Open(W(folder.Path + "/b.bin"), AnalysisList::Open_Replace_All);
+    EXPECT_EQ(list.Get_File_Count(), 1u);
+}
+
+// ---- Folders ----
+
+TEST(AnalysisList, FolderFilesComeInCodeUnitOrder) {
+    Temp_Folder folder;
+    for (const char* name : {"b.dv", "A.dv", "a.dv", ".hidden.dv", "sub/c.dv", ".secret/d.dv"})
+        folder.Add_File(name);
+
+    EXPECT_EQ(Base_Names(OrbicleList_Internal::Expand_Folder(W(folder.Path), 0)),
+              (std::vector<std::string>{"A.dv", "a.dv", "b.dv", "c.dv"}));
+    EXPECT_EQ(Base_Names(OrbicleList_Internal::Expand_Folder(W(folder.Path), AnalysisList::Open_Flat_Folder)),
+              (std::vector<std::string>{"A.dv", "a.dv", "b.dv"}));
+
+    OrbicleList_Internal list(4);
+    list.Open(W(folder.Path), AnalysisList::Open_Flat_Folder);
+    ASSERT_EQ(list.Get_File_Count(), 3u);
+    for (std::uint64_t position = 0; position < 3; ++position)
+        EXPECT_EQ(list.Get_Analysis(position)->Config.File_Names.at(0),
+                  W(folder.Path + "/" + std::vector<std::string>{"A.dv", "a.dv", "b.dv"}[position]));
+}
+
+TEST(AnalysisList, KnownExtensionsOnlyDropsTheOthers) {
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    global.Reset_To_Defaults(false);
+    ASSERT_EQ(global.Set_Option(u"ParseOnlyKnownExtensions", u"dv"), u"");
+
+    vosk::WideStringList names;
+    for (const char16_t* name : {u"/m/clip.dv", u"/m/clip.DV", u"/m/clip.mov", u"/m/clip", u"/m/x.dv/clip"})
+        names.push_back(name);
+    OrbicleList_Internal::Filter_Known_Extensions(names);
+    EXPECT_EQ(names, (vosk::WideStringList{WideString(u"/m/clip.dv")}));
+
+    Temp_Folder folder;
+    for (const char* name : {"one.dv", "two.mov", "three"})
+        folder.Add_File(name);
+    EXPECT_EQ(Base_Names(OrbicleList_Internal::Expand_Folder(W(folder.Path), 0)), (std::vector<std::string>{"one.dv"}));
+
+    global.Set_Option(u"ParseOnlyKnownExtensions", u"");
+    EXPECT_EQ(OrbicleList_Internal::Expand_Folder(W(folder.Path), 0).size(), 3u);
+}
+
+TEST(AnalysisList, SequencePrefixEndsWhereTheNamesDiffer) {
+    EXPECT_EQ(OrbicleList_Internal::Sequence_Prefix_Length(u"img0001.dpx", u"img0100.dpx"), 4u);
+    EXPECT_EQ(OrbicleList_Internal::Sequence_Prefix_Length(u"img0001.dpx", u"img0001.dpx"), WideString::npos);
+    EXPECT_EQ(OrbicleList_Internal::Sequence_Prefix_Length(u"img", u"img0001.dpx"), WideString::npos);
+    EXPECT_EQ(OrbicleList_Internal::Sequence_Prefix_Length(u"img0001.dpx", u"img"), 3u);
+    EXPECT_EQ(OrbicleList_Internal::Sequence_Prefix_Length(u"a", u"b"), 0u);
+}
+
+// ---- Options ----
+
+TEST(AnalysisList, LibraryOptionsAnswerTheirTexts) {
+    AnalysisList list;
+    EXPECT_EQ(list.Set_Option(u"Info_Version"), u"OrbicleLib - v26.10");
+    EXPECT_EQ(list.Set_Option(u"Info_Capacities"), u"Option disactivated for this version, will come back soon!");
+    // Only the exact spelling is answered here; other spellings go to the library configuration.
+    EXPECT_NE(list.Set_Option(u"info_capacities"), u"Option disactivated for this version, will come back soon!");
+    EXPECT_EQ(list.Set_Option(u""), u"");
+    EXPECT_EQ(list.Set_Option(u"NoSuchOption_Anywhere", u"1"), u"Option not known");
+    EXPECT_EQ(OrbicleList_Internal::Set_Library_Option(u"Info_Version", u""), u"OrbicleLib - v26.10");
+}
+
+TEST(AnalysisList, FileOptionsReachOpenFilesAndLaterOnes) {
+    OrbicleList_Internal list(8);
+    Temp_Folder folder;
+    EXPECT_EQ(list.Set_Option(u"File_DvDif_Analysis", u"1"), u"");
+    list.Open(W(folder.Add_File("first.bin")), 0);
+    ASSERT_EQ(list.Get_File_Count(), 1u);
+    EXPECT_TRUE(list.Get_Analysis(0)->Config.Get_File_DvDif_Analysis());
+
+    for (const char* name : {"a.bin", "b.bin"})
+        list.Open(W(folder.Add_File(name)), 0);
+    list.Set_Option(u"File_DvDif_Analysis", u"0");
+    for (std::uint64_t position = 0; position < 3; ++position)
+        EXPECT_FALSE(list.Get_Analysis(position)->Config.Get_File_DvDif_Analysis()) << position;
+    list.Set_Option(u"file_dvdif_analysis", u"1"); // reaches the three open files at once
+    for (std::uint64_t position = 0; position < 3; ++position)
+        EXPECT_TRUE(list.Get_Analysis(position)->Config.Get_File_DvDif_Analysis()) << position;
+
+    // "Reset" forgets the stored options: files opened afterwards start from the defaults.
+    EXPECT_EQ(list.Set_Option(u"Reset", u""), u"");
+    list.Open(W(folder.Add_File("late.bin")), 0);
+    EXPECT_FALSE(list.Get_Analysis(3)->Config.Get_File_DvDif_Analysis());
+    EXPECT_TRUE(list.Get_Analysis(0)->Config.Get_File_DvDif_Analysis()); // open files keep what they were given
+}
+
+// ---- Seeking an analysis ("File_Seek") ----
+
+namespace {
+
+// Records the seek it is asked for and answers a given code.
+class Seek_Recorder : public orbicle::File__Analyze {
+public:
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override {
+        Method = method;
+        Value = value;
+        Id = id;
+        return Answer;
+    }
+    std::uint64_t Method = 0, Value = 0, Id = 0;
+    std::int64_t Answer = 1;
+};
+
+} // namespace
+
+TEST(AnalysisList, SeekOptionParsesFramesTimesPercentsAndBytes) {
+    struct Case {
+        const char16_t* Value;
+        std::uint64_t Method;
+        std::uint64_t Target;
+        std::uint64_t Id;
+    };
+    const Case cases[] = {
+        {u"Frame=100", 3, 100, orbicle::No_Value}, {u"00:01:30.5", 2, 90500000000ull, orbicle::No_Value},
+        {u"50%", 1, 5000, orbicle::No_Value},      {u"12.5%", 1, 1250, orbicle::No_Value},
+        {u"1234", 0, 1234, orbicle::No_Value},     {u"ID=3,Frame=10", 3, 10, 3},
+    };
+    for (const Case& c : cases) {
+        orbicle::Orbicle_Internal analysis;
+        auto* parser = new Seek_Recorder;
+        analysis.Install_Parser(parser);
+        EXPECT_EQ(analysis.Set_Option(u"File_Seek", c.Value), u"") << WideString(c.Value).Encode_Utf8();
+        EXPECT_EQ(parser->Method, c.Method) << WideString(c.Value).Encode_Utf8();
+        EXPECT_EQ(parser->Value, c.Target) << WideString(c.Value).Encode_Utf8();
+        EXPECT_EQ(parser->Id, c.Id) << WideString(c.Value).Encode_Utf8();
+    }
+
+    orbicle::Orbicle_Internal analysis;
+    auto* parser = new Seek_Recorder;
+    analysis.Install_Parser(parser);
+    parser->Answer = 2;
+    EXPECT_EQ(analysis.Set_Option(u"File_Seek", u"Frame=100"), u"Invalid value");
+    parser->Answer = -1;
+    EXPECT_EQ(analysis.Set_Option(u"File_Seek", u"Frame=100"), u"Feature not supported");
+}
+
+// ---- Threaded list ----
+
+TEST(AnalysisList, ThreadedListWorksTheQueueOffInTheBackground) {
+    OrbicleList_Internal list(4);
+    Temp_Folder folder;
+    EXPECT_EQ(list.Set_Option(u"Thread", u"0"), u""); // any value makes the list threaded
+    EXPECT_EQ(list.Open(W(folder.Add_File("a.bin")), 0), 0u);
+    EXPECT_EQ(list.Open(W(folder.Add_File("b.bin")), 0), 0u);
+    ASSERT_TRUE(Eventually([&] { return list.Get_Progress() == OrbicleList_Internal::Progress_Done; }));
+    EXPECT_EQ(list.Get_File_Count(), 2u);
+    list.Close(AnalysisList::All_Files);
+    EXPECT_EQ(list.Get_File_Count(), 0u);
+
+    // A worker that has finished is started again by the next Open.
+    list.Open(W(folder.Path + "/a.bin"), 0);
+    ASSERT_TRUE(Eventually([&] { return list.Get_File_Count() == 1 && list.Get_Progress() == 10000; }));
+}
+
+TEST(AnalysisList, ThreadedListDoesNotWaitForAnAnalysisThatNeverRuns) {
+    // An empty name gives an analysis that starts no thread and reports no progress: the list goes on.
+    OrbicleList_Internal list(4);
+    Temp_Folder folder;
+    list.Set_Option(u"Thread", u"1");
+    list.Open(u"", 0);
+    list.Open(W(folder.Add_File("after.bin")), 0);
+    ASSERT_TRUE(Eventually([&] { return list.Get_Progress() == OrbicleList_Internal::Progress_Done; }));
+    EXPECT_EQ(list.Get_File_Count(), 2u);
+}
