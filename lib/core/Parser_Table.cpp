@@ -15,6 +15,7 @@
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/text/File_Eia608.h"
 
 #include <memory>
 
@@ -77,7 +78,7 @@ constexpr Parser_Factory Make_DtsUhd = nullptr;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = nullptr;
 constexpr Parser_Factory Make_Dxw = nullptr;
-constexpr Parser_Factory Make_Eia608 = nullptr;
+constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
 constexpr Parser_Factory Make_Elf = nullptr;
 constexpr Parser_Factory Make_Exr = nullptr;
 constexpr Parser_Factory Make_ExtendedModule = nullptr;

@@ -141,6 +141,17 @@ TEST(AnalysisList, CloseOfOnePositionMovesTheOthersDown) {
     EXPECT_EQ(list.Get_File_Count(), 1u);
 }
 
+TEST(AnalysisList, RawDvFileIsOpenedAndDescribed) {
+    AnalysisList list;
+    const std::string name = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+    EXPECT_EQ(list.Open(W(name)), 1u);
+    ASSERT_EQ(list.Get_File_Count(), 1u);
+    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"CompleteName"), W(name));
+    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"Format"), u"DV");
+    EXPECT_EQ(list.Get_Stream_Count(0, StreamKind::Video), 1u);
+    EXPECT_EQ(list.Get_Field(0, StreamKind::Video, 0, u"Format"), u"DV");
+}
+
 // ---- Folders ----
 
 TEST(AnalysisList, FolderFilesComeInCodeUnitOrder) {

@@ -5,11 +5,15 @@
 #include "core/Orbicle_Internal.h"
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/dv/File_DvDif.h"
+#include "parsers/text/File_Eia608.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -126,8 +130,10 @@ TEST(ParserRegistry, NamesMatchWholeAndWithTheirCase) {
     const Parser_Entry* dv = Find_Name(u"DvDif");
     ASSERT_NE(dv, nullptr);
     EXPECT_STREQ(dv->Class_Name, "File_DvDif");
-    // Created as soon as the DV parser is part of the build.
-    EXPECT_EQ(orbicle::Create_Parser_By_Name(u"DvDif") != nullptr, dv->Factory != nullptr);
+    const std::unique_ptr<File__Analyze> created = orbicle::Create_Parser_By_Name(u"DvDif");
+    EXPECT_NE(dynamic_cast<orbicle::File_DvDif*>(created.get()), nullptr);
+    for (const char16_t* name : {u"CEA-608", u"EIA-608"})
+        EXPECT_NE(dynamic_cast<orbicle::File_Eia608*>(orbicle::Create_Parser_By_Name(name).get()), nullptr);
 
     for (const char16_t* name : {u"dvdif", u"DvDif ", u"DVDIF", u"", u"ArriRaw", u"Aac", u"Adif", u"Unknown"})
         EXPECT_EQ(orbicle::Create_Parser_By_Name(name), nullptr) << vosk::WideString(name).Encode_Utf8();
@@ -244,6 +250,20 @@ TEST(ProbeAll, EveryBuiltCandidateRejectingGarbageEndsWithThePlaceholder) {
     ASSERT_EQ(prober.Get_Candidate_Count(), 1u);
     EXPECT_NE(dynamic_cast<File_Unknown*>(prober.Get_Candidate(0)), nullptr);
     EXPECT_TRUE(prober.Is_Accepted());
+}
+
+TEST(ProbeAll, RawDvFedInBuffersChoosesTheDvParser) {
+    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv", std::ios::binary);
+    const std::vector<std::uint8_t> dv((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(dv.size(), 1440000u);
+    File__MultipleParsing prober;
+    Host host;
+    host.Start(prober, orbicle::No_Value); // a stream of unknown length, as from standard input
+    for (std::size_t offset = 0; offset < dv.size() && !prober.Is_Accepted(); offset += 65536)
+        prober.Feed_Buffer(dv.data() + offset, std::min<std::size_t>(65536, dv.size() - offset));
+    EXPECT_TRUE(prober.Is_Accepted());
+    ASSERT_EQ(prober.Get_Candidate_Count(), 1u);
+    EXPECT_NE(dynamic_cast<orbicle::File_DvDif*>(prober.Get_Candidate(0)), nullptr);
 }
 
 TEST(ProbeAll, EarlierAcceptingCandidateWinsAndTheOthersGo) {
