@@ -1,92 +1,267 @@
-// Per-file analysis: life cycle, reader choice and run.
+// Per-file analysis: life cycle, reader choice and run, side-car index.
 #include "core/Orbicle_Internal.h"
 
+#include "config/Global_Config.h"
 #include "core/Reader__Base.h"
+#include "core/readers/Reader_File.h"
 #include "framework/File__Analyze.h"
+#include "framework/Url_Display_Form.h"
+
+#include "Os_Directory.h"
+#include "Os_File.h"
+#include "WideStringList.h"
+
+#include <array>
 
 namespace orbicle {
 
-Orbicle_Internal::Orbicle_Internal() = default;
+namespace {
+
+// Messages of the readers: kind and severity of their log events.
+constexpr std::uint8_t Reader_Message_Kind = 0xC0;
+constexpr std::uint8_t Reader_Message_Severity = 0xFF;
+
+bool Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+
+// The URL reader is not part of this build: a URL answers as it does when the transfer library is absent (the
+// message names the source in its display form) and nothing is read.
+int Open_Url_Source(Orbicle_Internal&, const vosk::WideString& name) {
+    Global_Config::Instance().Send_Log_Event(Reader_Message_Kind, Reader_Message_Severity, 0,
+                                             Url_Display_Form(name) + u", Libcurl library is not found");
+    return Reader__Base::Result_Not_Accepted;
+}
+
+// The folder and package reader is not part of this build: a folder is not opened.
+int Open_Directory_Source(Orbicle_Internal&, const vosk::WideString&) {
+    return Reader__Base::Result_Not_Accepted;
+}
+
+// The standard-input reader is not part of this build: standard input counts as one that cannot be switched to
+// untranslated reading, so nothing is read.
+bool Open_Standard_Input_Source(Orbicle_Internal&) {
+    return false;
+}
+
+// Side-car files looked for beside a source, by extension, in this order.
+constexpr std::array<const char16_t*, 13> Side_Car_Extensions = {
+    u"cap", u"dfxp", u"sami", u"sc2", u"scc", u"smi", u"srt", u"stl", u"ttml", u"ssa", u"ass", u"vtt", u"xml"};
+
+// Files of a delivery named "<prefix>_<anything><suffix>" beside the source.
+constexpr std::array<const char16_t*, 25> Side_Car_Patterns = {
+    u"_*_audio.mp4",     u"_*_sub.dfxp",     u"_*_sub.sami",     u"_*_sub.sc2",      u"_*_sub.scc",
+    u"_*_sub.smi",       u"_*_sub.srt",      u"_*_sub.stl",      u"_*_sub.vtt",      u"_*_forcesub.dfxp",
+    u"_*_forcesub.sami", u"_*_forcesub.sc2", u"_*_forcesub.scc", u"_*_forcesub.smi", u"_*_forcesub.srt",
+    u"_*_forcesub.stl",  u"_*_forcesub.vtt", u"_*_cc.dfxp",      u"_*_cc.sami",      u"_*_cc.sc2",
+    u"_*_cc.scc",        u"_*_cc.smi",       u"_*_cc.srt",       u"_*_cc.stl",       u"_*_cc.vtt"};
+
+void Append_Clip_Line(std::string& index, const vosk::WideString& name) {
+    index += " <clip file=\"";
+    index += name.Encode_Utf8();
+    index += "\" />\r\n";
+}
+
+// A folder and a name in it; a name without folder stays as it is.
+vosk::WideString Join_Path(const vosk::WideString& folder, const vosk::WideString& name) {
+    if (folder.empty()) return name;
+    return folder + vosk::WideString(vosk::Path_Separator) + name;
+}
+
+} // namespace
+
+Orbicle_Internal::Orbicle_Internal() {
+    vosk::Mutex_Guard guard(Analysis_Lock);
+    Global_Config::Instance().Reset_To_Defaults(false);
+}
 
 Orbicle_Internal::~Orbicle_Internal() {
     Close();
 }
 
-std::uint64_t Orbicle_Internal::Open_File(const vosk::WideString&) {
+std::uint64_t Orbicle_Internal::Open_File(const vosk::WideString& name) {
+    Close();
+    {
+        vosk::Mutex_Guard guard(Analysis_Lock);
+        Config.File_Names.clear();
+        if (Config.Get_File_FileNameFormat() == u"CSV") {
+            Config.File_Names.Set_Separator(0, u",");
+            Config.File_Names.Split_Text(name);
+        } else if (!name.empty()) {
+            Config.File_Names.push_back(name);
+        }
+        if (Config.File_Names.empty()) return 0;
+        Config.File_Names_Pos = 1;
+        Config.Finalize_Input_Done = false;
+        File_Start_Sent = false;
+    }
+
+    if (Threaded != 1) {
+        Run_Analysis();
+        return Get_Stream_Count(StreamKind::General);
+    }
+    // The analysis thread runs once in the life of the object.
+    if (!Thread_Started) {
+        Start();
+        Thread_Started = true;
+    }
     return 0;
 }
 
 void Orbicle_Internal::Close() {
+    if (Is_Running() || Is_Stop_Requested()) {
+        Request_Stop();
+        while (!Is_Finished())
+            Yield_Time_Slice();
+    }
     vosk::Mutex_Guard guard(Analysis_Lock);
+    // The parser first: it writes into the tables until it is gone.
+    if (Parser) Config.Discard_Pending_Events(Parser.get());
     Parser.reset();
+    Probe_All_Pending = false;
     Reader.reset();
+    for (auto& streams : Streams)
+        streams.clear();
+    for (auto& tables : Stream_Extras)
+        tables.clear();
+    File_Start_Sent = false;
 }
-
-void Orbicle_Internal::Run_Analysis() {}
 
 void Orbicle_Internal::Run_Body() {
     Run_Analysis();
+}
+
+void Orbicle_Internal::Run_Analysis() {
+    vosk::WideString name;
+    {
+        vosk::Mutex_Guard guard(Analysis_Lock);
+        if (Config.File_Names.empty()) return;
+        name = Config.File_Names[0];
+    }
+    Config.Set_Progress(0);
+
+    // Refused stream names (case-sensitive: "MMS://" is an ordinary URL).
+    if (Starts_With(name, u"mms://") || Starts_With(name, u"mmsh://")) {
+        Global_Config::Instance().Send_Log_Event(Reader_Message_Kind, Reader_Message_Severity, 0,
+                                                 u"Libmms cupport is disabled due to compilation options");
+        Config.Set_Progress(1);
+        return;
+    }
+
+    if (name.find(u"://") != vosk::WideString::npos) {
+        {
+            vosk::Mutex_Guard guard(Analysis_Lock);
+            if (Reader) return;
+        }
+        Open_Url_Source(*this, name);
+        if (Config.Get_File_NextPacket()) return;
+        Config.Set_Progress(1);
+        return;
+    }
+
+    if (vosk::Os_Directory::Test_Exists(name)) {
+        Open_Directory_Source(*this, name);
+        Config.Set_Progress(1);
+        return;
+    }
+
+    if (vosk::Os_File::Test_Exists(name)) {
+        std::string bytes;
+        if (Config.Get_File_CheckSideCarFiles() && !Config.Get_File_IsReferenced()) bytes = Gather_Side_Car_Index(name);
+        if (!bytes.empty()) {
+            Start_Buffer_Feed(bytes.size(), Join_Path(vosk::Get_Path_Directory(name), vosk::Get_Path_Base_Name(name)));
+            Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            if (!Config.Get_File_NextPacket()) {
+                Finish_Buffer_Feed();
+                if (!Config.Get_File_NextPacket()) Config.Set_Progress(1);
+            }
+            return;
+        }
+
+        Reader__Base* reader;
+        {
+            vosk::Mutex_Guard guard(Analysis_Lock);
+            if (Reader) return;
+            Reader = std::make_unique<Reader_File>();
+            reader = Reader.get();
+        }
+        reader->Open_And_Parse(this, name);
+        if (!Config.Get_File_NextPacket()) Config.Set_Progress(1);
+        return;
+    }
+
+    if (name == u"-") {
+        // Without untranslated standard input nothing is read.
+        Open_Standard_Input_Source(*this);
+        Config.Set_Progress(1);
+        return;
+    }
+
+    // Neither URL, folder, file nor standard input.
+    Config.Set_Progress(1);
 }
 
 std::uint64_t Orbicle_Internal::Get_Progress_State() const {
     return static_cast<std::uint64_t>(Config.Get_Progress() * 10000.0f);
 }
 
-std::uint64_t Orbicle_Internal::Start_Buffer_Feed(std::uint64_t, const vosk::WideString&) {
-    return 1;
-}
-std::uint64_t Orbicle_Internal::Start_Buffer_Feed_At_Offset(std::uint64_t, std::uint64_t) {
-    return 1;
-}
-std::uint32_t Orbicle_Internal::Feed_Buffer(const std::uint8_t*, std::uint64_t) {
-    return 0;
-}
-std::uint64_t Orbicle_Internal::Get_Seek_Request() {
-    return No_Value;
-}
-bool Orbicle_Internal::Finish_Buffer_Feed() {
-    return false;
-}
-std::uint32_t Orbicle_Internal::Parse_Next_Packet() {
-    return Status_No_Parser;
-}
-std::uint64_t Orbicle_Internal::Seek_Parser(std::uint64_t, std::uint64_t, std::uint64_t) {
-    return 0;
-}
-bool Orbicle_Internal::Set_Parser_Offset(std::uint64_t) {
-    return false;
-}
-void Orbicle_Internal::Reset_Parser_After_Jump() {}
-void Orbicle_Internal::Recheck_Growing_Source() {}
-void Orbicle_Internal::Rescan_File_Sequence() {}
-void Orbicle_Internal::Send_File_Start_Event(std::uint64_t, const vosk::WideString*, bool) {}
-void Orbicle_Internal::Install_Parser(File__Analyze* parser) {
-    vosk::Mutex_Guard guard(Analysis_Lock);
-    Parser.reset(parser);
-}
-bool Orbicle_Internal::Select_Parser_By_Name(const vosk::WideString&) {
-    Install_Parser(nullptr);
-    return false;
-}
-bool Orbicle_Internal::Try_All_Parsers(const vosk::WideString&) {
-    return false;
-}
-vosk::WideString Orbicle_Internal::Set_Option(const vosk::WideString&, const vosk::WideString&) {
-    return {};
-}
-std::uint64_t Orbicle_Internal::Get_Stream_Count(StreamKind, std::uint64_t) {
-    return 0;
-}
-vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind, std::uint64_t, std::uint64_t, InfoColumn) {
-    return {};
-}
-vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind, std::uint64_t, const vosk::WideString&, InfoColumn,
-                                                     InfoColumn) {
-    return {};
-}
+// The index document that lists a source with the caption and audio files delivered beside it. Answers the
+// document in UTF-8, empty when no side-car file exists.
+std::string Orbicle_Internal::Gather_Side_Car_Index(const vosk::WideString& name) {
+    vosk::WideString extension = vosk::Get_Path_Extension(name);
+    const vosk::WideString extension_lower = vosk::WideString(extension).Convert_To_Lower();
+    const vosk::WideString base = vosk::Get_Path_Base_Name(name);
+    const vosk::WideString folder = vosk::Get_Path_Directory(name);
 
-StreamKind Get_StreamKind_From_Field_Name(const vosk::WideString&, std::size_t) {
-    return StreamKind::None;
+    std::string clips;
+    for (const char16_t* side_extension : Side_Car_Extensions) {
+        if (extension_lower == side_extension) continue;
+        vosk::WideString candidate = name;
+        vosk::Set_Path_Extension(candidate, side_extension);
+        if (!vosk::Os_File::Test_Exists(candidate)) continue;
+        const vosk::WideString clip_name = base + u"." + side_extension;
+        if (std::u16string_view(side_extension) != u"xml") {
+            Append_Clip_Line(clips, clip_name);
+            continue;
+        }
+        // An XML side-car counts only when it is a TTML document. The probe changes the process-wide parse speed
+        // and demux setting for its duration.
+        Orbicle_Internal probe;
+        const vosk::WideString parse_speed = probe.Set_Option(u"ParseSpeed_Get", u"");
+        const vosk::WideString demux = probe.Set_Option(u"Demux_Get", u"");
+        probe.Set_Option(u"ParseSpeed", u"0");
+        probe.Set_Option(u"Demux", u"");
+        const std::uint64_t opened = probe.Open_File(candidate);
+        probe.Set_Option(u"ParseSpeed", parse_speed);
+        probe.Set_Option(u"Demux", demux);
+        if (opened != 0 && probe.Get_Field_By_Name(StreamKind::General, 0, u"Format") == u"TTML")
+            Append_Clip_Line(clips, clip_name);
+    }
+
+    const std::size_t underscore = base.find(u'_');
+    if (underscore != vosk::WideString::npos && underscore != 0) {
+        const vosk::WideString prefix = base.substr(0, underscore);
+        vosk::WideStringList found;
+        for (const char16_t* suffix : Side_Car_Patterns) {
+            const vosk::WideStringList names =
+                vosk::Os_Directory::List_File_Names(Join_Path(folder, prefix + suffix), vosk::Os_Directory::List_Files);
+            found.insert(found.end(), names.begin(), names.end());
+        }
+        for (const vosk::WideString& file : found)
+            Append_Clip_Line(clips, file);
+    }
+
+    if (clips.empty()) return {};
+    std::string document = "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\r\n"
+                           "<indexFile xmlns=\"urn:digimetrics-xml-wrapper\" "
+                           "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                           "xsi:schemaLocation=\"urn:digimetrics-xml-wrapper DMSCLIP.XSD\">\r\n";
+    document += " <clip source=\"main\" file=\"";
+    document += vosk::WideString(base + u"." + extension).Encode_Utf8();
+    document += "\" />\r\n";
+    document += clips;
+    document += "</indexFile>\r\n";
+    return document;
 }
 
 } // namespace orbicle

@@ -105,6 +105,10 @@ public:
     // accepted. The parser left is the last one tried (the placeholder of unknown formats when none accepted).
     bool Try_All_Parsers(const vosk::WideString& name);
 
+    // The index document (UTF-8, root "indexFile") that lists a source with the caption and audio files delivered
+    // beside it; empty when there are none.
+    std::string Gather_Side_Car_Index(const vosk::WideString& name);
+
     // ---- Options ----
     // The analysis's option entry: "file_" keys go to Config, a few keys are handled here, others go to the
     // process-wide configuration. Answers the empty text on success.
@@ -141,7 +145,6 @@ private:
     vosk::WideString Inform_Pointer_Option(const vosk::WideString& value);
     void Refresh_Locked();
     vosk::WideString Computed_General_Field(std::uint64_t field_index);
-    vosk::WideString Gather_Side_Car_Index(const vosk::WideString& name);
     bool Feed_Compressed_Locked(const std::uint8_t* data, std::uint64_t size);
 };
 

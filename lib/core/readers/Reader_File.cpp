@@ -1,27 +1,394 @@
 // File reader: parser choice and the read loop over a file or a numbered file sequence.
 #include "core/readers/Reader_File.h"
 
+#include "config/Analysis_Config.h"
+#include "config/Event_Records.h"
+#include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "framework/File__Analyze.h"
+
+#include "Thread.h"
+#include "WideStringList.h"
+
+#include <algorithm>
+#include <cmath>
 
 namespace orbicle {
 
-Reader_File::Reader_File() = default;
-Reader_File::~Reader_File() = default;
+namespace {
 
-int Reader_File::Open_And_Parse(Orbicle_Internal*, const vosk::WideString&) {
+constexpr std::uint64_t No_Size = ~std::uint64_t(0);
+// Columns of the built-in format table.
+constexpr std::uint64_t Format_Column_Parser = 4;
+constexpr std::uint64_t Format_Column_Extensions = 6;
+// Milliseconds of one wait for a growing file.
+constexpr std::uint64_t Growing_Wait_Step = 1000;
+
+bool Stop_Wanted(Orbicle_Internal& analysis) {
+    return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
+}
+
+// The parser short name that the format table gives for a forced format name, else for the extension.
+vosk::WideString Parser_Name_From_Format_Table(const vosk::WideString& forced, const vosk::WideString& extension) {
+    const vosk::WideStringListMap& table = Global_Config::Instance().Get_Format_Table();
+    if (!forced.empty()) {
+        const auto row = table.find(forced);
+        if (row != table.end()) return row->second.Get_Item(Format_Column_Parser);
+    }
+    if (extension.empty()) return {};
+    for (const auto& [format, row] : table) {
+        vosk::WideStringList extensions;
+        extensions.Set_Separator(0, u" ");
+        extensions.Split_Text(row.Get_Item(Format_Column_Extensions));
+        if (extensions.Find_Item(extension) != vosk::WideStringList::No_Index)
+            return row.Get_Item(Format_Column_Parser);
+    }
+    return {};
+}
+
+void Send_Growing_Wait_Begin(Analysis_Config& config, double delay) {
+    Growing_Wait_Begin_Record record;
+    Init_General_Event_Header(&record, Event_Code_Growing_Wait_Begin, sizeof record);
+    record.Delay_Seconds = delay;
+    config.Send_Event(nullptr, &record, sizeof record, vosk::WideString());
+}
+
+void Send_Growing_Wait_End(Analysis_Config& config, double delay, std::uint64_t waits, bool gave_up) {
+    Growing_Wait_End_Record record;
+    Init_General_Event_Header(&record, Event_Code_Growing_Wait_End, sizeof record);
+    record.Delay_Seconds = delay;
+    record.Waited_Seconds = static_cast<double>(waits);
+    record.Timed_Out = gave_up ? 1 : 0;
+    std::fill(std::begin(record.Reserved), std::end(record.Reserved), std::uint8_t(0));
+    config.Send_Event(nullptr, &record, sizeof record, vosk::WideString());
+}
+
+// Seconds to a whole count of one-second waits; negative or not-a-number gives none, a huge value saturates.
+std::uint64_t Wait_Limit(double seconds) {
+    if (!(seconds > 0)) return 0;
+    if (seconds >= 18446744073709551616.0) return No_Size;
+    return static_cast<std::uint64_t>(seconds);
+}
+
+} // namespace
+
+Reader_File::Reader_File() = default;
+
+Reader_File::~Reader_File() {
+    Source_File.Close();
+}
+
+std::uint64_t Reader_File::Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
+                                                std::uint64_t default_value) {
+    if (text.empty() || text[0] < u'0' || text[0] > u'9') return default_value;
+    const std::size_t percent = text.find(u'%');
+    if (percent != vosk::WideString::npos && percent + 1 == text.size()) {
+        const double share = vosk::WideString(text.substr(0, percent)).Parse_Float64();
+        const double offset = std::floor(share * static_cast<double>(total_size) / 100.0 + 0.5);
+        if (!(offset >= 0)) return 0;
+        if (offset >= 18446744073709551616.0) return No_Size;
+        return static_cast<std::uint64_t>(offset);
+    }
+    std::uint64_t value = 0;
+    for (std::size_t position = 0; position < text.size() && text[position] >= u'0' && text[position] <= u'9';
+         ++position) {
+        const std::uint64_t digit = text[position] - u'0';
+        if (value > (No_Size - digit) / 10) return No_Size;
+        value = value * 10 + digit;
+    }
+    return value;
+}
+
+int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideString& name) {
+    if (!analysis) return Result_Not_Accepted;
+    // A new source announces itself, whatever an earlier one of this analysis did.
+    {
+        vosk::Mutex_Guard guard(analysis->Analysis_Lock);
+        analysis->File_Start_Sent = false;
+    }
+    analysis->Send_File_Start_Event(vosk::Os_File::Get_Size_Of_Named(name), &name);
+
+    const vosk::WideString extension = vosk::WideString(vosk::Get_Path_Extension(name)).Convert_To_Lower();
+    const vosk::WideString parser_name =
+        Parser_Name_From_Format_Table(analysis->Config.Get_File_ForceParser(), extension);
+    if (!parser_name.empty() && analysis->Select_Parser_By_Name(parser_name) &&
+        Test_Current_Parser(analysis, name) != Result_Not_Accepted)
+        return Result_Done;
+    return analysis->Try_All_Parsers(name) ? Result_Done : Result_Not_Accepted;
+}
+
+int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::WideString& name) {
+    if (!analysis) return Result_Not_Accepted;
+    Owner = analysis;
+    Analysis_Config& config = analysis->Config;
+    if (!Source_File.Open(name, vosk::Os_File::Access_Read)) return Result_Not_Accepted;
+
+    Last_Status = 0;
+    Source_Is_Growing = false;
+    const std::uint64_t size = Source_File.Get_Size();
+    config.File_Size = size;
+    config.File_Current_Start_Offset = 0;
+    config.File_Current_End_Offset = size;
+    config.File_Sizes.assign(1, size);
+    config.File_Names_Pos = 1;
+    if (config.File_Names.size() >= 2) {
+        if (config.Get_File_IgnoreSequenceFileSize()) {
+            config.File_Size = No_Size;
+        } else {
+            for (std::size_t index = 1; index < config.File_Names.size(); ++index) {
+                const std::uint64_t member = vosk::Os_File::Get_Size_Of_Named(config.File_Names[index]);
+                config.File_Sizes.push_back(member);
+                // An unknown size makes the total unknown.
+                if (member == No_Size || config.File_Size == No_Size || member > No_Size - config.File_Size)
+                    config.File_Size = No_Size;
+                else
+                    config.File_Size += member;
+            }
+        }
+    }
+
+    Partial_Begin = Parse_Partial_Offset(config.Get_File_Partial_Begin(), config.File_Size, 0);
+    Partial_End = Parse_Partial_Offset(config.Get_File_Partial_End(), config.File_Size, No_Size);
+    if (config.File_Size < Partial_Begin || Partial_End < Partial_Begin) Partial_Begin = 0;
+    if (Partial_Begin != 0 && !Source_File.Seek(static_cast<std::int64_t>(
+                                  std::min<std::uint64_t>(Partial_Begin, static_cast<std::uint64_t>(INT64_MAX)))))
+        Partial_Begin = 0;
+
+    Growing_Waits = 0;
+    // The read loop works in positions of the file; the parser is told the size of the range it gets.
+    Source_Total = config.File_Size;
+    const std::uint64_t end = std::min(config.File_Size, Partial_End);
+    analysis->Start_Buffer_Feed(end == No_Size ? No_Size : end - Partial_Begin, name);
+    analysis->Set_Option(
+        u"File_Buffer_Size_Hint_Pointer",
+        vosk::Make_WideString_Int64u(reinterpret_cast<std::uintptr_t>(&config.Read_Buffer_Size_Wanted)));
+    config.Keep_Caller_Buffer = true;
+    return Continue_Parsing(analysis);
+}
+
+std::uint64_t Reader_File::Seek_Source(Orbicle_Internal* analysis, std::uint64_t method, std::uint64_t value,
+                                       std::uint64_t id) {
+    if (!analysis) return 0;
+    const std::uint64_t result = analysis->Seek_Parser(method, value, id);
+    if (result == 0 || result == 1) Last_Status = 0;
+    return result;
+}
+
+int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
+    if (!analysis) return Result_Not_Accepted;
+    Orbicle_Internal& owner = *analysis;
+    Analysis_Config& config = owner.Config;
+    const bool stop_after_filled = config.Get_File_StopAfterFilled();
+    {
+        vosk::Mutex_Guard guard(owner.Analysis_Lock);
+        if (owner.Parser) Last_Status = owner.Parser->Status_Word;
+    }
+    const auto done = [&](std::uint32_t status) {
+        return (status & File__Analyze::Status_Finished) ||
+               (stop_after_filled && (status & File__Analyze::Status_Filled));
+    };
+
+    bool reached_end = false;
+
+    // A buffer the parser left untouched in packet-by-packet mode goes in again.
+    if (config.Buffer_Not_Consumed) {
+        config.Buffer_Not_Consumed = false;
+        config.Packet_Ready = false;
+        Last_Status = owner.Feed_Buffer(config.Read_Buffer.get(), config.Read_Buffer_Length);
+        if (config.Packet_Ready) return Result_Packet_Ready;
+        if (Stop_Wanted(owner)) return Result_Done;
+        if (done(Last_Status)) reached_end = true;
+    }
+
+    // The parser goes on with the bytes it holds after a packet.
+    if (!reached_end && config.Packet_Ready) {
+        config.Packet_Ready = false;
+        Last_Status = owner.Feed_Buffer(nullptr, 0);
+        if (config.Packet_Ready) return Result_Packet_Ready;
+        if (Stop_Wanted(owner)) return Result_Done;
+        if (done(Last_Status) || config.Finalize_Input_Done) reached_end = true;
+    }
+
+    while (!reached_end && !done(Last_Status)) {
+        // Seek request of the parser.
+        const std::uint64_t request = owner.Get_Seek_Request();
+        if (request != No_Size) {
+            std::uint64_t target = Partial_Begin > No_Size - request ? No_Size : Partial_Begin + request;
+            config.File_Current_Start_Offset = 0;
+            std::uint64_t window = Read_Ahead_Window;
+            if (config.File_Names.size() >= 2) {
+                std::uint64_t index = 0;
+                if (config.Goto_Is_File_Index) {
+                    // The target is the index of a file of the sequence.
+                    index = request;
+                    {
+                        vosk::Mutex_Guard guard(owner.Analysis_Lock);
+                        if (owner.Parser) owner.Parser->Goto_Offset = No_Size;
+                    }
+                    config.Goto_Is_File_Index = false;
+                    target = 0;
+                    if (index >= config.File_Names.size()) break;
+                } else {
+                    // The file of the sequence that holds the target.
+                    std::vector<std::uint64_t>& sizes = config.File_Sizes;
+                    while (index < config.File_Names.size()) {
+                        if (index == sizes.size())
+                            sizes.push_back(Source_File.Get_Size());
+                        else if (sizes[index] == No_Size)
+                            sizes[index] = Source_File.Get_Size();
+                        if (sizes[index] == No_Size || target < sizes[index]) break;
+                        target -= sizes[index];
+                        config.File_Current_Start_Offset += sizes[index];
+                        ++index;
+                    }
+                    if (index >= sizes.size()) break;
+                }
+                if (index + 1 != config.File_Names_Pos) {
+                    Source_File.Close();
+                    if (!Source_File.Open(config.File_Names[index], vosk::Os_File::Access_Read)) break;
+                    if (index >= config.File_Sizes.size()) {
+                        config.File_Sizes.resize(index, No_Size);
+                        config.File_Sizes.push_back(Source_File.Get_Size());
+                    }
+                    config.File_Names_Pos = index + 1;
+                    config.File_Current_End_Offset = config.File_Current_Start_Offset + Source_File.Get_Size();
+                    window = 0;
+                }
+            }
+            const std::uint64_t position = Source_File.Get_Position();
+            if (target >= Source_File.Get_Size()) break;
+            if (target <= position || target - position >= window) {
+                if (target > static_cast<std::uint64_t>(INT64_MAX) ||
+                    !Source_File.Seek(static_cast<std::int64_t>(target)))
+                    break;
+                owner.Start_Buffer_Feed_At_Offset(No_Size, config.File_Current_Start_Offset +
+                                                               Source_File.Get_Position() - Partial_Begin);
+            }
+        }
+
+        if (config.Read_Buffer_Size_Wanted == 0) break;
+
+        // Read buffer: grows by doubling to the wanted size, at most 64 MiB.
+        if (config.Read_Buffer_Size_Wanted > config.Read_Buffer_Capacity) {
+            config.Read_Buffer.reset();
+            config.Read_Buffer_Size_Wanted = std::min(config.Read_Buffer_Size_Wanted, Read_Size_Maximum);
+            if (config.Read_Buffer_Capacity == 0) config.Read_Buffer_Capacity = 1;
+            while (config.Read_Buffer_Capacity < config.Read_Buffer_Size_Wanted)
+                config.Read_Buffer_Capacity *= 2;
+            if (config.Read_Buffer_Capacity >= Read_Size_Maximum) {
+                config.Read_Buffer_Capacity = Read_Size_Maximum;
+                config.Read_Buffer_Size_Wanted = Read_Size_Maximum;
+            }
+            config.Read_Buffer = std::make_unique<std::uint8_t[]>(config.Read_Buffer_Capacity);
+        }
+
+        // Next file of a sequence.
+        if (Source_File.Get_Position() >= Source_File.Get_Size() && config.File_Names_Pos != 0 &&
+            config.File_Names_Pos < config.File_Names.size()) {
+            const std::uint64_t previous = config.File_Names_Pos - 1;
+            config.File_Current_Start_Offset +=
+                previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
+            Source_File.Close();
+            config.Send_File_Change_Event(config.File_Names[config.File_Names_Pos]);
+            while (!Source_File.Open(config.File_Names[config.File_Names_Pos], vosk::Os_File::Access_Read)) {
+                config.Send_File_Missing_Event(config.File_Names[config.File_Names_Pos]);
+                if (config.File_Names_Pos + 1 >= config.File_Names.size()) break;
+                ++config.File_Names_Pos;
+            }
+            if (config.File_Names_Pos >= config.File_Sizes.size()) {
+                config.File_Sizes.resize(config.File_Names_Pos, 0);
+                config.File_Sizes.push_back(Source_File.Get_Size());
+            }
+            ++config.File_Names_Pos;
+            config.File_Current_End_Offset += Source_File.Get_Size();
+        }
+
+        // Read.
+        std::uint64_t position = Source_File.Get_Position();
+        if (position == No_Size) position = 0;
+        std::uint64_t length = config.Read_Buffer_Size_Wanted;
+        const std::uint64_t limit = std::min(Partial_End, Source_Total);
+        if (position + length >= limit) length = limit > position ? limit - position : 0;
+        std::uint64_t held = 0;
+        {
+            vosk::Mutex_Guard guard(owner.Analysis_Lock);
+            if (owner.Parser) held = owner.Parser->Buffer_Length;
+        }
+        if (config.Read_Buffer_Capacity > held) length = std::min(length, config.Read_Buffer_Capacity - held);
+        length = std::min(length, config.Read_Buffer_Capacity);
+        config.Read_Buffer_Length = length ? Source_File.Read_Bytes(config.Read_Buffer.get(), length) : 0;
+        position = Source_File.Get_Position();
+        if (position == No_Size) position = 0;
+
+        // Growing files: the end of a single file whose size changed since it was opened.
+        if (config.Get_File_ParseSpeed() >= 1.0f && !Source_Is_Growing &&
+            config.File_Current_Start_Offset + position >= Source_Total) {
+            if (config.Get_File_TestContinuousFileNames() && config.File_Names.size() >= 24)
+                owner.Rescan_File_Sequence();
+            if (config.File_Names.size() == 1 && Source_File.Get_Size() != Source_Total) Source_Is_Growing = true;
+        }
+
+        if ((Source_Is_Growing || config.Get_File_GrowingFile_Force()) && Source_File.Is_Open() &&
+            config.File_Current_Start_Offset + position >= Source_Total && config.File_Names.size() == 1) {
+            const double delay = config.Get_File_GrowingFile_Delay();
+            Send_Growing_Wait_Begin(config, delay);
+            bool grew = false;
+            while (Growing_Waits < Wait_Limit(config.Get_File_GrowingFile_Delay()) && !Stop_Wanted(owner)) {
+                const std::uint64_t last = config.File_Sizes.empty() ? No_Size : config.File_Sizes.back();
+                const std::uint64_t present_size = Source_File.Get_Size();
+                owner.Recheck_Growing_Source();
+                if (present_size == last) {
+                    vosk::Thread::Sleep_For(Growing_Wait_Step);
+                    ++Growing_Waits;
+                    continue;
+                }
+                Send_Growing_Wait_End(config, config.Get_File_GrowingFile_Delay(), Growing_Waits, false);
+                Growing_Waits = 0;
+                config.File_Size = present_size;
+                Source_Total = present_size;
+                config.File_Current_End_Offset = present_size;
+                if (!config.File_Sizes.empty()) config.File_Sizes.back() = present_size;
+                owner.Start_Buffer_Feed_At_Offset(present_size, config.File_Current_Start_Offset + position -
+                                                                    config.Read_Buffer_Length);
+                grew = true;
+                break;
+            }
+            if (!grew && Growing_Waits >= Wait_Limit(config.Get_File_GrowingFile_Delay())) {
+                Send_Growing_Wait_End(config, config.Get_File_GrowingFile_Delay(), Growing_Waits, true);
+                Source_Is_Growing = false;
+            }
+            if (!grew && Stop_Wanted(owner)) Source_Is_Growing = false;
+        }
+
+        // Feed.
+        if (config.Read_Buffer_Length == 0) {
+            if (config.File_Current_Start_Offset + position >= Source_Total) break;
+            // The end of a partial range is an end, not a read error.
+            if (position >= Partial_End) break;
+            if (Source_Total == No_Size && config.File_Names_Pos >= config.File_Names.size() &&
+                position >= Source_File.Get_Size())
+                break;
+        }
+        Last_Status = owner.Feed_Buffer(config.Read_Buffer.get(), config.Read_Buffer_Length);
+        if (Source_Is_Growing || config.Read_Buffer_Length != 0) {
+            if (config.Packet_Ready) return Result_Packet_Ready;
+            if (Stop_Wanted(owner)) break;
+            continue;
+        }
+        Global_Config::Instance().Send_Log_Event(0xC0, 0xFF, Read_Error_Code, u"File read error");
+        break;
+    }
+
+    // End.
+    config.Read_Buffer.reset();
+    config.Read_Buffer_Capacity = 0;
+    config.Read_Buffer_Length = 0;
+    if (!config.Get_File_KeepInfo()) Source_File.Close();
+    if (Last_Status & File__Analyze::Status_Accepted) {
+        owner.Finish_Buffer_Feed();
+        return config.Packet_Ready ? Result_Packet_Ready : Result_Done;
+    }
     return Result_Not_Accepted;
-}
-int Reader_File::Test_Current_Parser(Orbicle_Internal*, const vosk::WideString&) {
-    return Result_Not_Accepted;
-}
-int Reader_File::Continue_Parsing(Orbicle_Internal*) {
-    return Result_Not_Accepted;
-}
-std::uint64_t Reader_File::Seek_Source(Orbicle_Internal*, std::uint64_t, std::uint64_t, std::uint64_t) {
-    return 0;
-}
-std::uint64_t Reader_File::Parse_Partial_Offset(const vosk::WideString&, std::uint64_t, std::uint64_t default_value) {
-    return default_value;
 }
 
 } // namespace orbicle

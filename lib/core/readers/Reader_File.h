@@ -49,6 +49,8 @@ public:
     std::uint64_t Partial_Begin = 0;
     std::uint64_t Partial_End = ~std::uint64_t(0);
     std::uint64_t Growing_Waits = 0;
+    // Total size of the source's files, in file positions (the parser is told the size of the partial range).
+    std::uint64_t Source_Total = ~std::uint64_t(0);
     // The source is a file that grows (or may grow) while it is read.
     bool Source_Is_Growing = false;
     vosk::Mutex Reader_Lock;

@@ -1,0 +1,303 @@
+// Per-file analysis: field queries by index and by name, the General list fields computed at read time, and the
+// old field names answered under their current names.
+#include "core/Audio_Presentation.h"
+#include "core/Orbicle_Internal.h"
+
+#include "config/Global_Config.h"
+#include "framework/File__Analyze.h"
+
+#include "WideStringList.h"
+#include "WideStringTable.h"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace orbicle {
+
+namespace {
+
+// Generic field numbers (rows found through File__Analyze::Get_Generic_Field_Index).
+constexpr std::int32_t Generic_Format = 0;
+constexpr std::int32_t Generic_Format_String = 1;
+constexpr std::int32_t Generic_CodecID_Hint = 16;
+constexpr std::int32_t Generic_Codec_String = 20;
+constexpr std::int32_t Generic_Language = 132; // "Language/String" is the next row
+
+// Rows of the General table whose values are computed from the other kinds' streams; the one stored row among
+// them is "Audio_Channels_Total".
+constexpr std::uint64_t Computed_General_First = 19;
+constexpr std::uint64_t Computed_General_Last = 49;
+constexpr std::uint64_t Audio_Channels_Total_Row = 33;
+
+const char16_t List_Separator[] = u" / ";
+
+// Older names answered under the names that replaced them.
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 11> Legacy_Names = {{
+    {u"Channels", u"Channel(s)"},
+    {u"Artist", u"Performer"},
+    {u"AspectRatio", u"DisplayAspectRatio"},
+    {u"AspectRatio/String", u"DisplayAspectRatio/String"},
+    {u"Choregrapher", u"Choreographer"},
+    {u"Chroma", u"Colorimetry"},
+    {u"PlayTime", u"Duration"},
+    {u"PlayTime/String", u"Duration/String"},
+    {u"PlayTime/String1", u"Duration/String1"},
+    {u"PlayTime/String2", u"Duration/String2"},
+    {u"PlayTime/String3", u"Duration/String3"},
+}};
+
+// General only: the bit rate of a whole file is its overall bit rate.
+constexpr std::array<std::pair<std::u16string_view, std::u16string_view>, 8> General_Legacy_Names = {{
+    {u"BitRate", u"OverallBitRate"},
+    {u"BitRate/String", u"OverallBitRate/String"},
+    {u"BitRate_Minimum", u"OverallBitRate_Minimum"},
+    {u"BitRate_Minimum/String", u"OverallBitRate_Minimum/String"},
+    {u"BitRate_Nominal", u"OverallBitRate_Nominal"},
+    {u"BitRate_Nominal/String", u"OverallBitRate_Nominal/String"},
+    {u"BitRate_Maximum", u"OverallBitRate_Maximum"},
+    {u"BitRate_Maximum/String", u"OverallBitRate_Maximum/String"},
+}};
+
+// Length of the "HDR_Format" answer's prefix that names the Dolby Vision family ("Dolby Vision, ").
+constexpr std::size_t Dolby_Vision_Prefix_Length = 14;
+
+bool Ends_With(std::u16string_view text, std::u16string_view suffix) {
+    return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
+}
+
+// The name of an encoding library from its parts (company, name, version, date), for readers that are not
+// human; the plain "Encoded_Library" value when the name part is empty.
+vosk::WideString Encoded_Library_Text(const vosk::WideString& company, const vosk::WideString& name,
+                                      const vosk::WideString& version, const vosk::WideString& date,
+                                      const vosk::WideString& library) {
+    if (name.empty()) return library;
+    vosk::WideString text;
+    if (!company.empty()) text += company + u" ";
+    text += name;
+    if (!version.empty()) text += u" " + version;
+    if (!date.empty()) text += u" (" + date + u")";
+    return text;
+}
+
+} // namespace
+
+StreamKind Get_StreamKind_From_Field_Name(const vosk::WideString& name, std::size_t suffix_length) {
+    const std::u16string_view base = suffix_length > name.size()
+                                         ? std::u16string_view(name)
+                                         : std::u16string_view(name).substr(0, name.size() - suffix_length);
+    static constexpr std::array<std::u16string_view, StreamKind_Count> names = {u"General", u"Video", u"Audio", u"Text",
+                                                                                u"Other",   u"Image", u"Menu"};
+    for (std::size_t kind = 0; kind < names.size(); ++kind)
+        if (base == names[kind]) return static_cast<StreamKind>(kind);
+    return StreamKind::None;
+}
+
+void Orbicle_Internal::Refresh_Locked() {
+    if (Parser && Parser->Is_Updated()) Parser->Run_Update();
+}
+
+std::uint64_t Orbicle_Internal::Get_Stream_Count(StreamKind kind, std::uint64_t stream_pos) {
+    vosk::Mutex_Guard guard(Analysis_Lock);
+    Refresh_Locked();
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count) return 0;
+    const std::uint64_t streams = Streams[k].size();
+    if (stream_pos == No_Value) return streams;
+    if (stream_pos >= streams) return 0;
+    const std::uint64_t extra = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
+    return Global_Config::Instance().Get_Field_Definitions(kind).size() + extra;
+}
+
+// The General count and list fields, from the streams of the kind their name begins with.
+vosk::WideString Orbicle_Internal::Computed_General_Field(std::uint64_t field_index) {
+    const vosk::WideString& name =
+        Global_Config::Instance().Get_Field_Info(StreamKind::General, field_index, InfoColumn::Name);
+    enum class List { Count, Format, Format_With_Hint, Codec, Language } list;
+    std::size_t suffix;
+    if (Ends_With(name, u"Count")) {
+        list = List::Count;
+        suffix = 5;
+    } else if (Ends_With(name, u"_Format_WithHint_List")) {
+        list = List::Format_With_Hint;
+        suffix = 21;
+    } else if (Ends_With(name, u"_Format_List")) {
+        list = List::Format;
+        suffix = 12;
+    } else if (Ends_With(name, u"_Codec_List")) {
+        list = List::Codec;
+        suffix = 11;
+    } else if (Ends_With(name, u"_Language_List")) {
+        list = List::Language;
+        suffix = 14;
+    } else {
+        return {};
+    }
+    const StreamKind kind = Get_StreamKind_From_Field_Name(name, suffix);
+    if (kind == StreamKind::None) return {};
+
+    const std::uint64_t streams = Get_Stream_Count(kind);
+    if (list == List::Count) return streams ? vosk::Make_WideString_Int64u(streams) : vosk::WideString();
+    if (list == List::Codec && !Global_Config::Instance().Get_Legacy()) list = List::Format;
+
+    std::uint64_t row = No_Value;
+    switch (list) {
+    case List::Format:
+    case List::Format_With_Hint:
+        row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String);
+        break;
+    case List::Codec:
+        row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Codec_String);
+        break;
+    case List::Language:
+        row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Language);
+        if (row != No_Value) ++row;
+        break;
+    case List::Count:
+        break;
+    }
+    const std::uint64_t hint_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_CodecID_Hint);
+
+    vosk::WideString joined;
+    for (std::uint64_t stream = 0; stream < streams; ++stream) {
+        if (stream) joined += List_Separator;
+        joined += Get_Field_By_Index(kind, stream, row);
+        if (list == List::Format_With_Hint) {
+            const vosk::WideString hint = Get_Field_By_Index(kind, stream, hint_row);
+            if (!hint.empty()) joined += u" (" + hint + u")";
+        }
+    }
+    // Only separators: no stream said anything.
+    if (streams == 0 || joined.size() <= 3 * (streams - 1)) return {};
+    return joined;
+}
+
+vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint64_t stream_pos,
+                                                      std::uint64_t field_index, InfoColumn info) {
+    if (kind == StreamKind::General && info == InfoColumn::Value && field_index >= Computed_General_First &&
+        field_index <= Computed_General_Last && field_index != Audio_Channels_Total_Row) {
+        if (stream_pos >= Get_Stream_Count(StreamKind::General)) return {};
+        return Computed_General_Field(field_index);
+    }
+
+    vosk::Mutex_Guard guard(Analysis_Lock);
+    Refresh_Locked();
+    const std::size_t k = Index_Of(kind);
+    const std::size_t column = Index_Of(info);
+    if (k >= StreamKind_Count || stream_pos >= Streams[k].size() || column >= InfoColumn_Count) return {};
+    Global_Config& global = Global_Config::Instance();
+    const std::uint64_t defined = global.Get_Field_Definitions(kind).size();
+    vosk::WideStringTable* extras = stream_pos < Stream_Extras[k].size() ? &Stream_Extras[k][stream_pos] : nullptr;
+    const std::uint64_t extra_count = extras ? extras->size() : 0;
+    if (field_index >= defined + extra_count) return {};
+
+    const vosk::WideStringList& values = Streams[k][stream_pos];
+    const std::uint64_t format_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format);
+    const vosk::WideString& format = format_row < values.size() ? values[format_row] : vosk::Shared_Empty_WideString();
+
+    if (field_index < defined) {
+        if (info != InfoColumn::Value) return global.Get_Field_Info(kind, field_index, info);
+        if (field_index >= values.size()) return {};
+        if (Config.Get_File_HighestFormat()) {
+            bool handled = false;
+            vosk::WideString text = Build_Highest_Format_Text(kind, field_index, values, handled);
+            if (handled) return text;
+        }
+        const vosk::WideString& stored = values[field_index];
+        if (Config.Get_File_ChannelLayout() && !format.empty() && kind == StreamKind::Audio) {
+            const vosk::WideString& name = global.Get_Field_Info(kind, field_index, InfoColumn::Name);
+            if (name == u"ChannelLayout" || name == u"ChannelLayout_Original")
+                return Build_ChannelLayout_2018_Text(stored, format);
+        }
+        if (stored.empty() && !format.empty() &&
+            field_index == File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String))
+            return format;
+        return stored;
+    }
+
+    vosk::WideStringList& row = (*extras)[field_index - defined];
+    if (info == InfoColumn::Value && Config.Get_File_ChannelLayout() && !format.empty()) {
+        bool handled = false;
+        vosk::WideString text = Build_Extra_ChannelLayout_2018_Text(
+            kind, row.Get_Item(Index_Of(InfoColumn::Name)), row.Get_Item(Index_Of(InfoColumn::Value)), format, handled);
+        if (handled) return text;
+    }
+    return row.Get_Item_Growing(column);
+}
+
+vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos,
+                                                     const vosk::WideString& name, InfoColumn info, InfoColumn search) {
+    // Every "_String" of a name is its "/String" form.
+    const std::size_t underscore_string = name.find(u"_String");
+    if (underscore_string != vosk::WideString::npos) {
+        vosk::WideString current = name;
+        current.replace(underscore_string, 7, u"/String");
+        return Get_Field_By_Name(kind, stream_pos, current, info, search);
+    }
+    for (const auto& [old_name, current] : Legacy_Names)
+        if (name == old_name) return Get_Field_By_Name(kind, stream_pos, vosk::WideString(current), info, search);
+    if (kind == StreamKind::General)
+        for (const auto& [old_name, current] : General_Legacy_Names)
+            if (name == old_name) return Get_Field_By_Name(kind, stream_pos, vosk::WideString(current), info, search);
+    if (name == u"AFD") return Get_Field_By_Name(kind, stream_pos, u"ActiveFormatDescription", info, search);
+
+    if (name == u"Encoded_Application" || name == u"Encoded_Library") {
+        const std::string text_name = name.Encode_Utf8() + "/String";
+        bool has_text;
+        {
+            vosk::Mutex_Guard guard(Analysis_Lock);
+            has_text = Parser && !Parser->Query_Field_By_Name_Ref(kind, stream_pos, text_name.c_str()).empty();
+        }
+        if (has_text) return Get_Field_By_Name(kind, stream_pos, name + u"/String", info, search);
+    }
+    if (name == u"Encoded_Library/String" && !Global_Config::Instance().Get_ReadByHuman()) {
+        const auto part = [&](const char16_t* field) {
+            return Get_Field_By_Name(kind, stream_pos, field, InfoColumn::Value, InfoColumn::Name);
+        };
+        return Encoded_Library_Text(part(u"Encoded_Library_CompanyName"), part(u"Encoded_Library_Name"),
+                                    part(u"Encoded_Library_Version"), part(u"Encoded_Library_Date"),
+                                    part(u"Encoded_Library"));
+    }
+    if (name.compare(0, 11, u"DolbyVision") == 0) {
+        vosk::WideString hdr_name = name;
+        hdr_name.replace(0, 11, u"HDR_Format");
+        const vosk::WideString answer = Get_Field_By_Name(kind, stream_pos, hdr_name, info, search);
+        if (answer.size() <= Dolby_Vision_Prefix_Length) return {};
+        vosk::WideString rest = answer.substr(Dolby_Vision_Prefix_Length);
+        const std::size_t separator = rest.find(List_Separator);
+        if (separator != vosk::WideString::npos) rest.resize(separator);
+        return rest;
+    }
+
+    std::uint64_t row;
+    {
+        vosk::Mutex_Guard guard(Analysis_Lock);
+        Refresh_Locked();
+        const std::size_t k = Index_Of(kind);
+        if (k >= StreamKind_Count || stream_pos >= Streams[k].size() || Index_Of(info) >= InfoColumn_Count ||
+            Index_Of(search) >= InfoColumn_Count)
+            return {};
+        row = Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, Index_Of(search));
+        if (row == No_Value) {
+            if (stream_pos >= Stream_Extras[k].size()) return {};
+            vosk::WideStringTable& extras = Stream_Extras[k][stream_pos];
+            const std::uint64_t extra_row = extras.Find_Row(name, Index_Of(search));
+            if (extra_row == No_Value) return {};
+            vosk::WideStringList& fields = extras[extra_row];
+            const vosk::WideStringList& values = Streams[k][stream_pos];
+            const std::uint64_t format_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format);
+            const vosk::WideString format = values.Get_Item(format_row);
+            if (info == InfoColumn::Value && Config.Get_File_ChannelLayout() && !format.empty()) {
+                bool handled = false;
+                vosk::WideString text =
+                    Build_Extra_ChannelLayout_2018_Text(kind, fields.Get_Item(Index_Of(InfoColumn::Name)),
+                                                        fields.Get_Item(Index_Of(InfoColumn::Value)), format, handled);
+                if (handled) return text;
+            }
+            return fields.Get_Item_Growing(Index_Of(info));
+        }
+    }
+    return Get_Field_By_Index(kind, stream_pos, row, info);
+}
+
+} // namespace orbicle

@@ -1,0 +1,291 @@
+// The file reader: partial ranges, seeks across a file sequence, missing members, read errors, compressed input
+// and the announcement of the source.
+#include "Analysis_Test_Support.h"
+
+#include "core/Base64.h"
+#include "core/Orbicle_Internal.h"
+#include "core/readers/Reader_File.h"
+#include "parsers/archive/File_Unknown.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <memory>
+
+using analysis_test::Event_Recorder;
+using analysis_test::Global_Event_Scope;
+using analysis_test::Pattern;
+using analysis_test::Recording_Parser;
+using analysis_test::Scratch_Folder;
+using orbicle::No_Value;
+using orbicle::Orbicle_Internal;
+using orbicle::Reader_File;
+
+namespace {
+
+// An analysis with an event recorder and a recording parser installed, fed by a file reader of its own.
+struct Fed_Analysis {
+    Event_Recorder Recorder;
+    Orbicle_Internal Analysis;
+    Recording_Parser* Parser = new Recording_Parser;
+    Reader_File Reader;
+
+    Fed_Analysis() {
+        Analysis.Set_Option(u"File_Event_CallBackFunction", Recorder.Registration());
+        Analysis.Install_Parser(Parser);
+    }
+    void Set_Sequence(const std::vector<vosk::WideString>& names) {
+        Analysis.Config.File_Names.clear();
+        for (const vosk::WideString& name : names)
+            Analysis.Config.File_Names.push_back(name);
+    }
+    // The parser is released at the end of feeding: keep it for the checks.
+    int Run(const vosk::WideString& name) {
+        Analysis.Set_Option(u"File_KeepInfo", u"1");
+        return Reader.Test_Current_Parser(&Analysis, name);
+    }
+};
+
+std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
+    return std::vector<std::uint8_t>(bytes.begin() + from, bytes.begin() + to);
+}
+
+} // namespace
+
+TEST(Reader_File, PartialRangeReadsOnlyItsBytes) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Pattern(1000);
+    const vosk::WideString name = folder.Write("range.bin", bytes);
+    Global_Event_Scope global;
+    Fed_Analysis fed;
+    fed.Analysis.Set_Option(u"File_Partial_Begin", u"100");
+    fed.Analysis.Set_Option(u"File_Partial_End", u"200");
+
+    EXPECT_EQ(fed.Run(name), Reader_File::Result_Done);
+    EXPECT_EQ(fed.Parser->Source_Size, 100u); // the size announced to the parser
+    EXPECT_EQ(fed.Parser->All_Bytes(), Slice(bytes, 100, 200));
+    // Reaching the end of the range is not a read error.
+    EXPECT_EQ(global.Recorder.Count(orbicle::Event_Code_Log), 0u);
+}
+
+TEST(Reader_File, PartialOffsetForms) {
+    struct Case {
+        const char16_t* Text;
+        std::uint64_t Default;
+        std::uint64_t Expected;
+    };
+    const Case cases[] = {
+        {u"", 0, 0},
+        {u"x100", 0, 0},
+        {u"250", 0, 250},
+        {u"50%", 0, 500},
+        {u"12.55%", 0, 126},
+        {u"", No_Value, No_Value},
+        {u"99999999999999999999999", 0, No_Value},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Reader_File::Parse_Partial_Offset(c.Text, 1000, c.Default), c.Expected)
+            << vosk::WideString(c.Text).Encode_Utf8();
+}
+
+TEST(Reader_File, PartialBeginBeyondSizeIsIgnored) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Pattern(1000);
+    const vosk::WideString name = folder.Write("range.bin", bytes);
+    Fed_Analysis fed;
+    fed.Analysis.Set_Option(u"File_Partial_Begin", u"1001");
+    fed.Run(name);
+    EXPECT_EQ(fed.Parser->All_Bytes(), bytes);
+}
+
+TEST(Reader_File, SeekBackIntoThirdFileOfSequenceOpensItAtTheOffset) {
+    Scratch_Folder folder;
+    std::vector<vosk::WideString> names;
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int i = 0; i < 4; ++i) {
+        files.push_back(Pattern(100, static_cast<std::uint8_t>(i * 31)));
+        names.push_back(folder.Write("seq" + std::to_string(i) + ".bin", files.back()));
+    }
+    Fed_Analysis fed;
+    fed.Set_Sequence(names);
+    // Once in the fourth file, back to byte 250: byte 50 of the third file.
+    fed.Parser->Jump_When_At = 300;
+    fed.Parser->Jump_Target = 250;
+
+    EXPECT_EQ(fed.Run(names[0]), Reader_File::Result_Done);
+    ASSERT_GE(fed.Parser->Pieces.size(), 6u);
+    EXPECT_EQ(fed.Parser->Pieces[3].Offset, 300u);
+    EXPECT_EQ(fed.Parser->Pieces[4].Offset, 250u);
+    EXPECT_EQ(fed.Parser->Pieces[4].Bytes, Slice(files[2], 50, 100));
+    EXPECT_EQ(fed.Parser->Pieces[5].Offset, 300u);
+    EXPECT_EQ(fed.Parser->Pieces[5].Bytes, files[3]);
+    EXPECT_EQ(fed.Analysis.Config.File_Sizes, (std::vector<std::uint64_t>{100, 100, 100, 100}));
+}
+
+TEST(Reader_File, MissingSequenceMemberGivesOneEventAndTheNextIsRead) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> first = Pattern(100, 1);
+    const std::vector<std::uint8_t> third = Pattern(100, 3);
+    const std::vector<vosk::WideString> names = {folder.Write("m0.bin", first), folder.Name("m1.bin"),
+                                                 folder.Write("m2.bin", third)};
+    Fed_Analysis fed;
+    fed.Set_Sequence(names);
+
+    EXPECT_EQ(fed.Run(names[0]), Reader_File::Result_Done);
+    EXPECT_EQ(fed.Recorder.Count(orbicle::Event_Code_File_Missing), 1u);
+    std::vector<std::uint8_t> expected = first;
+    expected.insert(expected.end(), third.begin(), third.end());
+    EXPECT_EQ(fed.Parser->All_Bytes(), expected);
+}
+
+TEST(Reader_File, ProbeJumpBeforeRejectDoesNotAnnounceTheSourceAgain) {
+    Scratch_Folder folder;
+    const vosk::WideString name = folder.Write("probe.bin", Pattern(1000));
+    Fed_Analysis fed;
+    fed.Parser->Probe_Jump = 10;
+    // As the file reader opens a source: the announcement, then a parser on trial.
+    fed.Analysis.Send_File_Start_Event(1000, &name);
+
+    EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, name), Reader_File::Result_Not_Accepted);
+    EXPECT_TRUE(fed.Parser->Probed);
+    EXPECT_TRUE(fed.Parser->Is_Finished());
+    EXPECT_EQ(fed.Recorder.Count(orbicle::Event_Code_File_Start), 1u);
+}
+
+TEST(Reader_File, OpenAndParseAnnouncesTheFileFirst) {
+    Scratch_Folder folder;
+    const vosk::WideString name = folder.Write("plain.xyz", Pattern(777));
+    Event_Recorder recorder;
+    Orbicle_Internal analysis;
+    analysis.Set_Option(u"File_Event_CallBackFunction", recorder.Registration());
+    analysis.Reader = std::make_unique<Reader_File>();
+
+    EXPECT_EQ(analysis.Reader->Open_And_Parse(&analysis, name), Reader_File::Result_Done);
+    ASSERT_FALSE(recorder.Events.empty());
+    const Event_Recorder::Event& start = recorder.Events.front();
+    EXPECT_EQ(start.Code, orbicle::Event_Code_File_Start);
+    EXPECT_EQ(start.Size, 336u);
+    EXPECT_EQ(Event_Recorder::U64(start, 8), 336u);
+    EXPECT_EQ(Event_Recorder::U64(start, 16), 0u);
+    EXPECT_EQ(Event_Recorder::U64(start, 312), 777u);
+    EXPECT_EQ(start.Text_Wide, name);
+    EXPECT_EQ(start.Text_Local, name.Encode_Local());
+    EXPECT_EQ(recorder.Count(orbicle::Event_Code_File_Start), 1u);
+    // The placeholder of unknown formats took it; its streams stay after the parser is released.
+    EXPECT_EQ(analysis.Parser, nullptr);
+    EXPECT_EQ(analysis.Get_Stream_Count(orbicle::StreamKind::General), 1u);
+}
+
+TEST(Reader_File, MissingFileEndsWithUnknownParserAndFailure) {
+    Scratch_Folder folder;
+    Orbicle_Internal analysis;
+    analysis.Reader = std::make_unique<Reader_File>();
+    EXPECT_EQ(analysis.Reader->Open_And_Parse(&analysis, folder.Name("absent.dv")), Reader_File::Result_Not_Accepted);
+    EXPECT_NE(dynamic_cast<orbicle::File_Unknown*>(analysis.Parser.get()), nullptr);
+    EXPECT_EQ(analysis.Get_Stream_Count(orbicle::StreamKind::General), 0u);
+}
+
+TEST(Reader_File, SeekSourceAnswersTheParserSeekCode) {
+    Fed_Analysis fed;
+    fed.Parser->Seek_Answer = 2;
+    EXPECT_EQ(fed.Reader.Seek_Source(&fed.Analysis, 0, 5, 7), 2u);
+    EXPECT_EQ(fed.Parser->Seek_Value, 5u);
+    EXPECT_EQ(fed.Reader.Seek_Source(nullptr, 0, 5, 7), 0u);
+}
+
+namespace {
+
+// Restores the process-wide "input_compressed" setting.
+struct Input_Compressed_Scope {
+    explicit Input_Compressed_Scope(const char16_t* value) {
+        orbicle::Global_Config::Instance().Set_Option(u"input_compressed", value);
+    }
+    ~Input_Compressed_Scope() { orbicle::Global_Config::Instance().Set_Option(u"input_compressed", u""); }
+};
+
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    std::vector<std::uint8_t> out(size);
+    compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), Z_BEST_SPEED);
+    out.resize(size);
+    return out;
+}
+
+// A zlib stream of count zero bytes, made a mebibyte at a time.
+std::vector<std::uint8_t> Deflate_Zeros(std::uint64_t count) {
+    static const std::vector<std::uint8_t> chunk(1u << 20, 0);
+    z_stream stream{};
+    deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE);
+    std::vector<std::uint8_t> out;
+    std::uint8_t buffer[1 << 16];
+    while (true) {
+        const std::uint64_t piece = std::min<std::uint64_t>(count, chunk.size());
+        count -= piece;
+        stream.next_in = const_cast<Bytef*>(chunk.data());
+        stream.avail_in = static_cast<uInt>(piece);
+        const int flush = count == 0 ? Z_FINISH : Z_NO_FLUSH;
+        int result;
+        do {
+            stream.next_out = buffer;
+            stream.avail_out = sizeof buffer;
+            result = deflate(&stream, flush);
+            out.insert(out.end(), buffer, buffer + (sizeof buffer - stream.avail_out));
+        } while (stream.avail_out == 0);
+        if (flush == Z_FINISH && result == Z_STREAM_END) break;
+    }
+    deflateEnd(&stream);
+    return out;
+}
+
+} // namespace
+
+TEST(Reader_File, CompressedInputIsInflatedWhole) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> plain = Pattern(20000);
+    const vosk::WideString name = folder.Write("packed.z", Deflate(plain));
+    Input_Compressed_Scope zlib(u"zlib");
+    Fed_Analysis fed;
+    EXPECT_EQ(fed.Run(name), Reader_File::Result_Done);
+    EXPECT_EQ(fed.Parser->All_Bytes(), plain);
+}
+
+TEST(Reader_File, CompressedInputBeyondTheCeilingFeedsNothing) {
+    // One byte more than the 64 MiB ceiling.
+    const std::vector<std::uint8_t> packed = Deflate_Zeros((64u << 20) + 1);
+    Input_Compressed_Scope zlib(u"zlib");
+    Orbicle_Internal analysis;
+    auto* parser = new Recording_Parser;
+    analysis.Install_Parser(parser);
+    analysis.Start_Buffer_Feed(packed.size(), u"bomb");
+    const std::uint32_t status = analysis.Feed_Buffer(packed.data(), packed.size());
+    EXPECT_TRUE(status & orbicle::File__Analyze::Status_Finished);
+    EXPECT_TRUE(parser->Pieces.empty());
+}
+
+TEST(Reader_File, CompressedInputInSeveralBuffersFinishesWithoutData) {
+    const std::vector<std::uint8_t> packed = Deflate(Pattern(5000));
+    Input_Compressed_Scope zlib(u"zlib");
+    Orbicle_Internal analysis;
+    auto* parser = new Recording_Parser;
+    analysis.Install_Parser(parser);
+    analysis.Start_Buffer_Feed(packed.size(), u"split");
+    const std::uint32_t status = analysis.Feed_Buffer(packed.data(), packed.size() / 2);
+    EXPECT_TRUE(status & orbicle::File__Analyze::Status_Finished);
+    EXPECT_TRUE(parser->Pieces.empty());
+}
+
+TEST(Reader_File, Base64ThenZlibInput) {
+    const std::vector<std::uint8_t> plain = Pattern(3000);
+    const std::vector<std::uint8_t> packed = Deflate(plain);
+    const std::string text = orbicle::Encode_Base64(std::string(packed.begin(), packed.end()));
+    Input_Compressed_Scope both(u"zlib+base64");
+    Orbicle_Internal analysis;
+    auto* parser = new Recording_Parser;
+    analysis.Install_Parser(parser);
+    analysis.Set_Option(u"File_KeepInfo", u"1");
+    analysis.Start_Buffer_Feed(text.size(), u"text");
+    analysis.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    analysis.Finish_Buffer_Feed();
+    EXPECT_EQ(parser->All_Bytes(), plain);
+}
