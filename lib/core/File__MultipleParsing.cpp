@@ -4,6 +4,7 @@
 #include "core/Parser_Registry.h"
 #include "parsers/archive/File_Unknown.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace orbicle {
