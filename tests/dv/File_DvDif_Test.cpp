@@ -10,10 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,24 @@ namespace {
 std::vector<std::uint8_t> Read_Fixture(const std::string& name) {
     std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+std::string Fixture_Path(const std::string& name) {
+    return std::string(TRELVOX_FIXTURES) + "/" + name;
+}
+
+vosk::WideString Wide(const std::string& text) {
+    vosk::WideString wide;
+    wide.Decode_Utf8(text);
+    return wide;
+}
+
+// Writes bytes to a file of the test's temporary folder and answers its path.
+std::string Write_Temp_File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const std::string path = testing::TempDir() + "/" + name;
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
 }
 
 Dv_Frame Dated_Frame() {
@@ -182,6 +202,456 @@ TEST(DvDif, Ntsc25Description) {
     EXPECT_EQ(run.Field(StreamKind::General, "OverallBitRate"), "28771229");
     EXPECT_EQ(run.Field(StreamKind::Video, "TimeCode_FirstFrame"), "10:00:00;00");
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay_DropFrame"), "Yes");
+}
+
+TEST(DvDif, FiftyMbitDescribedAsSuchWithAndWithoutAnalysis) {
+    for (const bool analysis : {false, true}) {
+        SCOPED_TRACE(analysis ? "analysis on" : "analysis off");
+        Dv_Run ntsc(1.0f, analysis);
+        ntsc.Run(Read_Fixture("dv50-ntsc-4.dv"));
+        EXPECT_EQ(ntsc.Field(StreamKind::Video, "ChromaSubsampling"), "4:2:2");
+        EXPECT_EQ(ntsc.Field(StreamKind::Video, "Format_Commercial_IfAny"), "DVCPRO 50");
+        EXPECT_EQ(ntsc.Field(StreamKind::General, "OverallBitRate"), "57542458");
+        EXPECT_EQ(ntsc.Field(StreamKind::Video, "BitRate"), "48834366");
+        EXPECT_EQ(ntsc.Field(StreamKind::Video, "Height"), "480");
+        // Four channels: two audio streams (AAUX STYPE 2).
+        EXPECT_EQ(ntsc.Parser.Count_Streams(StreamKind::Audio), 2u);
+
+        Dv_Run pal(1.0f, analysis);
+        pal.Run(Read_Fixture("ffmpeg-dv50-3.dv"));
+        EXPECT_EQ(pal.Field(StreamKind::Video, "ChromaSubsampling"), "4:2:2");
+        EXPECT_EQ(pal.Field(StreamKind::General, "OverallBitRate"), "57600000");
+        EXPECT_EQ(pal.Field(StreamKind::Video, "BitRate"), "48883200");
+        EXPECT_EQ(pal.Field(StreamKind::Video, "Height"), "576");
+    }
+}
+
+TEST(DvDif, DvcproHdDescription) {
+    Dv_Stream_Options options;
+    options.Rate = Dv_Rate::Rate_100;
+    const Dv_Writer writer(options);
+    for (const bool analysis : {false, true}) {
+        SCOPED_TRACE(analysis ? "analysis on" : "analysis off");
+        Dv_Run run(1.0f, analysis);
+        run.Run(writer.Make_Stream(Dated_Frame(), 3));
+        EXPECT_EQ(run.Field(StreamKind::General, "Format_Commercial_IfAny"), "DVCPRO HD");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format_Commercial_IfAny"), "DVCPRO HD");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "1440");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "1080");
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitDepth"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitRate"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Mode"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "ScanOrder"), "TFF");
+    }
+}
+
+TEST(DvDif, FfmpegStreams) {
+    Dv_Run pal;
+    pal.Run(Read_Fixture("ffmpeg-pal-3.dv"));
+    EXPECT_EQ(pal.Field(StreamKind::Video, "Standard"), "PAL");
+    EXPECT_EQ(pal.Field(StreamKind::Video, "ChromaSubsampling"), "4:2:0");
+    EXPECT_EQ(pal.Field(StreamKind::Audio, "SamplingRate"), "48000");
+    // 1970-01-01 00:00:00 is a writer's default, not a recording date.
+    EXPECT_EQ(pal.Field(StreamKind::General, "Recorded_Date"), "");
+
+    Dv_Run ntsc;
+    ntsc.Run(Read_Fixture("ffmpeg-ntsc-3.dv"));
+    EXPECT_EQ(ntsc.Field(StreamKind::Video, "Standard"), "NTSC");
+    EXPECT_EQ(ntsc.Field(StreamKind::Video, "ChromaSubsampling"), "4:1:1");
+    EXPECT_EQ(ntsc.Field(StreamKind::Video, "FrameRate"), "29.970");
+}
+
+TEST(DvDif, QuickParseStopsAfterTwoFrames) {
+    const Dv_Writer writer(Dv_Stream_Options{});
+    const std::vector<std::uint8_t> stream = writer.Make_Stream(Dated_Frame(), 20);
+    Dv_Run run(0.0f);
+    run.Feed(stream, 65536);
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Parser.Frame_Count, 2u);
+    EXPECT_LT(run.Parser.Bytes_Consumed_Total, 3 * 144000u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration"), "800");
+}
+
+TEST(DvDif, BlockOrderFaultsResynchroniseWithoutLosingFrames) {
+    const Dv_Writer writer(Dv_Stream_Options{});
+    std::vector<std::uint8_t> stream = writer.Make_Stream(Dated_Frame(), 4);
+    // Frame 1 loses its last two DIF sequences: 10 sequences in a 625/50 stream.
+    stream.erase(stream.begin() + 144000 + 120000, stream.begin() + 2 * 144000);
+    // Frame 2 carries blocks of the reserved section types 5 to 7 among its video blocks.
+    const std::size_t frame_2 = 144000 + 120000;
+    for (std::size_t k = 0; k < 3; ++k)
+        stream[frame_2 + 12000 * 3 + 80 * (20 + k)] = static_cast<std::uint8_t>((5 + k) << 5 | 0x1F);
+    Dv_Run run;
+    run.Run(stream, 10000);
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Parser.Frame_Count, 4u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+}
+
+TEST(DvDif, TransmittingFlags) {
+    struct Case {
+        const char* Name;
+        bool Tf1, Tf2, Tf3, Ignore;
+        bool Audio, Video, Timecode;
+    };
+    const Case cases[] = {
+        {"audio not valid", true, false, false, false, false, true, true},
+        {"video not valid", false, true, false, false, true, false, true},
+        {"subcode not valid", false, false, true, false, true, true, false},
+        {"audio and video not valid: flags of no meaning", true, true, true, false, true, true, true},
+        {"flags ignored", true, false, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dv_Stream_Options options;
+        options.Tf1 = c.Tf1;
+        options.Tf2 = c.Tf2;
+        options.Tf3 = c.Tf3;
+        const Dv_Writer writer(options);
+        Dv_Run run;
+        run.Config.Set_File_DvDif_IgnoreTransmittingFlags(c.Ignore);
+        run.Run(writer.Make_Stream(Dated_Frame(), 3));
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), c.Audio ? 1u : 0u);
+        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), c.Video ? "720" : "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "TimeCode_FirstFrame"), c.Timecode ? "10:00:00:00" : "");
+    }
+}
+
+TEST(DvDif, RecordingDateAndTimeTexts) {
+    // Words as the packs carry them: PC1 in the top byte, BCD digits with their flag bits set.
+    struct Date_Case {
+        std::uint32_t Word;
+        const char* Text;
+    };
+    const Date_Case dates[] = {
+        {0xFFD3C794, "2094-07-13"}, {0xFFD3C795, "1995-07-13"},
+        {0xFFC1C100, "2000-01-01"}, {0xFFD3D394, ""}, // month 13
+        {0xFFF2C794, ""},                             // day 32
+        {0xFFC0C194, ""},                             // day 0
+        {0xFFD3C79A, ""},                             // year digit A
+    };
+    for (const Date_Case& c : dates)
+        EXPECT_EQ(File_DvDif::Format_Recording_Date_Text(c.Word).Encode_Utf8(), c.Text) << std::hex << c.Word;
+
+    struct Time_Case {
+        std::uint32_t Word;
+        bool Frames_25;
+        const char* Text;
+    };
+    const Time_Case times[] = {
+        {0xE9D9D9E3, false, "23:59:59.967"}, // frames 29 at 30 frames per second
+        {0xF0D9D9E3, false, "23:59:59"},     // frames 30: no milliseconds
+        {0xE4D9D9E3, true, "23:59:59.960"},  // frames 24 at 25 frames per second
+        {0xFFD6B4D2, true, "12:34:56"},      // frame field all ones
+        {0xC0A4A2E4, false, ""},             // hours 24
+        {0xC0E0A2C2, false, ""},             // seconds 60
+    };
+    for (const Time_Case& c : times)
+        EXPECT_EQ(File_DvDif::Format_Recording_Time_Text(c.Word, c.Frames_25).Encode_Utf8(), c.Text)
+            << std::hex << c.Word;
+}
+
+TEST(DvDif, RecordedDateIsPublishedUnlessTheWritersDefault) {
+    struct Case {
+        Dv_Date Date;
+        std::optional<Dv_Time> Time;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {{1970, 1, 1}, Dv_Time{0, 0, 0, 0xFF}, ""},
+        {{1970, 1, 1}, std::nullopt, ""},
+        {{1970, 1, 1}, Dv_Time{0, 0, 1, 0xFF}, "2070-01-01 00:00:01"},
+        {{2003, 6, 20}, std::nullopt, "2003-06-20"},
+        {{2003, 6, 20}, Dv_Time{12, 34, 56, 10}, "2003-06-20 12:34:56.400"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        Dv_Frame frame = Dated_Frame();
+        frame.Recorded_Date = c.Date;
+        frame.Recorded_Time = c.Time;
+        const Dv_Writer writer(Dv_Stream_Options{});
+        Dv_Run run;
+        run.Run(writer.Make_Stream(frame, 2));
+        EXPECT_EQ(run.Field(StreamKind::General, "Recorded_Date"), c.Expected);
+    }
+}
+
+TEST(DvDif, AudioStreamsFromTheSourcePack) {
+    struct Case {
+        const char* Name;
+        std::uint32_t Rate;
+        std::uint8_t Depth;
+        std::optional<std::uint8_t> Stype;
+        std::size_t Streams;
+        const char* Channels;
+        const char* Bit_Rate;
+    };
+    const Case cases[] = {
+        {"48 kHz 16 bits", 48000, 16, std::nullopt, 1, "2", "1536000"},
+        {"32 kHz 12 bits: two stereo pairs", 32000, 12, std::nullopt, 2, "2", "768000"},
+        {"44.1 kHz", 44100, 16, std::nullopt, 1, "2", "1411200"},
+        {"STYPE 2: two streams", 48000, 16, 2, 2, "2", "1536000"},
+        {"STYPE 3: four mono streams", 48000, 16, 3, 4, "1", "768000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dv_Stream_Options options;
+        options.Sampling_Rate = c.Rate;
+        options.Bit_Depth = c.Depth;
+        options.Audio_Stype = c.Stype;
+        const Dv_Writer writer(options);
+        Dv_Run run;
+        run.Run(writer.Make_Stream(Dated_Frame(), 2));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), c.Streams);
+        for (std::size_t i = 0; i < c.Streams; ++i) {
+            EXPECT_EQ(run.Field(StreamKind::Audio, "ID", i), std::to_string(i));
+            EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)", i), c.Channels);
+            EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate", i), std::to_string(c.Rate));
+            EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate", i), c.Bit_Rate);
+        }
+    }
+}
+
+TEST(DvDif, UnknownSamplingRateDescribesNoAudioUntilAValidPack) {
+    // SMP 3 (reserved) in the first frame's source packs, a valid rate from the second frame on.
+    const Dv_Writer writer(Dv_Stream_Options{});
+    std::vector<std::uint8_t> stream = writer.Make_Stream(Dated_Frame(), 3, [](std::uint64_t n, Dv_Frame& frame) {
+        if (n == 0)
+            frame.Block_Hook = [](const Dv_Block_Ref& ref, std::uint8_t* block) {
+                if (ref.Section == Dv_Section::Audio && block[3] == 0x50)
+                    block[7] = static_cast<std::uint8_t>((block[7] & ~0x38) | 3 << 3);
+            };
+    });
+    Dv_Run run;
+    run.Run(stream);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
+
+    Dv_Run first_frame_only;
+    first_frame_only.Run(std::vector<std::uint8_t>(stream.begin(), stream.begin() + 144000));
+    EXPECT_EQ(first_frame_only.Parser.Count_Streams(StreamKind::Audio), 0u);
+}
+
+TEST(DvDif, CameraSettingsFromTheFirstCameraPack) {
+    struct Case {
+        std::array<std::uint8_t, 4> Payload;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {{0xFF, 0xFF, 0x1F, 0x7F}, "wb mode=automatic / fcm=auto focus"},
+        {{0xFF, 0x0F, 0x24, 0xFF}, "ae mode=full automatic / wb mode=hold / white balance=sunlight / fcm=manual focus"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Expected);
+        Dv_Frame frame = Dated_Frame();
+        frame.Block_Hook = [&c](const Dv_Block_Ref& ref, std::uint8_t* block) {
+            if (ref.Section != Dv_Section::Vaux || ref.Key.Dbn != 0) return;
+            std::uint8_t* pack = block + 3 + 5 * 5; // an empty pack position of VAUX block 0
+            pack[0] = 0x70;
+            std::copy(c.Payload.begin(), c.Payload.end(), pack + 1);
+        };
+        const Dv_Writer writer(Dv_Stream_Options{});
+        Dv_Run run;
+        run.Run(writer.Make_Stream(frame, 2));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Encoded_Library_Settings"), c.Expected);
+    }
+}
+
+TEST(DvDif, ClosedCaptionsBecomeATextStream) {
+    Dv_Frame frame = Dated_Frame();
+    // EIA-608 "erase displayed memory" on CC1 (odd parity), nothing in field 2.
+    frame.Caption = std::array<std::uint8_t, 4>{0x94, 0x2C, 0x80, 0x80};
+    const Dv_Writer writer(Dv_Stream_Options{});
+    Dv_Run run(0.0f);
+    run.Run(writer.Make_Stream(frame, 25));
+    EXPECT_EQ(run.Parser.Frames_Before_Fill, 20u);
+    EXPECT_EQ(run.Parser.Frame_Count, 20u);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "EIA-608");
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "CC1");
+}
+
+TEST(DvDif, ContainerPacksAreElementsOfFourBytes) {
+    // The AVI stream format of DV: AAUX source and control, VAUX source and control payloads (IEC 61834-4).
+    struct Pack {
+        std::uint8_t Code;
+        std::array<std::uint8_t, 4> Payload;
+    };
+    const Pack packs[] = {
+        {0x50, {0xD0, 0x30, 0xE0, 0xC0}}, // locked, 48 kHz, 16 bits, 625/50
+        {0x51, {0x3F, 0xCF, 0xA0, 0xFF}},
+        {0x60, {0xFF, 0xFF, 0xE0, 0xFF}}, // 625/50, STYPE 0
+        {0x61, {0x3F, 0xCA, 0xFD, 0xFF}}, // 16:9, interlaced
+    };
+    Dv_Run run;
+    run.Parser.Is_Sub_Parser = true;
+    run.Parser.Open_Input(No_Value);
+    for (const Pack& pack : packs) {
+        run.Parser.Container_Pack_Code = pack.Code;
+        run.Parser.Feed_Buffer(pack.Payload.data(), pack.Payload.size());
+    }
+    run.Parser.Finalize_Input();
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Field(StreamKind::Video, "Standard"), "PAL");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+    EXPECT_EQ(run.Field(StreamKind::Video, "DisplayAspectRatio"), "1.778");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Encoded"), "0");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Seeking and frame numbering
+
+// A parser of a DV file, fed from the file's bytes up to a point, for seeking.
+struct Seek_Run : Dv_Run {
+    std::vector<std::uint8_t> Bytes;
+    Seek_Run(const std::string& path, const std::vector<std::uint8_t>& bytes) : Bytes(bytes) {
+        Config.Set_File_FileName(Wide(path));
+        Feed(Bytes, 65536, 0, 65536);
+    }
+};
+
+TEST(DvDif, SeekByFrameTimeAndPosition) {
+    const Dv_Writer pal_writer(Dv_Stream_Options{});
+    const auto pal = pal_writer.Make_Stream(Dated_Frame(), 12);
+    const std::string pal_path = Write_Temp_File("dvdif-seek-pal.dv", pal);
+    Dv_Stream_Options ntsc_options;
+    ntsc_options.System = Dv_System::System_525_60;
+    const Dv_Writer ntsc_writer(ntsc_options);
+    const auto ntsc = ntsc_writer.Make_Stream(Dated_Frame(), 40);
+    const std::string ntsc_path = Write_Temp_File("dvdif-seek-ntsc.dv", ntsc);
+
+    {
+        SCOPED_TRACE("frame 10, 625/50");
+        Seek_Run run(pal_path, pal);
+        ASSERT_TRUE(run.Parser.Is_Accepted());
+        EXPECT_EQ(run.Parser.Request_Seek(3, 10, 0), 1);
+        EXPECT_EQ(run.Parser.Goto_Offset, 1440000u);
+        EXPECT_EQ(run.Parser.Frame_Number, 10u);
+        EXPECT_EQ(run.Parser.Timing_Current.PTS, 400000000u);
+        EXPECT_EQ(run.Parser.Timing_Current.DTS, 400000000u);
+        // Parsing goes on at the new position.
+        run.Feed(run.Bytes, 65536, run.Parser.Goto_Offset);
+        run.Parser.Finalize_Input();
+        EXPECT_EQ(run.Parser.Frame_Number, 12u);
+    }
+    {
+        SCOPED_TRACE("1 s, 525/60");
+        Seek_Run run(ntsc_path, ntsc);
+        EXPECT_EQ(run.Parser.Request_Seek(2, 1000000000, 0), 1);
+        EXPECT_EQ(run.Parser.Frame_Number, 30u);
+        EXPECT_EQ(run.Parser.Goto_Offset, 3600000u);
+        EXPECT_EQ(run.Parser.Timing_Current.PTS, 1001000000u);
+    }
+    {
+        SCOPED_TRACE("half the file");
+        Seek_Run run(ntsc_path, ntsc);
+        EXPECT_EQ(run.Parser.Request_Seek(1, 5000, 0), 1);
+        EXPECT_EQ(run.Parser.Goto_Offset, ntsc.size() / 2);
+        EXPECT_EQ(run.Parser.Frame_Number, 20u);
+    }
+    {
+        SCOPED_TRACE("byte offset inside frame 2, 525/60");
+        Seek_Run run(ntsc_path, ntsc);
+        EXPECT_EQ(run.Parser.Request_Seek(0, 250000, 0), 1);
+        EXPECT_EQ(run.Parser.Goto_Offset, 250000u);
+        EXPECT_EQ(run.Parser.Frame_Number, 2u);
+        EXPECT_EQ(run.Parser.Timing_Current.PTS, 66733333u);
+    }
+    {
+        SCOPED_TRACE("unsupported method");
+        Seek_Run run(ntsc_path, ntsc);
+        EXPECT_EQ(run.Parser.Request_Seek(4, 0, 0), -1);
+        EXPECT_EQ(run.Parser.Goto_Offset, No_Value);
+    }
+}
+
+TEST(DvDif, SeekOnFiftyMbitAndHundredMbit) {
+    const auto dv50 = Read_Fixture("dv50-ntsc-4.dv");
+    Seek_Run run50(Fixture_Path("dv50-ntsc-4.dv"), dv50);
+    EXPECT_EQ(run50.Parser.Request_Seek(3, 2, 0), 1);
+    EXPECT_EQ(run50.Parser.Goto_Offset, 480000u);
+
+    Dv_Stream_Options options;
+    options.Rate = Dv_Rate::Rate_100;
+    const auto hd = Dv_Writer(options).Make_Stream(Dated_Frame(), 3);
+    Seek_Run run100(Write_Temp_File("dvdif-seek-hd.dv", hd), hd);
+    EXPECT_EQ(run100.Parser.Request_Seek(3, 1, 0), -1);
+    EXPECT_EQ(run100.Parser.Request_Seek(2, 40000000, 0), -1);
+    EXPECT_EQ(run100.Parser.Goto_Offset, No_Value);
+}
+
+TEST(DvDif, SeekProbeLeavesProcessWideOptionsAlone) {
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    const float parse_speed = global.Get_ParseSpeed();
+    const auto demux = global.Get_Demux();
+    const auto bytes = Read_Fixture("pal-clean-10.dv");
+    Seek_Run run(Fixture_Path("pal-clean-10.dv"), bytes);
+    EXPECT_EQ(run.Parser.Request_Seek(3, 5, 0), 1);
+    EXPECT_TRUE(run.Parser.System_Probed);
+    EXPECT_EQ(global.Get_ParseSpeed(), parse_speed);
+    EXPECT_EQ(global.Get_Demux(), demux);
+}
+
+TEST(DvDif, SeekProbeRefusesSourcesThatAreNotDv) {
+    const auto bytes = Read_Fixture("pal-clean-10.dv");
+    const std::string not_dv = Write_Temp_File("dvdif-not-dv.bin", std::vector<std::uint8_t>(300000, 0x5A));
+    Seek_Run run(not_dv, bytes);
+    EXPECT_EQ(run.Parser.Request_Seek(3, 5, 0), 0);
+    EXPECT_EQ(run.Parser.Goto_Offset, No_Value);
+    EXPECT_FALSE(run.Parser.System_Probed);
+}
+
+TEST(DvDif, StandardInputAndUrlsAreNeverOpenedTwice) {
+    const auto bytes = Read_Fixture("pal-clean-10.dv");
+    for (const char* name : {"-", "http://127.0.0.1:9/clip.dv"}) {
+        SCOPED_TRACE(name);
+        // Nothing seen yet: nothing to go by, and no second opening of the source.
+        Dv_Run fresh;
+        fresh.Config.Set_File_FileName(Wide(name));
+        EXPECT_EQ(fresh.Parser.Seek_To(3, 5, 0), 0);
+        EXPECT_FALSE(fresh.Parser.System_Probed);
+        // After the first buffer the parser knows the system from the stream itself.
+        Seek_Run run(name, bytes);
+        EXPECT_EQ(run.Parser.Request_Seek(3, 5, 0), 1);
+        EXPECT_EQ(run.Parser.Goto_Offset, 720000u);
+        EXPECT_EQ(run.Parser.Frame_Number, 5u);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The hosted error analysis
+
+TEST(DvDif, AnalysisEventsAndSummaryThroughTheFramework) {
+    Dv_Run run(1.0f, true);
+    run.Run(Read_Fixture("pal-damaged-25.dv"), 65536);
+    ASSERT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Log.Count(orbicle::Event_Code_DvDif_Frame), 25u);
+    EXPECT_EQ(run.Log.Count(orbicle::Event_Code_DvDif_Frame_Counts), 25u);
+    EXPECT_EQ(run.Log.Count(orbicle::Event_Code_DvDif_Stream_Info), 25u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount_Speed"), "25");
+    EXPECT_NE(run.Field(StreamKind::Video, "Errors_Stats_Begin"), "");
+    const std::string summary = run.Field(StreamKind::Video, "Errors_Stats_End_05");
+    EXPECT_NE(summary.find("Frame count with video error concealment: "), std::string::npos) << summary;
+    EXPECT_NE(summary.find("Frame count with CH1 audio error code: "), std::string::npos) << summary;
+    // The stream is described as without the analysis.
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+    EXPECT_EQ(run.Field(StreamKind::Video, "TimeCode_FirstFrame"), "10:00:00:00");
+    EXPECT_EQ(run.Field(StreamKind::General, "Recorded_Date"), "2003-06-20 12:34:56");
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
+}
+
+TEST(DvDif, AnalysisSeesEveryBlockWhateverTheBufferSize) {
+    const auto bytes = Read_Fixture("pal-clean-10.dv");
+    for (const std::size_t chunk : {std::size_t(997), std::size_t(65536), bytes.size()}) {
+        SCOPED_TRACE(chunk);
+        Dv_Run run(1.0f, true);
+        run.Run(bytes, chunk);
+        EXPECT_EQ(run.Log.Count(orbicle::Event_Code_DvDif_Frame), 10u);
+        EXPECT_EQ(run.Field(StreamKind::Video, "Errors_Stats_End_03"), "No identified errors");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
+    }
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "config/Analysis_Config.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orbicle {
@@ -48,9 +49,9 @@ void File_DvDif::Start_Input(std::uint64_t) {
 void File_DvDif::Parse_Whole_Buffer() {
     if (!Analysis.Is_Enabled()) return;
     const bool was_accepted = Is_Accepted();
+    const std::uint64_t element_cursor = Buffer_Cursor;
 
-    // Bytes held back behind what the scan already read (the element loop resynchronised there) are not scanned
-    // a second time.
+    // Bytes the scan already read (held back by the element loop behind it) are not scanned a second time.
     if (was_accepted && Scanned_Until != No_Value && Scanned_Until > Source_Offset + Buffer_Cursor &&
         Scanned_Until - Source_Offset <= Buffer_Length)
         Buffer_Cursor = Scanned_Until - Source_Offset;
@@ -59,17 +60,22 @@ void File_DvDif::Parse_Whole_Buffer() {
     if (Element_Stack[Element_Depth].Waiting || !Is_Accepted()) return;
     Scanned_Until = Source_Offset + Buffer_Cursor;
 
-    // The buffer in which the synchronisation accepted the parser is also parsed element by element from the
-    // first frame start: its packs describe the stream (audio, time code, recording date, camera, captions).
-    if (!was_accepted && First_Sync_Offset != No_Value && First_Sync_Offset >= Source_Offset &&
-        First_Sync_Offset - Source_Offset < Buffer_Cursor)
-        Buffer_Cursor = First_Sync_Offset - Source_Offset;
+    // Until the stream is described (Frames_Before_Fill frames, Parse_Video_Block), the blocks also go through
+    // the element loop: their packs give the audio streams, time code, recording date, camera and captions, which
+    // the scan does not keep. From the first frame start when the parser was accepted in this buffer.
+    if (Is_Filled()) return;
+    std::uint64_t resume = element_cursor;
+    if (!was_accepted && First_Sync_Offset != No_Value && First_Sync_Offset >= Source_Offset)
+        resume = std::max(resume, First_Sync_Offset - Source_Offset);
+    if (resume < Buffer_Cursor) Buffer_Cursor = resume;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // File header and synchronisation
 
 bool File_DvDif::Test_File_Header() {
+    // Packs handed over by a container come 4 bytes at a time and have no file header.
+    if (Container_Pack_Code) return true;
     if (Buffer_Length < 8) return false;
     const std::uint8_t* b = Buffer_Data;
     static constexpr const char* Box_Types[] = {"ftyp", "free", "mdat", "moov", "skip", "wide"};
@@ -306,6 +312,7 @@ void File_DvDif::Parse_Header_Block() {
     if (Per_File_Config && Per_File_Config->Get_File_DvDif_IgnoreTransmittingFlags()) TF1 = TF2 = TF3 = false;
     if (!Is_Element_Usable()) return;
     Header_Seen = true;
+    if (Current_Dseq == 0 && !Dif.FSC && Dif.FSP) Frame_Counted = false;
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
     Bytes_Per_Frame = Dif.DSF ? 144000 : 120000;
     // Audio and video both flagged as not valid is taken as a header of no meaning rather than an empty frame.

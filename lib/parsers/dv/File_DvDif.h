@@ -136,6 +136,9 @@ private:
     std::uint64_t Seek_Bytes_Per_Frame() const;
     double Seek_Frame_Rate() const;
 
+    // The frame opened by the last header block of DIF sequence 0 (channel 0, FSP 1) was counted: a frame is
+    // counted at its first VAUX source pack of that sequence only, as some writers repeat the pack in it.
+    bool Frame_Counted = false;
     // Positions of the stream already scanned by the analysis (all ones: none), so that a buffer is never
     // scanned twice when the element loop resynchronises behind it.
     std::uint64_t Scanned_Until = No_Value;

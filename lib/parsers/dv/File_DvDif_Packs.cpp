@@ -485,8 +485,9 @@ void File_DvDif::Pack_Video_Source() {
     Dif.System_Is_50 = is_50;
     Dif.Video_STYPE = stype;
 
-    // One frame per source pack of DIF sequence 0 of the first channel.
-    if (Dif.FSC || !Dif.FSP || Current_Dseq != 0) return;
+    // One frame per DIF sequence 0 of the first channel.
+    if (Dif.FSC || !Dif.FSP || Current_Dseq != 0 || Frame_Counted) return;
+    Frame_Counted = true;
     ++Frame_Count;
     if (Frame_Number != No_Value) ++Frame_Number;
     Timing_Current.Duration = Dif.DSF ? Frame_Duration_625_50 : Frame_Duration_525_60;
