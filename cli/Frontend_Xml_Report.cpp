@@ -159,7 +159,9 @@ const std::string& Frontend_Core::Compose_Xml_Report() {
             if (!speed.empty()) {
                 Append_Element(out, "\t\t", "frames_count", speed);
                 const std::string frame_count = To_Utf8(Entry_Field(entry, StreamKind::Video, "FrameCount"));
-                if (Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && frame_count != speed) {
+                // As in the text report, a file that declares no count has nothing to disagree with.
+                if (Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && !frame_count.empty() &&
+                    frame_count != speed) {
                     out += "\t\t<warnings>\n";
                     out += "\t\t\t<warning code=\"1\">Warning, frame count is maybe incoherant (reported by Orbicle: ";
                     out += Xml_Escape(frame_count);

@@ -160,6 +160,9 @@ TEST_F(XmlReport, SingleFrameIsFirstAndCountMismatchWarns) {
                           "\t\t</warnings>\n"),
               std::string::npos)
         << report;
+    // No declared count, nothing to disagree with.
+    Fields.Set(0, StreamKind::Video, "FrameCount", "");
+    EXPECT_EQ(Report().find("<warnings>"), std::string::npos);
 }
 
 TEST_F(XmlReport, SummaryEventsAndReverseEdlFromTheLibrarySummary) {
