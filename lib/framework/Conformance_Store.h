@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbicle {
@@ -57,6 +58,24 @@ struct Conformance_Store {
     // Messages of the element or frame being parsed, not merged yet.
     std::vector<Conformance_Message> Pending[Conformance_Level_Count];
     bool Warnings_Are_Errors = false;
+
+    // Moves the pending messages into the merged lists: a repeated message extends its last range of frames or
+    // opens a new one; the conformance limit caps both the messages per level and the ranges per message.
+    void Merge_Pending(bool outside_frame);
+    // Writes the merged messages as fields of the owner's streams (a count per level, one field per message)
+    // and empties the merged lists.
+    void Write_Fields();
+};
+
+// Messages collected by a checker before they are attached to streams: (text, stream id) pairs.
+struct Conformance_Message_List {
+    std::vector<std::pair<std::string, std::string>> Items;
+    std::uint8_t Flag = 0;  // the owner's own use
+    std::string Current_Id; // attached to the next text added
+
+    // Appends (text, Current_Id) unless a pair of the same id already holds the same text up to its first
+    // " (actual "; answers Flag.
+    std::uint8_t Add_Unique(const std::string& text);
 };
 
 } // namespace orbicle

@@ -144,12 +144,17 @@ void File__Analyze::Run_Fill(const char* label) {
     Populate_Streams();
     Status_Word |= Status_Filled | Status_Updated;
     if (Source_Size == No_Value && Timing_Current.PTS != No_Value && First_PTS != No_Value &&
-        Timing_Current.PTS != First_PTS && Last_Stream_Kind != StreamKind::General &&
+        Timing_Current.PTS > First_PTS && Last_Stream_Kind != StreamKind::General &&
         Last_Stream_Kind != StreamKind::None) {
-        // Unsigned 64-bit arithmetic, wrapping as the bit rate of a live source has always been computed.
-        const std::uint64_t rate = Bytes_Consumed_Total * 8000000000ull / (Timing_Current.PTS - First_PTS);
-        Fill_Field_By_Name(Last_Stream_Kind, 0, "BitRate_Instantaneous", vosk::Make_WideString_Int64u(rate));
-        Set_Field_Options(Last_Stream_Kind, 0, "BitRate_Instantaneous", "N NI");
+        // In 128 bits: 64 bits overflow after about 2.3 GB of a live source. A rate that does not fit (an
+        // implausibly short time span) is not written.
+        const unsigned __int128 rate =
+            static_cast<unsigned __int128>(Bytes_Consumed_Total) * 8000000000u / (Timing_Current.PTS - First_PTS);
+        if (rate <= No_Value) {
+            Fill_Field_By_Name(Last_Stream_Kind, 0, "BitRate_Instantaneous",
+                               vosk::Make_WideString_Int64u(static_cast<std::uint64_t>(rate)));
+            Set_Field_Options(Last_Stream_Kind, 0, "BitRate_Instantaneous", "N NI");
+        }
     }
 }
 

@@ -221,7 +221,33 @@ public:
                                  StreamKind kind = StreamKind::None, std::uint64_t position = 0);
     void Flush_Frame_Conformance(bool outside_frame);
     void Publish_Conformance(StreamKind kind, std::uint64_t position);
+    // prefix null: Parser_Label; suffix null: none.
     std::string Make_Conformance_Field_Name(const char* prefix, const char* suffix) const;
+    // Records each (text, id) pair of the list, attached to the stream whose "ID" is the id, without position.
+    void Add_Conformance_List_Messages(const std::string& field_name, const std::string& prefix,
+                                       const Conformance_Message_List& list, std::uint8_t level);
+
+    // ---- Data-error, truncation and synchronisation-loss reports ----
+    // A sentence (text with a blank) goes to "GeneralCompliance"; a coded error "AREA-name:detail" to the field
+    // "AREA name" with the text "name".
+    void Report_Parse_Error(const std::string& text);
+    // The same, with the "Error" trace item added at any trace level.
+    void Report_Parse_Error_Traced(const std::string& text);
+    // Data ran out before the end of the syntax (unless the element ends with the source); prefix null: label.
+    void Report_Out_Of_Data(const char* prefix = nullptr);
+    // The source is shorter than its headers announce (expected No_Value: unknown); top-level parsers only.
+    void Report_Truncated_File(std::uint64_t expected_size, bool at_least = false, const char* prefix = nullptr);
+    // Lowers a count read from the input to what the available bytes can hold, and reports it when it does.
+    void Clamp_Count_To_Element(std::uint64_t& count, std::uint64_t available, std::uint64_t item_size,
+                                const char* suffix);
+    // Durations in milliseconds; prefix null: none.
+    void Report_Duration_Shortfall(std::uint64_t actual_ms, std::uint64_t expected_ms, const char* prefix = nullptr);
+    // count: bytes skipped to find the synchronisation again; zeroed: they were all zero.
+    void Report_Sync_Loss(const char* prefix, std::uint64_t count, bool zeroed);
+    void Add_Expected_Frame(std::uint64_t value);
+    void Clear_Expected_Frames();
+    // True when Current_Element_Code is one of the expected frames; otherwise the element is untrusted.
+    bool Check_Frame_Order();
 
     // ---- Demux output and event records ----
     // Zeroes the record and fills the common 312-byte head from the parser's state.

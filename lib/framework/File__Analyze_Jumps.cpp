@@ -97,7 +97,10 @@ std::int64_t File__Analyze::Seek_To(std::uint64_t method, std::uint64_t value, s
         Jump_To_Offset(value);
         break;
     case 1:
-        Jump_To_Offset(value * Source_Size / 10000); // modulo 2^64, as the fraction of an unknown size
+        // A fraction of a size that is not known names no place; one above the whole is beyond the end.
+        if (Source_Size == No_Value) return -1;
+        if (value > 10000) return 2;
+        Jump_To_Offset(static_cast<std::uint64_t>(static_cast<unsigned __int128>(value) * Source_Size / 10000));
         break;
     default:
         return -1;
@@ -131,10 +134,13 @@ std::int64_t File__Analyze::Seek_In_File_Sequence(std::uint64_t method, std::uin
         break;
     }
     case 2: {
+        // Each file of a sequence is one frame at the demux rate (as the times of Set_Frame_From_Sequence_Offset
+        // say), so a time names a file. Without a rate or a list of files the seek cannot move: it fails.
         const double rate = config.Get_File_Demux_Rate();
-        if (rate == 0) return -1;
-        // The frame index is known but what to seek there is not settled: nothing moves.
-        return 1;
+        if (!(rate > 0) || config.File_Names.empty()) return -1;
+        const double frame = std::round(static_cast<double>(value) / 1000000000.0 * rate);
+        if (!(frame < static_cast<double>(config.File_Names.size()))) return 2;
+        return Seek_In_File_Sequence(3, static_cast<std::uint64_t>(frame));
     }
     case 3:
         if (value >= config.File_Names.size()) return 2;
