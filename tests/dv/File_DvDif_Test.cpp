@@ -5,6 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
 #include "framework/Framework_Test_Parsers.h"
 #include "support/Dv_Writer.h"
 
@@ -500,6 +501,51 @@ TEST(DvDif, ContainerPacksAreElementsOfFourBytes) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Encoded"), "0");
 }
 
+TEST(DvDif, ElementTraceNamesBlocksPacksAndFields) {
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    global.Reset_To_Defaults(false);
+    const float level = global.Get_Trace_Level();
+    const std::uint32_t layers = global.Get_Trace_Modificators();
+    global.Set_Trace_Level(1.0f);
+    std::string trace;
+    {
+        Dv_Frame frame = Dated_Frame();
+        frame.Null_Blocks = {700};
+        const Dv_Writer writer(Dv_Stream_Options{});
+        orbicle::Analysis_Config config;
+        config.Set_File_ParseSpeed(1.0f);
+        File_DvDif parser;
+        parser.Attach_Analysis(&config, &trace);
+        const std::vector<std::uint8_t> stream = writer.Make_Stream(frame, 1);
+        parser.Open_Input(stream.size());
+        parser.Feed_Buffer(stream.data(), stream.size());
+        parser.Finalize_Input();
+        EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Video, 0, "Width").Encode_Utf8(), "720");
+    }
+    global.Set_Trace_Level(level);
+    global.Set_Trace_Modificators(layers);
+    for (const char* text : {"DSF - DIF Sequence Flag", "ssyb", "timecode - 10:00:00:00 (", "video_recdate",
+                             "2003-06-20", "12:34:56", "audio_source", "STA", "Junk"})
+        EXPECT_NE(trace.find(text), std::string::npos) << text;
+}
+
+TEST(DvDif, DemuxOutputIsOneBlockPerFrame) {
+    const auto bytes = Read_Fixture("pal-clean-10.dv");
+    for (const std::size_t chunk : {std::size_t(65536), std::size_t(200000)}) {
+        SCOPED_TRACE(chunk);
+        Dv_Run run;
+        run.Config.Set_File_Demux_Unpacketize(true);
+        run.Parser.Demux_Option = 1;
+        run.Run(bytes, chunk);
+        std::vector<std::uint64_t> sizes;
+        for (const auto& event : run.Log.Events)
+            if (event.Code == orbicle::Event_Code_Demux)
+                sizes.push_back(framework_test::Event_Log::Read_U64(event, 320));
+        EXPECT_EQ(sizes, std::vector<std::uint64_t>(10, 144000));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Seeking and frame numbering
 
@@ -652,6 +698,23 @@ TEST(DvDif, AnalysisSeesEveryBlockWhateverTheBufferSize) {
         EXPECT_EQ(run.Field(StreamKind::Video, "Errors_Stats_End_03"), "No identified errors");
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
     }
+}
+
+TEST(DvDif, FileOpenedByNameIsAnalysedEndToEnd) {
+    orbicle::Orbicle_Internal analysis;
+    framework_test::Event_Log log;
+    log.Register(analysis.Config);
+    EXPECT_EQ(analysis.Set_Option(u"File_DvDif_Analysis", u"1"), u"");
+    analysis.Config.Set_File_ParseSpeed(1.0f);
+    ASSERT_EQ(analysis.Open_File(Wide(Fixture_Path("ntsc-clean-10.dv"))), 1u);
+    const auto field = [&](StreamKind kind, const char16_t* name) {
+        return analysis.Get_Field_By_Name(kind, 0, name).Encode_Utf8();
+    };
+    EXPECT_EQ(field(StreamKind::General, u"Format"), "DV");
+    EXPECT_EQ(field(StreamKind::Video, u"Standard"), "NTSC");
+    EXPECT_EQ(field(StreamKind::Video, u"FrameCount_Speed"), "10");
+    EXPECT_EQ(field(StreamKind::Video, u"Errors_Stats_End_03"), "No identified errors");
+    EXPECT_EQ(log.Count(orbicle::Event_Code_DvDif_Frame), 10u);
 }
 
 } // namespace

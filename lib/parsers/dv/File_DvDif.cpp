@@ -399,34 +399,33 @@ void File_DvDif::Parse_Video_Block() {
 
 bool File_DvDif::Is_Frame_Complete() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Frame_Start_Bytes) return false;
-    const std::uint8_t* block = Buffer_Data + Buffer_Cursor;
-    // Header of DIF sequence 0 of the first channel (FSC 0, FSP 1), followed by the blocks of a frame start.
-    const bool frame_start =
-        (block[0] & 0xE0) == 0 && (Read_Id(block) & 0xE0FCFF) == 0x000400 && Is_Frame_Start_At(Buffer_Cursor);
-    if (!frame_start) return true;
+    const auto is_frame_start = [this](std::uint64_t offset) {
+        // Header of DIF sequence 0 of the first channel (FSC 0, FSP 1), followed by the blocks of a frame start.
+        return (Read_Id(Buffer_Data + offset) & 0xE0FCFF) == 0x000400 && Is_Frame_Start_At(offset);
+    };
+    if (!is_frame_start(Buffer_Cursor)) return true;
 
+    // Frame_Check_Offset holds, in the held buffer, the search position while the frame end is looked for (the
+    // framework keeps it in step when the buffer moves), then the frame end handed to the demux output.
+    std::uint64_t frame_end = Buffer_Length;
     if (!Analysis.State.Frame_Always_Complete) {
-        // The search goes on where the previous call left it (the framework keeps that position in step with the
-        // buffer), else it starts after this frame's first byte.
         std::uint64_t position = Buffer_Cursor + 1;
         if (Frame_Check_Offset > static_cast<std::int64_t>(Buffer_Cursor))
             position = static_cast<std::uint64_t>(Frame_Check_Offset);
         bool found = false;
-        for (; Buffer_Length - position >= Frame_Start_Bytes; ++position)
-            if ((Buffer_Data[position] & 0xE0) == 0 && (Read_Id(Buffer_Data + position) & 0xE0FCFF) == 0x000400 &&
-                Is_Frame_Start_At(position)) {
+        for (; position <= Buffer_Length && Buffer_Length - position >= Frame_Start_Bytes; ++position)
+            if (is_frame_start(position)) {
                 found = true;
                 break;
             }
-        if (!found) {
-            const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size;
-            if (!at_end) {
-                Frame_Check_Offset = static_cast<std::int64_t>(position);
-                return false;
-            }
+        if (found) {
+            frame_end = position;
+        } else if (Source_Size == No_Value || Source_Offset + Buffer_Length != Source_Size) {
+            Frame_Check_Offset = static_cast<std::int64_t>(position);
+            return false;
         }
     }
-    Frame_Check_Offset = 0;
+    Frame_Check_Offset = static_cast<std::int64_t>(frame_end);
 
     Current_Element_Code = No_Value;
     const std::uint64_t time =

@@ -287,8 +287,11 @@ void File_DvDif::Pack_Timecode() {
         hours, minutes, seconds, frames, vosk::Smpte_Timecode::Frame_Max_Open,
         drop_frame ? vosk::Smpte_Timecode::Flag_Drop_Frame : 0);
     if (Trace_Active) {
+        // Written with the frame digits of the system (the value itself leaves the rate open).
+        vosk::Smpte_Timecode shown = timecode;
+        shown.Set_Frame_Max(is_625 ? 24 : 29);
         vosk::WideString text;
-        text.Decode_Utf8(timecode.Format_Text());
+        text.Decode_Utf8(shown.Format_Text());
         Trace_ElementInfo_Add_WideString(std::move(text));
     }
     if (!First_Timecode.Is_Valid()) First_Timecode = timecode;
