@@ -1,7 +1,272 @@
-// Per-field completion: the readable companions of measured and enumerated fields.
+// Per-field completion: the readable companions of measured and enumerated fields. Values are stored raw
+// (milliseconds, bytes, bits per second, hertz); their companions hold the same values in words and scaled units
+// of the interface language. A value may hold several items joined by " / "; each gets its own text.
+//
+// In the definition tables a measured field is followed by its companions at fixed offsets ("Duration",
+// "Duration/String", "Duration/String1" ...). A companion is written only where the row at that offset carries
+// the expected name, so that a table that lacks one never has an unrelated field overwritten.
 #include "framework/Completion_Display.h"
 
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "framework/Field_Rows.h"
+#include "framework/Fill_Helpers.h"
+#include "framework/Normalise_Rates.h"
+
+#include "Byte_Order.h"
+#include "Smpte_Timecode.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace orbicle {
+
+namespace {
+
+constexpr char16_t Item_Separator[] = u" / ";
+
+// Time codes are written for rates of at most this many frames per second (rounded), and for durations of at
+// most this many hours.
+constexpr std::int64_t Max_Time_Code_Rate = 255;
+constexpr std::uint64_t Max_Time_Code_Hours = 255;
+
+using Items = std::vector<vosk::WideString>;
+
+// The " / " items of a value; an empty value has none.
+Items Split_Items(const vosk::WideString& value) {
+    Items items;
+    if (value.empty()) return items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t found = value.find(Item_Separator, start);
+        items.push_back(value.substr(start, found == vosk::WideString::npos ? vosk::WideString::npos : found - start));
+        if (found == vosk::WideString::npos) return items;
+        start = found + 3;
+    }
+}
+
+vosk::WideString Join_Items(const Items& items) {
+    vosk::WideString text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i != 0) text += Item_Separator;
+        text += items[i];
+    }
+    return text;
+}
+
+vosk::WideString Wide(const std::string& text) {
+    vosk::WideString wide;
+    wide.Decode_Utf8(text);
+    return wide;
+}
+
+vosk::WideString Decimal(std::uint64_t value) {
+    return vosk::Make_WideString_Int64u(value);
+}
+
+// The row at index + offset when it is the companion name + suffix of the field at index, else all ones.
+std::uint64_t Companion_Row(const Field_Rows& rows, std::uint64_t index, std::uint64_t offset, const char* suffix) {
+    if (index >= rows.Size() || offset >= rows.Size() - index) return No_Value;
+    return rows.Name(index + offset) == rows.Name(index) + suffix ? index + offset : No_Value;
+}
+
+// "/String" of a defined field: the next row. Extra fields find theirs by name.
+std::uint64_t String_Row(const Field_Rows& rows, std::uint64_t index) {
+    return Companion_Row(rows, index, 1, "/String");
+}
+
+// The number rounded half up, as an integer.
+std::int64_t Round_Half_Up(double value) {
+    return static_cast<std::int64_t>(std::floor(value + 0.5));
+}
+
+// "hh:mm:ss:ff" or "hh:mm:ss;ff" (SMPTE ST 12-1 text; ";" for drop-frame counting).
+bool Is_Time_Code_Text(const vosk::WideString& text) {
+    return text.size() >= 11 && text[2] == u':' && text[5] == u':' && (text[8] == u':' || text[8] == u';');
+}
+
+bool Has_Time_Code_Field(StreamKind kind) {
+    return kind == StreamKind::Video || kind == StreamKind::Audio || kind == StreamKind::Text ||
+           kind == StreamKind::Other;
+}
+
+// Whether time codes at this frame rate count drop-frame: a time-code track says so first, then the stream's own
+// first time code, then the first time codes of all streams when they agree; otherwise a rate just below a
+// multiple of 30 (29.97, 59.94) is drop-frame unless the file's option says otherwise.
+bool Is_Drop_Frame(File__Analyze& parser, StreamKind kind, std::uint64_t position, const vosk::WideString& rate) {
+    const std::uint64_t others = parser.Count_Streams(StreamKind::Other);
+    const bool mxf = parser.Query_Field_By_Name(StreamKind::General, 0, "Format") == u"MXF";
+    // In MXF the time code of the source package comes first.
+    for (int pass = mxf ? 0 : 1; pass < 2; ++pass)
+        for (std::uint64_t i = 0; i < others; ++i) {
+            if (parser.Query_Field_By_Name(StreamKind::Other, i, "Type") != u"Time code") continue;
+            if (pass == 0 && parser.Query_Field_By_Name(StreamKind::Other, i, "TimeCode_Settings") != u"Source Package")
+                continue;
+            const vosk::WideString first = parser.Query_Field_By_Name(StreamKind::Other, i, "TimeCode_FirstFrame");
+            if (Is_Time_Code_Text(first)) return first[8] == u';';
+        }
+
+    if (Has_Time_Code_Field(kind)) {
+        const vosk::WideString own = parser.Query_Field_By_Name(kind, position, "TimeCode_FirstFrame");
+        if (Is_Time_Code_Text(own)) return own[8] == u';';
+    }
+
+    int votes = 0; // bit 0: a non-drop-frame time code seen, bit 1: a drop-frame one
+    for (StreamKind other : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other})
+        for (std::uint64_t i = 0; i < parser.Count_Streams(other); ++i) {
+            const vosk::WideString first = parser.Query_Field_By_Name(other, i, "TimeCode_FirstFrame");
+            if (Is_Time_Code_Text(first)) votes |= first[8] == u';' ? 2 : 1;
+        }
+    if (votes == 1 || votes == 2) return votes == 2;
+
+    const float frame_rate = rate.Parse_Float32();
+    if (!(frame_rate > 0 && frame_rate < Max_Time_Code_Rate + 1)) return false;
+    const std::int64_t whole = Round_Half_Up(frame_rate);
+    if (whole == 0 || whole % 30 != 0 || static_cast<double>(whole) / 1.002 > frame_rate || frame_rate >= whole)
+        return false;
+    return !parser.Per_File_Config || parser.Per_File_Config->Get_File_DefaultTimeCodeDropFrame() != 0;
+}
+
+// The common texts of Complete_Duration_Field for one value in milliseconds.
+struct Duration_Texts {
+    vosk::WideString Long;  // every unit from the largest non-zero one down to milliseconds
+    vosk::WideString Short; // at most two units
+    vosk::WideString Clock; // HH:MM:SS.mmm
+    std::uint64_t Hours = 0;
+};
+
+void Append_Unit(vosk::WideString& text, std::uint64_t count, const vosk::WideString& unit) {
+    if (!text.empty()) text += u' ';
+    text += Decimal(count);
+    text += unit;
+}
+
+void Append_Clock(vosk::WideString& text, std::uint64_t count, std::size_t digits, char16_t after) {
+    vosk::WideString number = Decimal(count);
+    if (number.size() < digits) number.insert(0, digits - number.size(), u'0');
+    text += number;
+    if (after) text += after;
+}
+
+Duration_Texts Make_Duration_Texts(std::int64_t value) {
+    Global_Config& config = Global_Config::Instance();
+    Duration_Texts texts;
+    std::uint64_t rest = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+
+    const std::uint64_t hours = rest / 3600000;
+    if (hours != 0) {
+        const vosk::WideString unit = config.Translate(u"h");
+        Append_Unit(texts.Long, hours, unit);
+        Append_Unit(texts.Short, hours, unit);
+        Append_Clock(texts.Clock, hours, 2, u':');
+        rest -= hours * 3600000;
+    } else {
+        texts.Clock += u"00:";
+    }
+    const std::uint64_t minutes = rest / 60000;
+    if (minutes != 0 || hours != 0) {
+        const vosk::WideString unit = config.Translate(u"mn");
+        Append_Unit(texts.Long, minutes, unit);
+        if (texts.Short.size() < 5) Append_Unit(texts.Short, minutes, unit);
+        Append_Clock(texts.Clock, minutes, 2, u':');
+        rest -= minutes * 60000;
+    } else {
+        texts.Clock += u"00:";
+    }
+    const std::uint64_t seconds = rest / 1000;
+    if (seconds != 0 || minutes != 0 || hours != 0) {
+        const vosk::WideString unit = config.Translate(u"s");
+        Append_Unit(texts.Long, seconds, unit);
+        if (hours == 0) Append_Unit(texts.Short, seconds, unit);
+        Append_Clock(texts.Clock, seconds, 2, u'.');
+        rest -= seconds * 1000;
+    } else {
+        texts.Clock += u"00.";
+    }
+    if (rest != 0 || seconds != 0 || minutes != 0 || hours != 0) {
+        const vosk::WideString unit = config.Translate(u"ms");
+        Append_Unit(texts.Long, rest, unit);
+        if (hours == 0 && minutes == 0) Append_Unit(texts.Short, rest, unit);
+        Append_Clock(texts.Clock, rest, 3, 0);
+    } else {
+        texts.Clock += u"000";
+    }
+    if (value < 0) {
+        texts.Long.insert(0, 1, u'-');
+        texts.Short.insert(0, 1, u'-');
+        texts.Clock.insert(0, 1, u'-');
+    }
+    texts.Hours = hours;
+    return texts;
+}
+
+// Fixed texts of rates that scaling would round: the bit rates of CD-family PCM and the 11.025 kHz family of
+// sampling rates.
+struct Rate_Text {
+    std::uint64_t Value;
+    const char16_t* Text;
+};
+constexpr Rate_Text Pcm_Bit_Rate_Texts[] = {
+    {66150, u"66.15"},  {132300, u"132.3"}, {176400, u"176.4"}, {264600, u"264.6"},
+    {352800, u"352.8"}, {529200, u"529.2"}, {705600, u"705.6"}, {1411200, u"1411.2"},
+};
+constexpr Rate_Text Sampling_Rate_Texts[] = {
+    {11024, u"11.024"}, {11025, u"11.025"}, {22050, u"22.05"},  {44100, u"44.1"},
+    {88200, u"88.2"},   {176400, u"176.4"}, {352800, u"352.8"},
+};
+
+template <std::size_t N> const char16_t* Find_Rate_Text(const Rate_Text (&table)[N], std::uint64_t value) {
+    for (const Rate_Text& row : table)
+        if (row.Value == value) return row.Text;
+    return nullptr;
+}
+
+// Audio formats whose bit rates take the fixed texts.
+bool Has_Fixed_Bit_Rate_Texts(const vosk::WideString& format) {
+    for (const char16_t* name : {u"PCM", u"ADPCM", u"U-Law", u"Qdesign 1", u"Qdesign 2", u"DTS"})
+        if (format == name) return true;
+    return false;
+}
+
+// " bps" gives " Kbps", " Hz" gives " KHz".
+vosk::WideString Scaled_Unit(const vosk::WideString& unit, char16_t scale) {
+    if (unit.empty()) return unit;
+    vosk::WideString scaled = unit;
+    scaled.insert(1, 1, scale);
+    return scaled;
+}
+
+// Unit keys of sizes by the number of divisions by 1024.
+constexpr const char16_t* Size_Units[] = {u" Byte", u" KiB", u" MiB", u" GiB", u" TiB", u" PiB", u" EiB"};
+
+// Stream sizes that show their share of the file size, and the kinds that have them.
+bool Has_File_Share(StreamKind kind, const std::string& name) {
+    if (name == "StreamSize") return kind != StreamKind::Menu;
+    if (name == "StreamSize_Encoded" || name == "Source_StreamSize" || name == "Source_StreamSize_Encoded")
+        return kind == StreamKind::Video || kind == StreamKind::Audio || kind == StreamKind::Text ||
+               kind == StreamKind::Other;
+    return false;
+}
+
+// Video enumerations whose "/String" is the translation of a prefixed key.
+struct Prefixed_Enumeration {
+    const char* Name;
+    const char16_t* Prefix;
+};
+constexpr Prefixed_Enumeration Video_Enumerations[] = {
+    {"Format_Settings_Matrix", u"Format_Settings_Matrix_"},
+    {"FrameRate_Mode", u"FrameRate_Mode_"},
+    {"ScanType", u"Interlaced_"},
+    {"ScanType_Original", u"Interlaced_"},
+    {"ScanOrder", u"Interlaced_"},
+    {"ScanOrder_Stored", u"Interlaced_"},
+    {"ScanOrder_Original", u"Interlaced_"},
+    {"Gop_OpenClosed", u"Gop_OpenClosed_"},
+    {"Gop_OpenClosed_FirstFrame", u"Gop_OpenClosed_"},
+};
+
+} // namespace
 
 vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_name, const vosk::WideString& name,
                                                 const vosk::WideString& version, const vosk::WideString& date,
@@ -15,11 +280,378 @@ vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_
     return text;
 }
 
-void File__Analyze::Complete_Field(StreamKind, std::uint64_t, std::uint64_t) {}
-void File__Analyze::Complete_YesNo_Field(StreamKind, std::uint64_t, std::uint64_t) {}
-void File__Analyze::Complete_Duration_Field(StreamKind, std::uint64_t, std::uint64_t) {}
-void File__Analyze::Complete_Size_Field(StreamKind, std::uint64_t, std::uint64_t) {}
-void File__Analyze::Complete_Rate_Field(StreamKind, std::uint64_t, std::uint64_t) {}
-void File__Analyze::Complete_Measured_Field(StreamKind, std::uint64_t, std::uint64_t) {}
+// ---- The per-field entry point ----
+
+void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    if (Index_Of(kind) >= StreamKind_Count || position >= Count_Streams(kind)) return;
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const bool defined = index < rows.Size();
+    const std::string name = Query_Field_By_Index(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    const vosk::WideString value = Query_Field_By_Index(kind, position, index);
+    Global_Config& config = Global_Config::Instance();
+
+    const std::string unit = defined ? rows.Unit(index) : std::string();
+    if (unit == " byte")
+        Complete_Size_Field(kind, position, index);
+    else if (unit == " bps" || unit == " Hz")
+        Complete_Rate_Field(kind, position, index);
+    else if (unit == " ms")
+        Complete_Duration_Field(kind, position, index);
+    else if (unit == "Yes")
+        Complete_YesNo_Field(kind, position, index);
+    else
+        Complete_Measured_Field(kind, position, index);
+
+    // Bit-rate mode: "CBR" and "VBR" in words, item by item.
+    const char* mode_name = kind == StreamKind::General ? "OverallBitRate_Mode" : "BitRate_Mode";
+    if (name == mode_name && config.Get_ReadByHuman()) {
+        const std::string companion = name + "/String";
+        Clear_Field_By_Name(kind, position, companion.c_str());
+        Items items = Split_Items(value);
+        for (vosk::WideString& item : items)
+            item = config.Translate(u"BitRate_Mode_" + item);
+        const vosk::WideString joined = Join_Items(items);
+        Fill_Field_By_Name(kind, position, companion.c_str(), joined.starts_with(u"BitRate_Mode_") ? value : joined,
+                           false);
+    }
+
+    // One-line texts of the writing application and library, unless the parser gave one.
+    if ((name == "Encoded_Application" || name == "Encoded_Application_CompanyName" ||
+         name == "Encoded_Application_Name" || name == "Encoded_Application_Version" ||
+         name == "Encoded_Application_Date") &&
+        Query_Field_By_Name_Ref(kind, position, "Encoded_Application/String").empty()) {
+        const vosk::WideString company = Query_Field_By_Name(kind, position, "Encoded_Application_CompanyName");
+        const vosk::WideString application = Query_Field_By_Name(kind, position, "Encoded_Application_Name");
+        const vosk::WideString version = Query_Field_By_Name(kind, position, "Encoded_Application_Version");
+        const vosk::WideString date = Query_Field_By_Name(kind, position, "Encoded_Application_Date");
+        vosk::WideString text;
+        if (company.empty() && application.empty()) {
+            text = Query_Field_By_Name(kind, position, "Encoded_Application");
+        } else {
+            text = company;
+            if (!company.empty() && !application.empty()) text += u' ';
+            text += application;
+            if (!version.empty()) text += u" " + version;
+            if (!date.empty()) text += u" (" + date + u")";
+        }
+        Fill_Field_By_Name(kind, position, "Encoded_Application/String", text, true);
+    }
+    if ((name == "Encoded_Library" || name == "Encoded_Library_CompanyName" || name == "Encoded_Library_Name" ||
+         name == "Encoded_Library_Version" || name == "Encoded_Library_Date") &&
+        Query_Field_By_Name_Ref(kind, position, "Encoded_Library/String").empty())
+        Fill_Field_By_Name(
+            kind, position, "Encoded_Library/String",
+            Compose_Encoded_Library_String(Query_Field_By_Name(kind, position, "Encoded_Library_CompanyName"),
+                                           Query_Field_By_Name(kind, position, "Encoded_Library_Name"),
+                                           Query_Field_By_Name(kind, position, "Encoded_Library_Version"),
+                                           Query_Field_By_Name(kind, position, "Encoded_Library_Date"),
+                                           Query_Field_By_Name(kind, position, "Encoded_Library")),
+            true);
+
+    // Enumerated fields of the definition tables (an extra field of the same name is not one of them). These run
+    // for empty values too, so that a stale text goes with its value.
+    if (!defined) return;
+    const auto fill_companion = [&](const std::string& companion_name, const vosk::WideString& text, bool replace) {
+        Fill_Field(kind, position, rows.Find(companion_name), text, replace);
+    };
+    if (kind == StreamKind::Video) {
+        if (name == "ScanType_StoreMethod") {
+            vosk::WideString key = u"StoreMethod_" + value;
+            const vosk::WideString per_block =
+                Query_Field_By_Name(kind, position, "ScanType_StoreMethod_FieldsPerBlock");
+            if (!per_block.empty()) key += u"_" + per_block;
+            const vosk::WideString text = config.Translate(key);
+            fill_companion("ScanType_StoreMethod/String", text.starts_with(u"StoreMethod_") ? value : text, true);
+        } else if (name == "Interlacement") {
+            const vosk::WideString current = Query_Field_By_Index(kind, position, index);
+            fill_companion("Interlacement/String",
+                           config.Translate(current.size() == 3 ? vosk::WideString(u"Interlaced_" + current) : current),
+                           false);
+            if (Query_Field_By_Name_Ref(kind, position, "Interlacement/String").empty())
+                fill_companion("Interlacement/String", current, true);
+        } else {
+            for (const Prefixed_Enumeration& enumeration : Video_Enumerations)
+                if (name == enumeration.Name) {
+                    fill_companion(name + "/String", config.Translate_With_Prefix(enumeration.Prefix, value), true);
+                    break;
+                }
+        }
+    }
+    if (name == "Compression_Mode" && (kind == StreamKind::Video || kind == StreamKind::Audio ||
+                                       kind == StreamKind::Text || kind == StreamKind::Image))
+        fill_companion(name + "/String", config.Translate_With_Prefix(u"Compression_Mode_", value), true);
+    if (name == "Delay_Source" && kind != StreamKind::Image && kind != StreamKind::Menu)
+        fill_companion(name + "/String", config.Translate_With_Prefix(u"Delay_Source_", value), true);
+}
+
+void File__Analyze::Complete_YesNo_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    const std::uint64_t companion = String_Row(Field_Rows::Of(kind), index);
+    if (companion == No_Value) return;
+    Fill_Field(kind, position, companion,
+               Global_Config::Instance().Translate(Query_Field_By_Index(kind, position, index)), true);
+}
+
+// ---- Durations ----
+
+void File__Analyze::Complete_Duration_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    const vosk::WideString value = Query_Field_By_Index(kind, position, index);
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    if (value.empty() || index >= rows.Size()) return;
+    const std::string& name = rows.Name(index);
+    // Interleaving figures have a single companion, not these forms.
+    if (kind == StreamKind::Audio && (name == "Interleave_Duration" || name == "Interleave_Preload")) return;
+
+    static constexpr const char* Suffixes[] = {"/String", "/String1", "/String2", "/String3", "/String4", "/String5"};
+    std::uint64_t forms[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+        forms[i] = Companion_Row(rows, index, i + 1, Suffixes[i]);
+        Clear_Field(kind, position, forms[i]);
+    }
+    const std::uint64_t& short_form = forms[0];
+    const std::uint64_t& long_form = forms[1];
+    const std::uint64_t& short_form_2 = forms[2];
+    const std::uint64_t& clock_form = forms[3];
+    const std::uint64_t& time_code_form = forms[4];
+    const std::uint64_t& clock_and_time_code_form = forms[5];
+
+    for (const vosk::WideString& item : Split_Items(value)) {
+        // A text that a parser stored in a duration field.
+        if (!item.empty() && item.find_first_not_of(u"0123456789.+-") != vosk::WideString::npos) {
+            Fill_Field(kind, position, short_form, item, false);
+            continue;
+        }
+        const Duration_Texts texts = Make_Duration_Texts(item.Parse_Int64s(10, vosk::WideString::Option_Rounded));
+        Fill_Field(kind, position, short_form, texts.Short, false);
+        Fill_Field(kind, position, long_form, texts.Long, false);
+        Fill_Field(kind, position, short_form_2, texts.Short, false);
+        Fill_Field(kind, position, clock_form, texts.Clock, false);
+        if (texts.Hours > Max_Time_Code_Hours || clock_and_time_code_form == No_Value) continue;
+
+        // Time code at the stream's frame rate (audio: the rate of its time code or of its associated video).
+        vosk::WideString rate;
+        if (kind == StreamKind::Audio) {
+            rate = Query_Field_By_Name(kind, position, "TimeCode_FirstFrame_FrameRate");
+            if (rate.empty())
+                rate = Query_Field_By_Name(kind, position, "Dolby_Atmos_Metadata AssociatedVideo_FrameRate");
+        } else {
+            rate = Query_Field_By_Index(kind, position, rows[Known_Field::FrameRate]);
+        }
+        const double frame_rate = rate.Parse_Float64();
+        const std::int64_t whole_rate =
+            frame_rate > 0 && frame_rate < Max_Time_Code_Rate + 1 ? Round_Half_Up(frame_rate) : 0;
+
+        // The frame count: the stream's own for its duration, where that count is exact; else from the rate.
+        vosk::WideString frames;
+        const bool count_is_exact =
+            kind != StreamKind::Text && (kind != StreamKind::Audio ||
+                                         Query_Field_By_Index_Ref(kind, position, rows[Known_Field::Format]) == u"PCM");
+        if (name == "Duration" && count_is_exact) frames = Query_Field_By_Name(kind, position, "FrameCount");
+        if (frames.empty())
+            frames =
+                Make_WideString_From_Float64(item.Parse_Float32() * Round_FrameRate_To_Standard(frame_rate) / 1000, 0);
+
+        std::string time_code;
+        if (!rate.empty() && !frames.empty() && whole_rate > 0 && whole_rate <= Max_Time_Code_Rate) {
+            std::uint8_t flags = 0;
+            if (Is_Drop_Frame(*this, kind, position, rate)) flags |= vosk::Smpte_Timecode::Flag_Drop_Frame;
+            if (static_cast<double>(whole_rate) != frame_rate) flags |= vosk::Smpte_Timecode::Flag_Fractional;
+            const std::int64_t highest = Round_Half_Up(rate.Parse_Float32() - 1.0F);
+            time_code = vosk::Smpte_Timecode::Construct_From_Frame_Count_Signed(
+                            frames.Parse_Int64s(), static_cast<std::uint32_t>(highest < 0 ? 0 : highest), flags)
+                            .Format_Text();
+            Fill_Field(kind, position, time_code_form, Wide(time_code), false);
+        }
+        vosk::WideString clock_and_time_code = texts.Clock;
+        if (!time_code.empty()) clock_and_time_code += u" (" + Wide(time_code) + u")";
+        Fill_Field(kind, position, clock_and_time_code_form, clock_and_time_code, false);
+    }
+}
+
+// ---- Sizes ----
+
+void File__Analyze::Complete_Size_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    const vosk::WideString value = Query_Field_By_Index(kind, position, index);
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    if (value.empty() || index >= rows.Size()) return;
+    const std::string& name = rows.Name(index);
+
+    // Binary units, scaled in single precision as the texts are meant to be read (4 significant digits at most).
+    float scaled = static_cast<float>(value.Parse_Int64s(10, vosk::WideString::Option_Rounded));
+    std::size_t divisions = 0;
+    while (scaled >= 1024) {
+        scaled *= 0.0009765625F;
+        ++divisions;
+    }
+    std::uint8_t decimals_2 = 1, decimals_3 = 2, decimals_4 = 3;
+    if (scaled >= 100) {
+        decimals_2 = 0;
+        decimals_3 = 0;
+        decimals_4 = 1;
+    } else if (scaled >= 10) {
+        decimals_2 = 0;
+        decimals_3 = 1;
+        decimals_4 = 2;
+    }
+    const vosk::WideString unit = divisions < std::size(Size_Units) ? Size_Units[divisions] : u" ?iB";
+    Global_Config& config = Global_Config::Instance();
+    const auto text = [&](std::uint8_t decimals) {
+        // Only bytes have singular and plural forms.
+        return config.Translate_Number_With_Unit(vosk::Make_WideString_Float32(scaled, decimals), unit, divisions != 0);
+    };
+    Fill_Field(kind, position, Companion_Row(rows, index, 2, "/String1"), text(0), true);
+    Fill_Field(kind, position, Companion_Row(rows, index, 3, "/String2"), text(decimals_2), true);
+    Fill_Field(kind, position, Companion_Row(rows, index, 4, "/String3"), text(decimals_3), true);
+    Fill_Field(kind, position, Companion_Row(rows, index, 5, "/String4"), text(decimals_4), true);
+
+    // Share of the file.
+    const float file_size =
+        static_cast<float>(Query_Field_By_Name_Ref(StreamKind::General, 0, "FileSize").Parse_Float64());
+    const float size = static_cast<float>(value.Parse_Float64());
+    if (file_size > 0 && Has_File_Share(kind, name)) {
+        const double percent = static_cast<double>(size) * 100 / static_cast<double>(file_size);
+        if (percent <= 100) {
+            Fill_Field_Float(kind, position, rows.Find(name + "_Proportion"),
+                             static_cast<double>(size) / static_cast<double>(file_size), 5, true);
+            const vosk::WideString with_share =
+                text(decimals_3) + u" (" + Make_WideString_From_Float64(percent, 0) + u"%)";
+            Fill_Field(kind, position, Companion_Row(rows, index, 6, "/String5"), with_share, true);
+            Fill_Field(kind, position, String_Row(rows, index), with_share, true);
+            return;
+        }
+    }
+    Fill_Field(kind, position, String_Row(rows, index), text(decimals_3), true);
+}
+
+// ---- Bit rates and sampling rates ----
+
+void File__Analyze::Complete_Rate_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    const vosk::WideString value = Query_Field_By_Index(kind, position, index);
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    if (value.empty() || index >= rows.Size()) return;
+    const std::string& name = rows.Name(index);
+    const std::uint64_t companion = String_Row(rows, index);
+    Clear_Field(kind, position, companion);
+
+    const vosk::WideString unit = Wide(rows.Unit(index));
+    const bool audio = kind == StreamKind::Audio;
+    const bool fixed_bit_rates =
+        audio && name == "BitRate" &&
+        Has_Fixed_Bit_Rate_Texts(Query_Field_By_Index_Ref(kind, position, rows[Known_Field::Format]));
+    const bool sampling_rate = audio && name == "SamplingRate";
+    Global_Config& config = Global_Config::Instance();
+
+    Items texts;
+    for (const vosk::WideString& item : Split_Items(value)) {
+        const std::uint64_t rate = item.Parse_Int64u(10, vosk::WideString::Option_Rounded);
+        // A word that a parser stored there (a letter sorts after the digits).
+        if (rate == 0 && (item.empty() || item[0] > u'9')) {
+            texts.push_back(config.Translate(item));
+            continue;
+        }
+        const char16_t* fixed = fixed_bit_rates ? Find_Rate_Text(Pcm_Bit_Rate_Texts, rate)
+                                : sampling_rate ? Find_Rate_Text(Sampling_Rate_Texts, rate)
+                                                : nullptr;
+        if (fixed) {
+            texts.push_back(config.Translate_Number_With_Unit(fixed, Scaled_Unit(unit, u'K'), true));
+            continue;
+        }
+        // One decimal is written up to and including ten times each unit.
+        const float rate_float = static_cast<float>(rate);
+        vosk::WideString number;
+        vosk::WideString scaled_unit = unit;
+        if (rate <= 10000) {
+            number = Decimal(rate);
+        } else if (rate <= 10000000) {
+            number = vosk::Make_WideString_Float32(rate_float / 1000.0F, rate <= 100000 ? 1 : 0);
+            scaled_unit = Scaled_Unit(unit, u'K');
+        } else if (rate <= 10000000000) {
+            number = vosk::Make_WideString_Float32(rate_float / 1000000.0F, rate <= 100000000 ? 1 : 0);
+            scaled_unit = Scaled_Unit(unit, u'M');
+        } else {
+            number = vosk::Make_WideString_Float32(rate_float / 1000000000.0F, rate <= 100000000000 ? 1 : 0);
+            scaled_unit = Scaled_Unit(unit, u'G');
+        }
+        texts.push_back(config.Translate_Number_With_Unit(number, scaled_unit, true));
+    }
+    Fill_Field(kind, position, companion, Join_Items(texts), false);
+}
+
+// ---- Other measured values ----
+
+void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    if (Query_Field_By_Index(kind, position, index, InfoColumn::Unit).empty()) return;
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const bool defined = index < rows.Size();
+    const std::string name = Query_Field_By_Index(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    const vosk::WideString value = Query_Field_By_Index(kind, position, index);
+    const bool audio = kind == StreamKind::Audio;
+    if (audio && defined && name == "BitDepth_Detected" && value == Query_Field_By_Name(kind, position, "BitDepth"))
+        return;
+
+    // The companion of a defined field is the next row; an extra field's is found by name (the next extra row
+    // may be any field).
+    const std::uint64_t companion = defined ? String_Row(rows, index) : No_Value;
+    if (defined && companion == No_Value) return;
+    Clear_Field(kind, position, companion);
+
+    Global_Config& config = Global_Config::Instance();
+    const vosk::WideString unit = defined ? Wide(rows.Unit(index)) : vosk::WideString();
+    const bool frame_rate =
+        defined && index == rows[Known_Field::FrameRate] && kind != StreamKind::Image && kind != StreamKind::Menu;
+    const Items items = Split_Items(value);
+    Items texts;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        texts.push_back(config.Translate_Number_With_Unit(items[i], unit));
+
+        if (audio && name == "Channel(s)") {
+            const vosk::WideString mode = Query_Field_By_Name(kind, position, "ChannelMode");
+            if (mode.size() > 3 || (mode.size() == 3 && mode[2] != u'0')) texts.back() += u" (" + mode + u")";
+        }
+        if (frame_rate) {
+            // The exact ratio of a fractional rate: "29.970 (30000/1001)".
+            const std::size_t at = texts.size() - 1;
+            const vosk::WideString rate = at < items.size() ? items[at] : vosk::WideString();
+            const vosk::WideString num = Query_Field_By_Name(kind, position, "FrameRate_Num");
+            const vosk::WideString den = Query_Field_By_Name(kind, position, "FrameRate_Den");
+            if (!rate.empty() && !num.empty() && !den.empty() && den.Parse_Int64u() != 1)
+                texts.back() = config.Translate_Number_With_Unit(rate + u" (" + num + u"/" + den + u")", u" fps");
+        }
+        if (defined && name == "FrameRate_Original" && (kind == StreamKind::Video || kind == StreamKind::Text)) {
+            const vosk::WideString num = Query_Field_By_Name(kind, position, "FrameRate_Original_Num");
+            const vosk::WideString den = Query_Field_By_Name(kind, position, "FrameRate_Original_Den");
+            if (!num.empty() && !den.empty() && den.Parse_Int64u() != 1)
+                texts.back() = config.Translate_Number_With_Unit(value + u" (" + num + u"/" + den + u")", u" fps");
+        }
+        if (frame_rate && kind == StreamKind::Video) {
+            // Film transferred at a variable rate between 24 and 30 frames per second, stored at 120.
+            const auto whole = [&](const char* field) {
+                return Query_Field_By_Name(kind, position, field).Parse_Int64u(10, vosk::WideString::Option_Rounded);
+            };
+            if (whole("FrameRate") == 120 && whole("FrameRate_Minimum") == 24 && whole("FrameRate_Maximum") == 30)
+                texts.back() = config.Translate_Number_With_Unit(value + u" (24/30)", u" fps");
+        }
+        if (frame_rate && audio) {
+            // Samples per frame beside each rate; the shorter list repeats its last item.
+            const vosk::WideString per_frame = Query_Field_By_Name(kind, position, "SamplesPerFrame");
+            if (!per_frame.empty()) {
+                Items samples = Split_Items(per_frame);
+                const std::size_t first = texts.size() - 1;
+                while (texts.size() < samples.size())
+                    texts.push_back(texts.back());
+                while (samples.size() < texts.size())
+                    samples.push_back(samples.back());
+                for (std::size_t j = first; j < texts.size(); ++j)
+                    texts[j] += u" (" + samples[j] + u" SPF)";
+            }
+        }
+    }
+    const vosk::WideString joined = Join_Items(texts);
+    if (defined) {
+        Fill_Field(kind, position, companion, joined, true);
+    } else {
+        const std::string companion_name = name + "/String";
+        Fill_Field_By_Name(kind, position, companion_name.c_str(), joined, true);
+    }
+}
 
 } // namespace orbicle
