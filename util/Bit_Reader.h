@@ -88,6 +88,54 @@ public:
         --Bits_Remaining;
         return (Current_Byte >> 7) != 0;
     }
+
+    // count: 1 to 8.
+    std::uint8_t Read_Up_To_8_Bits(std::uint8_t count) { return static_cast<std::uint8_t>(Read_Bits(count)); }
+    // count: 1 to 16.
+    std::uint16_t Read_Up_To_16_Bits(std::uint8_t count) { return static_cast<std::uint16_t>(Read_Bits(count)); }
+
+    // count: 0 to 64 (a larger count gives 0 and consumes nothing); 0 when the underrun flag is set afterwards.
+    std::uint64_t Read_Up_To_64_Bits(std::uint8_t count) {
+        if (count > 64) return 0;
+        const std::uint8_t high_count = count > 32 ? static_cast<std::uint8_t>(count - 32) : 0;
+        const std::uint64_t high = Read_Bits(high_count);
+        const std::uint64_t low = Read_Bits(static_cast<std::uint8_t>(count - high_count));
+        return Underrun ? 0 : (high << 32) | low;
+    }
+
+    // count: 0 to 32. The next bits without consuming them; too few bits left is an underrun, which empties
+    // the reader as a read would.
+    std::uint32_t Peek_Bits(std::uint8_t count) {
+        if (count > Bits_Remaining) {
+            Underrun = true;
+            Bits_Remaining = 0;
+            return 0;
+        }
+        const std::uint8_t* next = Next_Byte;
+        const std::uint64_t remaining = Bits_Remaining;
+        const std::uint8_t current = Current_Byte;
+        const std::uint32_t value = Read_Bits(count);
+        Next_Byte = next;
+        Bits_Remaining = remaining;
+        Current_Byte = current;
+        return value;
+    }
+
+    // Any count; past the end: underrun and empty.
+    void Skip_Bits(std::uint64_t count) {
+        if (count > Bits_Remaining) {
+            Underrun = true;
+            Bits_Remaining = 0;
+            return;
+        }
+        const std::uint64_t unread = Bits_Remaining & 7;
+        if (count > unread) {
+            // The byte holding the last bit skipped becomes the current byte.
+            Next_Byte += (count - unread - 1) / 8;
+            Current_Byte = *Next_Byte++;
+        }
+        Bits_Remaining -= count;
+    }
 };
 
 // Reader with virtual operations, most significant bit first. Created in underrun (nothing attached).

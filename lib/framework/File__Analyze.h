@@ -399,7 +399,316 @@ public:
                              std::size_t family, StreamKind lookup_kind = StreamKind::None);
 
     // ---- Getters ----
+    // Every getter reads the current element at Buffer_Data[Buffer_Cursor + Element_Read_Offset] and never past
+    // the element (Element_Data_Size) nor past the held bytes. Too few bytes or bits go through
+    // Mark_Data_Untrusted("Size is wrong") and leave 0 (false, an empty text). Read_ stores, traces and advances;
+    // Skip_ traces and advances; Peek_ only stores. Names are the trace titles. Definitions in
+    // File__Analyze_Get_*.cpp and File__Analyze_Trace_Fields.cpp.
 
+    // Byte-stream integers. Inline: untraced, a read is one bounds test, one decode and one addition.
+    void Read_UInt8(std::uint8_t& out, const char* name) { Get_Read<1, 1, true>(out, name, 255); }
+    void Read_UInt16_BE(std::uint16_t& out, const char* name) { Get_Read<2, 2, true>(out, name, 255); }
+    void Read_UInt24_BE(std::uint32_t& out, const char* name) { Get_Read<3, 3, true>(out, name, 24); }
+    void Read_UInt32_BE(std::uint32_t& out, const char* name) { Get_Read<4, 4, true>(out, name, 255); }
+    void Read_UInt40_BE(std::uint64_t& out, const char* name) { Get_Read<5, 5, true>(out, name, 255); }
+    void Read_UInt48_BE(std::uint64_t& out, const char* name) { Get_Read<6, 6, true>(out, name, 255); }
+    void Read_UInt56_BE(std::uint64_t& out, const char* name) { Get_Read<7, 7, true>(out, name, 255); }
+    void Read_UInt64_BE(std::uint64_t& out, const char* name) { Get_Read<8, 8, true>(out, name, 255); }
+    void Read_UInt128_BE(vosk::Unsigned128& out, const char* name);
+    void Read_UInt16_LE(std::uint16_t& out, const char* name) { Get_Read<2, 2, false>(out, name, 255); }
+    void Read_UInt24_LE(std::uint32_t& out, const char* name) { Get_Read<3, 3, false>(out, name, 255); }
+    void Read_UInt32_LE(std::uint32_t& out, const char* name) { Get_Read<4, 4, false>(out, name, 255); }
+    void Read_UInt64_LE(std::uint64_t& out, const char* name) { Get_Read<8, 8, false>(out, name, 255); }
+    void Read_UInt128_LE(vosk::Unsigned128& out, const char* name);
+    // Both-byte-order numbers: the little-endian copy is read, the big-endian copy after it passed over.
+    void Read_UInt16_LEBE(std::uint16_t& out, const char* name) { Get_Read<4, 2, false>(out, name, 255); }
+    void Read_UInt32_LEBE(std::uint32_t& out, const char* name) { Get_Read<8, 4, false>(out, name, 255); }
+
+    void Skip_UInt8(const char* name) { Get_Skip<1, 1, true, std::uint8_t>(name, 255); }
+    void Skip_UInt16_BE(const char* name) { Get_Skip<2, 2, true, std::uint16_t>(name, 255); }
+    void Skip_UInt24_BE(const char* name) { Get_Skip<3, 3, true, std::uint32_t>(name, 24); }
+    void Skip_UInt32_BE(const char* name) { Get_Skip<4, 4, true, std::uint32_t>(name, 255); }
+    void Skip_UInt40_BE(const char* name) { Get_Skip<5, 5, true, std::uint64_t>(name, 255); }
+    void Skip_UInt48_BE(const char* name) { Get_Skip<6, 6, true, std::uint64_t>(name, 255); }
+    void Skip_UInt56_BE(const char* name) { Get_Skip<7, 7, true, std::uint64_t>(name, 255); }
+    void Skip_UInt64_BE(const char* name) { Get_Skip<8, 8, true, std::uint64_t>(name, 255); }
+    void Skip_UInt128_BE(const char* name);
+    void Skip_UInt16_LE(const char* name) { Get_Skip<2, 2, false, std::uint16_t>(name, 255); }
+    void Skip_UInt24_LE(const char* name) { Get_Skip<3, 3, false, std::uint32_t>(name, 24); }
+    void Skip_UInt32_LE(const char* name) { Get_Skip<4, 4, false, std::uint32_t>(name, 255); }
+    void Skip_UInt40_LE(const char* name) { Get_Skip<5, 5, false, std::uint64_t>(name, 255); }
+    void Skip_UInt48_LE(const char* name) { Get_Skip<6, 6, false, std::uint64_t>(name, 255); }
+    void Skip_UInt56_LE(const char* name) { Get_Skip<7, 7, false, std::uint64_t>(name, 255); }
+    void Skip_UInt64_LE(const char* name) { Get_Skip<8, 8, false, std::uint64_t>(name, 255); }
+    void Skip_UInt128_LE(const char* name);
+    void Skip_UInt16_LEBE(const char* name) { Get_Skip<4, 2, false, std::uint16_t>(name, 255); }
+    void Skip_UInt32_LEBE(const char* name) { Get_Skip<8, 4, false, std::uint32_t>(name, 255); }
+
+    void Peek_UInt8(std::uint8_t& out) { Get_Peek<1, true>(out); }
+    void Peek_UInt16_BE(std::uint16_t& out) { Get_Peek<2, true>(out); }
+    void Peek_UInt24_BE(std::uint32_t& out) { Get_Peek<3, true>(out); }
+    void Peek_UInt32_BE(std::uint32_t& out) { Get_Peek<4, true>(out); }
+    void Peek_UInt40_BE(std::uint64_t& out) { Get_Peek<5, true>(out); }
+    void Peek_UInt48_BE(std::uint64_t& out) { Get_Peek<6, true>(out); }
+    void Peek_UInt64_BE(std::uint64_t& out) { Get_Peek<8, true>(out); }
+    void Peek_UInt32_LE(std::uint32_t& out) { Get_Peek<4, false>(out); }
+
+    // Floating point, fixed point (integer_bits of 32 are a two's-complement integer part), GUID, UUID and
+    // character codes (big-endian numbers, traced as the text of their bytes).
+    void Read_Float16_BE(float& out, const char* name);
+    void Read_Float32_BE(float& out, const char* name);
+    void Skip_Float32_BE(const char* name);
+    void Read_Float32_LE(float& out, const char* name);
+    void Read_Float64_BE(double& out, const char* name);
+    void Read_Float80_BE(double& out, const char* name);
+    void Read_FixedPoint32_BE(std::uint8_t integer_bits, float& out, const char* name);
+    void Skip_FixedPoint32_BE(std::uint8_t integer_bits, const char* name);
+    void Read_Guid(vosk::Unsigned128& out, const char* name);
+    void Skip_Guid(const char* name);
+    void Read_Uuid(vosk::Unsigned128& out, const char* name);
+    void Skip_Uuid(const char* name);
+    void Read_CharCode1(std::uint8_t& out, const char* name);
+    void Read_CharCode2(std::uint16_t& out, const char* name);
+    void Read_CharCode3(std::uint32_t& out, const char* name);
+    void Read_CharCode4(std::uint32_t& out, const char* name);
+    void Read_CharCode5(std::uint64_t& out, const char* name);
+    void Read_CharCode6(std::uint64_t& out, const char* name);
+    void Read_CharCode8(std::uint64_t& out, const char* name);
+    void Read_CharCode12(vosk::Unsigned128& out, const char* name); // high half: bytes 0-3, low half: bytes 4-11
+    void Skip_CharCode1(const char* name) { Skip_CharCode(1, name); }
+    void Skip_CharCode2(const char* name) { Skip_CharCode(2, name); }
+    void Skip_CharCode3(const char* name) { Skip_CharCode(3, name); }
+    void Skip_CharCode4(const char* name) { Skip_CharCode(4, name); }
+    void Skip_CharCode5(const char* name) { Skip_CharCode(5, name); }
+    void Skip_CharCode8(const char* name) { Skip_CharCode(8, name); }
+
+    // Bit windows: Begin_ attaches a reader to the rest of the current element (capped at the held bytes), End_
+    // detaches it and moves Element_Read_Offset past the bytes consumed (a partly read byte counts as consumed).
+    // Bit_Reader.Underrun tells a parser that a direct reader operation asked for more bits than were left.
+    void Begin_BitReading();
+    void End_BitReading();
+    void Begin_BitReading_LE();
+    void End_BitReading_LE();
+
+    // Bit getters, most significant bit first (count: 1-8, 1-16, 1-32, 1-64).
+    void Read_Bits_UInt8(std::uint8_t count, std::uint8_t& out, const char* name);
+    void Read_Bits_UInt16(std::uint8_t count, std::uint16_t& out, const char* name);
+    void Read_Bits_UInt32(std::uint8_t count, std::uint32_t& out, const char* name);
+    void Read_Bits_UInt64(std::uint8_t count, std::uint64_t& out, const char* name);
+    void Read_Bits_UInt32_NoSizeInfo(std::uint8_t count, std::uint32_t& out, const char* name);
+    void Skip_Bits_UInt8(std::uint8_t count, const char* name);
+    void Skip_Bits_UInt16(std::uint8_t count, const char* name);
+    void Skip_Bits_UInt32(std::uint8_t count, const char* name);
+    void Skip_Bits_UInt64(std::uint8_t count, const char* name);
+    void Peek_Bits_UInt8(std::uint8_t count, std::uint8_t& out);
+    void Peek_Bits_UInt16(std::uint8_t count, std::uint16_t& out);
+    void Peek_Bits_UInt32(std::uint8_t count, std::uint32_t& out);
+    void Read_Bit_Flag(bool& out, const char* name);
+    void Skip_Bit_Flag(const char* name);
+    void Peek_Bit_Flag(bool& out);
+    void Skip_Bits(std::uint64_t count, const char* name);
+
+    // Bit getters, least significant bit first (Bit_Reader_Le).
+    void Read_BitsLE_UInt8(std::uint8_t count, std::uint8_t& out, const char* name);
+    void Read_BitsLE_UInt16(std::uint8_t count, std::uint16_t& out, const char* name);
+    void Read_BitsLE_UInt32(std::uint8_t count, std::uint32_t& out, const char* name);
+    void Read_BitLE_Flag(bool& out, const char* name);
+    void Skip_BitsLE_UInt8(std::uint8_t count, const char* name);
+    void Skip_BitsLE_UInt16(std::uint8_t count, const char* name);
+    void Skip_BitsLE_UInt32(std::uint8_t count, const char* name);
+    void Skip_BitLE_Flag(const char* name);
+    void Skip_BitsLE(std::uint64_t count, const char* name);
+
+    // Mark bits: a bit that differs from the expected value is traced under that value's title, then marks the
+    // element untrusted ("Mark bit is wrong") or, for the warn-only forms, only adds a warning to the trace.
+    void Skip_MarkBit_0() { Skip_MarkBit(false, false); }
+    void Skip_MarkBit_0_WarnOnly() { Skip_MarkBit(false, true); }
+    void Skip_MarkBit_1() { Skip_MarkBit(true, false); }
+    void Skip_MarkBit_1_WarnOnly() { Skip_MarkBit(true, true); }
+
+    // Flags of a value already read, traced in a nameless level of their own (not in the XML trace formats).
+    void Read_Flag_Bit(std::uint64_t value, std::uint8_t bit, bool& out, const char* name);
+    void Skip_Flag_Bit(std::uint64_t value, std::uint8_t bit, const char* name);
+    void Read_Flag_Value_UInt8(std::uint64_t value, std::uint8_t& out, const char* name);
+    void Skip_Flag_Value_UInt64(std::uint64_t value, const char* name);
+
+    // Variable-length numbers and codes. The EBML and variable-size getters work on the byte position; the
+    // Exp-Golomb and code getters inside a window opened with Begin_BitReading. Vlc_Table and Vlc_Code:
+    // framework/Vlc_Table.h.
+    void Read_EbmlInteger_UInt64(std::uint64_t& out, const char* name);
+    void Read_EbmlInteger_Int64(std::int64_t& out, const char* name);
+    void Read_VariableSize_UInt64(std::uint64_t& out, const char* name);
+    void Skip_VariableSize_UInt64(const char* name);
+    // out: the index in the table's Codes of the code read.
+    void Read_Vlc(const struct Vlc_Table& table, std::uint64_t& out, const char* name);
+    void Read_Vlc_BitByBit(const struct Vlc_Code* codes, std::uint64_t& out, const char* name);
+    void Read_ExpGolomb_Unsigned(std::uint32_t& out, const char* name);
+    void Skip_ExpGolomb_Unsigned(const char* name);
+    void Read_ExpGolomb_Signed(std::int32_t& out, const char* name);
+    void Skip_ExpGolomb_Signed(const char* name);
+    void Read_InterleavedExpGolomb_Unsigned(std::uint32_t& out, const char* name);
+    void Skip_InterleavedExpGolomb_Unsigned(const char* name);
+
+    // Texts of count bytes, decoded into out (its old content replaced).
+    void Read_Text_ISO_6937(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Read_Text_ISO_8859_1(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Skip_Text_ISO_8859_1(std::uint64_t count, const char* name);
+    void Read_Text_ISO_8859_2(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Read_Text_ISO_8859_5(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Read_Text_ISO_8859_9(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Read_Text_Local(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Skip_Text_Local(std::uint64_t count, const char* name);
+    void Read_Text_MacRoman(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Read_Text_UTF16(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Read_Text_UTF16BE(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Skip_Text_UTF16BE(std::uint64_t count, const char* name);
+    void Read_Text_UTF16LE(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Skip_Text_UTF16LE(std::uint64_t count, const char* name);
+    void Read_Text_UTF8(std::uint64_t count, vosk::WideString& out, const char* name);
+    void Peek_Text_UTF8(std::uint64_t count, vosk::WideString& out);
+    void Skip_Text_UTF8(std::uint64_t count, const char* name);
+
+    // Byte runs.
+    void Read_Bytes_AsString(std::uint64_t count, std::string& out, const char* name);
+    void Peek_Bytes_AsString(std::uint64_t count, std::string& out);
+    // A skip to exactly the end of the element is accepted even when its last bytes are not held.
+    void Skip_Bytes(std::uint64_t count, const char* name);
+    void Skip_Bytes_AsHex(std::uint8_t count, const char* name);
+    void Skip_PascalText_Local(const char* name);
+    // Bytes before the first zero byte within count and the element; no trace, no advance, no failure.
+    std::uint64_t Count_Bytes_Before_Nul(std::uint64_t count) const;
+
+    // Hands the unread rest of the current element to a sub-parser and marks it consumed.
+    void Feed_Element_Rest_To_Sub_Parser(File__Analyze* sub);
+
+    // Trace fields: a node titled name under the current element, at the read position (inside a bit window,
+    // the byte where a field of width bits began; 255 = natural width). Made only while tracing is active, the
+    // level above 0, the layer selected and the element trusted.
+    void Trace_Field_Add_Bool(std::string_view name, bool value, std::uint8_t width = 255);
+    void Trace_Field_Add_UInt8(std::string_view name, std::uint8_t value, std::uint8_t width = 255);
+    void Trace_Field_Add_UInt16(std::string_view name, std::uint16_t value, std::uint8_t width = 255);
+    void Trace_Field_Add_Int32(std::string_view name, std::int32_t value, std::uint8_t width = 255);
+    void Trace_Field_Add_UInt32(std::string_view name, std::uint32_t value, std::uint8_t width = 255);
+    void Trace_Field_Add_UInt64(std::string_view name, std::uint64_t value, std::uint8_t width = 255);
+    void Trace_Field_Add_UInt128(std::string_view name, const vosk::Unsigned128& value, std::uint8_t width = 255);
+    void Trace_Field_Add_Float32(std::string_view name, float value, std::uint8_t width = 255);
+    void Trace_Field_Add_Float64(std::string_view name, double value, std::uint8_t width = 255);
+    void Trace_Field_Add_Text(std::string_view name, const char* value, std::uint8_t width = 255);
+    void Trace_Field_Add_String(std::string_view name, const std::string& value, std::uint8_t width = 255);
+    void Trace_Field_Add_WideString(std::string_view name, const vosk::WideString& value, std::uint8_t width = 255);
+    void Trace_Field_Add_WideString_Alt(std::string_view name, const vosk::WideString& value,
+                                        std::uint8_t width = 255) {
+        Trace_Field_Add_WideString(name, value, width);
+    }
+    void Trace_Field_Add_Guid(std::string_view name, const vosk::Unsigned128& value);
+    void Trace_Field_Add_Uuid(std::string_view name, const vosk::Unsigned128& value);
+    // One character per byte (U+0000 to U+00FF); a zero byte does not end the text.
+    void Trace_Field_Add_CharCode(std::string_view name, const std::uint8_t* bytes, std::uint8_t count);
+
+    // Element information (trace level 1 or more), attached to the current element's own node. The text form
+    // marks the element as holding an error when the value is "NOK" or the label "Error".
+    void Trace_ElementInfo_Add_UInt8(std::uint8_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_UInt16(std::uint16_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_UInt32(std::uint32_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_UInt64(std::uint64_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_UInt128(const vosk::Unsigned128& value, const char* label = nullptr,
+                                       std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_Float64(double value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_String(const std::string& value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_Text(const char* value, const char* label = nullptr, std::uint8_t option = 3);
+
+    // Field information (tracing active, element trusted, level above 0.7), attached to the field read last, or
+    // to the element when it has none.
+    void Trace_FieldInfo_Add_UInt8(std::uint8_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_UInt16(std::uint16_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_UInt32(std::uint32_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_UInt64(std::uint64_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_Int16(std::int16_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_Int32(std::int32_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_Float32(float value, const char* label = nullptr, std::uint8_t option = 3);
+
+    // "255 (0xFF)": decimal, then upper-case hexadecimal without leading zeros.
+    static vosk::WideString Format_UInt8_DecimalHex(std::uint8_t value);
+    static vosk::WideString Format_UInt16_DecimalHex(std::uint16_t value);
+    static vosk::WideString Format_UInt64_DecimalHex(std::uint64_t value);
+
+protected:
+    // Bytes a getter may still read: up to the element's end, capped at the held bytes.
+    std::uint64_t Getter_Bytes_Left() const {
+        const std::uint64_t held = Buffer_Cursor < Buffer_Length ? Buffer_Length - Buffer_Cursor : 0;
+        const std::uint64_t end = Element_Data_Size < held ? Element_Data_Size : held;
+        return Element_Read_Offset < end ? end - Element_Read_Offset : 0;
+    }
+    const std::uint8_t* Getter_Position() const { return Buffer_Data + Buffer_Cursor + Element_Read_Offset; }
+    static std::string_view Getter_Name(const char* name) { return name ? std::string_view(name) : std::string_view(); }
+    template <unsigned Bytes, bool Big_Endian> static std::uint64_t Getter_Decode(const std::uint8_t* bytes) {
+        std::uint64_t value = 0;
+        for (unsigned i = 0; i < Bytes; ++i)
+            value |= static_cast<std::uint64_t>(bytes[i]) << (8 * (Big_Endian ? Bytes - 1 - i : i));
+        return value;
+    }
+    void Trace_Field_Add_Number(std::string_view name, std::uint8_t value, std::uint8_t width) {
+        Trace_Field_Add_UInt8(name, value, width);
+    }
+    void Trace_Field_Add_Number(std::string_view name, std::uint16_t value, std::uint8_t width) {
+        Trace_Field_Add_UInt16(name, value, width);
+    }
+    void Trace_Field_Add_Number(std::string_view name, std::uint32_t value, std::uint8_t width) {
+        Trace_Field_Add_UInt32(name, value, width);
+    }
+    void Trace_Field_Add_Number(std::string_view name, std::uint64_t value, std::uint8_t width) {
+        Trace_Field_Add_UInt64(name, value, width);
+    }
+    // Size: bytes the field takes; Bytes: bytes of the copy that is decoded (the first of the field).
+    template <unsigned Size, unsigned Bytes, bool Big_Endian, typename T>
+    void Get_Read(T& out, const char* name, std::uint8_t width) {
+        if (Getter_Bytes_Left() < Size) [[unlikely]] {
+            Mark_Data_Untrusted("Size is wrong");
+            out = 0;
+            return;
+        }
+        out = static_cast<T>(Getter_Decode<Bytes, Big_Endian>(Getter_Position()));
+        if (Trace_Active) [[unlikely]]
+            Trace_Field_Add_Number(Getter_Name(name), out, width);
+        Element_Read_Offset += Size;
+    }
+    template <unsigned Size, unsigned Bytes, bool Big_Endian, typename T>
+    void Get_Skip(const char* name, std::uint8_t width) {
+        if (Getter_Bytes_Left() < Size) [[unlikely]] {
+            Mark_Data_Untrusted("Size is wrong");
+            return;
+        }
+        if (Trace_Active) [[unlikely]]
+            Trace_Field_Add_Number(Getter_Name(name),
+                                   static_cast<T>(Getter_Decode<Bytes, Big_Endian>(Getter_Position())), width);
+        Element_Read_Offset += Size;
+    }
+    template <unsigned Size, bool Big_Endian, typename T> void Get_Peek(T& out) {
+        if (Getter_Bytes_Left() < Size) [[unlikely]] {
+            Mark_Data_Untrusted("Size is wrong");
+            out = 0;
+            return;
+        }
+        out = static_cast<T>(Getter_Decode<Size, Big_Endian>(Getter_Position()));
+    }
+    // The field node of a trace field, appended under the current element; null when no field is recorded.
+    TraceNode* Trace_Field_Create(std::string_view name, std::uint8_t width);
+    bool Trace_FieldInfo_Allowed() const;
+    // Appends the item to the field read last (or to the element); takes ownership.
+    void Trace_FieldInfo_Append(struct TraceInfo* info);
+    void Trace_ElementInfo_Append(struct TraceInfo* info);
+    void Trace_Bit_Count_Info(std::uint64_t count);
+    void Skip_CharCode(std::uint8_t bytes, const char* name);
+    void Skip_MarkBit(bool expected, bool warn_only);
+    void Read_EbmlInteger(std::uint64_t& out, std::int64_t* signed_out, const char* name);
+    void Read_VariableSize(std::uint64_t* out, const char* name);
+    // The value read (0 on failure); a skip with tracing off only consumes the code.
+    std::int64_t Read_ExpGolomb(bool is_signed, bool skip, const char* name);
+    void Read_Flag_Traced(bool value, const char* name);
+    // Text of count bytes in a character set of File__Analyze_Get_Text.cpp; out null: a skip.
+    void Get_Text(std::uint8_t charset, std::uint64_t count, vosk::WideString* out, const char* name);
+
+public:
     // ---- Members ----
     std::string Parser_Label; // display name: trace banners and the parser-selected event
 

@@ -1,0 +1,252 @@
+// Getters of numbers and codes without a fixed size: EBML integers, variable-size values (7-bit groups), table
+// codes and Exp-Golomb codes (ITU-T H.264 clause 9.1) in their plain, signed and interleaved forms.
+#include "framework/File__Analyze.h"
+#include "framework/Trace_Node.h"
+#include "framework/Vlc_Table.h"
+
+#include <bit>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint64_t Max_Variable_Size_Bytes = 8; // 56 value bits
+constexpr std::uint64_t Max_Exp_Golomb_Zeros = 32;
+
+// The code's bits in base 2, left-padded with "0" to its length, then its length: "011 (3 bits)".
+vosk::WideString Code_Text(std::uint64_t bits, std::uint32_t length) {
+    vosk::WideString text;
+    for (std::uint32_t i = length; i > 0; --i)
+        text += (i - 1 < 64 && ((bits >> (i - 1)) & 1)) ? u'1' : u'0';
+    text += u" (";
+    text += vosk::Make_WideString_Int64u(length);
+    text += u" bits)";
+    return text;
+}
+
+} // namespace
+
+// ---- EBML integers (RFC 8794, section 4) ----
+
+void File__Analyze::Read_EbmlInteger(std::uint64_t& out, std::int64_t* signed_out, const char* name) {
+    out = 0;
+    if (signed_out) *signed_out = 0;
+    const std::uint64_t left = Getter_Bytes_Left();
+    if (left == 0) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    // The leading zero bits of the first byte, plus 1, give the length. A zero first byte has no length marker
+    // within 8 bits; with only that byte held it may still be a marker that has not arrived.
+    const std::uint8_t first = *Getter_Position();
+    if (first == 0) {
+        if (left == 1) Mark_Data_Untrusted("Size is wrong");
+        Mark_Data_Untrusted("EBML integer parsing error");
+        return;
+    }
+    const unsigned length = static_cast<unsigned>(std::countl_zero(first)) + 1;
+    if (left < length) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    std::uint64_t value = 0;
+    for (unsigned i = 0; i < length; ++i)
+        value = (value << 8) | Getter_Position()[i];
+    const unsigned value_bits = 7 * length;
+    value &= (std::uint64_t(1) << value_bits) - 1;
+    out = value;
+    if (signed_out) {
+        // The signed form is biased by half the range: 2^(7n-1) - 1.
+        *signed_out = static_cast<std::int64_t>(value) - ((std::int64_t(1) << (value_bits - 1)) - 1);
+        if (Trace_Active)
+            if (TraceNode* field = Trace_Field_Create(Getter_Name(name), TraceValue::Width_Natural))
+                field->Content.Set_Int64(*signed_out);
+    } else if (Trace_Active) {
+        Trace_Field_Add_UInt64(Getter_Name(name), value, static_cast<std::uint8_t>(value_bits));
+    }
+    Element_Read_Offset += length;
+}
+
+void File__Analyze::Read_EbmlInteger_UInt64(std::uint64_t& out, const char* name) {
+    Read_EbmlInteger(out, nullptr, name);
+}
+
+void File__Analyze::Read_EbmlInteger_Int64(std::int64_t& out, const char* name) {
+    std::uint64_t raw;
+    Read_EbmlInteger(raw, &out, name);
+}
+
+// ---- Variable-size values: 7 value bits per byte, the high bit set while another byte follows ----
+
+void File__Analyze::Read_VariableSize(std::uint64_t* out, const char* name) {
+    if (out) *out = 0;
+    const std::uint64_t left = Getter_Bytes_Left();
+    if (left == 0) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    const std::uint8_t* bytes = Getter_Position();
+    std::uint64_t value = 0;
+    std::uint64_t count = 0;
+    bool more = true;
+    // A ninth byte is taken before a number that is too long is refused.
+    while (more && count <= Max_Variable_Size_Bytes && count < left) {
+        const std::uint8_t byte = bytes[count++];
+        value = (value << 7) | (byte & 0x7F);
+        more = (byte & 0x80) != 0;
+    }
+    if (more || count > Max_Variable_Size_Bytes) {
+        Element_Read_Offset += count; // the bytes read stay consumed
+        Mark_Data_Untrusted("Variable Size Value parsing error");
+        return;
+    }
+    if (out) *out = value;
+    if (Trace_Active) Trace_Field_Add_UInt64(Getter_Name(name), value);
+    Element_Read_Offset += count;
+}
+
+void File__Analyze::Read_VariableSize_UInt64(std::uint64_t& out, const char* name) {
+    Read_VariableSize(&out, name);
+}
+
+void File__Analyze::Skip_VariableSize_UInt64(const char* name) {
+    Read_VariableSize(nullptr, name);
+}
+
+// ---- Table codes ----
+
+void File__Analyze::Read_Vlc(const Vlc_Table& table, std::uint64_t& out, const char* name) {
+    if (!table.Index_Of_Pattern || !table.Length_Of_Pattern || Bit_Reader.Bits_Remaining < table.Lookup_Bits) {
+        Read_Vlc_BitByBit(table.Codes, out, name);
+        return;
+    }
+    const std::uint32_t pattern = Bit_Reader.Peek_Bits(table.Lookup_Bits);
+    out = table.Index_Of_Pattern[pattern];
+    const std::uint8_t length = table.Length_Of_Pattern[pattern];
+    if (length == Vlc_Table::No_Code) {
+        Mark_Data_Untrusted("Variable Length Code error");
+        return;
+    }
+    if (Trace_Active)
+        Trace_Field_Add_WideString(Getter_Name(name), Code_Text(pattern >> (table.Lookup_Bits - length), length));
+    Bit_Reader.Skip_Bits(length);
+}
+
+void File__Analyze::Read_Vlc_BitByBit(const Vlc_Code* codes, std::uint64_t& out, const char* name) {
+    out = 0;
+    if (!codes) {
+        Mark_Data_Untrusted("Variable Length Code error");
+        return;
+    }
+    std::uint64_t bits = 0;
+    std::uint32_t length = 0;
+    for (std::uint64_t index = 0;; ++index) {
+        out = index;
+        // Lists hold fewer than 255 codes; one without its end entry is cut there.
+        if (index >= Vlc_Table::No_Code || codes[index].Added_Bits == Vlc_Code::End_Of_Codes) {
+            Mark_Data_Untrusted("Variable Length Code error");
+            return;
+        }
+        const std::uint8_t added = codes[index].Added_Bits;
+        if (added != 0) {
+            // Bits missing at the end of the window read as 0 (and set Underrun).
+            bits = (bits << added) | Bit_Reader.Read_Bits(added);
+            length += added;
+        }
+        if (bits == codes[index].Code) break;
+    }
+    if (Trace_Active) Trace_Field_Add_WideString(Getter_Name(name), Code_Text(bits, length));
+}
+
+// ---- Exp-Golomb codes ----
+
+std::int64_t File__Analyze::Read_ExpGolomb(bool is_signed, bool skip, const char* name) {
+    if (Bit_Reader.Bits_Remaining == 0) {
+        Mark_Data_Untrusted("Size is wrong");
+        return 0;
+    }
+    // Leading zeros up to and including the first 1 bit, whole zero bytes at a time where aligned. A run of
+    // zeros to the end of the window ends the count there.
+    std::uint64_t zeros = 0;
+    while (Bit_Reader.Bits_Remaining != 0) {
+        if ((Bit_Reader.Bits_Remaining & 7) == 0 && *Bit_Reader.Next_Byte == 0) {
+            Bit_Reader.Skip_Bits(8);
+            zeros += 8;
+            continue;
+        }
+        if (Bit_Reader.Read_Bit()) break;
+        ++zeros;
+    }
+
+    if (skip && !Trace_Active) {
+        Bit_Reader.Skip_Bits(zeros);
+        return 0;
+    }
+    if (zeros > Max_Exp_Golomb_Zeros) {
+        Mark_Data_Untrusted("(Problem)");
+        return 0;
+    }
+    // A code cut by the end of the window reads its missing bits as 0 (and sets Underrun).
+    const std::uint64_t code_number =
+        (std::uint64_t(1) << zeros) - 1 + Bit_Reader.Read_Bits(static_cast<std::uint8_t>(zeros));
+    const std::uint8_t width = static_cast<std::uint8_t>(2 * zeros);
+    if (!is_signed) {
+        // Kept in 32 bits: a code with 32 leading zeros wraps.
+        const std::uint32_t value = static_cast<std::uint32_t>(code_number);
+        if (Trace_Active) Trace_Field_Add_UInt32(Getter_Name(name), value, width);
+        return value;
+    }
+    if (code_number >= 0xFFFFFFFFu) {
+        Mark_Data_Untrusted("(Problem)");
+        return 0;
+    }
+    // 0, 1, 2, 3, 4 ... map to 0, 1, -1, 2, -2 ...
+    const std::int32_t value = (code_number & 1) ? static_cast<std::int32_t>((code_number + 1) / 2)
+                                                 : -static_cast<std::int32_t>(code_number / 2);
+    if (Trace_Active) Trace_Field_Add_Int32(Getter_Name(name), value, width);
+    return value;
+}
+
+void File__Analyze::Read_ExpGolomb_Unsigned(std::uint32_t& out, const char* name) {
+    out = static_cast<std::uint32_t>(Read_ExpGolomb(false, false, name));
+}
+
+void File__Analyze::Skip_ExpGolomb_Unsigned(const char* name) {
+    Read_ExpGolomb(false, true, name);
+}
+
+void File__Analyze::Read_ExpGolomb_Signed(std::int32_t& out, const char* name) {
+    out = static_cast<std::int32_t>(Read_ExpGolomb(true, false, name));
+}
+
+void File__Analyze::Skip_ExpGolomb_Signed(const char* name) {
+    Read_ExpGolomb(true, true, name);
+}
+
+// Interleaved form: each 0 bit is followed by a data bit; a 1 bit ends the code.
+void File__Analyze::Read_InterleavedExpGolomb_Unsigned(std::uint32_t& out, const char* name) {
+    out = 0;
+    if (Bit_Reader.Bits_Remaining == 0) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    std::uint32_t value = 1;
+    while (Bit_Reader.Bits_Remaining != 0) {
+        if (Bit_Reader.Read_Bit()) break;
+        value <<= 1;
+        if (Bit_Reader.Bits_Remaining == 0) {
+            Mark_Data_Untrusted("(Problem)");
+            return;
+        }
+        value += Bit_Reader.Read_Bit() ? 1 : 0;
+    }
+    out = value - 1;
+    if (Trace_Active) Trace_Field_Add_UInt32(Getter_Name(name), out);
+}
+
+void File__Analyze::Skip_InterleavedExpGolomb_Unsigned(const char* name) {
+    std::uint32_t value;
+    Read_InterleavedExpGolomb_Unsigned(value, name);
+}
+
+} // namespace orbicle
