@@ -48,7 +48,8 @@ Frontend_Core::Frontend_Core()
 }
 
 Frontend_Core::~Frontend_Core() {
-    // The list goes first: while it closes its files, events may still arrive.
+    // The list goes first; whatever it still sends while it closes its files is not kept.
+    Accepting_Events = false;
     Analysis_List.reset();
     Clear_Frame_Events();
 }
@@ -89,7 +90,7 @@ void Frontend_Core::Receive_Library_Event(const unsigned char* record, std::uint
 }
 
 void Frontend_Core::Take_Event(const unsigned char* record, std::uint64_t size) {
-    if (!record || size < 4) return;
+    if (!Accepting_Events || !record || size < 4) return;
     orbicle::Event_Code code;
     std::memcpy(&code, record, sizeof code);
 

@@ -125,6 +125,7 @@ private:
     // The lowest position that the source being opened can have.
     std::uint64_t Open_Floor = 0;
     std::vector<Noted_Source> Noted_Sources;
+    bool Accepting_Events = true;
 };
 
 } // namespace trelvox
