@@ -546,6 +546,41 @@ TEST(DvDif, DemuxOutputIsOneBlockPerFrame) {
     }
 }
 
+TEST(DvDif, DamagedInputIsParsedToTheEnd) {
+    // Bytes overwritten at pseudo-random places (IDs, packs, samples), cut streams and odd buffer sizes, with and
+    // without the analysis and the trace: every run ends, and a stream that still has frame starts is described.
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    global.Reset_To_Defaults(false);
+    const float level = global.Get_Trace_Level();
+    const std::uint32_t layers = global.Get_Trace_Modificators();
+    Dv_Frame frame = Dated_Frame();
+    frame.Caption = std::array<std::uint8_t, 4>{0x94, 0x2C, 0x94, 0x2C};
+    Dv_Stream_Options options;
+    options.Rate = Dv_Rate::Rate_50;
+    const std::vector<std::uint8_t> clean = Dv_Writer(options).Make_Stream(frame, 4);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::uint8_t> bytes = clean;
+        for (int k = 0; k < 400; ++k)
+            bytes[next() % bytes.size()] = static_cast<std::uint8_t>(next());
+        if (round % 3 == 1) bytes.resize(next() % bytes.size());
+        global.Set_Trace_Level(round % 4 == 3 ? 1.0f : 0.0f);
+        Dv_Run run(round % 2 ? 1.0f : 0.0f, round % 4 < 2);
+        run.Run(bytes, 500 + next() % 70000);
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        if (run.Parser.Is_Accepted()) {
+            EXPECT_EQ(run.Field(StreamKind::General, "Format"), "DV");
+        }
+    }
+    global.Set_Trace_Level(level);
+    global.Set_Trace_Modificators(layers);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Seeking and frame numbering
 
