@@ -205,6 +205,69 @@ TEST(DvDif, Ntsc25Description) {
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay_DropFrame"), "Yes");
 }
 
+TEST(DvDif, ChromaSubsamplingAndCommercialNames) {
+    struct Case {
+        const char* Name;
+        Dv_System System;
+        std::uint8_t Apt;
+        bool Locked; // LF bit of the AAUX source pack as stored
+        const char* Chroma;
+        const char* Commercial;
+    };
+    const Case cases[] = {
+        {"625/50 IEC 61834", Dv_System::System_625_50, 0, false, "4:2:0", ""},
+        {"625/50 SMPTE 314M", Dv_System::System_625_50, 1, false, "4:1:1", "DVCPRO"},
+        {"625/50 locked 4:2:0", Dv_System::System_625_50, 0, true, "4:2:0", "DVCAM"},
+        {"525/60", Dv_System::System_525_60, 0, false, "4:1:1", ""},
+        {"525/60 locked", Dv_System::System_525_60, 0, true, "4:1:1", "DVCPRO"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dv_Stream_Options options;
+        options.System = c.System;
+        options.Apt = c.Apt;
+        options.Lf_Bit = c.Locked;
+        Dv_Run run;
+        run.Run(Dv_Writer(options).Make_Stream(Dated_Frame(), 2));
+        EXPECT_EQ(run.Field(StreamKind::Video, "ChromaSubsampling"), c.Chroma);
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format_Commercial_IfAny"), c.Commercial);
+        EXPECT_EQ(run.Field(StreamKind::General, "Format_Commercial_IfAny"), c.Commercial);
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Mode"), "CBR");
+    }
+}
+
+TEST(DvDif, ScanTypeAndAspectRatioFromTheVideoControlPack) {
+    struct Case {
+        bool Interlaced, Frame_Field, First_Field_Is_1;
+        std::uint8_t Disp;
+        const char* Scan_Type;
+        const char* Scan_Order;
+        const char* Aspect;
+    };
+    const Case cases[] = {
+        {true, true, true, 0, "Interlaced", "BFF", "1.333"},
+        {true, true, false, 2, "Interlaced", "TFF", "1.778"},
+        {true, false, true, 1, "Interlaced", "Bottom field only", "1.778"},
+        {true, false, false, 0, "Interlaced", "Top field only", "1.333"},
+        {false, true, true, 5, "Progressive", "", nullptr}, // DISP 5: no ratio from the stream
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Scan_Order);
+        Dv_Stream_Options options;
+        options.Interlaced = c.Interlaced;
+        options.Frame_Field = c.Frame_Field;
+        options.First_Field_Is_1 = c.First_Field_Is_1;
+        options.Disp = c.Disp;
+        Dv_Run run;
+        run.Run(Dv_Writer(options).Make_Stream(Dated_Frame(), 2));
+        EXPECT_EQ(run.Field(StreamKind::Video, "ScanType"), c.Scan_Type);
+        EXPECT_EQ(run.Field(StreamKind::Video, "ScanOrder"), c.Scan_Order);
+        if (c.Aspect) {
+            EXPECT_EQ(run.Field(StreamKind::Video, "DisplayAspectRatio"), c.Aspect);
+        }
+    }
+}
+
 TEST(DvDif, FiftyMbitDescribedAsSuchWithAndWithoutAnalysis) {
     for (const bool analysis : {false, true}) {
         SCOPED_TRACE(analysis ? "analysis on" : "analysis off");
