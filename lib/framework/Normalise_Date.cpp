@@ -3,6 +3,7 @@
 // (ISO 8601 with its variants) are checked character by character.
 #include "framework/Normalise_Date.h"
 
+#include <algorithm>
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -25,8 +26,8 @@ constexpr Free_Form Free_Forms[] = {
     {"%a, %b %d, %Y", false},
 };
 
-// Digits read at most (a longer run only makes the year larger than any date, never an overflow).
-constexpr std::size_t Max_Number_Digits = 9;
+// Numbers of the slash form saturate here: any larger value is no day, month or year of a date.
+constexpr std::uint32_t Number_Ceiling = 1000000000;
 
 bool Is_Digit(char c) {
     return c >= '0' && c <= '9';
@@ -40,11 +41,10 @@ locale_t Classic_Locale() {
 
 // The leading decimal digits of text[from...] as a number (0 when there are none).
 std::uint32_t Leading_Number(const std::string& text, std::size_t from) {
-    std::uint32_t value = 0;
-    for (std::size_t i = from, count = 0; i < text.size() && Is_Digit(text[i]) && count < Max_Number_Digits;
-         ++i, ++count)
-        value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
-    return value;
+    std::uint64_t value = 0;
+    for (std::size_t i = from; i < text.size() && Is_Digit(text[i]); ++i)
+        value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(text[i] - '0'), Number_Ceiling);
+    return static_cast<std::uint32_t>(value);
 }
 
 // "a/b/y": day/month/year, or month/day/year when the second number cannot be a month. Two-digit years are

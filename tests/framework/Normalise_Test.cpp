@@ -35,6 +35,7 @@ const Date_Case Date_Cases[] = {
     {"12/25/2014", true, "2014-12-25"},
     {"31/12/2014", true, "2014-12-31"},
     {"05/03/98", true, "1998-03-05"},
+    {"05/03/0000000002014", true, "2014-03-05"},
     {"unknown", true, ""},
     // Already normalised, too short or malformed: stored as received.
     {"2014-03-05 10:11:12", false, "2014-03-05 10:11:12"},
