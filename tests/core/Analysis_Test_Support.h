@@ -90,7 +90,11 @@ struct Event_Recorder {
 // Receives the process-wide events (log messages) for the life of the object.
 struct Global_Event_Scope {
     Event_Recorder Recorder;
-    Global_Event_Scope() { orbicle::Global_Config::Instance().Set_Event_Callback(Recorder.Registration()); }
+    Global_Event_Scope() {
+        // The first reset of the configuration would drop a registration made before it.
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+        orbicle::Global_Config::Instance().Set_Event_Callback(Recorder.Registration());
+    }
     ~Global_Event_Scope() { orbicle::Global_Config::Instance().Set_Event_Callback(u""); }
 };
 

@@ -199,6 +199,8 @@ namespace {
 // Restores the process-wide "input_compressed" setting.
 struct Input_Compressed_Scope {
     explicit Input_Compressed_Scope(const char16_t* value) {
+        // The first reset of the configuration would drop a setting made before it.
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
         orbicle::Global_Config::Instance().Set_Option(u"input_compressed", value);
     }
     ~Input_Compressed_Scope() { orbicle::Global_Config::Instance().Set_Option(u"input_compressed", u""); }

@@ -728,6 +728,7 @@ TEST(DvDif, SeekOnFiftyMbitAndHundredMbit) {
 
 TEST(DvDif, SeekProbeLeavesProcessWideOptionsAlone) {
     orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    global.Reset_To_Defaults(false); // the values compared are those after the first reset
     const float parse_speed = global.Get_ParseSpeed();
     const auto demux = global.Get_Demux();
     const auto bytes = Read_Fixture("pal-clean-10.dv");
