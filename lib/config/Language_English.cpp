@@ -566,7 +566,7 @@ DefaultTargetDeviceConfig;Default target device configuration
 Delay;Delay
 Delay_Source;Delay source
 Delay_Source_Container;Container
-Delay_Source_Stream;Stream
+Delay_Source_Stream;Raw stream
 Delete;Delete
 Description;Description
 dialnorm;Dialog normalization
@@ -918,7 +918,7 @@ Gop_OpenClosed_Open;Open
 Group;Group
 Grouping;Grouping
 GroupPreset;Group preset
-h;h
+h; h
 HDR_Format;HDR format
 Header file;Create a header file
 Height;Height
@@ -1050,11 +1050,11 @@ Metadata_Format;Metadata format
 Metadata_Format_Type;Metadata format type
 Metadata_MuxingMode;Metadata muxing mode
 MixType;Mix type
-mn;min
+mn; min
 Mood;Mood
 More;More
 Movie;Movie
-ms;ms
+ms; ms
 MSDI;MSDI
 MultipleStream;Multiple streams
 MusicBy;Music by
@@ -1179,7 +1179,7 @@ ReplayGain_Gain;Replay gain
 ReplayGain_Peak;Replay gain peak
 Resolution;Resolution
 RPU_Format;RPU format
-s;s
+s; s
 SamplePeakLevel;Sample peak level
 SamplePeakLevel_Album;Sample peak level (album)
 SamplesPerFrame;Samples per frame

@@ -81,6 +81,12 @@ TEST(LanguageEnglish, GivesTheDocumentedTexts) {
         {"  Language_ISO639", "en"},
         {" frame3", " frames"},
         {" frame1", " frame"},
+        // Duration unit words carry their leading space ("1 h 23 min").
+        {"h", " h"},
+        {"mn", " min"},
+        {"s", " s"},
+        {"ms", " ms"},
+        {"Delay_Source_Stream", "Raw stream"},
         {" dB0", "0 dB"},
         {" bps", " b/s"},
         {" warppoint0", "No warppoints"},
