@@ -36,6 +36,10 @@ namespace tinyxml2 {
 class XMLDocument;
 }
 
+namespace vosk {
+class Smpte_Timecode;
+}
+
 namespace orbicle {
 
 struct TraceNode;
@@ -381,6 +385,29 @@ public:
                                    std::uint64_t width_index, std::uint64_t height_index, std::uint64_t par_index,
                                    std::uint64_t dar_index);
     bool Suppress_BitRate_Correction = false; // set while a container writes exact video bit rates of its own
+
+    // ---- Stream completion ----
+    // The passes that Complete_Streams runs (File__Analyze_Complete.cpp, Complete_*.cpp). Every step derives a
+    // value only into an empty field unless it says otherwise, so a second run leaves its results unchanged.
+    // One pass of per-stream completion: the common step on every stream, then the per-kind steps.
+    void Complete_Each_Stream();
+    // The display companions of every field of every stream (Complete_Field), fields appended meanwhile included.
+    void Complete_All_Fields();
+    void Complete_Stream_Common(StreamKind kind, std::uint64_t position);
+    void Complete_General_Stream(std::uint64_t position);
+    void Complete_Video_Stream(std::uint64_t position);
+    void Complete_Audio_Stream(std::uint64_t position);
+    void Complete_Text_Stream(std::uint64_t position);
+    void Complete_Image_Stream(std::uint64_t position);
+    // General totals from the other streams and the file: duration, overhead, overall bit rate and its mode,
+    // frame rate and count; then titles and genres.
+    void Complete_General_Overall();
+    void Complete_Title_And_Genre();
+    // Writes an instant of an audio clock into the field "name" of Audio stream 0 with its companions at the
+    // associated video rate. point_kind: 1 start point (rounded down to a frame), 2 other (rounded up);
+    // drop_frame: 1 for drop-frame counting; sampling_rate: 0 when unknown.
+    void Fill_TimeCode_Companions(const char* name, const vosk::Smpte_Timecode& timecode, float frame_rate,
+                                  std::uint8_t drop_frame, std::uint8_t point_kind, std::uint32_t sampling_rate);
 
     // ---- Display forms and normalisation ----
     // Per-field completion: writes the readable companions of one field (its "/String" forms, the texts of

@@ -1,0 +1,128 @@
+// Completion common to all stream kinds: values that follow from other values of the same stream (format from
+// the codec identifier, bit rates, durations and sizes from one another), the constant-bit-rate mark, and the
+// merge of the two impaired-service items.
+#include "framework/Completion_Steps.h"
+#include "framework/File__Analyze.h"
+
+#include <algorithm>
+
+namespace orbicle {
+
+using namespace completion;
+
+namespace {
+
+std::uint64_t Index_Of_Generic(StreamKind kind, std::int32_t generic) {
+    return File__Analyze::Get_Generic_Field_Index(kind, generic);
+}
+
+// The first item equal to either text, or npos.
+std::size_t Find_Either(const std::vector<vosk::WideString>& items, std::u16string_view a, std::u16string_view b) {
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (items[i] == a || items[i] == b) return i;
+    return vosk::WideString::npos;
+}
+
+} // namespace
+
+void File__Analyze::Complete_Stream_Common(StreamKind kind, std::uint64_t position) {
+    const std::uint64_t format_index = Index_Of_Generic(kind, Generic_Format);
+    const std::uint64_t duration_index = Index_Of_Generic(kind, Generic_Duration);
+    const std::uint64_t stream_size_index = Index_Of_Generic(kind, Generic_StreamSize);
+
+    // 1. Format from the codec identifier.
+    if (Text_Generic(*this, kind, position, Generic_Format).empty())
+        Fill_Field(kind, position, format_index, Text_Generic(*this, kind, position, Generic_CodecID));
+
+    // 2. Bit rates from the stream size. An Image keeps a bit rate among its extra fields, hence by name.
+    if (kind == StreamKind::Video || kind == StreamKind::Audio || kind == StreamKind::Text ||
+        kind == StreamKind::Image) {
+        const vosk::WideString duration_text = Text_Generic(*this, kind, position, Generic_Duration);
+        double duration = As_Float(duration_text);
+        if (kind == StreamKind::Video) {
+            const vosk::WideString frame_count = Text_Generic(*this, kind, position, Generic_FrameCount);
+            const vosk::WideString frame_rate = Text_Generic(*this, kind, position, Generic_FrameRate);
+            if (!frame_count.empty() && !frame_rate.empty()) {
+                const std::uint64_t count = As_Integer(frame_count);
+                const double rate = As_Float(frame_rate);
+                if (count != 0 && rate != 0) {
+                    const double from_frames = static_cast<double>(count) * 1000 / rate;
+                    if (from_frames != 0) duration = from_frames;
+                }
+            }
+        }
+
+        const vosk::WideString stream_size = Text_Generic(*this, kind, position, Generic_StreamSize);
+        if (Text(*this, kind, position, "BitRate").empty() && !stream_size.empty() && !duration_text.empty()) {
+            const std::uint64_t size = As_Integer(stream_size);
+            if (duration > 0 && size != 0)
+                Fill_Field_By_Name_Float(kind, position, "BitRate", static_cast<double>(size) * 8000 / duration, 0);
+        }
+
+        const vosk::WideString encoded_size = Text_Generic(*this, kind, position, Generic_StreamSize_Encoded);
+        if (Text_Generic(*this, kind, position, Generic_BitRate_Encoded).empty() && !encoded_size.empty() &&
+            !duration_text.empty()) {
+            const std::uint64_t size = As_Integer(encoded_size);
+            if (duration > 0)
+                Fill_Field_Float(kind, position, Index_Of_Generic(kind, Generic_BitRate_Encoded),
+                                 static_cast<double>(size) * 8000 / duration, 0);
+        }
+    }
+
+    // 3. Duration and stream size from the bit rate. Other streams (time codes, chapters) have no such relation.
+    if (kind != StreamKind::Other) {
+        const vosk::WideString duration_text = Text_Generic(*this, kind, position, Generic_Duration);
+        const vosk::WideString stream_size = Text_Generic(*this, kind, position, Generic_StreamSize);
+        const vosk::WideString bit_rate = Text(*this, kind, position, "BitRate");
+        if (duration_text.empty() && !stream_size.empty() && !bit_rate.empty()) {
+            const std::uint64_t size = As_Integer(stream_size);
+            const std::uint64_t rate = As_Integer(bit_rate);
+            if (size != 0 && rate != 0)
+                Fill_Field_Float(kind, position, duration_index,
+                                 static_cast<double>(size) * 8 * 1000 / static_cast<double>(rate), 0);
+        }
+        if (stream_size.empty() && !bit_rate.empty() && !duration_text.empty() &&
+            bit_rate.find(u" / ") == vosk::WideString::npos) {
+            const double duration = As_Float(duration_text);
+            const double rate = As_Float(bit_rate);
+            if (duration > 0 && rate > 0)
+                Fill_Field_Float(kind, position, stream_size_index, duration * rate * 0.125 / 1000, 0);
+        }
+    }
+
+    // 4. A maximum equal to the bit rate says nothing more: the stream is constant-bit-rate.
+    const vosk::WideString bit_rate = Text(*this, kind, position, "BitRate");
+    if (!bit_rate.empty() && Text_Generic(*this, kind, position, Generic_BitRate_Maximum) == bit_rate) {
+        Clear_Field(kind, position, Index_Of_Generic(kind, Generic_BitRate_Maximum));
+        if (Text_Generic(*this, kind, position, Generic_BitRate_Mode).empty())
+            Fill_Field(kind, position, Index_Of_Generic(kind, Generic_BitRate_Mode), u"CBR");
+    }
+
+    // 5. The music-and-effects and dialogue parts of a hearing- or visually-impaired service are one service.
+    const vosk::WideString service_kind = Text(*this, kind, position, "ServiceKind");
+    if (!service_kind.empty()) {
+        std::vector<vosk::WideString> items = Split_Items(service_kind, u" / ");
+        if (items.size() >= 2) {
+            const std::size_t a = Find_Either(items, u"HI-ME", u"VI-ME");
+            const std::size_t b = Find_Either(items, u"HI-D", u"VI-D");
+            if (a != vosk::WideString::npos && b != vosk::WideString::npos) {
+                const std::size_t low = std::min(a, b);
+                const std::size_t high = std::max(a, b);
+                items[low] = u"HI";
+                items.erase(items.begin() + static_cast<std::ptrdiff_t>(high));
+                Fill_Field_By_Name(kind, position, "ServiceKind", Join_Items(items, u" / "), true);
+
+                // The display list holds one text per item; a shorter one is changed where it has the items.
+                const vosk::WideString display = Text(*this, kind, position, "ServiceKind/String");
+                if (!display.empty()) {
+                    std::vector<vosk::WideString> texts = Split_Items(display, u" / ");
+                    if (low < texts.size()) texts[low] = u"Hearing Impaired";
+                    if (high < texts.size()) texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(high));
+                    Fill_Field_By_Name(kind, position, "ServiceKind/String", Join_Items(texts, u" / "), true);
+                }
+            }
+        }
+    }
+}
+
+} // namespace orbicle

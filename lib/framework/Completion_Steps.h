@@ -1,0 +1,88 @@
+// Stream completion: the steps that the completion driver and the per-kind completions call but that are not
+// written yet (empty bodies in Completion_Pending.cpp, so that the driver keeps its order of steps), and the small
+// field-reading helpers shared by the completion sources (File__Analyze_Complete.cpp, Complete_*.cpp).
+#pragma once
+
+#include "config/Stream_Kind.h"
+#include "framework/File__Analyze.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace orbicle {
+
+// ---- Steps not written yet ----
+
+// Companion source files of the analysis (a sequence's sound file, a folder of pictures) imported as streams.
+void Import_Source_Files(File__Analyze& parser);
+// Rows of the global "externalmetadata" table filled into the stream tables; the driver calls it only when
+// "externalmetadataconfig" is empty and the table is not.
+void Apply_External_Metadata(File__Analyze& parser, const vosk::WideString& table);
+// Active picture area found by an external converter; the driver calls it only when "enable_ffmpeg" is on and the
+// file has a Video or Image stream. The converter is looked up in PATH only and run with an argument vector, a
+// time limit and a bound on what is read back.
+void Run_Crop_Detection(File__Analyze& parser);
+// HDR and Dolby Vision steps of the Video completion (in this order), and of the Image completion (the last two).
+void Complete_DolbyVision_Level(File__Analyze& parser, std::uint64_t position);
+void Remove_DolbyVision_Duplicates(File__Analyze& parser, std::uint64_t position);
+void Check_HDR10_Compatibility(File__Analyze& parser, StreamKind kind, std::uint64_t position);
+void Compose_HDR_Format_String(File__Analyze& parser, StreamKind kind, std::uint64_t position);
+// Writing application, library, operating system and device names of the General stream, normalised.
+void Complete_Encoded_Application(File__Analyze& parser, std::uint64_t position);
+
+// ---- Helpers of the completion sources ----
+namespace completion {
+
+// Generic field numbers (File__Analyze::Get_Generic_Field_Index) of the fields that several kinds share.
+inline constexpr std::int32_t Generic_Format = 0;
+inline constexpr std::int32_t Generic_CodecID = 14;
+inline constexpr std::int32_t Generic_Duration = 26;
+inline constexpr std::int32_t Generic_BitRate_Mode = 40;
+inline constexpr std::int32_t Generic_BitRate = 42;
+inline constexpr std::int32_t Generic_BitRate_Maximum = 48;
+inline constexpr std::int32_t Generic_BitRate_Encoded = 50;
+inline constexpr std::int32_t Generic_FrameRate = 52;
+inline constexpr std::int32_t Generic_FrameCount = 56;
+inline constexpr std::int32_t Generic_StreamSize = 100;
+inline constexpr std::int32_t Generic_Source_StreamSize = 108;
+inline constexpr std::int32_t Generic_StreamSize_Encoded = 116;
+
+// A copy of a field's value (empty for a missing stream or field): fills may move the stored texts.
+inline vosk::WideString Text(File__Analyze& parser, StreamKind kind, std::uint64_t position, const char* name) {
+    return parser.Query_Field_By_Name_Ref(kind, position, name);
+}
+inline vosk::WideString Text_Generic(File__Analyze& parser, StreamKind kind, std::uint64_t position,
+                                     std::int32_t generic) {
+    const std::uint64_t index = File__Analyze::Get_Generic_Field_Index(kind, generic);
+    if (index == No_Value) return {};
+    return parser.Query_Field_By_Index(kind, position, index);
+}
+
+// Numbers as completion reads them: empty or unreadable text is 0; integers round a fraction, halves up.
+inline std::uint64_t As_Integer(const vosk::WideString& text) {
+    return text.Parse_Int64u(10, vosk::WideString::Option_Rounded);
+}
+inline std::int64_t As_Signed(const vosk::WideString& text) {
+    return text.Parse_Int64s(10, vosk::WideString::Option_Rounded);
+}
+inline double As_Float(const vosk::WideString& text) {
+    return text.Parse_Float64();
+}
+
+inline bool Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
+}
+inline bool Ends_With(const vosk::WideString& text, std::u16string_view suffix) {
+    return text.size() >= suffix.size() && std::u16string_view(text).substr(text.size() - suffix.size()) == suffix;
+}
+
+// Plain split and join at a separator, without quoting: an empty text gives no item.
+std::vector<vosk::WideString> Split_Items(const vosk::WideString& text, std::u16string_view separator);
+vosk::WideString Join_Items(const std::vector<vosk::WideString>& items, std::u16string_view separator);
+
+} // namespace completion
+
+} // namespace orbicle
