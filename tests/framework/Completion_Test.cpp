@@ -533,6 +533,20 @@ TEST_F(Completion, AudioDerivedCountsAndRates) {
     EXPECT_EQ(Get(Audio, 7, "SamplingCount"), u"96000");
 }
 
+TEST_F(Completion, AudioBitRateModeAndItsText) {
+    orbicle::Global_Config::Instance().Set_Legacy(true); // the codec field is kept for legacy outputs only
+    Add(General);
+    Add(Audio, {{"Codec", u"A_VORBIS"}});
+    Add(Audio, {{"BitRate", u"192000"}});
+    Store_Raw(Parser, Audio, 1, u"BitRate_Maximum", u"192000");
+    Parser.Complete_Streams();
+    EXPECT_EQ(Get(Audio, 0, "BitRate_Mode"), u"VBR"); // from the codec table
+    EXPECT_EQ(Get(Audio, 1, "BitRate_Mode"), u"CBR"); // the maximum is the bit rate
+    EXPECT_EQ(Get(Audio, 1, "BitRate_Maximum"), u"");
+    EXPECT_EQ(Get(Audio, 1, "BitRate_Mode/String"), u"Constant");
+    EXPECT_EQ(Get(General, 0, "OverallBitRate_Mode"), u"VBR");
+}
+
 TEST_F(Completion, AudioSampleCountAndDurationFromTheGeneralDuration) {
     Add(General, {{"Format", u"MPEG-4"}, {"Duration", u"2000"}});
     Add(Audio, {{"Format", u"AAC"}, {"SamplingRate", u"48000"}});
