@@ -1,0 +1,61 @@
+// Fuzz target of the DV parser, driven through the framework as a file reader drives it: the parser is attached
+// to an analysis configuration of its own with the DV error analysis on (the way trelvox runs it), its input is
+// opened with the source size, the source is fed in buffers whose sizes come from the input's trailer (each
+// buffer in a heap block of its own), seek requests of the parser are followed, the input is finalized and every
+// field is read back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 hands the source over as a
+// container would, 4-byte pack payloads of the pack type in the choice byte (0: 0x50, VAUX source);
+// Flag_Target_2 ignores audio as a container's video track does; Flag_Target_3 gives a container bit-rate estimate
+// (seek value, in kbit/s).
+#include "Fuzz_Support.h"
+
+#include "config/Analysis_Config.h"
+#include "parsers/dv/File_DvDif.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace trelvox_fuzz;
+    const Fuzz_Plan plan = Read_Plan(data, size);
+    const Trace_Scope trace(plan.Flags & Flag_Trace);
+
+    orbicle::Analysis_Config config;
+    Register_Event_Consumer(config);
+    config.Set_File_ParseSpeed((plan.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
+    config.Set_File_DvDif_Analysis(!(plan.Flags & Flag_No_Analysis));
+    config.Set_File_IsSeekable(!(plan.Flags & Flag_Not_Seekable));
+
+    std::string trace_text;
+    orbicle::File_DvDif parser;
+    if (plan.Flags & Flag_Target_1) parser.Container_Pack_Code = plan.Choice ? plan.Choice : 0x50;
+    parser.Container_Ignore_Audio = (plan.Flags & Flag_Target_2) != 0;
+    if (plan.Flags & Flag_Target_3) parser.Container_Bit_Rate_Estimate = plan.Seek_Value * 1000.0;
+    parser.Attach_Analysis(&config, &trace_text);
+
+    const auto feed = [&parser](const std::uint8_t* bytes, std::size_t count) { parser.Feed_Buffer(bytes, count); };
+    const std::size_t total = plan.Source_Size;
+    parser.Open_Input(total);
+    Buffer_Cutter cutter(plan);
+    Progress_Guard guard;
+    std::size_t position = 0;
+    std::size_t buffers = 0;
+    while (position < total && !parser.Is_Finished()) {
+        const std::size_t count = cutter.Next(position);
+        guard.Count_Buffer();
+        Feed_Exact_Copy(plan.Source + position, count, feed);
+        position += count;
+        if ((plan.Flags & Flag_Seek) && ++buffers == 2) parser.Request_Seek(plan.Seek_Method, plan.Seek_Value, 0);
+        if (parser.Goto_Offset != orbicle::No_Value) {
+            // A source that cannot seek reads on (the parser skips up to its target).
+            if (!config.Get_File_IsSeekable()) continue;
+            if (parser.Goto_Offset >= total) break;
+            position = static_cast<std::size_t>(parser.Goto_Offset);
+            parser.Set_Source_Offset(position);
+        }
+    }
+    parser.Finalize_Input();
+    Read_All_Fields(parser);
+    Consume(trace_text.data(), trace_text.size());
+    return 0;
+}

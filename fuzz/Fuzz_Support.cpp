@@ -1,0 +1,198 @@
+#include "Fuzz_Support.h"
+
+#include "config/Event_Records.h"
+#include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
+#include "framework/File__Base.h"
+#include "parsers/dv/DvDif_Events.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace trelvox_fuzz {
+
+namespace {
+
+volatile std::uint64_t Sink = 0;
+
+std::uint16_t Read_U16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Read_U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+template <typename T> T Field_At(const unsigned char* record, std::size_t offset) {
+    T value;
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+
+void Consume_Text(const char* text) {
+    if (text) Consume(text, std::strlen(text));
+}
+
+void Consume_Wide(const char16_t* text) {
+    if (!text) return;
+    std::size_t length = 0;
+    while (text[length])
+        ++length;
+    Consume(text, length * sizeof(char16_t));
+}
+
+// Follows the pointers of the records that carry some: what they designate must be readable during the call.
+void Consume_Pointers(const unsigned char* record, std::uint64_t size) {
+    using namespace orbicle;
+    const Event_Code code = Field_At<Event_Code>(record, 0);
+    if (code == Event_Code_DvDif_Frame && size >= sizeof(DvDif_Frame_Event)) {
+        Consume_Text(Field_At<const char*>(record, offsetof(DvDif_Frame_Event, Error_Text)));
+    } else if (code == Event_Code_DvDif_Frame_Counts && size >= sizeof(DvDif_Frame_Counts_Event)) {
+        DvDif_Frame_Counts_Event event;
+        std::memcpy(&event, record, sizeof event);
+        Consume_Text(event.Error_Text);
+        if (event.Sta_Table) Consume(event.Sta_Table, event.Sta_Table_Size * sizeof(std::uint64_t));
+        if (event.Audio_Table) Consume(event.Audio_Table, event.Audio_Table_Size * sizeof(std::uint64_t));
+        if (event.Block_Status) Consume(event.Block_Status, event.Blocks_Per_Frame);
+        if (event.Extra_Data) {
+            std::uint64_t length;
+            std::memcpy(&length, event.Extra_Data, sizeof length);
+            Consume(event.Extra_Data, sizeof length + length);
+        }
+    } else if (code == Event_Code_File_Start && size >= Event_Size_File_Start) {
+        Consume_Text(Field_At<const char*>(record, 320));
+        Consume_Wide(Field_At<const char16_t*>(record, 328));
+    } else if (code == Event_Code_Log && size >= sizeof(Log_Event_Record)) {
+        Consume_Wide(Field_At<const char16_t*>(record, offsetof(Log_Event_Record, Message_Wide)));
+        Consume_Text(Field_At<const char*>(record, offsetof(Log_Event_Record, Message_Local)));
+    } else if ((code == Event_Code_File_Change || code == Event_Code_File_Missing) &&
+               size >= sizeof(File_Name_Event_Record)) {
+        File_Name_Event_Record event;
+        std::memcpy(&event, record, sizeof event);
+        Consume_Text(event.Short_Name_Utf8);
+        Consume_Wide(event.Short_Name_Wide);
+        Consume_Text(event.Full_Name_Utf8);
+        Consume_Wide(event.Full_Name_Wide);
+    }
+}
+
+void Receive_Event(const unsigned char* record, std::uint64_t size, std::uint64_t) {
+    if (!record || size < sizeof(orbicle::Event_Code)) return;
+    Consume(record, size);
+    Consume_Pointers(record, size);
+}
+
+} // namespace
+
+void Consume(const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    std::uint64_t sum = Sink;
+    for (std::size_t i = 0; i < size; ++i)
+        sum = sum * 31 + bytes[i];
+    Sink = sum;
+}
+
+Fuzz_Plan Read_Plan(const std::uint8_t* data, std::size_t size) {
+    Fuzz_Plan plan;
+    plan.Source = data;
+    plan.Source_Size = size;
+    if (size <= Trailer_Size) return plan;
+    plan.Source_Size = size - Trailer_Size;
+    const std::uint8_t* trailer = data + plan.Source_Size;
+    plan.Flags = trailer[0];
+    plan.Choice = trailer[1];
+    plan.Seek_Method = trailer[2];
+    plan.Seek_Value = Read_U32(trailer + 4);
+    for (std::size_t i = 0; i < plan.Buffer_Sizes.size(); ++i)
+        plan.Buffer_Sizes[i] = Read_U16(trailer + 8 + 2 * i);
+    return plan;
+}
+
+std::size_t Buffer_Cutter::Next(std::size_t position) {
+    const std::size_t total = Plan.Source_Size;
+    if (position >= total) return 0;
+    const std::size_t rest = total - position;
+    const std::uint16_t wanted = Plan.Buffer_Sizes[Turn++ % Plan.Buffer_Sizes.size()];
+    if (wanted == 0) return rest;
+    const std::size_t smallest = total / Max_Buffers + 1;
+    return std::min<std::size_t>(std::max<std::size_t>(wanted, smallest), rest);
+}
+
+void Progress_Guard::Count_Buffer() {
+    // Every buffer of a source once, plus the re-reads of a few seeks back.
+    constexpr std::size_t Limit = 16 * Buffer_Cutter::Max_Buffers;
+    if (++Buffers > Limit) {
+        std::fprintf(stderr, "fuzz: more than %zu buffers for one source: the parser does not progress\n", Limit);
+        std::abort();
+    }
+}
+
+void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
+                     const std::function<void(const std::uint8_t*, std::size_t)>& feed) {
+    if (size == 0) {
+        feed(nullptr, 0);
+        return;
+    }
+    auto copy = std::make_unique<std::uint8_t[]>(size);
+    std::memcpy(copy.get(), data, size);
+    feed(copy.get(), size);
+}
+
+vosk::WideString Event_Consumer_Registration() {
+    const std::string text = "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive_Event)) +
+                             ";UserHandler=memory://0";
+    vosk::WideString value;
+    value.Decode_Utf8(text);
+    return value;
+}
+
+void Register_Event_Consumer(orbicle::Analysis_Config& config) {
+    config.Set_Event_Callback(Event_Consumer_Registration());
+}
+
+void Read_All_Fields(const orbicle::File__Base& parser) {
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<orbicle::StreamKind>(k);
+        const std::uint64_t streams = parser.Count_Streams(kind);
+        for (std::uint64_t stream = 0; stream < streams; ++stream) {
+            const std::uint64_t fields = parser.Count_Streams(kind, stream);
+            for (std::uint64_t field = 0; field < fields; ++field)
+                for (std::size_t column = 0; column < orbicle::InfoColumn_Count; ++column) {
+                    const vosk::WideString& value =
+                        parser.Get_Field_By_Index(kind, stream, field, static_cast<orbicle::InfoColumn>(column));
+                    Consume(value.data(), value.size() * sizeof(char16_t));
+                }
+        }
+    }
+}
+
+void Read_All_Fields(orbicle::Orbicle_Internal& analysis) {
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<orbicle::StreamKind>(k);
+        const std::uint64_t streams = analysis.Get_Stream_Count(kind);
+        for (std::uint64_t stream = 0; stream < streams; ++stream) {
+            const std::uint64_t fields = analysis.Get_Stream_Count(kind, stream);
+            for (std::uint64_t field = 0; field < fields; ++field)
+                for (std::size_t column = 0; column < orbicle::InfoColumn_Count; ++column) {
+                    const vosk::WideString value =
+                        analysis.Get_Field_By_Index(kind, stream, field, static_cast<orbicle::InfoColumn>(column));
+                    Consume(value.data(), value.size() * sizeof(char16_t));
+                }
+        }
+    }
+}
+
+Trace_Scope::Trace_Scope(bool on) : On(on) {
+    if (On) orbicle::Global_Config::Instance().Set_Trace_Level(1.0F);
+}
+
+Trace_Scope::~Trace_Scope() {
+    if (On) orbicle::Global_Config::Instance().Set_Trace_Level(0.0F);
+}
+
+} // namespace trelvox_fuzz

@@ -1,0 +1,108 @@
+// What the fuzz targets share: how an input is read (the bytes of a source, then a trailer that steers the run),
+// how a source is cut into the buffers a reader would hand over, and the consumers of what a run produces (event
+// records and fields). The consumers touch every byte they are given, so that a record or a field that points
+// outside its memory shows up under the sanitizers and not only in the program that embeds the library.
+#pragma once
+
+#include "config/Analysis_Config.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace orbicle {
+class File__Base;
+class Orbicle_Internal;
+} // namespace orbicle
+
+namespace trelvox_fuzz {
+
+// The trailer: the last Trailer_Size bytes of an input that is longer than that. A shorter input is a source with
+// an all-zero trailer (one buffer, no option).
+//   0      flags (Flag_*; the target says what each bit does)
+//   1      target's choice (the parser name of the registry target, the pack code of the DV target)
+//   2      seek method (0 to 3 are the methods of the parsers; others are refused by them)
+//   3      reserved
+//   4..7   seek value, little-endian
+//   8..15  four buffer sizes, little-endian 16-bit, used in turn (0: the rest of the source)
+inline constexpr std::size_t Trailer_Size = 16;
+
+inline constexpr std::uint8_t Flag_Quick_Parse = 0x01;  // parse speed 0.5 instead of 1
+inline constexpr std::uint8_t Flag_No_Analysis = 0x02;  // "File_DvDif_Analysis" off
+inline constexpr std::uint8_t Flag_Seek = 0x04;         // a seek request after the second buffer
+inline constexpr std::uint8_t Flag_Trace = 0x08;        // element trace on (trace level 1)
+inline constexpr std::uint8_t Flag_Target_1 = 0x10;     // target's own
+inline constexpr std::uint8_t Flag_Target_2 = 0x20;     // target's own
+inline constexpr std::uint8_t Flag_Target_3 = 0x40;     // target's own
+inline constexpr std::uint8_t Flag_Not_Seekable = 0x80; // the source cannot seek ("File_IsSeekable" off)
+
+struct Fuzz_Plan {
+    const std::uint8_t* Source = nullptr;
+    std::size_t Source_Size = 0;
+    std::uint8_t Flags = 0;
+    std::uint8_t Choice = 0;
+    std::uint8_t Seek_Method = 0;
+    std::uint32_t Seek_Value = 0;
+    std::array<std::uint16_t, 4> Buffer_Sizes{};
+};
+
+Fuzz_Plan Read_Plan(const std::uint8_t* data, std::size_t size);
+
+// The sizes of the buffers in which a source is handed over, taken in turn from the plan. Small sizes are raised
+// so that a source never takes more than Max_Buffers buffers: a reader never hands over a few bytes at a time for
+// a whole file, and a one-byte feed of a large input would only measure the cost of appending.
+class Buffer_Cutter {
+public:
+    static constexpr std::size_t Max_Buffers = 2048;
+    explicit Buffer_Cutter(const Fuzz_Plan& plan) : Plan(plan) {}
+    // The size of the next buffer that starts at the position.
+    std::size_t Next(std::size_t position);
+
+private:
+    const Fuzz_Plan& Plan;
+    std::size_t Turn = 0;
+};
+
+// A guard against a parser that keeps asking for bytes it already had: more buffers than a source of this size
+// can need ends the process with a message, so that the fuzzer and the replay report it as a fault instead of
+// waiting for a time-out.
+class Progress_Guard {
+public:
+    void Count_Buffer();
+
+private:
+    std::size_t Buffers = 0;
+};
+
+// Feeds one buffer through the callee from a heap block of exactly its size, released right after the call: a
+// read past the buffer or a pointer kept into it after the call is caught by AddressSanitizer.
+void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
+                     const std::function<void(const std::uint8_t*, std::size_t)>& feed);
+
+// Registers the event consumer on a configuration (option "File_Event_CallBackFunction").
+void Register_Event_Consumer(orbicle::Analysis_Config& config);
+// The registration text of the event consumer, for the option entries of an analysis or a list.
+vosk::WideString Event_Consumer_Registration();
+
+// Reads every column of every field of every stream of the tables the parser filled or was attached to.
+void Read_All_Fields(const orbicle::File__Base& parser);
+// The same through the field queries of an analysis, which also compute the fields that no parser fills.
+void Read_All_Fields(orbicle::Orbicle_Internal& analysis);
+
+// Sets the process-wide trace level for the parsers constructed while the object lives, then restores 0.
+class Trace_Scope {
+public:
+    explicit Trace_Scope(bool on);
+    ~Trace_Scope();
+    Trace_Scope(const Trace_Scope&) = delete;
+    Trace_Scope& operator=(const Trace_Scope&) = delete;
+
+private:
+    bool On;
+};
+
+// Folds bytes into a sink that the optimiser must keep, so that the reads happen.
+void Consume(const void* data, std::size_t size);
+
+} // namespace trelvox_fuzz

@@ -1,0 +1,55 @@
+// Replays fuzz inputs through a fuzz target without libFuzzer: every file named on the command line, and every
+// file of every folder named there (in name order), is run once through LLVMFuzzerTestOneInput. The normal and
+// the sanitizer builds run it over the committed corpus and the regression inputs; a crash or a sanitizer report
+// ends the process, and the name printed last is the input that caused it. Exit code 1 when nothing was replayed.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+namespace {
+
+std::vector<std::filesystem::path> Inputs_Of(const std::filesystem::path& name) {
+    std::vector<std::filesystem::path> inputs;
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) {
+        for (const auto& entry : std::filesystem::directory_iterator(name, error))
+            // Hidden files (".gitkeep") are not inputs.
+            if (entry.is_regular_file() && entry.path().filename().string()[0] != '.') inputs.push_back(entry.path());
+        std::sort(inputs.begin(), inputs.end());
+    } else if (std::filesystem::is_regular_file(name, error)) {
+        inputs.push_back(name);
+    } else {
+        std::fprintf(stderr, "replay: %s: no such file or folder\n", name.c_str());
+    }
+    return inputs;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::size_t replayed = 0;
+    for (int i = 1; i < argc; ++i) {
+        for (const std::filesystem::path& input : Inputs_Of(argv[i])) {
+            std::ifstream file(input, std::ios::binary);
+            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
+                                                  std::istreambuf_iterator<char>()};
+            std::printf("replay: %s (%zu bytes)\n", input.c_str(), bytes.size());
+            std::fflush(stdout);
+            // An exact-size copy, so that a read past the input's end is caught as under libFuzzer.
+            std::vector<std::uint8_t> exact(bytes);
+            exact.shrink_to_fit();
+            LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+            ++replayed;
+        }
+    }
+    std::printf("replayed %zu inputs\n", replayed);
+    return replayed ? 0 : 1;
+}
