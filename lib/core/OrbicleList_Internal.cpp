@@ -3,6 +3,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "core/readers/Reader_Directory.h"
 #include "framework/Field_Rows.h"
 
 #include "Os_Directory.h"
@@ -81,6 +82,8 @@ std::uint64_t OrbicleList_Internal::Open(const vosk::WideString& name, std::uint
         names = Expand_Folder(name, flags);
     else
         names.push_back(name); // a file, a URL, "-" or a missing name: queued as it is
+    // A disc or card package is analysed once, through its index folder or its clip files.
+    Reader_Directory::Remove_Package_Members(names);
 
     {
         vosk::Mutex_Guard guard(Lock);

@@ -3,6 +3,8 @@
 
 #include "config/Global_Config.h"
 #include "core/Reader__Base.h"
+#include "core/readers/Reader_Cin_Thread.h"
+#include "core/readers/Reader_Directory.h"
 #include "core/readers/Reader_File.h"
 #include "framework/File__Analyze.h"
 #include "framework/Url_Display_Form.h"
@@ -33,15 +35,15 @@ int Open_Url_Source(Orbicle_Internal&, const vosk::WideString& name) {
     return Reader__Base::Result_Not_Accepted;
 }
 
-// The folder and package reader is not part of this build: a folder is not opened.
-int Open_Directory_Source(Orbicle_Internal&, const vosk::WideString&) {
-    return Reader__Base::Result_Not_Accepted;
+// A folder is opened through the parser of its package kind, by a reader that lives for this call only.
+int Open_Directory_Source(Orbicle_Internal& analysis, const vosk::WideString& name) {
+    Reader_Directory reader;
+    return reader.Open_And_Parse(&analysis, name);
 }
 
-// The standard-input reader is not part of this build: standard input counts as one that cannot be switched to
-// untranslated reading, so nothing is read.
-bool Open_Standard_Input_Source(Orbicle_Internal&) {
-    return false;
+// Standard input, read on a thread of its own; false (nothing read) when the process has none.
+bool Open_Standard_Input_Source(Orbicle_Internal& analysis) {
+    return Reader_Cin_Thread::Read_Standard_Input(analysis);
 }
 
 // Side-car files looked for beside a source, by extension, in this order.
