@@ -2,6 +2,7 @@
 #include "core/Base64.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Reader__Base.h"
+#include "core/Report_Composition.h"
 
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
@@ -97,10 +98,9 @@ vosk::WideString Inform_Choice() {
     return inform.empty() ? vosk::WideString() : inform[0].Get_Item(0);
 }
 
-// The report of one analysis in the current output form. Report composition is not part of this build: the
-// report is empty until it is.
-std::string Compose_Report_Text(Orbicle_Internal&) {
-    return {};
+// The report of this analysis alone, in the current output form, as UTF-8.
+std::string Compose_Report_Text(Orbicle_Internal& analysis) {
+    return Get_Report_Text({&analysis}).Encode_Utf8();
 }
 
 } // namespace
