@@ -18,7 +18,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     const Fuzz_Plan plan = Read_Plan(data, size);
-    const Trace_Scope trace(plan.Flags & Flag_Trace);
+    const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;
     Register_Event_Consumer(config);

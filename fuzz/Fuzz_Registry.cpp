@@ -98,7 +98,7 @@ void Open_As_File(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan, co
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz_Plan plan = Read_Plan(data, size);
-    const Trace_Scope trace(plan.Flags & Flag_Trace);
+    const Trace_Scope trace(plan);
 
     orbicle::Orbicle_Internal analysis;
     Set_Trelvox_Options(analysis, plan);

@@ -19,6 +19,11 @@ namespace {
 
 volatile std::uint64_t Sink = 0;
 
+// The columns that a parser fills (the others come from the built-in definitions); the name column also names the
+// rows a parser adds.
+constexpr orbicle::InfoColumn Read_Columns[] = {orbicle::InfoColumn::Name, orbicle::InfoColumn::Value,
+                                                orbicle::InfoColumn::Unit, orbicle::InfoColumn::Flags};
+
 std::uint16_t Read_U16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
 }
@@ -162,9 +167,8 @@ void Read_All_Fields(const orbicle::File__Base& parser) {
         for (std::uint64_t stream = 0; stream < streams; ++stream) {
             const std::uint64_t fields = parser.Count_Streams(kind, stream);
             for (std::uint64_t field = 0; field < fields; ++field)
-                for (std::size_t column = 0; column < orbicle::InfoColumn_Count; ++column) {
-                    const vosk::WideString& value =
-                        parser.Get_Field_By_Index(kind, stream, field, static_cast<orbicle::InfoColumn>(column));
+                for (const orbicle::InfoColumn column : Read_Columns) {
+                    const vosk::WideString& value = parser.Get_Field_By_Index(kind, stream, field, column);
                     Consume(value.data(), value.size() * sizeof(char16_t));
                 }
         }
@@ -178,16 +182,16 @@ void Read_All_Fields(orbicle::Orbicle_Internal& analysis) {
         for (std::uint64_t stream = 0; stream < streams; ++stream) {
             const std::uint64_t fields = analysis.Get_Stream_Count(kind, stream);
             for (std::uint64_t field = 0; field < fields; ++field)
-                for (std::size_t column = 0; column < orbicle::InfoColumn_Count; ++column) {
-                    const vosk::WideString value =
-                        analysis.Get_Field_By_Index(kind, stream, field, static_cast<orbicle::InfoColumn>(column));
+                for (const orbicle::InfoColumn column : Read_Columns) {
+                    const vosk::WideString value = analysis.Get_Field_By_Index(kind, stream, field, column);
                     Consume(value.data(), value.size() * sizeof(char16_t));
                 }
         }
     }
 }
 
-Trace_Scope::Trace_Scope(bool on) : On(on) {
+Trace_Scope::Trace_Scope(const Fuzz_Plan& plan)
+    : On((plan.Flags & Flag_Trace) && plan.Source_Size <= Max_Traced_Source) {
     if (On) orbicle::Global_Config::Instance().Set_Trace_Level(1.0F);
 }
 

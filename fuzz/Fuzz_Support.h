@@ -31,7 +31,7 @@ inline constexpr std::size_t Trailer_Size = 16;
 inline constexpr std::uint8_t Flag_Quick_Parse = 0x01;  // parse speed 0.5 instead of 1
 inline constexpr std::uint8_t Flag_No_Analysis = 0x02;  // "File_DvDif_Analysis" off
 inline constexpr std::uint8_t Flag_Seek = 0x04;         // a seek request after the second buffer
-inline constexpr std::uint8_t Flag_Trace = 0x08;        // element trace on (trace level 1)
+inline constexpr std::uint8_t Flag_Trace = 0x08;        // element trace on (trace level 1), see Trace_Scope
 inline constexpr std::uint8_t Flag_Target_1 = 0x10;     // target's own
 inline constexpr std::uint8_t Flag_Target_2 = 0x20;     // target's own
 inline constexpr std::uint8_t Flag_Target_3 = 0x40;     // target's own
@@ -85,15 +85,19 @@ void Register_Event_Consumer(orbicle::Analysis_Config& config);
 // The registration text of the event consumer, for the option entries of an analysis or a list.
 vosk::WideString Event_Consumer_Registration();
 
-// Reads every column of every field of every stream of the tables the parser filled or was attached to.
+// Reads every field of every stream of the tables the parser filled or was attached to (the columns a parser
+// fills).
 void Read_All_Fields(const orbicle::File__Base& parser);
 // The same through the field queries of an analysis, which also compute the fields that no parser fills.
 void Read_All_Fields(orbicle::Orbicle_Internal& analysis);
 
-// Sets the process-wide trace level for the parsers constructed while the object lives, then restores 0.
+// Sets the process-wide trace level for the parsers constructed while the object lives, then restores 0. Only
+// sources up to Max_Traced_Source bytes are traced: the trace of a large source costs many times its parse and
+// finds nothing that a small one does not, while it makes a fuzzer report slow inputs as hangs.
 class Trace_Scope {
 public:
-    explicit Trace_Scope(bool on);
+    static constexpr std::size_t Max_Traced_Source = 16384;
+    explicit Trace_Scope(const Fuzz_Plan& plan);
     ~Trace_Scope();
     Trace_Scope(const Trace_Scope&) = delete;
     Trace_Scope& operator=(const Trace_Scope&) = delete;

@@ -58,7 +58,7 @@ def main():
         "pal-frame-small-buffers": pal + trailer(sizes=(4096, 1000, 80, 12000)),
         "pal-frame-quick-no-analysis": pal + trailer(flags=QUICK | NO_ANALYSIS, sizes=(65535, 0, 0, 0)),
         "ntsc-frame": ntsc + trailer(),
-        "ntsc-frame-trace": ntsc[:2 * SEQUENCE] + trailer(flags=TRACE | NO_ANALYSIS),
+        "ntsc-sequence-trace": ntsc[:16000] + trailer(flags=TRACE | NO_ANALYSIS),
         "pal-sta-frame": pal_sta + trailer(sizes=(30000, 0, 0, 0)),
         "pal-null-blocks-frame": pal_null + trailer(),
         "pal-audio-errors": pal_audio + trailer(flags=NOT_SEEKABLE),
