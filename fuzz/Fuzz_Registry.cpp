@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,19 +27,23 @@ namespace {
 
 using namespace trelvox_fuzz;
 
-// A folder of this process for the files of the file road, removed when the process ends normally.
-const std::filesystem::path& Scratch_Folder() {
-    static const std::filesystem::path folder = [] {
+// A folder of its own for the file of one input, removed with the object: a fuzzer may end the process without
+// running exit handlers, so nothing waits for the end of the process.
+class Scratch_Folder {
+public:
+    Scratch_Folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Scratch_Folder(), ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
+        Path = pattern;
+    }
+    ~Scratch_Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(Path, ignored);
+    }
+    Scratch_Folder(const Scratch_Folder&) = delete;
+    Scratch_Folder& operator=(const Scratch_Folder&) = delete;
+    std::filesystem::path Path;
+};
 
 // The short names whose parser this build has.
 const std::vector<vosk::WideString>& Built_Parser_Names() {
@@ -83,8 +88,7 @@ void Feed_Buffers(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan) {
     analysis.Finish_Buffer_Feed();
 }
 
-void Open_As_File(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan, const char* file_name) {
-    const std::filesystem::path path = Scratch_Folder() / file_name;
+void Open_As_File(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan, const std::filesystem::path& path) {
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(plan.Source), static_cast<std::streamsize>(plan.Source_Size));
@@ -100,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Fuzz_Plan plan = Read_Plan(data, size);
     const Trace_Scope trace(plan);
 
+    // The file of the file roads lives until every field has been read.
+    const std::optional<Scratch_Folder> folder =
+        ((plan.Flags >> 4) & 3) >= 2 ? std::make_optional<Scratch_Folder>() : std::nullopt;
     orbicle::Orbicle_Internal analysis;
     Set_Trelvox_Options(analysis, plan);
     switch ((plan.Flags >> 4) & 3) {
@@ -113,10 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 2:
-        Open_As_File(analysis, plan, "source.dv");
+        Open_As_File(analysis, plan, folder->Path / "source.dv");
         break;
     default:
-        Open_As_File(analysis, plan, "source.bin");
+        Open_As_File(analysis, plan, folder->Path / "source.bin");
         break;
     }
     Read_All_Fields(analysis);
