@@ -52,6 +52,10 @@ def main():
     # VAUX block 0 of the first DIF sequence: its packs as a container hands them over, 4-byte payloads.
     vaux = cut("pal-clean-10.dv", 3 * 80 + 3, 75)
     payloads = b"".join(vaux[i + 1:i + 5] for i in range(0, 75, 5))
+    # Line 21 caption pairs with odd parity: a control code of caption channel 1 (0x14 0x2C), "HI", then null pairs.
+    captions = bytes([0x94, 0x2C, 0xC8, 0x49, 0x80, 0x80, 0x94, 0x2F, 0x80, 0x80])
+    # The same as closed-caption pack payloads: field 1 pair, then field 2 pair (null).
+    caption_packs = b"".join(captions[i:i + 2] + b"\x80\x80" for i in range(0, len(captions), 2))
 
     dvdif = {
         "pal-frame": pal + trailer(),
@@ -68,6 +72,7 @@ def main():
         "ffmpeg-dv50-sequences": ffmpeg_dv50 + trailer(flags=SEEK, seek_method=0, seek_value=SEQUENCE),
         "pal-sequence-cut": pal[:SEQUENCE + 333] + trailer(sizes=(512, 80, 7, 0)),
         "container-packs": payloads + trailer(flags=T1, choice=0x60),
+        "container-caption-packs": caption_packs + trailer(flags=T1, choice=0x65),
     }
     registry = {
         "pal-frame-probe": pal + trailer(),
@@ -76,6 +81,8 @@ def main():
         "dv50-probe-buffers": dv50 + trailer(sizes=(20000, 333, 65535, 0)),
         "ffmpeg-pal-forced": ffmpeg_pal[:3 * SEQUENCE] + trailer(flags=ROAD_FORCED, choice=0),
         "pal-audio-quick": pal_audio + trailer(flags=QUICK | SEEK, seek_method=1, seek_value=5000),
+        # Choice 1: the second name whose parser is built ("CEA-608", after "DvDif").
+        "caption-pairs-forced": captions * 4 + trailer(flags=ROAD_FORCED, choice=1),
         "not-dv": b"RIFF\x24\x00\x00\x00WAVEfmt " + bytes(range(64)) + trailer(),
     }
     for name, data in dvdif.items():
