@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV fixtures of tests/fixtures.
+"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV fixtures of tests/fixtures
+and a few caption byte pairs.
 
 Each seed is a cut of a fixture (whole first frames, a damaged frame, a few DIF sequences) followed by the
 16-byte trailer of Fuzz_Support.h: flags, choice, seek method, reserved, seek value (u32 LE), four buffer sizes
@@ -85,10 +86,18 @@ def main():
         "caption-pairs-forced": captions * 4 + trailer(flags=ROAD_FORCED, choice=1),
         "not-dv": b"RIFF\x24\x00\x00\x00WAVEfmt " + bytes(range(64)) + trailer(),
     }
+    eia608 = {
+        "caption-pairs": captions * 3 + trailer(),
+        "caption-pairs-field-2": captions + trailer(flags=T1, choice=1, sizes=(2, 1, 3, 0)),
+        "null-pairs-then-captions": bytes([0x80, 0x80]) * 8 + captions + trailer(flags=TRACE),
+        "parity-errors": bytes([0x14, 0x2C, 0x48, 0x49]) + captions + trailer(flags=QUICK),
+    }
     for name, data in dvdif.items():
         write("dvdif", name, data)
     for name, data in registry.items():
         write("registry", name, data)
+    for name, data in eia608.items():
+        write("eia608", name, data)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,51 @@
+// Fuzz target of the CEA/EIA-608 caption parser, driven through the framework as its hosts drive it: the parser is
+// attached to an analysis configuration of its own, its input is opened with the source size, the source is fed in
+// buffers whose sizes come from the input's trailer (each buffer in a heap block of its own), the input is finalized
+// and every field is read back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 sets the line 21 field
+// to the low bit of the choice byte (field 1 or field 2), as the DV closed-caption packs do; without it the field
+// is not given.
+#include "Fuzz_Support.h"
+
+#include "config/Analysis_Config.h"
+#include "parsers/text/File_Eia608.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace trelvox_fuzz;
+    const Fuzz_Plan plan = Read_Plan(data, size);
+    const Trace_Scope trace(plan);
+
+    orbicle::Analysis_Config config;
+    Register_Event_Consumer(config);
+    config.Set_File_ParseSpeed((plan.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
+
+    std::string trace_text;
+    orbicle::File_Eia608 parser;
+    if (plan.Flags & Flag_Target_1) parser.Caption_Field_Selector = plan.Choice & 1;
+    parser.Attach_Analysis(&config, &trace_text);
+
+    const auto feed = [&parser](const std::uint8_t* bytes, std::size_t count) { parser.Feed_Buffer(bytes, count); };
+    const std::size_t total = plan.Source_Size;
+    parser.Open_Input(total);
+    Buffer_Cutter cutter(plan);
+    Progress_Guard guard;
+    std::size_t position = 0;
+    while (position < total && !parser.Is_Finished()) {
+        const std::size_t count = cutter.Next(position);
+        guard.Count_Buffer();
+        Feed_Exact_Copy(plan.Source + position, count, feed);
+        position += count;
+        if (parser.Goto_Offset != orbicle::No_Value) {
+            if (parser.Goto_Offset >= total) break;
+            position = static_cast<std::size_t>(parser.Goto_Offset);
+            parser.Set_Source_Offset(position);
+        }
+    }
+    parser.Finalize_Input();
+    Read_All_Fields(parser);
+    Consume(trace_text.data(), trace_text.size());
+    return 0;
+}
