@@ -33,28 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.Flags & Flag_Target_3) parser.Container_Bit_Rate_Estimate = plan.Seek_Value * 1000.0;
     parser.Attach_Analysis(&config, &trace_text);
 
-    const auto feed = [&parser](const std::uint8_t* bytes, std::size_t count) { parser.Feed_Buffer(bytes, count); };
-    const std::size_t total = plan.Source_Size;
-    parser.Open_Input(total);
-    Buffer_Cutter cutter(plan);
-    Progress_Guard guard;
-    std::size_t position = 0;
-    std::size_t buffers = 0;
-    while (position < total && !parser.Is_Finished()) {
-        const std::size_t count = cutter.Next(position);
-        guard.Count_Buffer();
-        Feed_Exact_Copy(plan.Source + position, count, feed);
-        position += count;
-        if ((plan.Flags & Flag_Seek) && ++buffers == 2) parser.Request_Seek(plan.Seek_Method, plan.Seek_Value, 0);
-        if (parser.Goto_Offset != orbicle::No_Value) {
-            // A source that cannot seek reads on (the parser skips up to its target).
-            if (!config.Get_File_IsSeekable()) continue;
-            if (parser.Goto_Offset >= total) break;
-            position = static_cast<std::size_t>(parser.Goto_Offset);
-            parser.Set_Source_Offset(position);
-        }
-    }
-    parser.Finalize_Input();
+    Feed_Parser(parser, plan, config.Get_File_IsSeekable(), [&parser, &plan](std::size_t buffers) {
+        if ((plan.Flags & Flag_Seek) && buffers == 2) parser.Request_Seek(plan.Seek_Method, plan.Seek_Value, 0);
+    });
     Read_All_Fields(parser);
     Consume(trace_text.data(), trace_text.size());
     return 0;

@@ -27,24 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.Flags & Flag_Target_1) parser.Caption_Field_Selector = plan.Choice & 1;
     parser.Attach_Analysis(&config, &trace_text);
 
-    const auto feed = [&parser](const std::uint8_t* bytes, std::size_t count) { parser.Feed_Buffer(bytes, count); };
-    const std::size_t total = plan.Source_Size;
-    parser.Open_Input(total);
-    Buffer_Cutter cutter(plan);
-    Progress_Guard guard;
-    std::size_t position = 0;
-    while (position < total && !parser.Is_Finished()) {
-        const std::size_t count = cutter.Next(position);
-        guard.Count_Buffer();
-        Feed_Exact_Copy(plan.Source + position, count, feed);
-        position += count;
-        if (parser.Goto_Offset != orbicle::No_Value) {
-            if (parser.Goto_Offset >= total) break;
-            position = static_cast<std::size_t>(parser.Goto_Offset);
-            parser.Set_Source_Offset(position);
-        }
-    }
-    parser.Finalize_Input();
+    Feed_Parser(parser, plan, true);
     Read_All_Fields(parser);
     Consume(trace_text.data(), trace_text.size());
     return 0;

@@ -3,6 +3,7 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "framework/File__Analyze.h"
 #include "framework/File__Base.h"
 #include "parsers/dv/DvDif_Events.h"
 
@@ -146,6 +147,31 @@ void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
     auto copy = std::make_unique<std::uint8_t[]>(size);
     std::memcpy(copy.get(), data, size);
     feed(copy.get(), size);
+}
+
+void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool seekable,
+                 const std::function<void(std::size_t)>& after_buffer) {
+    const auto feed = [&parser](const std::uint8_t* bytes, std::size_t count) { parser.Feed_Buffer(bytes, count); };
+    const std::size_t total = plan.Source_Size;
+    parser.Open_Input(total);
+    Buffer_Cutter cutter(plan);
+    Progress_Guard guard;
+    std::size_t position = 0;
+    std::size_t buffers = 0;
+    while (position < total && !parser.Is_Finished()) {
+        const std::size_t count = cutter.Next(position);
+        guard.Count_Buffer();
+        Feed_Exact_Copy(plan.Source + position, count, feed);
+        position += count;
+        if (after_buffer) after_buffer(++buffers);
+        if (parser.Goto_Offset != orbicle::No_Value) {
+            if (!seekable) continue;
+            if (parser.Goto_Offset >= total) break;
+            position = static_cast<std::size_t>(parser.Goto_Offset);
+            parser.Set_Source_Offset(position);
+        }
+    }
+    parser.Finalize_Input();
 }
 
 vosk::WideString Event_Consumer_Registration() {

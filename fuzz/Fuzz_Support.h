@@ -12,6 +12,7 @@
 #include <functional>
 
 namespace orbicle {
+class File__Analyze;
 class File__Base;
 class Orbicle_Internal;
 } // namespace orbicle
@@ -79,6 +80,13 @@ private:
 // read past the buffer or a pointer kept into it after the call is caught by AddressSanitizer.
 void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
                      const std::function<void(const std::uint8_t*, std::size_t)>& feed);
+
+// Hands the plan's source to a parser as a file reader does: the input is opened with the source size, the source
+// is fed in the plan's buffers (each through Feed_Exact_Copy) until it ends or the parser finishes, the parser's
+// seek requests are followed (a source that cannot seek reads on: the parser skips up to its target) and the
+// input is finalized. After each buffer, after_buffer (when given) gets the number of buffers fed so far.
+void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool seekable,
+                 const std::function<void(std::size_t)>& after_buffer = {});
 
 // Registers the event consumer on a configuration (option "File_Event_CallBackFunction").
 void Register_Event_Consumer(orbicle::Analysis_Config& config);
