@@ -158,16 +158,6 @@ void Global_Config::Reset_To_Defaults(bool force) {
             for (auto& table : Field_Definitions)
                 table.clear();
             CustomMapping.clear();
-            Ssh_PublicKeyFileName.clear();
-            Ssh_PrivateKeyFileName.clear();
-            Ssh_KnownHostsFileName.clear();
-            Ssl_CertificateFileName.clear();
-            Ssl_CertificateFormat.clear();
-            Ssl_PrivateKeyFileName.clear();
-            Ssl_PrivateKeyFormat.clear();
-            Ssl_CertificateAuthorityFileName.clear();
-            Ssl_CertificateAuthorityPath.clear();
-            Ssl_CertificateRevocationListFileName.clear();
         }
         Set_Defaults_Locked();
     }

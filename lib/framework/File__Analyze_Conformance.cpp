@@ -5,6 +5,8 @@
 
 #include "Smpte_Timecode.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 #include <utility>
 
@@ -16,17 +18,7 @@ constexpr const char* Level_Names[Conformance_Level_Count] = {"Errors", "Warning
 constexpr std::uint64_t Unknown = No_Value;
 
 std::string Hex_Offset(std::uint64_t value) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    char text[16];
-    int count = 0;
-    do {
-        text[count++] = Digits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    std::string result = "0x";
-    while (count)
-        result += text[--count];
-    return result;
+    return fmt::format("0x{:X}", value);
 }
 
 // HH:MM:SS.mmm of a time in nanoseconds, rounded to the nearest millisecond.

@@ -5,6 +5,8 @@
 #include "config/Event_Records.h"
 #include "framework/File__Analyze.h"
 
+#include <fmt/format.h>
+
 #include <cmath>
 
 namespace orbicle {
@@ -12,17 +14,7 @@ namespace orbicle {
 namespace {
 
 std::string Hex_Upper(std::uint64_t value) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    char text[16];
-    int count = 0;
-    do {
-        text[count++] = Digits[value & 0xF];
-        value >>= 4;
-    } while (value != 0);
-    std::string result;
-    while (count)
-        result += text[--count];
-    return result;
+    return fmt::format("{:X}", value);
 }
 
 } // namespace
