@@ -112,18 +112,21 @@ std::vector<std::uint8_t> Make_Frame(unsigned index, bool with_errors) {
     return frame;
 }
 
-std::vector<std::uint8_t> Make_Stream(unsigned frames, bool with_errors) {
+// cut: bytes taken out of the middle of every frame (a transfer that lost bytes), so that the scan loses its
+// alignment once per frame and looks for the next frame start.
+std::vector<std::uint8_t> Make_Stream(unsigned frames, bool with_errors, std::size_t cut = 0) {
     std::vector<std::uint8_t> stream;
     stream.reserve(std::size_t(frames) * 144000);
     for (unsigned i = 0; i < frames; ++i) {
-        const auto frame = Make_Frame(i, with_errors);
+        auto frame = Make_Frame(i, with_errors);
+        frame.erase(frame.begin() + 70001, frame.begin() + 70001 + static_cast<std::ptrdiff_t>(cut));
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     return stream;
 }
 
-void Scan(benchmark::State& state, bool with_errors) {
-    const auto stream = Make_Stream(50, with_errors);
+void Scan(benchmark::State& state, bool with_errors, std::size_t cut = 0) {
+    const auto stream = Make_Stream(50, with_errors, cut);
     const std::uint64_t chunk = static_cast<std::uint64_t>(state.range(0));
     std::uint64_t frames = 0;
     for (auto _ : state) {
@@ -157,9 +160,13 @@ void DvDif_Scan_Clean(benchmark::State& state) {
 void DvDif_Scan_With_Errors(benchmark::State& state) {
     Scan(state, true);
 }
+void DvDif_Scan_Bytes_Lost_In_Every_Frame(benchmark::State& state) {
+    Scan(state, false, 37);
+}
 
 BENCHMARK(DvDif_Scan_Clean)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_With_Errors)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(DvDif_Scan_Bytes_Lost_In_Every_Frame)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

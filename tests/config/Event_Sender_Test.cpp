@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -501,15 +502,18 @@ protected:
     std::uint8_t Saved_Demux = 0;
 
     void SetUp() override {
-        Folder = std::filesystem::temp_directory_path() /
-                 ("event_sender_test_" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-        std::filesystem::create_directories(Folder);
+        // A folder of this test process alone: tests run as parallel processes, in which the fixture may well
+        // have the same address.
+        std::string pattern = (std::filesystem::temp_directory_path() / "event-sender-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        Folder = pattern;
         Saved_Demux = Global_Config::Instance().Get_Demux();
         Global_Config::Instance().Set_Demux(Global_Config::Demux_All);
     }
     void TearDown() override {
         Global_Config::Instance().Set_Demux(Saved_Demux);
-        std::filesystem::remove_all(Folder);
+        std::error_code ignored;
+        if (!Folder.empty()) std::filesystem::remove_all(Folder, ignored);
     }
     WideString Source() const {
         WideString name;

@@ -282,6 +282,26 @@ TEST(DvDifReport, ArbitraryBitContinuity) {
     EXPECT_EQ(events[5].Arbitrary_Bits, 0x10 | 9 | 0x40);
 }
 
+TEST(DvDifReport, ArbitraryBitReferenceWrapsFromElevenOnly) {
+    // The counting sequence wraps from B to 0; a recorder that writes C, D, E over and over breaks it once per
+    // round, when E is followed by C.
+    const auto marks_of = [](std::initializer_list<unsigned> values) {
+        std::vector<Frame_Options> frames;
+        for (unsigned arb : values) {
+            Frame_Options options;
+            options.Arb = static_cast<std::uint8_t>(arb);
+            frames.push_back(options);
+        }
+        Frame_Run run(frames);
+        std::string marks;
+        for (const auto& row : run.Rows_10)
+            marks += row[Cell_Arb_Mark];
+        return marks;
+    };
+    EXPECT_EQ(marks_of({0xC, 0xD, 0xE, 0xC, 0xD, 0xE, 0xC, 0xD, 0xE}), "   N  N  ");
+    EXPECT_EQ(marks_of({9, 10, 11, 0, 1}), "     ");
+}
+
 TEST(DvDifReport, StreamInfoOfAPalFrame) {
     Frame_Run run({Frame_Options()}, true);
     const auto infos = run.Test.Host.Of(orbicle::Event_Code_DvDif_Stream_Info);

@@ -323,16 +323,20 @@ TEST(DvDifScan, BeforeAcceptanceTheBufferIsLeftForTheElementLoop) {
     EXPECT_EQ(test.Dif.Previous_SCT, 4u);
 }
 
-TEST(DvDifScan, AfterAcceptanceEveryWholeBlockIsConsumedWithoutResynchronising) {
+TEST(DvDifScan, AfterAcceptanceTheScanTakesTheBufferAndFindsFrameStartsItself) {
+    // Bytes that do not begin at a frame start belong to no frame: the scan takes them and looks for the next
+    // frame start without the framework's synchronisation.
     Analysis_Under_Test test;
     const auto frame = Frame_Builder(Frame_Options()).Build();
-    orbicle::DvDif_Scan_Buffer buffer;
-    buffer.Data = frame.data() + 123; // not at a frame start
-    buffer.Size = 1000;
-    buffer.File_Offset = 123;
-    test.Analysis.Parse_Whole_Buffer(buffer);
-    EXPECT_EQ(buffer.Offset, 960u);
+    test.Feed(frame.data() + 123, 1000);
+    EXPECT_TRUE(test.Held.empty());
     EXPECT_EQ(test.Host.Synchronize_Calls, 0);
+    EXPECT_FALSE(test.Analysis.State.Frame_Open);
+    test.Feed(frame.data(), frame.size());
+    EXPECT_TRUE(test.Analysis.State.Frame_Open);
+    EXPECT_EQ(test.Analysis.State.Frame_Start_Offset, 1000);
+    test.Finish();
+    EXPECT_EQ(test.Host.Frames().size(), 1u);
 }
 
 TEST(DvDifScan, PendingDemuxFrameEndStopsTheScanAtThatBlock) {
@@ -439,38 +443,49 @@ TEST(DvDifScan, RecordedDateKeepsItsValueOnceContradicted) {
 }
 
 TEST(DvDifScan, ExtraDataItemsHoldOnlyWhatTheirLengthByteCounts) {
-    // A frame start followed by 300 audio blocks of channel 0, sequence 0, each with a source control pack and a
-    // different repeated sample value (damaged data with no further frame start).
-    std::vector<std::uint8_t> stream(80, 0xFF);
-    const std::uint8_t header[5] = {0x1F, 0x07, 0x00, 0xBF, 0xF8};
-    std::memcpy(stream.data(), header, sizeof header);
-    for (unsigned i = 0; i < 300; ++i) {
-        std::vector<std::uint8_t> block(80, 0xFF);
-        const std::uint8_t id_and_pack[8] = {0x7F, 0x07, 0x00, 0x51, 0xFF, 0xFF, static_cast<std::uint8_t>(i), 0xFF};
-        std::memcpy(block.data(), id_and_pack, sizeof id_and_pack);
-        for (unsigned b = 8; b < 80; b += 2) {
-            block[b] = static_cast<std::uint8_t>(0x10 + (i >> 8));
-            block[b + 1] = static_cast<std::uint8_t>(i);
-        }
-        Append(stream, block);
-    }
+    // A four-channel frame (the largest there is) whose every audio block carries a source control pack and a
+    // different repeated sample value: 432 speed bytes, of which the item holds 255, and 18 values per channel
+    // (FSC) and DIF sequence.
+    Frame_Options options;
+    options.Two_Channels = true;
+    options.Has_Audio_Source = false;
+    Frame_Builder builder(options);
+    auto frame = builder.Build();
+    auto second_pair = frame; // channels 2 and 3 of 100 Mbit/s: FSP 0
+    for (std::size_t at = 0; at < second_pair.size(); at += Block)
+        second_pair[at + 1] &= static_cast<std::uint8_t>(~0x04);
+    Append(frame, second_pair);
+    unsigned index = 0;
+    for (unsigned channel = 0; channel < 4; ++channel)
+        for (unsigned sequence = 0; sequence < builder.Sequences(); ++sequence)
+            for (unsigned dbn = 0; dbn < 9; ++dbn, ++index) {
+                std::uint8_t* block = frame.data() + builder.Audio_Offset(channel, sequence, dbn);
+                const std::uint8_t pack[5] = {0x51, 0xFF, 0xFF, static_cast<std::uint8_t>(index), 0xFF};
+                std::memcpy(block + 3, pack, sizeof pack);
+                for (unsigned b = 8; b < Block; b += 2) {
+                    block[b] = static_cast<std::uint8_t>(0x10 + (index >> 8));
+                    block[b + 1] = static_cast<std::uint8_t>(index);
+                }
+            }
     Analysis_Under_Test test;
-    test.Feed_Stream(stream);
+    test.Feed_Stream(frame);
     test.Finish();
     const auto counts = test.Host.Counts();
     ASSERT_EQ(counts.size(), 1u);
     ASSERT_TRUE(counts[0]->Has_Extra_Data);
     const auto& extra = counts[0]->Extra_Data;
-    ASSERT_EQ(extra.size(), (2u + 2 + 2 * 126) + (2u + 255));
-    EXPECT_EQ(extra[0], 254u); // channel, sequence and 126 values
+    // Channel 0, sequence 0: 9 blocks of the first channel (values 0x1000 up), 9 of the third.
+    EXPECT_EQ(extra[0], 2u + 2 * 18);
     EXPECT_EQ(extra[1], orbicle::DvDif_Extra_Audio_Values);
+    EXPECT_EQ(extra[2], 0u);
+    EXPECT_EQ(extra[3], 0u);
     EXPECT_EQ(extra[4] | extra[5] << 8, 0x1000); // ascending values, the lowest first
-    const std::size_t speed = 4 + 2 * 126;
+    const std::size_t speed = extra.size() - (2 + 255);
     EXPECT_EQ(extra[speed], 255u);
     EXPECT_EQ(extra[speed + 1], orbicle::DvDif_Extra_Speed_Bytes);
     EXPECT_EQ(extra[speed + 2], 0u);
     EXPECT_EQ(extra[speed + 2 + 254], 254u);
-    EXPECT_EQ(counts[0]->Audio_Table[0], 300u);
+    EXPECT_EQ(speed, 2u * 12 * (2 + 2 + 2 * 18)); // two FSC channels of 12 sequences
 }
 
 TEST(DvDifScan, DamagedInputNeverBreaksTheScan) {

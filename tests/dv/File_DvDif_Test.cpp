@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -42,13 +44,28 @@ vosk::WideString Wide(const std::string& text) {
     return wide;
 }
 
-// Writes bytes to a file of the test's temporary folder and answers its path.
-std::string Write_Temp_File(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    const std::string path = testing::TempDir() + "/" + name;
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
+// A folder of one test's own (tests run as parallel processes), removed with what it holds.
+struct Scratch_Folder {
+    std::string Path;
+    Scratch_Folder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "dvdif-test-XXXXXX").string();
+        if (mkdtemp(pattern.data())) Path = pattern;
+    }
+    ~Scratch_Folder() {
+        std::error_code ignored;
+        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
+    }
+    Scratch_Folder(const Scratch_Folder&) = delete;
+    Scratch_Folder& operator=(const Scratch_Folder&) = delete;
+
+    // Writes bytes to a file of the folder and answers its path.
+    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
+        const std::string path = Path + "/" + name;
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+};
 
 Dv_Frame Dated_Frame() {
     Dv_Frame frame;
@@ -115,9 +132,11 @@ TEST(DvDif, ContainerFilesAreNeverAcceptedAsDv) {
         std::vector<std::uint8_t> Bytes;
     };
     const Case cases[] = {
-        {"RIFF", 0, {'R', 'I', 'F', 'F'}}, {"ftyp", 4, {'f', 't', 'y', 'p'}},    {"free", 4, {'f', 'r', 'e', 'e'}},
-        {"mdat", 4, {'m', 'd', 'a', 't'}}, {"moov", 4, {'m', 'o', 'o', 'v'}},    {"skip", 4, {'s', 'k', 'i', 'p'}},
-        {"wide", 4, {'w', 'i', 'd', 'e'}}, {"MXF", 0, {0x06, 0x0E, 0x2B, 0x34}},
+        {"RIFF", 0, {'R', 'I', 'F', 'F'}},         {"ftyp", 4, {'f', 't', 'y', 'p'}},
+        {"free", 4, {'f', 'r', 'e', 'e'}},         {"mdat", 4, {'m', 'd', 'a', 't'}},
+        {"moov", 4, {'m', 'o', 'o', 'v'}},         {"skip", 4, {'s', 'k', 'i', 'p'}},
+        {"wide", 4, {'w', 'i', 'd', 'e'}},         {"MXF", 0, {0x06, 0x0E, 0x2B, 0x34}},
+        {"Matroska", 0, {0x1A, 0x45, 0xDF, 0xA3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -132,6 +151,19 @@ TEST(DvDif, ContainerFilesAreNeverAcceptedAsDv) {
             EXPECT_TRUE(run.Parser.Is_Finished());
         }
     }
+}
+
+TEST(DvDif, DvInMatroskaIsNotRawDv) {
+    // The registry offers the file to the DV parser before any container parser: the DV frame inside must not
+    // make it a raw DV file.
+    orbicle::Orbicle_Internal analysis;
+    framework_test::Event_Log log;
+    log.Register(analysis.Config);
+    EXPECT_EQ(analysis.Set_Option(u"File_DvDif_Analysis", u"1"), u"");
+    analysis.Config.Set_File_ParseSpeed(1.0f);
+    analysis.Open_File(Wide(Fixture_Path("dv-in-matroska.mkv")));
+    EXPECT_NE(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "DV");
+    EXPECT_EQ(log.Count(orbicle::Event_Code_DvDif_Frame), 0u);
 }
 
 TEST(DvDif, StreamStartingMidFrameSynchronisesOnTheNextFrame) {
@@ -659,12 +691,14 @@ struct Seek_Run : Dv_Run {
 TEST(DvDif, SeekByFrameTimeAndPosition) {
     const Dv_Writer pal_writer(Dv_Stream_Options{});
     const auto pal = pal_writer.Make_Stream(Dated_Frame(), 12);
-    const std::string pal_path = Write_Temp_File("dvdif-seek-pal.dv", pal);
+    const Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string pal_path = folder.Write("seek-pal.dv", pal);
     Dv_Stream_Options ntsc_options;
     ntsc_options.System = Dv_System::System_525_60;
     const Dv_Writer ntsc_writer(ntsc_options);
     const auto ntsc = ntsc_writer.Make_Stream(Dated_Frame(), 40);
-    const std::string ntsc_path = Write_Temp_File("dvdif-seek-ntsc.dv", ntsc);
+    const std::string ntsc_path = folder.Write("seek-ntsc.dv", ntsc);
 
     {
         SCOPED_TRACE("frame 10, 625/50");
@@ -720,7 +754,9 @@ TEST(DvDif, SeekOnFiftyMbitAndHundredMbit) {
     Dv_Stream_Options options;
     options.Rate = Dv_Rate::Rate_100;
     const auto hd = Dv_Writer(options).Make_Stream(Dated_Frame(), 3);
-    Seek_Run run100(Write_Temp_File("dvdif-seek-hd.dv", hd), hd);
+    const Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    Seek_Run run100(folder.Write("seek-hd.dv", hd), hd);
     EXPECT_EQ(run100.Parser.Request_Seek(3, 1, 0), -1);
     EXPECT_EQ(run100.Parser.Request_Seek(2, 40000000, 0), -1);
     EXPECT_EQ(run100.Parser.Goto_Offset, No_Value);
@@ -741,7 +777,9 @@ TEST(DvDif, SeekProbeLeavesProcessWideOptionsAlone) {
 
 TEST(DvDif, SeekProbeRefusesSourcesThatAreNotDv) {
     const auto bytes = Read_Fixture("pal-clean-10.dv");
-    const std::string not_dv = Write_Temp_File("dvdif-not-dv.bin", std::vector<std::uint8_t>(300000, 0x5A));
+    const Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string not_dv = folder.Write("not-dv.bin", std::vector<std::uint8_t>(300000, 0x5A));
     Seek_Run run(not_dv, bytes);
     EXPECT_EQ(run.Parser.Request_Seek(3, 5, 0), 0);
     EXPECT_EQ(run.Parser.Goto_Offset, No_Value);
@@ -797,6 +835,52 @@ TEST(DvDif, AnalysisSeesEveryBlockWhateverTheBufferSize) {
         EXPECT_EQ(run.Field(StreamKind::Video, "Errors_Stats_End_03"), "No identified errors");
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
     }
+}
+
+TEST(DvDif, FrameCountOfAStreamWithoutAudio) {
+    // Without audio the completion takes the stream's own frame count: it is the count of every frame, not of
+    // the frames the element loop read before the stream was described.
+    struct Case {
+        Dv_System System;
+        Dv_Rate Rate;
+        const char* Duration;
+    };
+    for (const Case& c : {Case{Dv_System::System_625_50, Dv_Rate::Rate_25, "400"},
+                          Case{Dv_System::System_525_60, Dv_Rate::Rate_25, "334"},
+                          Case{Dv_System::System_625_50, Dv_Rate::Rate_50, "400"}}) {
+        Dv_Stream_Options options;
+        options.System = c.System;
+        options.Rate = c.Rate;
+        options.Audio = false;
+        Dv_Run run(1.0f, true);
+        run.Run(Dv_Writer(options).Make_Stream(Dated_Frame(), 10));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 0u);
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "10");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount_Speed"), "10");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), c.Duration);
+    }
+}
+
+TEST(DvDif, FramesAfterALongDamagedStretchAreAnalysed) {
+    // One frame, then more noise than the framework searches before it gives up on a stream it has not described
+    // yet, then two frames: the analysis goes on to the end of the input.
+    const Dv_Writer writer(Dv_Stream_Options{});
+    const auto frames = writer.Make_Stream(Dated_Frame(), 3);
+    std::vector<std::uint8_t> noise(65536);
+    std::uint32_t seed = 77;
+    for (auto& byte : noise) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>(seed >> 16);
+    }
+    std::vector<std::uint8_t> bytes(frames.begin(), frames.begin() + 144000);
+    bytes.reserve(bytes.size() + 0x5100000 + 2 * 144000);
+    for (std::size_t i = 0; i < 0x5100000 / noise.size(); ++i) // past the 80 MiB that an undescribed stream gets
+        bytes.insert(bytes.end(), noise.begin(), noise.end());
+    bytes.insert(bytes.end(), frames.begin() + 144000, frames.end());
+    Dv_Run run(1.0f, true);
+    run.Run(bytes);
+    EXPECT_EQ(run.Log.Count(orbicle::Event_Code_DvDif_Frame), 3u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount_Speed"), "3");
 }
 
 TEST(DvDif, FileOpenedByNameIsAnalysedEndToEnd) {

@@ -3,6 +3,7 @@
 #include "parsers/dv/File_DvDif.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/dv/DvDif_Sync.h"
 
 #include <algorithm>
 #include <cstring>
@@ -11,17 +12,11 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Block_Size = 80;
+using dvdif::Block_Size;
 // Find_Sync and Is_Frame_Complete test the IDs of a frame's first eight blocks.
-constexpr std::uint64_t Frame_Start_Bytes = 8 * Block_Size;
-// Offset of the DBN of the sixth block (VAUX 2), the byte the frame-start search looks for.
-constexpr std::uint64_t Vaux2_Dbn_Offset = 5 * Block_Size + 2;
+constexpr std::uint64_t Frame_Start_Bytes = dvdif::Sequence_Start_Bytes;
 
 constexpr const char* Section_Names[8] = {"Header", "Subcode", "VAUX", "Audio", "Video", "", "", ""};
-
-inline std::uint32_t Read_Id(const std::uint8_t* block) {
-    return static_cast<std::uint32_t>(block[0]) << 16 | static_cast<std::uint32_t>(block[1]) << 8 | block[2];
-}
 
 } // namespace
 
@@ -81,6 +76,7 @@ bool File_DvDif::Test_File_Header() {
     static constexpr const char* Box_Types[] = {"ftyp", "free", "mdat", "moov", "skip", "wide"};
     bool container = std::memcmp(b, "RIFF", 4) == 0;                                         // AVI, WAV
     container = container || (b[0] == 0x06 && b[1] == 0x0E && b[2] == 0x2B && b[3] == 0x34); // MXF (SMPTE UL)
+    container = container || (b[0] == 0x1A && b[1] == 0x45 && b[2] == 0xDF && b[3] == 0xA3); // Matroska (EBML)
     for (const char* type : Box_Types)
         container = container || std::memcmp(b + 4, type, 4) == 0; // QuickTime, MP4
     if (!container) return true;
@@ -90,37 +86,18 @@ bool File_DvDif::Test_File_Header() {
     return false;
 }
 
-// Whether the eight blocks at offset of the held buffer are the first blocks of a DIF sequence 0: header, subcode
-// 0-1, VAUX 0-2, audio 0, video 0 (SCT, Dseq and DBN compared; the caller guarantees 640 bytes).
-bool File_DvDif::Is_Frame_Start_At(std::uint64_t offset) const {
-    static constexpr std::uint32_t Expected[8] = {0x000000, 0x200000, 0x200001, 0x400000,
-                                                  0x400001, 0x400002, 0x600000, 0x800000};
-    const std::uint8_t* block = Buffer_Data + offset;
-    for (int k = 0; k < 8; ++k, block += Block_Size)
-        if ((Read_Id(block) & 0xE0F0FF) != Expected[k]) return false;
-    return true;
-}
-
 bool File_DvDif::Find_Sync() {
     if (Container_Pack_Code) return true;
-    while (Buffer_Cursor <= Buffer_Length && Buffer_Length - Buffer_Cursor >= Frame_Start_Bytes) {
-        // Candidates are the starts that still leave eight blocks; each is found by the DBN 2 of its VAUX 2.
-        const std::uint64_t first = Buffer_Cursor + Vaux2_Dbn_Offset;
-        const std::uint64_t last = Buffer_Length - Frame_Start_Bytes + Vaux2_Dbn_Offset;
-        const void* found = std::memchr(Buffer_Data + first, 0x02, last - first + 1);
-        if (!found) {
-            Buffer_Cursor = Buffer_Length - (Frame_Start_Bytes - 1);
-            return false;
-        }
-        const std::uint64_t candidate =
-            static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data) - Vaux2_Dbn_Offset;
-        if (Is_Frame_Start_At(candidate)) {
-            Buffer_Cursor = candidate;
-            return true;
-        }
-        Buffer_Cursor = candidate + 1;
+    if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Frame_Start_Bytes) return false;
+    const std::uint64_t found =
+        dvdif::Find_Sequence_Start(Buffer_Data, Buffer_Cursor, Buffer_Length - Frame_Start_Bytes);
+    if (found == dvdif::No_Position) {
+        // The last positions that cannot hold eight blocks yet are searched again with the next bytes.
+        Buffer_Cursor = Buffer_Length - (Frame_Start_Bytes - 1);
+        return false;
     }
-    return false;
+    Buffer_Cursor = found;
+    return true;
 }
 
 void File_DvDif::Reset_Block_Order() {
@@ -200,6 +177,9 @@ void File_DvDif::Begin_Synced_Parsing() {
     if (!Is_Accepted()) {
         Accept_Parser();
         if (Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize()) Frame_Check_Active = 1;
+        // The analysis reads every frame to the end of the stream: a long damaged stretch before the stream is
+        // described must not make the element loop give up its search for the next frame start.
+        if (Analysis.Is_Enabled()) Detection_Limit_Full = No_Value;
     }
 }
 
@@ -399,10 +379,7 @@ void File_DvDif::Parse_Video_Block() {
 
 bool File_DvDif::Is_Frame_Complete() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Frame_Start_Bytes) return false;
-    const auto is_frame_start = [this](std::uint64_t offset) {
-        // Header of DIF sequence 0 of the first channel (FSC 0, FSP 1), followed by the blocks of a frame start.
-        return (Read_Id(Buffer_Data + offset) & 0xE0FCFF) == 0x000400 && Is_Frame_Start_At(offset);
-    };
+    const auto is_frame_start = [this](std::uint64_t offset) { return dvdif::Is_Frame_Start(Buffer_Data + offset); };
     if (!is_frame_start(Buffer_Cursor)) return true;
 
     // Frame_Check_Offset holds, in the held buffer, the search position while the frame end is looked for (the

@@ -104,7 +104,6 @@ private:
     static constexpr std::array<std::uint8_t, 5> Last_DBN_Initial = {0, 1, 2, 8, 134};
 
     // Blocks.
-    bool Is_Frame_Start_At(std::uint64_t offset) const;
     void Reset_Block_Order();
     void Wrong_Block_Order();
     void Parse_Header_Block();

@@ -7,7 +7,10 @@
 // one (Report_Frame).
 #include "parsers/dv/File_DvDif_Analysis.h"
 
+#include "parsers/dv/DvDif_Sync.h"
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace orbicle {
@@ -15,8 +18,43 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint64_t No_Offset = ~std::uint64_t(0);
-constexpr std::uint64_t Block_Size = 80;
-constexpr std::uint64_t Sequence_Size = 150 * Block_Size; // one DIF sequence
+using dvdif::Block_Size;
+constexpr std::uint64_t Sequence_Blocks = 150;
+// Channels of a frame: one at 25 Mbit/s, two at 50, four at 100 (SMPTE 314M, 370M).
+constexpr std::uint8_t DvDif_Max_Frame_Channels = 4;
+// Bytes of a new buffer joined behind the carry: room for a run of misfits begun in the carry to end, and for a
+// frame start test after it.
+constexpr std::uint64_t Join_Bytes = 4096;
+
+// Section type and block number of each block of a DIF sequence: header, subcode 0-1, VAUX 0-2, then nine times an
+// audio block n followed by video blocks 15n to 15n + 14 (IEC 61834-2). As the first four bytes of a block read
+// little-endian: SCT in bits 5-7, DBN in bits 16-23 (the DIF sequence number, bits 12-15, is added per sequence).
+struct Sequence_Grid {
+    std::uint32_t Ids[Sequence_Blocks];
+};
+constexpr std::uint32_t Grid_Id(std::uint32_t sct, std::uint32_t dbn) {
+    return sct << 5 | dbn << 16;
+}
+constexpr Sequence_Grid Make_Sequence_Grid() {
+    Sequence_Grid grid{};
+    grid.Ids[0] = Grid_Id(0, 0);
+    for (std::uint32_t k = 0; k < 2; ++k)
+        grid.Ids[1 + k] = Grid_Id(1, k);
+    for (std::uint32_t k = 0; k < 3; ++k)
+        grid.Ids[3 + k] = Grid_Id(2, k);
+    for (std::uint32_t a = 0; a < 9; ++a) {
+        grid.Ids[6 + 16 * a] = Grid_Id(3, a);
+        for (std::uint32_t v = 0; v < 15; ++v)
+            grid.Ids[7 + 16 * a + v] = Grid_Id(4, 15 * a + v);
+    }
+    return grid;
+}
+constexpr Sequence_Grid Grid = Make_Sequence_Grid();
+
+inline std::uint32_t Little_Endian(std::uint32_t word) {
+    if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(word);
+    return word;
+}
 
 // A BCD field with a tens part of tens_bits bits; an all-ones byte decodes to 45, 85 or 165 (no value).
 inline std::uint8_t Bcd(std::uint8_t byte, unsigned tens_bits) {
@@ -76,12 +114,32 @@ void DvDif_Analysis::Clear_Vote_Tally(DvDif_Track_Tally& tally) {
     tally.Seen_Tracks.clear();
 }
 
+// The part of the bytes a scan step works on: a held buffer, or the carry joined to the first bytes of the next.
+struct DvDif_Analysis::Scan_Region {
+    const std::uint8_t* Data = nullptr;
+    std::uint64_t Size = 0;
+    std::uint64_t Stream_Base = 0; // stream position of Data[0]
+    std::uint64_t Joined = 0;      // Data[0, Joined) is the carry, whose file offsets start at Carry_File
+    std::uint64_t Carry_File = 0;
+    std::uint64_t Buffer_File = 0; // file offset of Data[Joined]
+    // Steps that start before Stop are taken; the region is left at a block boundary past Stop once no run of
+    // misfits is under way (Data holds enough bytes beyond Stop for that). Stop == Size: the region ends what the
+    // scan has, and what cannot be decided yet is carried.
+    std::uint64_t Stop = 0;
+    DvDif_Scan_Buffer* Buffer = nullptr; // the held buffer, when Data is its bytes
+
+    bool Ends_Data() const { return Stop == Size; }
+    std::uint64_t File_Offset(std::uint64_t at) const {
+        return at < Joined ? Carry_File + at : Buffer_File + (at - Joined);
+    }
+};
+
 void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     DvDif_Analysis_State& S = State;
     if (!S.Analysis_Enabled) return;
 
-    // Synchronisation finds the first frame start. Once the parser is accepted every block is scanned: the
-    // block-order check must not make the scan skip blocks while the analysis counts them.
+    // Synchronisation finds the first frame start. Once the parser is accepted the scan keeps its own alignment on
+    // the DIF structure: the block-order check must not make it skip blocks while it counts them.
     if (!Host.Is_Accepted() && !Host.Synchronize(buffer.Offset)) {
         Host.Mark_Element_Waiting();
         return;
@@ -90,86 +148,366 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     const std::uint8_t* const data = buffer.Data;
     const std::uint64_t size = buffer.Data ? buffer.Size : 0;
     std::uint64_t offset = std::min(buffer.Offset, size);
-    std::uint64_t position = buffer.File_Offset + offset; // file offset of the block
-    // Block position in the frame; unsigned arithmetic as for every position relative to the frame start.
-    std::uint64_t block_index = (position - static_cast<std::uint64_t>(S.Frame_Start_Offset)) / Block_Size;
-    const std::uint64_t demux_end = buffer.Demux_Frame_End;
+    std::uint64_t stream = buffer.Stream_Bytes_Before + offset;
 
-    while (size - offset >= Block_Size) {
-        if (demux_end != No_Offset && buffer.Stream_Bytes_Before + offset >= demux_end) {
-            buffer.Offset = offset;
+    // Bytes taken already (held back for the element loop) are not taken twice; bytes that do not follow the ones
+    // taken (a jump) are searched for the next frame start.
+    if (S.Scan_End != No_Offset && stream < S.Scan_End) {
+        const std::uint64_t taken = std::min(S.Scan_End - stream, size - offset);
+        offset += taken;
+        stream += taken;
+    }
+    if (S.Scan_End != No_Offset && stream > S.Scan_End) Handle_Jump();
+    if (offset == size && S.Scan_End != No_Offset) { // nothing new
+        buffer.Offset = Host.Is_Accepted() ? size : 0;
+        return;
+    }
+
+    // With whole frames, every buffer after the first frame start is one frame.
+    if (S.Frame_Always_Complete && S.Frame_Start_Offset != -1 && offset < size) {
+        S.Frame_Open = true;
+        S.Aligned = true;
+        S.Frame_Start_Position = stream;
+        S.Frame_Start_Offset = static_cast<std::int64_t>(buffer.File_Offset + offset);
+        S.Frame_Channels = 1;
+        S.Misfit_Run = 0;
+        S.Last_Fit_End = stream;
+    }
+
+    Stopped_For_Demux = false;
+    bool carried = false;
+    if (!S.Carry.empty() && offset < size) {
+        const std::uint64_t joined = S.Carry.size();
+        const std::uint64_t extra = std::min<std::uint64_t>(size - offset, Join_Bytes);
+        Joined.assign(S.Carry.begin(), S.Carry.end());
+        Joined.insert(Joined.end(), data + offset, data + offset + extra);
+        S.Carry.clear();
+        Scan_Region region;
+        region.Data = Joined.data();
+        region.Size = Joined.size();
+        region.Stream_Base = stream - joined;
+        region.Joined = joined;
+        region.Carry_File = S.Carry_File_Offset;
+        region.Buffer_File = buffer.File_Offset + offset;
+        region.Stop = extra == size - offset ? region.Size : joined;
+        const std::uint64_t stopped = Scan_Bytes(region, S.Carry_Skip);
+        if (region.Ends_Data()) {
+            Keep_Carry(region, stopped);
+            carried = true;
+        } else {
+            offset += std::max(stopped, joined) - joined;
+        }
+    }
+    if (!carried && offset <= size) {
+        Scan_Region region;
+        region.Data = data;
+        region.Size = size;
+        region.Stream_Base = buffer.Stream_Bytes_Before;
+        region.Buffer_File = buffer.File_Offset;
+        region.Stop = size;
+        region.Buffer = &buffer;
+        const std::uint64_t stopped = Scan_Bytes(region, offset);
+        if (Stopped_For_Demux) {
+            buffer.Offset = stopped;
+            S.Scan_End = buffer.Stream_Bytes_Before + stopped;
             Host.Mark_Element_Waiting();
             return;
         }
-        const std::uint8_t* const block = data + offset;
-        switch (block[0] >> 5) {
-        case 4: { // video
-            ++S.Current_Arb.Histogram[block[0] & 0x0F];
-            const unsigned sta = block[3] >> 4;
-            if (sta && Dif.Video_STYPE != 255) {
-                S.STA_Histogram_Exists = true;
-                ++S.STA_Histogram[sta];
-                ++S.STA_By_Sequence[(block[1] & 0xF0) | sta];
-            }
-            if (block_index < DvDif_Block_Status_Size) S.Block_Status[block_index] = sta ? 2 : 1;
-            break;
-        }
-        case 3: // audio
-            Scan_Audio(block, block_index);
-            break;
-        case 0: // header
-            Scan_Header(block, position);
-            block_index = (position - static_cast<std::uint64_t>(S.Frame_Start_Offset)) / Block_Size;
-            break;
-        case 1: // subcode
-            Scan_Subcode(block, position);
-            block_index = (position - static_cast<std::uint64_t>(S.Frame_Start_Offset)) / Block_Size;
-            break;
-        case 2: // VAUX
-            Scan_Vaux(block);
-            break;
-        default: // reserved section types
-            break;
-        }
-        if ((block[0] | block[1] | block[2]) == 0) ++S.Null_Block_Count;
-        if (block[1] & 0x08)
-            ++S.Channel1_Block_Count;
-        else
-            ++S.Channel0_Block_Count;
-        offset += Block_Size;
-        position += Block_Size;
-        ++block_index;
+        Keep_Carry(region, stopped);
     }
+    S.Scan_End = buffer.Stream_Bytes_Before + size;
 
     // Before acceptance the element loop parses the same bytes afterwards (it detects and describes the stream).
-    buffer.Offset = Host.Is_Accepted() ? offset : 0;
+    buffer.Offset = Host.Is_Accepted() ? size : 0;
     if (buffer.File_Size != No_Offset && buffer.File_Size != 0)
         Host.Set_Progress(static_cast<float>(buffer.File_Offset) / static_cast<float>(buffer.File_Size));
-    if (S.Frame_Always_Complete && S.Frame_Start_Offset != -1) Report_Frame(); // the buffer was one frame
+    if (S.Frame_Always_Complete) { // the buffer was one frame
+        if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
+        S.Pending_Null_Blocks = 0;
+        if (S.Frame_Open) Report_Frame();
+        S.Frame_Open = false;
+        S.Aligned = false;
+        S.Carry.clear();
+        S.Carry_Skip = 0;
+        S.Misfit_Run = 0;
+        S.Search_From = S.Scan_End;
+    }
     Dif.Previous_SCT = 4; // so that the block-order check accepts a header block next
 }
 
-void DvDif_Analysis::Scan_Header(const std::uint8_t* block, std::uint64_t position) {
+void DvDif_Analysis::Handle_Jump() {
     DvDif_Analysis_State& S = State;
-    if ((block[0] | block[1] | block[2]) == 0) return; // null block, not a header
-    if ((block[1] >> 4) != 0 || block[2] != 0) return; // only DIF sequence 0, DBN 0
-    if (block[1] & 0x08) {                             // second channel
-        if (S.Channel0_Block_Count == 0 && S.Channel1_Block_Count == 0) Dif.Two_Channels_Seen = true;
+    S.Carry.clear();
+    S.Carry_Skip = 0;
+    S.Pending_Null_Blocks = 0;
+    S.Scan_End = No_Offset;
+    S.Aligned = false;
+    S.Misfit_Run = 0;
+    S.Search_From = 0;
+}
+
+void DvDif_Analysis::Keep_Carry(const Scan_Region& region, std::uint64_t resume) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t from = std::min(Keep_From, resume);
+    if (from >= region.Size) {
+        S.Carry.clear();
+        S.Carry_Skip = 0;
         return;
     }
-    if (!(block[1] & 0x04)) {
-        Dif.FSP_Zero_Seen = true;
-        return;
-    }
-    // Channel 0, FSP 1: a frame starts.
-    if (S.Frame_Start_Offset != -1 && !S.Frame_Always_Complete) Report_Frame();
-    S.Frame_Start_Offset = static_cast<std::int64_t>(position);
+    S.Carry.assign(region.Data + from, region.Data + region.Size);
+    S.Carry_File_Offset = region.File_Offset(from);
+    S.Carry_Skip = std::min<std::uint64_t>(resume, region.Size) - from;
+}
+
+// Where the next frame start may lie, when the alignment is lost at the block at position or is still in doubt
+// there: inside the last block that fitted (bytes lost or added inside it leave its ID intact), or, when blocks
+// that look null came since, a few blocks before the first misfit (misaligned data reads payload bytes as IDs,
+// and zero payload looks null; the next frame's first blocks do not).
+std::uint64_t DvDif_Analysis::Search_Start(std::uint64_t position) const {
+    const DvDif_Analysis_State& S = State;
+    const std::uint64_t first_doubt = S.Misfit_Run ? S.Run_Start : position;
+    const std::uint64_t lookback = DvDif_Search_Lookback_Blocks * Block_Size;
+    return std::max(S.Last_Fit_End - (Block_Size - 1), first_doubt > lookback ? first_doubt - lookback : 0);
+}
+
+void DvDif_Analysis::Lose_Alignment(std::uint64_t position) {
+    DvDif_Analysis_State& S = State;
+    S.Search_From = Search_Start(position);
+    S.Aligned = false;
+    S.Misfit_Run = 0;
+    S.Pending_Null_Blocks = 0; // they were not the frame's
+}
+
+void DvDif_Analysis::Count_Pending_Null_Blocks() {
+    DvDif_Analysis_State& S = State;
+    S.Null_Block_Count += S.Pending_Null_Blocks;
+    S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + S.Pending_Null_Blocks);
+    S.Pending_Null_Blocks = 0;
+}
+
+// A frame starts at region offset at (a frame header followed by the first blocks of its DIF sequence 0): the
+// open frame is closed, and the header's system and track application ID are taken.
+void DvDif_Analysis::Start_Frame(const Scan_Region& region, std::uint64_t at) {
+    DvDif_Analysis_State& S = State;
+    // Null blocks before a frame start found at its place in the grid were the open frame's.
+    if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
+    S.Pending_Null_Blocks = 0;
+    if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
+    const std::uint8_t* const block = region.Data + at;
+    S.Frame_Open = true;
+    S.Aligned = true;
+    S.Frame_Start_Position = region.Stream_Base + at;
+    S.Frame_Start_Offset = static_cast<std::int64_t>(region.File_Offset(at));
+    S.Frame_Channels = 1;
+    S.Misfit_Run = 0;
+    S.Last_Fit_End = S.Frame_Start_Position + Block_Size;
     Dif.APT = block[4] & 0x07;
     Dif.DSF = (block[3] & 0x80) != 0;
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+    S.Frame_Sequences = Dif.DSF ? 12 : 10;
+    ++S.Channel0_Block_Count; // the header is a block of the frame's first channel
 }
 
-void DvDif_Analysis::Scan_Subcode(const std::uint8_t* block, std::uint64_t position) {
+// Searches the region from at (or from where the search stood) for the next frame start. Found: the frame is
+// started and the offset after its header block is answered. Not found: the offset from which the search goes on
+// when more bytes are there.
+std::uint64_t DvDif_Analysis::Search_Frame_Start(const Scan_Region& region, std::uint64_t at) {
+    DvDif_Analysis_State& S = State;
+    std::uint64_t from = at;
+    if (S.Search_From > region.Stream_Base) from = std::max(from, S.Search_From - region.Stream_Base);
+    if (from > region.Size || region.Size - from < dvdif::Sequence_Start_Bytes) {
+        Keep_From = std::min(from, region.Size);
+        return Keep_From;
+    }
+    const std::uint64_t last = region.Size - dvdif::Sequence_Start_Bytes;
+    const std::uint64_t found = dvdif::Find_Sequence_Start(region.Data, from, last, true);
+    if (found == dvdif::No_Position) {
+        S.Search_From = region.Stream_Base + last + 1;
+        Keep_From = last + 1;
+        return last + 1;
+    }
+    Start_Frame(region, found);
+    return found + Block_Size;
+}
+
+// Scans the region from offset at. While aligned, each block is taken at its place in the open frame: the place
+// in the DIF sequence gives its section type and block number, the sequence its DIF sequence number. Blocks that
+// fit are counted; a null block counts as such; blocks that do not fit are left out, and a run of them (or a
+// frame that holds all its blocks and is not followed by a frame start) ends the alignment: the frame ends at the
+// last block that fitted and the next frame start is searched from there. Answers where the scan stopped: past
+// Stop for a region that does not end the data, else the offset from which the rest must be carried.
+std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_t at) {
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t* const data = region.Data;
+    const std::uint64_t size = region.Size;
+    const std::uint64_t base = region.Stream_Base;
+    // Steps that must not be taken once reached: the hand-over of a region that does not end the data (once the
+    // last block taken lies past Stop too, since a search may start inside it), and a pending demux frame end.
+    const std::uint64_t hand_over = region.Ends_Data() ? No_Offset : region.Stop + Block_Size;
+    std::uint64_t demux_at = No_Offset;
+    if (region.Buffer && region.Buffer->Demux_Frame_End != No_Offset)
+        demux_at = region.Buffer->Demux_Frame_End > region.Stream_Base
+                       ? region.Buffer->Demux_Frame_End - region.Stream_Base
+                       : 0;
+    Keep_From = No_Offset;
+    for (;;) {
+        if (!S.Aligned) {
+            at = Search_Frame_Start(region, at);
+            if (!S.Aligned) return at;
+        }
+
+        std::uint64_t block_index = (region.Stream_Base + at - S.Frame_Start_Position) / Block_Size;
+        unsigned sequences = S.Frame_Sequences;
+        unsigned place = static_cast<unsigned>(block_index % Sequence_Blocks);
+        unsigned sequence = static_cast<unsigned>(block_index / Sequence_Blocks % sequences);
+        std::uint32_t sequence_id = sequence << 12; // the DIF sequence number as it stands in the ID
+        std::uint64_t channel = block_index / Sequence_Blocks / sequences;
+        std::uint64_t check_at = std::min(hand_over, demux_at);
+        // The run bookkeeping stays in registers while blocks fit; Keep_Run writes it back before it is read.
+        std::uint32_t misfits = S.Misfit_Run;
+        std::uint32_t pending_nulls = S.Pending_Null_Blocks;
+        std::uint64_t fit_end = S.Last_Fit_End - base; // after the last block that fitted, in the region
+        const auto keep_run = [&] {
+            S.Misfit_Run = misfits;
+            S.Pending_Null_Blocks = pending_nulls;
+            S.Last_Fit_End = base + fit_end;
+        };
+
+        const std::uint64_t blocks_end = size >= Block_Size ? size - (Block_Size - 1) : 0; // whole blocks start before
+        while (at < blocks_end) {
+            if (at >= check_at) {
+                if (at >= demux_at) {
+                    keep_run();
+                    Stopped_For_Demux = true;
+                    return at;
+                }
+                if (misfits == 0) {
+                    keep_run();
+                    return at;
+                }
+                check_at = at + Block_Size; // after the run
+            }
+            const std::uint8_t* const block = data + at;
+            // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
+            // bits 16-23.
+            std::uint32_t word;
+            std::memcpy(&word, block, sizeof word);
+            word = Little_Endian(word);
+
+            if (place == 0) {
+                if (dvdif::Is_Frame_Header(block)) {
+                    if (size - at < dvdif::Sequence_Start_Bytes) break; // its eight blocks are not all there yet
+                    if (dvdif::Is_Sequence_Start(block)) {
+                        keep_run();
+                        Start_Frame(region, at);
+                        misfits = S.Misfit_Run;
+                        pending_nulls = S.Pending_Null_Blocks;
+                        fit_end = S.Last_Fit_End - base;
+                        at += Block_Size;
+                        block_index = 1;
+                        sequences = S.Frame_Sequences;
+                        place = 1;
+                        sequence = 0;
+                        sequence_id = 0;
+                        channel = 0;
+                        continue;
+                    }
+                }
+                if (sequence == 0 && channel == S.Frame_Channels) {
+                    // Every block of the frame's channels is there: only the header of a further channel (50 and
+                    // 100 Mbit/s: FSC 1, or FSP 0) goes on with the frame.
+                    const bool further_channel = (word & 0x00FFF0E0) == 0 && (word & 0x0C00) != 0x0400 &&
+                                                 (word & 0xFFFF) != 0 && S.Frame_Channels < DvDif_Max_Frame_Channels;
+                    if (!further_channel) {
+                        keep_run();
+                        Lose_Alignment(region.Stream_Base + at);
+                        break;
+                    }
+                    ++S.Frame_Channels;
+                }
+            }
+
+            if ((word & 0x00FFF0E0) == (Grid.Ids[place] | sequence_id)) {
+                if (misfits | pending_nulls) {
+                    S.Null_Block_Count += pending_nulls;
+                    S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
+                    pending_nulls = 0;
+                    misfits = 0;
+                }
+                fit_end = at + Block_Size;
+                switch ((word >> 5) & 7) {
+                case 4: { // video
+                    ++S.Current_Arb.Histogram[word & 0x0F];
+                    const unsigned sta = block[3] >> 4;
+                    if (sta && Dif.Video_STYPE != 255) {
+                        S.STA_Histogram_Exists = true;
+                        ++S.STA_Histogram[sta];
+                        ++S.STA_By_Sequence[(block[1] & 0xF0) | sta];
+                    }
+                    if (block_index < DvDif_Block_Status_Size) S.Block_Status[block_index] = sta ? 2 : 1;
+                    break;
+                }
+                case 3: // audio
+                    Scan_Audio(block, block_index);
+                    break;
+                case 0: // header of a DIF sequence
+                    Scan_Channel_Header(block);
+                    break;
+                case 1: // subcode
+                    Scan_Subcode(block, block_index);
+                    break;
+                default: // VAUX
+                    Scan_Vaux(block);
+                    break;
+                }
+                if (word & 0x0800)
+                    ++S.Channel1_Block_Count;
+                else
+                    ++S.Channel0_Block_Count;
+            } else if ((word & 0x00FFFFFF) == 0) {
+                // A null block is counted once a block that fits confirms that the frame's blocks go on.
+                ++pending_nulls;
+            } else {
+                if (misfits == 0) S.Run_Start = region.Stream_Base + at;
+                if (++misfits >= DvDif_Misfit_Run_Limit) {
+                    keep_run();
+                    Lose_Alignment(region.Stream_Base + at);
+                    break;
+                }
+            }
+
+            at += Block_Size;
+            ++block_index;
+            if (++place == Sequence_Blocks) {
+                place = 0;
+                if (++sequence == sequences) {
+                    sequence = 0;
+                    ++channel;
+                }
+                sequence_id = sequence << 12;
+            }
+        }
+
+        if (S.Aligned) {
+            // The end of the bytes. While blocks are in doubt, the bytes where a search would begin are kept too.
+            keep_run();
+            Keep_From = at;
+            if (misfits || pending_nulls) {
+                const std::uint64_t search = Search_Start(region.Stream_Base + at) - 1;
+                Keep_From = search > region.Stream_Base ? std::min(at, search - region.Stream_Base) : 0;
+            }
+            return at;
+        }
+        at = S.Search_From > region.Stream_Base ? S.Search_From - region.Stream_Base : 0;
+    }
+}
+
+void DvDif_Analysis::Scan_Channel_Header(const std::uint8_t* block) {
+    // The header of DIF sequence 0 of a channel that is not the first: FSP 0 marks the 100 Mbit/s family.
+    if ((block[1] >> 4) == 0 && !(block[1] & 0x04)) Dif.FSP_Zero_Seen = true;
+}
+
+void DvDif_Analysis::Scan_Subcode(const std::uint8_t* block, std::uint64_t block_index) {
     DvDif_Analysis_State& S = State;
     Dif.FSC = (block[1] & 0x08) != 0;
     Dif.FSP = (block[1] & 0x04) != 0;
@@ -182,20 +520,15 @@ void DvDif_Analysis::Scan_Subcode(const std::uint8_t* block, std::uint64_t posit
             bytes[k] = static_cast<std::uint32_t>((block[3 + 8 * k] & 0x0F) << 4 | block[4 + 8 * k] >> 4);
         const std::uint32_t value[2] = {bytes[2] << 15 | bytes[1] << 7 | bytes[0] >> 1,
                                         bytes[5] << 15 | bytes[4] << 7 | bytes[3] >> 1};
-        auto sequence_index = [&] {
-            return static_cast<std::int64_t>((position - static_cast<std::uint64_t>(S.Frame_Start_Offset)) /
-                                             Sequence_Size);
-        };
+        const auto index = static_cast<std::int64_t>(block_index / Sequence_Blocks); // DIF sequence in the frame
         if (value[0] != 0x7FFFFF && value[1] == value[0]) {
             if (value[0] < ((S.Track_Word >> 1) & 0x7FFFFF)) {
-                const auto first = static_cast<std::uint32_t>(value[0] - sequence_index()) & 0x7FFFFF;
+                const auto first = static_cast<std::uint32_t>(value[0] - index) & 0x7FFFFF;
                 S.Track_Word = (S.Track_Word & ~(0x7FFFFFu << 1)) | first << 1 | 1u << 25;
             }
             S.Track_Word |= 1u << 24;
             if (bytes[0] & 1) S.Track_Word |= 1;
         }
-        if (S.Frame_Start_Offset == -1) S.Frame_Start_Offset = 0;
-        const std::int64_t index = sequence_index();
         for (int copy = 0; copy < 2; ++copy) {
             const std::uint32_t* abst = bytes + 3 * copy;
             const int not_ff = (abst[0] != 0xFF) + (abst[1] != 0xFF) + (abst[2] != 0xFF);

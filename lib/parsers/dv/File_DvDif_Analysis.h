@@ -116,6 +116,14 @@ inline constexpr std::size_t DvDif_Block_Status_Size = 7200;
 inline constexpr std::size_t DvDif_Track_Tally_Limit = 1024;
 // Speed bytes kept per frame: an extra-data item holds at most 255 of them.
 inline constexpr std::size_t DvDif_Speed_Bytes_Limit = 255;
+// Blocks in a row that do not fit their place in the DIF structure before the scan takes the data as out of step
+// (bytes lost or added in the transfer) and looks for the next frame start. One damaged ID or a short damaged
+// stretch in place stays inside its frame; misaligned data misfits almost every block (a random block fits its
+// place one time in 32768), so the run is reached within a few blocks.
+inline constexpr std::uint32_t DvDif_Misfit_Run_Limit = 16;
+// Blocks before the first misfit of a run in which the next frame start is looked for when the run ends the
+// alignment (misaligned reads of a frame's first blocks misfit at once).
+inline constexpr std::uint64_t DvDif_Search_Lookback_Blocks = 8;
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
@@ -125,6 +133,24 @@ struct DvDif_Analysis_State {
     std::uint64_t Analysis_Frame_Number = 0;
     std::uint64_t Frame_Count_525_60 = 0;
     std::uint64_t Frame_Count_625_50 = 0;
+
+    // ---- Alignment on the DIF structure (stream positions: bytes handed to the parser before, not file offsets) --
+    bool Frame_Open = false; // a frame is in progress; the next frame start or the end of the stream closes it
+    bool Aligned = false;    // the blocks of the open frame are read at their places; else a frame start is searched
+    std::uint64_t Frame_Start_Position = 0;     // of the open frame's header block
+    std::uint8_t Frame_Sequences = 12;          // DIF sequences per channel of the open frame (its header's DSF)
+    std::uint8_t Frame_Channels = 1;            // channels the open frame holds so far (1 to 4)
+    std::uint32_t Misfit_Run = 0;               // blocks that did not fit their place since the last that did
+    std::uint64_t Run_Start = 0;                // the first of them
+    std::uint32_t Pending_Null_Blocks = 0;      // null blocks since the last block that fitted, not counted yet
+    std::uint64_t Last_Fit_End = 0;             // after the last block of the open frame that fitted
+    std::uint64_t Search_From = 0;              // where the search for the next frame start goes on
+    std::uint64_t Scan_End = ~std::uint64_t(0); // after the last byte the scan took; all ones: none yet
+    // The last bytes taken, that must be looked at again with what follows them (a frame start whose eight blocks
+    // are not all there yet, a run of misfits, the tail of a search); never more than a few KiB.
+    std::vector<std::uint8_t> Carry;
+    std::uint64_t Carry_File_Offset = 0;
+    std::uint64_t Carry_Skip = 0; // carried bytes that were taken already (kept only for a search)
 
     // ---- Per-frame counters and flags ----
     std::uint16_t Channel0_Block_Count = 0;
@@ -267,12 +293,15 @@ public:
     void Start_Input(bool analysis_option, bool frame_always_complete);
     // The per-buffer scan, run before the element loop. Before acceptance it runs the synchronisation step first
     // and leaves the buffer offset at 0 so that the element loop reads the same bytes; once the parser is
-    // accepted it scans every whole block from the buffer offset and leaves the offset at the last whole block.
+    // accepted it takes the whole buffer (what it must look at again with the next bytes, it keeps itself).
     void Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer);
     // Closes the current frame: row, counters, ranges, the three event records; resets the per-frame state.
     void Report_Frame();
     // End of the stream: closes the frame in progress and fills the "Errors_Stats" fields.
     void Summarize_Errors();
+    // The input jumped (a seek): the bytes that follow do not continue the ones scanned; the scan looks for the next
+    // frame start.
+    void Handle_Jump();
     static void Clear_Vote_Tally(DvDif_Track_Tally& tally);
 
     bool Is_Enabled() const { return State.Analysis_Enabled; }
@@ -280,9 +309,19 @@ public:
     DvDif_Analysis_State State;
 
 private:
-    // Block scanners; position: the block's file offset.
-    void Scan_Header(const std::uint8_t* block, std::uint64_t position);
-    void Scan_Subcode(const std::uint8_t* block, std::uint64_t position);
+    struct Scan_Region;
+    // Scans region bytes from at; answers where it stopped (see the definition).
+    std::uint64_t Scan_Bytes(const Scan_Region& region, std::uint64_t at);
+    std::uint64_t Search_Frame_Start(const Scan_Region& region, std::uint64_t at);
+    void Start_Frame(const Scan_Region& region, std::uint64_t at);
+    std::uint64_t Search_Start(std::uint64_t position) const;
+    void Lose_Alignment(std::uint64_t position);
+    void Count_Pending_Null_Blocks();
+    void Keep_Carry(const Scan_Region& region, std::uint64_t resume);
+
+    // Block scanners; block_index: the block's position in the frame (byte distance from its start / 80).
+    void Scan_Channel_Header(const std::uint8_t* block);
+    void Scan_Subcode(const std::uint8_t* block, std::uint64_t block_index);
     void Scan_Vaux(const std::uint8_t* block);
     void Scan_Audio(const std::uint8_t* block, std::uint64_t block_index);
     void Apply_Recorded_Date(std::uint8_t day, std::uint8_t month, std::uint8_t year);
@@ -312,6 +351,9 @@ private:
     std::vector<std::uint8_t> Extra_Data;
     std::vector<DvDif_Track_Candidate> Sorted_Candidates;
     std::array<std::uint64_t, 16> Audio_Table{};
+    std::vector<std::uint8_t> Joined; // the carry followed by the first bytes of a new buffer
+    bool Stopped_For_Demux = false;   // the last scan stopped at a pending demux frame end
+    std::uint64_t Keep_From = 0;      // where the bytes the last scan step must see again begin
 };
 
 } // namespace orbicle

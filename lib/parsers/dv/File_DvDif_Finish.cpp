@@ -284,6 +284,10 @@ void File_DvDif::Conclude_Streams() {
     if (Per_File_Config && Per_File_Config->Get_File_DvDif_Analysis() && !whole_frames) {
         Status_Word |= Status_Finished;
         Analysis.Summarize_Errors();
+        // The element loop stops counting frames once the stream is described, while the analysis has seen every
+        // frame: its count is the stream's (the completion takes it as the frame count of a file without audio).
+        if (Analysis.State.Analysis_Frame_Number && !Is_Sub_Parser)
+            Frame_Count = Frame_Number = Analysis.State.Analysis_Frame_Number;
     }
 }
 

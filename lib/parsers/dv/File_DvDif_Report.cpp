@@ -814,7 +814,7 @@ void DvDif_Analysis::End_Frame() {
         }
     }
 
-    // The arbitrary bits expected next: a sequence counting 0 to 11.
+    // The arbitrary bits expected next: a sequence counting 0 to 11, then 0 again.
     DvDif_Arb_Tally& reference = S.Reference_Arb;
     bool advance = true;
     if (!reference.Known) {
@@ -824,7 +824,7 @@ void DvDif_Analysis::End_Frame() {
             advance = false;
     }
     if (advance && reference.Known && S.Current_Arb.Value != 15)
-        reference.Value = reference.Value >= 11 ? 0 : static_cast<std::uint8_t>(reference.Value + 1);
+        reference.Value = reference.Value == 11 ? 0 : static_cast<std::uint8_t>(reference.Value + 1);
 
     Dif.Two_Channels_In_Stream = Dif.Two_Channels_In_Stream || Dif.Two_Channels_Seen;
     Dif.FSP_Zero_In_Stream = Dif.FSP_Zero_In_Stream || Dif.FSP_Zero_Seen;

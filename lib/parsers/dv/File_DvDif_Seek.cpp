@@ -115,6 +115,7 @@ void File_DvDif::Handle_Discontinuity() {
     Reset_Block_Order();
     In_Sync = false;
     Scanned_Until = No_Value;
+    Analysis.Handle_Jump();
     Frame_Check_Offset = 0;
     if (Is_Sub_Parser) return;
 

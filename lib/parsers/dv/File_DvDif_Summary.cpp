@@ -46,7 +46,14 @@ void DvDif_Analysis::Summarize_Errors() {
         S.Analysis_Enabled = true;
     }
 
+    // Null blocks at the very end of an aligned frame are its own.
+    if (S.Aligned && S.Misfit_Run == 0) {
+        S.Null_Block_Count += S.Pending_Null_Blocks;
+        S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + S.Pending_Null_Blocks);
+    }
+    S.Pending_Null_Blocks = 0;
     Report_Frame(); // the frame in progress, at level 3 (the parser is finished)
+    S.Frame_Open = false;
     const std::uint64_t frames = S.Analysis_Frame_Number;
 
     vosk::WideString short_text;
