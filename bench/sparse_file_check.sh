@@ -3,7 +3,8 @@
 # without a crash, in bounded memory, and its report must name the file with no frame. Prints the report, the exit
 # code, the wall time and the maximum resident set size. The file is made in a temporary folder and removed. With a
 # third argument, the file begins with the bytes of that file (a few DV frames) and the zeros follow: the whole
-# size is then read as DV, and the zeros show as null blocks of the last frame.
+# size is then read, and the zeros after the last whole frame belong to no frame (its frames are reported, exit
+# code 0). Without it the file holds no DV: it is reported without frames, told on the error output, exit code 1.
 #
 #   bench/sparse_file_check.sh [trelvox program, default build/cli/trelvox] [size for truncate, default 4G] [head]
 set -euo pipefail

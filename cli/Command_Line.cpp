@@ -249,22 +249,43 @@ std::string Compose_Details_Help() {
            "problems.\n";
 }
 
-std::string Compose_Console_Text(const std::string& report) {
-    vosk::WideString text = Decode_Utf8_Lenient(report);
+std::string Convert_For_Console(std::string_view piece) {
+    vosk::WideString text = Decode_Utf8_Lenient(piece);
     text.Replace_Text(u"\r\n", u"\n", 0, vosk::WideString::Option_All);
-    std::string local = text.Encode_Local();
+    return text.Encode_Local();
+}
+
+std::string Compose_Console_Text(const std::string& report) {
+    std::string local = Convert_For_Console(report);
     local.push_back('\n');
     return local;
 }
 
-bool Write_Log_File(const vosk::WideString& name, const std::string& report) {
-    std::FILE* file = std::fopen(name.Encode_Local().c_str(), "wb");
-    if (!file) return false;
-    const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
-    return std::fclose(file) == 0 && written;
+bool Log_File::Open(const vosk::WideString& name) {
+    Close();
+    Failed = false;
+    File = std::fopen(name.Encode_Local().c_str(), "wb");
+    return File != nullptr;
 }
 
-int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console) {
+void Log_File::Write(std::string_view bytes) {
+    if (!File || Failed) return;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), File) != bytes.size()) Failed = true;
+}
+
+bool Log_File::Close() {
+    if (!File) return !Failed;
+    const bool closed = std::fclose(File) == 0;
+    File = nullptr;
+    return closed && !Failed;
+}
+
+std::string Compose_No_Dv_Line(const vosk::WideString& name) {
+    return name.Encode_Local() + ": no DV stream found\n";
+}
+
+int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
+                const Console_Writer& error_output) {
     Frontend_Core core;
     Command_Line_State state;
     for (const vosk::WideString& argument : arguments) {
@@ -282,9 +303,22 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     for (const vosk::WideString& name : state.File_Names)
         opened += core.Open_Source(name);
 
-    console(Compose_Console_Text(core.Compose_Report()));
-    if (!state.Log_File_Name.empty()) Write_Log_File(state.Log_File_Name, core.Compose_Report());
-    return opened == 0 ? 1 : 0;
+    // The report is made once; each piece goes to the console and, unchanged, to the log file.
+    Log_File log;
+    if (!state.Log_File_Name.empty()) log.Open(state.Log_File_Name);
+    Report_Sink sink([&](std::string_view piece) {
+        console(Convert_For_Console(piece));
+        log.Write(piece);
+    });
+    core.Write_Report(sink);
+    sink.Finish();
+    console("\n");
+    log.Close();
+
+    const std::vector<vosk::WideString> without_dv = core.Sources_Without_Dv();
+    for (const vosk::WideString& name : without_dv)
+        error_output(Compose_No_Dv_Line(name));
+    return opened == 0 || !without_dv.empty() ? 1 : 0;
 }
 
 } // namespace trelvox

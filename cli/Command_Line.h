@@ -1,12 +1,14 @@
 // The trelvox command line: each argument becomes a report setting, a library option, an immediate help or
 // version answer, or a file name; then every file is opened, the report is written to the console and, on
-// request, to a log file, and the run ends with its exit code.
+// request, to a log file as it is made, a named source without DV is told on the error output, and the run ends
+// with its exit code.
 #pragma once
 
 #include "Frontend_Core.h"
 
 #include "WideString.h"
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -18,7 +20,7 @@ namespace trelvox {
 inline constexpr int Argument_Consumed = -2;
 inline constexpr int Argument_Is_File_Name = -1;
 
-// Writes bytes to the console (standard output).
+// Writes bytes to the console (standard output), or to the error output (standard error).
 using Console_Writer = std::function<void(std::string_view)>;
 
 // What the command line gathers beside the settings of the Frontend_Core.
@@ -46,13 +48,37 @@ std::string Compose_Verbosity_Help();
 std::string Compose_Summary_Help();
 std::string Compose_Details_Help();
 
-// The console form of a UTF-8 report: "\r\n" as "\n", in the locale's character set (a character it cannot hold
-// becomes "?"), followed by one line end.
+// The console form of a piece of a UTF-8 report (whole lines, as Report_Sink hands them on): "\r\n" as "\n", in
+// the locale's character set (a character it cannot hold becomes "?").
+std::string Convert_For_Console(std::string_view piece);
+// The console form of a whole report: its converted text followed by one line end.
 std::string Compose_Console_Text(const std::string& report);
-// Writes the report bytes unchanged to the file; false when it cannot be created or written.
-bool Write_Log_File(const vosk::WideString& name, const std::string& report);
 
-// The whole run over the arguments (the program's own name excluded). Answers the exit code.
-int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console);
+// The log file of a run: the report's bytes unchanged, written as they come.
+class Log_File {
+public:
+    Log_File() = default;
+    ~Log_File() { Close(); }
+    Log_File(const Log_File&) = delete;
+    Log_File& operator=(const Log_File&) = delete;
+
+    // Creates the file, or empties it; false when it cannot be created, and nothing is written then.
+    bool Open(const vosk::WideString& name);
+    void Write(std::string_view bytes);
+    // False when a write or the close failed.
+    bool Close();
+
+private:
+    std::FILE* File = nullptr;
+    bool Failed = false;
+};
+
+// The line of the error output that tells a named source without DV.
+std::string Compose_No_Dv_Line(const vosk::WideString& name);
+
+// The whole run over the arguments (the program's own name excluded). Answers the exit code: 1 when no source
+// could be opened or a named source holds no DV, otherwise 0 (or the code of an immediate answer).
+int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
+                const Console_Writer& error_output);
 
 } // namespace trelvox

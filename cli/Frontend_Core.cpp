@@ -3,6 +3,8 @@
 
 #include "config/Event_Records.h"
 
+#include "Os_Directory.h"
+
 #include <cstring>
 
 namespace trelvox {
@@ -19,6 +21,10 @@ public:
     vosk::WideString Get_Field(std::uint64_t file_position, StreamKind kind, const vosk::WideString& name) override {
         return List.Get_Field(file_position, kind, 0, name, orbicle::InfoColumn::Value, orbicle::InfoColumn::Name);
     }
+    // The list counts a source as opened by the same test.
+    bool Was_Opened(std::uint64_t file_position) override {
+        return List.Get_Stream_Count(file_position, StreamKind::General) != 0;
+    }
 
 private:
     orbicle::AnalysisList& List;
@@ -29,8 +35,6 @@ vosk::WideString Wide(const char* text) {
     result.Decode_Utf8(text);
     return result;
 }
-
-const std::vector<Kept_Frame_Event> No_Events;
 
 } // namespace
 
@@ -59,7 +63,9 @@ void Frontend_Core::Set_Field_Source(Field_Source* source) {
 }
 
 void Frontend_Core::Clear_Frame_Events() {
-    Frame_Events.clear();
+    Frame_Records.clear();
+    Frame_Records.shrink_to_fit();
+    Error_Texts.Clear();
     Current_Position.reset();
 }
 
@@ -74,14 +80,17 @@ std::uint64_t Frontend_Core::Open_Source(const vosk::WideString& name) {
     const std::uint64_t first = Analysis_List->Get_File_Count();
     Open_Floor = first;
     Current_Position.reset();
+    // The list expands a name into a folder's files by the same test.
+    const bool folder = vosk::Os_Directory::Test_Exists(name);
     const std::uint64_t opened = Analysis_List->Open(name, 0);
     Current_Position.reset();
-    Note_Source_Positions(name, first, Analysis_List->Get_File_Count());
+    Note_Source_Positions(name, first, Analysis_List->Get_File_Count(), folder);
     return opened;
 }
 
-void Frontend_Core::Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end) {
-    Noted_Sources.push_back({name, first, end < first ? first : end});
+void Frontend_Core::Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end,
+                                          bool folder) {
+    Noted_Sources.push_back({name, first, end < first ? first : end, folder});
 }
 
 void Frontend_Core::Receive_Library_Event(const unsigned char* record, std::uint64_t size, std::uint64_t user_handle) {
@@ -101,7 +110,7 @@ void Frontend_Core::Take_Event(const unsigned char* record, std::uint64_t size) 
         std::uint64_t position = count ? count - 1 : 0;
         if (position < Open_Floor) position = Open_Floor;
         // A source that announces itself again keeps its position and what it sent so far.
-        if (Frame_Events.size() <= position) Frame_Events.resize(position + 1);
+        if (Frame_Records.size() <= position) Frame_Records.resize(position + 1);
         Current_Position = position;
         return;
     }
@@ -111,22 +120,50 @@ void Frontend_Core::Take_Event(const unsigned char* record, std::uint64_t size) 
         if (!Current_Position) return;
         orbicle::DvDif_Frame_Event event;
         std::memcpy(&event, record, sizeof event);
-        Kept_Frame_Event kept;
+        Frame_Record kept;
         kept.Timecode_Word = event.Timecode_Word;
         kept.Recorded_Date_Time_Word = event.Recorded_Date_Time_Word;
         kept.Month_Day_Frames = event.Month_Day_Frames;
         kept.Arbitrary_Bits = event.Arbitrary_Bits;
         kept.Level = event.Level;
         // The sender's text lives only during this call.
-        if (event.Error_Text) kept.Error_Text = std::string(event.Error_Text);
-        Frame_Events[*Current_Position].push_back(std::move(kept));
+        if (event.Error_Text) kept.Error_Text = Error_Texts.Add(event.Error_Text);
+        Frame_Records[*Current_Position].Push(kept);
     }
     // Every other event (other general events, the other DV records, other parsers) is not kept.
 }
 
-const std::vector<Kept_Frame_Event>& Frontend_Core::Frame_Events_Of(std::uint64_t file_position) const {
-    if (file_position >= Frame_Events.size()) return No_Events;
-    return Frame_Events[file_position];
+Kept_Frame_Event Kept_Frame_Events::operator[](std::size_t index) const {
+    const Frame_Record& record = (*Records)[index];
+    return {record, Texts->Text(record.Error_Text)};
+}
+
+Kept_Frame_Events Frontend_Core::Frame_Events_Of(std::uint64_t file_position) const {
+    return {file_position < Frame_Records.size() ? &Frame_Records[file_position] : nullptr, Error_Texts};
+}
+
+bool Frontend_Core::Holds_Dv(std::uint64_t file_position) {
+    if (!Frame_Events_Of(file_position).empty()) return true;
+    return Fields->Get_Field(file_position, StreamKind::Video, Wide("Format")) == u"DV";
+}
+
+std::vector<vosk::WideString> Frontend_Core::Sources_Without_Dv() {
+    const std::uint64_t count = Fields->Get_File_Count();
+    std::vector<vosk::WideString> names;
+    // A position that an earlier name gave belongs to that name, as in the report.
+    std::vector<bool> covered(count, false);
+    for (const Noted_Source& source : Noted_Sources) {
+        const bool one_file = !source.Folder && source.End - source.First == 1;
+        for (std::uint64_t position = source.First; position < source.End && position < count; ++position) {
+            if (covered[position]) continue;
+            covered[position] = true;
+            if (!Fields->Was_Opened(position) || Holds_Dv(position)) continue;
+            vosk::WideString name;
+            if (!one_file) name = Fields->Get_Field(position, StreamKind::General, Wide("CompleteName"));
+            names.push_back(name.empty() ? source.Name : name);
+        }
+    }
+    return names;
 }
 
 std::vector<Report_Entry> Frontend_Core::Collect_Report_Entries() {

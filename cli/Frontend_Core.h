@@ -1,11 +1,15 @@
 // Frontend_Core: the one object of the trelvox command. It holds what the command line sets, owns the library's
 // list interface through which every source is opened, receives the library's events (one DV frame event per
-// analysed frame), keeps a copy of every DV frame event per source, and composes the reports from those copies
-// and from a few fields read by name.
+// analysed frame), keeps a compact copy of every DV frame event per source, and writes the reports from those
+// copies and from a few fields read by name.
 //
 // The report writers read fields through Field_Source, so that they can be driven without the library; by default
-// the source is the owned AnalysisList.
+// the source is the owned AnalysisList. They append to a Report_Sink, which hands the report on in pieces as it is
+// made; the Compose_ functions collect those pieces into one text.
 #pragma once
+
+#include "Frontend_Frame_Store.h"
+#include "Frontend_Report_Sink.h"
 
 #include "core/AnalysisList.h"
 #include "parsers/dv/DvDif_Events.h"
@@ -13,9 +17,11 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace trelvox {
@@ -30,17 +36,29 @@ public:
     virtual std::uint64_t Get_File_Count() = 0;
     virtual vosk::WideString Get_Field(std::uint64_t file_position, orbicle::StreamKind kind,
                                        const vosk::WideString& name) = 0;
+    // Whether the source at the position could be opened (the library gave it a general stream).
+    virtual bool Was_Opened(std::uint64_t file_position) = 0;
 };
 
-// A kept DV frame event: the record's values, and its own copy of the error text (none when the library passed
-// none).
-struct Kept_Frame_Event {
-    std::uint32_t Timecode_Word = 0;
-    std::uint32_t Recorded_Date_Time_Word = 0;
-    std::uint16_t Month_Day_Frames = 0;
-    std::uint8_t Arbitrary_Bits = 0;
-    std::uint8_t Level = 0;
-    std::optional<std::string> Error_Text;
+// A kept DV frame event as the reports read it: the record, and the kept copy of its error text (null when the
+// library passed none).
+struct Kept_Frame_Event : Frame_Record {
+    const char* Text = nullptr;
+};
+
+// The kept events of one file position, in the order they came; valid until another source starts or the events
+// are cleared.
+class Kept_Frame_Events {
+public:
+    Kept_Frame_Events(const Frame_Record_Blocks* records, const Error_Text_Arena& texts)
+        : Records(records), Texts(&texts) {}
+    std::size_t size() const { return Records ? Records->Size() : 0; }
+    bool empty() const { return size() == 0; }
+    Kept_Frame_Event operator[](std::size_t index) const;
+
+private:
+    const Frame_Record_Blocks* Records;
+    const Error_Text_Arena* Texts;
 };
 
 // One file of the report: a file position of the list, or a name that got no position at all (a folder without
@@ -75,8 +93,10 @@ public:
     // Opens one name given on the command line through the list and notes which file positions it gave. Answers
     // the number of sources it could open.
     std::uint64_t Open_Source(const vosk::WideString& name);
-    // Notes that a name gave the file positions [first, end) (an empty range: no position at all).
-    void Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end);
+    // Notes that a name (a folder when told so) gave the file positions [first, end) (an empty range: no position
+    // at all).
+    void Note_Source_Positions(const vosk::WideString& name, std::uint64_t first, std::uint64_t end,
+                               bool folder = false);
     // Frees every kept event.
     void Clear_Frame_Events();
 
@@ -86,16 +106,29 @@ public:
     void Take_Event(const unsigned char* record, std::uint64_t size);
 
     // The kept events of a file position (empty when there are none).
-    const std::vector<Kept_Frame_Event>& Frame_Events_Of(std::uint64_t file_position) const;
+    Kept_Frame_Events Frame_Events_Of(std::uint64_t file_position) const;
+    // Whether the file position holds a DV stream: the library sent DV frames for it or calls its video DV.
+    bool Holds_Dv(std::uint64_t file_position);
+    // The named sources that were opened but hold no DV stream: the name as given for a name that is one file,
+    // the library's complete name for each such file of a folder.
+    std::vector<vosk::WideString> Sources_Without_Dv();
 
-    // ---- Reports (UTF-8); every call rebuilds the whole text ----
+    // ---- Reports (UTF-8) ----
+    // Writes the report that the flags choose into the sink; finishing the sink is the caller's.
+    void Write_Report(Report_Sink& sink);
+    void Write_Text_Report(Report_Sink& sink);
+    void Write_Xml_Report(Report_Sink& sink);
+    void Write_FinalCut_Report(Report_Sink& sink, int version);
+    // The same reports as whole texts; every call rebuilds the text.
     const std::string& Compose_Report();
     const std::string& Compose_Xml_Report();
     const std::string& Compose_FinalCut_Report(int version);
-    // Appends the frame lines of a file position.
+    // Hands over the frame lines of a file position one by one, without their line ends.
+    void For_Each_Frame_Line(std::uint64_t file_position, const std::function<void(std::string_view line)>& take);
+    // Appends the frame lines of a file position, each with its line end.
     void Format_Frame_Lines(std::string& output, std::uint64_t file_position);
-    void Append_File_Name(const Report_Entry& entry);
-    void Check_Frame_Count(const Report_Entry& entry, std::size_t index, std::size_t count);
+    void Append_File_Name(Report_Sink& sink, const Report_Entry& entry);
+    void Check_Frame_Count(Report_Sink& sink, const Report_Entry& entry, std::size_t index, std::size_t count);
 
     // The files of the report, in command-line order.
     std::vector<Report_Entry> Collect_Report_Entries();
@@ -113,14 +146,19 @@ private:
         vosk::WideString Name;
         std::uint64_t First = 0;
         std::uint64_t End = 0;
+        bool Folder = false;
     };
+
+    const std::string& Compose_Text(const std::function<void(Report_Sink&)>& write);
 
     std::unique_ptr<orbicle::AnalysisList> Analysis_List;
     std::unique_ptr<Field_Source> List_Fields;
     Field_Source* Fields = nullptr;
     std::string Report_Text;
-    // Per file position; a position gets its list when its source starts.
-    std::vector<std::vector<Kept_Frame_Event>> Frame_Events;
+    // Per file position; a position gets its records when its source starts. The error texts of every position
+    // share one arena.
+    std::vector<Frame_Record_Blocks> Frame_Records;
+    Error_Text_Arena Error_Texts;
     std::optional<std::uint64_t> Current_Position;
     // The lowest position that the source being opened can have.
     std::uint64_t Open_Floor = 0;

@@ -56,8 +56,10 @@ std::string Current_Folder() {
 } // namespace
 
 const std::string& Frontend_Core::Compose_FinalCut_Report(int version) {
-    Report_Text.clear();
-    std::string& out = Report_Text;
+    return Compose_Text([this, version](Report_Sink& sink) { Write_FinalCut_Report(sink, version); });
+}
+
+void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<!DOCTYPE xmeml>\n";
     // A comment may not hold "--"; the banner and the verbosity never do.
@@ -75,7 +77,50 @@ const std::string& Frontend_Core::Compose_FinalCut_Report(int version) {
 
     const std::string folder = Current_Folder();
     const std::vector<Report_Entry> entries = Collect_Report_Entries();
-    std::string lines;
+    std::string line_text;
+    std::string name;
+    std::string comment;
+    // A marker per frame-line row that carries information or errors; an error text holding a line end makes
+    // more than one row of its frame line.
+    const auto write_marker = [&out, version, &name, &comment](const Text_Table& frames, std::size_t r) {
+        name.clear();
+        comment.clear();
+        unsigned flags = 0;
+        for (const Marker_Entry& marker : Marker_Entries) {
+            const std::string& condition = Table_Cell(frames, r, marker.Condition_Cell);
+            if (marker.Condition_Value ? condition != marker.Condition_Value : condition.empty()) continue;
+            name += marker.Name_Text ? std::string(marker.Name_Text) : Table_Cell(frames, r, marker.Name_Cell);
+            name += Entry_Separator;
+            if (marker.Comment_Text) {
+                comment += marker.Comment_Text;
+            } else {
+                const std::string& text = Table_Cell(frames, r, marker.Comment_Cell);
+                comment += marker.Clean_Up ? Clean_Error_Text(text) : text;
+            }
+            comment += Entry_Separator;
+            flags |= marker.Flag;
+        }
+        if (name.empty()) return;
+        name.resize(name.size() - Entry_Separator.size());
+        comment.resize(comment.size() - Entry_Separator.size());
+        out += "\t\t<marker>\n";
+        out += "\t\t\t<name>" + Xml_Escape(name) + "</name>\n";
+        out += "\t\t\t<comment>" + Xml_Escape(comment) + "</comment>\n";
+        out += "\t\t\t<in>" + Xml_Escape(Table_Cell(frames, r, 0)) + "</in>\n";
+        out += "\t\t\t<out>-1</out>\n";
+        if (version == 5) {
+            out += "\t\t\t<color>\n";
+            out += "\t\t\t\t<alpha>0</alpha>\n";
+            if (flags == (Marker_Info | Marker_Error))
+                out += "\t\t\t\t<red>127</red>\n\t\t\t\t<green>0</green>\n\t\t\t\t<blue>127</blue>\n";
+            else if (flags == Marker_Error)
+                out += "\t\t\t\t<red>255</red>\n\t\t\t\t<green>0</green>\n\t\t\t\t<blue>0</blue>\n";
+            else
+                out += "\t\t\t\t<red>0</red>\n\t\t\t\t<green>0</green>\n\t\t\t\t<blue>255</blue>\n";
+            out += "\t\t\t</color>\n";
+        }
+        out += "\t\t</marker>\n";
+    };
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Report_Entry& entry = entries[i];
         if (Entry_Field(entry, StreamKind::Video, "Format") != u"DV") continue;
@@ -100,57 +145,21 @@ const std::string& Frontend_Core::Compose_FinalCut_Report(int version) {
         out += "\t\t\t<pathurl>" + Xml_Escape(Make_File_Url(complete_name, folder)) + "</pathurl>\n";
         out += "\t\t</file>\n";
 
-        lines.clear();
-        if (entry.Position) Format_Frame_Lines(lines, *entry.Position);
-        Text_Table frames = Split_Table(lines, '\n', '\t');
-        for (auto& row : frames)
-            for (auto& cell : row)
-                cell = Trim_Blanks(cell);
-        std::string name;
-        std::string comment;
-        for (std::size_t r = 0; r < frames.size(); ++r) {
-            name.clear();
-            comment.clear();
-            unsigned flags = 0;
-            for (const Marker_Entry& marker : Marker_Entries) {
-                const std::string& condition = Table_Cell(frames, r, marker.Condition_Cell);
-                if (marker.Condition_Value ? condition != marker.Condition_Value : condition.empty()) continue;
-                name += marker.Name_Text ? std::string(marker.Name_Text) : Table_Cell(frames, r, marker.Name_Cell);
-                name += Entry_Separator;
-                if (marker.Comment_Text) {
-                    comment += marker.Comment_Text;
-                } else {
-                    const std::string& text = Table_Cell(frames, r, marker.Comment_Cell);
-                    comment += marker.Clean_Up ? Clean_Error_Text(text) : text;
-                }
-                comment += Entry_Separator;
-                flags |= marker.Flag;
-            }
-            if (name.empty()) continue;
-            name.resize(name.size() - Entry_Separator.size());
-            comment.resize(comment.size() - Entry_Separator.size());
-            out += "\t\t<marker>\n";
-            out += "\t\t\t<name>" + Xml_Escape(name) + "</name>\n";
-            out += "\t\t\t<comment>" + Xml_Escape(comment) + "</comment>\n";
-            out += "\t\t\t<in>" + Xml_Escape(Table_Cell(frames, r, 0)) + "</in>\n";
-            out += "\t\t\t<out>-1</out>\n";
-            if (version == 5) {
-                out += "\t\t\t<color>\n";
-                out += "\t\t\t\t<alpha>0</alpha>\n";
-                if (flags == (Marker_Info | Marker_Error))
-                    out += "\t\t\t\t<red>127</red>\n\t\t\t\t<green>0</green>\n\t\t\t\t<blue>127</blue>\n";
-                else if (flags == Marker_Error)
-                    out += "\t\t\t\t<red>255</red>\n\t\t\t\t<green>0</green>\n\t\t\t\t<blue>0</blue>\n";
-                else
-                    out += "\t\t\t\t<red>0</red>\n\t\t\t\t<green>0</green>\n\t\t\t\t<blue>255</blue>\n";
-                out += "\t\t\t</color>\n";
-            }
-            out += "\t\t</marker>\n";
+        if (entry.Position) {
+            For_Each_Frame_Line(*entry.Position, [&](std::string_view line) {
+                line_text.assign(line);
+                line_text.push_back('\n');
+                Text_Table frames = Split_Table(line_text, '\n', '\t');
+                for (auto& row : frames)
+                    for (auto& cell : row)
+                        cell = Trim_Blanks(cell);
+                for (std::size_t r = 0; r < frames.size(); ++r)
+                    write_marker(frames, r);
+            });
         }
         out += "\t</clip>\n";
     }
     out += "</xmeml>\n";
-    return Report_Text;
 }
 
 } // namespace trelvox

@@ -56,7 +56,15 @@ std::string Frontend_Core::Verbosity_Text() const {
 }
 
 void Frontend_Core::Format_Frame_Lines(std::string& output, std::uint64_t file_position) {
-    const std::vector<Kept_Frame_Event>& events = Frame_Events_Of(file_position);
+    For_Each_Frame_Line(file_position, [&output](std::string_view line) {
+        output += line;
+        output.push_back('\n');
+    });
+}
+
+void Frontend_Core::For_Each_Frame_Line(std::uint64_t file_position,
+                                        const std::function<void(std::string_view line)>& take) {
+    const Kept_Frame_Events events = Frame_Events_Of(file_position);
 
     Report_Entry entry{file_position, {}};
     float rate32 = Entry_Field(entry, orbicle::StreamKind::Video, "FrameRate_Original").Parse_Float32();
@@ -68,7 +76,7 @@ void Frontend_Core::Format_Frame_Lines(std::string& output, std::uint64_t file_p
     std::string line;
     vosk::WideString scratch;
     for (std::size_t i = 0; i < events.size(); ++i) {
-        const Kept_Frame_Event& event = events[i];
+        const Kept_Frame_Event event = events[i];
         if (event.Level > threshold) continue;
         line.clear();
 
@@ -150,8 +158,8 @@ void Frontend_Core::Format_Frame_Lines(std::string& output, std::uint64_t file_p
         line.push_back('\t');
 
         // 10-19: a marker per error column that holds a text; then the texts themselves.
-        if (event.Error_Text) {
-            scratch.Decode_Local(event.Error_Text->c_str());
+        if (event.Text) {
+            scratch.Decode_Local(event.Text);
             const std::string text = To_Utf8(scratch);
             const Text_Table columns = Split_Table(text, '\n', '\t');
             for (int column = 1; column <= Error_Columns; ++column) {
@@ -169,8 +177,7 @@ void Frontend_Core::Format_Frame_Lines(std::string& output, std::uint64_t file_p
             while (!line.empty() && line.back() == ' ')
                 line.pop_back();
         }
-        output += line;
-        output.push_back('\n');
+        take(line);
     }
 }
 

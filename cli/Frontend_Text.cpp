@@ -36,6 +36,29 @@ const std::string& Table_Cell(const Text_Table& table, std::size_t row, std::siz
     return table[row][column];
 }
 
+std::vector<std::string_view> Split_Lines(std::string_view text, char line_separator) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(line_separator, start);
+        if (end == std::string_view::npos) end = text.size();
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+std::string_view Line_Cell(std::string_view line, std::size_t column, char column_separator) {
+    std::size_t start = 0;
+    for (; column; --column) {
+        start = line.find(column_separator, start);
+        if (start == std::string_view::npos) return {};
+        ++start;
+    }
+    const std::size_t end = line.find(column_separator, start);
+    return line.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+}
+
 bool Begins_With(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }

@@ -17,6 +17,11 @@ using Text_Table = std::vector<std::vector<std::string>>;
 Text_Table Split_Table(std::string_view text, char line_separator, char column_separator);
 // The cell, or the empty text when the row or the cell does not exist.
 const std::string& Table_Cell(const Text_Table& table, std::size_t row, std::size_t column);
+// The lines of a text as views into it, split as Split_Table splits rows, for texts too long to copy cell by cell
+// (the library's summary has one line per recording range); the text must outlive them.
+std::vector<std::string_view> Split_Lines(std::string_view text, char line_separator);
+// A cell of a line, split as Split_Table splits cells; empty when the line has no such cell.
+std::string_view Line_Cell(std::string_view line, std::size_t column, char column_separator);
 
 bool Begins_With(std::string_view text, std::string_view prefix);
 std::string Trim_Blanks(std::string_view text);

@@ -13,59 +13,78 @@ constexpr std::size_t Separator_Width = 75;
 
 } // namespace
 
-const std::string& Frontend_Core::Compose_Report() {
-    // "--xml" wins over the Final Cut options, and the lowest Final Cut version over the others.
-    if (Xml_Output) return Compose_Xml_Report();
-    if (FinalCut_V3) return Compose_FinalCut_Report(3);
-    if (FinalCut_V4) return Compose_FinalCut_Report(4);
-    if (FinalCut_V5) return Compose_FinalCut_Report(5);
-
+const std::string& Frontend_Core::Compose_Text(const std::function<void(Report_Sink&)>& write) {
     Report_Text.clear();
+    Report_Sink sink([this](std::string_view piece) { Report_Text += piece; });
+    write(sink);
+    sink.Finish();
+    return Report_Text;
+}
+
+const std::string& Frontend_Core::Compose_Report() {
+    return Compose_Text([this](Report_Sink& sink) { Write_Report(sink); });
+}
+
+void Frontend_Core::Write_Report(Report_Sink& sink) {
+    // "--xml" wins over the Final Cut options, and the lowest Final Cut version over the others.
+    if (Xml_Output) return Write_Xml_Report(sink);
+    if (FinalCut_V3) return Write_FinalCut_Report(sink, 3);
+    if (FinalCut_V4) return Write_FinalCut_Report(sink, 4);
+    if (FinalCut_V5) return Write_FinalCut_Report(sink, 5);
+    Write_Text_Report(sink);
+}
+
+void Frontend_Core::Write_Text_Report(Report_Sink& sink) {
+    // The library's summaries separate their lines by "&"; the rule holds for everything of this report.
+    sink.Set_Ampersands_As_Line_Ends(true);
     const std::vector<Report_Entry> entries = Collect_Report_Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Report_Entry& entry = entries[i];
         if (Show_Header) {
-            Report_Text += Version_Banner;
-            Report_Text += ", verbosity is ";
-            Report_Text += Verbosity_Text();
-            Report_Text += "\n\n";
-            Append_File_Name(entry);
-            Report_Text += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_Begin"));
-            Report_Text += "\n";
+            sink += Version_Banner;
+            sink += ", verbosity is ";
+            sink += Verbosity_Text();
+            sink += "\n\n";
+            Append_File_Name(sink, entry);
+            sink += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_Begin"));
+            sink += "\n";
         }
-        if (entry.Position) Format_Frame_Lines(Report_Text, *entry.Position);
+        if (entry.Position) {
+            For_Each_Frame_Line(*entry.Position, [&sink](std::string_view line) {
+                sink += line;
+                sink += '\n';
+            });
+        }
         if (Show_Footer) {
-            Report_Text += "\n";
+            sink += "\n";
             if (Verbosity >= 0.5f)
-                Report_Text += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_05"));
+                sink += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_05"));
             else if (Verbosity >= 0.3f)
-                Report_Text += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_03"));
+                sink += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_03"));
         }
-        Check_Frame_Count(entry, i, entries.size());
+        Check_Frame_Count(sink, entry, i, entries.size());
     }
-    // The library's summaries separate their lines by "&".
-    for (char& c : Report_Text)
-        if (c == '&') c = '\n';
-    return Report_Text;
+    sink.Set_Ampersands_As_Line_Ends(false);
 }
 
-void Frontend_Core::Append_File_Name(const Report_Entry& entry) {
-    Report_Text += To_Utf8(Entry_Complete_Name(entry));
-    Report_Text += "\n\n";
+void Frontend_Core::Append_File_Name(Report_Sink& sink, const Report_Entry& entry) {
+    sink += To_Utf8(Entry_Complete_Name(entry));
+    sink += "\n\n";
 }
 
-void Frontend_Core::Check_Frame_Count(const Report_Entry& entry, std::size_t index, std::size_t count) {
+void Frontend_Core::Check_Frame_Count(Report_Sink& sink, const Report_Entry& entry, std::size_t index,
+                                      std::size_t count) {
     const vosk::WideString frame_count = Entry_Field(entry, StreamKind::Video, "FrameCount");
     if (Entry_Field(entry, StreamKind::Video, "Format") == u"DV" && !frame_count.empty() &&
         Entry_Field(entry, StreamKind::Video, "FrameCount_Speed") != frame_count) {
-        Report_Text += "\nWarning, frame count is maybe incoherant (reported by Orbicle: ";
-        Report_Text += To_Utf8(frame_count);
-        Report_Text += ")\n";
+        sink += "\nWarning, frame count is maybe incoherant (reported by Orbicle: ";
+        sink += To_Utf8(frame_count);
+        sink += ")\n";
     }
     if (index + 1 < count) {
-        Report_Text += "\n";
-        Report_Text.append(Separator_Width, '*');
-        Report_Text += "\n\n";
+        sink += "\n";
+        sink.Append(Separator_Width, '*');
+        sink += "\n\n";
     }
 }
 

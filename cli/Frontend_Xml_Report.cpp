@@ -54,7 +54,7 @@ constexpr Summary_Count Summary_Counts[] = {
      "\t\t\t<event type=\"error\" event_id=\"6\" event_type=\"stts fluctuation\">\n"},
 };
 
-void Append_Element(std::string& out, const char* indent, const char* name, std::string_view text) {
+void Append_Element(Report_Sink& out, const char* indent, const char* name, std::string_view text) {
     out += indent;
     out += '<';
     out += name;
@@ -65,9 +65,16 @@ void Append_Element(std::string& out, const char* indent, const char* name, std:
     out += ">\n";
 }
 
-bool Any_Filled(const Text_Table& table, std::size_t row, std::size_t first, std::size_t last) {
+using Row = std::vector<std::string>;
+
+const std::string& Row_Cell(const Row& row, std::size_t column) {
+    static const std::string empty;
+    return column < row.size() ? row[column] : empty;
+}
+
+bool Any_Filled(const Row& row, std::size_t first, std::size_t last) {
     for (std::size_t cell = first; cell <= last; ++cell)
-        if (!Table_Cell(table, row, cell).empty()) return true;
+        if (!Row_Cell(row, cell).empty()) return true;
     return false;
 }
 
@@ -82,8 +89,10 @@ std::string Banner_Version() {
 } // namespace
 
 const std::string& Frontend_Core::Compose_Xml_Report() {
-    Report_Text.clear();
-    std::string& out = Report_Text;
+    return Compose_Text([this](Report_Sink& sink) { Write_Xml_Report(sink); });
+}
+
+void Frontend_Core::Write_Xml_Report(Report_Sink& out) {
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<trelvox>\n";
     out += "\t<configuration>\n";
@@ -92,67 +101,79 @@ const std::string& Frontend_Core::Compose_Xml_Report() {
     Append_Element(out, "\t\t", "verbosity", Verbosity_Text());
     out += "\t</configuration>\n";
 
-    std::string lines;
+    // One row of the frame lines: its cells, trimmed.
+    const auto write_frame = [&out](const Row& row, std::size_t r, bool last) {
+        const auto cell = [&row](std::size_t column) -> const std::string& { return Row_Cell(row, column); };
+        const bool error = Any_Filled(row, 10, 19);
+        const bool info = !cell(3).empty() || !cell(5).empty() || !cell(7).empty();
+        if (r == 0) out += "\t\t<frames>\n";
+        out += "\t\t\t<frame";
+        if (error)
+            out += " type=\"error\"";
+        else if (info)
+            out += " type=\"info\"";
+        else if (r == 0)
+            out += " type=\"first\"";
+        else if (last)
+            out += " type=\"last\"";
+        out += ">\n";
+        Append_Element(out, "\t\t\t\t", "frame", cell(0));
+        Append_Element(out, "\t\t\t\t", "abs_time", cell(1));
+        Append_Element(out, "\t\t\t\t", "dv_timecode", cell(2));
+        Append_Element(out, "\t\t\t\t", "recdate_rectime", cell(4));
+        Append_Element(out, "\t\t\t\t", "arbitrary_bit", cell(6));
+        if (!cell(8).empty() || !cell(9).empty()) {
+            out += "\t\t\t\t<flags>\n";
+            if (!cell(8).empty()) out += "\t\t\t\t\t<flag>REC_START</flag>\n";
+            if (!cell(9).empty()) out += "\t\t\t\t\t<flag>REC_END</flag>\n";
+            out += "\t\t\t\t</flags>\n";
+        }
+        if (info || error) {
+            out += "\t\t\t\t<events>\n";
+            for (const Info_Event& event : Info_Events)
+                if (cell(event.Cell) == event.Value) out += event.Line;
+            for (const Error_Event& event : Error_Events) {
+                if (cell(event.Marker_Cell).empty()) continue;
+                std::string text = cell(event.Marker_Cell + Text_Cell_Offset);
+                if (event.Clean_Up) text = Clean_Error_Text(text);
+                out += "\t\t\t\t\t<event type=\"error\" event_id=\"";
+                out += event.Id;
+                out += "\" event_type=\"";
+                out += event.Type;
+                out += "\">";
+                out += Xml_Escape(text);
+                out += "</event>\n";
+            }
+            out += "\t\t\t\t</events>\n";
+        }
+        out += "\t\t\t</frame>\n";
+    };
+
+    std::string line_text;
     for (const Report_Entry& entry : Collect_Report_Entries()) {
         out += "\t<file>\n";
         Append_Element(out, "\t\t", "filepath", To_Utf8(Entry_Complete_Name(entry)));
 
-        lines.clear();
-        if (entry.Position) Format_Frame_Lines(lines, *entry.Position);
-        Text_Table frames = Split_Table(lines, '\n', '\t');
-        for (auto& row : frames)
-            for (auto& cell : row)
-                cell = Trim_Blanks(cell);
+        // A row is written once the next one is known, so that the last row can be told. An error text holding
+        // a line end makes more than one row of its frame line.
+        Row pending;
+        std::size_t frame_rows = 0;
+        if (entry.Position) {
+            For_Each_Frame_Line(*entry.Position, [&](std::string_view line) {
+                line_text.assign(line);
+                line_text.push_back('\n');
+                for (Row& row : Split_Table(line_text, '\n', '\t')) {
+                    for (std::string& cell : row)
+                        cell = Trim_Blanks(cell);
+                    if (frame_rows) write_frame(pending, frame_rows - 1, false);
+                    pending = std::move(row);
+                    ++frame_rows;
+                }
+            });
+        }
 
-        if (!frames.empty()) {
-            out += "\t\t<frames>\n";
-            for (std::size_t r = 0; r < frames.size(); ++r) {
-                const auto cell = [&](std::size_t column) -> const std::string& {
-                    return Table_Cell(frames, r, column);
-                };
-                const bool error = Any_Filled(frames, r, 10, 19);
-                const bool info = !cell(3).empty() || !cell(5).empty() || !cell(7).empty();
-                out += "\t\t\t<frame";
-                if (error)
-                    out += " type=\"error\"";
-                else if (info)
-                    out += " type=\"info\"";
-                else if (r == 0)
-                    out += " type=\"first\"";
-                else if (r + 1 == frames.size())
-                    out += " type=\"last\"";
-                out += ">\n";
-                Append_Element(out, "\t\t\t\t", "frame", cell(0));
-                Append_Element(out, "\t\t\t\t", "abs_time", cell(1));
-                Append_Element(out, "\t\t\t\t", "dv_timecode", cell(2));
-                Append_Element(out, "\t\t\t\t", "recdate_rectime", cell(4));
-                Append_Element(out, "\t\t\t\t", "arbitrary_bit", cell(6));
-                if (!cell(8).empty() || !cell(9).empty()) {
-                    out += "\t\t\t\t<flags>\n";
-                    if (!cell(8).empty()) out += "\t\t\t\t\t<flag>REC_START</flag>\n";
-                    if (!cell(9).empty()) out += "\t\t\t\t\t<flag>REC_END</flag>\n";
-                    out += "\t\t\t\t</flags>\n";
-                }
-                if (info || error) {
-                    out += "\t\t\t\t<events>\n";
-                    for (const Info_Event& event : Info_Events)
-                        if (cell(event.Cell) == event.Value) out += event.Line;
-                    for (const Error_Event& event : Error_Events) {
-                        if (cell(event.Marker_Cell).empty()) continue;
-                        std::string text = Table_Cell(frames, r, event.Marker_Cell + Text_Cell_Offset);
-                        if (event.Clean_Up) text = Clean_Error_Text(text);
-                        out += "\t\t\t\t\t<event type=\"error\" event_id=\"";
-                        out += event.Id;
-                        out += "\" event_type=\"";
-                        out += event.Type;
-                        out += "\">";
-                        out += Xml_Escape(text);
-                        out += "</event>\n";
-                    }
-                    out += "\t\t\t\t</events>\n";
-                }
-                out += "\t\t\t</frame>\n";
-            }
+        if (frame_rows) {
+            write_frame(pending, frame_rows - 1, true);
             out += "\t\t</frames>\n";
 
             const std::string speed = To_Utf8(Entry_Field(entry, StreamKind::Video, "FrameCount_Speed"));
@@ -177,14 +198,17 @@ const std::string& Frontend_Core::Compose_Xml_Report() {
             summary = To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_05"));
         else if (Verbosity >= 0.3f)
             summary = To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_03"));
-        const Text_Table rows = Split_Table(summary, '&', '\t');
+        const std::vector<std::string_view> rows = Split_Lines(summary, '&');
         bool summary_open = false;
         const auto open_summary = [&] {
             if (summary_open) return;
             out += "\t\t<events_summary>\n";
             summary_open = true;
         };
-        const auto first_cell = [&](std::size_t r) -> const std::string& { return Table_Cell(rows, r, 0); };
+        const auto cell = [&rows](std::size_t r, std::size_t column) {
+            return r < rows.size() ? Line_Cell(rows[r], column, '\t') : std::string_view();
+        };
+        const auto first_cell = [&cell](std::size_t r) { return cell(r, 0); };
         // An error-count row and the totals row that follows it.
         const auto counted_event = [&](std::size_t& r, const char* opening, bool with_summary) {
             open_summary();
@@ -225,9 +249,9 @@ const std::string& Frontend_Core::Compose_Xml_Report() {
                 }
                 out += "\t\t<reverse_edl>\n";
                 for (std::size_t k = r + 1; k < rows.size() && !first_cell(k).empty(); ++k) {
-                    const std::string& timecodes = Table_Cell(rows, k, 1);
-                    const std::string& dates = Table_Cell(rows, k, 2);
-                    const std::string& frames_range = Table_Cell(rows, k, 3);
+                    const std::string_view timecodes = cell(k, 1);
+                    const std::string_view dates = cell(k, 2);
+                    const std::string_view frames_range = cell(k, 3);
                     out += "\t\t\t<edit>\n";
                     Append_Element(out, "\t\t\t\t", "frame_start",
                                    Trim_Leading_Blanks(Text_Before(frames_range, " -")));
@@ -248,7 +272,6 @@ const std::string& Frontend_Core::Compose_Xml_Report() {
         out += "\t</file>\n";
     }
     out += "</trelvox>\n";
-    return Report_Text;
 }
 
 } // namespace trelvox

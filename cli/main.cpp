@@ -13,7 +13,12 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         arguments.push_back(vosk::Make_WideString_From_Local(argv[i]));
     const int code = trelvox::Run_Trelvox(
-        arguments, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); });
+        arguments, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
+        [](std::string_view bytes) {
+            // The report comes first wherever both outputs go.
+            std::fflush(stdout);
+            std::fwrite(bytes.data(), 1, bytes.size(), stderr);
+        });
     std::fflush(stdout);
     return code;
 }

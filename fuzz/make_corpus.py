@@ -92,12 +92,25 @@ def main():
         "null-pairs-then-captions": bytes([0x80, 0x80]) * 8 + captions + trailer(flags=TRACE),
         "parity-errors": bytes([0x14, 0x2C, 0x48, 0x49]) + captions + trailer(flags=QUICK),
     }
+    # The report target: the choice byte gives the verbosity, 10 - choice % 11 tenths (0: every frame); the seek
+    # value the sink's piece size (1 + its low 14 bits); T1 drops the text report's header and footer.
+    trelvox = {
+        "pal-frame-every-line": pal + trailer(),
+        "pal-sta-frame-small-pieces": pal_sta + trailer(choice=5, seek_value=99),
+        "pal-null-blocks-frame-plain": pal_null + trailer(flags=T1, choice=1, sizes=(30000, 0, 0, 0)),
+        "pal-audio-errors-quiet": pal_audio + trailer(choice=7, seek_value=10),
+        "ntsc-frame-one-byte-pieces": ntsc + trailer(choice=2, seek_value=0x4000),
+        "ffmpeg-dv50-sequences": ffmpeg_dv50 + trailer(flags=NOT_SEEKABLE),
+        "not-dv": b"RIFF\x24\x00\x00\x00WAVEfmt " + bytes(range(64)) + trailer(),
+    }
     for name, data in dvdif.items():
         write("dvdif", name, data)
     for name, data in registry.items():
         write("registry", name, data)
     for name, data in eia608.items():
         write("eia608", name, data)
+    for name, data in trelvox.items():
+        write("trelvox", name, data)
 
 
 if __name__ == "__main__":

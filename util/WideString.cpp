@@ -286,8 +286,23 @@ WideString Make_WideString_From_Local(const char* text) {
 std::string WideString::Encode_Utf8() const {
     const char16_t* in = data();
     size_t count = std::min(size(), Units_Length(c_str()));
+    // The exact size first: a long text keeps no room for three bytes per unit that it does not use.
+    size_t bytes = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t v = in[i];
+        if (v < 0x80) {
+            bytes += 1;
+        } else if (v < 0x800) {
+            bytes += 2;
+        } else if ((v & 0xFC00) == 0xD800 && i + 1 < count) {
+            bytes += 4;
+            ++i;
+        } else {
+            bytes += 3;
+        }
+    }
     std::string out;
-    out.resize(count * 3); // at most 3 bytes per unit (a pair of units gives 4 bytes)
+    out.resize(bytes);
     char* dst = out.data();
     for (size_t i = 0; i < count; ++i) {
         uint32_t v = in[i];
@@ -314,7 +329,6 @@ std::string WideString::Encode_Utf8() const {
             *dst++ = static_cast<char>(0x80 | (v & 0x3F));
         }
     }
-    out.resize(static_cast<size_t>(dst - out.data()));
     return out;
 }
 

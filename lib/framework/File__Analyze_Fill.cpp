@@ -424,7 +424,7 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
     // Other streams have no codec field of their own.
     if (kind == StreamKind::Other && std::strcmp(name, "Codec") == 0) return;
 
-    const vosk::WideString text = value; // may be a reference into the table changed below
+    vosk::WideString text = value; // may be a reference into the table changed below; moved into it
     const vosk::WideString wide_name = Wide_Field_Name(name);
     vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
     const std::uint64_t found = Find_Extra_Field(extra, wide_name);
@@ -447,7 +447,7 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
             }
             vosk::WideStringList new_row;
             new_row.push_back(wide_name);
-            new_row.push_back(text);
+            new_row.push_back(std::move(text));
             new_row.emplace_back();
             new_row.emplace_back(u"Y NT");
             new_row.push_back(Global_Config::Instance().Translate(wide_name));
@@ -456,7 +456,7 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
         } else {
             vosk::WideString& cell = extra[found].Get_Item_Growing(Index_Of(InfoColumn::Value));
             if (cell.empty() || replace) {
-                cell = text;
+                cell = std::move(text);
             } else {
                 cell += Global_Config::Instance().Get_TagSeparator();
                 cell += text;

@@ -1,11 +1,12 @@
 // Helpers of the front-end tests: a field source that answers from a table, DV frame events built in memory and
-// delivered through the library's callback, and a runner of the built command.
+// delivered through the library's callback, and a runner of the built command that keeps both of its outputs.
 #pragma once
 
 #include "Frontend_Core.h"
 
 #include "config/Event_Records.h"
 #include "parsers/dv/DvDif_Events.h"
+#include "support/Scratch_Folder.h"
 
 #include <sys/wait.h>
 
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <tuple>
@@ -26,7 +29,7 @@ inline vosk::WideString W(const std::string& utf8) {
     return text;
 }
 
-// Fields by (file position, kind, name); every other field is empty.
+// Fields by (file position, kind, name); every other field is empty. A position with a field was opened.
 class Fake_Field_Source : public trelvox::Field_Source {
 public:
     std::uint64_t Files = 0;
@@ -52,6 +55,11 @@ public:
                                const vosk::WideString& name) override {
         auto found = Values.find({position, kind, name.Encode_Utf8()});
         return found == Values.end() ? vosk::WideString() : W(found->second);
+    }
+    bool Was_Opened(std::uint64_t position) override {
+        for (const auto& [key, value] : Values)
+            if (std::get<0>(key) == position) return true;
+        return false;
     }
 };
 
@@ -108,17 +116,23 @@ inline std::string Error_Columns(const std::map<int, std::string>& columns) {
     return text;
 }
 
+using trelvox_test::Scratch_Folder;
+
 struct Command_Result {
     std::string Out;
+    std::string Err;
     int Code = -1;
 };
 
 // Runs the built command with the arguments (already quoted for the shell) in a folder.
 inline Command_Result Run_Command(const std::string& arguments, const std::string& folder = std::string()) {
+    Command_Result result;
+    Scratch_Folder errors;
+    if (errors.Path.empty()) return result;
+    const std::string error_file = errors.Path + "/stderr";
     std::string command;
     if (!folder.empty()) command = "cd '" + folder + "' && ";
-    command += std::string(TRELVOX_BINARY) + " " + arguments;
-    Command_Result result;
+    command += std::string(TRELVOX_BINARY) + " " + arguments + " 2>'" + error_file + "'";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> chunk{};
@@ -127,24 +141,10 @@ inline Command_Result Run_Command(const std::string& arguments, const std::strin
         result.Out.append(chunk.data(), n);
     const int status = pclose(pipe);
     result.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    std::ifstream in(error_file, std::ios::binary);
+    result.Err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
 }
-
-// A fresh empty folder under the system's temporary folder, removed at the end of the test.
-class Scratch_Folder {
-public:
-    Scratch_Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data())) Path = pattern;
-    }
-    ~Scratch_Folder() {
-        std::error_code ignored;
-        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-    }
-    Scratch_Folder(const Scratch_Folder&) = delete;
-    Scratch_Folder& operator=(const Scratch_Folder&) = delete;
-    std::string Path;
-};
 
 inline std::vector<std::string> Split_Lines(const std::string& text) {
     std::vector<std::string> lines;

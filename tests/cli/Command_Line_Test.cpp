@@ -13,6 +13,7 @@ namespace {
 
 struct Run_Result {
     std::string Out;
+    std::string Err;
     int Code;
 };
 
@@ -20,8 +21,10 @@ Run_Result Run_In_Process(const std::vector<std::string>& arguments) {
     std::vector<vosk::WideString> wide;
     for (const std::string& argument : arguments)
         wide.push_back(W(argument));
-    Run_Result result{{}, -1};
-    result.Code = Run_Trelvox(wide, [&](std::string_view bytes) { result.Out += bytes; });
+    Run_Result result{{}, {}, -1};
+    result.Code = Run_Trelvox(
+        wide, [&](std::string_view bytes) { result.Out += bytes; },
+        [&](std::string_view bytes) { result.Err += bytes; });
     return result;
 }
 
@@ -55,6 +58,7 @@ TEST(CommandLine, AnswerOptionsPrintTheirTextAndEndTheRun) {
         const Run_Result result = Run_In_Process(c.Arguments);
         EXPECT_EQ(result.Out, c.Out) << c.Arguments[0];
         EXPECT_EQ(result.Code, c.Code) << c.Arguments[0];
+        EXPECT_EQ(result.Err, "") << c.Arguments[0];
     }
 }
 
@@ -167,6 +171,8 @@ TEST(CommandLine, MissingSourceGivesExitOneAndKeepsItsPlace) {
     const Run_Result result = Run_In_Process({"--header", "/nonexistent/trelvox/missing.dv"});
     EXPECT_EQ(result.Code, 1);
     EXPECT_NE(result.Out.find("/nonexistent/trelvox/missing.dv\n\n"), std::string::npos) << result.Out;
+    // A source that could not be opened is not one without DV.
+    EXPECT_EQ(result.Err, "");
 }
 
 TEST(CommandLine, AddressOptionsFromTheCommandLineChangeNothing) {

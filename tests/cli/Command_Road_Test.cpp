@@ -175,6 +175,14 @@ TEST(CommandRoad, LogFileHoldsTheReportBytesExactly) {
     if (!Road_Gives_Frames()) return;
     const auto dv = Run_Command("--footer --LogFile=Out.TXT " + Quote(Damaged), folder.Path);
     EXPECT_EQ(dv.Out, Read_File(folder.Path + "/Out.TXT") + "\n");
+    // A report of several pieces: console and log get every piece once and in order.
+    std::string names;
+    for (int i = 0; i < 20; ++i)
+        names += " " + Quote(Damaged);
+    const auto long_run = Run_Command("--xml --verbosity=10 --LogFile=Out.TXT" + names, folder.Path);
+    const std::string long_log = Read_File(folder.Path + "/Out.TXT");
+    EXPECT_GT(long_log.size(), 2 * trelvox::Report_Sink::Default_Piece_Size);
+    EXPECT_EQ(long_run.Out, long_log + "\n");
 }
 
 TEST(CommandRoad, NoLogFileWhenTheRunEndsEarly) {
@@ -208,5 +216,52 @@ TEST(CommandRoad, MarkupInAPathKeepsTheXmlWellFormed) {
         tinyxml2::XMLDocument document;
         ASSERT_EQ(Parse(document, result.Out), tinyxml2::XML_SUCCESS) << result.Out;
         EXPECT_NE(result.Out.find("a&amp;b &lt;c&gt; &quot;d&quot;.dv"), std::string::npos) << result.Out;
+    }
+}
+
+TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    {
+        std::ofstream noise(folder.Path + "/noise.bin", std::ios::binary);
+        for (int i = 0; i < 100000; ++i)
+            noise.put(static_cast<char>((i * 2654435761u) >> 13));
+        std::ofstream notes(folder.Path + "/notes.txt");
+        notes << "not a video\n";
+    }
+    // An MP4 file without DV, and DV carried in Matroska, which is not raw DV.
+    std::filesystem::copy_file(Fixtures + "/not-dv.mp4", folder.Path + "/clip.mp4");
+    std::filesystem::copy_file(Fixtures + "/dv-in-matroska.mkv", folder.Path + "/clip.mkv");
+    std::filesystem::create_directory(folder.Path + "/tape");
+    std::filesystem::copy_file(Pal, folder.Path + "/tape/a.dv");
+    std::filesystem::copy_file(folder.Path + "/notes.txt", folder.Path + "/tape/b.txt");
+    const bool road = Road_Gives_Frames();
+    struct Case {
+        std::string Arguments;
+        std::string Err;
+        int Code;
+        bool Needs_Road;
+    };
+    const Case cases[] = {
+        {"noise.bin", "noise.bin: no DV stream found\n", 1, false},
+        {"--xml notes.txt", "notes.txt: no DV stream found\n", 1, false},
+        {"clip.mp4", "clip.mp4: no DV stream found\n", 1, false},
+        {"clip.mkv", "clip.mkv: no DV stream found\n", 1, false},
+        {Quote(Pal), "", 0, true},
+        {Quote(Missing), "", 1, false}, // not opened: no line, and no source opened
+        {Quote(Pal) + " noise.bin " + Quote(Missing), "noise.bin: no DV stream found\n", 1, true},
+        // A folder's file is told by the library's complete name, the folder's name and the file's.
+        {"tape", "tape/b.txt: no DV stream found\n", 1, true},
+    };
+    for (const Case& c : cases) {
+        if (c.Needs_Road && !road) continue;
+        const auto result = Run_Command("--header " + c.Arguments, folder.Path);
+        EXPECT_EQ(result.Err, c.Err) << c.Arguments;
+        EXPECT_EQ(result.Code, c.Code) << c.Arguments;
+        // The report is the same as without the line: the source keeps its place and shows no frames.
+        if (c.Arguments == "noise.bin") {
+            EXPECT_NE(result.Out.find("\n\nnoise.bin\n\n"), std::string::npos) << result.Out;
+            EXPECT_TRUE(Frame_Lines(result.Out).empty()) << result.Out;
+        }
     }
 }

@@ -1,10 +1,12 @@
 // The built command on damaged DV files, the daily input of a tape-transfer check: cut at every 1000th byte,
-// random bytes in every DIF block, and an empty file. Each is analysed without a crash, the command ends with
-// code 0 (the file was opened), and the report shows the file and the frames that are there.
+// random bytes in every DIF block, and an empty file. Each is analysed without a crash and the report shows the
+// file and the frames that are there; the command ends with code 0 when every file holds DV, and tells each file
+// in which nothing of DV is left on the error output, ending with code 1.
 #include "Cli_Test_Support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -85,7 +87,9 @@ TEST(DamagedInput, CutAtEveryThousandthByteShowsTheFramesThatBegan) {
         cuts.push_back(cut);
     }
     const Command_Result result = Run_Command(arguments, folder.Path);
-    EXPECT_EQ(result.Code, 0);
+    // Only the empty cut holds no DV.
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.Err, "cut-0.dv: no DV stream found\n");
 
     const std::vector<File_Report> files = Split_Report(result.Out);
     ASSERT_EQ(files.size(), cuts.size()) << result.Out.substr(0, 2000);
@@ -143,7 +147,6 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
         Write_File(folder.Path + "/" + name, bytes.data(), bytes.size());
 
         const Command_Result result = Run_Command("--header --footer --verbosity=10 " + name, folder.Path);
-        EXPECT_EQ(result.Code, 0);
         EXPECT_NE(result.Out.find("\n" + name + "\n"), std::string::npos) << result.Out;
         const std::vector<std::string> frames = Frames_Of(result.Out);
         if (c.Frames != Any_Count) {
@@ -151,6 +154,16 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
         } else {
             EXPECT_LE(frames.size(), 2u) << result.Out;
         }
+        // A file with frames holds DV; one without may still be called DV by the library.
+        const std::string no_dv = name + ": no DV stream found\n";
+        if (!frames.empty()) {
+            EXPECT_EQ(result.Err, "");
+        }
+        if (c.Frames == 0) {
+            EXPECT_EQ(result.Err, no_dv);
+        }
+        EXPECT_TRUE(result.Err.empty() || result.Err == no_dv) << result.Err;
+        EXPECT_EQ(result.Code, result.Err.empty() ? 0 : 1);
         if (c.Frames == 2 && frames.size() == 2) {
             // Noise in the video blocks reads as concealed blocks (column 1), at least in the second frame (the
             // noise in the first frame's header block decides what of that frame is counted).
@@ -160,18 +173,74 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
     }
 }
 
-TEST(DamagedInput, EmptyFileIsShownWithoutFrames) {
+TEST(DamagedInput, SectorLostFromTheSampleKeepsEveryOtherFrame) {
+    // 512 bytes gone from the middle of the sample transfer (90 frames of 525/60): the frame they were taken from
+    // may be lost, every other frame is reported with its own errors, and no error appears that was not there.
+    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/../../samples/tape-transfer.dv", std::ios::binary);
+    const std::vector<std::uint8_t> intact{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(intact.size(), 90 * Ntsc_Frame_Size);
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    Write_File(folder.Path + "/intact.dv", intact.data(), intact.size());
+    const auto errors_of = [](const std::vector<std::string>& frames) {
+        // The frame lines that have an error column (cells 10 to 15) set, from their time code on (the frame
+        // number and absolute time move when a frame is lost).
+        std::vector<std::string> errors;
+        for (const std::string& line : frames) {
+            std::vector<std::size_t> tabs;
+            for (std::size_t at = line.find('\t'); at != std::string::npos; at = line.find('\t', at + 1))
+                tabs.push_back(at);
+            bool error = false;
+            for (std::size_t cell = 10; cell <= 15 && cell < tabs.size(); ++cell)
+                error = error || (line[tabs[cell - 1] + 1] >= '1' && line[tabs[cell - 1] + 1] <= '6');
+            if (error) errors.push_back(line.substr(tabs[1] + 1));
+        }
+        return errors;
+    };
+    const std::vector<std::string> expected =
+        errors_of(Frames_Of(Run_Command("--verbosity=10 intact.dv", folder.Path).Out));
+    for (const std::size_t at : {intact.size() / 2, intact.size() / 2 + 37000}) {
+        SCOPED_TRACE(at);
+        std::vector<std::uint8_t> cut(intact.begin(), intact.begin() + static_cast<std::ptrdiff_t>(at));
+        cut.insert(cut.end(), intact.begin() + static_cast<std::ptrdiff_t>(at + 512), intact.end());
+        Write_File(folder.Path + "/cut.dv", cut.data(), cut.size());
+        const Command_Result result = Run_Command("--footer --verbosity=10 cut.dv", folder.Path);
+        EXPECT_EQ(result.Code, 0);
+        const std::vector<std::string> frames = Frames_Of(result.Out);
+        EXPECT_GE(frames.size(), 89u);
+        EXPECT_LE(frames.size(), 90u);
+        // The frame the sector was taken from is the only one whose errors may differ.
+        const std::size_t cut_frame = at / Ntsc_Frame_Size;
+        std::vector<std::string> got = errors_of(frames);
+        std::vector<std::string> missing;
+        for (const std::string& line : expected) {
+            auto found = std::find(got.begin(), got.end(), line);
+            if (found == got.end())
+                missing.push_back(line);
+            else
+                got.erase(found);
+        }
+        EXPECT_LE(missing.size(), 1u) << missing[0];
+        EXPECT_LE(got.size(), 1u) << got[0];
+        for (const std::string& line : got) // the cut frame's time code
+            EXPECT_EQ(line.substr(0, 11), frames[cut_frame].substr(frames[cut_frame].find('\t', 10) + 1, 11));
+    }
+}
+
+TEST(DamagedInput, EmptyFileIsShownWithoutFramesAndToldAsNoDv) {
     Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
     Write_File(folder.Path + "/empty.dv", nullptr, 0);
 
     const Command_Result text = Run_Command("--header --footer --verbosity=10 empty.dv", folder.Path);
-    EXPECT_EQ(text.Code, 0);
+    EXPECT_EQ(text.Code, 1);
+    EXPECT_EQ(text.Err, "empty.dv: no DV stream found\n");
     EXPECT_NE(text.Out.find("\nempty.dv\n"), std::string::npos) << text.Out;
     EXPECT_TRUE(Frames_Of(text.Out).empty()) << text.Out;
 
     const Command_Result xml = Run_Command("--xml empty.dv", folder.Path);
-    EXPECT_EQ(xml.Code, 0);
+    EXPECT_EQ(xml.Code, 1);
+    EXPECT_EQ(xml.Err, "empty.dv: no DV stream found\n");
     EXPECT_NE(xml.Out.find("<filepath>"), std::string::npos) << xml.Out;
     EXPECT_EQ(xml.Out.find("<frame>"), std::string::npos) << xml.Out;
     EXPECT_NE(xml.Out.find("</trelvox>"), std::string::npos) << xml.Out;

@@ -40,12 +40,12 @@ TEST_F(EventIntake, KeepsFramesOfTheStartedSourceWithTheirOwnTexts) {
     Start_Source();
     Send_Frame(Core, Frame_At_Level(3));
     Send_Frame(Core, Frame_At_Level(10), "video\t\t");
-    const auto& events = Core.Frame_Events_Of(0);
+    const auto events = Core.Frame_Events_Of(0);
     ASSERT_EQ(events.size(), 2u);
-    EXPECT_FALSE(events[0].Error_Text.has_value());
+    EXPECT_EQ(events[0].Text, nullptr);
     // The sender's text was overwritten after the call; the copy is intact.
-    ASSERT_TRUE(events[1].Error_Text.has_value());
-    EXPECT_EQ(*events[1].Error_Text, "video\t\t");
+    ASSERT_NE(events[1].Text, nullptr);
+    EXPECT_STREQ(events[1].Text, "video\t\t");
     EXPECT_EQ(events[1].Level, 10);
     EXPECT_EQ(events[1].Timecode_Word, orbicle::DvDif_Timecode_None);
 }
@@ -185,4 +185,33 @@ TEST_F(FrameLines, VerbosityLetsLevelsThrough) {
         Core.Verbosity = verbosity;
         EXPECT_EQ(numbers(), expected) << verbosity;
     }
+}
+
+TEST_F(EventIntake, NamedSourcesOpenedWithoutDvAreTold) {
+    // 0: DV by its format, no frame; 1: frames, no format; 2: opened, not DV; 3: could not be opened;
+    // 4 and 5: a folder's files, DV and not; 6: the only file of a folder, not DV.
+    Fields.Set_Dv_File(0, "/v/a.dv", "25.000", false, "0");
+    Start_Source();
+    Start_Source();
+    Send_Frame(Core, Frame_At_Level(3));
+    Fields.Set(1, StreamKind::General, "CompleteName", "/v/b.dv");
+    Fields.Set(2, StreamKind::General, "CompleteName", "/v/notes.txt");
+    Fields.Set(2, StreamKind::Video, "Format", "MPEG Video");
+    Fields.Set_Dv_File(4, "/f/in.dv", "25.000", false, "1");
+    Fields.Set(5, StreamKind::General, "CompleteName", "/f/readme.txt");
+    Fields.Set(6, StreamKind::General, "CompleteName", "/g/only.bin");
+    Fields.Files = 7;
+    Core.Note_Source_Positions(W("a.dv"), 0, 1);
+    Core.Note_Source_Positions(W("b.dv"), 1, 2);
+    Core.Note_Source_Positions(W("notes.txt"), 2, 3);
+    Core.Note_Source_Positions(W("missing.dv"), 3, 4);
+    Core.Note_Source_Positions(W("f"), 4, 6, true);
+    Core.Note_Source_Positions(W("g"), 6, 7, true);
+    Core.Note_Source_Positions(W("empty-folder"), 7, 7, true);
+    Core.Note_Source_Positions(W("notes-again.txt"), 2, 3); // a position already told belongs to its first name
+    EXPECT_EQ(Core.Sources_Without_Dv(),
+              (std::vector<vosk::WideString>{W("notes.txt"), W("/f/readme.txt"), W("/g/only.bin")}));
+    EXPECT_TRUE(Core.Holds_Dv(0));
+    EXPECT_TRUE(Core.Holds_Dv(1));
+    EXPECT_FALSE(Core.Holds_Dv(2));
 }

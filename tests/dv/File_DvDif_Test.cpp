@@ -8,6 +8,7 @@
 #include "core/Orbicle_Internal.h"
 #include "framework/Framework_Test_Parsers.h"
 #include "support/Dv_Writer.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -43,29 +44,6 @@ vosk::WideString Wide(const std::string& text) {
     wide.Decode_Utf8(text);
     return wide;
 }
-
-// A folder of one test's own (tests run as parallel processes), removed with what it holds.
-struct Scratch_Folder {
-    std::string Path;
-    Scratch_Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "dvdif-test-XXXXXX").string();
-        if (mkdtemp(pattern.data())) Path = pattern;
-    }
-    ~Scratch_Folder() {
-        std::error_code ignored;
-        if (!Path.empty()) std::filesystem::remove_all(Path, ignored);
-    }
-    Scratch_Folder(const Scratch_Folder&) = delete;
-    Scratch_Folder& operator=(const Scratch_Folder&) = delete;
-
-    // Writes bytes to a file of the folder and answers its path.
-    std::string Write(const std::string& name, const std::vector<std::uint8_t>& bytes) const {
-        const std::string path = Path + "/" + name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-};
 
 Dv_Frame Dated_Frame() {
     Dv_Frame frame;

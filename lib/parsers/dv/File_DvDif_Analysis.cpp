@@ -346,9 +346,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
     const std::uint64_t hand_over = region.Ends_Data() ? No_Offset : region.Stop + Block_Size;
     std::uint64_t demux_at = No_Offset;
     if (region.Buffer && region.Buffer->Demux_Frame_End != No_Offset)
-        demux_at = region.Buffer->Demux_Frame_End > region.Stream_Base
-                       ? region.Buffer->Demux_Frame_End - region.Stream_Base
-                       : 0;
+        demux_at = region.Buffer->Demux_Frame_End > base ? region.Buffer->Demux_Frame_End - base : 0;
+    const std::uint64_t blocks_end = size >= Block_Size ? size - (Block_Size - 1) : 0; // whole blocks start before
     Keep_From = No_Offset;
     for (;;) {
         if (!S.Aligned) {
@@ -356,24 +355,24 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             if (!S.Aligned) return at;
         }
 
-        std::uint64_t block_index = (region.Stream_Base + at - S.Frame_Start_Position) / Block_Size;
+        std::uint64_t block_index = (base + at - S.Frame_Start_Position) / Block_Size;
         unsigned sequences = S.Frame_Sequences;
         unsigned place = static_cast<unsigned>(block_index % Sequence_Blocks);
         unsigned sequence = static_cast<unsigned>(block_index / Sequence_Blocks % sequences);
-        std::uint32_t sequence_id = sequence << 12; // the DIF sequence number as it stands in the ID
         std::uint64_t channel = block_index / Sequence_Blocks / sequences;
         std::uint64_t check_at = std::min(hand_over, demux_at);
-        // The run bookkeeping stays in registers while blocks fit; Keep_Run writes it back before it is read.
+        // The run bookkeeping stays in registers while blocks fit; keep_run writes it back before it is read. The
+        // end of the last block that fitted is noted only when doubt begins: until then it is where the scan is.
         std::uint32_t misfits = S.Misfit_Run;
         std::uint32_t pending_nulls = S.Pending_Null_Blocks;
-        std::uint64_t fit_end = S.Last_Fit_End - base; // after the last block that fitted, in the region
+        std::uint64_t fit_end = S.Last_Fit_End - base; // in the region (modulo 2^64 when before it)
         const auto keep_run = [&] {
             S.Misfit_Run = misfits;
             S.Pending_Null_Blocks = pending_nulls;
-            S.Last_Fit_End = base + fit_end;
+            S.Last_Fit_End = base + (misfits || pending_nulls ? fit_end : at);
         };
+        bool lost = false;
 
-        const std::uint64_t blocks_end = size >= Block_Size ? size - (Block_Size - 1) : 0; // whole blocks start before
         while (at < blocks_end) {
             if (at >= check_at) {
                 if (at >= demux_at) {
@@ -387,14 +386,9 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 }
                 check_at = at + Block_Size; // after the run
             }
-            const std::uint8_t* const block = data + at;
-            // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
-            // bits 16-23.
-            std::uint32_t word;
-            std::memcpy(&word, block, sizeof word);
-            word = Little_Endian(word);
 
             if (place == 0) {
+                const std::uint8_t* const block = data + at;
                 if (dvdif::Is_Frame_Header(block)) {
                     if (size - at < dvdif::Sequence_Start_Bytes) break; // its eight blocks are not all there yet
                     if (dvdif::Is_Sequence_Start(block)) {
@@ -402,13 +396,11 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         Start_Frame(region, at);
                         misfits = S.Misfit_Run;
                         pending_nulls = S.Pending_Null_Blocks;
-                        fit_end = S.Last_Fit_End - base;
                         at += Block_Size;
                         block_index = 1;
                         sequences = S.Frame_Sequences;
                         place = 1;
                         sequence = 0;
-                        sequence_id = 0;
                         channel = 0;
                         continue;
                     }
@@ -416,89 +408,107 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 if (sequence == 0 && channel == S.Frame_Channels) {
                     // Every block of the frame's channels is there: only the header of a further channel (50 and
                     // 100 Mbit/s: FSC 1, or FSP 0) goes on with the frame.
-                    const bool further_channel = (word & 0x00FFF0E0) == 0 && (word & 0x0C00) != 0x0400 &&
-                                                 (word & 0xFFFF) != 0 && S.Frame_Channels < DvDif_Max_Frame_Channels;
+                    const bool further_channel = (block[0] & 0xE0) == 0 && (block[1] & 0xF0) == 0 && block[2] == 0 &&
+                                                 (block[1] & 0x0C) != 0x04 && (block[0] | block[1]) != 0 &&
+                                                 S.Frame_Channels < DvDif_Max_Frame_Channels;
                     if (!further_channel) {
                         keep_run();
-                        Lose_Alignment(region.Stream_Base + at);
+                        Lose_Alignment(base + at);
+                        lost = true;
                         break;
                     }
                     ++S.Frame_Channels;
                 }
             }
 
-            if ((word & 0x00FFF0E0) == (Grid.Ids[place] | sequence_id)) {
-                if (misfits | pending_nulls) {
-                    S.Null_Block_Count += pending_nulls;
-                    S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
-                    pending_nulls = 0;
-                    misfits = 0;
-                }
-                fit_end = at + Block_Size;
-                switch ((word >> 5) & 7) {
-                case 4: { // video
-                    ++S.Current_Arb.Histogram[word & 0x0F];
-                    const unsigned sta = block[3] >> 4;
-                    if (sta && Dif.Video_STYPE != 255) {
-                        S.STA_Histogram_Exists = true;
-                        ++S.STA_Histogram[sta];
-                        ++S.STA_By_Sequence[(block[1] & 0xF0) | sta];
+            // The blocks of this DIF sequence, up to its end or to a step that must be looked at first.
+            const std::uint32_t sequence_id = sequence << 12; // the DIF sequence number as it stands in the ID
+            const std::uint32_t* expected = Grid.Ids + place;
+            const std::uint64_t stop = std::min({blocks_end, check_at, at + (Sequence_Blocks - place) * Block_Size});
+            while (at < stop) {
+                const std::uint8_t* const block = data + at;
+                // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
+                // bits 16-23.
+                std::uint32_t word;
+                std::memcpy(&word, block, sizeof word);
+                word = Little_Endian(word);
+                if ((word & 0x00FFF0E0) == (*expected | sequence_id)) {
+                    if (misfits | pending_nulls) {
+                        S.Null_Block_Count += pending_nulls;
+                        S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
+                        pending_nulls = 0;
+                        misfits = 0;
                     }
-                    if (block_index < DvDif_Block_Status_Size) S.Block_Status[block_index] = sta ? 2 : 1;
-                    break;
+                    switch ((word >> 5) & 7) {
+                    case 4: { // video
+                        ++S.Current_Arb.Histogram[word & 0x0F];
+                        const unsigned sta = block[3] >> 4;
+                        if (sta && Dif.Video_STYPE != 255) {
+                            S.STA_Histogram_Exists = true;
+                            ++S.STA_Histogram[sta];
+                            ++S.STA_By_Sequence[(block[1] & 0xF0) | sta];
+                        }
+                        if (block_index < DvDif_Block_Status_Size) S.Block_Status[block_index] = sta ? 2 : 1;
+                        break;
+                    }
+                    case 3: // audio
+                        Scan_Audio(block, block_index);
+                        break;
+                    case 0: // header of a DIF sequence
+                        Scan_Channel_Header(block);
+                        break;
+                    case 1: // subcode
+                        Scan_Subcode(block, block_index);
+                        break;
+                    default: // VAUX
+                        Scan_Vaux(block);
+                        break;
+                    }
+                    if (word & 0x0800)
+                        ++S.Channel1_Block_Count;
+                    else
+                        ++S.Channel0_Block_Count;
+                } else {
+                    if (!misfits && !pending_nulls) fit_end = at;
+                    if ((word & 0x00FFFFFF) == 0) {
+                        // A null block is counted once a block that fits confirms that the frame's blocks go on.
+                        ++pending_nulls;
+                    } else {
+                        if (misfits == 0) S.Run_Start = base + at;
+                        if (++misfits >= DvDif_Misfit_Run_Limit) {
+                            keep_run();
+                            Lose_Alignment(base + at);
+                            lost = true;
+                            break;
+                        }
+                    }
                 }
-                case 3: // audio
-                    Scan_Audio(block, block_index);
-                    break;
-                case 0: // header of a DIF sequence
-                    Scan_Channel_Header(block);
-                    break;
-                case 1: // subcode
-                    Scan_Subcode(block, block_index);
-                    break;
-                default: // VAUX
-                    Scan_Vaux(block);
-                    break;
-                }
-                if (word & 0x0800)
-                    ++S.Channel1_Block_Count;
-                else
-                    ++S.Channel0_Block_Count;
-            } else if ((word & 0x00FFFFFF) == 0) {
-                // A null block is counted once a block that fits confirms that the frame's blocks go on.
-                ++pending_nulls;
-            } else {
-                if (misfits == 0) S.Run_Start = region.Stream_Base + at;
-                if (++misfits >= DvDif_Misfit_Run_Limit) {
-                    keep_run();
-                    Lose_Alignment(region.Stream_Base + at);
-                    break;
-                }
+                at += Block_Size;
+                ++block_index;
+                ++expected;
             }
-
-            at += Block_Size;
-            ++block_index;
-            if (++place == Sequence_Blocks) {
+            if (lost) break;
+            place = static_cast<unsigned>(expected - Grid.Ids);
+            if (place == Sequence_Blocks) {
                 place = 0;
                 if (++sequence == sequences) {
                     sequence = 0;
                     ++channel;
                 }
-                sequence_id = sequence << 12;
             }
         }
 
-        if (S.Aligned) {
+        if (!lost) {
             // The end of the bytes. While blocks are in doubt, the bytes where a search would begin are kept too.
             keep_run();
             Keep_From = at;
             if (misfits || pending_nulls) {
-                const std::uint64_t search = Search_Start(region.Stream_Base + at) - 1;
-                Keep_From = search > region.Stream_Base ? std::min(at, search - region.Stream_Base) : 0;
+                const std::uint64_t search = Search_Start(base + at) - 1;
+                Keep_From = search > base ? std::min(at, search - base) : 0;
             }
             return at;
         }
-        at = S.Search_From > region.Stream_Base ? S.Search_From - region.Stream_Base : 0;
+        at = S.Search_From > base ? S.Search_From - base : 0;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "WideString.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -96,16 +97,38 @@ struct Container_Frame_Range {
     std::uint32_t Sample_Duration = 0;
 };
 
+// A boundary text of a range: a time code, a recorded date or time, or an absolute time; ASCII, at most 15
+// characters (more are dropped). Held in place, so that a tape whose time code breaks at every frame keeps its
+// ranges small.
+class Range_Text {
+public:
+    static constexpr std::size_t Capacity = 15;
+
+    Range_Text& operator=(const vosk::WideString& text) {
+        Length = static_cast<std::uint8_t>(std::min(text.size(), Capacity));
+        for (std::size_t i = 0; i < Length; ++i)
+            Chars[i] = static_cast<char>(text[i] < 0x80 ? text[i] : u'?');
+        return *this;
+    }
+    bool empty() const { return Length == 0; }
+    std::size_t size() const { return Length; }
+    const char* data() const { return Chars.data(); }
+
+private:
+    std::array<char, Capacity> Chars{};
+    std::uint8_t Length = 0;
+};
+
 // A stretch of frames whose time code and recorded date/time run on without a break.
 struct Discontinuity_Range {
     std::uint64_t Start_Frame = 0;
-    vosk::WideString Start_Time_Text;
-    vosk::WideString Start_Timecode_Text;
-    vosk::WideString Start_Date_Text;
+    Range_Text Start_Time_Text;
+    Range_Text Start_Timecode_Text;
+    Range_Text Start_Date_Text;
     std::uint64_t End_Frame = 0; // exclusive
-    vosk::WideString End_Time_Text;
-    vosk::WideString End_Timecode_Text;
-    vosk::WideString End_Date_Text;
+    Range_Text End_Time_Text;
+    Range_Text End_Timecode_Text;
+    Range_Text End_Date_Text;
 };
 
 // Block positions of a frame that the block map records; 60 DIF sequences of 150 blocks would need 9000, but no
@@ -335,7 +358,7 @@ private:
     void Send_Stream_Info();
     void Evaluate_Tracks();
     void Open_Ranges_If_Empty(const vosk::WideString& absolute_time);
-    void Give_First_Range_Text(vosk::WideString Discontinuity_Range::*field, const vosk::WideString& text);
+    void Give_First_Range_Text(Range_Text Discontinuity_Range::*field, const vosk::WideString& text);
     void Build_Extra_Data();
     void End_Frame();
 

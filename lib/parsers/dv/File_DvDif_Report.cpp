@@ -147,7 +147,7 @@ void DvDif_Analysis::Open_Ranges_If_Empty(const vosk::WideString& absolute_time)
     range.Start_Time_Text = absolute_time;
 }
 
-void DvDif_Analysis::Give_First_Range_Text(vosk::WideString Discontinuity_Range::*field, const vosk::WideString& text) {
+void DvDif_Analysis::Give_First_Range_Text(Range_Text Discontinuity_Range::*field, const vosk::WideString& text) {
     DvDif_Analysis_State& S = State;
     if (S.Discontinuity_Ranges.size() == 1 && S.Discontinuity_Ranges[0].Start_Frame == S.Analysis_Frame_Number)
         S.Discontinuity_Ranges[0].*field = text;

@@ -24,11 +24,11 @@ void Append_Count_Line(vosk::WideString& text, const char* label, std::uint64_t 
     Append_Ascii(text, " frames &");
 }
 
-void Append_Or(vosk::WideString& text, const vosk::WideString& value, const char* placeholder) {
+void Append_Or(vosk::WideString& text, const Range_Text& value, const char* placeholder) {
     if (value.empty())
         Append_Ascii(text, placeholder);
     else
-        text += value;
+        text.append(value.data(), value.data() + value.size());
 }
 
 void Append_Percent_Line(vosk::WideString& text, const char* label, std::uint64_t count, std::uint64_t frames) {
@@ -147,34 +147,33 @@ void DvDif_Analysis::Summarize_Errors() {
         const DvDif_Timecode_Record& tc = S.Current_Timecode;
         const double rate = !Frame_Is_525_60() ? 25.0 : (tc.Known && !tc.Drop_Frame) ? 30.0 : 29.97;
 
-        block.clear();
-        Append_Ascii(block, Range_Header);
+        // One line per range, written straight into the full text (ranges can be as many as frames).
+        Append_Ascii(full_text, Range_Header);
         std::uint64_t start = 0;
         vosk::WideString absolute;
         for (const Discontinuity_Range& range : ranges) {
             absolute.Format_Duration_Int64u(static_cast<std::uint64_t>(static_cast<double>(start) * 1000.0 / rate));
-            block += absolute;
-            block.push_back(u'\t');
-            Append_Or(block, range.Start_Timecode_Text, "XX:XX:XX:XX");
-            Append_Ascii(block, " - ");
-            Append_Or(block, range.End_Timecode_Text, "XX:XX:XX:XX");
-            block.push_back(u'\t');
-            Append_Or(block, range.Start_Date_Text, "XXXX-XX-XX");
-            block.push_back(u' ');
-            Append_Or(block, range.Start_Time_Text, "XX:XX:XX:XX");
-            Append_Ascii(block, " - ");
-            Append_Or(block, range.End_Date_Text, "XXXX-XX-XX");
-            block.push_back(u' ');
-            Append_Or(block, range.End_Time_Text, "XX:XX:XX:XX");
-            block.push_back(u'\t');
-            Append_Pad8(block, start);
-            Append_Ascii(block, " - ");
-            Append_Pad8(block, range.End_Frame > start ? range.End_Frame - 1 : start);
-            block.push_back(u'&');
+            full_text += absolute;
+            full_text.push_back(u'\t');
+            Append_Or(full_text, range.Start_Timecode_Text, "XX:XX:XX:XX");
+            Append_Ascii(full_text, " - ");
+            Append_Or(full_text, range.End_Timecode_Text, "XX:XX:XX:XX");
+            full_text.push_back(u'\t');
+            Append_Or(full_text, range.Start_Date_Text, "XXXX-XX-XX");
+            full_text.push_back(u' ');
+            Append_Or(full_text, range.Start_Time_Text, "XX:XX:XX:XX");
+            Append_Ascii(full_text, " - ");
+            Append_Or(full_text, range.End_Date_Text, "XXXX-XX-XX");
+            full_text.push_back(u' ');
+            Append_Or(full_text, range.End_Time_Text, "XX:XX:XX:XX");
+            full_text.push_back(u'\t');
+            Append_Pad8(full_text, start);
+            Append_Ascii(full_text, " - ");
+            Append_Pad8(full_text, range.End_Frame > start ? range.End_Frame - 1 : start);
+            full_text.push_back(u'&');
             start = range.End_Frame;
         }
-        block.push_back(u'&');
-        full_text += block;
+        full_text.push_back(u'&');
     }
 
     // Percentages (frames is at least 1: the final report counted a frame).
