@@ -2,8 +2,16 @@
 
 #include "Frontend_Text.h"
 
-#include <cstdio>
+#include "Os_File.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <cwctype>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace trelvox {
 
@@ -261,34 +269,143 @@ std::string Compose_Console_Text(const std::string& report) {
     return local;
 }
 
-bool Log_File::Open(const vosk::WideString& name) {
-    Close();
-    Failed = false;
-    File = std::fopen(name.Encode_Local().c_str(), "wb");
-    return File != nullptr;
+Log_File::~Log_File() {
+    Discard();
+}
+
+void Log_File::Discard() {
+    if (Descriptor >= 0) ::close(Descriptor);
+    Descriptor = -1;
+    if (!Temporary.empty()) ::unlink(Temporary.c_str());
+    Temporary.clear();
+}
+
+bool Log_File::Open(const vosk::WideString& name, std::string& reason) {
+    Discard();
+    Write_Error = 0;
+    if (!vosk::Encode_Os_Name(name, Target)) {
+        reason = "the name cannot be written in the locale's character set";
+        return false;
+    }
+    // The file a link points to is the log; the link stays.
+    if (char* resolved = ::realpath(Target.c_str(), nullptr)) {
+        Target = resolved;
+        std::free(resolved);
+    }
+    struct stat status {};
+    const bool exists = ::stat(Target.c_str(), &status) == 0;
+    if (exists && S_ISDIR(status.st_mode)) {
+        reason = std::strerror(EISDIR);
+        return false;
+    }
+    if (exists && !S_ISREG(status.st_mode)) {
+        Descriptor = ::open(Target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (Descriptor < 0) reason = std::strerror(errno);
+        return Descriptor >= 0;
+    }
+
+    // A temporary file of the same folder, so that the renaming replaces the log at once.
+    const std::size_t slash = Target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : Target.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? Target : Target.substr(slash + 1);
+    std::string pattern = folder + (slash == std::string::npos ? "/." : ".") + base + ".trelvox-XXXXXX";
+    Descriptor = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (Descriptor < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    Temporary = pattern;
+    // The log keeps the permissions of the file it replaces, or gets those of a new file.
+    mode_t mode;
+    if (exists) {
+        mode = status.st_mode & 07777;
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = 0666 & ~mask;
+    }
+    ::fchmod(Descriptor, mode);
+    return true;
 }
 
 void Log_File::Write(std::string_view bytes) {
-    if (!File || Failed) return;
-    if (std::fwrite(bytes.data(), 1, bytes.size(), File) != bytes.size()) Failed = true;
+    while (Descriptor >= 0 && !Write_Error && !bytes.empty()) {
+        const ssize_t written = ::write(Descriptor, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno != EINTR) Write_Error = errno;
+            continue;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
 }
 
-bool Log_File::Close() {
-    if (!File) return !Failed;
-    const bool closed = std::fclose(File) == 0;
-    File = nullptr;
-    return closed && !Failed;
+bool Log_File::Commit(std::string& reason) {
+    if (Descriptor < 0) {
+        reason = std::strerror(EBADF);
+        return false;
+    }
+    int error = Write_Error;
+    // On disk before it replaces the old log.
+    if (!error && !Temporary.empty() && ::fsync(Descriptor) != 0) error = errno;
+    if (::close(Descriptor) != 0 && !error) error = errno;
+    Descriptor = -1;
+    if (!error && !Temporary.empty() && ::rename(Temporary.c_str(), Target.c_str()) != 0) error = errno;
+    if (error) {
+        reason = std::strerror(error);
+        Discard();
+        return false;
+    }
+    Temporary.clear();
+    return true;
+}
+
+bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::WideString>& sources) {
+    std::string bytes;
+    struct stat log {};
+    if (!vosk::Encode_Os_Name(log_name, bytes) || ::stat(bytes.c_str(), &log) != 0) return false;
+    for (const vosk::WideString& source : sources) {
+        struct stat status {};
+        bool known = false;
+        if (source == u"-")
+            known = ::fstat(STDIN_FILENO, &status) == 0;
+        else
+            known = vosk::Encode_Os_Name(source, bytes) && ::stat(bytes.c_str(), &status) == 0;
+        if (known && status.st_dev == log.st_dev && status.st_ino == log.st_ino) return true;
+    }
+    return false;
+}
+
+std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason) {
+    return name.Encode_Local() + ": cannot open: " + reason + "\n";
 }
 
 std::string Compose_No_Dv_Line(const vosk::WideString& name) {
     return name.Encode_Local() + ": no DV stream found\n";
 }
 
+std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name) {
+    return "trelvox: log file " + log_name.Encode_Local() + " is an input file, not written\n";
+}
+
+std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason) {
+    return "trelvox: cannot write log file " + log_name.Encode_Local() + ": " + reason + "\n";
+}
+
 int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
                 const Console_Writer& error_output) {
     Frontend_Core core;
     Command_Line_State state;
+    bool options_ended = false;
     for (const vosk::WideString& argument : arguments) {
+        // "--" ends the options: every later argument is a name, "-hidden.dv" too.
+        if (options_ended) {
+            state.File_Names.push_back(argument);
+            continue;
+        }
+        if (argument == u"--") {
+            options_ended = true;
+            continue;
+        }
         const int result = Parse_Command_Line_Argument(core, Lower_Option_Name(argument), state, console);
         if (result >= 0) return result;
         if (result == Argument_Is_File_Name) state.File_Names.push_back(argument);
@@ -298,27 +415,59 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
         return 0;
     }
 
+    bool failed = false;
+    // The log never replaces what is analysed: refused before anything is read.
+    const vosk::WideString& log_name = state.Log_File_Name;
+    bool log_wanted = !log_name.empty();
+    if (log_wanted && Log_Is_Input(log_name, state.File_Names)) {
+        error_output(Compose_Log_Is_Input_Line(log_name));
+        log_wanted = false;
+        failed = true;
+    }
+
     core.Prepare_Open();
     std::uint64_t opened = 0;
-    for (const vosk::WideString& name : state.File_Names)
+    for (const vosk::WideString& name : state.File_Names) {
+        if (orbicle::AnalysisList::Is_Interruption_Requested()) break;
         opened += core.Open_Source(name);
+    }
+    const bool interrupted = orbicle::AnalysisList::Is_Interruption_Requested();
+    // A folder's file may be the log too.
+    if (log_wanted && Log_Is_Input(log_name, core.Analysed_Names())) {
+        error_output(Compose_Log_Is_Input_Line(log_name));
+        log_wanted = false;
+        failed = true;
+    }
 
     // The report is made once; each piece goes to the console and, unchanged, to the log file.
     Log_File log;
-    if (!state.Log_File_Name.empty()) log.Open(state.Log_File_Name);
+    std::string reason;
+    if (log_wanted && !log.Open(log_name, reason)) {
+        error_output(Compose_Log_Not_Written_Line(log_name, reason));
+        log_wanted = false;
+        failed = true;
+    }
     Report_Sink sink([&](std::string_view piece) {
         console(Convert_For_Console(piece));
-        log.Write(piece);
+        if (log_wanted) log.Write(piece);
     });
     core.Write_Report(sink);
     sink.Finish();
     console("\n");
-    log.Close();
+    if (log_wanted && !log.Commit(reason)) {
+        error_output(Compose_Log_Not_Written_Line(log_name, reason));
+        failed = true;
+    }
 
-    const std::vector<vosk::WideString> without_dv = core.Sources_Without_Dv();
-    for (const vosk::WideString& name : without_dv)
-        error_output(Compose_No_Dv_Line(name));
-    return opened == 0 || !without_dv.empty() ? 1 : 0;
+    // A stopped run says nothing of the sources it did not finish; its exit code tells.
+    if (!interrupted) {
+        for (const Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
+            error_output(failure.Reason.empty() ? Compose_No_Dv_Line(failure.Name)
+                                                : Compose_Cannot_Open_Line(failure.Name, failure.Reason));
+            failed = true;
+        }
+    }
+    return failed || opened == 0 ? 1 : 0;
 }
 
 } // namespace trelvox

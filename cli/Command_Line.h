@@ -8,7 +8,6 @@
 
 #include "WideString.h"
 
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -54,30 +53,49 @@ std::string Convert_For_Console(std::string_view piece);
 // The console form of a whole report: its converted text followed by one line end.
 std::string Compose_Console_Text(const std::string& report);
 
-// The log file of a run: the report's bytes unchanged, written as they come.
+// The log file of a run: the report's bytes unchanged, written as they come to a temporary file beside it and put
+// in its place only when complete, so that a run that fails to write it (a missing or read-only folder, a full
+// disk) leaves an existing log as it was. A link is followed: the file it points to is replaced, not the link. A
+// name that is no regular file (a device such as /dev/null) is written in place.
 class Log_File {
 public:
     Log_File() = default;
-    ~Log_File() { Close(); }
+    // A log that was not committed leaves nothing behind.
+    ~Log_File();
     Log_File(const Log_File&) = delete;
     Log_File& operator=(const Log_File&) = delete;
 
-    // Creates the file, or empties it; false when it cannot be created, and nothing is written then.
-    bool Open(const vosk::WideString& name);
+    // Prepares the writing; false, with the system's reason, when it cannot.
+    bool Open(const vosk::WideString& name, std::string& reason);
     void Write(std::string_view bytes);
-    // False when a write or the close failed.
-    bool Close();
+    // Puts the complete log in its place; false, with the reason of the first failure, when a write, the close or
+    // the renaming failed (the temporary file is removed then).
+    bool Commit(std::string& reason);
 
 private:
-    std::FILE* File = nullptr;
-    bool Failed = false;
+    void Discard();
+
+    int Descriptor = -1;
+    std::string Target;    // the bytes of the file's name
+    std::string Temporary; // the bytes of the temporary file's name; empty when written in place
+    int Write_Error = 0;   // errno of the first failed write
 };
 
-// The line of the error output that tells a named source without DV.
-std::string Compose_No_Dv_Line(const vosk::WideString& name);
+// Whether the log-file name is, after following links, the same file (device and inode) as one of the named
+// sources, or as what standard input reads when "-" is among them. A log that does not exist yet is no input.
+bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::WideString>& sources);
 
-// The whole run over the arguments (the program's own name excluded). Answers the exit code: 1 when no source
-// could be opened or a named source holds no DV, otherwise 0 (or the code of an immediate answer).
+// The lines of the error output: a named source that cannot be opened, one without DV, the log file's troubles.
+std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason);
+std::string Compose_No_Dv_Line(const vosk::WideString& name);
+std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name);
+std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason);
+
+// The whole run over the arguments (the program's own name excluded). Answers the exit code: 0 when every named
+// source was opened, held a DV stream and was analysed and the log file (when asked for) was written; otherwise 1,
+// with one line per failure on the error output (or the code of an immediate answer). An interruption
+// (AnalysisList::Request_Interruption) opens no further name and tells no source failure; the caller sets the
+// interruption's exit code.
 int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Writer& console,
                 const Console_Writer& error_output);
 

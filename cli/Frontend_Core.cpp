@@ -4,8 +4,14 @@
 #include "config/Event_Records.h"
 
 #include "Os_Directory.h"
+#include "Os_File.h"
 
+#include <cerrno>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace trelvox {
 
@@ -49,6 +55,9 @@ Frontend_Core::Frontend_Core()
     // Every file is read to its end, so that every frame is analysed.
     Analysis_List->Set_Option(Wide("ParseSpeed"), Wide("1.000"));
     Analysis_List->Set_Option(Wide("File_DvDif_Analysis"), Wide("1"));
+    // The command answers Ctrl+C and SIGTERM itself, for every kind of source (its handler asks every analysis to
+    // stop and the report is still written); the library's own handler would end only a reading of standard input.
+    Analysis_List->Set_Option(Wide("AcceptSignals"), Wide("0"));
 }
 
 Frontend_Core::~Frontend_Core() {
@@ -147,21 +156,54 @@ bool Frontend_Core::Holds_Dv(std::uint64_t file_position) {
     return Fields->Get_Field(file_position, StreamKind::Video, Wide("Format")) == u"DV";
 }
 
-std::vector<vosk::WideString> Frontend_Core::Sources_Without_Dv() {
+namespace {
+
+// Why a name that the library could not open cannot be opened, as the system tells it.
+std::string Open_Failure_Reason(const vosk::WideString& name) {
+    if (name == u"-") return fcntl(STDIN_FILENO, F_GETFL) == -1 ? std::strerror(EBADF) : "nothing to read";
+    std::string bytes;
+    if (!vosk::Encode_Os_Name(name, bytes)) return "the name cannot be written in the locale's character set";
+    const int descriptor = ::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return std::strerror(errno);
+    struct stat status {};
+    const bool folder = fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode);
+    ::close(descriptor);
+    return folder ? "the folder holds no file to read" : "it cannot be read";
+}
+
+} // namespace
+
+std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
     const std::uint64_t count = Fields->Get_File_Count();
-    std::vector<vosk::WideString> names;
-    // A position that an earlier name gave belongs to that name, as in the report.
+    std::vector<Source_Failure> failures;
     std::vector<bool> covered(count, false);
     for (const Noted_Source& source : Noted_Sources) {
+        if (source.First == source.End) { // nothing of the name got a position
+            failures.push_back({source.Name, Open_Failure_Reason(source.Name)});
+            continue;
+        }
         const bool one_file = !source.Folder && source.End - source.First == 1;
         for (std::uint64_t position = source.First; position < source.End && position < count; ++position) {
             if (covered[position]) continue;
             covered[position] = true;
-            if (!Fields->Was_Opened(position) || Holds_Dv(position)) continue;
             vosk::WideString name;
             if (!one_file) name = Fields->Get_Field(position, StreamKind::General, Wide("CompleteName"));
-            names.push_back(name.empty() ? source.Name : name);
+            if (name.empty()) name = source.Name;
+            if (!Fields->Was_Opened(position))
+                failures.push_back({name, Open_Failure_Reason(name)});
+            else if (!Holds_Dv(position))
+                failures.push_back({name, std::string()});
         }
+    }
+    return failures;
+}
+
+std::vector<vosk::WideString> Frontend_Core::Analysed_Names() {
+    std::vector<vosk::WideString> names;
+    const std::uint64_t count = Fields->Get_File_Count();
+    for (std::uint64_t position = 0; position < count; ++position) {
+        const vosk::WideString name = Fields->Get_Field(position, StreamKind::General, Wide("CompleteName"));
+        if (!name.empty()) names.push_back(name);
     }
     return names;
 }

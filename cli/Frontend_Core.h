@@ -109,9 +109,17 @@ public:
     Kept_Frame_Events Frame_Events_Of(std::uint64_t file_position) const;
     // Whether the file position holds a DV stream: the library sent DV frames for it or calls its video DV.
     bool Holds_Dv(std::uint64_t file_position);
-    // The named sources that were opened but hold no DV stream: the name as given for a name that is one file,
-    // the library's complete name for each such file of a folder.
-    std::vector<vosk::WideString> Sources_Without_Dv();
+    // What went wrong with a named source, in command-line order: it could not be opened (Reason tells why: the
+    // system's text for a name that cannot be opened, or that a folder holds nothing to read), or it was opened
+    // but holds no DV stream (Reason empty). The name is the one given for a name that is one file, the library's
+    // complete name for each file of a folder.
+    struct Source_Failure {
+        vosk::WideString Name;
+        std::string Reason;
+    };
+    std::vector<Source_Failure> Source_Failures();
+    // The complete names of the files that were analysed (a folder's files included), for the log-file check.
+    std::vector<vosk::WideString> Analysed_Names();
 
     // ---- Reports (UTF-8) ----
     // Writes the report that the flags choose into the sink; finishing the sink is the caller's.

@@ -3,6 +3,8 @@
 #include "Frontend_Core.h"
 #include "Frontend_Text.h"
 
+#include "Os_File.h"
+
 #include <unistd.h>
 
 #include <vector>
@@ -142,7 +144,13 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
         out += "\t\t</rate>\n";
         out += "\t\t<file id=\"" + Xml_Escape(complete_name) + " " + std::to_string(i) + "\">\n";
         out += "\t\t\t<name>" + file_name + "</name>\n";
-        out += "\t\t\t<pathurl>" + Xml_Escape(Make_File_Url(complete_name, folder)) + "</pathurl>\n";
+        // The name's own bytes (those of a name that did not decode included), so that the URL opens that file: the
+        // name as given when the entry has one (the library's name field shows a line end as " / "), else the
+        // library's complete name.
+        std::string name_bytes;
+        if (!vosk::Encode_Os_Name(entry.Name.empty() ? Entry_Complete_Name(entry) : entry.Name, name_bytes))
+            name_bytes = complete_name;
+        out += "\t\t\t<pathurl>" + Xml_Escape(Make_File_Url(name_bytes, folder)) + "</pathurl>\n";
         out += "\t\t</file>\n";
 
         if (entry.Position) {

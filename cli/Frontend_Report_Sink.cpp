@@ -29,8 +29,6 @@ void Report_Sink::Append(std::size_t count, char c) {
 }
 
 void Report_Sink::Took(std::size_t from) {
-    const auto added = Held.begin() + static_cast<std::ptrdiff_t>(from);
-    if (Ampersands_As_Line_Ends) std::replace(added, Held.end(), '&', '\n');
     // Only the new bytes are searched: a long line appended in many small parts costs no more than its length.
     const std::size_t last = std::string_view(Held).substr(from).rfind('\n');
     if (last != std::string_view::npos) Line_End = from + last + 1;

@@ -26,10 +26,6 @@ public:
     // Hands on whatever is still held, a last line without line end included.
     void Finish();
 
-    // The plain text report's rule: while on, every "&" appended becomes a line end (the library's summaries
-    // separate their lines by "&").
-    void Set_Ampersands_As_Line_Ends(bool on) { Ampersands_As_Line_Ends = on; }
-
 private:
     void Took(std::size_t from);
 
@@ -38,7 +34,6 @@ private:
     std::string Held;
     // Just after the last "\n" of Held; 0 when Held has none.
     std::size_t Line_End = 0;
-    bool Ampersands_As_Line_Ends = false;
 };
 
 } // namespace trelvox

@@ -143,7 +143,22 @@ std::string Xml_Escape(std::string_view text) {
 }
 
 std::string To_Utf8(const vosk::WideString& text) {
-    return text.Encode_Utf8();
+    // A unit that is no character (a byte of a name that did not decode, a stray surrogate) would make the report
+    // invalid UTF-8: it is written as U+FFFD.
+    const auto is_unpaired = [&text](std::size_t i) {
+        const char16_t unit = text[i];
+        if ((unit & 0xFC00) == 0xD800) return i + 1 >= text.size() || (text[i + 1] & 0xFC00) != 0xDC00;
+        if ((unit & 0xFC00) == 0xDC00) return i == 0 || (text[i - 1] & 0xFC00) != 0xD800;
+        return false;
+    };
+    std::size_t i = 0;
+    while (i < text.size() && !is_unpaired(i))
+        ++i;
+    if (i == text.size()) return text.Encode_Utf8();
+    vosk::WideString valid = text;
+    for (; i < valid.size(); ++i)
+        if (is_unpaired(i)) valid[i] = u'\uFFFD';
+    return valid.Encode_Utf8();
 }
 
 vosk::WideString Decode_Utf8_Lenient(std::string_view text) {
@@ -199,25 +214,33 @@ vosk::WideString Decode_Utf8_Lenient(std::string_view text) {
     return result;
 }
 
-std::string Make_File_Url(const std::string& utf8_name, const std::string& current_folder) {
+std::string Make_File_Url(const std::string& name_bytes, const std::string& current_folder) {
     // A URL already is a reference; there is nothing local to point at.
-    if (utf8_name.find("://") != std::string::npos) return utf8_name;
+    if (name_bytes.find("://") != std::string::npos) return name_bytes;
     std::string path;
-    if (utf8_name.empty() || utf8_name[0] != '/') {
+    if (name_bytes.empty() || name_bytes[0] != '/') {
         path = current_folder;
         if (path.empty() || path.back() != '/') path.push_back('/');
     }
-    path += utf8_name;
-    // RFC 3986 recommends upper-case digits in percent escapes; the shared escaper writes lower-case ones. Every
-    // "%" of its result begins an escape, since a "%" of the input is escaped too.
-    std::string escaped = vosk::Encode_Percent_Escapes(path);
-    for (std::size_t i = 0; i + 2 < escaped.size(); ++i) {
-        if (escaped[i] != '%') continue;
-        for (std::size_t k = i + 1; k <= i + 2; ++k)
-            if (escaped[k] >= 'a' && escaped[k] <= 'f') escaped[k] = static_cast<char>(escaped[k] - 'a' + 'A');
-        i += 2;
+    path += name_bytes;
+    // Every byte but the unreserved characters of RFC 3986 and the path separator is escaped, with upper-case
+    // digits: the URL names exactly this file, whatever "?", "#", "%" or line ends its name holds.
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string url = "file://localhost";
+    for (const char c : path) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                                (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                                byte == '~' || byte == '/';
+        if (unreserved) {
+            url.push_back(c);
+        } else {
+            url.push_back('%');
+            url.push_back(Digits[byte >> 4]);
+            url.push_back(Digits[byte & 0x0F]);
+        }
     }
-    return "file://localhost" + escaped;
+    return url;
 }
 
 } // namespace trelvox

@@ -45,8 +45,9 @@ std::string To_Utf8(const vosk::WideString& text);
 // UTF-8 decoded; a byte that does not begin a valid sequence becomes U+FFFD instead of emptying the text.
 vosk::WideString Decode_Utf8_Lenient(std::string_view text);
 
-// The file reference of a local name: "file://localhost" and the absolute path (a relative name is taken from the
-// given current folder), percent-escaped with upper-case digits. A URL is answered unchanged.
-std::string Make_File_Url(const std::string& utf8_name, const std::string& current_folder);
+// The file reference of a local name, given as the bytes the file system knows it by: "file://localhost" and the
+// absolute path (a relative name is taken from the given current folder), every byte but the unreserved
+// characters and "/" percent-escaped with upper-case digits. A URL is answered unchanged.
+std::string Make_File_Url(const std::string& name_bytes, const std::string& current_folder);
 
 } // namespace trelvox

@@ -1,7 +1,9 @@
 // Frontend_Core: the choice of report and the plain text report (per file an optional header, the frame lines, an
 // optional footer with the library's DV summary, a frame-count warning, and a separator line between files).
 #include "Frontend_Core.h"
+
 #include "Frontend_Text.h"
+#include <algorithm>
 
 namespace trelvox {
 
@@ -35,8 +37,6 @@ void Frontend_Core::Write_Report(Report_Sink& sink) {
 }
 
 void Frontend_Core::Write_Text_Report(Report_Sink& sink) {
-    // The library's summaries separate their lines by "&"; the rule holds for everything of this report.
-    sink.Set_Ampersands_As_Line_Ends(true);
     const std::vector<Report_Entry> entries = Collect_Report_Entries();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const Report_Entry& entry = entries[i];
@@ -57,14 +57,17 @@ void Frontend_Core::Write_Text_Report(Report_Sink& sink) {
         }
         if (Show_Footer) {
             sink += "\n";
+            // The library's summary separates its lines by "&" (a name elsewhere in the report keeps its own "&").
+            std::string summary;
             if (Verbosity >= 0.5f)
-                sink += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_05"));
+                summary = To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_05"));
             else if (Verbosity >= 0.3f)
-                sink += To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_03"));
+                summary = To_Utf8(Entry_Field(entry, StreamKind::Video, "Errors_Stats_End_03"));
+            std::replace(summary.begin(), summary.end(), '&', '\n');
+            sink += summary;
         }
         Check_Frame_Count(sink, entry, i, entries.size());
     }
-    sink.Set_Ampersands_As_Line_Ends(false);
 }
 
 void Frontend_Core::Append_File_Name(Report_Sink& sink, const Report_Entry& entry) {

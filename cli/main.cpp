@@ -1,24 +1,83 @@
 // trelvox: frame-by-frame analysis of DV transfers.
 #include "Command_Line.h"
 
+#include "core/AnalysisList.h"
+
+#include "Os_File.h"
+
+#include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <vector>
+
+namespace {
+
+// The signal that stopped the run (SIGINT or SIGTERM), 0 while none came.
+volatile std::sig_atomic_t Stopping_Signal = 0;
+
+// The first SIGINT or SIGTERM asks every analysis to stop: what was analysed is still reported and logged. A
+// second one ends the process at once, by the signal's default action (the signal is blocked while this runs, so
+// the raised one comes as soon as it returns).
+extern "C" void Stop_On_Signal(int signal_number) {
+    if (Stopping_Signal != 0) {
+        struct sigaction default_action {};
+        default_action.sa_handler = SIG_DFL;
+        sigemptyset(&default_action.sa_mask);
+        sigaction(signal_number, &default_action, nullptr);
+        raise(signal_number);
+        return;
+    }
+    Stopping_Signal = signal_number;
+    orbicle::AnalysisList::Request_Interruption();
+}
+
+void Install_Signal_Handlers() {
+    struct sigaction action {};
+    action.sa_handler = &Stop_On_Signal;
+    sigemptyset(&action.sa_mask);
+    // No SA_RESTART: a wait that the signal interrupts (a named pipe without writer) gives up.
+    action.sa_flags = 0;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    // A console pipe that closes early (trelvox ... | head) makes writes to it fail instead of ending the process,
+    // so that the log file is still written; the failure shows in the exit code.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     // Arguments, file names and the console all use the character set of the user's locale.
     std::setlocale(LC_ALL, "");
+    Install_Signal_Handlers();
     std::vector<vosk::WideString> arguments;
     for (int i = 1; i < argc; ++i)
-        arguments.push_back(vosk::Make_WideString_From_Local(argv[i]));
-    const int code = trelvox::Run_Trelvox(
-        arguments, [](std::string_view bytes) { std::fwrite(bytes.data(), 1, bytes.size(), stdout); },
+        arguments.push_back(vosk::Decode_Os_Name(argv[i])); // names keep their exact bytes
+
+    int console_error = 0;
+    int code = trelvox::Run_Trelvox(
+        arguments,
+        [&console_error](std::string_view bytes) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() && !console_error)
+                console_error = errno ? errno : EIO;
+        },
         [](std::string_view bytes) {
             // The report comes first wherever both outputs go.
             std::fflush(stdout);
             std::fwrite(bytes.data(), 1, bytes.size(), stderr);
         });
-    std::fflush(stdout);
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && !console_error) console_error = errno ? errno : EIO;
+    if (console_error) {
+        const std::string line =
+            std::string("trelvox: cannot write the report to standard output: ") + std::strerror(console_error) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        if (code == 0) code = 1;
+    }
+    // A stopped run ends with the code of the signal that stopped it (128 + its number).
+    if (Stopping_Signal != 0) code = 128 + Stopping_Signal;
     return code;
 }

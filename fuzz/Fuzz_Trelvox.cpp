@@ -144,8 +144,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             "final cut", piece_size,
             [&core, version](trelvox::Report_Sink& sink) { core.Write_FinalCut_Report(sink, version); },
             core.Compose_FinalCut_Report(version));
-    for (const vosk::WideString& name : core.Sources_Without_Dv())
-        Consume(name.data(), name.size() * sizeof(char16_t));
+    for (const trelvox::Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
+        Consume(failure.Name.data(), failure.Name.size() * sizeof(char16_t));
+        Consume(failure.Reason.data(), failure.Reason.size());
+    }
 
     core.Set_Field_Source(nullptr);
     core.Clear_Frame_Events();

@@ -60,18 +60,16 @@ bool Write_All(int descriptor, const uint8_t* bytes, size_t count) {
 bool Encode_Os_Name(const WideString& name, std::string& bytes) {
     bytes.clear();
     if (name.empty() || name.find(u'\0') != WideString::npos) return false;
-    std::string encoded = name.Encode_Local();
-    // The encoder writes "?" for what the character set cannot hold; such a name would open another file.
-    WideString decoded;
-    decoded.Decode_Local_String(encoded);
-    if (decoded != name) return false;
+    // A character that the character set cannot hold refuses the name: written as "?", it would open another file.
+    std::string encoded;
+    if (!name.Encode_Local_Name(encoded) || encoded.find('\0') != std::string::npos) return false;
     bytes = std::move(encoded);
     return true;
 }
 
 WideString Decode_Os_Name(const std::string& bytes) {
     WideString name;
-    name.Decode_Local_String(bytes);
+    name.Decode_Local_Name(bytes);
     return name;
 }
 
@@ -246,6 +244,23 @@ bool Os_File::Test_Exists(const WideString& name) {
     std::string path;
     struct stat status;
     return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+bool Os_File::Test_Stream(const WideString& name) {
+    std::string path;
+    struct stat status;
+    return Encode_Os_Name(name, path) && ::stat(path.c_str(), &status) == 0 &&
+           (S_ISFIFO(status.st_mode) || S_ISCHR(status.st_mode));
+}
+
+int Os_File::Open_Stream(const WideString& name) {
+    std::string path;
+    if (!Encode_Os_Name(name, path)) {
+        errno = ENOENT;
+        return -1;
+    }
+    // No retry on EINTR: a signal while a pipe waits for its writer is a request to stop.
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 uint64_t Os_File::Get_Size_Of_Named(const WideString& name) {

@@ -11,10 +11,12 @@
 namespace vosk {
 
 // The bytes that the system takes for a name: the name in the character set of the current C locale, as the
-// command line is read. False (and no bytes) when the name cannot be written there exactly, because it holds a
-// character the set cannot hold, a zero unit, or nothing at all: a name is never silently turned into another.
+// command line is read, with the bytes that did not decode there given back as they were. False (and no bytes)
+// when the name cannot be written exactly, because it holds a character the set cannot hold, a zero unit, or
+// nothing at all: a name is never silently turned into another.
 bool Encode_Os_Name(const WideString& name, std::string& bytes);
-// A name given by the system, read in the character set of the current C locale.
+// A name given by the system (a command-line argument, a folder entry), read in the character set of the current
+// C locale; a byte that does not decode is kept as an escaped byte (WideString::Is_Escaped_Byte), never lost.
 WideString Decode_Os_Name(const std::string& bytes);
 
 // Milliseconds from 1601-01-01 to 1970-01-01, the origin of file times.
@@ -73,6 +75,11 @@ public:
 
     // True when the name denotes an existing entry that is not a directory.
     static bool Test_Exists(const WideString& name);
+    // True when the name (links followed) is a named pipe or a character device: data that arrives, to be read
+    // as a stream and not as a file of a known size.
+    static bool Test_Stream(const WideString& name);
+    // Opens a stream for reading (blocking until a pipe has a writer); the descriptor, or -1 with errno set.
+    static int Open_Stream(const WideString& name);
     // The size of the named file; 0 when it cannot be opened, No_Value when its size cannot be read.
     static uint64_t Get_Size_Of_Named(const WideString& name);
     // Copies a regular file with its permission bits and modification time. Without overwrite an existing

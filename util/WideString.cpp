@@ -91,8 +91,9 @@ constexpr char16_t Latin2_High[96] = {
 };
 
 // Local code page: the character set of the current C locale (mbrtowc/wcrtomb, wchar_t holding UCS-4 code
-// points on this platform). An undecodable byte becomes U+FFFD; an unencodable character becomes "?".
-void Decode_Local_Bytes(WideString& out, const char* in, size_t size) {
+// points on this platform). An undecodable byte becomes U+FFFD, or, for names (escape_bytes), the unit
+// Escaped_Byte_Base + byte; an unencodable character becomes "?".
+void Decode_Local_Bytes(WideString& out, const char* in, size_t size, bool escape_bytes = false) {
     out.clear();
     size_t ascii = 0;
     while (ascii < size && static_cast<unsigned char>(in[ascii]) < 0x80)
@@ -105,7 +106,9 @@ void Decode_Local_Bytes(WideString& out, const char* in, size_t size) {
         wchar_t wc = 0;
         size_t used = std::mbrtowc(&wc, in + pos, size - pos, &state);
         if (used == static_cast<size_t>(-1) || used == static_cast<size_t>(-2)) {
-            out.push_back(u'\uFFFD');
+            out.push_back(escape_bytes ? static_cast<char16_t>(WideString::Escaped_Byte_Base +
+                                                               static_cast<unsigned char>(in[pos]))
+                                       : u'\uFFFD');
             state = std::mbstate_t{};
             ++pos;
             continue;
@@ -334,6 +337,32 @@ std::string WideString::Encode_Utf8() const {
 
 std::string WideString::Encode_Local() const {
     return Encode_Local_Units(data(), std::min(size(), Units_Length(c_str())));
+}
+
+WideString& WideString::Decode_Local_Name(const std::string& bytes) {
+    Decode_Local_Bytes(*this, bytes.data(), Bytes_Length(bytes.c_str(), bytes.size()), true);
+    return *this;
+}
+
+bool WideString::Encode_Local_Name(std::string& bytes) const {
+    bytes.clear();
+    const size_t count = std::min(size(), Units_Length(c_str()));
+    size_t run = 0; // start of the units not written yet
+    for (size_t i = 0; i <= count; ++i) {
+        const bool escaped = i < count && Is_Escaped_Byte(data()[i]);
+        if (i < count && !escaped) continue;
+        // The characters before the escaped byte, in the character set; they must come back as they are.
+        if (i > run) {
+            const std::string encoded = Encode_Local_Units(data() + run, i - run);
+            WideString decoded;
+            Decode_Local_Bytes(decoded, encoded.data(), encoded.size());
+            if (decoded.compare(0, npos, data() + run, i - run) != 0) return false;
+            bytes += encoded;
+        }
+        if (escaped) bytes.push_back(static_cast<char>(data()[i] - Escaped_Byte_Base));
+        run = i + 1;
+    }
+    return true;
 }
 
 std::string Make_Local_String(const WideString& text) {

@@ -102,6 +102,16 @@ public:
     // The character set of the current C locale; a character it cannot hold becomes "?".
     std::string Encode_Local() const;
 
+    // File names are bytes: a byte that does not decode in the local character set is kept as the unit
+    // Escaped_Byte_Base + byte (U+DC80 to U+DCFF, lone surrogates that no decoded text holds), so that the name
+    // reaches the file system again with exactly its bytes. Elsewhere such a unit is no character: encoders write
+    // "?" (local) or U+FFFD (To_Valid_Utf8).
+    static constexpr char16_t Escaped_Byte_Base = 0xDC00;
+    static bool Is_Escaped_Byte(char16_t unit) { return unit >= 0xDC80 && unit <= 0xDCFF; }
+    WideString& Decode_Local_Name(const std::string& bytes);
+    // The name's bytes; false when a character of it has no form in the local character set.
+    bool Encode_Local_Name(std::string& bytes) const;
+
     // ---- Case, trimming, search ----
     bool Is_All_Digits() const;
     WideString& Convert_To_Lower();

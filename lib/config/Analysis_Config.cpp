@@ -17,6 +17,25 @@ vosk::WideString Lower_Ascii(const vosk::WideString& text) {
 
 } // namespace
 
+namespace {
+
+std::atomic<bool> Interruption_Requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+} // namespace
+
+void Analysis_Config::Request_Interruption() noexcept {
+    Interruption_Requested.store(true, std::memory_order_relaxed);
+}
+
+bool Analysis_Config::Is_Interruption_Requested() noexcept {
+    return Interruption_Requested.load(std::memory_order_relaxed);
+}
+
+void Analysis_Config::Clear_Interruption() noexcept {
+    Interruption_Requested.store(false, std::memory_order_relaxed);
+}
+
 Analysis_Config::Analysis_Config() {
     Global_Config& global = Global_Config::Instance();
     global.Reset_To_Defaults(false);

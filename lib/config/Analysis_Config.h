@@ -401,9 +401,18 @@ public:
     // Time-code report by stream id; exists only when the output template asks for it.
     std::unique_ptr<std::map<std::string, TimeCode_Report_Entry>> TimeCode_Report_Store;
 
-    // Set by "file_requestterminate" (from any thread); the reader loop stops when it is set.
-    bool Is_Terminate_Requested() const { return Terminate_Requested.load(std::memory_order_relaxed); }
+    // Set by "file_requestterminate" (from any thread), or for the whole process by Request_Interruption; the
+    // reader loop stops when it is set, and the analysis completes with what it read.
+    bool Is_Terminate_Requested() const {
+        return Terminate_Requested.load(std::memory_order_relaxed) || Is_Interruption_Requested();
+    }
     void Request_Terminate() { Terminate_Requested.store(true, std::memory_order_relaxed); }
+
+    // Every analysis of the process is asked to stop, the running one and those opened later (Ctrl+C, SIGTERM).
+    // Lock-free: a signal handler may call it.
+    static void Request_Interruption() noexcept;
+    static bool Is_Interruption_Requested() noexcept;
+    static void Clear_Interruption() noexcept;
 
 private:
     friend struct Analysis_Config_Dispatch;

@@ -1,8 +1,21 @@
 #include "core/AnalysisList.h"
 
+#include "config/Analysis_Config.h"
 #include "core/OrbicleList_Internal.h"
 
 namespace orbicle {
+
+void AnalysisList::Request_Interruption() noexcept {
+    Analysis_Config::Request_Interruption();
+}
+
+bool AnalysisList::Is_Interruption_Requested() noexcept {
+    return Analysis_Config::Is_Interruption_Requested();
+}
+
+void AnalysisList::Clear_Interruption() noexcept {
+    Analysis_Config::Clear_Interruption();
+}
 
 AnalysisList::AnalysisList(std::uint64_t initial_capacity)
     : Internal(std::make_unique<OrbicleList_Internal>(initial_capacity)) {}

@@ -29,6 +29,13 @@ public:
     // Get_Stream_Count: count the streams of the kind instead of the fields of one stream.
     static constexpr std::uint64_t All_Streams = ~std::uint64_t(0);
 
+    // Asks every analysis of the process to stop, the running one and those not started yet: each ends its input
+    // as at the end of the stream and completes with what it read, and Open opens no further name. Only sets a
+    // flag: a signal handler may call it. Clear_Interruption takes the request back.
+    static void Request_Interruption() noexcept;
+    static bool Is_Interruption_Requested() noexcept;
+    static void Clear_Interruption() noexcept;
+
     explicit AnalysisList(std::uint64_t initial_capacity = 64);
     ~AnalysisList();
     AnalysisList(const AnalysisList&) = delete;

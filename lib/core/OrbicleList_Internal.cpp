@@ -130,7 +130,8 @@ void OrbicleList_Internal::Run_Queue() {
     vosk::Mutex_Guard guard(Lock);
     // The queue is tested again under the lock before the worker leaves, so that a name queued by Open while
     // the worker finishes is never left behind (Open restarts a worker only once Worker_Active is false).
-    while (!Pending_Names.empty() && !Is_Stop_Requested()) {
+    // An interruption of the process leaves the names not opened yet in the queue.
+    while (!Pending_Names.empty() && !Is_Stop_Requested() && !Analysis_Config::Is_Interruption_Requested()) {
         const vosk::WideString name = std::move(Pending_Names.front());
         Pending_Names.pop_front();
 

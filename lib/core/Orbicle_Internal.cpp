@@ -15,6 +15,8 @@
 
 #include <array>
 
+#include <unistd.h>
+
 namespace orbicle {
 
 namespace {
@@ -163,6 +165,18 @@ void Orbicle_Internal::Run_Analysis() {
 
     if (vosk::Os_Directory::Test_Exists(name)) {
         Open_Directory_Source(*this, name);
+        Config.Set_Progress(1);
+        return;
+    }
+
+    // A named pipe or a character device (a piped /dev/stdin, a process substitution) is read as a stream, like
+    // standard input: its size says nothing of what arrives.
+    if (vosk::Os_File::Test_Stream(name)) {
+        const int descriptor = vosk::Os_File::Open_Stream(name);
+        if (descriptor >= 0) {
+            Reader_Cin_Thread::Read_Stream(*this, descriptor, name);
+            ::close(descriptor);
+        }
         Config.Set_Progress(1);
         return;
     }

@@ -124,16 +124,13 @@ struct Command_Result {
     int Code = -1;
 };
 
-// Runs the built command with the arguments (already quoted for the shell) in a folder.
-inline Command_Result Run_Command(const std::string& arguments, const std::string& folder = std::string()) {
+// Runs a shell command line; answers what it writes on its outputs and its exit code.
+inline Command_Result Run_Shell(const std::string& command) {
     Command_Result result;
     Scratch_Folder errors;
     if (errors.Path.empty()) return result;
     const std::string error_file = errors.Path + "/stderr";
-    std::string command;
-    if (!folder.empty()) command = "cd '" + folder + "' && ";
-    command += std::string(TRELVOX_BINARY) + " " + arguments + " 2>'" + error_file + "'";
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen((command + " 2>'" + error_file + "'").c_str(), "r");
     if (!pipe) return result;
     std::array<char, 4096> chunk{};
     size_t n;
@@ -144,6 +141,29 @@ inline Command_Result Run_Command(const std::string& arguments, const std::strin
     std::ifstream in(error_file, std::ios::binary);
     result.Err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return result;
+}
+
+// Runs the built command with the arguments (already quoted for the shell) in a folder.
+inline Command_Result Run_Command(const std::string& arguments, const std::string& folder = std::string()) {
+    std::string command;
+    if (!folder.empty()) command = "cd '" + folder + "' && ";
+    return Run_Shell(command + std::string(TRELVOX_BINARY) + " " + arguments);
+}
+
+// Runs a bash script in a folder, with T set to the built command.
+inline Command_Result Run_Script(const std::string& folder, const std::string& script) {
+    Scratch_Folder own;
+    if (own.Path.empty()) return {};
+    {
+        std::ofstream file(own.Path + "/run.sh", std::ios::binary);
+        file << "T='" << TRELVOX_BINARY << "'\n" << script << "\n";
+    }
+    return Run_Shell("cd '" + folder + "' && bash '" + own.Path + "/run.sh'");
+}
+
+inline std::string Read_Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 inline std::vector<std::string> Split_Lines(const std::string& text) {

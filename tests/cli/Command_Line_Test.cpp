@@ -171,8 +171,8 @@ TEST(CommandLine, MissingSourceGivesExitOneAndKeepsItsPlace) {
     const Run_Result result = Run_In_Process({"--header", "/nonexistent/trelvox/missing.dv"});
     EXPECT_EQ(result.Code, 1);
     EXPECT_NE(result.Out.find("/nonexistent/trelvox/missing.dv\n\n"), std::string::npos) << result.Out;
-    // A source that could not be opened is not one without DV.
-    EXPECT_EQ(result.Err, "");
+    // Told on the error output with the system's reason.
+    EXPECT_EQ(result.Err, "/nonexistent/trelvox/missing.dv: cannot open: No such file or directory\n");
 }
 
 TEST(CommandLine, AddressOptionsFromTheCommandLineChangeNothing) {

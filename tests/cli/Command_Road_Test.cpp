@@ -62,10 +62,11 @@ TEST(CommandRoad, MissingSourceEndsWithOneAndShowsItsName) {
     EXPECT_NE(result.Out.find(Missing + "\n\n"), std::string::npos) << result.Out;
 }
 
-TEST(CommandRoad, OneReadableSourceIsEnoughForExitZero) {
+TEST(CommandRoad, EverySourceKeepsItsPlaceAndOneMissingMakesExitOne) {
     REQUIRE_ROAD();
     const auto result = Run_Command("--header " + Quote(Missing) + " " + Quote(Pal));
-    EXPECT_EQ(result.Code, 0);
+    EXPECT_EQ(result.Code, 1);
+    EXPECT_EQ(result.Err, Missing + ": cannot open: No such file or directory\n");
     const std::size_t missing_at = result.Out.find(Missing + "\n\n");
     const std::size_t pal_at = result.Out.find(Pal + "\n\n");
     ASSERT_NE(missing_at, std::string::npos);
@@ -248,8 +249,9 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
         {"clip.mp4", "clip.mp4: no DV stream found\n", 1, false},
         {"clip.mkv", "clip.mkv: no DV stream found\n", 1, false},
         {Quote(Pal), "", 0, true},
-        {Quote(Missing), "", 1, false}, // not opened: no line, and no source opened
-        {Quote(Pal) + " noise.bin " + Quote(Missing), "noise.bin: no DV stream found\n", 1, true},
+        {Quote(Missing), Missing + ": cannot open: No such file or directory\n", 1, false},
+        {Quote(Pal) + " noise.bin " + Quote(Missing),
+         "noise.bin: no DV stream found\n" + Missing + ": cannot open: No such file or directory\n", 1, true},
         // A folder's file is told by the library's complete name, the folder's name and the file's.
         {"tape", "tape/b.txt: no DV stream found\n", 1, true},
     };

@@ -160,16 +160,19 @@ TEST_F(FinalCutReport, NamesWithMarkupStayWellFormed) {
     ASSERT_NE(clip, nullptr);
     EXPECT_STREQ(clip->Attribute("id"), name.c_str());
     EXPECT_STREQ(clip->FirstChildElement("file")->FirstChildElement("pathurl")->GetText(),
-                 "file://localhost/v/a&b%20%3Cc%3E%20%22d%22%20'e'.dv");
+                 "file://localhost/v/a%26b%20%3Cc%3E%20%22d%22%20%27e%27.dv");
 }
 
 TEST(FileUrl, AbsolutePathPercentEscapedWithUpperCaseDigits) {
+    // Every byte but the unreserved characters and "/" is escaped, so that the URL names exactly that file.
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"/v/tape 1.dv", "/ignored", "file://localhost/v/tape%201.dv"},
         {"tape 1.dv", "/home/me", "file://localhost/home/me/tape%201.dv"},
-        {"sub/a.dv", "/", "file://localhost/sub/a.dv"},
+        {"sub/a-b_c~d.dv", "/", "file://localhost/sub/a-b_c~d.dv"},
         {"/v/a\\b{c}|d^e[f]`g%h\x7F.dv", "/", "file://localhost/v/a%5Cb%7Bc%7D%7Cd%5Ee%5Bf%5D%60g%25h%7F.dv"},
-        {"/v/caf\xC3\xA9.dv", "/", "file://localhost/v/caf\xC3\xA9.dv"},
+        {"/v/hash#q?x%20.dv", "/", "file://localhost/v/hash%23q%3Fx%2520.dv"},
+        {"/v/line\r\nend&amp;+=;,'.dv", "/", "file://localhost/v/line%0D%0Aend%26amp%3B%2B%3D%3B%2C%27.dv"},
+        {"/v/caf\xC3\xA9 \xFF\xFE.dv", "/", "file://localhost/v/caf%C3%A9%20%FF%FE.dv"},
         {"http://host/a.dv", "/", "http://host/a.dv"},
     };
     for (const auto& [name, folder, url] : cases)

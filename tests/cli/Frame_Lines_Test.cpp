@@ -187,7 +187,7 @@ TEST_F(FrameLines, VerbosityLetsLevelsThrough) {
     }
 }
 
-TEST_F(EventIntake, NamedSourcesOpenedWithoutDvAreTold) {
+TEST_F(EventIntake, NamedSourcesThatFailAreToldInCommandLineOrder) {
     // 0: DV by its format, no frame; 1: frames, no format; 2: opened, not DV; 3: could not be opened;
     // 4 and 5: a folder's files, DV and not; 6: the only file of a folder, not DV.
     Fields.Set_Dv_File(0, "/v/a.dv", "25.000", false, "0");
@@ -209,8 +209,16 @@ TEST_F(EventIntake, NamedSourcesOpenedWithoutDvAreTold) {
     Core.Note_Source_Positions(W("g"), 6, 7, true);
     Core.Note_Source_Positions(W("empty-folder"), 7, 7, true);
     Core.Note_Source_Positions(W("notes-again.txt"), 2, 3); // a position already told belongs to its first name
-    EXPECT_EQ(Core.Sources_Without_Dv(),
-              (std::vector<vosk::WideString>{W("notes.txt"), W("/f/readme.txt"), W("/g/only.bin")}));
+    // A name that could not be opened gets the system's reason (the names do not exist here); one without DV none.
+    const auto failures = Core.Source_Failures();
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const auto& failure : failures)
+        got.emplace_back(failure.Name.Encode_Utf8(), failure.Reason);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"notes.txt", ""},
+                                                                     {"missing.dv", "No such file or directory"},
+                                                                     {"/f/readme.txt", ""},
+                                                                     {"/g/only.bin", ""},
+                                                                     {"empty-folder", "No such file or directory"}}));
     EXPECT_TRUE(Core.Holds_Dv(0));
     EXPECT_TRUE(Core.Holds_Dv(1));
     EXPECT_FALSE(Core.Holds_Dv(2));

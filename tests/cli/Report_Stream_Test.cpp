@@ -40,22 +40,19 @@ TEST(ReportSink, PiecesAreWholeLinesOnceMoreThanAPieceIsHeld) {
     struct Case {
         const char* Name;
         std::vector<std::string> Appends;
-        bool Ampersands;
         std::vector<std::string> Pieces;
     };
     const Case cases[] = {
-        {"nothing held past the size", {"ab\n", "c"}, false, {"ab\nc"}},
-        {"cut after the last line end", {"abc\nde", "f\ng", "hij"}, false, {"abc\n", "def\n", "ghij"}},
-        {"a long line waits for its end", {"abcdefghij", "kl", "m\nn"}, false, {"abcdefghijklm\n", "n"}},
+        {"nothing held past the size", {"ab\n", "c"}, {"ab\nc"}},
+        {"cut after the last line end", {"abc\nde", "f\ng", "hij"}, {"abc\n", "def\n", "ghij"}},
+        {"a long line waits for its end", {"abcdefghij", "kl", "m\nn"}, {"abcdefghijklm\n", "n"}},
         // "\r\n" and a UTF-8 sequence stay in one piece.
-        {"never inside a sequence", {"ab\r", "\ncaf\xC3", "\xA9\n"}, false, {"ab\r\n", "caf\xC3\xA9\n"}},
-        {"ampersands as line ends", {"a&b&c", "&d"}, true, {"a\nb\n", "c\nd"}},
-        {"ampersands kept", {"a&b&c", "&d"}, false, {"a&b&c&d"}},
-        {"empty report", {}, false, {}},
+        {"never inside a sequence", {"ab\r", "\ncaf\xC3", "\xA9\n"}, {"ab\r\n", "caf\xC3\xA9\n"}},
+        {"text kept as it is", {"a&b&c", "&d"}, {"a&b&c&d"}},
+        {"empty report", {}, {}},
     };
     for (const Case& c : cases) {
         const Streamed streamed = Stream(4, [&](Report_Sink& sink) {
-            sink.Set_Ampersands_As_Line_Ends(c.Ampersands);
             for (const std::string& text : c.Appends)
                 sink += text;
         });
@@ -136,11 +133,13 @@ TEST_F(ReportStream, PiecesJoinedEqualTheComposedReportOfEveryKind) {
     }
 }
 
-TEST_F(ReportStream, TextReportTurnsEveryAmpersandIntoALineEnd) {
+TEST_F(ReportStream, TextReportBreaksOnlyTheSummaryAtItsAmpersands) {
     const std::string report = Core.Compose_Report();
-    EXPECT_EQ(report.find('&'), std::string::npos);
-    EXPECT_NE(report.find("/v/テープ \n2 <a>.dv\n\n"), std::string::npos);
-    EXPECT_NE(report.find("30 \"A\" \n errors)"), std::string::npos);
+    // A name keeps its "&"; the library's summary has its "&" separators as line ends.
+    EXPECT_NE(report.find("/v/テープ &2 <a>.dv\n\n"), std::string::npos);
+    EXPECT_NE(report.find("Frame Count: 250\n\nFrame count with DIF incoherency: 3 frames \r\n\nAbsolute time\tx\n"),
+              std::string::npos)
+        << report;
     // The other reports keep their ampersands, escaped.
     EXPECT_NE(Core.Compose_Xml_Report().find("テープ &amp;2 &lt;a&gt;.dv"), std::string::npos);
 }

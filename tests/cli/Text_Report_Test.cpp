@@ -42,7 +42,7 @@ TEST_F(TextReport, HeaderAndFooterPerFileWithOneSeparatorBetween) {
     const std::string banner = std::string(trelvox::Version_Banner) + ", verbosity is 5\n\n";
     const std::string expected = banner + "/v/a.dv\n\nFrame # \tAbsolute time\n" + Frame_Line +
                                  "\nFrame Count: 1\n\nNo identified errors" + "\n" + Stars + "\n\n" + banner +
-                                 "/v/b\nc.dv\n\nFrame # \tAbsolute time\n" + Frame_Line + "\nFrame Count: 1000" +
+                                 "/v/b&c.dv\n\nFrame # \tAbsolute time\n" + Frame_Line + "\nFrame Count: 1000" +
                                  "\nWarning, frame count is maybe incoherant (reported by Orbicle: 999)\n";
     EXPECT_EQ(Core.Compose_Report(), expected);
     // Every call rebuilds the same text.

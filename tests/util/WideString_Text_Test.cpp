@@ -179,6 +179,38 @@ TEST(WideString, LocalCodePageUnderUtf8Locale) {
     EXPECT_EQ(WideString(Units({0x41, 0xDC00, 0x42})).Encode_Local(), "A?B");
 }
 
+TEST(WideString, NamesKeepTheirBytesInEveryLocale) {
+    // A name from the system: what does not decode is kept byte by byte, so that the name comes back exactly.
+    struct Case {
+        const char* Locale;
+        std::string Bytes;
+        std::vector<char16_t> Units;
+    };
+    const Case cases[] = {
+        {"C", "\xC3\xA9.dv", {0xDCC3, 0xDCA9, 0x2E, 0x64, 0x76}},
+        {"C", "\xFF\xFE.dv", {0xDCFF, 0xDCFE, 0x2E, 0x64, 0x76}},
+        {"C.UTF-8", "\xC3\xA9.dv", {0xE9, 0x2E, 0x64, 0x76}},
+        {"C.UTF-8", "a\xFF\xC3\xA9\xC3", {0x61, 0xDCFF, 0xE9, 0xDCC3}},
+    };
+    for (const Case& c : cases) {
+        Locale_Scope scope(c.Locale);
+        if (!scope.Active()) continue;
+        SCOPED_TRACE(std::string(c.Locale) + " " + c.Bytes);
+        WideString name;
+        name.Decode_Local_Name(c.Bytes);
+        EXPECT_EQ(name, WideString(std::u16string(c.Units.begin(), c.Units.end())));
+        std::string back;
+        EXPECT_TRUE(name.Encode_Local_Name(back));
+        EXPECT_EQ(back, c.Bytes);
+        // Shown, a kept byte is no character.
+        EXPECT_EQ(name.Encode_Local().find('\xFF'), std::string::npos);
+    }
+    // A character that the locale cannot hold has no name bytes.
+    Locale_Scope scope("C");
+    std::string bytes;
+    EXPECT_FALSE(WideString(Units({0x61, 0xE9})).Encode_Local_Name(bytes));
+}
+
 TEST(WideString, CopiesStopAtZeroUnit) {
     WideString text(Units({0x41, 0x00, 0x42}));
     EXPECT_EQ(text.size(), 3u);

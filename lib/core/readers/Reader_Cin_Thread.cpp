@@ -219,12 +219,18 @@ void Reader_Cin_Thread::Feed_All(const Feed_Function& feed, std::int64_t timeout
 }
 
 bool Reader_Cin_Thread::Read_Standard_Input(Orbicle_Internal& analysis) {
-    // A process without standard input (closed descriptor) has nothing to read.
-    if (fcntl(STDIN_FILENO, F_GETFL) == -1) return false;
+    return Read_Stream(analysis, STDIN_FILENO, vosk::WideString());
+}
 
-    Reader_Cin_Thread reader(STDIN_FILENO);
+bool Reader_Cin_Thread::Read_Stream(Orbicle_Internal& analysis, int descriptor, const vosk::WideString& name) {
+    // A process without standard input (closed descriptor) has nothing to read.
+    if (fcntl(descriptor, F_GETFL) == -1) return false;
+
+    Reader_Cin_Thread reader(descriptor);
     if (reader.Start() != Result_Done) return false;
-    analysis.Start_Buffer_Feed(No_Value);
+    // A named stream is announced with its name, as a file is; standard input is announced by the feeding.
+    if (!name.empty()) analysis.Send_File_Start_Event(No_Value, &name);
+    analysis.Start_Buffer_Feed(No_Value, name);
     const std::int64_t limit = Timeout_Limit_Ms(Global_Config::Instance().Get_TimeOut());
     reader.Feed_All(
         [&analysis](const std::uint8_t* data, std::uint64_t size) { return analysis.Feed_Buffer(data, size); }, limit,

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "Thread.h"
+#include "WideString.h"
 
 #include <array>
 #include <atomic>
@@ -48,6 +49,9 @@ public:
     // finished, no data arrived for the "timeout" option's time, the analysis is asked to stop or Ctrl+C is
     // pressed, then ends the feeding. False, with nothing read, when there is no standard input to read.
     static bool Read_Standard_Input(Orbicle_Internal& analysis);
+    // The same road for another stream that the caller opened (a named pipe, a character device): its data is
+    // fed under the source's name. The descriptor is not closed.
+    static bool Read_Stream(Orbicle_Internal& analysis, int descriptor, const vosk::WideString& name);
 
     // The feeding loop, on the caller's thread: starts the reading thread when it is not started yet and hands
     // every filled buffer to feed, full ones as they fill and the last partial one once reading has ended.
