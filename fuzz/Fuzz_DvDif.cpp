@@ -15,6 +15,11 @@
 #include <cstdint>
 #include <string>
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     const Fuzz_Plan plan = Read_Plan(data, size);

@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,23 +26,20 @@ namespace {
 
 using namespace trelvox_fuzz;
 
-// A folder of its own for the file of one input, removed with the object: a fuzzer may end the process without
-// running exit handlers, so nothing waits for the end of the process.
-class Scratch_Folder {
-public:
-    Scratch_Folder() {
+// The folder of the file roads, made once for the process and removed when it exits normally (a fuzzer that stops
+// on a fault leaves it behind, with the input that caused the fault).
+const std::filesystem::path& Scratch_Folder() {
+    static const std::filesystem::path folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-XXXXXX").string();
         if (!mkdtemp(pattern.data())) std::abort();
-        Path = pattern;
-    }
-    ~Scratch_Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(Path, ignored);
-    }
-    Scratch_Folder(const Scratch_Folder&) = delete;
-    Scratch_Folder& operator=(const Scratch_Folder&) = delete;
-    std::filesystem::path Path;
-};
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Scratch_Folder(), ignored);
+        });
+        return std::filesystem::path(pattern);
+    }();
+    return folder;
+}
 
 // The short names whose parser this build has.
 const std::vector<vosk::WideString>& Built_Parser_Names() {
@@ -100,13 +96,17 @@ void Open_As_File(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan, co
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    Scratch_Folder();
+    Built_Parser_Names();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz_Plan plan = Read_Plan(data, size);
     const Trace_Scope trace(plan);
 
-    // The file of the file roads lives until every field has been read.
-    const std::optional<Scratch_Folder> folder =
-        ((plan.Flags >> 4) & 3) >= 2 ? std::make_optional<Scratch_Folder>() : std::nullopt;
     orbicle::Orbicle_Internal analysis;
     Set_Trelvox_Options(analysis, plan);
     switch ((plan.Flags >> 4) & 3) {
@@ -120,12 +120,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 2:
-        Open_As_File(analysis, plan, folder->Path / "source.dv");
+        Open_As_File(analysis, plan, Scratch_Folder() / "source.dv");
         break;
     default:
-        Open_As_File(analysis, plan, folder->Path / "source.bin");
+        Open_As_File(analysis, plan, Scratch_Folder() / "source.bin");
         break;
     }
     Read_All_Fields(analysis);
+    // The next input finds the folder as the first did.
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator(Scratch_Folder(), ignored))
+        std::filesystem::remove(entry.path(), ignored);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__Base.h"
 #include "parsers/dv/DvDif_Events.h"
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace trelvox_fuzz {
@@ -20,10 +22,16 @@ namespace {
 
 volatile std::uint64_t Sink = 0;
 
-// The columns that a parser fills (the others come from the built-in definitions); the name column also names the
-// rows a parser adds.
-constexpr orbicle::InfoColumn Read_Columns[] = {orbicle::InfoColumn::Name, orbicle::InfoColumn::Value,
-                                                orbicle::InfoColumn::Unit, orbicle::InfoColumn::Flags};
+// The columns that a parser fills: the value of a defined field (its other columns are the built-in definitions),
+// and these of a field the parser added.
+constexpr orbicle::InfoColumn Extra_Columns[] = {orbicle::InfoColumn::Name, orbicle::InfoColumn::Value,
+                                                 orbicle::InfoColumn::Unit, orbicle::InfoColumn::Flags};
+constexpr orbicle::InfoColumn Defined_Columns[] = {orbicle::InfoColumn::Value};
+
+std::span<const orbicle::InfoColumn> Columns_Of(std::uint64_t defined_fields, std::uint64_t field) {
+    if (field < defined_fields) return Defined_Columns;
+    return Extra_Columns;
+}
 
 std::uint16_t Read_U16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -189,11 +197,12 @@ void Register_Event_Consumer(orbicle::Analysis_Config& config) {
 void Read_All_Fields(const orbicle::File__Base& parser) {
     for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
         const auto kind = static_cast<orbicle::StreamKind>(k);
+        const std::uint64_t defined = orbicle::Field_Rows::Of(kind).Size();
         const std::uint64_t streams = parser.Count_Streams(kind);
         for (std::uint64_t stream = 0; stream < streams; ++stream) {
             const std::uint64_t fields = parser.Count_Streams(kind, stream);
             for (std::uint64_t field = 0; field < fields; ++field)
-                for (const orbicle::InfoColumn column : Read_Columns) {
+                for (const orbicle::InfoColumn column : Columns_Of(defined, field)) {
                     const vosk::WideString& value = parser.Get_Field_By_Index(kind, stream, field, column);
                     Consume(value.data(), value.size() * sizeof(char16_t));
                 }
@@ -204,15 +213,26 @@ void Read_All_Fields(const orbicle::File__Base& parser) {
 void Read_All_Fields(orbicle::Orbicle_Internal& analysis) {
     for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
         const auto kind = static_cast<orbicle::StreamKind>(k);
+        const std::uint64_t defined = orbicle::Field_Rows::Of(kind).Size();
         const std::uint64_t streams = analysis.Get_Stream_Count(kind);
         for (std::uint64_t stream = 0; stream < streams; ++stream) {
             const std::uint64_t fields = analysis.Get_Stream_Count(kind, stream);
             for (std::uint64_t field = 0; field < fields; ++field)
-                for (const orbicle::InfoColumn column : Read_Columns) {
+                for (const orbicle::InfoColumn column : Columns_Of(defined, field)) {
                     const vosk::WideString value = analysis.Get_Field_By_Index(kind, stream, field, column);
                     Consume(value.data(), value.size() * sizeof(char16_t));
                 }
         }
+    }
+}
+
+void Prepare_Process() {
+    orbicle::Global_Config& config = orbicle::Global_Config::Instance();
+    const orbicle::Analysis_Config analysis; // loads the interface language
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<orbicle::StreamKind>(k);
+        config.Get_Field_Definitions(kind);
+        orbicle::Field_Rows::Of(kind);
     }
 }
 

@@ -100,11 +100,12 @@ void Read_All_Fields(const orbicle::File__Base& parser);
 void Read_All_Fields(orbicle::Orbicle_Internal& analysis);
 
 // Sets the process-wide trace level for the parsers constructed while the object lives, then restores 0. Only
-// sources up to Max_Traced_Source bytes are traced: the trace of a large source costs many times its parse and
-// finds nothing that a small one does not, while it makes a fuzzer report slow inputs as hangs.
+// sources up to Max_Traced_Source bytes are traced: a trace costs tens of times the parse of what it shows, and the
+// trace writers meet every kind of element in a few of them; a longer traced source would only slow every input
+// that carries the flag, and the fuzzer keeps many of those.
 class Trace_Scope {
 public:
-    static constexpr std::size_t Max_Traced_Source = 16384;
+    static constexpr std::size_t Max_Traced_Source = 160;
     explicit Trace_Scope(const Fuzz_Plan& plan);
     ~Trace_Scope();
     Trace_Scope(const Trace_Scope&) = delete;
@@ -113,6 +114,10 @@ public:
 private:
     bool On;
 };
+
+// The set-up that the first input would otherwise pay, done once from LLVMFuzzerInitialize: the process-wide
+// configuration with its field definitions, translations and row indexes. The inputs then cost what they parse.
+void Prepare_Process();
 
 // Folds bytes into a sink that the optimiser must keep, so that the reads happen.
 void Consume(const void* data, std::size_t size);

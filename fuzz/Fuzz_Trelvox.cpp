@@ -1,11 +1,13 @@
 // Fuzz target of the trelvox reports over the DV analysis: a DV parser with the analysis on sends its frame events
-// to a Frontend_Core, as a file read by the command does, then every report is written from the kept events and
-// from the fields the parser filled: the text report, the own XML report and the Final Cut reports of versions 3,
-// 4 and 5. Each report is written twice, through a sink that hands it on in pieces and as one composed text; the
-// pieces must join into the composed text and end after a line end, and each piece is converted for the console.
-// Trailer (Fuzz_Support.h): the choice byte sets the verbosity, (10 - choice % 11) tenths (0: every frame);
-// Flag_Target_1 leaves the text report without header and footer; the seek value sets the sink's piece size,
-// 1 + its low 14 bits; the other flags are those of the DV target (the analysis is always on).
+// to a Frontend_Core, as a file read by the command does, then one report is written from the kept events and from
+// the fields the parser filled: the text report, the own XML report or a Final Cut report. It is written twice,
+// through a sink that hands it on in pieces and as one composed text; the pieces must join into the composed text
+// and end after a line end, and each piece is converted for the console.
+// Trailer (Fuzz_Support.h): the choice byte sets the verbosity, (10 - choice % 11) tenths (0: every frame), and the
+// Final Cut version, 3 + choice / 11 % 3; Flag_Target_2 and Flag_Target_3 choose the report (neither: text,
+// Flag_Target_2: own XML, Flag_Target_3: Final Cut); Flag_Target_1 leaves the text report without header and
+// footer; the seek value sets the sink's piece size, 1 + its low 14 bits; the other flags are those of the DV
+// target (the analysis is always on).
 #include "Fuzz_Support.h"
 
 #include "Command_Line.h"
@@ -104,6 +106,12 @@ void Check_Report(const char* report, std::size_t piece_size, const std::functio
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    Core();
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const Fuzz_Plan plan = Read_Plan(data, size);
     const Trace_Scope trace(plan);
@@ -134,16 +142,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     core.Xml_Output = core.FinalCut_V3 = core.FinalCut_V4 = core.FinalCut_V5 = false;
     const std::size_t piece_size = 1 + (plan.Seek_Value & 0x3FFF);
 
-    Check_Report(
-        "text", piece_size, [&core](trelvox::Report_Sink& sink) { core.Write_Report(sink); }, core.Compose_Report());
-    Check_Report(
-        "xml", piece_size, [&core](trelvox::Report_Sink& sink) { core.Write_Xml_Report(sink); },
-        core.Compose_Xml_Report());
-    for (const int version : {3, 4, 5})
+    if (plan.Flags & Flag_Target_3) {
+        const int version = 3 + plan.Choice / 11 % 3;
         Check_Report(
             "final cut", piece_size,
             [&core, version](trelvox::Report_Sink& sink) { core.Write_FinalCut_Report(sink, version); },
             core.Compose_FinalCut_Report(version));
+    } else if (plan.Flags & Flag_Target_2) {
+        Check_Report(
+            "xml", piece_size, [&core](trelvox::Report_Sink& sink) { core.Write_Xml_Report(sink); },
+            core.Compose_Xml_Report());
+    } else {
+        Check_Report(
+            "text", piece_size, [&core](trelvox::Report_Sink& sink) { core.Write_Report(sink); },
+            core.Compose_Report());
+    }
     for (const trelvox::Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
         Consume(failure.Name.data(), failure.Name.size() * sizeof(char16_t));
         Consume(failure.Reason.data(), failure.Reason.size());

@@ -1,7 +1,8 @@
 // Replays fuzz inputs through a fuzz target without libFuzzer: every file named on the command line, and every
-// file of every folder named there (in name order), is run once through LLVMFuzzerTestOneInput. The normal and
-// the sanitizer builds run it over the committed corpus and the regression inputs; a crash or a sanitizer report
-// ends the process, and the name printed last is the input that caused it. Exit code 1 when nothing was replayed.
+// file of every folder named there (in name order), is run once through LLVMFuzzerTestOneInput, after
+// LLVMFuzzerInitialize when the target has one. The test suite runs it over the committed corpus and the regression
+// inputs; a crash or a sanitizer report ends the process, and the name printed last is the input that caused it.
+// Exit code 1 when nothing was replayed.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+// Defined by the targets that set up the process once, as libFuzzer calls it.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -35,6 +38,7 @@ std::vector<std::filesystem::path> Inputs_Of(const std::filesystem::path& name) 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& input : Inputs_Of(argv[i])) {

@@ -1,15 +1,54 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds the tree twice (sanitizers, then the normal build) and runs the test suite in both;
-# between the two, every libFuzzer target runs for 30 seconds (scripts/fuzz.sh), and a crash fails the run.
+# The README's test command and CI's entry point (.ci/run). Stages:
+#   setup   the Debian packages (scripts/setup.sh)
+#   checks  no source includes a layer above its own (scripts/check_layers.py); every library, command and benchmark
+#           source compiles on its own with g++, warning-free (scripts/check_sources.sh)
+#   build   the sanitizer tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
+#           test suite, the fuzz replay programs and the libFuzzer targets (preset "asan")
+#   tests   the test suite in that tree, the replays of the fuzz corpus and of fuzz/regressions/ included; no test
+#           found is a failure
+#   fuzz    every libFuzzer target within a fixed total time, the targets the change touched first
+#           (scripts/fuzz.sh --budget FUZZ_BUDGET, default 60 s)
+# At the end, also after a failure, the time of each stage and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/setup.sh
 jobs=$(nproc)
-cmake --preset asan >/dev/null
-cmake --build --preset asan -j "$jobs"
-ctest --preset asan -j "$jobs" >build-asan-ctest.log 2>&1 || { cat build-asan-ctest.log; exit 1; }
-tail -n 3 build-asan-ctest.log
-scripts/fuzz.sh 30
-cmake --preset default >/dev/null
-cmake --build --preset default -j "$jobs"
-ctest --preset default -j "$jobs"
+
+times=()
+started=$SECONDS
+print_times() {
+  local status=$?
+  echo "---- time (${jobs} cores)"
+  local line
+  for line in "${times[@]}"; do echo "$line"; done
+  printf '%-7s %5d s\n' total $((SECONDS - started))
+  return $status
+}
+trap print_times EXIT
+stage() {
+  local name=$1 begin=$SECONDS
+  shift
+  echo "---- $name"
+  "$@"
+  times+=("$(printf '%-7s %5d s' "$name" $((SECONDS - begin)))")
+}
+
+checks() {
+  python3 scripts/check_layers.py --self-test
+  scripts/check_sources.sh
+}
+build() {
+  cmake --preset asan >/dev/null
+  cmake --build --preset asan -j "$jobs"
+}
+tests() {
+  # Twice as many tests as cores: some wait on pipes and timers.
+  ctest --preset asan -j $((2 * jobs)) >build-asan/ctest.log 2>&1 || { cat build-asan/ctest.log; return 1; }
+  tail -n 3 build-asan/ctest.log
+}
+
+stage setup scripts/setup.sh
+stage checks checks
+stage build build
+stage tests tests
+stage fuzz scripts/fuzz.sh --budget "${FUZZ_BUDGET:-60}"

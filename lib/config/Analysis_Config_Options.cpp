@@ -1,7 +1,7 @@
 // The per-analysis option dispatcher: every "file_..." key with its value form, its effect and its answer.
 #include "config/Analysis_Config.h"
 
-#include "core/Base64.h"
+#include "Base64.h"
 
 #include "Digest.h"
 
@@ -382,7 +382,7 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
          }},
         {u"file_encryption_key",
          [](C& c, const WideString& v) {
-             c.Set_File_Encryption_Key(Decode_Base64(v.Encode_Utf8()));
+             c.Set_File_Encryption_Key(vosk::Decode_Base64(v.Encode_Utf8()));
              return WideString();
          }},
         {u"file_encryption_method",
@@ -408,7 +408,7 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
         {u"file_encryption_initializationvector",
          [](C& c, const WideString& v) {
              std::string text = v.Encode_Utf8();
-             c.Set_File_Encryption_InitializationVector(text == "Sequence number" ? text : Decode_Base64(text));
+             c.Set_File_Encryption_InitializationVector(text == "Sequence number" ? text : vosk::Decode_Base64(text));
              return WideString();
          }},
         {u"file_nextpacket", D::Store_Number_Flag<&C::File_NextPacket>},

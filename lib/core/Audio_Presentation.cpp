@@ -60,6 +60,13 @@ struct Format_Rows {
         Format_Level = rows.Find("Format_Level");
         Format_AdditionalFeatures = rows.Find("Format_AdditionalFeatures");
     }
+
+    // The rows of General or Audio, found once: every field query of these kinds comes here.
+    static const Format_Rows& Of(StreamKind kind) {
+        static const Format_Rows general(StreamKind::General);
+        static const Format_Rows audio(StreamKind::Audio);
+        return kind == StreamKind::General ? general : audio;
+    }
 };
 
 // The commercial name of a DTS stream from its profile items (last to first: the item nearest the front that
@@ -201,7 +208,7 @@ WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row, c
                                      bool& handled) {
     if (kind != StreamKind::General && kind != StreamKind::Audio) return {};
     if (field_row >= values.size()) return {};
-    const Format_Rows rows(kind);
+    const Format_Rows& rows = Format_Rows::Of(kind);
     for (const std::uint64_t needed : {rows.Format, rows.Format_Profile, rows.Format_AdditionalFeatures})
         if (needed == No_Row || needed >= values.size()) return {};
 

@@ -7,6 +7,7 @@
 #include "core/readers/Reader_Directory.h"
 #include "core/readers/Reader_File.h"
 #include "framework/File__Analyze.h"
+#include "framework/Nested_Analysis.h"
 #include "framework/Url_Display_Form.h"
 
 #include "Os_Directory.h"
@@ -71,6 +72,26 @@ vosk::WideString Join_Path(const vosk::WideString& folder, const vosk::WideStrin
     if (folder.empty()) return name;
     return folder + vosk::WideString(vosk::Path_Separator) + name;
 }
+
+// The analysis that parsers run beside their own (framework/Nested_Analysis.h): a whole analysis of this kind.
+class Nested_Orbicle_Analysis final : public Nested_Analysis {
+public:
+    Analysis_Config& Options() override { return Analysis.Config; }
+    std::uint64_t Open_File(const vosk::WideString& name) override { return Analysis.Open_File(name); }
+    vosk::WideString Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos,
+                                       const vosk::WideString& name) override {
+        return Analysis.Get_Field_By_Name(kind, stream_pos, name);
+    }
+
+private:
+    Orbicle_Internal Analysis;
+};
+
+std::unique_ptr<Nested_Analysis> Make_Orbicle_Analysis() {
+    return std::make_unique<Nested_Orbicle_Analysis>();
+}
+
+[[maybe_unused]] const bool Nested_Analysis_Registered = (Register_Nested_Analysis(&Make_Orbicle_Analysis), true);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // Per-file analysis: buffer feeding, the file-start and feed-offset events, the parser slot and the parser choice
 // through the registry.
-#include "core/Base64.h"
+#include "Base64.h"
 #include "core/File__MultipleParsing.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Parser_Registry.h"
@@ -202,7 +202,7 @@ bool Orbicle_Internal::Feed_Compressed_Locked(const std::uint8_t* data, std::uin
     const std::uint64_t flags = Global_Config::Instance().Get_Compression_Flags();
     std::string decoded;
     if (flags & Global_Config::Compress_Input_Base64) {
-        decoded = Decode_Base64(std::string(reinterpret_cast<const char*>(data), size));
+        decoded = vosk::Decode_Base64(std::string(reinterpret_cast<const char*>(data), size));
         data = reinterpret_cast<const std::uint8_t*>(decoded.data());
         size = decoded.size();
     }

@@ -4,6 +4,7 @@
 #include "core/Orbicle_Internal.h"
 
 #include "config/Global_Config.h"
+#include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 
 #include "WideStringList.h"
@@ -186,7 +187,7 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     const std::size_t column = Index_Of(info);
     if (k >= StreamKind_Count || stream_pos >= Streams[k].size() || column >= InfoColumn_Count) return {};
     Global_Config& global = Global_Config::Instance();
-    const std::uint64_t defined = global.Get_Field_Definitions(kind).size();
+    const std::uint64_t defined = Field_Rows::Of(kind).Size();
     vosk::WideStringTable* extras = stream_pos < Stream_Extras[k].size() ? &Stream_Extras[k][stream_pos] : nullptr;
     const std::uint64_t extra_count = extras ? extras->size() : 0;
     if (field_index >= defined + extra_count) return {};

@@ -1,5 +1,5 @@
 // Per-file analysis: the option entry of one analysis.
-#include "core/Base64.h"
+#include "Base64.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Reader__Base.h"
 #include "core/Report_Composition.h"
@@ -226,7 +226,7 @@ vosk::WideString Orbicle_Internal::Inform_Pointer_Option(const vosk::WideString&
             return u"Error during zlib compression";
         Report_Text.assign(reinterpret_cast<const char*>(compressed.data()), size);
         if (value.size() >= 7 && std::u16string_view(value).substr(value.size() - 7) == u"+base64")
-            Report_Text = Encode_Base64(Report_Text);
+            Report_Text = vosk::Encode_Base64(Report_Text);
     }
     return Pointer_Answer(Report_Text);
 }

@@ -1,7 +1,7 @@
 #include "core/Report_Composition.h"
 
+#include "Base64.h"
 #include "config/Global_Config.h"
-#include "core/Base64.h"
 #include "core/Orbicle_Internal.h"
 #include "framework/File__Analyze.h"
 
@@ -195,7 +195,7 @@ bool Holds_Control_Character(Text value) {
 // A value with control characters is not XML text: it goes as the base64 of its UTF-8 form.
 vosk::WideString Binary_Value(const vosk::WideString& value) {
     vosk::WideString text;
-    text.Decode_Utf8(Encode_Base64(value.Encode_Utf8()));
+    text.Decode_Utf8(vosk::Encode_Base64(value.Encode_Utf8()));
     return text;
 }
 
@@ -370,7 +370,7 @@ vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t f
     }
     if (flags & Global_Config::Compress_Output_Base64) {
         vosk::WideString text;
-        text.Decode_Utf8(Encode_Base64(bytes));
+        text.Decode_Utf8(vosk::Encode_Base64(bytes));
         return text;
     }
     // Compressed bytes are no UTF-8 text: each byte becomes the character of the same number (ISO/IEC 8859-1),

@@ -29,15 +29,20 @@ constexpr std::uint8_t Rotate_Left(std::uint8_t value, int count) {
     return static_cast<std::uint8_t>((value << count) | (value >> (8 - count)));
 }
 
-// SubBytes: the multiplicative inverse (x^254; 0 maps to 0) followed by the affine transformation.
+// SubBytes: the multiplicative inverse (0 maps to 0) followed by the affine transformation. The inverse comes from
+// the powers of the generator 3: x = 3^i has the inverse 3^(255-i).
 constexpr std::array<std::uint8_t, 256> Make_Sbox() {
+    std::array<std::uint8_t, 256> power{}; // 3^i
+    std::array<std::uint8_t, 256> log{};   // i of 3^i
+    std::uint8_t value = 1;
+    for (int i = 0; i < 255; ++i) {
+        power[i] = value;
+        log[value] = static_cast<std::uint8_t>(i);
+        value = static_cast<std::uint8_t>(value ^ Xtime(value)); // times 3
+    }
     std::array<std::uint8_t, 256> box{};
     for (int x = 0; x < 256; ++x) {
-        std::uint8_t inverse = 1;
-        const auto base = static_cast<std::uint8_t>(x);
-        for (int i = 0; i < 254; ++i)
-            inverse = Gf_Multiply(inverse, base);
-        if (x == 0) inverse = 0;
+        const std::uint8_t inverse = x == 0 ? 0 : power[(255 - log[x]) % 255];
         box[x] = static_cast<std::uint8_t>(inverse ^ Rotate_Left(inverse, 1) ^ Rotate_Left(inverse, 2) ^
                                            Rotate_Left(inverse, 3) ^ Rotate_Left(inverse, 4) ^ 0x63);
     }

@@ -16,8 +16,10 @@
 #include "Byte_Order.h"
 #include "Smpte_Timecode.h"
 
+#include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbicle {
@@ -68,7 +70,12 @@ vosk::WideString Decimal(std::uint64_t value) {
 // The row at index + offset when it is the companion name + suffix of the field at index, else all ones.
 std::uint64_t Companion_Row(const Field_Rows& rows, std::uint64_t index, std::uint64_t offset, const char* suffix) {
     if (index >= rows.Size() || offset >= rows.Size() - index) return No_Value;
-    return rows.Name(index + offset) == rows.Name(index) + suffix ? index + offset : No_Value;
+    const std::string_view name = rows.Name(index);
+    const std::string_view companion = rows.Name(index + offset);
+    const std::string_view ending = suffix;
+    const bool matches =
+        companion.size() == name.size() + ending.size() && companion.starts_with(name) && companion.ends_with(ending);
+    return matches ? index + offset : No_Value;
 }
 
 // "/String" of a defined field: the next row. Extra fields find theirs by name.
@@ -282,29 +289,135 @@ vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_
 
 // ---- The per-field entry point ----
 
+namespace {
+
+// The fields that have a completion rule of their own, by name; every other field gets only the rule of its unit.
+enum class Name_Rule : std::uint8_t {
+    None,
+    BitRate_Mode,
+    Encoded_Application,
+    Encoded_Library,
+    // Enumerations of the definition tables (an extra field of the same name is not one of them).
+    Store_Method,
+    Interlacement,
+    Video_Enumeration,
+    Compression_Mode,
+    Delay_Source,
+};
+
+bool Is_Enumeration(Name_Rule rule) {
+    return rule >= Name_Rule::Store_Method;
+}
+
+Name_Rule Rule_Of(StreamKind kind, const std::string& name) {
+    if (name == (kind == StreamKind::General ? "OverallBitRate_Mode" : "BitRate_Mode")) return Name_Rule::BitRate_Mode;
+    if (name == "Encoded_Application" || name == "Encoded_Application_CompanyName" ||
+        name == "Encoded_Application_Name" || name == "Encoded_Application_Version" ||
+        name == "Encoded_Application_Date")
+        return Name_Rule::Encoded_Application;
+    if (name == "Encoded_Library" || name == "Encoded_Library_CompanyName" || name == "Encoded_Library_Name" ||
+        name == "Encoded_Library_Version" || name == "Encoded_Library_Date")
+        return Name_Rule::Encoded_Library;
+    if (kind == StreamKind::Video) {
+        if (name == "ScanType_StoreMethod") return Name_Rule::Store_Method;
+        if (name == "Interlacement") return Name_Rule::Interlacement;
+        for (const Prefixed_Enumeration& enumeration : Video_Enumerations)
+            if (name == enumeration.Name) return Name_Rule::Video_Enumeration;
+    }
+    if (name == "Compression_Mode" && (kind == StreamKind::Video || kind == StreamKind::Audio ||
+                                       kind == StreamKind::Text || kind == StreamKind::Image))
+        return Name_Rule::Compression_Mode;
+    if (name == "Delay_Source" && kind != StreamKind::Image && kind != StreamKind::Menu) return Name_Rule::Delay_Source;
+    return Name_Rule::None;
+}
+
+// The rule of a field's unit.
+enum class Unit_Rule : std::uint8_t { None, Size, Rate, Duration, Yes_No, Measured };
+
+Unit_Rule Unit_Rule_Of(const std::string& unit) {
+    if (unit.empty()) return Unit_Rule::None;
+    if (unit == " byte") return Unit_Rule::Size;
+    if (unit == " bps" || unit == " Hz") return Unit_Rule::Rate;
+    if (unit == " ms") return Unit_Rule::Duration;
+    if (unit == "Yes") return Unit_Rule::Yes_No;
+    return Unit_Rule::Measured;
+}
+
+struct Row_Rule {
+    Unit_Rule Unit;
+    Name_Rule Name;
+};
+
+// The rules of every definition row, per kind, found once: the completion of a stream visits every row, and most
+// rows have neither rule.
+const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
+    static const std::array<std::vector<Row_Rule>, StreamKind_Count> rules = [] {
+        std::array<std::vector<Row_Rule>, StreamKind_Count> all;
+        for (std::size_t k = 0; k < StreamKind_Count; ++k) {
+            const auto each_kind = static_cast<StreamKind>(k);
+            const Field_Rows& rows = Field_Rows::Of(each_kind);
+            all[k].reserve(rows.Size());
+            for (std::uint64_t row = 0; row < rows.Size(); ++row)
+                all[k].push_back({Unit_Rule_Of(rows.Unit(row)), Rule_Of(each_kind, rows.Name(row))});
+        }
+        return all;
+    }();
+    return rules[Index_Of(kind)];
+}
+
+} // namespace
+
+bool Field_Needs_Completion(StreamKind kind, std::uint64_t index) {
+    if (Index_Of(kind) >= StreamKind_Count) return false;
+    const std::vector<Row_Rule>& rules = Row_Rules(kind);
+    if (index >= rules.size()) return true;
+    return rules[index].Unit != Unit_Rule::None || rules[index].Name != Name_Rule::None;
+}
+
 void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
     if (Index_Of(kind) >= StreamKind_Count || position >= Count_Streams(kind)) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
-    const std::string name = Query_Field_By_Index(kind, position, index, InfoColumn::Name).Encode_Utf8();
-    const vosk::WideString value = Query_Field_By_Index(kind, position, index);
-    Global_Config& config = Global_Config::Instance();
+    std::string extra_name;
+    if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    const std::string& name = defined ? rows.Name(index) : extra_name;
+    // Extra fields have no unit of the definitions; the measured rule looks for one of their own.
+    const Row_Rule row_rule = defined ? Row_Rules(kind)[index] : Row_Rule{Unit_Rule::Measured, Rule_Of(kind, name)};
+    const Name_Rule rule = row_rule.Name;
+    if (rule == Name_Rule::None && row_rule.Unit == Unit_Rule::None) return;
+    // The value as it was before the rule of the unit ran.
+    const vosk::WideString value =
+        rule == Name_Rule::None ? vosk::WideString() : Query_Field_By_Index(kind, position, index);
 
-    const std::string unit = defined ? rows.Unit(index) : std::string();
-    if (unit == " byte")
+    switch (row_rule.Unit) {
+    case Unit_Rule::Size:
         Complete_Size_Field(kind, position, index);
-    else if (unit == " bps" || unit == " Hz")
+        break;
+    case Unit_Rule::Rate:
         Complete_Rate_Field(kind, position, index);
-    else if (unit == " ms")
+        break;
+    case Unit_Rule::Duration:
         Complete_Duration_Field(kind, position, index);
-    else if (unit == "Yes")
+        break;
+    case Unit_Rule::Yes_No:
         Complete_YesNo_Field(kind, position, index);
-    else
+        break;
+    case Unit_Rule::Measured:
         Complete_Measured_Field(kind, position, index);
+        break;
+    case Unit_Rule::None:
+        break;
+    }
 
-    // Bit-rate mode: "CBR" and "VBR" in words, item by item.
-    const char* mode_name = kind == StreamKind::General ? "OverallBitRate_Mode" : "BitRate_Mode";
-    if (name == mode_name && config.Get_ReadByHuman()) {
+    if (rule == Name_Rule::None || (!defined && Is_Enumeration(rule))) return;
+    Global_Config& config = Global_Config::Instance();
+    const auto fill_companion = [&](const std::string& companion_name, const vosk::WideString& text, bool replace) {
+        Fill_Field(kind, position, rows.Find(companion_name), text, replace);
+    };
+    switch (rule) {
+    case Name_Rule::BitRate_Mode: {
+        // "CBR" and "VBR" in words, item by item.
+        if (!config.Get_ReadByHuman()) break;
         const std::string companion = name + "/String";
         Clear_Field_By_Name(kind, position, companion.c_str());
         Items items = Split_Items(value);
@@ -313,13 +426,11 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
         const vosk::WideString joined = Join_Items(items);
         Fill_Field_By_Name(kind, position, companion.c_str(), joined.starts_with(u"BitRate_Mode_") ? value : joined,
                            false);
+        break;
     }
-
-    // One-line texts of the writing application and library, unless the parser gave one.
-    if ((name == "Encoded_Application" || name == "Encoded_Application_CompanyName" ||
-         name == "Encoded_Application_Name" || name == "Encoded_Application_Version" ||
-         name == "Encoded_Application_Date") &&
-        Query_Field_By_Name_Ref(kind, position, "Encoded_Application/String").empty()) {
+    case Name_Rule::Encoded_Application: {
+        // One-line texts of the writing application and library, unless the parser gave one.
+        if (!Query_Field_By_Name_Ref(kind, position, "Encoded_Application/String").empty()) break;
         const vosk::WideString company = Query_Field_By_Name(kind, position, "Encoded_Application_CompanyName");
         const vosk::WideString application = Query_Field_By_Name(kind, position, "Encoded_Application_Name");
         const vosk::WideString version = Query_Field_By_Name(kind, position, "Encoded_Application_Version");
@@ -335,10 +446,10 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
             if (!date.empty()) text += u" (" + date + u")";
         }
         Fill_Field_By_Name(kind, position, "Encoded_Application/String", text, true);
+        break;
     }
-    if ((name == "Encoded_Library" || name == "Encoded_Library_CompanyName" || name == "Encoded_Library_Name" ||
-         name == "Encoded_Library_Version" || name == "Encoded_Library_Date") &&
-        Query_Field_By_Name_Ref(kind, position, "Encoded_Library/String").empty())
+    case Name_Rule::Encoded_Library:
+        if (!Query_Field_By_Name_Ref(kind, position, "Encoded_Library/String").empty()) break;
         Fill_Field_By_Name(
             kind, position, "Encoded_Library/String",
             Compose_Encoded_Library_String(Query_Field_By_Name(kind, position, "Encoded_Library_CompanyName"),
@@ -347,41 +458,41 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
                                            Query_Field_By_Name(kind, position, "Encoded_Library_Date"),
                                            Query_Field_By_Name(kind, position, "Encoded_Library")),
             true);
-
-    // Enumerated fields of the definition tables (an extra field of the same name is not one of them). These run
-    // for empty values too, so that a stale text goes with its value.
-    if (!defined) return;
-    const auto fill_companion = [&](const std::string& companion_name, const vosk::WideString& text, bool replace) {
-        Fill_Field(kind, position, rows.Find(companion_name), text, replace);
-    };
-    if (kind == StreamKind::Video) {
-        if (name == "ScanType_StoreMethod") {
-            vosk::WideString key = u"StoreMethod_" + value;
-            const vosk::WideString per_block =
-                Query_Field_By_Name(kind, position, "ScanType_StoreMethod_FieldsPerBlock");
-            if (!per_block.empty()) key += u"_" + per_block;
-            const vosk::WideString text = config.Translate(key);
-            fill_companion("ScanType_StoreMethod/String", text.starts_with(u"StoreMethod_") ? value : text, true);
-        } else if (name == "Interlacement") {
-            const vosk::WideString current = Query_Field_By_Index(kind, position, index);
-            fill_companion("Interlacement/String",
-                           config.Translate(current.size() == 3 ? vosk::WideString(u"Interlaced_" + current) : current),
-                           false);
-            if (Query_Field_By_Name_Ref(kind, position, "Interlacement/String").empty())
-                fill_companion("Interlacement/String", current, true);
-        } else {
-            for (const Prefixed_Enumeration& enumeration : Video_Enumerations)
-                if (name == enumeration.Name) {
-                    fill_companion(name + "/String", config.Translate_With_Prefix(enumeration.Prefix, value), true);
-                    break;
-                }
-        }
+        break;
+    // The enumerations run for empty values too, so that a stale text goes with its value.
+    case Name_Rule::Store_Method: {
+        vosk::WideString key = u"StoreMethod_" + value;
+        const vosk::WideString per_block = Query_Field_By_Name(kind, position, "ScanType_StoreMethod_FieldsPerBlock");
+        if (!per_block.empty()) key += u"_" + per_block;
+        const vosk::WideString text = config.Translate(key);
+        fill_companion("ScanType_StoreMethod/String", text.starts_with(u"StoreMethod_") ? value : text, true);
+        break;
     }
-    if (name == "Compression_Mode" && (kind == StreamKind::Video || kind == StreamKind::Audio ||
-                                       kind == StreamKind::Text || kind == StreamKind::Image))
+    case Name_Rule::Interlacement: {
+        const vosk::WideString current = Query_Field_By_Index(kind, position, index);
+        fill_companion("Interlacement/String",
+                       config.Translate(current.size() == 3 ? vosk::WideString(u"Interlaced_" + current) : current),
+                       false);
+        if (Query_Field_By_Name_Ref(kind, position, "Interlacement/String").empty())
+            fill_companion("Interlacement/String", current, true);
+        break;
+    }
+    case Name_Rule::Video_Enumeration:
+        for (const Prefixed_Enumeration& enumeration : Video_Enumerations)
+            if (name == enumeration.Name) {
+                fill_companion(name + "/String", config.Translate_With_Prefix(enumeration.Prefix, value), true);
+                break;
+            }
+        break;
+    case Name_Rule::Compression_Mode:
         fill_companion(name + "/String", config.Translate_With_Prefix(u"Compression_Mode_", value), true);
-    if (name == "Delay_Source" && kind != StreamKind::Image && kind != StreamKind::Menu)
+        break;
+    case Name_Rule::Delay_Source:
         fill_companion(name + "/String", config.Translate_With_Prefix(u"Delay_Source_", value), true);
+        break;
+    case Name_Rule::None:
+        break;
+    }
 }
 
 void File__Analyze::Complete_YesNo_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
@@ -579,10 +690,12 @@ void File__Analyze::Complete_Rate_Field(StreamKind kind, std::uint64_t position,
 // ---- Other measured values ----
 
 void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
-    if (Query_Field_By_Index(kind, position, index, InfoColumn::Unit).empty()) return;
+    if (Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty()) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
-    const std::string name = Query_Field_By_Index(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    std::string extra_name;
+    if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    const std::string& name = defined ? rows.Name(index) : extra_name;
     const vosk::WideString value = Query_Field_By_Index(kind, position, index);
     const bool audio = kind == StreamKind::Audio;
     if (audio && defined && name == "BitDepth_Detected" && value == Query_Field_By_Name(kind, position, "BitDepth"))
@@ -593,6 +706,11 @@ void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t posit
     const std::uint64_t companion = defined ? String_Row(rows, index) : No_Value;
     if (defined && companion == No_Value) return;
     Clear_Field(kind, position, companion);
+    if (defined && value.empty()) {
+        // No item: the companion is left empty (most measured fields of a stream have no value).
+        Fill_Field(kind, position, companion, vosk::WideString(), true);
+        return;
+    }
 
     Global_Config& config = Global_Config::Instance();
     const vosk::WideString unit = defined ? Wide(rows.Unit(index)) : vosk::WideString();

@@ -18,4 +18,8 @@ vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_
                                                 const vosk::WideString& version, const vosk::WideString& date,
                                                 const vosk::WideString& library);
 
+// Whether the completion has anything to do for a field: a row of a kind's definitions whose unit or name has a
+// rule of its own, or any field after the definitions (an extra field). Most rows have none.
+bool Field_Needs_Completion(StreamKind kind, std::uint64_t index);
+
 } // namespace orbicle

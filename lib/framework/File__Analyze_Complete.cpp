@@ -4,6 +4,7 @@
 // derived from derived values settle), and last the display forms of every field.
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "framework/Completion_Display.h"
 #include "framework/Completion_Steps.h"
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
@@ -146,7 +147,7 @@ void File__Analyze::Complete_All_Fields() {
     for (StreamKind kind : All_Kinds)
         for (std::uint64_t position = 0; position < Count_Streams(kind); ++position)
             for (std::uint64_t index = 0; index < Count_Streams(kind, position); ++index)
-                Complete_Field(kind, position, index);
+                if (Field_Needs_Completion(kind, index)) Complete_Field(kind, position, index);
 }
 
 } // namespace orbicle

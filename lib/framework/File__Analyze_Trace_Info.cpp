@@ -37,6 +37,7 @@ void Attach_To_Field(TraceNode& element, std::unique_ptr<TraceInfo> info) {
 } // namespace
 
 void File__Analyze::Label_Element(const char* name) {
+    if (!Trace_Active) return; // the label is only for the trace
     vosk::WideString wide;
     if (name) wide.Decode_Utf8(name);
     Label_Element_Wide(wide);

@@ -1,6 +1,7 @@
 #include "framework/File__Base.h"
 
 #include "config/Global_Config.h"
+#include "framework/Field_Rows.h"
 
 namespace orbicle {
 
@@ -46,7 +47,7 @@ std::uint64_t File__Base::Count_Streams(StreamKind kind, std::uint64_t position)
     std::uint64_t extra = 0;
     if (Stream_Extra_Fields && position < (*Stream_Extra_Fields)[k].size())
         extra = (*Stream_Extra_Fields)[k][position].size();
-    return Global_Config::Instance().Get_Field_Definitions(kind).size() + extra;
+    return Field_Rows::Of(kind).Size() + extra;
 }
 
 const vosk::WideString& File__Base::Get_Field_By_Index(StreamKind kind, std::uint64_t position,
@@ -55,14 +56,14 @@ const vosk::WideString& File__Base::Get_Field_By_Index(StreamKind kind, std::uin
     const std::size_t column = Index_Of(info);
     if (k >= StreamKind_Count || !Stream_Values || position >= (*Stream_Values)[k].size() || column >= InfoColumn_Count)
         return Empty_Text();
-    const vosk::WideStringTable& definitions = Global_Config::Instance().Get_Field_Definitions(kind);
-    const std::uint64_t defined = definitions.size();
+    // The rows of the definitions are fixed: only their other columns need the configuration (and its lock).
+    const std::uint64_t defined = Field_Rows::Of(kind).Size();
     if (field_index < defined) {
         if (info == InfoColumn::Value) {
             const vosk::WideStringList& values = (*Stream_Values)[k][position];
             return field_index < values.size() ? values[field_index] : Empty_Text();
         }
-        const vosk::WideStringList& row = definitions[field_index];
+        const vosk::WideStringList& row = Global_Config::Instance().Get_Field_Definitions(kind)[field_index];
         return column < row.size() ? row[column] : Empty_Text();
     }
     if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Empty_Text();
@@ -79,8 +80,11 @@ const vosk::WideString& File__Base::Get_Field_By_Name(StreamKind kind, std::uint
     if (k >= StreamKind_Count || !Stream_Values || position >= (*Stream_Values)[k].size() ||
         Index_Of(info) >= InfoColumn_Count)
         return Empty_Text();
-    const vosk::WideStringTable& definitions = Global_Config::Instance().Get_Field_Definitions(kind);
-    const std::uint64_t row = definitions.Find_Row(name, Index_Of(search));
+    // By name, through the row index; by another column, through the definitions themselves.
+    const std::uint64_t row =
+        search == InfoColumn::Name
+            ? Field_Rows::Of(kind).Find(name.Encode_Utf8())
+            : Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, Index_Of(search));
     if (row != No_Value) return Get_Field_By_Index(kind, position, row, info);
     if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Empty_Text();
     vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];

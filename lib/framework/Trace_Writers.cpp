@@ -1,5 +1,5 @@
 // Writers of the element trace: an indented text tree, XML, and compact XML on a single line.
-#include "core/Base64.h"
+#include "Base64.h"
 #include "framework/Fill_Helpers.h"
 #include "framework/Trace_Node.h"
 
@@ -430,7 +430,7 @@ void Xml_Escape(const char* bytes, std::size_t length, std::string& output, std:
         if (byte >= 0x80) {
             const std::size_t sequence = Utf8_Sequence_Length(data, length, i);
             if (sequence == 0) {
-                output = Encode_Base64(std::string(bytes, length));
+                output = vosk::Encode_Base64(std::string(bytes, length));
                 return;
             }
             output.append(bytes + i, sequence);
@@ -464,7 +464,7 @@ void Xml_Escape(const char* bytes, std::size_t length, std::string& output, std:
         default:
             if (byte < 0x20) {
                 // XML 1.0 text cannot hold this control character, even as a character reference.
-                output = Encode_Base64(std::string(bytes, length));
+                output = vosk::Encode_Base64(std::string(bytes, length));
                 return;
             }
             output += static_cast<char>(byte);

@@ -11,7 +11,6 @@ using vosk::WideString;
 
 namespace {
 
-constexpr std::uint32_t None = ProbeCaption_Rule::Kind_None;
 constexpr std::uint32_t Bytes = ProbeCaption_Rule::Kind_Bytes;
 constexpr std::uint32_t Seconds = ProbeCaption_Rule::Kind_Seconds;
 constexpr std::uint32_t Percent = ProbeCaption_Rule::Kind_Percent;

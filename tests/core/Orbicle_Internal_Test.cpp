@@ -2,8 +2,8 @@
 // option entry and the field queries.
 #include "Analysis_Test_Support.h"
 
+#include "Base64.h"
 #include "config/Global_Config.h"
-#include "core/Base64.h"
 #include "core/File__MultipleParsing.h"
 #include "core/Orbicle_Internal.h"
 
@@ -286,7 +286,7 @@ TEST(Orbicle_Internal, InformPointerAnswersAddressAndLength) {
     const std::size_t colon = packed.find(u':');
     ASSERT_NE(colon, vosk::WideString::npos);
     EXPECT_EQ(vosk::WideString(packed.substr(colon + 1)).Parse_Int64u(), analysis.Report_Text.size());
-    const std::string compressed = orbicle::Decode_Base64(analysis.Report_Text);
+    const std::string compressed = vosk::Decode_Base64(analysis.Report_Text);
     std::vector<Bytef> out(64);
     uLongf size = out.size();
     EXPECT_EQ(uncompress(out.data(), &size, reinterpret_cast<const Bytef*>(compressed.data()), compressed.size()),

@@ -2,7 +2,7 @@
 // and the announcement of the source.
 #include "Analysis_Test_Support.h"
 
-#include "core/Base64.h"
+#include "Base64.h"
 #include "core/Orbicle_Internal.h"
 #include "core/readers/Reader_File.h"
 #include "parsers/archive/File_Unknown.h"
@@ -280,7 +280,7 @@ TEST(Reader_File, CompressedInputInSeveralBuffersFinishesWithoutData) {
 TEST(Reader_File, Base64ThenZlibInput) {
     const std::vector<std::uint8_t> plain = Pattern(3000);
     const std::vector<std::uint8_t> packed = Deflate(plain);
-    const std::string text = orbicle::Encode_Base64(std::string(packed.begin(), packed.end()));
+    const std::string text = vosk::Encode_Base64(std::string(packed.begin(), packed.end()));
     Input_Compressed_Scope both(u"zlib+base64");
     Orbicle_Internal analysis;
     auto* parser = new Recording_Parser;

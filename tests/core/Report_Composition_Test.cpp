@@ -1,7 +1,7 @@
 #include "core/Report_Composition.h"
 
+#include "Base64.h"
 #include "config/Global_Config.h"
-#include "core/Base64.h"
 #include "core/Orbicle_Internal.h"
 
 #include <gtest/gtest.h>
@@ -157,10 +157,10 @@ TEST_F(Report_Composition, CompressionCodesTheUtf8Report) {
     const std::string plain = U8(Get_Report_Text(First()));
 
     Global_Config::Instance().Set_Option(u"Inform_Compress", u"base64");
-    EXPECT_EQ(orbicle::Decode_Base64(U8(Get_Report_Text(First()))), plain);
+    EXPECT_EQ(vosk::Decode_Base64(U8(Get_Report_Text(First()))), plain);
 
     Global_Config::Instance().Set_Option(u"Inform_Compress", u"zlib+base64");
-    const std::string compressed = orbicle::Decode_Base64(U8(Get_Report_Text(First())));
+    const std::string compressed = vosk::Decode_Base64(U8(Get_Report_Text(First())));
     std::string inflated(plain.size() + 16, '\0');
     uLongf size = inflated.size();
     ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(inflated.data()), &size,

@@ -1,4 +1,5 @@
 #include "config/Global_Config.h"
+#include "framework/Field_Rows.h"
 #include "framework/File__Base.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,19 @@ using orbicle::StreamKind;
 
 std::uint64_t Video_Rows() {
     return orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Video).size();
+}
+
+// The fields of a stream are counted and read through the fixed row index; it must hold the configuration's rows,
+// name by name, in every kind.
+TEST(File__Base, RowIndexHoldsTheRowsOfTheDefinitions) {
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        const vosk::WideStringTable& definitions = orbicle::Global_Config::Instance().Get_Field_Definitions(kind);
+        const orbicle::Field_Rows& rows = orbicle::Field_Rows::Of(kind);
+        ASSERT_EQ(rows.Size(), definitions.size()) << k;
+        for (std::uint64_t row = 0; row < rows.Size(); ++row)
+            ASSERT_EQ(rows.Name(row), definitions[row][0].Encode_Utf8()) << k << " " << row;
+    }
 }
 
 // A base with one Video stream holding the value "42" in its first defined field and two extra fields.

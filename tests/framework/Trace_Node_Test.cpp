@@ -1,4 +1,4 @@
-#include "core/Base64.h"
+#include "Base64.h"
 #include "framework/Trace_Node.h"
 
 #include <gtest/gtest.h>
@@ -460,11 +460,11 @@ TEST(TraceXml, TitlesAreEscapedOrEncoded) {
         std::string Title;
         std::string Name;
     } cases[] = {
-        {"a\tb", orbicle::Encode_Base64("a\tb")},
+        {"a\tb", vosk::Encode_Base64("a\tb")},
         {"Tab\there", "VGFiCWhlcmU="},
         {"R&\xC3\xA9sum\xC3\xA9", "R&amp;\xC3\xA9sum\xC3\xA9"},
         {"\"q\" <x> 'y'", "&quot;q&quot; &lt;x&gt; &apos;y&apos;"},
-        {"bad \xC3 byte", orbicle::Encode_Base64("bad \xC3 byte")},
+        {"bad \xC3 byte", vosk::Encode_Base64("bad \xC3 byte")},
     };
     for (const auto& c : cases) {
         TraceNode root;
@@ -473,7 +473,7 @@ TEST(TraceXml, TitlesAreEscapedOrEncoded) {
         EXPECT_EQ(xml, "<block offset=\"0\" name=\"" + c.Name + "\" size=\"1\">\n</block>\n") << c.Title;
         EXPECT_TRUE(Is_Well_Formed(xml)) << xml;
     }
-    EXPECT_EQ(orbicle::Encode_Base64("a\tb"), "YQli");
+    EXPECT_EQ(vosk::Encode_Base64("a\tb"), "YQli");
 }
 
 TEST(TraceXml, OutputIsWellFormedWhateverTheTreeHolds) {
@@ -556,7 +556,7 @@ TEST(TraceEscape, EscapesFromTheGivenIndex) {
         {"&<&", 2, "&<&amp;"}, // bytes before the index are copied as they are
         {"x\"'<>&", 0, "x&quot;&apos;&lt;&gt;&amp;"},
         {"\xC3\xA9&", 0, "\xC3\xA9&amp;"},
-        {"ok & tab\there", 0, orbicle::Encode_Base64("ok & tab\there")},
+        {"ok & tab\there", 0, vosk::Encode_Base64("ok & tab\there")},
         {"ok &", 99, "ok &"},
     };
     for (const auto& c : cases) {

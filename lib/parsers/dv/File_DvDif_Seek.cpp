@@ -4,7 +4,7 @@
 #include "parsers/dv/File_DvDif.h"
 
 #include "config/Analysis_Config.h"
-#include "core/Orbicle_Internal.h"
+#include "framework/Nested_Analysis.h"
 
 #include <cmath>
 
@@ -51,9 +51,10 @@ bool File_DvDif::Probe_System() {
         return true;
     }
 
-    auto probe = std::make_unique<Orbicle_Internal>();
-    probe->Config.Set_File_KeepInfo(true);
-    probe->Config.Set_File_ParseSpeed(0);
+    const std::unique_ptr<Nested_Analysis> probe = Make_Nested_Analysis();
+    if (!probe) return false;
+    probe->Options().Set_File_KeepInfo(true);
+    probe->Options().Set_File_ParseSpeed(0);
     if (probe->Open_File(name) == 0) return false;
     if (probe->Get_Field_By_Name(StreamKind::General, 0, u"Format") != u"DV") return false;
 

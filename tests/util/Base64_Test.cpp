@@ -1,11 +1,11 @@
-#include "core/Base64.h"
+#include "Base64.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-using orbicle::Decode_Base64;
-using orbicle::Encode_Base64;
+using vosk::Decode_Base64;
+using vosk::Encode_Base64;
 
 // RFC 4648, section 10.
 TEST(Base64, StandardTestVectorsBothWays) {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace orbicle {
+namespace vosk {
 
 // The bytes in the base64 alphabet, padded with "=" to a multiple of four characters.
 std::string Encode_Base64(const std::string& bytes);
@@ -14,4 +14,4 @@ std::string Encode_Base64(const std::string& bytes);
 // lone character carries no whole byte and gives nothing.
 std::string Decode_Base64(const std::string& text);
 
-} // namespace orbicle
+} // namespace vosk

@@ -1,8 +1,8 @@
-#include "core/Base64.h"
+#include "Base64.h"
 
 #include <cstdint>
 
-namespace orbicle {
+namespace vosk {
 
 namespace {
 
@@ -62,4 +62,4 @@ std::string Decode_Base64(const std::string& text) {
     return bytes;
 }
 
-} // namespace orbicle
+} // namespace vosk

@@ -1,0 +1,36 @@
+// A second analysis that a parser runs beside its own, of the same source or of another one, to learn what its own
+// bytes do not tell (the DV parser's seek probe of the system and data rate). The analysis itself belongs to the
+// library core, which sits above the parsers: the core registers a maker when it is linked, and a parser asks
+// Make_Nested_Analysis() for an analysis and does without when there is none.
+#pragma once
+
+#include "config/Analysis_Config.h"
+#include "config/Stream_Kind.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace orbicle {
+
+class Nested_Analysis {
+public:
+    virtual ~Nested_Analysis() = default;
+    // The analysis's own options: set them before Open_File; the process-wide options stay as they are.
+    virtual Analysis_Config& Options() = 0;
+    // Analyses the source to its end; the number of General streams (1 when the source was recognised, else 0).
+    virtual std::uint64_t Open_File(const vosk::WideString& name) = 0;
+    // A field of the analysed source; empty when it does not exist.
+    virtual vosk::WideString Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos,
+                                               const vosk::WideString& name) = 0;
+};
+
+using Nested_Analysis_Maker = std::unique_ptr<Nested_Analysis> (*)();
+
+// Called once by the core while the program starts.
+void Register_Nested_Analysis(Nested_Analysis_Maker maker);
+// A new analysis; null when no core is linked.
+std::unique_ptr<Nested_Analysis> Make_Nested_Analysis();
+
+} // namespace orbicle
