@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
 
@@ -110,7 +111,7 @@ constexpr Parser_Factory Make_Mk = nullptr;
 constexpr Parser_Factory Make_Module = nullptr;
 constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;
-constexpr Parser_Factory Make_Mpeg4 = nullptr;
+constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
 constexpr Parser_Factory Make_Mpeg4_TimeCode = nullptr;
 constexpr Parser_Factory Make_Mpeg4v = nullptr;
 constexpr Parser_Factory Make_Mpega = nullptr;

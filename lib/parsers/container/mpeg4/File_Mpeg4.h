@@ -1,0 +1,359 @@
+// File_Mpeg4: the parser of QuickTime movies and ISO base media files (ISO/IEC 14496-12: MP4, 3GPP and their
+// relatives).
+//
+// A file is a tree of boxes. The first pass reads the box headers (File_Mpeg4_Header.cpp) and hands every box to
+// the dispatcher (File_Mpeg4_Dispatch.cpp), which walks a fixed tree of known boxes and calls the handler of each:
+// the movie and track headers, the sample tables and the sample descriptions, which create the track's sub-parsers
+// (File_DvDif for a DV track). The media data are skipped in that pass. At the end of the file the sample tables
+// become a reading plan of sample blocks sorted by offset (File_Mpeg4_Plan.cpp), and a second pass jumps from block
+// to block, times each one from the track's tables and feeds it to the track's parsers (File_Mpeg4_Mdat.cpp). The
+// finishing (File_Mpeg4_Finish.cpp) completes the track streams and merges each track's sub-parser into them.
+//
+// Files: File_Mpeg4.cpp (object, start, seeking, discontinuities), File_Mpeg4_Header.cpp, File_Mpeg4_Dispatch.cpp,
+// File_Mpeg4_Movie.cpp (movie, track and media headers, compressed movie header), File_Mpeg4_Tables.cpp (sample
+// tables), File_Mpeg4_Stsd.cpp (sample descriptions), File_Mpeg4_Plan.cpp, File_Mpeg4_Mdat.cpp,
+// File_Mpeg4_Finish.cpp, File_Mpeg4_Names.cpp (brands, languages, metadata and vendor names).
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include "WideString.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orbicle {
+
+// A run of samples of one duration: first sample, end sample (exclusive), first and end time in the media time
+// scale, and the duration.
+struct Mpeg4_Stts_Range {
+    std::uint64_t First_Sample = 0;
+    std::uint64_t End_Sample = 0;
+    std::uint64_t First_Time = 0;
+    std::uint64_t End_Time = 0;
+    std::uint32_t Duration = 0;
+};
+
+// The time-code description of a time-code track.
+struct Mpeg4_TimeCode_Info {
+    std::uint32_t Time_Scale = 0;
+    std::uint32_t Frame_Duration = 0;
+    std::uint8_t Frames_Per_Second = 0;
+    bool Drop_Frame = false;
+    bool Hours_24_Max = false;
+    bool Negative_Times = false;
+};
+
+// One entry of the media-data reading plan.
+struct Mdat_Block {
+    std::uint64_t Offset = 0; // absolute file offset
+    std::uint64_t Size = 0;
+    std::uint32_t Track_ID = 0;
+    std::uint64_t Sample_Number = 0; // filled for the blocks of the full plan only
+};
+
+// An entry of the edit list as read: the empty edit keeps the all-ones media time of its box's width.
+struct Mpeg4_Edit {
+    std::uint64_t Segment_Duration = 0; // movie time scale
+    std::uint64_t Media_Time = 0;
+    std::uint32_t Media_Rate = 0; // 16.16
+};
+
+// One track of the file (or one item of an image file).
+struct Mpeg4_Track {
+    Mpeg4_Track() = default;
+    Mpeg4_Track(Mpeg4_Track&&) = default;
+    Mpeg4_Track& operator=(Mpeg4_Track&&) = default;
+    Mpeg4_Track(const Mpeg4_Track&) = delete;
+    Mpeg4_Track& operator=(const Mpeg4_Track&) = delete;
+
+    // The time-to-sample bookkeeping of one entry (index of count in the box).
+    void Add_Stts_Entry(std::uint32_t count, std::uint32_t duration, std::uint32_t index, std::uint32_t entries);
+
+    vosk::WideString External_File_Name;
+    std::vector<std::uint32_t> Config_Box_Codes;
+    std::vector<std::unique_ptr<File__Analyze>> Parsers;
+    std::map<std::string, vosk::WideString> Item_Infos;
+    std::unique_ptr<Mpeg4_TimeCode_Info> TimeCode;
+    std::optional<std::array<std::uint8_t, 5>> Colour_Description;
+    StreamKind Stream_Kind = StreamKind::None;
+    std::uint64_t Stream_Pos = No_Value;
+    std::uint32_t Hdlr_Type = 0;
+    std::uint32_t Hdlr_Subtype = 0;
+    std::uint32_t Hdlr_Manufacturer = 0;
+    std::vector<Mpeg4_Edit> Edit_List;
+    std::vector<std::uint64_t> Chunk_Offsets;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Sample_To_Chunk; // first chunk (from 1), samples per chunk
+    std::vector<std::uint64_t> Sample_Sizes;
+    std::vector<std::uint32_t> Subsample_Sizes;
+    std::vector<std::uint64_t> Sample_Sizes_All;
+    std::uint64_t Stream_Size = 0;
+    std::uint64_t Text_Sample_Count = 0;
+    std::vector<std::uint64_t> Sync_Samples;
+    std::uint64_t Fragment_First_Sample = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Stts_Entries; // count, duration
+    std::uint64_t Sample_Size_Constant = 0;
+    std::uint64_t Sample_Size_Multiplier = 1;
+    std::uint64_t Sample_Count = 0;
+    std::uint64_t Tkhd_Duration = 0;
+    std::uint32_t Media_Time_Scale = 0;
+    std::uint64_t Media_Duration = 0;
+    std::uint32_t Stts_Min_Duration = 0xFFFFFFFF;
+    std::uint32_t Stts_Max_Duration = 0;
+    std::uint64_t Stts_Sample_Count = 0;
+    std::uint64_t Stts_Duration = 0;
+    std::uint64_t Stts_First_Duration = 0;
+    std::uint64_t Stts_Last_Duration = 0;
+    std::uint64_t Plan_First_Offset = No_Value;
+    std::uint64_t Plan_Last_Offset = No_Value;
+    std::uint64_t Last_Block_End = 0;
+    std::uint32_t Trex_Default_Sample_Duration = 0;
+    std::uint32_t Trex_Default_Sample_Size = 0;
+    std::uint32_t TimeCode_Track_ID = 0xFFFFFFFF;
+    std::uint32_t Sample_Box_Type = 0;
+    bool TimeCode_Is_Visual = false;
+    bool Is_Pcm = false;
+    bool Channel_Group_First = false;
+    bool Is_Dv = false;
+    bool Is_Priority = false;
+    bool Parsers_Done = false;
+    bool Is_Chapter_Track = false;
+    bool Enabled = false;
+    bool Excluded = false;
+    bool Forced_Some = false;
+    bool Forced_All = false;
+    bool Is_Item = false;
+    bool Needs_All_Samples = false;
+    bool Parsers_Need_All_Samples = false;
+    bool Tkhd_Seen = false;
+    std::uint32_t Track_ID_In_File = 0;
+    std::vector<std::uint32_t> Ref_Clcp_To, Ref_Clcp_From, Ref_Fall_To, Ref_Fall_From, Ref_Folw_To, Ref_Folw_From;
+    std::map<std::string, std::vector<std::uint32_t>> References_By_Name;
+    std::vector<std::uint32_t> Ref_Forc_To, Ref_Forc_From, Ref_Chap_To, Ref_Chap_From, Ref_Cdsc_From, Ref_Cdsc_To;
+    std::uint32_t Item_Type = 0;
+    const char* Item_Format_Name = nullptr;
+    bool Item_Protected = false;
+    std::vector<std::uint32_t> Derived_From_Items;
+    float Clap_Width_Ratio = 0;
+    float Clap_Height_Ratio = 0;
+    float Pasp_Ratio = 0;
+    std::uint8_t Demux_Flags = 2;
+    std::uint64_t Frame_Extra_Bytes = 0;
+    std::vector<Mpeg4_Stts_Range> Stts_Ranges;
+    std::uint64_t Stts_Range_Index = 0;
+    std::uint64_t Sample_Index = 0;
+    bool Is_Pcm_Track = false;
+    bool Demux_Pending = false;
+    std::uint32_t Ctts_First_Offset = 0;
+    std::uint32_t Avc_Intra_Code = 0;
+    bool Has_Sync_Info = false;
+    bool Has_Sbgp = false;
+    std::uint64_t First_Edit_Media_Time = 0;
+};
+
+class File_Mpeg4 : public File__Analyze {
+public:
+    File_Mpeg4();
+    ~File_Mpeg4() override;
+
+    // ---- Framework operations ----
+    void Start_Input(std::uint64_t source_size) override;
+    void Handle_Discontinuity() override;
+    void Declare_Streams() override;
+    void Conclude_Streams() override;
+    // Answers 0 nothing done, 1 jumped, 2 outside the sample tables, 6 not yet possible (no movie box read).
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
+    bool Test_Element_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+    bool Needs_Second_Pass() override;
+    void Describe_Element_Path(std::string& text) override;
+
+    // ---- Names (File_Mpeg4_Names.cpp) ----
+    bool Is_QuickTime_Brand();
+    static vosk::WideString Language_Code_Text(std::uint16_t code);
+    static void Map_Metadata_Key_Name(std::string& name, const std::string& key);
+    // Answers the value form of the item (0 to 5).
+    static std::uint8_t Map_Ilst_Code_Name(std::string& name, std::uint32_t code);
+    static vosk::WideString Get_Vendor_Name(std::uint32_t code);
+
+    // ---- Helpers shared by the handlers ----
+    void Note_Configuration_Box();
+    void Create_Jpeg2000_Stream(bool force);
+    void Begin_Block_Reading();
+    void Jump_To_Next_Block();
+    void Switch_To_Full_Plan();
+    void Derive_Audio_Blocks_From_Video(Mpeg4_Track& audio, const Mpeg4_Track& video);
+    // The DV parser of a DV track gets the frames whose duration differs from the track's usual one.
+    void Give_Stts_Ranges_To_Dv(Mpeg4_Track& track);
+    static bool Block_Offset_Less(const Mdat_Block& a, const Mdat_Block& b) { return a.Offset < b.Offset; }
+    // The record of a track ID, created empty when missing.
+    Mpeg4_Track& Track(std::uint32_t id) { return Tracks[id]; }
+
+    // ---- Members ----
+    std::array<std::uint8_t, 16> Uuid_Current{};
+    bool Media_Data_Wanted = false;
+    std::uint32_t Cmov_Compressor = 0;
+    std::uint32_t Meta_Handler_Type = 0;
+    std::string Ilst_Item_Name;
+    std::uint64_t Stsd_Entry_Index = 0;
+    std::uint32_t Track_ID_Current = 0xFFFFFFFF;
+    float Tkhd_Width = 0;
+    float Tkhd_Height = 0;
+    float Tkhd_Display_Aspect_Ratio = 0;
+    float Tkhd_Rotation = 0;
+    std::vector<std::string> Meta_Keys;
+    std::uint32_t Movie_Time_Scale = 1;
+    std::uint32_t Handler_Manufacturer = 0;
+    vosk::WideString Quicktime_Version_Text;
+    vosk::WideString Display_Aspect_Ratio_Text;
+    vosk::WideString Capture_Fps_Text;
+    std::uint64_t Mdat_First_Offset = No_Value;
+    std::uint64_t Mdat_Last_End = 0;
+    std::uint64_t Moov_Offset = No_Value;
+    std::uint64_t Moof_Offset = 0;
+    std::uint32_t Table_Entry_Limit = 0;
+    bool Trun_Data_Offset_Present = true;
+    std::uint64_t Traf_Base_Data_Offset = No_Value;
+    std::uint32_t Traf_Default_Sample_Duration = 0;
+    std::uint32_t Traf_Default_Sample_Size = 0;
+    std::uint32_t Major_Brand = 0;
+    bool Second_Pass_Active = false;
+    bool Mdat_Plan_Active = false;
+    bool Is_Fragmented = false;
+    std::uint64_t Stream_Order_Next = 0;
+    std::uint32_t Primary_Item_ID = 0xFFFFFFFF;
+    bool Iref_Seen = false;
+    std::vector<std::vector<std::uint32_t>> Item_Property_Lists;
+    std::set<std::uint32_t> Excluded_Items;
+    std::vector<std::uint8_t> Ipco_Saved_Payload;
+    std::uint64_t Property_Index = 0;
+    std::uint16_t Audio_Channel_Count = 0;
+    std::uint8_t Stsd_Iref_Version = 0;
+    std::map<std::uint32_t, Mpeg4_Track> Tracks;
+    std::map<std::uint32_t, Mpeg4_Track>::iterator Track_Current = Tracks.end();
+    bool References_Pending = false;
+    std::uint64_t* Buffer_Size_Hint = nullptr; // not owned
+    std::vector<Mdat_Block> Mdat_Plan;
+    std::vector<Mdat_Block> Mdat_Plan_Full;
+    std::size_t Mdat_Plan_Current = 0; // index in Mdat_Plan; Mdat_Plan_End when none is left
+    std::uint64_t Plan_Start_Offset = 0;
+    std::size_t Mdat_Plan_End = 0;
+    std::vector<std::uint32_t> Priority_Track_IDs;
+    std::vector<std::uint32_t> Priority_Tracks_Read;
+    bool Main_Pass_Begun = false;
+    std::uint64_t Start_TimeCode_Frames = 0;
+    std::uint64_t Start_TimeCode_Ns = 0;
+    std::map<std::uint64_t, std::uint64_t> Mdat_Jumps;
+    std::set<std::uint64_t> Mdat_Jumps_Done;
+    bool Profile_Is_Cmaf = false;
+    std::map<std::uint16_t, std::pair<std::uint64_t, std::uint64_t>> Idat_Extents;
+    std::vector<std::uint8_t> Idat_Saved_Payload;
+
+    // Inflated movie headers held at once by this analysis (compressed headers inside compressed headers).
+    std::uint32_t Cmvd_Depth = 0;
+    std::uint64_t Cmvd_Bytes_Held = 0;
+
+    // ---- Box handlers (named after the box; the dispatcher calls them) ----
+    void Box_moov();
+    void Box_cmvd();
+    void Box_mvhd();
+    void Box_elst();
+    void Box_mdia_hdlr();
+    void Box_mdhd();
+    void Box_tkhd();
+    void Box_vmhd();
+    void Box_sthd();
+    void Box_cdsc();
+    void Box_chap();
+    void Box_clcp();
+    void Box_fall();
+    void Box_folw();
+    void Box_forc();
+    void Box_tref_thmb();
+    void Box_stts();
+    void Box_stsz();
+    void Box_stsc();
+    void Box_stco();
+    void Box_co64();
+    void Box_stss();
+    void Box_stps();
+    void Box_stsh();
+    void Box_stsd();
+    void Box_stsd_xxxx();
+    void Box_mdat();
+    void Box_mdat_xxxx();
+
+    // Boxes that the dispatcher reads itself.
+    void Box_skip();
+    void Box_wide();
+    void Box_cmov_cmvd();
+    void Box_cmov_dcom();
+    void Box_trak();
+    void Box_trak_load();
+    void Box_trak_txas();
+    void Box_tref_track_ids();
+    void Box_tref_one_track_id();
+    void Box_tref_tmcd();
+    void Box_tapt_dimensions();
+    void Box_mdia_elng();
+    void Box_mdia_imap();
+    void Box_imap_sean();
+    void Box_imap_in();
+    void Box_imap_ty();
+    void Box_minf_code();
+    void Box_nmhd();
+    void Box_smhd();
+    void Box_moov_udta();
+    void Box_udta_skipped_data();
+    void Box_udta_text();
+    void Box_udta_ID32();
+    void Box_udta_ptv();
+    void Box_udta_yrrc();
+    void Box_udta_Cmbo();
+    void Box_udta_Rate();
+    void Box_udta_smta();
+    void Box_udta_meta();
+    void Box_udta_XMP_();
+
+    // Sample-entry bodies.
+    void Parse_Sample_Entry_Video();
+    void Parse_Sample_Entry_Audio();
+    void Parse_Sample_Entry_Text();
+    void Parse_Sample_Entry_Other(const std::string& mime_format);
+    void Parse_Descriptors_Rest();
+    // Starts the parsers of the current track that have not accepted their stream (the track ID as element code).
+    void Start_Track_Parsers(Mpeg4_Track& track);
+    // The rest of a sample entry: child boxes, or MPEG-4 descriptors.
+    void Read_Sample_Entry_Rest();
+
+private:
+    // Header reading of plan blocks (File_Mpeg4_Header.cpp).
+    void Read_Plan_Block_Header();
+    // Plan building (File_Mpeg4_Plan.cpp).
+    bool Build_Plan();
+    void Add_Interleave_Jumps(const std::map<std::uint32_t, std::pair<std::uint64_t, std::uint64_t>>& offsets,
+                              bool uneven, std::uint64_t chunk_count);
+    void Add_Demux_Jumps();
+    void Run_Priority_Pass();
+    // The merge of one track's sub-parser (File_Mpeg4_Finish.cpp).
+    void Merge_Track_Parser(std::uint32_t id, Mpeg4_Track& track);
+    // The track IDs of a track reference box, recorded on both tracks.
+    void Read_Track_References(const char* label, std::vector<std::uint32_t> Mpeg4_Track::*to,
+                               std::vector<std::uint32_t> Mpeg4_Track::*from);
+    // A jump from a handler to an absolute offset, when a digest of the file is being computed.
+    void Jump_When_Hashing(std::uint64_t end);
+    // Skips the rest of the box up to its end under the name.
+    void Skip_Box_Rest(const char* name);
+    // Version and flags of a full box; false (and the rest skipped as "(Unknown)") for a version above max.
+    bool Read_Version_Flags(std::uint8_t& version, std::uint32_t& flags, std::uint8_t max_version);
+};
+
+} // namespace orbicle

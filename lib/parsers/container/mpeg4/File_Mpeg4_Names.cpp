@@ -1,0 +1,244 @@
+// Names the boxes give by code: the QuickTime brand test, the language codes of media headers (packed ISO 639-2 or
+// the Macintosh language codes), the names of metadata keys and item-list codes, and vendor names.
+#include "parsers/container/mpeg4/File_Mpeg4.h"
+
+#include "config/Global_Config.h"
+
+#include <array>
+#include <string_view>
+
+namespace orbicle {
+
+namespace {
+
+// Macintosh language codes 0-94 and 128-138 (Inside Macintosh, "Script Manager"), as two-letter or tagged codes.
+constexpr std::array<const char16_t*, 106> Mac_Languages = {
+    u"en",    u"fr",    u"de", u"it", u"nl", u"sv",    u"es",    u"da", u"pt",    u"no", u"he", u"ja", u"ar", u"fi",
+    u"el",    u"is",    u"mt", u"tr", u"hr", u"zh-tw", u"ur",    u"hi", u"th",    u"ko", u"lt", u"pl", u"hu", u"et",
+    u"lv",    u"smi",   u"fo", u"fa", u"ru", u"zh-cn", u"nl-be", u"ga", u"sq",    u"ro", u"cs", u"sk", u"sl", u"yi",
+    u"sr",    u"mk",    u"bg", u"uk", u"be", u"uz",    u"kk",    u"az", u"hy-az", u"hy", u"ka", u"mo", u"ky", u"tg",
+    u"tk",    u"mn-cn", u"mn", u"ps", u"ku", u"ks",    u"sd",    u"bo", u"ne",    u"sa", u"mr", u"bn", u"as", u"gu",
+    u"pa",    u"or",    u"ml", u"kn", u"ta", u"te",    u"si",    u"my", u"km",    u"lo", u"vi", u"id", u"tl", u"ms",
+    u"ms-bn", u"am",    u"86", u"om", u"so", u"sw",    u"rw",    u"rn", u"ny",    u"mg", u"eo", u"cy", u"eu", u"ca",
+    u"la",    u"qu",    u"gn", u"ay", u"tt", u"ug",    u"dz",    u"jv"};
+
+struct Key_Name {
+    std::string_view Key;
+    const char* Name;
+};
+
+constexpr Key_Name Metadata_Key_Names[] = {
+    {"com.apple.quicktime.copyright", "Copyright"},
+    {"com.apple.quicktime.displayname", "Title"},
+    {"aspect_ratio", "DisplayAspectRatio"},
+    {"date_recorded", "Recorded_Date"},
+    {"DATE", "Encoded_Date"},
+    {"iTunEXTC", "ContentRating"},
+    {"iTunMOVI", "iTunMOVI"},
+    {"iTunNORM", ""},
+    {"iTunes_CDDB_IDs", ""},
+    {"iTunSMPB", ""},
+    {"ARRANGER", "Arranger"},
+    {"LABEL", "Label"},
+    {"LYRICIST", "Lyricist"},
+    {"PERFORMER", "Performer"},
+    {"PUBLISHER", "Publisher"},
+};
+
+constexpr std::uint32_t Code(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
+}
+
+// "©xyz": the byte 0xA9 and three letters.
+constexpr std::uint32_t Copyright_Code(const char (&text)[4]) {
+    return 0xA9000000u | static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2]));
+}
+
+struct Item_Name {
+    std::uint32_t Code;
+    const char* Name;
+    std::uint8_t Form;
+};
+
+// Item-list and user-data codes (iTunes metadata, QuickTime user data) with the form their value takes.
+constexpr Item_Name Item_Names[] = {
+    {Code("apID"), "AppleStoreAccount", 1},
+    {Code("catg"), "Category", 1},
+    {Code("cnID"), "AppleStoreCatalogID", 1},
+    {Code("desc"), "Description", 1},
+    {Code("sdes"), "Description", 1},
+    {Code("grup"), "Grouping", 1},
+    {Copyright_Code("grp"), "Grouping", 1},
+    {Code("keyw"), "Keyword", 1},
+    {Code("ldes"), "LongDescription", 1},
+    {Code("name"), "Title", 1},
+    {Code("purd"), "PurchaseDate", 1},
+    {Code("purl"), "PodcastURL", 1},
+    {Code("soaa"), "Album/Performer/Sort", 1},
+    {Code("soar"), "Performer/Sort", 1},
+    {Code("soco"), "Composer/Sort", 1},
+    {Code("sonm"), "Title/Sort", 1},
+    {Code("sosn"), "Title/Sort", 1},
+    {Code("tves"), "Part", 1},
+    {Code("tvnn"), "TVNetworkName", 1},
+    {Code("tvsh"), "Collection", 1},
+    {Code("tvsn"), "Season", 1},
+    {Code("xid "), "Vendor", 1},
+    {Copyright_Code("ART"), "Performer", 1},
+    {Copyright_Code("aut"), "Performer", 1},
+    {Copyright_Code("prf"), "Performer", 1},
+    {Copyright_Code("PRD"), "Product", 1},
+    {Copyright_Code("alb"), "Album", 1},
+    {Copyright_Code("ard"), "Director", 1},
+    {Copyright_Code("dir"), "Director", 1},
+    {Copyright_Code("arg"), "Arranger", 1},
+    {Copyright_Code("cin"), "Conductor", 1},
+    {Copyright_Code("sol"), "Conductor", 1},
+    {Copyright_Code("cmt"), "Comment", 1},
+    {Copyright_Code("req"), "Comment", 1},
+    {Copyright_Code("cpy"), "Copyright", 1},
+    {Copyright_Code("day"), "Recorded_Date", 1},
+    {Copyright_Code("des"), "Title_More", 1},
+    {Copyright_Code("inf"), "Title_More", 1},
+    {Copyright_Code("dis"), "TermsOfUse", 1},
+    {Copyright_Code("edl"), "Tagged_Date", 1},
+    {Copyright_Code("enc"), "Encoded_Application", 1},
+    {Copyright_Code("swr"), "Encoded_Application", 1},
+    {Copyright_Code("too"), "Encoded_Application", 1},
+    {Copyright_Code("fmt"), "Origin", 1},
+    {Copyright_Code("gen"), "Genre", 1},
+    {Copyright_Code("hos"), "HostComputer", 1},
+    {Copyright_Code("key"), "Keywords", 1},
+    {Copyright_Code("lyr"), "Lyrics", 1},
+    {Copyright_Code("mak"), "Make", 1},
+    {Copyright_Code("mod"), "Model", 1},
+    {Copyright_Code("ope"), "Original/Performer", 1},
+    {Copyright_Code("prd"), "Producer", 1},
+    {Copyright_Code("pub"), "Publisher", 1},
+    {Copyright_Code("sne"), "SoundEngineer", 1},
+    {Copyright_Code("src"), "DistributedBy", 1},
+    {0xA9737403, "Subtitle", 1},
+    {Copyright_Code("url"), "Track/Url", 1},
+    {Copyright_Code("wrn"), "Warning", 1},
+    {Copyright_Code("wrt"), "Composer", 1},
+    {Copyright_Code("xpd"), "ExecutiveProducer", 1},
+    {Copyright_Code("xyz"), "Recorded_Location", 1},
+    {Code("aART"), "Album/Performer", 2},
+    {Code("albm"), "Album", 2},
+    {Code("auth"), "Performer", 2},
+    {Code("perf"), "Performer", 2},
+    {Code("cprt"), "Copyright", 2},
+    {Code("dscp"), "Title_More", 2},
+    {Code("gnre"), "Genre", 2},
+    {Code("soal"), "Album/Sort", 2},
+    {Code("titl"), "Title", 2},
+    {Code("year"), "Recorded_Date", 2},
+    {Code("tagc"), "ServiceKind", 3},
+    {Code("tool"), "Encoded_Application", 3},
+    {Copyright_Code("nam"), "Title", 3},
+    {Code("akID"), "AppleStoreAccountType", 5},
+    {Code("atID"), "AlbumTitleID", 5},
+    {Code("cpil"), "Compilation", 5},
+    {Code("disk"), "Part", 5},
+    {Code("egid"), "EpisodeGlobalUniqueID", 5},
+    {Code("flvr"), "Flavour", 5},
+    {Code("geID"), "GenreID", 5},
+    {Code("hdvd"), "HDVideo", 5},
+    {Code("itnu"), "iTunesU", 5},
+    {Code("kind"), "ServiceKind", 5},
+    {Code("pcst"), "Podcast", 5},
+    {Code("plID"), "PlayListID", 5},
+    {Code("rate"), "Rating", 5},
+    {Code("rtng"), "Rating", 5},
+    {Code("sfID"), "AppleStoreCountry", 5},
+    {Code("stik"), "ContentType", 5},
+    {Code("tmpo"), "BPM", 5},
+    {Code("trkn"), "Track", 5},
+    {Code("tven"), "Part_ID", 5},
+    {Code("pgap"), "", 0},
+};
+
+} // namespace
+
+bool File_Mpeg4::Is_QuickTime_Brand() {
+    const vosk::WideString& major = Query_Field_By_Name_Ref(StreamKind::General, 0, "CodecID");
+    if (major.empty() || major == u"qt  ") return true;
+    const vosk::WideString& compatible = Query_Field_By_Name_Ref(StreamKind::General, 0, "CodecID_Compatible");
+    for (std::size_t position = 0; position < compatible.size(); position += 5)
+        if (compatible.size() - position >= 4 && compatible.compare(position, 4, u"qt  ") == 0) return true;
+    return false;
+}
+
+vosk::WideString File_Mpeg4::Language_Code_Text(std::uint16_t code) {
+    if (code == 0x7FFF || code == 0xFFFF) return {};
+    if (code >= 0x400) {
+        vosk::WideString text;
+        text += static_cast<char16_t>(((code >> 10) & 0x1F) | 0x60);
+        text += static_cast<char16_t>(((code >> 5) & 0x1F) | 0x60);
+        text += static_cast<char16_t>((code & 0x1F) | 0x60);
+        return text;
+    }
+    if (code >= 95 && code <= 127) return vosk::Make_WideString_Int64u(code);
+    const std::uint16_t index = code < 128 ? code : static_cast<std::uint16_t>(code - 33);
+    if (index < Mac_Languages.size()) return Mac_Languages[index];
+    return vosk::Make_WideString_Int64u(code);
+}
+
+void File_Mpeg4::Map_Metadata_Key_Name(std::string& name, const std::string& key) {
+    for (const Key_Name& entry : Metadata_Key_Names)
+        if (entry.Key == key) {
+            name = entry.Name;
+            return;
+        }
+    name = key;
+}
+
+std::uint8_t File_Mpeg4::Map_Ilst_Code_Name(std::string& name, std::uint32_t code) {
+    std::uint8_t form = 1;
+    name.clear();
+    bool found = false;
+    for (const Item_Name& entry : Item_Names)
+        if (entry.Code == code) {
+            name = entry.Name;
+            form = entry.Form;
+            found = true;
+            break;
+        }
+    if (!found)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            name += static_cast<char>(code >> shift);
+
+    // A custom mapping of the field named by the code's four bytes, for the MP4 format.
+    vosk::WideString field;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        field += static_cast<char16_t>(static_cast<std::uint8_t>(code >> shift));
+    Global_Config& config = Global_Config::Instance();
+    if (config.Has_CustomMapping(u"MP4", field)) name = config.Get_CustomMapping(u"MP4", field).Encode_Utf8();
+
+    std::erase_if(name, [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+    return form;
+}
+
+vosk::WideString File_Mpeg4::Get_Vendor_Name(std::uint32_t code) {
+    switch (code) {
+    case Code("3IVX"):
+        return u"3ivX";
+    case Code("appl"):
+        return u"Apple QuickTime";
+    case Code("niko"):
+        return u"Nikon";
+    case Code("olym"):
+        return u"Olympus";
+    case Code("omne"):
+        return u"Omneon";
+    default:
+        return vosk::WideString().Format_Code4(code);
+    }
+}
+
+} // namespace orbicle

@@ -1,0 +1,329 @@
+// The sample description box and its entries (ISO/IEC 14496-12 8.5.2; QuickTime File Format, "Sample description
+// atoms" and the image description). Only the first entry of a description describes the stream and creates the
+// track's parsers: the sub-parser is chosen by the format the built-in MPEG-4 codec table gives the entry's code
+// ("DV" for "dvc ", "dvcp", "dv5n", "dv5p", "dvh5" and the other DV codes).
+#include "parsers/container/mpeg4/File_Mpeg4.h"
+
+#include "config/Global_Config.h"
+#include "parsers/dv/File_DvDif.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint32_t Code(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
+}
+
+bool Is_Letter(std::uint8_t c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// A byte of a box code as QuickTime and ISO files write them: letters, digits and a few signs between them.
+bool Is_Code_Byte(std::uint8_t c) {
+    return (c >= 0x41 && c <= 0x7A) || (c >= 0x30 && c <= 0x39);
+}
+
+// The parser of a video format, for the formats whose parser this build has; null otherwise.
+std::unique_ptr<File__Analyze> Make_Video_Parser(const vosk::WideString& format, Mpeg4_Track& track) {
+    if (format == u"DV") {
+        track.Is_Dv = true;
+        return std::make_unique<File_DvDif>();
+    }
+    if (format == u"JPEG 2000") {
+        // Each sample is a JPEG 2000 file of boxes.
+        track.Demux_Flags = 4;
+        return std::make_unique<File_Mpeg4>();
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void File_Mpeg4::Box_stsd() {
+    Label_Element("Sample Description");
+    std::uint8_t version = 0;
+    std::uint32_t flags = 0;
+    if (!Read_Version_Flags(version, flags, 1)) return;
+    Skip_UInt32_BE("Count");
+    Stsd_Iref_Version = version;
+    Stsd_Entry_Index = 0;
+}
+
+void File_Mpeg4::Box_stsd_xxxx() {
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    const auto code = static_cast<std::uint32_t>(Current_Element_Code);
+    if (track.TimeCode) {
+        Skip_Box_Rest("Data (time code with other sample descriptions in the same track is not supported)");
+        return;
+    }
+
+    bool skipped = false;
+    if (Last_Stream_Kind == StreamKind::None && code != Code("mett")) {
+        // A real entry starts with 6 reserved zero bytes.
+        const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
+        const bool too_short = Element_Data_Size < 6;
+        if (too_short || std::all_of(bytes, bytes + 6, Is_Letter)) {
+            Skip_Box_Rest("(Unknown)");
+            skipped = true;
+        }
+    }
+    if (!skipped) {
+        Skip_UInt48_BE("Reserved");
+        Skip_UInt16_BE("Data reference index");
+    }
+
+    std::string mime_format;
+    if (code == Code("mett") && Last_Stream_Kind == StreamKind::None) {
+        Label_Element("Metadata");
+        const std::uint64_t encoding = Count_Bytes_Before_Nul(Element_Data_Size - Element_Read_Offset);
+        Skip_Text_UTF8(encoding, "content_encoding");
+        Skip_UInt8("zero");
+        const std::uint64_t mime = Count_Bytes_Before_Nul(Element_Data_Size - Element_Read_Offset);
+        Read_Bytes_AsString(mime, mime_format, "mime_format");
+        Skip_UInt8("zero");
+    }
+
+    // Streams whose kind the code contradicts.
+    if (Last_Stream_Kind == StreamKind::Other && code == Code("avc1")) {
+        Remove_Stream(StreamKind::Other, Last_Stream_Position);
+        Create_Stream(StreamKind::Video);
+        track.Stream_Kind = StreamKind::Video;
+        track.Stream_Pos = Last_Stream_Position;
+        Fill_Field_By_Name(StreamKind::Video, Last_Stream_Position, "WrongSubType", u"Yes");
+    } else if (Last_Stream_Kind == StreamKind::Video && code == Code("Ovbi")) {
+        Remove_Stream(StreamKind::Video, Last_Stream_Position);
+        Create_Stream(StreamKind::Other);
+        track.Stream_Kind = StreamKind::Other;
+        track.Stream_Pos = Last_Stream_Position;
+        Fill_Field_By_Name(StreamKind::Other, Last_Stream_Position, "WrongSubType", u"Yes");
+    }
+
+    if (!Is_Element_Usable()) return;
+    if (Last_Stream_Kind == StreamKind::None) {
+        Create_Stream(code == Code("mp4a")   ? StreamKind::Audio
+                      : code == Code("mp4v") ? StreamKind::Video
+                                             : StreamKind::Other);
+        track.Stream_Kind = Last_Stream_Kind;
+        track.Stream_Pos = Last_Stream_Position;
+    }
+    switch (Last_Stream_Kind) {
+    case StreamKind::Video:
+        Parse_Sample_Entry_Video();
+        break;
+    case StreamKind::Audio:
+        Parse_Sample_Entry_Audio();
+        break;
+    case StreamKind::Text:
+        Parse_Sample_Entry_Text();
+        break;
+    default:
+        Parse_Sample_Entry_Other(mime_format);
+        break;
+    }
+    if (Awaits_More_Data()) return;
+    if (track.Parsers.size() == 1 &&
+        !Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, "Encryption").empty())
+        Finish_Sub_Parser(track.Parsers.front().get()); // the samples of an encrypted track are not parsed
+    ++Stsd_Entry_Index;
+}
+
+void File_Mpeg4::Parse_Sample_Entry_Video() {
+    Skip_UInt16_BE("Version");
+    Skip_UInt16_BE("Revision level");
+    Skip_CharCode4("Vendor");
+    Skip_UInt32_BE("Temporal quality");
+    Skip_UInt32_BE("Spatial quality");
+    std::uint16_t width = 0, height = 0;
+    Read_UInt16_BE(width, "Width");
+    Read_UInt16_BE(height, "Height");
+    Skip_UInt32_BE("Horizontal resolution");
+    Skip_UInt32_BE("Vertical resolution");
+    Skip_UInt32_BE("Data size");
+    Skip_UInt16_BE("Frame count");
+
+    // The compressor name: 32 bytes, a Pascal string in QuickTime (some writers repeat the length byte), a plain
+    // text in others.
+    vosk::WideString compressor;
+    std::uint8_t first = 0;
+    Peek_UInt8(first);
+    if (first >= 32) {
+        Read_Text_UTF8(32, compressor, "Compressor name");
+    } else {
+        Skip_UInt8("Compressor name size");
+        std::uint8_t second = 0;
+        Peek_UInt8(second);
+        std::uint64_t room = 31;
+        if (second == first) {
+            Skip_UInt8("Compressor name size (duplicate)");
+            room = 30;
+        }
+        const std::uint64_t length = std::min<std::uint64_t>(first, room);
+        Read_Text_UTF8(length, compressor, "Compressor name");
+        Skip_Bytes(room - length, "Padding");
+    }
+
+    std::uint16_t depth = 0, color_table = 0;
+    Read_UInt16_BE(depth, "Depth");
+    bool grey = false;
+    if (depth > 32 && depth < 64) {
+        depth -= 32;
+        grey = true;
+    } else if (depth == 1) {
+        grey = true;
+    }
+    Read_UInt16_BE(color_table, "Color table ID");
+    if (depth >= 2 && depth <= 8 && !grey && color_table == 0) {
+        std::uint32_t start = 0;
+        std::uint16_t end = 0;
+        Read_UInt32_BE(start, "Color Start");
+        Skip_UInt16_BE("Color Count");
+        Read_UInt16_BE(end, "Color End");
+        std::uint64_t entries = start > end ? 0 : static_cast<std::uint64_t>(end) - start + 1;
+        Clamp_Count_To_Element(entries, Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset), 8,
+                               "Color_End");
+        for (std::uint64_t i = 0; i < entries && Is_Element_Usable(); ++i) {
+            Skip_UInt16_BE("Alpha");
+            Skip_UInt16_BE("Red");
+            Skip_UInt16_BE("Green");
+            Skip_UInt16_BE("Blue");
+        }
+    }
+    if (Stsd_Entry_Index != 0 || !Is_Element_Usable()) return;
+
+    const std::uint64_t v = Last_Stream_Position;
+    const auto code = static_cast<std::uint32_t>(Current_Element_Code);
+    const vosk::WideString code_text = vosk::WideString().Format_Code4(code);
+    Apply_CodecID_Table(code_text, StreamKind::Video, v, Global_Config::Container_Mpeg4, StreamKind::Video);
+    Fill_Field_By_Name(StreamKind::Video, v, "Codec", code_text, true);
+    Fill_Field_By_Name(StreamKind::Video, v, "Codec/CC", code_text, true);
+    Fill_Field_By_Name(StreamKind::Video, v, "Encoded_Library", compressor);
+    if (code == Code("drms")) Fill_Field_By_Name(StreamKind::Video, v, "Encryption", u"iTunes");
+    if (code == Code("encv")) Fill_Field_By_Name(StreamKind::Video, v, "Encryption", u"Encrypted");
+    if (width) Fill_Field_By_Name_UInt16(StreamKind::Video, v, "Width", width, 10, true);
+    if (height) Fill_Field_By_Name_UInt16(StreamKind::Video, v, "Height", height, 10, true);
+    if (Tkhd_Display_Aspect_Ratio != 0 && height != 0 &&
+        std::fabs(Tkhd_Display_Aspect_Ratio - static_cast<float>(width) / static_cast<float>(height)) >=
+            1.1920929e-07F) {
+        Fill_Field_By_Name_Float32(StreamKind::Video, v, "DisplayAspectRatio", Tkhd_Display_Aspect_Ratio, 3, true);
+        Fill_Field_By_Name_Float32(StreamKind::Video, v, "PixelAspectRatio", Tkhd_Display_Aspect_Ratio / width * height,
+                                   3, true);
+    }
+    Fill_Field_By_Name_Float32(StreamKind::Video, v, "Rotation", Tkhd_Rotation, 3);
+    if (Tkhd_Rotation != 0) {
+        vosk::WideString text = vosk::WideString().Format_Float32(Tkhd_Rotation, 0);
+        text += u'\u00B0';
+        Fill_Field_By_Name(StreamKind::Video, v, "Rotation/String", text);
+    }
+
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (track.Parsers.empty()) {
+        const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
+            StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
+        if (auto parser = Make_Video_Parser(format, track)) track.Parsers.push_back(std::move(parser));
+        if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
+            track.Parsers.push_back(std::make_unique<File__Analyze>());
+        // A time-to-sample table read before the description gives its irregular frames now.
+        Give_Stts_Ranges_To_Dv(track);
+    }
+    Start_Track_Parsers(track);
+
+    if (code == Code("raw ") || code == Code("rle ")) {
+        if (grey) {
+            Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", u"Y", true);
+            Fill_Field_By_Name_UInt16(StreamKind::Video, v, "BitDepth", depth);
+        } else if (depth == 32) {
+            Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", u"RGBA", true);
+            Fill_Field_By_Name_UInt16(StreamKind::Video, v, "BitDepth", depth / 4);
+        } else {
+            Fill_Field_By_Name_UInt16(StreamKind::Video, v, "BitDepth", depth / 3);
+        }
+    } else if (code == Code("AVrp")) {
+        Fill_Field_By_Name(StreamKind::Video, v, "BitDepth", u"10");
+    }
+    Read_Sample_Entry_Rest();
+}
+
+void File_Mpeg4::Parse_Sample_Entry_Audio() {
+    // The sound description, its extension boxes and the audio parsers come with the audio formats.
+    Skip_Box_Rest("Data");
+}
+
+void File_Mpeg4::Parse_Sample_Entry_Text() {
+    Label_Element("Text");
+    if (Stsd_Entry_Index != 0 || !Is_Element_Usable()) return;
+    const vosk::WideString code_text =
+        vosk::WideString().Format_Code4(static_cast<std::uint32_t>(Current_Element_Code));
+    Apply_CodecID_Table(code_text, StreamKind::Text, Last_Stream_Position, Global_Config::Container_Mpeg4,
+                        StreamKind::Text);
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
+        StreamKind::Text, Global_Config::Container_Mpeg4, code_text, 1);
+    if (format == u"EIA-608") {
+        // Each sample is a series of caption data boxes.
+        track.Parsers.push_back(std::make_unique<File_Mpeg4>());
+        track.Needs_All_Samples = true;
+    }
+    if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
+        track.Parsers.push_back(std::make_unique<File__Analyze>());
+    Start_Track_Parsers(track);
+    if (Element_Data_Size > Element_Read_Offset && Element_Data_Size - Element_Read_Offset > 8)
+        Mark_Element_As_Container();
+}
+
+void File_Mpeg4::Parse_Sample_Entry_Other(const std::string& mime_format) {
+    if (Current_Element_Code == Code("mp4s")) Label_Element("Stream");
+    if (Stsd_Entry_Index != 0) return;
+    if (Current_Element_Code != 0) {
+        const vosk::WideString code_text =
+            vosk::WideString().Format_Code4(static_cast<std::uint32_t>(Current_Element_Code));
+        Apply_CodecID_Table(code_text, Last_Stream_Kind, Last_Stream_Position, Global_Config::Container_Mpeg4,
+                            Last_Stream_Kind);
+        if (!mime_format.empty()) {
+            vosk::WideString value = Query_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "CodecID");
+            vosk::WideString mime;
+            mime.Decode_Utf8(mime_format);
+            value += u'-';
+            value += mime;
+            Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "CodecID", value, true);
+        }
+    }
+    if (!Is_Element_Usable()) return;
+    // The real-time metadata of "rtmd" entries comes with the MXF parser.
+    Start_Track_Parsers(Track(Track_ID_Current));
+    Read_Sample_Entry_Rest();
+}
+
+void File_Mpeg4::Parse_Descriptors_Rest() {
+    // The MPEG-4 systems descriptors come with the MPEG-4 audio and visual formats.
+    Skip_Box_Rest("Unknown");
+}
+
+void File_Mpeg4::Start_Track_Parsers(Mpeg4_Track& track) {
+    const std::uint64_t code = Current_Element_Code;
+    Current_Element_Code = Track_ID_Current;
+    for (auto& parser : track.Parsers)
+        if (!parser->Is_Accepted()) Start_Sub_Parser(parser.get());
+    Current_Element_Code = code;
+    Media_Data_Wanted = true;
+}
+
+void File_Mpeg4::Read_Sample_Entry_Rest() {
+    const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+    if (left >= 8) {
+        const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
+        if (Is_Code_Byte(bytes[4]) && Is_Code_Byte(bytes[5]) && Is_Code_Byte(bytes[6]) && Is_Code_Byte(bytes[7])) {
+            Mark_Element_As_Container();
+            return;
+        }
+    }
+    if (left != 0) Parse_Descriptors_Rest();
+}
+
+} // namespace orbicle
