@@ -26,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;
-    Register_Event_Consumer(config);
-    config.Set_File_ParseSpeed((plan.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
-    config.Set_File_DvDif_Analysis(!(plan.Flags & Flag_No_Analysis));
-    config.Set_File_IsSeekable(!(plan.Flags & Flag_Not_Seekable));
+    Configure_Dv_Analysis(config, plan);
 
     std::string trace_text;
     orbicle::File_DvDif parser;

@@ -194,6 +194,13 @@ void Register_Event_Consumer(orbicle::Analysis_Config& config) {
     config.Set_Event_Callback(Event_Consumer_Registration());
 }
 
+void Configure_Dv_Analysis(orbicle::Analysis_Config& config, const Fuzz_Plan& plan) {
+    Register_Event_Consumer(config);
+    config.Set_File_ParseSpeed((plan.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
+    config.Set_File_DvDif_Analysis(!(plan.Flags & Flag_No_Analysis));
+    config.Set_File_IsSeekable(!(plan.Flags & Flag_Not_Seekable));
+}
+
 void Read_All_Fields(const orbicle::File__Base& parser) {
     for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
         const auto kind = static_cast<orbicle::StreamKind>(k);

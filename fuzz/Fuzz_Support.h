@@ -90,6 +90,9 @@ void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool see
 
 // Registers the event consumer on a configuration (option "File_Event_CallBackFunction").
 void Register_Event_Consumer(orbicle::Analysis_Config& config);
+// The configuration of a DV-reading target: the event consumer, the parse speed (Flag_Quick_Parse), the DV error
+// analysis (off with Flag_No_Analysis) and whether the source can seek (not with Flag_Not_Seekable).
+void Configure_Dv_Analysis(orbicle::Analysis_Config& config, const Fuzz_Plan& plan);
 // The registration text of the event consumer, for the option entries of an analysis or a list.
 vosk::WideString Event_Consumer_Registration();
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV fixtures of tests/fixtures
-and a few caption byte pairs.
+"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV and movie fixtures of
+tests/fixtures and a few caption byte pairs.
 
 A seed holds only the blocks that reach the code, not whole frames: the start of a frame (header, subcode, VAUX and
 the first audio and video blocks of DIF sequence 0) followed by the start of the next frame, so that a frame ends and
@@ -12,6 +12,7 @@ buffer sizes (u16 LE, 0 = the rest of the source). Run it from anywhere: python3
 import os
 import shutil
 import struct
+import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "tests", "fixtures")
@@ -87,6 +88,142 @@ def write_corpus(target, seeds, max_len):
             raise SystemExit(f"{target}/{name}: {len(data)} bytes, more than the target's {max_len}")
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
+
+
+# Movies (QuickTime / MP4): the box tree of a movie fixture is kept as it is, but each DV sample shrinks to a few of
+# its blocks (the sample sizes and chunk offsets are rewritten to match) and every other chunk to at most
+# OTHER_CHUNK bytes, so that a whole movie with every track fits the target's input length.
+MOVIE_CONTAINERS = {b"moov", b"trak", b"mdia", b"minf", b"stbl", b"edts", b"dinf", b"tref", b"gmhd"}
+OTHER_CHUNK = 64
+
+
+def parse_boxes(data):
+    """[type, payload] for a leaf, [type, [children]] for a container box."""
+    boxes, o = [], 0
+    while o + 8 <= len(data):
+        size, kind = struct.unpack(">I4s", data[o:o + 8])
+        header = 8
+        if size == 1:
+            size, header = struct.unpack(">Q", data[o + 8:o + 16])[0], 16
+        elif size == 0:
+            size = len(data) - o
+        body = data[o + header:o + size]
+        boxes.append([kind, parse_boxes(body) if kind in MOVIE_CONTAINERS else bytes(body)])
+        o += size
+    return boxes
+
+
+def box_bytes(box):
+    kind, body = box
+    if isinstance(body, list):
+        body = b"".join(box_bytes(b) for b in body)
+    return struct.pack(">I4s", 8 + len(body), kind) + body
+
+
+def find(boxes, *path):
+    for box in boxes:
+        if box[0] == path[0]:
+            return box if len(path) == 1 else find(box[1], *path[1:])
+    return None
+
+
+def chunk_layout(stbl):
+    """The offsets of the chunks, and the sizes of the samples of each chunk."""
+    offsets_box = find(stbl, b"stco") or find(stbl, b"co64")
+    wide = offsets_box[0] == b"co64"
+    count = struct.unpack(">I", offsets_box[1][4:8])[0]
+    offsets = [struct.unpack(">Q" if wide else ">I", offsets_box[1][8 + i * (8 if wide else 4):][:8 if wide else 4])[0]
+               for i in range(count)]
+    stsz = find(stbl, b"stsz")[1]
+    constant, samples = struct.unpack(">II", stsz[4:12])
+    sizes = [constant] * samples if constant else list(struct.unpack(f">{samples}I", stsz[12:12 + 4 * samples]))
+    stsc = find(stbl, b"stsc")[1]
+    entries = [struct.unpack(">III", stsc[8 + 12 * i:20 + 12 * i]) for i in range(struct.unpack(">I", stsc[4:8])[0])]
+    per_chunk = []
+    for c in range(count):
+        per_chunk.append(next(e[1] for e in reversed(entries) if e[0] <= c + 1))
+    chunks, s = [], 0
+    for n in per_chunk:
+        chunks.append(sizes[s:s + n])
+        s += n
+    return offsets, chunks, constant != 0
+
+
+def shrink_movie(data, dv_sample, moov_first=True, compressed=False, keep_sizes=False, mdat_limit=None):
+    """The movie with each DV sample replaced by dv_sample(sample bytes) (keep_sizes: the sample tables unchanged,
+    the media data cut to mdat_limit bytes), the movie box first or last, compressed or not."""
+    top = parse_boxes(data)
+    moov = find(top, b"moov")
+    all_offsets = sorted(o for trak in moov[1] if trak[0] == b"trak"
+                         for o in chunk_layout(find(trak[1], b"mdia", b"minf", b"stbl")[1])[0])
+    mdat_end = next(len(data) if b[0] == b"mdat" else 0 for b in [find(top, b"mdat")])
+    mdat_end = len(data) if all_offsets and all_offsets[-1] < len(data) else mdat_end
+    # The new chunks of every track, in the file order of the original chunks.
+    pieces = []
+    for trak in (b for b in moov[1] if b[0] == b"trak"):
+        stbl = find(trak[1], b"mdia", b"minf", b"stbl")
+        offsets, chunks, constant = chunk_layout(stbl[1])
+        is_dv = find(stbl[1], b"stsd")[1][12:16] in (b"dvc ", b"dvcp", b"dvpp", b"dv5n", b"dv5p", b"dvh5", b"dvh6")
+        new_sizes = []
+        for offset, samples in zip(offsets, chunks):
+            if is_dv and not keep_sizes:
+                body, o = b"", offset
+                for size in samples:
+                    sample = dv_sample(data[o:o + size])
+                    new_sizes.append(len(sample))
+                    body += sample
+                    o += size
+            elif is_dv:
+                body = data[offset:offset + sum(samples)]
+            else:
+                following = [x for x in all_offsets if x > offset]
+                body = data[offset:min(following[0] if following else mdat_end, offset + OTHER_CHUNK)]
+            pieces.append((offset, stbl, body))
+        if is_dv and not keep_sizes:
+            stsz = find(stbl[1], b"stsz")
+            if len(set(new_sizes)) == 1 and constant:
+                stsz[1] = stsz[1][:4] + struct.pack(">II", new_sizes[0], len(new_sizes))
+            else:
+                stsz[1] = stsz[1][:4] + struct.pack(f">II{len(new_sizes)}I", 0, len(new_sizes), *new_sizes)
+    pieces.sort(key=lambda p: p[0])
+    media = b"".join(p[2] for p in pieces)
+    if mdat_limit is not None:
+        media = media[:mdat_limit]
+
+    def set_offsets(mdat_start):
+        position = mdat_start
+        new = {}
+        for offset, stbl, body in pieces:
+            new.setdefault(id(stbl), (stbl, []))[1].append(position)
+            position += len(body)
+        for stbl, positions in new.values():
+            box = find(stbl[1], b"stco") or find(stbl[1], b"co64")
+            form = ">Q" if box[0] == b"co64" else ">I"
+            box[1] = box[1][:8] + b"".join(struct.pack(form, p) for p in positions)
+
+    def movie_box():
+        if not compressed:
+            return box_bytes(moov)
+        plain = box_bytes(moov)
+        packed = zlib.compress(plain, 9)
+        cmov = [b"cmov", [[b"dcom", b"zlib"], [b"cmvd", struct.pack(">I", len(plain)) + packed]]]
+        return box_bytes([b"moov", [cmov]])
+
+    head = b"".join(box_bytes(b) for b in top if b[0] in (b"ftyp", b"wide"))
+    if moov_first:
+        set_offsets(len(head) + len(movie_box()) + 8)
+        return head + movie_box() + box_bytes([b"mdat", media])
+    set_offsets(len(head) + 8)
+    return head + box_bytes([b"mdat", media]) + movie_box()
+
+
+def first_blocks(count):
+    return lambda sample: sample[:count * BLOCK]
+
+
+def both_channels(count, channel_size):
+    """The first blocks of both channels of a 50 Mbit/s frame."""
+    return lambda sample: sample[:count * BLOCK] + sample[channel_size:channel_size + count * BLOCK]
 
 
 def main():
@@ -175,8 +312,34 @@ def main():
         "ffmpeg-dv50-unseekable": ffmpeg_dv50 + trailer(flags=NOT_SEEKABLE),
         "not-dv": not_dv + trailer(),
     }
+    pal_movie_file = fixture("ffmpeg-pal-3.mov")
+    pal_movie = shrink_movie(pal_movie_file, first_blocks(NEXT_FRAME_START), moov_first=False)
+    pal_movie_first = shrink_movie(pal_movie_file, first_blocks(NEXT_FRAME_START))
+    mpeg4 = {
+        # ffmpeg's layout: file type, media data, movie box with a DV track and a time-code track.
+        "pal-movie-last": pal_movie + trailer(),
+        "pal-movie-first-small-buffers": pal_movie_first + trailer(sizes=(500, 80, 7, 0)),
+        "pal-compressed-movie": shrink_movie(pal_movie_file, first_blocks(NEXT_FRAME_START), moov_first=False,
+                                             compressed=True) + trailer(),
+        "pal-seek-frame": pal_movie_first + trailer(flags=SEEK, seek_method=3, seek_value=2),
+        "pal-demux-md5": pal_movie + trailer(flags=T1 | T2),
+        "pal-unseekable-quick": pal_movie_first + trailer(flags=NOT_SEEKABLE | QUICK),
+        # The trace of the file type box and the start of the movie box.
+        "pal-trace": pal_movie_first[:144] + trailer(flags=TRACE),
+        # DV with an interleaved sound track (chunks of the sound cut short).
+        "ntsc-sound": shrink_movie(fixture("ntsc-pcm-6.mov"), first_blocks(8)) + trailer(),
+        "dv50-channels": shrink_movie(fixture("ffmpeg-dv50-3.mov"), both_channels(10, PAL_CHANNEL)) + trailer(),
+        # One sample of another duration in the time-to-sample table.
+        "ntsc-stts": shrink_movie(fixture("ntsc-clean-10-stts.mov"), first_blocks(8)) + trailer(),
+        # Whole samples in the tables, the media data cut after 40 blocks.
+        "ntsc-cut-media-referenced": shrink_movie(fixture("ffmpeg-ntsc-3.mov"), None, keep_sizes=True,
+                                                  mdat_limit=40 * BLOCK) + trailer(flags=T3),
+        "h264-no-dv": fixture("h264-no-dv.mov") + trailer(),
+    }
+    registry["pal-movie-probe"] = shrink_movie(pal_movie_file, first_blocks(8)) + trailer()
     max_len = read_max_len()
-    for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox)):
+    for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+                          ("mpeg4", mpeg4)):
         write_corpus(target, seeds, max_len[target])
 
 

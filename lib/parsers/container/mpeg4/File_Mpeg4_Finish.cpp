@@ -8,6 +8,8 @@
 #include "framework/Field_Rows.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 
 namespace orbicle {
 
@@ -283,13 +285,12 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
                                    Query_Field_By_Name(StreamKind::Video, position, "ID") + u'-' +
                                        Query_Field_By_Name(carried, target, "ID"),
                                    true);
-                const std::initializer_list<const char*> delays =
-                    carried == StreamKind::Audio
-                        ? std::initializer_list<const char*>{"Delay", "Delay_DropFrame", "Delay_Source"}
-                        : std::initializer_list<const char*>{"Delay_Source"};
-                for (const char* field : delays)
-                    Fill_Field_By_Name(carried, target, field, Query_Field_By_Name(StreamKind::Video, position, field),
-                                       true);
+                static constexpr std::array<const char*, 3> Delay_Fields{"Delay", "Delay_DropFrame", "Delay_Source"};
+                // Audio takes every delay field, captions the delay's source only.
+                const std::size_t first_delay = carried == StreamKind::Audio ? 0 : 2;
+                for (std::size_t d = first_delay; d < Delay_Fields.size(); ++d)
+                    Fill_Field_By_Name(carried, target, Delay_Fields[d],
+                                       Query_Field_By_Name(StreamKind::Video, position, Delay_Fields[d]), true);
                 for (const char* field : {"Source", "Source_Info"})
                     Fill_Field_By_Name(carried, target, field, Query_Field_By_Name(StreamKind::Video, position, field));
             }

@@ -178,7 +178,10 @@ void File_Mpeg4::Box_mdat_xxxx() {
         Demux_Frame_Flag = track.Sync_Samples.empty() || std::find(track.Sync_Samples.begin(), track.Sync_Samples.end(),
                                                                    i) != track.Sync_Samples.end();
 
-        // Demux output of the sample data.
+        // Demux output of the sample data, with the sample's own timing.
+        Timing_Current.DTS = timing.DTS;
+        Timing_Current.PTS = timing.PTS;
+        Timing_Current.Duration = timing.Duration;
         Demux_Level_Mask = track.Demux_Flags;
         const std::uint64_t extra = std::min(track.Frame_Extra_Bytes, Element_Data_Size);
         Emit_Demux_Event(Buffer_Data + Buffer_Cursor + extra, Element_Data_Size - extra, 0);
