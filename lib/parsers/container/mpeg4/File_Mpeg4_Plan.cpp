@@ -370,6 +370,7 @@ void File_Mpeg4::Add_Demux_Jumps() {
         std::uint64_t Read_In_Chunk = 0;
         std::size_t Range = 0;
         std::uint64_t Read_In_Range = 0;
+        std::uint64_t Bytes = 0; // of the samples walked so far
     };
     std::vector<Cursor> cursors;
     std::uint64_t smallest_last = No_Value, largest_first = 0;
@@ -413,10 +414,12 @@ void File_Mpeg4::Add_Demux_Jumps() {
         const auto time_of = [](const Cursor& c) {
             return static_cast<double>(c.Decode_Time) / c.Track->Media_Time_Scale + c.Start;
         };
-        const auto has_blocks = [](const Cursor& c) {
+        // As for the plan, a track's walk stops once its samples add up to the file size.
+        const auto has_blocks = [this](const Cursor& c) {
             const Mpeg4_Track& t = *c.Track;
             return c.Chunk < t.Chunk_Offsets.size() && c.Range < t.Stts_Ranges.size() && t.Media_Time_Scale != 0 &&
-                   (t.Sample_Size_Constant != 0 || c.Sample < t.Sample_Sizes.size());
+                   (t.Sample_Size_Constant != 0 || c.Sample < t.Sample_Sizes.size()) &&
+                   (Source_Size == No_Value || c.Bytes < Source_Size);
         };
         for (const Cursor& c : cursors)
             if (has_blocks(c)) earliest = std::min(earliest, time_of(c));
@@ -443,6 +446,7 @@ void File_Mpeg4::Add_Demux_Jumps() {
                 }
             }
             emitted = true;
+            c.Bytes += t.Sample_Size_Constant != 0 ? std::max<std::uint64_t>(size, 1) : size;
             c.In_Chunk += size;
             ++c.Sample;
             if (++c.Read_In_Chunk >= t.Sample_To_Chunk[c.Entry].second) {
