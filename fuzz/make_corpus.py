@@ -217,6 +217,128 @@ def shrink_movie(data, dv_sample, moov_first=True, compressed=False, keep_sizes=
     return head + box_bytes([b"mdat", media]) + movie_box()
 
 
+# RIFF files (AVI, WAVE): the chunk tree of a fixture is kept, JUNK chunks are dropped, each DV chunk shrinks to a
+# few of its blocks and every other movi chunk or data area to at most OTHER_CHUNK bytes; idx1 is written again to
+# match, relative to the "movi" code as ffmpeg writes it.
+RIFF_LISTS = {b"RIFF", b"LIST", b"RF64", b"BW64"}
+
+
+def parse_chunks(data):
+    """[id, list type, [children]] for a list or form, [id, None, payload] for a chunk."""
+    chunks, o = [], 0
+    while o + 8 <= len(data):
+        kind, size = struct.unpack("<4sI", data[o:o + 8])
+        if size == 0xFFFFFFFF:
+            size = len(data) - o - 8  # RF64 sizes: to the end
+        body = data[o + 8:o + 8 + size]
+        if kind in RIFF_LISTS:
+            chunks.append([kind, body[:4], parse_chunks(body[4:])])
+        else:
+            chunks.append([kind, None, bytes(body)])
+        o += 8 + size + (size & 1)
+    return chunks
+
+
+def chunk_bytes(chunk):
+    kind, list_type, body = chunk
+    if list_type is not None:
+        body = list_type + b"".join(chunk_bytes(c) for c in body)
+    return struct.pack("<4sI", kind, len(body)) + body + (b"\0" if len(body) & 1 else b"")
+
+
+def is_dv_chunk(kind):
+    return kind[2:] in (b"dc", b"db", b"__")
+
+
+def shrink_avi(data, dv_chunk, frames=None, type1=False):
+    """The AVI with JUNK dropped, each DV chunk replaced by dv_chunk(chunk bytes) (the first frames only when
+    frames is given), other movi chunks cut to OTHER_CHUNK bytes and idx1 rebuilt. type1: the DV stream becomes an
+    interleaved stream ("iavs", chunks "00__", a 32-byte format of the first frame's packs) and the others go."""
+    top = parse_chunks(data)
+
+    def walk(chunks, in_movi):
+        out = []
+        kept_dv = 0
+        for chunk in chunks:
+            kind, list_type, body = chunk
+            if kind == b"JUNK":
+                continue
+            if list_type is not None:
+                out.append([kind, list_type, walk(body, list_type == b"movi")])
+            elif in_movi and is_dv_chunk(kind):
+                if frames is not None and kept_dv >= frames:
+                    continue
+                kept_dv += 1
+                out.append([b"00__" if type1 else kind, None, dv_chunk(body)])
+            elif in_movi and kind != b"idx1":
+                if not type1:
+                    out.append([kind, None, body[:OTHER_CHUNK]])
+            else:
+                out.append([kind, None, body])
+        return out
+
+    top = walk(top, False)
+    form = top[0]
+    hdrl = next(c for c in form[2] if c[1] == b"hdrl")
+    if type1:
+        first_frame = next(c for c in parse_chunks(data)[0][2] if c[1] == b"movi")[2][0][2]
+        packs = b"".join(first_frame[3 * BLOCK + 3 + 5 * i + 1:3 * BLOCK + 3 + 5 * i + 5] for i in range(2))
+        aaux = first_frame[54 * BLOCK + 3 + 1:54 * BLOCK + 3 + 5] + first_frame[70 * BLOCK + 3 + 1:70 * BLOCK + 3 + 5]
+        dvinfo = aaux + bytes(8) + packs + bytes(8)
+        strls = [c for c in hdrl[2] if c[1] == b"strl"]
+        strh = next(c for c in strls[0][2] if c[0] == b"strh")
+        strh[2] = b"iavs" + strh[2][4:]
+        for c in strls[0][2]:
+            if c[0] == b"strf":
+                c[2] = dvinfo
+        hdrl[2] = [c for c in hdrl[2] if c[1] != b"strl" or c is strls[0]]
+    # idx1 again, relative to the "movi" code.
+    movi_at = 12
+    for c in form[2]:
+        if c[1] == b"movi":
+            break
+        movi_at += len(chunk_bytes(c))
+    entries, o = [], movi_at + 12
+    movi = next(c for c in form[2] if c[1] == b"movi")
+    for c in movi[2]:
+        entries.append(struct.pack("<4sIII", c[0], 0x10 if is_dv_chunk(c[0]) else 0, o - (movi_at + 8), len(c[2])))
+        o += len(chunk_bytes(c))
+    for c in form[2]:
+        if c[0] == b"idx1":
+            c[2] = b"".join(entries)
+    return b"".join(chunk_bytes(c) for c in top)
+
+
+def shrink_wave(data, keep=256):
+    """The WAVE-family file with its data chunk cut to keep bytes (RIFF and RF64 sizes written again)."""
+    top = parse_chunks(data)
+    form = top[0]
+    for c in form[2]:
+        if c[0] == b"data" and len(c[2]) > keep:
+            c[2] = c[2][:keep]
+        if c[0] == b"ds64":
+            riff_size = 4 + sum(len(chunk_bytes(x)) for x in form[2])
+            c[2] = struct.pack("<QQ", riff_size, min(keep, struct.unpack("<Q", c[2][8:16])[0])) + c[2][16:]
+    out = b"".join(chunk_bytes(c) for c in top)
+    if form[0] in (b"RF64", b"BW64"):
+        out = out[:4] + struct.pack("<I", 0xFFFFFFFF) + out[8:]
+    return out
+
+
+def shrink_wave64(data, keep=256):
+    """The Wave64 file with its data chunk cut to keep bytes (64-bit sizes written again)."""
+    out, o = b"", 40
+    while o + 24 <= len(data):
+        size = struct.unpack("<Q", data[o + 16:o + 24])[0]
+        body = data[o + 24:o + size]
+        if data[o:o + 4] == b"data":
+            body = body[:keep]
+        padded = (24 + len(body) + 7) // 8 * 8
+        out += data[o:o + 16] + struct.pack("<Q", 24 + len(body)) + body + bytes(padded - 24 - len(body))
+        o += (size + 7) // 8 * 8
+    return data[:16] + struct.pack("<Q", 40 + len(out)) + data[24:40] + out
+
+
 def first_blocks(count):
     return lambda sample: sample[:count * BLOCK]
 
@@ -337,9 +459,31 @@ def main():
         "h264-no-dv": fixture("h264-no-dv.mov") + trailer(),
     }
     registry["pal-movie-probe"] = shrink_movie(pal_movie_file, first_blocks(8)) + trailer()
+    pal_avi_file = fixture("avi2-pal-3.avi")
+    pal_avi = shrink_avi(pal_avi_file, first_blocks(NEXT_FRAME_START))
+    riff = {
+        # ffmpeg's type-2 layout: header list, movi with the DV and sound chunks interleaved, idx1.
+        "avi2-pal": pal_avi + trailer(),
+        "avi2-pal-small-buffers": pal_avi + trailer(sizes=(700, 80, 7, 0)),
+        "avi2-pal-md5-demux": pal_avi + trailer(flags=T1 | T2),
+        "avi2-pal-unseekable-quick": pal_avi + trailer(flags=NOT_SEEKABLE | QUICK),
+        "avi2-pal-trace": pal_avi[:200] + trailer(flags=TRACE),
+        "avi2-ntsc": shrink_avi(fixture("avi2-ntsc-3.avi"), first_blocks(NEXT_FRAME_START)) + trailer(),
+        "avi2-dv50": shrink_avi(fixture("avi2-dv50-3.avi"), both_channels(10, PAL_CHANNEL)) + trailer(),
+        "avi2-damaged": shrink_avi(fixture("avi2-pal-damaged-13.avi"), first_blocks(16), frames=4) + trailer(),
+        # Type 1: one interleaved stream with the DV packs in its format.
+        "avi1-pal": shrink_avi(pal_avi_file, first_blocks(NEXT_FRAME_START), type1=True) + trailer(),
+        "wav-s24-2ch": shrink_wave(fixture("wav-s24-2ch.wav")) + trailer(),
+        "wav-5.1-demux-rate": shrink_wave(fixture("wav-5.1.wav"), 600) + trailer(flags=T3 | SEEK, choice=24,
+                                                                                  seek_method=2, seek_value=1000),
+        "wav-rf64": shrink_wave(fixture("wav-rf64.wav")) + trailer(),
+        "wav-bext": shrink_wave(fixture("wav-bext.wav")) + trailer(),
+        "wave64": shrink_wave64(fixture("wave64.w64")) + trailer(),
+    }
+    registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
-                          ("mpeg4", mpeg4)):
+                          ("mpeg4", mpeg4), ("riff", riff)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -47,6 +47,15 @@ struct Unsigned128::Division {
     Unsigned128 Remainder;
 };
 
+// The code of four characters as chunk and box codes are compared: the first character in the high byte
+// (Four_CC("RIFF") == 0x52494646).
+constexpr std::uint32_t Four_CC(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
+}
+
 // ---- Readers: the address of the first byte ----
 
 inline std::uint8_t Read_UInt8(const std::uint8_t* p) {

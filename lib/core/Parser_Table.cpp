@@ -15,6 +15,7 @@
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
+#include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
 
@@ -142,7 +143,7 @@ constexpr Parser_Factory Make_Png = nullptr;
 constexpr Parser_Factory Make_Psd = nullptr;
 constexpr Parser_Factory Make_Ptx = nullptr;
 constexpr Parser_Factory Make_Rar = nullptr;
-constexpr Parser_Factory Make_Riff = nullptr;
+constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
 constexpr Parser_Factory Make_Rkau = nullptr;
 constexpr Parser_Factory Make_Rm = nullptr;
 constexpr Parser_Factory Make_Scc = nullptr;

@@ -9,6 +9,7 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/dv/File_DvDif.h"
 #include "support/Box_Writer.h"
+#include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,10 @@ namespace mpeg4_test {
 using orbicle::No_Value;
 using orbicle::StreamKind;
 
-inline std::string Read_Fixture(const std::string& name) {
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using trelvox_test::Count_Of;
+using trelvox_test::Line_With;
+using trelvox_test::Read_Fixture;
+using trelvox_test::Trace_On;
 
 inline constexpr std::uint32_t Pal_Frame = 144000;
 inline constexpr std::uint32_t Ntsc_Frame = 120000;
@@ -117,23 +118,6 @@ inline constexpr std::string_view Video_Stbl = "moov/trak/mdia/minf/stbl";
 
 // ---- A parse ----
 
-// Turns the element trace on for the parsers constructed while it lives (the level is read at construction). The
-// process-wide defaults are loaded first: their first loading would reset the level.
-class Trace_On {
-public:
-    Trace_On() : Saved(Loaded_Level()) { orbicle::Global_Config::Instance().Set_Trace_Level(1.0F); }
-    ~Trace_On() { orbicle::Global_Config::Instance().Set_Trace_Level(Saved); }
-    Trace_On(const Trace_On&) = delete;
-    Trace_On& operator=(const Trace_On&) = delete;
-
-private:
-    static float Loaded_Level() {
-        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
-        return orbicle::Global_Config::Instance().Get_Trace_Level();
-    }
-    float Saved;
-};
-
 // A File_Mpeg4 with an analysis of its own (DV error analysis on), fed like a file reader feeds it.
 class Mpeg4_Run {
 public:
@@ -155,25 +139,10 @@ public:
     // first. A parser that asks for more buffers than a source of this size can need fails the test instead of
     // hanging it.
     void Feed_From(std::uint64_t position, std::uint64_t stop_at = No_Value, std::size_t chunk = 0x40000) {
-        const std::uint64_t limit = 64 + 16 * (Source_Size / chunk);
-        if (Parser.Goto_Offset != No_Value) Parser.Set_Source_Offset(position);
-        std::vector<std::uint8_t> buffer;
-        while (position < Source_Size && position < stop_at && !Parser.Is_Finished()) {
-            ASSERT_LT(++Buffers, limit) << "the parser does not progress";
-            const std::uint64_t end = std::min({Source_Size, stop_at, position + chunk});
-            buffer.assign(static_cast<std::size_t>(end - position), 0);
-            if (position < Source->size())
-                std::copy_n(Source->data() + position,
-                            static_cast<std::size_t>(std::min<std::uint64_t>(end, Source->size()) - position),
-                            buffer.data());
-            Parser.Feed_Buffer(buffer.data(), buffer.size());
-            Bytes_Fed += buffer.size();
-            position = end;
-            if (Parser.Goto_Offset != No_Value) {
-                position = Parser.Goto_Offset;
-                Parser.Set_Source_Offset(position);
-            }
-        }
+        trelvox_test::Reader_Feed feed{chunk, false, Bytes_Fed, Buffers};
+        trelvox_test::Feed_Like_A_Reader(Parser, *Source, Source_Size, position, stop_at, feed);
+        Bytes_Fed = feed.Bytes_Fed;
+        Buffers = feed.Buffers;
     }
 
     // The whole source, then the end of the input.
@@ -187,22 +156,8 @@ public:
         return Parser.Query_Field_By_Name(kind, position, name).Encode_Utf8();
     }
 
-    // Every field of every stream that holds a value, one "name: value" line each: the conformance messages are
-    // fields named after the element path and the field they describe.
-    std::string All_Fields() const {
-        std::string text;
-        for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
-            const auto kind = static_cast<StreamKind>(k);
-            for (std::uint64_t stream = 0; stream < Parser.Count_Streams(kind); ++stream)
-                for (std::uint64_t field = 0; field < Parser.Count_Streams(kind, stream); ++field) {
-                    const vosk::WideString& value = Parser.Get_Field_By_Index(kind, stream, field);
-                    if (value.empty()) continue;
-                    text += Parser.Get_Field_By_Index(kind, stream, field, orbicle::InfoColumn::Name).Encode_Utf8();
-                    text += ": " + value.Encode_Utf8() + '\n';
-                }
-        }
-        return text;
-    }
+    // Every field of every stream that holds a value, one "name: value" line each.
+    std::string All_Fields() const { return trelvox_test::All_Fields(Parser); }
 
     orbicle::File_DvDif* Dv_Parser(std::uint32_t track_id = 1) {
         const auto found = Parser.Tracks.find(track_id);
@@ -231,23 +186,6 @@ public:
     std::uint64_t Bytes_Fed = 0;
     std::uint64_t Buffers = 0;
 };
-
-// The line of the trace text that holds the part; empty when none does.
-inline std::string Line_With(const std::string& text, std::string_view part) {
-    const std::size_t at = text.find(part);
-    if (at == std::string::npos) return {};
-    const std::size_t begin = text.rfind('\n', at);
-    const std::size_t end = text.find('\n', at);
-    const std::size_t first = begin == std::string::npos ? 0 : begin + 1;
-    return text.substr(first, end == std::string::npos ? std::string::npos : end - first);
-}
-
-inline std::size_t Count_Of(std::string_view text, std::string_view part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
-        ++count;
-    return count;
-}
 
 } // namespace mpeg4_test
 

@@ -82,7 +82,7 @@ public:
     bool System_Probed = false;
 
     // ---- DV error analysis ----
-    DvDif_Parser_Host Analysis_Host{*this};
+    DvDif_Parser_Host Analysis_Host{*this, Container_Pack_Code};
     DvDif_Analysis Analysis{Analysis_Host, Dif};
 
     // ---- Overrides ----

@@ -30,8 +30,9 @@ void DvDif_Parser_Host::Run_Scan(File__Analyze& parser, DvDif_Analysis& analysis
     parser.Buffer_Cursor = buffer.Offset;
 }
 
+// A parser fed the packs of a container's stream format sees no frame: it is never analysed.
 bool DvDif_Parser_Host::Analysis_Option() const {
-    return Parser.Per_File_Config && Parser.Per_File_Config->Get_File_DvDif_Analysis();
+    return Pack_Code == 0 && Parser.Per_File_Config && Parser.Per_File_Config->Get_File_DvDif_Analysis();
 }
 
 bool DvDif_Parser_Host::Is_Accepted() const {

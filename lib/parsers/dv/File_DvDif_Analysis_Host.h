@@ -3,7 +3,7 @@
 // configuration, field fill), and the per-buffer entry that hands the parser's held buffer to the scan.
 //
 // The DV parser holds one of these beside its DvDif_Header_State and its DvDif_Analysis:
-//     DvDif_Parser_Host Analysis_Host{*this};
+//     DvDif_Parser_Host Analysis_Host{*this, Container_Pack_Code};
 //     DvDif_Analysis Analysis{Analysis_Host, Dif};
 // and forwards Start_Input, Parse_Whole_Buffer (through Run_Scan) and its end-of-stream summary to them.
 #pragma once
@@ -18,7 +18,8 @@ class File__Analyze;
 
 class DvDif_Parser_Host : public DvDif_Analysis_Host {
 public:
-    explicit DvDif_Parser_Host(File__Analyze& parser) : Parser(parser) {}
+    // pack_code: the parser's pack-code setting; a parser fed the packs of a container's format is not analysed.
+    DvDif_Parser_Host(File__Analyze& parser, const std::uint8_t& pack_code) : Parser(parser), Pack_Code(pack_code) {}
 
     // Runs the scan over the parser's held buffer from its cursor and moves the cursor as the scan leaves it.
     // demux_frame_end: the stream position at which a pending demux frame ends, or all ones for none.
@@ -43,6 +44,7 @@ public:
 
 private:
     File__Analyze& Parser;
+    const std::uint8_t& Pack_Code;
 };
 
 } // namespace orbicle

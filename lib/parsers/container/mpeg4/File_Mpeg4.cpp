@@ -13,12 +13,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Code(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
-}
+using vosk::Four_CC;
 
 constexpr std::uint64_t Seek_Nothing = 0;
 constexpr std::uint64_t Seek_Done = 1;
@@ -104,7 +99,7 @@ void File_Mpeg4::Declare_Streams() {
 
 void File_Mpeg4::Create_Jpeg2000_Stream(bool force) {
     if (Is_Sub_Parser || Last_Stream_Kind != StreamKind::General) return;
-    if (!force && Major_Brand != Code("jp2 ") && Major_Brand != Code("jpx ")) return;
+    if (!force && Major_Brand != Four_CC("jp2 ") && Major_Brand != Four_CC("jpx ")) return;
     const bool sequence =
         Per_File_Config && (Per_File_Config->File_Names.size() >= 2 || Per_File_Config->Get_File_IsReferenced());
     const StreamKind kind = sequence ? StreamKind::Video : StreamKind::Image;
@@ -118,7 +113,7 @@ void File_Mpeg4::Create_Jpeg2000_Stream(bool force) {
 // Seeking
 
 std::int64_t File_Mpeg4::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) {
-    if (!Is_Sub_Parser && Major_Brand == Code("jp2 ")) return Seek_In_File_Sequence(method, value);
+    if (!Is_Sub_Parser && Major_Brand == Four_CC("jp2 ")) return Seek_In_File_Sequence(method, value);
 
     const auto jump = [this](std::uint64_t offset) -> std::int64_t {
         Jump_To_Offset(offset);
@@ -220,7 +215,7 @@ std::int64_t File_Mpeg4::Seek_To(std::uint64_t method, std::uint64_t value, std:
 // Discontinuities: after every jump, whoever made it
 
 void File_Mpeg4::Handle_Discontinuity() {
-    if (!Is_Sub_Parser && Major_Brand == Code("jp2 ")) {
+    if (!Is_Sub_Parser && Major_Brand == Four_CC("jp2 ")) {
         Set_Frame_From_Sequence_Offset();
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "framework/File__Analyze.h"
 
+#include "Byte_Order.h"
 #include "WideString.h"
 
 #include <cstring>
@@ -17,12 +18,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Code(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
-}
+using vosk::Four_CC;
 
 using Handler = void (File_Mpeg4::*)();
 
@@ -63,261 +59,265 @@ constexpr Node Stub(std::uint32_t code, std::span<const Node> children = {}, con
 
 // ---- Sample descriptions (stsd at level 6, entries at 7, their boxes from 8 to 11) ----
 
-constexpr Node Jp2h_In_Entry[] = {Leaf(Code("colr")), Leaf(Code("ihdr"))};
-constexpr Node Sinf[] = {Leaf(Code("frma")), Leaf(Code("imif")), Leaf(Code("schi")), Leaf(Code("schm"))};
-constexpr Node Mshp[] = {Leaf(Code("mesh"))};
-constexpr Node Proj[] = {Leaf(Code("cbmp")), Leaf(Code("equi")), Stub(Code("mshp"), Mshp), Leaf(Code("prhd"))};
-constexpr Node Sv3d[] = {Labelled(Code("proj"), "Projection", Proj), Leaf(Code("svhd"))};
-constexpr Node Eyes[] = {Leaf(Code("hero")), Leaf(Code("stri"))};
-constexpr Node Vexu[] = {Labelled(Code("eyes"), "VideoStereo", Eyes)};
+constexpr Node Jp2h_In_Entry[] = {Leaf(Four_CC("colr")), Leaf(Four_CC("ihdr"))};
+constexpr Node Sinf[] = {Leaf(Four_CC("frma")), Leaf(Four_CC("imif")), Leaf(Four_CC("schi")), Leaf(Four_CC("schm"))};
+constexpr Node Mshp[] = {Leaf(Four_CC("mesh"))};
+constexpr Node Proj[] = {Leaf(Four_CC("cbmp")), Leaf(Four_CC("equi")), Stub(Four_CC("mshp"), Mshp),
+                         Leaf(Four_CC("prhd"))};
+constexpr Node Sv3d[] = {Labelled(Four_CC("proj"), "Projection", Proj), Leaf(Four_CC("svhd"))};
+constexpr Node Eyes[] = {Leaf(Four_CC("hero")), Leaf(Four_CC("stri"))};
+constexpr Node Vexu[] = {Labelled(Four_CC("eyes"), "VideoStereo", Eyes)};
 constexpr Node Wave_Any = Leaf(0);
-constexpr Node Wave[] = {Leaf(Code("acbf")), Leaf(Code("dec3")), Leaf(Code("enda")), Leaf(Code("esds")),
-                         Leaf(Code("frma")), Leaf(Code("samr")), Leaf(Code("srcq"))};
+constexpr Node Wave[] = {Leaf(Four_CC("acbf")), Leaf(Four_CC("dec3")), Leaf(Four_CC("enda")), Leaf(Four_CC("esds")),
+                         Leaf(Four_CC("frma")), Leaf(Four_CC("samr")), Leaf(Four_CC("srcq"))};
 
-constexpr Node Entry_Boxes[] = {Leaf(Code("AALP")),
-                                Leaf(Code("ACLR")),
-                                Leaf(Code("acxd")),
-                                Leaf(Code("alac")),
-                                Leaf(Code("amve")),
-                                Leaf(Code("AORD")),
-                                Leaf(Code("APRG")),
-                                Leaf(Code("apvC")),
-                                Leaf(Code("ARES")),
-                                Leaf(Code("av1C")),
-                                Leaf(Code("av2C")),
-                                Leaf(Code("avcC")),
-                                Leaf(Code("avcE")),
-                                Leaf(Code("bitr")),
-                                Leaf(Code("btrt")),
-                                Leaf(Code("ccst")),
-                                Leaf(Code("chan")),
-                                Leaf(Code("chnl")),
-                                Leaf(Code("clap")),
-                                Leaf(Code("clli")),
-                                Leaf(Code("colr")),
-                                Leaf(Code("cuvv")),
-                                Leaf(Code("d263")),
-                                Leaf(Code("dac3")),
-                                Leaf(Code("dac4")),
-                                Leaf(Code("damr")),
-                                Leaf(Code("ddts")),
-                                Leaf(Code("dec3")),
-                                Leaf(Code("dfLa")),
-                                Leaf(Code("dmlp")),
-                                Leaf(Code("dOps")),
-                                Leaf(Code("dvc1")),
-                                Leaf(Code("dvcC")),
-                                Leaf(Code("dvvC")),
-                                Leaf(Code("dvwC")),
-                                Leaf(Code("esds")),
-                                Leaf(Code("fiel")),
-                                Leaf(Code("gama")),
-                                Leaf(Code("glbl")),
-                                Leaf(Code("hvcC")),
-                                Leaf(Code("hvcE")),
-                                Leaf(Code("iacb")),
-                                Leaf(Code("idfm")),
-                                Labelled(Code("jp2h"), "JPEG-2000 header", Jp2h_In_Entry),
-                                Leaf(Code("lhvC")),
-                                Leaf(Code("mdcv")),
-                                Leaf(Code("mhaC")),
-                                Leaf(Code("must")),
-                                Leaf(Code("pasp")),
-                                Leaf(Code("pcmC")),
-                                Leaf(Code("SA3D")),
-                                Labelled(Code("sinf"), "Protection scheme information box", Sinf),
-                                Leaf(Code("st3d")),
-                                Stub(Code("sv3d"), Sv3d),
-                                Stub(Code("udts")),
-                                Labelled(Code("vexu"), "VideoExtendedUsage", Vexu),
-                                Leaf(Code("vpcC")),
-                                Leaf(Code("vvcC")),
-                                Labelled(Code("wave"), "Wave", Wave, &Wave_Any)};
+constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP")),
+                                Leaf(Four_CC("ACLR")),
+                                Leaf(Four_CC("acxd")),
+                                Leaf(Four_CC("alac")),
+                                Leaf(Four_CC("amve")),
+                                Leaf(Four_CC("AORD")),
+                                Leaf(Four_CC("APRG")),
+                                Leaf(Four_CC("apvC")),
+                                Leaf(Four_CC("ARES")),
+                                Leaf(Four_CC("av1C")),
+                                Leaf(Four_CC("av2C")),
+                                Leaf(Four_CC("avcC")),
+                                Leaf(Four_CC("avcE")),
+                                Leaf(Four_CC("bitr")),
+                                Leaf(Four_CC("btrt")),
+                                Leaf(Four_CC("ccst")),
+                                Leaf(Four_CC("chan")),
+                                Leaf(Four_CC("chnl")),
+                                Leaf(Four_CC("clap")),
+                                Leaf(Four_CC("clli")),
+                                Leaf(Four_CC("colr")),
+                                Leaf(Four_CC("cuvv")),
+                                Leaf(Four_CC("d263")),
+                                Leaf(Four_CC("dac3")),
+                                Leaf(Four_CC("dac4")),
+                                Leaf(Four_CC("damr")),
+                                Leaf(Four_CC("ddts")),
+                                Leaf(Four_CC("dec3")),
+                                Leaf(Four_CC("dfLa")),
+                                Leaf(Four_CC("dmlp")),
+                                Leaf(Four_CC("dOps")),
+                                Leaf(Four_CC("dvc1")),
+                                Leaf(Four_CC("dvcC")),
+                                Leaf(Four_CC("dvvC")),
+                                Leaf(Four_CC("dvwC")),
+                                Leaf(Four_CC("esds")),
+                                Leaf(Four_CC("fiel")),
+                                Leaf(Four_CC("gama")),
+                                Leaf(Four_CC("glbl")),
+                                Leaf(Four_CC("hvcC")),
+                                Leaf(Four_CC("hvcE")),
+                                Leaf(Four_CC("iacb")),
+                                Leaf(Four_CC("idfm")),
+                                Labelled(Four_CC("jp2h"), "JPEG-2000 header", Jp2h_In_Entry),
+                                Leaf(Four_CC("lhvC")),
+                                Leaf(Four_CC("mdcv")),
+                                Leaf(Four_CC("mhaC")),
+                                Leaf(Four_CC("must")),
+                                Leaf(Four_CC("pasp")),
+                                Leaf(Four_CC("pcmC")),
+                                Leaf(Four_CC("SA3D")),
+                                Labelled(Four_CC("sinf"), "Protection scheme information box", Sinf),
+                                Leaf(Four_CC("st3d")),
+                                Stub(Four_CC("sv3d"), Sv3d),
+                                Stub(Four_CC("udts")),
+                                Labelled(Four_CC("vexu"), "VideoExtendedUsage", Vexu),
+                                Leaf(Four_CC("vpcC")),
+                                Leaf(Four_CC("vvcC")),
+                                Labelled(Four_CC("wave"), "Wave", Wave, &Wave_Any)};
 
-constexpr Node Mebx_Key_Boxes[] = {Leaf(Code("dtyp")), Leaf(Code("keyd"))};
-constexpr Node Phdr[] = {Leaf(Code("keyd"))};
+constexpr Node Mebx_Key_Boxes[] = {Leaf(Four_CC("dtyp")), Leaf(Four_CC("keyd"))};
+constexpr Node Phdr[] = {Leaf(Four_CC("keyd"))};
 constexpr Node Mebx_Key_Any = Whole(0, nullptr, Mebx_Key_Boxes);
-constexpr Node Mebx_Keys[] = {Whole(Code("PHDR"), nullptr, Phdr)};
-constexpr Node Mebx[] = {Whole(Code("keys"), nullptr, Mebx_Keys, &Mebx_Key_Any)};
-constexpr Node Stpp[] = {Leaf(Code("btrt"))};
-constexpr Node Tmcd_Entry[] = {Leaf(Code("name"))};
-constexpr Node Tx3g[] = {Leaf(Code("ftab"))};
+constexpr Node Mebx_Keys[] = {Whole(Four_CC("PHDR"), nullptr, Phdr)};
+constexpr Node Mebx[] = {Whole(Four_CC("keys"), nullptr, Mebx_Keys, &Mebx_Key_Any)};
+constexpr Node Stpp[] = {Leaf(Four_CC("btrt"))};
+constexpr Node Tmcd_Entry[] = {Leaf(Four_CC("name"))};
+constexpr Node Tx3g[] = {Leaf(Four_CC("ftab"))};
 
 constexpr Node Stsd_Entry_Any = Whole(0, &File_Mpeg4::Box_stsd_xxxx, Entry_Boxes);
-constexpr Node Stsd[] = {Stub(Code("mebx"), Mebx), Stub(Code("stpp"), Stpp), Leaf(Code("text")),
-                         Stub(Code("tmcd"), Tmcd_Entry), Stub(Code("tx3g"), Tx3g)};
+constexpr Node Stsd[] = {Stub(Four_CC("mebx"), Mebx), Stub(Four_CC("stpp"), Stpp), Leaf(Four_CC("text")),
+                         Stub(Four_CC("tmcd"), Tmcd_Entry), Stub(Four_CC("tx3g"), Tx3g)};
 
 // ---- Track (trak at level 2) ----
 
-constexpr Node Stbl[] = {Leaf(Code("co64"), &File_Mpeg4::Box_co64),
-                         Leaf(Code("cslg")),
-                         Leaf(Code("ctts")),
-                         Leaf(Code("sbgp")),
-                         Leaf(Code("sdtp")),
-                         Leaf(Code("sgpd")),
-                         Leaf(Code("stco"), &File_Mpeg4::Box_stco),
-                         Leaf(Code("stdp")),
-                         Leaf(Code("stps"), &File_Mpeg4::Box_stps),
-                         Leaf(Code("stsc"), &File_Mpeg4::Box_stsc),
-                         Container(Code("stsd"), &File_Mpeg4::Box_stsd, Stsd, &Stsd_Entry_Any),
-                         Leaf(Code("stsh"), &File_Mpeg4::Box_stsh),
-                         Leaf(Code("stss"), &File_Mpeg4::Box_stss),
-                         Leaf(Code("stsz"), &File_Mpeg4::Box_stsz),
-                         Leaf(Code("stts"), &File_Mpeg4::Box_stts),
-                         Leaf(Code("stz2"), &File_Mpeg4::Box_stsz),
-                         Leaf(Code("subs"))};
+constexpr Node Stbl[] = {Leaf(Four_CC("co64"), &File_Mpeg4::Box_co64),
+                         Leaf(Four_CC("cslg")),
+                         Leaf(Four_CC("ctts")),
+                         Leaf(Four_CC("sbgp")),
+                         Leaf(Four_CC("sdtp")),
+                         Leaf(Four_CC("sgpd")),
+                         Leaf(Four_CC("stco"), &File_Mpeg4::Box_stco),
+                         Leaf(Four_CC("stdp")),
+                         Leaf(Four_CC("stps"), &File_Mpeg4::Box_stps),
+                         Leaf(Four_CC("stsc"), &File_Mpeg4::Box_stsc),
+                         Container(Four_CC("stsd"), &File_Mpeg4::Box_stsd, Stsd, &Stsd_Entry_Any),
+                         Leaf(Four_CC("stsh"), &File_Mpeg4::Box_stsh),
+                         Leaf(Four_CC("stss"), &File_Mpeg4::Box_stss),
+                         Leaf(Four_CC("stsz"), &File_Mpeg4::Box_stsz),
+                         Leaf(Four_CC("stts"), &File_Mpeg4::Box_stts),
+                         Leaf(Four_CC("stz2"), &File_Mpeg4::Box_stsz),
+                         Leaf(Four_CC("subs"))};
 
-constexpr Node Code_Sean[] = {Leaf(Code("RU*A"))};
-constexpr Node Minf_Code[] = {Stub(Code("sean"), Code_Sean)};
-constexpr Node Dref[] = {Leaf(Code("alis")), Leaf(Code("rsrc")), Leaf(Code("url ")), Leaf(Code("urn "))};
-constexpr Node Dinf[] = {Stub(Code("dref"), Dref), Leaf(Code("url ")), Leaf(Code("urn "))};
-constexpr Node Gmhd_Tmcd[] = {Leaf(Code("tcmi"))};
-constexpr Node Gmhd[] = {Leaf(Code("gmin")), Leaf(Code("tcmi")), Labelled(Code("tmcd"), "TimeCode", Gmhd_Tmcd)};
-constexpr Node Minf[] = {Container(Code("code"), &File_Mpeg4::Box_minf_code, Minf_Code),
-                         Labelled(Code("dinf"), "Data Information", Dinf),
-                         Labelled(Code("gmhd"), "Generic Media Header", Gmhd),
-                         Leaf(Code("hdlr"), &File_Mpeg4::Box_mdia_hdlr),
-                         Leaf(Code("hint")),
-                         Leaf(Code("hmhd")),
-                         Leaf(Code("nmhd"), &File_Mpeg4::Box_nmhd),
-                         Leaf(Code("smhd"), &File_Mpeg4::Box_smhd),
-                         Labelled(Code("stbl"), "Sample Table", Stbl),
-                         Leaf(Code("sthd"), &File_Mpeg4::Box_sthd),
-                         Leaf(Code("vmhd"), &File_Mpeg4::Box_vmhd)};
+constexpr Node Code_Sean[] = {Leaf(Four_CC("RU*A"))};
+constexpr Node Minf_Code[] = {Stub(Four_CC("sean"), Code_Sean)};
+constexpr Node Dref[] = {Leaf(Four_CC("alis")), Leaf(Four_CC("rsrc")), Leaf(Four_CC("url ")), Leaf(Four_CC("urn "))};
+constexpr Node Dinf[] = {Stub(Four_CC("dref"), Dref), Leaf(Four_CC("url ")), Leaf(Four_CC("urn "))};
+constexpr Node Gmhd_Tmcd[] = {Leaf(Four_CC("tcmi"))};
+constexpr Node Gmhd[] = {Leaf(Four_CC("gmin")), Leaf(Four_CC("tcmi")),
+                         Labelled(Four_CC("tmcd"), "TimeCode", Gmhd_Tmcd)};
+constexpr Node Minf[] = {Container(Four_CC("code"), &File_Mpeg4::Box_minf_code, Minf_Code),
+                         Labelled(Four_CC("dinf"), "Data Information", Dinf),
+                         Labelled(Four_CC("gmhd"), "Generic Media Header", Gmhd),
+                         Leaf(Four_CC("hdlr"), &File_Mpeg4::Box_mdia_hdlr),
+                         Leaf(Four_CC("hint")),
+                         Leaf(Four_CC("hmhd")),
+                         Leaf(Four_CC("nmhd"), &File_Mpeg4::Box_nmhd),
+                         Leaf(Four_CC("smhd"), &File_Mpeg4::Box_smhd),
+                         Labelled(Four_CC("stbl"), "Sample Table", Stbl),
+                         Leaf(Four_CC("sthd"), &File_Mpeg4::Box_sthd),
+                         Leaf(Four_CC("vmhd"), &File_Mpeg4::Box_vmhd)};
 
 constexpr std::uint32_t Input_Code = 0x0000696E;      // 0x0000 "in"
 constexpr std::uint32_t Input_Type_Code = 0x00007479; // 0x0000 "ty"
-constexpr Node Imap_In[] = {Leaf(Input_Type_Code, &File_Mpeg4::Box_imap_ty), Leaf(Code("dtst")), Leaf(Code("obid"))};
+constexpr Node Imap_In[] = {Leaf(Input_Type_Code, &File_Mpeg4::Box_imap_ty), Leaf(Four_CC("dtst")),
+                            Leaf(Four_CC("obid"))};
 constexpr Node Imap_Sean[] = {Container(Input_Code, &File_Mpeg4::Box_imap_in, Imap_In)};
-constexpr Node Imap[] = {Container(Code("sean"), &File_Mpeg4::Box_imap_sean, Imap_Sean)};
-constexpr Node Mdia[] = {Leaf(Code("elng"), &File_Mpeg4::Box_mdia_elng), Leaf(Code("hdlr"), &File_Mpeg4::Box_mdia_hdlr),
-                         Container(Code("imap"), &File_Mpeg4::Box_mdia_imap, Imap),
-                         Leaf(Code("mdhd"), &File_Mpeg4::Box_mdhd), Labelled(Code("minf"), "Media Information", Minf)};
+constexpr Node Imap[] = {Container(Four_CC("sean"), &File_Mpeg4::Box_imap_sean, Imap_Sean)};
+constexpr Node Mdia[] = {
+    Leaf(Four_CC("elng"), &File_Mpeg4::Box_mdia_elng), Leaf(Four_CC("hdlr"), &File_Mpeg4::Box_mdia_hdlr),
+    Container(Four_CC("imap"), &File_Mpeg4::Box_mdia_imap, Imap), Leaf(Four_CC("mdhd"), &File_Mpeg4::Box_mdhd),
+    Labelled(Four_CC("minf"), "Media Information", Minf)};
 
-constexpr Node Edts[] = {Leaf(Code("elst"), &File_Mpeg4::Box_elst)};
-constexpr Node Tapt[] = {Leaf(Code("clef"), &File_Mpeg4::Box_tapt_dimensions),
-                         Leaf(Code("enof"), &File_Mpeg4::Box_tapt_dimensions),
-                         Leaf(Code("prof"), &File_Mpeg4::Box_tapt_dimensions)};
+constexpr Node Edts[] = {Leaf(Four_CC("elst"), &File_Mpeg4::Box_elst)};
+constexpr Node Tapt[] = {Leaf(Four_CC("clef"), &File_Mpeg4::Box_tapt_dimensions),
+                         Leaf(Four_CC("enof"), &File_Mpeg4::Box_tapt_dimensions),
+                         Leaf(Four_CC("prof"), &File_Mpeg4::Box_tapt_dimensions)};
 constexpr Node Tref[] = {
-    Leaf(Code("cdsc"), &File_Mpeg4::Box_cdsc),           Leaf(Code("chap"), &File_Mpeg4::Box_chap),
-    Leaf(Code("clcp"), &File_Mpeg4::Box_clcp),           Leaf(Code("dpnd"), &File_Mpeg4::Box_tref_track_ids),
-    Leaf(Code("fall"), &File_Mpeg4::Box_fall),           Leaf(Code("folw"), &File_Mpeg4::Box_folw),
-    Leaf(Code("forc"), &File_Mpeg4::Box_forc),           Leaf(Code("hint"), &File_Mpeg4::Box_tref_track_ids),
-    Leaf(Code("ipir"), &File_Mpeg4::Box_tref_track_ids), Leaf(Code("mpod"), &File_Mpeg4::Box_tref_track_ids),
-    Leaf(Code("scpt"), &File_Mpeg4::Box_tref_track_ids), Leaf(Code("ssrc"), &File_Mpeg4::Box_tref_track_ids),
-    Leaf(Code("sync"), &File_Mpeg4::Box_tref_track_ids), Leaf(Code("thmb"), &File_Mpeg4::Box_tref_thmb),
-    Leaf(Code("tmcd"), &File_Mpeg4::Box_tref_tmcd),      Leaf(Code("vdep"), &File_Mpeg4::Box_tref_one_track_id)};
+    Leaf(Four_CC("cdsc"), &File_Mpeg4::Box_cdsc),           Leaf(Four_CC("chap"), &File_Mpeg4::Box_chap),
+    Leaf(Four_CC("clcp"), &File_Mpeg4::Box_clcp),           Leaf(Four_CC("dpnd"), &File_Mpeg4::Box_tref_track_ids),
+    Leaf(Four_CC("fall"), &File_Mpeg4::Box_fall),           Leaf(Four_CC("folw"), &File_Mpeg4::Box_folw),
+    Leaf(Four_CC("forc"), &File_Mpeg4::Box_forc),           Leaf(Four_CC("hint"), &File_Mpeg4::Box_tref_track_ids),
+    Leaf(Four_CC("ipir"), &File_Mpeg4::Box_tref_track_ids), Leaf(Four_CC("mpod"), &File_Mpeg4::Box_tref_track_ids),
+    Leaf(Four_CC("scpt"), &File_Mpeg4::Box_tref_track_ids), Leaf(Four_CC("ssrc"), &File_Mpeg4::Box_tref_track_ids),
+    Leaf(Four_CC("sync"), &File_Mpeg4::Box_tref_track_ids), Leaf(Four_CC("thmb"), &File_Mpeg4::Box_tref_thmb),
+    Leaf(Four_CC("tmcd"), &File_Mpeg4::Box_tref_tmcd),      Leaf(Four_CC("vdep"), &File_Mpeg4::Box_tref_one_track_id)};
 constexpr Node Trak_Udta_Any = Leaf(0);
-constexpr Node Trak_Udta[] = {Leaf(Code("free"))};
-constexpr Node Trak[] = {Labelled(Code("edts"), "Edit", Edts),
-                         Leaf(Code("load"), &File_Mpeg4::Box_trak_load),
-                         Labelled(Code("mdia"), "Media", Mdia),
-                         Labelled(Code("tapt"), "Aperture Mode Dimensions", Tapt),
-                         Leaf(Code("tkhd"), &File_Mpeg4::Box_tkhd),
-                         Labelled(Code("tref"), "Track Reference", Tref),
-                         Leaf(Code("txas"), &File_Mpeg4::Box_trak_txas),
-                         Labelled(Code("udta"), "User Data", Trak_Udta, &Trak_Udta_Any),
-                         Leaf(Code("uuid"))};
+constexpr Node Trak_Udta[] = {Leaf(Four_CC("free"))};
+constexpr Node Trak[] = {Labelled(Four_CC("edts"), "Edit", Edts),
+                         Leaf(Four_CC("load"), &File_Mpeg4::Box_trak_load),
+                         Labelled(Four_CC("mdia"), "Media", Mdia),
+                         Labelled(Four_CC("tapt"), "Aperture Mode Dimensions", Tapt),
+                         Leaf(Four_CC("tkhd"), &File_Mpeg4::Box_tkhd),
+                         Labelled(Four_CC("tref"), "Track Reference", Tref),
+                         Leaf(Four_CC("txas"), &File_Mpeg4::Box_trak_txas),
+                         Labelled(Four_CC("udta"), "User Data", Trak_Udta, &Trak_Udta_Any),
+                         Leaf(Four_CC("uuid"))};
 
 // ---- Movie (moov at level 1) ----
 
-constexpr Node Cmov[] = {Leaf(Code("cmvd"), &File_Mpeg4::Box_cmov_cmvd),
-                         Leaf(Code("dcom"), &File_Mpeg4::Box_cmov_dcom)};
-constexpr Node Mvex[] = {Leaf(Code("mehd")), Leaf(Code("trex"))};
+constexpr Node Cmov[] = {Leaf(Four_CC("cmvd"), &File_Mpeg4::Box_cmov_cmvd),
+                         Leaf(Four_CC("dcom"), &File_Mpeg4::Box_cmov_dcom)};
+constexpr Node Mvex[] = {Leaf(Four_CC("mehd")), Leaf(Four_CC("trex"))};
 
-constexpr Node Dcme[] = {Leaf(Code("Keyw"), &File_Mpeg4::Box_udta_skipped_data),
-                         Leaf(Code("Mtmd"), &File_Mpeg4::Box_udta_skipped_data),
-                         Leaf(Code("Rate"), &File_Mpeg4::Box_udta_Rate)};
-constexpr Node Dcmd[] = {Leaf(Code("Cmbo"), &File_Mpeg4::Box_udta_Cmbo), Labelled(Code("DcME"), "DcME?", Dcme)};
-constexpr Node Hnti[] = {Leaf(Code("rtp "), &File_Mpeg4::Box_udta_text)};
-constexpr Node Smta[] = {Leaf(Code("mdln"))};
-constexpr Node Tseg[] = {Leaf(Code("tshd"), &File_Mpeg4::Box_udta_skipped_data)};
-constexpr Node Tags[] = {Leaf(Code("meta"), &File_Mpeg4::Box_udta_skipped_data),
-                         Container(Code("tseg"), nullptr, Tseg)};
+constexpr Node Dcme[] = {Leaf(Four_CC("Keyw"), &File_Mpeg4::Box_udta_skipped_data),
+                         Leaf(Four_CC("Mtmd"), &File_Mpeg4::Box_udta_skipped_data),
+                         Leaf(Four_CC("Rate"), &File_Mpeg4::Box_udta_Rate)};
+constexpr Node Dcmd[] = {Leaf(Four_CC("Cmbo"), &File_Mpeg4::Box_udta_Cmbo), Labelled(Four_CC("DcME"), "DcME?", Dcme)};
+constexpr Node Hnti[] = {Leaf(Four_CC("rtp "), &File_Mpeg4::Box_udta_text)};
+constexpr Node Smta[] = {Leaf(Four_CC("mdln"))};
+constexpr Node Tseg[] = {Leaf(Four_CC("tshd"), &File_Mpeg4::Box_udta_skipped_data)};
+constexpr Node Tags[] = {Leaf(Four_CC("meta"), &File_Mpeg4::Box_udta_skipped_data),
+                         Container(Four_CC("tseg"), nullptr, Tseg)};
 constexpr Node Ilst_Any = Stub(0);
-constexpr Node Keys[] = {Leaf(Code("mdta"))};
-constexpr Node Udta_Meta[] = {Leaf(Code("hdlr")), Labelled(Code("ilst"), "List", {}, &Ilst_Any),
-                              Stub(Code("keys"), Keys), Leaf(Code("uuid"))};
+constexpr Node Keys[] = {Leaf(Four_CC("mdta"))};
+constexpr Node Udta_Meta[] = {Leaf(Four_CC("hdlr")), Labelled(Four_CC("ilst"), "List", {}, &Ilst_Any),
+                              Stub(Four_CC("keys"), Keys), Leaf(Four_CC("uuid"))};
 constexpr Node Moov_Udta_Any = Leaf(0);
-constexpr Node Moov_Udta[] = {Leaf(Code("AllF"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("chpl")),
-                              Leaf(Code("clsf")),
-                              Leaf(Code("date")),
-                              Labelled(Code("DcMD"), "Kodak MetaData", Dcmd),
-                              Leaf(Code("FIEL"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("free")),
-                              Leaf(Code("FXTC"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("hinf"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("hinv"), &File_Mpeg4::Box_udta_text),
-                              Labelled(Code("hnti"), "Hint Info", Hnti),
-                              Leaf(Code("ID32"), &File_Mpeg4::Box_udta_ID32),
-                              Leaf(Code("kywd")),
-                              Leaf(Code("loci")),
-                              Leaf(Code("LOOP"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("MCPS"), &File_Mpeg4::Box_udta_text),
-                              Container(Code("meta"), &File_Mpeg4::Box_udta_meta, Udta_Meta),
-                              Leaf(Code("ndrm"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("nsav"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("PANA"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("ptv "), &File_Mpeg4::Box_udta_ptv),
-                              Leaf(Code("rtng")),
-                              Leaf(Code("Sel0"), &File_Mpeg4::Box_udta_skipped_data),
-                              Container(Code("smta"), &File_Mpeg4::Box_udta_smta, Smta),
-                              Labelled(Code("tags"), "Tags", Tags),
-                              Leaf(Code("thmb")),
-                              Leaf(Code("WLOC"), &File_Mpeg4::Box_udta_skipped_data),
-                              Container(Code("XMP_"), &File_Mpeg4::Box_udta_XMP_),
-                              Leaf(Code("Xtra"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Code("yrrc"), &File_Mpeg4::Box_udta_yrrc)};
+constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("chpl")),
+                              Leaf(Four_CC("clsf")),
+                              Leaf(Four_CC("date")),
+                              Labelled(Four_CC("DcMD"), "Kodak MetaData", Dcmd),
+                              Leaf(Four_CC("FIEL"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("free")),
+                              Leaf(Four_CC("FXTC"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("hinf"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("hinv"), &File_Mpeg4::Box_udta_text),
+                              Labelled(Four_CC("hnti"), "Hint Info", Hnti),
+                              Leaf(Four_CC("ID32"), &File_Mpeg4::Box_udta_ID32),
+                              Leaf(Four_CC("kywd")),
+                              Leaf(Four_CC("loci")),
+                              Leaf(Four_CC("LOOP"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("MCPS"), &File_Mpeg4::Box_udta_text),
+                              Container(Four_CC("meta"), &File_Mpeg4::Box_udta_meta, Udta_Meta),
+                              Leaf(Four_CC("ndrm"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("nsav"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("PANA"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("ptv "), &File_Mpeg4::Box_udta_ptv),
+                              Leaf(Four_CC("rtng")),
+                              Leaf(Four_CC("Sel0"), &File_Mpeg4::Box_udta_skipped_data),
+                              Container(Four_CC("smta"), &File_Mpeg4::Box_udta_smta, Smta),
+                              Labelled(Four_CC("tags"), "Tags", Tags),
+                              Leaf(Four_CC("thmb")),
+                              Leaf(Four_CC("WLOC"), &File_Mpeg4::Box_udta_skipped_data),
+                              Container(Four_CC("XMP_"), &File_Mpeg4::Box_udta_XMP_),
+                              Leaf(Four_CC("Xtra"), &File_Mpeg4::Box_udta_skipped_data),
+                              Leaf(Four_CC("yrrc"), &File_Mpeg4::Box_udta_yrrc)};
 
-constexpr Node Moov[] = {Leaf(Code("ainf")),
-                         Labelled(Code("cmov"), "Compressed file header", Cmov),
-                         Leaf(Code("ctab")),
-                         Leaf(Code("iods")),
-                         Stub(Code("meta")),
-                         Labelled(Code("mvex"), "Movie Extends", Mvex),
-                         Leaf(Code("mvhd"), &File_Mpeg4::Box_mvhd),
-                         Container(Code("trak"), &File_Mpeg4::Box_trak, Trak),
-                         Container(Code("udta"), &File_Mpeg4::Box_moov_udta, Moov_Udta, &Moov_Udta_Any)};
+constexpr Node Moov[] = {Leaf(Four_CC("ainf")),
+                         Labelled(Four_CC("cmov"), "Compressed file header", Cmov),
+                         Leaf(Four_CC("ctab")),
+                         Leaf(Four_CC("iods")),
+                         Stub(Four_CC("meta")),
+                         Labelled(Four_CC("mvex"), "Movie Extends", Mvex),
+                         Leaf(Four_CC("mvhd"), &File_Mpeg4::Box_mvhd),
+                         Container(Four_CC("trak"), &File_Mpeg4::Box_trak, Trak),
+                         Container(Four_CC("udta"), &File_Mpeg4::Box_moov_udta, Moov_Udta, &Moov_Udta_Any)};
 
 // ---- Top level ----
 
-constexpr Node Jp2h[] = {Leaf(Code("colr")), Leaf(Code("ihdr")), Leaf(Code("ricc"))};
+constexpr Node Jp2h[] = {Leaf(Four_CC("colr")), Leaf(Four_CC("ihdr")), Leaf(Four_CC("ricc"))};
 constexpr Node Mdat_Any = Leaf(0, &File_Mpeg4::Box_mdat_xxxx);
-constexpr Node Mfra[] = {Leaf(Code("mfro")), Leaf(Code("tfra"))};
+constexpr Node Mfra[] = {Leaf(Four_CC("mfro")), Leaf(Four_CC("tfra"))};
 
-constexpr Node Top[] = {Leaf(Code("bloc")),
-                        Leaf(Code("cdat")),
-                        Leaf(Code("cdt2")),
-                        Stub(Code("free")),
-                        Leaf(Code("ftyp")),
-                        Leaf(Code("idat")),
-                        Leaf(Code("idsc")),
-                        Leaf(Code("jp2c")),
-                        Labelled(Code("jp2h"), "JPEG-2000 header", Jp2h),
-                        Container(Code("mdat"), &File_Mpeg4::Box_mdat, {}, &Mdat_Any),
-                        Stub(Code("meta")),
-                        Labelled(Code("mfra"), "Movie Fragment Random Access", Mfra),
-                        Leaf(Code("mini")),
-                        Stub(Code("moof")),
-                        Container(Code("moov"), &File_Mpeg4::Box_moov, Moov),
-                        Leaf(Code("pckg")),
-                        Leaf(Code("pdin")),
-                        Leaf(Code("PICT")),
-                        Leaf(Code("pnot")),
-                        Leaf(Code("RDAO")),
-                        Leaf(Code("RDAS")),
-                        Leaf(Code("RDVO")),
-                        Leaf(Code("RDVS")),
-                        Leaf(Code("RED1")),
-                        Leaf(Code("RED2")),
-                        Leaf(Code("REDA")),
-                        Leaf(Code("REDV")),
-                        Leaf(Code("REOB")),
-                        Leaf(Code("sidx")),
-                        Container(Code("skip"), &File_Mpeg4::Box_skip),
-                        Leaf(Code("uuid")),
-                        Container(Code("wide"), &File_Mpeg4::Box_wide)};
+constexpr Node Top[] = {Leaf(Four_CC("bloc")),
+                        Leaf(Four_CC("cdat")),
+                        Leaf(Four_CC("cdt2")),
+                        Stub(Four_CC("free")),
+                        Leaf(Four_CC("ftyp")),
+                        Leaf(Four_CC("idat")),
+                        Leaf(Four_CC("idsc")),
+                        Leaf(Four_CC("jp2c")),
+                        Labelled(Four_CC("jp2h"), "JPEG-2000 header", Jp2h),
+                        Container(Four_CC("mdat"), &File_Mpeg4::Box_mdat, {}, &Mdat_Any),
+                        Stub(Four_CC("meta")),
+                        Labelled(Four_CC("mfra"), "Movie Fragment Random Access", Mfra),
+                        Leaf(Four_CC("mini")),
+                        Stub(Four_CC("moof")),
+                        Container(Four_CC("moov"), &File_Mpeg4::Box_moov, Moov),
+                        Leaf(Four_CC("pckg")),
+                        Leaf(Four_CC("pdin")),
+                        Leaf(Four_CC("PICT")),
+                        Leaf(Four_CC("pnot")),
+                        Leaf(Four_CC("RDAO")),
+                        Leaf(Four_CC("RDAS")),
+                        Leaf(Four_CC("RDVO")),
+                        Leaf(Four_CC("RDVS")),
+                        Leaf(Four_CC("RED1")),
+                        Leaf(Four_CC("RED2")),
+                        Leaf(Four_CC("REDA")),
+                        Leaf(Four_CC("REDV")),
+                        Leaf(Four_CC("REOB")),
+                        Leaf(Four_CC("sidx")),
+                        Container(Four_CC("skip"), &File_Mpeg4::Box_skip),
+                        Leaf(Four_CC("uuid")),
+                        Container(Four_CC("wide"), &File_Mpeg4::Box_wide)};
 
 const Node* Find_Node(std::span<const Node> table, const Node* any, std::uint32_t code) {
     for (const Node& node : table)
@@ -393,7 +393,7 @@ void File_Mpeg4::Box_cmov_dcom() {
 
 void File_Mpeg4::Box_cmov_cmvd() {
     Label_Element("Data");
-    if (Cmov_Compressor == Code("zlib")) {
+    if (Cmov_Compressor == Four_CC("zlib")) {
         Box_cmvd();
         return;
     }
@@ -454,23 +454,23 @@ struct Coded_Label {
 };
 
 constexpr Coded_Label Tref_Labels[] = {
-    {Code("dpnd"), "MPEG-4 dependency"},
-    {Code("hint"), "original media"},
-    {Code("ipir"), "IPI declarations"},
-    {Code("mpod"), "included elementary stream"},
-    {Code("scpt"), "transcript"},
-    {Code("ssrc"), "non-primary source (used in other track)"},
-    {Code("sync"), "synchronization source"},
-    {Code("vdep"), "Video Dependancy"},
-    {Code("tmcd"), "TimeCode"},
+    {Four_CC("dpnd"), "MPEG-4 dependency"},
+    {Four_CC("hint"), "original media"},
+    {Four_CC("ipir"), "IPI declarations"},
+    {Four_CC("mpod"), "included elementary stream"},
+    {Four_CC("scpt"), "transcript"},
+    {Four_CC("ssrc"), "non-primary source (used in other track)"},
+    {Four_CC("sync"), "synchronization source"},
+    {Four_CC("vdep"), "Video Dependancy"},
+    {Four_CC("tmcd"), "TimeCode"},
 };
 
 constexpr Coded_Label Udta_Data_Labels[] = {
-    {Code("AllF"), "AllF"},           {Code("FIEL"), "FIEL?"},     {Code("FXTC"), "Adobe After Effects?"},
-    {Code("hinf"), "Hint Format"},    {Code("LOOP"), "LOOP"},      {Code("nsav"), "No Save"},
-    {Code("PANA"), "Panasonic"},      {Code("Sel0"), "Sel0"},      {Code("WLOC"), "WLOC"},
-    {Code("Xtra"), "Microsoft Xtra"}, {Code("Keyw"), "Keywords?"}, {Code("Mtmd"), "Metadata?"},
-    {Code("meta"), "Metadata"},
+    {Four_CC("AllF"), "AllF"},           {Four_CC("FIEL"), "FIEL?"},     {Four_CC("FXTC"), "Adobe After Effects?"},
+    {Four_CC("hinf"), "Hint Format"},    {Four_CC("LOOP"), "LOOP"},      {Four_CC("nsav"), "No Save"},
+    {Four_CC("PANA"), "Panasonic"},      {Four_CC("Sel0"), "Sel0"},      {Four_CC("WLOC"), "WLOC"},
+    {Four_CC("Xtra"), "Microsoft Xtra"}, {Four_CC("Keyw"), "Keywords?"}, {Four_CC("Mtmd"), "Metadata?"},
+    {Four_CC("meta"), "Metadata"},
 };
 
 const char* Label_Of(std::span<const Coded_Label> labels, std::uint64_t code) {
@@ -503,11 +503,11 @@ void File_Mpeg4::Box_tapt_dimensions() {
     const char* label = "Production Aperture Dimensions";
     const char* width = "productionApertureWidth";
     const char* height = "productionApertureHeight";
-    if (Current_Element_Code == Code("clef")) {
+    if (Current_Element_Code == Four_CC("clef")) {
         label = "Clean Aperture Dimensions";
         width = "cleanApertureWidth";
         height = "cleanApertureHeight";
-    } else if (Current_Element_Code == Code("enof")) {
+    } else if (Current_Element_Code == Four_CC("enof")) {
         label = "Encoded Pixels Dimensions";
         width = "encodedApertureWidth";
         height = "encodedApertureHeight";
@@ -558,7 +558,7 @@ void File_Mpeg4::Box_imap_ty() {
     Read_UInt32_BE(type, "Type modifier name");
     static constexpr const char* Types[] = {
         "", "Matrix", "Clip", "Volume", "Audio balance", "Graphic mode", "Matrix object", "Graphics mode object"};
-    const char* text = type < std::size(Types) ? Types[type] : type == Code("vide") ? "Image type" : "";
+    const char* text = type < std::size(Types) ? Types[type] : type == Four_CC("vide") ? "Image type" : "";
     Trace_FieldInfo_Add_Text(text);
 }
 
@@ -600,7 +600,7 @@ void File_Mpeg4::Box_moov_udta() {
 }
 
 void File_Mpeg4::Box_udta_skipped_data() {
-    if (Current_Element_Code == Code("ndrm")) {
+    if (Current_Element_Code == Four_CC("ndrm")) {
         Skip_Box_Rest("Unknown");
         return;
     }
@@ -609,8 +609,8 @@ void File_Mpeg4::Box_udta_skipped_data() {
 }
 
 void File_Mpeg4::Box_udta_text() {
-    const bool hinv = Current_Element_Code == Code("hinv");
-    const bool mcps = Current_Element_Code == Code("MCPS");
+    const bool hinv = Current_Element_Code == Four_CC("hinv");
+    const bool mcps = Current_Element_Code == Four_CC("MCPS");
     Label_Element(hinv ? "Hint Version" : mcps ? "Mechanical Copyright Protection Society?" : "Real Time");
     Skip_Text_UTF8(Element_Data_Size - Element_Read_Offset, hinv ? "Data" : "Value");
 }
@@ -677,15 +677,15 @@ void File_Mpeg4::Box_udta_meta() {
             static_cast<std::uint32_t>(payload[4]) << 24 | payload[5] << 16 | payload[6] << 8 | payload[7];
         const std::uint32_t child_code =
             static_cast<std::uint32_t>(payload[8]) << 24 | payload[9] << 16 | payload[10] << 8 | payload[11];
-        iso = child_size <= size && (child_code == Code("hdlr") || child_code == Code("ilst") ||
-                                     child_code == Code("keys") || child_code == Code("uuid"));
+        iso = child_size <= size && (child_code == Four_CC("hdlr") || child_code == Four_CC("ilst") ||
+                                     child_code == Four_CC("keys") || child_code == Four_CC("uuid"));
     }
     if (iso) {
         std::uint8_t version = 0;
         std::uint32_t flags = 0;
         if (!Read_Version_Flags(version, flags, 0)) return;
     }
-    Meta_Handler_Type = Code("meta");
+    Meta_Handler_Type = Four_CC("meta");
 }
 
 } // namespace orbicle

@@ -12,12 +12,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Code(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
-}
+using vosk::Four_CC;
 
 // The reader is asked for buffers of at least this size, holding the next box or block.
 constexpr std::uint64_t Buffer_Hint_Minimum = 0x20000;
@@ -67,9 +62,9 @@ void File_Mpeg4::Read_Element_Header() {
     std::uint32_t code = 0;
     Read_CharCode4(code, "Name");
     if (!Is_Element_Usable()) return;
-    if (code == Code("3dvf")) code = Code("moov");
-    if (code == Code("avid")) code = Code("mdat");
-    if (code == Code("uuid")) {
+    if (code == Four_CC("3dvf")) code = Four_CC("moov");
+    if (code == Four_CC("avid")) code = Four_CC("mdat");
+    if (code == Four_CC("uuid")) {
         vosk::Unsigned128 uuid;
         Read_Uuid(uuid, "Name");
         for (int i = 0; i < 8; ++i) {
@@ -92,17 +87,17 @@ void File_Mpeg4::Read_Element_Header() {
             box_size = enclosing_left;
         if (Is_Accepted() && level == 2 && code == 0) {
             // Eight zero bytes in an accepted file: media data that start at the header's first byte.
-            code = Code("mdat");
+            code = Four_CC("mdat");
             Element_Read_Offset = 0;
         }
     }
 
-    if (!Is_Accepted() && (code == Code("free") || code == Code("skip") || code == Code("wide"))) {
+    if (!Is_Accepted() && (code == Four_CC("free") || code == Four_CC("skip") || code == Four_CC("wide"))) {
         Accept_Parser("MPEG-4");
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"QuickTime");
     }
 
-    if (code == Code("uuid")) {
+    if (code == Four_CC("uuid")) {
         vosk::Unsigned128 uuid;
         for (int i = 0; i < 8; ++i) {
             uuid.High = uuid.High << 8 | Uuid_Current[i];
@@ -116,7 +111,7 @@ void File_Mpeg4::Read_Element_Header() {
 
     // A movie box longer than what is held: the reader is asked for a buffer that holds it.
     const std::uint64_t room = Buffer_Length > 2 * Buffer_Cursor ? Buffer_Length - 2 * Buffer_Cursor : 0;
-    if (code == Code("moov") && box_size > room) {
+    if (code == Four_CC("moov") && box_size > room) {
         Buffer_Size_Hint = Per_File_Config ? Per_File_Config->Get_File_Buffer_Size_Hint_Pointer() : nullptr;
         if (Buffer_Size_Hint && box_size > Buffer_Hint_Minimum)
             *Buffer_Size_Hint = std::max(Buffer_Hint_Minimum, box_size - room);

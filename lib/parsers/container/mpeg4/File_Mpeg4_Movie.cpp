@@ -18,12 +18,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Code(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
-}
+using vosk::Four_CC;
 
 // A compressed movie header is inflated into at most this many bytes, and only while its compressed bytes are at
 // least 1/1032 of that (the best ratio deflate reaches).
@@ -308,52 +303,52 @@ void File_Mpeg4::Box_mdia_hdlr() {
         Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, field, value);
     };
     switch (subtype) {
-    case Code("vide"):
+    case Four_CC("vide"):
         create_unless(StreamKind::Video, StreamKind::Video);
         break;
-    case Code("soun"):
+    case Four_CC("soun"):
         create_unless(StreamKind::Audio, StreamKind::Audio);
         break;
-    case Code("text"):
-    case Code("sbtl"):
+    case Four_CC("text"):
+    case Four_CC("sbtl"):
         if (Last_Stream_Kind != StreamKind::Text) {
             Create_Stream(track.Is_Chapter_Track ? StreamKind::Menu : StreamKind::Text);
-            if (subtype == Code("sbtl") && Last_Stream_Kind == StreamKind::Text) fill("MuxingMode", u"sbtl");
+            if (subtype == Four_CC("sbtl") && Last_Stream_Kind == StreamKind::Text) fill("MuxingMode", u"sbtl");
         }
         break;
-    case Code("subp"):
-    case Code("subt"):
-    case Code("clcp"):
+    case Four_CC("subp"):
+    case Four_CC("subt"):
+    case Four_CC("clcp"):
         create_unless(StreamKind::Text, StreamKind::Text);
         break;
-    case Code("tmcd"):
+    case Four_CC("tmcd"):
         if (Last_Stream_Kind != StreamKind::Text) {
             Create_Stream(StreamKind::Other);
             fill("Type", u"Time code");
             fill("Format", u"QuickTime TC");
         }
         break;
-    case Code("twen"):
+    case Four_CC("twen"):
         if (Last_Stream_Kind != StreamKind::Text) {
             Create_Stream(StreamKind::Other);
             fill("Type", u"Tween");
         }
         break;
-    case Code("data"):
+    case Four_CC("data"):
         if (Last_Stream_Kind != StreamKind::Other) {
             Create_Stream(StreamKind::Other);
             fill("Type", u"Data");
         }
         break;
-    case Code("odsm"):
-    case Code("ocsm"):
-    case Code("sdsm"):
+    case Four_CC("odsm"):
+    case Four_CC("ocsm"):
+    case Four_CC("sdsm"):
         create_unless(StreamKind::Other, StreamKind::Other);
-        fill("Type", subtype == Code("odsm")   ? u"Object description"
-                     : subtype == Code("ocsm") ? u"Object content information"
-                                               : u"Scene description");
+        fill("Type", subtype == Four_CC("odsm")   ? u"Object description"
+                     : subtype == Four_CC("ocsm") ? u"Object content information"
+                                                  : u"Scene description");
         break;
-    case Code("hint"):
+    case Four_CC("hint"):
         if (Last_Stream_Kind == StreamKind::None) {
             Create_Stream(StreamKind::Other);
             fill("Type", u"Hint");
@@ -361,10 +356,10 @@ void File_Mpeg4::Box_mdia_hdlr() {
             track.Stream_Pos = Last_Stream_Position;
         }
         break;
-    case Code("MPEG"):
+    case Four_CC("MPEG"):
         Media_Data_Wanted = true;
         break;
-    case Code("alis"):
+    case Four_CC("alis"):
         break;
     default:
         if (track.Hdlr_Subtype == 0) {

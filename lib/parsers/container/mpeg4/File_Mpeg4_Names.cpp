@@ -2,6 +2,7 @@
 // the Macintosh language codes), the names of metadata keys and item-list codes, and vendor names.
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
+#include "Byte_Order.h"
 #include "config/Global_Config.h"
 
 #include <array>
@@ -45,12 +46,7 @@ constexpr Key_Name Metadata_Key_Names[] = {
     {"PUBLISHER", "Publisher"},
 };
 
-constexpr std::uint32_t Code(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
-}
+using vosk::Four_CC;
 
 // "©xyz": the byte 0xA9 and three letters.
 constexpr std::uint32_t Copyright_Code(const char (&text)[4]) {
@@ -67,28 +63,28 @@ struct Item_Name {
 
 // Item-list and user-data codes (iTunes metadata, QuickTime user data) with the form their value takes.
 constexpr Item_Name Item_Names[] = {
-    {Code("apID"), "AppleStoreAccount", 1},
-    {Code("catg"), "Category", 1},
-    {Code("cnID"), "AppleStoreCatalogID", 1},
-    {Code("desc"), "Description", 1},
-    {Code("sdes"), "Description", 1},
-    {Code("grup"), "Grouping", 1},
+    {Four_CC("apID"), "AppleStoreAccount", 1},
+    {Four_CC("catg"), "Category", 1},
+    {Four_CC("cnID"), "AppleStoreCatalogID", 1},
+    {Four_CC("desc"), "Description", 1},
+    {Four_CC("sdes"), "Description", 1},
+    {Four_CC("grup"), "Grouping", 1},
     {Copyright_Code("grp"), "Grouping", 1},
-    {Code("keyw"), "Keyword", 1},
-    {Code("ldes"), "LongDescription", 1},
-    {Code("name"), "Title", 1},
-    {Code("purd"), "PurchaseDate", 1},
-    {Code("purl"), "PodcastURL", 1},
-    {Code("soaa"), "Album/Performer/Sort", 1},
-    {Code("soar"), "Performer/Sort", 1},
-    {Code("soco"), "Composer/Sort", 1},
-    {Code("sonm"), "Title/Sort", 1},
-    {Code("sosn"), "Title/Sort", 1},
-    {Code("tves"), "Part", 1},
-    {Code("tvnn"), "TVNetworkName", 1},
-    {Code("tvsh"), "Collection", 1},
-    {Code("tvsn"), "Season", 1},
-    {Code("xid "), "Vendor", 1},
+    {Four_CC("keyw"), "Keyword", 1},
+    {Four_CC("ldes"), "LongDescription", 1},
+    {Four_CC("name"), "Title", 1},
+    {Four_CC("purd"), "PurchaseDate", 1},
+    {Four_CC("purl"), "PodcastURL", 1},
+    {Four_CC("soaa"), "Album/Performer/Sort", 1},
+    {Four_CC("soar"), "Performer/Sort", 1},
+    {Four_CC("soco"), "Composer/Sort", 1},
+    {Four_CC("sonm"), "Title/Sort", 1},
+    {Four_CC("sosn"), "Title/Sort", 1},
+    {Four_CC("tves"), "Part", 1},
+    {Four_CC("tvnn"), "TVNetworkName", 1},
+    {Four_CC("tvsh"), "Collection", 1},
+    {Four_CC("tvsn"), "Season", 1},
+    {Four_CC("xid "), "Vendor", 1},
     {Copyright_Code("ART"), "Performer", 1},
     {Copyright_Code("aut"), "Performer", 1},
     {Copyright_Code("prf"), "Performer", 1},
@@ -128,39 +124,39 @@ constexpr Item_Name Item_Names[] = {
     {Copyright_Code("wrt"), "Composer", 1},
     {Copyright_Code("xpd"), "ExecutiveProducer", 1},
     {Copyright_Code("xyz"), "Recorded_Location", 1},
-    {Code("aART"), "Album/Performer", 2},
-    {Code("albm"), "Album", 2},
-    {Code("auth"), "Performer", 2},
-    {Code("perf"), "Performer", 2},
-    {Code("cprt"), "Copyright", 2},
-    {Code("dscp"), "Title_More", 2},
-    {Code("gnre"), "Genre", 2},
-    {Code("soal"), "Album/Sort", 2},
-    {Code("titl"), "Title", 2},
-    {Code("year"), "Recorded_Date", 2},
-    {Code("tagc"), "ServiceKind", 3},
-    {Code("tool"), "Encoded_Application", 3},
+    {Four_CC("aART"), "Album/Performer", 2},
+    {Four_CC("albm"), "Album", 2},
+    {Four_CC("auth"), "Performer", 2},
+    {Four_CC("perf"), "Performer", 2},
+    {Four_CC("cprt"), "Copyright", 2},
+    {Four_CC("dscp"), "Title_More", 2},
+    {Four_CC("gnre"), "Genre", 2},
+    {Four_CC("soal"), "Album/Sort", 2},
+    {Four_CC("titl"), "Title", 2},
+    {Four_CC("year"), "Recorded_Date", 2},
+    {Four_CC("tagc"), "ServiceKind", 3},
+    {Four_CC("tool"), "Encoded_Application", 3},
     {Copyright_Code("nam"), "Title", 3},
-    {Code("akID"), "AppleStoreAccountType", 5},
-    {Code("atID"), "AlbumTitleID", 5},
-    {Code("cpil"), "Compilation", 5},
-    {Code("disk"), "Part", 5},
-    {Code("egid"), "EpisodeGlobalUniqueID", 5},
-    {Code("flvr"), "Flavour", 5},
-    {Code("geID"), "GenreID", 5},
-    {Code("hdvd"), "HDVideo", 5},
-    {Code("itnu"), "iTunesU", 5},
-    {Code("kind"), "ServiceKind", 5},
-    {Code("pcst"), "Podcast", 5},
-    {Code("plID"), "PlayListID", 5},
-    {Code("rate"), "Rating", 5},
-    {Code("rtng"), "Rating", 5},
-    {Code("sfID"), "AppleStoreCountry", 5},
-    {Code("stik"), "ContentType", 5},
-    {Code("tmpo"), "BPM", 5},
-    {Code("trkn"), "Track", 5},
-    {Code("tven"), "Part_ID", 5},
-    {Code("pgap"), "", 0},
+    {Four_CC("akID"), "AppleStoreAccountType", 5},
+    {Four_CC("atID"), "AlbumTitleID", 5},
+    {Four_CC("cpil"), "Compilation", 5},
+    {Four_CC("disk"), "Part", 5},
+    {Four_CC("egid"), "EpisodeGlobalUniqueID", 5},
+    {Four_CC("flvr"), "Flavour", 5},
+    {Four_CC("geID"), "GenreID", 5},
+    {Four_CC("hdvd"), "HDVideo", 5},
+    {Four_CC("itnu"), "iTunesU", 5},
+    {Four_CC("kind"), "ServiceKind", 5},
+    {Four_CC("pcst"), "Podcast", 5},
+    {Four_CC("plID"), "PlayListID", 5},
+    {Four_CC("rate"), "Rating", 5},
+    {Four_CC("rtng"), "Rating", 5},
+    {Four_CC("sfID"), "AppleStoreCountry", 5},
+    {Four_CC("stik"), "ContentType", 5},
+    {Four_CC("tmpo"), "BPM", 5},
+    {Four_CC("trkn"), "Track", 5},
+    {Four_CC("tven"), "Part_ID", 5},
+    {Four_CC("pgap"), "", 0},
 };
 
 } // namespace
@@ -226,15 +222,15 @@ std::uint8_t File_Mpeg4::Map_Ilst_Code_Name(std::string& name, std::uint32_t cod
 
 vosk::WideString File_Mpeg4::Get_Vendor_Name(std::uint32_t code) {
     switch (code) {
-    case Code("3IVX"):
+    case Four_CC("3IVX"):
         return u"3ivX";
-    case Code("appl"):
+    case Four_CC("appl"):
         return u"Apple QuickTime";
-    case Code("niko"):
+    case Four_CC("niko"):
         return u"Nikon";
-    case Code("olym"):
+    case Four_CC("olym"):
         return u"Olympus";
-    case Code("omne"):
+    case Four_CC("omne"):
         return u"Omneon";
     default:
         return vosk::WideString().Format_Code4(code);

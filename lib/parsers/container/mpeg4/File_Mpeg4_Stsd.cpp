@@ -4,6 +4,7 @@
 // ("DV" for "dvc ", "dvcp", "dv5n", "dv5p", "dvh5" and the other DV codes).
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
+#include "Byte_Order.h"
 #include "config/Global_Config.h"
 #include "parsers/dv/File_DvDif.h"
 
@@ -14,12 +15,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Code(const char (&text)[5]) {
-    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[3]));
-}
+using vosk::Four_CC;
 
 bool Is_Letter(std::uint8_t c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
@@ -65,7 +61,7 @@ void File_Mpeg4::Box_stsd_xxxx() {
     }
 
     bool skipped = false;
-    if (Last_Stream_Kind == StreamKind::None && code != Code("mett")) {
+    if (Last_Stream_Kind == StreamKind::None && code != Four_CC("mett")) {
         // A real entry starts with 6 reserved zero bytes.
         const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
         const bool too_short = Element_Data_Size < 6;
@@ -80,7 +76,7 @@ void File_Mpeg4::Box_stsd_xxxx() {
     }
 
     std::string mime_format;
-    if (code == Code("mett") && Last_Stream_Kind == StreamKind::None) {
+    if (code == Four_CC("mett") && Last_Stream_Kind == StreamKind::None) {
         Label_Element("Metadata");
         const std::uint64_t encoding = Count_Bytes_Before_Nul(Element_Data_Size - Element_Read_Offset);
         Skip_Text_UTF8(encoding, "content_encoding");
@@ -91,13 +87,13 @@ void File_Mpeg4::Box_stsd_xxxx() {
     }
 
     // Streams whose kind the code contradicts.
-    if (Last_Stream_Kind == StreamKind::Other && code == Code("avc1")) {
+    if (Last_Stream_Kind == StreamKind::Other && code == Four_CC("avc1")) {
         Remove_Stream(StreamKind::Other, Last_Stream_Position);
         Create_Stream(StreamKind::Video);
         track.Stream_Kind = StreamKind::Video;
         track.Stream_Pos = Last_Stream_Position;
         Fill_Field_By_Name(StreamKind::Video, Last_Stream_Position, "WrongSubType", u"Yes");
-    } else if (Last_Stream_Kind == StreamKind::Video && code == Code("Ovbi")) {
+    } else if (Last_Stream_Kind == StreamKind::Video && code == Four_CC("Ovbi")) {
         Remove_Stream(StreamKind::Video, Last_Stream_Position);
         Create_Stream(StreamKind::Other);
         track.Stream_Kind = StreamKind::Other;
@@ -107,9 +103,9 @@ void File_Mpeg4::Box_stsd_xxxx() {
 
     if (!Is_Element_Usable()) return;
     if (Last_Stream_Kind == StreamKind::None) {
-        Create_Stream(code == Code("mp4a")   ? StreamKind::Audio
-                      : code == Code("mp4v") ? StreamKind::Video
-                                             : StreamKind::Other);
+        Create_Stream(code == Four_CC("mp4a")   ? StreamKind::Audio
+                      : code == Four_CC("mp4v") ? StreamKind::Video
+                                                : StreamKind::Other);
         track.Stream_Kind = Last_Stream_Kind;
         track.Stream_Pos = Last_Stream_Position;
     }
@@ -204,8 +200,8 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     Fill_Field_By_Name(StreamKind::Video, v, "Codec", code_text, true);
     Fill_Field_By_Name(StreamKind::Video, v, "Codec/CC", code_text, true);
     Fill_Field_By_Name(StreamKind::Video, v, "Encoded_Library", compressor);
-    if (code == Code("drms")) Fill_Field_By_Name(StreamKind::Video, v, "Encryption", u"iTunes");
-    if (code == Code("encv")) Fill_Field_By_Name(StreamKind::Video, v, "Encryption", u"Encrypted");
+    if (code == Four_CC("drms")) Fill_Field_By_Name(StreamKind::Video, v, "Encryption", u"iTunes");
+    if (code == Four_CC("encv")) Fill_Field_By_Name(StreamKind::Video, v, "Encryption", u"Encrypted");
     if (width) Fill_Field_By_Name_UInt16(StreamKind::Video, v, "Width", width, 10, true);
     if (height) Fill_Field_By_Name_UInt16(StreamKind::Video, v, "Height", height, 10, true);
     if (Tkhd_Display_Aspect_Ratio != 0 && height != 0 &&
@@ -234,7 +230,7 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     }
     Start_Track_Parsers(track);
 
-    if (code == Code("raw ") || code == Code("rle ")) {
+    if (code == Four_CC("raw ") || code == Four_CC("rle ")) {
         if (grey) {
             Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", u"Y", true);
             Fill_Field_By_Name_UInt16(StreamKind::Video, v, "BitDepth", depth);
@@ -244,7 +240,7 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
         } else {
             Fill_Field_By_Name_UInt16(StreamKind::Video, v, "BitDepth", depth / 3);
         }
-    } else if (code == Code("AVrp")) {
+    } else if (code == Four_CC("AVrp")) {
         Fill_Field_By_Name(StreamKind::Video, v, "BitDepth", u"10");
     }
     Read_Sample_Entry_Rest();
@@ -278,7 +274,7 @@ void File_Mpeg4::Parse_Sample_Entry_Text() {
 }
 
 void File_Mpeg4::Parse_Sample_Entry_Other(const std::string& mime_format) {
-    if (Current_Element_Code == Code("mp4s")) Label_Element("Stream");
+    if (Current_Element_Code == Four_CC("mp4s")) Label_Element("Stream");
     if (Stsd_Entry_Index != 0) return;
     if (Current_Element_Code != 0) {
         const vosk::WideString code_text =

@@ -1,0 +1,117 @@
+// What the tests of every container parser share: fixtures read whole, the element trace switched on, a parser
+// fed as a file reader feeds it (buffers from the offset the parser asks for, with a guard against a parser that
+// never ends), and readers of its fields and its trace text.
+#pragma once
+
+#include "config/Global_Config.h"
+#include "framework/File__Analyze.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace trelvox_test {
+
+inline std::string Read_Fixture(const std::string& name) {
+    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
+    if (!file) throw std::runtime_error("fixture " + name + " is missing");
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Turns the element trace on for the parsers constructed while it lives (the level is read at construction). The
+// process-wide defaults are loaded first: their first loading would reset the level.
+class Trace_On {
+public:
+    Trace_On() : Saved(Loaded_Level()) { orbicle::Global_Config::Instance().Set_Trace_Level(1.0F); }
+    ~Trace_On() { orbicle::Global_Config::Instance().Set_Trace_Level(Saved); }
+    Trace_On(const Trace_On&) = delete;
+    Trace_On& operator=(const Trace_On&) = delete;
+
+private:
+    static float Loaded_Level() {
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+        return orbicle::Global_Config::Instance().Get_Trace_Level();
+    }
+    float Saved;
+};
+
+// How a test reader hands a source to a parser, and what it counted.
+struct Reader_Feed {
+    std::size_t Chunk = 0x40000;
+    // As the reader of a pipe: a jump forward reads on, a jump back is not taken.
+    bool Read_Once = false;
+    std::uint64_t Bytes_Fed = 0;
+    std::uint64_t Buffers = 0;
+};
+
+// Feeds the source (its bytes, then zeros up to source_size) in buffers from the position, following the parser's
+// jumps, until the source ends, the parser finishes or the position reaches stop_at. A jump the parser asked for
+// before (a seek) is taken first. A parser that asks for more buffers than a source of this size can need fails
+// the test instead of hanging it.
+inline void Feed_Like_A_Reader(orbicle::File__Analyze& parser, const std::string& source, std::uint64_t source_size,
+                               std::uint64_t position, std::uint64_t stop_at, Reader_Feed& feed) {
+    const std::uint64_t limit = 64 + 16 * (source_size / feed.Chunk);
+    if (parser.Goto_Offset != orbicle::No_Value) parser.Set_Source_Offset(position);
+    std::vector<std::uint8_t> buffer;
+    while (position < source_size && position < stop_at && !parser.Is_Finished()) {
+        ASSERT_LT(++feed.Buffers, limit) << "the parser does not progress";
+        const std::uint64_t end = std::min({source_size, stop_at, position + feed.Chunk});
+        buffer.assign(static_cast<std::size_t>(end - position), 0);
+        if (position < source.size())
+            std::copy_n(source.data() + position,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(end, source.size()) - position),
+                        buffer.data());
+        parser.Feed_Buffer(buffer.data(), buffer.size());
+        feed.Bytes_Fed += buffer.size();
+        position = end;
+        if (feed.Read_Once && parser.Goto_Offset != orbicle::No_Value && parser.Goto_Offset < position)
+            parser.Goto_Offset = orbicle::No_Value;
+        if (parser.Goto_Offset != orbicle::No_Value) {
+            position = parser.Goto_Offset;
+            parser.Set_Source_Offset(position);
+        }
+    }
+}
+
+// Every field of every stream that holds a value, one "name: value" line each: the conformance messages are
+// fields named after the element path and the field they describe.
+inline std::string All_Fields(const orbicle::File__Base& parser) {
+    std::string text;
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<orbicle::StreamKind>(k);
+        for (std::uint64_t stream = 0; stream < parser.Count_Streams(kind); ++stream)
+            for (std::uint64_t field = 0; field < parser.Count_Streams(kind, stream); ++field) {
+                const vosk::WideString& value = parser.Get_Field_By_Index(kind, stream, field);
+                if (value.empty()) continue;
+                text += parser.Get_Field_By_Index(kind, stream, field, orbicle::InfoColumn::Name).Encode_Utf8();
+                text += ": " + value.Encode_Utf8() + '\n';
+            }
+    }
+    return text;
+}
+
+// The line of the trace text that holds the part; empty when none does.
+inline std::string Line_With(const std::string& text, std::string_view part) {
+    const std::size_t at = text.find(part);
+    if (at == std::string::npos) return {};
+    const std::size_t begin = text.rfind('\n', at);
+    const std::size_t end = text.find('\n', at);
+    const std::size_t first = begin == std::string::npos ? 0 : begin + 1;
+    return text.substr(first, end == std::string::npos ? std::string::npos : end - first);
+}
+
+inline std::size_t Count_Of(std::string_view text, std::string_view part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+} // namespace trelvox_test
