@@ -267,8 +267,13 @@ bool File_Riff::Test_Element_Header() {
             Frame_Number = frame;
             const std::uint64_t frame_end = Round_Half_Up(static_cast<double>(frame + 1) * bytes_per_frame);
             piece_end = Data_Begin + frame_end / Block_Align * Block_Align;
-            while (piece_end > Data_End && piece_end >= position + Block_Align)
-                piece_end -= Block_Align;
+            // Back by whole blocks to the end of the area, but not below one block after the position: the
+            // number of steps is worked out, a rate of gigabytes a second would otherwise take millions of them.
+            if (piece_end > Data_End && piece_end >= position + Block_Align) {
+                const std::uint64_t to_end = (piece_end - Data_End + Block_Align - 1) / Block_Align;
+                const std::uint64_t to_floor = (piece_end - (position + Block_Align)) / Block_Align + 1;
+                piece_end -= std::min(to_end, to_floor) * Block_Align;
+            }
             if (piece_end <= position) piece_end = position + Block_Align;
             const std::uint64_t time = Round_Half_Up(static_cast<double>(frame) * 1e9 / Demux_Rate);
             Timing_Current.PTS = Timing_Current.DTS = time;
