@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV and movie fixtures of
+"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV, movie, RIFF and MXF fixtures of
 tests/fixtures and a few caption byte pairs.
 
 A seed holds only the blocks that reach the code, not whole frames: the start of a frame (header, subcode, VAUX and
@@ -339,6 +339,143 @@ def shrink_wave64(data, keep=256):
     return data[:16] + struct.pack("<Q", 40 + len(out)) + data[24:40] + out
 
 
+# MXF files: the KLV elements of a fixture are kept in file order, fill items are dropped, each DV element shrinks to
+# a few of its blocks and every other essence element to at most OTHER_CHUNK bytes (the first edit units only when
+# frames is given); the partition packs' offsets and byte counts, the index segments' edit unit byte count and
+# element deltas and the random index pack are written again to match. Lengths keep the BER form of the fixture
+# (ffmpeg writes 4-byte forms, 83h) unless ber_bytes asks for another.
+def klv_kind(key):
+    if key[4:8] == b"\x01\x01\x01\x02" and key[8:13] == b"\x03\x01\x02\x10\x01":
+        return "fill"
+    if key[4:6] == b"\x01\x02" and key[8:12] == b"\x0d\x01\x03\x01":
+        return "dv" if key[12] == 0x18 else "essence"
+    if key[4:6] == b"\x02\x05" and key[8:13] == b"\x0d\x01\x02\x01\x01":
+        return {2: "partition", 3: "partition", 4: "partition", 5: "primer", 0x11: "rip"}.get(key[13], "other")
+    if key[5] == 0x53 and key[8:15] == b"\x0d\x01\x02\x01\x01\x10\x01":
+        return "index"
+    if key[5] == 0x53 and key[8:14] == b"\x0d\x01\x01\x01\x01\x01":
+        return "metadata"
+    if key[4:6] == b"\x02\x05" and key[8:15] == b"\x0d\x01\x03\x01\x04\x01\x01":
+        return "system"
+    return "other"
+
+
+def parse_klv(data):
+    """[key, BER length bytes after the first (0: the one-byte form), value] in file order."""
+    elements, o = [], 0
+    while o + 17 <= len(data):
+        key, first = data[o:o + 16], data[o + 16]
+        n = first & 0x7F if first >= 0x80 else 0
+        size = int.from_bytes(data[o + 17:o + 17 + n], "big") if first >= 0x80 else first
+        elements.append([bytes(key), n, bytes(data[o + 17 + n:o + 17 + n + size])])
+        o += 17 + n + size
+    return elements
+
+
+def klv_bytes(key, n, value):
+    if n == 0 and len(value) >= 0x80:
+        n = (len(value).bit_length() + 7) // 8
+    length = bytes([len(value)]) if n == 0 else bytes([0x80 | n]) + len(value).to_bytes(n, "big")
+    return key + length + value
+
+
+def local_tags(value):
+    """(offset of the item's value, tag, size) of the items of a local set with 2-byte tags and lengths."""
+    items, o = [], 0
+    while o + 4 <= len(value):
+        tag, size = struct.unpack(">HH", value[o:o + 4])
+        items.append((o + 4, tag, size))
+        o += 4 + size
+    return items
+
+
+def rip_value(key, n, entries):
+    """The value of a random index pack: the (BodySID, offset) entries, then the size of the whole pack."""
+    body = b"".join(struct.pack(">IQ", sid, offset) for sid, offset in entries)
+    return body + struct.pack(">I", len(klv_bytes(key, n, body + bytes(4))))
+
+
+def shrink_mxf(data, dv_element, frames=None, ber_bytes=None):
+    """The MXF file with fill items dropped, each DV element replaced by dv_element(element value), other essence
+    elements cut to OTHER_CHUNK bytes, the first frames edit units only when frames is given, and the offsets and
+    byte counts written again."""
+    elements, units = [], 0
+    for key, n, value in parse_klv(data):
+        kind = klv_kind(key)
+        if kind == "fill":
+            continue
+        if kind == "system":
+            units += 1
+        if frames is not None and units > frames and kind in ("system", "dv", "essence", "other"):
+            continue
+        if kind == "dv":
+            value = dv_element(value)
+        elif kind == "essence":
+            value = value[:OTHER_CHUNK]
+        elements.append([key, n if ber_bytes is None else ber_bytes, value, kind])
+
+    def layout():
+        positions, o = [], 0
+        for key, n, value, kind in elements:
+            positions.append(o)
+            o += len(klv_bytes(key, n, value))
+        return positions
+
+    # Element sizes do not change below (values keep their sizes), so one layout serves.
+    positions = layout()
+    partitions = [i for i, e in enumerate(elements) if e[3] == "partition"]
+    footer = next((positions[i] for i in partitions if elements[i][0][13] == 4), 0)
+    for p_index, i in enumerate(partitions):
+        value = bytearray(elements[i][2])
+        end = partitions[p_index + 1] if p_index + 1 < len(partitions) else len(elements)
+        header_bytes = sum(len(klv_bytes(*elements[j][:3])) for j in range(i + 1, end)
+                           if elements[j][3] in ("primer", "metadata"))
+        index_bytes = sum(len(klv_bytes(*elements[j][:3])) for j in range(i + 1, end) if elements[j][3] == "index")
+        this, previous, footer_field, header_count, index_count = struct.unpack(">QQQQQ", value[8:48])
+        value[8:48] = struct.pack(">QQQQQ", positions[i], positions[partitions[p_index - 1]] if p_index else 0,
+                                  footer if footer_field else 0, header_bytes if header_count else 0,
+                                  index_bytes if index_count else 0)
+        elements[i][2] = bytes(value)
+    # The edit unit: from one system item to the next, the offsets of its elements from its start.
+    systems = [i for i, e in enumerate(elements) if e[3] == "system"]
+    unit_sizes = {positions[b] - positions[a] for a, b in zip(systems, systems[1:])}
+    deltas = []
+    if systems:
+        deltas = [0] + [positions[j] - positions[systems[0]]
+                        for j in range(systems[0] + 1, systems[1] if len(systems) > 1 else len(elements))
+                        if elements[j][3] in ("dv", "essence")]
+    for e in elements:
+        if e[3] != "index":
+            continue
+        value = bytearray(e[2])
+        for at, tag, size in local_tags(value):
+            if tag == 0x3F05 and size == 4 and len(unit_sizes) == 1 and struct.unpack(">I", value[at:at + 4])[0]:
+                value[at:at + 4] = struct.pack(">I", unit_sizes.pop())
+            if tag == 0x3F09 and size >= 8:
+                count, length = struct.unpack(">II", value[at:at + 8])
+                if length == 6 and count == len(deltas) and size == 8 + 6 * count:
+                    for k, delta in enumerate(deltas):
+                        value[at + 8 + 6 * k + 2:at + 8 + 6 * k + 6] = struct.pack(">I", delta)
+        e[2] = bytes(value)
+    news = [positions[i] for i in partitions]
+    for e in elements:
+        if e[3] == "rip":
+            entries = [struct.unpack(">IQ", e[2][12 * k:12 * k + 12]) for k in range((len(e[2]) - 4) // 12)]
+            e[2] = rip_value(e[0], e[1], [(sid, news[k] if k < len(news) else offset)
+                                          for k, (sid, offset) in enumerate(entries)])
+    return b"".join(klv_bytes(*e[:3]) for e in elements)
+
+
+def mxf_footer_alone(data):
+    """The footer partition pack and the random index pack of an MXF file, as a file of their own: the footer at
+    offset 0, the random index pack pointing at it."""
+    elements = [e for e in parse_klv(data) if klv_kind(e[0]) in ("partition", "rip")][-2:]
+    footer = bytearray(elements[0][2])
+    footer[8:32] = struct.pack(">QQQ", 0, 0, 0)
+    rip = klv_bytes(elements[1][0], elements[1][1], rip_value(elements[1][0], elements[1][1], [(0, 0)]))
+    return klv_bytes(elements[0][0], elements[0][1], bytes(footer)) + rip
+
+
 def first_blocks(count):
     return lambda sample: sample[:count * BLOCK]
 
@@ -481,9 +618,46 @@ def main():
         "wave64": shrink_wave64(fixture("wave64.w64")) + trailer(),
     }
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
+    pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
+    pal_mxf = shrink_mxf(pal_mxf_file, first_blocks(12), frames=2)
+    pal_mxf_elements = parse_klv(pal_mxf_file)
+    first_dv = next(e for e in pal_mxf_elements if klv_kind(e[0]) == "dv")
+    index_end = sum(len(klv_bytes(*e)) for e in
+                    pal_mxf_elements[:1 + [klv_kind(e[0]) for e in pal_mxf_elements].index("index")])
+    mxf = {
+        # ffmpeg's layout as written: header partition, fill, primer, fill, the header-metadata sets and the index
+        # segment (fill items kept), then nothing.
+        "pal-header-metadata": pal_mxf_file[:index_end] + trailer(),
+        # One DV element alone, its start kept under a length that fits it.
+        "pal-dv-element": klv_bytes(first_dv[0], 3, first_dv[2][:FRAME_START * BLOCK]) + trailer(),
+        # The footer partition and the random index pack pointing at it.
+        "pal-footer-rip": mxf_footer_alone(pal_mxf_file) + trailer(),
+        # A whole file: header, 2 edit units (system item, DV start, audio start), footer, random index pack.
+        "pal-whole": pal_mxf + trailer(),
+        "pal-whole-small-buffers": pal_mxf + trailer(sizes=(700, 80, 7, 0)),
+        "pal-whole-md5-demux": pal_mxf + trailer(flags=T1 | T2),
+        "pal-whole-unseekable-quick": pal_mxf + trailer(flags=NOT_SEEKABLE | QUICK),
+        "pal-header-only": pal_mxf + trailer(flags=T3),
+        "pal-seek-frame": pal_mxf + trailer(flags=SEEK, seek_method=3, seek_value=1),
+        # The trace of the header partition pack and the start of the primer.
+        "pal-trace": pal_mxf[:300] + trailer(flags=TRACE),
+        # Every length in the 8-byte BER form.
+        "pal-ber-8": shrink_mxf(pal_mxf_file, first_blocks(8), frames=2, ber_bytes=8) + trailer(),
+        "ntsc-whole": shrink_mxf(fixture("mxf-dv25-ntsc-3.mxf"), first_blocks(12), frames=2) + trailer(),
+        "dv50-channels": shrink_mxf(fixture("mxf-dv50-pal-3.mxf"), both_channels(6, PAL_CHANNEL), frames=2)
+        + trailer(),
+        # A copied DV50 525/60 stream with a drop-frame time code, and a copied damaged DV25 one.
+        "dv50-ntsc-timecode": shrink_mxf(fixture("dv50-ntsc-4.mxf"), both_channels(6, NTSC_CHANNEL), frames=3)
+        + trailer(),
+        "pal-damaged": shrink_mxf(fixture("pal-damaged-25.mxf"), first_blocks(8), frames=4) + trailer(),
+        # Written to a pipe: an open incomplete header partition without the footer's offset.
+        "pal-piped-unseekable": shrink_mxf(fixture("mxf-dv25-piped-3.mxf"), first_blocks(12), frames=3)
+        + trailer(flags=NOT_SEEKABLE),
+    }
+    registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
-                          ("mpeg4", mpeg4), ("riff", riff)):
+                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -15,6 +15,7 @@
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
+#include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
@@ -124,7 +125,7 @@ constexpr Parser_Factory Make_MpegTs_P_N = nullptr;
 constexpr Parser_Factory Make_MpegTs_S = nullptr;
 constexpr Parser_Factory Make_MpegTs_S_N = nullptr;
 constexpr Parser_Factory Make_Mpegv = nullptr;
-constexpr Parser_Factory Make_Mxf = nullptr;
+constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;
 constexpr Parser_Factory Make_N19 = nullptr;
 constexpr Parser_Factory Make_Nsv = nullptr;

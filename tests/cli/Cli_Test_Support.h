@@ -178,4 +178,35 @@ inline std::vector<std::string> Split_Lines(const std::string& text) {
     return lines;
 }
 
+// Readers of the command's report shared by the tests that compare two reports. In a namespace of their own, apart
+// from the helpers above, so that a test file with helpers of the same names keeps its own.
+namespace report {
+
+// A frame line: the frame number right-aligned in 8 characters, then a tab.
+inline bool Is_Frame_Line(const std::string& line) {
+    const std::size_t digit = line.find_first_not_of(' ');
+    return line.size() > 9 && line[8] == '\t' && digit < 8 && line[digit] >= '0' && line[digit] <= '9';
+}
+
+inline std::vector<std::string> Frame_Lines(const std::string& out) {
+    std::vector<std::string> lines;
+    for (const std::string& line : Split_Lines(out))
+        if (Is_Frame_Line(line)) lines.push_back(line);
+    return lines;
+}
+
+// The report with every occurrence of the source's name replaced.
+inline std::string Without_Name(std::string out, const std::string& name) {
+    for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at))
+        out.replace(at, name.size(), "<source>");
+    return out;
+}
+
+// Writes the bytes as a file of the folder; answers its path.
+inline std::string Write_Text(const Scratch_Folder& folder, const std::string& name, const std::string& bytes) {
+    return folder.Write(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+} // namespace report
+
 } // namespace cli_test

@@ -14,23 +14,11 @@
 #include <vector>
 
 using namespace cli_test;
+using namespace cli_test::report;
 
 namespace {
 
 const std::string Fixtures = TRELVOX_FIXTURES;
-
-// A frame line: the frame number right-aligned in 8 characters, then a tab.
-bool Is_Frame_Line(const std::string& line) {
-    const std::size_t digit = line.find_first_not_of(' ');
-    return line.size() > 9 && line[8] == '\t' && digit < 8 && line[digit] >= '0' && line[digit] <= '9';
-}
-
-std::vector<std::string> Frame_Lines(const std::string& out) {
-    std::vector<std::string> lines;
-    for (const std::string& line : Split_Lines(out))
-        if (Is_Frame_Line(line)) lines.push_back(line);
-    return lines;
-}
 
 std::vector<std::string> Split_Tabs(const std::string& line) {
     std::vector<std::string> fields;
@@ -41,13 +29,6 @@ std::vector<std::string> Split_Tabs(const std::string& line) {
         if (tab == std::string::npos) return fields;
         start = tab + 1;
     }
-}
-
-// The report with every occurrence of the source's name replaced.
-std::string Without_Name(std::string out, const std::string& name) {
-    for (std::size_t at = out.find(name); at != std::string::npos; at = out.find(name, at))
-        out.replace(at, name.size(), "<source>");
-    return out;
 }
 
 // The line of a frame without errors once it is flagged for a fluctuating duration: the ten error columns after
@@ -88,10 +69,6 @@ std::string Damaged_Movie(const std::vector<trelvox_test::Stts_Entry>& stts) {
     trelvox_test::Dv_Movie_Options options = Damaged_Movie_Options();
     options.Stts = stts;
     return Damaged_Movie(options);
-}
-
-std::string Write_Text(const Scratch_Folder& folder, const std::string& name, const std::string& bytes) {
-    return folder.Write(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
 }
 
 } // namespace

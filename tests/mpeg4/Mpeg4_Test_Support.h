@@ -34,8 +34,8 @@ using trelvox_test::Line_With;
 using trelvox_test::Read_Fixture;
 using trelvox_test::Trace_On;
 
-inline constexpr std::uint32_t Pal_Frame = 144000;
-inline constexpr std::uint32_t Ntsc_Frame = 120000;
+using trelvox_test::Ntsc_Frame;
+using trelvox_test::Pal_Frame;
 
 // The first count frames of a raw DV fixture.
 inline std::string Dv_Frames(const std::string& name, std::size_t count, std::uint32_t frame_size) {

@@ -316,7 +316,9 @@ TEST(RiffAviHeader, CutAndLyingFormatsStayInsideTheirChunk) {
             EXPECT_LE(streams, 1U) << run.All_Fields();
             // Too short for the fixed part of a bitmap header, a WAVEFORMAT or a DVINFO: no stream.
             const std::string type = format.Type;
-            if (size < 14 && (type == "vids" || type == "auds" || type == "iavs")) EXPECT_EQ(streams, 0U);
+            if (size < 14 && (type == "vids" || type == "auds" || type == "iavs")) {
+                EXPECT_EQ(streams, 0U);
+            }
         }
     }
 }

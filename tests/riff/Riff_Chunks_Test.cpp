@@ -387,7 +387,9 @@ TEST(RiffChunks, OddChunkEndingTheFileHasNoPadByte) {
                 run.Run_Once(bytes);
             else
                 run.Run(bytes);
-            if (!once) EXPECT_TRUE(run.Parser.Odd_Chunks_Unpadded);
+            if (!once) {
+                EXPECT_TRUE(run.Parser.Odd_Chunks_Unpadded);
+            }
             EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), "400");
             EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
             EXPECT_FALSE(Has(run.All_Fields(), "ConformanceErrors")) << run.All_Fields();
@@ -584,7 +586,9 @@ TEST(RiffChunksBadInput, SizesOf0xFFFFFFFFWithoutDs64) {
         EXPECT_TRUE(run.Parser.Is_Finished());
         EXPECT_TRUE(run.Parser.Is_Accepted());
         EXPECT_TRUE(Has(run.All_Fields(), c.Message)) << run.All_Fields();
-        if (c.Check_Frames) EXPECT_EQ(run.Frames_Analysed(), c.Frames);
+        if (c.Check_Frames) {
+            EXPECT_EQ(run.Frames_Analysed(), c.Frames);
+        }
     }
 }
 
@@ -668,8 +672,9 @@ TEST(RiffChunksBadInput, ListsNestedPastTheStackDepthArePassedOver) {
         Riff_Run run;
         run.Run(c.Bytes(nest));
         EXPECT_TRUE(run.Parser.Is_Finished());
-        if (c.Passed_Over)
+        if (c.Passed_Over) {
             EXPECT_TRUE(Has(Element_Text(run.Trace, c.Passed_Over), "Unknown:")) << run.Trace.substr(0, 4000);
+        }
         // A level is a title and its header and fields below it: 16 lines deep is 8 levels at most.
         EXPECT_LT(Deepest_Line(run.Trace), 16u);
         c.Check(run);

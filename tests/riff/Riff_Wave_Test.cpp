@@ -313,7 +313,9 @@ TEST(RiffWave, CompressedAxml) {
         run.Run(bytes, No_Value, c.Buffer);
         const std::string line = Line_With(run.Trace, c.Expected_Trace);
         EXPECT_FALSE(line.empty()) << run.Trace.substr(0, 4000);
-        if (c.Expected_Trace.starts_with("(")) EXPECT_NE(line.find("XML data"), std::string::npos);
+        if (c.Expected_Trace.starts_with("(")) {
+            EXPECT_NE(line.find("XML data"), std::string::npos);
+        }
         EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), "1920");
         EXPECT_EQ(hint != 0, c.Chunk.size() > c.Buffer) << hint;
         EXPECT_LE(hint, c.Chunk.size());

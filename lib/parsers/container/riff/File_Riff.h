@@ -14,7 +14,8 @@
 // small chunks it reads itself), File_Riff_Avi_Header.cpp (avih, strh, strf, vprp), File_Riff_Streams.cpp (the
 // parsers a stream format gives its stream, PCM candidates), File_Riff_Movi.cpp (movi lists, chunk routing,
 // indexes), File_Riff_Wave.cpp (fmt, ds64, fact, data, bext, chna, axml, bxml), File_Riff_Finish.cpp (stream
-// finishing), Riff_Channel_Masks.cpp (speaker-mask texts), Riff_Sub_Parsers.cpp (creation of the stream parsers).
+// finishing), Riff_Channel_Masks.cpp (speaker-mask texts); the stream parsers are made by
+// ../Stream_Parsers.cpp.
 #pragma once
 
 #include "framework/File__Analyze.h"

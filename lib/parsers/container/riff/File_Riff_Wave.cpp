@@ -2,9 +2,9 @@
 // the sample count of fact, the data chunk and its pieces, the broadcast extension (EBU Tech 3285), and the ADM
 // chunks chna, axml and bxml (ITU-R BS.2088, bxml as gzip-compressed axml).
 #include "parsers/container/riff/File_Riff.h"
-#include "parsers/container/riff/Riff_Sub_Parsers.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/container/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 

@@ -1,5 +1,5 @@
-// The parsers of this library that RIFF streams use are made here; the others answer null until they exist.
-#include "parsers/container/riff/Riff_Sub_Parsers.h"
+// The parsers of this library that container streams use are made here; the others answer null until they exist.
+#include "parsers/container/Stream_Parsers.h"
 
 namespace orbicle {
 
@@ -31,16 +31,34 @@ std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString&, std::uint8_t, std::uint16_t, std::uint16_t) {
+std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString&, std::uint8_t, std::uint16_t, std::uint16_t,
+                                               std::uint16_t, std::uint32_t, std::uint64_t) {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t, bool) {
+std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t, bool, std::uint8_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t) {
     return nullptr;
 }
 
 std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString&, std::uint16_t, std::uint8_t,
-                                                            std::uint16_t, std::uint32_t) {
+                                                            std::uint16_t, std::uint32_t, bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool, File__Analyze*, std::uint32_t, std::uint16_t,
+                                                           std::uint16_t, std::uint8_t, std::uint16_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Iab_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mga_Parser() {
     return nullptr;
 }
 
@@ -56,7 +74,7 @@ std::unique_ptr<File__Analyze> Make_HuffYuv_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool, bool) {
+std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool, bool, std::unique_ptr<File__Analyze>*, bool) {
     return nullptr;
 }
 
@@ -76,7 +94,19 @@ std::unique_ptr<File__Analyze> Make_Canopus_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind) {
+std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind, bool, std::uint8_t, double) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vc1_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vc3_Parser(double) {
     return nullptr;
 }
 
@@ -96,6 +126,18 @@ std::unique_ptr<File__Analyze> Make_OtherText_Parser() {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ancillary_Parser() {
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_Adm_Parser() {
     return nullptr;
 }
@@ -105,6 +147,14 @@ std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
     return nullptr;
 }
 

@@ -1,0 +1,96 @@
+// Creation of the parsers that containers (RIFF, MXF ...) hand the data of their streams and chunks to. One
+// creation point per parser class: each answers null while its class is not part of the library, and the stream
+// then keeps what its headers gave. The settings a container gives a parser are arguments of its creation point;
+// the ones a container leaves at their defaults are those the parser chooses by itself.
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace orbicle {
+
+// ---- Audio ----
+std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay);
+std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t frames_to_fill, bool compute_delay);
+std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t frames_to_fill);
+// input_mode: 0 found by the parser, 1 AudioSpecificConfig, 3 ADIF, 4 ADTS stream, 5 LATM/LOAS, 6 HEAACWAVEINFO
+// record then AudioSpecificConfig.
+std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uint64_t frames_to_fill);
+std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id);
+std::unique_ptr<File__Analyze> Make_Ogg_Parser();
+std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser();
+// endianness: 0 unspecified, else the PCM parser's endianness and sign code ('B', 'L' ...); significant_bits 0 =
+// bit_depth; channels and sampling_rate 0: not given; frames_to_fill 0: the parser's own count.
+std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString& codec_id, std::uint8_t endianness,
+                                               std::uint16_t bit_depth, std::uint16_t significant_bits,
+                                               std::uint16_t channels = 0, std::uint32_t sampling_rate = 0,
+                                               std::uint64_t frames_to_fill = 0);
+// endianness: 0 unspecified, else 'B' or 'L'.
+std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t container_bit_depth, bool aligned,
+                                                       std::uint8_t endianness = 0);
+// SMPTE ST 331 (AES3 in the D-10 sound element); bit_depth 0: not given.
+std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t bit_depth);
+// The channel parser holds its sampling rate in 16 bits: callers give 0 for a rate that does not fit.
+std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString& codec_id, std::uint16_t bit_depth,
+                                                            std::uint8_t endianness, std::uint16_t channels,
+                                                            std::uint32_t sampling_rate, bool aligned = false);
+// One channel of a channel pair that may carry SMPTE ST 337 together. The second channel shares the grouping state
+// of the first channel's parser (first_channel_parser, made by this creation point) and is told the position of
+// that first channel; the first channel gets the sampling rate (16 bits, see above).
+std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool second_channel, File__Analyze* first_channel_parser,
+                                                           std::uint32_t first_channel_position,
+                                                           std::uint16_t channel_total, std::uint16_t bit_depth,
+                                                           std::uint8_t endianness, std::uint16_t sampling_rate);
+std::unique_ptr<File__Analyze> Make_Iab_Parser();
+std::unique_ptr<File__Analyze> Make_Mga_Parser();
+
+// ---- Video ----
+std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t width, std::uint32_t height);
+std::unique_ptr<File__Analyze> Make_CineForm_Parser();
+std::unique_ptr<File__Analyze> Make_HuffYuv_Parser();
+// The settings a container gives the HuffYUV parser before its configuration record.
+void Set_HuffYuv_Geometry(File__Analyze& parser, std::uint16_t bit_count, std::uint32_t height);
+// shared_ancillary: the container's ancillary-data parser that the MPEG video parser feeds (null: none);
+// init_data_repeated false turns its "InitDataRepeated" field off.
+std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool whole_frames, bool trust_gop_time_codes,
+                                                 std::unique_ptr<File__Analyze>* shared_ancillary = nullptr,
+                                                 bool init_data_repeated = true);
+std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames);
+std::unique_ptr<File__Analyze> Make_ProRes_Parser();
+// Start-code input (no configuration record, no length prefixes, synchronisation) or avcC form (configuration
+// record first, length-prefixed NAL units, no synchronisation).
+std::unique_ptr<File__Analyze> Make_Avc_Parser(bool whole_frames, bool avcc_form);
+std::unique_ptr<File__Analyze> Make_Canopus_Parser();
+// JPEG and JPEG 2000; kind: the stream kind the parser declares. Frames of two fields (interlaced JPEG 2000 in
+// MXF): two_fields, the wrapping layout byte of the container (0xFF: none) and the frame rate (0: none).
+std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind kind, bool two_fields = false,
+                                                std::uint8_t wrapping_layout = 0xFF, double frame_rate = 0);
+std::unique_ptr<File__Analyze> Make_Hevc_Parser();
+std::unique_ptr<File__Analyze> Make_Vc1_Parser();
+// frame_rate 0: not given.
+std::unique_ptr<File__Analyze> Make_Vc3_Parser(double frame_rate);
+std::unique_ptr<File__Analyze> Make_Fraps_Parser();
+std::unique_ptr<File__Analyze> Make_Lagarith_Parser();
+
+// ---- Text ----
+std::unique_ptr<File__Analyze> Make_SubRip_Parser();
+std::unique_ptr<File__Analyze> Make_OtherText_Parser();
+std::unique_ptr<File__Analyze> Make_Ttml_Parser();
+
+// ---- Data ----
+// Vertical blanking lines and ancillary data packets (SMPTE ST 436 lines, SMPTE ST 291 packets).
+std::unique_ptr<File__Analyze> Make_Vbi_Parser();
+std::unique_ptr<File__Analyze> Make_Ancillary_Parser();
+
+// ---- Metadata ----
+std::unique_ptr<File__Analyze> Make_Adm_Parser();
+std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser();
+std::unique_ptr<File__Analyze> Make_C2pa_Parser();
+std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
+std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser();
+
+} // namespace orbicle

@@ -1,0 +1,639 @@
+// File_Mxf: the parser of MXF files. An MXF file is a run of KLV elements (16-byte key, BER length, value) cut
+// into partitions; header metadata sets describe the content, essence elements carry it.
+//
+// The framework reads each element's key and length (File_Mxf_Klv.cpp) and hands the value to the payload
+// dispatch (File_Mxf_Dispatch.cpp), which classifies the key and calls the handler of each set, pack or item
+// through the local-set walker (File_Mxf_Walker.cpp), or takes the essence path (File_Mxf_Essence.cpp): each
+// essence track number gets an Mxf_Essence record and the sub-parser the factory chooses for it
+// (File_Mxf_Factory.cpp); DV essence reaches File_DvDif there. Partition packs, the random index pack and the
+// primer pack are read in File_Mxf_Partitions.cpp; labels, fill items and unknown sets in File_Mxf_Labels.cpp;
+// the interchange-object tags and the small value readers in File_Mxf_Values.cpp. At the end the finishing
+// driver (File_Mxf_Finish.cpp) finishes the essence sub-parsers and turns the records into stream fields.
+//
+// Key and label bytes are counted from 0 (06 is byte 0). A key or label is held as a vosk::Unsigned128 whose
+// High half is bytes 0-7 and Low half bytes 8-15, each read big-endian.
+#pragma once
+
+#include "framework/File__Analyze.h"
+#include "framework/File__HasReferences.h"
+
+#include "Byte_Order.h"
+#include "Smpte_Timecode.h"
+#include "WideString.h"
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orbicle {
+
+class File_Mxf;
+
+// A set, pack or item handler: a member operation working on the current element (the whole value of a pack or
+// item, or the value of the current local tag of a set).
+using Mxf_Handler = void (File_Mxf::*)();
+
+// Bounds on records whose number grows with the file (each overflow is reported once).
+inline constexpr std::uint64_t Mxf_Max_Partitions = 1048576;
+inline constexpr std::uint64_t Mxf_Max_Essence_Tracks = 1024;
+// Sets and packs are loaded whole up to this size; larger ones are jumped over.
+inline constexpr std::uint64_t Mxf_Max_Loaded_Element = 0x10000000;
+
+// The key prefix of every MXF key, and the label value meaning "not set".
+inline constexpr std::uint32_t Mxf_Key_Prefix = 0x060E2B34;
+inline constexpr vosk::Unsigned128 Mxf_Label_Unset{~std::uint64_t(0), ~std::uint64_t(0)};
+
+// One partition pack met (sorted by PackOffset, one record per offset).
+struct Mxf_Partition {
+    std::uint64_t PackOffset = 0;
+    std::uint64_t PackByteCount = No_Value; // bytes from the pack's key to the next element that is not fill
+    std::uint64_t ThisPartition = 0;
+    std::uint64_t PreviousPartition = 0;
+    std::uint64_t FooterPartition = 0;
+    std::uint64_t HeaderByteCount = 0;
+    std::uint64_t IndexByteCount = 0;
+    std::uint64_t BodyOffset = 0;
+    std::uint32_t BodySID = 0;
+    std::uint32_t IndexSID = 0;
+    std::uint32_t KAGSize = 0;
+    vosk::Unsigned128 OperationalPattern;
+    std::uint16_t MajorVersion = 0;
+    std::uint16_t MinorVersion = 0;
+    std::uint8_t PartitionKind = 0;   // key byte 13: 02 header, 03 body or generic stream, 04 footer
+    std::uint8_t PartitionStatus = 0; // key byte 14
+};
+
+// A conformance message queued for the conformance pass.
+struct Mxf_Pending_Message {
+    std::uint64_t Offset = 0;
+    std::string Field;
+    std::string Text;
+};
+
+// A conformance message attached to a track once the streams exist.
+struct Mxf_Deferred_Message {
+    std::uint64_t Offset = 0;
+    std::string Field;
+    std::string Text;
+    std::uint32_t TrackID = 0;
+};
+
+// One essence track number met in the essence (key: the last four key bytes, big-endian).
+struct Mxf_Essence {
+    Mxf_Essence() = default;
+    Mxf_Essence(Mxf_Essence&&) = default;
+    Mxf_Essence& operator=(Mxf_Essence&&) = default;
+    Mxf_Essence(const Mxf_Essence&) = delete;
+    Mxf_Essence& operator=(const Mxf_Essence&) = delete;
+
+    StreamKind Kind = StreamKind::None;
+    std::int64_t StreamPos = -1;
+    std::int64_t StreamPos_Initial = -1;
+    std::vector<std::unique_ptr<File__Analyze>> Parsers; // candidates side by side, or the one parser
+    std::map<std::string, vosk::WideString> Infos;
+    std::int64_t Clip_Size = -1;
+    std::uint64_t Element_Size = 0;  // common size of the elements; No_Value once one differs
+    std::uint64_t Element_Total = 0; // elements read to their end
+    std::uint32_t TrackID = 0xFFFFFFFF;
+    bool TrackID_Looked_Up = false;
+    bool TrackNumber_Assigned = false;
+    bool Linked_From_Package = false;
+    bool Filled = false;
+    bool Grouping_Started = false;
+    std::uint64_t One_Frame_Count = 0; // elements after which the parser reported one frame in the block
+    std::uint64_t Two_Frame_Count = 0; // ... two frames
+    std::int64_t Frame_Number = -1;
+    std::uint64_t Element_Count = 0; // elements traced in full
+    std::uint32_t Avc_Intra_Code = 0;
+    Frame_Timing Timing; // the essence's own timing group, swapped with the framework's around each element
+    double Timing_Rate = 0;
+};
+
+// A descriptor or sub-descriptor (key: its InstanceUID).
+struct Mxf_Descriptor {
+    Mxf_Descriptor() = default;
+    Mxf_Descriptor(Mxf_Descriptor&&) = default;
+    Mxf_Descriptor& operator=(Mxf_Descriptor&&) = default;
+    Mxf_Descriptor(const Mxf_Descriptor&) = delete;
+    Mxf_Descriptor& operator=(const Mxf_Descriptor&) = delete;
+    // Every field but the owned parser.
+    void Copy_Values_From(const Mxf_Descriptor& other);
+
+    // The ScanType text is exactly "Interlaced".
+    bool Has_Interlaced_ScanType() const;
+
+    std::vector<vosk::Unsigned128> SubDescriptors;
+    std::vector<vosk::Unsigned128> Locator_Refs;
+    vosk::WideString ScanType;
+    StreamKind Kind = StreamKind::None;
+    std::int64_t StreamPos = -1;
+    std::unique_ptr<File__Analyze> Parser;
+    double SampleRate = 0;
+    double AspectRatio = 0;
+    vosk::Unsigned128 InterchangeLabel = Mxf_Label_Unset;
+    vosk::Unsigned128 EssenceContainer = Mxf_Label_Unset;
+    vosk::Unsigned128 EssenceCompression = Mxf_Label_Unset;
+    std::uint32_t LinkedTrackID = 0xFFFFFFFF;
+    std::int64_t LinkedTrackID_Offset = -1;
+    std::uint32_t Metadata_LinkedTrackID = 0xFFFFFFFF;
+    std::int64_t Metadata_LinkedTrackID_Offset = -1;
+    const char* Metadata_Kind = nullptr;
+    std::uint32_t Width = 0xFFFFFFFF;
+    std::uint32_t Width_Display = 0xFFFFFFFF;
+    std::uint32_t Width_Display_Offset = 0xFFFFFFFF;
+    std::uint32_t Height = 0xFFFFFFFF;
+    std::uint32_t Height_Display = 0xFFFFFFFF;
+    std::uint32_t Height_Display_Offset = 0xFFFFFFFF;
+    std::uint32_t HorizontalSubsampling = 0xFFFFFFFF;
+    std::uint32_t VerticalSubsampling = 0xFFFFFFFF;
+    std::uint32_t ChannelCount = 0xFFFFFFFF;
+    std::uint32_t BlackRefLevel = 0xFFFFFFFF;
+    std::uint32_t WhiteRefLevel = 0xFFFFFFFF;
+    std::uint32_t ColorRange = 0xFFFFFFFF;
+    vosk::Unsigned128 ChannelAssignment = Mxf_Label_Unset;
+    std::map<std::string, vosk::WideString> Infos;
+    std::uint16_t BlockAlign = 0xFFFF;
+    std::uint32_t QuantizationBits = 0xFFFFFFFF;
+    std::int64_t ContainerDuration = -1;
+    std::uint8_t Jpeg2000_Layout = 0xFF;
+    std::uint8_t ActiveFormat = 0xFF;
+    std::uint8_t Field_Order = 0xFF;
+    std::uint8_t FieldDominance = 0x01;
+    std::uint32_t Type = 0; // 1 Multiple Descriptor, 3 RGBA, 8 VBI or ANC data, 9-18 sub-descriptor kinds
+    bool Has_B_Pictures = false;
+    bool Mpeg_Tag_Seen = false;
+    bool Is_Aes3 = false;
+    std::uint32_t AverageBytesPerSecond = 0xFFFFFFFF;
+    std::uint16_t Jpeg2000_Rsiz = 0xFFFF;
+    vosk::Unsigned128 MCALabelDictionaryID = Mxf_Label_Unset;
+    vosk::Unsigned128 MCALinkID = Mxf_Label_Unset;
+    vosk::WideString MCATagSymbol, MCATagName, MCAPartitionKind, MCAPartitionNumber, MCATitle, MCATitleVersion,
+        MCATitleSubVersion, MCAEpisode, MCAAudioContentKind, MCAAudioElementKind;
+    vosk::Unsigned128 SoundfieldGroupLinkID = Mxf_Label_Unset;
+    std::uint32_t Riff_Chunk_ID = 0;
+    std::vector<vosk::Unsigned128> Adm_Channel_Mappings;
+    std::uint32_t Generic_Stream_ID = 0;
+};
+
+// AS-11 Core, AS-11 Segmentation and UK DPP values of one descriptive-metadata set.
+struct Mxf_AS11 {
+    std::uint32_t Type = 0; // 0 none, 1 AS-11 Core, 2 AS-11 Segmentation, 3 UK DPP
+    vosk::WideString SeriesTitle, ProgrammeTitle, EpisodeTitleNumber, ShimName;
+    std::uint8_t AudioTrackLayout = 0xFF;
+    vosk::WideString PrimaryAudioLanguage;
+    std::uint8_t ClosedCaptionsPresent = 0xFF, ClosedCaptionsType = 0xFF;
+    vosk::WideString ClosedCaptionsLanguage;
+    std::uint8_t ShimVersion_Major = 0xFF, ShimVersion_Minor = 0xFF;
+    std::uint16_t PartNumber = 0xFFFF, PartTotal = 0xFFFF;
+    vosk::WideString ProductionNumber, Synopsis, Originator;
+    std::uint16_t CopyrightYear = 0xFFFF;
+    vosk::WideString OtherIdentifier, OtherIdentifierType, Genre, Distributor;
+    std::uint32_t PictureRatio_N = 0xFFFFFFFF, PictureRatio_D = 0xFFFFFFFF;
+    std::uint8_t ThreeD = 0xFF, ThreeDType = 0xFF, ProductPlacement = 0xFF, FpaPass = 0xFF;
+    vosk::WideString FpaManufacturer, FpaVersion, VideoComments, SecondaryAudioLanguage, TertiaryAudioLanguage;
+    std::uint8_t AudioLoudnessStandard = 0xFF;
+    vosk::WideString AudioComments;
+    std::uint64_t LineUpStart = No_Value, IdentClockStart = No_Value;
+    std::uint16_t TotalNumberOfParts = 0xFFFF;
+    std::uint64_t TotalProgrammeDuration = No_Value;
+    std::uint8_t AudioDescriptionPresent = 0xFF, AudioDescriptionType = 0xFF, OpenCaptionsPresent = 0xFF,
+                 OpenCaptionsType = 0xFF;
+    vosk::WideString OpenCaptionsLanguage;
+    std::uint8_t SigningPresent = 0xFF, SignLanguage = 0xFF;
+    std::uint64_t Completion_Date = No_Value;
+    std::uint8_t TextlessElementsExist = 0xFF, ProgrammeHasText = 0xFF;
+    vosk::WideString ProgrammeTextLanguage, ContactEmail, ContactTelephoneNumber;
+};
+
+// Header-metadata records. The set handlers that fill them are added with the header metadata; the fields listed
+// are those the InstanceUID move copies.
+struct Mxf_Preface {
+    vosk::Unsigned128 PrimaryPackage;
+    std::vector<vosk::Unsigned128> Identifications;
+    vosk::Unsigned128 ContentStorage;
+};
+
+struct Mxf_Identification {
+    vosk::WideString CompanyName, ProductName, ProductVersion, VersionString, ToolkitVersion, Platform;
+};
+
+struct Mxf_ContentStorage {
+    std::vector<vosk::Unsigned128> Packages;
+};
+
+struct Mxf_Package {
+    vosk::Unsigned128 PackageUID_High; // the two halves of the UMID as Read_UMID gives them
+    vosk::Unsigned128 PackageUID_Low;
+    vosk::Unsigned128 Descriptor;
+    std::vector<vosk::Unsigned128> Tracks;
+    bool IsSourcePackage = false;
+};
+
+struct Mxf_Track {
+    vosk::Unsigned128 Sequence;
+    std::uint32_t TrackID = 0xFFFFFFFF;
+    vosk::WideString TrackName;
+    std::uint32_t TrackNumber = 0;
+    double EditRate_Before_Normalisation = 0;
+    double EditRate = 0;
+    std::int64_t Origin = 0;
+    bool Stream_Finished = false;
+};
+
+struct Mxf_Component_Timecode {
+    vosk::Unsigned128 InstanceUID;
+    std::int64_t StartTimecode = -1;
+    std::uint16_t RoundedTimecodeBase = 0;
+    bool DropFrame = false;
+};
+
+struct Mxf_Component {
+    std::int64_t Duration = -1;
+    vosk::Unsigned128 SourcePackageID_High;
+    vosk::Unsigned128 SourcePackageID_Low;
+    std::uint32_t SourceTrackID = 0xFFFFFFFF;
+    std::int64_t SourceTrackID_FileOffset = -1;
+    std::vector<vosk::Unsigned128> StructuralComponents;
+    Mxf_Component_Timecode Timecode;
+    bool Duration_Rescaled = false;
+};
+
+struct Mxf_Locator {
+    vosk::WideString EssenceLocator;
+    StreamKind Kind = StreamKind::None;
+    std::int64_t StreamPos = -1;
+    std::uint32_t LinkedTrackID = 0xFFFFFFFF;
+    bool IsTextLocator = false;
+};
+
+struct Mxf_DMSegment {
+    vosk::Unsigned128 DMFramework;
+    std::vector<std::uint32_t> TrackIDs;
+    std::int64_t Duration = -1;
+    bool IsFiller = false;
+};
+
+// The values of one descriptive-metadata framework or set, by field name.
+struct Mxf_DescriptiveMetadata {
+    std::map<std::string, vosk::WideString> Infos;
+};
+
+// A camera-maker descriptive set: its name and value texts.
+struct Mxf_Named_Value {
+    vosk::WideString Name;
+    vosk::WideString Value;
+    std::string Raw;
+};
+
+// One index table segment (the fields the essence path and the clip cutting read).
+struct Mxf_Index_Segment {
+    double IndexEditRate = 0;
+    std::int64_t IndexStartPosition = 0;
+    std::uint64_t IndexDuration = 0;
+    std::uint32_t EditUnitByteCount = 0;
+    std::uint32_t IndexSID = 0;
+    std::uint32_t BodySID = 0;
+    std::vector<std::uint64_t> Entry_Offsets;
+};
+
+// Order of 16-byte identifiers and labels in the record maps.
+struct Mxf_Uid_Less {
+    bool operator()(const vosk::Unsigned128& a, const vosk::Unsigned128& b) const { return a.Is_Less(b); }
+};
+
+// Property map of one walked set: property key to raw value bytes.
+using Mxf_Set_Items = std::map<std::uint64_t, std::string>;
+
+// The delivery profiles the "mxfprofile" option may name (row i: bit i of Profile_Bits).
+struct Mxf_Profile_Row {
+    const char* Name;
+    std::uint32_t Code;
+};
+extern const Mxf_Profile_Row Mxf_Profile_Table[10];
+
+// OP1a operational-pattern label whose qualifier does not announce external essence (byte 7 ignored).
+bool Is_Mxf_OP1a_Internal_Label(std::uint64_t high, std::uint64_t low);
+
+// Name lookups of the label registers. They answer an empty text (or 0) until the registers are part of the
+// library; callers then show the label in hexadecimal or as UUID text.
+vosk::WideString Get_Mxf_UL_Name(const vosk::Unsigned128& label);
+const char* Get_Mxf_UL_Field_Name(const vosk::Unsigned128& label, unsigned byte);
+std::uint32_t Get_Mxf_Value_Type(std::uint64_t low);
+vosk::WideString Get_Mxf_OP_Label_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_Container_Label_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_Coding_Label_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_Wrapping_Name(const vosk::Unsigned128& label);
+// A local tag as four upper-case hexadecimal digits followed by "h" (3C0Ah).
+std::string Format_Mxf_LocalTag_Hex(std::uint16_t tag);
+
+class File_Mxf : public File__Analyze, public File__HasReferences {
+public:
+    File_Mxf();
+    ~File_Mxf() override;
+
+    // ---- Framework operations (File_Mxf.cpp, File_Mxf_Klv.cpp, File_Mxf_Dispatch.cpp, File_Mxf_Finish.cpp) ----
+    void Start_Input(std::uint64_t source_size) override;
+    void Handle_Discontinuity() override;
+    void Parse_Whole_Buffer() override;
+    void Declare_Streams() override;
+    void Populate_Streams() override;
+    void Conclude_Streams() override;
+    bool Find_Sync() override;
+    bool Check_Sync() override;
+    void Load_Parse_Options() override;
+    void Finish_Buffer() override;
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
+    bool Test_File_Header() override;
+    bool Test_Element_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+    bool Needs_Second_Pass() override;
+
+    // ---- Shared helpers (File_Mxf.cpp) ----
+    // The analysis's parse speed (1 without an analysis).
+    float Parse_Speed_Value() const;
+    // File offset of the current read position, and of the first value byte of the current element.
+    std::uint64_t Position_In_File() const { return Source_Offset + Buffer_Cursor + Element_Read_Offset; }
+    // Key tests on Current_Key: bytes 0-6 (the version byte 7 ignored), and the low half.
+    std::uint64_t Key_Family() const { return Current_Key.High >> 8; }
+    // The first partition's offset (the base of partition offsets), or the given fallback.
+    std::uint64_t Partition_Base(std::uint64_t fallback) const;
+    // Records a parse error once per kind (D40 bounds).
+    void Report_Overflow_Once(bool& reported, const char* text);
+
+    // ---- KLV layer (File_Mxf_Klv.cpp) ----
+    // The 8-byte header of a batch or array: the item count, or 0xFFFFFFFF after an error.
+    std::uint32_t Read_Batch_Header(std::uint32_t expected_length = 0xFFFFFFFF);
+    // Closes the open clip-wrapped element.
+    void Close_Clip();
+
+    // ---- Payload dispatch (File_Mxf_Dispatch.cpp) ----
+    // The set or pack handler of a key's low half, and its name; null when the table has none.
+    struct Set_Entry {
+        std::uint64_t Low;
+        std::uint64_t Mask; // bits of Low compared
+        const char* Name;
+        Mxf_Handler Handler; // null: walked with the interchange-object tags only
+        bool Walked;         // false: called directly, not through the walker
+    };
+    static const Set_Entry* Find_Set_Entry(std::uint64_t low);
+    void Dispatch_Item();
+    void Dispatch_Set();
+    void Dispatch_Private_Set();
+    void After_Element();
+    void Skip_XmlDocumentText();
+    void Parse_BodyPartition_Entry();
+    void Parse_GenericStreamData();
+
+    // ---- Local-set walker (File_Mxf_Walker.cpp) ----
+    void Walk_Local_Set(Mxf_Handler handler);
+    bool Dispatch_ARRI_DM_Set();
+    void Call_Element_Handler(Mxf_Handler handler);
+    // Keeps a copy of an item's value for the conformance checks, and the walked set's copies (no-ops until the
+    // checks that read them are part of the library).
+    void Capture_Local_Item(Mxf_Set_Items& items, std::uint16_t tag, std::uint64_t length);
+    void Record_Set_Capture(Mxf_Set_Items& items);
+    // Labels the current tag's element after its primer UL, or its four hexadecimal digits.
+    void Label_Local_Tag();
+    vosk::WideString Local_Tag_Label(std::uint16_t tag) const;
+
+    // ---- Labels, fill items, unknown sets (File_Mxf_Labels.cpp) ----
+    vosk::Unsigned128 Read_UL(vosk::Unsigned128& out, const char* name,
+                              vosk::WideString (*namer)(const vosk::Unsigned128&) = nullptr);
+    // first: the UUID (UMID bytes 16-31); second: the fixed part (bytes 0-15).
+    void Read_UMID(vosk::Unsigned128& first, vosk::Unsigned128& second, const char* name);
+    void Parse_FillerData();
+    void Parse_TerminatingFillerData();
+    void Skip_Fill_Item(bool keep_trace);
+    void Skip_Unknown();
+    void Parse_Unknown_Set();
+
+    // ---- Interchange-object tags and value readers (File_Mxf_Values.cpp) ----
+    void Parse_InterchangeObject_Tags();
+    void Parse_InstanceUID_Tag();
+    void Read_InstanceUID();
+    void Read_BER(std::uint64_t& out, const char* name);
+    void Read_Rational(double& out);
+    void Read_Timestamp(vosk::WideString& out);
+    // Writes a descriptor field into the record of Current_InstanceUID.
+    void Fill_Descriptor_Info(const std::string& name, const vosk::WideString& value);
+    bool Is_Duplicate_InstanceUID(const vosk::Unsigned128& uid) const;
+
+    // ---- Partitions, random index pack, filler set, primer (File_Mxf_Partitions.cpp) ----
+    void Parse_PartitionPack();
+    void Parse_RandomIndexPack();
+    const std::pair<std::uint64_t, std::uint32_t>* Find_RandomIndexPack_Entry(std::uint64_t byte_offset) const;
+    void Parse_FillerSet();
+    void Parse_PrimerPack();
+    bool Should_Probe_Captions() const;
+    // Goes to the next partition to visit; until the partition walk exists, to the end of the file.
+    void Go_To_Next_Partition();
+
+    // ---- Essence path (File_Mxf_Essence.cpp) ----
+    void Parse_Essence_Element();
+    void Parse_Ancillary_Lines(Mxf_Essence& essence);
+    // The one descriptor whose stream kind is set (descriptors with a LinkedTrackID counted too); null when none
+    // or several.
+    Mxf_Descriptor* Find_Single_Stream_Descriptor();
+    std::uint32_t Find_TrackID_By_TrackNumber(std::uint32_t track_number) const;
+    bool Is_Redundant_SubDescriptor(const Mxf_Descriptor& descriptor) const;
+    // Answers false until the duration analysis is part of the library.
+    bool Run_Duration_Analysis();
+
+    // ---- Essence sub-parser factory (File_Mxf_Factory.cpp) ----
+    // descriptor: null when the track has none.
+    void Choose_Essence_Parser_By_Coding(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Choose_Essence_Parser_By_Container(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Choose_Essence_Parser_By_Key(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Aac_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor, std::uint8_t mode);
+    void Make_Ac3_Parser(Mxf_Essence& essence);
+    void Make_Alaw_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Ancillary_Parser(Mxf_Essence& essence);
+    void Make_Ancillary_Placeholder(Mxf_Essence& essence);
+    void Make_Arriraw_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Avc_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Channel_Grouping_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Channel_Splitting_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_DolbyVision_Isxd_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_DolbyVision_Phdr_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Dv_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Ffv1_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_HdrVivid_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Hevc_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Iab_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Jpeg2000_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Mga_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Mpega_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Mpegv_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Mpeg4v_Parser(Mxf_Essence& essence);
+    void Make_Nested_Mxf_Parser(Mxf_Essence& essence);
+    void Make_Pcm_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_ProRes_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_St331_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_St337_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Ttml_Parser(Mxf_Essence& essence);
+    void Make_Uncompressed_Picture_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Vbi_Parser(Mxf_Essence& essence);
+    void Make_Vc1_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    void Make_Vc3_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor);
+    // format: null for none.
+    void Add_Placeholder_Parser(Mxf_Essence& essence, StreamKind kind, const char* format);
+    // Appends a parser made by a creation point (nothing when it answers null), with the demux copy.
+    void Append_Parser(Mxf_Essence& essence, std::unique_ptr<File__Analyze> parser);
+    void Parse_Descriptor_Flag();
+    void Parse_Coded_Content_Kind();
+    // The descriptor of Current_InstanceUID, created when missing.
+    Mxf_Descriptor& Current_Descriptor();
+    void Deduce_Colour_Range(Mxf_Descriptor* descriptor, bool force, std::uint32_t bit_depth);
+    void Crosscheck_Adm_Profiles();
+
+    // ---- Finishing driver (File_Mxf_Finish.cpp) ----
+    void Flush_Deferred_Conformance();
+
+    // ---- Members: option state ----
+    std::uint32_t Profile_Bits = 0;
+    bool Profile_Ard_Zdf = false;
+    bool Profile_St2067_204 = false;
+    bool Profile_St2067_2 = false;
+    bool Profile_St2067_5 = false;
+
+    // ---- Members: KLV layer ----
+    vosk::Unsigned128 Current_Key;
+    std::uint64_t Sync_Count = 0;
+    std::int64_t Split_Element_Start = -1; // first value byte of the open clip-wrapped element; -1 none
+    std::uint64_t Split_Element_End = 0;   // just past it; 0 none
+    bool Split_Element_Flag = false;       // its length was taken as the rest of the file
+    std::uint64_t Split_Element_Size = 0;  // its key and length bytes
+    std::int64_t Saved_Clip_Value_Start = -1;
+    std::uint64_t Saved_Clip_Value_End = 0;
+    std::uint64_t Saved_Clip_KL_Size = 0;
+    vosk::Unsigned128 Saved_Clip_Key;
+    std::uint64_t Current_Partition_Index = 0;
+    bool Partition_Pack_Size_Pending = false;
+    bool Measure_Content_Package_Lead = false;
+    bool Content_Package_Lead_Blocked = false;
+    std::uint64_t Header_To_Essence_Gap = 0;
+    bool Body_Partition_Seen = false;
+    std::uint64_t FooterPartition_Offset = No_Value; // announced by a partition pack
+    bool Essence_Skipped = false;                    // the forward scan is over
+    bool Footer_Check_Pending = false;
+    std::int64_t Probe_End_Offset = -1;
+    std::map<std::uint64_t, std::uint32_t> Parsed_Generic_Stream_Positions; // value offset -> BodySID
+    std::set<std::uint32_t> Wanted_Generic_Stream_SIDs;
+    std::uint32_t Current_BodySID = 0;
+    bool In_Footer_Partition = false;
+    std::uint64_t* Buffer_Size_Hint = nullptr;
+    bool File_Is_Growing = false; // an open header partition was met at full parse speed
+    std::int64_t BER_Indefinite_Offset = -1;
+    std::int64_t BER_Overlong_Offset = -1;
+    std::uint8_t BER_Overlong_Size = 0;
+    std::uint16_t Current_Local_Tag = 0;
+    std::uint16_t Current_Item_Length = 0;
+    std::uint64_t Partial_Item_End = 0;
+
+    // ---- Members: payload dispatch and essence path ----
+    bool First_Essence_Seen = false;
+    bool Private_Metadata_Present = false;
+    std::uint32_t First_Essence_TrackNumber = 0xFFFFFFFF;
+    std::int64_t First_Essence_Offset = -1;
+    std::int64_t Last_Essence_Offset = -1;
+    std::uint64_t Last_Essence_End = 0;
+    std::uint64_t Essence_Element_Count = 0;
+    bool Frame_Number_Resync_Pending = false;
+    std::int64_t Last_Essence_Element_End = 0;
+    std::vector<std::uint32_t> Essence_Order;
+    bool SystemItem_Seen = false;
+    bool System_Item_Before_Essence = false;
+    std::int64_t Anc_Element_Size = -1;
+    std::uint8_t Zero_Element_Kinds = 0; // bit k: an essence of stream kind k has element number 0
+    Mxf_Essence* Pending_Ancillary_Essence = nullptr;
+    std::uint64_t Body_Essence_Start = No_Value;
+    std::int64_t Chunk_Start_Frame = -1;
+    std::int64_t Chunk_Frame_Count = -1;
+    std::int64_t Streams_To_Parse = -1; // essence streams whose parsers have not finished; -1 until counted
+    std::map<std::uint32_t, Mxf_Essence> Essences;
+    std::vector<std::uint32_t> Essence_TrackNumbers; // at most 256 kept
+    bool Essence_TrackNumbers_Differ = false;
+    Mxf_Essence* Fed_Essence = nullptr;
+    bool Essence_May_Carry_Captions = false;
+    bool Too_Many_Essences_Reported = false;
+    std::unique_ptr<File__Analyze> Ancillary_Parser; // shared by every ANC essence
+    std::unique_ptr<File__Analyze> Dolby_Metadata_Parser;
+    std::unique_ptr<File__Analyze> Adm_Parser;
+    File__Analyze* Iab_Parser = nullptr; // not owned
+    std::map<vosk::Unsigned128, std::set<vosk::Unsigned128, Mxf_Uid_Less>, Mxf_Uid_Less> Adm_Profile_Labels;
+    std::set<std::uint32_t> Generic_Stream_IDs;
+    bool Product_Is_Alexa_Mini = false;
+    double Demux_Rate = 0;
+    std::vector<Mxf_Index_Segment> Index_Segments;
+
+    // ---- Members: partitions and random index pack ----
+    std::vector<Mxf_Partition> Partitions;
+    bool Too_Many_Partitions_Reported = false;
+    vosk::Unsigned128 OperationalPattern;
+    std::uint64_t Current_Partition_Offset = No_Value;
+    std::uint64_t HeaderMetadata_End = No_Value;
+    std::uint8_t Has_HeaderMetadata = 0;
+    bool Primer_Check_Fill_Seen = false;
+    vosk::Unsigned128 Single_EssenceContainer;
+    std::uint64_t GenericStream_Payload_Start = No_Value;
+    std::uint64_t PreviousPartition_Offset = No_Value;
+    std::uint64_t First_Footer_Offset = No_Value; // the footer pack read (gives "FooterSize")
+    bool Recheck_Open_Header = false;
+    std::set<std::uint64_t> Parsed_Pack_Offsets;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> Rip_Entries; // (ByteOffset, BodySID)
+    std::deque<std::pair<std::uint64_t, std::uint32_t>> Partitions_To_Visit;
+    bool RandomIndexPack_Done = false;
+    std::uint64_t RandomIndexPack_Offset = No_Value;
+    std::uint64_t RandomIndexPack_Size = 0;
+    std::uint32_t RandomIndexPack_Length = 0;
+    std::int64_t Pending_Jump_Offset = -1;
+    bool Visiting_Listed_Partitions = false;
+
+    // ---- Members: primer and local sets ----
+    std::map<std::uint16_t, vosk::Unsigned128> Primer_Map;
+    std::set<std::uint16_t> Primer_Tags;
+    bool Primer_Seen = false;
+    std::map<std::uint16_t, std::uint64_t> Undefined_Local_Tags; // tag -> key offset of the first set using it
+    std::vector<Mxf_Pending_Message> Pending_Conformance_Messages;
+    std::map<vosk::Unsigned128, Mxf_Set_Items, Mxf_Uid_Less> Set_Properties;
+    std::uint64_t Fill_Trace_Count = 0;
+    std::uint32_t Unknown_Item_Kind = 0;
+    std::uint32_t Unknown_Item_Integer = 0;
+    vosk::Unsigned128 Unknown_Item_Value;
+    vosk::WideString Unknown_Item_Text;
+    std::vector<vosk::Unsigned128> Unknown_Item_References;
+
+    // ---- Members: header-metadata records ----
+    vosk::Unsigned128 Current_InstanceUID;
+    std::uint32_t Pending_Descriptor_Type = 0;
+    vosk::Unsigned128 Preface_InstanceUID;
+    std::map<vosk::Unsigned128, Mxf_Preface, Mxf_Uid_Less> Prefaces;
+    std::map<vosk::Unsigned128, Mxf_Identification, Mxf_Uid_Less> Identifications;
+    std::map<vosk::Unsigned128, Mxf_ContentStorage, Mxf_Uid_Less> ContentStorages;
+    std::map<vosk::Unsigned128, Mxf_Package, Mxf_Uid_Less> Packages;
+    std::map<vosk::Unsigned128, Mxf_Track, Mxf_Uid_Less> Tracks;
+    std::map<vosk::Unsigned128, Mxf_Descriptor, Mxf_Uid_Less> Descriptors;
+    std::map<vosk::Unsigned128, Mxf_Locator, Mxf_Uid_Less> Locators;
+    std::map<vosk::Unsigned128, Mxf_Component, Mxf_Uid_Less> Components;
+    std::map<vosk::Unsigned128, Mxf_DMSegment, Mxf_Uid_Less> DMSegments;
+    std::map<vosk::Unsigned128, Mxf_DescriptiveMetadata, Mxf_Uid_Less> DescriptiveMetadata;
+    std::map<vosk::Unsigned128, Mxf_AS11, Mxf_Uid_Less> AS11s;
+    std::map<vosk::Unsigned128, Mxf_Named_Value, Mxf_Uid_Less> Arri_Named_Objects;
+    std::multiset<vosk::Unsigned128, Mxf_Uid_Less> Arri_Dm_Frameworks;
+    bool TrackNumber_Seen = false;
+    std::vector<Mxf_Deferred_Message> Deferred_Messages;
+
+    // ---- Members: finishing ----
+    vosk::Smpte_Timecode SDTI_TimeCode;
+    bool Caption_Probe_Started = false;
+    double Duration_FromEssence = 0;
+    bool Finish_Reentered = false;
+};
+
+} // namespace orbicle

@@ -1,0 +1,282 @@
+// The finishing driver: the essence sub-parsers are finished (a DV parser writes its end-of-stream summary there),
+// their streams are linked to the tracks or, in a file without tracks, imported as they are; durations are
+// corrected from the frames found in a file without footer; then the footer and truncation, the SDTI time code,
+// the primary package and the replay of the conformance messages queued for a track.
+//
+// The steps that describe packages, tracks, locators, descriptive and camera metadata, sound and metadata
+// streams and the conformance checks keep their place in the order below; they come with the header metadata.
+#include "parsers/container/mxf/File_Mxf.h"
+
+#include "config/Analysis_Config.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+namespace {
+
+constexpr StreamKind Stream_Kinds_With_Ids[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
+                                                StreamKind::Other, StreamKind::Image, StreamKind::Menu};
+
+bool Packet_Waiting(const Analysis_Config* config) {
+    return config && config->Packet_Ready;
+}
+
+} // namespace
+
+void File_Mxf::Conclude_Streams() {
+    // The messages of the finishing belong to no frame.
+    const std::uint64_t saved_count = Frame_Count;
+    Frame_Count = No_Value;
+    Frame_Number = No_Value;
+
+    // A second run in packet-by-packet mode only resolves the referenced files, which this parser does not have
+    // until locators are read.
+    if (Finish_Reentered) return;
+
+    // A caption probe moved the position: the essence parsers start again from a clean state.
+    if (Caption_Probe_Started && Should_Probe_Captions()) {
+        for (auto& [number, essence] : Essences)
+            for (auto& parser : essence.Parsers)
+                if (parser) parser->Resync_After_Jump();
+        Caption_Probe_Started = false;
+    }
+
+    // Essence sub-parsers: candidates left open on an audio track give way to the last one; every parser is run
+    // to its end on what it has.
+    const float speed = Parse_Speed_Value();
+    for (auto& [number, essence] : Essences) {
+        if (essence.Parsers.size() >= 2 && essence.Kind == StreamKind::Audio) {
+            std::unique_ptr<File__Analyze> last = std::move(essence.Parsers.back());
+            for (auto& parser : essence.Parsers)
+                if (parser && parser.get() == Ancillary_Parser.get()) static_cast<void>(parser.release());
+            essence.Parsers.clear();
+            essence.Parsers.push_back(std::move(last));
+            if (essence.Parsers.front()) {
+                essence.Parsers.front()->Accept_Parser();
+                essence.Parsers.front()->Run_Fill();
+            }
+        }
+        for (auto& parser : essence.Parsers) {
+            if (!parser || parser->Is_Finished()) continue;
+            if (speed >= 1.0F) Feed_Sub_Parser(parser.get(), nullptr, 0);
+            Finish_Sub_Parser(parser.get());
+            if (Packet_Waiting(Per_File_Config)) return;
+        }
+    }
+
+    // Track numbers and essences without header metadata.
+    if (!TrackNumber_Seen) {
+        if (!Tracks.empty()) {
+            for (auto& [uid, track] : Tracks) {
+                const Mxf_Descriptor* descriptor = nullptr;
+                for (const auto& [descriptor_uid, candidate] : Descriptors)
+                    if (candidate.LinkedTrackID == track.TrackID && !Is_Redundant_SubDescriptor(candidate)) {
+                        descriptor = &candidate;
+                        break;
+                    }
+                if (!descriptor || descriptor->Kind == StreamKind::None) continue;
+                for (auto& [number, essence] : Essences)
+                    if (essence.Kind == descriptor->Kind && !essence.Linked_From_Package) {
+                        track.TrackNumber = number;
+                        essence.Linked_From_Package = true;
+                        break;
+                    }
+            }
+        } else {
+            for (auto& [number, essence] : Essences)
+                for (auto& parser : essence.Parsers) {
+                    if (!parser) continue;
+                    Import_All_Streams(*parser);
+                    const vosk::WideString& rating =
+                        parser->Query_Field_By_Name_Ref(StreamKind::General, 0, "LawRating");
+                    if (!rating.empty()) Fill_Field_By_Name(StreamKind::General, 0, "LawRating", rating, true);
+                    const vosk::WideString& title = parser->Query_Field_By_Name_Ref(StreamKind::General, 0, "Title");
+                    if (!title.empty() && Query_Field_By_Name_Ref(StreamKind::General, 0, "Title").empty())
+                        Fill_Field_By_Name(StreamKind::General, 0, "Title", title);
+                    if (Is_Sub_Parser && Last_Stream_Kind != StreamKind::None &&
+                        Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, "MuxingMode").empty())
+                        Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "MuxingMode", u"MXF");
+                }
+        }
+    }
+
+    // Durations of a file without footer read whole: the frames found.
+    const bool edit_range =
+        Per_File_Config && (Per_File_Config->Edit_Range_Start != 0 || Per_File_Config->Edit_Range_End != No_Value);
+    const bool packet_by_packet = Per_File_Config && Per_File_Config->Get_File_NextPacket();
+    if (speed >= 1.0F && First_Footer_Offset == No_Value && !edit_range && !packet_by_packet) {
+        struct Item {
+            Mxf_Component* Component;
+            double Rate;
+            std::uint64_t Count;
+        };
+        std::vector<Item> items;
+        double reference_rate = 0;
+        double audio_bytes_per_unit = 0;
+        std::uint64_t largest = 0;
+        bool has_video = false;
+        std::uint64_t stream_descriptors = 0;
+        const Mxf_Descriptor* only_descriptor = nullptr;
+        for (const auto& [uid, descriptor] : Descriptors)
+            if (descriptor.Kind != StreamKind::None) {
+                ++stream_descriptors;
+                only_descriptor = &descriptor;
+            }
+        for (auto& [uid, track] : Tracks) {
+            const auto essence = Essences.find(track.TrackNumber);
+            const auto component = Components.find(track.Sequence);
+            const double rate =
+                track.EditRate_Before_Normalisation != 0 ? track.EditRate_Before_Normalisation : track.EditRate;
+            const Mxf_Descriptor* descriptor = nullptr;
+            for (const auto& [descriptor_uid, candidate] : Descriptors)
+                if (candidate.LinkedTrackID == track.TrackID && !Is_Redundant_SubDescriptor(candidate)) {
+                    descriptor = &candidate;
+                    break;
+                }
+            if (!descriptor && stream_descriptors == 1) descriptor = only_descriptor;
+            if (descriptor && descriptor->Kind == StreamKind::Video) has_video = true;
+            if (essence == Essences.end() || component == Components.end() || !descriptor ||
+                component->second.Duration == -1 || rate == 0 ||
+                (descriptor->Kind != StreamKind::Video && descriptor->Kind != StreamKind::Audio))
+                continue;
+            const auto wrapping = descriptor->Infos.find("Format_Settings_Wrapping");
+            std::uint64_t count =
+                wrapping != descriptor->Infos.end() && wrapping->second == u"Frame" ? essence->second.Element_Total : 0;
+            if (descriptor->Kind == StreamKind::Video && essence->second.Parsers.size() == 1 &&
+                essence->second.Parsers.front()) {
+                // The frames the parser counted, but never more than twice the elements.
+                std::uint64_t frames = essence->second.Parsers.front()
+                                           ->Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameCount")
+                                           .Parse_Int64u();
+                if (essence->second.One_Frame_Count != 0 && essence->second.Two_Frame_Count == 0) frames *= 2;
+                if (frames > 2 * count) frames = count;
+                if (frames != 0) count = frames;
+            }
+            if (count == 0) continue;
+            if (reference_rate == 0 && descriptor->Kind == StreamKind::Video) reference_rate = rate;
+            if (descriptor->Kind == StreamKind::Audio && descriptor->AverageBytesPerSecond != 0xFFFFFFFF)
+                audio_bytes_per_unit += descriptor->AverageBytesPerSecond / rate;
+            items.push_back({&component->second, rate, count});
+            largest = std::max(largest, count);
+        }
+        if (has_video || !items.empty()) {
+            if (!items.empty() && Essence_Element_Count != 0 && First_Essence_Offset >= 0 &&
+                Essence_Element_Count * 2 * audio_bytes_per_unit >
+                    static_cast<double>(Last_Essence_End - static_cast<std::uint64_t>(First_Essence_Offset)))
+                reference_rate = items.front().Rate;
+            if (reference_rate != 0)
+                for (Item& item : items)
+                    if (static_cast<double>(item.Component->Duration) * reference_rate / item.Rate >
+                        static_cast<double>(item.Count) + 0.5) {
+                        item.Component->Duration = static_cast<std::int64_t>(
+                            std::llround(item.Rate * static_cast<double>(item.Count) / reference_rate));
+                        item.Component->Duration_Rescaled = true;
+                        Duration_FromEssence = static_cast<double>(largest) / reference_rate;
+                    }
+        }
+    }
+
+    // The package walk that describes each track's streams comes with the header metadata.
+    Last_Stream_Kind = StreamKind::None;
+
+    const vosk::WideString pattern = Get_Mxf_OP_Label_Name(OperationalPattern);
+    if (!pattern.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", pattern);
+
+    // The time code of the SDTI-CP system items, once.
+    if (SDTI_TimeCode.Is_Known_Value()) {
+        bool present = false;
+        for (std::uint64_t position = 0; position < Count_Streams(StreamKind::Other); ++position)
+            if (Query_Field_By_Name_Ref(StreamKind::Other, position, "TimeCode_Source") == u"SDTI") present = true;
+        if (!present) {
+            Reset_Pending_Fields();
+            const std::uint64_t other = Create_Stream(StreamKind::Other);
+            Fill_Field_By_Name(StreamKind::Other, other, "Type", u"Time code");
+            Fill_Field_By_Name(StreamKind::Other, other, "Format", u"SMPTE TC");
+            Fill_Field_By_Name(StreamKind::Other, other, "MuxingMode", u"SDTI");
+            Fill_Field_By_Name_String(StreamKind::Other, other, "TimeCode_FirstFrame", SDTI_TimeCode.Format_Text());
+            Fill_Field_By_Name_Float(StreamKind::Other, other, "FrameRate", SDTI_TimeCode.Get_Frame_Rate(), 3);
+        }
+    }
+
+    // Referenced essence files (locators) come with the referenced-files resolver.
+
+    // Footer and truncation.
+    const std::uint64_t announced_footer = Partitions.empty() ? 0 : Partitions.front().FooterPartition;
+    const bool footer_beyond_end = announced_footer != 0 && Source_Size != No_Value && announced_footer >= Source_Size;
+    if (First_Footer_Offset != No_Value && Source_Size != No_Value && Source_Size >= First_Footer_Offset) {
+        Fill_Field_By_Name_UInt64(StreamKind::General, 0, "FooterSize", Source_Size - First_Footer_Offset);
+    } else if (speed > -1.0F || footer_beyond_end) {
+        if (Query_Field_By_Name_Ref(StreamKind::General, 0, "IsTruncated").empty())
+            Report_Truncated_File(footer_beyond_end ? announced_footer : No_Value);
+    }
+
+    // Stream sizes from constant element sizes come with the package walk that measures them.
+
+    // Encoded stream sizes.
+    for (const StreamKind kind : Stream_Kinds_With_Ids)
+        for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
+            if (!Query_Field_By_Name_Ref(kind, position, "StreamSize_Encoded").empty()) continue;
+            const vosk::WideString& bit_rate_text = Query_Field_By_Name_Ref(kind, position, "BitRate_Encoded");
+            const vosk::WideString& duration_text = Query_Field_By_Name_Ref(kind, position, "Duration");
+            if (bit_rate_text.empty() || duration_text.empty()) continue;
+            const double bit_rate = bit_rate_text.Parse_Float64();
+            const double duration = duration_text.Parse_Float64();
+            if (duration == 0) continue;
+            Fill_Field_By_Name_Float(kind, position, "StreamSize_Encoded", duration / 1000 * bit_rate * 0.125, 0);
+        }
+
+    // The primary package: source or material, when the prefaces agree.
+    bool primary_source = false;
+    bool primary_material = false;
+    for (const auto& [preface_uid, preface] : Prefaces) {
+        const auto package = Packages.find(preface.PrimaryPackage);
+        if (package == Packages.end()) continue;
+        (package->second.IsSourcePackage ? primary_source : primary_material) = true;
+    }
+    if (primary_source != primary_material) {
+        Fill_Field_By_Name(StreamKind::General, 0, "PrimaryPackage",
+                           primary_source ? u"Source Package" : u"Material Package");
+        Set_Field_Options(StreamKind::General, 0, "PrimaryPackage", "N NT");
+    }
+
+    // Camera, acquisition, metadata-stream, sound-definition and object-audio finishing, the commercial names and
+    // the conformance checks come with the header metadata; the messages queued for a track are replayed now.
+    Flush_Deferred_Conformance();
+
+    Frame_Count = saved_count;
+}
+
+// Each message queued with a TrackID goes to the stream whose "ID" (up to its first "-") is that TrackID, or to no
+// stream when none is.
+void File_Mxf::Flush_Deferred_Conformance() {
+    if (Deferred_Messages.empty()) return;
+    const std::uint64_t saved_offset = Source_Offset;
+    for (const Mxf_Deferred_Message& message : Deferred_Messages) {
+        const std::string id = std::to_string(message.TrackID);
+        StreamKind found_kind = StreamKind::None;
+        std::uint64_t found_position = No_Value;
+        for (const StreamKind kind : Stream_Kinds_With_Ids) {
+            for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
+                std::string text = Query_Field_By_Name_Ref(kind, position, "ID").Encode_Utf8();
+                text = text.substr(0, text.find('-'));
+                if (text == id) {
+                    found_kind = kind;
+                    found_position = position;
+                    break;
+                }
+            }
+            if (found_kind != StreamKind::None) break;
+        }
+        Source_Offset = message.Offset;
+        Add_Conformance_Message(message.Field, message.Text, 0, found_kind, found_position);
+        Flush_Frame_Conformance(true);
+    }
+    Source_Offset = saved_offset;
+    Deferred_Messages.clear();
+}
+
+} // namespace orbicle

@@ -1,0 +1,275 @@
+// File_Mxf on the files a common muxer writes (tests/fixtures/README): the file's own fields, its DV essence
+// analysed as the same frames are analysed raw, the DV frame events in file order, a file written to a pipe, a
+// file cut short, and cut, garbled and bit-flipped copies that must end without a crash or a hang.
+#include "Mxf_Test_Support.h"
+
+#include "config/Event_Records.h"
+#include "support/Klv_Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace mxf_test;
+
+namespace {
+
+// The track number of ffmpeg's DV elements (key bytes 12-15: 18.01.01.00).
+constexpr std::uint32_t Dv_Track = 0x18010100;
+
+// The file offsets and the values of the DV elements of a file (item type 18h, GC compound), read by a walk of its
+// elements.
+struct Dv_Essence {
+    std::vector<std::uint64_t> Offsets; // of each element's value
+    std::string Bytes;                  // the values one after the other: the raw DV
+};
+
+Dv_Essence Dv_Essence_Of(const std::string& file) {
+    Dv_Essence essence;
+    for (const klv_writer::Element_Location& element : klv_writer::Dv_Elements(file))
+        essence.Offsets.push_back(element.Value_Offset());
+    essence.Bytes = klv_writer::Dv_Essence(file);
+    return essence;
+}
+
+// Raw DV run through File_DvDif with the same analysis settings as Mxf_Run.
+class Raw_Dv_Run {
+public:
+    explicit Raw_Dv_Run(const std::string& dv) {
+        Config.Set_File_ParseSpeed(1.0F);
+        Config.Set_File_DvDif_Analysis(true);
+        Parser.Attach_Analysis(&Config, nullptr);
+        Parser.Open_Input(dv.size());
+        trelvox_test::Reader_Feed feed;
+        trelvox_test::Feed_Like_A_Reader(Parser, dv, dv.size(), 0, No_Value, feed);
+        Parser.Finalize_Input();
+    }
+    std::string Field(StreamKind kind, const char* name) {
+        return Parser.Query_Field_By_Name(kind, 0, name).Encode_Utf8();
+    }
+
+    orbicle::Analysis_Config Config;
+    orbicle::File_DvDif Parser;
+};
+
+// The frame counter events of the DV analyses (parser 3, event B001h): source offset and frame number of each.
+struct Frame_Events {
+    struct Frame {
+        std::uint64_t Offset;
+        std::uint64_t Number;
+        bool operator==(const Frame&) const = default;
+    };
+    std::vector<Frame> Frames;
+
+    void Register(orbicle::Analysis_Config& config) {
+        const std::string text = "CallBack=memory://" +
+                                 std::to_string(reinterpret_cast<std::uintptr_t>(&Frame_Events::Receive)) +
+                                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        vosk::WideString value;
+        value.Decode_Utf8(text);
+        config.Set_Event_Callback(value);
+    }
+    static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
+        orbicle::Event_Code code;
+        std::memcpy(&code, record, sizeof code);
+        if (code != orbicle::Event_Code_DvDif_Frame_Counts || size < sizeof(orbicle::Event_Record_Header)) return;
+        orbicle::Event_Record_Header head;
+        std::memcpy(&head, record, sizeof head);
+        reinterpret_cast<Frame_Events*>(handle)->Frames.push_back({head.Stream_Offset, head.Frame_Number});
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const Frame_Events::Frame& frame) {
+    return out << "(offset " << frame.Offset << ", frame " << frame.Number << ")";
+}
+
+} // namespace
+
+TEST(MxfFiles, PalDv25FileDescribedAndItsDvAnalysedAsRaw) {
+    const std::string file = Read_Fixture("mxf-dv25-pal-3.mxf");
+    Mxf_Run run;
+    run.Run(file);
+    EXPECT_TRUE(run.Parser.Is_Finished());
+
+    // Two essences, DV and the AES3 sound; the DV one has a single sub-parser, a DV parser.
+    std::size_t dv_essences = 0;
+    for (const auto& [track_number, essence] : run.Parser.Essences) {
+        const bool is_dv = !essence.Parsers.empty() &&
+                           dynamic_cast<const orbicle::File_DvDif*>(essence.Parsers.front().get()) != nullptr;
+        if (!is_dv) continue;
+        ++dv_essences;
+        EXPECT_EQ(track_number, Dv_Track);
+        EXPECT_EQ(essence.Parsers.size(), 1u);
+    }
+    EXPECT_EQ(dv_essences, 1u);
+    ASSERT_NE(run.Dv_Parser(Dv_Track), nullptr);
+
+    EXPECT_EQ(run.Field(StreamKind::General, "Format"), "MXF");
+    EXPECT_EQ(run.Field(StreamKind::General, "Format_Version"), "1.3");
+    EXPECT_EQ(run.Field(StreamKind::General, "Format_Settings"), "Closed / Complete");
+    EXPECT_EQ(run.Field(StreamKind::General, "FooterSize"), "557");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "576");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "25.000");
+    EXPECT_EQ(run.Frames_Analysed(Dv_Track), 3u);
+
+    const Dv_Essence essence = Dv_Essence_Of(file);
+    ASSERT_EQ(essence.Bytes.size(), 3u * Pal_Frame);
+    Raw_Dv_Run raw(essence.Bytes);
+    for (const char* name : {"Errors_Stats_Begin", "Errors_Stats_End_05", "FrameCount_Speed"}) {
+        EXPECT_NE(raw.Field(StreamKind::Video, name), "") << name;
+        EXPECT_EQ(run.Field(StreamKind::Video, name), raw.Field(StreamKind::Video, name)) << name;
+    }
+}
+
+// Every fixture: the DV analysis of the essence gives the texts of the raw DV analysis of the same frames, whatever
+// the DV kind (25 or 50 Mbit/s, 625/50 or 525/60) and whether ffmpeg encoded or copied the frames.
+TEST(MxfFiles, EveryFixtureAnalysesItsDvLikeTheRawFrames) {
+    struct Case {
+        const char* Name;
+        std::size_t Frames;
+        const char* Height;
+    };
+    const Case cases[] = {
+        {"mxf-dv25-pal-3.mxf", 3, "576"},   {"mxf-dv50-pal-3.mxf", 3, "576"},  {"mxf-dv25-ntsc-3.mxf", 3, "480"},
+        {"mxf-dv25-piped-3.mxf", 3, "576"}, {"pal-damaged-25.mxf", 25, "576"}, {"dv50-ntsc-4.mxf", 4, "480"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string file = Read_Fixture(c.Name);
+        const Dv_Essence essence = Dv_Essence_Of(file);
+        ASSERT_EQ(essence.Offsets.size(), c.Frames);
+        Mxf_Run run;
+        run.Run(file);
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        ASSERT_NE(run.Dv_Parser(Dv_Track), nullptr);
+        EXPECT_EQ(run.Frames_Analysed(Dv_Track), c.Frames);
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Height"), c.Height);
+        Raw_Dv_Run raw(essence.Bytes);
+        for (const char* name : {"Errors_Stats_Begin", "Errors_Stats_End_05", "FrameCount_Speed", "Standard"})
+            EXPECT_EQ(run.Field(StreamKind::Video, name), raw.Field(StreamKind::Video, name)) << name;
+    }
+    // The copied frames are those of the raw fixtures, byte for byte.
+    EXPECT_TRUE(Dv_Essence_Of(Read_Fixture("pal-damaged-25.mxf")).Bytes == Read_Fixture("pal-damaged-25.dv"));
+    EXPECT_TRUE(Dv_Essence_Of(Read_Fixture("dv50-ntsc-4.mxf")).Bytes == Read_Fixture("dv50-ntsc-4.dv"));
+}
+
+TEST(MxfFiles, DvFrameEventsComeInFileOrderWithTheirNumbers) {
+    const std::string file = Read_Fixture("mxf-dv25-pal-3.mxf");
+    const Dv_Essence essence = Dv_Essence_Of(file);
+    ASSERT_EQ(essence.Offsets.size(), 3u);
+    Mxf_Run run;
+    Frame_Events events;
+    events.Register(run.Config);
+    run.Run(file);
+    const std::vector<Frame_Events::Frame> expected{
+        {essence.Offsets[0], 0}, {essence.Offsets[1], 1}, {essence.Offsets[2], 2}};
+    EXPECT_EQ(events.Frames, expected);
+}
+
+TEST(MxfFiles, PipedFileTellsBothPartitionStatesAndFinishes) {
+    const std::string file = Read_Fixture("mxf-dv25-piped-3.mxf");
+    for (const bool read_once : {false, true}) {
+        SCOPED_TRACE(read_once ? "read once, size unknown" : "a file");
+        Mxf_Run run;
+        if (read_once)
+            run.Run_Once(file);
+        else
+            run.Run(file);
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Field(StreamKind::General, "Format_Settings"),
+                  "Closed (header: Open) / Complete (header: Incomplete)");
+        EXPECT_EQ(run.Frames_Analysed(Dv_Track), 3u);
+    }
+}
+
+TEST(MxfFiles, FileCutShortIsTruncatedAndItsCompleteFramesAnalysed) {
+    const std::string file = Read_Fixture("mxf-dv25-pal-3.mxf").substr(0, 300000);
+    const Dv_Essence whole = Dv_Essence_Of(Read_Fixture("mxf-dv25-pal-3.mxf"));
+    // The first DV element ends before the cut, the second after it.
+    ASSERT_LT(whole.Offsets[0] + Pal_Frame, 300000u);
+    ASSERT_GT(whole.Offsets[1] + Pal_Frame, 300000u);
+
+    Mxf_Run run;
+    run.Run(file);
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+    const std::string fields = run.All_Fields();
+    EXPECT_EQ(Count_Of(fields, "File size is less than expected size (actual 300000"), 1u) << fields;
+    EXPECT_NE(Line_With(fields, "File size is less than expected size (actual 300000").find("expected 465920"),
+              std::string::npos)
+        << fields;
+    EXPECT_EQ(run.Frames_Analysed(Dv_Track), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+}
+
+// Damaged copies: whatever the parser makes of them (a copy whose start is damaged may not be taken for MXF at all),
+// it finishes within the feeding's buffer bound (a hang fails the test there) and every field can be read.
+TEST(MxfFiles, CutGarbledAndBitFlippedCopiesEndWithoutCrashOrHang) {
+    struct Case {
+        const char* Fixture;
+        const char* Damage;
+        std::uint64_t At;    // cut: the size kept; garble: the first byte; flip: the first bit's byte
+        std::uint64_t Count; // garble: bytes overwritten; flip: distance between flipped bytes
+    };
+    const Case cases[] = {
+        {"mxf-dv25-pal-3.mxf", "cut", 10, 0},
+        {"mxf-dv25-pal-3.mxf", "cut", 150, 0},     // in the header partition pack
+        {"mxf-dv25-pal-3.mxf", "cut", 1000, 0},    // in the primer
+        {"mxf-dv25-pal-3.mxf", "cut", 4000, 0},    // among the sets
+        {"mxf-dv25-pal-3.mxf", "cut", 7180, 0},    // in the BER length of the first DV element
+        {"mxf-dv25-pal-3.mxf", "cut", 465950, 0},  // in the footer partition pack
+        {"mxf-dv25-pal-3.mxf", "cut", 466470, 0},  // in the random index pack's length
+        {"mxf-dv25-pal-3.mxf", "garble", 16, 8},   // the header pack's BER length
+        {"mxf-dv25-pal-3.mxf", "garble", 512, 64}, // the primer's key, length and batch header
+        {"mxf-dv25-pal-3.mxf", "garble", 2560, 3600},
+        {"mxf-dv25-pal-3.mxf", "garble", 6144, 135},   // the index table segment
+        {"mxf-dv25-pal-3.mxf", "garble", 7184, 4},     // the first DV element's length
+        {"mxf-dv25-pal-3.mxf", "garble", 465920, 557}, // footer and random index pack
+        {"mxf-dv25-pal-3.mxf", "garble", 466473, 4},   // the random index pack's overall length
+        {"mxf-dv25-pal-3.mxf", "flip", 3, 97},         // a bit in every 97th byte
+        {"mxf-dv25-pal-3.mxf", "flip", 16, 1013},
+        {"mxf-dv25-piped-3.mxf", "flip", 7, 211},
+        {"dv50-ntsc-4.mxf", "flip", 5, 389},
+        {"dv50-ntsc-4.mxf", "cut", 600000, 0},
+        {"pal-damaged-25.mxf", "garble", 1000, 2000},
+        {"mxf-dv25-ntsc-3.mxf", "flip", 11, 131},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Fixture) + " " + c.Damage + " at " + std::to_string(c.At));
+        std::string file = Read_Fixture(c.Fixture);
+        ASSERT_LT(c.At, file.size());
+        const std::string damage = c.Damage;
+        std::uint32_t noise = 0x2545F491U ^ static_cast<std::uint32_t>(c.At);
+        const auto next = [&noise] {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            return noise;
+        };
+        if (damage == "cut") {
+            file.resize(static_cast<std::size_t>(c.At));
+        } else if (damage == "garble") {
+            for (std::uint64_t k = c.At; k < c.At + c.Count && k < file.size(); ++k)
+                file[static_cast<std::size_t>(k)] = static_cast<char>(next());
+        } else {
+            for (std::uint64_t k = c.At; k < file.size(); k += c.Count)
+                file[static_cast<std::size_t>(k)] ^= static_cast<char>(1U << (next() % 8));
+        }
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4099}}) {
+            Mxf_Run run;
+            run.Run(file, No_Value, chunk);
+            EXPECT_TRUE(run.Parser.Is_Finished());
+            run.All_Fields();
+        }
+        Mxf_Run once;
+        once.Run_Once(file);
+        EXPECT_TRUE(once.Parser.Is_Finished());
+        once.All_Fields();
+    }
+}
