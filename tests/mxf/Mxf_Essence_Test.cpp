@@ -68,14 +68,14 @@ TEST(MxfEssenceFactory, DvFromCodingLabelContainerLabelOrKeyIsOneBareDvParser) {
         Mxf_Run run;
         run.Parser.Current_Key = U128(c.Key);
         Mxf_Descriptor& descriptor = run.Parser.Descriptors[U128("00.00.00.00.00.00.00.00.00.00.00.00.00.00.00.01")];
-        descriptor.Kind = StreamKind::Video;
+        descriptor.StreamKind = StreamKind::Video;
         if (c.Coding) descriptor.EssenceCompression = U128(c.Coding);
         if (c.Container) descriptor.EssenceContainer = U128(c.Container);
         Mxf_Essence essence;
         Run_Factory(run.Parser, essence, c.With_Descriptor ? &descriptor : nullptr);
 
         ASSERT_EQ(essence.Parsers.size(), 1u);
-        EXPECT_EQ(essence.Kind, StreamKind::Video);
+        EXPECT_EQ(essence.StreamKind, StreamKind::Video);
         const auto* dv = dynamic_cast<const File_DvDif*>(essence.Parsers.front().get());
         ASSERT_NE(dv, nullptr);
         // No setting at all: a default DV parser.
@@ -100,7 +100,7 @@ TEST(MxfEssenceFactory, OtherPictureFamilyChoosesNothingByCoding) {
     Mxf_Essence essence;
     run.Parser.Choose_Essence_Parser_By_Coding(essence, &descriptor);
     EXPECT_TRUE(essence.Parsers.empty());
-    EXPECT_EQ(essence.Kind, StreamKind::None);
+    EXPECT_EQ(essence.StreamKind, StreamKind::None);
 }
 
 // Parsers whose class is not part of the library make nothing: the essence stays unmatched. (The order in which
@@ -119,7 +119,7 @@ TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
         Mxf_Essence essence;
         run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
         EXPECT_TRUE(essence.Parsers.empty());
-        EXPECT_EQ(essence.Kind, StreamKind::None);
+        EXPECT_EQ(essence.StreamKind, StreamKind::None);
         EXPECT_EQ(run.Parser.Ancillary_Parser, nullptr);
         EXPECT_FALSE(run.Parser.Essence_May_Carry_Captions);
     }
@@ -134,7 +134,7 @@ TEST(MxfEssenceFactory, NegativeParseSpeedChoosesNothing) {
     Mxf_Essence essence;
     Run_Factory(run.Parser, essence, &descriptor);
     EXPECT_TRUE(essence.Parsers.empty());
-    EXPECT_EQ(essence.Kind, StreamKind::None);
+    EXPECT_EQ(essence.StreamKind, StreamKind::None);
 }
 
 TEST(MxfEssenceFactory, GcSystemElementIsNestedMxfOnlyOutsideANestedParser) {
@@ -149,7 +149,7 @@ TEST(MxfEssenceFactory, GcSystemElementIsNestedMxfOnlyOutsideANestedParser) {
         if (!nested) {
             EXPECT_NE(dynamic_cast<orbicle::File_Mxf*>(essence.Parsers.front().get()), nullptr);
         }
-        EXPECT_EQ(essence.Kind, StreamKind::None);
+        EXPECT_EQ(essence.StreamKind, StreamKind::None);
     }
 }
 
@@ -184,7 +184,7 @@ TEST(MxfEssenceFactory, PlaceholdersDeclareTheirStream) {
         EXPECT_TRUE(parser.Is_Sub_Parser);
         EXPECT_EQ(parser.Count_Streams(c.Kind), 1u);
         EXPECT_EQ(parser.Query_Field_By_Name(c.Kind, 0, c.Field).Encode_Utf8(), c.Value);
-        EXPECT_EQ(essence.Kind, std::string(c.Field) == "MuxingMode" ? StreamKind::None : c.Kind);
+        EXPECT_EQ(essence.StreamKind, std::string(c.Field) == "MuxingMode" ? StreamKind::None : c.Kind);
     }
 }
 
@@ -258,7 +258,7 @@ TEST(MxfEssencePath, FrameWrappedDvIsFedFrameByFrameWithItsFrameNumbers) {
     ASSERT_EQ(run.Parser.Essences.size(), 1u);
     const auto& [track_number, essence] = *run.Parser.Essences.begin();
     EXPECT_EQ(track_number, 0x18010201u);
-    EXPECT_EQ(essence.Kind, StreamKind::Video);
+    EXPECT_EQ(essence.StreamKind, StreamKind::Video);
     EXPECT_EQ(essence.Element_Total, 3u);
     EXPECT_EQ(essence.Element_Size, mxf_test::Pal_Frame);
     EXPECT_EQ(essence.StreamPos, -1); // no descriptor

@@ -69,7 +69,7 @@ void Mxf_Descriptor::Copy_Values_From(const Mxf_Descriptor& other) {
     SubDescriptors = other.SubDescriptors;
     Locator_Refs = other.Locator_Refs;
     ScanType = other.ScanType;
-    Kind = other.Kind;
+    StreamKind = other.StreamKind;
     StreamPos = other.StreamPos;
     SampleRate = other.SampleRate;
     AspectRatio = other.AspectRatio;
@@ -143,7 +143,7 @@ void File_Mxf::Handle_Discontinuity() {
         for (auto& parser : essence.Parsers)
             if (parser) parser->Resync_After_Jump();
         essence.Frame_Number = -1;
-        essence.Timing.Reset();
+        essence.Frame_Timing.Reset();
     }
     Current_Partition_Offset = No_Value;
     HeaderMetadata_End = No_Value;

@@ -91,7 +91,7 @@ struct Mxf_Essence {
     Mxf_Essence(const Mxf_Essence&) = delete;
     Mxf_Essence& operator=(const Mxf_Essence&) = delete;
 
-    StreamKind Kind = StreamKind::None;
+    orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
     std::int64_t StreamPos = -1;
     std::int64_t StreamPos_Initial = -1;
     std::vector<std::unique_ptr<File__Analyze>> Parsers; // candidates side by side, or the one parser
@@ -110,7 +110,8 @@ struct Mxf_Essence {
     std::int64_t Frame_Number = -1;
     std::uint64_t Element_Count = 0; // elements traced in full
     std::uint32_t Avc_Intra_Code = 0;
-    Frame_Timing Timing; // the essence's own timing group, swapped with the framework's around each element
+    orbicle::Frame_Timing Frame_Timing; // the essence's own timing group, swapped with the framework's around
+                                        // each element
     double Timing_Rate = 0;
 };
 
@@ -130,7 +131,7 @@ struct Mxf_Descriptor {
     std::vector<vosk::Unsigned128> SubDescriptors;
     std::vector<vosk::Unsigned128> Locator_Refs;
     vosk::WideString ScanType;
-    StreamKind Kind = StreamKind::None;
+    orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
     std::int64_t StreamPos = -1;
     std::unique_ptr<File__Analyze> Parser;
     double SampleRate = 0;
@@ -265,7 +266,7 @@ struct Mxf_Component {
 
 struct Mxf_Locator {
     vosk::WideString EssenceLocator;
-    StreamKind Kind = StreamKind::None;
+    orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
     std::int64_t StreamPos = -1;
     std::uint32_t LinkedTrackID = 0xFFFFFFFF;
     bool IsTextLocator = false;

@@ -155,7 +155,7 @@ void File_Mxf::Parse_Essence_Element() {
         } else {
             essence.StreamPos = element_number;
             essence.StreamPos_Initial = element_number;
-            if (descriptor->Kind == StreamKind::Audio && !descriptor->Infos.count("Format_Settings_Endianness")) {
+            if (descriptor->StreamKind == StreamKind::Audio && !descriptor->Infos.count("Format_Settings_Endianness")) {
                 vosk::WideString name = Get_Mxf_Coding_Label_Name(descriptor->EssenceCompression);
                 if (name.empty()) name = Get_Mxf_Container_Label_Name(descriptor->EssenceContainer);
                 if (name.starts_with(u"PCM")) descriptor->Infos["Format_Settings_Endianness"] = u"Little";
@@ -163,7 +163,7 @@ void File_Mxf::Parse_Essence_Element() {
 
             Choose_Essence_Parser_By_Coding(essence, descriptor);
             if (essence.Parsers.empty()) Choose_Essence_Parser_By_Key(essence, descriptor);
-            const bool descriptor_frame = (essence.Parsers.size() == 1 || essence.Kind == StreamKind::Video) &&
+            const bool descriptor_frame = (essence.Parsers.size() == 1 || essence.StreamKind == StreamKind::Video) &&
                                           Starts_With(descriptor->Infos, "Format_Settings_Wrapping", u"Frame");
             if (descriptor_frame || Starts_With(essence.Infos, "Format_Settings_Wrapping", u"Frame"))
                 Set_Whole_Blocks(essence, true);
@@ -186,15 +186,16 @@ void File_Mxf::Parse_Essence_Element() {
             const bool behind =
                 Frame_Number != No_Value && Frame_Number != 0 && track_number != First_Essence_TrackNumber;
             essence.Frame_Number = Frame_Number == No_Value ? -1 : static_cast<std::int64_t>(Frame_Number - behind);
-            essence.Timing.DTS = Timing_Current.DTS;
-            if (behind && essence.Timing.DTS != No_Value && Timing_Current.Duration != No_Value)
-                essence.Timing.DTS =
-                    essence.Timing.DTS >= Timing_Current.Duration ? essence.Timing.DTS - Timing_Current.Duration : 0;
+            essence.Frame_Timing.DTS = Timing_Current.DTS;
+            if (behind && essence.Frame_Timing.DTS != No_Value && Timing_Current.Duration != No_Value)
+                essence.Frame_Timing.DTS = essence.Frame_Timing.DTS >= Timing_Current.Duration
+                                               ? essence.Frame_Timing.DTS - Timing_Current.Duration
+                                               : 0;
             double rate = 0;
             if (!Tracks.empty()) rate = Tracks.begin()->second.EditRate;
             if (rate == 0 && !Index_Segments.empty()) rate = Index_Segments.front().IndexEditRate;
             if (rate > 0 && std::isfinite(rate)) {
-                essence.Timing.Duration = static_cast<std::uint64_t>(std::llround(1000000000.0 / rate));
+                essence.Frame_Timing.Duration = static_cast<std::uint64_t>(std::llround(1000000000.0 / rate));
                 essence.Timing_Rate = rate;
             }
             if (clip_open && Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize() && Essences.size() == 1 &&
@@ -215,7 +216,7 @@ void File_Mxf::Parse_Essence_Element() {
         }
 
         if (element_number == 0)
-            Zero_Element_Kinds |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(essence.Kind));
+            Zero_Element_Kinds |= static_cast<std::uint8_t>(1u << static_cast<unsigned>(essence.StreamKind));
 
         if (Source_Size != No_Value &&
             static_cast<double>(clip_or_element_size) >= 0.98 * static_cast<double>(Source_Size))
@@ -270,7 +271,7 @@ void File_Mxf::Parse_Essence_Element() {
     Current_Element_Code = essence.TrackID != 0xFFFFFFFF ? essence.TrackID : Current_Key.Low;
     const std::uint8_t content_type = essence.Parsers.empty() || essence.Parsers.front()->Demux_Level_Mask != 2 ? 2 : 4;
     if (!Is_Sub_Parser) {
-        Timing_Current = essence.Timing;
+        Timing_Current = essence.Frame_Timing;
         Frame_Number = essence.Frame_Number < 0 ? No_Value : static_cast<std::uint64_t>(essence.Frame_Number);
     }
     Demux_Frame_Flag = 1;
@@ -335,18 +336,18 @@ void File_Mxf::Parse_Essence_Element() {
     // The essence's timing moves on by one frame, or is taken from its parser once it knows it.
     if (essence.Parsers.size() == 1 && essence.Parsers.front()->Is_Accepted() && essence.Frame_Number == -1) {
         const Frame_Timing& parsed = essence.Parsers.front()->Timing_Current;
-        essence.Timing.DTS = parsed.DTS;
-        essence.Timing.PTS = parsed.PTS;
-        essence.Timing.Duration = parsed.Duration;
+        essence.Frame_Timing.DTS = parsed.DTS;
+        essence.Frame_Timing.PTS = parsed.PTS;
+        essence.Frame_Timing.Duration = parsed.Duration;
     } else if (clip_open) {
         essence.Frame_Number = -1;
-        essence.Timing.Reset();
+        essence.Frame_Timing.Reset();
         essence.Timing_Rate = 0;
     } else {
         if (essence.Frame_Number != -1) ++essence.Frame_Number;
-        if (essence.Timing.Duration != No_Value) {
-            if (essence.Timing.DTS != No_Value) essence.Timing.DTS += essence.Timing.Duration;
-            if (essence.Timing.PTS != No_Value) essence.Timing.PTS += essence.Timing.Duration;
+        if (essence.Frame_Timing.Duration != No_Value) {
+            if (essence.Frame_Timing.DTS != No_Value) essence.Frame_Timing.DTS += essence.Frame_Timing.Duration;
+            if (essence.Frame_Timing.PTS != No_Value) essence.Frame_Timing.PTS += essence.Frame_Timing.Duration;
         }
     }
 
@@ -361,7 +362,7 @@ void File_Mxf::Parse_Essence_Element() {
     }
 
     if (track_number == First_Essence_TrackNumber) {
-        Timing_Current = essence.Timing;
+        Timing_Current = essence.Frame_Timing;
         Frame_Number = essence.Frame_Number < 0 ? No_Value : static_cast<std::uint64_t>(essence.Frame_Number);
     } else {
         Timing_Current = saved_timing;
@@ -407,9 +408,10 @@ void File_Mxf::Parse_Ancillary_Lines(Mxf_Essence& essence) {
         const std::uint64_t fed = std::min<std::uint64_t>({sample_count, Getter_Bytes_Left(), array_size});
         if (parser) {
             if (essence.Frame_Number >= 0) parser->Frame_Number = static_cast<std::uint64_t>(essence.Frame_Number);
-            if (essence.Timing.DTS != No_Value) parser->Timing_Pending.DTS = essence.Timing.DTS;
-            if (essence.Timing.PTS != No_Value) parser->Timing_Pending.PTS = essence.Timing.PTS;
-            if (essence.Timing.Duration != No_Value) parser->Timing_Pending.Duration = essence.Timing.Duration;
+            if (essence.Frame_Timing.DTS != No_Value) parser->Timing_Pending.DTS = essence.Frame_Timing.DTS;
+            if (essence.Frame_Timing.PTS != No_Value) parser->Timing_Pending.PTS = essence.Frame_Timing.PTS;
+            if (essence.Frame_Timing.Duration != No_Value)
+                parser->Timing_Pending.Duration = essence.Frame_Timing.Duration;
             Feed_Sub_Parser(parser, Buffer_Data + Buffer_Cursor + Element_Read_Offset, fed);
         }
         Element_Read_Offset += fed;
@@ -422,7 +424,7 @@ void File_Mxf::Parse_Ancillary_Lines(Mxf_Essence& essence) {
 Mxf_Descriptor* File_Mxf::Find_Single_Stream_Descriptor() {
     Mxf_Descriptor* single = nullptr;
     for (auto& [uid, descriptor] : Descriptors) {
-        if (descriptor.Kind == StreamKind::None) continue;
+        if (descriptor.StreamKind == StreamKind::None) continue;
         if (single) return nullptr;
         single = &descriptor;
     }

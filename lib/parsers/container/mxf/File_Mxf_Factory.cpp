@@ -196,9 +196,9 @@ void File_Mxf::Choose_Essence_Parser_By_Container(Mxf_Essence& essence, Mxf_Desc
     if ((mapping >> 8) == 0x0D01030102) {
         switch (mapping & 0xFF) {
         case 0x01: // D-10
-            if (descriptor->Kind == StreamKind::Video)
+            if (descriptor->StreamKind == StreamKind::Video)
                 Make_Mpegv_Parser(essence, descriptor);
-            else if (descriptor->Kind == StreamKind::Audio)
+            else if (descriptor->StreamKind == StreamKind::Audio)
                 Make_St331_Parser(essence, descriptor);
             return;
         case 0x02: // DV-DIF
@@ -406,7 +406,7 @@ void File_Mxf::Append_Parser(Mxf_Essence& essence, std::unique_ptr<File__Analyze
 }
 
 void File_Mxf::Add_Placeholder_Parser(Mxf_Essence& essence, StreamKind kind, const char* format) {
-    essence.Kind = kind;
+    essence.StreamKind = kind;
     auto parser = std::make_unique<File_Unknown>();
     Start_Sub_Parser(parser.get());
     const std::uint64_t position = parser->Create_Stream(kind);
@@ -421,14 +421,14 @@ void File_Mxf::Add_Placeholder_Parser(Mxf_Essence& essence, StreamKind kind, con
 void File_Mxf::Make_Aac_Parser(Mxf_Essence& essence, Mxf_Descriptor*, std::uint8_t mode) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Aac_Parser(mode, 0);
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
 void File_Mxf::Make_Ac3_Parser(Mxf_Essence& essence) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Ac3_Parser(0, false);
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
@@ -456,7 +456,7 @@ void File_Mxf::Make_Ancillary_Placeholder(Mxf_Essence& essence) {
 }
 
 void File_Mxf::Make_Arriraw_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor) {
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     auto parser = std::make_unique<File_Unknown>();
     Start_Sub_Parser(parser.get());
     if (!parser->Is_Accepted()) parser->Accept_Parser();
@@ -476,7 +476,7 @@ void File_Mxf::Make_Arriraw_Parser(Mxf_Essence& essence, Mxf_Descriptor* descrip
 void File_Mxf::Make_Avc_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Avc_Parser(false, false);
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Essence_May_Carry_Captions = true;
     Append_Parser(essence, std::move(parser));
 }
@@ -510,7 +510,7 @@ void File_Mxf::Make_Channel_Grouping_Parser(Mxf_Essence& essence, Mxf_Descriptor
         if (parser) essence.Grouping_Started = true;
     }
     if (parser) {
-        essence.Kind = StreamKind::Audio;
+        essence.StreamKind = StreamKind::Audio;
         Append_Parser(essence, std::move(parser));
     }
     Make_Pcm_Parser(essence, descriptor);
@@ -528,7 +528,7 @@ void File_Mxf::Make_Channel_Splitting_Parser(Mxf_Essence& essence, Mxf_Descripto
             vosk::WideString(), bit_depth, Endianness_Of(descriptor), static_cast<std::uint16_t>(channels),
             Sampling_Rate_16(descriptor), true);
         if (parser) {
-            essence.Kind = StreamKind::Audio;
+            essence.StreamKind = StreamKind::Audio;
             Append_Parser(essence, std::move(parser));
         }
     }
@@ -538,7 +538,7 @@ void File_Mxf::Make_Channel_Splitting_Parser(Mxf_Essence& essence, Mxf_Descripto
 void File_Mxf::Make_DolbyVision_Isxd_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_DolbyVisionMetadata_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Other;
+    essence.StreamKind = StreamKind::Other;
     essence.Infos["MuxingMode"] = u"ISXD";
     essence.Infos["MuxingMode_MoreInfo"] = u"Contains additional metadata for other tracks";
     Append_Parser(essence, std::move(parser));
@@ -547,7 +547,7 @@ void File_Mxf::Make_DolbyVision_Isxd_Parser(Mxf_Essence& essence, Mxf_Descriptor
 void File_Mxf::Make_DolbyVision_Phdr_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_DolbyVisionMetadata_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Other;
+    essence.StreamKind = StreamKind::Other;
     essence.Infos["MuxingMode"] = u"PHDR";
     essence.Infos["MuxingMode_MoreInfo"] = u"Contains additional metadata for other tracks";
     Append_Parser(essence, std::move(parser));
@@ -556,7 +556,7 @@ void File_Mxf::Make_DolbyVision_Phdr_Parser(Mxf_Essence& essence, Mxf_Descriptor
 // DV reaches File_DvDif untouched, without even the demux copy: the frames carry everything the DV parser needs
 // (system, rate, audio).
 void File_Mxf::Make_Dv_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     essence.Parsers.push_back(std::make_unique<File_DvDif>());
 }
 
@@ -579,13 +579,13 @@ void File_Mxf::Make_Ffv1_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor
     if (essence.Parsers.size() == before)
         Append_Parser(essence, orbicle::Make_Ffv1_Parser(descriptor ? descriptor->Width : 0,
                                                          descriptor ? descriptor->Height : 0));
-    if (essence.Parsers.size() != before) essence.Kind = StreamKind::Video;
+    if (essence.Parsers.size() != before) essence.StreamKind = StreamKind::Video;
 }
 
 void File_Mxf::Make_HdrVivid_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_HdrVividMetadata_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Other;
+    essence.StreamKind = StreamKind::Other;
     essence.Infos["MuxingMode_MoreInfo"] = u"Contains additional metadata for other tracks";
     Append_Parser(essence, std::move(parser));
 }
@@ -593,7 +593,7 @@ void File_Mxf::Make_HdrVivid_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
 void File_Mxf::Make_Hevc_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Hevc_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Essence_May_Carry_Captions = true;
     Append_Parser(essence, std::move(parser));
 }
@@ -601,7 +601,7 @@ void File_Mxf::Make_Hevc_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
 void File_Mxf::Make_Iab_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Iab_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
@@ -613,21 +613,21 @@ void File_Mxf::Make_Jpeg2000_Parser(Mxf_Essence& essence, Mxf_Descriptor* descri
                                   two_fields ? descriptor->SampleRate : 0);
     if (!parser) return;
     if (two_fields) parser->Demux_Level_Mask = 2;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Append_Parser(essence, std::move(parser));
 }
 
 void File_Mxf::Make_Mga_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Mga_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
 void File_Mxf::Make_Mpega_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Mpega_Parser(false);
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
@@ -635,7 +635,7 @@ void File_Mxf::Make_Mpega_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
 void File_Mxf::Make_Mpegv_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Mpegv_Parser(false, false, &Ancillary_Parser, false);
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Essence_May_Carry_Captions = true;
     Append_Parser(essence, std::move(parser));
 }
@@ -643,7 +643,7 @@ void File_Mxf::Make_Mpegv_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
 void File_Mxf::Make_Mpeg4v_Parser(Mxf_Essence& essence) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Mpeg4v_Parser(true);
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Start_Sub_Parser(parser.get());
     Append_Parser(essence, std::move(parser));
 }
@@ -685,14 +685,14 @@ void File_Mxf::Make_Pcm_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor)
         orbicle::Make_Pcm_Parser(vosk::WideString(), Endianness_Of(descriptor), Clamp_16(bit_depth),
                                  Clamp_16(significant_bits), channels, sampling_rate, frames_to_fill);
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
 void File_Mxf::Make_ProRes_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_ProRes_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Append_Parser(essence, std::move(parser));
 }
 
@@ -700,7 +700,7 @@ void File_Mxf::Make_St331_Parser(Mxf_Essence& essence, Mxf_Descriptor* descripto
     const std::uint32_t bits = descriptor && Is_Set(descriptor->QuantizationBits) ? descriptor->QuantizationBits : 0;
     std::unique_ptr<File__Analyze> parser = orbicle::Make_SmpteSt0331_Parser(bits);
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
@@ -715,14 +715,14 @@ void File_Mxf::Make_St337_Parser(Mxf_Essence& essence, Mxf_Descriptor* descripto
     std::unique_ptr<File__Analyze> parser =
         orbicle::Make_SmpteSt0337_Parser(container_bit_depth, true, Endianness_Of(descriptor));
     if (!parser) return;
-    essence.Kind = StreamKind::Audio;
+    essence.StreamKind = StreamKind::Audio;
     Append_Parser(essence, std::move(parser));
 }
 
 void File_Mxf::Make_Ttml_Parser(Mxf_Essence& essence) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Ttml_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Text;
+    essence.StreamKind = StreamKind::Text;
     Append_Parser(essence, std::move(parser));
 }
 
@@ -740,14 +740,14 @@ void File_Mxf::Make_Vbi_Parser(Mxf_Essence& essence) {
 void File_Mxf::Make_Vc1_Parser(Mxf_Essence& essence, Mxf_Descriptor*) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Vc1_Parser();
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Append_Parser(essence, std::move(parser));
 }
 
 void File_Mxf::Make_Vc3_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor) {
     std::unique_ptr<File__Analyze> parser = orbicle::Make_Vc3_Parser(descriptor ? descriptor->SampleRate : 0);
     if (!parser) return;
-    essence.Kind = StreamKind::Video;
+    essence.StreamKind = StreamKind::Video;
     Append_Parser(essence, std::move(parser));
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,7 @@ void File_Mxf::Conclude_Streams() {
     // to its end on what it has.
     const float speed = Parse_Speed_Value();
     for (auto& [number, essence] : Essences) {
-        if (essence.Parsers.size() >= 2 && essence.Kind == StreamKind::Audio) {
+        if (essence.Parsers.size() >= 2 && essence.StreamKind == StreamKind::Audio) {
             std::unique_ptr<File__Analyze> last = std::move(essence.Parsers.back());
             for (auto& parser : essence.Parsers)
                 if (parser && parser.get() == Ancillary_Parser.get()) static_cast<void>(parser.release());
@@ -78,9 +79,9 @@ void File_Mxf::Conclude_Streams() {
                         descriptor = &candidate;
                         break;
                     }
-                if (!descriptor || descriptor->Kind == StreamKind::None) continue;
+                if (!descriptor || descriptor->StreamKind == StreamKind::None) continue;
                 for (auto& [number, essence] : Essences)
-                    if (essence.Kind == descriptor->Kind && !essence.Linked_From_Package) {
+                    if (essence.StreamKind == descriptor->StreamKind && !essence.Linked_From_Package) {
                         track.TrackNumber = number;
                         essence.Linked_From_Package = true;
                         break;
@@ -122,7 +123,7 @@ void File_Mxf::Conclude_Streams() {
         std::uint64_t stream_descriptors = 0;
         const Mxf_Descriptor* only_descriptor = nullptr;
         for (const auto& [uid, descriptor] : Descriptors)
-            if (descriptor.Kind != StreamKind::None) {
+            if (descriptor.StreamKind != StreamKind::None) {
                 ++stream_descriptors;
                 only_descriptor = &descriptor;
             }
@@ -138,15 +139,15 @@ void File_Mxf::Conclude_Streams() {
                     break;
                 }
             if (!descriptor && stream_descriptors == 1) descriptor = only_descriptor;
-            if (descriptor && descriptor->Kind == StreamKind::Video) has_video = true;
+            if (descriptor && descriptor->StreamKind == StreamKind::Video) has_video = true;
             if (essence == Essences.end() || component == Components.end() || !descriptor ||
                 component->second.Duration == -1 || rate == 0 ||
-                (descriptor->Kind != StreamKind::Video && descriptor->Kind != StreamKind::Audio))
+                (descriptor->StreamKind != StreamKind::Video && descriptor->StreamKind != StreamKind::Audio))
                 continue;
             const auto wrapping = descriptor->Infos.find("Format_Settings_Wrapping");
             std::uint64_t count =
                 wrapping != descriptor->Infos.end() && wrapping->second == u"Frame" ? essence->second.Element_Total : 0;
-            if (descriptor->Kind == StreamKind::Video && essence->second.Parsers.size() == 1 &&
+            if (descriptor->StreamKind == StreamKind::Video && essence->second.Parsers.size() == 1 &&
                 essence->second.Parsers.front()) {
                 // The frames the parser counted, but never more than twice the elements.
                 std::uint64_t frames = essence->second.Parsers.front()
@@ -157,8 +158,8 @@ void File_Mxf::Conclude_Streams() {
                 if (frames != 0) count = frames;
             }
             if (count == 0) continue;
-            if (reference_rate == 0 && descriptor->Kind == StreamKind::Video) reference_rate = rate;
-            if (descriptor->Kind == StreamKind::Audio && descriptor->AverageBytesPerSecond != 0xFFFFFFFF)
+            if (reference_rate == 0 && descriptor->StreamKind == StreamKind::Video) reference_rate = rate;
+            if (descriptor->StreamKind == StreamKind::Audio && descriptor->AverageBytesPerSecond != 0xFFFFFFFF)
                 audio_bytes_per_unit += descriptor->AverageBytesPerSecond / rate;
             items.push_back({&component->second, rate, count});
             largest = std::max(largest, count);
@@ -228,6 +229,33 @@ void File_Mxf::Conclude_Streams() {
             if (duration == 0) continue;
             Fill_Field_By_Name_Float(kind, position, "StreamSize_Encoded", duration / 1000 * bit_rate * 0.125, 0);
         }
+
+    // An edit range: the file size is the share of the file the range covers, in edit units of the slowest track.
+    if (edit_range && Source_Size != No_Value) {
+        std::int64_t shortest = std::numeric_limits<std::int64_t>::max();
+        for (const auto& [uid, component] : Components)
+            shortest = std::min(shortest, component.Duration);
+        double slowest = std::numeric_limits<double>::max();
+        for (const auto& [uid, track] : Tracks)
+            slowest = std::min(slowest, track.EditRate);
+        if (shortest != std::numeric_limits<std::int64_t>::max() && shortest != 0 && shortest != -1 && slowest != 0 &&
+            slowest != std::numeric_limits<double>::max()) {
+            const double rate = Per_File_Config->Edit_Range_Rate;
+            const bool convert = rate != 0 && (rate * 0.9 > slowest || slowest > rate * 1.1);
+            const auto to_slowest = [&](std::uint64_t value) {
+                return convert ? static_cast<double>(std::llround(static_cast<double>(value) / rate * slowest))
+                               : static_cast<double>(value);
+            };
+            const double start = to_slowest(Per_File_Config->Edit_Range_Start);
+            const double end = Per_File_Config->Edit_Range_End == No_Value
+                                   ? std::numeric_limits<double>::max()
+                                   : to_slowest(Per_File_Config->Edit_Range_End);
+            const double units = static_cast<double>(shortest);
+            const double covered = std::max(std::min(end, units), start) - start;
+            Fill_Field_By_Name_Float(StreamKind::General, 0, "FileSize",
+                                     static_cast<double>(Source_Size) / units * covered, 0, true);
+        }
+    }
 
     // The primary package: source or material, when the prefaces agree.
     bool primary_source = false;

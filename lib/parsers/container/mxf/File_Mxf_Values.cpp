@@ -67,7 +67,7 @@ void File_Mxf::Read_InstanceUID() {
         Mxf_Descriptor& z = zero->second;
         const auto existing = Descriptors.find(uid);
         if (Pending_Descriptor_Type != 0 && existing != Descriptors.end() &&
-            (existing->second.Kind != StreamKind::None ||
+            (existing->second.StreamKind != StreamKind::None ||
              (existing->second.Type != 0 && existing->second.Type != Pending_Descriptor_Type))) {
             for (const auto& [name, value] : z.Infos)
                 Fill_Descriptor_Info(name, value);
