@@ -619,6 +619,7 @@ def main():
     }
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
+    tc_mxf_file = fixture("mxf-dv25-tc-3.mxf")
     pal_mxf = shrink_mxf(pal_mxf_file, first_blocks(12), frames=2)
     pal_mxf_elements = parse_klv(pal_mxf_file)
     first_dv = next(e for e in pal_mxf_elements if klv_kind(e[0]) == "dv")
@@ -653,6 +654,10 @@ def main():
         # Written to a pipe: an open incomplete header partition without the footer's offset.
         "pal-piped-unseekable": shrink_mxf(fixture("mxf-dv25-piped-3.mxf"), first_blocks(12), frames=3)
         + trailer(flags=NOT_SEEKABLE),
+        # Time-code components in the material and the source package (10:00:00:00 at 25), the CDCI descriptor
+        # straight under the source package: the whole road, and the header metadata alone.
+        "tc-whole": shrink_mxf(tc_mxf_file, first_blocks(12), frames=3) + trailer(),
+        "tc-header-only": shrink_mxf(tc_mxf_file, first_blocks(12), frames=3) + trailer(flags=T3),
     }
     registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
     max_len = read_max_len()

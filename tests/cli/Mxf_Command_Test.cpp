@@ -41,6 +41,7 @@ TEST(MxfCommand, DvInMxfReportsLikeItsRawDv) {
         {"mxf-dv25-piped-3", nullptr, 3},
         {"pal-damaged-25", "pal-damaged-25.dv", 25},
         {"dv50-ntsc-4", "dv50-ntsc-4.dv", 4},
+        {"mxf-dv25-tc-3", nullptr, 3},
     };
     for (const Case& c : cases) {
         const std::string mxf_path = Fixtures + "/" + c.Name + ".mxf";

@@ -17,6 +17,8 @@ using namespace mxf_test;
 
 namespace {
 
+using mxf_test::Raw_Dv_Run;
+
 // The track number of ffmpeg's DV elements (key bytes 12-15: 18.01.01.00).
 constexpr std::uint32_t Dv_Track = 0x18010100;
 
@@ -34,26 +36,6 @@ Dv_Essence Dv_Essence_Of(const std::string& file) {
     essence.Bytes = klv_writer::Dv_Essence(file);
     return essence;
 }
-
-// Raw DV run through File_DvDif with the same analysis settings as Mxf_Run.
-class Raw_Dv_Run {
-public:
-    explicit Raw_Dv_Run(const std::string& dv) {
-        Config.Set_File_ParseSpeed(1.0F);
-        Config.Set_File_DvDif_Analysis(true);
-        Parser.Attach_Analysis(&Config, nullptr);
-        Parser.Open_Input(dv.size());
-        trelvox_test::Reader_Feed feed;
-        trelvox_test::Feed_Like_A_Reader(Parser, dv, dv.size(), 0, No_Value, feed);
-        Parser.Finalize_Input();
-    }
-    std::string Field(StreamKind kind, const char* name) {
-        return Parser.Query_Field_By_Name(kind, 0, name).Encode_Utf8();
-    }
-
-    orbicle::Analysis_Config Config;
-    orbicle::File_DvDif Parser;
-};
 
 // The frame counter events of the DV analyses (parser 3, event B001h): source offset and frame number of each.
 struct Frame_Events {
@@ -137,6 +119,7 @@ TEST(MxfFiles, EveryFixtureAnalysesItsDvLikeTheRawFrames) {
     const Case cases[] = {
         {"mxf-dv25-pal-3.mxf", 3, "576"},   {"mxf-dv50-pal-3.mxf", 3, "576"},  {"mxf-dv25-ntsc-3.mxf", 3, "480"},
         {"mxf-dv25-piped-3.mxf", 3, "576"}, {"pal-damaged-25.mxf", 25, "576"}, {"dv50-ntsc-4.mxf", 4, "480"},
+        {"mxf-dv25-tc-3.mxf", 3, "576"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);

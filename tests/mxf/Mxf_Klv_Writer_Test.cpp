@@ -1,12 +1,16 @@
 // The test KLV writer: BER lengths of every form, keys equal to those written out byte by byte, partition packs of
 // the size their fields make, packs of a common muxer's file written again byte for byte from their own fields,
-// and DV files whose elements, partitions, byte counts and random index pack agree with one another.
+// DV files whose elements, partitions, byte counts and random index pack agree with one another, item values of every
+// form, tag ULs equal to a common muxer's primer, and DV files with header metadata whose primer, references and
+// default values hold.
 #include "support/Klv_Writer.h"
 #include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -341,3 +345,294 @@ TEST(MxfKlvWriter, ElementWalkStopsAtWhatDoesNotFit) {
 }
 
 } // namespace
+
+namespace {
+
+// The local items of a 02.53.01 set value, in order.
+std::vector<Local_Item> Items_Of(std::string_view value) {
+    std::vector<Local_Item> items;
+    for (std::uint64_t at = 0; value.size() - at >= 4;) {
+        const std::uint64_t size = Get_Be(value, at + 2, 2);
+        if (size > value.size() - at - 4) break;
+        items.push_back({static_cast<std::uint16_t>(Get_Be(value, at, 2)),
+                         std::string(value.substr(static_cast<std::size_t>(at + 4), static_cast<std::size_t>(size)))});
+        at += 4 + size;
+    }
+    return items;
+}
+
+bool Is_Metadata_Set(const Key& key) {
+    return key[4] == 0x02 && key[5] == 0x53 && key[8] == 0x0D && key[12] == 0x01 && key[13] == 0x01;
+}
+
+// The primer entries of a file (tag, UL), in their order.
+std::vector<std::pair<std::uint16_t, Key>> Primer_Of(const std::string& file) {
+    std::vector<std::pair<std::uint16_t, Key>> entries;
+    for (const Element_Location& element : Elements(file)) {
+        if (element.Key_Bytes != Primer_Key()) continue;
+        const std::string_view value = Value_Of(file, element);
+        for (std::uint64_t at = 8; at + 18 <= value.size(); at += 18)
+            entries.emplace_back(static_cast<std::uint16_t>(Get_Be(value, at, 2)),
+                                 Key_From_Hex(Hex(value.substr(static_cast<std::size_t>(at) + 2, 16))));
+    }
+    return entries;
+}
+
+// The value of a tag among the items; empty when absent.
+std::string Item_Value(const std::vector<Local_Item>& items, std::uint16_t local_tag) {
+    for (const Local_Item& item : items)
+        if (item.Tag == local_tag) return item.Value;
+    return {};
+}
+
+} // namespace
+
+TEST(MxfKlvWriter, TagUlsAreThoseOfTheMuxerPrimer) {
+    std::size_t compared = 0;
+    for (const auto& [local_tag, ul] : Primer_Of(trelvox_test::Read_Fixture("mxf-dv25-pal-3.mxf"))) {
+        if (local_tag >= 0x8000) continue; // dynamic tags: the file's own
+        EXPECT_EQ(Tag_Ul(local_tag), ul) << std::hex << local_tag;
+        ++compared;
+    }
+    EXPECT_GT(compared, 90u);
+    // Tags the muxer does not write, from the registers.
+    EXPECT_EQ(Tag_Ul(tag::TrackName), Key_From_Hex("06.0E.2B.34.01.01.01.02.01.07.01.02.01.00.00.00"));
+    EXPECT_EQ(Tag_Ul(tag::PrimaryPackage), Key_From_Hex("06.0E.2B.34.01.01.01.04.06.01.01.04.01.08.00.00"));
+    EXPECT_EQ(Tag_Ul(tag::ActiveFormatDescriptor), Key_From_Hex("06.0E.2B.34.01.01.01.05.04.01.03.02.09.00.00.00"));
+    EXPECT_THROW(Tag_Ul(0x7FFF), std::invalid_argument);
+    EXPECT_THROW(Tag_Ul(0x8000), std::invalid_argument);
+
+    struct Case {
+        Key Written;
+        const char* Hex_Text;
+    };
+    const Case keys[] = {
+        {Preface_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.2F.00"},
+        {Identification_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.30.00"},
+        {ContentStorage_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.18.00"},
+        {EssenceContainerData_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.23.00"},
+        {MaterialPackage_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.36.00"},
+        {SourcePackage_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.37.00"},
+        {TimelineTrack_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.3B.00"},
+        {Sequence_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.0F.00"},
+        {SourceClip_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.11.00"},
+        {TimecodeComponent_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.14.00"},
+        {PictureDescriptor_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.27.00"},
+        {CDCIDescriptor_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.28.00"},
+        {MultipleDescriptor_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.44.00"},
+        {AES3Descriptor_Key(), "06.0E.2B.34.02.53.01.01.0D.01.01.01.01.01.47.00"},
+        {Timecode_Data_Definition(), "06.0E.2B.34.04.01.01.01.01.03.02.01.01.00.00.00"},
+        {Picture_Data_Definition(), "06.0E.2B.34.04.01.01.01.01.03.02.02.01.00.00.00"},
+        {Sound_Data_Definition(), "06.0E.2B.34.04.01.01.01.01.03.02.02.02.00.00.00"},
+        {Sub_Descriptors_Ul(), "06.0E.2B.34.01.01.01.09.06.01.01.04.06.10.00.00"},
+    };
+    for (const Case& c : keys)
+        EXPECT_EQ(c.Written, Key_From_Hex(c.Hex_Text)) << c.Hex_Text;
+}
+
+TEST(MxfKlvWriter, ItemValuesOfEveryForm) {
+    struct Case {
+        Local_Item Item;
+        std::uint16_t Tag;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {Item_U8(tag::FrameLayout, 1), 0x320C, "01"},
+        {Item_U16(tag::RoundedTimecodeBase, 25), 0x1502, "00 19"},
+        {Item_U32(tag::TrackNumber, 0x18010100), 0x4804, "18 01 01 00"},
+        {Item_U64(tag::StartTimecode, 900000), 0x1501, "00 00 00 00 00 0D BB A0"},
+        {Item_Rational(tag::AspectRatio, 4, 3), 0x320E, "00 00 00 04 00 00 00 03"},
+        {Item_Text(tag::CompanyName, "FFmpeg", true), 0x3C01, "00 46 00 46 00 6D 00 70 00 65 00 67 00 00"},
+        // Two bytes, three bytes and a surrogate pair.
+        {Item_Text(tag::TrackName, "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xA5"), 0x4802, "00 E9 20 AC D8 3C DF A5"},
+        {Item_Line_Map(tag::VideoLineMap, 23, 335), 0x320D, "00 00 00 02 00 00 00 04 00 00 00 17 00 00 01 4F"},
+        {Item_Uids(tag::DMSchemes, {}), 0x3B0B, "00 00 00 00 00 00 00 10"},
+        {{tag::ProductVersion, Product_Version(1, 2, 3, 4, 5)}, 0x3C03, "00 01 00 02 00 03 00 04 00 05"},
+        {{tag::ModificationDate, Timestamp(2003, 6, 20, 12, 34, 56, 500)}, 0x3C06, "07 D3 06 14 0C 22 38 7D"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Item.Tag, c.Tag);
+        EXPECT_EQ(Hex(c.Item.Value), c.Expected) << std::hex << c.Tag;
+    }
+    EXPECT_THROW(Utf16_Be("\xC3"), std::invalid_argument);
+
+    const Local_Item uids = Item_Uids(tag::Packages, {Uid(1), Uid(2)});
+    ASSERT_EQ(uids.Value.size(), 8u + 32);
+    EXPECT_EQ(Hex(uids.Value.substr(0, 8)), "00 00 00 02 00 00 00 10");
+    EXPECT_TRUE(uids.Value.substr(8, 16) == Bytes(Uid(1)));
+    EXPECT_TRUE(uids.Value.substr(24) == Bytes(Uid(2)));
+    EXPECT_NE(Uid(1), Uid(2));
+
+    const Local_Item umid = Item_Umid(tag::PackageUID, Make_Umid(7));
+    ASSERT_EQ(umid.Value.size(), 32u);
+    EXPECT_EQ(Hex(umid.Value.substr(0, 16)), "06 0A 2B 34 01 01 01 05 01 01 0D 20 13 00 00 00");
+    EXPECT_TRUE(umid.Value.substr(16) == Bytes(Uid(7)));
+    EXPECT_EQ(Item_Umid(tag::SourcePackageID, Zero_Umid()).Value, std::string(32, '\0'));
+
+    // The InstanceUID comes first.
+    const std::string set = Metadata_Set(TimecodeComponent_Key(), Uid(9), {Item_U16(tag::RoundedTimecodeBase, 30)});
+    const auto elements = Elements(set);
+    ASSERT_EQ(elements.size(), 1u);
+    const auto items = Items_Of(Value_Of(set, elements[0]));
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].Tag, tag::InstanceUID);
+    EXPECT_TRUE(items[0].Value == Bytes(Uid(9)));
+    EXPECT_EQ(items[1].Tag, tag::RoundedTimecodeBase);
+}
+
+// The whole file with header metadata: its elements fill it, its primer lists exactly the tags its sets use, the
+// header byte count covers primer and sets, every strong reference lands on a set of the file, and the chain from
+// the preface reaches the essence's track number.
+TEST(MxfKlvWriter, MetadataFileWalksCleanlyAndItsPrimerListsEveryTag) {
+    const std::vector<std::string> frames(3, std::string(1000, '\x1F'));
+    for (const std::uint32_t kag : {1u, 512u}) {
+        for (const bool timecode : {true, false}) {
+            SCOPED_TRACE("KAG " + std::to_string(kag) + (timecode ? ", time code" : ", no time code"));
+            Dv_Metadata_Options metadata;
+            metadata.Timecode_Tracks = timecode;
+            metadata.Picture_Track_Name = "Picture";
+            metadata.Active_Format = 9;
+            metadata.Extra_Descriptor_Items = {{0x8001, Uid_Batch({Uid(99)})}};
+            Dv_File_Options options;
+            options.KAGSize = kag;
+            options.Dynamic_Tags = {{0x8001, Sub_Descriptors_Ul()}};
+            const std::string file = Dv_Metadata_File(frames, metadata, options);
+            const auto elements = Elements(file);
+            ASSERT_FALSE(elements.empty());
+            ASSERT_EQ(elements.back().End(), file.size());
+
+            std::map<std::uint16_t, std::size_t> used;
+            std::map<Key, std::vector<Local_Item>> by_uid;
+            std::vector<Key> set_keys;
+            std::uint64_t primer_offset = 0;
+            std::uint64_t first_essence = 0;
+            for (const Element_Location& element : elements) {
+                if (element.Key_Bytes == Primer_Key()) primer_offset = element.Offset;
+                if (element.Key_Bytes == Essence_Key(0x18, 0x01, 0x02, 0x01) && first_essence == 0)
+                    first_essence = element.Offset;
+                if (!Is_Metadata_Set(element.Key_Bytes)) continue;
+                set_keys.push_back(element.Key_Bytes);
+                const auto items = Items_Of(Value_Of(file, element));
+                std::uint64_t walked = 0;
+                for (const Local_Item& item : items) {
+                    ++used[item.Tag];
+                    walked += 4 + item.Value.size();
+                }
+                EXPECT_EQ(walked, element.Value_Size) << "set at " << element.Offset;
+                ASSERT_FALSE(items.empty());
+                ASSERT_EQ(items[0].Tag, tag::InstanceUID);
+                Key uid{};
+                std::copy(items[0].Value.begin(), items[0].Value.end(), uid.begin());
+                EXPECT_TRUE(by_uid.emplace(uid, items).second) << "InstanceUID used twice";
+            }
+            EXPECT_EQ(set_keys.size(), timecode ? 19u : 13u);
+            EXPECT_EQ(set_keys.front(), Preface_Key());
+            EXPECT_EQ(set_keys.back(), CDCIDescriptor_Key());
+
+            const auto primer = Primer_Of(file);
+            ASSERT_EQ(primer.size(), used.size());
+            for (const auto& [local_tag, ul] : primer) {
+                EXPECT_EQ(used.count(local_tag), 1u) << std::hex << local_tag;
+                EXPECT_EQ(ul, local_tag == 0x8001 ? Sub_Descriptors_Ul() : Tag_Ul(local_tag)) << std::hex << local_tag;
+            }
+
+            ASSERT_EQ(elements[0].Key_Bytes, Partition_Key(2, 4));
+            const Partition_Fields header = Read_Partition(Value_Of(file, elements[0]));
+            EXPECT_EQ(primer_offset, elements[0].End());
+            EXPECT_EQ(header.Header_Byte_Count, first_essence - primer_offset);
+            if (kag > 1) {
+                EXPECT_EQ(first_essence % kag, 0u);
+            }
+
+            // Strong references: Preface -> Content Storage -> packages -> tracks -> sequences -> components, and
+            // the source package's descriptor.
+            const auto uid_of = [](const std::string& value, std::size_t at) {
+                Key uid{};
+                std::copy_n(value.begin() + static_cast<std::ptrdiff_t>(at), 16, uid.begin());
+                return uid;
+            };
+            const auto batch = [&uid_of](const std::string& value) {
+                std::vector<Key> uids;
+                for (std::size_t at = 8; at + 16 <= value.size(); at += 16)
+                    uids.push_back(uid_of(value, at));
+                EXPECT_EQ(uids.size(), Get_Be(value, 0, 4));
+                return uids;
+            };
+            const auto& preface = by_uid.at(Uid(dv_metadata::Preface));
+            EXPECT_TRUE(Item_Value(preface, tag::OperationalPattern) == Bytes(OP1a_Label()));
+            EXPECT_TRUE(Item_Value(preface, tag::PrimaryPackage) == Bytes(Uid(dv_metadata::MaterialPackage)));
+            for (const Key& identification : batch(Item_Value(preface, tag::Identifications)))
+                EXPECT_EQ(by_uid.count(identification), 1u);
+            const auto& storage = by_uid.at(uid_of(Item_Value(preface, tag::ContentStorage), 0));
+            const auto packages = batch(Item_Value(storage, tag::Packages));
+            ASSERT_EQ(packages.size(), 2u);
+            std::size_t tracks = 0;
+            std::uint32_t source_track_number = 0;
+            for (const Key& package_uid : packages) {
+                const auto& package = by_uid.at(package_uid);
+                for (const Key& track_uid : batch(Item_Value(package, tag::Tracks))) {
+                    const auto& track = by_uid.at(track_uid);
+                    ++tracks;
+                    const auto& sequence = by_uid.at(uid_of(Item_Value(track, tag::Sequence), 0));
+                    for (const Key& component : batch(Item_Value(sequence, tag::StructuralComponents))) {
+                        const auto& items = by_uid.at(component);
+                        EXPECT_EQ(Get_Be(Item_Value(items, tag::Duration), 0, 8), 3u);
+                        if (!Item_Value(items, tag::StartTimecode).empty()) {
+                            EXPECT_EQ(Get_Be(Item_Value(items, tag::StartTimecode), 0, 8), 900000u);
+                            EXPECT_EQ(Get_Be(Item_Value(track, tag::TrackID), 0, 4), 1u);
+                        }
+                    }
+                    if (package_uid == Uid(dv_metadata::SourcePackage) &&
+                        Get_Be(Item_Value(track, tag::TrackID), 0, 4) == 2)
+                        source_track_number =
+                            static_cast<std::uint32_t>(Get_Be(Item_Value(track, tag::TrackNumber), 0, 4));
+                }
+            }
+            EXPECT_EQ(tracks, timecode ? 4u : 2u);
+            EXPECT_EQ(source_track_number, 0x18010201u); // the essence key's last four bytes
+            const auto& source = by_uid.at(Uid(dv_metadata::SourcePackage));
+            const auto& descriptor = by_uid.at(uid_of(Item_Value(source, tag::Descriptor), 0));
+            EXPECT_EQ(Get_Be(Item_Value(descriptor, tag::LinkedTrackID), 0, 4), 2u);
+            EXPECT_EQ(Hex(Item_Value(descriptor, tag::ActiveFormatDescriptor)), "09");
+            EXPECT_TRUE(Item_Value(by_uid.at(Uid(dv_metadata::Material_SourceClip)), tag::SourcePackageID) ==
+                        Item_Value(source, tag::PackageUID));
+        }
+    }
+}
+
+// The values the writer puts in the time-code components and the CDCI descriptor by default are those the muxer
+// wrote in tests/fixtures/mxf-dv25-tc-3.mxf, byte for byte.
+TEST(MxfKlvWriter, DefaultMetadataValuesAreTheMuxers) {
+    const auto sets_of = [](const std::string& file) {
+        std::map<Key, std::vector<std::vector<Local_Item>>> sets;
+        for (const Element_Location& element : Elements(file))
+            if (Is_Metadata_Set(element.Key_Bytes))
+                sets[element.Key_Bytes].push_back(Items_Of(Value_Of(file, element)));
+        return sets;
+    };
+    auto muxer = sets_of(trelvox_test::Read_Fixture("mxf-dv25-tc-3.mxf"));
+    auto written = sets_of(Dv_Metadata_File(std::vector<std::string>(3, std::string(144000, '\0'))));
+    struct Case {
+        Key Set;
+        std::vector<std::uint16_t> Tags;
+    };
+    const Case cases[] = {
+        {TimecodeComponent_Key(),
+         {tag::DataDefinition, tag::Duration, tag::StartTimecode, tag::RoundedTimecodeBase, tag::DropFrame}},
+        {CDCIDescriptor_Key(),
+         {tag::LinkedTrackID, tag::SampleRate, tag::EssenceContainer, tag::PictureEssenceCoding, tag::StoredWidth,
+          tag::StoredHeight, tag::SampledWidth, tag::SampledHeight, tag::DisplayWidth, tag::DisplayHeight,
+          tag::FrameLayout, tag::VideoLineMap, tag::AspectRatio, tag::ComponentDepth, tag::HorizontalSubsampling,
+          tag::VerticalSubsampling, tag::BlackRefLevel, tag::WhiteRefLevel, tag::ColorRange}},
+        {Sequence_Key(), {tag::DataDefinition, tag::Duration}},
+        {TimelineTrack_Key(), {tag::TrackID, tag::EditRate, tag::Origin}},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(muxer[c.Set].size(), written[c.Set].size()) << Hex(Bytes(c.Set));
+        for (std::size_t k = 0; k < muxer[c.Set].size(); ++k)
+            for (const std::uint16_t local_tag : c.Tags) {
+                EXPECT_EQ(Hex(Item_Value(written[c.Set][k], local_tag)), Hex(Item_Value(muxer[c.Set][k], local_tag)))
+                    << "set " << Hex(Bytes(c.Set)) << " number " << k << " tag " << std::hex << local_tag;
+            }
+    }
+}

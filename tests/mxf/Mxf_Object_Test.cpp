@@ -156,3 +156,30 @@ TEST(MxfFinish, NoFooterReadIsATruncationWithTheAnnouncedFooterAsExpectedSize) {
 }
 
 } // namespace
+
+namespace {
+
+// Tracks without TrackNumber items get the numbers of the essences of their descriptor's kind, each essence once,
+// in track-number order.
+TEST(MxfFinish, TracksWithoutTrackNumbersTakeTheEssencesOfTheirKind) {
+    Finish_Bench bench;
+    File_Mxf& mxf = bench.Parser;
+    const auto uid = [](std::uint64_t n) { return vosk::Unsigned128{n, 0}; };
+    const std::pair<std::uint32_t, StreamKind> tracks[] = {
+        {1, StreamKind::Video}, {2, StreamKind::Audio}, {3, StreamKind::Audio}};
+    for (const auto& [id, kind] : tracks) {
+        mxf.Tracks[uid(id)].TrackID = id;
+        orbicle::Mxf_Descriptor& descriptor = mxf.Descriptors[uid(100 + id)];
+        descriptor.LinkedTrackID = id;
+        descriptor.StreamKind = kind;
+    }
+    mxf.Essences[0x16010101].StreamKind = StreamKind::Audio;
+    mxf.Essences[0x16010102].StreamKind = StreamKind::Audio;
+    mxf.Essences[0x18010201].StreamKind = StreamKind::Video;
+    mxf.Conclude_Streams();
+    EXPECT_EQ(mxf.Tracks.at(uid(1)).TrackNumber, 0x18010201u);
+    EXPECT_EQ(mxf.Tracks.at(uid(2)).TrackNumber, 0x16010101u);
+    EXPECT_EQ(mxf.Tracks.at(uid(3)).TrackNumber, 0x16010102u);
+}
+
+} // namespace

@@ -67,6 +67,26 @@ inline void Place_Element(orbicle::File_Mxf& parser, const klv_writer::Key& key,
     parser.Goto_Offset = orbicle::No_Value;
 }
 
+// Raw DV run through File_DvDif with the same analysis settings as Mxf_Run.
+class Raw_Dv_Run {
+public:
+    explicit Raw_Dv_Run(const std::string& dv) {
+        Config.Set_File_ParseSpeed(1.0F);
+        Config.Set_File_DvDif_Analysis(true);
+        Parser.Attach_Analysis(&Config, nullptr);
+        Parser.Open_Input(dv.size());
+        trelvox_test::Reader_Feed feed;
+        trelvox_test::Feed_Like_A_Reader(Parser, dv, dv.size(), 0, orbicle::No_Value, feed);
+        Parser.Finalize_Input();
+    }
+    std::string Field(orbicle::StreamKind kind, const char* name, std::uint64_t position = 0) {
+        return Parser.Query_Field_By_Name(kind, position, name).Encode_Utf8();
+    }
+
+    orbicle::Analysis_Config Config;
+    orbicle::File_DvDif Parser;
+};
+
 // A File_Mxf with an analysis of its own (DV error analysis on), fed like a file reader feeds it.
 class Mxf_Run : public trelvox_test::Container_Run<orbicle::File_Mxf> {
 public:

@@ -124,6 +124,7 @@ void Mxf_Descriptor::Copy_Values_From(const Mxf_Descriptor& other) {
     Riff_Chunk_ID = other.Riff_Chunk_ID;
     Adm_Channel_Mappings = other.Adm_Channel_Mappings;
     Generic_Stream_ID = other.Generic_Stream_ID;
+    Multiple_SubDescriptors = other.Multiple_SubDescriptors;
     Parser = std::move(kept);
 }
 
@@ -133,6 +134,7 @@ void Mxf_Descriptor::Copy_Values_From(const Mxf_Descriptor& other) {
 void File_Mxf::Start_Input(std::uint64_t) {
     const Analysis_Config* config = Per_File_Config;
     Demux_Rate = config ? config->Get_File_Demux_Rate() : 0;
+    Timecode_From_MaterialPackage = config && config->Get_File_Mxf_TimeCodeFromMaterialPackage();
 }
 
 // After a jump: the open clip is closed, every essence parser starts again from a clean state and the frame
@@ -163,8 +165,9 @@ std::int64_t File_Mxf::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
     return -1;
 }
 
+// At the end of the data: a pending jump, or the caption-probe pass.
 bool File_Mxf::Needs_Second_Pass() {
-    return false;
+    return Run_End_Of_Data();
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -129,6 +129,7 @@ struct Mxf_Descriptor {
     bool Has_Interlaced_ScanType() const;
 
     std::vector<vosk::Unsigned128> SubDescriptors;
+    std::vector<vosk::Unsigned128> Multiple_SubDescriptors; // a multiple descriptor's own sub-descriptors
     std::vector<vosk::Unsigned128> Locator_Refs;
     vosk::WideString ScanType;
     orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
@@ -214,13 +215,16 @@ struct Mxf_AS11 {
 // Header-metadata records. The set handlers that fill them are added with the header metadata; the fields listed
 // are those the InstanceUID move copies.
 struct Mxf_Preface {
-    vosk::Unsigned128 PrimaryPackage;
-    std::vector<vosk::Unsigned128> Identifications;
-    vosk::Unsigned128 ContentStorage;
+    vosk::Unsigned128 PrimaryPackage = Mxf_Label_Unset; // InstanceUID of the primary package; all ones: none
+    std::vector<vosk::Unsigned128> Identifications;     // in reading order, appended to by every repetition
+    vosk::Unsigned128 ContentStorage = Mxf_Label_Unset;
+    vosk::WideString LastModifiedDate; // as Read_Timestamp gives it; empty when not read
 };
 
 struct Mxf_Identification {
+    // ProductVersion and ToolkitVersion: the five numbers joined by "."; empty when all five are 0.
     vosk::WideString CompanyName, ProductName, ProductVersion, VersionString, ToolkitVersion, Platform;
+    std::map<std::string, vosk::WideString> Infos;
 };
 
 struct Mxf_ContentStorage {
@@ -239,18 +243,39 @@ struct Mxf_Track {
     vosk::Unsigned128 Sequence;
     std::uint32_t TrackID = 0xFFFFFFFF;
     vosk::WideString TrackName;
-    std::uint32_t TrackNumber = 0;
+    std::uint32_t TrackNumber = 0xFFFFFFFF; // all ones: no TrackNumber item read
     double EditRate_Before_Normalisation = 0;
     double EditRate = 0;
     std::int64_t Origin = 0;
     bool Stream_Finished = false;
 };
 
-struct Mxf_Component_Timecode {
+// The values of a Timecode Component (the reference time code of the file is one too).
+struct Mxf_Timecode {
+    // RoundedTimecodeBase and StartTimecode are both given.
+    bool Is_Set() const;
+    // The time of the frame offset frames after StartTimecode, in seconds; 0 without a base.
+    double Get_Seconds(std::int64_t offset, bool fractional) const;
+
     vosk::Unsigned128 InstanceUID;
     std::int64_t StartTimecode = -1;
     std::uint16_t RoundedTimecodeBase = 0;
     bool DropFrame = false;
+};
+
+// Where a time-code component's StartTimecode was read (file offset, value), in reading order, and the position
+// of the time-code stream made for it.
+struct Mxf_Timecode_Occurrences {
+    std::vector<std::pair<std::int64_t, std::int64_t>> Occurrences;
+    std::uint64_t StreamPos = No_Value;
+};
+
+// A stream size worked out from constant element sizes, applied when the stream still has that "ID".
+struct Mxf_StreamSize_Candidate {
+    std::uint64_t StreamPos = 0;
+    vosk::WideString ID;
+    std::uint64_t StreamSize = 0;
+    double BitRate = 0;
 };
 
 struct Mxf_Component {
@@ -260,7 +285,7 @@ struct Mxf_Component {
     std::uint32_t SourceTrackID = 0xFFFFFFFF;
     std::int64_t SourceTrackID_FileOffset = -1;
     std::vector<vosk::Unsigned128> StructuralComponents;
-    Mxf_Component_Timecode Timecode;
+    Mxf_Timecode Timecode;
     bool Duration_Rescaled = false;
 };
 
@@ -320,15 +345,53 @@ extern const Mxf_Profile_Row Mxf_Profile_Table[10];
 // OP1a operational-pattern label whose qualifier does not announce external essence (byte 7 ignored).
 bool Is_Mxf_OP1a_Internal_Label(std::uint64_t high, std::uint64_t low);
 
-// Name lookups of the label registers. They answer an empty text (or 0) until the registers are part of the
-// library; callers then show the label in hexadecimal or as UUID text.
+// Name lookups of the key registers. They answer an empty text (or 0) until the registers are part of the
+// library; callers then show the key in hexadecimal or as UUID text.
 vosk::WideString Get_Mxf_UL_Name(const vosk::Unsigned128& label);
 const char* Get_Mxf_UL_Field_Name(const vosk::Unsigned128& label, unsigned byte);
 std::uint32_t Get_Mxf_Value_Type(std::uint64_t low);
+// Names of operational patterns, essence containers, essence codings and wrappings (Mxf_Label_Names.cpp).
 vosk::WideString Get_Mxf_OP_Label_Name(const vosk::Unsigned128& label);
 vosk::WideString Get_Mxf_Container_Label_Name(const vosk::Unsigned128& label);
 vosk::WideString Get_Mxf_Coding_Label_Name(const vosk::Unsigned128& label);
 vosk::WideString Get_Mxf_Wrapping_Name(const vosk::Unsigned128& label);
+// Short display names of the label values of descriptors (Mxf_Label_Names.cpp). These and the operational-pattern,
+// container, coding and wrapping names above answer an empty text for a label outside their tables; the wrapping
+// name reads the low half (bytes 8-15) alone.
+vosk::WideString Get_Mxf_ChannelAssignment_Label_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_CodingEquations_Label_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_Primaries_Label_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_Coding_Profile_Name(const vosk::Unsigned128& label);
+vosk::WideString Get_Mxf_Coding_Version_Name(const vosk::Unsigned128& label);
+// Texts of coded values for fields and messages (File_Mxf_Names.cpp).
+// SDTI-CP content package rate byte (0xFFFF unknown): "25", "30000/1001", or "unknown".
+std::string Get_Mxf_CP_Rate_Name(std::uint16_t rate);
+// Partition pack status (key byte 14) and kind (key byte 13).
+std::string Get_Mxf_Partition_Status_Name(std::uint8_t status);
+// "Open" or "Closed", and "Complete" or "Incomplete", from the status byte of a partition pack key; both empty
+// for a status outside 1-4.
+std::pair<std::string, std::string> Get_Mxf_Partition_Status_Words(const vosk::Unsigned128& key);
+std::string Get_Mxf_Partition_Kind_Name(std::uint8_t kind);
+bool Is_Mxf_Partition_Closed(const Mxf_Partition& partition);
+// "OP" + item complexity + a, b or c (OP1a); the letter is left out for a package complexity outside 1-3.
+std::string Build_Mxf_OP_Text(std::uint8_t item_complexity, std::uint8_t package_complexity);
+// "0x" + upper-case hexadecimal digits without leading zeros.
+std::string Build_Hex_Offset_Text(std::uint64_t value);
+std::string Build_Version_Text(std::uint16_t major, std::uint16_t minor);
+// The key partition versions are compared by; 1.1 has the key of 1.2.
+std::uint32_t Mxf_Version_Key(std::uint16_t major, std::uint16_t minor);
+// The set's register name, or "0x" + the low half of its key in hexadecimal.
+std::string Get_Mxf_Set_Kind_Text(std::uint64_t low);
+// Readers of raw property values as Mxf_Set_Items keeps them (null: the property is absent).
+std::vector<vosk::Unsigned128> Read_Mxf_Uid_Batch(const std::string* value);
+void Read_Mxf_Uid_References(const std::string* value, bool batch, std::vector<vosk::Unsigned128>& out);
+bool Read_Mxf_Batch_Items(const std::string* value, std::uint32_t item_length, std::vector<std::string>& out);
+// 16 bytes, the first one the most significant.
+vosk::Unsigned128 Read_Mxf_Uid(const char* bytes);
+bool Read_Mxf_Uid_Value(const std::string* value, vosk::Unsigned128& out);
+const std::string* Find_Mxf_Property_Value(const Mxf_Set_Items& items, std::uint64_t key);
+// The value under the local tag, else the one under the dynamic tag's UL (its low half).
+const std::string* Find_Mxf_Tag_Or_UL_Value(const Mxf_Set_Items& items, std::uint16_t tag, std::uint64_t ul_low);
 // A local tag as four upper-case hexadecimal digits followed by "h" (3C0Ah).
 std::string Format_Mxf_LocalTag_Hex(std::uint16_t tag);
 
@@ -389,6 +452,7 @@ public:
     void After_Element();
     void Skip_XmlDocumentText();
     void Parse_BodyPartition_Entry();
+    void Prune_Locators();
     void Parse_GenericStreamData();
 
     // ---- Local-set walker (File_Mxf_Walker.cpp) ----
@@ -421,6 +485,13 @@ public:
     void Read_BER(std::uint64_t& out, const char* name);
     void Read_Rational(double& out);
     void Read_Timestamp(vosk::WideString& out);
+    // The seven fields of a timestamp, read and traced.
+    struct Timestamp_Fields {
+        std::uint16_t Year = 0;
+        std::uint8_t Month = 0, Day = 0, Hours = 0, Minutes = 0, Seconds = 0;
+        std::uint32_t Milliseconds = 0;
+    };
+    Timestamp_Fields Read_Timestamp_Fields();
     // Writes a descriptor field into the record of Current_InstanceUID.
     void Fill_Descriptor_Info(const std::string& name, const vosk::WideString& value);
     bool Is_Duplicate_InstanceUID(const vosk::Unsigned128& uid) const;
@@ -440,9 +511,8 @@ public:
     void Parse_Ancillary_Lines(Mxf_Essence& essence);
     // The one descriptor whose stream kind is set (descriptors with a LinkedTrackID counted too); null when none
     // or several.
-    Mxf_Descriptor* Find_Single_Stream_Descriptor();
-    std::uint32_t Find_TrackID_By_TrackNumber(std::uint32_t track_number) const;
-    bool Is_Redundant_SubDescriptor(const Mxf_Descriptor& descriptor) const;
+    // count_linked: descriptors with a LinkedTrackID qualify too.
+    Mxf_Descriptor* Find_Single_Stream_Descriptor(bool count_linked = false);
     // Answers false until the duration analysis is part of the library.
     bool Run_Duration_Analysis();
 
@@ -495,6 +565,123 @@ public:
 
     // ---- Finishing driver (File_Mxf_Finish.cpp) ----
     void Flush_Deferred_Conformance();
+
+    // ---- Preface, identification, content storage, packages, tracks, sequences, source clips, time-code
+    // components (File_Mxf_Packages.cpp) ----
+    void Parse_Preface();
+    void Parse_Identification();
+    void Parse_ContentStorage();
+    void Parse_EssenceContainerData();
+    void Parse_MaterialPackage();
+    void Parse_SourcePackage();
+    void Parse_EventTrack();
+    void Parse_TimelineTrack();
+    void Parse_Sequence();
+    void Parse_SourceClip();
+    void Parse_TimecodeComponent();
+    std::uint32_t Find_TrackID_By_TrackNumber(std::uint32_t track_number) const;
+    // Per-tag readers of the Preface and Identification sets.
+    void Read_Preface_Version();
+    void Read_Preface_Identifications();
+    void Read_Preface_DMSchemes();
+    void Read_Identification_ProductName();
+    void Read_Identification_ProductVersion();
+    void Read_Identification_ToolkitVersion();
+    // An 8-byte timestamp read for the trace only.
+    void Skip_Timestamp();
+    void Read_ContentStorage_Packages();
+    // The tags every package kind shares, then the interchange-object tags.
+    void Parse_GenericPackage_Tags();
+    void Read_GenericPackage_Name();
+    void Read_GenericPackage_Tracks();
+    // The tags every track kind shares, then the interchange-object tags.
+    void Parse_GenericTrack_Tags();
+    void Read_Sequence_StructuralComponents();
+    // TimeCode_Reference_Seconds from TimeCode_Reference, given to the current DTS and the event start time.
+    void Apply_TimeCode_Reference();
+
+    // ---- Generic and picture descriptor fields, the CDCI descriptor, small sets and the caption-probe pass
+    // (File_Mxf_Descriptors.cpp) ----
+    void Parse_GenericPictureEssenceDescriptor();
+    void Parse_CDCIDescriptor_Tag();
+    void Parse_AudioChannelLabelSubDescriptor_Tag();
+    void Parse_Common_Tags_Set();
+    // Makes the sample rates of descriptors agree with their tracks; true when one changed.
+    bool Normalize_Descriptor_SampleRates();
+    void Parse_MultipleDescriptor();
+    void Read_MultipleDescriptor_FileDescriptors();
+    // SampleRate, ContainerDuration, EssenceContainer, Codec and LinkedTrackID, then the interchange-object tags.
+    void Parse_FileDescriptor_Tags();
+    void Read_FileDescriptor_ContainerDuration();
+    void Read_FileDescriptor_EssenceContainer();
+    // The rule of Fill_Descriptor_Info: in the footer partition a value that differs from the one already known
+    // goes under the name followed by "_Footer", and the first one stays.
+    void Store_Descriptor_Info(const std::string& name, const vosk::WideString& value);
+    void Read_Mastering_Display_Item();
+    void Read_GenericPictureEssenceDescriptor_PictureEssenceCoding();
+    void Read_GenericPictureEssenceDescriptor_FrameLayout();
+    void Read_GenericPictureEssenceDescriptor_VideoLineMap();
+    void Read_GenericPictureEssenceDescriptor_ActiveFormatDescriptor();
+    void Read_GenericPictureEssenceDescriptor_TransferCharacteristic();
+    void Read_MPEGVideoDescriptor_BPictureCount();
+    void Read_MPEGVideoDescriptor_MaxGOP();
+    void Parse_Descriptor_BitRate();
+    // The end-of-data hook: a jump the random index pack left pending, else the caption probe once; always
+    // false (its effect is a jump).
+    bool Run_End_Of_Data();
+    void Start_Caption_Probe();
+    // Queues the listed partitions around the probe start that were not read; false when none.
+    bool Queue_Probe_Partitions(std::uint64_t start, std::uint64_t file_size);
+
+    // ---- Summary and naming helpers (File_Mxf_Names.cpp) and the label and value name tables
+    // (Mxf_Label_Names.cpp) ----
+    // Reads the leading run of printable bytes (20h-FEh) of the next count bytes as a text field, skips the rest
+    // of them as "Padding", and answers the run decoded as UTF-8.
+    vosk::WideString Read_Printable_Text(std::uint64_t count, const char* name);
+
+    // ---- Package, track and time-code finishing, durations, frame rates and commercial names
+    // (File_Mxf_Finish_Packages.cpp) ----
+    // At the first essence element: the time-code references of the preface's packages.
+    void Setup_Package_TimeCodes();
+    // The package walk from the preface in use, which describes every track's streams.
+    void Finish_Preface();
+    void Fill_Commercial_Names();
+    // The time-code streams of one package's tracks, and of one track's sequence.
+    void Setup_Track_TimeCodes(const vosk::Unsigned128& package_uid);
+    void Fill_Track_TimeCodes(const vosk::Unsigned128& sequence_uid, std::uint32_t track_id, bool is_source_package,
+                              const vosk::WideString& track_name);
+    void Finish_ContentStorage(const vosk::Unsigned128& storage_uid);
+    // Queues the LinkedTrackID, SourceTrackID and SourcePackageID mismatches of the content storage's packages.
+    void Check_Mxf_Linked_Track_IDs(const vosk::Unsigned128& storage_uid);
+    void Finish_Identification(const vosk::Unsigned128& identification_uid);
+    void Finish_Package_DMTracks(const vosk::Unsigned128& package_uid);
+    void Finish_Track(const vosk::Unsigned128& track_uid);
+    // Duration, frame count and frame rate of the last stream from its track's sequence and edit rate.
+    void Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, double rate, std::uint32_t track_id);
+    // The TrackIDs of a package's tracks in order, each once; false when a track is missing or has no TrackID.
+    bool Collect_Package_TrackIDs(const Mxf_Package& package, std::vector<std::uint32_t>& track_ids) const;
+    // A time-code component read again with another StartTimecode: the stream shows the later one, and the
+    // difference is reported.
+    void Compare_Header_Footer_TimeCodes();
+
+    // ---- Structural-component tags, sub-descriptor lists, the descriptor filter, descriptor and essence
+    // finishing (File_Mxf_Finish_Descriptors.cpp) ----
+    void Read_SubDescriptors_Array();
+    bool Is_Shadowed_SubDescriptor(const Mxf_Descriptor& descriptor) const;
+    // The DataDefinition and Duration items of every structural component, then the interchange-object tags.
+    void Parse_StructuralComponent_Tags();
+    // Finishes a package's descriptor (package_uid all zero for a sub-descriptor) into the stream it describes;
+    // leaves the last stream on the last stream filled.
+    void Finish_Descriptor(const vosk::Unsigned128& descriptor_uid, const vosk::Unsigned128& package_uid);
+    // Finishes the sub-parser of the essence of a track and merges its streams into the file's; leaves the last
+    // stream on the essence's main stream.
+    void Finish_Essence(std::uint32_t track_number, const vosk::Unsigned128& track_uid);
+    // Fills the last stream from one descriptor; nothing when no stream is set.
+    void Fill_Descriptor(Mxf_Descriptor& descriptor);
+    // IDs and titles of the streams just made from one essence.
+    void Finish_Essence_Ids(std::uint32_t track_number, const vosk::Unsigned128& track_uid);
+    // The "ChromaSubsampling" value of a CDCI descriptor once both factors are read.
+    void Set_Chroma_Subsampling(Mxf_Descriptor& descriptor);
 
     // ---- Members: option state ----
     std::uint32_t Profile_Bits = 0;
@@ -629,6 +816,32 @@ public:
     std::multiset<vosk::Unsigned128, Mxf_Uid_Less> Arri_Dm_Frameworks;
     bool TrackNumber_Seen = false;
     std::vector<Mxf_Deferred_Message> Deferred_Messages;
+
+    // ---- Members of the header-metadata sets (File_Mxf_Packages.cpp) ----
+    // The Timecode Component set being read (file offset of its value) and the position of its last item: the
+    // reference time code starts again at the first item of each set.
+    std::uint64_t Timecode_Set_Start = No_Value;
+    std::uint64_t Timecode_Item_Position = 0;
+
+    // ---- Members of the descriptors (File_Mxf_Descriptors.cpp) ----
+
+    // ---- Members of the package and descriptor finishing (File_Mxf_Finish_Packages.cpp,
+    // File_Mxf_Finish_Descriptors.cpp) ----
+    Mxf_Timecode TimeCode_Reference;       // the time code that gives the streams their start delay
+    double TimeCode_Reference_Seconds = 0; // that delay in seconds; 0 none
+    Mxf_Timecode TimeCode_Material;        // the last time-code component of a material package
+    std::map<vosk::Unsigned128, Mxf_Timecode_Occurrences, Mxf_Uid_Less> TimeCodes;
+    bool Has_Fractional_EditRate = false;
+    bool Timecode_From_MaterialPackage = false; // option "file_mxf_timecodefrommaterialpackage"
+    std::uint64_t IndexTableSegment_Count = 0;
+    std::uint64_t IndexTableSegment_CBR_Count = 0;
+    std::vector<Mxf_StreamSize_Candidate> StreamSize_Candidates;
+    std::uint64_t LinkedTrackID_Duplicates = 0; // added to a LinkedTrackID several descriptors share
+    bool Stereoscopic = false;                  // a stereoscopic picture sub-descriptor was read
+    std::set<vosk::Unsigned128, Mxf_Uid_Less> Finished_Descriptors; // each is finished once per walk
+    std::uint32_t Descriptor_Depth = 0;
+    bool Too_Deep_Descriptors_Reported = false;
+    std::set<std::uint32_t> Finished_Essences; // track numbers
 
     // ---- Members: finishing ----
     vosk::Smpte_Timecode SDTI_TimeCode;

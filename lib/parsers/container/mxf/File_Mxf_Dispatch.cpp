@@ -2,6 +2,8 @@
 // element.
 #include "parsers/container/mxf/File_Mxf.h"
 
+#include "config/Analysis_Config.h"
+
 #include <algorithm>
 
 namespace orbicle {
@@ -30,6 +32,8 @@ bool Is_Set_Family(std::uint64_t family) {
 constexpr std::uint64_t Low_Filler_Data = 0x0301021001000000;
 constexpr std::uint64_t Low_Terminating_Filler_Data = 0x0301021005000000;
 constexpr std::uint64_t Low_Xml_Document_Text = 0x0301022001000000;
+constexpr std::uint64_t Low_Package_Marker_Object = 0x06010104020F0000;
+constexpr std::uint64_t Low_Sub_Descriptors = 0x0601010406100000;
 
 // System items of the SDTI-CP and generic-container system schemes (key bytes 8-13).
 constexpr std::uint64_t System_Item_Prefix = 0x0D0103010401;
@@ -63,44 +67,45 @@ const File_Mxf::Set_Entry Set_Table[] = {
     {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", nullptr, true},
     {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", nullptr, true},
     {0x0D01010101010900, All, "Filler", &F::Parse_FillerSet, true},
-    {0x0D01010101010F00, All, "Sequence", nullptr, true},
-    {0x0D01010101011100, All, "Source Clip", nullptr, true},
-    {0x0D01010101011400, All, "Timecode", nullptr, true},
-    {0x0D01010101011800, All, "Content Storage", nullptr, true},
-    {0x0D01010101012300, All, "Essence Data", nullptr, true},
-    {0x0D01010101012700, All, "Picture Descriptor", nullptr, true},
-    {0x0D01010101012800, All, "CDCI Descriptor", nullptr, true},
+    {0x0D01010101010F00, All, "Sequence", &File_Mxf::Parse_Sequence, true},
+    {0x0D01010101011100, All, "Source Clip", &File_Mxf::Parse_SourceClip, true},
+    {0x0D01010101011400, All, "Timecode", &File_Mxf::Parse_TimecodeComponent, true},
+    {0x0D01010101011800, All, "Content Storage", &File_Mxf::Parse_ContentStorage, true},
+    {0x0D01010101012300, All, "Essence Data", &File_Mxf::Parse_EssenceContainerData, true},
+    {0x0D01010101012700, All, "Picture Descriptor", &File_Mxf::Parse_GenericPictureEssenceDescriptor, true},
+    {0x0D01010101012800, All, "CDCI Descriptor", &File_Mxf::Parse_CDCIDescriptor_Tag, true},
     {0x0D01010101012900, All, "RGBA Descriptor", nullptr, true},
-    {0x0D01010101012F00, All, "Preface", nullptr, true},
-    {0x0D01010101013000, All, "Identification", nullptr, true},
+    {0x0D01010101012F00, All, "Preface", &File_Mxf::Parse_Preface, true},
+    {0x0D01010101013000, All, "Identification", &File_Mxf::Parse_Identification, true},
     {0x0D01010101013200, All, "Network Locator", nullptr, true},
     {0x0D01010101013300, All, "Text Locator", nullptr, true},
-    {0x0D01010101013600, All, "Material Package", nullptr, true},
-    {0x0D01010101013700, All, "Source Package", nullptr, true},
-    {0x0D01010101013900, All, "Event Package", nullptr, true},
+    {0x0D01010101013600, All, "Material Package", &File_Mxf::Parse_MaterialPackage, true},
+    {0x0D01010101013700, All, "Source Package", &File_Mxf::Parse_SourcePackage, true},
+    {0x0D01010101013900, All, "Event Package", &File_Mxf::Parse_EventTrack, true},
     {0x0D01010101013A00, All, "Static Track", nullptr, true},
-    {0x0D01010101013B00, All, "Timeline Track", nullptr, true},
+    {0x0D01010101013B00, All, "Timeline Track", &File_Mxf::Parse_TimelineTrack, true},
     {0x0D01010101014100, All, "Descriptive Marker", nullptr, true},
-    {0x0D01010101014200, All, "Sound Descriptor", nullptr, true},
+    {0x0D01010101014200, All, "Sound Descriptor", &F::Parse_FileDescriptor_Tags, true},
     {0x0D01010101014300, All, "Data Essence Descriptor", nullptr, true},
-    {0x0D01010101014400, All, "Multiple Descriptor", nullptr, true},
+    {0x0D01010101014400, All, "Multiple Descriptor", &F::Parse_MultipleDescriptor, true},
     {0x0D01010101014500, All, "Descriptive Clip", nullptr, true},
-    {0x0D01010101014700, All, "AES3 PCM Descriptor", nullptr, true},
-    {0x0D01010101014800, All, "WAVE PCM Descriptor", nullptr, true},
+    {0x0D01010101014700, All, "AES3 PCM Descriptor", &F::Parse_FileDescriptor_Tags, true},
+    {0x0D01010101014800, All, "WAVE PCM Descriptor", &F::Parse_FileDescriptor_Tags, true},
     {0x0D01010101015100, All, "MPEG Video Descriptor", nullptr, true},
     {0x0D01010101015A00, All, "JPEG 2000 Sub-Descriptor", nullptr, true},
     {0x0D01010101015B00, All, "VBI Data Descriptor", nullptr, true},
     {0x0D01010101015C00, All, "ANC Data Descriptor", nullptr, true},
     {0x0D01010101015E00, All, "MPEG Audio Descriptor", nullptr, true},
-    {0x0D01010101016100, All, "Application Plug-In Object", nullptr, true},
-    {0x0D01010101016200, All, "Application Referenced Object", nullptr, true},
+    {0x0D01010101016100, All, "Application Plug-In Object", &File_Mxf::Parse_Common_Tags_Set, true},
+    {0x0D01010101016200, All, "Application Referenced Object", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016300, All, "Stereoscopic Picture Sub-Descriptor", nullptr, true},
     {0x0D01010101016400, All, "DC Timed Text Descriptor", nullptr, true},
-    {0x0D01010101016500, All, "DC Timed Text Resource Sub-Descriptor", nullptr, true},
-    {0x0D01010101016700, All, "Container Constraints Sub-Descriptor", nullptr, true},
+    {0x0D01010101016500, All, "DC Timed Text Resource Sub-Descriptor", &File_Mxf::Parse_Common_Tags_Set, true},
+    {0x0D01010101016700, All, "Container Constraints Sub-Descriptor", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016800, All, "MPEG-4 Visual Sub-Descriptor", nullptr, true},
     {0x0D01010101016A00, All, "MCA Label Sub-Descriptor", nullptr, true},
-    {0x0D01010101016B00, All, "Audio Channel Label Sub-Descriptor", nullptr, true},
+    {0x0D01010101016B00, All, "Audio Channel Label Sub-Descriptor", &File_Mxf::Parse_AudioChannelLabelSubDescriptor_Tag,
+     true},
     {0x0D01010101016C00, All, "Soundfield Group Label Sub-Descriptor", nullptr, true},
     {0x0D01010101016D00, All, "Group Of Soundfield Groups Label Sub-Descriptor", nullptr, true},
     {0x0D01010101016E00, All, "AVC Sub-Descriptor", nullptr, true},
@@ -250,9 +255,14 @@ void File_Mxf::Dispatch_Item() {
     case Low_Xml_Document_Text:
         Call_Element_Handler(&File_Mxf::Skip_XmlDocumentText);
         return;
+    case Low_Package_Marker_Object:
+        Call_Element_Handler(&File_Mxf::Parse_Common_Tags_Set);
+        return;
+    case Low_Sub_Descriptors:
+        Call_Element_Handler(&File_Mxf::Read_SubDescriptors_Array);
+        return;
     default:
-        // Other items (the package marker object and the sub-descriptors array among them, whose readers the
-        // library does not have yet) are left to the framework, which passes over them.
+        // Other items are left to the framework, which passes over them.
         return;
     }
 }
@@ -363,9 +373,33 @@ void File_Mxf::Skip_XmlDocumentText() {
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "XML data");
 }
 
+// The first body partition (or the end of the last known partition's header and index data, whichever comes
+// first) closes the header metadata: the locators no descriptor names are dropped, a caller that wants events
+// from a later frame gets its seek, and a caller reading packet by packet gets the first one.
 void File_Mxf::Parse_BodyPartition_Entry() {
     Parse_PartitionPack();
+    if (Body_Partition_Seen) return;
     Body_Partition_Seen = true;
+    Prune_Locators();
+    if (!Per_File_Config || !Per_File_Config->Has_Event_Callback()) return;
+    if (Per_File_Config->Edit_Range_Start != 0 && !Per_File_Config->Get_File_IsDetectingDuration())
+        Request_Seek(3, 0, No_Value);
+    if (Per_File_Config->Get_File_NextPacket() && Locators.empty()) Per_File_Config->Packet_Ready = true;
+}
+
+// A single locator of a file that holds essence is forgotten; otherwise only the locators a descriptor lists stay.
+void File_Mxf::Prune_Locators() {
+    if (Locators.size() == 1 && !Essences.empty()) {
+        Locators.clear();
+        return;
+    }
+    for (auto locator = Locators.begin(); locator != Locators.end();) {
+        bool listed = false;
+        for (const auto& [uid, descriptor] : Descriptors)
+            for (const vosk::Unsigned128& reference : descriptor.Locator_Refs)
+                if (reference.Is_Equal(locator->first)) listed = true;
+        locator = listed ? std::next(locator) : Locators.erase(locator);
+    }
 }
 
 // The generic-stream data are not read yet.

@@ -47,6 +47,11 @@ void File_Mxf::Parse_Essence_Element() {
     }
 
     if (!First_Essence_Seen) {
+        // The streams of the preface's packages get their time codes before the first frame; rates that
+        // descriptors give differently from their tracks are made to agree.
+        if (Prefaces.find(Preface_InstanceUID) != Prefaces.end()) Setup_Package_TimeCodes();
+        if (Normalize_Descriptor_SampleRates() && Per_File_Config)
+            Chunk_Start_Frame = static_cast<std::int64_t>(Per_File_Config->Edit_Range_Start);
         // The first essence element starts frame counting.
         Frame_Count = 0;
         Frame_Number = 0;
@@ -109,7 +114,7 @@ void File_Mxf::Parse_Essence_Element() {
                   : Element_Data_Size;
 
     if (essence.Parsers.empty()) {
-        Mxf_Descriptor* single = Find_Single_Stream_Descriptor();
+        Mxf_Descriptor* single = Find_Single_Stream_Descriptor(true);
         if (single && Source_Size != No_Value && clip_or_element_size > Source_Size / 2) {
             vosk::WideString& wrapping = single->Infos["Format_Settings_Wrapping"];
             if (wrapping.empty()) wrapping = u"Clip";
@@ -145,7 +150,7 @@ void File_Mxf::Parse_Essence_Element() {
         Mxf_Descriptor* descriptor = nullptr;
         for (auto& [uid, candidate] : Descriptors)
             if (&candidate == single || (essence.TrackID != 0xFFFFFFFF && candidate.LinkedTrackID == essence.TrackID &&
-                                         !Is_Redundant_SubDescriptor(candidate))) {
+                                         !Is_Shadowed_SubDescriptor(candidate))) {
                 descriptor = &candidate;
                 break;
             }
@@ -421,24 +426,15 @@ void File_Mxf::Parse_Ancillary_Lines(Mxf_Essence& essence) {
     if (Element_Read_Offset < Element_Data_Size) Element_Read_Offset = Element_Data_Size;
 }
 
-Mxf_Descriptor* File_Mxf::Find_Single_Stream_Descriptor() {
+Mxf_Descriptor* File_Mxf::Find_Single_Stream_Descriptor(bool count_linked) {
     Mxf_Descriptor* single = nullptr;
     for (auto& [uid, descriptor] : Descriptors) {
-        if (descriptor.StreamKind == StreamKind::None) continue;
+        if (descriptor.StreamKind == StreamKind::None && !(count_linked && descriptor.LinkedTrackID != 0xFFFFFFFF))
+            continue;
         if (single) return nullptr;
         single = &descriptor;
     }
     return single;
-}
-
-std::uint32_t File_Mxf::Find_TrackID_By_TrackNumber(std::uint32_t track_number) const {
-    for (const auto& [uid, track] : Tracks)
-        if (track.TrackNumber == track_number) return track.TrackID;
-    return 0xFFFFFFFF;
-}
-
-bool File_Mxf::Is_Redundant_SubDescriptor(const Mxf_Descriptor&) const {
-    return false;
 }
 
 bool File_Mxf::Run_Duration_Analysis() {

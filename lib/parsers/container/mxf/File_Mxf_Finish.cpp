@@ -75,7 +75,7 @@ void File_Mxf::Conclude_Streams() {
             for (auto& [uid, track] : Tracks) {
                 const Mxf_Descriptor* descriptor = nullptr;
                 for (const auto& [descriptor_uid, candidate] : Descriptors)
-                    if (candidate.LinkedTrackID == track.TrackID && !Is_Redundant_SubDescriptor(candidate)) {
+                    if (candidate.LinkedTrackID == track.TrackID && !Is_Shadowed_SubDescriptor(candidate)) {
                         descriptor = &candidate;
                         break;
                     }
@@ -134,7 +134,7 @@ void File_Mxf::Conclude_Streams() {
                 track.EditRate_Before_Normalisation != 0 ? track.EditRate_Before_Normalisation : track.EditRate;
             const Mxf_Descriptor* descriptor = nullptr;
             for (const auto& [descriptor_uid, candidate] : Descriptors)
-                if (candidate.LinkedTrackID == track.TrackID && !Is_Redundant_SubDescriptor(candidate)) {
+                if (candidate.LinkedTrackID == track.TrackID && !Is_Shadowed_SubDescriptor(candidate)) {
                     descriptor = &candidate;
                     break;
                 }
@@ -181,8 +181,9 @@ void File_Mxf::Conclude_Streams() {
         }
     }
 
-    // The package walk that describes each track's streams comes with the header metadata.
+    // The package walk describes each track's streams.
     Last_Stream_Kind = StreamKind::None;
+    Finish_Preface();
 
     const vosk::WideString pattern = Get_Mxf_OP_Label_Name(OperationalPattern);
     if (!pattern.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", pattern);
@@ -215,7 +216,13 @@ void File_Mxf::Conclude_Streams() {
             Report_Truncated_File(footer_beyond_end ? announced_footer : No_Value);
     }
 
-    // Stream sizes from constant element sizes come with the package walk that measures them.
+    // Stream sizes from constant element sizes, when the file is whole and no range cuts it.
+    if (Query_Field_By_Name_Ref(StreamKind::General, 0, "IsTruncated").empty() && !footer_beyond_end && !edit_range)
+        for (const Mxf_StreamSize_Candidate& candidate : StreamSize_Candidates)
+            if (candidate.StreamPos < Count_Streams(StreamKind::Video) &&
+                Query_Field_By_Name_Ref(StreamKind::Video, candidate.StreamPos, "ID") == candidate.ID &&
+                Query_Field_By_Name_Ref(StreamKind::Video, candidate.StreamPos, "StreamSize").empty())
+                Fill_Field_By_Name_UInt64(StreamKind::Video, candidate.StreamPos, "StreamSize", candidate.StreamSize);
 
     // Encoded stream sizes.
     for (const StreamKind kind : Stream_Kinds_With_Ids)
@@ -271,9 +278,24 @@ void File_Mxf::Conclude_Streams() {
         Set_Field_Options(StreamKind::General, 0, "PrimaryPackage", "N NT");
     }
 
-    // Camera, acquisition, metadata-stream, sound-definition and object-audio finishing, the commercial names and
-    // the conformance checks come with the header metadata; the messages queued for a track are replayed now.
+    // Camera, acquisition, metadata-stream, sound-definition and object-audio finishing come with their metadata.
+    Fill_Commercial_Names();
+
+    // The conformance checks come with their own work; the messages queued for a track are replayed now.
     Flush_Deferred_Conformance();
+
+    // Header and footer time codes: a time-code component read again in a later partition with another start.
+    Compare_Header_Footer_TimeCodes();
+
+    // Bit rates of the stream sizes from constant element sizes, exact as they are.
+    Suppress_BitRate_Correction = true;
+    for (const Mxf_StreamSize_Candidate& candidate : StreamSize_Candidates)
+        if (candidate.StreamPos < Count_Streams(StreamKind::Video) &&
+            Query_Field_By_Name_Ref(StreamKind::Video, candidate.StreamPos, "ID") == candidate.ID &&
+            Query_Field_By_Name_Ref(StreamKind::Video, candidate.StreamPos, "StreamSize").Parse_Int64u() ==
+                candidate.StreamSize)
+            Fill_Field_By_Name_Float(StreamKind::Video, candidate.StreamPos, "BitRate", candidate.BitRate, 0, true);
+    Suppress_BitRate_Correction = false;
 
     Frame_Count = saved_count;
 }

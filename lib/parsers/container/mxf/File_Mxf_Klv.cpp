@@ -251,7 +251,10 @@ void File_Mxf::Read_Element_Header() {
         const Mxf_Partition& last = Partitions.back();
         const std::uint64_t end = Plus_Or_Max(
             Plus_Or_Max(Plus_Or_Max(last.PackOffset, last.PackByteCount), last.HeaderByteCount), last.IndexByteCount);
-        if (start == end) Body_Partition_Seen = true;
+        if (start == end) {
+            Body_Partition_Seen = true;
+            Prune_Locators();
+        }
     }
 
     // The element does not fit in the buffer (a fill item is passed over by the framework).

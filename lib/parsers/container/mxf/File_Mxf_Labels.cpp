@@ -18,22 +18,6 @@ std::uint32_t Get_Mxf_Value_Type(std::uint64_t) {
     return 0;
 }
 
-vosk::WideString Get_Mxf_OP_Label_Name(const vosk::Unsigned128&) {
-    return {};
-}
-
-vosk::WideString Get_Mxf_Container_Label_Name(const vosk::Unsigned128&) {
-    return {};
-}
-
-vosk::WideString Get_Mxf_Coding_Label_Name(const vosk::Unsigned128&) {
-    return {};
-}
-
-vosk::WideString Get_Mxf_Wrapping_Name(const vosk::Unsigned128&) {
-    return {};
-}
-
 std::string Format_Mxf_LocalTag_Hex(std::uint16_t tag) {
     static constexpr char Digits[] = "0123456789ABCDEF";
     std::string text(5, 'h');

@@ -157,18 +157,24 @@ void File_Mxf::Read_Rational(double& out) {
     out = denominator ? static_cast<double>(numerator) / denominator : 0;
 }
 
-void File_Mxf::Read_Timestamp(vosk::WideString& out) {
-    std::uint16_t year = 0;
-    std::uint8_t month = 0, day = 0, hours = 0, minutes = 0, seconds = 0, quarter_ms = 0;
-    Read_UInt16_BE(year, "Year");
-    Read_UInt8(month, "Month");
-    Read_UInt8(day, "Day");
-    Read_UInt8(hours, "Hours");
-    Read_UInt8(minutes, "Minutes");
-    Read_UInt8(seconds, "Seconds");
+File_Mxf::Timestamp_Fields File_Mxf::Read_Timestamp_Fields() {
+    Timestamp_Fields fields;
+    Read_UInt16_BE(fields.Year, "Year");
+    Read_UInt8(fields.Month, "Month");
+    Read_UInt8(fields.Day, "Day");
+    Read_UInt8(fields.Hours, "Hours");
+    Read_UInt8(fields.Minutes, "Minutes");
+    Read_UInt8(fields.Seconds, "Seconds");
+    std::uint8_t quarter_ms = 0;
     Read_UInt8(quarter_ms, "Milliseconds/4");
-    const std::uint32_t milliseconds = quarter_ms * 4u;
-    Trace_FieldInfo_Add_UInt32(milliseconds, " ms");
+    fields.Milliseconds = quarter_ms * 4u;
+    Trace_FieldInfo_Add_UInt32(fields.Milliseconds, " ms");
+    return fields;
+}
+
+void File_Mxf::Read_Timestamp(vosk::WideString& out) {
+    const Timestamp_Fields fields = Read_Timestamp_Fields();
+    const auto [year, month, day, hours, minutes, seconds, milliseconds] = fields;
 
     // No range check: the text shows the bytes as they are.
     const auto two = [](std::uint8_t value) {
@@ -182,7 +188,7 @@ void File_Mxf::Read_Timestamp(vosk::WideString& out) {
 }
 
 void File_Mxf::Fill_Descriptor_Info(const std::string& name, const vosk::WideString& value) {
-    Descriptors[Current_InstanceUID].Infos[name] = value;
+    Store_Descriptor_Info(name, value);
 }
 
 bool File_Mxf::Is_Duplicate_InstanceUID(const vosk::Unsigned128&) const {
