@@ -280,3 +280,22 @@ TEST(MxfNames, PrintableTextNeverReadsPastTheElement) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MxfNamesTransfer, RegisteredPrivateAndUnknownLabels) {
+    const std::pair<std::uint64_t, const char*> cases[] = {
+        {0x0401010101020000, "BT.709"},
+        {0x04010101010A0000, "PQ"},
+        {0x04010101010D0000, "sRGB/sYCC"},
+        {0x04010101010E0000, "04010101010E0000"},
+        {0x0E06040101010501, "S-Log"},
+        {0x0E06040101010104, ""},
+        {0x0E06040101010508, "0E06040101010508"},
+        {0x0E06040101010600, "0E06040101010600"},
+    };
+    for (const auto& [low, name] : cases)
+        EXPECT_EQ(orbicle::Get_Mxf_Transfer_Label_Name(low), name) << std::hex << low;
+}
+
+} // namespace

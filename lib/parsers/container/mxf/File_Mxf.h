@@ -363,6 +363,8 @@ vosk::WideString Get_Mxf_CodingEquations_Label_Name(const vosk::Unsigned128& lab
 vosk::WideString Get_Mxf_Primaries_Label_Name(const vosk::Unsigned128& label);
 vosk::WideString Get_Mxf_Coding_Profile_Name(const vosk::Unsigned128& label);
 vosk::WideString Get_Mxf_Coding_Version_Name(const vosk::Unsigned128& label);
+// The name of a transfer-characteristic label from its bytes 8-15, or those bytes as 16 hexadecimal digits.
+std::string Get_Mxf_Transfer_Label_Name(std::uint64_t low);
 // Texts of coded values for fields and messages (File_Mxf_Names.cpp).
 // SDTI-CP content package rate byte (0xFFFF unknown): "25", "30000/1001", or "unknown".
 std::string Get_Mxf_CP_Rate_Name(std::uint16_t rate);

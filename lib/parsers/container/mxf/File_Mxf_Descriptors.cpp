@@ -484,7 +484,13 @@ void File_Mxf::Read_GenericPictureEssenceDescriptor_ActiveFormatDescriptor() {
 void File_Mxf::Read_GenericPictureEssenceDescriptor_TransferCharacteristic() {
     vosk::Unsigned128 label;
     Read_UL(label, "Data");
-    // The transfer-characteristic names come with the label name tables; until then the label is traced only.
+    const std::string name = Get_Mxf_Transfer_Label_Name(label.Low);
+    Trace_ElementInfo_Add_String(name);
+    if (Is_Element_Usable()) {
+        vosk::WideString text;
+        text.Decode_Utf8(name);
+        Fill_Descriptor_Info("transfer_characteristics", text);
+    }
 }
 
 void File_Mxf::Read_MPEGVideoDescriptor_BPictureCount() {

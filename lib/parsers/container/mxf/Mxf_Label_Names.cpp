@@ -6,6 +6,7 @@
 // name. A row with an empty name ends the search without a name (it carves a value out of a later, wider row).
 #include "parsers/container/mxf/File_Mxf.h"
 
+#include <iterator>
 #include <span>
 
 namespace orbicle {
@@ -367,6 +368,48 @@ vosk::WideString Get_Mxf_Coding_Profile_Name(const vosk::Unsigned128& label) {
 
 vosk::WideString Get_Mxf_Coding_Version_Name(const vosk::Unsigned128& label) {
     return Wide(Find_Name(Coding_Version_Names, label.Low));
+}
+
+// Transfer characteristics: the registered ones by byte 13, and a camera maker's private curves by group (byte
+// 14) and entry (byte 15).
+std::string Get_Mxf_Transfer_Label_Name(std::uint64_t low) {
+    static constexpr const char* Registered[] = {"BT.601", "BT.709",     "SMPTE 240M", "SMPTE 274M", "BT.1361",
+                                                 "Linear", "SMPTE 428M", "xvYCC",      "BT.2020",    "PQ",
+                                                 "HLG",    "Gamma 2.6",  "sRGB/sYCC"};
+    static constexpr const char* Group_1[] = {"DVW-709 Like",  "E10/E30STD for J EK", "E10/E30STD for UC", "",       "",
+                                              "BBC Initial50", "SD CamCorder STD",    "BVW-400 Like",      "Ikegami"};
+    static constexpr const char* Group_2[] = {"HG3250G36", "HG4600G30", "HG3259G40", "HG4609G33",
+                                              "HG8000G36", "HG8000G30", "HG8009G40", "HG8009G33"};
+    static constexpr const char* Group_3[] = {
+        "CINE1 of EX1/EX3",     "CINE2 of EX1/EX3",     "CINE3 of EX1/EX3",
+        "CINE4 of EX1/EX3",     "Kodak 5248 film like", "Kodak 5245 film like",
+        "Kodak 5293 film like", "Kodak 5296 film like", "Average of Film of MSW-900"};
+    static constexpr const char* Group_4[] = {"User defined curve1", "User defined curve2", "User defined curve3",
+                                              "User defined curve4", "User defined curve5", "User defined curve6",
+                                              "User defined curve7", "User defined curve8"};
+    static constexpr const char* Group_5[] = {"S-Log", "FS-Log", "R709 180%", "R709 800%", "", "Cine-Log", "ASC-CDL"};
+    struct Group {
+        const char* const* Names;
+        std::size_t Count;
+    };
+    static constexpr Group Groups[] = {{Group_1, std::size(Group_1)},
+                                       {Group_2, std::size(Group_2)},
+                                       {Group_3, std::size(Group_3)},
+                                       {Group_4, std::size(Group_4)},
+                                       {Group_5, std::size(Group_5)}};
+
+    const unsigned byte13 = static_cast<unsigned>(low >> 16 & 0xFF);
+    const unsigned byte14 = static_cast<unsigned>(low >> 8 & 0xFF);
+    const unsigned byte15 = static_cast<unsigned>(low & 0xFF);
+    if ((low >> 24) == 0x0401010101 && byte13 >= 1 && byte13 <= std::size(Registered)) return Registered[byte13 - 1];
+    if ((low >> 16) == 0x0E0604010101 && byte14 >= 1 && byte14 <= std::size(Groups) && byte15 >= 1 &&
+        byte15 <= Groups[byte14 - 1].Count)
+        return Groups[byte14 - 1].Names[byte15 - 1];
+    static constexpr char Digits[] = "0123456789ABCDEF";
+    std::string text(16, '0');
+    for (unsigned i = 0; i < 16; ++i)
+        text[i] = Digits[low >> (60 - 4 * i) & 0xF];
+    return text;
 }
 
 } // namespace orbicle
