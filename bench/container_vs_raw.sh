@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Manual check of what a container costs: trelvox --verbosity=10 on 5,000 DV frames (200 copies of
-# tests/fixtures/pal-damaged-25.dv, 720 MB) rewrapped by ffmpeg into a QuickTime movie, an AVI file (type 2) or an
-# MXF file (OP1a, frame wrapped),
+# tests/fixtures/pal-damaged-25.dv, 720 MB) rewrapped by ffmpeg into a QuickTime movie, an AVI file (type 2), an
+# MXF file (OP1a, frame wrapped) or a Matroska file (one SimpleBlock per frame, a CRC-32 in every Cluster),
 # against the same frames as a raw DV file and against dd reading the wrapped file, all three from the page cache,
 # in the same run. Prints the best of three wall times of each, the two ratios and the maximum resident size of the
-# two trelvox runs, with the targets: QuickTime and MXF at most 1.25 times raw, AVI at most 1.2 times; at most 4 times
-# dd;
+# two trelvox runs, with the targets: QuickTime, MXF and Matroska at most 1.25 times raw, AVI at most 1.2 times; at
+# most 4 times dd;
 # the wrapped file within 1 MB of the raw file's memory. The two reports must be equal apart from the file name. For
 # AVI it also counts the bytes trelvox reads (the movi payload is read once) and, with --opendml, checks a remux of
 # 1.1 GB, which ffmpeg writes as OpenDML (indx, ix00, AVIX), for as many frame lines as its raw DV. Needs ffmpeg (and
 # strace for the byte count); the files are made in a temporary folder and removed at the end.
 #
-#   bench/container_vs_raw.sh mov|avi|mxf [--opendml] [trelvox program, default build/cli/trelvox]
+#   bench/container_vs_raw.sh mov|avi|mxf|mkv [--opendml] [trelvox program, default build/cli/trelvox]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-format=${1:?"container_vs_raw: name the container, mov, avi or mxf"}
+format=${1:?"container_vs_raw: name the container, mov, avi, mxf or mkv"}
 shift
 opendml=0
 if [ "${1:-}" = "--opendml" ]; then
@@ -23,12 +23,17 @@ if [ "${1:-}" = "--opendml" ]; then
 fi
 program=${1:-build/cli/trelvox}
 fixture=tests/fixtures/pal-damaged-25.dv
+muxer=$format
 case "$format" in
   mov) target_raw=1.25 ;;
   avi) target_raw=1.2 ;;
   mxf) target_raw=1.25 ;;
+  mkv)
+    target_raw=1.25
+    muxer=matroska
+    ;;
   *)
-    echo "container_vs_raw: $format is none of mov, avi and mxf" >&2
+    echo "container_vs_raw: $format is none of mov, avi, mxf and mkv" >&2
     exit 1
     ;;
 esac
@@ -46,7 +51,7 @@ trap 'rm -rf "$folder"' EXIT
 raw=$folder/big.dv
 wrapped=$folder/big.$format
 for _ in $(seq 200); do cat "$fixture"; done >"$raw"
-ffmpeg -v error -f dv -i "$raw" -map 0:v -c:v copy -f "$format" "$wrapped"
+ffmpeg -v error -f dv -i "$raw" -map 0:v -c:v copy -f "$muxer" "$wrapped"
 
 # Wall time in seconds of one run, the output thrown away.
 wall() {

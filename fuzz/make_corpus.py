@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV, movie, RIFF and MXF fixtures of
-tests/fixtures and a few caption byte pairs.
+"""Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV, movie, RIFF, MXF and Matroska
+fixtures of tests/fixtures, a few small Matroska files of its own and a few caption byte pairs.
 
 A seed holds only the blocks that reach the code, not whole frames: the start of a frame (header, subcode, VAUX and
 the first audio and video blocks of DIF sequence 0) followed by the start of the next frame, so that a frame ends and
@@ -476,6 +476,182 @@ def mxf_footer_alone(data):
     return klv_bytes(elements[0][0], elements[0][1], bytes(footer)) + rip
 
 
+# Matroska: the element tree of a fixture is kept, each DV frame shrinks to a few of its blocks and every other
+# frame (and attached file) to at most OTHER_CHUNK bytes; the sizes, the CRC-32 values and the positions of the
+# SeekHead and the Cues are written again. Size fields keep the length the muxer gave them.
+MK_MASTERS = {0x1A45DFA3, 0x18538067, 0x114D9B74, 0x4DBB, 0x1549A966, 0x1654AE6B, 0xAE, 0xE0, 0xE1, 0x55B0, 0x6D80,
+              0x6240, 0x5034, 0x41E4, 0x1F43B675, 0xA0, 0x1C53BB6B, 0xBB, 0xB7, 0x1941A469, 0x61A7, 0x1043A770,
+              0x45B9, 0xB6, 0x80, 0x1254C367, 0x7373, 0x63C0, 0x67C8}
+MK_SEGMENT, MK_CLUSTER, MK_CRC32 = 0x18538067, 0x1F43B675, 0xBF
+DV_FRAME_SIZES = (PAL_CHANNEL, NTSC_CHANNEL)
+
+
+def mk_vint(value, length=0):
+    if length == 0:
+        length = 1
+        while length < 8 and value >= (1 << (7 * length)) - 1:
+            length += 1
+    if value >= (1 << (7 * length)) - 1:
+        raise ValueError("value too large for its length")
+    return (value | (1 << (7 * length))).to_bytes(length, "big")
+
+
+def mk_open_size(length=1):
+    return ((1 << (8 * length - length + 1)) - 1 | (1 << (7 * length))).to_bytes(length, "big")
+
+
+def mk_id(element):
+    return element.to_bytes((element.bit_length() + 7) // 8, "big")
+
+
+def mk_element(element, payload, size_length=0):
+    return mk_id(element) + mk_vint(len(payload), size_length) + payload
+
+
+def mk_read_vint(data, o, keep_marker=False):
+    first = data[o]
+    length = 9 - first.bit_length() if first else 9
+    value = first if keep_marker else first & (0xFF >> length)
+    for b in data[o + 1:o + length]:
+        value = value << 8 | b
+    return value, length
+
+
+def parse_ebml(data):
+    """[id, size length, payload or [children]] in file order (sizes as declared, no open sizes)."""
+    nodes, o = [], 0
+    while o < len(data):
+        element, id_length = mk_read_vint(data, o, keep_marker=True)
+        size, size_length = mk_read_vint(data, o + id_length)
+        body = data[o + id_length + size_length:o + id_length + size_length + size]
+        nodes.append([element, size_length, parse_ebml(body) if element in MK_MASTERS else bytes(body)])
+        o += id_length + size_length + size
+    return nodes
+
+
+def ebml_bytes(node):
+    element, size_length, body = node
+    if isinstance(body, list):
+        if body and body[0][0] == MK_CRC32 and len(body[0][2]) == 4:
+            rest = b"".join(ebml_bytes(n) for n in body[1:])
+            body = mk_element(MK_CRC32, struct.pack("<I", zlib.crc32(rest))) + rest
+        else:
+            body = b"".join(ebml_bytes(n) for n in body)
+    needed = len(mk_vint(len(body)))
+    return mk_element(element, body, max(size_length, needed))
+
+
+def mk_walk(nodes):
+    for node in nodes:
+        yield node
+        if isinstance(node[2], list):
+            yield from mk_walk(node[2])
+
+
+def shrink_mk(data, dv_frame, other=OTHER_CHUNK):
+    """The Matroska file with each DV frame replaced by dv_frame(frame), other frames and attached files cut to
+    other bytes, and the sizes, CRC-32 values, SeekHead and Cues positions written again."""
+    nodes = parse_ebml(data)
+    segment = next(n for n in nodes if n[0] == MK_SEGMENT)
+    old, o = [], 0
+    for child in segment[2]:
+        old.append(o)
+        o += len(ebml_bytes(child))
+    for node in mk_walk(segment[2]):
+        if node[0] in (0xA3, 0xA1):
+            _, track_length = mk_read_vint(node[2], 0)
+            head, frame = node[2][:track_length + 3], node[2][track_length + 3:]
+            node[2] = head + (dv_frame(frame) if len(frame) in DV_FRAME_SIZES else frame[:other])
+        elif node[0] == 0x465C:
+            node[2] = node[2][:other]
+    new, o = {}, 0
+    for child, at in zip(segment[2], old):
+        new[at] = o
+        o += len(ebml_bytes(child))
+    for node in mk_walk(segment[2]):
+        if node[0] in (0x53AC, 0xF1):  # SeekPosition, CueClusterPosition: same byte count, new offset
+            value = int.from_bytes(node[2], "big")
+            node[2] = new.get(value, value).to_bytes(len(node[2]), "big")
+    return b"".join(ebml_bytes(n) for n in nodes)
+
+
+# Small Matroska files of our own for the layouts the fixtures do not have.
+def mk_uint(element, value, n=0):
+    return mk_element(element, value.to_bytes(n or max(1, (value.bit_length() + 7) // 8), "big"))
+
+
+def mk_crc(element, children, size_length=0, flip=0):
+    return mk_element(element, mk_element(MK_CRC32, struct.pack("<I", zlib.crc32(children) ^ flip)) + children,
+                      size_length)
+
+
+def mk_header(doc_type=b"matroska", max_size_length=8):
+    return mk_element(0x1A45DFA3, mk_uint(0x4286, 1) + mk_uint(0x42F7, 1) + mk_uint(0x42F2, 4) +
+                      mk_uint(0x42F3, max_size_length) + mk_element(0x4282, doc_type) + mk_uint(0x4287, 4) +
+                      mk_uint(0x4285, 2))
+
+
+def mk_track(number, kind, codec, private=None, extra=b"", private_first=False):
+    body = mk_uint(0xD7, number) + mk_uint(0x73C5, number, 8) + mk_uint(0x83, kind)
+    cp = mk_element(0x63A2, private) if private is not None else b""
+    body += (cp if private_first else b"") + mk_element(0x86, codec) + extra + (b"" if private_first else cp)
+    return mk_element(0xAE, body)
+
+
+def mk_bitmap_info(width, height, code, bit_count=24):
+    return struct.pack("<IiiHH4sIiiII", 40, width, height, 1, bit_count, code, width * height * 3, 0, 0, 0, 0)
+
+
+def mk_block(track, timecode, frames, lacing=0, key=True, simple=True):
+    head = mk_vint(track) + struct.pack(">hB", timecode, (0x80 if key and simple else 0) | lacing << 1)
+    if lacing:
+        head += bytes([len(frames) - 1])
+        if lacing == 1:
+            for f in frames[:-1]:
+                head += b"\xff" * (len(f) // 255) + bytes([len(f) % 255])
+        elif lacing == 3:
+            head += mk_vint(len(frames[0]))
+            for a, b in zip(frames[1:-1], frames):
+                n = 1
+                while abs(len(a) - len(b)) > (1 << (7 * n - 1)) - 1:
+                    n += 1
+                head += mk_vint(len(a) - len(b) + (1 << (7 * n - 1)) - 1, n)
+    return mk_element(0xA3 if simple else 0xA1, head + b"".join(frames))
+
+
+def mk_dv_file(frames, doc_type=b"matroska", tracks_last=False, segment_size=None, junk=b"", open_clusters=False,
+               track_extra=b"", flip=0, extra_tracks=b"", extra_clusters=b"", max_size_length=8, strip=0):
+    """DV frames (one per Cluster) in a file of our own: SeekHead (with Tracks), Info, Tracks, Clusters; Tracks after
+    the Clusters when tracks_last; the Segment's size given (0) or exact; junk after each Cluster; strip bytes of
+    each frame removed by header stripping."""
+    info = mk_crc(0x1549A966, mk_uint(0x2AD7B1, 1000000) + mk_element(0x4489, struct.pack(">d", 40.0 * len(frames))))
+    compression = b""
+    if strip:
+        compression = mk_element(0x6D80, mk_element(0x6240, mk_element(0x5034, mk_uint(0x4254, 3) +
+                                                                        mk_element(0x4255, frames[0][:strip]))))
+    tracks = mk_crc(0x1654AE6B, mk_track(1, 1, b"V_MS/VFW/FOURCC", mk_bitmap_info(720, 576, b"dvsd"),
+                                         mk_uint(0x23E383, 40000000) + compression + track_extra) + extra_tracks)
+    clusters = b""
+    for k, frame in enumerate(frames):
+        children = mk_uint(0xE7, 40 * k) + mk_block(1, 0, [frame[strip:]])
+        crc = mk_element(MK_CRC32, struct.pack("<I", zlib.crc32(children) ^ (flip if k == 0 else 0)))
+        clusters += (mk_id(MK_CLUSTER) + mk_open_size() + crc + children if open_clusters
+                     else mk_element(MK_CLUSTER, crc + children)) + junk
+    clusters += extra_clusters
+
+    def seek_head(tracks_at):
+        return mk_element(0x114D9B74, mk_element(0x4DBB, mk_element(0x53AB, mk_id(0x1654AE6B)) +
+                                                 mk_uint(0x53AC, tracks_at, 4)))
+
+    head = len(seek_head(0))
+    if tracks_last:
+        payload = seek_head(head + len(info) + len(clusters)) + info + clusters + tracks
+    else:
+        payload = seek_head(head + len(info)) + info + tracks + clusters
+    size = mk_vint(len(payload) if segment_size is None else segment_size, 8)
+    return mk_header(doc_type, max_size_length) + mk_id(MK_SEGMENT) + size + payload
+
+
 def first_blocks(count):
     return lambda sample: sample[:count * BLOCK]
 
@@ -660,9 +836,60 @@ def main():
         "tc-header-only": shrink_mxf(tc_mxf_file, first_blocks(12), frames=3) + trailer(flags=T3),
     }
     registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
+
+    # Matroska.
+    pal_mkv_file = fixture("ffmpeg-pal-3.mkv")
+    pal_mkv = shrink_mk(pal_mkv_file, first_blocks(12))
+    dv = [f[:12 * BLOCK] for f in (pal_file[:PAL_CHANNEL], pal_file[PAL_CHANNEL:2 * PAL_CHANNEL])]
+    pcm_track = mk_track(2, 2, b"A_PCM/INT/LIT", extra=mk_element(0xE1, mk_element(0xB5, struct.pack(">d", 48000.0)) +
+                                                                   mk_uint(0x9F, 2) + mk_uint(0x6264, 16)))
+    laced = (mk_block(2, 0, [bytes(300), bytes(2), bytes(64)], lacing=1) +
+             mk_block(2, 10, [bytes(64)] * 3, lacing=2) + mk_block(2, 20, [bytes(300), bytes(2), bytes(5)], lacing=3) +
+             mk_element(0xA0, mk_block(2, 30, [bytes(64)], simple=False) + mk_uint(0x9B, 40)))
+    laced_cluster = mk_crc(MK_CLUSTER, mk_uint(0xE7, 80) + laced)
+    extensible = struct.pack("<HHIIHHHHI", 0xFFFE, 2, 48000, 192000, 4, 16, 22, 16, 3) + \
+        struct.pack("<H", 1) + b"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71"
+    acm_track = mk_track(3, 2, b"A_MS/ACM", extensible, private_first=True)
+    mapping = mk_element(0x41E4, mk_uint(0x41F0, 4) + mk_element(0x41E7, b"dvcC") + mk_element(0x41ED, bytes(24)))
+    big_attachment = (mk_id(0x1941A469) + mk_vint(17 * 1024 * 1024 + 40) + mk_id(0x61A7) +
+                      mk_vint(17 * 1024 * 1024 + 33) + mk_element(0x466E, b"big.bin") + mk_id(0x465C) +
+                      mk_vint(17 * 1024 * 1024) + bytes(16))
+    mk = {
+        # ffmpeg's layout: SeekHead, Void, Info, Tracks, Tags, one Cluster per DV frame, Cues; CRC-32 first in each.
+        "pal-whole": pal_mkv + trailer(),
+        "pal-whole-small-buffers": pal_mkv + trailer(sizes=(700, 80, 7, 0)),
+        "pal-whole-md5-demux": pal_mkv + trailer(flags=T1 | T2),
+        "pal-whole-unseekable-quick": pal_mkv + trailer(flags=NOT_SEEKABLE | QUICK),
+        "pal-speed-0": pal_mkv + trailer(flags=T3),
+        "pal-seek": pal_mkv + trailer(flags=SEEK, seek_method=3, seek_value=1),
+        "pal-trace": pal_mkv[:1500] + trailer(flags=TRACE),
+        # The file cut in its first Cluster.
+        "pal-cut": pal_mkv_file[:8192 - 16] + trailer(),
+        "ntsc-whole": shrink_mk(fixture("ffmpeg-ntsc-3.mkv"), first_blocks(12)) + trailer(),
+        "dv-pcm": shrink_mk(fixture("dv-pcm-3.mkv"), first_blocks(8)) + trailer(),
+        "dv-meta": shrink_mk(fixture("dv-meta.mkv"), first_blocks(8)) + trailer(),
+        "vp9-opus": shrink_mk(fixture("vp9-opus.webm"), first_blocks(1), other=40) + trailer(),
+        # The end of a WebM file: no EBML magic to synchronise on.
+        "vp9-opus-tail": fixture("vp9-opus.webm")[-(4096 - 16):] + trailer(),
+        # Files of our own: Tracks after the Clusters (found through the SeekHead), a Segment of size 0 with junk
+        # after every Cluster, open-size Clusters, a damaged CRC-32, header stripping, laced PCM blocks, a
+        # WAVE_FORMAT_EXTENSIBLE record before its CodecID, a BlockAdditionMapping, an attached file larger than the
+        # input, EBMLMaxSizeLength 4 with bytes below 0x10 between the elements, DocType "webm".
+        "tracks-after-clusters": mk_dv_file(dv, tracks_last=True) + trailer(),
+        "tracks-after-clusters-quick": mk_dv_file(dv, tracks_last=True) + trailer(flags=QUICK),
+        "segment-size-zero-junk": mk_dv_file(dv, segment_size=0, junk=b"\x00\x00\x00\x05") + trailer(),
+        "open-clusters": mk_dv_file(dv, open_clusters=True) + trailer(),
+        "crc-flipped": mk_dv_file(dv, flip=0x10) + trailer(flags=TRACE),
+        "header-stripping": mk_dv_file(dv, strip=4) + trailer(),
+        "laced-pcm": mk_dv_file(dv[:1], extra_tracks=pcm_track, extra_clusters=laced_cluster) + trailer(),
+        "acm-mapping": mk_dv_file(dv[:1], extra_tracks=acm_track, track_extra=mapping) + trailer(),
+        "large-attachment": mk_dv_file(dv[:1], extra_clusters=big_attachment) + trailer(),
+        "max-size-length-4": mk_dv_file(dv, max_size_length=4, junk=bytes(range(16))) + trailer(),
+        "webm": mk_dv_file(dv, doc_type=b"webm") + trailer(flags=QUICK),
+    }
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
-                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf)):
+                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -2,12 +2,14 @@
 #include "core/Orbicle_Internal.h"
 
 #include "config/Global_Config.h"
+#include "core/File__MultipleParsing.h"
 #include "core/Reader__Base.h"
 #include "core/readers/Reader_Cin_Thread.h"
 #include "core/readers/Reader_Directory.h"
 #include "core/readers/Reader_File.h"
 #include "framework/File__Analyze.h"
 #include "framework/Nested_Analysis.h"
+#include "framework/Trace_Node.h"
 #include "framework/Url_Display_Form.h"
 
 #include "Os_Directory.h"
@@ -81,6 +83,18 @@ public:
     vosk::WideString Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos,
                                        const vosk::WideString& name) override {
         return Analysis.Get_Field_By_Name(kind, stream_pos, name);
+    }
+    void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, TraceNode& target) override {
+        Analysis.Config.Set_File_IsReferenced(true);
+        Analysis.Config.Set_File_KeepInfo(true);
+        Analysis.Start_Buffer_Feed(size);
+        Analysis.Feed_Buffer(data, size);
+        Analysis.Finish_Buffer_Feed();
+        File__Analyze* parser = Analysis.Parser.get();
+        if (auto* prober = dynamic_cast<File__MultipleParsing*>(parser); prober && prober->Get_Candidate_Count() == 1)
+            parser = prober->Get_Candidate(0);
+        if (!parser || parser->Element_Stack.empty() || !parser->Element_Stack[0].Trace_Node) return;
+        target.Take_SubNodes(*parser->Element_Stack[0].Trace_Node);
     }
 
 private:

@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/container/File_Mk.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
@@ -109,7 +110,7 @@ constexpr Parser_Factory Make_La = nullptr;
 constexpr Parser_Factory Make_Lxf = nullptr;
 constexpr Parser_Factory Make_MachO = nullptr;
 constexpr Parser_Factory Make_Midi = nullptr;
-constexpr Parser_Factory Make_Mk = nullptr;
+constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;
 constexpr Parser_Factory Make_Module = nullptr;
 constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;

@@ -14,6 +14,8 @@
 
 namespace orbicle {
 
+struct TraceNode;
+
 class Nested_Analysis {
 public:
     virtual ~Nested_Analysis() = default;
@@ -24,6 +26,9 @@ public:
     // A field of the analysed source; empty when it does not exist.
     virtual vosk::WideString Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos,
                                                const vosk::WideString& name) = 0;
+    // Analyses bytes held in memory (an embedded file) to their end and moves the element trace of the parser
+    // that read them under target; nothing moves when no parser recognised them or tracing is off.
+    virtual void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, TraceNode& target) = 0;
 };
 
 using Nested_Analysis_Maker = std::unique_ptr<Nested_Analysis> (*)();

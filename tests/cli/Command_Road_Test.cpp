@@ -230,9 +230,9 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
         std::ofstream notes(folder.Path + "/notes.txt");
         notes << "not a video\n";
     }
-    // An MP4 file without DV, and DV carried in Matroska, which is not raw DV.
+    // An MP4 file and a WebM file without DV.
     std::filesystem::copy_file(Fixtures + "/not-dv.mp4", folder.Path + "/clip.mp4");
-    std::filesystem::copy_file(Fixtures + "/dv-in-matroska.mkv", folder.Path + "/clip.mkv");
+    std::filesystem::copy_file(Fixtures + "/vp9-opus.webm", folder.Path + "/clip.webm");
     std::filesystem::create_directory(folder.Path + "/tape");
     std::filesystem::copy_file(Pal, folder.Path + "/tape/a.dv");
     std::filesystem::copy_file(folder.Path + "/notes.txt", folder.Path + "/tape/b.txt");
@@ -247,7 +247,7 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
         {"noise.bin", "noise.bin: no DV stream found\n", 1, false},
         {"--xml notes.txt", "notes.txt: no DV stream found\n", 1, false},
         {"clip.mp4", "clip.mp4: no DV stream found\n", 1, false},
-        {"clip.mkv", "clip.mkv: no DV stream found\n", 1, false},
+        {"clip.webm", "clip.webm: no DV stream found\n", 1, false},
         {Quote(Pal), "", 0, true},
         {Quote(Missing), Missing + ": cannot open: No such file or directory\n", 1, false},
         {Quote(Pal) + " noise.bin " + Quote(Missing),

@@ -133,15 +133,15 @@ TEST(DvDif, ContainerFilesAreNeverAcceptedAsDv) {
 
 TEST(DvDif, DvInMatroskaIsNotRawDv) {
     // The registry offers the file to the DV parser before any container parser: the DV frame inside must not
-    // make it a raw DV file.
+    // make it a raw DV file. It is read as the Matroska file it is, its one frame analysed once through it.
     orbicle::Orbicle_Internal analysis;
     framework_test::Event_Log log;
     log.Register(analysis.Config);
     EXPECT_EQ(analysis.Set_Option(u"File_DvDif_Analysis", u"1"), u"");
     analysis.Config.Set_File_ParseSpeed(1.0f);
     analysis.Open_File(Wide(Fixture_Path("dv-in-matroska.mkv")));
-    EXPECT_NE(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "DV");
-    EXPECT_EQ(log.Count(orbicle::Event_Code_DvDif_Frame), 0u);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "Matroska");
+    EXPECT_EQ(log.Count(orbicle::Event_Code_DvDif_Frame), 1u);
 }
 
 TEST(DvDif, StreamStartingMidFrameSynchronisesOnTheNextFrame) {

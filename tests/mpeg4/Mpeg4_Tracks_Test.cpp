@@ -78,21 +78,7 @@ TEST(Mpeg4Tracks, SttsFluctuationListHandedToTheDvParser) {
 // ---------------------------------------------------------------------------------------------------------------
 // Sample entries
 
-// Sets the process-wide legacy switch, which keeps the deprecated fields ("Codec/CC"), while it lives.
-class Legacy_On {
-public:
-    Legacy_On() {
-        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
-        Saved = orbicle::Global_Config::Instance().Get_Legacy();
-        orbicle::Global_Config::Instance().Set_Legacy(true);
-    }
-    ~Legacy_On() { orbicle::Global_Config::Instance().Set_Legacy(Saved); }
-    Legacy_On(const Legacy_On&) = delete;
-    Legacy_On& operator=(const Legacy_On&) = delete;
-
-private:
-    bool Saved = false;
-};
+using trelvox_test::Legacy_On;
 
 // Every DV code of the MPEG-4 video table creates one DV parser for its track; "dvsd", a DV code of other
 // containers, creates none.

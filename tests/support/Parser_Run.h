@@ -56,6 +56,22 @@ inline std::vector<std::string> Dv_Frames(const std::string& name, std::size_t c
     return frames;
 }
 
+// Sets the process-wide legacy switch, which keeps the deprecated fields ("Codec/CC"), while it lives.
+class Legacy_On {
+public:
+    Legacy_On() {
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+        Saved = orbicle::Global_Config::Instance().Get_Legacy();
+        orbicle::Global_Config::Instance().Set_Legacy(true);
+    }
+    ~Legacy_On() { orbicle::Global_Config::Instance().Set_Legacy(Saved); }
+    Legacy_On(const Legacy_On&) = delete;
+    Legacy_On& operator=(const Legacy_On&) = delete;
+
+private:
+    bool Saved = false;
+};
+
 // How a test reader hands a source to a parser, and what it counted.
 struct Reader_Feed {
     std::size_t Chunk = 0x40000;

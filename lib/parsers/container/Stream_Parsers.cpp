@@ -160,4 +160,56 @@ std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
 
 void Set_HuffYuv_Geometry(File__Analyze&, std::uint16_t, std::uint32_t) {}
 
+std::unique_ptr<File__Analyze> Make_Av1_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Av2_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Avs3V_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Dirac_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vp8_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vp9_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Flac_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Opus_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ogg_Laced_Block_Parser() {
+    return nullptr;
+}
+
+void Set_Pcm_Settings(File__Analyze&, std::uint16_t, std::uint32_t, std::uint16_t, char) {}
+
+void Set_Aac_Audio_Config(File__Analyze&, std::uint32_t, std::uint8_t, bool, bool) {}
+
 } // namespace orbicle

@@ -93,4 +93,29 @@ std::unique_ptr<File__Analyze> Make_C2pa_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser();
 
+// ---- Matroska tracks ----
+std::unique_ptr<File__Analyze> Make_Av1_Parser();
+// size_prefixed_obu: each OBU of a frame is preceded by its size.
+std::unique_ptr<File__Analyze> Make_Av2_Parser(bool size_prefixed_obu);
+std::unique_ptr<File__Analyze> Make_Avs3V_Parser();
+// hvcC form: configuration record first, length-prefixed NAL units, no synchronisation.
+std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser();
+std::unique_ptr<File__Analyze> Make_Dirac_Parser();
+std::unique_ptr<File__Analyze> Make_Vp8_Parser();
+std::unique_ptr<File__Analyze> Make_Vp9_Parser();
+// The data is one RealMedia stream header: header_stream_kind 1 of a video stream, 2 of an audio stream.
+std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind);
+std::unique_ptr<File__Analyze> Make_Flac_Parser();
+std::unique_ptr<File__Analyze> Make_Opus_Parser();
+// container_input: the blocks come from a container, without the WavPack file's own block headers.
+std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool container_input);
+// Each block handed over is a set of Xiph-laced packets (Vorbis and Theora tracks of Matroska); no synchronisation.
+std::unique_ptr<File__Analyze> Make_Ogg_Laced_Block_Parser();
+// PCM settings a container learns after the parser was made (Make_Pcm_Parser); 0: not given; sign 'U', 'S' or 0.
+void Set_Pcm_Settings(File__Analyze& parser, std::uint16_t channels, std::uint32_t sampling_rate,
+                      std::uint16_t bit_depth, char sign);
+// The AudioSpecificConfig that a container's codec identifier implies (sampling_rate 0: not known).
+void Set_Aac_Audio_Config(File__Analyze& parser, std::uint32_t sampling_rate, std::uint8_t object_type, bool sbr,
+                          bool ps);
+
 } // namespace orbicle

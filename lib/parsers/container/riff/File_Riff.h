@@ -82,6 +82,9 @@ struct Riff_Index_Entry {
 std::string Build_ChannelPositions_FromMask(std::uint32_t mask);
 std::string Build_ChannelPositions2_FromMask(std::uint32_t mask);
 std::string Build_ChannelLayout_FromMask(std::uint32_t mask);
+// Fills the three texts of a mask into an Audio stream; a mask of 0 maps the channels to no position and fills
+// nothing.
+void Fill_Speaker_Mask_Fields(File__Analyze& parser, std::uint64_t position, std::uint32_t mask);
 
 class File_Riff : public File__Analyze {
 public:

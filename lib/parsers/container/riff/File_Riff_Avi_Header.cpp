@@ -474,14 +474,7 @@ void File_Riff::Parse_Audio_Format_Extensible(std::uint16_t bits_per_sample) {
         Apply_CodecID_Table(identifier, StreamKind::Audio, pos, Global_Config::Container_Riff);
     }
 
-    // A mask of 0 maps the channels to no position: there is nothing to describe.
-    if (channel_mask != 0) {
-        Fill_Field_By_Name_String(StreamKind::Audio, pos, "ChannelPositions",
-                                  Build_ChannelPositions_FromMask(channel_mask));
-        Fill_Field_By_Name_String(StreamKind::Audio, pos, "ChannelPositions/String2",
-                                  Build_ChannelPositions2_FromMask(channel_mask));
-        Fill_Field_By_Name_String(StreamKind::Audio, pos, "ChannelLayout", Build_ChannelLayout_FromMask(channel_mask));
-    }
+    Fill_Speaker_Mask_Fields(*this, pos, channel_mask);
 }
 
 void File_Riff::Parse_Audio_Options_Vorbis() {

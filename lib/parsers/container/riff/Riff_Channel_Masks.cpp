@@ -76,4 +76,13 @@ std::string Build_ChannelLayout_FromMask(std::uint32_t mask) {
     return text;
 }
 
+void Fill_Speaker_Mask_Fields(File__Analyze& parser, std::uint64_t position, std::uint32_t mask) {
+    if (mask == 0) return;
+    parser.Fill_Field_By_Name_String(StreamKind::Audio, position, "ChannelPositions",
+                                     Build_ChannelPositions_FromMask(mask));
+    parser.Fill_Field_By_Name_String(StreamKind::Audio, position, "ChannelPositions/String2",
+                                     Build_ChannelPositions2_FromMask(mask));
+    parser.Fill_Field_By_Name_String(StreamKind::Audio, position, "ChannelLayout", Build_ChannelLayout_FromMask(mask));
+}
+
 } // namespace orbicle

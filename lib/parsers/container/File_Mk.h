@@ -1,0 +1,277 @@
+// File_Mk: the parser of EBML files whose DocType is "matroska", "webm" or "brinemold": Matroska and WebM media
+// files. The framework reads each element's identifier and size (File_Mk.cpp) and hands the payload to the
+// dispatch over the Matroska element tree (File_Mk_Tree.cpp); blocks are cut into frames and fed to each track's
+// sub-parser, chosen from its CodecID (File_Mk_Blocks.cpp) and set up from its CodecPrivate
+// (File_Mk_CodecPrivate.cpp); CRC-32 elements are checked as the bytes they cover arrive (File_Mk_Crc32.cpp);
+// attachments, chapters and the segment's small elements are read in File_Mk_Segment.cpp; at the end the tracks'
+// streams are finished (File_Mk_Finish.cpp). A DV track reaches File_DvDif through the block path.
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+// One track of the file, by TrackNumber.
+struct Mk_Track {
+    Mk_Track() = default;
+    Mk_Track(Mk_Track&&) = default;
+    Mk_Track& operator=(Mk_Track&&) = default;
+    Mk_Track(const Mk_Track&) = delete;
+    Mk_Track& operator=(const Mk_Track&) = delete;
+
+    std::vector<std::uint64_t> TimeCodes; // block times in ticks, at most 129
+    std::uint64_t TimeCode_Min = No_Value;
+    std::uint64_t TrackUID = No_Value;
+    std::unique_ptr<File__Analyze> Parser;
+    orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
+    std::uint64_t StreamPos = 0;
+    std::uint64_t Block_Count = 0;
+    std::uint32_t AvgBytesPerSec = 0;
+    float DisplayAspectRatio = 0;
+    double FrameRate = 0;
+    bool Parse_Frames = true;
+    bool Collect_TimeCodes = false;
+    bool Read_Block_Times = false;
+    // Bit 0 FlagHearingImpaired, 1 FlagVisualImpaired, 2 FlagTextDescriptions, 3 FlagOriginal, 4 FlagCommentary,
+    // 5 FlagDefault, 6 FlagForced.
+    std::uint32_t Flags = 0;
+    std::int32_t ContentCompAlgo = -1; // 0 zlib, 1 bzlib, 2 lzo1x, 3 header stripping
+    std::unique_ptr<std::uint8_t[]> ContentCompSettings;
+    std::uint64_t ContentCompSettings_Size = 0;
+    std::map<std::string, vosk::WideString> Infos; // field name -> value, filled into the stream at the end
+    std::uint64_t DefaultDuration = 0;
+    std::map<std::uint64_t, std::uint64_t> BlockDuration_Counts; // BlockDuration value -> occurrences
+    std::uint64_t PixelCropBottom = 0;
+    std::uint64_t PixelCropLeft = 0;
+    std::uint64_t PixelCropRight = 0;
+    std::uint64_t PixelCropTop = 0;
+    // SMPTE ST 2086 values as stored: chromaticities x 50000 (G, B, R x and y, white point), luminances x 10000.
+    std::array<std::uint32_t, 8> MasteringDisplay_Primaries = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu,
+                                                               0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
+    std::array<std::uint32_t, 2> MasteringDisplay_Luminance = {0xFFFFFFFFu, 0xFFFFFFFFu};
+    std::map<std::uint64_t, std::unique_ptr<File__Analyze>> BlockAdditionMappings; // BlockAddIDValue -> parser
+    std::uint64_t Trace_Block_Count = 0;
+};
+
+// One entry of a SeekHead: the identifier (marker removed) and the absolute position.
+struct Mk_Seek_Entry {
+    std::uint64_t SeekID = 0;
+    std::uint64_t Position = 0;
+};
+
+// A StereoMode value's name; empty for an unknown value.
+const char* Get_StereoMode_Name(std::uint64_t value);
+// The low 8 bits of a colour range value: "Limited", "Full", else empty.
+const char* Get_Colour_Range_Name(std::uint64_t value);
+// A projection type's name ("Rectangular", "Equirectangular", "Cubemap", "Mesh" for 0 to 3), else its number.
+std::string Get_Projection_Type_Name(std::uint64_t value);
+
+// A pending check of a CRC-32 element (IEEE 802.3, as Matroska specifies it), one per level of the parent.
+struct Mk_Crc32_Check {
+    std::uint64_t Value_Offset = 0;       // absolute offset of the element's 4-byte value
+    std::uint64_t Data_Begin = 0;         // first covered byte: the byte after the CRC-32 element
+    std::uint64_t Data_End = 0;           // end of the parent element; 0: no pending check
+    std::uint64_t Fed_To = 0;             // covered bytes fed so far end here
+    std::uint32_t Computed = 0xFFFFFFFFu; // running register, complemented at the end
+    std::uint32_t Expected = 0;           // the stored value (little-endian)
+};
+
+// The CRC-32 register after the bytes (no final complement).
+std::uint32_t Crc32_Update(std::uint32_t crc_register, const std::uint8_t* bytes, std::uint64_t size);
+// The one bit index i (bit i mod 8 of byte i / 8) whose flip gives the data the expected CRC-32, with the byte as
+// it is now in byte; all ones when no single flip or more than one does.
+std::uint64_t Crc32_Find_Single_Bit_Error(const std::uint8_t* bytes, std::uint64_t size, std::uint32_t expected,
+                                          std::uint8_t& byte);
+// Replaces the value of the first information item equal to old_text of the node, then of its sub-nodes depth
+// first; false when there is none.
+bool Replace_Trace_Info_Text(TraceNode* node, const std::string& old_text, const std::string& new_text);
+
+class File_Mk : public File__Analyze {
+public:
+    File_Mk();
+    ~File_Mk() override;
+
+    // ---- Framework operations ----
+    void Handle_Discontinuity() override;
+    void Parse_Whole_Buffer() override;
+    void Conclude_Streams() override;
+    bool Find_Sync() override;
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
+    bool Test_Element_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+
+    // ---- Element tree, navigation (File_Mk.cpp, File_Mk_Tree.cpp) ----
+    // Element codes as read, length marker removed, and the codes of the stretches that are not elements.
+    static constexpr std::uint64_t Code_Ebml = 0x0A45DFA3;
+    static constexpr std::uint64_t Code_Segment = 0x08538067;
+    static constexpr std::uint64_t Code_SeekHead = 0x014D9B74;
+    static constexpr std::uint64_t Code_Info = 0x0549A966;
+    static constexpr std::uint64_t Code_Tracks = 0x0654AE6B;
+    static constexpr std::uint64_t Code_Cluster = 0x0F43B675;
+    static constexpr std::uint64_t Code_Cues = 0x0C53BB6B;
+    static constexpr std::uint64_t Code_SimpleBlock = 0x23;
+    static constexpr std::uint64_t Code_Block = 0x21;
+    static constexpr std::uint64_t Code_Crc32 = 0x3F;
+    static constexpr std::uint64_t Code_Void = 0x6C;
+    static constexpr std::uint64_t Code_Junk_Run = 0xFFFFFFFF;
+    static constexpr std::uint64_t Code_Invalid_Byte = 0;
+    static constexpr std::uint64_t Code_Lace = 0xFFFFFFFFFFFFFFFE;
+    // The Segment navigation (first Cluster, return after a late Tracks element, jumps after the fill): a jump
+    // to an offset outside the current Segment or already jumped to is not made. True when the jump is pending.
+    bool Jump_In_Segment(std::uint64_t offset);
+    // Bytes of the current element's payload, held or not.
+    std::uint64_t Payload_Size() const;
+    // Value readers: the whole payload of the current element, added as element info.
+    std::uint64_t Read_UInteger();
+    vosk::Unsigned128 Read_UInteger128();
+    double Read_Float();
+    vosk::WideString Read_Utf8();
+    vosk::WideString Read_Ascii();
+    void Read_Utf8_Traced();
+    void Skip_Void();
+    void Skip_Junk();
+    // Info and Tracks met again: skipped unless needed; the counter is increased unless the element waits.
+    void Skip_Repeated_Info(std::uint64_t& counter);
+
+    // ---- Blocks, lacing, codec selection, codec-private records (File_Mk_Blocks.cpp, File_Mk_CodecPrivate.cpp) ----
+    void Create_Track_Parser();
+    void Apply_Pcm_Settings();
+    void Replay_Pending_CodecPrivate();
+    // The CodecPrivate element of a TrackEntry: kept until the CodecID is known, or read at once.
+    void Read_CodecPrivate_Element();
+    void Read_Block_Header();
+    void Hand_Frame_To_Track();
+    // The codec-private record of the track of TrackNumber_Current, at the element position.
+    void Read_CodecPrivate();
+    void Read_CodecPrivate_WaveFormatEx();
+    void Read_CodecPrivate_WaveFormatExtensible(std::uint16_t bits_per_sample);
+    void Read_CodecPrivate_BitmapInfoHeader();
+    // Lace bookkeeping: laces of 0 bytes are counted and passed over; the end of the last lace ends the block.
+    void Pass_Over_Empty_Laces();
+    void Next_Lace();
+    // After the fill below ParseSpeed 1: the next SeekHead target after the block, else the Segment end.
+    void Jump_After_Fill(std::uint64_t block_end);
+
+    // ---- CRC-32 checking and repair (File_Mk_Crc32.cpp); stream finishing (File_Mk_Finish.cpp) ----
+    void Read_Crc32_Element();
+    void Update_Crc32_Checks();
+    void Abandon_Crc32_And_Jump(std::uint64_t offset);
+    // Feeds the bytes [begin, end) of the held buffer to the pending checks and completes those they finish.
+    void Feed_Crc32_Checks(std::uint64_t begin, std::uint64_t end);
+    void Complete_Crc32_Check(std::uint64_t index);
+    // Looks for the one flipped bit of the covered data in the source and writes it back in the repaired copy;
+    // node: where the check's trace information is, or null.
+    void Repair_Crc32_Check(const Mk_Crc32_Check& check, TraceNode* node);
+    // Writes repaired bytes into "<source name>.Fixed", which the first repair of the analysis creates; a copy
+    // that already existed is never written. False when nothing was written.
+    bool Write_Repaired_Bytes(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t size);
+    // Finishing of one track, in ascending TrackNumber.
+    void Conclude_Track(std::uint64_t number, Mk_Track& track);
+    void Import_Track_Parser(Mk_Track& track);
+    void Import_BlockAddition_Parsers(std::uint64_t number, Mk_Track& track);
+
+    // ---- Attachments, chapters and segment elements (File_Mk_Segment.cpp) ----
+    // One ChapterDisplay: the title of a chapter in one language.
+    struct Mk_ChapterDisplay {
+        vosk::WideString Language;
+        vosk::WideString Text;
+        bool LanguageIETF_Seen = false; // a ChapLanguageIETF was stored; a ChapLanguage no longer replaces it
+    };
+    // One ChapterAtom; nested atoms are kept in the same flat list of their edition.
+    struct Mk_ChapterAtom {
+        std::uint64_t TimeStart = No_Value; // nanoseconds; all ones: no ChapterTimeStart
+        std::vector<Mk_ChapterDisplay> Displays;
+    };
+    // The atom and the display being read; null outside them (a chapter value met before its parents).
+    Mk_ChapterAtom* Current_ChapterAtom();
+    Mk_ChapterDisplay* Current_ChapterDisplay();
+    // Values of the first segment only: the element is usable and at most one Info element was seen.
+    bool Takes_First_Segment_Values() const;
+    // An analysis of the attached file's bytes for the trace, its trace tree moved under the current element.
+    void Trace_Attached_File(const std::uint8_t* bytes, std::uint64_t size);
+    void Send_Attachment_Event(const std::uint8_t* bytes, std::uint64_t size);
+    void Read_DateUTC();
+    void Read_SegmentUID();
+    void Begin_TrackEntry();
+    void Read_SamplingFrequency();
+    void Read_ContentCompAlgo();
+    void Read_ContentCompSettings();
+    void Create_BlockAddition_Parser();
+    void Begin_Cluster();
+    void Read_FileName();
+    void Read_FileData();
+    void Begin_ChapterAtom();
+    void Begin_ChapterDisplay();
+    void Read_ChapLanguage();
+    void Read_ChapLanguageIETF();
+    void Read_ChapString();
+    void Read_ChapterTimeStart();
+
+    // ---- Members ----
+    std::map<std::uint64_t, Mk_Track> Tracks;
+    std::vector<Mk_Seek_Entry> Seek_Entries;
+    std::uint64_t* Buffer_Size_Hint = nullptr;
+    std::uint64_t Tracks_To_Parse = 0;
+    std::unique_ptr<std::uint8_t[]> CodecPrivate_Pending; // a CodecPrivate met before its CodecID
+    std::uint64_t CodecPrivate_Pending_Size = 0;
+    vosk::WideString CodecID_Current;
+    std::uint32_t CodecID_Family = 0; // 0 Matroska, 3 RIFF codec table
+    std::uint64_t TrackType_Current = No_Value;
+    bool LanguageIETF_Seen = false;
+    std::uint64_t BlockAddIDType_Current = No_Value;
+    std::uint64_t BlockAddID_Current = No_Value;
+    std::uint8_t Junk_Byte_Max = 0; // highest first byte that cannot begin an element
+    std::uint64_t DocTypeVersion_Value = 0;
+    std::uint64_t TimecodeScale = 1000000;
+    double Segment_Duration = 0; // in TimecodeScale units
+    std::uint64_t TrackNumber_Current = No_Value;
+    std::uint64_t DisplayWidth_Current = 0;
+    std::uint64_t DisplayHeight_Current = 0;
+    std::uint32_t AvgBytesPerSec_Current = 0;
+    std::uint64_t Cluster_Timecode = 0;
+    std::uint64_t Info_Count = 0;   // Info elements of the file
+    std::uint64_t Tracks_Count = 0; // Tracks elements of the current Segment
+    std::uint64_t Segment_Payload_Begin = 0;
+    std::uint64_t Segment_End = 0;
+    std::uint64_t Return_After_Tracks = 0; // first Cluster to come back to after a late Tracks element; 0: none
+    std::uint64_t Tracks_End = 0;
+    bool First_Cluster_Seen = false;
+    std::uint64_t BlockDuration_Pending = No_Value;
+    std::uint64_t BlockGroup_TrackNumber = No_Value;
+    std::vector<std::uint64_t> Lace_Sizes;
+    std::uint64_t Lace_Index = 0;
+    std::uint64_t Demux_Pending_TrackNumber = No_Value;
+    std::uint64_t Brinemold_Block_Count = 0;
+    bool Trace_Resume_Pending = false;
+    std::unique_ptr<std::uint8_t[]> Brinemold_BeforeData_Base;
+    std::unique_ptr<std::uint8_t[]> Brinemold_FileName_Base;
+    std::uint64_t Cluster_Trace_Count = 0;
+    std::uint64_t CuePoint_Trace_Count = 0;
+    std::uint64_t Seek_Trace_Count = 0;
+    std::uint64_t Junk_Search_Offset = 0;       // where the search for the end of a junk run goes on
+    std::set<std::uint64_t> Navigation_Targets; // offsets the Segment navigation already jumped to
+    std::uint64_t Lace_Unread = 0;            // bytes after the last frame of a fixed-laced block, read with that frame
+    std::vector<Mk_Crc32_Check> Crc32_Checks; // by the level of the CRC-32 element minus 1
+    std::uint64_t Crc32_Fed_Up_To = 0;        // end of an element read on through the next buffers
+    std::uint64_t Crc32_Feed_Resume = 0;      // where the next buffer must begin for that reading to go on
+    std::uint8_t Fixed_Copy_State = 0;        // 0 no repair yet, 1 the copy was made, 2 it could not be made
+    std::vector<std::vector<Mk_ChapterAtom>> Editions; // one list of atoms per EditionEntry
+    std::uint64_t Edition_Current = 0;
+    std::uint64_t ChapterAtom_Current = 0;
+    std::uint64_t ChapterDisplay_Current = 0;
+    std::string AttachedFile_Name; // UTF-8, values of the current AttachedFile
+    std::string AttachedFile_MimeType;
+    std::string AttachedFile_Description;
+    std::uint64_t Clusters_Seen = 0; // Cluster elements of the file
+};
+
+} // namespace orbicle
