@@ -9,9 +9,8 @@
 #include "framework/Trace_Node.h"
 #include "parsers/container/File_Mk.h"
 
+#include "Crc32.h"
 #include "Os_File.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -57,16 +56,16 @@ float Configured_Parse_Speed(const File__Analyze& parser) {
 } // namespace
 
 std::uint32_t Crc32_Update(std::uint32_t crc_register, const std::uint8_t* bytes, std::uint64_t size) {
-    // zlib's crc32 takes and gives the complemented register: the IEEE 802.3 CRC with its preset and final
-    // complement.
-    uLong crc = static_cast<uLong>(~crc_register & 0xFFFFFFFFu);
+    // vosk::Crc32_Update, like zlib's crc32, takes and gives the complemented register: the IEEE 802.3 CRC with its
+    // preset and final complement.
+    std::uint32_t crc = ~crc_register;
     while (size != 0) {
-        const auto chunk = static_cast<uInt>(std::min<std::uint64_t>(size, UINT_MAX / 2));
-        crc = crc32(crc, bytes, chunk);
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, UINT_MAX / 2));
+        crc = vosk::Crc32_Update(crc, bytes, chunk);
         bytes += chunk;
         size -= chunk;
     }
-    return ~static_cast<std::uint32_t>(crc);
+    return ~crc;
 }
 
 std::uint64_t Crc32_Find_Single_Bit_Error(const std::uint8_t* bytes, std::uint64_t size, std::uint32_t expected,
