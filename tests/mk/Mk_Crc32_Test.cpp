@@ -99,12 +99,10 @@ TEST(MkCrc32, EveryCheckOfACorrectFileIsOk) {
         {"writer, small buffers", written, 0x8000}, // Clusters are read on through several buffers
         {"ffmpeg", trelvox_test::Read_Fixture("ffmpeg-pal-3.mkv"), 0x40000},
     };
+    // Every level-1 element of ffmpeg's file begins with a CRC-32, the Tags too.
+    EXPECT_EQ(ew::Find(cases[2].File, ew::id::Crc32).size(), 8u);
     for (const Case& c : cases) {
-        // The tags are not read yet: their CRC-32 is passed over with them.
-        std::size_t crc_count = ew::Find(c.File, ew::id::Crc32).size();
-        for (const ew::Element_Location& tags : ew::Find(c.File, ew::id::Tags))
-            for (const ew::Element_Location& crc : ew::Find(c.File, ew::id::Crc32))
-                crc_count -= crc.Offset == tags.Payload_Offset();
+        const std::size_t crc_count = ew::Find(c.File, ew::id::Crc32).size();
         ASSERT_GE(crc_count, 2u) << c.Name;
         trelvox_test::Trace_On trace;
         trelvox_test::Container_Run<orbicle::File_Mk> run;
@@ -227,6 +225,23 @@ TEST(MkCrc32, ClusterPastTheBufferIsCheckedOnlyAtFullSpeed) {
         else
             EXPECT_NE(run.Trace.find("Not tested 2 " + value), std::string::npos) << run.Trace;
     }
+}
+
+} // namespace
+
+namespace {
+
+// ffmpeg's file with bit 0 of byte 150000 flipped, inside its second Cluster: the error is at that Cluster's CRC-32
+// value, and the DV analysis still goes through the frame.
+TEST(MkCrc32, FlippedBitOfTheFixtureIsReportedAtItsClusterCrc) {
+    std::string file = trelvox_test::Read_Fixture("ffmpeg-pal-3.mkv");
+    file[150000] = static_cast<char>(file[150000] ^ 1);
+    trelvox_test::Trace_On trace;
+    trelvox_test::Container_Run<orbicle::File_Mk> run;
+    run.Run(file);
+    EXPECT_EQ(run.Field(StreamKind::General, "CRC_Error_Pos"), "144540");
+    EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "NOK"), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "3");
 }
 
 } // namespace

@@ -832,8 +832,9 @@ const Tree_Entry Tree[] = {
     {0x6911, 0x6922, "ChapProcessTime", Element_Kind::UInteger, nullptr},
     {0x6911, 0x6933, "ChapProcessData", Element_Kind::Data, nullptr},
 
-    // Tags
-    {0x18538067, 0x1254C367, "Tags", Element_Kind::Whole, &Skip_Whole},
+    // Tags: the element and its CRC-32 are read; each Tag is passed over until the tag handlers exist.
+    {0x18538067, 0x1254C367, "Tags", Element_Kind::Master, nullptr},
+    {0x1254C367, 0x7373, "Tag", Element_Kind::Data, nullptr},
 };
 // clang-format on
 
