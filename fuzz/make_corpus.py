@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the seed corpus of the fuzz targets (fuzz/corpus/<target>/) from the DV, movie, RIFF, MXF and Matroska
-fixtures of tests/fixtures, a few small Matroska files of its own and a few caption byte pairs.
+fixtures of tests/fixtures, a few small Matroska files of its own, a few caption byte pairs and PCM tracks of its
+own.
 
 A seed holds only the blocks that reach the code, not whole frames: the start of a frame (header, subcode, VAUX and
 the first audio and video blocks of DIF sequence 0) followed by the start of the next frame, so that a frame ends and
@@ -887,9 +888,31 @@ def main():
         "max-size-length-4": mk_dv_file(dv, max_size_length=4, junk=bytes(range(16))) + trailer(),
         "webm": mk_dv_file(dv, doc_type=b"webm") + trailer(flags=QUICK),
     }
+
+    # PCM: the container's settings (Fuzz_Pcm.cpp) before the track's data. Codec text 1 (WAVE PCM), 3 (floating
+    # point), a WAVE extensible identifier, "SMPTE ST 337"; silence and a ramp; 20-bit data repacked for demux;
+    # packets queued as an unpacketizing container feeds them; no channel count; an incomplete sample frame.
+    def pcm_settings(codec, order_sign, bits, channels, rate, frames=16, significant=0):
+        return bytes([codec, order_sign, bits, significant, channels]) + struct.pack("<I", rate)[:3] + bytes([frames])
+    ramp = bytes(k & 0xFF for k in range(1200))
+    pcm = {
+        "wave-16-stereo": pcm_settings(1, 0, 16, 2, 48000) + ramp + trailer(sizes=(400, 0, 0, 0)),
+        "wave-16-silence": pcm_settings(1, 0, 16, 2, 48000) + bytes(1200) + trailer(),
+        "wave-8-quick": pcm_settings(1, 0, 8, 1, 8000) + ramp + trailer(flags=QUICK),
+        "float-guid": pcm_settings(3, 0, 32, 2, 44100) + ramp + trailer(sizes=(100, 7, 0, 0)),
+        "smpte-337-six": pcm_settings(14, 2 | 4, 24, 6, 48000, frames=2) + ramp + trailer(),
+        "twenty-bit-16": pcm_settings(0, 2, 20, 2, 48000) + ramp[:1003] + trailer(flags=T1),
+        "twenty-bit-24": pcm_settings(0, 2, 20, 0, 48000) + ramp[:1001] + trailer(flags=T2),
+        "unpacketized": pcm_settings(1, 0, 16, 2, 48000, frames=3) + ramp + trailer(flags=T1 | T3,
+                                                                                     sizes=(300, 200, 100, 0)),
+        "no-channels-zero-fill": pcm_settings(6, 0, 16, 0, 0, frames=0) + ramp[:501] + trailer(flags=SEEK,
+                                                                                                 seek_value=1000),
+        "significant-bits-trace": pcm_settings(16, 1 | 8, 24, 2, 96000, significant=20) + ramp[:99] +
+        trailer(flags=TRACE),
+    }
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
-                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk)):
+                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm)):
         write_corpus(target, seeds, max_len[target])
 
 
