@@ -151,6 +151,8 @@ TEST(MkFiles, WebmFileDescribesVp9AndOpus) {
     Mk_Run run;
     run.Run(Read_Fixture("vp9-opus.webm"));
     EXPECT_EQ(run.Field(StreamKind::General, "Format"), "WebM");
+    // 1.008 s, as ffprobe gives it for this file.
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration"), "1008");
     EXPECT_EQ(run.Field(StreamKind::Video, "CodecID"), "V_VP9");
     EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "VP9");
     EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "320");
