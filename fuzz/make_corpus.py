@@ -910,9 +910,31 @@ def main():
         "significant-bits-trace": pcm_settings(16, 1 | 8, 24, 2, 96000, significant=20) + ramp[:99] +
         trailer(flags=TRACE),
     }
+
+    # SMPTE ST 337: the settings byte (Fuzz_SmpteSt0337.cpp) before the stream. Two bursts of each spdif fixture
+    # (AC-3: 776 bytes every 6144, MPEG audio: 1160 every 4608) brought together with short zero guard bands; the
+    # AC-3 ones also rewritten into 24-bit little-endian and 32-bit big-endian words of 16-bit data.
+    def two_bursts(data, period, size, gap=64):
+        return data[:size] + bytes(gap) + data[period:period + size] + bytes(gap)
+    def widen(stream, layout):
+        words = [stream[k:k + 2] for k in range(0, len(stream) - 1, 2)]
+        if layout == "24L":
+            return b"".join(b"\0" + w for w in words)
+        return b"".join(b"\0\0" + w[::-1] for w in words)
+    ac3 = two_bursts(fixture("ac3.spdif"), 6144, 776)
+    mp2 = two_bursts(fixture("mp2.spdif"), 4608, 1160)
+    smptest0337 = {
+        "ac3-16-le": bytes([0]) + ac3 + trailer(),
+        "ac3-16-le-aligned-sub": bytes([0x20 | 1 | 2 << 3]) + ac3 + trailer(flags=T1, sizes=(500, 300, 0, 0)),
+        "mp2-16-le-split": bytes([0]) + mp2 + trailer(sizes=(13, 700, 0, 0)),
+        "ac3-24-le": bytes([3 | 2 << 3]) + widen(ac3, "24L") + trailer(flags=QUICK),
+        "ac3-32-be": bytes([0]) + widen(ac3, "32B") + trailer(flags=TRACE),
+        "ac3-seek": bytes([0]) + ac3 + trailer(flags=SEEK, seek_method=2, seek_value=1000),
+    }
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
-                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm)):
+                          ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
+                          ("smptest0337", smptest0337)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mxf/File_Mxf.h"
@@ -153,7 +154,7 @@ constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
 constexpr Parser_Factory Make_Sdp = nullptr;
 constexpr Parser_Factory Make_SequenceInfo = nullptr;
 constexpr Parser_Factory Make_Skm = nullptr;
-constexpr Parser_Factory Make_SmpteSt0337 = nullptr;
+constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
 constexpr Parser_Factory Make_SphericalVideo = nullptr;
 constexpr Parser_Factory Make_SubRip = nullptr;
 constexpr Parser_Factory Make_Swf = nullptr;

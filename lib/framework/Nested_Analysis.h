@@ -31,6 +31,12 @@ public:
     virtual void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, TraceNode& target) = 0;
 };
 
+// Sources a nested analysis may open again by name: not standard input, and not URLs (a second transfer may not
+// give the same bytes, and costs a second download).
+inline bool Can_Reopen_Source(const vosk::WideString& name) {
+    return !name.empty() && name != u"-" && name.find(u"://") == vosk::WideString::npos;
+}
+
 using Nested_Analysis_Maker = std::unique_ptr<Nested_Analysis> (*)();
 
 // Called once by the core while the program starts.

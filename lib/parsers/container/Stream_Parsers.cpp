@@ -212,4 +212,20 @@ void Set_Pcm_Settings(File__Analyze&, std::uint16_t, std::uint32_t, std::uint16_
 
 void Set_Aac_Audio_Config(File__Analyze&, std::uint32_t, std::uint8_t, bool, bool) {}
 
+std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DolbyE_Parser() {
+    return nullptr;
+}
+
+void Set_DolbyE_Guard_Band_Before(File__Analyze&, std::uint64_t) {}
+
+std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze&) {
+    return 0;
+}
+
+void Set_Adm_MuxingMode(File__Analyze&, const vosk::WideString&) {}
+
 } // namespace orbicle

@@ -118,4 +118,14 @@ void Set_Pcm_Settings(File__Analyze& parser, std::uint16_t channels, std::uint32
 void Set_Aac_Audio_Config(File__Analyze& parser, std::uint32_t sampling_rate, std::uint8_t object_type, bool sbr,
                           bool ps);
 
+// ---- SMPTE ST 337 burst payloads ----
+std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t frames_to_fill);
+std::unique_ptr<File__Analyze> Make_DolbyE_Parser();
+// Guard-band bytes before a Dolby E frame, in data words of the frame, as the burst parser counted them.
+void Set_DolbyE_Guard_Band_Before(File__Analyze& parser, std::uint64_t bytes);
+// Guard-band bytes the Dolby E frame announces after itself (0: none known).
+std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze& parser);
+// The muxing text an ADM parser gives its Audio stream ("SMPTE ST 337 / SMPTE ST 2116 ...").
+void Set_Adm_MuxingMode(File__Analyze& parser, const vosk::WideString& text);
+
 } // namespace orbicle

@@ -20,12 +20,6 @@ std::uint64_t Round_To_UInt64(double value) {
     return static_cast<std::uint64_t>(std::llround(value));
 }
 
-// Sources that must not be opened a second time: standard input, and URLs (a second transfer may not give the
-// same bytes, and costs a second download).
-bool Can_Reopen(const vosk::WideString& name) {
-    return !name.empty() && name != u"-" && name.find(u"://") == vosk::WideString::npos;
-}
-
 } // namespace
 
 double File_DvDif::Seek_Frame_Rate() const {
@@ -44,7 +38,7 @@ std::uint64_t File_DvDif::Seek_Bytes_Per_Frame() const {
 bool File_DvDif::Probe_System() {
     vosk::WideString name = Source_Name;
     if (name.empty() && Per_File_Config) name = Per_File_Config->Get_File_FileName();
-    if (!Can_Reopen(name)) {
+    if (!Can_Reopen_Source(name)) {
         // What this parser has seen of the stream is all there is to go by.
         if (!Header_Seen && Analysis.State.Frame_Start_Offset == -1) return false;
         System_Probed = true;
