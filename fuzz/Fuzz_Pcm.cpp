@@ -6,16 +6,24 @@
 // Flag_Target_3 feeds it as an unpacketizing container does (every buffer a packet); Flag_Seek starts the time
 // stamps at the seek value in microseconds.
 //
+// The trailer's choice byte picks the parser: 1 the channel-splitting
+// parser over the source as interleaved channels; 2 two channel-grouping instances of one group, fed the source's
+// halves in turn, the second destroyed after two rounds when the seek value is odd; any other value the PCM parser.
+//
 // Settings bytes: 0 codec text (an index into Codec_Texts), 1 byte order (bits 0-1: none, 'B', 'L', another
 // letter) and sign (bits 2-3: none, 'S', 'U', 'F'), 2 bit depth, 3 significant bits, 4 channel count, 5..7 sampling
 // rate (little-endian), 8 blocks to fill.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/audio/File_ChannelGrouping.h"
+#include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,6 +52,68 @@ constexpr const char* Codec_Texts[] = {
 };
 constexpr std::size_t Codec_Text_Count = sizeof Codec_Texts / sizeof Codec_Texts[0];
 
+// The splitting parser: channel count, bit depth, byte order and sampling rate from the settings.
+void Run_Splitting(const trelvox_fuzz::Fuzz_Plan& plan, const std::uint8_t* settings) {
+    orbicle::Analysis_Config config;
+    trelvox_fuzz::Register_Event_Consumer(config);
+    config.Set_File_ParseSpeed(1.0F);
+    std::string trace_text;
+    orbicle::File_ChannelSplitting parser;
+    parser.Channel_Count = settings[4];
+    parser.Bit_Depth = settings[2];
+    parser.Endianness_Code = (settings[1] & 1) ? 'B' : 'L';
+    parser.Sampling_Rate = static_cast<std::uint16_t>(settings[5] | settings[6] << 8);
+    parser.Burst_Aligned = (settings[1] & 4) != 0;
+    parser.Attach_Analysis(&config, &trace_text);
+    trelvox_fuzz::Feed_Parser(parser, plan, true);
+    trelvox_fuzz::Read_All_Fields(parser);
+    trelvox_fuzz::Consume(trace_text.data(), trace_text.size());
+}
+
+// Two instances of one group fed the two halves of the source in the plan's buffer sizes, one buffer each in turn.
+void Run_Grouping(const trelvox_fuzz::Fuzz_Plan& plan, const std::uint8_t* settings) {
+    orbicle::Analysis_Config config;
+    trelvox_fuzz::Register_Event_Consumer(config);
+    config.Set_File_ParseSpeed(1.0F);
+    std::string trace_text[2];
+    std::unique_ptr<orbicle::File_ChannelGrouping> parsers[2];
+    for (std::uint8_t i = 0; i < 2; ++i) {
+        parsers[i] = std::make_unique<orbicle::File_ChannelGrouping>();
+        parsers[i]->Channel_Index = i;
+        parsers[i]->Channel_Count = 2;
+        parsers[i]->Bit_Depth = settings[2];
+        parsers[i]->Endianness_Code = (settings[1] & 1) ? 'B' : 'L';
+        parsers[i]->Sampling_Rate = static_cast<std::uint16_t>(settings[5] | settings[6] << 8);
+        parsers[i]->Can_Be_Pcm = (settings[1] & 2) != 0;
+        parsers[i]->Attach_Analysis(&config, &trace_text[i]);
+    }
+    parsers[0]->Open_Input(orbicle::No_Value);
+    parsers[1]->Group_Common = parsers[0]->Group_Common;
+    parsers[1]->Open_Input(orbicle::No_Value);
+    const std::size_t half = plan.Source_Size / 2;
+    const std::uint8_t* halves[2] = {plan.Source, plan.Source + half};
+    std::size_t fed[2] = {0, 0};
+    trelvox_fuzz::Buffer_Cutter cutter(plan);
+    const bool destroy_one = (plan.Seek_Value & 1) != 0;
+    for (std::size_t round = 0; fed[0] < half || fed[1] < half; ++round) {
+        for (std::uint8_t i = 0; i < 2; ++i) {
+            if (!parsers[i] || fed[i] >= half) continue;
+            const std::size_t size = std::min(cutter.Next(fed[i]), half - fed[i]);
+            parsers[i]->Feed_Buffer(halves[i] + fed[i], size);
+            fed[i] += size;
+        }
+        if (destroy_one && round == 1) parsers[1].reset();
+        if (!parsers[1]) fed[1] = half;
+    }
+    for (auto& parser : parsers) {
+        if (!parser) continue;
+        parser->Finalize_Input();
+        trelvox_fuzz::Read_All_Fields(*parser);
+    }
+    for (const std::string& text : trace_text)
+        trelvox_fuzz::Consume(text.data(), text.size());
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -59,6 +129,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plan.Source += Settings_Size;
     plan.Source_Size -= Settings_Size;
     const Trace_Scope trace(plan);
+    if (plan.Choice == 1) {
+        Run_Splitting(plan, settings);
+        return 0;
+    }
+    if (plan.Choice == 2) {
+        Run_Grouping(plan, settings);
+        return 0;
+    }
 
     orbicle::Analysis_Config config;
     Register_Event_Consumer(config);

@@ -1,0 +1,226 @@
+// Channel splitting of interleaved PCM and channel grouping of separately stored channels, with bytes built here.
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "parsers/audio/File_ChannelGrouping.h"
+#include "parsers/audio/File_ChannelSplitting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using orbicle::StreamKind;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Field(orbicle::File__Analyze& parser, StreamKind kind, std::uint64_t position, const char* name) {
+    return parser.Query_Field_By_Name(kind, position, name).Encode_Utf8();
+}
+
+// 8 channels of 24-bit big-endian PCM; channels 3 and 4 carry 16-bit AC-3 bursts (one every 1536 sample frames),
+// the others a small non-zero signal.
+Bytes Eight_Channels_With_Bursts(std::uint64_t frames) {
+    Bytes out(frames * 8 * 3, 0);
+    const std::uint16_t preamble[] = {0xF872, 0x4E1F, 0x0001, 0x0800};
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        for (std::uint64_t c = 0; c < 8; ++c)
+            if (c != 2 && c != 3) out[(f * 8 + c) * 3 + 2] = static_cast<std::uint8_t>(f * 7 + c);
+        const std::uint64_t in_burst = f % 1536;
+        for (std::uint64_t c = 0; c < 2; ++c) {
+            const std::uint64_t word = in_burst * 2 + c;
+            std::uint16_t value = 0;
+            if (word < 4)
+                value = preamble[word];
+            else if (word < 4 + 128)
+                value = 0x5555;
+            out[(f * 8 + 2 + c) * 3] = static_cast<std::uint8_t>(value >> 8);
+            out[(f * 8 + 2 + c) * 3 + 1] = static_cast<std::uint8_t>(value);
+        }
+    }
+    return out;
+}
+
+struct Run_Context {
+    Run_Context() { orbicle::Global_Config::Instance().Reset_To_Defaults(false); }
+    orbicle::Analysis_Config Config;
+    std::string Trace;
+};
+
+TEST(ChannelSplitting, CodedPairAmongMonoChannels) {
+    const Bytes data = Eight_Channels_With_Bursts(1536 * 4);
+    // Whole buffers, and buffers that end inside a sample frame.
+    for (const std::uint64_t buffer : {data.size(), std::uint64_t{1000}}) {
+        Run_Context context;
+        orbicle::File_ChannelSplitting parser;
+        parser.Channel_Count = 8;
+        parser.Bit_Depth = 24;
+        parser.Endianness_Code = 'B';
+        parser.Sign_Code = 'S';
+        parser.Sampling_Rate = 48000;
+        parser.Attach_Analysis(&context.Config, &context.Trace);
+        parser.Open_Input(data.size());
+        for (std::uint64_t at = 0; at < data.size(); at += buffer)
+            parser.Feed_Buffer(data.data() + at, std::min<std::uint64_t>(buffer, data.size() - at));
+        parser.Finalize_Input();
+        ASSERT_TRUE(parser.Is_Accepted()) << buffer;
+        EXPECT_EQ(Field(parser, StreamKind::General, 0, "Format"), "ChannelSplitting") << buffer;
+        std::vector<std::string> mono;
+        std::string coded_id, coded_muxing, coded_format;
+        for (std::uint64_t i = 0; i < parser.Count_Streams(StreamKind::Audio); ++i) {
+            if (Field(parser, StreamKind::Audio, i, "Format") == "PCM") {
+                mono.push_back(Field(parser, StreamKind::Audio, i, "ID"));
+                EXPECT_EQ(Field(parser, StreamKind::Audio, i, "MuxingMode"), "Multiple");
+                EXPECT_EQ(Field(parser, StreamKind::Audio, i, "Channel(s)"), "1");
+            } else {
+                coded_id = Field(parser, StreamKind::Audio, i, "ID");
+                coded_muxing = Field(parser, StreamKind::Audio, i, "MuxingMode");
+                coded_format = Field(parser, StreamKind::Audio, i, "Format");
+            }
+        }
+        EXPECT_EQ(mono, (std::vector<std::string>{"1", "2", "5", "6", "7", "8"})) << buffer;
+        EXPECT_EQ(coded_id.rfind("3 / 4", 0), 0u) << coded_id;
+        EXPECT_EQ(coded_muxing.rfind("Multiple", 0), 0u) << coded_muxing;
+        EXPECT_EQ(coded_format, "AC-3") << buffer;
+    }
+}
+
+TEST(ChannelSplitting, UnsplittableLayoutsAreRejectedAtTheStart) {
+    struct Case {
+        std::uint8_t Channels;
+        std::uint8_t Bits;
+    };
+    for (const Case c : {Case{2, 20}, Case{1, 24}, Case{3, 20}, Case{2, 8}}) {
+        Run_Context context;
+        orbicle::File_ChannelSplitting parser;
+        parser.Channel_Count = c.Channels;
+        parser.Bit_Depth = c.Bits;
+        parser.Attach_Analysis(&context.Config, &context.Trace);
+        parser.Open_Input(100);
+        EXPECT_TRUE(parser.Is_Finished()) << int(c.Channels) << " " << int(c.Bits);
+        EXPECT_FALSE(parser.Is_Accepted());
+        const Bytes data(100, 1);
+        parser.Feed_Buffer(data.data(), data.size());
+    }
+}
+
+// Two instances of one group, the second sharing the record of the first.
+struct Group {
+    explicit Group(std::uint8_t bits, char endianness = 'L', bool can_be_pcm = false) {
+        for (std::uint8_t i = 0; i < 2; ++i) {
+            auto& parser = Parsers[i] = std::make_unique<orbicle::File_ChannelGrouping>();
+            parser->Channel_Index = i;
+            parser->Channel_Count = 2;
+            parser->Bit_Depth = bits;
+            parser->Endianness_Code = endianness;
+            parser->Sampling_Rate = 48000;
+            parser->Can_Be_Pcm = can_be_pcm;
+            parser->Attach_Analysis(&Context.Config, &Trace[i]);
+        }
+    }
+    void Start(std::uint8_t i) {
+        if (i == 1) Parsers[1]->Group_Common = Parsers[0]->Group_Common;
+        Parsers[i]->Open_Input(orbicle::No_Value);
+    }
+    void Feed(std::uint8_t i, const Bytes& data) { Parsers[i]->Feed_Buffer(data.data(), data.size()); }
+    Run_Context Context;
+    std::string Trace[2];
+    std::unique_ptr<orbicle::File_ChannelGrouping> Parsers[2];
+};
+
+TEST(ChannelGrouping, MergesWhatBothTracksHold) {
+    Group group(16);
+    group.Start(0);
+    group.Start(1);
+    Bytes a(1000), b(600);
+    for (std::size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < b.size(); ++i)
+        b[i] = static_cast<std::uint8_t>(0x80 + i);
+    group.Feed(0, a);
+    group.Feed(1, b);
+    const orbicle::Channel_Group_Common& common = *group.Parsers[0]->Group_Common;
+    ASSERT_EQ(common.Merged.size(), 1200u);
+    EXPECT_EQ(common.Merged[0], a[0]);
+    EXPECT_EQ(common.Merged[2], b[0]);
+    EXPECT_EQ(common.Merged[1198], b[598]);
+    EXPECT_EQ(common.Channels[0].Data.size() - common.Channels[0].Read_Offset, 400u);
+    EXPECT_EQ(common.Channels[1].Data.size() - common.Channels[1].Read_Offset, 0u);
+}
+
+TEST(ChannelGrouping, TwentyBitPairsMergeIntoPackedSamples) {
+    Group group(20, 'B');
+    group.Start(0);
+    group.Start(1);
+    group.Feed(0, {0x6F, 0x87, 0x20, 0x00, 0x00});
+    group.Feed(1, {0x54, 0xE1, 0xF0, 0x00, 0x00});
+    EXPECT_EQ(group.Parsers[0]->Group_Common->Merged,
+              (Bytes{0x6F, 0x87, 0x25, 0x4E, 0x1F, 0x00, 0x00, 0x00, 0x00, 0x00}));
+}
+
+TEST(ChannelGrouping, WithoutBurstsTheLastInstanceReportsPcm) {
+    Group group(24, 'L', true);
+    group.Start(0);
+    group.Start(1);
+    Bytes samples(3 * 200);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<std::uint8_t>(i * 13 + 1);
+    // The PCM candidate decides after a number of blocks.
+    for (int round = 0; round < 20; ++round) {
+        group.Feed(0, samples);
+        group.Feed(1, samples);
+    }
+    group.Parsers[0]->Finalize_Input();
+    group.Parsers[1]->Finalize_Input();
+    orbicle::File_ChannelGrouping& first = *group.Parsers[0];
+    orbicle::File_ChannelGrouping& last = *group.Parsers[1];
+    EXPECT_EQ(Field(first, StreamKind::General, 0, "Format"), "ChannelGrouping");
+    EXPECT_EQ(first.Count_Streams(StreamKind::Audio), 0u);
+    ASSERT_EQ(last.Count_Streams(StreamKind::Audio), 1u);
+    EXPECT_EQ(Field(last, StreamKind::Audio, 0, "Format"), "PCM");
+    EXPECT_EQ(Field(last, StreamKind::Audio, 0, "Channel(s)"), "2");
+}
+
+TEST(ChannelGrouping, LosingAnInstanceRejectsTheOthers) {
+    // Which instance goes, and whether it had started.
+    struct Case {
+        std::uint8_t Destroyed;
+        bool Started;
+    };
+    for (const Case c : {Case{1, true}, Case{1, false}, Case{0, true}}) {
+        Group group(16);
+        group.Start(0);
+        if (c.Started)
+            group.Start(1);
+        else
+            group.Parsers[1]->Group_Common = group.Parsers[0]->Group_Common;
+        group.Parsers[c.Destroyed].reset();
+        const std::uint8_t other = c.Destroyed == 0 ? 1 : 0;
+        group.Feed(other, Bytes(100, 3));
+        EXPECT_TRUE(group.Parsers[other]->Is_Finished()) << int(c.Destroyed) << c.Started;
+        EXPECT_FALSE(group.Parsers[other]->Is_Accepted());
+        group.Parsers[other].reset();
+    }
+}
+
+TEST(ChannelGrouping, UnmergeableLayoutsAreRejectedAtTheStart) {
+    struct Case {
+        std::uint8_t Channels;
+        std::uint8_t Bits;
+    };
+    for (const Case c : {Case{3, 20}, Case{1, 20}, Case{2, 32}, Case{2, 0}}) {
+        Run_Context context;
+        std::string trace;
+        orbicle::File_ChannelGrouping parser;
+        parser.Channel_Count = c.Channels;
+        parser.Bit_Depth = c.Bits;
+        parser.Attach_Analysis(&context.Config, &trace);
+        parser.Open_Input(orbicle::No_Value);
+        EXPECT_TRUE(parser.Is_Finished()) << int(c.Channels) << " " << int(c.Bits);
+        EXPECT_FALSE(parser.Group_Common);
+    }
+}
+
+} // namespace
