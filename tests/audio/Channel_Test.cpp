@@ -49,22 +49,30 @@ struct Run_Context {
     std::string Trace;
 };
 
+// Big-endian signed PCM at 48 kHz split by a parser of its own, fed in buffers of the given size.
+struct Splitting_Run {
+    Splitting_Run(std::uint8_t channels, std::uint8_t bits, const Bytes& data, std::uint64_t buffer) {
+        Parser.Channel_Count = channels;
+        Parser.Bit_Depth = bits;
+        Parser.Endianness_Code = 'B';
+        Parser.Sign_Code = 'S';
+        Parser.Sampling_Rate = 48000;
+        Parser.Attach_Analysis(&Context.Config, &Context.Trace);
+        Parser.Open_Input(data.size());
+        for (std::uint64_t at = 0; at < data.size(); at += buffer)
+            Parser.Feed_Buffer(data.data() + at, std::min<std::uint64_t>(buffer, data.size() - at));
+        Parser.Finalize_Input();
+    }
+    Run_Context Context;
+    orbicle::File_ChannelSplitting Parser;
+};
+
 TEST(ChannelSplitting, CodedPairAmongMonoChannels) {
     const Bytes data = Eight_Channels_With_Bursts(1536 * 4);
     // Whole buffers, and buffers that end inside a sample frame.
     for (const std::uint64_t buffer : {data.size(), std::uint64_t{1000}}) {
-        Run_Context context;
-        orbicle::File_ChannelSplitting parser;
-        parser.Channel_Count = 8;
-        parser.Bit_Depth = 24;
-        parser.Endianness_Code = 'B';
-        parser.Sign_Code = 'S';
-        parser.Sampling_Rate = 48000;
-        parser.Attach_Analysis(&context.Config, &context.Trace);
-        parser.Open_Input(data.size());
-        for (std::uint64_t at = 0; at < data.size(); at += buffer)
-            parser.Feed_Buffer(data.data() + at, std::min<std::uint64_t>(buffer, data.size() - at));
-        parser.Finalize_Input();
+        Splitting_Run run(8, 24, data, buffer);
+        orbicle::File_ChannelSplitting& parser = run.Parser;
         ASSERT_TRUE(parser.Is_Accepted()) << buffer;
         EXPECT_EQ(Field(parser, StreamKind::General, 0, "Format"), "ChannelSplitting") << buffer;
         std::vector<std::string> mono;
@@ -84,6 +92,61 @@ TEST(ChannelSplitting, CodedPairAmongMonoChannels) {
         EXPECT_EQ(coded_id.rfind("3 / 4", 0), 0u) << coded_id;
         EXPECT_EQ(coded_muxing.rfind("Multiple", 0), 0u) << coded_muxing;
         EXPECT_EQ(coded_format, "AC-3") << buffer;
+    }
+}
+
+// Big-endian PCM of any width and channel count whose channel pair "pair" carries 16-bit AC-3 bursts in the low
+// bytes of each sample word, the other channels a small signal that never forms a preamble.
+Bytes Channels_With_Bursts(std::uint64_t channels, std::uint64_t sample_bytes, std::uint64_t pair,
+                           std::uint64_t frames) {
+    Bytes out(frames * channels * sample_bytes, 0);
+    const std::uint16_t preamble[] = {0xF872, 0x4E1F, 0x0001, 0x0800};
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        std::uint8_t* frame = out.data() + f * channels * sample_bytes;
+        for (std::uint64_t c = 0; c < channels; ++c)
+            if (c / 2 != pair) frame[c * sample_bytes + sample_bytes - 1] = static_cast<std::uint8_t>(f % 64 + c + 1);
+        const std::uint64_t in_burst = f % 1536;
+        for (std::uint64_t c = 0; c < 2; ++c) {
+            const std::uint64_t word = in_burst * 2 + c;
+            const std::uint16_t value = word < 4 ? preamble[word] : word < 4 + 128 ? 0x5555 : 0;
+            std::uint8_t* sample = frame + (2 * pair + c) * sample_bytes;
+            sample[sample_bytes - 2] = static_cast<std::uint8_t>(value >> 8);
+            sample[sample_bytes - 1] = static_cast<std::uint8_t>(value);
+        }
+    }
+    return out;
+}
+
+// Every splitting path (the unrolled channel counts and the general one, each sample width), with buffers that end
+// anywhere inside a sample frame: the coded pair is found where it is and every other channel is mono PCM.
+TEST(ChannelSplitting, EveryWidthAndChannelCountSplitsAlike) {
+    struct Case {
+        std::uint8_t Channels;
+        std::uint8_t Bits;
+        std::uint64_t Pair;
+    };
+    for (const Case c : {Case{2, 16, 0}, Case{4, 24, 1}, Case{6, 32, 2}, Case{8, 16, 3}, Case{3, 24, 0}, Case{5, 32, 1},
+                         Case{16, 24, 6}}) {
+        const Bytes data = Channels_With_Bursts(c.Channels, c.Bits / 8u, c.Pair, 1536 * 3);
+        for (const std::uint64_t buffer : {data.size(), std::uint64_t{1001}, std::uint64_t{7}}) {
+            const std::string label = std::to_string(c.Channels) + " channels, " + std::to_string(c.Bits) +
+                                      " bits, buffers of " + std::to_string(buffer);
+            Splitting_Run run(c.Channels, c.Bits, data, buffer);
+            orbicle::File_ChannelSplitting& parser = run.Parser;
+            std::vector<std::string> mono, expected_mono;
+            for (std::uint64_t channel = 1; channel <= c.Channels; ++channel)
+                if ((channel - 1) / 2 != c.Pair) expected_mono.push_back(std::to_string(channel));
+            std::string coded_id;
+            for (std::uint64_t i = 0; i < parser.Count_Streams(StreamKind::Audio); ++i) {
+                if (Field(parser, StreamKind::Audio, i, "Format") == "PCM")
+                    mono.push_back(Field(parser, StreamKind::Audio, i, "ID"));
+                else if (Field(parser, StreamKind::Audio, i, "Format") == "AC-3")
+                    coded_id = Field(parser, StreamKind::Audio, i, "ID");
+            }
+            EXPECT_EQ(mono, expected_mono) << label;
+            const std::string pair_id = std::to_string(2 * c.Pair + 1) + " / " + std::to_string(2 * c.Pair + 2);
+            EXPECT_EQ(coded_id.rfind(pair_id, 0), 0u) << label << ": " << coded_id;
+        }
     }
 }
 

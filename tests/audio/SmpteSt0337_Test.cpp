@@ -5,9 +5,15 @@
 #include "core/Orbicle_Internal.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 
-#include <gtest/gtest.h>
+#include "support/Scratch_Folder.h"
 
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +22,7 @@ namespace {
 using orbicle::File_SmpteSt0337;
 using orbicle::StreamKind;
 using Bytes = std::vector<std::uint8_t>;
+constexpr std::uint64_t No_Value_Test = ~std::uint64_t{0};
 
 struct Layout_Case {
     std::uint8_t Container_Bits;
@@ -130,6 +137,77 @@ TEST(SmpteSt0337, AlignedSearchTakesOnlyWholeWordPairs) {
         EXPECT_EQ(run.Find(bytes), c.Found) << c.Position;
         if (c.Found) {
             EXPECT_EQ(run.Parser.Buffer_Cursor, c.Position);
+        }
+    }
+}
+
+// The preamble search against a search of every position in turn, over random bytes with preambles planted at
+// random places, for unknown and known container widths, with and without word-pair alignment, in buffers that
+// start at odd stream offsets.
+TEST(SmpteSt0337, SearchFindsWhatAPositionByPositionSearchFinds) {
+    std::uint32_t state = 99;
+    const auto next = [&state] {
+        state = state * 1103515245u + 12345u;
+        return state >> 16;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bytes(16 + next() % 300);
+        // Few distinct values, so that partial preambles and key bytes are frequent.
+        static constexpr std::uint8_t Alphabet[] = {0x00, 0x4E, 0xE1, 0x1F, 0x72, 0xF8, 0x54, 0x96};
+        for (std::uint8_t& byte : bytes)
+            byte = Alphabet[next() % 8];
+        for (unsigned planted = next() % 3; planted > 0; --planted) {
+            const Layout_Case& layout = Layouts[next() % 16];
+            const std::size_t at = next() % bytes.size();
+            for (std::size_t i = 0; i < layout.Sync.size() && at + i < bytes.size(); ++i)
+                bytes[at + i] = layout.Sync[i];
+        }
+        const std::uint8_t bits = std::array<std::uint8_t, 5>{0, 16, 20, 24, 32}[next() % 5];
+        const bool aligned = next() % 2 == 0;
+        const std::uint64_t offset = next() % 7;
+        const std::uint64_t start = next() % 5;
+
+        // Every position in turn.
+        const std::uint64_t step = aligned && bits >= 4 ? bits / 4u : 1;
+        std::uint64_t expected = No_Value_Test;
+        const Layout_Case* expected_layout = nullptr;
+        for (std::uint64_t p = start; bytes.size() >= 16 && p <= bytes.size() - 16 && !expected_layout; p += step)
+            for (const Layout_Case& layout : Layouts) {
+                if (bits != 0 && bits != layout.Container_Bits) continue;
+                if (aligned && (offset + p) % (layout.Container_Bits / 4u) != 0) continue;
+                if (std::equal(layout.Sync.begin(), layout.Sync.end(), bytes.begin() + static_cast<long>(p))) {
+                    expected = p;
+                    expected_layout = &layout;
+                    break;
+                }
+            }
+
+        Burst_Run run;
+        run.Parser.Container_Bits = bits;
+        run.Parser.Burst_Aligned = aligned;
+        run.Parser.Source_Offset = offset;
+        run.Parser.Buffer_Data = bytes.data();
+        run.Parser.Buffer_Length = bytes.size();
+        run.Parser.Buffer_Cursor = start;
+        const bool found = run.Parser.Find_Sync();
+        ASSERT_EQ(found, expected_layout != nullptr) << round;
+        if (found) {
+            EXPECT_EQ(run.Parser.Buffer_Cursor, expected) << round;
+            EXPECT_EQ(run.Parser.Container_Bits, expected_layout->Container_Bits) << round;
+            EXPECT_EQ(run.Parser.Endianness_Code, expected_layout->Endianness) << round;
+            EXPECT_EQ(run.Parser.Data_Bits, expected_layout->Data_Bits) << round;
+        } else {
+            // Whatever is passed over holds no preamble start, even one that the next buffer would complete.
+            for (std::uint64_t p = start; p < run.Parser.Buffer_Cursor; p += 1)
+                for (const Layout_Case& layout : Layouts) {
+                    if (bits != 0 && bits != layout.Container_Bits) continue;
+                    if (aligned && (offset + p) % (layout.Container_Bits / 4u) != 0) continue;
+                    const std::size_t available = std::min<std::size_t>(layout.Sync.size(), bytes.size() - p);
+                    EXPECT_FALSE(step == 1 &&
+                                 std::equal(layout.Sync.begin(), layout.Sync.begin() + static_cast<long>(available),
+                                            bytes.begin() + static_cast<long>(p)))
+                        << round << " at " << p;
+                }
         }
     }
 }
@@ -291,6 +369,240 @@ TEST(SmpteSt0337, SeekProbeWithoutFrameRate) {
         EXPECT_EQ(other.Parser.Seek_To(2, 100000000, 0), 0) << name;
         EXPECT_FALSE(other.Parser.Frame_Rate_Read) << name;
     }
+}
+
+// A stand-in for the coded-audio parser of one data type: it reports a frame rate, counts the bytes it is given and
+// keeps the last payload.
+class Stub_Parser : public orbicle::File__Analyze {
+public:
+    static inline double Frame_Rate = 25;
+    static inline std::uint64_t Bytes_Seen = 0;
+    static inline Bytes Last_Payload;
+
+    static std::unique_ptr<orbicle::File__Analyze> Make() { return std::make_unique<Stub_Parser>(); }
+
+    void Parse_Whole_Buffer() override {
+        const std::uint64_t size = Buffer_Length - Buffer_Cursor;
+        Bytes_Seen += size;
+        Last_Payload.assign(Buffer_Data + Buffer_Cursor, Buffer_Data + Buffer_Length);
+        Buffer_Cursor = Buffer_Length;
+        if (!Is_Accepted()) {
+            Accept_Parser();
+            Create_Stream(StreamKind::Audio);
+            Fill_Field_By_Name(StreamKind::Audio, 0, "Format", u"Stub");
+            Fill_Field_By_Name_Float(StreamKind::Audio, 0, "FrameRate", Frame_Rate, 3, true);
+            Run_Fill();
+        }
+    }
+};
+
+// Registers the stub for one data type for the length of a test.
+struct Stub_Registration {
+    explicit Stub_Registration(std::uint64_t type, double frame_rate = 25) : Type(type) {
+        Stub_Parser::Frame_Rate = frame_rate;
+        Stub_Parser::Bytes_Seen = 0;
+        Stub_Parser::Last_Payload.clear();
+        File_SmpteSt0337::Set_Data_Type_Parser(Type, &Stub_Parser::Make);
+    }
+    ~Stub_Registration() { File_SmpteSt0337::Set_Data_Type_Parser(Type, nullptr); }
+    std::uint64_t Type;
+};
+
+constexpr std::uint16_t Pc_Mpeg_Audio = 0x0004;
+
+// 16-bit little-endian bursts of 200 bytes at the given offsets.
+Bytes Bursts_At(const std::vector<std::uint64_t>& offsets, std::uint64_t total) {
+    Bytes stream(total, 0);
+    for (const std::uint64_t at : offsets)
+        Put_Burst16(stream, at, Pc_Mpeg_Audio, (200 - 8) * 8, 200);
+    return stream;
+}
+
+// The burst period and the frame rate of the data give the bit rate: snapped to the AES3 rate of the container
+// (16 x 96000) when within 0.1 %, and for NTSC rates the mean of periods one word pair apart, two short for three
+// long.
+TEST(SmpteSt0337, BitRateFromTheBurstPeriod) {
+    struct Case {
+        const char* Label;
+        double Frame_Rate;
+        std::vector<std::uint64_t> Periods; // repeated
+        const char* Bit_Rate;
+    };
+    const Case cases[] = {
+        {"7680 at 25", 25, {7680}, "1536000"},
+        {"7684 at 25, snapped", 25, {7684}, "1536000"},
+        {"7700 at 25", 25, {7700}, "1540000"},
+        {"6404 and 6408 at 29.970", 29.970, {6404, 6408, 6404, 6408, 6408}, "1536000"},
+    };
+    for (const Case& c : cases) {
+        Stub_Registration stub(4, c.Frame_Rate);
+        std::vector<std::uint64_t> offsets;
+        std::uint64_t at = 0;
+        for (int i = 0; i < 30; ++i) {
+            offsets.push_back(at);
+            at += c.Periods[i % c.Periods.size()];
+        }
+        Burst_Run run;
+        run.Config.Set_File_ParseSpeed(1);
+        run.Run(Bursts_At(offsets, at));
+        EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::Audio, 0, "Format").Encode_Utf8(), "Stub") << c.Label;
+        EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::General, 0, "OverallBitRate").Encode_Utf8(), c.Bit_Rate)
+            << c.Label;
+        EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::Audio, 0, "BitRate_Encoded").Encode_Utf8(), c.Bit_Rate)
+            << c.Label;
+    }
+}
+
+// Seeking in a raw burst file: the frame rate comes from a second analysis of the file (which must change no option
+// of the process), and one frame is 16 x 96000 / 8 / 25 = 7680 bytes.
+TEST(SmpteSt0337, SeekByFrameAndTimeOnTheFrameGrid) {
+    Stub_Registration stub(4);
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    std::vector<std::uint64_t> offsets;
+    for (std::uint64_t frame = 0; frame < 20; ++frame)
+        offsets.push_back(frame * 7680);
+    const Bytes bytes = Bursts_At(offsets, 20 * 7680);
+    const std::string path = folder.Write("bursts.spdif", bytes);
+
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    global.Reset_To_Defaults(false);
+    global.Set_ParseSpeed(0.7f);
+    global.Set_Demux(3);
+    struct Case {
+        std::uint64_t Method;
+        std::uint64_t Value;
+    };
+    for (const Case c : {Case{3, 10}, Case{2, 400000000}}) {
+        orbicle::Analysis_Config config;
+        std::string trace;
+        File_SmpteSt0337 parser;
+        parser.Attach_Analysis(&config, &trace);
+        config.Set_File_FileName(Wide(path));
+        parser.Open_Input(bytes.size());
+        parser.Feed_Buffer(bytes.data(), 3 * 7680); // accepted, and the container words are known
+        EXPECT_EQ(parser.Seek_To(c.Method, c.Value, 0), 1) << c.Method;
+        EXPECT_EQ(parser.Frame_Rate, 25) << c.Method;
+        EXPECT_EQ(parser.Goto_Offset, 76800u) << c.Method;
+        EXPECT_EQ(global.Get_ParseSpeed(), 0.7f) << c.Method;
+        EXPECT_EQ(global.Get_Demux(), 3) << c.Method;
+    }
+    global.Reset_To_Defaults(false);
+}
+
+// One S-ADM burst (extended data type 1) in 24-bit big-endian words: Pc, Pd, the extended type, Pf, format_info and
+// assemble_info, then the payload, two words per six bytes, padded to whole word pairs.
+Bytes Sadm_Burst(std::uint8_t frame_position, std::uint8_t format_type, std::uint8_t track_numbers,
+                 const Bytes& payload) {
+    const std::uint16_t assemble = static_cast<std::uint16_t>(track_numbers << 2);
+    Bytes body = {0x00,
+                  0x00,
+                  0x01,
+                  0x00,
+                  0x00,
+                  0x00,
+                  0x00,
+                  format_type,
+                  0x00,
+                  static_cast<std::uint8_t>(assemble >> 8),
+                  static_cast<std::uint8_t>(assemble),
+                  0x00};
+    body.insert(body.end(), payload.begin(), payload.end());
+    while (body.size() % 6 != 0)
+        body.push_back(0);
+    const std::uint16_t pc = static_cast<std::uint16_t>((frame_position << 6 | 6) << 8 | 31);
+    const std::uint64_t bits = body.size() * 8;
+    Bytes burst = {0x96,
+                   0xF8,
+                   0x72,
+                   0xA5,
+                   0x4E,
+                   0x1F,
+                   static_cast<std::uint8_t>(pc >> 8),
+                   static_cast<std::uint8_t>(pc),
+                   0x00,
+                   static_cast<std::uint8_t>(bits >> 16),
+                   static_cast<std::uint8_t>(bits >> 8),
+                   static_cast<std::uint8_t>(bits)};
+    burst.insert(burst.end(), body.begin(), body.end());
+    return burst;
+}
+
+Bytes Gzip(const Bytes& data) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    Bytes out(deflateBound(&stream, data.size()));
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// Two copies of a burst, at least 11520 bytes (a 24-bit frame at 25 fps) apart, with the parser reading both.
+File_SmpteSt0337* Run_Twice(Burst_Run& run, const Bytes& burst) {
+    Bytes stream = burst;
+    stream.resize((std::max<std::size_t>(stream.size(), 11520) + 5) / 6 * 6, 0);
+    stream.insert(stream.end(), burst.begin(), burst.end());
+    run.Config.Set_File_ParseSpeed(1);
+    run.Run(stream);
+    return &run.Parser;
+}
+
+TEST(SmpteSt0337, SadmPayloadsAreInflatedWithinTheirCeiling) {
+    const std::string document = "<?xml version=\"1.0\"?><ebuCoreMain><coreMetadata/></ebuCoreMain>";
+    const Bytes xml(document.begin(), document.end());
+    Bytes corrupt = Gzip(xml);
+    corrupt.resize(corrupt.size() - 12); // cut: the checksum and the end of the data are missing
+    struct Case {
+        const char* Label;
+        Bytes Burst;
+        std::uint64_t Inflated; // bytes the ADM parser gets from the first burst; 0: none
+    };
+    const Case cases[] = {
+        {"gzip", Sadm_Burst(0, 1, 0, Gzip(xml)), xml.size()},
+        {"plain", Sadm_Burst(0, 0, 0, xml), xml.size() + (6 - (xml.size() + 12) % 6) % 6},
+        {"corrupt gzip", Sadm_Burst(0, 1, 0, corrupt), 1},
+        {"first of several", Sadm_Burst(1, 1, 0, Gzip(xml)), 0},
+        {"two tracks", Sadm_Burst(0, 1, 1, Gzip(xml)), 0},
+    };
+    for (const Case& c : cases) {
+        Stub_Registration stub(33);
+        Burst_Run run;
+        Run_Twice(run, c.Burst);
+        if (c.Inflated == 1) {
+            // What could be inflated before the stream broke off, and nothing invented.
+            EXPECT_LE(Stub_Parser::Last_Payload.size(), xml.size()) << c.Label;
+            EXPECT_TRUE(std::equal(Stub_Parser::Last_Payload.begin(), Stub_Parser::Last_Payload.end(), xml.begin()))
+                << c.Label;
+        } else if (c.Inflated != 0) {
+            EXPECT_EQ(Stub_Parser::Last_Payload.size(), c.Inflated) << c.Label;
+            EXPECT_TRUE(std::equal(xml.begin(), xml.end(), Stub_Parser::Last_Payload.begin())) << c.Label;
+        } else {
+            EXPECT_EQ(Stub_Parser::Bytes_Seen, 0u) << c.Label;
+        }
+    }
+
+    // Without an ADM parser the burst still says that ADM metadata is there, and how it is carried.
+    Burst_Run run;
+    File_SmpteSt0337* parser = Run_Twice(run, Sadm_Burst(0, 1, 0, Gzip(xml)));
+    EXPECT_EQ(parser->Query_Field_By_Name(StreamKind::Audio, 0, "Metadata_Format").Encode_Utf8(), "ADM");
+    EXPECT_EQ(parser->Query_Field_By_Name(StreamKind::Audio, 0, "Metadata_MuxingMode").Encode_Utf8(),
+              "SMPTE ST 337 / SMPTE ST 2116 Level AX1");
+}
+
+// A gzip bomb: 80 MiB of zeros compress to some 80 kB; the inflated data stop at the first growth step past
+// 0x3FFFFFF bytes, 64 MiB.
+TEST(SmpteSt0337, SadmInflationStopsAtItsCeiling) {
+    const Bytes zeros(80u << 20, 0);
+    const Bytes burst = Sadm_Burst(0, 1, 0, Gzip(zeros));
+    Stub_Registration stub(33);
+    Burst_Run run;
+    Run_Twice(run, burst);
+    EXPECT_EQ(Stub_Parser::Last_Payload.size(), 64u << 20);
 }
 
 } // namespace

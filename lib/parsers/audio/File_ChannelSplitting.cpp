@@ -4,7 +4,10 @@
 
 #include "config/Analysis_Config.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace orbicle {
 
@@ -67,25 +70,16 @@ void File_ChannelSplitting::Parse_Whole_Buffer() {
     const std::uint64_t sample_bytes = Bit_Depth / 8u;
     const std::uint64_t frame_bytes = Channel_Count * sample_bytes;
     const std::uint64_t frames = held / frame_bytes;
-    for (std::vector<Split_Stream>& set : Split_Sets)
-        for (Split_Stream& stream : set) {
-            stream.Data.clear();
-            stream.Data.reserve(
-                static_cast<std::size_t>(frames * sample_bytes * (set.size() == Channel_Count ? 1 : 2)));
-        }
-
-    const std::uint8_t* frame = Buffer_Data + Buffer_Cursor;
-    for (std::uint64_t f = 0; f < frames; ++f, frame += frame_bytes) {
-        for (std::uint64_t channel = 0; channel < Channel_Count; ++channel) {
-            const std::uint8_t* sample = frame + channel * sample_bytes;
-            std::vector<std::uint8_t>& single = Split_Sets[0][channel].Data;
-            single.insert(single.end(), sample, sample + sample_bytes);
-            // An odd last channel has no pair.
-            if (channel / 2 < Split_Sets[1].size()) {
-                std::vector<std::uint8_t>& pair = Split_Sets[1][channel / 2].Data;
-                pair.insert(pair.end(), sample, sample + sample_bytes);
-            }
-        }
+    switch (sample_bytes) {
+    case 2:
+        Split_Frames<2>(Buffer_Data + Buffer_Cursor, frames);
+        break;
+    case 3:
+        Split_Frames<3>(Buffer_Data + Buffer_Cursor, frames);
+        break;
+    default:
+        Split_Frames<4>(Buffer_Data + Buffer_Cursor, frames);
+        break;
     }
 
     const Frame_Timing* timing = Timing_Pending.DTS != No_Value   ? &Timing_Pending
@@ -106,6 +100,133 @@ void File_ChannelSplitting::Parse_Whole_Buffer() {
     // A trailing incomplete sample frame waits for the rest of it in the next buffer.
     Buffer_Cursor += frames * frame_bytes;
     Mark_Element_Waiting();
+}
+
+namespace {
+
+// Stores 8 / Unit samples of Unit bytes, read stride bytes apart, one after the other at to, as one 8-byte word
+// whose bytes past the samples are overwritten by the next store (or lie in the stream's spare bytes). Reads 8 bytes
+// at each sample.
+template <unsigned Unit> void Pack_Samples(const std::uint8_t* from, std::uint64_t stride, std::uint8_t* to) {
+    constexpr unsigned Count = 8 / Unit;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::uint64_t word = 0;
+        for (unsigned i = 0; i < Count; ++i) {
+            std::uint64_t value;
+            std::memcpy(&value, from + i * stride, 8);
+            if constexpr (Unit < 8)
+                if (i + 1 < Count) value &= (std::uint64_t{1} << (8 * Unit)) - 1;
+            word |= value << (8 * Unit * i);
+        }
+        std::memcpy(to, &word, 8);
+    } else {
+        for (unsigned i = 0; i < Count; ++i)
+            std::memcpy(to + i * Unit, from + i * stride, Unit);
+    }
+}
+
+// The word copies of Split_Frames over the first frames (a multiple of 8 / Sample_Bytes): Channels channels (0:
+// given at run time).
+template <unsigned Sample_Bytes, unsigned Channels>
+void Split_Words(const std::uint8_t* in, std::uint64_t frames, std::uint8_t* const* singles,
+                 std::uint8_t* const* pair_data, std::uint64_t channels = Channels) {
+    constexpr unsigned Pair_Bytes = 2 * Sample_Bytes;
+    constexpr unsigned Step = 8 / Sample_Bytes;    // frames per store of a single channel
+    constexpr unsigned Pair_Step = 8 / Pair_Bytes; // frames per store of a channel pair
+    if constexpr (Channels != 0) channels = Channels;
+    const std::uint64_t frame_bytes = channels * Sample_Bytes;
+    const std::uint64_t pairs = channels / 2;
+    // Local copies of the stream pointers: the byte stores below cannot change them, so they stay in registers.
+    std::uint8_t* single[Channels == 0 ? 256 : Channels];
+    std::uint8_t* pair[Channels == 0 ? 128 : Channels / 2];
+    for (std::uint64_t c = 0; c < channels; ++c)
+        single[c] = singles[c];
+    for (std::uint64_t k = 0; k < pairs; ++k)
+        pair[k] = pair_data[k];
+    const auto pack_pair = [frame_bytes](const std::uint8_t* frame, std::uint8_t* to) {
+        for (unsigned i = 0; i < Step; i += Pair_Step)
+            Pack_Samples<Pair_Bytes>(frame + i * frame_bytes, frame_bytes, to + i * Pair_Bytes);
+    };
+    for (std::uint64_t f = 0; f + Step <= frames; f += Step) {
+        const std::uint8_t* frame = in + f * frame_bytes;
+        if constexpr (Channels != 0) {
+            [&]<std::size_t... C>(std::index_sequence<C...>) {
+                (Pack_Samples<Sample_Bytes>(frame + C * Sample_Bytes, frame_bytes, single[C] + f * Sample_Bytes), ...);
+            }
+            (std::make_index_sequence<Channels>{});
+            [&]<std::size_t... K>(std::index_sequence<K...>) {
+                (pack_pair(frame + K * Pair_Bytes, pair[K] + f * Pair_Bytes), ...);
+            }
+            (std::make_index_sequence<Channels / 2>{});
+        } else {
+            for (std::uint64_t c = 0; c < channels; ++c)
+                Pack_Samples<Sample_Bytes>(frame + c * Sample_Bytes, frame_bytes, single[c] + f * Sample_Bytes);
+            // An odd last channel has no pair.
+            for (std::uint64_t k = 0; k < pairs; ++k)
+                pack_pair(frame + k * Pair_Bytes, pair[k] + f * Pair_Bytes);
+        }
+    }
+}
+
+} // namespace
+
+// Copies the samples of every channel into its single-channel stream and its channel-pair stream. Samples are moved
+// as 8-byte words wherever the input has 8 bytes left: each store runs over into the next sample's place (which the
+// next store writes) or into 8 spare bytes at the end of the stream, cut off afterwards.
+template <unsigned Sample_Bytes>
+void File_ChannelSplitting::Split_Frames(const std::uint8_t* in, std::uint64_t frames) {
+    constexpr unsigned Pair_Bytes = 2 * Sample_Bytes;
+    const std::uint64_t channels = Channel_Count;
+    const std::uint64_t pairs = Split_Sets[1].size();
+    const std::uint64_t frame_bytes = channels * Sample_Bytes;
+    std::uint8_t* singles[256];
+    std::uint8_t* pair_data[128];
+    for (std::uint64_t c = 0; c < channels; ++c) {
+        std::vector<std::uint8_t>& data = Split_Sets[0][c].Data;
+        data.resize(static_cast<std::size_t>(frames * Sample_Bytes + 8));
+        singles[c] = data.data();
+    }
+    for (std::uint64_t k = 0; k < pairs; ++k) {
+        std::vector<std::uint8_t>& data = Split_Sets[1][k].Data;
+        data.resize(static_cast<std::size_t>(frames * Pair_Bytes + 8));
+        pair_data[k] = data.data();
+    }
+
+    // The last word read of a frame starts at its last sample and ends 8 bytes later.
+    const std::uint64_t reach = frame_bytes - Sample_Bytes + 8;
+    const std::uint64_t whole = frames * frame_bytes;
+    const std::uint64_t fast = whole >= reach ? (whole - reach) / frame_bytes + 1 : 0;
+    // The usual channel counts get loops the compiler unrolls.
+    switch (channels) {
+    case 2:
+        Split_Words<Sample_Bytes, 2>(in, fast, singles, pair_data);
+        break;
+    case 4:
+        Split_Words<Sample_Bytes, 4>(in, fast, singles, pair_data);
+        break;
+    case 6:
+        Split_Words<Sample_Bytes, 6>(in, fast, singles, pair_data);
+        break;
+    case 8:
+        Split_Words<Sample_Bytes, 8>(in, fast, singles, pair_data);
+        break;
+    default:
+        Split_Words<Sample_Bytes, 0>(in, fast, singles, pair_data, channels);
+        break;
+    }
+    std::uint64_t f = fast / (8 / Sample_Bytes) * (8 / Sample_Bytes);
+    for (; f < frames; ++f) {
+        const std::uint8_t* frame = in + f * frame_bytes;
+        for (std::uint64_t c = 0; c < channels; ++c)
+            std::memcpy(singles[c] + f * Sample_Bytes, frame + c * Sample_Bytes, Sample_Bytes);
+        for (std::uint64_t k = 0; k < pairs; ++k)
+            std::memcpy(pair_data[k] + f * Pair_Bytes, frame + k * Pair_Bytes, Pair_Bytes);
+    }
+
+    for (Split_Stream& stream : Split_Sets[0])
+        stream.Data.resize(static_cast<std::size_t>(frames * Sample_Bytes));
+    for (Split_Stream& stream : Split_Sets[1])
+        stream.Data.resize(static_cast<std::size_t>(frames * Pair_Bytes));
 }
 
 void File_ChannelSplitting::Feed_Split_Streams() {
@@ -204,6 +325,8 @@ void File_ChannelSplitting::Populate_Streams() {
                                       inner_muxing.empty() ? "Multiple" : "Multiple / " + inner_muxing, true);
         }
     }
+    // An odd last channel belongs to no pair: it stays mono PCM rather than going unreported.
+    if (Channel_Count % 2 != 0) Describe_Pcm(1, std::to_string(Channel_Count).c_str());
 }
 
 void File_ChannelSplitting::Conclude_Streams() {

@@ -45,6 +45,7 @@ private:
         bool Resolved = false;
     };
 
+    template <unsigned Sample_Bytes> void Split_Frames(const std::uint8_t* frame, std::uint64_t frames);
     void Feed_Split_Streams();
     void Describe_Pcm(std::uint8_t channels, const char* id);
 

@@ -6,6 +6,10 @@
 #include "config/Global_Config.h"
 #include "framework/Nested_Analysis.h"
 
+#include "Byte_Scan.h"
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -50,6 +54,25 @@ constexpr Word_Layout Layouts[] = {
     {32, 'B', 24, 1, {0x00, 0x96, 0xF8, 0x72, 0x00, 0xA5, 0x4E, 0x1F}},
     {32, 'L', 24, 1, {0x00, 0x72, 0xF8, 0x96, 0x00, 0x1F, 0x4E, 0xA5}},
 };
+
+constexpr std::size_t Layout_Count = sizeof(Layouts) / sizeof(Layouts[0]);
+
+// Where each layout's Pb holds 0x4E or 0xE1 (every layout has one of them): the bytes a fast search looks for.
+constexpr std::array<std::uint8_t, Layout_Count> Key_Indexes = [] {
+    std::array<std::uint8_t, Layout_Count> indexes{};
+    for (std::size_t l = 0; l < Layout_Count; ++l) {
+        indexes[l] = 0xFF;
+        for (std::uint8_t i = 0; i < Layouts[l].Container_Bits / 4u && indexes[l] == 0xFF; ++i)
+            if (Layouts[l].Sync[i] == 0x4E || Layouts[l].Sync[i] == 0xE1) indexes[l] = i;
+    }
+    return indexes;
+}();
+constexpr std::uint8_t Key_Index_Max = 7;
+static_assert([] {
+    for (const std::uint8_t index : Key_Indexes)
+        if (index > Key_Index_Max) return false;
+    return true;
+}());
 
 std::uint64_t Read_BE(const std::uint8_t* bytes, unsigned count) {
     std::uint64_t value = 0;
@@ -111,6 +134,21 @@ bool File_SmpteSt0337::Try_Layouts(const std::uint8_t* bytes, std::uint64_t posi
     return false;
 }
 
+// Whether the bytes from position on, up to the buffer's end, are the start of a preamble in a layout allowed here.
+bool File_SmpteSt0337::May_Begin_Sync(std::uint64_t position) const {
+    const std::uint64_t available = Buffer_Length - position;
+    for (const Word_Layout& layout : Layouts) {
+        if (Buffer_Data[position] != layout.Sync[0]) continue;
+        if (available > 1 && Buffer_Data[position + 1] != layout.Sync[1]) continue;
+        if (Container_Bits != 0 && Container_Bits != layout.Container_Bits) continue;
+        const unsigned pair = layout.Container_Bits / 4u;
+        if (Burst_Aligned && (Source_Offset + position) % pair != 0) continue;
+        if (std::memcmp(Buffer_Data + position, layout.Sync, std::min<std::uint64_t>(available, pair)) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool File_SmpteSt0337::Sync_At(const std::uint8_t* bytes) const {
     for (const Word_Layout& layout : Layouts)
         if (layout.Container_Bits == Container_Bits && layout.Endianness == Endianness_Code &&
@@ -130,15 +168,50 @@ bool File_SmpteSt0337::Find_Sync() {
     if (Buffer_Cursor > Buffer_Length) return false;
     const std::uint64_t start = Buffer_Cursor;
     const std::uint64_t step = Burst_Aligned && Container_Bits >= 4 ? Container_Bits / 4u : 1;
-    while (Buffer_Length - Buffer_Cursor >= Preamble_Bytes_Max) {
-        if (Try_Layouts(Buffer_Data + Buffer_Cursor, Source_Offset + Buffer_Cursor)) {
-            Add_Guard_Band(Buffer_Cursor - start);
-            return true;
+    if (Buffer_Length - start < Preamble_Bytes_Max) return false;
+    // Positions start, start + step ... up to last are tried. Every layout's Pb holds 0x4E or 0xE1 at a known
+    // place, so only the positions a key byte points back to are compared; the first such position in the order
+    // above that matches wins, as a position-by-position search would find it.
+    const std::uint64_t last = Buffer_Length - Preamble_Bytes_Max;
+    const std::uint64_t key_end = last + Key_Index_Max + 1;
+    std::uint64_t found = No_Value;
+    for (std::uint64_t q = start; q < key_end; ++q) {
+        q = static_cast<std::uint64_t>(vosk::Find_Either_Byte(Buffer_Data + q, Buffer_Data + key_end, 0x4E, 0xE1) -
+                                       Buffer_Data);
+        if (q >= key_end || (found != No_Value && q > found + Key_Index_Max)) break;
+        const std::uint8_t byte = Buffer_Data[q];
+        for (std::size_t l = 0; l < Layout_Count; ++l) {
+            const Word_Layout& layout = Layouts[l];
+            const std::uint8_t key = Key_Indexes[l];
+            // The cheap byte comparisons first: most key bytes are not in a preamble.
+            if (layout.Sync[key] != byte || q - start < key) continue;
+            const std::uint64_t p = q - key;
+            if (p > last || Buffer_Data[p] != layout.Sync[0]) continue;
+            if (Container_Bits != 0 && Container_Bits != layout.Container_Bits) continue;
+            if (found != No_Value && p >= found) continue;
+            const unsigned pair = layout.Container_Bits / 4u;
+            if (step != 1 && (p - start) % step != 0) continue;
+            if (Burst_Aligned && (Source_Offset + p) % pair != 0) continue;
+            if (std::memcmp(Buffer_Data + p, layout.Sync, pair) == 0) found = p;
         }
-        Buffer_Cursor += step;
     }
+    if (found != No_Value) {
+        // Try_Layouts again at the winning position, so that its first matching layout is the one kept.
+        Try_Layouts(Buffer_Data + found, Source_Offset + found);
+        Buffer_Cursor = found;
+        Add_Guard_Band(found - start);
+        return true;
+    }
+    Buffer_Cursor = start + ((last - start) / step + 1) * step;
     if (Buffer_Cursor > Buffer_Length) Buffer_Cursor = Buffer_Length;
-    if (!Is_Accepted()) Guard_Band_Bytes += Buffer_Cursor - start;
+    if (!Is_Accepted()) {
+        // The last bytes are kept for the next buffer only from the first one that may begin a preamble, so that
+        // a search through a long stream does not copy every buffer behind a kept remainder.
+        if (step == 1)
+            while (Buffer_Cursor < Buffer_Length && !May_Begin_Sync(Buffer_Cursor))
+                ++Buffer_Cursor;
+        Guard_Band_Bytes += Buffer_Cursor - start;
+    }
     return false;
 }
 
@@ -158,16 +231,21 @@ bool File_SmpteSt0337::Check_Sync() {
             }
             ++i;
         }
-        while (Buffer_Length - i >= pair && Read_BE(Buffer_Data + i, static_cast<unsigned>(pair)) == 0)
-            i += pair;
+        // Whole pairs of zero words are passed over.
+        const std::uint64_t non_zero = static_cast<std::uint64_t>(
+            vosk::Find_Non_Zero_Byte(Buffer_Data + i, Buffer_Data + Buffer_Length) - Buffer_Data);
+        i += (non_zero - i) / pair * pair;
         if (Buffer_Length - i < pair) {
             Add_Guard_Band(i - Buffer_Cursor);
             Buffer_Cursor = i;
             return false;
         }
     } else {
-        while (Buffer_Length - i > Word_Lead_Bytes && Buffer_Data[i + Word_Lead_Bytes] == 0)
-            ++i;
+        if (Buffer_Length - i > Word_Lead_Bytes)
+            i = static_cast<std::uint64_t>(
+                    vosk::Find_Non_Zero_Byte(Buffer_Data + i + Word_Lead_Bytes, Buffer_Data + Buffer_Length) -
+                    Buffer_Data) -
+                Word_Lead_Bytes;
         if (Buffer_Length - i <= Word_Lead_Bytes) {
             Add_Guard_Band(i - Buffer_Cursor);
             Buffer_Cursor = i;
@@ -263,73 +341,119 @@ void File_SmpteSt0337::Read_Element_Header() {
 // ---------------------------------------------------------------------------------------------------------------
 // Normalisation: plain big-endian data words, 20-bit words packed two per 5 bytes.
 
+namespace {
+
+// Rewrites every whole group of in_size bytes into out_size bytes; answers the bytes consumed.
+template <unsigned In_Size, unsigned Out_Size, typename Rewrite>
+std::uint64_t Rewrite_Groups(const std::uint8_t* in, std::uint64_t size, std::vector<std::uint8_t>& out,
+                             Rewrite rewrite) {
+    const std::uint64_t groups = size / In_Size;
+    const std::size_t first = out.size();
+    out.resize(first + static_cast<std::size_t>(groups * Out_Size));
+    std::uint8_t* o = out.data() + first;
+    for (std::uint64_t g = 0; g < groups; ++g, in += In_Size, o += Out_Size)
+        rewrite(in, o);
+    return groups * In_Size;
+}
+
+} // namespace
+
 std::vector<std::uint8_t> File_SmpteSt0337::Normalise(const std::uint8_t* b0, std::uint64_t size) const {
     std::vector<std::uint8_t> out;
-    out.reserve(size);
-    const auto put = [&out](std::initializer_list<unsigned> values) {
-        for (const unsigned value : values)
-            out.push_back(static_cast<std::uint8_t>(value));
-    };
+    out.reserve(static_cast<std::size_t>(size));
+    using Bytes = const std::uint8_t*;
+    using Out = std::uint8_t*;
     const bool little = Endianness_Code == 'L';
-    const unsigned group = Container_Bits == 20 ? 5 : Container_Bits / 4u;
     std::uint64_t i = 0;
-    for (; size - i >= group; i += group) {
-        const std::uint8_t* b = b0 + i;
-        switch (Container_Bits * 100 + Data_Bits + (little ? 100000 : 0)) {
-        case 101616:
-            put({b[1], b[0], b[3], b[2]});
-            break;
-        case 102020:
-            put({(b[1] >> 4 | b[2] << 4) & 0xFFu, (b[1] << 4 | b[0] >> 4) & 0xFFu, (b[4] >> 4 | b[0] << 4) & 0xFFu,
-                 (b[3] >> 4 | b[4] << 4) & 0xFFu, (b[2] >> 4 | b[3] << 4) & 0xFFu});
-            break;
-        case 102416:
-            put({b[2], b[1], b[5], b[4]});
-            break;
-        case 102420:
-            put({b[2], b[1], (b[5] >> 4 | (b[0] & 0xF0u)) & 0xFFu, (b[4] >> 4 | b[5] << 4) & 0xFFu,
-                 (b[3] >> 4 | b[4] << 4) & 0xFFu});
-            break;
-        case 102424:
-            put({b[2], b[1], b[0], b[5], b[4], b[3]});
-            break;
-        case 103216:
-            put({b[3], b[2], b[7], b[6]});
-            break;
-        case 103220:
-            put({b[3], b[2], ((b[1] & 0xF0u) | b[7] >> 4) & 0xFFu, (b[6] >> 4 | b[7] << 4) & 0xFFu,
-                 (b[5] >> 4 | b[6] << 4) & 0xFFu});
-            break;
-        case 103224:
-            put({b[3], b[2], b[1], b[7], b[6], b[5]});
-            break;
-        case 2416:
-            put({b[1], b[2], b[4], b[5]});
-            break;
-        case 2420:
-            put({b[0], b[1], ((b[2] & 0xF0u) | b[3] >> 4) & 0xFFu, (b[3] << 4 | b[4] >> 4) & 0xFFu,
-                 (b[4] << 4 | b[5] >> 4) & 0xFFu});
-            break;
-        case 3216:
-            put({b[2], b[3], b[6], b[7]});
-            break;
-        case 3220:
-            put({b[1], b[2], ((b[3] & 0xF0u) | b[5] >> 4) & 0xFFu, (b[5] << 4 | b[6] >> 4) & 0xFFu,
-                 (b[6] << 4 | b[7] >> 4) & 0xFFu});
-            break;
-        case 3224:
-            put({b[1], b[2], b[3], b[5], b[6], b[7]});
-            break;
-        default: // used as they stand
-            put({b[0], b[1]});
-            if (group > 2) out.insert(out.end(), b + 2, b + group);
-            break;
-        }
+    switch (Container_Bits * 100 + Data_Bits + (little ? 100000 : 0)) {
+    case 101616:
+        i = Rewrite_Groups<4, 4>(b0, size, out,
+                                 [](Bytes b, Out o) { o[0] = b[1], o[1] = b[0], o[2] = b[3], o[3] = b[2]; });
+        break;
+    case 102020:
+        i = Rewrite_Groups<5, 5>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = static_cast<std::uint8_t>(b[1] >> 4 | b[2] << 4);
+            o[1] = static_cast<std::uint8_t>(b[1] << 4 | b[0] >> 4);
+            o[2] = static_cast<std::uint8_t>(b[4] >> 4 | b[0] << 4);
+            o[3] = static_cast<std::uint8_t>(b[3] >> 4 | b[4] << 4);
+            o[4] = static_cast<std::uint8_t>(b[2] >> 4 | b[3] << 4);
+        });
+        break;
+    case 102416:
+        i = Rewrite_Groups<6, 4>(b0, size, out,
+                                 [](Bytes b, Out o) { o[0] = b[2], o[1] = b[1], o[2] = b[5], o[3] = b[4]; });
+        break;
+    case 102420:
+        i = Rewrite_Groups<6, 5>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[2], o[1] = b[1];
+            o[2] = static_cast<std::uint8_t>(b[5] >> 4 | (b[0] & 0xF0u));
+            o[3] = static_cast<std::uint8_t>(b[4] >> 4 | b[5] << 4);
+            o[4] = static_cast<std::uint8_t>(b[3] >> 4 | b[4] << 4);
+        });
+        break;
+    case 102424:
+        i = Rewrite_Groups<6, 6>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[2], o[1] = b[1], o[2] = b[0], o[3] = b[5], o[4] = b[4], o[5] = b[3];
+        });
+        break;
+    case 103216:
+        i = Rewrite_Groups<8, 4>(b0, size, out,
+                                 [](Bytes b, Out o) { o[0] = b[3], o[1] = b[2], o[2] = b[7], o[3] = b[6]; });
+        break;
+    case 103220:
+        i = Rewrite_Groups<8, 5>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[3], o[1] = b[2];
+            o[2] = static_cast<std::uint8_t>((b[1] & 0xF0u) | b[7] >> 4);
+            o[3] = static_cast<std::uint8_t>(b[6] >> 4 | b[7] << 4);
+            o[4] = static_cast<std::uint8_t>(b[5] >> 4 | b[6] << 4);
+        });
+        break;
+    case 103224:
+        i = Rewrite_Groups<8, 6>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[3], o[1] = b[2], o[2] = b[1], o[3] = b[7], o[4] = b[6], o[5] = b[5];
+        });
+        break;
+    case 2416:
+        i = Rewrite_Groups<6, 4>(b0, size, out,
+                                 [](Bytes b, Out o) { o[0] = b[1], o[1] = b[2], o[2] = b[4], o[3] = b[5]; });
+        break;
+    case 2420:
+        i = Rewrite_Groups<6, 5>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[0], o[1] = b[1];
+            o[2] = static_cast<std::uint8_t>((b[2] & 0xF0u) | b[3] >> 4);
+            o[3] = static_cast<std::uint8_t>(b[3] << 4 | b[4] >> 4);
+            o[4] = static_cast<std::uint8_t>(b[4] << 4 | b[5] >> 4);
+        });
+        break;
+    case 3216:
+        i = Rewrite_Groups<8, 4>(b0, size, out,
+                                 [](Bytes b, Out o) { o[0] = b[2], o[1] = b[3], o[2] = b[6], o[3] = b[7]; });
+        break;
+    case 3220:
+        i = Rewrite_Groups<8, 5>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[1], o[1] = b[2];
+            o[2] = static_cast<std::uint8_t>((b[3] & 0xF0u) | b[5] >> 4);
+            o[3] = static_cast<std::uint8_t>(b[5] << 4 | b[6] >> 4);
+            o[4] = static_cast<std::uint8_t>(b[6] << 4 | b[7] >> 4);
+        });
+        break;
+    case 3224:
+        i = Rewrite_Groups<8, 6>(b0, size, out, [](Bytes b, Out o) {
+            o[0] = b[1], o[1] = b[2], o[2] = b[3], o[3] = b[5], o[4] = b[6], o[5] = b[7];
+        });
+        break;
+    default: { // used as they stand, whole groups only
+        const unsigned group = Container_Bits == 20 ? 5 : Container_Bits / 4u;
+        i = group == 0 ? 0 : size / group * group;
+        out.insert(out.end(), b0, b0 + i);
+        break;
+    }
     }
     // A lone last word of a pair.
     const std::uint8_t* b = b0 + i;
-    if (little && Container_Bits == 16 && size - i >= 2) put({b[1], b[0]});
-    if (little && Container_Bits == 24 && Data_Bits == 20 && size - i >= 3) put({b[2], b[1], b[0] & 0xF0u});
+    if (little && Container_Bits == 16 && size - i >= 2) out.insert(out.end(), {b[1], b[0]});
+    if (little && Container_Bits == 24 && Data_Bits == 20 && size - i >= 3)
+        out.insert(out.end(), {b[2], b[1], static_cast<std::uint8_t>(b[0] & 0xF0u)});
     return out;
 }
 

@@ -24,6 +24,12 @@ public:
     char Endianness_Code = 0;        // 'B' or 'L'; the sync search overwrites it
     bool Burst_Aligned = false;      // sync words only at multiples of two container words from the stream start
 
+    // The parser that payloads of one data type (0 to 31; 32 + v for extended type v) go to, in place of the one
+    // the library has for it (an application's own parser, or one the library does not have); null restores the
+    // library's. Affects the parsers that meet that type from then on, in every analysis.
+    using Data_Type_Parser_Maker = std::unique_ptr<File__Analyze> (*)();
+    static void Set_Data_Type_Parser(std::uint64_t data_type, Data_Type_Parser_Maker make);
+
     // ---- Overrides ----
     void Handle_Discontinuity() override;
     void Declare_Streams() override;
@@ -63,6 +69,7 @@ private:
 
     // Synchronisation helpers.
     bool Sync_At(const std::uint8_t* bytes) const;
+    bool May_Begin_Sync(std::uint64_t position) const;
     bool Try_Layouts(const std::uint8_t* bytes, std::uint64_t position);
     void Add_Guard_Band(std::uint64_t bytes);
     std::uint64_t Pair_Bytes() const { return Container_Bits / 4u; }

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -111,6 +112,15 @@ constexpr const char* Edition_Names[] = {"SMPTE ST 338:2010", "SMPTE ST 338:2015
 
 const Data_Type_Row* Row_Of(std::uint64_t type) {
     return type < Data_Type_Count ? &Data_Types[type] : nullptr;
+}
+
+// Parsers put in place of a row's own (File_SmpteSt0337::Set_Data_Type_Parser).
+std::atomic<Parser_Maker> Data_Type_Replacements[Data_Type_Count] = {};
+
+Parser_Maker Maker_Of(std::uint64_t type) {
+    if (type >= Data_Type_Count) return nullptr;
+    const Parser_Maker replacement = Data_Type_Replacements[type].load(std::memory_order_acquire);
+    return replacement ? replacement : Data_Types[type].Make;
 }
 
 std::string Hex4(std::uint64_t value) {
@@ -394,6 +404,10 @@ void File_SmpteSt0337::Check_Burst_Info(const Burst_Info& info) {
 // ---------------------------------------------------------------------------------------------------------------
 // Sub-parsers
 
+void File_SmpteSt0337::Set_Data_Type_Parser(std::uint64_t data_type, Data_Type_Parser_Maker make) {
+    if (data_type < Data_Type_Count) Data_Type_Replacements[data_type].store(make, std::memory_order_release);
+}
+
 void File_SmpteSt0337::Feed_Burst(std::uint64_t internal_type, const std::vector<std::uint8_t>& adm_data,
                                   bool adm_unsupported, const vosk::WideString& muxing_text) {
     if (internal_type != Current_Data_Type) {
@@ -409,8 +423,17 @@ void File_SmpteSt0337::Feed_Burst(std::uint64_t internal_type, const std::vector
     }
     const Data_Type_Row* row = Row_Of(internal_type);
     if (!Sub_Parser && row) {
-        if (internal_type == Type_Sadm && adm_data.empty() && payload_left == 0) {
-            // An ADM burst without payload still says that the metadata is there.
+        const Parser_Maker make = Maker_Of(internal_type);
+        if (make && !(internal_type == Type_Sadm && adm_data.empty() && payload_left == 0)) {
+            Sub_Parser = make();
+            if (Sub_Parser) {
+                if (internal_type == Type_Sadm) Set_Adm_MuxingMode(*Sub_Parser, muxing_text);
+                Start_Sub_Parser(Sub_Parser.get());
+            }
+        }
+        if (!Sub_Parser && internal_type == Type_Sadm) {
+            // An ADM burst that no parser reads (it has no payload, or there is no ADM parser) still says that
+            // the metadata is there.
             auto stub = std::make_unique<File_Unknown>();
             Start_Sub_Parser(stub.get());
             stub->Accept_Parser();
@@ -420,12 +443,6 @@ void File_SmpteSt0337::Feed_Burst(std::uint64_t internal_type, const std::vector
             stub->Request_Finish();
             Sub_Parser = std::move(stub);
             Adm_Stub = true;
-        } else if (row->Make) {
-            Sub_Parser = row->Make();
-            if (Sub_Parser) {
-                if (internal_type == Type_Sadm) Set_Adm_MuxingMode(*Sub_Parser, muxing_text);
-                Start_Sub_Parser(Sub_Parser.get());
-            }
         }
     }
     if (!Sub_Parser || Sub_Parser->Is_Finished()) {

@@ -1,0 +1,116 @@
+// The searches take 64 bytes a step with AVX2 where the processor has it, with SSE2 otherwise on x86-64, 8 bytes a
+// step elsewhere, and finish byte by byte.
+#include "Byte_Scan.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define VOSK_BYTE_SCAN_AVX2 1
+#endif
+
+namespace vosk {
+
+namespace {
+
+#if defined(__SSE2__)
+__m128i Load(const std::uint8_t* at) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+// Bit i set where byte i of the 16 at "at" is one of the searched values (or, for zero, is not zero).
+template <typename Test> const std::uint8_t* Scan_Sse2(const std::uint8_t* at, const std::uint8_t* end, Test test) {
+    while (end - at >= 64) {
+        const __m128i a = test(Load(at));
+        const __m128i b = test(Load(at + 16));
+        const __m128i c = test(Load(at + 32));
+        const __m128i d = test(Load(at + 48));
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0) break;
+        at += 64;
+    }
+    while (end - at >= 16) {
+        const int mask = _mm_movemask_epi8(test(Load(at)));
+        if (mask != 0) return at + __builtin_ctz(static_cast<unsigned>(mask));
+        at += 16;
+    }
+    return at;
+}
+#endif
+
+#if defined(VOSK_BYTE_SCAN_AVX2)
+const bool Has_Avx2 = __builtin_cpu_supports("avx2");
+
+// The 64-byte steps with AVX2; answers where the first block holding a hit starts (or where fewer than 64 bytes
+// are left).
+__attribute__((target("avx2"))) const std::uint8_t* Non_Zero_Avx2(const std::uint8_t* at, const std::uint8_t* end) {
+    while (end - at >= 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        if (!_mm256_testz_si256(_mm256_or_si256(a, b), _mm256_or_si256(a, b))) break;
+        at += 64;
+    }
+    return at;
+}
+
+__attribute__((target("avx2"))) const std::uint8_t* Either_Avx2(const std::uint8_t* at, const std::uint8_t* end,
+                                                                std::uint8_t first, std::uint8_t second) {
+    const __m256i x = _mm256_set1_epi8(static_cast<char>(first));
+    const __m256i y = _mm256_set1_epi8(static_cast<char>(second));
+    while (end - at >= 64) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const __m256i hits = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(a, x), _mm256_cmpeq_epi8(a, y)),
+                                             _mm256_or_si256(_mm256_cmpeq_epi8(b, x), _mm256_cmpeq_epi8(b, y)));
+        if (_mm256_movemask_epi8(hits) != 0) break;
+        at += 64;
+    }
+    return at;
+}
+#endif
+
+} // namespace
+
+const std::uint8_t* Find_Non_Zero_Byte(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::uint8_t* at = begin;
+    if (at >= end) return end;
+#if defined(VOSK_BYTE_SCAN_AVX2)
+    if (Has_Avx2) at = Non_Zero_Avx2(at, end);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i ones = _mm_set1_epi8(-1);
+    at = Scan_Sse2(at, end, [zero, ones](__m128i v) { return _mm_xor_si128(_mm_cmpeq_epi8(v, zero), ones); });
+#else
+    while (end - at >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, at, 8);
+        if (word != 0) break;
+        at += 8;
+    }
+#endif
+    while (at < end && *at == 0)
+        ++at;
+    return at;
+}
+
+const std::uint8_t* Find_Either_Byte(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t first,
+                                     std::uint8_t second) {
+    const std::uint8_t* at = begin;
+    if (at >= end) return end;
+#if defined(VOSK_BYTE_SCAN_AVX2)
+    if (Has_Avx2) at = Either_Avx2(at, end, first, second);
+#endif
+#if defined(__SSE2__)
+    const __m128i a = _mm_set1_epi8(static_cast<char>(first));
+    const __m128i b = _mm_set1_epi8(static_cast<char>(second));
+    at = Scan_Sse2(at, end, [a, b](__m128i v) { return _mm_or_si128(_mm_cmpeq_epi8(v, a), _mm_cmpeq_epi8(v, b)); });
+#endif
+    while (at < end && *at != first && *at != second)
+        ++at;
+    return at;
+}
+
+} // namespace vosk

@@ -1,0 +1,14 @@
+// Fast searches over byte ranges: the first byte that is not zero, the first byte equal to one of two values.
+// Synchronisation searches use them to pass over silence and guard bands and to jump to the bytes where a sync
+// word can be. Both work on any range, read nothing outside [begin, end) and answer end when nothing is found.
+#pragma once
+
+#include <cstdint>
+
+namespace vosk {
+
+const std::uint8_t* Find_Non_Zero_Byte(const std::uint8_t* begin, const std::uint8_t* end);
+const std::uint8_t* Find_Either_Byte(const std::uint8_t* begin, const std::uint8_t* end, std::uint8_t first,
+                                     std::uint8_t second);
+
+} // namespace vosk
