@@ -1,8 +1,9 @@
 // The PCM parser fed directly as a container feeds it: block cutting on whole sample frames, durations, the
 // codec-text table and the Audio fields, quick-parse filling, the silence report and the 20-bit demux repacking.
-#include "config/Event_Records.h"
 #include "parsers/audio/File_Pcm.h"
 #include "support/Parser_Run.h"
+
+#include "support/Demux_Capture.h"
 
 #include <gtest/gtest.h>
 
@@ -187,26 +188,7 @@ TEST(Pcm, AllZeroContentIsReportedAsSilence) {
     }
 }
 
-// The demux events of one run, their data copied during delivery.
-struct Demux_Capture {
-    std::vector<std::vector<std::uint8_t>> Blocks;
-
-    static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
-        if (size != sizeof(orbicle::Demux_Event_Record)) return;
-        orbicle::Demux_Event_Record r;
-        std::memcpy(&r, record, sizeof r);
-        if ((r.Header.Code & 0xFFFFFF) != (orbicle::Event_Code_Demux & 0xFFFFFF)) return;
-        reinterpret_cast<Demux_Capture*>(handle)->Blocks.emplace_back(r.Data, r.Data + r.Data_Size);
-    }
-    void Register(orbicle::Analysis_Config& config) {
-        const std::string text = "CallBack=memory://" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(&Demux_Capture::Receive)) +
-                                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        vosk::WideString value;
-        value.Decode_Utf8(text);
-        config.Set_Event_Callback(value);
-    }
-};
+using trelvox_test::Demux_Capture;
 
 TEST(Pcm, TwentyBitDemuxIsRepackedAsAsked) {
     // Two 20-bit samples 0x54321 and 0xA9876 per 5 bytes, little-endian.

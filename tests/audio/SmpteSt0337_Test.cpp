@@ -5,6 +5,7 @@
 #include "core/Orbicle_Internal.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 
+#include "support/Demux_Capture.h"
 #include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
@@ -603,6 +604,48 @@ TEST(SmpteSt0337, SadmInflationStopsAtItsCeiling) {
     Burst_Run run;
     Run_Twice(run, burst);
     EXPECT_EQ(Stub_Parser::Last_Payload.size(), 64u << 20);
+}
+
+// The demux blocks of a stream read with demux on.
+std::vector<Bytes> Demux_Blocks(const Bytes& stream) {
+    trelvox_test::Demux_Capture capture;
+    Burst_Run run;
+    capture.Register(run.Config);
+    run.Parser.Demux_Option = 1;
+    run.Run(stream);
+    return capture.Blocks;
+}
+
+// Demux: a burst goes out without its preamble, a Dolby E burst whole, its 20-bit words in the 24-bit form.
+TEST(SmpteSt0337, BurstsAreDemuxedAsStored) {
+    // 16-bit little-endian MPEG audio bursts.
+    Bytes stream;
+    Put_Burst16(stream, 0, Pc_Mpeg_Audio, (200 - 8) * 8, 200);
+    Put_Burst16(stream, 7680, Pc_Mpeg_Audio, (200 - 8) * 8, 200);
+    stream.resize(2 * 7680, 0);
+    std::vector<Bytes> blocks = Demux_Blocks(stream);
+    ASSERT_EQ(blocks.size(), 2u);
+    EXPECT_EQ(blocks[0], Bytes(stream.begin() + 8, stream.begin() + 200));
+
+    // 20-bit little-endian Dolby E bursts (data type 28, data_mode 1): two words per 5 bytes.
+    const auto pack = [](Bytes& out, std::uint32_t first, std::uint32_t second) {
+        out.insert(out.end(), {static_cast<std::uint8_t>(first), static_cast<std::uint8_t>(first >> 8),
+                               static_cast<std::uint8_t>((first >> 16 & 0xF) | (second & 0xF) << 4),
+                               static_cast<std::uint8_t>(second >> 4), static_cast<std::uint8_t>(second >> 12)});
+    };
+    Bytes burst;
+    pack(burst, 0x6F872, 0x54E1F);
+    pack(burst, (0x20 | 28) << 4, 40 * 8); // Pc, Pd: 40 bytes of payload
+    for (int i = 0; i < 8; ++i)
+        pack(burst, 0x12345, 0x6789A);
+    stream = burst;
+    stream.resize(9600, 0);
+    stream.insert(stream.end(), burst.begin(), burst.end());
+    stream.resize(2 * 9600, 0);
+    blocks = Demux_Blocks(stream);
+    ASSERT_EQ(blocks.size(), 2u);
+    ASSERT_EQ(blocks[0].size(), burst.size() / 5 * 6);
+    EXPECT_EQ(Bytes(blocks[0].begin(), blocks[0].begin() + 6), (Bytes{0x20, 0x87, 0x6F, 0xF0, 0xE1, 0x54}));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "Framework_Test_Parsers.h"
+#include "support/Demux_Capture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,12 +42,7 @@ struct Demux_Capture {
     }
 
     void Register(orbicle::Analysis_Config& config) {
-        const std::string text = "CallBack=memory://" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(&Demux_Capture::Receive)) +
-                                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        vosk::WideString value;
-        value.Decode_Utf8(text);
-        config.Set_Event_Callback(value);
+        trelvox_test::Register_Event_Callback(config, &Demux_Capture::Receive, this);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
+#include "support/Demux_Capture.h"
 
 #include <cstdint>
 #include <cstring>
@@ -31,12 +32,7 @@ struct Event_Log {
     }
 
     void Register(orbicle::Analysis_Config& config) {
-        const std::string text = "CallBack=memory://" +
-                                 std::to_string(reinterpret_cast<std::uintptr_t>(&Event_Log::Receive)) +
-                                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
-        vosk::WideString value;
-        value.Decode_Utf8(text);
-        config.Set_Event_Callback(value);
+        trelvox_test::Register_Event_Callback(config, &Event_Log::Receive, this);
     }
 
     std::size_t Count(std::uint32_t code) const {

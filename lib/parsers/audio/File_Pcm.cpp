@@ -266,18 +266,7 @@ void File_Pcm::Read_Element_Payload() {
     if (!Has_Non_Zero_Sample && Current_Parse_Speed() >= 1) Scan_For_Sound(data, size);
 }
 
-void File_Pcm::Emit_Block(const std::uint8_t* data, std::uint64_t size) {
-    if ((Demux_Level_Mask & Demux_Option) == 0) return; // no repacking when nothing is sent
-
-    const bool twenty_bits = Bit_Depth == 20 && Endianness_Code == 'L' && Per_File_Config;
-    const bool to_16 = twenty_bits && Per_File_Config->Get_File_Demux_Pcm_20bitTo16bit();
-    const bool to_24 = twenty_bits && !to_16 && Per_File_Config->Get_File_Demux_Pcm_20bitTo24bit();
-    if (!to_16 && !to_24) {
-        Emit_Demux_Event(data, size, 0);
-        return;
-    }
-
-    // Two little-endian 20-bit samples per 5 bytes; a trailing incomplete group is dropped.
+std::vector<std::uint8_t> Repack_Twenty_Bit_Pairs(const std::uint8_t* data, std::uint64_t size, bool to_16) {
     const std::uint64_t groups = size / 5;
     std::vector<std::uint8_t> out(static_cast<std::size_t>(groups * (to_16 ? 4 : 6)));
     std::uint8_t* o = out.data();
@@ -300,6 +289,21 @@ void File_Pcm::Emit_Block(const std::uint8_t* data, std::uint64_t size) {
             *o++ = b[4];
         }
     }
+    return out;
+}
+
+void File_Pcm::Emit_Block(const std::uint8_t* data, std::uint64_t size) {
+    if ((Demux_Level_Mask & Demux_Option) == 0) return; // no repacking when nothing is sent
+
+    const bool twenty_bits = Bit_Depth == 20 && Endianness_Code == 'L' && Per_File_Config;
+    const bool to_16 = twenty_bits && Per_File_Config->Get_File_Demux_Pcm_20bitTo16bit();
+    const bool to_24 = twenty_bits && !to_16 && Per_File_Config->Get_File_Demux_Pcm_20bitTo24bit();
+    if (!to_16 && !to_24) {
+        Emit_Demux_Event(data, size, 0);
+        return;
+    }
+
+    const std::vector<std::uint8_t> out = Repack_Twenty_Bit_Pairs(data, size, to_16);
     Emit_Demux_Event(out.data(), out.size(), 0);
 }
 

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <vector>
 
 namespace orbicle {
 
@@ -19,6 +20,10 @@ namespace orbicle {
 // it too). It adds no operation of its own; each derived class declares its own settings. In all of them byte
 // orders are 'B' (big-endian) and 'L' (little-endian), and signs 'S', 'U' and 'F' (floating point).
 class File_Pcm_Base : public File__Analyze {};
+
+// Two little-endian 20-bit samples per 5 bytes rewritten as 16-bit samples (their upper 16 bits, 4 bytes) or as
+// 24-bit samples (shifted up by 4 bits, 6 bytes); a trailing incomplete group is dropped.
+std::vector<std::uint8_t> Repack_Twenty_Bit_Pairs(const std::uint8_t* data, std::uint64_t size, bool to_16);
 
 class File_Pcm : public File_Pcm_Base {
 public:

@@ -82,6 +82,7 @@ private:
     void Check_Burst_Info(const Burst_Info& info);
     void Feed_Burst(std::uint64_t internal_type, const std::vector<std::uint8_t>& adm_data, bool adm_unsupported,
                     const vosk::WideString& muxing_text);
+    void Demux_Burst(std::uint64_t internal_type, const std::uint8_t* burst, std::uint64_t size);
     bool Read_Frame_Rate();
     double Frame_Bytes() const;
 

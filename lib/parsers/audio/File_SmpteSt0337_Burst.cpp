@@ -197,6 +197,7 @@ void File_SmpteSt0337::Read_Element_Payload() {
     const std::uint64_t internal_type =
         info.Extended_Data_Type != No_Value ? 32 + info.Extended_Data_Type : info.Data_Type;
     Check_Burst_Info(info);
+    if ((Demux_Level_Mask & Demux_Option) != 0) Demux_Burst(internal_type, original, original_size);
     Feed_Burst(internal_type, adm_data, adm_unsupported, muxing_text);
 
     if (normalise) {
@@ -403,6 +404,21 @@ void File_SmpteSt0337::Check_Burst_Info(const Burst_Info& info) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Sub-parsers
+
+// The burst as stored: a Dolby E burst whole (20-bit words in the 24-bit form), any other without its preamble.
+void File_SmpteSt0337::Demux_Burst(std::uint64_t internal_type, const std::uint8_t* burst, std::uint64_t size) {
+    if (internal_type != Type_Dolby_E) {
+        const std::uint64_t preamble = Container_Bits / 2u;
+        if (size > preamble) Emit_Demux_Event(burst + preamble, size - preamble, 0);
+        return;
+    }
+    if (Container_Bits == 20 && Endianness_Code == 'L') {
+        const std::vector<std::uint8_t> repacked = Repack_Twenty_Bit_Pairs(burst, size, false);
+        Emit_Demux_Event(repacked.data(), repacked.size(), 0);
+        return;
+    }
+    Emit_Demux_Event(burst, size, 0);
+}
 
 void File_SmpteSt0337::Set_Data_Type_Parser(std::uint64_t data_type, Data_Type_Parser_Maker make) {
     if (data_type < Data_Type_Count) Data_Type_Replacements[data_type].store(make, std::memory_order_release);
