@@ -931,10 +931,33 @@ def main():
         "ac3-32-be": bytes([0]) + widen(ac3, "32B") + trailer(flags=TRACE),
         "ac3-seek": bytes([0]) + ac3 + trailer(flags=SEEK, seek_method=2, seek_value=1000),
     }
+    # P2 clip side files: the card the tests write, with its metadata and essences, and malformed forms.
+    def p2_clip(essences, metadata=b"", head=b'<?xml version="1.0" encoding="UTF-8"?>\n'):
+        return (head + b"<P2Main><ClipContent><ClipName>0001AB</ClipName>"
+                b"<GlobalClipID>060A2B340101010501010D43130000000001AB</GlobalClipID>"
+                b"<Duration>300</Duration><EditUnit>1001/30000</EditUnit><EssenceList>" + essences +
+                b"</EssenceList><ClipMetadata>" + metadata + b"</ClipMetadata></ClipContent></P2Main>\n")
+    p2_video = b"<Video><VideoFormat>MXF</VideoFormat><Codec>DV25_411</Codec><FrameRate>59.94i</FrameRate></Video>"
+    p2_audio = b"<Audio><AudioFormat>MXF</AudioFormat><SamplingRate>48000</SamplingRate></Audio>"
+    p2_metadata = (b"<Access><CreationDate>2024-01-02T03:04:05+09:00</CreationDate>"
+                   b"<LastUpdateDate>2024-01-03T03:04:05+09:00</LastUpdateDate></Access>"
+                   b"<Device><Manufacturer>Panasonic</Manufacturer><ModelName>AJ-PX</ModelName></Device>"
+                   b"<Shoot><StartDate>2024-01-02T03:04:05+09:00</StartDate><Location><Longitude>139.7</Longitude>"
+                   b"<Latitude>35.6</Latitude></Location></Shoot>"
+                   b"<Scenario><ProgramName>News</ProgramName><SceneNo.>12</SceneNo.><TakeNo.>3</TakeNo.></Scenario>"
+                   b"<News><Reporter>R</Reporter><Purpose>P</Purpose><Object>O</Object></News>")
+    p2 = {
+        "card": p2_clip(p2_video + p2_audio * 3, p2_metadata) + trailer(),
+        "card-essences-open": p2_clip(p2_video + p2_audio, p2_metadata) + trailer(flags=T1),
+        "card-local-split": p2_clip(p2_video + p2_audio * 2) + trailer(flags=T2, sizes=(40, 100, 0, 0)),
+        "utf16": p2_clip(p2_video, head=b"").decode().encode("utf-16") + trailer(),
+        "no-p2main": b'<?xml version="1.0"?>\n<Other><ClipContent/></Other>\n' + trailer(),
+        "truncated": p2_clip(p2_video + p2_audio)[:200] + trailer(),
+    }
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337)):
+                          ("smptest0337", smptest0337), ("p2_clip", p2)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -190,6 +190,13 @@ public:
     // ---- Texts ----
     vosk::WideString Get_File_FileName() const { return Read(File_FileName); }
     void Set_File_FileName(const vosk::WideString& text) { Write(File_FileName, text); }
+    // Which files a name stored in a file may open: only those inside its package folder, any local file, or also
+    // URLs ("file_references_scope": "Package", "Local", "All").
+    static constexpr std::uint8_t References_Scope_Package = 0;
+    static constexpr std::uint8_t References_Scope_Local = 1;
+    static constexpr std::uint8_t References_Scope_All = 2;
+    std::uint8_t Get_File_References_Scope() const { return Read(File_References_Scope); }
+    void Set_File_References_Scope(std::uint8_t scope) { Write(File_References_Scope, scope); }
     vosk::WideString Get_File_FileNameFormat() const { return Read(File_FileNameFormat); }
     void Set_File_FileNameFormat(const vosk::WideString& text) { Write(File_FileNameFormat, text); }
     // Seconds; 0 = none.
@@ -385,6 +392,10 @@ public:
     // name without the folder and "/"), or by its base name when it is empty.
     vosk::WideString File_Folder;
 
+    // The analyses that referenced files opened, from the outermost down to this one: the names they read (a name
+    // met again is a loop of references) and their number (the nesting depth).
+    vosk::WideStringList Reference_Chain;
+
     // Holder of the referenced-files helper's callback, handed to the sub-analyses it opens; null when none.
     Shared_Event_Callback* Shared_Callback = nullptr;
 
@@ -474,6 +485,7 @@ private:
 
     vosk::WideString File_FileName;
     vosk::WideString File_FileNameFormat;
+    std::uint8_t File_References_Scope = References_Scope_Package;
     double File_TimeToLive = 0;
     vosk::WideString File_Partial_Begin;
     vosk::WideString File_Partial_End;

@@ -20,6 +20,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/package/File_P2_Clip.h"
 #include "parsers/text/File_Eia608.h"
 
 #include <memory>
@@ -137,7 +138,7 @@ constexpr Parser_Factory Make_Ogg = nullptr;
 constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
 constexpr Parser_Factory Make_OtherText = nullptr;
-constexpr Parser_Factory Make_P2_Clip = nullptr;
+constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = nullptr;
 constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;
