@@ -2,9 +2,11 @@
 // project's DV writer, one caption pack per frame in DIF sequence 0, full parsing without the DV error analysis.
 #include "parsers/text/File_Eia608.h"
 
+#include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "core/AnalysisList.h"
 #include "framework/Framework_Test_Parsers.h"
+#include "parsers/dv/File_DvDif.h"
 #include "support/Dv_Writer.h"
 #include "support/Eia608_Pairs.h"
 #include "support/Scratch_Folder.h"
@@ -151,6 +153,31 @@ TEST(Eia608Dv, RollUpPaintOnAndXdsOverTheWholeFile) {
     EXPECT_EQ(run.Field(StreamKind::Text, "Events_RollUp", 1), "3");
     EXPECT_EQ(run.Field(StreamKind::Text, "FirstDisplay_Type", 1), "RollUp");
     EXPECT_EQ(run.Field(StreamKind::Text, "Lines_MaxCountPerEvent", 1), "2");
+}
+
+// A jump in the DV stream reaches the caption decoders: their screens are cleared and the event counts, which no
+// longer cover the whole stream, are not given.
+TEST(Eia608Dv, JumpInTheDvStreamStopsTheEventCounts) {
+    const std::vector<std::uint8_t> dv = Dv_File(Pop_On_Hi, 12);
+    orbicle::Analysis_Config config;
+    framework_test::Event_Log log;
+    log.Register(config);
+    config.Set_File_ParseSpeed(1.0F);
+    config.Set_File_DvDif_Analysis(false);
+    orbicle::File_DvDif parser;
+    parser.Attach_Analysis(&config, nullptr);
+    parser.Open_Input(dv.size());
+    const std::size_t half = 8 * 144000;
+    parser.Feed_Buffer(dv.data(), half);
+    ASSERT_EQ(log.Count(orbicle::Event_Code_Cea608_Caption), 1u);
+    parser.Resync_After_Jump();
+    parser.Feed_Buffer(dv.data() + half, dv.size() - half);
+    parser.Finalize_Input();
+    EXPECT_EQ(log.Count(orbicle::Event_Code_Cea608_Caption), 1u);
+    ASSERT_EQ(parser.Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Text, 0, "ID").Encode_Utf8(), "CC1");
+    EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Text, 0, "Events_Total").Encode_Utf8(), "");
+    EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Text, 0, "Duration_Start").Encode_Utf8(), "200.000");
 }
 
 } // namespace
