@@ -70,6 +70,22 @@ def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
 
+def cc_parity(byte):
+    """A 7-bit byte with its odd-parity bit (CEA-608)."""
+    byte &= 0x7F
+    return byte if bin(byte).count("1") % 2 else byte | 0x80
+
+
+def cc_pairs(pairs):
+    return bytes(cc_parity(b) for pair in pairs for b in pair)
+
+
+def xds_packet(data):
+    """An XDS packet as pairs, its checksum making the 7-bit sum 0."""
+    data = list(data) + [(128 - sum(data) % 128) % 128]
+    return [(data[i], data[i + 1]) for i in range(0, len(data), 2)]
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -694,6 +710,19 @@ def main():
     # The same as closed-caption pack payloads: field 1 pair, then field 2 pair (null).
     caption_packs = b"".join(captions[i:i + 2] + b"\x80\x80" for i in range(0, len(captions), 2))
     not_dv = b"RIFF\x24\x00\x00\x00WAVEfmt " + bytes(range(64))
+    # Caption sequences of the decoder's target: control pairs sent twice, as broadcasters send them.
+    cc_pop_on = cc_pairs([(0x14, 0x20)] * 2 + [(0x14, 0x70)] * 2 + [(ord("H"), ord("I")), (0x11, 0x37)] +
+                         [(0x14, 0x2F)] * 2 + [(0x14, 0x2E)] * 2 + [(0x14, 0x2C)] * 2)
+    cc_roll_up = cc_pairs([(0x14, 0x25)] * 2 + [(0x14, 0x70)] * 2 + [(ord("A"), ord("B")), (0x11, 0x2E)] +
+                          [(0x14, 0x2D)] * 2 + [(ord("C"), ord("D")), (0x14, 0x21)] + [(0x14, 0x2D)] * 2 +
+                          [(0x14, 0x26)] * 2 + [(ord("E"), 0), (0x17, 0x22), (0x14, 0x24)])
+    cc_paint_on = cc_pairs([(0x14, 0x29)] * 2 + [(0x14, 0x6B)] * 2 + [(ord("P"), ord("O")), (0x12, 0x26)] +
+                           [(0x14, 0x50)] * 2 + [(ord("Q"), 0)] + [(0x14, 0x2C)] * 2)
+    cc_text_mode = cc_pairs([(0x14, 0x2A)] * 2 + [(ord("T"), ord("1"))] + [(0x14, 0x2D)] * 2 +
+                            [(0x1C, 0x2B)] * 2 + [(ord("T"), ord("2"))] + [(0x14, 0x20)])
+    cc_xds = cc_pairs(xds_packet([0x01, 0x05, 0x48, 0x65, 0x0F]) + xds_packet([0x05, 0x01, ord("N"), ord("B"), 0x0F]) +
+                      [(0x01, 0x03), (ord("N"), ord("e")), (0x14, 0x20), (0x02, 0x03), (ord("w"), ord("s")),
+                       (0x0F, 0x1D)])
 
     dvdif = {
         "pal-frame-starts": pal + trailer(),
@@ -732,6 +761,20 @@ def main():
         "caption-pairs-field-2": captions + trailer(flags=T1, choice=1, sizes=(2, 1, 3, 0)),
         "null-pairs-then-captions": bytes([0x80, 0x80]) * 8 + captions + trailer(flags=TRACE),
         "parity-errors": bytes([0x14, 0x2C, 0x48, 0x49]) + captions + trailer(flags=QUICK),
+        # One pair per buffer, as the carriers feed them.
+        "pop-on": cc_pop_on + trailer(sizes=(2, 2, 2, 2)),
+        "pop-on-channel-2-stream-mode": cc_pairs(
+            [(0x1C, 0x20)] * 2 + [(0x1C, 0x50)] * 2 + [(ord("C"), ord("2")), (0x13, 0x37)] + [(0x1C, 0x2F)] * 2) +
+        trailer(flags=T2, choice=4, sizes=(2, 2, 2, 2)),
+        "roll-up": cc_roll_up + trailer(flags=T1, sizes=(2, 2, 2, 2)),
+        "roll-up-top-rows": cc_pairs([(0x14, 0x27)] * 2 + [(0x11, 0x60)] * 2 + [(ord("A"), ord("B"))] +
+                                     [(0x14, 0x2D)] * 2) + trailer(flags=TRACE),
+        "paint-on": cc_paint_on + trailer(sizes=(2, 2, 2, 2)),
+        "text-mode": cc_text_mode + trailer(flags=T3, sizes=(2, 2, 2, 2)),
+        "xds": cc_xds + trailer(flags=T1 | TRACE, sizes=(2, 2, 2, 2)),
+        "field-2-learned-then-jump": cc_pairs([(0x15, 0x20)] * 2 + [(0x14, 0x70)] * 2 + [(ord("F"), ord("2"))] +
+                                              [(0x15, 0x2F)] * 2 + [(0x15, 0x25), (ord("x"), 0)]) +
+        trailer(flags=SEEK, sizes=(4, 6, 0, 0)),
     }
     # The report target: the choice byte gives the verbosity, 10 - choice % 11 tenths (0: every frame), and the Final
     # Cut version, 3 + choice / 11 % 3; T2 asks for the own XML report, T3 for a Final Cut report; the seek value
