@@ -188,8 +188,12 @@ public:
     void Note_Configuration_Box();
     void Create_Jpeg2000_Stream(bool force);
     void Begin_Block_Reading();
+    // A start time code as the option "file_defaulttimecode" takes it: HH:MM:SS:FF or HH:MM:SS;FF.
+    static bool Is_Time_Code_Text(const std::string& text);
     void Jump_To_Next_Block();
     void Switch_To_Full_Plan();
+    // The start time code of the tracks that refer to time-code track id, once its parser has its first value.
+    void Take_Start_TimeCode(std::uint32_t id, const Mpeg4_Track& track, const File__Analyze& parser);
     void Derive_Audio_Blocks_From_Video(Mpeg4_Track& audio, const Mpeg4_Track& video);
     // The DV parser of a DV track gets the frames whose duration differs from the track's usual one.
     void Give_Stts_Ranges_To_Dv(Mpeg4_Track& track);
@@ -288,6 +292,8 @@ public:
     void Box_stsh();
     void Box_stsd();
     void Box_stsd_xxxx();
+    void Box_stsd_tmcd();
+    void Box_tmcd_name();
     void Box_mdat();
     void Box_mdat_xxxx();
 
@@ -345,6 +351,13 @@ private:
     void Run_Priority_Pass();
     // The merge of one track's sub-parser (File_Mpeg4_Finish.cpp).
     void Merge_Track_Parser(std::uint32_t id, Mpeg4_Track& track);
+    // The finishing steps around the merge (File_Mpeg4_Finish_Tracks.cpp).
+    void Complete_TimeCode_Track(std::uint32_t time_code_id);
+    void Complete_Track_Timing(Mpeg4_Track& track);
+    void Complete_Bit_Rate_Mode(const Mpeg4_Track& track);
+    void Complete_Track_Relations(Mpeg4_Track& track);
+    void Complete_Renumbered_Track_Id(std::uint32_t id, const Mpeg4_Track& track);
+    void Complete_Commercial_Names();
     // The track IDs of a track reference box, recorded on both tracks.
     void Read_Track_References(const char* label, std::vector<std::uint32_t> Mpeg4_Track::*to,
                                std::vector<std::uint32_t> Mpeg4_Track::*from);

@@ -63,13 +63,19 @@ void File_Mpeg4::Conclude_Streams() {
     Frame_Number = No_Value;
 
     Reset_Pending_Fields();
-    // Time-code summaries, item streams and image grids, track relations, timing and the per-track descriptive
-    // fields come with the time-code, image and multi-track families; each keeps its place in this order.
+    for (const auto& [id, track] : Tracks)
+        if (track.TimeCode) Complete_TimeCode_Track(id);
+    // Item streams and image grids and the per-track descriptive fields come with the image and metadata
+    // families; each keeps its place in this order.
     for (auto& [id, track] : Tracks) {
         if (track.Stream_Kind == StreamKind::None && !track.Ref_Cdsc_To.empty()) continue;
         Last_Stream_Kind = track.Stream_Kind;
         Last_Stream_Position = track.Stream_Pos;
+        Complete_Track_Relations(track);
+        Complete_Track_Timing(track);
         Merge_Track_Parser(id, track);
+        Complete_Bit_Rate_Mode(track);
+        Complete_Renumbered_Track_Id(id, track);
     }
 
     // The vendor named by the media handlers, when they agree.
@@ -84,6 +90,7 @@ void File_Mpeg4::Conclude_Streams() {
     if (Count_Streams(StreamKind::Video) == 0 && Count_Streams(StreamKind::Audio) != 0)
         Fill_Field_By_Name(StreamKind::General, 0, "InternetMediaType", u"audio/mp4", true);
     // Media in other files are opened by the referenced-files resolver, which comes with the package family.
+    Complete_Commercial_Names();
 }
 
 void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {

@@ -6,6 +6,7 @@
 
 #include "Byte_Order.h"
 #include "config/Global_Config.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>
@@ -320,6 +321,140 @@ void File_Mpeg4::Read_Sample_Entry_Rest() {
         }
     }
     if (left != 0) Parse_Descriptors_Rest();
+}
+
+} // namespace orbicle
+
+namespace orbicle {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Time-code sample entry (QuickTime File Format, "Timecode sample description")
+
+void File_Mpeg4::Box_stsd_tmcd() {
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (!track.Parsers.empty() && !track.TimeCode) {
+        Skip_Box_Rest("Data (time code with other sample descriptions in the same track is not supported)");
+        return;
+    }
+    Label_Element("TimeCode");
+    if (Last_Stream_Kind != StreamKind::Other) {
+        Create_Stream(StreamKind::Other);
+        Fill_Field_By_Name(StreamKind::Other, Last_Stream_Position, "Type", u"Time code");
+        Fill_Field_By_Name(StreamKind::Other, Last_Stream_Position, "Format", u"QuickTime TC");
+        track.Stream_Kind = StreamKind::Other;
+        track.Stream_Pos = Last_Stream_Position;
+    }
+
+    auto info = std::make_unique<Mpeg4_TimeCode_Info>();
+    std::uint32_t flags = 0;
+    Skip_UInt32_BE("Reserved");
+    Skip_UInt16_BE("Reserved");
+    Skip_UInt16_BE("Data reference index");
+    Skip_UInt32_BE("Reserved");
+    Read_UInt32_BE(flags, "Flags (timecode)");
+    Skip_Flag_Bit(flags, 0, "Drop frame");
+    Skip_Flag_Bit(flags, 1, "24 hour max ");
+    Skip_Flag_Bit(flags, 2, "Negative times OK");
+    Skip_Flag_Bit(flags, 3, "Counter");
+    Read_UInt32_BE(info->Time_Scale, "Time scale");
+    Read_UInt32_BE(info->Frame_Duration, "Frame duration");
+    std::uint8_t frames = 0;
+    Read_UInt8(frames, "Number of frames");
+    // One reserved byte, or three when a child box follows them (writers disagree).
+    const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+    bool three = left == 3;
+    if (!three && left >= 7 && Is_Element_Usable()) {
+        const std::uint8_t* at = Buffer_Data + Buffer_Cursor + Element_Read_Offset + 3;
+        const std::uint64_t child = vosk::Read_UInt32_BE(at);
+        three = child + 7 <= left;
+    }
+    if (three)
+        Skip_UInt24_BE("Reserved");
+    else
+        Skip_UInt8("Reserved");
+    ++Stsd_Entry_Index;
+    if (!Is_Element_Usable()) return;
+
+    info->Drop_Frame = (flags & 1) != 0;
+    info->Hours_24_Max = (flags & 2) != 0;
+    info->Negative_Times = (flags & 4) != 0;
+    // Writers that meant 25 frames per second with a frame duration of 100.
+    if (info->Time_Scale == 25 && info->Frame_Duration == 100) info->Time_Scale = 2500;
+
+    const StreamKind kind = track.Stream_Kind;
+    const std::uint64_t position = track.Stream_Pos;
+    if (track.TimeCode) {
+        // A second entry in the same track: its rate, when another, is told; the first entry stays.
+        if (info->Frame_Duration != 0 &&
+            (info->Time_Scale != track.TimeCode->Time_Scale || info->Frame_Duration != track.TimeCode->Frame_Duration))
+            Fill_Field_By_Name_Float(kind, position, "FrameRate",
+                                     static_cast<double>(info->Time_Scale) / info->Frame_Duration, 3);
+        return;
+    }
+    if (info->Frame_Duration != 0)
+        Fill_Field_By_Name_Float(kind, position, "FrameRate",
+                                 static_cast<double>(info->Time_Scale) / info->Frame_Duration, 3);
+
+    auto parser = std::make_unique<File_Mpeg4_TimeCode>();
+    // The element code stays the entry's: the parser's stream-identifier path ends with it.
+    Start_Sub_Parser(parser.get());
+    Priority_Track_IDs.push_back(Track_ID_Current);
+    track.Is_Priority = true;
+
+    parser->Number_Of_Frames = frames;
+    if (info->Frame_Duration != 0 && frames != 0) {
+        // The track's rounded frame rate over the time code's: 2 for a 25-frame time code on 50 frames a second.
+        const std::uint64_t multiplier =
+            (static_cast<std::uint64_t>(info->Frame_Duration) / 2 + info->Time_Scale) / info->Frame_Duration / frames;
+        // A time code faster than its track counts one frame per frame.
+        if (multiplier != 0) parser->Frame_Multiplier = multiplier;
+    }
+    parser->Drop_Frame = info->Drop_Frame;
+    parser->Negative_Times = info->Negative_Times;
+    parser->Tkhd_Duration = track.Tkhd_Duration;
+    parser->Media_Duration = track.Media_Duration;
+    parser->Media_Time_Scale = track.Media_Time_Scale;
+    parser->Movie_Time_Scale = Movie_Time_Scale;
+    parser->Frame_Duration = info->Frame_Duration;
+    parser->Time_Scale = info->Time_Scale;
+    parser->Sample_Durations = &track.Stts_Entries;
+
+    const std::uint64_t d = static_cast<std::uint64_t>(track.Media_Time_Scale) * info->Frame_Duration;
+    if (d != 0) {
+        for (const Mpeg4_Edit& edit : track.Edit_List) {
+            if (edit.Media_Time == 0xFFFFFFFF || edit.Media_Time == 0xFFFFFFFFFFFFFFFF) continue;
+            // 128-bit products: the values come from the file.
+            const auto scaled = [&](std::uint64_t value) {
+                const unsigned __int128 product = static_cast<unsigned __int128>(info->Time_Scale) * value / d;
+                return product > 0xFFFFFFFFFFFFFFFE ? std::uint64_t{0xFFFFFFFFFFFFFFFE}
+                                                    : static_cast<std::uint64_t>(product);
+            };
+            parser->First_Frame_Offset = scaled(edit.Media_Time);
+            parser->Edit_Duration = scaled(edit.Segment_Duration);
+            break;
+        }
+    }
+    track.TimeCode = std::move(info);
+    track.Parsers.push_back(std::move(parser));
+    Media_Data_Wanted = true;
+}
+
+void File_Mpeg4::Box_tmcd_name() {
+    Label_Element("Name (TimeCode)");
+    std::uint16_t size = 0, language = 0;
+    Read_UInt16_BE(size, "Size");
+    Read_UInt16_BE(language, "Language");
+    Trace_FieldInfo_Add_WideString(Language_Code_Text(language));
+    std::uint64_t length = size;
+    if (length != 0 && Element_Read_Offset < Element_Data_Size &&
+        Buffer_Data[Buffer_Cursor + Element_Read_Offset] < 32) {
+        Skip_UInt8("Junk");
+        --length;
+    }
+    vosk::WideString value;
+    Read_Text_UTF8(length, value, "Value");
+    if (!Is_Element_Usable()) return;
+    Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "Title", value);
 }
 
 } // namespace orbicle
