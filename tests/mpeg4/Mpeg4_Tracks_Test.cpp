@@ -392,6 +392,7 @@ TEST(Mpeg4Tracks, JumpBetweenBlocksResumesAtTheBlockBefore) {
     Dv_Movie_Options options;
     options.Moov_First = true;
     options.Audio = Pcm_Audio_Track{};
+    options.Audio->Sample_Entry_Code = "zzzz"; // a sound format no parser reads
     const Dv_Movie movie = Build_Dv_Movie(Pal_Frames(3), options);
     const auto& audio = movie.Layout.Audio_Chunk_Offsets;
     struct Case {

@@ -332,6 +332,8 @@ public:
     // Sample-entry bodies.
     void Parse_Sample_Entry_Video();
     void Parse_Sample_Entry_Audio();
+    void Create_Pcm_Parsers(Mpeg4_Track& track, const vosk::WideString& code_text, std::uint16_t version,
+                            std::uint32_t c, std::uint32_t s, std::uint32_t r, std::uint32_t flags);
     void Parse_Sample_Entry_Text();
     void Parse_Sample_Entry_Other(const std::string& mime_format);
     void Parse_Descriptors_Rest();

@@ -5,7 +5,13 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"
+#include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/File_ChannelGrouping.h"
+#include "parsers/audio/File_ChannelSplitting.h"
+#include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/container/Stream_Parsers.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 
@@ -248,8 +254,220 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
 }
 
 void File_Mpeg4::Parse_Sample_Entry_Audio() {
-    // The sound description, its extension boxes and the audio parsers come with the audio formats.
-    Skip_Box_Rest("Data");
+    const auto code = static_cast<std::uint32_t>(Current_Element_Code);
+    const vosk::WideString code_text = vosk::WideString().Format_Code4(code);
+    const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
+        StreamKind::Audio, Global_Config::Container_Mpeg4, code_text, 1);
+    std::uint16_t first_word = 0;
+    Peek_UInt16_BE(first_word);
+    const std::uint16_t v = first_word;
+    std::uint32_t c = 0, s = 0, r = 0, f = 0;
+
+    const bool quicktime = Is_QuickTime_Brand() || (Stsd_Iref_Version == 0 && v != 0);
+    if (quicktime) {
+        Skip_UInt16_BE("Version");
+        Skip_UInt16_BE("Revision level");
+        Skip_CharCode4("Vendor");
+        if (v <= 1) {
+            std::uint16_t channels = 0, size = 0, rate = 0;
+            Read_UInt16_BE(channels, "Number of channels");
+            Read_UInt16_BE(size, "Sample size");
+            Skip_UInt16_BE("Compression ID");
+            Skip_UInt16_BE("Packet size");
+            Read_UInt16_BE(rate, "Sample rate");
+            Skip_UInt16_BE("Reserved");
+            c = channels;
+            s = size;
+            r = rate;
+            if (v == 1) {
+                std::uint32_t bytes_per_frame = 0, bytes_per_sample = 0;
+                Skip_UInt32_BE("Samples per packet");
+                Skip_UInt32_BE("Bytes per packet");
+                Read_UInt32_BE(bytes_per_frame, "Bytes per frame");
+                Read_UInt32_BE(bytes_per_sample, "Bytes per sample");
+                // A version 1 description says 16 bits whatever the samples hold: the frame size tells.
+                if (s == 16 && bytes_per_frame != 0 && c != 0 && format == u"PCM") {
+                    s = static_cast<std::uint32_t>(std::uint64_t{bytes_per_frame} * 8 / c);
+                    if (s % 8 == 0 && s / 8 != bytes_per_sample) s = 0;
+                } else {
+                    s = 0;
+                }
+            }
+        } else if (v == 2) {
+            double rate = 0;
+            Skip_UInt16_BE("Reserved (0x0003)");
+            Skip_UInt16_BE("Reserved (0x0010)");
+            Skip_UInt16_BE("Reserved (0xFFFE)");
+            Skip_UInt16_BE("Reserved (0x0000)");
+            Skip_UInt32_BE("Reserved (0x00010000)");
+            Skip_UInt32_BE("Size of Struct");
+            Read_Float64_BE(rate, "Sample rate");
+            Read_UInt32_BE(c, "Number of channels");
+            Skip_UInt32_BE("Reserved (0x7F000000)");
+            Read_UInt32_BE(s, "Sample size");
+            Read_UInt32_BE(f, "Flags");
+            Skip_UInt32_BE("Bytes per packet");
+            Skip_UInt32_BE("Frames per packet");
+            const std::int64_t rounded = vosk::Round_Float64_To_Int64(rate, true);
+            r = rounded > 0 && rounded <= 0xFFFFFFFF ? static_cast<std::uint32_t>(rounded) : 0;
+        } else {
+            Skip_Box_Rest("Unknown");
+            return;
+        }
+    } else {
+        if (Stsd_Iref_Version == 0) {
+            Skip_UInt32_BE("reserved (0)");
+            Skip_UInt32_BE("reserved (0)");
+        } else {
+            Skip_UInt16_BE("entry_version (1)");
+            Skip_UInt16_BE("reserved (0)");
+            Skip_UInt32_BE("reserved (0)");
+        }
+        std::uint16_t channels = 0, size = 0, rate = 0;
+        Read_UInt16_BE(channels, Stsd_Iref_Version == 1 ? "channelcount" : "channelcount (2)");
+        Read_UInt16_BE(size, "samplesize (16)");
+        Skip_UInt16_BE("pre_defined (0)");
+        Skip_UInt16_BE("reserved (0)");
+        Read_UInt16_BE(rate, "samplerate");
+        Skip_UInt16_BE("samplerate (0)");
+        r = rate;
+        // The fixed 2 channels and 16 bits of an ISO entry describe nothing.
+        if (Stsd_Iref_Version == 1 || format == u"PCM" || format == u"Auro-Cx") {
+            c = channels;
+            s = size;
+        }
+        Audio_Channel_Count = static_cast<std::uint16_t>(c);
+    }
+
+    if (s == 0 && format == u"PCM") {
+        static constexpr std::pair<std::uint32_t, std::uint32_t> Pcm_Sizes[] = {
+            {Four_CC("twos"), 16}, {Four_CC("sowt"), 16}, {Four_CC("NONE"), 16}, {Four_CC("in24"), 24},
+            {Four_CC("in32"), 32}, {Four_CC("fl32"), 32}, {Four_CC("fl64"), 64}, {Four_CC("raw "), 8}};
+        for (const auto& [pcm_code, bits] : Pcm_Sizes)
+            if (code == pcm_code) s = bits;
+    }
+    if (Stsd_Entry_Index != 0 || !Is_Element_Usable()) return;
+
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (code == Four_CC("samr")) {
+        r = 8000;
+        c = 1;
+    }
+    if (code == Four_CC("lpcm") && r == 1) r = track.Media_Time_Scale;
+
+    const std::uint64_t a = Last_Stream_Position;
+    const bool ms_code = (code >> 16) == 0x6D73; // "ms" and a WAVE format tag
+    if (ms_code) {
+        vosk::WideString tag;
+        tag.Format_Int16u(static_cast<std::uint16_t>(code & 0xFFFF), 16);
+        Apply_CodecID_Table(tag, StreamKind::Audio, a, Global_Config::Container_Riff, StreamKind::Audio);
+        Fill_Field_By_Name(StreamKind::Audio, a, "Codec", tag, true);
+        Fill_Field_By_Name(StreamKind::Audio, a, "Codec/CC", tag, true);
+    } else {
+        Apply_CodecID_Table(code_text, StreamKind::Audio, a, Global_Config::Container_Mpeg4, StreamKind::Audio);
+        if (code == Four_CC("raw "))
+            Fill_Field_By_Name(StreamKind::Audio, a, "Codec", u"PCM", true);
+        else
+            Fill_Field_By_Name(StreamKind::Audio, a, "Codec", code_text);
+        Fill_Field_By_Name(StreamKind::Audio, a, "Codec/CC", code_text, true);
+    }
+    if (code == Four_CC("drms")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"iTunes");
+    if (code == Four_CC("enca")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"Encrypted");
+
+    if (format == u"PCM") Create_Pcm_Parsers(track, code_text, v, c, s, r, f);
+    if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
+        track.Parsers.push_back(std::make_unique<File__Analyze>());
+    Start_Track_Parsers(track);
+
+    if (c != 0) Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "Channel(s)", c, 10, true);
+    if (s != 0 && code != Four_CC("mp4a") && !ms_code &&
+        Query_Field_By_Name_Ref(StreamKind::Audio, a, "BitDepth").empty())
+        Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "BitDepth", s, 10, true);
+    if (r != 0) Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "SamplingRate", r, 10, true);
+
+    const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+    if (left > 8)
+        Mark_Element_As_Container();
+    else if (left != 0)
+        Skip_Box_Rest("Unknown");
+}
+
+// The parsers of a PCM track: a channel pairing of two mono tracks, the SMPTE ST 337 burst search of a stereo pair
+// and of interleaved channels at 48 kHz, and the PCM description, which takes the track when none finds bursts.
+void File_Mpeg4::Create_Pcm_Parsers(Mpeg4_Track& track, const vosk::WideString& code_text, std::uint16_t version,
+                                    std::uint32_t c, std::uint32_t s, std::uint32_t r, std::uint32_t flags) {
+    track.Sample_Size_Multiplier = std::uint64_t{s} * c / 8;
+    track.Is_Pcm_Track = true;
+    const bool unpacketize = Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize();
+    // Version 2 says its byte order and sign in its flags (bit 0 float, bit 1 big-endian, bit 2 signed); the
+    // older versions in their code, of which only "sowt" and "raw " are not big-endian.
+    char endianness = 'L';
+    char sign = 'S';
+    if (version == 2) {
+        endianness = (flags & 2) ? 'B' : 'L';
+        sign = (flags & 4) ? 'S' : 'U';
+    } else if (code_text != u"sowt" && code_text != u"raw ") {
+        endianness = 'B';
+    }
+
+    const std::uint64_t audio_position = Last_Stream_Position;
+    const auto previous = Tracks.find(Track_ID_Current - 1);
+    const bool previous_first = previous != Tracks.end() && previous->second.Channel_Group_First;
+    if ((c == 1 && audio_position % 2 == 0) || previous_first) {
+        std::unique_ptr<File__Analyze> grouping;
+        const std::uint16_t rate16 = r <= 0xFFFF ? static_cast<std::uint16_t>(r) : 0;
+        const auto bits = static_cast<std::uint16_t>(std::min<std::uint32_t>(s, 0xFFFF));
+        if (audio_position % 2 == 1 && previous != Tracks.end() && !previous->second.Parsers.empty()) {
+            grouping = Make_ChannelGrouping_Parser(true, previous->second.Parsers.front().get(), Track_ID_Current - 1,
+                                                   2, bits, static_cast<std::uint8_t>(endianness), rate16);
+        } else {
+            grouping =
+                Make_ChannelGrouping_Parser(false, nullptr, 0, 2, bits, static_cast<std::uint8_t>(endianness), rate16);
+            track.Channel_Group_First = true;
+        }
+        if (grouping) track.Parsers.push_back(std::move(grouping));
+    }
+    if (c == 2 && s <= 32 && r == 48000) {
+        auto bursts = std::make_unique<File_SmpteSt0337>();
+        bursts->Container_Bits = static_cast<std::uint8_t>(s);
+        if (version == 2) bursts->Endianness_Code = (flags & 2) ? 'B' : 'L';
+        bursts->Must_Continue = true;
+        if (unpacketize) bursts->Demux_Level_Mask = 2;
+        track.Parsers.push_back(std::move(bursts));
+    }
+    if (c >= 2 && c <= 0xFF && s <= 32 && r == 48000) {
+        auto splitting = std::make_unique<File_ChannelSplitting>();
+        splitting->Bit_Depth = static_cast<std::uint8_t>(s);
+        splitting->Endianness_Code = endianness;
+        splitting->Sign_Code = (version == 2 && (flags & 1)) ? 'F' : sign;
+        splitting->Codec_Text = code_text;
+        splitting->Channel_Count = static_cast<std::uint8_t>(c);
+        splitting->Sampling_Rate = 48000;
+        splitting->Must_Continue = true;
+        if (unpacketize) splitting->Demux_Level_Mask = 2;
+        track.Parsers.push_back(std::move(splitting));
+    }
+    auto pcm = std::make_unique<File_Pcm>();
+    pcm->Channel_Count = c <= 0xFF ? static_cast<std::uint8_t>(c) : 0;
+    pcm->Sampling_Rate = r;
+    pcm->Bit_Depth = s <= 0xFF ? static_cast<std::uint8_t>(s) : 0;
+    pcm->Sign_Code = 'S';
+    if (version == 2) {
+        if (flags & 1) {
+            pcm->Sign_Code = 'F';
+        } else {
+            pcm->Endianness_Code = endianness;
+            pcm->Sign_Code = sign;
+        }
+    }
+    pcm->Codec_Text = code_text;
+    if (unpacketize) {
+        pcm->Demux_Unpacketize = true;
+        pcm->Demux_Level_Mask = 2;
+    }
+    track.Parsers.push_back(std::move(pcm));
+    track.Is_Pcm = true;
+    track.Demux_Flags = 4;
 }
 
 void File_Mpeg4::Parse_Sample_Entry_Text() {
