@@ -297,6 +297,10 @@ public:
     void Box_mdat();
     void Box_mdat_xxxx();
 
+    // File type (File_Mpeg4_Names.cpp).
+    void Box_ftyp();
+    void Box_idsc();
+
     // Boxes that the dispatcher reads itself.
     void Box_skip();
     void Box_wide();
