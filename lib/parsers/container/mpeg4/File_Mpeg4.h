@@ -201,6 +201,14 @@ public:
     // The record of a track ID, created empty when missing.
     Mpeg4_Track& Track(std::uint32_t id) { return Tracks[id]; }
 
+    // The finishing steps around the merge (File_Mpeg4_Finish_Tracks.cpp).
+    void Complete_TimeCode_Track(std::uint32_t time_code_id);
+    void Complete_Track_Timing(Mpeg4_Track& track);
+    void Complete_Bit_Rate_Mode(const Mpeg4_Track& track);
+    void Complete_Track_Relations(Mpeg4_Track& track);
+    void Complete_Renumbered_Track_Id(std::uint32_t id, const Mpeg4_Track& track);
+    void Complete_Commercial_Names();
+
     // ---- Members ----
     std::array<std::uint8_t, 16> Uuid_Current{};
     bool Media_Data_Wanted = false;
@@ -357,13 +365,6 @@ private:
     void Run_Priority_Pass();
     // The merge of one track's sub-parser (File_Mpeg4_Finish.cpp).
     void Merge_Track_Parser(std::uint32_t id, Mpeg4_Track& track);
-    // The finishing steps around the merge (File_Mpeg4_Finish_Tracks.cpp).
-    void Complete_TimeCode_Track(std::uint32_t time_code_id);
-    void Complete_Track_Timing(Mpeg4_Track& track);
-    void Complete_Bit_Rate_Mode(const Mpeg4_Track& track);
-    void Complete_Track_Relations(Mpeg4_Track& track);
-    void Complete_Renumbered_Track_Id(std::uint32_t id, const Mpeg4_Track& track);
-    void Complete_Commercial_Names();
     // The track IDs of a track reference box, recorded on both tracks.
     void Read_Track_References(const char* label, std::vector<std::uint32_t> Mpeg4_Track::*to,
                                std::vector<std::uint32_t> Mpeg4_Track::*from);

@@ -578,13 +578,14 @@ void File_Mpeg4::Box_stsd_tmcd() {
     Read_UInt32_BE(info->Frame_Duration, "Frame duration");
     std::uint8_t frames = 0;
     Read_UInt8(frames, "Number of frames");
-    // One reserved byte, or three when a child box follows them (writers disagree).
+    // One reserved byte, or three when a child box follows them (writers disagree): three when the size of a box
+    // would start after them and fit in what is left.
     const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
     bool three = left == 3;
     if (!three && left >= 7 && Is_Element_Usable()) {
         const std::uint8_t* at = Buffer_Data + Buffer_Cursor + Element_Read_Offset + 3;
         const std::uint64_t child = vosk::Read_UInt32_BE(at);
-        three = child + 7 <= left;
+        three = child >= 8 && child + 3 <= left;
     }
     if (three)
         Skip_UInt24_BE("Reserved");

@@ -96,6 +96,8 @@ const std::pair<std::uint32_t, std::uint32_t>* File_Mpeg4_TimeCode::Current_Samp
 void File_Mpeg4_TimeCode::Parse_Whole_Buffer() {
     // Each buffer is an element of its own: a short one before does not make this one unusable.
     Element_Stack[Element_Depth].Untrusted = false;
+    // The end of the input hands over no new sample.
+    if (Element_Data_Size <= Element_Read_Offset) return;
     const bool at_last_block = Source_Offset == Last_Block_Offset;
     const float speed =
         Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
