@@ -123,13 +123,15 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
     if (kind == StreamKind::None || track.Stream_Pos == No_Value) return;
     std::uint64_t position = track.Stream_Pos;
 
-    vosk::WideString saved_rate, saved_rate_mode, saved_duration, saved_delay;
+    vosk::WideString saved_rate, saved_rate_num, saved_rate_den, saved_rate_mode, saved_duration, saved_delay;
     if (kind == StreamKind::Video) {
         if (Query_Field_By_Name_Ref(StreamKind::Video, 0, "CodecID/Hint") == u"DVCPRO HD" &&
             parser.Count_Streams(StreamKind::Video) != 0)
             for (const char* field : {"FrameRate", "Width", "Height", "DisplayAspectRatio", "PixelAspectRatio"})
                 parser.Clear_Field_By_Name(StreamKind::Video, 0, field);
         saved_rate = Query_Field_By_Name(StreamKind::Video, position, "FrameRate");
+        saved_rate_num = Query_Field_By_Name(StreamKind::Video, position, "FrameRate_Num");
+        saved_rate_den = Query_Field_By_Name(StreamKind::Video, position, "FrameRate_Den");
         saved_rate_mode = Query_Field_By_Name(StreamKind::Video, position, "FrameRate_Mode");
         saved_duration = Query_Field_By_Name(StreamKind::Video, position, "Duration");
         saved_delay = Query_Field_By_Name(StreamKind::Video, position, "Delay");
@@ -250,8 +252,13 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
     if (kind == StreamKind::Video) {
         // The container's timing stays: a DV parser's own frame rate goes to "FrameRate_Original" on import.
         Fill_Field_By_Name(StreamKind::Video, position, "Duration", saved_duration, true);
-        if (!saved_rate.empty() && saved_rate != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate"))
-            Fill_Field_By_Name(StreamKind::Video, position, "FrameRate", saved_rate, true);
+        if (!saved_rate.empty()) {
+            if (saved_rate != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate"))
+                Fill_Field_By_Name(StreamKind::Video, position, "FrameRate", saved_rate, true);
+            // The parser's numerator and denominator would give its own rate back at the completion.
+            Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Num", saved_rate_num, true);
+            Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Den", saved_rate_den, true);
+        }
         if (!saved_rate_mode.empty() &&
             saved_rate_mode != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate_Mode"))
             Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Mode", saved_rate_mode, true);

@@ -4,6 +4,7 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"
+#include "framework/Field_Rows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,6 +240,8 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
 
     if (kind == StreamKind::Video && !track.TimeCode && ts != 0 && track.Stts_Min_Duration != 0 &&
         track.Stts_Max_Duration != 0) {
+        // The rate's own fill, which sets its numerator and denominator too.
+        const std::uint64_t frame_rate_row = Field_Rows::Of(StreamKind::Video).Find("FrameRate");
         const float scale = static_cast<float>(ts);
         const float fastest = scale / static_cast<float>(track.Stts_Min_Duration);
         const float slowest = scale / static_cast<float>(track.Stts_Max_Duration);
@@ -246,13 +249,13 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
             Fill_Field_By_Name_Float(kind, pos, "FrameRate_Minimum", slowest, 3, true);
             Fill_Field_By_Name_Float(kind, pos, "FrameRate_Maximum", fastest, 3, true);
             if (track.Stts_Duration != 0)
-                Fill_Field_By_Name_Float(kind, pos, "FrameRate",
-                                         static_cast<float>(track.Stts_Sample_Count) /
-                                             static_cast<float>(track.Stts_Duration) * scale,
-                                         3, true);
+                Fill_Field_Float(kind, pos, frame_rate_row,
+                                 static_cast<float>(track.Stts_Sample_Count) / static_cast<float>(track.Stts_Duration) *
+                                     scale,
+                                 3, true);
             Fill_Field_By_Name(kind, pos, "FrameRate_Mode", u"VFR", true);
         } else {
-            Fill_Field_By_Name_Float(kind, pos, "FrameRate", slowest, 3, true);
+            Fill_Field_Float(kind, pos, frame_rate_row, slowest, 3, true);
             Fill_Field_By_Name(kind, pos, "FrameRate_Mode", u"CFR", true);
         }
     }
