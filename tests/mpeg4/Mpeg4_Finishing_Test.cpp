@@ -129,8 +129,10 @@ TEST(Mpeg4SoundEntry, ParsersAndFields) {
         run.Feed_From(0, Box_At(movie, "moov").End());
         const orbicle::Mpeg4_Track& track = run.Parser.Tracks.at(2);
         ASSERT_EQ(track.Parsers.size(), c.Parsers.size());
-        for (std::size_t i = 0; i < c.Parsers.size(); ++i)
-            EXPECT_EQ(typeid(*track.Parsers[i]), *c.Parsers[i]) << i;
+        for (std::size_t i = 0; i < c.Parsers.size(); ++i) {
+            const orbicle::File__Analyze& parser = *track.Parsers[i];
+            EXPECT_EQ(typeid(parser), *c.Parsers[i]) << i;
+        }
         if (!c.Parsers.empty()) {
             EXPECT_EQ(track.Demux_Flags, 4u);
             const auto& last = dynamic_cast<const File_Pcm&>(*track.Parsers.back());
