@@ -814,6 +814,36 @@ def main():
         "ntsc-cut-media-referenced": shrink_movie(fixture("ffmpeg-ntsc-3.mov"), None, keep_sizes=True,
                                                   mdat_limit=40 * BLOCK) + trailer(flags=T3),
         "h264-no-dv": fixture("h264-no-dv.mov") + trailer(),
+        # A time-code track referenced by the video (drop frame, 01:00:00;00), read first; and 24-bit PCM in six
+        # channels (channel splitting, then PCM).
+        "ntsc-time-code": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(),
+        "ntsc-time-code-quick": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(flags=QUICK),
+        "pcm-24-six-channels": shrink_movie(fixture("pcm24-6ch.mov"), None) + trailer(),
+    }
+    # QuickTime time-code samples: the settings and time-to-sample entries (Fuzz_Mpeg4_TimeCode.cpp) before the
+    # frame counts. 10:00:00:00 at 12800 / 512 (25 frames a second) as one sample standing for 25 frames; drop
+    # frame at 30000 / 1001 counting on with a jump; a 25-frame time code on a 50-frame track (multiplier 2); a
+    # negative value; no rate at all; the settings as the configuration text of a referenced file.
+    def tc_settings(frames, flags, multiplier, offset, scale, duration, media_scale, seconds):
+        return (bytes([frames, flags, multiplier, offset]) + struct.pack(">IIH", scale, duration, media_scale) +
+                bytes([seconds, seconds]))
+    def tc_stts(*entries):
+        entries = list(entries) + [(0, 0)] * (4 - len(entries))
+        return b"".join(struct.pack(">HH", c, d) for c, d in entries)
+    def counts(*values):
+        return b"".join(struct.pack(">I", v & 0xFFFFFFFF) for v in values)
+    mpeg4_timecode = {
+        "pal-stripped": tc_settings(25, 0, 1, 0, 12800, 512, 12800, 1) + tc_stts((1, 12800)) + counts(900000) +
+        trailer(),
+        "ntsc-drop-jump": tc_settings(30, 1, 1, 0, 30000, 1001, 30000, 1) + tc_stts((4, 1001)) +
+        counts(1078920, 1078921, 1078923, 1078924) + trailer(flags=T1, sizes=(4, 0, 0, 0)),
+        "multiplier-two": tc_settings(25, 0, 2, 0, 50, 1, 50, 1) + tc_stts((4, 1)) + counts(5, 5, 6, 6) +
+        trailer(flags=T1, sizes=(4, 8, 0, 0)),
+        "negative": tc_settings(25, 2, 1, 0, 0, 0, 0, 1) + tc_stts() + counts(-1) + trailer(),
+        "no-rate-quick": tc_settings(0, 4, 0, 3, 0, 0, 0, 0) + tc_stts((0, 0)) + counts(10, 11, 13) + b"\x01\x02" +
+        trailer(flags=T2),
+        "referenced-config-last": tc_settings(30, 1, 1, 0, 0, 0, 0, 2) + tc_stts((2, 1001)) + counts(107892, 107893) +
+        trailer(flags=T3 | SEEK, seek_value=4, sizes=(4, 0, 0, 0)),
     }
     registry["pal-movie-probe"] = shrink_movie(pal_movie_file, first_blocks(8)) + trailer()
     pal_avi_file = fixture("avi2-pal-3.avi")
@@ -1000,7 +1030,7 @@ def main():
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("p2_clip", p2)):
+                          ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -17,6 +17,7 @@
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
@@ -117,7 +118,7 @@ constexpr Parser_Factory Make_Module = nullptr;
 constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
-constexpr Parser_Factory Make_Mpeg4_TimeCode = nullptr;
+constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
 constexpr Parser_Factory Make_Mpeg4v = nullptr;
 constexpr Parser_Factory Make_Mpega = nullptr;
 constexpr Parser_Factory Make_MpegPs = nullptr;
