@@ -15,6 +15,7 @@
 #include "config/Stream_Filter.h"
 
 #include "Mutex.h"
+#include "Smpte_Timecode.h"
 #include "WideString.h"
 #include "WideStringList.h"
 #include "WideStringTable.h"
@@ -46,6 +47,11 @@ struct TimeCode_Report_Entry {
     std::string Attributes;
     std::uint64_t Frame_Count = 0;
     std::string Start;
+    // Streams that list every time code they meet (the SMPTE time-code parser): the lines written so far, the
+    // previous value (its discontinuity test) and the frame maximum learned from the values (99 until learned).
+    std::string Lines;
+    vosk::Smpte_Timecode Last_Timecode;
+    std::uint32_t Frame_Maximum = 99;
 };
 
 class Analysis_Config {

@@ -16,6 +16,7 @@
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
@@ -91,7 +92,7 @@ constexpr Parser_Factory Make_Flac = nullptr;
 constexpr Parser_Factory Make_Flic = nullptr;
 constexpr Parser_Factory Make_Flv = nullptr;
 constexpr Parser_Factory Make_Gif = nullptr;
-constexpr Parser_Factory Make_Gxf = nullptr;
+constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = nullptr;
 constexpr Parser_Factory Make_H263 = nullptr;
 constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
