@@ -359,6 +359,8 @@ public:
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
     bool Packet_Pause = false;        // the parse returns to the caller (packet-by-packet mode)
     bool Packet_Ready = false;        // a top-level parser was accepted in packet-by-packet mode
+    // A nested analysis that must not demux, whatever the process-wide "Demux" says: its parsers ignore it.
+    bool Demux_Off = false;
     bool Packet_Pending = false;      // a packet is ready and not yet taken
     bool Demux_Event_Sent = false;    // an event was delivered by an accepted parser in packet-by-packet mode
     bool End_Hold = false;            // the end of data is not handled yet

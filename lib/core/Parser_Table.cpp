@@ -17,6 +17,7 @@
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
 #include "parsers/container/gxf/File_Gxf.h"
+#include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
@@ -109,7 +110,7 @@ constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = nullptr;
 constexpr Parser_Factory Make_Jpeg = nullptr;
 constexpr Parser_Factory Make_La = nullptr;
-constexpr Parser_Factory Make_Lxf = nullptr;
+constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
 constexpr Parser_Factory Make_Midi = nullptr;
 constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;

@@ -14,6 +14,7 @@
 
 namespace orbicle {
 
+class File__Analyze;
 struct TraceNode;
 
 class Nested_Analysis {
@@ -29,6 +30,8 @@ public:
     // Analyses bytes held in memory (an embedded file) to their end and moves the element trace of the parser
     // that read them under target; nothing moves when no parser recognised them or tracing is off.
     virtual void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, TraceNode& target) = 0;
+    // The parser that read the source opened last (null: none); it lives as long as this analysis.
+    virtual File__Analyze* Analysed_Parser() = 0;
 };
 
 // Sources a nested analysis may open again by name: not standard input, and not URLs (a second transfer may not
