@@ -357,8 +357,8 @@ public:
     std::unique_ptr<std::uint8_t[]> Read_Buffer;
 
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
-    bool Packet_Pause = false;        // the parse returns to the caller (packet-by-packet mode)
-    bool Packet_Ready = false;        // a top-level parser was accepted in packet-by-packet mode
+    bool Packet_Pause = false; // the parse returns to the caller (packet-by-packet mode)
+    bool Packet_Ready = false; // a top-level parser was accepted in packet-by-packet mode
     // A nested analysis that must not demux, whatever the process-wide "Demux" says: its parsers ignore it.
     bool Demux_Off = false;
     bool Packet_Pending = false;      // a packet is ready and not yet taken

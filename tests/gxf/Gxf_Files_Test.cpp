@@ -120,8 +120,7 @@ TEST(GxfFiles, SynchronisationNeedsTwoPacketHeaders) {
 
 TEST(GxfFiles, TrackIdsUseSixBitsAndMediaTypesSevenAndAMapRepeatedCreatesNoSecondParser) {
     const std::vector<std::string> frames = Damaged_Frames(2);
-    const std::vector<gxf_writer::Track> tracks = {
-        {0x8D, 65, gxf_writer::Tag_U32(80, 6) + gxf_writer::Tag_U32(82, 2)}};
+    const std::vector<gxf_writer::Track> tracks = {{0x8D, 65, gxf_writer::Tag_U32(80, 6) + gxf_writer::Tag_U32(82, 2)}};
     const std::string map = gxf_writer::Map_Packet(gxf_writer::Tag_U32(65, 0) + gxf_writer::Tag_U32(66, 3), tracks);
     std::string file = map + gxf_writer::Media_Packet(0x8D, 65, 0, frames[0]) + map +
                        gxf_writer::Media_Packet(0x8D, 65, 2, frames[1]) + gxf_writer::Eos_Packet();
@@ -154,29 +153,58 @@ TEST(GxfFiles, MapAndFinishing) {
         std::vector<Expected> Fields;
     };
     const std::vector<Case> cases = {
-        {"material length", Tag_U32(65, 0) + Tag_U32(66, 2999), {video(6, 2)}, 0, false,
-         {{StreamKind::Video, "FrameCount", "1500"}, {StreamKind::Video, "Duration", "60000"},
+        {"material length",
+         Tag_U32(65, 0) + Tag_U32(66, 2999),
+         {video(6, 2)},
+         0,
+         false,
+         {{StreamKind::Video, "FrameCount", "1500"},
+          {StreamKind::Video, "Duration", "60000"},
           {StreamKind::Video, "Title", "clip"}}},
-        {"no time code, no first field", "", {video(6, 2, "clip.M0.M0")}, 0, false,
+        {"no time code, no first field",
+         "",
+         {video(6, 2, "clip.M0.M0")},
+         0,
+         false,
          {{StreamKind::Video, "Delay", "0"}, {StreamKind::Video, "Title", "clip.M0.M0"}}},
         {"invalid map time code",
          Tag_U32(65, 0),
          {video(6, 2), {0x88, 0xC1, gxf_writer::Time_Code_Tag(10, 0, 0, 0, false, true)}},
-         0, false,
+         0,
+         false,
          {{StreamKind::Other, "Format", ""}}},
-        {"odd field count", Tag_U32(65, 0),
-         {video(6, 2), {0x88, 0xC1, gxf_writer::Time_Code_Tag(1, 2, 3, 9)}}, 0, false,
+        {"odd field count",
+         Tag_U32(65, 0),
+         {video(6, 2), {0x88, 0xC1, gxf_writer::Time_Code_Tag(1, 2, 3, 9)}},
+         0,
+         false,
          {{StreamKind::Other, "TimeCode_FirstFrame", "01:02:03:04"}, {StreamKind::Video, "Delay", "3723180"}}},
-        {"unknown rate", Tag_U32(65, 0), {video(9, 2)}, 0, false,
+        {"unknown rate",
+         Tag_U32(65, 0),
+         {video(9, 2)},
+         0,
+         false,
          {{StreamKind::Video, "Format", "DV"}, {StreamKind::Video, "FrameCount", ""}}},
-        {"fields per frame 0", Tag_U32(65, 0) + Tag_U32(66, 3), {video(6, 0)}, 0, false,
+        {"fields per frame 0",
+         Tag_U32(65, 0) + Tag_U32(66, 3),
+         {video(6, 0)},
+         0,
+         false,
          {{StreamKind::Video, "FrameCount", "4"}}},
-        {"packet before the first field", Tag_U32(65, 10), {video(6, 2)}, 4, false,
+        {"packet before the first field",
+         Tag_U32(65, 10),
+         {video(6, 2)},
+         4,
+         false,
          {{StreamKind::Video, "Format", "DV"}}},
-        {"mono merging", "",
-         {video(6, 2), pcm(0xC2, "a.A0"), pcm(0xC3, "a.A1"), pcm(0xC4, "a.A2")}, 0, true,
+        {"mono merging",
+         "",
+         {video(6, 2), pcm(0xC2, "a.A0"), pcm(0xC3, "a.A1"), pcm(0xC4, "a.A2")},
+         0,
+         true,
          // Audio stream 0 is the sound of the DV frames.
-         {{StreamKind::Audio, "Title", "a", 1}, {StreamKind::Audio, "Channel(s)", "3", 1},
+         {{StreamKind::Audio, "Title", "a", 1},
+          {StreamKind::Audio, "Channel(s)", "3", 1},
           {StreamKind::Audio, "BitRate", "2304000", 1}}},
     };
     for (const Case& c : cases) {
@@ -199,7 +227,8 @@ TEST(GxfFiles, MapAndFinishing) {
 TEST(GxfFiles, UnknownRateTakesTheLastVideoCode) {
     using gxf_writer::Tag_U32;
     const std::string file = gxf_writer::Map_Packet(
-        "", {{0x8E, 0xC0, Tag_U32(80, 6) + Tag_U32(82, 2)}, {0x8A, 0xC1, Tag_U32(80, 0)}, {0x8A, 0xC2, Tag_U32(80, 9)}});
+        "",
+        {{0x8E, 0xC0, Tag_U32(80, 6) + Tag_U32(82, 2)}, {0x8A, 0xC1, Tag_U32(80, 0)}, {0x8A, 0xC2, Tag_U32(80, 9)}});
     Gxf_Run run;
     run.Run(file + gxf_writer::Eos_Packet());
     EXPECT_EQ(run.Parser.Tracks[1].Frame_Rate_Code, 6U);

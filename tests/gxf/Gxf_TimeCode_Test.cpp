@@ -45,7 +45,8 @@ TEST(GxfTimeCode, ValidityBitsChooseTheWords) {
     Block_Run<orbicle::File_Gxf_TimeCode> run;
     run.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
     run.Parser.Frame_Rate_Code = 6;
-    std::string block = gxf_writer::Time_Code_Block({{3, Time_Code_Word(10, 0, 0, 5)}, {7, Time_Code_Word(10, 0, 0, 6)}});
+    std::string block =
+        gxf_writer::Time_Code_Block({{3, Time_Code_Word(10, 0, 0, 5)}, {7, Time_Code_Word(10, 0, 0, 6)}});
     block.replace(0, 8, Time_Code_Word(11, 0, 0, 0)); // word 0 is not valid
     run.Feed(block);
     EXPECT_TRUE(run.Parser.Is_Accepted());
@@ -74,7 +75,8 @@ TEST(GxfTimeCode, AncillaryPayloadType) {
         std::string units(16, '\0');
         units[8] = 0x10; // unit 9: minutes units 1
         for (int bit = 0; bit < 8; ++bit)
-            if ((dbb1 >> bit) & 1) units[static_cast<std::size_t>(bit)] = static_cast<char>(units[static_cast<std::size_t>(bit)] | 8);
+            if ((dbb1 >> bit) & 1)
+                units[static_cast<std::size_t>(bit)] = static_cast<char>(units[static_cast<std::size_t>(bit)] | 8);
         Block_Run<orbicle::File_Gxf_TimeCode> run;
         run.Parser.Atc_Form = true;
         run.Feed(units);

@@ -98,7 +98,8 @@ TEST(LxfFiles, BadInputEndsWithoutFault) {
     huge[12] = huge[13] = huge[14] = huge[15] = '\xFF';
     std::string audio = lxf_writer::Audio_Packet(1, 0, 28800, 16, {}, 0xFFFFFFFF);
     audio[48] = audio[49] = audio[50] = audio[51] = '\xFF'; // track size
-    const std::string vbi = lxf_writer::Video_Packet(1, 0, 28800, Damaged_Frames(1)[0], std::string("\x05\x09", 2) + "abc");
+    const std::string vbi =
+        lxf_writer::Video_Packet(1, 0, 28800, Damaged_Frames(1)[0], std::string("\x05\x09", 2) + "abc");
     Lxf_Run run;
     run.Run(file.substr(0, 72 + 125) + huge + audio + vbi + file.substr(72 + 125));
     EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");

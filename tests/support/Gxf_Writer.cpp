@@ -11,8 +11,8 @@ std::string U32(std::uint32_t value) {
 }
 
 std::string U32_Le(std::uint32_t value) {
-    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value >> 16 & 0xFF),
-            static_cast<char>(value >> 24)};
+    return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8 & 0xFF),
+            static_cast<char>(value >> 16 & 0xFF), static_cast<char>(value >> 24)};
 }
 
 std::string Packet_Header(std::uint8_t type, std::uint32_t length) {
@@ -71,8 +71,7 @@ std::string Eos_Packet() {
 
 std::string Umf_Media_Description(std::uint32_t type, std::uint32_t p, std::uint32_t b) {
     std::string body = std::string("V0", 2) + std::string(2, '\0') + std::string(2, '\0') + U32_Le(0) + U32_Le(0) +
-                       U32_Le(0) + U32_Le(0) + std::string(88, '\0') + U32_Le(type) + U32_Le(0) + U32_Le(0) +
-                       U32_Le(0);
+                       U32_Le(0) + U32_Le(0) + std::string(88, '\0') + U32_Le(type) + U32_Le(0) + U32_Le(0) + U32_Le(0);
     for (std::uint32_t k = 0; k < 8; ++k)
         body += U32_Le(k == 4 ? p : k == 5 ? b : 0);
     const auto length = static_cast<std::uint16_t>(body.size() + 2);

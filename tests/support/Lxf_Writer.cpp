@@ -39,8 +39,7 @@ std::string Video_Packet(std::uint32_t version, std::uint64_t time_stamp, std::u
                          const std::string& picture, const std::string& vbi, const std::string& meta,
                          const Video_Fields& fields) {
     const std::uint32_t bits = (fields.Format & 15u) | (fields.Gop_N & 127u) << 4 | (fields.Gop_M & 7u) << 11 |
-                               static_cast<std::uint32_t>(fields.Bit_Rate) << 14 |
-                               (fields.Picture_Type & 3u) << 22;
+                               static_cast<std::uint32_t>(fields.Bit_Rate) << 14 | (fields.Picture_Type & 3u) << 22;
     std::string type_fields = U32(bits).substr(0, 3) + std::string(1, '\0');
     type_fields += U32(static_cast<std::uint32_t>(picture.size())) + U32(0) +
                    U32(static_cast<std::uint32_t>(vbi.size())) + U32(0) + U32(static_cast<std::uint32_t>(meta.size()));
@@ -53,7 +52,8 @@ std::string Audio_Packet(std::uint32_t version, std::uint64_t time_stamp, std::u
     const std::uint32_t track_size = tracks.empty() ? 0 : static_cast<std::uint32_t>(tracks.front().size());
     std::string type_fields;
     if (version == 0) type_fields += U32(0) + U32(2);
-    type_fields += U32(static_cast<std::uint32_t>(sample_size & 63) | static_cast<std::uint32_t>(sample_size & 63) << 6);
+    type_fields +=
+        U32(static_cast<std::uint32_t>(sample_size & 63) | static_cast<std::uint32_t>(sample_size & 63) << 6);
     type_fields += U32(mask) + U32(track_size) + U32(0);
     if (version == 1) type_fields += U32(0) + U32(0);
     std::string packet = Header(version, 1, time_stamp, duration, type_fields);

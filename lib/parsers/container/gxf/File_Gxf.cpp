@@ -303,7 +303,8 @@ void File_Gxf::Parse_Map_Packet() {
 
     // A section that would reach past the packet is cut to what remains.
     const auto section_end = [this](std::uint16_t length) {
-        const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+        const std::uint64_t left =
+            Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
         return Element_Read_Offset + (length < left ? length : left);
     };
 
@@ -384,8 +385,7 @@ void File_Gxf::Parse_Map_Packet() {
                 track.Fields_Per_Frame == 1 || track.Fields_Per_Frame == 2 ? track.Fields_Per_Frame : Fields_Per_Frame;
             const double x = First_Field / static_cast<double>(fields) / rate * Audio_Blocks_Per_Second;
             const double fraction = x - std::floor(x);
-            if (fraction != 0)
-                track.Audio_First_Offset = std::llround((1 - fraction) * 0.6826666666666666 * 1e9);
+            if (fraction != 0) track.Audio_First_Offset = std::llround((1 - fraction) * 0.6826666666666666 * 1e9);
         }
     }
 }
@@ -597,8 +597,8 @@ void File_Gxf::Create_Track_Parser(std::uint8_t media_type, std::uint8_t track_i
         if (Audio_Track_Count % 2) {
             // The second track of a channel pair joins the grouping of the track before it.
             if (track_id != 0 && Tracks[track_id - 1].Is_Pair_Member && !Tracks[track_id - 1].Parsers.empty()) {
-                parser = Make_ChannelGrouping_Parser(true, Tracks[track_id - 1].Parsers.front().get(), track_id - 1,
-                                                     2, 24, 'L', 48000);
+                parser = Make_ChannelGrouping_Parser(true, Tracks[track_id - 1].Parsers.front().get(), track_id - 1, 2,
+                                                     24, 'L', 48000);
                 if (parser) track.Is_Pair_Member = true;
             }
         } else {
@@ -636,16 +636,13 @@ void File_Gxf::Create_Track_Parser(std::uint8_t media_type, std::uint8_t track_i
 // Media
 
 std::uint64_t File_Gxf::Media_Time_Offset() const {
+    // Only the first time-code track counts for the media times.
     std::int64_t milliseconds = -1;
-    if (TimeCode_Starts.empty()) return 0;
-    // Only the first entry counts for the media times.
-    const auto& [id, entry] = *TimeCode_Starts.begin();
-    const Gxf_Track& track = Tracks[id];
-    if (!track.Parsers.empty())
-        if (const auto* time_code = dynamic_cast<const File_Gxf_TimeCode*>(track.Parsers.front().get()))
-            milliseconds = time_code->First_Milliseconds;
-    if (milliseconds == -1) milliseconds = entry.Milliseconds;
-    return milliseconds < 0 ? 0 : static_cast<std::uint64_t>(milliseconds) * 1000000;
+    std::string text;
+    bool from_map = false;
+    if (TimeCode_Starts.empty() || !TimeCode_Start_Of(TimeCode_Starts.begin()->first, milliseconds, text, from_map))
+        return 0;
+    return static_cast<std::uint64_t>(milliseconds) * 1000000;
 }
 
 void File_Gxf::Parse_Media_Packet() {
@@ -691,8 +688,7 @@ void File_Gxf::Parse_Media_Packet() {
 
     const std::uint64_t gop = Umf_Parser ? Umf_Parser->Gop_Length : No_Value;
     const bool on_gop = !before_first && gop != No_Value && gop != 0 && ((n - f) / Fields_Per_Frame) % gop == 0;
-    if (!Key_Point_Seen && !before_first)
-        Key_Point_Seen = gop != No_Value ? on_gop : kind == StreamKind::Video;
+    if (!Key_Point_Seen && !before_first) Key_Point_Seen = gop != No_Value ? on_gop : kind == StreamKind::Video;
 
     Media_Dts = No_Value;
     if (track.Media_Type != 8) {
@@ -700,9 +696,8 @@ void File_Gxf::Parse_Media_Packet() {
         Timing_Current.Reset();
         if (kind == StreamKind::Video) {
             if (rate != 0 && !before_first) {
-                Timing_Current.DTS =
-                    offset + static_cast<std::uint64_t>(std::llround(
-                                 static_cast<double>(n - f) / Fields_Per_Frame * 1e9 / rate));
+                Timing_Current.DTS = offset + static_cast<std::uint64_t>(std::llround(static_cast<double>(n - f) /
+                                                                                      Fields_Per_Frame * 1e9 / rate));
                 Timing_Current.Duration = static_cast<std::uint64_t>(std::llround(1e9 / rate));
             }
             Demux_Frame_Flag = !before_first && (n == f || on_gop);
@@ -724,8 +719,8 @@ void File_Gxf::Parse_Media_Packet() {
             const double first_rate = Track_Rate(Tracks[0]);
             if (first_rate != 0 && !before_first)
                 Timing_Current.DTS = Timing_Current.PTS =
-                    offset + static_cast<std::uint64_t>(std::llround(static_cast<double>(n - f) * 1e9 / first_rate /
-                                                                     Fields_Per_Frame));
+                    offset + static_cast<std::uint64_t>(
+                                 std::llround(static_cast<double>(n - f) * 1e9 / first_rate / Fields_Per_Frame));
             Demux_Frame_Flag = 1;
         }
         Media_Dts = Timing_Current.DTS;
@@ -844,7 +839,8 @@ std::int64_t File_Gxf::Seek_To(std::uint64_t method, std::uint64_t value, std::u
             std::int64_t milliseconds = -1;
             std::string text;
             bool from_map = false;
-            if (Find_TimeCode_Offset(milliseconds, text, from_map)) offset = static_cast<std::uint64_t>(milliseconds) * 1000000;
+            if (Find_TimeCode_Offset(milliseconds, text, from_map))
+                offset = static_cast<std::uint64_t>(milliseconds) * 1000000;
         } else if (First_Field_Known) {
             offset = static_cast<std::uint64_t>(std::llround((First_Field / Fields_Per_Frame) / rate * 1e9));
         }
@@ -878,8 +874,8 @@ void File_Gxf::Check_Quick_Parse_Progress() {
 }
 
 void File_Gxf::Jump_Or_Finish() {
-    if (!Is_Sub_Parser && Source_Size != No_Value && Current_Parse_Speed() < 1 &&
-        Quick_End_Threshold == No_Value && Source_Size / 2 > 4 * Quick_Jump_Threshold) {
+    if (!Is_Sub_Parser && Source_Size != No_Value && Current_Parse_Speed() < 1 && Quick_End_Threshold == No_Value &&
+        Source_Size / 2 > 4 * Quick_Jump_Threshold) {
         Quick_End_Threshold = 4 * Quick_Jump_Threshold + Source_Size / 2;
         Jump_To_Offset(Source_Size / 2);
         Resync_After_Jump();

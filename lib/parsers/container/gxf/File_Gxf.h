@@ -35,8 +35,8 @@ struct Gxf_Track {
     std::uint32_t Fields_Per_Frame = 0xFFFFFFFF;
     std::uint8_t Media_Type = 255; // low 7 bits of the map's media type; 255: none
     std::uint8_t Track_Id = 255;
-    bool Is_Pair_Member = false;  // an audio track with a channel-grouping parser
-    bool Reports_Streams = true;  // false for the first track of a channel pair
+    bool Is_Pair_Member = false; // an audio track with a channel-grouping parser
+    bool Reports_Streams = true; // false for the first track of a channel pair
     vosk::WideString Media_File_Name;
     std::map<std::string, vosk::WideString> Infos; // fixed audio properties of the media type
     bool Demux_Pending = false;
@@ -91,7 +91,7 @@ public:
     std::vector<Gxf_Seek_Point> Seek_Points;
     std::unique_ptr<File_Umf> Umf_Parser;
     std::unique_ptr<File__Analyze> Ancillary_Parser; // shared by the ancillary-data track and the MPEG video parsers
-    File__Analyze* Ancillary_Parser_View = nullptr;   // Ancillary_Parser.get(), for the RIFF parser's slot
+    File__Analyze* Ancillary_Parser_View = nullptr;  // Ancillary_Parser.get(), for the RIFF parser's slot
     std::uint32_t First_Field = 0;
     std::uint32_t Last_Field = 0;
     std::uint32_t Estimated_Size_KiB = 0;
@@ -114,8 +114,10 @@ public:
 
     // ---- Finishing (File_Gxf_Finish.cpp) ----
     void Conclude_Track(std::uint64_t track_index, Gxf_Track& track);
-    // The time-code offset of the file: the first time-code track (by ID) whose parser or map knows its start.
-    // False when none does.
+    // The start of one time-code track: its parser's first time code, else the map's (from_map set). False when
+    // neither is known.
+    bool TimeCode_Start_Of(std::uint8_t id, std::int64_t& milliseconds, std::string& text, bool& from_map) const;
+    // The time-code offset of the file: the first time-code track (by ID) whose start is known. False when none is.
     bool Find_TimeCode_Offset(std::int64_t& milliseconds, std::string& text, bool& from_map) const;
 
 private:

@@ -24,24 +24,29 @@ bool Ends_With_First(const vosk::WideString& name, const char16_t* suffix) {
 
 } // namespace
 
-bool File_Gxf::Find_TimeCode_Offset(std::int64_t& milliseconds, std::string& text, bool& from_map) const {
-    for (const auto& [id, entry] : TimeCode_Starts) {
-        milliseconds = -1;
-        text.clear();
-        from_map = false;
-        const Gxf_Track& track = Tracks[id];
-        if (!track.Parsers.empty())
-            if (const auto* time_code = dynamic_cast<const File_Gxf_TimeCode*>(track.Parsers.front().get())) {
-                milliseconds = time_code->First_Milliseconds;
-                text = time_code->First_Text;
-            }
-        if (milliseconds == -1) {
-            milliseconds = entry.Milliseconds;
-            text = entry.Text;
-            from_map = true;
+bool File_Gxf::TimeCode_Start_Of(std::uint8_t id, std::int64_t& milliseconds, std::string& text, bool& from_map) const {
+    milliseconds = -1;
+    text.clear();
+    from_map = false;
+    const auto entry = TimeCode_Starts.find(id);
+    if (entry == TimeCode_Starts.end()) return false;
+    const Gxf_Track& track = Tracks[id];
+    if (!track.Parsers.empty())
+        if (const auto* time_code = dynamic_cast<const File_Gxf_TimeCode*>(track.Parsers.front().get())) {
+            milliseconds = time_code->First_Milliseconds;
+            text = time_code->First_Text;
         }
-        if (milliseconds != -1) return true;
+    if (milliseconds == -1) {
+        milliseconds = entry->second.Milliseconds;
+        text = entry->second.Text;
+        from_map = true;
     }
+    return milliseconds != -1;
+}
+
+bool File_Gxf::Find_TimeCode_Offset(std::int64_t& milliseconds, std::string& text, bool& from_map) const {
+    for (const auto& entry : TimeCode_Starts)
+        if (TimeCode_Start_Of(entry.first, milliseconds, text, from_map)) return true;
     return false;
 }
 
@@ -88,34 +93,23 @@ void File_Gxf::Conclude_Streams() {
 
     // The material's length.
     const double rate = Get_Gxf_Frame_Rate(Tracks[0].Frame_Rate_Code);
-    if (First_Field_Known && Last_Field_Known && Last_Field != First_Field &&
-        Count_Streams(StreamKind::Video) != 0) {
+    if (First_Field_Known && Last_Field_Known && Last_Field != First_Field && Count_Streams(StreamKind::Video) != 0) {
         const std::uint32_t frames = (Last_Field - First_Field + 1) / Fields_Per_Frame;
         Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "FrameCount", frames, 10, true);
-        if (rate != 0)
-            Fill_Field_By_Name_Float(StreamKind::Video, 0, "Duration", frames / rate * 1000, 0, true);
+        if (rate != 0) Fill_Field_By_Name_Float(StreamKind::Video, 0, "Duration", frames / rate * 1000, 0, true);
         if (Query_Field_By_Name_Ref(StreamKind::Video, 0, "Format") == u"MPEG Video")
             Fill_Field_By_Name(StreamKind::Video, 0, "BitRate",
                                Query_Field_By_Name(StreamKind::Video, 0, "BitRate_Nominal"));
     }
 
     // One Other stream per time-code track whose start is known.
-    for (const auto& [id, entry] : TimeCode_Starts) {
+    for (const auto& entry : TimeCode_Starts) {
+        const std::uint8_t id = entry.first;
         const Gxf_Track& track = Tracks[id];
         std::int64_t milliseconds = -1;
         std::string text;
         bool from_map = false;
-        if (!track.Parsers.empty())
-            if (const auto* time_code = dynamic_cast<const File_Gxf_TimeCode*>(track.Parsers.front().get())) {
-                milliseconds = time_code->First_Milliseconds;
-                text = time_code->First_Text;
-            }
-        if (milliseconds == -1) {
-            milliseconds = entry.Milliseconds;
-            text = entry.Text;
-            from_map = true;
-        }
-        if (milliseconds == -1) continue;
+        if (!TimeCode_Start_Of(id, milliseconds, text, from_map)) continue;
         const std::uint64_t position = Create_Stream(StreamKind::Other);
         Fill_Field_By_Name(StreamKind::Other, position, "CodecID", Decimal(track.Media_Type));
         Fill_Field_By_Name(StreamKind::Other, position, "ID", Decimal(id));
@@ -149,20 +143,11 @@ void File_Gxf::Conclude_Track(std::uint64_t index, Gxf_Track& track) {
             }
             return;
         }
-        for (const auto& [tc_id, entry] : TimeCode_Starts) {
+        for (const auto& entry : TimeCode_Starts) {
             std::int64_t milliseconds = -1;
             std::string text;
-            const Gxf_Track& tc_track = Tracks[tc_id];
-            if (!tc_track.Parsers.empty())
-                if (const auto* time_code = dynamic_cast<const File_Gxf_TimeCode*>(tc_track.Parsers.front().get())) {
-                    milliseconds = time_code->First_Milliseconds;
-                    text = time_code->First_Text;
-                }
-            if (milliseconds == -1) {
-                milliseconds = entry.Milliseconds;
-                text = entry.Text;
-            }
-            if (milliseconds == -1) continue;
+            bool from_map = false;
+            if (!TimeCode_Start_Of(entry.first, milliseconds, text, from_map)) continue;
             Fill_Field_By_Name_Int64(kind, position, "Delay", milliseconds);
             if (text.size() == 11)
                 Fill_Field_By_Name(kind, position, "Delay_DropFrame", text[8] == ';' ? u"Yes" : u"No");

@@ -124,8 +124,8 @@ void File_Gxf_TimeCode::Read_Word(const std::uint8_t word[8]) {
     const std::uint32_t hours_tens = word[7] & 0x03;
 
     std::string text;
-    for (const std::uint32_t digit : {hours_tens, hours_units, 0xFFu, minutes_tens, minutes_units, 0xFFu,
-                                      seconds_tens, seconds_units, 0xFEu, frames_tens, frames_units})
+    for (const std::uint32_t digit : {hours_tens, hours_units, 0xFFu, minutes_tens, minutes_units, 0xFFu, seconds_tens,
+                                      seconds_units, 0xFEu, frames_tens, frames_units})
         text += digit == 0xFF ? ':' : digit == 0xFE ? (drop_frame ? ';' : ':') : static_cast<char>('0' + digit);
     if (First_Text.empty()) First_Text = text;
 
@@ -136,11 +136,11 @@ void File_Gxf_TimeCode::Read_Word(const std::uint8_t word[8]) {
         const auto per_second = static_cast<std::int64_t>(std::llround(rate > 30 ? rate / 2 : rate));
         frame_part = static_cast<std::int64_t>(frames_tens * 10 + frames_units) * 1000 / per_second;
     }
-    const std::int64_t milliseconds = static_cast<std::int64_t>(hours_tens * 36000 + hours_units * 3600 +
-                                                                minutes_tens * 600 + minutes_units * 60 +
-                                                                seconds_tens * 10 + seconds_units) *
-                                          1000 +
-                                      frame_part;
+    const std::int64_t milliseconds =
+        static_cast<std::int64_t>(hours_tens * 36000 + hours_units * 3600 + minutes_tens * 600 + minutes_units * 60 +
+                                  seconds_tens * 10 + seconds_units) *
+            1000 +
+        frame_part;
 
     Push_Element_Named("TimeCode");
     Skip_Bytes(Getter_Bytes_Left() < 8 ? Getter_Bytes_Left() : 8, "Word");
@@ -178,11 +178,10 @@ void File_Gxf_TimeCode::Dump_Word(std::uint32_t hours, std::uint32_t minutes, st
         vosk::Smpte_Timecode next = last;
         next.Set_Frame_Count_Signed(last.Get_Frame_Count() + 1);
         if (current.Is_Known_Value() && next.Is_Known_Value()) {
-            const bool differ =
-                current.Hours() != next.Hours() || current.Minutes() != next.Minutes() ||
-                current.Seconds() != next.Seconds() ||
-                static_cast<std::uint64_t>(next.Frame_Max() + 1ULL) * current.Frames() !=
-                    static_cast<std::uint64_t>(current.Frame_Max() + 1ULL) * next.Frames();
+            const bool differ = current.Hours() != next.Hours() || current.Minutes() != next.Minutes() ||
+                                current.Seconds() != next.Seconds() ||
+                                static_cast<std::uint64_t>(next.Frame_Max() + 1ULL) * current.Frames() !=
+                                    static_cast<std::uint64_t>(current.Frame_Max() + 1ULL) * next.Frames();
             if (differ) record.Lines += " nc=\"1\"";
         }
     }

@@ -39,9 +39,8 @@ std::uint64_t Round_Ns(double value) {
 }
 
 const char* Video_Format_Name(std::uint8_t format) {
-    static const char* const Names[16] = {"JPEG", "MPEG Video", "MPEG Video", "MPEG Video", "DV",  "DV",
-                                          "DV",   "RGB",        "Gray",       "MPEG Video", "AVC", "AVC",
-                                          "AVC",  "AVC",        "",           ""};
+    static const char* const Names[16] = {"JPEG", "MPEG Video", "MPEG Video", "MPEG Video", "DV",  "DV",  "DV", "RGB",
+                                          "Gray", "MPEG Video", "AVC",        "AVC",        "AVC", "AVC", "",   ""};
     return Names[format & 15];
 }
 
@@ -468,12 +467,33 @@ void File_Lxf::Parse_Disk_Segment(std::uint64_t size) {
         std::uint8_t Size;
     };
     static const Field Fields[] = {
-        {"prev", 4},     {"next", 4},         {"videoClusters", 4}, {"audioClusters", 4}, {"ID", 8},
-        {"minFrame", 4}, {"start", 4},        {"duration", 4},      {"tcOffset", 4},      {"Format - GOP - Bit rate", 3},
-        {"reserved", 1}, {"base", 4},         {"prev", 4},          {"next", 4},          {"recordDate - killDate", 4},
-        {"tc_type", 1},  {"status", 1},       {"disk", 1},          {"description", 26},  {"agency", 16},
-        {"description", 6}, {"videoGain", 1}, {"videoSetup", 1},    {"chromaGain", 1},    {"hueLSB", 1},
-        {"reserved", 1}, {"hueMSB - flags", 4},
+        {"prev", 4},
+        {"next", 4},
+        {"videoClusters", 4},
+        {"audioClusters", 4},
+        {"ID", 8},
+        {"minFrame", 4},
+        {"start", 4},
+        {"duration", 4},
+        {"tcOffset", 4},
+        {"Format - GOP - Bit rate", 3},
+        {"reserved", 1},
+        {"base", 4},
+        {"prev", 4},
+        {"next", 4},
+        {"recordDate - killDate", 4},
+        {"tc_type", 1},
+        {"status", 1},
+        {"disk", 1},
+        {"description", 26},
+        {"agency", 16},
+        {"description", 6},
+        {"videoGain", 1},
+        {"videoSetup", 1},
+        {"chromaGain", 1},
+        {"hueLSB", 1},
+        {"reserved", 1},
+        {"hueMSB - flags", 4},
     };
     for (const Field& field : Fields)
         Skip_Bytes(field.Size, field.Name);
@@ -484,10 +504,9 @@ void File_Lxf::Parse_Disk_Segment(std::uint64_t size) {
 void File_Lxf::Parse_Extended_Fields(std::uint64_t size) {
     Push_Element_Named("Extended fields area");
     const std::uint64_t end = Element_Read_Offset + size;
-    static const char* const Text_Fields[18] = {nullptr,      "Encoded_Library", nullptr, nullptr, nullptr,
-                                                nullptr,      nullptr,           "EncodedBy", nullptr, nullptr,
-                                                nullptr,      nullptr,           "Title",     "EncodedBy", "Comment",
-                                                "Comment", "Comment", "Comment"};
+    static const char* const Text_Fields[18] = {nullptr, "Encoded_Library", nullptr,   nullptr,   nullptr,   nullptr,
+                                                nullptr, "EncodedBy",       nullptr,   nullptr,   nullptr,   nullptr,
+                                                "Title", "EncodedBy",       "Comment", "Comment", "Comment", "Comment"};
     for (std::uint64_t position = 0; Element_Read_Offset < end && Is_Element_Usable(); ++position) {
         std::uint8_t length = 0;
         Read_UInt8(length, "Size");
@@ -657,9 +676,9 @@ void File_Lxf::Parse_Audio_Track(std::uint64_t track) {
         const bool paired = track % 2 && Audio_Slots[track - 1].Parsers.size() > 1;
         std::unique_ptr<File__Analyze> grouping;
         if (track % 2 == 0 || paired)
-            grouping = Make_ChannelGrouping_Parser(paired, paired ? Audio_Slots[track - 1].Parsers.front().get() : nullptr,
-                                                   paired ? static_cast<std::uint32_t>(track - 1) : 0, 2, Sample_Size,
-                                                   'L', 48000);
+            grouping = Make_ChannelGrouping_Parser(
+                paired, paired ? Audio_Slots[track - 1].Parsers.front().get() : nullptr,
+                paired ? static_cast<std::uint32_t>(track - 1) : 0, 2, Sample_Size, 'L', 48000);
         std::unique_ptr<File__Analyze> candidates[7] = {std::move(grouping),
                                                         Make_SmpteSt0337_Parser(Sample_Size, true, 'L'),
                                                         Make_Ac3_Parser(0, false),
@@ -755,8 +774,8 @@ void File_Lxf::Merge_Sub_Parser_Streams(File__Analyze& parser, StreamKind kind, 
     if (!title.empty() && Query_Field_By_Name_Ref(StreamKind::General, 0, "Title").empty())
         Fill_Field_By_Name(StreamKind::General, 0, "Title", title);
     if (force_ids)
-        for (std::size_t k = static_cast<std::size_t>(StreamKind::Video); k <= static_cast<std::size_t>(StreamKind::Menu);
-             ++k) {
+        for (std::size_t k = static_cast<std::size_t>(StreamKind::Video);
+             k <= static_cast<std::size_t>(StreamKind::Menu); ++k) {
             const auto stream_kind = static_cast<StreamKind>(k);
             for (std::uint64_t s = before[k]; s < Count_Streams(stream_kind); ++s) {
                 vosk::WideString id;
@@ -814,8 +833,9 @@ void File_Lxf::Conclude_Streams() {
     if (Last_Video_End != No_Value && First_Video_TimeStamp != No_Value && Last_Video_End >= First_Video_TimeStamp) {
         const double span = static_cast<double>(Last_Video_End - First_Video_TimeStamp);
         const std::uint64_t duration = Round_Ns(span / Time_Base * 1000);
-        frames = Video_Duration == 0 || Video_Duration == No_Value ? 0
-                                                                   : Round_Ns(span / static_cast<double>(Video_Duration));
+        frames = Video_Duration == 0 || Video_Duration == No_Value
+                     ? 0
+                     : Round_Ns(span / static_cast<double>(Video_Duration));
         if (duration != 0)
             for (std::uint64_t s = 0; s < Count_Streams(StreamKind::Video); ++s)
                 Fill_Field_By_Name_UInt64(StreamKind::Video, s, "Duration", duration, 10, true);
@@ -915,8 +935,8 @@ std::int64_t File_Lxf::Seek_Time(std::uint64_t value) {
             // Between two indexed packets: bisection, which the next synchronisation refines.
             if (entry == Seek_Index.begin()) return jump_to(entry->first);
             const auto lower = std::prev(entry);
-            const std::uint64_t next = lower->first + (entry->first - lower->first) / std::max<std::uint64_t>(
-                                                                                        Bisection_Divisor, 2);
+            const std::uint64_t next =
+                lower->first + (entry->first - lower->first) / std::max<std::uint64_t>(Bisection_Divisor, 2);
             // A target that does not move lands on the lower packet, so every seek ends.
             if (next == lower->first || Bisection_Divisor > (std::uint64_t{1} << 62)) return jump_to(lower->first);
             Resync_After_Jump();
