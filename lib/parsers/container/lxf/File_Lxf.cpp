@@ -330,8 +330,9 @@ void File_Lxf::Read_Element_Header() {
     Timing_Current.Duration = Round_Ns(static_cast<double>(duration) * 1e9 / time_base);
     const std::uint64_t packet_offset = Source_Offset + Buffer_Cursor;
     if (Buffer_Size_Hint && Buffer_Cursor + header_size + payload > Buffer_Length) {
-        // The reader is asked for a buffer that holds the whole packet, never more than the largest element.
-        const std::uint64_t wanted = std::min(Buffer_Cursor + payload + 144, Maximum_Element_Size);
+        // The reader is asked for a buffer that holds the whole packet (the next read starts where the packet
+        // does, so the bytes before it in this buffer do not count), never more than the largest element.
+        const std::uint64_t wanted = std::min(header_size + payload + 144, Maximum_Element_Size);
         if (*Buffer_Size_Hint < wanted) *Buffer_Size_Hint = wanted;
     }
 
