@@ -678,6 +678,72 @@ def both_channels(count, channel_size):
     return lambda sample: sample[:count * BLOCK] + sample[channel_size:channel_size + count * BLOCK]
 
 
+# GXF: the packets of a fixture, each media packet's DV frame cut to its first blocks and only the first frames kept
+# (the packet lengths are rewritten); time-code blocks and UMF data built here.
+def gxf_packet(kind, payload):
+    return b"\0\0\0\0\1" + bytes([kind]) + struct.pack(">I", 16 + len(payload)) + b"\0\0\0\0\xe1\xe2" + payload
+
+
+def shrink_gxf(data, cut, frames):
+    out, o, kept = b"", 0, 0
+    while o + 16 <= len(data):
+        kind, length = data[o + 5], struct.unpack(">I", data[o + 6:o + 10])[0]
+        payload = data[o + 16:o + length]
+        if kind == 0xBF:
+            if kept >= frames:
+                o += length
+                continue
+            kept += 1
+            payload = payload[:16] + cut(payload[16:])
+        elif kind == 0xFC:
+            payload = payload[:8 + 4 * frames]  # the entries of the frames kept
+        out += gxf_packet(kind, payload)
+        o += length
+    return out
+
+
+def gxf_time_code_block(words):
+    block = bytearray(4096)
+    for index, (h, m, s, f) in words:
+        block[index * 8:index * 8 + 8] = bytes([f % 10, f // 10, s % 10, s // 10, m % 10, m // 10, h % 10, h // 10])
+        block[4032 + index // 8] |= 1 << (index % 8)
+    return bytes(block)
+
+
+def gxf_with_time_code(data):
+    """The map and the first media packet of the fixture, then a time-code media packet of track 1."""
+    block = gxf_time_code_block([(3, (10, 0, 0, 0)), (7, (10, 0, 0, 1))])
+    tc = gxf_packet(0xBF, bytes([0x88, 0xC1]) + b"\0" * 14 + block)
+    return data[:data.index(b"\0\0\0\0\1\xbf")] + tc + data[data.index(b"\0\0\0\0\1\xbf"):]
+
+
+def lxf_header(version, kind, stamp, duration, fields):
+    body = struct.pack("<II", kind, 0)
+    body += struct.pack("<II", stamp, duration) if version == 0 else struct.pack("<QQ", stamp, duration)
+    body += fields
+    size = 16 + len(body) + 4 + (4 if version == 1 else 0)
+    head = b"LEITCH\0\0" + struct.pack("<II", version, size) + body
+    total = sum(struct.unpack("<%dI" % (len(head) // 4), head)) & 0xFFFFFFFF
+    return head + struct.pack("<I", (-total) & 0xFFFFFFFF) + (b"\0" * 4 if version == 1 else b"")
+
+
+def lxf_file(version, pictures, vbi=b"", audio=None, extended=b""):
+    disk = bytearray(120)
+    disk[40] = 4
+    fields = struct.pack("<III", 1 if extended else 0, 120, len(extended)) if extended else struct.pack("<II", 0, 120)
+    out = lxf_header(version, 2, 0, 0, fields + b"\0" * 12) + bytes(disk) + extended
+    duration = 28800
+    for k, picture in enumerate(pictures):
+        bits = 4 | 1 << 4 | 1 << 11 | 25 << 14 | (0 if k == 0 else 2) << 22
+        fields = struct.pack("<I", bits)[:3] + b"\0" + struct.pack("<IIIII", len(picture), 0, len(vbi), 0, 0)
+        out += lxf_header(version, 0, k * duration, duration, fields) + vbi + picture
+        if audio:
+            fields = (struct.pack("<II", 0, 2) if version == 0 else b"") + struct.pack("<III", 16 | 16 << 6, 3, len(audio))
+            fields += b"\0" * (4 if version == 0 else 12)
+            out += lxf_header(version, 1, k * duration, duration, fields) + audio + audio
+    return out
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -1027,10 +1093,40 @@ def main():
         "no-p2main": b'<?xml version="1.0"?>\n<Other><ClipContent/></Other>\n' + trailer(),
         "truncated": p2_clip(p2_video + p2_audio)[:200] + trailer(),
     }
+    gxf_pal = shrink_gxf(fixture("gxf-pal-damaged-13.gxf"), first_blocks(NEXT_FRAME_START), 3)
+    gxf_ntsc = shrink_gxf(fixture("gxf-ntsc-df-3.gxf"), first_blocks(NEXT_FRAME_START), 4)
+    gxf = {
+        "pal-damaged": gxf_pal + trailer(),
+        "pal-small-buffers": gxf_pal + trailer(sizes=(700, 80, 7, 0)),
+        "pal-demux-quick": gxf_pal + trailer(flags=T1 | T3),
+        "pal-trace": gxf_pal[:400] + trailer(flags=TRACE),
+        "pal-seek-frame": gxf_pal + trailer(flags=SEEK, seek_method=3, seek_value=1),
+        "pal-seek-time": gxf_pal + trailer(flags=SEEK, seek_method=2, seek_value=40000000),
+        "pal-junk-first": b"\0\1\0\0\0\0\1" + gxf_pal + trailer(),
+        "pal-time-code-block": gxf_with_time_code(shrink_gxf(fixture("gxf-pal-damaged-13.gxf"), first_blocks(8), 1)) + trailer(),
+        "ntsc-pcm-merge": gxf_ntsc + trailer(flags=T2),
+    }
+    registry["gxf-probe"] = gxf_pal[:3000] + trailer()
+    pal_frames = fixture("pal-damaged-25.dv")
+    pictures = [pal_frames[k * PAL_CHANNEL:k * PAL_CHANNEL + NEXT_FRAME_START * BLOCK] for k in range(3)]
+    rate_info = bytearray(16)
+    rate_info[0] = 4
+    extended = b"\0\0\0\0" + bytes([16]) + bytes(rate_info) + b"\0\0" + bytes([4]) + "ab".encode("utf-16-le")
+    lxf = {
+        "v1-dv": lxf_file(1, pictures) + trailer(),
+        "v0-dv-rate": lxf_file(0, pictures, extended=extended) + trailer(),
+        "v1-small-buffers": lxf_file(1, pictures) + trailer(sizes=(500, 60, 7, 0)),
+        "v1-vbi-audio": lxf_file(1, pictures[:2], vbi=bytes([2, 1, 9, 0]) + b"\0" * 16, audio=b"\0" * 96) + trailer(flags=T1),
+        "v1-quick": lxf_file(1, pictures) + trailer(flags=T3),
+        "v1-trace": lxf_file(1, pictures[:1])[:400] + trailer(flags=TRACE),
+        "v1-seek": lxf_file(1, pictures) + trailer(flags=SEEK, seek_method=2, seek_value=40000000),
+    }
+    registry["lxf-probe"] = lxf_file(1, pictures[:1]) + trailer()
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode)):
+                          ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("gxf", gxf), ("lxf", lxf)):
         write_corpus(target, seeds, max_len[target])
 
 

@@ -15,6 +15,7 @@
 #include "config/Stream_Filter.h"
 
 #include "Mutex.h"
+#include "Smpte_Timecode.h"
 #include "WideString.h"
 #include "WideStringList.h"
 #include "WideStringTable.h"
@@ -46,6 +47,11 @@ struct TimeCode_Report_Entry {
     std::string Attributes;
     std::uint64_t Frame_Count = 0;
     std::string Start;
+    // Streams that list every time code they meet (the SMPTE time-code parser): the lines written so far, the
+    // previous value (its discontinuity test) and the frame maximum learned from the values (99 until learned).
+    std::string Lines;
+    vosk::Smpte_Timecode Last_Timecode;
+    std::uint32_t Frame_Maximum = 99;
 };
 
 class Analysis_Config {
@@ -358,8 +364,10 @@ public:
     std::unique_ptr<std::uint8_t[]> Read_Buffer;
 
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
-    bool Packet_Pause = false;        // the parse returns to the caller (packet-by-packet mode)
-    bool Packet_Ready = false;        // a top-level parser was accepted in packet-by-packet mode
+    bool Packet_Pause = false; // the parse returns to the caller (packet-by-packet mode)
+    bool Packet_Ready = false; // a top-level parser was accepted in packet-by-packet mode
+    // A nested analysis that must not demux, whatever the process-wide "Demux" says: its parsers ignore it.
+    bool Demux_Off = false;
     bool Packet_Pending = false;      // a packet is ready and not yet taken
     bool Demux_Event_Sent = false;    // an event was delivered by an accepted parser in packet-by-packet mode
     bool End_Hold = false;            // the end of data is not handled yet

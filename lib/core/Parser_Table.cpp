@@ -16,6 +16,8 @@
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/container/gxf/File_Gxf.h"
+#include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
@@ -93,7 +95,7 @@ constexpr Parser_Factory Make_Flac = nullptr;
 constexpr Parser_Factory Make_Flic = nullptr;
 constexpr Parser_Factory Make_Flv = nullptr;
 constexpr Parser_Factory Make_Gif = nullptr;
-constexpr Parser_Factory Make_Gxf = nullptr;
+constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = nullptr;
 constexpr Parser_Factory Make_H263 = nullptr;
 constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
@@ -110,7 +112,7 @@ constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = nullptr;
 constexpr Parser_Factory Make_Jpeg = nullptr;
 constexpr Parser_Factory Make_La = nullptr;
-constexpr Parser_Factory Make_Lxf = nullptr;
+constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
 constexpr Parser_Factory Make_Midi = nullptr;
 constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;
