@@ -198,7 +198,9 @@ vosk::WideString Language_Table::Translate_Language_Code(const vosk::WideString&
         if (!found.empty()) current = std::move(found);
     }
     if (current.size() <= 3) {
-        vosk::WideString name = Translate(vosk::WideString(Language_Prefix) + current);
+        vosk::WideString key(Language_Prefix);
+        key += current;
+        vosk::WideString name = Translate(key);
         if (!Starts_With(name, Language_Prefix)) return name;
     }
     return code;

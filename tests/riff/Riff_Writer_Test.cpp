@@ -241,7 +241,9 @@ TEST(RiffWriter, Type1FormatHoldsTheFirstFramesPacks) {
         const std::string_view strf = Payload(file, "strf");
         const size_t skip = type == Avi_Dv_Type::Type_1_72 ? 40 : 0;
         ASSERT_EQ(strf.size(), skip + 32);
-        if (skip) EXPECT_EQ(strf.substr(16, 4), "dvsd"); // BITMAPINFOHEADER compression
+        if (skip) {
+            EXPECT_EQ(strf.substr(16, 4), "dvsd"); // BITMAPINFOHEADER compression
+        }
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(strf.substr(skip + 4 * i, 4), packs[i].substr(1)) << i;
         EXPECT_EQ(strf.substr(skip + 24), std::string(8, '\0'));
@@ -271,7 +273,9 @@ TEST(RiffWriter, DvAviMatchesACommonMuxer) {
         for (const char* id : {"strh", "strf", "movi", "idx1"})
             for (size_t i = 0; i < Find_Chunks(fixture, id).size(); ++i)
                 EXPECT_EQ(Payload(file, id, i), Payload(fixture, id, i)) << id << " " << i;
-        if (!options.Pcm_Audio) EXPECT_EQ(Payload(file, "vprp"), Payload(fixture, "vprp"));
+        if (!options.Pcm_Audio) {
+            EXPECT_EQ(Payload(file, "vprp"), Payload(fixture, "vprp"));
+        }
     }
 }
 
