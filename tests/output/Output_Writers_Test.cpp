@@ -25,8 +25,7 @@ std::unique_ptr<Output_Node> Small_Tree() {
 
 TEST(Output_Writers, XmlTreeWithAndWithoutIndentation) {
     auto root = Small_Tree();
-    EXPECT_EQ(Render_Node_As_Xml(*root, 0, false, true),
-              "<r a=\"x&lt;y\">\n\t<c>t</c>\n\t<d /> <!-- n -->\n</r>\n");
+    EXPECT_EQ(Render_Node_As_Xml(*root, 0, false, true), "<r a=\"x&lt;y\">\n\t<c>t</c>\n\t<d /> <!-- n -->\n</r>\n");
     // Writing consumed the tree: only the emptied root is left.
     EXPECT_TRUE(root->Child_List.empty());
     EXPECT_TRUE(root->Attribute_List.empty());
@@ -104,13 +103,17 @@ TEST(Output_Writers, JsonRunsArraysAndHiddenAttributes) {
 
     Output_Node valued("r", "v", false);
     valued.Append_Attribute("dt", "binary.base64");
-    EXPECT_EQ(Render_Node_As_Json(valued, 0, false, false, false), "\"r\":{\"@dt\":\"binary.base64\",\"#value\": \"v\"}");
+    EXPECT_EQ(Render_Node_As_Json(valued, 0, false, false, false),
+              "\"r\":{\"@dt\":\"binary.base64\",\"#value\": \"v\"}");
 }
 
 TEST(Output_Writers, Escapers) {
     EXPECT_EQ(Escape_Xml_Text("a\tb\r\nc\n\rd\"&'<>"), "ab&#xA;c&#xA;&#xA;d&quot;&amp;&apos;&lt;&gt;");
     // U+FFFE and U+FFFF are no XML characters.
-    EXPECT_EQ(Escape_Xml_Text("a\xEF\xBF\xBF" "b\xEF\xBF\xBE" "c\xEF\xBF\xBD"), "abc\xEF\xBF\xBD");
+    EXPECT_EQ(Escape_Xml_Text("a\xEF\xBF\xBF"
+                              "b\xEF\xBF\xBE"
+                              "c\xEF\xBF\xBD"),
+              "abc\xEF\xBF\xBD");
     EXPECT_EQ(Escape_Xml_Text_Wide(WideString(u"<\r\n\uFFFF>")), WideString(u"&lt;&#xA;&gt;"));
     EXPECT_EQ(Escape_Json_Text(std::string("\x01\x1F\b\t\n\f\r\"\\", 9)), "\\u0001\\u001f\\b\\t\\n\\f\\r\\\"\\\\");
     EXPECT_EQ(Sanitize_Xml_Comment("---"), "- - - ");
@@ -140,9 +143,10 @@ TEST(Output_Escaping, CsvCells) {
         const char16_t* In;
         const char16_t* Out;
     } cases[] = {
-        {u"=1", u"'=1"},         {u"@x", u"'@x"},         {u"-", u"'-"},   {u"+a", u"'+a"},
-        {u"-5", u"-5"},          {u"-.5", u"-.5"},        {u"-a", u"'-a"}, {u"plain", u"plain"},
-        {u"a,b\"c", u"\"a,b\"\"c\""}, {u"=a,b", u"\"'=a,b\""}, {u"", u""},
+        {u"=1", u"'=1"},         {u"@x", u"'@x"},      {u"-", u"'-"},
+        {u"+a", u"'+a"},         {u"-5", u"-5"},       {u"-.5", u"-.5"},
+        {u"-a", u"'-a"},         {u"plain", u"plain"}, {u"a,b\"c", u"\"a,b\"\"c\""},
+        {u"=a,b", u"\"'=a,b\""}, {u"", u""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Quote_Csv_Cell(WideString(c.In)), WideString(c.Out)) << WideString(c.In).Encode_Utf8();
@@ -180,9 +184,12 @@ TEST(Output_Escaping, ElementNames) {
         const char16_t* Xml;
         const char16_t* Old;
     } cases[] = {
-        {u"Channel(s)", u"Channels", u"Channel_s_"}, {u"Bit depth", u"Bit_depth", u"Bit_depth"},
-        {u"3D", u"_3D", u"_3D"},                     {u"-", u"Unknown", u"Unknown"},
-        {u"Format/Info", u"Format_Info", u"Format_Info"}, {u"a.b@c", u"a_b_c", u"ab_c"},
+        {u"Channel(s)", u"Channels", u"Channel_s_"},
+        {u"Bit depth", u"Bit_depth", u"Bit_depth"},
+        {u"3D", u"_3D", u"_3D"},
+        {u"-", u"Unknown", u"Unknown"},
+        {u"Format/Info", u"Format_Info", u"Format_Info"},
+        {u"a.b@c", u"a_b_c", u"ab_c"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Make_Xml_Element_Name(WideString(c.In)), WideString(c.Xml));
