@@ -25,14 +25,14 @@ TEST_F(Report_Double, XmlAndJsonReshapeValues) {
     Inform(u"XML");
     const std::string video_xml = Stream(StreamKind::Video);
     const std::string audio_xml = Stream(StreamKind::Audio);
-    for (const std::string& part :
+    for (const std::string part :
          {"\r\n<Duration>1.2345</Duration>",
           "\r\n<Format_Profile>Main</Format_Profile>\r\n<Format_Level>5</Format_Level>"
           "\r\n<Format_Tier>High</Format_Tier>",
           "\r\n<Encoded_Library_Version>3</Encoded_Library_Version>", "<Title dt=\"binary.base64\">YQli</Title>"})
         EXPECT_TRUE(Contains(video_xml, part)) << part << "\n" << video_xml;
-    for (const std::string& part : {"<Duration>0.040</Duration>", "<SamplingRate>48000</SamplingRate>",
-                                    "<Format_Profile>Main@L4.1</Format_Profile>"})
+    for (const std::string part : {"<Duration>0.040</Duration>", "<SamplingRate>48000</SamplingRate>",
+                                   "<Format_Profile>Main@L4.1</Format_Profile>"})
         EXPECT_TRUE(Contains(audio_xml, part)) << part << "\n" << audio_xml;
 
     Global_Config::Instance().Set_Option(u"SkipBinaryData", u"1");
