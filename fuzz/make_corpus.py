@@ -12,6 +12,7 @@ buffer sizes (u16 LE, 0 = the rest of the source). Run it from anywhere: python3
 """
 import os
 import shutil
+import subprocess
 import struct
 import zlib
 
@@ -1128,6 +1129,27 @@ def main():
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf)):
         write_corpus(target, seeds, max_len[target])
+
+    # The library's reports: the registry's seeds go through every form; one seed also carries a template line.
+    report_forms = dict(registry)
+    report_forms["template"] = b"%Format%[ (%Width%)]$if(%Height%,h,\\(none\\))\n\n" + \
+        next(iter(registry.values())) + trailer(flags=T1)
+    write_corpus("report_forms", report_forms, max_len["report_forms"])
+
+    # The XML report read back: the XML reports of the fixtures, printed by the test tree's print_report (built
+    # with the default preset); without it the committed seeds stay.
+    printer = os.environ.get("PRINT_REPORT", os.path.join(HERE, "..", "build", "tests", "print_report"))
+    if os.path.exists(printer):
+        obxml = {}
+        for name in sorted(os.listdir(os.path.join(HERE, "..", "tests", "fixtures"))):
+            if name == "README":
+                continue
+            report = subprocess.run([printer, "XML", "https=0" if len(obxml) % 2 else "https=1",
+                                     os.path.join("tests", "fixtures", name)], check=True, capture_output=True,
+                                    cwd=os.path.join(HERE, "..")).stdout
+            if len(report) <= max_len["obxml"]:
+                obxml[name + ".xml"] = report
+        write_corpus("obxml", obxml, max_len["obxml"])
 
 
 if __name__ == "__main__":

@@ -297,7 +297,7 @@ std::string WideString::Encode_Utf8() const {
             bytes += 1;
         } else if (v < 0x800) {
             bytes += 2;
-        } else if ((v & 0xFC00) == 0xD800 && i + 1 < count) {
+        } else if ((v & 0xFC00) == 0xD800 && i + 1 < count && (in[i + 1] & 0xFC00) == 0xDC00) {
             bytes += 4;
             ++i;
         } else {
@@ -313,10 +313,13 @@ std::string WideString::Encode_Utf8() const {
             *dst++ = static_cast<char>(v);
             continue;
         }
-        // A high surrogate takes the next unit whatever it is; a last high surrogate stays alone (3 bytes).
-        if ((v & 0xFC00) == 0xD800 && i + 1 < count) {
+        // Only a high surrogate followed by a low one is a character; any other surrogate unit becomes U+FFFD
+        // and the unit after it is kept, so the result is always valid UTF-8.
+        if ((v & 0xFC00) == 0xD800 && i + 1 < count && (in[i + 1] & 0xFC00) == 0xDC00) {
             v = (((v & 0x3FF) << 10) + 0x10000) | (in[i + 1] & 0x3FF);
             ++i;
+        } else if ((v & 0xF800) == 0xD800) {
+            v = 0xFFFD;
         }
         if (v < 0x800) {
             *dst++ = static_cast<char>(0xC0 | (v >> 6));

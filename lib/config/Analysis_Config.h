@@ -42,14 +42,15 @@ enum class Display_Captions_Mode : std::uint32_t {
     Stream = 2,
 };
 
-// One entry of the time-code report that the MXF time-code set-up fills and the library outputs write.
-struct TimeCode_Report_Entry {
-    std::string Attributes;
+// One time-code stream of the time-code XML output: filled by the parsers of time-code tracks, written by the
+// report composer. The texts are UTF-8, already escaped for XML.
+struct Timecode_Stream_Record {
+    std::string Content_Text; // the element's content lines; empty: an empty element
     std::uint64_t Frame_Count = 0;
-    std::string Start;
-    // Streams that list every time code they meet (the SMPTE time-code parser): the lines written so far, the
-    // previous value (its discontinuity test) and the frame maximum learned from the values (99 until learned).
-    std::string Lines;
+    std::string Attribute_Text;         // attributes after the element name, each with its leading blank
+    std::string Closing_Attribute_Text; // attributes after the frame count (a start time code ...)
+    // Streams that list every time code they meet (the SMPTE time-code parsers): the previous value (its
+    // discontinuity test) and the frame maximum learned from the values (99 until learned).
     vosk::Smpte_Timecode Last_Timecode;
     std::uint32_t Frame_Maximum = 99;
 };
@@ -418,7 +419,7 @@ public:
     bool MpegTs_Flag = false;
 
     // Time-code report by stream id; exists only when the output template asks for it.
-    std::unique_ptr<std::map<std::string, TimeCode_Report_Entry>> TimeCode_Report_Store;
+    std::unique_ptr<std::map<std::string, Timecode_Stream_Record>> TimeCode_Report_Store;
 
     // Set by "file_requestterminate" (from any thread), or for the whole process by Request_Interruption; the
     // reader loop stops when it is set, and the analysis completes with what it read.

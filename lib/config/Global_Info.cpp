@@ -3,6 +3,7 @@
 #include "config/Global_Config.h"
 
 #include "config/Codec_Tables.h"
+#include "config/Xml_Text.h"
 #include "config/Field_Definitions.h"
 
 #include "WideStringList.h"
@@ -46,35 +47,6 @@ constexpr std::array<Output_Format, 17> Output_Formats = {{
 
 // Row 3 of every definition table is StreamKind; its Value cell holds the kind's name.
 constexpr std::size_t StreamKind_Row = 3;
-
-// The element name under which the XML and JSON outputs write a field.
-WideString Make_Xml_Element_Name(const WideString& field_name) {
-    WideString name;
-    for (const char16_t unit : field_name) {
-        switch (unit) {
-        case u' ':
-        case u'/':
-        case u'*':
-        case u',':
-        case u':':
-        case u'@':
-        case u'.':
-            name += u'_';
-            break;
-        case u'-':
-        case u'(':
-        case u')':
-            break;
-        default:
-            if ((unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z') || (unit >= u'0' && unit <= u'9') ||
-                unit == u'_')
-                name += unit;
-        }
-    }
-    if (!name.empty() && name[0] >= u'0' && name[0] <= u'9') name.insert(name.begin(), u'_');
-    if (name.empty()) name = u"Unknown";
-    return name;
-}
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // old field names answered under their current names.
 #include "core/Audio_Presentation.h"
 #include "core/Orbicle_Internal.h"
+#include "core/Report_Composition.h"
 
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
@@ -241,6 +242,20 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind kind, std::uint6
         for (const auto& [old_name, current] : General_Legacy_Names)
             if (name == old_name) return Get_Field_By_Name(kind, stream_pos, vosk::WideString(current), info, search);
     if (name == u"AFD") return Get_Field_By_Name(kind, stream_pos, u"ActiveFormatDescription", info, search);
+
+    // "Inform": the stream's block of the report, composed now and kept as the field's value. A template that
+    // names "Inform" itself reads the value kept so far instead of composing again.
+    static thread_local bool Composing_Inform = false;
+    if (name == u"Inform" && info == InfoColumn::Value && search == InfoColumn::Name && !Composing_Inform) {
+        Composing_Inform = true;
+        const vosk::WideString block = Compose_Stream_Report(*this, kind, stream_pos, true);
+        Composing_Inform = false;
+        vosk::Mutex_Guard guard(Analysis_Lock);
+        const std::size_t k = Index_Of(kind);
+        const std::uint64_t row = Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, 0);
+        if (k < StreamKind_Count && stream_pos < Streams[k].size() && row != No_Value)
+            Streams[k][stream_pos].Get_Item_Growing(row) = block;
+    }
 
     if (name == u"Encoded_Application" || name == u"Encoded_Library") {
         const std::string text_name = name.Encode_Utf8() + "/String";

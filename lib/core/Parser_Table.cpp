@@ -16,6 +16,7 @@
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/container/File_ObXml.h"
 #include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
@@ -136,7 +137,7 @@ constexpr Parser_Factory Make_Mz = nullptr;
 constexpr Parser_Factory Make_N19 = nullptr;
 constexpr Parser_Factory Make_Nsv = nullptr;
 constexpr Parser_Factory Make_Nut = nullptr;
-constexpr Parser_Factory Make_ObXml = nullptr;
+constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = nullptr;
 constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;

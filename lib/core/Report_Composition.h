@@ -7,7 +7,11 @@
 // of text templates, and the optional zlib and base64 coding of the whole text ("inform_compress").
 #pragma once
 
+#include "config/Stream_Kind.h"
+
 #include "WideString.h"
+
+#include <cstdint>
 
 #include <vector>
 
@@ -20,11 +24,13 @@ class Orbicle_Internal;
 // take each analysis's lock; the caller need not hold it.
 vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses);
 
-// The report of one analysis, without document head and closing. Until the library's full output forms are part
-// of the build this is a reduced form: plain text (kind headers and "name : value" lines of the fields meant for
-// people; also for HTML, CSV and templates), one "media" element with "track" elements holding one element per
-// field meant for XML (XML, OBXML, KEXML, OLDXML), one JSON object with the same content, or the stored element
-// trace when a trace is asked for.
-vosk::WideString Compose_Basic_Report(Orbicle_Internal& analysis);
+// The report of one analysis in the chosen form, without document head and closing (lib/output/Report_Composer.cpp).
+vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis);
+
+// The block of one stream in the chosen form (lib/output/Stream_Report.cpp): empty for a kind or position that
+// does not exist. restore turns the special-character tags of a template back into their characters; the
+// composer passes false and restores the whole text itself.
+vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t position,
+                                       bool restore);
 
 } // namespace orbicle

@@ -90,7 +90,7 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
             vosk::WideString output = inform.empty() ? vosk::WideString() : inform[0].Get_Item(0);
             if (output.Convert_To_Lower() == u"timecodexml")
                 Per_File_Config->TimeCode_Report_Store =
-                    std::make_unique<std::map<std::string, TimeCode_Report_Entry>>();
+                    std::make_unique<std::map<std::string, Timecode_Stream_Record>>();
         }
     }
 }

@@ -269,10 +269,11 @@ TEST(Reader_Cin, PipedDvGivesTheReportOfTheFile) {
     }
 
     // Everything but what only a file has: its name, size and dates, and the durations and counts the DV parser
-    // derives from the size of the stream.
+    // derives from the size of the stream (and the stream's report, "Inform", which shows them).
     const auto file_only = [](const WideString& field) {
         for (const char16_t* prefix : {u"CompleteName", u"FolderName", u"FileName", u"FileExtension", u"FileSize",
-                                       u"File_", u"StreamSize", u"Duration", u"FrameCount", u"SamplingCount"})
+                                       u"File_", u"StreamSize", u"Duration", u"FrameCount", u"SamplingCount",
+                                       u"Inform"})
             if (field.rfind(prefix, 0) == 0) return true;
         return false;
     };

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using orbicle::Compose_Basic_Report;
+using orbicle::Compose_Library_Report;
 using orbicle::Get_Report_Text;
 using orbicle::Global_Config;
 using orbicle::Orbicle_Internal;
@@ -75,7 +75,7 @@ std::string Replace_All(std::string text, const std::string& from, const std::st
 
 TEST_F(Report_Composition, XmlOfOneAnalysisIsHeadReportAndClosingTag) {
     Inform(u"XML");
-    const std::string report = U8(Compose_Basic_Report(*Analyses[0]));
+    const std::string report = U8(Compose_Library_Report(*Analyses[0]));
     EXPECT_EQ(U8(Get_Report_Text(First())), Xml_Head + report + "</Orbicle>\r\n");
 
     // The analysis's own part: its media element with its tracks and fields.
@@ -91,8 +91,8 @@ TEST_F(Report_Composition, XmlOfOneAnalysisIsHeadReportAndClosingTag) {
 
 TEST_F(Report_Composition, JsonOfSeveralAnalysesIsAnArray) {
     Inform(u"JSON");
-    const std::string first = U8(Compose_Basic_Report(*Analyses[0]));
-    const std::string second = U8(Compose_Basic_Report(*Analyses[1]));
+    const std::string first = U8(Compose_Library_Report(*Analyses[0]));
+    const std::string second = U8(Compose_Library_Report(*Analyses[1]));
     EXPECT_EQ(first.front(), '{');
     EXPECT_NE(first.find("\"track\":[{\"@type\":\"General\""), std::string::npos) << first;
     EXPECT_NE(first.find("\"url\":\"https://orvane.example/Orbicle\""), std::string::npos);
@@ -142,7 +142,7 @@ TEST_F(Report_Composition, TemplatePagesSurroundAndSeparateTheReports) {
     Inform(u"Page_Begin;[\r\nPage_Middle;|\r\nPage_End;]");
     ASSERT_EQ(Global_Config::Instance().Get_Inform_Section(u"Page_Middle"), u"|");
     const std::string text = U8(Get_Report_Text(Both()));
-    EXPECT_EQ(text, "[" + U8(Compose_Basic_Report(*Analyses[0])) + "|" + U8(Compose_Basic_Report(*Analyses[1])) + "]");
+    EXPECT_EQ(text, "[" + U8(Compose_Library_Report(*Analyses[0])) + "|" + U8(Compose_Library_Report(*Analyses[1])) + "]");
     EXPECT_EQ(U8(Get_Report_Text({})), "[]");
 }
 

@@ -43,7 +43,7 @@ TEST(GxfTimeCode, ValidityBitsChooseTheWords) {
         EXPECT_EQ(run.Parser.First_Milliseconds, -1);
     }
     Block_Run<orbicle::File_Gxf_TimeCode> run;
-    run.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
+    run.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::Timecode_Stream_Record>>();
     run.Parser.Frame_Rate_Code = 6;
     std::string block =
         gxf_writer::Time_Code_Block({{3, Time_Code_Word(10, 0, 0, 5)}, {7, Time_Code_Word(10, 0, 0, 6)}});
@@ -52,7 +52,7 @@ TEST(GxfTimeCode, ValidityBitsChooseTheWords) {
     EXPECT_TRUE(run.Parser.Is_Accepted());
     EXPECT_EQ(run.Parser.First_Milliseconds, 36000200);
     EXPECT_EQ(run.Parser.First_Text, "10:00:00:05");
-    EXPECT_EQ(run.Config.TimeCode_Report_Store->at("1").Lines,
+    EXPECT_EQ(run.Config.TimeCode_Report_Store->at("1").Content_Text,
               "    <tc v=\"10:00:00:05\"/>\n    <tc v=\"10:00:00:06\"/>\n");
 }
 
@@ -102,16 +102,17 @@ TEST(GxfTimeCode, RawWordWithOnlyTheOtherStream) {
 TEST(GxfTimeCode, ListingLearnsTheFrameMaximumAndMarksJumps) {
     using gxf_writer::Time_Code_Word;
     Block_Run<orbicle::File_Gxf_TimeCode> run;
-    run.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
+    run.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::Timecode_Stream_Record>>();
     run.Feed(gxf_writer::Time_Code_Block({{0, Time_Code_Word(0, 0, 0, 28)},
                                           {1, Time_Code_Word(0, 0, 0, 29)},
                                           {2, Time_Code_Word(0, 0, 1, 0)},
                                           {3, Time_Code_Word(0, 0, 5, 0)}}));
-    const orbicle::TimeCode_Report_Entry& entry = run.Config.TimeCode_Report_Store->at("1");
+    const orbicle::Timecode_Stream_Record& entry = run.Config.TimeCode_Report_Store->at("1");
     EXPECT_EQ(entry.Frame_Maximum, 29U);
-    EXPECT_EQ(entry.Lines, "    <tc v=\"00:00:00:28\"/>\n    <tc v=\"00:00:00:29\"/>\n    <tc v=\"00:00:01:00\"/>\n"
-                           "    <tc v=\"00:00:05:00\" nc=\"1\"/>\n");
-    EXPECT_EQ(entry.Attributes, " id=\"1\" format=\"SMPTE ST12-1\"");
+    EXPECT_EQ(entry.Content_Text,
+              "    <tc v=\"00:00:00:28\"/>\n    <tc v=\"00:00:00:29\"/>\n    <tc v=\"00:00:01:00\"/>\n"
+              "    <tc v=\"00:00:05:00\" nc=\"1\"/>\n");
+    EXPECT_EQ(entry.Attribute_Text, " id=\"1\" format=\"SMPTE ST12-1\"");
 }
 
 TEST(Umf, GopLengthOfTheMediaDescriptions) {

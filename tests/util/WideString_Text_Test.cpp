@@ -101,10 +101,11 @@ TEST(WideString, NullPointersLeaveContentUnchanged) {
 TEST(WideString, EncodeUtf8) {
     EXPECT_EQ(WideString(Units({0x0041, 0x00E9, 0x20AC})).Encode_Utf8(), Bytes({0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC}));
     EXPECT_EQ(WideString(Units({0xD83D, 0xDE00})).Encode_Utf8(), Bytes({0xF0, 0x9F, 0x98, 0x80}));
-    EXPECT_EQ(WideString(Units({0xDC00})).Encode_Utf8(), Bytes({0xED, 0xB0, 0x80}));
-    // A high surrogate takes the next unit whatever it is; a final one stays alone.
-    EXPECT_EQ(WideString(Units({0xD800, 0x0041})).Encode_Utf8(), Bytes({0xF0, 0x90, 0x81, 0x81}));
-    EXPECT_EQ(WideString(Units({0x41, 0xD83D})).Encode_Utf8(), Bytes({0x41, 0xED, 0xA0, 0xBD}));
+    // A surrogate that is not half of a pair is no character: U+FFFD, and the unit after it is kept.
+    EXPECT_EQ(WideString(Units({0xDC00})).Encode_Utf8(), Bytes({0xEF, 0xBF, 0xBD}));
+    EXPECT_EQ(WideString(Units({0xD800, 0x0041})).Encode_Utf8(), Bytes({0xEF, 0xBF, 0xBD, 0x41}));
+    EXPECT_EQ(WideString(Units({0x41, 0xD83D})).Encode_Utf8(), Bytes({0x41, 0xEF, 0xBF, 0xBD}));
+    EXPECT_EQ(WideString(Units({0xDE00, 0xD83D})).Encode_Utf8(), Bytes({0xEF, 0xBF, 0xBD, 0xEF, 0xBF, 0xBD}));
     EXPECT_EQ(WideString(Units({0x41, 0x00, 0x42})).Encode_Utf8(), "A");
     EXPECT_EQ(WideString().Encode_Utf8(), "");
 }

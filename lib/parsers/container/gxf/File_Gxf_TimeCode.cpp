@@ -158,9 +158,9 @@ void File_Gxf_TimeCode::Dump_Word(std::uint32_t hours, std::uint32_t minutes, st
                                   std::uint32_t frames, bool drop_frame) {
     auto& store = *Per_File_Config->TimeCode_Report_Store;
     if (Dump_Id.empty()) Dump_Id = std::to_string(store.size() + 1);
-    TimeCode_Report_Entry& record = store[Dump_Id];
-    if (record.Lines.empty()) {
-        record.Attributes += " id=\"" + Dump_Id + "\" format=\"SMPTE ST12-1\"";
+    Timecode_Stream_Record& record = store[Dump_Id];
+    if (record.Content_Text.empty()) {
+        record.Attribute_Text += " id=\"" + Dump_Id + "\" format=\"SMPTE ST12-1\"";
         record.Frame_Maximum = 99;
     }
 
@@ -173,7 +173,7 @@ void File_Gxf_TimeCode::Dump_Word(std::uint32_t hours, std::uint32_t minutes, st
 
     const vosk::Smpte_Timecode current = vosk::Smpte_Timecode::Construct_From_Fields(
         hours, minutes, seconds, frames, record.Frame_Maximum, drop_frame ? vosk::Smpte_Timecode::Flag_Drop_Frame : 0);
-    record.Lines += "    <tc v=\"" + current.Format_Text() + "\"";
+    record.Content_Text += "    <tc v=\"" + current.Format_Text() + "\"";
     if (last.Is_Valid() && last.Frame_Max() != 0) {
         vosk::Smpte_Timecode next = last;
         next.Set_Frame_Count_Signed(last.Get_Frame_Count() + 1);
@@ -182,11 +182,11 @@ void File_Gxf_TimeCode::Dump_Word(std::uint32_t hours, std::uint32_t minutes, st
                                 current.Seconds() != next.Seconds() ||
                                 static_cast<std::uint64_t>(next.Frame_Max() + 1ULL) * current.Frames() !=
                                     static_cast<std::uint64_t>(current.Frame_Max() + 1ULL) * next.Frames();
-            if (differ) record.Lines += " nc=\"1\"";
+            if (differ) record.Content_Text += " nc=\"1\"";
         }
     }
     last = current;
-    record.Lines += "/>\n";
+    record.Content_Text += "/>\n";
     ++record.Frame_Count;
 }
 

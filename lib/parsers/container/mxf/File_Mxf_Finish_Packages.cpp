@@ -182,14 +182,14 @@ void File_Mxf::Fill_Track_TimeCodes(const vosk::Unsigned128& sequence_uid, std::
         Fill_Field_By_Name(StreamKind::Other, position, "Format", u"MXF TC");
 
         if (Per_File_Config && Per_File_Config->TimeCode_Report_Store) {
-            TimeCode_Report_Entry& entry = (*Per_File_Config->TimeCode_Report_Store)[id.Encode_Utf8()];
-            if (entry.Attributes.empty()) {
-                entry.Attributes = " id=\"" + id.Encode_Utf8() + "\" format=\"smpte-st377\" frame_rate=\"" +
+            Timecode_Stream_Record& entry = (*Per_File_Config->TimeCode_Report_Store)[id.Encode_Utf8()];
+            if (entry.Attribute_Text.empty()) {
+                entry.Attribute_Text = " id=\"" + id.Encode_Utf8() + "\" format=\"smpte-st377\" frame_rate=\"" +
                                    std::to_string(base) + (timecode.DropFrame ? "000/1001" : "") + "\"";
                 entry.Frame_Count = duration > 0 ? static_cast<std::uint64_t>(duration) : 0;
             }
             const vosk::Smpte_Timecode start = Component_Timecode(timecode.StartTimecode, base, flags);
-            entry.Start += " start_tc=\"" + start.Format_Text() + "\"";
+            entry.Closing_Attribute_Text += " start_tc=\"" + start.Format_Text() + "\"";
         }
 
         if (base != 0 && base <= 255)

@@ -1,0 +1,137 @@
+#include "Report_Double.h"
+
+#include "support/Scratch_Folder.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace report_test;
+
+namespace {
+
+std::vector<std::uint8_t> Bytes(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(Report_Forms, EveryFixtureParsesInTheXmlFormsAndJson) {
+    const std::string command =
+        std::string("python3 ") + TRELVOX_CHECK_REPORTS + " " + TRELVOX_PRINT_REPORT + " " + TRELVOX_FIXTURES;
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(Report_Double, DvFixtureInTextXmlJsonAndTemplate) {
+    ASSERT_EQ(Analysis->Open_File(WideString().Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/ffmpeg-pal-3.dv")), 1u);
+    std::string text = Report();
+    EXPECT_EQ(text.rfind("General\r\n", 0), 0u);
+    EXPECT_TRUE(Contains(text, "\r\nFormat" + std::string(34, ' ') + " : DV\r\n"));
+    for (const char* kind : {"General", "Video", "Audio"})
+        EXPECT_TRUE(Contains(text, std::string(kind) + "\r\n")) << kind;
+    EXPECT_TRUE(Contains(text, "\r\n\r\nVideo\r\n") && Contains(text, "\r\n\r\nAudio\r\n"));
+
+    Inform(u"XML");
+    text = Report();
+    tinyxml2::XMLDocument document;
+    ASSERT_EQ(document.Parse(text.c_str()), tinyxml2::XML_SUCCESS);
+    EXPECT_TRUE(Contains(text, "ffmpeg-pal-3.dv\" parser=\""));
+    for (const char* kind : {"General", "Video", "Audio"})
+        EXPECT_TRUE(Contains(text, "\r\n<track type=\"" + std::string(kind) + "\">\r\n")) << kind;
+    EXPECT_FALSE(Contains(text, "typeorder"));
+    EXPECT_TRUE(Contains(text, "\r\n<Channels>2</Channels>\r\n"));
+    EXPECT_TRUE(Contains(text, "\r\n<Duration>0.120</Duration>\r\n"));
+    EXPECT_TRUE(Contains(text, "</media>\r\n</Orbicle>\r\n"));
+
+    Inform(u"JSON_URL");
+    text = Report();
+    EXPECT_EQ(text.rfind("https://orvane.example/MoreInfo?ob=%7B%22creatingLibrary%22%3A%7B%22name%22%3A%22OrbicleLib%"
+                         "22%2C%22version%22%3A%2226%2E10%22%7D%2C%22media%22%3A",
+                         0),
+              0u);
+    for (const char* absent : {"\n", "%22ref", "%22%40type", "typeorder", "%22url"})
+        EXPECT_FALSE(Contains(text, absent)) << absent;
+
+    Inform(u"Video;%Width%x%Height%\\n");
+    EXPECT_EQ(Report(), "720x576\r\n");
+}
+
+TEST_F(Report_Double, TraceForms) {
+    Global_Config::Instance().Set_Trace_Level(0.5F);
+    ASSERT_EQ(Analysis->Open_File(WideString().Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/ffmpeg-pal-3.dv")), 1u);
+    Inform(u"KEXML");
+    const std::string kexml = U8(orbicle::Compose_Library_Report(*Analysis));
+    const std::size_t spindrel = kexml.find("<Spindrel xmlns=\"https://orvane.example/spindrel\" version=\"0.1\">\n");
+    ASSERT_NE(spindrel, std::string::npos);
+    EXPECT_EQ(kexml.rfind("<media ref=", 0), 0u);
+    EXPECT_TRUE(
+        Contains(kexml.substr(0, spindrel), "<Orbicle xmlns=\"https://orvane.example/orbicle\" version=\"2.0\">"));
+    EXPECT_EQ(kexml.substr(kexml.size() - 13), "\n</Spindrel>\n");
+    tinyxml2::XMLDocument document;
+    EXPECT_EQ(document.Parse(("<r>" + kexml + "</r>").c_str()), tinyxml2::XML_SUCCESS);
+
+    // While tracing, "XML" asks for the trace in XML; the trace stored while parsing is the answer.
+    Inform(u"");
+    Inform(u"XML");
+    const std::string trace = U8(orbicle::Compose_Library_Report(*Analysis));
+    EXPECT_FALSE(trace.empty());
+    EXPECT_TRUE(trace == Analysis->Details_Text) << trace.substr(0, 200) << "\n---\n"
+                                                 << Analysis->Details_Text.substr(0, 200);
+}
+
+TEST_F(Report_Double, XmlReportReadsBack) {
+    const std::uint64_t general = Add_Stream(StreamKind::General);
+    const std::uint64_t video = Add_Stream(StreamKind::Video);
+    Add_Stream(StreamKind::Audio);
+    Add_Stream(StreamKind::Audio);
+    Set(StreamKind::General, general, u"CompleteName", u"/nowhere/clip.dv");
+    Set(StreamKind::General, general, u"Format", u"DV");
+    Set(StreamKind::Video, video, u"Duration", u"120");
+    Set(StreamKind::Video, video, u"Format_Version", u"Version 2");
+    Set(StreamKind::Audio, 1, u"Duration", u"41.5");
+    Set(StreamKind::Audio, 1, u"Channel(s)", u"2");
+    Set(StreamKind::Video, video, u"Sub", u"Yes");
+    Set(StreamKind::Video, video, u"Sub A", u"a");
+    Set(StreamKind::Video, video, u"Sub B", u"b");
+    Set(StreamKind::Video, video, u"LinkedTo_Foo_Pos", u"0 + 2");
+    Global_Config::Instance().Set_Option(u"https", u"0"); // D9: the plain form reads back too
+    Inform(u"XML");
+    const std::string report = Report();
+
+    trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("report.xml", Bytes(report));
+    orbicle::Orbicle_Internal back;
+    ASSERT_EQ(back.Open_File(WideString().Decode_Utf8(path)), 1u);
+    EXPECT_EQ(U8(back.Parser_Name), "ObXml");
+    EXPECT_EQ(back.Get_Stream_Count(StreamKind::Video), 1u);
+    EXPECT_EQ(back.Get_Stream_Count(StreamKind::Audio), 2u);
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"CompleteName")), "/nowhere/clip.dv");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"FileNameExtension")), "clip.dv");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Duration")), "120");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Audio, 1, u"Duration")), "41.5");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Audio, 1, u"Channel(s)")), "2");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Format_Version")), "Version 2");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Sub")), "Yes");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Sub A")), "a");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Sub B")), "b");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"LinkedTo_Foo_Pos/String")), "1 + 3");
+    // D51: the analysis keeps the report as its source.
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"Format")), "DV");
+
+    // Another host's namespace, a syntax error: not a report of this library.
+    for (const std::string& bad :
+         {std::string(
+              "<?xml version=\"1.0\"?>\n<Orbicle xmlns=\"https://elsewhere.example/orbicle\"><media/></Orbicle>"),
+          report.substr(0, report.size() / 2)}) {
+        const std::string bad_path = folder.Write("bad.xml", Bytes(bad));
+        orbicle::Orbicle_Internal rejected;
+        rejected.Open_File(WideString().Decode_Utf8(bad_path));
+        EXPECT_NE(U8(rejected.Parser_Name), "ObXml");
+    }
+}
