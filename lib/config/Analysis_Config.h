@@ -405,8 +405,9 @@ public:
     // met again is a loop of references) and their number (the nesting depth).
     vosk::WideStringList Reference_Chain;
 
-    // Holder of the referenced-files helper's callback, handed to the sub-analyses it opens; null when none.
-    Shared_Event_Callback* Shared_Callback = nullptr;
+    // Holder of the referenced-files helper's callback, made by the first analysis with references and shared with
+    // every analysis it opens for them (the last one to go frees it); null when none.
+    std::shared_ptr<Shared_Event_Callback> Shared_Callback;
 
     // Event offsets: added to frame numbers, added to both timestamps, subtracted from both timestamps
     // (No_Value = none).

@@ -2,6 +2,7 @@
 #include "framework/File__References_Resolver.h"
 
 #include "config/Analysis_Config.h"
+#include "config/Event_Sender.h"
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
@@ -323,6 +324,12 @@ bool File__References_Resolver::Opening_Pass() {
     });
 
     Derive_Channels_And_Languages(Sources);
+
+    // One event-delivery record for the whole tree of referenced analyses, made by the first parent that needs it.
+    if (!Config->Shared_Callback) {
+        Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
+        Config->Shared_Callback->Count = Sources.size();
+    }
 
     for (Source_Current = 0; Source_Current < Sources.size(); ++Source_Current)
         Resolve_Current_Source();

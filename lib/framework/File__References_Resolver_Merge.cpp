@@ -4,7 +4,11 @@
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
 
+#include "Digest.h"
+
 #include <cmath>
+#include <string>
+#include <string_view>
 
 namespace orbicle {
 
@@ -338,7 +342,8 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
 
 void File__References_Resolver::Fill_Source_List() {
     Referenced_Source& source = *Sources[Source_Current];
-    if (Main_Seen || !Config->Get_File_Source_List() || !source.Analysis) return;
+    File__Analyze* sub = source.Analysis ? source.Analysis->Result_Parser() : nullptr;
+    if (Main_Seen || !sub) return;
     StreamKind kind = Kind_Of(Merge_Kind);
     std::uint64_t position = Merge_Pos_In_Parent;
     if (Sources.size() == 1) {
@@ -349,21 +354,69 @@ void File__References_Resolver::Fill_Source_List() {
         kind = StreamKind::Menu;
         position = source.MenuPos;
     }
+
+    // Names are shown relative to the parent's folder, unless the parent is itself a referenced analysis.
     const bool shorten = !Config->Get_File_IsReferenced();
-    const WideString folder = vosk::Get_Path_Directory(Parent->Source_Name);
-    const auto add = [&](const WideString& name) {
-        WideString shown = name;
-        if (shorten && !folder.empty() && shown.size() > folder.size() + 1 &&
-            std::u16string_view(shown).substr(0, folder.size()) == std::u16string_view(folder))
-            shown.erase(0, folder.size() + 1);
-        WideString list = Parent->Query_Field_By_Name(kind, position, "Source_List");
-        if (!list.empty()) list += u" / ";
-        list += shown;
-        Parent->Fill_Field_By_Name(kind, position, "Source_List", list, true);
+    const WideString& parent_name = Parent->Source_Name;
+    WideString folder;
+    if (parent_name.find(u"://") == WideString::npos) {
+        folder = vosk::Get_Path_Directory(parent_name);
+    } else {
+        const std::size_t slash = parent_name.rfind(u'/');
+        if (slash != WideString::npos) folder = parent_name.substr(0, slash);
+    }
+    const auto shown = [&](const WideString& name) {
+        if (shorten && !folder.empty() && name.size() > folder.size() + 1 &&
+            std::u16string_view(name).substr(0, folder.size()) == std::u16string_view(folder))
+            return WideString(name.substr(folder.size() + 1));
+        return name;
     };
-    for (const WideString& name : source.FileNames)
-        add(name);
-    Parent->Set_Field_Options(kind, position, "Source_List", "N NT");
+    const auto append = [&](const char* field, const WideString& value) {
+        WideString list = Parent->Query_Field_By_Name(kind, position, field);
+        if (!list.empty()) list += u" / ";
+        list += value;
+        Parent->Fill_Field_By_Name(kind, position, field, list, true);
+        Parent->Set_Field_Options(kind, position, field, "N NT");
+    };
+
+    // Digests of what the referenced analysis read.
+    if (Config->Get_File_Hash() != 0) {
+        const Analysis_Config& options = source.Analysis->Options();
+        const bool one_file = options.File_Names.size() <= 1;
+        for (unsigned digest = 0; digest < vosk::Digest_Kind_Count; ++digest) {
+            const std::string name = vosk::Get_Digest_Name(digest);
+            const std::string own = name + "_Generated";
+            const std::string source_own = "Source_" + own;
+            const std::string listed = "Source_List_" + own;
+            const WideString value = sub->Query_Field_By_Name(StreamKind::General, 0, own.c_str());
+            if (!value.empty()) {
+                if (one_file) {
+                    if (Parent->Query_Field_By_Name(kind, position, "Source").empty() && !source.FileNames.empty())
+                        Parent->Fill_Field_By_Name(kind, position, "Source", shown(source.FileNames[0]));
+                    Parent->Fill_Field_By_Name(kind, position, source_own.c_str(), value);
+                    Parent->Set_Field_Options(kind, position, source_own.c_str(), "N NT");
+                }
+                append(listed.c_str(), value);
+            }
+            WideString sub_list = sub->Query_Field_By_Name(StreamKind::General, 0, listed.c_str());
+            if (sub_list.empty()) sub_list = sub->Query_Field_By_Name(kind, Merge_Pos_In_Source, listed.c_str());
+            if (!sub_list.empty()) append(listed.c_str(), sub_list);
+        }
+    }
+
+    // Names of the files read, the reference's own and those its analysis read in turn.
+    if (Config->Get_File_Source_List()) {
+        for (const WideString& name : source.FileNames)
+            append("Source_List", shown(name));
+        const WideString inner = sub->Query_Field_By_Name(StreamKind::General, 0, "Source_List");
+        std::size_t start = 0;
+        while (!inner.empty() && start <= inner.size()) {
+            std::size_t end = inner.find(u" / ", start);
+            if (end == WideString::npos) end = inner.size();
+            if (end > start) append("Source_List", shown(WideString(inner.substr(start, end - start))));
+            start = end + 3;
+        }
+    }
 }
 
 } // namespace orbicle

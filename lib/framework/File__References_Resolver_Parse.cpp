@@ -3,8 +3,10 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
+#include "config/Event_Sender.h"
 #include "framework/File__Analyze.h"
 
+#include "Base64.h"
 #include "Os_File.h"
 
 #include <cmath>
@@ -81,6 +83,7 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
     Referenced_Source& source = *Sources[Source_Current];
     Nested_Analysis& a = *analysis;
 
+    a.Set_Option(u"File_DisplayCaptions", Config->Set_Option(u"File_DisplayCaptions_Get", u""));
     const WideString probe = Config->Get_File_ProbeCaption();
     if (!probe.empty()) a.Set_Option(u"File_ProbeCaption", probe);
     for (const auto& [key, value] : source.Options)
@@ -97,12 +100,30 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
     a.Options().Set_File_References_Scope(Config->Get_File_References_Scope());
     if (!source.IsMain && !Main_Seen && (Sources.size() >= 2 || Config->Get_File_MpegTs_ForceMenu()))
         a.Set_Option(u"File_MpegTs_ForceMenu", u"1");
+    // An encrypted parent (its General stream tells how) hands its key to what it refers to.
+    for (const auto& [option, field] :
+         {std::pair{u"File_Encryption_Format", "Encryption_Format"},
+          std::pair{u"File_Encryption_Method", "Encryption_Method"},
+          std::pair{u"File_Encryption_Mode", "Encryption_Mode"},
+          std::pair{u"File_Encryption_Padding", "Encryption_Padding"},
+          std::pair{u"File_Encryption_InitializationVector", "Encryption_InitializationVector"}}) {
+        const WideString value = Parent->Query_Field_By_Name(StreamKind::General, 0, field);
+        if (!value.empty()) a.Set_Option(option, value);
+    }
+    const std::string key = Config->Get_File_Encryption_Key();
+    if (!key.empty()) a.Set_Option(u"File_Encryption_Key", WideString().Decode_Utf8(vosk::Encode_Base64(key)));
     if (Config->Get_File_NextPacket()) a.Set_Option(u"File_NextPacket", u"1");
     if (Config->Get_File_Demux_Interleave()) a.Set_Option(u"File_Demux_Interleave", u"1");
     if (Config->Get_File_IgnoreSequenceFileSize()) a.Set_Option(u"File_IgnoreSequenceFileSize", u"1");
     if (Config->Get_File_Source_List()) a.Set_Option(u"File_Source_List", u"1");
     if (Config->Get_File_Hash() != 0) a.Set_Option(u"File_Hash", Config->Set_Option(u"File_Hash_Get", u""));
-    if (Config->Has_Event_Callback()) a.Set_Option(u"File_Event_CallBackFunction", Config->Get_Event_Callback_Text());
+    // The referenced analyses share the parent's event-delivery record, which holds the parent's registration.
+    a.Options().Shared_Callback = Config->Shared_Callback;
+    if (Config->Has_Event_Callback()) {
+        const WideString registration = Config->Get_Event_Callback_Text();
+        a.Set_Option(u"File_Event_CallBackFunction", registration);
+        if (Config->Shared_Callback) Config->Shared_Callback->Set_Event_Callback(registration);
+    }
     a.Options().File_Folder = vosk::Get_Path_Directory(Parent->Source_Name);
     if (!Config->Get_File_TestContinuousFileNames() || source.FileNames.size() >= 2)
         a.Set_Option(u"File_TestContinuousFileNames", u"0");
@@ -136,6 +157,11 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
         a.Set_Option(u"File_Demux_Rate", Rate_Text(FrameRate));
     else if (!source.Pieces.empty() && source.Pieces[0]->EditRate != 0)
         a.Set_Option(u"File_Demux_Rate", Rate_Text(source.Pieces[0]->EditRate));
+    if (Config->Get_File_Demux_Unpacketize()) a.Set_Option(u"File_Demux_Unpacketize", u"1");
+    if (Config->Get_File_Demux_Avc_Transcode())
+        a.Set_Option(u"File_Demux_Avc_Transcode_Iso14496_15_to_Iso14496_10", u"1");
+    if (Config->Get_File_Demux_Hevc_Transcode()) a.Set_Option(u"File_Demux_Hevc_Transcode_Iso14496_15_to_AnnexB", u"1");
+    a.Set_Option(u"File_Demux_InitData", Config->Get_File_Demux_InitData() ? u"Field" : u"Event");
 
     // The chain of referencing analyses, for loops and for the nesting bound.
     Analysis_Config& options = a.Options();

@@ -10,8 +10,8 @@ std::atomic<Nested_Analysis_Maker> Maker{nullptr};
 
 } // namespace
 
-void Register_Nested_Analysis(Nested_Analysis_Maker maker) {
-    Maker.store(maker, std::memory_order_release);
+Nested_Analysis_Maker Register_Nested_Analysis(Nested_Analysis_Maker maker) {
+    return Maker.exchange(maker, std::memory_order_acq_rel);
 }
 
 std::unique_ptr<Nested_Analysis> Make_Nested_Analysis() {

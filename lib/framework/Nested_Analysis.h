@@ -50,8 +50,9 @@ inline bool Can_Reopen_Source(const vosk::WideString& name) {
 
 using Nested_Analysis_Maker = std::unique_ptr<Nested_Analysis> (*)();
 
-// Called once by the core while the program starts.
-void Register_Nested_Analysis(Nested_Analysis_Maker maker);
+// Called once by the core while the program starts (and by tests that stand in for the core); answers the maker
+// registered before.
+Nested_Analysis_Maker Register_Nested_Analysis(Nested_Analysis_Maker maker);
 // A new analysis; null when no core is linked.
 std::unique_ptr<Nested_Analysis> Make_Nested_Analysis();
 

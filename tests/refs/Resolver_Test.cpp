@@ -1,11 +1,7 @@
 // The referenced-files resolver behind a small parent parser of the test's own: confinement of the names to the
 // package folder, name resolution, the tidying of the list, per-channel names, pieces on a timeline, seeking, the
 // events of the loop and the merge of what the references hold.
-#include "refs/Refs_Test_Support.h"
-
-#include "config/Analysis_Config.h"
-#include "framework/File__Analyze.h"
-#include "framework/File__HasReferences.h"
+#include "refs/Stub_Parent.h"
 
 #include <gtest/gtest.h>
 
@@ -25,50 +21,6 @@ using orbicle::No_Value;
 using orbicle::Referenced_Source;
 using orbicle::Referenced_Source_Piece;
 using orbicle::StreamKind;
-
-namespace {
-
-class Stub_Parent : public orbicle::File__Analyze, public orbicle::File__HasReferences {};
-
-// A parent "list.xml" in the folder, with its own configuration and tables.
-struct Parent_Run {
-    orbicle::Analysis_Config Config;
-    Stub_Parent Parser;
-    Recorder Events;
-
-    explicit Parent_Run(const std::string& folder) {
-        Write_File(folder + "/list.xml", std::string(100, ' '));
-        Config.Set_File_ParseSpeed(1.0F);
-        Config.Set_Option(u"File_Event_CallBackFunction", Events.Registration());
-        Parser.Attach_Analysis(&Config, nullptr);
-        Parser.Source_Name = Wide(folder + "/list.xml");
-        Parser.Source_Size = 100;
-        Parser.Create_Stream(StreamKind::General);
-        Parser.Create_Resolver(&Parser, &Config);
-    }
-    File__References_Resolver& Resolver() { return *Parser.Resolver; }
-    Referenced_Source& Add(std::int32_t kind, const std::string& name, std::uint64_t id = No_Value) {
-        auto source = std::make_unique<Referenced_Source>();
-        source->StreamKind = kind;
-        source->StreamID = id;
-        if (!name.empty()) source->Append_Path(Wide(name));
-        Referenced_Source& added = *source;
-        Resolver().Add_Source(std::move(source));
-        return added;
-    }
-    std::string Field(StreamKind kind, std::uint64_t position, const char* name) {
-        return Narrow(Parser.Query_Field_By_Name(kind, position, name));
-    }
-    std::string Warnings() {
-        Parser.Publish_Conformance(StreamKind::None, No_Value);
-        return Field(StreamKind::General, 0, "ConformanceWarnings References");
-    }
-};
-
-constexpr std::int32_t Video = 1;
-constexpr std::int32_t Audio = 2;
-
-} // namespace
 
 TEST(References, NamesOutsideThePackageAreNotOpened) {
     trelvox_test::Scratch_Folder folder;
@@ -272,4 +224,23 @@ TEST(References, AtMost4096AreKept) {
         run.Add(Audio, "a.wav", i + 1);
     EXPECT_EQ(run.Resolver().Count_Sources(), 4096u);
     EXPECT_NE(run.Warnings().find("4096"), std::string::npos);
+}
+
+TEST(References, DigestsAndNamesOfTheFilesReadReachTheParent) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", folder.Path + "/a.dv");
+    const std::string digest = Analyse(folder.Path + "/a.dv", {{"File_Hash", "MD5"}, {"File_ParseSpeed", "1"}})
+                                   ->Field(StreamKind::General, 0, "MD5_Generated");
+    ASSERT_EQ(digest.size(), 32u);
+
+    Parent_Run run(folder.Path);
+    run.Config.Set_Option(u"File_Hash", u"MD5");
+    run.Config.Set_Option(u"File_Source_List", u"1");
+    run.Add(Video, "a.dv", 1);
+    run.Parser.Open_Referenced_Sources();
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "Source"), "a.dv");
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "Source_MD5_Generated"), digest);
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "Source_List_MD5_Generated"), digest);
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "Source_List"), "a.dv");
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "DV");
 }
