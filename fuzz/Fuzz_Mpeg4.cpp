@@ -3,8 +3,9 @@
 // fed in the plan's buffers and every jump the parser asks for (to the movie box at the end, from sample block to
 // sample block) is followed, then the input is finalized and every field read back. The DV track parsers it makes
 // run on the sample blocks it feeds them. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 turns
-// demultiplexing on with interleaved reading and unpacketizing; Flag_Target_2 asks for an MD5 of the source, which
-// makes the parser read every byte; Flag_Target_3 marks the source as a referenced file.
+// demultiplexing on with interleaved reading, unpacketizing and sound split along the video frames; Flag_Target_2 asks
+// for an MD5 of the source, which makes the parser read every byte; Flag_Target_3 marks the source as a referenced
+// file.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -29,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.Flags & Flag_Target_1) {
         config.Set_File_Demux_Interleave(true);
         config.Set_File_Demux_Unpacketize(true);
+        config.Set_File_Demux_SplitAudioBlocks(true);
     }
     if (plan.Flags & Flag_Target_2) config.Set_File_Hash(orbicle::Analysis_Config::Hash_Md5);
     if (plan.Flags & Flag_Target_3) config.Set_File_IsReferenced(true);

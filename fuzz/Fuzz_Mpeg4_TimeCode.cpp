@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.Tkhd_Duration = settings[14] * 1000ULL;
     parser.Media_Duration = settings[15] * parser.Media_Time_Scale;
     if (settings[3] & 1) parser.Edit_Duration = settings[14];
-    if (!(settings[1] & 4)) parser.Sample_Durations = &durations;
+    if (!(settings[1] & 4)) parser.Sample_Durations = durations;
     parser.Check_All_Samples = (plan.Flags & Flag_Target_1) != 0;
     if (plan.Flags & Flag_Seek) parser.Last_Block_Offset = plan.Seek_Value;
     parser.Attach_Analysis(&config, &trace_text);

@@ -131,6 +131,14 @@ def parse_boxes(data):
     return boxes
 
 
+def late_track_headers(data):
+    """The movie with each track header moved after the track's other boxes (the movie box keeps its size)."""
+    top = parse_boxes(data)
+    for trak in (b for b in find(top, b"moov")[1] if b[0] == b"trak"):
+        trak[1] = [b for b in trak[1] if b[0] != b"tkhd"] + [b for b in trak[1] if b[0] == b"tkhd"]
+    return b"".join(box_bytes(b) for b in top)
+
+
 def box_bytes(box):
     kind, body = box
     if isinstance(body, list):
@@ -874,6 +882,7 @@ def main():
         "pal-trace": pal_movie_first[:144] + trailer(flags=TRACE),
         # DV with an interleaved sound track (chunks of the sound cut short).
         "ntsc-sound": shrink_movie(fixture("ntsc-pcm-6.mov"), first_blocks(8)) + trailer(),
+        "ntsc-sound-demux": shrink_movie(fixture("ntsc-pcm-6.mov"), first_blocks(8)) + trailer(flags=T1),
         "dv50-channels": shrink_movie(fixture("ffmpeg-dv50-3.mov"), both_channels(10, PAL_CHANNEL)) + trailer(),
         # One sample of another duration in the time-to-sample table.
         "ntsc-stts": shrink_movie(fixture("ntsc-clean-10-stts.mov"), first_blocks(8)) + trailer(),
@@ -886,6 +895,9 @@ def main():
         "ntsc-time-code": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(),
         "ntsc-time-code-quick": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(flags=QUICK),
         "pcm-24-six-channels": shrink_movie(fixture("pcm24-6ch.mov"), None) + trailer(),
+        # Track headers after the media boxes: the records made before them move to their track IDs.
+        "ntsc-time-code-late-headers": late_track_headers(shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)))
+        + trailer(),
     }
     # QuickTime time-code samples: the settings and time-to-sample entries (Fuzz_Mpeg4_TimeCode.cpp) before the
     # frame counts. 10:00:00:00 at 12800 / 512 (25 frames a second) as one sample standing for 25 frames; drop

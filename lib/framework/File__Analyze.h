@@ -385,6 +385,8 @@ public:
                                    std::uint64_t width_index, std::uint64_t height_index, std::uint64_t par_index,
                                    std::uint64_t dar_index);
     bool Suppress_BitRate_Correction = false; // set while a container writes exact video bit rates of its own
+    // Set while a container writes the mean rate of a variable-rate video stream, which no standard rate stands for.
+    bool Suppress_FrameRate_Snap = false;
 
     // ---- Stream completion ----
     // The passes that Complete_Streams runs (File__Analyze_Complete.cpp, Complete_*.cpp). Every step derives a

@@ -356,7 +356,7 @@ void Frame_Rate_Rules(File__Analyze& parser, std::uint64_t position, std::uint64
             if (index == rate_row) parser.Fill_Field(video, position, rate_row, nominal, true);
         }
     }
-    if (!Stored(parser, video, position, KF::FrameRate_Original_Num).empty()) return;
+    if (!Stored(parser, video, position, KF::FrameRate_Original_Num).empty() || parser.Suppress_FrameRate_Snap) return;
     const double stored = parser.Query_Field_By_Index_Ref(video, position, index).Parse_Float64();
     const double snapped = File__Analyze::Round_FrameRate_To_Standard(stored);
     if (std::isfinite(stored) && snapped != stored) parser.Fill_Field_Float(video, position, index, snapped, 3, true);

@@ -89,6 +89,21 @@ std::string Version_2(std::uint32_t channels, std::uint32_t bits, std::uint32_t 
            U32(bits / 8 * channels) + U32(1);
 }
 
+// A movie whose second track (PCM) has the given sample description, read up to the end of its movie box.
+struct Sound_Entry_Run {
+    explicit Sound_Entry_Run(const std::string& stsd) {
+        Dv_Movie_Options options;
+        options.Moov_First = true;
+        options.Audio = Pcm_Audio_Track{};
+        Movie = Make_Dv_Movie(Pal_Frames(1), options);
+        Replace_Box(Movie, "moov/trak[1]/mdia/minf/stbl/stsd", stsd);
+        Run.Open(Movie);
+        Run.Feed_From(0, Box_At(Movie, "moov").End());
+    }
+    std::string Movie;
+    Mpeg4_Run Run;
+};
+
 TEST(Mpeg4SoundEntry, ParsersAndFields) {
     struct Case {
         const char* Name;
@@ -119,14 +134,8 @@ TEST(Mpeg4SoundEntry, ParsersAndFields) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        Dv_Movie_Options options;
-        options.Moov_First = true;
-        options.Audio = Pcm_Audio_Track{};
-        std::string movie = Make_Dv_Movie(Pal_Frames(1), options);
-        Replace_Box(movie, "moov/trak[1]/mdia/minf/stbl/stsd", Sound_Stsd(c.Code, c.Fields));
-        Mpeg4_Run run;
-        run.Open(movie);
-        run.Feed_From(0, Box_At(movie, "moov").End());
+        Sound_Entry_Run read(Sound_Stsd(c.Code, c.Fields));
+        Mpeg4_Run& run = read.Run;
         const orbicle::Mpeg4_Track& track = run.Parser.Tracks.at(2);
         ASSERT_EQ(track.Parsers.size(), c.Parsers.size());
         for (std::size_t i = 0; i < c.Parsers.size(); ++i) {
@@ -143,6 +152,82 @@ TEST(Mpeg4SoundEntry, ParsersAndFields) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)", a), c.Channels);
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth", a), c.Bit_Depth);
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate", a), c.Rate);
+    }
+}
+
+// The children of a QuickTime "wave" box, and the WAVE format block after an "owma" description.
+TEST(Mpeg4SoundEntry, WaveChildrenAndFormatBlock) {
+    const std::string ms_0011("ms\x00\x11", 4);
+    // A WAVE format block: tag, channels, rate, bytes a second, block alignment, bits, extra size (little-endian).
+    const auto format_block = [](std::uint16_t tag, std::uint16_t channels, std::uint32_t rate,
+                                 std::uint32_t bytes_per_second, std::uint16_t bits, const std::string& extra) {
+        std::string block;
+        for (const auto& [value, size] :
+             std::initializer_list<std::pair<std::uint32_t, int>>{{tag, 2},
+                                                                  {channels, 2},
+                                                                  {rate, 4},
+                                                                  {bytes_per_second, 4},
+                                                                  {4, 2},
+                                                                  {bits, 2},
+                                                                  {static_cast<std::uint32_t>(extra.size()), 2}})
+            for (int i = 0; i < size; ++i)
+                block += static_cast<char>((value >> (8 * i)) & 0xFF);
+        return block + extra;
+    };
+    struct Case {
+        const char* Name;
+        std::string Code;
+        std::string Rest; // after the version 0 description
+        std::vector<std::pair<const char*, const char*>> Fields;
+        char Pcm_Endianness; // of the track's last parser when it is PCM
+    };
+    const Case cases[] = {
+        {"a WAVE block counting 5 channels for 5.1",
+         ms_0011,
+         Box("wave", Box(ms_0011, format_block(0x11, 5, 32000, 16000, 4, std::string(2, '\0')))),
+         {{"Channel(s)", "6"}, {"SamplingRate", "32000"}, {"BitRate_Nominal", "128000"}},
+         0},
+        {"data format of a WAVE tag",
+         "twos",
+         Box("wave", Box("frma", "ms" + U16(0x55))),
+         {{"CodecID", "55"}, {"Format", "MPEG Audio"}},
+         0},
+        {"data format mp4a keeps the codec identifier",
+         "twos",
+         Box("wave", Box("frma", "mp4a")),
+         {{"CodecID", "twos"}, {"Format", "PCM"}},
+         0},
+        {"little-endian PCM", "twos", Box("wave", Box("enda", U16(1))), {}, 'L'},
+        {"AMR encoder",
+         "samr",
+         Box("wave", Box("samr", "appl" + std::string(1, '\x02') + std::string(4, '\0')) + Box("srcq", U32(64)) +
+                         Box("acbf", U32(1))),
+         {{"Encoded_Library_Name", "Apple QuickTime"},
+          {"Encoded_Library_Version", "2"},
+          {"Encoded_Library/String", "Apple QuickTime Revision 2"}},
+         0},
+        {"owma format block",
+         "owma",
+         format_block(0x161, 2, 44100, 16000, 16, U32(0x800) + U16(0) + U32(0)),
+         {{"CodecID", "owma / 161"}, {"Format", "WMA"}, {"BitRate", "128000"}, {"BitDepth", "16"}},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Sound_Entry_Run read(Sound_Stsd(c.Code, Version_0(c.Code == ms_0011 ? 5 : 2, 16, 48000) + c.Rest));
+        Mpeg4_Run& run = read.Run;
+        const orbicle::Mpeg4_Track& track = run.Parser.Tracks.at(2);
+        for (const auto& [field, value] : c.Fields)
+            EXPECT_EQ(run.Field(StreamKind::Audio, field, track.Stream_Pos), value) << field;
+        if (c.Pcm_Endianness != 0) {
+            ASSERT_FALSE(track.Parsers.empty());
+            for (const auto& parser : track.Parsers)
+                if (const auto* pcm = dynamic_cast<const orbicle::File_Pcm*>(parser.get()))
+                    EXPECT_EQ(pcm->Endianness_Code, c.Pcm_Endianness);
+            const auto* splitting = dynamic_cast<const orbicle::File_ChannelSplitting*>(track.Parsers[1].get());
+            ASSERT_NE(splitting, nullptr);
+            EXPECT_EQ(splitting->Endianness_Code, c.Pcm_Endianness);
+        }
     }
 }
 
@@ -169,14 +254,14 @@ TEST(Mpeg4TrackTiming, FfmpegMoviesGiveDurationCountRateAndSize) {
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "10");
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "29.970");
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate_Mode"), "CFR");
-    // The DV parser's stream carries an encoded rate (its audio inside): the samples' size is the encoded size.
-    EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize_Encoded"), "1200000");
+    EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), "1200000");
 
     Mpeg4_Run variable;
     variable.Run(Read_Fixture("ntsc-clean-10-stts.mov"));
     EXPECT_EQ(variable.Field(StreamKind::Video, "FrameRate_Mode"), "VFR");
     EXPECT_EQ(variable.Field(StreamKind::Video, "FrameRate_Minimum"), "29.940");
     EXPECT_EQ(variable.Field(StreamKind::Video, "FrameRate_Maximum"), "29.970");
+    EXPECT_EQ(variable.Field(StreamKind::Video, "FrameRate"), "29.967");
 }
 
 TEST(Mpeg4TrackTiming, LoneFirstSampleEditDelayAndBitRateMode) {

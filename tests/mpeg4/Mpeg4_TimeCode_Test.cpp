@@ -62,7 +62,7 @@ TEST(Mpeg4TimeCodeParser, JumpsStrippingAndDelay) {
         run.Parser.Number_Of_Frames = 25;
         run.Parser.Frame_Multiplier = c.Multiplier;
         run.Parser.Check_All_Samples = true;
-        run.Parser.Sample_Durations = &durations;
+        run.Parser.Sample_Durations = durations;
         run.Parser.Frame_Duration = 1;
         run.Feed(c.Samples);
         EXPECT_EQ(run.Field(StreamKind::Other, "Discontinuities"), c.Discontinuities);
@@ -232,6 +232,28 @@ TEST(Mpeg4TimeCodeMovie, TracksTheTimeCodeAppliesTo) {
         EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Video, 0, "Delay").Encode_Utf8(), "1000");
         EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Video, 1, "Delay").Encode_Utf8(), "2000");
     }
+}
+
+// A time-code track whose header comes after its media box: the record filled under no ID moves to the track's ID
+// once the header is read, and the time-code parser made by the sample entry still reads the track's tables and
+// header (it once kept a pointer into the record that moved).
+TEST(Mpeg4TimeCodeMovie, TrackHeaderAfterTheMediaBox) {
+    std::string movie = Make_Dv_Movie(Pal_Frames(25), Pal_Time_Code_Options());
+    const trelvox_test::Box_Location tkhd = Box_At(movie, "moov/trak[1]/tkhd");
+    const std::string header = movie.substr(tkhd.Offset, static_cast<std::size_t>(tkhd.Size));
+    Replace_Box(movie, "moov/trak[1]/tkhd", "");
+    Insert_After(movie, "moov/trak[1]/mdia", header);
+    ASSERT_GT(Box_At(movie, "moov/trak[1]/tkhd").Offset, Box_At(movie, "moov/trak[1]/mdia").Offset);
+
+    Mpeg4_Run run;
+    run.Run(movie);
+    EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_FirstFrame"), "10:00:00:00");
+    EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_LastFrame"), "10:00:00:24");
+    EXPECT_EQ(run.Field(StreamKind::Other, "FrameCount"), "25");
+    EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_Stripped"), "Yes");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Delay"), "36000000");
+    ASSERT_TRUE(run.Parser.Tracks.count(2));
+    EXPECT_TRUE(run.Parser.Tracks.at(2).TimeCode);
 }
 
 // ---- The time-code sample entry ----

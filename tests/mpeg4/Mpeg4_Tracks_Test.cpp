@@ -420,4 +420,83 @@ TEST(Mpeg4Tracks, JumpBetweenBlocksResumesAtTheBlockBefore) {
     }
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// PCM chunks split along the video frames ("file_demux_splitaudioblocks")
+
+TEST(Mpeg4Tracks, AudioChunksAreSplitAlongTheVideoFrames) {
+    struct Case {
+        const char* Name;
+        std::uint32_t Video_Scale, Video_Duration, Samples_Per_Chunk;
+        std::vector<orbicle::Mpeg4_Edit> Audio_Edits;
+        bool Split;
+    };
+    const std::vector<orbicle::Mpeg4_Edit> whole = {{3000, 0, 0x10000}};
+    const Case cases[] = {
+        {"25 fps, chunks of one second", 25000, 1000, 48000, whole, true},
+        {"NTSC, chunks of one second", 30000, 1001, 48000, whole, true},
+        {"chunks shorter than two frames", 25000, 1000, 1000, whole, false},
+        {"an edit starting the media at 1024", 25000, 1000, 48000, {{3000, 1024, 0x10000}}, false},
+        {"no edit list", 25000, 1000, 48000, {}, false},
+    };
+    constexpr std::uint64_t Chunks = 3, Frame_Bytes = 4; // 16-bit stereo at 48 kHz
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        orbicle::File_Mpeg4 parser;
+        orbicle::Mpeg4_Track video;
+        video.Media_Time_Scale = c.Video_Scale;
+        video.Stts_Entries = {{90, c.Video_Duration}};
+        video.Sample_To_Chunk = {{1, 1}};
+        video.Edit_List = {{3000, 0, 0x10000}};
+        orbicle::Mpeg4_Track audio;
+        audio.Media_Time_Scale = 48000;
+        audio.Chunk_Offsets = {0x1000, 0x100000, 0x200000};
+        audio.Sample_To_Chunk = {{1, c.Samples_Per_Chunk}};
+        audio.Sample_Size_Constant = 1;
+        audio.Sample_Size_Multiplier = Frame_Bytes;
+        audio.Add_Stts_Entry(static_cast<std::uint32_t>(Chunks * c.Samples_Per_Chunk), 1, 0, 1);
+        audio.Edit_List = c.Audio_Edits;
+        const auto stts_before = audio.Stts_Entries;
+
+        parser.Derive_Audio_Blocks_From_Video(audio, video, 1000);
+        if (!c.Split) {
+            EXPECT_EQ(audio.Stts_Entries, stts_before);
+            EXPECT_TRUE(audio.Sample_Sizes.empty());
+            EXPECT_EQ(audio.Sample_Size_Constant, 1u);
+            continue;
+        }
+        EXPECT_EQ(audio.Sample_Size_Constant, 0u);
+        EXPECT_EQ(audio.Sample_Sizes, audio.Sample_Sizes_All);
+        EXPECT_EQ(audio.Stts_Duration, Chunks * c.Samples_Per_Chunk); // no sample lost or added
+        EXPECT_EQ(audio.Stts_Sample_Count, audio.Sample_Sizes.size());
+        ASSERT_EQ(audio.Sample_To_Chunk.size(), Chunks);
+        if (c.Video_Scale == 25000) {
+            EXPECT_EQ(audio.Stts_Entries, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{25 * Chunks, 1920}}));
+            for (std::uint32_t chunk = 0; chunk < Chunks; ++chunk)
+                EXPECT_EQ(audio.Sample_To_Chunk[chunk], (std::pair<std::uint32_t, std::uint32_t>{chunk + 1, 25}));
+        }
+        // Per chunk: blocks of one video frame of sound (1601.6 samples at the NTSC rate) and a last block of what
+        // is left, shorter than a frame and a half.
+        std::size_t block = 0;
+        for (std::uint32_t chunk = 0; chunk < Chunks; ++chunk) {
+            EXPECT_EQ(audio.Sample_To_Chunk[chunk].first, chunk + 1);
+            const std::uint32_t blocks = audio.Sample_To_Chunk[chunk].second;
+            std::uint64_t samples = 0;
+            for (std::uint32_t i = 0; i < blocks; ++i, ++block) {
+                ASSERT_LT(block, audio.Sample_Sizes.size());
+                const std::uint64_t in_block = audio.Sample_Sizes[block] / Frame_Bytes;
+                samples += in_block;
+                // The first block of a chunk catches up with the clock that the previous chunk's end left.
+                if (i != 0 && i + 1 < blocks && c.Video_Scale == 30000) {
+                    EXPECT_TRUE(in_block == 1601 || in_block == 1602) << "block " << block << ": " << in_block;
+                }
+                if (i + 1 == blocks) {
+                    EXPECT_LT(in_block * c.Video_Scale * 2, 3ull * 48000 * c.Video_Duration) << "block " << block;
+                }
+            }
+            EXPECT_EQ(samples, c.Samples_Per_Chunk) << "chunk " << chunk;
+        }
+        EXPECT_EQ(block, audio.Sample_Sizes.size());
+    }
+}
+
 } // namespace

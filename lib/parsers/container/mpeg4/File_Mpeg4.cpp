@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orbicle {
 
@@ -373,8 +374,122 @@ bool File_Mpeg4::Is_Time_Code_Text(const std::string& text) {
            (text[8] == ':' || text[8] == ';') && digit(9) && digit(10);
 }
 
-void File_Mpeg4::Derive_Audio_Blocks_From_Video(Mpeg4_Track&, const Mpeg4_Track&) {
-    // Splitting audio chunks along the video frames comes with the PCM audio parser.
+// Durations are counted in units of 1 / (Ta x Tv) second (Ta the audio, Tv the video time scale): an audio sample
+// lasts Tv units, a video frame F = d x Ta units (d the video's sample duration). Each block takes the sound up to
+// the video clock, at most two frames of it; a chunk ends with one block of what is left once that is shorter than
+// a frame and a half. The values come from the file: the arithmetic is 128-bit, a block of no sound ends the
+// derivation with the tables unchanged, and so does a list of blocks longer than the reading plan could hold.
+void File_Mpeg4::Derive_Audio_Blocks_From_Video(Mpeg4_Track& audio, const Mpeg4_Track& video,
+                                                std::uint32_t movie_time_scale) {
+    using Units = __int128;
+    constexpr std::size_t Blocks_Maximum = 16777216;
+    const std::uint64_t ta = audio.Media_Time_Scale;
+    const std::uint64_t tv = video.Media_Time_Scale;
+
+    // Only a track that plays its media from the start, as the video does.
+    const std::vector<Mpeg4_Edit>& edits = audio.Edit_List;
+    const bool neutral = (edits.size() == 1 && edits[0].Media_Time == 0) ||
+                         (edits.size() == 2 && ta != 0 &&
+                          static_cast<Units>(movie_time_scale) * edits[1].Media_Time / ta == edits[0].Segment_Duration);
+    if (!neutral) return;
+    if (video.Stts_Entries.size() != 1 || video.Stts_Entries[0].second == 0 || video.Sample_To_Chunk.empty() ||
+        video.Edit_List.size() != 1 || video.Edit_List[0].Media_Time != 0 || audio.Chunk_Offsets.empty() ||
+        audio.Sample_To_Chunk.empty() || !audio.Sample_Sizes.empty() || tv == 0 || ta == 0 ||
+        audio.Sample_Size_Multiplier == 0)
+        return;
+    const Units d = video.Stts_Entries[0].second;
+    const Units f = d * ta;
+    // Nothing to split unless some chunk lasts more than two video frames.
+    if (std::none_of(audio.Sample_To_Chunk.begin(), audio.Sample_To_Chunk.end(),
+                     [&](const auto& entry) { return static_cast<Units>(tv) * entry.second > 2 * f; }))
+        return;
+
+    const std::uint64_t first_chunk = video.Sample_To_Chunk[0].first;
+    std::uint64_t chunk = first_chunk;
+    std::size_t next_entry = 1;
+    Units samples_in_chunk = audio.Sample_To_Chunk[0].second;
+    Units rest = tv * samples_in_chunk; // of the current chunk
+    Units clock = 0;                    // end of the current video frame
+    Units consumed = 0;                 // sound given to blocks
+    std::uint32_t blocks_in_chunk = 0;
+    std::vector<std::uint64_t> sizes;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> durations; // count, samples
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> chunks;    // first chunk, blocks per chunk
+    const Units sample_bytes = static_cast<Units>(audio.Sample_Size_Multiplier) * audio.Sample_Size_Constant;
+
+    for (;;) {
+        clock += f;
+        ++blocks_in_chunk;
+        bool last = rest < f * 3 / 2;
+        Units samples = 0;
+        if (last) {
+            samples = rest / tv;
+        } else {
+            const Units ahead = clock - consumed;
+            Units length = ahead;
+            if (ahead > 2 * f) {
+                length = 2 * f;
+                if (2 * f < rest && rest - 2 * f < f / 2) length = 2 * f - (rest - 2 * f) / 2;
+            }
+            if (rest < length) {
+                last = true;
+                samples = rest / tv;
+            } else {
+                samples = length / tv;
+                if (length > 0 && (length % tv) * 2 >= static_cast<Units>(tv)) ++samples;
+                if (samples <= 0) return;
+            }
+        }
+        const Units size = sample_bytes * samples;
+        if (samples < 0 || samples > 0xFFFFFFFF || size > std::numeric_limits<std::uint64_t>::max() ||
+            sizes.size() >= Blocks_Maximum || chunk > 0xFFFFFFFF)
+            return;
+        sizes.push_back(static_cast<std::uint64_t>(size));
+        const auto block_samples = static_cast<std::uint32_t>(samples);
+        if (!durations.empty() && durations.back().second == block_samples)
+            ++durations.back().first;
+        else
+            durations.emplace_back(1, block_samples);
+
+        if (!last) {
+            rest -= tv * samples;
+            consumed += tv * samples;
+            continue;
+        }
+        chunks.emplace_back(static_cast<std::uint32_t>(chunk), blocks_in_chunk);
+        ++chunk;
+        blocks_in_chunk = 0;
+        consumed += rest;
+        if (chunk - first_chunk < audio.Chunk_Offsets.size()) {
+            if (next_entry < audio.Sample_To_Chunk.size() && audio.Sample_To_Chunk[next_entry].first <= chunk) {
+                samples_in_chunk = audio.Sample_To_Chunk[next_entry].second;
+                ++next_entry;
+            }
+        } else {
+            // Every chunk done: what the time-to-sample table counts beyond them, if anything, makes one more.
+            samples_in_chunk = static_cast<Units>(audio.Stts_Duration) - consumed / tv;
+            if (samples_in_chunk <= 0) break;
+        }
+        rest = tv * samples_in_chunk;
+    }
+
+    const std::uint64_t first_duration = audio.Stts_First_Duration;
+    const std::uint64_t last_duration = audio.Stts_Last_Duration;
+    audio.Sample_To_Chunk = std::move(chunks);
+    audio.Sample_Sizes = sizes;
+    audio.Sample_Sizes_All = std::move(sizes);
+    audio.Sample_Size_Constant = 0;
+    audio.Stts_Entries.clear();
+    audio.Stts_Ranges.clear();
+    audio.Stts_Min_Duration = 0xFFFFFFFF;
+    audio.Stts_Max_Duration = 0;
+    audio.Stts_Sample_Count = 0;
+    audio.Stts_Duration = 0;
+    const auto entries = static_cast<std::uint32_t>(durations.size());
+    for (std::uint32_t i = 0; i < entries; ++i)
+        audio.Add_Stts_Entry(durations[i].first, durations[i].second, i, entries);
+    audio.Stts_First_Duration = first_duration;
+    audio.Stts_Last_Duration = last_duration;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

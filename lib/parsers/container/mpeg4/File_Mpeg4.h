@@ -194,7 +194,12 @@ public:
     void Switch_To_Full_Plan();
     // The start time code of the tracks that refer to time-code track id, once its parser has its first value.
     void Take_Start_TimeCode(std::uint32_t id, const Mpeg4_Track& track, const File__Analyze& parser);
-    void Derive_Audio_Blocks_From_Video(Mpeg4_Track& audio, const Mpeg4_Track& video);
+    // The time-code parser of a time-code track gets a copy of what the track's headers and tables say now: they
+    // may come after its sample entry (a late "tkhd", "stts"), and the record itself may move to another ID.
+    void Update_TimeCode_Parser(Mpeg4_Track& track);
+    // A PCM track whose chunks hold several video frames of sound is re-described as blocks of about one video
+    // frame each, following the video clock (the demux option "file_demux_splitaudioblocks").
+    void Derive_Audio_Blocks_From_Video(Mpeg4_Track& audio, const Mpeg4_Track& video, std::uint32_t movie_time_scale);
     // The DV parser of a DV track gets the frames whose duration differs from the track's usual one.
     void Give_Stts_Ranges_To_Dv(Mpeg4_Track& track);
     static bool Block_Offset_Less(const Mdat_Block& a, const Mdat_Block& b) { return a.Offset < b.Offset; }
@@ -302,6 +307,13 @@ public:
     void Box_stsd_xxxx();
     void Box_stsd_tmcd();
     void Box_tmcd_name();
+    // Children of the QuickTime "wave" box of a sound description (File_Mpeg4_Stsd.cpp).
+    void Box_wave_frma();
+    void Box_enda();
+    void Box_samr();
+    void Box_srcq();
+    void Box_acbf();
+    void Box_wave_xxxx();
     void Box_mdat();
     void Box_mdat_xxxx();
 
@@ -346,6 +358,8 @@ public:
     void Parse_Sample_Entry_Audio();
     void Create_Pcm_Parsers(Mpeg4_Track& track, const vosk::WideString& code_text, std::uint16_t version,
                             std::uint32_t c, std::uint32_t s, std::uint32_t r, std::uint32_t flags);
+    // The WAVE format block that follows an "owma" sound description.
+    void Read_Wave_Format_Block(Mpeg4_Track& track, std::uint64_t audio_position);
     void Parse_Sample_Entry_Text();
     void Parse_Sample_Entry_Other(const std::string& mime_format);
     void Parse_Descriptors_Rest();

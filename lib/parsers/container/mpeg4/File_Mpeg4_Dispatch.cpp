@@ -67,9 +67,12 @@ constexpr Node Proj[] = {Leaf(Four_CC("cbmp")), Leaf(Four_CC("equi")), Stub(Four
 constexpr Node Sv3d[] = {Labelled(Four_CC("proj"), "Projection", Proj), Leaf(Four_CC("svhd"))};
 constexpr Node Eyes[] = {Leaf(Four_CC("hero")), Leaf(Four_CC("stri"))};
 constexpr Node Vexu[] = {Labelled(Four_CC("eyes"), "VideoStereo", Eyes)};
-constexpr Node Wave_Any = Leaf(0);
-constexpr Node Wave[] = {Leaf(Four_CC("acbf")), Leaf(Four_CC("dec3")), Leaf(Four_CC("enda")), Leaf(Four_CC("esds")),
-                         Leaf(Four_CC("frma")), Leaf(Four_CC("samr")), Leaf(Four_CC("srcq"))};
+constexpr Node Wave_Any = Leaf(0, &File_Mpeg4::Box_wave_xxxx);
+constexpr Node Wave[] = {
+    Leaf(Four_CC("acbf"), &File_Mpeg4::Box_acbf),      Leaf(Four_CC("dec3")),
+    Leaf(Four_CC("enda"), &File_Mpeg4::Box_enda),      Leaf(Four_CC("esds")),
+    Leaf(Four_CC("frma"), &File_Mpeg4::Box_wave_frma), Leaf(Four_CC("samr"), &File_Mpeg4::Box_samr),
+    Leaf(Four_CC("srcq"), &File_Mpeg4::Box_srcq)};
 
 constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP")),
                                 Leaf(Four_CC("ACLR")),

@@ -61,6 +61,7 @@ void File_Mpeg4::Complete_TimeCode_Track(std::uint32_t time_code_id) {
     });
 
     Mpeg4_Track& source = Track(time_code_id);
+    Update_TimeCode_Parser(source);
     File__Analyze* parser = source.Parsers.empty() ? nullptr : source.Parsers.front().get();
     for (auto& [id, track] : Tracks) {
         const bool linked = track.TimeCode_Track_ID == time_code_id ||
@@ -147,8 +148,11 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
                 track.Stts_Sample_Count != 0)
                 Fill_Field_By_Name_UInt64(kind, pos, "FrameCount", track.Stts_Sample_Count);
             if (track.Stream_Size != 0) {
+                // A sub-parser that reports an encoded rate, or finds padding, says the samples hold more than its
+                // stream. Not so for DV: its samples are the whole DIF stream, and the sound it carries becomes
+                // streams "Muxed in Video" of no size of their own, so the samples' size is the video's.
                 bool encoded = false;
-                if (track.Parsers.size() == 1) {
+                if (track.Parsers.size() == 1 && !track.Is_Dv) {
                     File__Analyze& parser = *track.Parsers.front();
                     encoded =
                         !parser.Query_Field_By_Name_Ref(kind, pos, "BitRate_Encoded").empty() ||
@@ -248,11 +252,15 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
         if (track.Stts_Min_Duration != track.Stts_Max_Duration && fastest - slowest >= 0.001F) {
             Fill_Field_By_Name_Float(kind, pos, "FrameRate_Minimum", slowest, 3, true);
             Fill_Field_By_Name_Float(kind, pos, "FrameRate_Maximum", fastest, 3, true);
-            if (track.Stts_Duration != 0)
+            if (track.Stts_Duration != 0) {
+                // The mean of several durations: 29.967 is no 29.970 to be snapped to.
+                Suppress_FrameRate_Snap = true;
                 Fill_Field_Float(kind, pos, frame_rate_row,
                                  static_cast<float>(track.Stts_Sample_Count) / static_cast<float>(track.Stts_Duration) *
                                      scale,
                                  3, true);
+                Suppress_FrameRate_Snap = false;
+            }
             Fill_Field_By_Name(kind, pos, "FrameRate_Mode", u"VFR", true);
         } else {
             Fill_Field_Float(kind, pos, frame_rate_row, slowest, 3, true);

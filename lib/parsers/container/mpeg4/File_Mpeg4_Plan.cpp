@@ -5,6 +5,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/File_Pcm.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 
@@ -125,11 +126,24 @@ bool File_Mpeg4::Build_Plan() {
     std::uint64_t first_chunk_count = No_Value;
     bool plan_full = false;
 
+    for (auto& [id, track] : Tracks)
+        Update_TimeCode_Parser(track);
     for (auto& entry : Tracks) {
         const std::uint32_t id = entry.first;
         Mpeg4_Track& track = entry.second;
         if (plan_full) break;
         if (track.Parsers.empty() || track.Parsers.front()->Is_Finished()) continue;
+        if (track.Is_Pcm && Per_File_Config && Per_File_Config->Get_File_Demux_SplitAudioBlocks()) {
+            // Sound in blocks of about one video frame, the PCM parser describing the stream after a chunk's worth.
+            const auto video = std::find_if(Tracks.begin(), Tracks.end(), [](const auto& other) {
+                return other.second.Stream_Kind == StreamKind::Video;
+            });
+            if (video != Tracks.end() && &video->second != &track)
+                Derive_Audio_Blocks_From_Video(track, video->second, Movie_Time_Scale);
+            if (track.Parsers.size() >= 2 && !track.Sample_Sizes_All.empty() && !track.Chunk_Offsets.empty())
+                if (auto* pcm = dynamic_cast<File_Pcm*>(track.Parsers.back().get()))
+                    pcm->Frames_To_Fill = track.Sample_Sizes_All.size() / track.Chunk_Offsets.size() + 2;
+        }
         if (!track.External_File_Name.empty()) {
             // The media lie in another file.
             if (Demux_Option != 0 && Per_File_Config && Per_File_Config->Get_File_Demux_Interleave() &&

@@ -4,6 +4,7 @@
 // ("DV" for "dvc ", "dvcp", "dv5n", "dv5p", "dvh5" and the other DV codes).
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
+#include "Base64.h"
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
@@ -375,6 +376,7 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
     if (code == Four_CC("enca")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"Encrypted");
 
     if (format == u"PCM") Create_Pcm_Parsers(track, code_text, v, c, s, r, f);
+    if (code == Four_CC("owma")) Read_Wave_Format_Block(track, a);
     if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
         track.Parsers.push_back(std::make_unique<File__Analyze>());
     Start_Track_Parsers(track);
@@ -468,6 +470,177 @@ void File_Mpeg4::Create_Pcm_Parsers(Mpeg4_Track& track, const vosk::WideString& 
     track.Parsers.push_back(std::move(pcm));
     track.Is_Pcm = true;
     track.Demux_Flags = 4;
+}
+
+void File_Mpeg4::Read_Wave_Format_Block(Mpeg4_Track& track, std::uint64_t a) {
+    std::uint16_t tag = 0, channels = 0, bits = 0, extra = 0;
+    std::uint32_t rate = 0, bytes_per_second = 0;
+    Read_UInt16_LE(tag, "Codec ID");
+    Read_UInt16_LE(channels, "Number of Channels");
+    Read_UInt32_LE(rate, "Samples Per Second");
+    Read_UInt32_LE(bytes_per_second, "Average Number of Bytes Per Second");
+    Skip_UInt16_LE("Block Alignment");
+    Read_UInt16_LE(bits, "Bits / Sample");
+    Read_UInt16_LE(extra, "Codec Specific Data Size");
+    if (!Is_Element_Usable()) return;
+
+    vosk::WideString tag_text;
+    tag_text.Format_Int16u(tag, 16);
+    Apply_CodecID_Table(tag_text, StreamKind::Audio, a, Global_Config::Container_Riff, StreamKind::Audio);
+    Fill_Field_By_Name(StreamKind::Audio, a, "Codec", tag_text);
+    Fill_Field_By_Name(StreamKind::Audio, a, "Codec/CC", tag_text);
+    Fill_Field_By_Name_UInt16(StreamKind::Audio, a, "Channel(s)", channels, 10, true);
+    Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "SamplingRate", rate, 10, true);
+    Fill_Field_By_Name_UInt64(StreamKind::Audio, a, "BitRate", std::uint64_t{bytes_per_second} * 8, 10, true);
+    Fill_Field_By_Name_UInt16(StreamKind::Audio, a, "BitDepth", bits, 10, true);
+    if (Global_Config::Instance().Get_Codec_Info_By_Container(StreamKind::Audio, Global_Config::Container_Riff,
+                                                              tag_text, 1) == u"MPEG Audio")
+        if (auto parser = Make_Mpega_Parser(false)) track.Parsers.push_back(std::move(parser));
+
+    if (extra != 0) {
+        Push_Element_Named("Codec Specific Data");
+        std::uint64_t rest = extra;
+        if (tag == 0x0161 && rest >= 10) {
+            Skip_UInt32_LE("SamplesPerBlock");
+            Skip_UInt16_LE("EncodeOptions");
+            Skip_UInt32_LE("SuperBlockAlign");
+            rest -= 10;
+        }
+        if (rest != 0) Skip_Bytes(rest, "Unknown");
+        Pop_Element();
+    }
+    if (!Is_Element_Usable()) return;
+
+    // The format block with its extra bytes is what a decoder is set up with.
+    const std::uint64_t block_size = std::uint64_t{extra} + 18;
+    const std::uint8_t* block = Buffer_Data + Buffer_Cursor + Element_Read_Offset - block_size;
+    if (Per_File_Config && Per_File_Config->Get_File_Demux_InitData()) {
+        Fill_Field_By_Name_String(StreamKind::Audio, a, "Demux_InitBytes",
+                                  vosk::Encode_Base64(std::string(reinterpret_cast<const char*>(block),
+                                                                  static_cast<std::size_t>(block_size))));
+        Set_Field_Options(StreamKind::Audio, a, "Demux_InitBytes", "N NT");
+    } else {
+        Demux_Level_Mask = 2;
+        Emit_Demux_Event(block, block_size, 2);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Children of the "wave" box of a QuickTime sound description
+
+namespace {
+
+// A WAVE format tag as a codec text: upper-case hexadecimal.
+vosk::WideString Wave_Tag_Text(std::uint16_t tag) {
+    vosk::WideString text;
+    text.Format_Int16u(tag, 16);
+    return text;
+}
+
+} // namespace
+
+void File_Mpeg4::Box_wave_frma() {
+    Label_Element("Data format");
+    const StreamKind kind = Last_Stream_Kind;
+    const std::uint64_t position = Last_Stream_Position;
+    std::uint16_t first = 0;
+    Peek_UInt16_BE(first);
+    vosk::WideString text;
+    std::size_t family = Global_Config::Container_Mpeg4;
+    bool apply = true;
+    if (first == 0x6D73) { // "ms" and a WAVE format tag
+        std::uint16_t tag = 0;
+        Skip_CharCode2("Codec_MS");
+        Read_UInt16_BE(tag, "CC2");
+        text = Wave_Tag_Text(tag);
+        family = Global_Config::Container_Riff;
+    } else {
+        std::uint32_t code = 0;
+        Read_CharCode4(code, "Codec");
+        text = vosk::WideString().Format_Code4(code);
+        apply = code != Four_CC("mp4a");
+    }
+    if (Stsd_Entry_Index > 1 || !Is_Element_Usable()) return;
+    if (apply && Query_Field_By_Name_Ref(kind, position, "CodecID") != text) {
+        Clear_Field_By_Name(kind, position, "CodecID");
+        Apply_CodecID_Table(text, kind, position, family);
+    }
+    Fill_Field_By_Name(kind, position, "Codec", text, true);
+    Fill_Field_By_Name(kind, position, "Codec/CC", text, true);
+}
+
+void File_Mpeg4::Box_enda() {
+    Label_Element("Endianness");
+    std::uint16_t value = 0;
+    Read_UInt16_BE(value, "Endianness");
+    if (Stsd_Entry_Index > 1 || !Is_Element_Usable()) return;
+    const auto found = Tracks.find(Track_ID_Current);
+    if (found == Tracks.end() || !found->second.Is_Pcm) return;
+    const char endianness = value != 0 ? 'L' : 'B';
+    for (const auto& parser : found->second.Parsers) {
+        if (auto* pcm = dynamic_cast<File_Pcm*>(parser.get())) pcm->Endianness_Code = endianness;
+        if (auto* splitting = dynamic_cast<File_ChannelSplitting*>(parser.get()))
+            splitting->Endianness_Code = endianness;
+        if (auto* bursts = dynamic_cast<File_SmpteSt0337*>(parser.get())) bursts->Endianness_Code = endianness;
+        if (auto* grouping = dynamic_cast<File_ChannelGrouping*>(parser.get())) grouping->Endianness_Code = endianness;
+    }
+}
+
+void File_Mpeg4::Box_samr() {
+    Label_Element("AMR decode config");
+    std::uint32_t vendor = 0;
+    std::uint8_t version = 0;
+    Read_CharCode4(vendor, "Encoder vendor");
+    Read_UInt8(version, "Encoder version");
+    Skip_Box_Rest("Unknown");
+    if (Stsd_Entry_Index > 1 || !Is_Element_Usable()) return;
+    const StreamKind kind = Last_Stream_Kind;
+    const std::uint64_t position = Last_Stream_Position;
+    const vosk::WideString version_text = vosk::Make_WideString_Int64u(version);
+    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Vendor_Name(vendor));
+    Fill_Field_By_Name(kind, position, "Encoded_Library_Version", version_text);
+    const vosk::WideString name = Query_Field_By_Name(kind, position, "Encoded_Library_Name");
+    Fill_Field_By_Name(kind, position, "Encoded_Library", vosk::WideString(name + u' ' + version_text));
+    vosk::WideString text = name;
+    if (version != 0) text += u" Revision " + version_text;
+    Fill_Field_By_Name(kind, position, "Encoded_Library/String", text, true);
+}
+
+void File_Mpeg4::Box_srcq() {
+    Label_Element("Source Quality");
+    Skip_UInt32_BE("Source Quality");
+}
+
+void File_Mpeg4::Box_acbf() {
+    Label_Element("Audio Bitrate Control Mode");
+    Skip_UInt32_BE("Bit Rate Control Mode");
+}
+
+void File_Mpeg4::Box_wave_xxxx() {
+    // Only "ms" and a WAVE format tag carries a format block; other codes are left unread.
+    if ((static_cast<std::uint32_t>(Current_Element_Code) >> 16) != 0x6D73) return;
+    Label_Element("Microsoft Audio");
+    std::uint16_t channels = 0;
+    std::uint32_t rate = 0, bytes_per_second = 0;
+    Skip_UInt16_LE("FormatTag");
+    Read_UInt16_LE(channels, "Channels");
+    Read_UInt32_LE(rate, "SamplesPerSec");
+    Read_UInt32_LE(bytes_per_second, "AvgBytesPerSec");
+    Skip_UInt16_LE("BlockAlign");
+    Skip_UInt16_LE("BitsPerSample");
+    if (Is_Element_Usable()) {
+        const StreamKind kind = Last_Stream_Kind;
+        const std::uint64_t position = Last_Stream_Position;
+        // Writers of this block count the 5.1 layout's low-frequency channel out.
+        Fill_Field_By_Name_UInt16(kind, position, "Channel(s)", channels == 5 ? 6 : channels, 10, true);
+        Fill_Field_By_Name_UInt32(kind, position, "SamplingRate", rate, 10, true);
+        Fill_Field_By_Name_UInt64(kind, position, "BitRate_Nominal", std::uint64_t{bytes_per_second} * 8, 10, true);
+    }
+    if (Element_Read_Offset + 2 <= Element_Data_Size) {
+        std::uint16_t extra = 0;
+        Read_UInt16_LE(extra, "cbSize");
+        if (extra != 0) Skip_Bytes(extra, "Unknown");
+    }
 }
 
 void File_Mpeg4::Parse_Sample_Entry_Text() {
@@ -630,13 +803,8 @@ void File_Mpeg4::Box_stsd_tmcd() {
     }
     parser->Drop_Frame = info->Drop_Frame;
     parser->Negative_Times = info->Negative_Times;
-    parser->Tkhd_Duration = track.Tkhd_Duration;
-    parser->Media_Duration = track.Media_Duration;
-    parser->Media_Time_Scale = track.Media_Time_Scale;
-    parser->Movie_Time_Scale = Movie_Time_Scale;
     parser->Frame_Duration = info->Frame_Duration;
     parser->Time_Scale = info->Time_Scale;
-    parser->Sample_Durations = &track.Stts_Entries;
 
     const std::uint64_t d = static_cast<std::uint64_t>(track.Media_Time_Scale) * info->Frame_Duration;
     if (d != 0) {
@@ -653,9 +821,23 @@ void File_Mpeg4::Box_stsd_tmcd() {
             break;
         }
     }
+    parser->Sample_Durations.emplace();
     track.TimeCode = std::move(info);
     track.Parsers.push_back(std::move(parser));
+    Update_TimeCode_Parser(track);
     Media_Data_Wanted = true;
+}
+
+void File_Mpeg4::Update_TimeCode_Parser(Mpeg4_Track& track) {
+    if (!track.TimeCode || track.Parsers.empty()) return;
+    auto* parser = dynamic_cast<File_Mpeg4_TimeCode*>(track.Parsers.front().get());
+    // A time code given by option has no table of its own.
+    if (!parser || !parser->Sample_Durations) return;
+    parser->Tkhd_Duration = track.Tkhd_Duration;
+    parser->Media_Duration = track.Media_Duration;
+    parser->Media_Time_Scale = track.Media_Time_Scale;
+    parser->Movie_Time_Scale = Movie_Time_Scale;
+    parser->Sample_Durations = track.Stts_Entries;
 }
 
 void File_Mpeg4::Box_tmcd_name() {

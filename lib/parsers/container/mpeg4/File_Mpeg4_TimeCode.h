@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,9 @@ public:
     std::uint64_t Media_Time_Scale = 0;
     std::uint64_t Frame_Duration = 0; // of the sample entry, in its time scale
     std::uint64_t Time_Scale = 0;
-    // The track's time-to-sample entries (count, duration); not owned.
-    const std::vector<std::pair<std::uint32_t, std::uint32_t>>* Sample_Durations = nullptr;
+    // A copy of the track's time-to-sample entries (count, duration), for a parser that reads a track of this
+    // file; none for a time code read by name or given by option.
+    std::optional<std::vector<std::pair<std::uint32_t, std::uint32_t>>> Sample_Durations;
     std::uint64_t Last_Block_Offset = No_Value; // file offset of the track's last block
     bool Check_All_Samples = false;
 
