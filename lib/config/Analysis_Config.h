@@ -15,6 +15,7 @@
 #include "config/Stream_Filter.h"
 
 #include "Mutex.h"
+#include "Smpte_Timecode.h"
 #include "WideString.h"
 #include "WideStringList.h"
 #include "WideStringTable.h"
@@ -45,7 +46,10 @@ enum class Display_Captions_Mode : std::uint32_t {
 struct TimeCode_Report_Entry {
     std::string Attributes;
     std::uint64_t Frame_Count = 0;
-    std::string Start;
+    std::string Start;         // the attributes written after frame_count (defaults of the lines)
+    std::string Lines;         // one "<tc .../>" line per time code read, when the source lists them
+    vosk::Smpte_Timecode Last; // the time code of the last line
+    std::uint32_t Frame_Max = 0;
 };
 
 class Analysis_Config {

@@ -96,6 +96,12 @@ public:
         if (!parser || parser->Element_Stack.empty() || !parser->Element_Stack[0].Trace_Node) return;
         target.Take_SubNodes(*parser->Element_Stack[0].Trace_Node);
     }
+    File__Analyze* Kept_Parser() override {
+        File__Analyze* parser = Analysis.Parser.get();
+        if (auto* prober = dynamic_cast<File__MultipleParsing*>(parser); prober && prober->Get_Candidate_Count() == 1)
+            parser = prober->Get_Candidate(0);
+        return parser;
+    }
 
 private:
     Orbicle_Internal Analysis;

@@ -15,6 +15,7 @@
 namespace orbicle {
 
 struct TraceNode;
+class File__Analyze;
 
 class Nested_Analysis {
 public:
@@ -29,6 +30,8 @@ public:
     // Analyses bytes held in memory (an embedded file) to their end and moves the element trace of the parser
     // that read them under target; nothing moves when no parser recognised them or tracing is off.
     virtual void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, TraceNode& target) = 0;
+    // The parser that read the source, kept when the analysis' "File_KeepInfo" option was on; null otherwise.
+    virtual File__Analyze* Kept_Parser() = 0;
 };
 
 // Sources a nested analysis may open again by name: not standard input, and not URLs (a second transfer may not
