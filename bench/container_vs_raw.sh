@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Manual check of what a container costs: trelvox --verbosity=10 on 5,000 DV frames (200 copies of
 # tests/fixtures/pal-damaged-25.dv, 720 MB) rewrapped by ffmpeg into a QuickTime movie, an AVI file (type 2), an
-# MXF file (OP1a, frame wrapped) or a Matroska file (one SimpleBlock per frame, a CRC-32 in every Cluster),
+# MXF file (OP1a, frame wrapped), a Matroska file (one SimpleBlock per frame, a CRC-32 in every Cluster), a GXF
+# file or an LXF file (header version 1, written by build/tests/make_lxf, the test writer, as ffmpeg has no muxer),
 # against the same frames as a raw DV file and against dd reading the wrapped file, all three from the page cache,
 # in the same run. Prints the best of three wall times of each, the two ratios and the maximum resident size of the
-# two trelvox runs, with the targets: QuickTime, MXF and Matroska at most 1.25 times raw, AVI at most 1.2 times; at
+# two trelvox runs, with the targets: QuickTime, MXF and Matroska at most 1.25 times raw, AVI, GXF and LXF at most
+# 1.2 times; at
 # most 4 times dd;
 # the wrapped file within 1 MB of the raw file's memory. The two reports must be equal apart from the file name. For
 # AVI it also counts the bytes trelvox reads (the movi payload is read once) and, with --opendml, checks a remux of
 # 1.1 GB, which ffmpeg writes as OpenDML (indx, ix00, AVIX), for as many frame lines as its raw DV. Needs ffmpeg (and
 # strace for the byte count); the files are made in a temporary folder and removed at the end.
 #
-#   bench/container_vs_raw.sh mov|avi|mxf|mkv [--opendml] [trelvox program, default build/cli/trelvox]
+#   bench/container_vs_raw.sh mov|avi|mxf|mkv|gxf|lxf [--opendml] [trelvox program, default build/cli/trelvox]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 format=${1:?"container_vs_raw: name the container, mov, avi, mxf or mkv"}
@@ -32,8 +34,9 @@ case "$format" in
     target_raw=1.25
     muxer=matroska
     ;;
+  gxf | lxf) target_raw=1.2 ;;
   *)
-    echo "container_vs_raw: $format is none of mov, avi, mxf and mkv" >&2
+    echo "container_vs_raw: $format is none of mov, avi, mxf, mkv, gxf and lxf" >&2
     exit 1
     ;;
 esac
@@ -51,7 +54,11 @@ trap 'rm -rf "$folder"' EXIT
 raw=$folder/big.dv
 wrapped=$folder/big.$format
 for _ in $(seq 200); do cat "$fixture"; done >"$raw"
-ffmpeg -v error -f dv -i "$raw" -map 0:v -c:v copy -f "$muxer" "$wrapped"
+if [ "$format" = lxf ]; then
+  "$(dirname "$program")/../tests/make_lxf" "$raw" "$wrapped" 1
+else
+  ffmpeg -v error -f dv -i "$raw" -map 0:v -c:v copy -f "$muxer" "$wrapped"
+fi
 
 # Wall time in seconds of one run, the output thrown away.
 wall() {

@@ -70,6 +70,22 @@ def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
 
+def cc_parity(byte):
+    """A 7-bit byte with its odd-parity bit (CEA-608)."""
+    byte &= 0x7F
+    return byte if bin(byte).count("1") % 2 else byte | 0x80
+
+
+def cc_pairs(pairs):
+    return bytes(cc_parity(b) for pair in pairs for b in pair)
+
+
+def xds_packet(data):
+    """An XDS packet as pairs, its checksum making the 7-bit sum 0."""
+    data = list(data) + [(128 - sum(data) % 128) % 128]
+    return [(data[i], data[i + 1]) for i in range(0, len(data), 2)]
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -662,6 +678,72 @@ def both_channels(count, channel_size):
     return lambda sample: sample[:count * BLOCK] + sample[channel_size:channel_size + count * BLOCK]
 
 
+# GXF: the packets of a fixture, each media packet's DV frame cut to its first blocks and only the first frames kept
+# (the packet lengths are rewritten); time-code blocks and UMF data built here.
+def gxf_packet(kind, payload):
+    return b"\0\0\0\0\1" + bytes([kind]) + struct.pack(">I", 16 + len(payload)) + b"\0\0\0\0\xe1\xe2" + payload
+
+
+def shrink_gxf(data, cut, frames):
+    out, o, kept = b"", 0, 0
+    while o + 16 <= len(data):
+        kind, length = data[o + 5], struct.unpack(">I", data[o + 6:o + 10])[0]
+        payload = data[o + 16:o + length]
+        if kind == 0xBF:
+            if kept >= frames:
+                o += length
+                continue
+            kept += 1
+            payload = payload[:16] + cut(payload[16:])
+        elif kind == 0xFC:
+            payload = payload[:8 + 4 * frames]  # the entries of the frames kept
+        out += gxf_packet(kind, payload)
+        o += length
+    return out
+
+
+def gxf_time_code_block(words):
+    block = bytearray(4096)
+    for index, (h, m, s, f) in words:
+        block[index * 8:index * 8 + 8] = bytes([f % 10, f // 10, s % 10, s // 10, m % 10, m // 10, h % 10, h // 10])
+        block[4032 + index // 8] |= 1 << (index % 8)
+    return bytes(block)
+
+
+def gxf_with_time_code(data):
+    """The map and the first media packet of the fixture, then a time-code media packet of track 1."""
+    block = gxf_time_code_block([(3, (10, 0, 0, 0)), (7, (10, 0, 0, 1))])
+    tc = gxf_packet(0xBF, bytes([0x88, 0xC1]) + b"\0" * 14 + block)
+    return data[:data.index(b"\0\0\0\0\1\xbf")] + tc + data[data.index(b"\0\0\0\0\1\xbf"):]
+
+
+def lxf_header(version, kind, stamp, duration, fields):
+    body = struct.pack("<II", kind, 0)
+    body += struct.pack("<II", stamp, duration) if version == 0 else struct.pack("<QQ", stamp, duration)
+    body += fields
+    size = 16 + len(body) + 4 + (4 if version == 1 else 0)
+    head = b"LEITCH\0\0" + struct.pack("<II", version, size) + body
+    total = sum(struct.unpack("<%dI" % (len(head) // 4), head)) & 0xFFFFFFFF
+    return head + struct.pack("<I", (-total) & 0xFFFFFFFF) + (b"\0" * 4 if version == 1 else b"")
+
+
+def lxf_file(version, pictures, vbi=b"", audio=None, extended=b""):
+    disk = bytearray(120)
+    disk[40] = 4
+    fields = struct.pack("<III", 1 if extended else 0, 120, len(extended)) if extended else struct.pack("<II", 0, 120)
+    out = lxf_header(version, 2, 0, 0, fields + b"\0" * 12) + bytes(disk) + extended
+    duration = 28800
+    for k, picture in enumerate(pictures):
+        bits = 4 | 1 << 4 | 1 << 11 | 25 << 14 | (0 if k == 0 else 2) << 22
+        fields = struct.pack("<I", bits)[:3] + b"\0" + struct.pack("<IIIII", len(picture), 0, len(vbi), 0, 0)
+        out += lxf_header(version, 0, k * duration, duration, fields) + vbi + picture
+        if audio:
+            fields = (struct.pack("<II", 0, 2) if version == 0 else b"") + struct.pack("<III", 16 | 16 << 6, 3, len(audio))
+            fields += b"\0" * (4 if version == 0 else 12)
+            out += lxf_header(version, 1, k * duration, duration, fields) + audio + audio
+    return out
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -694,6 +776,19 @@ def main():
     # The same as closed-caption pack payloads: field 1 pair, then field 2 pair (null).
     caption_packs = b"".join(captions[i:i + 2] + b"\x80\x80" for i in range(0, len(captions), 2))
     not_dv = b"RIFF\x24\x00\x00\x00WAVEfmt " + bytes(range(64))
+    # Caption sequences of the decoder's target: control pairs sent twice, as broadcasters send them.
+    cc_pop_on = cc_pairs([(0x14, 0x20)] * 2 + [(0x14, 0x70)] * 2 + [(ord("H"), ord("I")), (0x11, 0x37)] +
+                         [(0x14, 0x2F)] * 2 + [(0x14, 0x2E)] * 2 + [(0x14, 0x2C)] * 2)
+    cc_roll_up = cc_pairs([(0x14, 0x25)] * 2 + [(0x14, 0x70)] * 2 + [(ord("A"), ord("B")), (0x11, 0x2E)] +
+                          [(0x14, 0x2D)] * 2 + [(ord("C"), ord("D")), (0x14, 0x21)] + [(0x14, 0x2D)] * 2 +
+                          [(0x14, 0x26)] * 2 + [(ord("E"), 0), (0x17, 0x22), (0x14, 0x24)])
+    cc_paint_on = cc_pairs([(0x14, 0x29)] * 2 + [(0x14, 0x6B)] * 2 + [(ord("P"), ord("O")), (0x12, 0x26)] +
+                           [(0x14, 0x50)] * 2 + [(ord("Q"), 0)] + [(0x14, 0x2C)] * 2)
+    cc_text_mode = cc_pairs([(0x14, 0x2A)] * 2 + [(ord("T"), ord("1"))] + [(0x14, 0x2D)] * 2 +
+                            [(0x1C, 0x2B)] * 2 + [(ord("T"), ord("2"))] + [(0x14, 0x20)])
+    cc_xds = cc_pairs(xds_packet([0x01, 0x05, 0x48, 0x65, 0x0F]) + xds_packet([0x05, 0x01, ord("N"), ord("B"), 0x0F]) +
+                      [(0x01, 0x03), (ord("N"), ord("e")), (0x14, 0x20), (0x02, 0x03), (ord("w"), ord("s")),
+                       (0x0F, 0x1D)])
 
     dvdif = {
         "pal-frame-starts": pal + trailer(),
@@ -732,6 +827,20 @@ def main():
         "caption-pairs-field-2": captions + trailer(flags=T1, choice=1, sizes=(2, 1, 3, 0)),
         "null-pairs-then-captions": bytes([0x80, 0x80]) * 8 + captions + trailer(flags=TRACE),
         "parity-errors": bytes([0x14, 0x2C, 0x48, 0x49]) + captions + trailer(flags=QUICK),
+        # One pair per buffer, as the carriers feed them.
+        "pop-on": cc_pop_on + trailer(sizes=(2, 2, 2, 2)),
+        "pop-on-channel-2-stream-mode": cc_pairs(
+            [(0x1C, 0x20)] * 2 + [(0x1C, 0x50)] * 2 + [(ord("C"), ord("2")), (0x13, 0x37)] + [(0x1C, 0x2F)] * 2) +
+        trailer(flags=T2, choice=4, sizes=(2, 2, 2, 2)),
+        "roll-up": cc_roll_up + trailer(flags=T1, sizes=(2, 2, 2, 2)),
+        "roll-up-top-rows": cc_pairs([(0x14, 0x27)] * 2 + [(0x11, 0x60)] * 2 + [(ord("A"), ord("B"))] +
+                                     [(0x14, 0x2D)] * 2) + trailer(flags=TRACE),
+        "paint-on": cc_paint_on + trailer(sizes=(2, 2, 2, 2)),
+        "text-mode": cc_text_mode + trailer(flags=T3, sizes=(2, 2, 2, 2)),
+        "xds": cc_xds + trailer(flags=T1 | TRACE, sizes=(2, 2, 2, 2)),
+        "field-2-learned-then-jump": cc_pairs([(0x15, 0x20)] * 2 + [(0x14, 0x70)] * 2 + [(ord("F"), ord("2"))] +
+                                              [(0x15, 0x2F)] * 2 + [(0x15, 0x25), (ord("x"), 0)]) +
+        trailer(flags=SEEK, sizes=(4, 6, 0, 0)),
     }
     # The report target: the choice byte gives the verbosity, 10 - choice % 11 tenths (0: every frame), and the Final
     # Cut version, 3 + choice / 11 % 3; T2 asks for the own XML report, T3 for a Final Cut report; the seek value
@@ -771,6 +880,36 @@ def main():
         "ntsc-cut-media-referenced": shrink_movie(fixture("ffmpeg-ntsc-3.mov"), None, keep_sizes=True,
                                                   mdat_limit=40 * BLOCK) + trailer(flags=T3),
         "h264-no-dv": fixture("h264-no-dv.mov") + trailer(),
+        # A time-code track referenced by the video (drop frame, 01:00:00;00), read first; and 24-bit PCM in six
+        # channels (channel splitting, then PCM).
+        "ntsc-time-code": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(),
+        "ntsc-time-code-quick": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(flags=QUICK),
+        "pcm-24-six-channels": shrink_movie(fixture("pcm24-6ch.mov"), None) + trailer(),
+    }
+    # QuickTime time-code samples: the settings and time-to-sample entries (Fuzz_Mpeg4_TimeCode.cpp) before the
+    # frame counts. 10:00:00:00 at 12800 / 512 (25 frames a second) as one sample standing for 25 frames; drop
+    # frame at 30000 / 1001 counting on with a jump; a 25-frame time code on a 50-frame track (multiplier 2); a
+    # negative value; no rate at all; the settings as the configuration text of a referenced file.
+    def tc_settings(frames, flags, multiplier, offset, scale, duration, media_scale, seconds):
+        return (bytes([frames, flags, multiplier, offset]) + struct.pack(">IIH", scale, duration, media_scale) +
+                bytes([seconds, seconds]))
+    def tc_stts(*entries):
+        entries = list(entries) + [(0, 0)] * (4 - len(entries))
+        return b"".join(struct.pack(">HH", c, d) for c, d in entries)
+    def counts(*values):
+        return b"".join(struct.pack(">I", v & 0xFFFFFFFF) for v in values)
+    mpeg4_timecode = {
+        "pal-stripped": tc_settings(25, 0, 1, 0, 12800, 512, 12800, 1) + tc_stts((1, 12800)) + counts(900000) +
+        trailer(),
+        "ntsc-drop-jump": tc_settings(30, 1, 1, 0, 30000, 1001, 30000, 1) + tc_stts((4, 1001)) +
+        counts(1078920, 1078921, 1078923, 1078924) + trailer(flags=T1, sizes=(4, 0, 0, 0)),
+        "multiplier-two": tc_settings(25, 0, 2, 0, 50, 1, 50, 1) + tc_stts((4, 1)) + counts(5, 5, 6, 6) +
+        trailer(flags=T1, sizes=(4, 8, 0, 0)),
+        "negative": tc_settings(25, 2, 1, 0, 0, 0, 0, 1) + tc_stts() + counts(-1) + trailer(),
+        "no-rate-quick": tc_settings(0, 4, 0, 3, 0, 0, 0, 0) + tc_stts((0, 0)) + counts(10, 11, 13) + b"\x01\x02" +
+        trailer(flags=T2),
+        "referenced-config-last": tc_settings(30, 1, 1, 0, 0, 0, 0, 2) + tc_stts((2, 1001)) + counts(107892, 107893) +
+        trailer(flags=T3 | SEEK, seek_value=4, sizes=(4, 0, 0, 0)),
     }
     registry["pal-movie-probe"] = shrink_movie(pal_movie_file, first_blocks(8)) + trailer()
     pal_avi_file = fixture("avi2-pal-3.avi")
@@ -956,10 +1095,63 @@ def main():
         "ac3-32-be": bytes([0]) + widen(ac3, "32B") + trailer(flags=TRACE),
         "ac3-seek": bytes([0]) + ac3 + trailer(flags=SEEK, seek_method=2, seek_value=1000),
     }
+    # P2 clip side files: the card the tests write, with its metadata and essences, and malformed forms.
+    def p2_clip(essences, metadata=b"", head=b'<?xml version="1.0" encoding="UTF-8"?>\n'):
+        return (head + b"<P2Main><ClipContent><ClipName>0001AB</ClipName>"
+                b"<GlobalClipID>060A2B340101010501010D43130000000001AB</GlobalClipID>"
+                b"<Duration>300</Duration><EditUnit>1001/30000</EditUnit><EssenceList>" + essences +
+                b"</EssenceList><ClipMetadata>" + metadata + b"</ClipMetadata></ClipContent></P2Main>\n")
+    p2_video = b"<Video><VideoFormat>MXF</VideoFormat><Codec>DV25_411</Codec><FrameRate>59.94i</FrameRate></Video>"
+    p2_audio = b"<Audio><AudioFormat>MXF</AudioFormat><SamplingRate>48000</SamplingRate></Audio>"
+    p2_metadata = (b"<Access><CreationDate>2024-01-02T03:04:05+09:00</CreationDate>"
+                   b"<LastUpdateDate>2024-01-03T03:04:05+09:00</LastUpdateDate></Access>"
+                   b"<Device><Manufacturer>Panasonic</Manufacturer><ModelName>AJ-PX</ModelName></Device>"
+                   b"<Shoot><StartDate>2024-01-02T03:04:05+09:00</StartDate><Location><Longitude>139.7</Longitude>"
+                   b"<Latitude>35.6</Latitude></Location></Shoot>"
+                   b"<Scenario><ProgramName>News</ProgramName><SceneNo.>12</SceneNo.><TakeNo.>3</TakeNo.></Scenario>"
+                   b"<News><Reporter>R</Reporter><Purpose>P</Purpose><Object>O</Object></News>")
+    p2 = {
+        "card": p2_clip(p2_video + p2_audio * 3, p2_metadata) + trailer(),
+        "card-essences-open": p2_clip(p2_video + p2_audio, p2_metadata) + trailer(flags=T1),
+        "card-local-split": p2_clip(p2_video + p2_audio * 2) + trailer(flags=T2, sizes=(40, 100, 0, 0)),
+        "utf16": p2_clip(p2_video, head=b"").decode().encode("utf-16") + trailer(),
+        "no-p2main": b'<?xml version="1.0"?>\n<Other><ClipContent/></Other>\n' + trailer(),
+        "truncated": p2_clip(p2_video + p2_audio)[:200] + trailer(),
+    }
+    gxf_pal = shrink_gxf(fixture("gxf-pal-damaged-13.gxf"), first_blocks(NEXT_FRAME_START), 3)
+    gxf_ntsc = shrink_gxf(fixture("gxf-ntsc-df-3.gxf"), first_blocks(NEXT_FRAME_START), 4)
+    gxf = {
+        "pal-damaged": gxf_pal + trailer(),
+        "pal-small-buffers": gxf_pal + trailer(sizes=(700, 80, 7, 0)),
+        "pal-demux-quick": gxf_pal + trailer(flags=T1 | T3),
+        "pal-trace": gxf_pal[:400] + trailer(flags=TRACE),
+        "pal-seek-frame": gxf_pal + trailer(flags=SEEK, seek_method=3, seek_value=1),
+        "pal-seek-time": gxf_pal + trailer(flags=SEEK, seek_method=2, seek_value=40000000),
+        "pal-junk-first": b"\0\1\0\0\0\0\1" + gxf_pal + trailer(),
+        "pal-time-code-block": gxf_with_time_code(shrink_gxf(fixture("gxf-pal-damaged-13.gxf"), first_blocks(8), 1)) + trailer(),
+        "ntsc-pcm-merge": gxf_ntsc + trailer(flags=T2),
+    }
+    registry["gxf-probe"] = gxf_pal[:3000] + trailer()
+    pal_frames = fixture("pal-damaged-25.dv")
+    pictures = [pal_frames[k * PAL_CHANNEL:k * PAL_CHANNEL + NEXT_FRAME_START * BLOCK] for k in range(3)]
+    rate_info = bytearray(16)
+    rate_info[0] = 4
+    extended = b"\0\0\0\0" + bytes([16]) + bytes(rate_info) + b"\0\0" + bytes([4]) + "ab".encode("utf-16-le")
+    lxf = {
+        "v1-dv": lxf_file(1, pictures) + trailer(),
+        "v0-dv-rate": lxf_file(0, pictures, extended=extended) + trailer(),
+        "v1-small-buffers": lxf_file(1, pictures) + trailer(sizes=(500, 60, 7, 0)),
+        "v1-vbi-audio": lxf_file(1, pictures[:2], vbi=bytes([2, 1, 9, 0]) + b"\0" * 16, audio=b"\0" * 96) + trailer(flags=T1),
+        "v1-quick": lxf_file(1, pictures) + trailer(flags=T3),
+        "v1-trace": lxf_file(1, pictures[:1])[:400] + trailer(flags=TRACE),
+        "v1-seek": lxf_file(1, pictures) + trailer(flags=SEEK, seek_method=2, seek_value=40000000),
+    }
+    registry["lxf-probe"] = lxf_file(1, pictures[:1]) + trailer()
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337)):
+                          ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("gxf", gxf), ("lxf", lxf)):
         write_corpus(target, seeds, max_len[target])
 
 

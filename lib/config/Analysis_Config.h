@@ -46,10 +46,13 @@ enum class Display_Captions_Mode : std::uint32_t {
 struct TimeCode_Report_Entry {
     std::string Attributes;
     std::uint64_t Frame_Count = 0;
-    std::string Start;         // the attributes written after frame_count (defaults of the lines)
-    std::string Lines;         // one "<tc .../>" line per time code read, when the source lists them
-    vosk::Smpte_Timecode Last; // the time code of the last line
-    std::uint32_t Frame_Max = 0;
+    std::string Start;
+    // Streams that list every time code they meet (the SMPTE time-code parser, the MXF system items): the lines
+    // written so far, the previous value (its discontinuity test) and the frame maximum, learned from the values or
+    // from the stream's rate (99 until known).
+    std::string Lines;
+    vosk::Smpte_Timecode Last_Timecode;
+    std::uint32_t Frame_Maximum = 99;
 };
 
 class Analysis_Config {
@@ -194,6 +197,13 @@ public:
     // ---- Texts ----
     vosk::WideString Get_File_FileName() const { return Read(File_FileName); }
     void Set_File_FileName(const vosk::WideString& text) { Write(File_FileName, text); }
+    // Which files a name stored in a file may open: only those inside its package folder, any local file, or also
+    // URLs ("file_references_scope": "Package", "Local", "All").
+    static constexpr std::uint8_t References_Scope_Package = 0;
+    static constexpr std::uint8_t References_Scope_Local = 1;
+    static constexpr std::uint8_t References_Scope_All = 2;
+    std::uint8_t Get_File_References_Scope() const { return Read(File_References_Scope); }
+    void Set_File_References_Scope(std::uint8_t scope) { Write(File_References_Scope, scope); }
     vosk::WideString Get_File_FileNameFormat() const { return Read(File_FileNameFormat); }
     void Set_File_FileNameFormat(const vosk::WideString& text) { Write(File_FileNameFormat, text); }
     // Seconds; 0 = none.
@@ -355,8 +365,10 @@ public:
     std::unique_ptr<std::uint8_t[]> Read_Buffer;
 
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
-    bool Packet_Pause = false;        // the parse returns to the caller (packet-by-packet mode)
-    bool Packet_Ready = false;        // a top-level parser was accepted in packet-by-packet mode
+    bool Packet_Pause = false; // the parse returns to the caller (packet-by-packet mode)
+    bool Packet_Ready = false; // a top-level parser was accepted in packet-by-packet mode
+    // A nested analysis that must not demux, whatever the process-wide "Demux" says: its parsers ignore it.
+    bool Demux_Off = false;
     bool Packet_Pending = false;      // a packet is ready and not yet taken
     bool Demux_Event_Sent = false;    // an event was delivered by an accepted parser in packet-by-packet mode
     bool End_Hold = false;            // the end of data is not handled yet
@@ -388,6 +400,10 @@ public:
     // Folder of the source files: the file-change and file-missing events name a file relative to it (the full
     // name without the folder and "/"), or by its base name when it is empty.
     vosk::WideString File_Folder;
+
+    // The analyses that referenced files opened, from the outermost down to this one: the names they read (a name
+    // met again is a loop of references) and their number (the nesting depth).
+    vosk::WideStringList Reference_Chain;
 
     // Holder of the referenced-files helper's callback, handed to the sub-analyses it opens; null when none.
     Shared_Event_Callback* Shared_Callback = nullptr;
@@ -478,6 +494,7 @@ private:
 
     vosk::WideString File_FileName;
     vosk::WideString File_FileNameFormat;
+    std::uint8_t File_References_Scope = References_Scope_Package;
     double File_TimeToLive = 0;
     vosk::WideString File_Partial_Begin;
     vosk::WideString File_Partial_End;

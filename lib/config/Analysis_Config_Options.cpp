@@ -298,6 +298,30 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
         {u"file_filename_get", D::Get_Text<&C::File_FileName>},
         {u"file_filenameformat", D::Store_Text<&C::File_FileNameFormat>},
         {u"file_filenameformat_get", D::Get_Text<&C::File_FileNameFormat>},
+        {u"file_references_scope",
+         [](C& c, const WideString& v) {
+             const WideString scope = Lower_Ascii(v);
+             if (scope.empty() || scope == u"package")
+                 c.Set_File_References_Scope(C::References_Scope_Package);
+             else if (scope == u"local")
+                 c.Set_File_References_Scope(C::References_Scope_Local);
+             else if (scope == u"all")
+                 c.Set_File_References_Scope(C::References_Scope_All);
+             else
+                 return WideString(u"File_References_Scope value must be Package, Local or All");
+             return WideString();
+         }},
+        {u"file_references_scope_get",
+         [](C& c, const WideString&) {
+             switch (c.Get_File_References_Scope()) {
+             case C::References_Scope_Local:
+                 return WideString(u"Local");
+             case C::References_Scope_All:
+                 return WideString(u"All");
+             default:
+                 return WideString(u"Package");
+             }
+         }},
         {u"file_timetolive",
          [](C& c, const WideString& v) {
              c.Set_File_TimeToLive(v.Parse_Float64());

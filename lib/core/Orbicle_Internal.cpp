@@ -96,12 +96,19 @@ public:
         if (!parser || parser->Element_Stack.empty() || !parser->Element_Stack[0].Trace_Node) return;
         target.Take_SubNodes(*parser->Element_Stack[0].Trace_Node);
     }
-    File__Analyze* Kept_Parser() override {
+    vosk::WideString Set_Option(const vosk::WideString& key, const vosk::WideString& value) override {
+        return Analysis.Set_Option(key, value);
+    }
+    File__Analyze* Result_Parser() override {
+        vosk::Mutex_Guard guard(Analysis.Analysis_Lock);
         File__Analyze* parser = Analysis.Parser.get();
         if (auto* prober = dynamic_cast<File__MultipleParsing*>(parser); prober && prober->Get_Candidate_Count() == 1)
             parser = prober->Get_Candidate(0);
         return parser;
     }
+    std::uint32_t Parse_Next_Packet() override { return Analysis.Parse_Next_Packet(); }
+    std::uint64_t Get_Progress() override { return Analysis.Get_Progress_State(); }
+    void Reset_After_Jump() override { Analysis.Reset_Parser_After_Jump(); }
 
 private:
     Orbicle_Internal Analysis;

@@ -16,10 +16,14 @@
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/container/gxf/File_Gxf.h"
+#include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/package/File_P2_Clip.h"
 #include "parsers/text/File_Eia608.h"
 
 #include <memory>
@@ -91,7 +95,7 @@ constexpr Parser_Factory Make_Flac = nullptr;
 constexpr Parser_Factory Make_Flic = nullptr;
 constexpr Parser_Factory Make_Flv = nullptr;
 constexpr Parser_Factory Make_Gif = nullptr;
-constexpr Parser_Factory Make_Gxf = nullptr;
+constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = nullptr;
 constexpr Parser_Factory Make_H263 = nullptr;
 constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
@@ -108,7 +112,7 @@ constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = nullptr;
 constexpr Parser_Factory Make_Jpeg = nullptr;
 constexpr Parser_Factory Make_La = nullptr;
-constexpr Parser_Factory Make_Lxf = nullptr;
+constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
 constexpr Parser_Factory Make_Midi = nullptr;
 constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;
@@ -116,7 +120,7 @@ constexpr Parser_Factory Make_Module = nullptr;
 constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
-constexpr Parser_Factory Make_Mpeg4_TimeCode = nullptr;
+constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
 constexpr Parser_Factory Make_Mpeg4v = nullptr;
 constexpr Parser_Factory Make_Mpega = nullptr;
 constexpr Parser_Factory Make_MpegPs = nullptr;
@@ -137,7 +141,7 @@ constexpr Parser_Factory Make_Ogg = nullptr;
 constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
 constexpr Parser_Factory Make_OtherText = nullptr;
-constexpr Parser_Factory Make_P2_Clip = nullptr;
+constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = nullptr;
 constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;

@@ -38,6 +38,7 @@ constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
 void File__Analyze::Open_Input(std::uint64_t source_size) {
     Source_Size = source_size;
     Element_Stack[0].End_Offset = source_size;
+    if (Per_File_Config && Per_File_Config->Demux_Off) Demux_Option = 0;
     Start_Input(source_size);
     if (Source_Size != No_Value && Source_Offset > Source_Size) {
         Reject_Parser();

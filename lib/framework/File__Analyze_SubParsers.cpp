@@ -58,6 +58,7 @@ void File__Analyze::Start_Sub_Parser_With_Size(File__Analyze* sub, std::uint64_t
         return;
     }
     sub->Attach_Analysis(Per_File_Config, Trace_Output);
+    if (Per_File_Config && Per_File_Config->Demux_Off) sub->Demux_Option = 0;
 
     // The parent's path, then the element that carries the sub-parser's stream, with the sub-parser's own
     // width and format.

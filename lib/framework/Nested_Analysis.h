@@ -14,8 +14,8 @@
 
 namespace orbicle {
 
-struct TraceNode;
 class File__Analyze;
+struct TraceNode;
 
 class Nested_Analysis {
 public:
@@ -30,8 +30,16 @@ public:
     // Analyses bytes held in memory (an embedded file) to their end and moves the element trace of the parser
     // that read them under target; nothing moves when no parser recognised them or tracing is off.
     virtual void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, TraceNode& target) = 0;
-    // The parser that read the source, kept when the analysis' "File_KeepInfo" option was on; null otherwise.
-    virtual File__Analyze* Kept_Parser() = 0;
+    // The analysis's option entry (as the library's list interface offers it); empty on success.
+    virtual vosk::WideString Set_Option(const vosk::WideString& key, const vosk::WideString& value) = 0;
+    // The parser whose stream tables hold the results (kept after the end with "File_KeepInfo"); null when none.
+    virtual File__Analyze* Result_Parser() = 0;
+    // Packet-by-packet mode: the next packet; the parser's status word, with 0x100 while more packets remain.
+    virtual std::uint32_t Parse_Next_Packet() = 0;
+    // The progress, 0 to 10000.
+    virtual std::uint64_t Get_Progress() = 0;
+    // The next data does not follow the data read before (after a seek).
+    virtual void Reset_After_Jump() = 0;
 };
 
 // Sources a nested analysis may open again by name: not standard input, and not URLs (a second transfer may not

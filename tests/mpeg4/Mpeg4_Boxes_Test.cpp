@@ -252,7 +252,7 @@ TEST(Mpeg4Boxes, BoxSizesBelowTheirHeader) {
         Mpeg4_Run run;
         run.Run(Make_Dv_Movie(dv, options));
         EXPECT_TRUE(run.Parser.Is_Finished());
-        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "QuickTime");
+        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "MPEG-4"); // from the file type "qt  "
         EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
         EXPECT_EQ(run.Frames_Analysed(), 1u);
     }

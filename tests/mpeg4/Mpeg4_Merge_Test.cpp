@@ -162,14 +162,15 @@ TEST(Mpeg4Registration, NameMpeg4CreatesTheParserAndTheProbeListsHoldIt) {
     EXPECT_TRUE(built_in(orbicle::Get_Probe_Candidate_List()));
 }
 
-TEST(Mpeg4Registration, NamedMovieIsTriedIntoQuickTimeAndRawDvStaysDv) {
+TEST(Mpeg4Registration, NamedMovieIsTriedIntoMpeg4AndRawDvStaysDv) {
     struct Case {
         const char* File;
         const char* General_Format;
         const char* Video_Format;
     };
-    for (const Case& c : {Case{"ffmpeg-pal-3.mov", "QuickTime", "DV"}, Case{"ntsc-pcm-6.mov", "QuickTime", "DV"},
-                          Case{"h264-no-dv.mov", "QuickTime", ""}, Case{"ffmpeg-pal-3.dv", "DV", "DV"}}) {
+    // The movies' file type "qt  " names them MPEG-4 (profile QuickTime).
+    for (const Case& c : {Case{"ffmpeg-pal-3.mov", "MPEG-4", "DV"}, Case{"ntsc-pcm-6.mov", "MPEG-4", "DV"},
+                          Case{"h264-no-dv.mov", "MPEG-4", ""}, Case{"ffmpeg-pal-3.dv", "DV", "DV"}}) {
         SCOPED_TRACE(c.File);
         Analysis analysis(Fixtures + "/" + c.File);
         EXPECT_EQ(analysis.Field(StreamKind::General, 0, "Format"), c.General_Format);
@@ -208,7 +209,7 @@ TEST(Mpeg4Registration, MovieFedInBuffersIsTakenByTheProbeAllParser) {
     }
     EXPECT_TRUE(chosen);
     library.Finish_Buffer_Feed();
-    EXPECT_EQ(analysis.Field(StreamKind::General, 0, "Format"), "QuickTime");
+    EXPECT_EQ(analysis.Field(StreamKind::General, 0, "Format"), "MPEG-4");
     EXPECT_EQ(analysis.Field(StreamKind::Video, 0, "Format"), "DV");
     EXPECT_EQ(analysis.Field(StreamKind::Video, 0, "FrameCount_Speed"), "3");
 }

@@ -197,7 +197,8 @@ TEST(Mpeg4Tracks, HandlersMakeStreamsInTrackOrder) {
     EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
 }
 
-// Two track headers with one ID: the later track gets a key of its own from 2^31 on and keeps the file's ID apart.
+// Two track headers with one ID: the later track gets a key of its own from 2^31 on and keeps the file's ID apart;
+// its stream shows the file's ID with the conformance errors.
 TEST(Mpeg4Tracks, RepeatedTrackIdIsRenumbered) {
     std::string movie = Make_Dv_Movie(Ntsc_Frames(1), Ntsc_Dv_Movie_Options());
     const Box_Location trak = Box_At(movie, "moov/trak");
@@ -212,7 +213,14 @@ TEST(Mpeg4Tracks, RepeatedTrackIdIsRenumbered) {
     EXPECT_EQ(tracks.at(0x80000000).Track_ID_In_File, 1u);
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 2u);
     EXPECT_EQ(run.Field(StreamKind::Video, "ID", tracks.at(1).Stream_Pos), "1");
-    EXPECT_EQ(run.Field(StreamKind::Video, "ID", tracks.at(0x80000000).Stream_Pos), "2147483648");
+    // The renumbered track shows the file's ID again, with the conformance errors of a repeated ID.
+    const std::uint64_t second = tracks.at(0x80000000).Stream_Pos;
+    EXPECT_EQ(run.Field(StreamKind::Video, "ID", second), "1");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ConformanceErrors", second), "Yes");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ConformanceErrors tkhd", second), "Yes");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ConformanceErrors tkhd track_ID", second),
+              "track_ID 1 is already used by another track");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ConformanceErrors", tracks.at(1).Stream_Pos), "");
     // Both tracks' samples lie at the same offsets: each of their DV parsers gets the frame.
     EXPECT_EQ(run.Frames_Analysed(1), 1u);
     EXPECT_EQ(run.Frames_Analysed(0x80000000), 1u);
@@ -384,6 +392,7 @@ TEST(Mpeg4Tracks, JumpBetweenBlocksResumesAtTheBlockBefore) {
     Dv_Movie_Options options;
     options.Moov_First = true;
     options.Audio = Pcm_Audio_Track{};
+    options.Audio->Sample_Entry_Code = "zzzz"; // a sound format no parser reads
     const Dv_Movie movie = Build_Dv_Movie(Pal_Frames(3), options);
     const auto& audio = movie.Layout.Audio_Chunk_Offsets;
     struct Case {

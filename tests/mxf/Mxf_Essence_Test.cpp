@@ -6,6 +6,7 @@
 #include "config/Event_Records.h"
 #include "framework/Framework_Test_Parsers.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/File_Pcm.h"
 #include "support/Klv_Writer.h"
 
 #include <gtest/gtest.h>
@@ -108,7 +109,6 @@ TEST(MxfEssenceFactory, OtherPictureFamilyChoosesNothingByCoding) {
 TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
     const char* keys[] = {
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01", // GC picture 05: MPEG video, AVC, HEVC
-        "06.0E.2B.34.01.02.01.01.0D.01.03.01.16.01.01.01", // GC sound: PCM
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.02.01", // GC data: ancillary
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.01.01", // GC data: VBI
     };
@@ -123,6 +123,17 @@ TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
         EXPECT_EQ(run.Parser.Ancillary_Parser, nullptr);
         EXPECT_FALSE(run.Parser.Essence_May_Carry_Captions);
     }
+}
+
+// A GC sound element without a descriptor is plain PCM: one PCM parser, an Audio stream.
+TEST(MxfEssenceFactory, GcSoundIsAPcmParser) {
+    Mxf_Run run;
+    run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.16.01.01.01");
+    Mxf_Essence essence;
+    run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
+    ASSERT_EQ(essence.Parsers.size(), 1u);
+    EXPECT_NE(dynamic_cast<orbicle::File_Pcm*>(essence.Parsers.front().get()), nullptr);
+    EXPECT_EQ(essence.StreamKind, StreamKind::Audio);
 }
 
 TEST(MxfEssenceFactory, NegativeParseSpeedChoosesNothing) {

@@ -446,7 +446,6 @@ struct Unknown_Case {
 // of an AIFF form, JUNK and the small forms at the top of the file.
 TEST(RiffChunks, ChunksOfLaterHandlersAreTracedUnknown) {
     const std::vector<std::string> frames = Three_Frames();
-    const std::string wave = rw::Build_Wave({Pcm_Format, rw::Data_Chunk(Samples)});
     const Unknown_Case cases[] = {
         {"INFO item in AVI",
          [&frames] {
@@ -465,9 +464,6 @@ TEST(RiffChunks, ChunksOfLaterHandlersAreTracedUnknown) {
         {"AIFF child",
          [] { return "FORM" + rw::Be32(4 + 8 + 18) + "AIFF" + "COMM" + rw::Be32(18) + std::string(18, '\1'); },
          "COMM ("},
-        {"JUNK at the top", [&wave] { return wave + rw::Chunk("JUNK", "123456"); }, "JUNK ("},
-        {"rcrd form", [&wave] { return wave + rw::List("RIFF", "rcrd", rw::Chunk("desc", rw::Le32(2))); }, "rcrd ("},
-        {"MIDI track", [&wave] { return wave + rw::Chunk("MTrk", std::string(6, '\x90')); }, "MTrk ("},
     };
     for (const Unknown_Case& c : cases) {
         SCOPED_TRACE(c.Name);

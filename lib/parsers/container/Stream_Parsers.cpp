@@ -1,7 +1,21 @@
 // The parsers of this library that container streams use are made here; the others answer null until they exist.
 #include "parsers/container/Stream_Parsers.h"
 
+#include "parsers/audio/File_ChannelGrouping.h"
+#include "parsers/audio/File_ChannelSplitting.h"
+#include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/File_SmpteSt0337.h"
+
 namespace orbicle {
+
+namespace {
+
+// The PCM family keeps its counts in 8 bits: a value that does not fit is unknown (0).
+std::uint8_t Clamp_8(std::uint32_t value) {
+    return value <= 0xFF ? static_cast<std::uint8_t>(value) : 0;
+}
+
+} // namespace
 
 std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool) {
     return nullptr;
@@ -31,27 +45,68 @@ std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString&, std::uint8_t, std::uint16_t, std::uint16_t,
-                                               std::uint16_t, std::uint32_t, std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString& codec_id, std::uint8_t endianness,
+                                               std::uint16_t bit_depth, std::uint16_t significant_bits,
+                                               std::uint16_t channels, std::uint32_t sampling_rate,
+                                               std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_Pcm>();
+    parser->Codec_Text = codec_id;
+    if (endianness == 'B' || endianness == 'L')
+        parser->Endianness_Code = static_cast<char>(endianness);
+    else if (endianness == 'F' || endianness == 'S' || endianness == 'U')
+        parser->Sign_Code = static_cast<char>(endianness);
+    parser->Bit_Depth = Clamp_8(bit_depth);
+    parser->Significant_Bits = Clamp_8(significant_bits);
+    parser->Channel_Count = Clamp_8(channels);
+    parser->Sampling_Rate = sampling_rate;
+    if (frames_to_fill != 0) parser->Frames_To_Fill = frames_to_fill;
+    return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t, bool, std::uint8_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t container_bit_depth, bool aligned,
+                                                       std::uint8_t endianness) {
+    auto parser = std::make_unique<File_SmpteSt0337>();
+    parser->Container_Bits = Clamp_8(container_bit_depth);
+    parser->Burst_Aligned = aligned;
+    if (endianness == 'B' || endianness == 'L') parser->Endianness_Code = static_cast<char>(endianness);
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t) {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString&, std::uint16_t, std::uint8_t,
-                                                            std::uint16_t, std::uint32_t, bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString& codec_id, std::uint16_t bit_depth,
+                                                            std::uint8_t endianness, std::uint16_t channels,
+                                                            std::uint32_t sampling_rate, bool aligned) {
+    auto parser = std::make_unique<File_ChannelSplitting>();
+    parser->Codec_Text = codec_id;
+    parser->Bit_Depth = Clamp_8(bit_depth);
+    if (endianness == 'B' || endianness == 'L') parser->Endianness_Code = static_cast<char>(endianness);
+    parser->Channel_Count = Clamp_8(channels);
+    parser->Sampling_Rate = sampling_rate <= 0xFFFF ? static_cast<std::uint16_t>(sampling_rate) : 0;
+    parser->Burst_Aligned = aligned;
+    return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool, File__Analyze*, std::uint32_t, std::uint16_t,
-                                                           std::uint16_t, std::uint8_t, std::uint16_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool second_channel, File__Analyze* first_channel_parser,
+                                                           std::uint32_t first_channel_position,
+                                                           std::uint16_t channel_total, std::uint16_t bit_depth,
+                                                           std::uint8_t endianness, std::uint16_t sampling_rate) {
+    auto parser = std::make_unique<File_ChannelGrouping>();
+    if (second_channel) {
+        // The second channel joins the record of the first; without a started first channel there is no group.
+        const auto* first = dynamic_cast<File_ChannelGrouping*>(first_channel_parser);
+        if (!first || !first->Group_Common) return nullptr;
+        parser->Group_Common = first->Group_Common;
+        parser->Channel_Index = 1;
+        parser->First_Channel_Track = first_channel_position;
+    }
+    parser->Channel_Count = Clamp_8(channel_total);
+    parser->Bit_Depth = Clamp_8(bit_depth);
+    if (endianness == 'B' || endianness == 'L') parser->Endianness_Code = static_cast<char>(endianness);
+    parser->Sampling_Rate = sampling_rate;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Iab_Parser() {
@@ -208,7 +263,15 @@ std::unique_ptr<File__Analyze> Make_Ogg_Laced_Block_Parser() {
     return nullptr;
 }
 
-void Set_Pcm_Settings(File__Analyze&, std::uint16_t, std::uint32_t, std::uint16_t, char) {}
+void Set_Pcm_Settings(File__Analyze& parser, std::uint16_t channels, std::uint32_t sampling_rate,
+                      std::uint16_t bit_depth, char sign) {
+    auto* pcm = dynamic_cast<File_Pcm*>(&parser);
+    if (!pcm) return;
+    if (channels != 0) pcm->Channel_Count = Clamp_8(channels);
+    if (sampling_rate != 0) pcm->Sampling_Rate = sampling_rate;
+    if (bit_depth != 0) pcm->Bit_Depth = Clamp_8(bit_depth);
+    if (sign != 0) pcm->Sign_Code = sign;
+}
 
 void Set_Aac_Audio_Config(File__Analyze&, std::uint32_t, std::uint8_t, bool, bool) {}
 

@@ -78,6 +78,7 @@ public:
     vosk::WideString Camera_Settings;
     std::vector<std::map<std::string, vosk::WideString>> Audio_Descriptions; // one per audio stream
     std::vector<std::unique_ptr<File__Analyze>> Caption_Parsers;             // two EIA-608 parsers
+    bool Captions_Imported = false;                                          // their Text streams are ours
     std::uint64_t Frames_Before_Fill = 2;
     bool System_Probed = false;
 
@@ -123,6 +124,7 @@ private:
     void Pack_Video_Source();
     void Pack_Video_Control();
     void Pack_Closed_Captions();
+    void Import_Captions();
     void Pack_Camera_1();
     void Pack_Camera_2();
 

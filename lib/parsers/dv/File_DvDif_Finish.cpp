@@ -233,8 +233,13 @@ void File_DvDif::Populate_Streams() {
             Fill_Field_By_Name(StreamKind::Audio, a, "Delay_Source", u"Stream");
         }
     }
+}
 
-    // Closed captions of the VAUX packs.
+// Closed captions of the VAUX packs. They are described at the end, not when the stream is: with full parsing the
+// decoders go on receiving pairs after that, and their statistics cover every frame read.
+void File_DvDif::Import_Captions() {
+    if (Captions_Imported) return;
+    Captions_Imported = true;
     for (const std::unique_ptr<File__Analyze>& parser : Caption_Parsers) {
         if (!parser || !parser->Is_Accepted()) continue;
         Finish_Sub_Parser(parser.get());
@@ -245,10 +250,17 @@ void File_DvDif::Populate_Streams() {
             Fill_Field_By_Name(StreamKind::Text, position, "ID", parser->Query_Field_By_Name(StreamKind::Text, t, "ID"),
                                true);
         }
+        // Extended data services: the programme's title and rating.
+        for (const char* name : {"Title", "LawRating"}) {
+            const vosk::WideString& value = parser->Query_Field_By_Name_Ref(StreamKind::General, 0, name);
+            if (!value.empty() && Query_Field_By_Name_Ref(StreamKind::General, 0, name).empty())
+                Fill_Field_By_Name(StreamKind::General, 0, name, value);
+        }
     }
 }
 
 void File_DvDif::Conclude_Streams() {
+    Import_Captions();
     // Recording date and time of the first frame. 1 January (19)70 at midnight is the value of writers that have
     // no date to give, not a recording date.
     const bool default_date = (Recorded_Date_Word & 0x003F1FFF) == 0x00010170 &&

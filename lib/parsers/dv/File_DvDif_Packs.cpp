@@ -537,7 +537,7 @@ void File_DvDif::Pack_Closed_Captions() {
         // Line 21 fields 1 and 2 (EIA-608): PC1-PC2 and PC3-PC4.
         for (std::uint8_t field = 0; field < 2; ++field) {
             auto parser = std::make_unique<File_Eia608>();
-            parser->Caption_Field_Selector = field;
+            parser->Field_Number = field;
             Caption_Parsers.push_back(std::move(parser));
         }
         Frames_Before_Fill *= 10;
@@ -547,17 +547,30 @@ void File_DvDif::Pack_Closed_Captions() {
         Skip_Bytes(4, "Unused");
         return;
     }
+    // The pairs belong to the frame being read: they take its start time and number, which the video source
+    // pack of the same frame may already have moved on to the next frame.
+    const bool moved_on = Frame_Counted && Timing_Current.Duration != No_Value;
+    Frame_Timing frame_timing;
+    frame_timing.Duration = Timing_Current.Duration;
+    frame_timing.DTS = Timing_Current.DTS;
+    if (moved_on && frame_timing.DTS != No_Value)
+        frame_timing.DTS = frame_timing.DTS >= frame_timing.Duration ? frame_timing.DTS - frame_timing.Duration : 0;
+    frame_timing.PTS = frame_timing.DTS;
+    const std::uint64_t frame_number = Frame_Number;
+    if (Frame_Counted && Frame_Number != No_Value && Frame_Number != 0) --Frame_Number;
     for (const std::unique_ptr<File__Analyze>& parser : Caption_Parsers) {
         Start_Sub_Parser(parser.get());
         const std::uint64_t left =
             Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
         if (left >= 2) {
+            if (frame_timing.DTS != No_Value) parser->Timing_Pending = frame_timing;
             Feed_Sub_Parser(parser.get(), Buffer_Data + Buffer_Cursor + Element_Read_Offset, 2, true, 1.0);
             Element_Read_Offset += 2;
         } else {
             Element_Read_Offset += left;
         }
     }
+    Frame_Number = frame_number;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

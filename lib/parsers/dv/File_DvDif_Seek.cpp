@@ -112,6 +112,9 @@ void File_DvDif::Handle_Discontinuity() {
     Scanned_Until = No_Value;
     Analysis.Handle_Jump();
     Frame_Check_Offset = 0;
+    // The caption screens no longer follow from the pairs to come.
+    for (const std::unique_ptr<File__Analyze>& parser : Caption_Parsers)
+        if (parser) parser->Resync_After_Jump();
     if (Is_Sub_Parser) return;
 
     const bool frames_seen = Frame_Count != 0 || Analysis.State.Frame_Start_Offset != -1;

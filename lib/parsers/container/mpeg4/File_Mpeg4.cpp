@@ -3,8 +3,10 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 
 #include "Byte_Order.h"
+#include "Smpte_Timecode.h"
 
 #include <algorithm>
 #include <cmath>
@@ -308,7 +310,67 @@ void File_Mpeg4::Handle_Discontinuity() {
 
 void File_Mpeg4::Begin_Block_Reading() {
     Mdat_Plan_Active = true;
-    // The time-code track made from the option "file_defaulttimecode" comes with the time-code track parser.
+
+    // A start time code given by the user ("file_defaulttimecode", HH:MM:SS:FF or HH:MM:SS;FF) stands for the
+    // time-code track the file lacks.
+    const std::string text = Per_File_Config ? Per_File_Config->Get_File_DefaultTimeCode() : std::string();
+    if (!Is_Time_Code_Text(text)) return;
+    std::uint32_t id = 0;
+    for (const auto& [track_id, track] : Tracks) {
+        if (track.TimeCode) return;
+        if (track_id >= id) id = track_id + 1;
+    }
+    if (id == 0) return;
+
+    auto info = std::make_unique<Mpeg4_TimeCode_Info>();
+    for (const auto& [track_id, track] : Tracks) {
+        if (track.Stream_Kind != StreamKind::Video) continue;
+        info->Time_Scale = track.Media_Time_Scale;
+        info->Frame_Duration = track.Stts_Min_Duration;
+        if (info->Frame_Duration != 0)
+            info->Frames_Per_Second = static_cast<std::uint8_t>(vosk::Round_Float64_To_Int64(
+                static_cast<double>(info->Time_Scale) / static_cast<double>(info->Frame_Duration), true));
+        break;
+    }
+    const std::uint8_t fps = info->Frames_Per_Second;
+
+    const std::uint64_t position = Create_Stream(StreamKind::Other);
+    Fill_Field_By_Name(StreamKind::Other, position, "Type", u"Time code");
+    Fill_Field_By_Name(StreamKind::Other, position, "Format", u"QuickTime TC");
+    Fill_Field_By_Name(StreamKind::Other, position, "Title", u"Fake");
+    Mpeg4_Track& added = Track(id);
+    added.Stream_Kind = StreamKind::Other;
+    added.Stream_Pos = position;
+    added.TimeCode = std::move(info);
+
+    auto parser = std::make_unique<File_Mpeg4_TimeCode>();
+    Start_Sub_Parser(parser.get());
+    parser->Number_Of_Frames = fps;
+    parser->Drop_Frame = added.TimeCode->Drop_Frame;
+    parser->Negative_Times = added.TimeCode->Negative_Times;
+    const vosk::Smpte_Timecode start = vosk::Smpte_Timecode::Construct_From_Text(
+        text.data(), text.size(), static_cast<std::uint32_t>(fps) - 1, 0, false);
+    std::array<std::uint8_t, 4> count{};
+    vosk::Write_UInt32_BE(count.data(), static_cast<std::uint32_t>(start.Get_Frame_Count()));
+    Feed_Sub_Parser(parser.get(), count.data(), count.size());
+    const std::int64_t first = parser->First_Frame;
+    added.Parsers.push_back(std::move(parser));
+    for (auto& [track_id, track] : Tracks)
+        track.TimeCode_Track_ID = id;
+
+    if (first == File_Mpeg4_TimeCode::Unknown_Frame) return;
+    Start_TimeCode_Frames = static_cast<std::uint64_t>(first);
+    // Without a video rate there is no start time to add to the decoding times.
+    Start_TimeCode_Ns = fps == 0 ? 0
+                                 : static_cast<std::uint64_t>(vosk::Round_Float64_To_Int64(
+                                       static_cast<double>(static_cast<std::uint64_t>(first)) * 1e9 / fps, true));
+}
+
+bool File_Mpeg4::Is_Time_Code_Text(const std::string& text) {
+    if (text.size() != 11) return false;
+    const auto digit = [&text](std::size_t i) { return text[i] >= '0' && text[i] <= '9'; };
+    return digit(0) && digit(1) && text[2] == ':' && digit(3) && digit(4) && text[5] == ':' && digit(6) && digit(7) &&
+           (text[8] == ':' || text[8] == ';') && digit(9) && digit(10);
 }
 
 void File_Mpeg4::Derive_Audio_Blocks_From_Video(Mpeg4_Track&, const Mpeg4_Track&) {

@@ -188,14 +188,26 @@ public:
     void Note_Configuration_Box();
     void Create_Jpeg2000_Stream(bool force);
     void Begin_Block_Reading();
+    // A start time code as the option "file_defaulttimecode" takes it: HH:MM:SS:FF or HH:MM:SS;FF.
+    static bool Is_Time_Code_Text(const std::string& text);
     void Jump_To_Next_Block();
     void Switch_To_Full_Plan();
+    // The start time code of the tracks that refer to time-code track id, once its parser has its first value.
+    void Take_Start_TimeCode(std::uint32_t id, const Mpeg4_Track& track, const File__Analyze& parser);
     void Derive_Audio_Blocks_From_Video(Mpeg4_Track& audio, const Mpeg4_Track& video);
     // The DV parser of a DV track gets the frames whose duration differs from the track's usual one.
     void Give_Stts_Ranges_To_Dv(Mpeg4_Track& track);
     static bool Block_Offset_Less(const Mdat_Block& a, const Mdat_Block& b) { return a.Offset < b.Offset; }
     // The record of a track ID, created empty when missing.
     Mpeg4_Track& Track(std::uint32_t id) { return Tracks[id]; }
+
+    // The finishing steps around the merge (File_Mpeg4_Finish_Tracks.cpp).
+    void Complete_TimeCode_Track(std::uint32_t time_code_id);
+    void Complete_Track_Timing(Mpeg4_Track& track);
+    void Complete_Bit_Rate_Mode(const Mpeg4_Track& track);
+    void Complete_Track_Relations(Mpeg4_Track& track);
+    void Complete_Renumbered_Track_Id(std::uint32_t id, const Mpeg4_Track& track);
+    void Complete_Commercial_Names();
 
     // ---- Members ----
     std::array<std::uint8_t, 16> Uuid_Current{};
@@ -288,8 +300,14 @@ public:
     void Box_stsh();
     void Box_stsd();
     void Box_stsd_xxxx();
+    void Box_stsd_tmcd();
+    void Box_tmcd_name();
     void Box_mdat();
     void Box_mdat_xxxx();
+
+    // File type (File_Mpeg4_Names.cpp).
+    void Box_ftyp();
+    void Box_idsc();
 
     // Boxes that the dispatcher reads itself.
     void Box_skip();
@@ -326,6 +344,8 @@ public:
     // Sample-entry bodies.
     void Parse_Sample_Entry_Video();
     void Parse_Sample_Entry_Audio();
+    void Create_Pcm_Parsers(Mpeg4_Track& track, const vosk::WideString& code_text, std::uint16_t version,
+                            std::uint32_t c, std::uint32_t s, std::uint32_t r, std::uint32_t flags);
     void Parse_Sample_Entry_Text();
     void Parse_Sample_Entry_Other(const std::string& mime_format);
     void Parse_Descriptors_Rest();

@@ -137,12 +137,12 @@ constexpr Node Mebx_Key_Any = Whole(0, nullptr, Mebx_Key_Boxes);
 constexpr Node Mebx_Keys[] = {Whole(Four_CC("PHDR"), nullptr, Phdr)};
 constexpr Node Mebx[] = {Whole(Four_CC("keys"), nullptr, Mebx_Keys, &Mebx_Key_Any)};
 constexpr Node Stpp[] = {Leaf(Four_CC("btrt"))};
-constexpr Node Tmcd_Entry[] = {Leaf(Four_CC("name"))};
+constexpr Node Tmcd_Entry[] = {Leaf(Four_CC("name"), &File_Mpeg4::Box_tmcd_name)};
 constexpr Node Tx3g[] = {Leaf(Four_CC("ftab"))};
 
 constexpr Node Stsd_Entry_Any = Whole(0, &File_Mpeg4::Box_stsd_xxxx, Entry_Boxes);
 constexpr Node Stsd[] = {Stub(Four_CC("mebx"), Mebx), Stub(Four_CC("stpp"), Stpp), Leaf(Four_CC("text")),
-                         Stub(Four_CC("tmcd"), Tmcd_Entry), Stub(Four_CC("tx3g"), Tx3g)};
+                         Whole(Four_CC("tmcd"), &File_Mpeg4::Box_stsd_tmcd, Tmcd_Entry), Stub(Four_CC("tx3g"), Tx3g)};
 
 // ---- Track (trak at level 2) ----
 
@@ -290,9 +290,9 @@ constexpr Node Top[] = {Leaf(Four_CC("bloc")),
                         Leaf(Four_CC("cdat")),
                         Leaf(Four_CC("cdt2")),
                         Stub(Four_CC("free")),
-                        Leaf(Four_CC("ftyp")),
-                        Leaf(Four_CC("idat")),
-                        Leaf(Four_CC("idsc")),
+                        Leaf(Four_CC("ftyp"), &File_Mpeg4::Box_ftyp),
+                        Leaf(Four_CC("idat"), &File_Mpeg4::Box_idsc),
+                        Leaf(Four_CC("idsc"), &File_Mpeg4::Box_idsc),
                         Leaf(Four_CC("jp2c")),
                         Labelled(Four_CC("jp2h"), "JPEG-2000 header", Jp2h),
                         Container(Four_CC("mdat"), &File_Mpeg4::Box_mdat, {}, &Mdat_Any),

@@ -63,13 +63,19 @@ void File_Mpeg4::Conclude_Streams() {
     Frame_Number = No_Value;
 
     Reset_Pending_Fields();
-    // Time-code summaries, item streams and image grids, track relations, timing and the per-track descriptive
-    // fields come with the time-code, image and multi-track families; each keeps its place in this order.
+    for (const auto& [id, track] : Tracks)
+        if (track.TimeCode) Complete_TimeCode_Track(id);
+    // Item streams and image grids and the per-track descriptive fields come with the image and metadata
+    // families; each keeps its place in this order.
     for (auto& [id, track] : Tracks) {
         if (track.Stream_Kind == StreamKind::None && !track.Ref_Cdsc_To.empty()) continue;
         Last_Stream_Kind = track.Stream_Kind;
         Last_Stream_Position = track.Stream_Pos;
+        Complete_Track_Relations(track);
+        Complete_Track_Timing(track);
         Merge_Track_Parser(id, track);
+        Complete_Bit_Rate_Mode(track);
+        Complete_Renumbered_Track_Id(id, track);
     }
 
     // The vendor named by the media handlers, when they agree.
@@ -84,6 +90,7 @@ void File_Mpeg4::Conclude_Streams() {
     if (Count_Streams(StreamKind::Video) == 0 && Count_Streams(StreamKind::Audio) != 0)
         Fill_Field_By_Name(StreamKind::General, 0, "InternetMediaType", u"audio/mp4", true);
     // Media in other files are opened by the referenced-files resolver, which comes with the package family.
+    Complete_Commercial_Names();
 }
 
 void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
@@ -116,13 +123,15 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
     if (kind == StreamKind::None || track.Stream_Pos == No_Value) return;
     std::uint64_t position = track.Stream_Pos;
 
-    vosk::WideString saved_rate, saved_rate_mode, saved_duration, saved_delay;
+    vosk::WideString saved_rate, saved_rate_num, saved_rate_den, saved_rate_mode, saved_duration, saved_delay;
     if (kind == StreamKind::Video) {
         if (Query_Field_By_Name_Ref(StreamKind::Video, 0, "CodecID/Hint") == u"DVCPRO HD" &&
             parser.Count_Streams(StreamKind::Video) != 0)
             for (const char* field : {"FrameRate", "Width", "Height", "DisplayAspectRatio", "PixelAspectRatio"})
                 parser.Clear_Field_By_Name(StreamKind::Video, 0, field);
         saved_rate = Query_Field_By_Name(StreamKind::Video, position, "FrameRate");
+        saved_rate_num = Query_Field_By_Name(StreamKind::Video, position, "FrameRate_Num");
+        saved_rate_den = Query_Field_By_Name(StreamKind::Video, position, "FrameRate_Den");
         saved_rate_mode = Query_Field_By_Name(StreamKind::Video, position, "FrameRate_Mode");
         saved_duration = Query_Field_By_Name(StreamKind::Video, position, "Duration");
         saved_delay = Query_Field_By_Name(StreamKind::Video, position, "Delay");
@@ -243,8 +252,13 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
     if (kind == StreamKind::Video) {
         // The container's timing stays: a DV parser's own frame rate goes to "FrameRate_Original" on import.
         Fill_Field_By_Name(StreamKind::Video, position, "Duration", saved_duration, true);
-        if (!saved_rate.empty() && saved_rate != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate"))
-            Fill_Field_By_Name(StreamKind::Video, position, "FrameRate", saved_rate, true);
+        if (!saved_rate.empty()) {
+            if (saved_rate != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate"))
+                Fill_Field_By_Name(StreamKind::Video, position, "FrameRate", saved_rate, true);
+            // The parser's numerator and denominator would give its own rate back at the completion.
+            Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Num", saved_rate_num, true);
+            Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Den", saved_rate_den, true);
+        }
         if (!saved_rate_mode.empty() &&
             saved_rate_mode != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate_Mode"))
             Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Mode", saved_rate_mode, true);

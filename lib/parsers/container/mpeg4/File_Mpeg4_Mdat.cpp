@@ -6,6 +6,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 
 #include "Byte_Order.h"
 
@@ -205,6 +206,7 @@ void File_Mpeg4::Box_mdat_xxxx() {
         Unsuppress_Element();
 
         if (!track.Parsers_Done && (parser->Is_Filled() || parser->Is_Finished())) {
+            if (track.TimeCode) Take_Start_TimeCode(id, track, *parser);
             track.Parsers_Done = true;
             // Below parse speed 1 a track whose parser has what it needs is read no more.
             if (speed < 1.0F && !Mdat_Plan.empty() && !track.TimeCode) {
@@ -245,6 +247,24 @@ void File_Mpeg4::Box_mdat_xxxx() {
           Mdat_Plan[Mdat_Plan_Current].Offset + Mdat_Plan[Mdat_Plan_Current].Size > Source_Size)))
         Switch_To_Full_Plan();
     Jump_To_Next_Block();
+}
+
+void File_Mpeg4::Take_Start_TimeCode(std::uint32_t id, const Mpeg4_Track& track, const File__Analyze& parser) {
+    const auto* time_code = dynamic_cast<const File_Mpeg4_TimeCode*>(&parser);
+    if (!time_code || time_code->First_Frame == File_Mpeg4_TimeCode::Unknown_Frame) return;
+    if (std::none_of(Tracks.begin(), Tracks.end(),
+                     [id](const auto& entry) { return entry.second.TimeCode_Track_ID == id; }))
+        return;
+    const std::int64_t first = time_code->First_Frame;
+    Start_TimeCode_Frames = static_cast<std::uint64_t>(first);
+    // No rate (a time scale or frame duration of 0) or a negative start: no start time is added to decoding times.
+    Start_TimeCode_Ns = 0;
+    const Mpeg4_TimeCode_Info& info = *track.TimeCode;
+    if (info.Time_Scale != 0 && info.Frame_Duration != 0 && first > 0) {
+        const std::int64_t ns = vosk::Round_Float64_To_Int64(
+            static_cast<double>(first) * 1e9 * info.Frame_Duration / info.Time_Scale, true);
+        Start_TimeCode_Ns = static_cast<std::uint64_t>(ns);
+    }
 }
 
 void File_Mpeg4::Jump_To_Next_Block() {

@@ -3,6 +3,7 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"
+#include "WideStringList.h"
 #include "config/Global_Config.h"
 
 #include <array>
@@ -235,6 +236,75 @@ vosk::WideString File_Mpeg4::Get_Vendor_Name(std::uint32_t code) {
     default:
         return vosk::WideString().Format_Code4(code);
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// File type (ISO/IEC 14496-12 4.3; QuickTime File Format, "File type compatibility atom")
+
+void File_Mpeg4::Box_ftyp() {
+    Label_Element("File Type");
+    if (Count_Streams(StreamKind::General) != 0) {
+        // Only the first file type describes the file.
+        Skip_Box_Rest("Duplicate ftyp");
+        return;
+    }
+    std::vector<std::uint32_t> brands;
+    std::uint32_t version = 0;
+    Read_CharCode4(Major_Brand, "MajorBrand");
+    brands.push_back(Major_Brand);
+    Read_UInt32_BE(version, "MajorBrandVersion");
+    // HEIF's "mif3" writes a brand in place of the minor version.
+    if (Major_Brand == vosk::Four_CC("mif3") && version != 0) {
+        Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Code4(version));
+        brands.push_back(version);
+    }
+    while (Element_Read_Offset < Element_Data_Size && Is_Element_Usable()) {
+        std::uint32_t brand = 0;
+        Read_CharCode4(brand, "CompatibleBrand");
+        if (Is_Element_Usable()) brands.push_back(brand);
+    }
+    if (!Is_Element_Usable()) return;
+
+    Accept_Parser("MPEG-4");
+    for (const std::uint32_t brand : brands) {
+        if (brand == vosk::Four_CC("caqv"))
+            Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "Encoded_Application", u"Casio Digital Camera");
+        if (brand == vosk::Four_CC("cmfc") || brand == vosk::Four_CC("cmff") || brand == vosk::Four_CC("cmfl") ||
+            brand == vosk::Four_CC("cmfs"))
+            Profile_Is_Cmaf = true;
+    }
+    const vosk::WideString major = vosk::WideString().Format_Code4(Major_Brand);
+    Apply_CodecID_Table(major, StreamKind::General, 0, Global_Config::Container_Mpeg4, StreamKind::General);
+    if (Query_Field_By_Name_Ref(StreamKind::General, 0, "Format").empty())
+        Fill_Field_By_Name(StreamKind::General, 0, "Format", major);
+    vosk::WideString text = major;
+    if (Major_Brand == vosk::Four_CC("qt  ")) {
+        vosk::WideString version_text = vosk::WideString().Format_Hex4(static_cast<std::uint16_t>(version >> 16)) +
+                                        u'.' + vosk::WideString().Format_Hex2(static_cast<std::uint8_t>(version >> 8));
+        if ((version & 0xFF) != 0)
+            version_text += u'.' + vosk::WideString().Format_Hex2(static_cast<std::uint8_t>(version));
+        Fill_Field_By_Name(StreamKind::General, 0, "CodecID_Version", version_text);
+        text += u' ' + version_text;
+    }
+    if (brands.size() >= 2) {
+        vosk::WideStringList compatible;
+        compatible.Set_Separator(0, u"/");
+        for (std::size_t i = 1; i < brands.size(); ++i)
+            if (brands[i] != 0) compatible.push_back(vosk::WideString().Format_Code4(brands[i]));
+        const vosk::WideString joined = compatible.Join_Text();
+        Fill_Field_By_Name(StreamKind::General, 0, "CodecID_Compatible", joined);
+        text += u" (" + joined + u')';
+    }
+    Fill_Field_By_Name(StreamKind::General, 0, "CodecID/String", text, true);
+}
+
+void File_Mpeg4::Box_idsc() {
+    Label_Element("QTI");
+    Skip_Box_Rest("Data");
+    if (!Is_Element_Usable()) return;
+    Accept_Parser("QTI");
+    Fill_Field_By_Name(StreamKind::General, 0, "Format", u"MPEG-4");
+    Apply_CodecID_Table(u"QTI", StreamKind::General, 0, Global_Config::Container_Mpeg4, StreamKind::General);
 }
 
 } // namespace orbicle

@@ -5,6 +5,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>
@@ -471,7 +472,7 @@ void File_Mpeg4::Add_Demux_Jumps() {
 void File_Mpeg4::Run_Priority_Pass() {
     const auto found = Tracks.find(Priority_Track_IDs.front());
     if (found == Tracks.end() || found->second.Chunk_Offsets.empty()) return;
-    const Mpeg4_Track& track = found->second;
+    Mpeg4_Track& track = found->second;
     const std::uint64_t target =
         track.Plan_First_Offset != No_Value ? track.Plan_First_Offset : track.Chunk_Offsets.front();
     const auto end = Mdat_Plan.begin() + static_cast<std::ptrdiff_t>(Mdat_Plan_End);
@@ -488,7 +489,33 @@ void File_Mpeg4::Run_Priority_Pass() {
     Priority_Tracks_Read.push_back(block->Track_ID);
     Jump_To_Offset(block->Offset);
     Begin_Block_Reading();
-    // The time-code parser's reading of the first, last and all samples comes with the time-code parser.
+
+    if (!track.TimeCode || track.Parsers.empty()) return;
+    auto* time_code = dynamic_cast<File_Mpeg4_TimeCode*>(track.Parsers.front().get());
+    if (!time_code) return;
+    // Samples that each stand for their own frames carry their own values: the edit's offset is not added.
+    if (track.Stts_Entries.size() > 1 ||
+        (track.Stts_Entries.size() == 1 && track.Stts_Entries[0].first > 1 && track.Parsers.size() == 1))
+        time_code->First_Frame_Offset = 0;
+    if (track.Parsers.size() != 1) return;
+    time_code->Last_Block_Offset = track.Plan_Last_Offset;
+    const float speed =
+        Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
+    if (speed > 0.5F || track.Chunk_Offsets.size() <= 16) {
+        time_code->Check_All_Samples = true;
+        return;
+    }
+    // A quick look reads the first, the target and the last sample only.
+    time_code->Check_All_Samples = false;
+    const std::uint32_t id = found->first;
+    const std::uint64_t first = track.Plan_First_Offset, last = track.Plan_Last_Offset;
+    std::erase_if(Mdat_Plan, [&](const Mdat_Block& b) {
+        return b.Track_ID == id && b.Offset != target && b.Offset != first && b.Offset != last;
+    });
+    Mdat_Plan_End = Mdat_Plan.size();
+    const auto at =
+        std::find_if(Mdat_Plan.begin(), Mdat_Plan.end(), [target](const Mdat_Block& b) { return b.Offset == target; });
+    Mdat_Plan_Current = static_cast<std::size_t>(at - Mdat_Plan.begin());
 }
 
 } // namespace orbicle

@@ -5,7 +5,14 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"
+#include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/File_ChannelGrouping.h"
+#include "parsers/audio/File_ChannelSplitting.h"
+#include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/container/Stream_Parsers.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>
@@ -247,8 +254,220 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
 }
 
 void File_Mpeg4::Parse_Sample_Entry_Audio() {
-    // The sound description, its extension boxes and the audio parsers come with the audio formats.
-    Skip_Box_Rest("Data");
+    const auto code = static_cast<std::uint32_t>(Current_Element_Code);
+    const vosk::WideString code_text = vosk::WideString().Format_Code4(code);
+    const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
+        StreamKind::Audio, Global_Config::Container_Mpeg4, code_text, 1);
+    std::uint16_t first_word = 0;
+    Peek_UInt16_BE(first_word);
+    const std::uint16_t v = first_word;
+    std::uint32_t c = 0, s = 0, r = 0, f = 0;
+
+    const bool quicktime = Is_QuickTime_Brand() || (Stsd_Iref_Version == 0 && v != 0);
+    if (quicktime) {
+        Skip_UInt16_BE("Version");
+        Skip_UInt16_BE("Revision level");
+        Skip_CharCode4("Vendor");
+        if (v <= 1) {
+            std::uint16_t channels = 0, size = 0, rate = 0;
+            Read_UInt16_BE(channels, "Number of channels");
+            Read_UInt16_BE(size, "Sample size");
+            Skip_UInt16_BE("Compression ID");
+            Skip_UInt16_BE("Packet size");
+            Read_UInt16_BE(rate, "Sample rate");
+            Skip_UInt16_BE("Reserved");
+            c = channels;
+            s = size;
+            r = rate;
+            if (v == 1) {
+                std::uint32_t bytes_per_frame = 0, bytes_per_sample = 0;
+                Skip_UInt32_BE("Samples per packet");
+                Skip_UInt32_BE("Bytes per packet");
+                Read_UInt32_BE(bytes_per_frame, "Bytes per frame");
+                Read_UInt32_BE(bytes_per_sample, "Bytes per sample");
+                // A version 1 description says 16 bits whatever the samples hold: the frame size tells.
+                if (s == 16 && bytes_per_frame != 0 && c != 0 && format == u"PCM") {
+                    s = static_cast<std::uint32_t>(std::uint64_t{bytes_per_frame} * 8 / c);
+                    if (s % 8 == 0 && s / 8 != bytes_per_sample) s = 0;
+                } else {
+                    s = 0;
+                }
+            }
+        } else if (v == 2) {
+            double rate = 0;
+            Skip_UInt16_BE("Reserved (0x0003)");
+            Skip_UInt16_BE("Reserved (0x0010)");
+            Skip_UInt16_BE("Reserved (0xFFFE)");
+            Skip_UInt16_BE("Reserved (0x0000)");
+            Skip_UInt32_BE("Reserved (0x00010000)");
+            Skip_UInt32_BE("Size of Struct");
+            Read_Float64_BE(rate, "Sample rate");
+            Read_UInt32_BE(c, "Number of channels");
+            Skip_UInt32_BE("Reserved (0x7F000000)");
+            Read_UInt32_BE(s, "Sample size");
+            Read_UInt32_BE(f, "Flags");
+            Skip_UInt32_BE("Bytes per packet");
+            Skip_UInt32_BE("Frames per packet");
+            const std::int64_t rounded = vosk::Round_Float64_To_Int64(rate, true);
+            r = rounded > 0 && rounded <= 0xFFFFFFFF ? static_cast<std::uint32_t>(rounded) : 0;
+        } else {
+            Skip_Box_Rest("Unknown");
+            return;
+        }
+    } else {
+        if (Stsd_Iref_Version == 0) {
+            Skip_UInt32_BE("reserved (0)");
+            Skip_UInt32_BE("reserved (0)");
+        } else {
+            Skip_UInt16_BE("entry_version (1)");
+            Skip_UInt16_BE("reserved (0)");
+            Skip_UInt32_BE("reserved (0)");
+        }
+        std::uint16_t channels = 0, size = 0, rate = 0;
+        Read_UInt16_BE(channels, Stsd_Iref_Version == 1 ? "channelcount" : "channelcount (2)");
+        Read_UInt16_BE(size, "samplesize (16)");
+        Skip_UInt16_BE("pre_defined (0)");
+        Skip_UInt16_BE("reserved (0)");
+        Read_UInt16_BE(rate, "samplerate");
+        Skip_UInt16_BE("samplerate (0)");
+        r = rate;
+        // The fixed 2 channels and 16 bits of an ISO entry describe nothing.
+        if (Stsd_Iref_Version == 1 || format == u"PCM" || format == u"Auro-Cx") {
+            c = channels;
+            s = size;
+        }
+        Audio_Channel_Count = static_cast<std::uint16_t>(c);
+    }
+
+    if (s == 0 && format == u"PCM") {
+        static constexpr std::pair<std::uint32_t, std::uint32_t> Pcm_Sizes[] = {
+            {Four_CC("twos"), 16}, {Four_CC("sowt"), 16}, {Four_CC("NONE"), 16}, {Four_CC("in24"), 24},
+            {Four_CC("in32"), 32}, {Four_CC("fl32"), 32}, {Four_CC("fl64"), 64}, {Four_CC("raw "), 8}};
+        for (const auto& [pcm_code, bits] : Pcm_Sizes)
+            if (code == pcm_code) s = bits;
+    }
+    if (Stsd_Entry_Index != 0 || !Is_Element_Usable()) return;
+
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (code == Four_CC("samr")) {
+        r = 8000;
+        c = 1;
+    }
+    if (code == Four_CC("lpcm") && r == 1) r = track.Media_Time_Scale;
+
+    const std::uint64_t a = Last_Stream_Position;
+    const bool ms_code = (code >> 16) == 0x6D73; // "ms" and a WAVE format tag
+    if (ms_code) {
+        vosk::WideString tag;
+        tag.Format_Int16u(static_cast<std::uint16_t>(code & 0xFFFF), 16);
+        Apply_CodecID_Table(tag, StreamKind::Audio, a, Global_Config::Container_Riff, StreamKind::Audio);
+        Fill_Field_By_Name(StreamKind::Audio, a, "Codec", tag, true);
+        Fill_Field_By_Name(StreamKind::Audio, a, "Codec/CC", tag, true);
+    } else {
+        Apply_CodecID_Table(code_text, StreamKind::Audio, a, Global_Config::Container_Mpeg4, StreamKind::Audio);
+        if (code == Four_CC("raw "))
+            Fill_Field_By_Name(StreamKind::Audio, a, "Codec", u"PCM", true);
+        else
+            Fill_Field_By_Name(StreamKind::Audio, a, "Codec", code_text);
+        Fill_Field_By_Name(StreamKind::Audio, a, "Codec/CC", code_text, true);
+    }
+    if (code == Four_CC("drms")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"iTunes");
+    if (code == Four_CC("enca")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"Encrypted");
+
+    if (format == u"PCM") Create_Pcm_Parsers(track, code_text, v, c, s, r, f);
+    if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
+        track.Parsers.push_back(std::make_unique<File__Analyze>());
+    Start_Track_Parsers(track);
+
+    if (c != 0) Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "Channel(s)", c, 10, true);
+    if (s != 0 && code != Four_CC("mp4a") && !ms_code &&
+        Query_Field_By_Name_Ref(StreamKind::Audio, a, "BitDepth").empty())
+        Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "BitDepth", s, 10, true);
+    if (r != 0) Fill_Field_By_Name_UInt32(StreamKind::Audio, a, "SamplingRate", r, 10, true);
+
+    const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+    if (left > 8)
+        Mark_Element_As_Container();
+    else if (left != 0)
+        Skip_Box_Rest("Unknown");
+}
+
+// The parsers of a PCM track: a channel pairing of two mono tracks, the SMPTE ST 337 burst search of a stereo pair
+// and of interleaved channels at 48 kHz, and the PCM description, which takes the track when none finds bursts.
+void File_Mpeg4::Create_Pcm_Parsers(Mpeg4_Track& track, const vosk::WideString& code_text, std::uint16_t version,
+                                    std::uint32_t c, std::uint32_t s, std::uint32_t r, std::uint32_t flags) {
+    track.Sample_Size_Multiplier = std::uint64_t{s} * c / 8;
+    track.Is_Pcm_Track = true;
+    const bool unpacketize = Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize();
+    // Version 2 says its byte order and sign in its flags (bit 0 float, bit 1 big-endian, bit 2 signed); the
+    // older versions in their code, of which only "sowt" and "raw " are not big-endian.
+    char endianness = 'L';
+    char sign = 'S';
+    if (version == 2) {
+        endianness = (flags & 2) ? 'B' : 'L';
+        sign = (flags & 4) ? 'S' : 'U';
+    } else if (code_text != u"sowt" && code_text != u"raw ") {
+        endianness = 'B';
+    }
+
+    const std::uint64_t audio_position = Last_Stream_Position;
+    const auto previous = Tracks.find(Track_ID_Current - 1);
+    const bool previous_first = previous != Tracks.end() && previous->second.Channel_Group_First;
+    if ((c == 1 && audio_position % 2 == 0) || previous_first) {
+        std::unique_ptr<File__Analyze> grouping;
+        const std::uint16_t rate16 = r <= 0xFFFF ? static_cast<std::uint16_t>(r) : 0;
+        const auto bits = static_cast<std::uint16_t>(std::min<std::uint32_t>(s, 0xFFFF));
+        if (audio_position % 2 == 1 && previous != Tracks.end() && !previous->second.Parsers.empty()) {
+            grouping = Make_ChannelGrouping_Parser(true, previous->second.Parsers.front().get(), Track_ID_Current - 1,
+                                                   2, bits, static_cast<std::uint8_t>(endianness), rate16);
+        } else {
+            grouping =
+                Make_ChannelGrouping_Parser(false, nullptr, 0, 2, bits, static_cast<std::uint8_t>(endianness), rate16);
+            track.Channel_Group_First = true;
+        }
+        if (grouping) track.Parsers.push_back(std::move(grouping));
+    }
+    if (c == 2 && s <= 32 && r == 48000) {
+        auto bursts = std::make_unique<File_SmpteSt0337>();
+        bursts->Container_Bits = static_cast<std::uint8_t>(s);
+        if (version == 2) bursts->Endianness_Code = (flags & 2) ? 'B' : 'L';
+        bursts->Must_Continue = true;
+        if (unpacketize) bursts->Demux_Level_Mask = 2;
+        track.Parsers.push_back(std::move(bursts));
+    }
+    if (c >= 2 && c <= 0xFF && s <= 32 && r == 48000) {
+        auto splitting = std::make_unique<File_ChannelSplitting>();
+        splitting->Bit_Depth = static_cast<std::uint8_t>(s);
+        splitting->Endianness_Code = endianness;
+        splitting->Sign_Code = (version == 2 && (flags & 1)) ? 'F' : sign;
+        splitting->Codec_Text = code_text;
+        splitting->Channel_Count = static_cast<std::uint8_t>(c);
+        splitting->Sampling_Rate = 48000;
+        splitting->Must_Continue = true;
+        if (unpacketize) splitting->Demux_Level_Mask = 2;
+        track.Parsers.push_back(std::move(splitting));
+    }
+    auto pcm = std::make_unique<File_Pcm>();
+    pcm->Channel_Count = c <= 0xFF ? static_cast<std::uint8_t>(c) : 0;
+    pcm->Sampling_Rate = r;
+    pcm->Bit_Depth = s <= 0xFF ? static_cast<std::uint8_t>(s) : 0;
+    pcm->Sign_Code = 'S';
+    if (version == 2) {
+        if (flags & 1) {
+            pcm->Sign_Code = 'F';
+        } else {
+            pcm->Endianness_Code = endianness;
+            pcm->Sign_Code = sign;
+        }
+    }
+    pcm->Codec_Text = code_text;
+    if (unpacketize) {
+        pcm->Demux_Unpacketize = true;
+        pcm->Demux_Level_Mask = 2;
+    }
+    track.Parsers.push_back(std::move(pcm));
+    track.Is_Pcm = true;
+    track.Demux_Flags = 4;
 }
 
 void File_Mpeg4::Parse_Sample_Entry_Text() {
@@ -320,6 +539,141 @@ void File_Mpeg4::Read_Sample_Entry_Rest() {
         }
     }
     if (left != 0) Parse_Descriptors_Rest();
+}
+
+} // namespace orbicle
+
+namespace orbicle {
+
+// ---------------------------------------------------------------------------------------------------------------
+// Time-code sample entry (QuickTime File Format, "Timecode sample description")
+
+void File_Mpeg4::Box_stsd_tmcd() {
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (!track.Parsers.empty() && !track.TimeCode) {
+        Skip_Box_Rest("Data (time code with other sample descriptions in the same track is not supported)");
+        return;
+    }
+    Label_Element("TimeCode");
+    if (Last_Stream_Kind != StreamKind::Other) {
+        Create_Stream(StreamKind::Other);
+        Fill_Field_By_Name(StreamKind::Other, Last_Stream_Position, "Type", u"Time code");
+        Fill_Field_By_Name(StreamKind::Other, Last_Stream_Position, "Format", u"QuickTime TC");
+        track.Stream_Kind = StreamKind::Other;
+        track.Stream_Pos = Last_Stream_Position;
+    }
+
+    auto info = std::make_unique<Mpeg4_TimeCode_Info>();
+    std::uint32_t flags = 0;
+    Skip_UInt32_BE("Reserved");
+    Skip_UInt16_BE("Reserved");
+    Skip_UInt16_BE("Data reference index");
+    Skip_UInt32_BE("Reserved");
+    Read_UInt32_BE(flags, "Flags (timecode)");
+    Skip_Flag_Bit(flags, 0, "Drop frame");
+    Skip_Flag_Bit(flags, 1, "24 hour max ");
+    Skip_Flag_Bit(flags, 2, "Negative times OK");
+    Skip_Flag_Bit(flags, 3, "Counter");
+    Read_UInt32_BE(info->Time_Scale, "Time scale");
+    Read_UInt32_BE(info->Frame_Duration, "Frame duration");
+    std::uint8_t frames = 0;
+    Read_UInt8(frames, "Number of frames");
+    // One reserved byte, or three when a child box follows them (writers disagree): three when the size of a box
+    // would start after them and fit in what is left.
+    const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+    bool three = left == 3;
+    if (!three && left >= 7 && Is_Element_Usable()) {
+        const std::uint8_t* at = Buffer_Data + Buffer_Cursor + Element_Read_Offset + 3;
+        const std::uint64_t child = vosk::Read_UInt32_BE(at);
+        three = child >= 8 && child + 3 <= left;
+    }
+    if (three)
+        Skip_UInt24_BE("Reserved");
+    else
+        Skip_UInt8("Reserved");
+    ++Stsd_Entry_Index;
+    if (!Is_Element_Usable()) return;
+
+    info->Drop_Frame = (flags & 1) != 0;
+    info->Hours_24_Max = (flags & 2) != 0;
+    info->Negative_Times = (flags & 4) != 0;
+    // Writers that meant 25 frames per second with a frame duration of 100.
+    if (info->Time_Scale == 25 && info->Frame_Duration == 100) info->Time_Scale = 2500;
+
+    const StreamKind kind = track.Stream_Kind;
+    const std::uint64_t position = track.Stream_Pos;
+    if (track.TimeCode) {
+        // A second entry in the same track: its rate, when another, is told; the first entry stays.
+        if (info->Frame_Duration != 0 &&
+            (info->Time_Scale != track.TimeCode->Time_Scale || info->Frame_Duration != track.TimeCode->Frame_Duration))
+            Fill_Field_By_Name_Float(kind, position, "FrameRate",
+                                     static_cast<double>(info->Time_Scale) / info->Frame_Duration, 3);
+        return;
+    }
+    if (info->Frame_Duration != 0)
+        Fill_Field_By_Name_Float(kind, position, "FrameRate",
+                                 static_cast<double>(info->Time_Scale) / info->Frame_Duration, 3);
+
+    auto parser = std::make_unique<File_Mpeg4_TimeCode>();
+    // The element code stays the entry's: the parser's stream-identifier path ends with it.
+    Start_Sub_Parser(parser.get());
+    Priority_Track_IDs.push_back(Track_ID_Current);
+    track.Is_Priority = true;
+
+    parser->Number_Of_Frames = frames;
+    if (info->Frame_Duration != 0 && frames != 0) {
+        // The track's rounded frame rate over the time code's: 2 for a 25-frame time code on 50 frames a second.
+        const std::uint64_t multiplier =
+            (static_cast<std::uint64_t>(info->Frame_Duration) / 2 + info->Time_Scale) / info->Frame_Duration / frames;
+        // A time code faster than its track counts one frame per frame.
+        if (multiplier != 0) parser->Frame_Multiplier = multiplier;
+    }
+    parser->Drop_Frame = info->Drop_Frame;
+    parser->Negative_Times = info->Negative_Times;
+    parser->Tkhd_Duration = track.Tkhd_Duration;
+    parser->Media_Duration = track.Media_Duration;
+    parser->Media_Time_Scale = track.Media_Time_Scale;
+    parser->Movie_Time_Scale = Movie_Time_Scale;
+    parser->Frame_Duration = info->Frame_Duration;
+    parser->Time_Scale = info->Time_Scale;
+    parser->Sample_Durations = &track.Stts_Entries;
+
+    const std::uint64_t d = static_cast<std::uint64_t>(track.Media_Time_Scale) * info->Frame_Duration;
+    if (d != 0) {
+        for (const Mpeg4_Edit& edit : track.Edit_List) {
+            if (edit.Media_Time == 0xFFFFFFFF || edit.Media_Time == 0xFFFFFFFFFFFFFFFF) continue;
+            // 128-bit products: the values come from the file.
+            const auto scaled = [&](std::uint64_t value) {
+                const unsigned __int128 product = static_cast<unsigned __int128>(info->Time_Scale) * value / d;
+                return product > 0xFFFFFFFFFFFFFFFE ? std::uint64_t{0xFFFFFFFFFFFFFFFE}
+                                                    : static_cast<std::uint64_t>(product);
+            };
+            parser->First_Frame_Offset = scaled(edit.Media_Time);
+            parser->Edit_Duration = scaled(edit.Segment_Duration);
+            break;
+        }
+    }
+    track.TimeCode = std::move(info);
+    track.Parsers.push_back(std::move(parser));
+    Media_Data_Wanted = true;
+}
+
+void File_Mpeg4::Box_tmcd_name() {
+    Label_Element("Name (TimeCode)");
+    std::uint16_t size = 0, language = 0;
+    Read_UInt16_BE(size, "Size");
+    Read_UInt16_BE(language, "Language");
+    Trace_FieldInfo_Add_WideString(Language_Code_Text(language));
+    std::uint64_t length = size;
+    if (length != 0 && Element_Read_Offset < Element_Data_Size &&
+        Buffer_Data[Buffer_Cursor + Element_Read_Offset] < 32) {
+        Skip_UInt8("Junk");
+        --length;
+    }
+    vosk::WideString value;
+    Read_Text_UTF8(length, value, "Value");
+    if (!Is_Element_Usable()) return;
+    Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "Title", value);
 }
 
 } // namespace orbicle

@@ -317,17 +317,6 @@ struct Mxf_Named_Value {
     std::string Raw;
 };
 
-// An external essence file named by a network locator: what the referenced-files helper needs to open it.
-struct Mxf_Locator_Source {
-    vosk::WideString Path;
-    orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
-    std::uint64_t StreamPos = ~std::uint64_t(0);
-    std::uint64_t StreamID = ~std::uint64_t(0);
-    std::int64_t Start_Delay = 0; // nanoseconds
-    double FrameRate = 0;
-    std::map<std::string, vosk::WideString> Infos; // "Language"
-};
-
 // One index table segment (SMPTE ST 377-1 index table), in reading order.
 struct Mxf_Index_Segment {
     std::uint64_t SegmentOffset = 0; // file offset of the segment's key (identifies the segment)
@@ -549,10 +538,9 @@ public:
     std::uint64_t Partition_Bytes_Before(std::uint64_t target);
     // The essence origin of the partition that holds an offset: its offset and metadata bytes less BodyOffset.
     std::uint64_t Essence_Origin_At(std::uint64_t offset);
-    // Hands the locators that stay to the referenced-files helper, reports the others (File_Mxf_Locators.cpp).
+    // Hands the locators that stay to the referenced-files resolver, which opens and merges them, and lists the
+    // others and those the resolver refuses in "UnsupportedSources" (File_Mxf_Descriptive.cpp).
     void Register_Locator_Sources();
-    // Opening the sources of the locators: one place, so that the referenced-files resolver plugs in here.
-    void Open_Locator_Sources(std::vector<Mxf_Locator_Source>& sources);
 
     // ---- Index table segments (File_Mxf_Index.cpp) ----
     void Parse_IndexTableSegment();
@@ -918,9 +906,6 @@ public:
     vosk::WideString Pending_DMItem_Name;
     std::map<vosk::Unsigned128, vosk::WideString, Mxf_Uid_Less> SpokenLanguage_Texts;
     std::map<vosk::Unsigned128, std::vector<vosk::Unsigned128>, Mxf_Uid_Less> DMPackage_Lists;
-    // The sources registered from the locators (the referenced-files helper opens them once it is linked).
-    std::vector<Mxf_Locator_Source> Locator_Sources;
-    bool Locator_Sources_Registered = false;
     vosk::WideString Pending_Tag_Text; // the text the last bounded text reader read
 
     // ---- Members: primer and local sets ----

@@ -3,6 +3,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Referenced_Source.h"
 
 #include <cmath>
 #include <numeric>
@@ -283,49 +284,52 @@ void File_Mxf::Parse_TextLocator() {
 
 void File_Mxf::Register_Locator_Sources() {
     Prune_Locators();
-    if (Locators.empty() || Locator_Sources_Registered) return;
-    Locator_Sources_Registered = true;
+    if (Locators.empty() || Resolver) return;
+    Create_Resolver(this, Per_File_Config);
 
-    std::vector<Mxf_Locator_Source> sources;
+    const auto list_unsupported = [this](const vosk::WideString& text) {
+        Fill_Field_By_Name(StreamKind::General, 0, "UnsupportedSources", text);
+        Set_Field_Options(StreamKind::General, 0, "UnsupportedSources", "N NT");
+    };
     for (const auto& [uid, locator] : Locators) {
         // Text locators, empty texts and texts that cannot be paths are listed, not opened.
         if (locator.IsTextLocator || locator.EssenceLocator.empty() || Has_Control_Characters(locator.EssenceLocator)) {
-            Fill_Field_By_Name(StreamKind::General, 0, "UnsupportedSources", locator.EssenceLocator);
-            Set_Field_Options(StreamKind::General, 0, "UnsupportedSources", "N NT");
+            list_unsupported(locator.EssenceLocator);
             continue;
         }
-        Mxf_Locator_Source source;
-        source.Path = locator.EssenceLocator;
-        source.StreamKind = locator.StreamKind;
-        source.StreamPos = locator.StreamPos < 0 ? No_Value : static_cast<std::uint64_t>(locator.StreamPos);
+        auto source = std::make_unique<Referenced_Source>();
+        source->Append_Path(locator.EssenceLocator);
+        source->StreamKind = static_cast<std::int32_t>(locator.StreamKind);
+        source->StreamPos = locator.StreamPos < 0 ? No_Value : static_cast<std::uint64_t>(locator.StreamPos);
         if (locator.LinkedTrackID != 0xFFFFFFFF) {
-            source.StreamID = locator.LinkedTrackID;
-        } else if (source.StreamKind != StreamKind::None && source.StreamPos != No_Value &&
-                   source.StreamPos < Count_Streams(source.StreamKind)) {
-            const vosk::WideString& id = Query_Field_By_Name_Ref(source.StreamKind, source.StreamPos, "ID");
-            if (!id.empty()) source.StreamID = id.Parse_Int64u();
+            source->StreamID = locator.LinkedTrackID;
+        } else if (locator.StreamKind != StreamKind::None && source->StreamPos != No_Value &&
+                   source->StreamPos < Count_Streams(locator.StreamKind)) {
+            const vosk::WideString& id = Query_Field_By_Name_Ref(locator.StreamKind, source->StreamPos, "ID");
+            if (!id.empty()) source->StreamID = id.Parse_Int64u();
         }
-        source.Start_Delay = static_cast<std::int64_t>(std::llround(TimeCode_Reference_Seconds * 1e9));
-        if (source.StreamKind == StreamKind::Video)
+        const double delay = std::round(TimeCode_Reference_Seconds * 1e9);
+        source->Delay = delay > 0 && delay < 1.8e19 ? static_cast<std::uint64_t>(delay) : 0;
+        if (locator.StreamKind == StreamKind::Video)
             for (const auto& [descriptor_uid, descriptor] : Descriptors)
                 for (const vosk::Unsigned128& reference : descriptor.Locator_Refs)
-                    if (reference.Is_Equal(uid)) source.FrameRate = descriptor.SampleRate;
-        if (source.StreamID != 0xFFFFFFFF && source.StreamID != No_Value)
+                    if (reference.Is_Equal(uid)) source->Store_Frame_Rate(descriptor.SampleRate);
+        // The language of the last production framework that describes the source's track.
+        if (source->StreamID != 0xFFFFFFFF && source->StreamID != No_Value)
             for (const auto& [segment_uid, segment] : DMSegments)
                 for (const std::uint32_t track_id : segment.TrackIDs) {
-                    if (track_id != source.StreamID) continue;
+                    if (track_id != source->StreamID) continue;
                     const auto language = SpokenLanguage_Texts.find(segment.DMFramework);
-                    if (language != SpokenLanguage_Texts.end()) source.Infos["Language"] = language->second;
+                    if (language != SpokenLanguage_Texts.end()) source->Fields["Language"] = language->second;
                 }
-        sources.push_back(std::move(source));
+        Resolver->Add_Source(std::move(source));
     }
-    Open_Locator_Sources(sources);
-}
+    Open_Referenced_Sources();
 
-// The sources are kept registered; opening them (confined to the folder of this file, URLs refused) is the
-// referenced-files resolver's, and plugs in here.
-void File_Mxf::Open_Locator_Sources(std::vector<Mxf_Locator_Source>& sources) {
-    Locator_Sources = std::move(sources);
+    // A name that the resolver does not open (a URL, a path that leaves the folder of this file) is listed like a
+    // text locator.
+    for (const auto& source : Resolver->Sources)
+        if (source->Refused) list_unsupported(source->Source_Text);
 }
 
 } // namespace orbicle

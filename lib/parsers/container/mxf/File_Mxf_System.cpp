@@ -75,7 +75,7 @@ void File_Mxf::Append_Timecode_Report_Line(TimeCode_Report_Entry& entry, const v
     if (flags != 0) line += Attribute("bgf", std::to_string(flags));
     if (fields.Binary_Groups != 0) line += Attribute("bg", std::to_string(fields.Binary_Groups));
     // A time code that does not follow the last one by one frame.
-    const vosk::Smpte_Timecode& last = entry.Last;
+    const vosk::Smpte_Timecode& last = entry.Last_Timecode;
     if (last.Is_Valid() && last.Frame_Max() != 0) {
         vosk::Smpte_Timecode next = last;
         next.Set_Frame_Count_Signed(last.Get_Frame_Count() + 1);
@@ -87,7 +87,7 @@ void File_Mxf::Append_Timecode_Report_Line(TimeCode_Report_Entry& entry, const v
     }
     line += "/>\n";
     entry.Lines += line;
-    entry.Last = value;
+    entry.Last_Timecode = value;
     ++entry.Frame_Count;
 }
 
@@ -408,13 +408,13 @@ void File_Mxf::Read_SystemScheme1_TimecodeArray() {
                         if (c == ',') c = '.';
                 }
                 entry.Attributes += Attribute("frame_rate", text);
-                if (k - 1 <= 0xFFFFFFFF) entry.Frame_Max = static_cast<std::uint32_t>(k - 1);
+                if (k - 1 <= 0xFFFFFFFF) entry.Frame_Maximum = static_cast<std::uint32_t>(k - 1);
             }
             entry.Start = Attribute("fp", "0") + Attribute("bgf", "0") + Attribute("bg", "0");
         }
         Append_Timecode_Report_Line(entry,
                                     vosk::Smpte_Timecode::Construct_From_Fields(tc.Hours, tc.Minutes, tc.Seconds,
-                                                                                tc.Frames, entry.Frame_Max, flags),
+                                                                                tc.Frames, entry.Frame_Maximum, flags),
                                     tc);
     }
 }

@@ -322,7 +322,7 @@ bool File_Mxf::Run_Duration_Analysis() {
     options.Set_File_Mxf_ParseIndex(true);
     if (analysis->Open_File(Source_Name) == 0) return false;
     if (analysis->Get_Field_By_Name(StreamKind::General, 0, u"Format") != u"MXF") return false;
-    auto* nested = dynamic_cast<File_Mxf*>(analysis->Kept_Parser());
+    auto* nested = dynamic_cast<File_Mxf*>(analysis->Result_Parser());
     if (!nested) return false;
     if (nested != this) {
         Partitions = nested->Partitions;
@@ -587,6 +587,8 @@ std::int64_t File_Mxf::Seek_To_Frame(std::uint64_t frame, std::uint64_t& target)
 }
 
 std::int64_t File_Mxf::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {
+    // A file whose essence lives in referenced files seeks in them.
+    if (Resolver) return Seek_Referenced_Sources(method, value);
     if (!Duration_Analysis_Done && !Run_Duration_Analysis()) return 0;
     Last_Essence_Element_End = -1;
     Frame_Number_Resync_Pending = false;

@@ -248,6 +248,16 @@ private:
     void Parse_Cue_Points();
     void Parse_Dolby_Metadata();
     void Parse_Mpeg_Audio_Extension();
+    // The small forms (File_Riff_Forms.cpp).
+    void Parse_Cdda_Format();
+    void Parse_Cmp4_Header();
+    void Parse_Cmp4_Adpcm();
+    void Parse_Qlcm_Format();
+    void Parse_Smv_Header();
+    void Parse_Midi_Track();
+    void Parse_Divx_Menu();
+    void Parse_Ancillary_Form();
+    void Parse_Junk();
 };
 
 } // namespace orbicle

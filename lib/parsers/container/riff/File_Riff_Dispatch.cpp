@@ -158,14 +158,28 @@ void File_Riff::Dispatch_Level_1(std::uint32_t form) {
         Parse_Cmp4_Jpeg();
         return;
     case Four_CC("CADP"):
+        if (Wait_For_Whole_Chunk()) Parse_Cmp4_Adpcm();
+        return;
     case Four_CC("CMP4"):
+        if (Wait_For_Whole_Chunk()) Parse_Cmp4_Header();
+        return;
     case Four_CC("JUNK"):
+        Parse_Junk();
+        return;
     case Four_CC("MTrk"):
+        Parse_Midi_Track();
+        return;
     case Four_CC("SMV0"):
+        if (Wait_For_Whole_Chunk()) Parse_Smv_Header();
+        return;
+    case Four_CC("menu"):
+        Parse_Divx_Menu();
+        return;
+    case Four_CC("rcrd"):
+        Parse_Ancillary_Form();
+        return;
     case Four_CC("SMV:"):
     case Four_CC("W3DI"):
-    case Four_CC("menu"):
-    case Four_CC("rcrd"):
         // Forms and trailers read by handlers this library does not have yet.
         Skip_Chunk(nullptr, "Unknown");
         return;
@@ -225,6 +239,18 @@ void File_Riff::Dispatch_Form(std::uint64_t level) {
     case Four_CC("INDX"):
         if (level == 2) {
             if (Wait_For_Whole_Chunk()) Parse_Indx_Child();
+            return;
+        }
+        break;
+    case Four_CC("CDDA"):
+        if (level == 2 && code == Four_CC("fmt ")) {
+            if (Wait_For_Whole_Chunk()) Parse_Cdda_Format();
+            return;
+        }
+        break;
+    case Four_CC("QLCM"):
+        if (level == 2 && code == Four_CC("fmt ")) {
+            if (Wait_For_Whole_Chunk()) Parse_Qlcm_Format();
             return;
         }
         break;

@@ -1,0 +1,574 @@
+// Referenced files: the records, and the opening pass that tidies, resolves and confines the references.
+#include "framework/File__References_Resolver.h"
+
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "framework/File__Analyze.h"
+#include "framework/File__HasReferences.h"
+
+#include "Os_File.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <set>
+#include <string_view>
+
+#include <sys/stat.h>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::WideString;
+using vosk::WideStringList;
+using Text = std::u16string_view;
+
+bool Begins_With(Text text, Text prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+bool Is_Url(Text name) {
+    return name.find(u"://") != Text::npos;
+}
+
+// A name is relative unless it begins with "/" or is a URL; "\" is a folder separator like "/".
+bool Is_Relative(Text name) {
+    return !name.empty() && name[0] != u'/' && name[0] != u'\\' && !Is_Url(name);
+}
+
+void Replace_All(WideString& text, Text from, Text to) {
+    for (std::size_t at = text.find(from); at != WideString::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+void Replace_Until_Stable(WideString& text, Text from, Text to) {
+    for (std::size_t at = text.find(from); at != WideString::npos; at = text.find(from))
+        text.replace(at, from.size(), to);
+}
+
+// The folder of a name: its directory for a local name, the text up to its last "/" for a URL.
+WideString Folder_Of(const WideString& name) {
+    if (!Is_Url(name)) return vosk::Get_Path_Directory(name);
+    const std::size_t slash = name.rfind(u'/');
+    return slash == WideString::npos ? WideString() : WideString(name.substr(0, slash));
+}
+
+// Local names take "/" as separator, URLs too.
+void Normalise_Separators(WideString& name) {
+    Replace_All(name, u"\\", u"/");
+}
+
+WideString Join_Folder(const WideString& folder, const WideString& name) {
+    if (folder.empty()) return name;
+    return folder + u"/" + name;
+}
+
+// Drops a "file:" prefix (in its three forms) and decodes the percent escapes of what follows.
+WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
+    for (Text prefix : {Text(u"file:///"), Text(u"file://"), Text(u"file:")}) {
+        if (!Begins_With(name, prefix)) continue;
+        decoded = true;
+        // "file:///etc/x" names "/etc/x": the third slash belongs to the path.
+        WideString rest(Text(name).substr(prefix.size()));
+        if (prefix.size() == 8) rest.insert(0, u"/");
+        return vosk::Decode_Percent_Escapes(rest);
+    }
+    return name;
+}
+
+// The canonical form of a local name (links and ".." resolved) and whether it is a regular file.
+bool Canonical_Regular_File(const WideString& name, WideString& canonical) {
+    std::string bytes;
+    if (!vosk::Encode_Os_Name(name, bytes) || bytes.find('\0') != std::string::npos) return false;
+    char* resolved = ::realpath(bytes.c_str(), nullptr);
+    if (!resolved) return false;
+    const std::string path(resolved);
+    std::free(resolved);
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+    canonical = vosk::Decode_Os_Name(path);
+    return true;
+}
+
+WideString Canonical_Folder(const WideString& name) {
+    std::string bytes;
+    if (name.empty() || !vosk::Encode_Os_Name(name, bytes)) return {};
+    char* resolved = ::realpath(bytes.c_str(), nullptr);
+    if (!resolved) return {};
+    const std::string path(resolved);
+    std::free(resolved);
+    return vosk::Decode_Os_Name(path);
+}
+
+bool Is_Inside(const WideString& name, const WideString& folder) {
+    if (folder.empty()) return false;
+    if (folder == u"/") return true;
+    return name.size() > folder.size() + 1 && Begins_With(name, folder) && name[folder.size()] == u'/';
+}
+
+// Channel words of per-channel audio file names and what they set.
+struct Channel_Word {
+    Text Word;
+    const char16_t* Positions;
+    const char16_t* Positions_String2;
+    const char16_t* Layout;
+};
+constexpr std::array<Channel_Word, 15> Channel_Words = {{
+    {u"l", u"Front: L", u"1/0/0", u"L"},
+    {u"lt", u"Front: Lt", u"1/0/0", u"Lt"},
+    {u"rt", u"Front: Rt", u"1/0/0", u"Rt"},
+    {u"r", u"Front: R", u"1/0/0", u"R"},
+    {u"c", u"Front: C", u"1/0/0", u"C"},
+    {u"mono", u"Front: C", u"1/0/0", u"C"},
+    {u"lf", u"LFE", u".1", u"LFE"},
+    {u"lfe", u"LFE", u".1", u"LFE"},
+    {u"sub", u"LFE", u".1", u"LFE"},
+    {u"ls", u"Side: L", u"0/1/0", u"Ls"},
+    {u"rs", u"Side: R", u"0/1/0", u"Rs"},
+    {u"lsr", u"Back: L", u"0/0/1", u"Lsr"},
+    {u"rsr", u"Back: R", u"0/0/1", u"Rsr"},
+    {u"b", u"Back: C", u"0/0/1", u"Cs"},
+    {u"", nullptr, nullptr, nullptr},
+}};
+
+struct Language_Word {
+    Text Word;
+    const char16_t* Language;
+};
+constexpr std::array<Language_Word, 11> Language_Words = {{
+    {u"ara", u"ar"},
+    {u"deu", u"de"},
+    {u"ger", u"de"},
+    {u"eng", u"en"},
+    {u"fra", u"fr"},
+    {u"fre", u"fr"},
+    {u"ita", u"it"},
+    {u"jpn", u"ja"},
+    {u"las", u"es-419"},
+    {u"rus", u"ru"},
+    {u"spa", u"es"},
+}};
+
+std::vector<WideString> Name_Words(const Referenced_Source& source) {
+    std::vector<WideString> words;
+    if (source.StreamKind != static_cast<std::int32_t>(StreamKind::Audio) || source.FileNames.empty()) return words;
+    WideString name = source.FileNames[0];
+    Replace_Until_Stable(name, u"51 ", u"");
+    Replace_All(name, u"_", u" ");
+    Replace_All(name, u".", u" ");
+    Replace_Until_Stable(name, u"  ", u" ");
+    const std::size_t folder = name.find_last_of(u"\\/");
+    if (folder != WideString::npos) name.erase(0, folder + 1);
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find(u' ', start);
+        if (end == WideString::npos) end = name.size();
+        if (end > start) words.push_back(WideString(name.substr(start, end - start)).Convert_To_Lower());
+        start = end + 1;
+    }
+    return words;
+}
+
+} // namespace
+
+// ---- Records ----
+
+Referenced_Source_Piece::Referenced_Source_Piece() {
+    FileNames.Set_Separator(0, u",");
+}
+
+Referenced_Source_Piece::~Referenced_Source_Piece() {
+    Analysis.reset();
+}
+
+Referenced_Source::Referenced_Source() {
+    FileNames.Set_Separator(0, u",");
+}
+
+Referenced_Source::~Referenced_Source() {
+    Pieces.clear();
+    Analysis.reset();
+}
+
+void Referenced_Source::Append_Path(const WideString& name) {
+    FileNames.push_back(name);
+}
+
+void Referenced_Source::Insert_Piece(std::unique_ptr<Referenced_Source_Piece> piece, std::uint64_t index) {
+    if (!piece) return;
+    if (Pieces.empty()) piece->Time_Offset = 0;
+    if (index >= Pieces.size())
+        Pieces.push_back(std::move(piece));
+    else
+        Pieces.insert(Pieces.begin() + static_cast<std::ptrdiff_t>(index), std::move(piece));
+}
+
+// ---- The mix-in ----
+
+File__HasReferences::~File__HasReferences() = default;
+
+void File__HasReferences::Create_Resolver(File__Analyze* parser, Analysis_Config* config) {
+    Resolver = std::make_unique<File__References_Resolver>(parser, config);
+}
+
+void File__HasReferences::Open_Referenced_Sources() {
+    if (Resolver) Resolver->Open_Sources();
+}
+
+std::int64_t File__HasReferences::Seek_Referenced_Sources(std::uint64_t method, std::uint64_t value) {
+    return Resolver ? Resolver->Seek_Sources(method, value) : 0;
+}
+
+// ---- Resolver ----
+
+File__References_Resolver::File__References_Resolver(File__Analyze* parent, Analysis_Config* config)
+    : Parent(parent), Config(config) {
+    if (Parent && !Is_Url(Parent->Source_Name)) Normalise_Separators(Parent->Source_Name);
+}
+
+File__References_Resolver::~File__References_Resolver() = default;
+
+bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> source) {
+    if (!source) return false;
+    if (Sources.size() >= Max_Sources) {
+        if (!Dropped_Reported && Parent) {
+            Dropped_Reported = true;
+            Parent->Add_Conformance_Message("References", "More than 4096 referenced files, the rest is ignored", 1,
+                                            StreamKind::General, 0);
+        }
+        return false;
+    }
+    Sources.push_back(std::move(source));
+    return true;
+}
+
+void File__References_Resolver::Derive_Channels_And_Languages(
+    std::vector<std::unique_ptr<Referenced_Source>>& sources) {
+    std::vector<std::vector<WideString>> words;
+    std::size_t named = 0;
+    for (const auto& source : sources) {
+        words.push_back(Name_Words(*source));
+        if (!words.back().empty()) ++named;
+    }
+    if (named < 2) return;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const std::vector<WideString>& list = words[i];
+        const Channel_Word* channel = nullptr;
+        const Language_Word* language = nullptr;
+        for (std::size_t w = list.size(); w-- > 0 && (!channel || !language);) {
+            if (!channel)
+                for (const Channel_Word& candidate : Channel_Words)
+                    if (candidate.Positions && Text(list[w]) == candidate.Word) channel = &candidate;
+            if (!language && w != 0)
+                for (const Language_Word& candidate : Language_Words)
+                    if (Text(list[w]) == candidate.Word) language = &candidate;
+        }
+        Referenced_Source& source = *sources[i];
+        if (channel) {
+            source.Fields["ChannelPositions"] = channel->Positions;
+            source.Fields["ChannelPositions/String2"] = channel->Positions_String2;
+            source.Fields["ChannelLayout"] = channel->Layout;
+        }
+        if (language) source.Fields["Language"] = language->Language;
+    }
+}
+
+void File__References_Resolver::Open_Sources() {
+    if (!Parent || !Config) return;
+    if (!Initialised && !Opening_Pass()) return;
+    Run_Loop();
+}
+
+void File__References_Resolver::Move_Positions_Up(std::int32_t kind, std::uint64_t from,
+                                                  const Referenced_Source* except) {
+    for (auto& other : Sources)
+        if (other.get() != except && other->StreamKind == kind && other->StreamPos != No_Value &&
+            other->StreamPos >= from)
+            ++other->StreamPos;
+}
+
+bool File__References_Resolver::Opening_Pass() {
+    // Audio only: the other references go before anything opens.
+    if (Config->Get_File_Filter_Audio())
+        std::erase_if(Sources, [](const auto& source) {
+            return source->StreamKind != static_cast<std::int32_t>(StreamKind::Audio);
+        });
+
+    for (auto& source : Sources)
+        if (source->FileNames.empty())
+            for (const auto& piece : source->Pieces)
+                source->FileNames.insert(source->FileNames.end(), piece->FileNames.begin(), piece->FileNames.end());
+
+    // IDs survive only when they are all different.
+    {
+        std::set<std::uint64_t> met;
+        for (const auto& source : Sources)
+            if (!met.insert(source->StreamID).second) {
+                for (std::size_t i = 0; i < Sources.size(); ++i)
+                    Sources[i]->StreamID = i + 1;
+                break;
+            }
+    }
+
+    if (Sources.size() == 1 && Sources[0]->StreamID == No_Value) {
+        Single_Source_Without_ID = true;
+        if (Parent->Stream_Id_Count != 0) Parent->Stream_Id_Widths[Parent->Stream_Id_Count - 1] = 0;
+    }
+
+    std::stable_sort(Sources.begin(), Sources.end(), [](const auto& a, const auto& b) {
+        if (a->StreamKind != b->StreamKind) return a->StreamKind < b->StreamKind;
+        if (a->StreamPos != b->StreamPos) return a->StreamPos < b->StreamPos;
+        return a->StreamID < b->StreamID;
+    });
+
+    Derive_Channels_And_Languages(Sources);
+
+    for (Source_Current = 0; Source_Current < Sources.size(); ++Source_Current)
+        Resolve_Current_Source();
+
+    Sources_Left = Sources.size();
+    if (Config->Get_File_NextPacket()) {
+        Demux_Interleave = Config->Get_File_Demux_Interleave();
+        if (Demux_Interleave) {
+            for (const auto& source : Sources)
+                if (source->FileNames.empty() && Sources_Left) --Sources_Left;
+            Interleave_Window = Interleave_Window_Default;
+        }
+    } else {
+        Demux_Interleave = false;
+    }
+    if (FrameRate == 0)
+        for (const auto& source : Sources)
+            if (source->FrameRate != 0) {
+                FrameRate = source->FrameRate;
+                break;
+            }
+
+    if (Config->Get_File_NextPacket()) {
+        for (Source_Current = 0; Source_Current < Sources.size(); ++Source_Current)
+            Parse_Current_Source();
+        std::erase_if(Sources,
+                      [](const auto& source) { return (source->Status & Referenced_Source::Status_Finished) != 0; });
+        Sources_Left = Sources.size();
+        if (Sources.empty()) return false;
+        Update_Sizes();
+        if (Total_Size != Own_Size()) {
+            Parent->Fill_Field_By_Name(StreamKind::General, 0, "FileSize", vosk::Make_WideString_Int64u(Total_Size),
+                                       true);
+            Parent->Fill_Field_By_Name(StreamKind::General, 0, "StreamSize", vosk::Make_WideString_Int64u(Own_Size()),
+                                       true);
+        }
+    }
+
+    Update_Sizes();
+    Source_Current = 0;
+    Sizes_Pending = Sources.size();
+    Initialised = true;
+
+    // Parsers that ask for it let the application take control before the first packet.
+    const auto* owner = dynamic_cast<const File__HasReferences*>(Parent);
+    if (Config->Get_File_NextPacket() && owner && owner->Pause_After_References) {
+        Config->Demux_Event_Sent = true;
+        return false;
+    }
+    return true;
+}
+
+void File__References_Resolver::Report_Refused(const Referenced_Source& source, const char* why) {
+    std::string text = "Referenced file \"";
+    text += source.Source_Text.Encode_Utf8();
+    text += "\" is not opened: ";
+    text += why;
+    Parent->Add_Conformance_Message("References", text, 1, StreamKind::General, 0);
+}
+
+void File__References_Resolver::Resolve_Current_Source() {
+    Referenced_Source& source = *Sources[Source_Current];
+    const WideString parent_name = Parent->Source_Name;
+    const bool parent_is_url = Is_Url(parent_name);
+    const WideString parent_folder = Folder_Of(parent_name);
+    const std::uint8_t scope = Config->Get_File_References_Scope();
+    const bool nesting_full = Config->Reference_Chain.size() >= Max_Nesting;
+
+    // The folder that a name must stay in: the package root the parser declares, else the parent's own folder.
+    WideString package_root;
+    if (!parent_is_url) package_root = Canonical_Folder(Package_Folder.empty() ? parent_folder : Package_Folder);
+
+    // Decides whether a candidate may be opened; the name to open goes into opened.
+    bool refused_any = false;
+    bool refused_url = false;
+    const auto allowed = [&](const WideString& candidate, WideString& opened) {
+        if (Is_Url(candidate)) {
+            if (parent_is_url) {
+                // A URL source reaches only URLs under its own folder.
+                if (!Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
+                    refused_any = true;
+                    return false;
+                }
+            } else if (scope != Analysis_Config::References_Scope_All) {
+                refused_any = true;
+                refused_url = true;
+                return false;
+            }
+            opened = candidate;
+            return true;
+        }
+        if (parent_is_url) {
+            refused_any = true;
+            return false;
+        }
+        WideString canonical;
+        if (!Canonical_Regular_File(candidate, canonical)) {
+            // Something that exists but is no regular file (a pipe, a device) is never opened.
+            if (vosk::Os_File::Test_Exists(candidate)) refused_any = true;
+            return false;
+        }
+        if (scope == Analysis_Config::References_Scope_Package && !Is_Inside(canonical, package_root)) {
+            refused_any = true;
+            return false;
+        }
+        opened = canonical;
+        return true;
+    };
+
+    const WideStringList& names = source.FileNames;
+    WideStringList resolved;
+    resolved.Set_Separator(0, u",");
+    bool decoded = false;
+
+    // Attempt 1: as written, relative names behind the parent's folder.
+    WideStringList copy;
+    for (const WideString& written : names) {
+        WideString name = Strip_File_Prefix(written, decoded);
+        if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
+        if (!Is_Url(name)) Normalise_Separators(name);
+        copy.push_back(name);
+    }
+    const auto accept_all = [&](const WideStringList& candidates) {
+        resolved.clear();
+        if (candidates.empty()) return false;
+        for (const WideString& candidate : candidates) {
+            WideString opened;
+            if (!allowed(candidate, opened)) {
+                resolved.clear();
+                return false;
+            }
+            resolved.push_back(opened);
+        }
+        return true;
+    };
+    bool found = !nesting_full && accept_all(copy);
+
+    // Attempt 2: once more percent-decoded.
+    if (!found && !nesting_full && !names.empty()) {
+        decoded = true;
+        WideStringList again;
+        for (const WideString& name : copy) {
+            WideString decoded_name = vosk::Decode_Percent_Escapes(name);
+            if (Is_Relative(decoded_name)) decoded_name = Join_Folder(parent_folder, decoded_name);
+            Normalise_Separators(decoded_name);
+            again.push_back(decoded_name);
+        }
+        found = accept_all(again);
+    }
+
+    // Attempt 3: the last segments of the names in the parent's folder (a package moved as a whole), one level,
+    // then two.
+    if (!found && !nesting_full && !names.empty() && !parent_is_url) {
+        const WideString& first = names[0];
+        const std::size_t p = first.find_last_of(u"\\/");
+        std::size_t cut = p;
+        for (int level = 0; level < 2 && !found; ++level) {
+            if (cut == WideString::npos || cut == 0) break;
+            const Text common = Text(first).substr(0, cut);
+            WideStringList placed;
+            bool all_common = true;
+            for (const WideString& name : names) {
+                if (!Begins_With(name, common) || name.size() <= cut) {
+                    all_common = false;
+                    break;
+                }
+                WideString rest(Text(name).substr(cut + 1));
+                Normalise_Separators(rest);
+                placed.push_back(Join_Folder(parent_folder, rest));
+            }
+            if (!all_common) break;
+            found = accept_all(placed);
+            if (!found && level == 0) cut = cut == 0 ? WideString::npos : first.find_last_of(u"\\/", cut - 1);
+        }
+        if (!found) decoded = false;
+    }
+
+    // "Source": what the creator wrote.
+    source.Source_Text = names.empty() ? WideString() : names[0];
+    if (decoded) source.Source_Text = vosk::Decode_Percent_Escapes(source.Source_Text);
+    if (source.StreamKind != Referenced_Source::Kind_Unknown && source.StreamKind > 0 && !source.Source_Text.empty()) {
+        const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
+        if (source.StreamPos == No_Value) {
+            const std::uint64_t position = Parent->Create_Stream(kind);
+            Move_Positions_Up(source.StreamKind, position, &source);
+            source.StreamPos = position;
+        }
+        Parent->Fill_Field_By_Name(kind, source.StreamPos, "Source", source.Source_Text);
+    }
+
+    if (found) {
+        source.FileNames.Assign_Items(resolved);
+        WideString parent_canonical;
+        const bool parent_known = !parent_is_url && Canonical_Regular_File(parent_name, parent_canonical);
+        const WideString& target = source.FileNames[0];
+        bool circular = target == parent_name || (parent_known && target == parent_canonical);
+        for (const WideString& open : Config->Reference_Chain)
+            circular = circular || target == open;
+        if (circular) {
+            source.IsCircular = true;
+            if (source.StreamKind != Referenced_Source::Kind_Unknown && source.StreamKind > 0 &&
+                source.StreamPos != No_Value)
+                Parent->Fill_Field_By_Name(static_cast<StreamKind>(source.StreamKind), source.StreamPos, "Source_Info",
+                                           u"Circular");
+            source.FileNames.clear();
+            source.Status |= Referenced_Source::Status_Finished;
+        }
+    } else {
+        source.Status |= Referenced_Source::Status_Finished;
+        Report_Missing(source);
+        if (nesting_full && !names.empty()) {
+            source.Refused = true;
+            Report_Refused(source, "referenced files nest more than 16 levels deep");
+        } else if (refused_any) {
+            source.Refused = true;
+            Report_Refused(source, refused_url ? "a local file does not open a URL (option File_References_Scope)"
+                                               : "it is outside the package folder or not a regular file (option "
+                                                 "File_References_Scope)");
+        }
+    }
+
+    if (Pieces_Per_File) {
+        for (std::size_t i = 0; i < source.FileNames.size(); ++i) {
+            if (i >= source.Pieces.size()) source.Insert_Piece(std::make_unique<Referenced_Source_Piece>());
+            source.Pieces[i]->FileNames.clear();
+            source.Pieces[i]->FileNames.push_back(source.FileNames[i]);
+        }
+        if (source.FileNames.size() > 1) source.FileNames.resize(1);
+    }
+}
+
+void File__References_Resolver::Report_Missing(Referenced_Source& source) {
+    Config->Send_Missing_Reference_Event(source.Source_Text);
+    if (source.StreamKind == Referenced_Source::Kind_Unknown || source.StreamKind <= 0 || source.Source_Text.empty() ||
+        source.StreamPos == No_Value)
+        return;
+    const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
+    Parent->Fill_Field_By_Name(kind, source.StreamPos, "Source_Info", u"Missing", true);
+    if (Parent->Query_Field_By_Name_Ref(kind, source.StreamPos, "ID").empty() && source.StreamID != No_Value)
+        Parent->Fill_Field_By_Name(kind, source.StreamPos, "ID", vosk::Make_WideString_Int64u(source.StreamID));
+    for (const auto& [key, value] : source.Fields) {
+        if (key == "CodecID")
+            Parent->Apply_CodecID_Table(value, kind, source.StreamPos, Global_Config::Container_Mpeg4);
+        else
+            Parent->Fill_Field_By_Name(kind, source.StreamPos, key.c_str(), value);
+    }
+}
+
+} // namespace orbicle

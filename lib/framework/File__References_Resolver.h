@@ -1,0 +1,119 @@
+// File__References_Resolver: opens the files that a parser's own file refers to, each with an analysis of its own,
+// merges the streams found there into the parser's stream tables, and, when the application reads packet by
+// packet, drives those analyses a packet at a time.
+//
+// The parser describes each referenced file as a Referenced_Source and hands it over with Add_Source; when it
+// finishes it calls Open_Sources. The first call tidies the list (IDs, order, channel and language words of
+// per-channel audio names), resolves each name against the parser's folder and decides whether it may be opened:
+// only regular files inside the package folder (the folder of the parser's file, or the package root the parser
+// declares), unless the analysis option "File_References_Scope" allows any local file ("Local") or also URLs
+// ("All"). A name that is refused, missing, or already open in the chain of referencing analyses is reported
+// (missing-file event, "Source_Info") and never opened; nested referencing stops at Max_Nesting levels.
+//
+// Files: File__References_Resolver.cpp (records, opening pass), File__References_Resolver_Parse.cpp (the
+// referenced analyses, the loop, progress and seeking), File__References_Resolver_Merge.cpp (the merge).
+#pragma once
+
+#include "framework/Referenced_Source.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orbicle {
+
+class Analysis_Config;
+class File__Analyze;
+
+class File__References_Resolver {
+public:
+    // References kept per parser; further ones are dropped with one message.
+    static constexpr std::size_t Max_Sources = 4096;
+    // Referenced analyses nest at most this deep.
+    static constexpr std::size_t Max_Nesting = 16;
+    // How far one referenced analysis may run ahead of the slowest in interleaved packet mode (nanoseconds).
+    static constexpr std::uint64_t Interleave_Window_Default = 250000000;
+
+    File__References_Resolver(File__Analyze* parent, Analysis_Config* config);
+    ~File__References_Resolver();
+    File__References_Resolver(const File__References_Resolver&) = delete;
+    File__References_Resolver& operator=(const File__References_Resolver&) = delete;
+
+    // Appends the reference, which the resolver owns from then on; false (and the reference dropped) past
+    // Max_Sources.
+    bool Add_Source(std::unique_ptr<Referenced_Source> source);
+    // The first call: the opening pass, then the loop over the references; later calls (packet mode): the loop.
+    void Open_Sources();
+    // Method 0 byte offset in the total size, 1 ten-thousandths of the content, 2 nanoseconds, 3 frame number.
+    // Answers 1 done, 2 refused, -1 failure, 0 unknown method.
+    std::int64_t Seek_Sources(std::uint64_t method, std::uint64_t value);
+    std::uint64_t Count_Sources() const { return Sources.size(); }
+
+    // ---- Steps (public for the parsers that drive parts of them and for tests) ----
+    // Channel positions and languages from the words of per-channel audio file names.
+    static void Derive_Channels_And_Languages(std::vector<std::unique_ptr<Referenced_Source>>& sources);
+    std::unique_ptr<Nested_Analysis> Create_Sub_Analysis();
+    bool Open_Current_Source();
+    void Announce_Current_Source();
+    void Parse_Current_Source();
+    void Update_Sizes();
+    void Distribute_Read_Size();
+    void Merge_Current_Source();
+    void Merge_Stream();
+    void Fill_Source_List();
+    void Reset_After_Seek();
+
+    // ---- State ----
+    bool Single_Source_Without_ID = false;
+    std::uint64_t ID_Max = 0;
+    std::vector<std::unique_ptr<Referenced_Source>> Sources;
+    std::uint64_t Source_Current = 0;
+    bool Pieces_Per_File = false;
+    bool Main_Seen = false;
+    bool Main_General_Filled = false;
+    File__Analyze* Parent = nullptr;
+    Analysis_Config* Config = nullptr;
+    bool Initialised = false;
+    bool Demux_Interleave = false;
+    std::uint64_t Sources_Left = 0;
+    std::uint64_t Sizes_Pending = 0;
+    double FrameRate = 0;
+    double Duration_Seconds = 0;
+    std::uint32_t Merge_Kind = 0;
+    std::uint64_t Merge_Pos_In_Source = 0;
+    std::uint64_t Merge_Pos_In_Parent = 0;
+    std::uint64_t DTS_Minimal = No_Value;
+    std::uint64_t Interleave_Window = No_Value;
+    std::uint64_t Last_Announced_ID = No_Value;
+    std::uint64_t Video_Delay = 0;
+    // The folder that holds the whole package (a P2 card's CONTENTS folder); empty: the parent's own folder.
+    vosk::WideString Package_Folder;
+    // Total size of the parent and its references, as progress and "FileSize" count it.
+    std::uint64_t Total_Size = No_Value;
+
+private:
+    // False when the call ends after the pass (packet mode).
+    bool Opening_Pass();
+    void Resolve_Current_Source();
+    void Run_Loop();
+    void Close_Current_Source(Referenced_Source& source);
+    void Report_Missing(Referenced_Source& source);
+    void Report_Refused(const Referenced_Source& source, const char* why);
+    bool Current_Timestamp(const Referenced_Source& source, std::uint64_t& time) const;
+    bool Too_Far_Ahead(const Referenced_Source& source) const;
+    void Measure_Pieces(Referenced_Source& source);
+    void Send_Step_Event();
+    std::uint64_t Own_Size() const;
+    bool Obtain_Duration();
+    void Place_Piece_On_Timeline(Referenced_Source& source, std::size_t index);
+    void Move_Positions_Up(std::int32_t kind, std::uint64_t from, const Referenced_Source* except);
+
+    bool Dropped_Reported = false;
+};
+
+// "HH:MM:SS.mmm" of a duration in milliseconds, hours on two digits.
+vosk::WideString Format_Milliseconds_As_Time(std::uint64_t milliseconds);
+
+} // namespace orbicle

@@ -1,0 +1,369 @@
+// Referenced files: the streams of a parsed reference become streams of the parser that refers to it.
+#include "framework/File__References_Resolver.h"
+
+#include "config/Analysis_Config.h"
+#include "framework/File__Analyze.h"
+
+#include <cmath>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::WideString;
+
+WideString Decimal(std::uint64_t value) {
+    return vosk::Make_WideString_Int64u(value);
+}
+
+StreamKind Kind_Of(std::uint32_t kind) {
+    return static_cast<StreamKind>(kind);
+}
+
+// Splits at " / ", prefixes each item with "prefix-" and joins them again.
+WideString Prefix_List(const WideString& list, const WideString& prefix) {
+    if (prefix.empty() || list.empty()) return list;
+    WideString result;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = list.find(u" / ", start);
+        if (!result.empty()) result += u" / ";
+        result +=
+            prefix + u"-" + WideString(list.substr(start, end == WideString::npos ? WideString::npos : end - start));
+        if (end == WideString::npos) break;
+        start = end + 3;
+    }
+    return result;
+}
+
+WideString Prefixed(const WideString& prefix, const WideString& value) {
+    if (prefix.empty()) return value;
+    return prefix + u"-" + value;
+}
+
+} // namespace
+
+void File__References_Resolver::Merge_Current_Source() {
+    Referenced_Source& source = *Sources[Source_Current];
+    if (!source.Analysis) return;
+    File__Analyze* sub = source.Analysis->Result_Parser();
+    if (!sub || !sub->Stream_Values) return;
+
+    const bool known_kind = source.StreamKind > 0 && source.StreamKind < Referenced_Source::Kind_Unknown;
+    // A placeholder of the wrong kind gives way to what the file holds.
+    if (known_kind && source.StreamPos != No_Value &&
+        sub->Count_Streams(static_cast<StreamKind>(source.StreamKind)) == 0) {
+        bool holds_streams = false;
+        for (std::uint32_t kind = 1; kind <= 5; ++kind)
+            holds_streams = holds_streams || sub->Count_Streams(Kind_Of(kind)) != 0;
+        if (holds_streams) {
+            Parent->Remove_Stream(static_cast<StreamKind>(source.StreamKind), source.StreamPos);
+            for (auto& other : Sources)
+                if (other.get() != &source && other->StreamKind == source.StreamKind && other->StreamPos != No_Value &&
+                    other->StreamPos > source.StreamPos)
+                    --other->StreamPos;
+            source.StreamPos = No_Value;
+        }
+    }
+
+    bool own_stream_used = false;
+    for (std::uint32_t kind = 1; kind <= 6; ++kind) {
+        WideString title;
+        const std::uint64_t count = sub->Count_Streams(Kind_Of(kind));
+        for (std::uint64_t j = 0; j < count; ++j) {
+            std::uint64_t target;
+            if (source.StreamPos != No_Value && source.StreamKind == static_cast<std::int32_t>(kind) && j == 0) {
+                target = source.StreamPos;
+                own_stream_used = true;
+                title = Parent->Query_Field_By_Name(Kind_Of(kind), target, "Title");
+            } else {
+                std::uint64_t position = No_Value;
+                for (const auto& other : Sources)
+                    if (other->StreamKind == static_cast<std::int32_t>(kind) && other->StreamID > source.StreamID &&
+                        other->StreamID != No_Value) {
+                        position = other->StreamPos;
+                        break;
+                    }
+                target = Parent->Create_Stream(Kind_Of(kind), position);
+                if (target == No_Value) continue;
+                for (auto& other : Sources)
+                    if (other.get() != &source && other->StreamKind == static_cast<std::int32_t>(kind) &&
+                        other->StreamPos != No_Value && other->StreamPos >= target)
+                        ++other->StreamPos;
+                if (j != 0 && !title.empty()) Parent->Fill_Field_By_Name(Kind_Of(kind), target, "Title", title);
+            }
+            Merge_Kind = kind;
+            Merge_Pos_In_Source = j;
+            Merge_Pos_In_Parent = target;
+            Merge_Stream();
+        }
+    }
+
+    if (!own_stream_used && known_kind && source.StreamPos != No_Value) {
+        const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
+        const WideString previous = Parent->Query_Field_By_Name(kind, source.StreamPos, "MuxingMode");
+        WideString muxing = sub->Query_Field_By_Name(StreamKind::General, 0, "Format");
+        if (!previous.empty()) muxing += u" / " + previous;
+        Parent->Fill_Field_By_Name(kind, source.StreamPos, "MuxingMode", muxing, true);
+    }
+}
+
+void File__References_Resolver::Merge_Stream() {
+    Referenced_Source& source = *Sources[Source_Current];
+    File__Analyze* sub = source.Analysis ? source.Analysis->Result_Parser() : nullptr;
+    if (!sub) return;
+    const StreamKind kind = Kind_Of(Merge_Kind);
+    const std::uint64_t s = Merge_Pos_In_Source;
+    const std::uint64_t p = Merge_Pos_In_Parent;
+
+    const WideString codec_before = Parent->Query_Field_By_Name(kind, p, "CodecID");
+
+    WideString prefix;
+    if (!Main_General_Filled || source.IsMain) {
+        if (source.StreamID != No_Value) prefix = Decimal(source.StreamID);
+    } else if (source.StreamID != No_Value) {
+        prefix = Decimal(source.StreamID + ID_Max - 1);
+        Parent->Fill_Field_By_Name(kind, p, "SideCar_FilePos", Decimal(source.StreamID - 1));
+        Parent->Set_Field_Options(kind, p, "SideCar_FilePos", "N NT");
+    }
+
+    if (!Main_General_Filled && source.IsMain) {
+        for (const char* name : {"Format", "CompleteName", "FileExtension"})
+            Parent->Fill_Field_By_Name(StreamKind::General, 0, name,
+                                       sub->Query_Field_By_Name(StreamKind::General, 0, name), true);
+        Main_Seen = true;
+        Main_General_Filled = true;
+    }
+    if (source.IsMain) {
+        const std::uint64_t id = sub->Query_Field_By_Name(kind, s, "ID").Parse_Int64u();
+        if (id > ID_Max) ID_Max = id;
+    }
+
+    Parent->Clear_Field_By_Name(kind, p, "ID");
+    Parent->Import_Stream(*sub, kind, s, p);
+
+    if (!source.Pieces.empty()) Measure_Pieces(source);
+
+    if (kind == StreamKind::Video && source.FrameRate != 0)
+        Parent->Fill_Field_By_Name_Float(kind, p, "FrameRate", source.FrameRate, 3, true);
+
+    if (!source.IsMain) {
+        const WideString codec_after = Parent->Query_Field_By_Name(kind, p, "CodecID");
+        if (codec_after != codec_before && !codec_before.empty())
+            Parent->Fill_Field_By_Name(kind, p, "CodecID", codec_before + u" / " + codec_after, true);
+
+        // Menus of references that hold both video and audio.
+        const std::uint64_t av = sub->Count_Streams(StreamKind::Video) + sub->Count_Streams(StreamKind::Audio);
+        if (av >= 2 && sub->Query_Field_By_Name(StreamKind::Video, 0, "Format") != u"DV" &&
+            sub->Query_Field_By_Name(StreamKind::Audio, 0, "Format") != u"Dolby E") {
+            if (kind == StreamKind::Menu) {
+                for (const char* name : {"List", "List/String"})
+                    Parent->Fill_Field_By_Name(kind, p, name,
+                                               Prefix_List(Parent->Query_Field_By_Name(kind, p, name), prefix), true);
+            } else if (Sources.size() >= 2 && sub->Count_Streams(StreamKind::Menu) == 0) {
+                if (source.MenuPos == No_Value) {
+                    source.MenuPos = Parent->Create_Stream(StreamKind::Menu);
+                    Parent->Fill_Field_By_Name(StreamKind::Menu, source.MenuPos, "ID", prefix);
+                    Parent->Fill_Field_By_Name(StreamKind::Menu, source.MenuPos, "Source", source.Source_Text);
+                }
+                const auto add = [&](const char* list, const char* field) {
+                    const WideString value = sub->Query_Field_By_Name(kind, s, field);
+                    WideString current = Parent->Query_Field_By_Name(StreamKind::Menu, source.MenuPos, list);
+                    if (!current.empty()) current += u" / ";
+                    current += Prefixed(prefix, value);
+                    Parent->Fill_Field_By_Name(StreamKind::Menu, source.MenuPos, list, current, true);
+                };
+                add("List", "ID");
+                add("List/String", "ID/String");
+            }
+        }
+
+        // Identifiers.
+        const bool keep_plain = !Single_Source_Without_ID && Config->Get_File_Id_OnlyRoot() &&
+                                sub->Query_Field_By_Name(StreamKind::General, 0, "Format") != u"SCC" && av < 2;
+        const WideString id = sub->Query_Field_By_Name(kind, s, "ID");
+        if (!keep_plain && !id.empty()) {
+            const WideString id_string = sub->Query_Field_By_Name(kind, s, "ID/String");
+            Parent->Fill_Field_By_Name(kind, p, "ID", Prefixed(prefix, id), true);
+            Parent->Fill_Field_By_Name(kind, p, "ID/String", Prefixed(prefix, id_string.empty() ? id : id_string),
+                                       true);
+            const WideString menu_id = sub->Query_Field_By_Name(kind, s, "MenuID");
+            if (!menu_id.empty()) {
+                const WideString menu_id_string = sub->Query_Field_By_Name(kind, s, "MenuID/String");
+                Parent->Fill_Field_By_Name(kind, p, "MenuID", Prefixed(prefix, menu_id), true);
+                Parent->Fill_Field_By_Name(kind, p, "MenuID/String", Prefixed(prefix, menu_id_string), true);
+            } else if (source.MenuPos != No_Value) {
+                Parent->Fill_Field_By_Name(kind, p, "MenuID", prefix, true);
+                Parent->Fill_Field_By_Name(kind, p, "MenuID/String", prefix, true);
+            }
+        } else if (keep_plain || id.empty()) {
+            Parent->Fill_Field_By_Name(kind, p, "ID", prefix, true);
+            Parent->Fill_Field_By_Name(kind, p, "ID/String", prefix, true);
+            Parent->Clear_Field_By_Name(kind, p, "MenuID");
+            Parent->Clear_Field_By_Name(kind, p, "MenuID/String");
+        }
+
+        // Source names: the reference's own name; a name the file itself gave moves aside.
+        const WideString inner = Parent->Query_Field_By_Name(kind, p, "Source");
+        if (!inner.empty()) {
+            if (Parent->Query_Field_By_Name(kind, p, "Source_Original").empty() && inner != source.Source_Text) {
+                Parent->Fill_Field_By_Name(kind, p, "Source_Original", inner, true);
+                Parent->Fill_Field_By_Name(kind, p, "Source_Original_Kind",
+                                           Parent->Query_Field_By_Name(kind, p, "Source_Kind"), true);
+                Parent->Fill_Field_By_Name(kind, p, "Source_Original_Info",
+                                           Parent->Query_Field_By_Name(kind, p, "Source_Info"), true);
+            }
+            for (const char* name : {"Source", "Source_Kind", "Source_Info"})
+                Parent->Clear_Field_By_Name(kind, p, name);
+        }
+        Parent->Fill_Field_By_Name(kind, p, "Source", source.Source_Text, true);
+    }
+
+    for (const auto& [key, value] : source.Fields)
+        if (Parent->Query_Field_By_Name(kind, p, key.c_str()).empty())
+            Parent->Fill_Field_By_Name(kind, p, key.c_str(), value);
+
+    if (!source.IsMain && kind != StreamKind::Menu) {
+        const WideString container = sub->Query_Field_By_Name(StreamKind::General, 0, "Format");
+        if (!container.empty() && container != Parent->Query_Field_By_Name(kind, p, "Format")) {
+            const WideString previous = Parent->Query_Field_By_Name(kind, p, "MuxingMode");
+            Parent->Fill_Field_By_Name(
+                kind, p, "MuxingMode",
+                previous.empty() || previous == container ? container : WideString(container + u" / " + previous),
+                true);
+        }
+    }
+
+    if (!source.Source_List_Done && (sub->Count_Streams(StreamKind::Menu) == 0 || kind == StreamKind::Menu)) {
+        Fill_Source_List();
+        source.Source_List_Done = true;
+    }
+}
+
+void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
+    const StreamKind kind = Kind_Of(Merge_Kind);
+    const std::uint64_t s = Merge_Pos_In_Source;
+    const std::uint64_t p = Merge_Pos_In_Parent;
+    for (const char* name : {"BitRate", "Duration", "FrameCount", "StreamSize"})
+        Parent->Clear_Field_By_Name(kind, p, name);
+
+    double duration = 0, frames = 0, stream_size = 0, file_size = 0, bit_rate = 0;
+    bool duration_known = true, frames_known = true, size_known = true, file_known = true;
+    std::vector<WideString> stream_profiles, container_profiles, playlist_profiles;
+    for (const auto& piece : source.Pieces) {
+        std::unique_ptr<Nested_Analysis> measure = Make_Nested_Analysis();
+        bool opened = false;
+        if (measure) {
+            measure->Set_Option(u"File_KeepInfo", u"1");
+            measure->Set_Option(u"File_ParseSpeed", u"0");
+            measure->Set_Option(u"File_FileNameFormat", u"CSV");
+            measure->Options().Reference_Chain = Config->Reference_Chain;
+            measure->Options().Reference_Chain.push_back(Parent->Source_Name);
+            measure->Options().Edit_Range_Start = piece->Entry_Frame;
+            measure->Options().Edit_Range_End = piece->End_Frame;
+            measure->Options().Edit_Range_Rate = piece->EditRate;
+            opened = measure->Open_File(piece->FileNames.Join_Text()) != 0;
+        }
+        if (!opened) {
+            duration_known = frames_known = size_known = file_known = false;
+            break;
+        }
+        const auto value = [&](StreamKind k, std::uint64_t position, const char16_t* name, double& sum, bool& known) {
+            const WideString text = measure->Get_Field_By_Name(k, position, name);
+            if (text.empty())
+                known = false;
+            else
+                sum += text.Parse_Float64();
+        };
+        value(kind, s, u"Duration", duration, duration_known);
+        value(kind, s, u"FrameCount", frames, frames_known);
+        value(kind, s, u"StreamSize", stream_size, size_known);
+        value(StreamKind::General, 0, u"FileSize", file_size, file_known);
+        bit_rate = measure->Get_Field_By_Name(kind, s, u"BitRate").Parse_Float64();
+        const auto playlist = piece->Fields.find("Format_Profile");
+        playlist_profiles.push_back(playlist == piece->Fields.end() ? WideString()
+                                                                    : WideString().Decode_Utf8(playlist->second));
+        container_profiles.push_back(measure->Get_Field_By_Name(kind, s, u"Format_Profile_FromContainer"));
+        stream_profiles.push_back(measure->Get_Field_By_Name(kind, s, u"Format_Profile"));
+    }
+
+    bool profiles_differ = false;
+    for (const WideString& profile : stream_profiles)
+        profiles_differ = profiles_differ || profile != stream_profiles.front();
+    if (profiles_differ) {
+        Parent->Clear_Field_By_Name(kind, p, "Format_Profile");
+        WideString joined;
+        for (const WideString& profile : stream_profiles)
+            joined += (joined.empty() ? WideString() : WideString(u" / ")) + profile;
+        Parent->Fill_Field_By_Name(kind, p, "Format_Profile", joined, true);
+        Parent->Fill_Field_By_Name(kind, p, "Format_Profile_EssencesMismatch", u"Yes", true);
+    }
+    bool playlist_differs = false, any_container = false;
+    for (std::size_t i = 0; i < stream_profiles.size(); ++i) {
+        playlist_differs =
+            playlist_differs || (!playlist_profiles[i].empty() && playlist_profiles[i] != stream_profiles[i]);
+        any_container = any_container || !container_profiles[i].empty();
+    }
+    const auto fill_list = [&](const char* name, const std::vector<WideString>& values,
+                               const std::vector<WideString>* fallback) {
+        WideString joined;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const WideString& value = values[i].empty() && fallback ? (*fallback)[i] : values[i];
+            joined += (i ? WideString(u" / ") : WideString()) + value;
+        }
+        Parent->Fill_Field_By_Name(kind, p, name, joined, true);
+    };
+    if (playlist_differs) {
+        fill_list("Format_Profile_FromStream", stream_profiles, nullptr);
+        if (any_container) fill_list("Format_Profile_FromContainer", container_profiles, &stream_profiles);
+        fill_list("Format_Profile_FromPlaylist", playlist_profiles, nullptr);
+    } else if (any_container) {
+        fill_list("Format_Profile_FromStream", stream_profiles, nullptr);
+        fill_list("Format_Profile_FromContainer", container_profiles, &stream_profiles);
+    }
+
+    const auto whole = [](double value) {
+        return vosk::Make_WideString_Int64u(static_cast<std::uint64_t>(std::llround(value)));
+    };
+    if (duration_known) Parent->Fill_Field_By_Name(kind, p, "Duration", whole(duration), true);
+    if (frames_known) Parent->Fill_Field_By_Name(kind, p, "FrameCount", whole(frames), true);
+    if (size_known) Parent->Fill_Field_By_Name(kind, p, "StreamSize", whole(stream_size), true);
+    if (file_known) source.Size = static_cast<std::uint64_t>(std::llround(file_size));
+    if (bit_rate != 0 && duration_known && duration != 0 && size_known) {
+        const double expected = stream_size * 8000.0 / duration;
+        if (std::fabs(bit_rate - expected) < expected * 0.001)
+            Parent->Fill_Field_By_Name(kind, p, "BitRate", whole(bit_rate), true);
+    }
+}
+
+void File__References_Resolver::Fill_Source_List() {
+    Referenced_Source& source = *Sources[Source_Current];
+    if (Main_Seen || !Config->Get_File_Source_List() || !source.Analysis) return;
+    StreamKind kind = Kind_Of(Merge_Kind);
+    std::uint64_t position = Merge_Pos_In_Parent;
+    if (Sources.size() == 1) {
+        kind = StreamKind::General;
+        position = 0;
+    }
+    if (source.MenuPos != No_Value) {
+        kind = StreamKind::Menu;
+        position = source.MenuPos;
+    }
+    const bool shorten = !Config->Get_File_IsReferenced();
+    const WideString folder = vosk::Get_Path_Directory(Parent->Source_Name);
+    const auto add = [&](const WideString& name) {
+        WideString shown = name;
+        if (shorten && !folder.empty() && shown.size() > folder.size() + 1 &&
+            std::u16string_view(shown).substr(0, folder.size()) == std::u16string_view(folder))
+            shown.erase(0, folder.size() + 1);
+        WideString list = Parent->Query_Field_By_Name(kind, position, "Source_List");
+        if (!list.empty()) list += u" / ";
+        list += shown;
+        Parent->Fill_Field_By_Name(kind, position, "Source_List", list, true);
+    };
+    for (const WideString& name : source.FileNames)
+        add(name);
+    Parent->Set_Field_Options(kind, position, "Source_List", "N NT");
+}
+
+} // namespace orbicle

@@ -1,0 +1,637 @@
+// Referenced files: the analyses of the references, the loop over them, progress, events and seeking.
+#include "framework/File__References_Resolver.h"
+
+#include "config/Analysis_Config.h"
+#include "config/Event_Records.h"
+#include "framework/File__Analyze.h"
+
+#include "Os_File.h"
+
+#include <cmath>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::WideString;
+
+constexpr std::uint32_t Status_More_Packets = 0x100;
+
+WideString Flag_Text(bool on) {
+    return on ? WideString(u"1") : WideString(u"0");
+}
+
+WideString Decimal(std::uint64_t value) {
+    return vosk::Make_WideString_Int64u(value);
+}
+
+WideString Rate_Text(double rate) {
+    return WideString().Format_Float64(rate, 3);
+}
+
+// The name a referenced analysis is known by in the chain of referencing analyses: its canonical form when it is
+// a local file.
+WideString Chain_Name(const WideString& name) {
+    std::string bytes;
+    if (name.find(u"://") != WideString::npos || !vosk::Encode_Os_Name(name, bytes)) return name;
+    char* resolved = ::realpath(bytes.c_str(), nullptr);
+    if (!resolved) return name;
+    const std::string path(resolved);
+    std::free(resolved);
+    return vosk::Decode_Os_Name(path);
+}
+
+std::uint64_t Field_Integer(Nested_Analysis& analysis, StreamKind kind, std::uint64_t position, const char16_t* name) {
+    return analysis.Get_Field_By_Name(kind, position, name).Parse_Int64u();
+}
+
+std::uint64_t Analysis_Total_Size(Nested_Analysis& analysis) {
+    return analysis.Options().File_Size;
+}
+
+} // namespace
+
+WideString Format_Milliseconds_As_Time(std::uint64_t ms) {
+    WideString text(12, u'0');
+    const auto digit = [&](std::size_t at, std::uint64_t value) {
+        text[at] = static_cast<char16_t>(u'0' + value % 10);
+    };
+    digit(0, ms / 36000000);
+    digit(1, (ms % 36000000) / 3600000);
+    text[2] = u':';
+    digit(3, (ms % 3600000) / 600000);
+    digit(4, (ms % 600000) / 60000);
+    text[5] = u':';
+    digit(6, (ms % 60000) / 10000);
+    digit(7, (ms % 10000) / 1000);
+    text[8] = u'.';
+    digit(9, (ms % 1000) / 100);
+    digit(10, (ms % 100) / 10);
+    digit(11, ms % 10);
+    return text;
+}
+
+std::uint64_t File__References_Resolver::Own_Size() const {
+    return Parent && Parent->Source_Size != No_Value ? Parent->Source_Size : 0;
+}
+
+std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis() {
+    std::unique_ptr<Nested_Analysis> analysis = Make_Nested_Analysis();
+    if (!analysis) return nullptr;
+    Referenced_Source& source = *Sources[Source_Current];
+    Nested_Analysis& a = *analysis;
+
+    const WideString probe = Config->Get_File_ProbeCaption();
+    if (!probe.empty()) a.Set_Option(u"File_ProbeCaption", probe);
+    for (const auto& [key, value] : source.Options)
+        a.Set_Option(WideString().Decode_Utf8(key), value);
+    a.Set_Option(u"File_IsReferenced", u"1");
+    a.Set_Option(u"File_FileNameFormat", u"CSV");
+    a.Set_Option(u"File_KeepInfo", u"1");
+    a.Set_Option(u"File_ID_OnlyRoot", Flag_Text(Config->Get_File_Id_OnlyRoot()));
+    a.Set_Option(u"File_DvDif_DisableAudioIfIsInContainer",
+                 Flag_Text(Config->Get_File_DvDif_DisableAudioIfIsInContainer()));
+    // What the analysis was asked for holds for what it refers to: the parse speed, the DV analysis, the scope.
+    a.Set_Option(u"File_ParseSpeed", WideString().Format_Float32(Config->Get_File_ParseSpeed(), 3));
+    a.Set_Option(u"File_DvDif_Analysis", Flag_Text(Config->Get_File_DvDif_Analysis()));
+    a.Options().Set_File_References_Scope(Config->Get_File_References_Scope());
+    if (!source.IsMain && !Main_Seen && (Sources.size() >= 2 || Config->Get_File_MpegTs_ForceMenu()))
+        a.Set_Option(u"File_MpegTs_ForceMenu", u"1");
+    if (Config->Get_File_NextPacket()) a.Set_Option(u"File_NextPacket", u"1");
+    if (Config->Get_File_Demux_Interleave()) a.Set_Option(u"File_Demux_Interleave", u"1");
+    if (Config->Get_File_IgnoreSequenceFileSize()) a.Set_Option(u"File_IgnoreSequenceFileSize", u"1");
+    if (Config->Get_File_Source_List()) a.Set_Option(u"File_Source_List", u"1");
+    if (Config->Get_File_Hash() != 0) a.Set_Option(u"File_Hash", Config->Set_Option(u"File_Hash_Get", u""));
+    if (Config->Has_Event_Callback()) a.Set_Option(u"File_Event_CallBackFunction", Config->Get_Event_Callback_Text());
+    a.Options().File_Folder = vosk::Get_Path_Directory(Parent->Source_Name);
+    if (!Config->Get_File_TestContinuousFileNames() || source.FileNames.size() >= 2)
+        a.Set_Option(u"File_TestContinuousFileNames", u"0");
+    if (!Config->Get_File_TestDirectory()) a.Set_Option(u"File_TestDirectory", u"0");
+
+    // Stream-id path of the events of the reference.
+    if (source.IsMain) {
+        Main_Seen = true;
+    } else {
+        WideString table;
+        if (Main_Seen) {
+            const std::uint64_t id = ((source.StreamID - 1) & 0x00FFFFFFFFFFFFFFull) | 0x7200000000000000ull;
+            table = Decimal(id) + u",16,114";
+        } else {
+            for (std::uint64_t level = 0; level < Parent->Stream_Id_Count && level < File__Analyze::Stream_Id_Capacity;
+                 ++level) {
+                if (!table.empty()) table += u"\r\n";
+                const bool last = level + 1 == Parent->Stream_Id_Count;
+                if (Parent->Stream_Id_Widths[level] == 0)
+                    table += u"-1";
+                else
+                    table += Decimal(last ? source.StreamID : Parent->Stream_Ids[level]);
+                table +=
+                    u"," + Decimal(Parent->Stream_Id_Widths[level]) + u"," + Decimal(Parent->Stream_Id_Formats[level]);
+            }
+        }
+        if (!table.empty()) a.Set_Option(u"File_SubFile_IDs_Set", table);
+    }
+
+    if (FrameRate != 0)
+        a.Set_Option(u"File_Demux_Rate", Rate_Text(FrameRate));
+    else if (!source.Pieces.empty() && source.Pieces[0]->EditRate != 0)
+        a.Set_Option(u"File_Demux_Rate", Rate_Text(source.Pieces[0]->EditRate));
+
+    // The chain of referencing analyses, for loops and for the nesting bound.
+    Analysis_Config& options = a.Options();
+    options.Reference_Chain = Config->Reference_Chain;
+    options.Reference_Chain.push_back(Chain_Name(Parent->Source_Name));
+    return analysis;
+}
+
+void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& source, std::size_t i) {
+    Referenced_Source_Piece& piece = *source.Pieces[i];
+    Referenced_Source_Piece* next = i + 1 < source.Pieces.size() ? source.Pieces[i + 1].get() : nullptr;
+    if (piece.EditRate != 0) {
+        if (i == 0) {
+            piece.Time_Offset = 0;
+            piece.Frame_Offset = 0;
+        }
+        if (next) {
+            std::uint64_t end = piece.End_Frame;
+            if (end == No_Value && piece.Duration_Frames != No_Value) end = piece.Entry_Frame + piece.Duration_Frames;
+            const std::uint64_t frames = end != No_Value && end >= piece.Entry_Frame ? end - piece.Entry_Frame : 0;
+            const double rate = source.Pieces[0]->EditRate != 0 ? source.Pieces[0]->EditRate : piece.EditRate;
+            const std::uint64_t base_time = piece.Time_Offset == No_Value ? 0 : piece.Time_Offset;
+            const std::uint64_t base_frame = piece.Frame_Offset == No_Value ? 0 : piece.Frame_Offset;
+            next->Time_Offset = static_cast<std::uint64_t>(std::llround(frames / rate * 1e9 + double(base_time)));
+            next->Frame_Offset = base_frame + frames;
+        }
+        return;
+    }
+    // Without an edit rate the piece is measured by an analysis of its own, at the lowest parse speed; the
+    // process-wide settings stay as they are.
+    std::unique_ptr<Nested_Analysis> measure = Make_Nested_Analysis();
+    if (!measure) return;
+    measure->Set_Option(u"File_KeepInfo", u"1");
+    measure->Set_Option(u"File_ParseSpeed", u"0");
+    measure->Set_Option(u"File_FileNameFormat", u"CSV");
+    measure->Options().Reference_Chain = Config->Reference_Chain;
+    measure->Options().Reference_Chain.push_back(Chain_Name(Parent->Source_Name));
+    if (measure->Open_File(piece.FileNames.Join_Text()) == 0) return;
+    const StreamKind kind = source.StreamKind > 0 && source.StreamKind < 7 ? static_cast<StreamKind>(source.StreamKind)
+                                                                           : StreamKind::General;
+    const std::uint64_t duration = Field_Integer(*measure, kind, 0, u"Duration");
+    const std::uint64_t frames = Field_Integer(*measure, kind, 0, u"FrameCount");
+    if (i == 0) {
+        if (source.StreamKind == static_cast<std::int32_t>(StreamKind::Video) && Video_Delay == 0)
+            Video_Delay = Field_Integer(*measure, StreamKind::Video, 0, u"Delay") * 1000000;
+        piece.Time_Offset = Video_Delay;
+        piece.Frame_Offset = 0;
+    }
+    if (next) {
+        next->Time_Offset = duration * 1000000 + (piece.Time_Offset == No_Value ? 0 : piece.Time_Offset);
+        next->Frame_Offset = frames + (piece.Frame_Offset == No_Value ? 0 : piece.Frame_Offset);
+    }
+}
+
+namespace {
+
+void Set_Edit_Window(Analysis_Config& config, const Referenced_Source_Piece& piece) {
+    config.Edit_Range_Start = piece.Entry_Frame;
+    if (piece.End_Frame != No_Value)
+        config.Edit_Range_End = piece.End_Frame;
+    else if (piece.Duration_Frames != No_Value)
+        config.Edit_Range_End = piece.Entry_Frame + piece.Duration_Frames;
+    else
+        config.Edit_Range_End = No_Value;
+    config.Edit_Range_Rate = piece.EditRate;
+    config.Event_Frame_Offset = piece.Frame_Offset;
+    config.Event_Time_Offset = piece.Time_Offset;
+}
+
+} // namespace
+
+void File__References_Resolver::Close_Current_Source(Referenced_Source& source) {
+    if (Sources_Left) --Sources_Left;
+    source.StreamKind = Referenced_Source::Kind_Unknown;
+    source.StreamPos = No_Value;
+    if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
+    source.Analysis.reset();
+}
+
+bool File__References_Resolver::Open_Current_Source() {
+    Referenced_Source& source = *Sources[Source_Current];
+    source.Analysis = Create_Sub_Analysis();
+    if (!source.Analysis) {
+        source.Status |= Referenced_Source::Status_Finished;
+        return true;
+    }
+
+    if (Config->Get_File_ParseSpeed() >= 1) {
+        for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
+            Place_Piece_On_Timeline(source, i);
+            if (i >= 1) {
+                const std::uint64_t saved = Source_Current;
+                source.Pieces[i]->Analysis = Create_Sub_Analysis();
+                Source_Current = saved;
+                if (source.Pieces[i]->Analysis)
+                    Set_Edit_Window(source.Pieces[i]->Analysis->Options(), *source.Pieces[i]);
+            }
+        }
+        if (!source.Pieces.empty()) Set_Edit_Window(source.Analysis->Options(), *source.Pieces[0]);
+    }
+
+    if (source.IsCircular) {
+        if (source.StreamKind > 0 && source.StreamKind < Referenced_Source::Kind_Unknown &&
+            source.StreamPos != No_Value)
+            Parent->Fill_Field_By_Name(static_cast<StreamKind>(source.StreamKind), source.StreamPos, "Source_Info",
+                                       u"Circular");
+        if (!Config->Get_File_KeepInfo()) Close_Current_Source(source);
+        source.FileNames.clear();
+        source.Status |= Referenced_Source::Status_Finished;
+        return true;
+    }
+
+    Announce_Current_Source();
+    if (source.Analysis->Open_File(source.FileNames.Join_Text()) == 0) {
+        Config->Send_Missing_Reference_Event(source.Source_Text);
+        if (source.StreamKind > 0 && source.StreamKind < Referenced_Source::Kind_Unknown &&
+            source.StreamPos != No_Value)
+            Parent->Fill_Field_By_Name(static_cast<StreamKind>(source.StreamKind), source.StreamPos, "Source_Info",
+                                       u"Missing", true);
+        if (!Config->Get_File_KeepInfo()) Close_Current_Source(source);
+        source.Status |= Referenced_Source::Status_Finished;
+    }
+
+    if (Config->Get_File_ParseSpeed() >= 1)
+        for (std::size_t i = 1; i < source.Pieces.size(); ++i)
+            if (source.Pieces[i]->Analysis)
+                source.Pieces[i]->Analysis->Open_File(source.Pieces[i]->FileNames.Join_Text());
+
+    return !Config->Get_File_NextPacket();
+}
+
+void File__References_Resolver::Announce_Current_Source() {
+    Referenced_Source& source = *Sources[Source_Current];
+    if (Last_Announced_ID == source.StreamID && Last_Announced_ID != No_Value) return;
+    WideString name;
+    if (source.Analysis) {
+        const Analysis_Config& options = source.Analysis->Options();
+        if (options.File_Names_Pos >= 1 && options.File_Names_Pos < options.File_Names.size())
+            name = options.File_Names[options.File_Names_Pos];
+    }
+    if (name.empty()) name = source.FileNames.empty() ? source.Source_Text : source.FileNames[0];
+    if (source.Analysis)
+        source.Analysis->Options().Send_File_Change_Event(name);
+    else
+        Config->Send_File_Change_Event(name);
+    Last_Announced_ID = source.StreamID;
+}
+
+bool File__References_Resolver::Current_Timestamp(const Referenced_Source& source, std::uint64_t& time) const {
+    Nested_Analysis* analysis = source.Analysis.get();
+    const Referenced_Source_Piece* piece = nullptr;
+    if (source.Piece_Current < source.Pieces.size()) {
+        piece = source.Pieces[source.Piece_Current].get();
+        if (source.Piece_Current != 0) analysis = piece->Analysis.get();
+    } else if (!source.Pieces.empty()) {
+        return false; // past its last piece
+    }
+    if (!analysis) return false;
+    File__Analyze* parser = analysis->Result_Parser();
+    std::uint64_t dts = parser ? parser->Timing_Current.DTS : No_Value;
+    if (dts == No_Value) {
+        dts = 0;
+    } else {
+        const std::uint64_t offset = analysis->Options().Event_Time_Offset;
+        if (offset != No_Value) dts = dts >= offset ? dts - offset : 0;
+    }
+    if (piece && piece->Time_Offset != No_Value) dts += piece->Time_Offset;
+    time = dts;
+    return true;
+}
+
+bool File__References_Resolver::Too_Far_Ahead(const Referenced_Source& source) const {
+    if (Interleave_Window == No_Value || (source.Status & Referenced_Source::Status_Finished) ||
+        DTS_Minimal == No_Value)
+        return false;
+    if (!source.Analysis) return false;
+    File__Analyze* own = source.Analysis->Result_Parser();
+    if (!own || own->Timing_Current.DTS == No_Value) return false;
+    std::uint64_t t = 0;
+    if (!Current_Timestamp(source, t)) return false;
+    if (source.Piece_Current < source.Pieces.size()) {
+        const Referenced_Source_Piece& piece = *source.Pieces[source.Piece_Current];
+        if (piece.EditRate != 0 && piece.Entry_Frame != 0) {
+            const auto c = static_cast<std::uint64_t>(std::llround(double(piece.Entry_Frame) / piece.EditRate * 1e9));
+            t = c < t ? t - c : 0;
+        }
+    }
+    return Interleave_Window + DTS_Minimal < t;
+}
+
+void File__References_Resolver::Parse_Current_Source() {
+    Referenced_Source& source = *Sources[Source_Current];
+    if (!source.Analysis && !source.FileNames.empty() && !(source.Status & Referenced_Source::Status_Finished))
+        if (!Open_Current_Source()) return;
+    if (!source.Analysis) return;
+    if (Too_Far_Ahead(source)) return;
+
+    if (Config->Has_Event_Callback() && !(source.Status & Referenced_Source::Status_Finished)) {
+        Announce_Current_Source();
+        if (source.Piece_Current == 0) {
+            source.Status = source.Analysis->Parse_Next_Packet();
+            if (source.Status & Status_More_Packets) {
+                if (!source.Size_Counted && Analysis_Total_Size(*source.Analysis) != No_Value) {
+                    source.Size_Counted = true;
+                    if (Sizes_Pending && --Sizes_Pending == 0) Distribute_Read_Size();
+                }
+                Config->Demux_Event_Sent = true;
+                return;
+            }
+            source.Piece_Current = 1;
+            if (source.Pieces.size() > 1 && source.Pieces[1]->Analysis)
+                source.Pieces[1]->Analysis->Set_Option(u"File_Seek", u"0");
+        }
+        if (Config->Get_File_ParseSpeed() < 1) source.Piece_Current = source.Pieces.size();
+        while (source.Piece_Current < source.Pieces.size()) {
+            Referenced_Source_Piece& piece = *source.Pieces[source.Piece_Current];
+            if (piece.Analysis) {
+                const std::uint32_t status = piece.Analysis->Parse_Next_Packet();
+                if (status & Status_More_Packets) {
+                    Config->Demux_Event_Sent = true;
+                    return;
+                }
+            }
+            ++source.Piece_Current;
+            if (source.Piece_Current < source.Pieces.size() && source.Pieces[source.Piece_Current]->Analysis)
+                source.Pieces[source.Piece_Current]->Analysis->Set_Option(u"File_Seek", u"0");
+        }
+        if (Sources_Left) --Sources_Left;
+    }
+    source.Status |= Referenced_Source::Status_Finished;
+
+    Merge_Current_Source();
+
+    if (!Config->Get_File_KeepInfo()) {
+        source.StreamKind = Referenced_Source::Kind_Unknown;
+        source.StreamPos = No_Value;
+        source.Progress = 10000;
+        if (source.Pieces.empty()) {
+            if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
+        } else if (source.Size == No_Value) {
+            std::uint64_t total = 0;
+            for (const auto& piece : source.Pieces)
+                for (const WideString& name : piece->FileNames)
+                    total += vosk::Os_File::Get_Size_Of_Named(name);
+            source.Size = total;
+        }
+        source.Analysis.reset();
+    }
+}
+
+void File__References_Resolver::Distribute_Read_Size() {
+    const std::uint64_t read_size = Config->Get_File_Buffer_Read_Size();
+    std::uint64_t sum = 0;
+    for (const auto& source : Sources)
+        if (source->Analysis && Analysis_Total_Size(*source->Analysis) != No_Value)
+            sum += Analysis_Total_Size(*source->Analysis);
+    if (Sources.empty() || sum == 0) return;
+    for (const auto& source : Sources) {
+        if (!source->Analysis) continue;
+        const std::uint64_t size = Analysis_Total_Size(*source->Analysis);
+        const double share = size == No_Value ? 0 : std::round(double(size) / double(sum) * double(read_size));
+        std::uint64_t power = 1;
+        while (double(power) < share && power < (1ull << 62))
+            power <<= 1;
+        source->Analysis->Set_Option(u"File_Buffer_Read_Size", Decimal(power));
+    }
+}
+
+void File__References_Resolver::Update_Sizes() {
+    const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
+    std::uint64_t total = Own_Size();
+    const auto named_sizes = [](const vosk::WideStringList& names) {
+        std::uint64_t sum = 0;
+        for (const WideString& name : names)
+            if (name.find(u"://") == WideString::npos) sum += vosk::Os_File::Get_Size_Of_Named(name);
+        return sum;
+    };
+    for (const auto& source : Sources) {
+        if (source->Size != No_Value) {
+            total += source->Size;
+        } else if (source->Analysis && Analysis_Total_Size(*source->Analysis) != No_Value) {
+            total += Analysis_Total_Size(*source->Analysis);
+            if (!ignore)
+                for (std::size_t i = 1; i < source->Pieces.size(); ++i)
+                    total += named_sizes(source->Pieces[i]->FileNames);
+        } else if (!ignore && !(source->Status & Referenced_Source::Status_Finished)) {
+            if (source->Pieces.empty())
+                total += named_sizes(source->FileNames);
+            else
+                for (const auto& piece : source->Pieces)
+                    total += named_sizes(piece->FileNames);
+        }
+    }
+    Total_Size = total;
+}
+
+void File__References_Resolver::Send_Step_Event() {
+    Event_Record_Header record;
+    Parent->Init_Event_Record(&record, Event_Code_Reference_Event, Event_Size_Reference_Event);
+    Config->Send_Event(nullptr, &record, Event_Size_Reference_Event, Parent->Source_Name);
+}
+
+void File__References_Resolver::Run_Loop() {
+    while (Source_Current < Sources.size()) {
+        Referenced_Source& current = *Sources[Source_Current];
+        if (!(current.Status & Referenced_Source::Status_Finished)) Parse_Current_Source();
+
+        DTS_Minimal = No_Value;
+        double progress_bytes = 0;
+        for (std::size_t i = 0; i < Sources.size(); ++i) {
+            Referenced_Source& source = *Sources[i];
+            if (!source.Analysis) {
+                if (source.Size != No_Value) progress_bytes += double(source.Size);
+            } else {
+                const std::uint64_t size = Analysis_Total_Size(*source.Analysis);
+                if (source.Progress < 10000) {
+                    source.Progress = source.Analysis->Get_Progress();
+                    if (source.Progress != 0 && size != No_Value)
+                        progress_bytes += double(float(source.Progress) / 10000.0f * float(size));
+                } else if (size != No_Value) {
+                    progress_bytes += double(size);
+                }
+            }
+            std::uint64_t time = 0;
+            if (Interleave_Window != No_Value && Source_Current < Sources.size() &&
+                !(Sources[Source_Current]->Status & Referenced_Source::Status_Finished) &&
+                Current_Timestamp(source, time) && time < DTS_Minimal)
+                DTS_Minimal = time;
+        }
+        Update_Sizes();
+        if (Total_Size != 0 && Total_Size != No_Value)
+            Config->Set_Progress(static_cast<float>(std::min(1.0, progress_bytes / double(Total_Size))));
+
+        Send_Step_Event();
+
+        const bool wrap = Config->Get_File_NextPacket() && Sources_Left != 0;
+        Referenced_Source& after = *Sources[Source_Current];
+        bool input_left = false;
+        if (after.Analysis)
+            if (File__Analyze* parser = after.Analysis->Result_Parser())
+                input_left = parser->Buffer_Cursor < parser->Buffer_Length;
+        if (Demux_Interleave && !input_left) {
+            ++Source_Current;
+            if (Source_Current >= Sources.size() && wrap) Source_Current = 0;
+            if (Config->Demux_Event_Sent) return;
+        } else {
+            if (Config->Demux_Event_Sent) return;
+            ++Source_Current;
+            if (Source_Current >= Sources.size() && Demux_Interleave && wrap) Source_Current = 0;
+        }
+    }
+
+    Update_Sizes();
+    if (Config->Get_File_IgnoreSequenceFileSize()) {
+        Parent->Clear_Field_By_Name(StreamKind::General, 0, "FileSize");
+    } else if (Total_Size != Own_Size()) {
+        Parent->Fill_Field_By_Name(StreamKind::General, 0, "FileSize", Decimal(Total_Size), true);
+        Parent->Fill_Field_By_Name(StreamKind::General, 0, "StreamSize", Decimal(Own_Size()), true);
+    }
+}
+
+bool File__References_Resolver::Obtain_Duration() {
+    if (Duration_Seconds != 0) return true;
+    WideString name = Parent->Source_Name;
+    if (Main_Seen)
+        for (const auto& source : Sources)
+            if (source->IsMain && !source->FileNames.empty()) name = source->FileNames[0];
+    if (!Can_Reopen_Source(name)) return false;
+    std::unique_ptr<Nested_Analysis> probe = Make_Nested_Analysis();
+    if (!probe) return false;
+    probe->Set_Option(u"File_KeepInfo", u"1");
+    probe->Set_Option(u"File_ParseSpeed", u"0");
+    probe->Options().Reference_Chain = Config->Reference_Chain;
+    if (probe->Open_File(name) == 0) return false;
+    Duration_Seconds = probe->Get_Field_By_Name(StreamKind::General, 0, u"Duration").Parse_Float64() / 1000.0;
+    return true;
+}
+
+std::int64_t File__References_Resolver::Seek_Sources(std::uint64_t method, std::uint64_t value) {
+    if (method > 3) return 0;
+    for (Source_Current = 0; Source_Current < Sources.size(); ++Source_Current) {
+        Referenced_Source& source = *Sources[Source_Current];
+        if (!source.Analysis && !source.FileNames.empty()) Open_Current_Source();
+    }
+    Sources_Left = Sources.size();
+
+    const auto finish = [&](std::int64_t result) {
+        Source_Current = 0;
+        Reset_After_Seek();
+        return result;
+    };
+    const auto reset_status = [&] {
+        for (auto& source : Sources)
+            source->Status = 0;
+    };
+
+    // The piece whose start (read by the accessor) is the last one not after the target.
+    const auto choose_piece = [](const Referenced_Source& source, std::uint64_t target, auto start_of) {
+        std::size_t chosen = 0;
+        for (std::size_t i = 0; i < source.Pieces.size(); ++i)
+            if (start_of(*source.Pieces[i]) != No_Value && start_of(*source.Pieces[i]) <= target) chosen = i;
+        return chosen;
+    };
+    const auto offset_ms = [](Nested_Analysis& analysis) {
+        const std::uint64_t offset = analysis.Options().Event_Time_Offset;
+        return offset == No_Value ? std::uint64_t(0) : offset / 1000000;
+    };
+
+    if (method == 0 && value == 0) {
+        bool all_empty = true;
+        for (auto& source : Sources)
+            if (source->Analysis) {
+                source->Piece_Current = 0;
+                all_empty = source->Analysis->Set_Option(u"File_Seek", u"0").empty() && all_empty;
+            }
+        reset_status();
+        return finish(all_empty ? 1 : -1);
+    }
+
+    if (method == 0 || method == 1) {
+        Update_Sizes();
+        std::uint64_t target_ms = 0;
+        if (method == 0) {
+            if (Total_Size == No_Value || value > Total_Size) return 2;
+            if (!Obtain_Duration()) return -1;
+            target_ms = static_cast<std::uint64_t>(double(value) * Duration_Seconds / double(Total_Size) * 1000.0);
+        } else {
+            if (!Obtain_Duration()) return -1;
+            target_ms = static_cast<std::uint64_t>(double(value) * Duration_Seconds / 10.0);
+        }
+        bool all_empty = true;
+        for (auto& source : Sources) {
+            if (!source->Analysis) continue;
+            const std::uint64_t target_ns = target_ms * 1000000;
+            if (source->Pieces.size() < 2 || target_ns < source->Pieces[1]->Time_Offset) {
+                source->Piece_Current = 0;
+                all_empty = source->Analysis
+                                ->Set_Option(u"File_Seek",
+                                             Format_Milliseconds_As_Time(target_ms + offset_ms(*source->Analysis)))
+                                .empty() &&
+                            all_empty;
+                continue;
+            }
+            const std::size_t i =
+                choose_piece(*source, target_ns, [](const Referenced_Source_Piece& p) { return p.Time_Offset; });
+            Nested_Analysis* analysis = i == 0 ? source->Analysis.get() : source->Pieces[i]->Analysis.get();
+            if (!analysis) {
+                all_empty = false;
+                continue;
+            }
+            const bool done =
+                analysis->Set_Option(u"File_Seek", Format_Milliseconds_As_Time(target_ms + offset_ms(*analysis)))
+                    .empty();
+            if (done) source->Piece_Current = i;
+            all_empty = done && all_empty;
+        }
+        reset_status();
+        if (method == 1) return finish(all_empty ? 1 : 2);
+        return finish(all_empty ? 1 : -1);
+    }
+
+    for (auto& source : Sources) {
+        if (!source->Analysis) continue;
+        const bool by_time = method == 2;
+        const auto start_of = [by_time](const Referenced_Source_Piece& p) {
+            return by_time ? p.Time_Offset : p.Frame_Offset;
+        };
+        const auto seek_text = [&](Nested_Analysis& analysis, std::uint64_t local) {
+            if (by_time) {
+                const std::uint64_t offset = analysis.Options().Event_Time_Offset;
+                return WideString().Format_Duration_Int64u((local + (offset == No_Value ? 0 : offset)) / 1000000);
+            }
+            return WideString(WideString(u"Frame=") + Decimal(local));
+        };
+        if (source->Pieces.size() < 2 || value < start_of(*source->Pieces[1])) {
+            source->Piece_Current = 0;
+            if (!source->Analysis->Set_Option(u"File_Seek", seek_text(*source->Analysis, value)).empty()) return 2;
+            continue;
+        }
+        const std::size_t i = choose_piece(*source, value, start_of);
+        Nested_Analysis* analysis = i == 0 ? source->Analysis.get() : source->Pieces[i]->Analysis.get();
+        if (!analysis) return 2;
+        const std::uint64_t local = by_time ? value : value - start_of(*source->Pieces[i]);
+        if (!analysis->Set_Option(u"File_Seek", seek_text(*analysis, local)).empty()) return 2;
+        source->Piece_Current = i;
+    }
+    reset_status();
+    return finish(1);
+}
+
+void File__References_Resolver::Reset_After_Seek() {
+    Parent->Resync_After_Jump();
+    for (auto& source : Sources)
+        if (source->Analysis) source->Analysis->Reset_After_Jump();
+    DTS_Minimal = No_Value;
+    Config->Demux_Event_Sent = true;
+}
+
+} // namespace orbicle

@@ -1,0 +1,84 @@
+// The description of one file (or file sequence) that a parser's own file refers to: what the parser knows of it
+// (kind, stream, ID, names, options and fields to give it), and what the referenced-files resolver learns while it
+// opens, parses and merges it. A sequence of files played one after the other is a list of pieces.
+#pragma once
+
+#include "config/Stream_Kind.h"
+#include "framework/File__Base.h"
+#include "framework/Nested_Analysis.h"
+
+#include "WideString.h"
+#include "WideStringList.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+// One file (or file list) of a sequence.
+struct Referenced_Source_Piece {
+    Referenced_Source_Piece();
+    ~Referenced_Source_Piece();
+    Referenced_Source_Piece(const Referenced_Source_Piece&) = delete;
+    Referenced_Source_Piece& operator=(const Referenced_Source_Piece&) = delete;
+
+    vosk::WideStringList FileNames;
+    std::vector<std::string> Encoding_IDs;     // essence descriptors the piece uses
+    std::map<std::string, std::string> Fields; // per-piece stream fields ("Format_Profile")
+    double EditRate = 0;                       // edit units per second, 0 unknown
+    std::uint64_t Entry_Frame = 0;             // first edit unit used
+    std::uint64_t End_Frame = No_Value;        // edit unit after the last one used; all ones: to the end
+    std::uint64_t Frame_Offset = No_Value;     // first frame within the whole sequence
+    std::uint64_t Time_Offset = No_Value;      // start within the sequence, in nanoseconds
+    std::unique_ptr<Nested_Analysis> Analysis; // pieces after the first; the first is read by its source's
+    std::uint64_t Duration_Frames = No_Value;
+};
+
+struct Referenced_Source {
+    // Kinds as numbers (1 Video ... 6 Menu); 7: not known yet, and also what a finished reference is set back to.
+    static constexpr std::int32_t Kind_Unknown = 7;
+    // Bit of Status that tells that the reference needs no more parsing.
+    static constexpr std::uint32_t Status_Finished = 8;
+
+    Referenced_Source();
+    // The pieces (each with its own analysis) go first, then the source's analysis.
+    ~Referenced_Source();
+    Referenced_Source(const Referenced_Source&) = delete;
+    Referenced_Source& operator=(const Referenced_Source&) = delete;
+
+    // Appends one name as the creator found it.
+    void Append_Path(const vosk::WideString& name);
+    // Inserts the piece before index (appends when index is not below the count); the first piece of a source
+    // starts at time 0.
+    void Insert_Piece(std::unique_ptr<Referenced_Source_Piece> piece, std::uint64_t index = No_Value);
+    void Store_Frame_Rate(double rate) { FrameRate = rate; }
+
+    // ---- Set by the creator ----
+    std::int32_t StreamKind = Kind_Unknown;
+    std::uint64_t StreamPos = No_Value; // existing parent stream that the reference completes
+    std::uint64_t StreamID = No_Value;
+    std::uint64_t MenuPos = No_Value;                // Menu stream the resolver made for the reference
+    bool IsMain = false;                             // the main content of the parent
+    std::map<std::string, vosk::WideString> Options; // given to the reference's analysis before it opens
+    std::map<std::string, vosk::WideString> Fields;  // filled into the reference's stream where the file is silent
+    // ---- Kept by the resolver ----
+    std::uint64_t Progress = 0; // 0 to 10000
+    bool IsCircular = false;
+    bool Source_List_Done = false;
+    std::vector<std::unique_ptr<Referenced_Source_Piece>> Pieces;
+    std::uint64_t Piece_Current = 0;
+    vosk::WideStringList FileNames; // as the creator found them, then as resolved
+    vosk::WideString Source_Text;   // shown in the "Source" field
+    double FrameRate = 0;
+    std::uint64_t Delay = 0; // start offset in nanoseconds as the creator knows it
+    std::uint64_t Size = No_Value;
+    bool Size_Counted = false;
+    std::unique_ptr<Nested_Analysis> Analysis;
+    std::uint32_t Status = 0;
+    bool Refused = false; // resolved only to files that the references scope does not allow
+};
+
+} // namespace orbicle

@@ -1,0 +1,54 @@
+// The built command on a P2 card: each clip side file gets one place in the report, holding what the clip's DV
+// video essence gives on its own (frame lines and summary), apart from the file's name.
+#include "Cli_Test_Support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace cli_test;
+using namespace cli_test::report;
+
+namespace {
+
+const std::string Fixtures = TRELVOX_FIXTURES;
+
+std::string Side_File(const std::string& clip) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P2Main><ClipContent><ClipName>" + clip +
+           "</ClipName><Duration>25</Duration><EditUnit>1/25</EditUnit><EssenceList><Video><FrameRate>50i</FrameRate>"
+           "</Video></EssenceList></ClipContent></P2Main>\n";
+}
+
+} // namespace
+
+TEST(P2Command, CardReportsEachClipLikeItsDvEssence) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    for (const char* sub : {"/CARD/CONTENTS/CLIP", "/CARD/CONTENTS/VIDEO", "/CARD/CONTENTS/AUDIO"})
+        std::filesystem::create_directories(folder.Path + sub);
+    const std::string card = folder.Path + "/CARD";
+    const std::string essence = card + "/CONTENTS/VIDEO/0001AB.MXF";
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", essence);
+    Write_Text(folder, "CARD/CONTENTS/CLIP/0001AB.XML", Side_File("0001AB"));
+    const std::string side_file = card + "/CONTENTS/CLIP/0001AB.XML";
+
+    for (const char* options : {"--header --footer", "--verbosity=10 --footer", "--xml"}) {
+        SCOPED_TRACE(options);
+        const auto from_card = Run_Command(std::string(options) + " '" + card + "'");
+        const auto from_essence = Run_Command(std::string(options) + " '" + essence + "'");
+        EXPECT_EQ(from_card.Code, 0);
+        EXPECT_EQ(from_card.Err, "");
+        EXPECT_EQ(Without_Name(from_card.Out, side_file), Without_Name(from_essence.Out, essence));
+    }
+
+    // A second clip gets a place of its own, after the first.
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", card + "/CONTENTS/VIDEO/0002CD.MXF");
+    Write_Text(folder, "CARD/CONTENTS/CLIP/0002CD.XML", Side_File("0002CD"));
+    const auto both = Run_Command("--header '" + card + "'");
+    EXPECT_EQ(both.Code, 0);
+    const auto first = Run_Command("--header '" + essence + "'");
+    const auto second = Run_Command("--header '" + card + "/CONTENTS/VIDEO/0002CD.MXF'");
+    EXPECT_EQ(Frame_Lines(both.Out).size(), Frame_Lines(first.Out).size() + Frame_Lines(second.Out).size());
+    EXPECT_LT(both.Out.find("0001AB.XML"), both.Out.find("0002CD.XML"));
+}

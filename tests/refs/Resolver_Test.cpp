@@ -1,0 +1,275 @@
+// The referenced-files resolver behind a small parent parser of the test's own: confinement of the names to the
+// package folder, name resolution, the tidying of the list, per-channel names, pieces on a timeline, seeking, the
+// events of the loop and the merge of what the references hold.
+#include "refs/Refs_Test_Support.h"
+
+#include "config/Analysis_Config.h"
+#include "framework/File__Analyze.h"
+#include "framework/File__HasReferences.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace refs_test;
+using orbicle::File__References_Resolver;
+using orbicle::No_Value;
+using orbicle::Referenced_Source;
+using orbicle::Referenced_Source_Piece;
+using orbicle::StreamKind;
+
+namespace {
+
+class Stub_Parent : public orbicle::File__Analyze, public orbicle::File__HasReferences {};
+
+// A parent "list.xml" in the folder, with its own configuration and tables.
+struct Parent_Run {
+    orbicle::Analysis_Config Config;
+    Stub_Parent Parser;
+    Recorder Events;
+
+    explicit Parent_Run(const std::string& folder) {
+        Write_File(folder + "/list.xml", std::string(100, ' '));
+        Config.Set_File_ParseSpeed(1.0F);
+        Config.Set_Option(u"File_Event_CallBackFunction", Events.Registration());
+        Parser.Attach_Analysis(&Config, nullptr);
+        Parser.Source_Name = Wide(folder + "/list.xml");
+        Parser.Source_Size = 100;
+        Parser.Create_Stream(StreamKind::General);
+        Parser.Create_Resolver(&Parser, &Config);
+    }
+    File__References_Resolver& Resolver() { return *Parser.Resolver; }
+    Referenced_Source& Add(std::int32_t kind, const std::string& name, std::uint64_t id = No_Value) {
+        auto source = std::make_unique<Referenced_Source>();
+        source->StreamKind = kind;
+        source->StreamID = id;
+        if (!name.empty()) source->Append_Path(Wide(name));
+        Referenced_Source& added = *source;
+        Resolver().Add_Source(std::move(source));
+        return added;
+    }
+    std::string Field(StreamKind kind, std::uint64_t position, const char* name) {
+        return Narrow(Parser.Query_Field_By_Name(kind, position, name));
+    }
+    std::string Warnings() {
+        Parser.Publish_Conformance(StreamKind::None, No_Value);
+        return Field(StreamKind::General, 0, "ConformanceWarnings References");
+    }
+};
+
+constexpr std::int32_t Video = 1;
+constexpr std::int32_t Audio = 2;
+
+} // namespace
+
+TEST(References, NamesOutsideThePackageAreNotOpened) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string package = folder.Path + "/P";
+    const std::string outside = folder.Path + "/outside.dv";
+    std::filesystem::create_directories(package);
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", outside);
+    std::filesystem::create_symlink(outside, package + "/link.dv");
+    ASSERT_EQ(::mkfifo((package + "/pipe.dv").c_str(), 0600), 0);
+    // A server that records whether anything connects.
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(server, 4), 0);
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&address), &length);
+    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x.dv";
+
+    for (const std::string& name : {std::string("../outside.dv"), outside, "file://" + outside, std::string("link.dv"),
+                                    std::string("pipe.dv"), url}) {
+        SCOPED_TRACE(name);
+        Parent_Run run(package);
+        run.Add(Video, name, 1);
+        run.Parser.Open_Referenced_Sources();
+        EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+        EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "");
+        EXPECT_EQ(run.Events.Count(orbicle::Event_Code_File_Missing), 1u);
+        EXPECT_EQ(run.Events.Count(orbicle::Event_Code_File_Change), 0u);
+        EXPECT_NE(run.Warnings().find("File_References_Scope"), std::string::npos);
+    }
+    ::fcntl(server, F_SETFL, O_NONBLOCK);
+    EXPECT_LT(::accept(server, nullptr, nullptr), 0);
+    ::close(server);
+
+    // A wider scope lets the local names open; a URL asks for "All" and, without a URL reader, stays missing.
+    for (const std::string& name : {outside, std::string("link.dv")}) {
+        Parent_Run run(package);
+        run.Config.Set_Option(u"File_References_Scope", u"Local");
+        run.Add(Video, name, 1);
+        run.Parser.Open_Referenced_Sources();
+        EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "DV") << name;
+    }
+    Parent_Run run(package);
+    run.Config.Set_Option(u"File_References_Scope", u"All");
+    run.Add(Video, url, 1);
+    run.Parser.Open_Referenced_Sources();
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+    EXPECT_EQ(run.Warnings(), "");
+}
+
+TEST(References, ResolutionFindsNamesOfAMovedPackage) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string package = folder.Path + "/P";
+    std::filesystem::create_directories(package + "/media");
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", package + "/media/a.dv");
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", package + "/a,b.dv");
+    const struct {
+        const char* Name;
+        const char* Source;
+    } cases[] = {
+        {"media/a.dv", "media/a.dv"},
+        {"media\\a.dv", "media\\a.dv"},
+        {"/elsewhere/on/another/machine/media/a.dv", "/elsewhere/on/another/machine/media/a.dv"},
+        {"x/media/a.dv", "x/media/a.dv"},
+        {"a,b.dv", "a,b.dv"},
+        {"media/a%2Edv", "media/a.dv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Parent_Run run(package);
+        run.Add(Video, c.Name, 1);
+        run.Parser.Open_Referenced_Sources();
+        EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "DV");
+        EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), c.Source);
+    }
+}
+
+TEST(References, ALoopToTheParentIsNotOpened) {
+    trelvox_test::Scratch_Folder folder;
+    Parent_Run run(folder.Path);
+    run.Add(Video, "list.xml", 1);
+    run.Parser.Open_Referenced_Sources();
+    EXPECT_TRUE(run.Resolver().Sources[0]->IsCircular);
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source_Info"), "Circular");
+    EXPECT_EQ(run.Events.Count(orbicle::Event_Code_File_Change), 0u);
+}
+
+TEST(References, ListIsRenumberedOrderedAndFiltered) {
+    trelvox_test::Scratch_Folder folder;
+    {
+        Parent_Run run(folder.Path);
+        run.Add(Audio, "a.wav", 5);
+        run.Add(Referenced_Source::Kind_Unknown, "x.bin", 5);
+        run.Add(Video, "v.dv", 7);
+        run.Parser.Open_Referenced_Sources();
+        const auto& sources = run.Resolver().Sources;
+        ASSERT_EQ(sources.size(), 3u);
+        // Renumbered in list order (the IDs met twice), then video before audio, unknown kinds last.
+        EXPECT_EQ(sources[0]->StreamID, 3u);
+        EXPECT_EQ(sources[1]->StreamID, 1u);
+        EXPECT_EQ(sources[2]->StreamID, 2u);
+        EXPECT_EQ(run.Events.Count(orbicle::Event_Code_Reference_Event), 3u);
+    }
+    {
+        Parent_Run run(folder.Path);
+        run.Config.Set_Option(u"File_Filter", u"audio");
+        run.Add(Video, "v.dv", 1);
+        run.Add(Audio, "a.wav", 2);
+        run.Add(3, "t.srt", 3);
+        run.Parser.Open_Referenced_Sources();
+        ASSERT_EQ(run.Resolver().Sources.size(), 1u);
+        EXPECT_EQ(run.Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"a.wav"});
+    }
+}
+
+TEST(References, ChannelsAndLanguagesComeFromPerChannelNames) {
+    const auto derive = [](std::vector<std::string> names) {
+        std::vector<std::unique_ptr<Referenced_Source>> sources;
+        for (const std::string& name : names) {
+            sources.push_back(std::make_unique<Referenced_Source>());
+            sources.back()->StreamKind = Audio;
+            sources.back()->Append_Path(Wide(name));
+        }
+        File__References_Resolver::Derive_Channels_And_Languages(sources);
+        return sources;
+    };
+    auto pair = derive({"Show_51 eng_L.wav", "Show_51 eng_R.wav"});
+    EXPECT_EQ(Narrow(pair[0]->Fields["ChannelPositions"]), "Front: L");
+    EXPECT_EQ(Narrow(pair[1]->Fields["ChannelPositions"]), "Front: R");
+    EXPECT_EQ(Narrow(pair[1]->Fields["ChannelLayout"]), "R");
+    EXPECT_EQ(Narrow(pair[0]->Fields["Language"]), "en");
+    EXPECT_EQ(Narrow(pair[1]->Fields["Language"]), "en");
+    EXPECT_TRUE(derive({"Show_51 eng_L.wav"})[0]->Fields.empty());
+    auto first_word = derive({"eng_L.wav", "Show_51 eng_R.wav"});
+    EXPECT_EQ(Narrow(first_word[0]->Fields["ChannelPositions"]), "Front: L");
+    EXPECT_EQ(first_word[0]->Fields.count("Language"), 0u);
+}
+
+TEST(References, PiecesAreLaidOnOneTimelineAndSeekedByFrame) {
+    trelvox_test::Scratch_Folder folder;
+    for (const char* name : {"p0.dv", "p1.dv", "p2.dv"})
+        std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", folder.Path + "/" + name);
+    orbicle::Orbicle_Internal process;
+    const vosk::WideString parse_speed = process.Set_Option(u"ParseSpeed_Get", u"");
+    const vosk::WideString demux = process.Set_Option(u"Demux_Get", u"");
+
+    Parent_Run run(folder.Path);
+    run.Config.Set_Option(u"File_KeepInfo", u"1");
+    Referenced_Source& source = run.Add(Video, "", 1);
+    const std::uint64_t entries[] = {0, 10, 0};
+    const std::uint64_t ends[] = {48, 58, 24};
+    for (int i = 0; i < 3; ++i) {
+        auto piece = std::make_unique<Referenced_Source_Piece>();
+        piece->FileNames.push_back(Wide("p" + std::to_string(i) + ".dv"));
+        piece->EditRate = 24;
+        piece->Entry_Frame = entries[i];
+        piece->End_Frame = ends[i];
+        source.Insert_Piece(std::move(piece));
+    }
+    run.Resolver().Pieces_Per_File = true;
+    run.Parser.Open_Referenced_Sources();
+    ASSERT_EQ(source.Pieces.size(), 3u);
+    const std::uint64_t frames[] = {0, 48, 96};
+    const std::uint64_t times[] = {0, 2000000000, 4000000000};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(source.Pieces[i]->Frame_Offset, frames[i]) << i;
+        EXPECT_EQ(source.Pieces[i]->Time_Offset, times[i]) << i;
+    }
+    EXPECT_EQ(process.Set_Option(u"ParseSpeed_Get", u""), parse_speed);
+    EXPECT_EQ(process.Set_Option(u"Demux_Get", u""), demux);
+
+    EXPECT_EQ(run.Resolver().Seek_Sources(3, 100), 1);
+    EXPECT_EQ(source.Piece_Current, 2u);
+    EXPECT_EQ(run.Resolver().Seek_Sources(0, ~std::uint64_t(0) - 1), 2);
+    EXPECT_EQ(run.Resolver().Seek_Sources(7, 0), 0);
+}
+
+TEST(References, MillisecondsAsTime) {
+    EXPECT_EQ(Narrow(orbicle::Format_Milliseconds_As_Time(3723004)), "01:02:03.004");
+    EXPECT_EQ(Narrow(orbicle::Format_Milliseconds_As_Time(0)), "00:00:00.000");
+}
+
+TEST(References, NoReferenceNoWork) {
+    Stub_Parent parser;
+    parser.Open_Referenced_Sources();
+    EXPECT_EQ(parser.Seek_Referenced_Sources(3, 10), 0);
+    Referenced_Source source;
+    source.Insert_Piece(std::make_unique<Referenced_Source_Piece>(), 5);
+    source.Insert_Piece(std::make_unique<Referenced_Source_Piece>(), No_Value);
+    EXPECT_EQ(source.Pieces.size(), 2u);
+    EXPECT_EQ(source.Pieces[0]->Time_Offset, 0u);
+    EXPECT_EQ(source.Pieces[1]->Time_Offset, No_Value);
+}
+
+TEST(References, AtMost4096AreKept) {
+    trelvox_test::Scratch_Folder folder;
+    Parent_Run run(folder.Path);
+    for (int i = 0; i < 4100; ++i)
+        run.Add(Audio, "a.wav", i + 1);
+    EXPECT_EQ(run.Resolver().Count_Sources(), 4096u);
+    EXPECT_NE(run.Warnings().find("4096"), std::string::npos);
+}
