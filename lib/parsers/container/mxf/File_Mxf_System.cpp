@@ -6,7 +6,9 @@
 #include "config/Analysis_Config.h"
 
 #include <cmath>
-#include <cstdio>
+#include <iomanip>
+#include <locale>
+#include <sstream>
 
 namespace orbicle {
 
@@ -385,6 +387,8 @@ void File_Mxf::Read_SystemScheme1_TimecodeArray() {
         TimeCode_Report_Entry& entry = (*Per_File_Config->TimeCode_Report_Store)[id];
         if (entry.Lines.empty()) {
             entry.Attributes = Attribute("id", id) + Attribute("format", "smpte-st331");
+            // Without one rate shared by the tracks the frame maximum stays unknown (0: no continuity test).
+            entry.Frame_Maximum = 0;
             // The rate all tracks share, written in the classic locale whatever the process locale.
             double rate = 0;
             bool shared = true;
@@ -401,11 +405,11 @@ void File_Mxf::Read_SystemScheme1_TimecodeArray() {
                 } else if (k / rate >= 1.00005 && k / rate < 1.001005) {
                     text = std::to_string(static_cast<std::uint64_t>(k)) + "000/1001";
                 } else {
-                    char buffer[64];
-                    std::snprintf(buffer, sizeof buffer, "%f", rate);
-                    text = buffer;
-                    for (char& c : text)
-                        if (c == ',') c = '.';
+                    // "%f", in the classic locale whatever the process locale.
+                    std::ostringstream stream;
+                    stream.imbue(std::locale::classic());
+                    stream << std::fixed << std::setprecision(6) << rate;
+                    text = stream.str();
                 }
                 entry.Attributes += Attribute("frame_rate", text);
                 if (k - 1 <= 0xFFFFFFFF) entry.Frame_Maximum = static_cast<std::uint32_t>(k - 1);
