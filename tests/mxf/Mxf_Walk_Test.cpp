@@ -6,10 +6,15 @@
 #include "config/Event_Records.h"
 #include "core/Orbicle_Internal.h"
 #include "support/Klv_Writer.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <locale>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -380,4 +385,174 @@ TEST(MxfDescriptive, NextPartitionWithoutPreviousGoesToTheEnd) {
     bench.Parser.Go_To_Next_Partition();
     EXPECT_EQ(bench.Parser.Goto_Offset, No_Value);
     EXPECT_TRUE(bench.Parser.Is_Finished());
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// System Scheme 1 and the time-code report
+
+namespace {
+
+// A SMPTE 12M time code item: the 4 bytes (hours to frames) and the binary groups, little-endian.
+std::string Timecode_Item(unsigned h, unsigned m, unsigned s, unsigned f, std::uint8_t bgf = 0, std::uint32_t bg = 0) {
+    std::string item;
+    item += static_cast<char>((f / 10) << 4 | (f % 10));
+    item += static_cast<char>((s / 10) << 4 | (s % 10));
+    item += static_cast<char>((bgf & 1) << 7 | (m / 10) << 4 | (m % 10));
+    item += static_cast<char>((bgf & 4) << 5 | (bgf & 2) << 5 | (h / 10) << 4 | (h % 10));
+    for (int i = 0; i < 4; ++i)
+        item += static_cast<char>(bg >> (8 * i));
+    return item;
+}
+
+// A decimal comma for every stream that does not choose its locale.
+struct Comma_Decimal : std::numpunct<char> {
+    char do_decimal_point() const override { return ','; }
+};
+
+} // namespace
+
+TEST(MxfSystem, SystemSchemeTimeCodesAndReportLines) {
+    const klv_writer::Key key = klv_writer::Key_From_Hex("06.0E.2B.34.02.53.01.01.0D.01.03.01.14.02.01.00");
+    const auto walk = [&](Index_Bench& bench, const std::string& items) {
+        bench.Values.push_back(klv_writer::Local_Set_Value({{0x0102, items}}));
+        bench.Parser.Open_Input(0x10000000);
+        Place_Element(bench.Parser, key, bench.Values.back(), 0x1000 * bench.Values.size());
+        bench.Parser.Walk_Local_Set(&File_Mxf::Parse_SystemScheme1FirstElement);
+    };
+    {
+        // The first array is kept, one time code per item; later arrays add nothing.
+        Index_Bench bench;
+        bench.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
+        walk(bench, klv_writer::Batch(2, 8, Timecode_Item(1, 0, 0, 0) + Timecode_Item(1, 0, 0, 0)));
+        walk(bench, klv_writer::Batch(2, 8, Timecode_Item(2, 0, 0, 0) + Timecode_Item(2, 0, 0, 0)));
+        ASSERT_EQ(bench.Parser.SystemScheme1_Timecodes.size(), 1u);
+        const auto& kept = bench.Parser.SystemScheme1_Timecodes.begin()->second;
+        ASSERT_EQ(kept.size(), 2u);
+        EXPECT_EQ(kept[1].Format_Text(), "01:00:00:00");
+        EXPECT_EQ(kept[1].Frame_Max(), 99u);
+        const auto& store = *bench.Config.TimeCode_Report_Store;
+        ASSERT_EQ(store.count("SystemScheme1-0-0") + store.count("SystemScheme1-0-1"), 2u);
+        EXPECT_EQ(store.at("SystemScheme1-0-1").Frame_Count, 2u);
+    }
+    // The rate shared by the tracks, in the classic locale whatever the process's.
+    const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new Comma_Decimal));
+    struct Rate_Case {
+        double Rate;
+        const char* Attribute; // null: none
+    };
+    for (const Rate_Case& c : {Rate_Case{30000.0 / 1001, " frame_rate=\"30000/1001\""},
+                               Rate_Case{25, " frame_rate=\"25\""}, Rate_Case{12.5, " frame_rate=\"12.500000\""}}) {
+        SCOPED_TRACE(c.Rate);
+        Index_Bench bench;
+        bench.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
+        bench.Parser.Tracks[Label_Of(klv_writer::Uid(1))].EditRate = c.Rate;
+        walk(bench, klv_writer::Batch(1, 8, Timecode_Item(10, 0, 0, 5)));
+        EXPECT_NE(bench.Config.TimeCode_Report_Store->at("SystemScheme1-0-0").Attributes.find(c.Attribute),
+                  std::string::npos)
+            << bench.Config.TimeCode_Report_Store->at("SystemScheme1-0-0").Attributes;
+    }
+    std::locale::global(saved);
+    {
+        // Tracks of two rates: no frame_rate attribute.
+        Index_Bench bench;
+        bench.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
+        bench.Parser.Tracks[Label_Of(klv_writer::Uid(1))].EditRate = 25;
+        bench.Parser.Tracks[Label_Of(klv_writer::Uid(2))].EditRate = 50;
+        walk(bench, klv_writer::Batch(1, 8, Timecode_Item(10, 0, 0, 0)));
+        EXPECT_EQ(bench.Config.TimeCode_Report_Store->at("SystemScheme1-0-0").Attributes.find("frame_rate"),
+                  std::string::npos);
+    }
+    {
+        // Lines at 25 frames per second: a skipped frame is marked, a second's wrap is not; the binary-group flags
+        // and groups.
+        Index_Bench bench;
+        bench.Config.TimeCode_Report_Store = std::make_unique<std::map<std::string, orbicle::TimeCode_Report_Entry>>();
+        bench.Parser.Tracks[Label_Of(klv_writer::Uid(1))].EditRate = 25;
+        for (const std::string& item :
+             {Timecode_Item(10, 0, 0, 5), Timecode_Item(10, 0, 0, 7), Timecode_Item(10, 0, 0, 24),
+              Timecode_Item(10, 0, 1, 0, 2), Timecode_Item(10, 0, 1, 1, 0, 1)})
+            walk(bench, klv_writer::Batch(1, 8, item));
+        const std::string& lines = bench.Config.TimeCode_Report_Store->at("SystemScheme1-0-0").Lines;
+        EXPECT_EQ(lines, "    <tc v=\"10:00:00:05\"/>\n"
+                         "    <tc v=\"10:00:00:07\" nc=\"1\"/>\n"
+                         "    <tc v=\"10:00:00:24\" nc=\"1\"/>\n"
+                         "    <tc v=\"10:00:01:00\" bgf=\"2\"/>\n"
+                         "    <tc v=\"10:00:01:01\" bg=\"1\"/>\n");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bad input
+
+// A random index pack of more entries than the partitions kept, pointing beyond the file: the entries are counted
+// and bounded, none is visited, and the walk ends.
+TEST(MxfWalk, HugeRandomIndexPackIsBounded) {
+    Index_Bench bench;
+    std::string value;
+    const std::uint32_t count = 1048577;
+    value.reserve(count * 12 + 4);
+    for (std::uint32_t i = 0; i < count; ++i)
+        value += klv_writer::Be32(1) + klv_writer::Be64(0x100000000ULL + i);
+    value += klv_writer::Be32(static_cast<std::uint32_t>(value.size() + 20));
+    bench.Parser.Open_Input(0x10000);
+    Place_Element(bench.Parser, klv_writer::Random_Index_Pack_Key(), value, 0x8000);
+    bench.Parser.Parse_RandomIndexPack();
+    EXPECT_EQ(bench.Parser.Rip_Entries.size(), 1048576u);
+    EXPECT_TRUE(bench.Parser.Partitions_To_Visit.empty());
+    EXPECT_TRUE(bench.Parser.Too_Many_Partitions_Reported);
+}
+
+// A byte rate of 0 is unknown: neither repositioning nor seeking divides by it.
+TEST(MxfSeek, ByteRateOfZeroIsUnknown) {
+    Index_Bench bench;
+    orbicle::Mxf_Descriptor& descriptor = bench.Parser.Descriptors[Label_Of(klv_writer::Uid(1))];
+    descriptor.StreamKind = StreamKind::Audio;
+    descriptor.AverageBytesPerSecond = 0;
+    descriptor.BlockAlign = 4;
+    descriptor.SampleRate = 48000;
+    std::uint64_t target = 0;
+    EXPECT_EQ(bench.Parser.Seek_To_Frame(10, target), -1);
+    bench.Parser.Reposition_At(5000, 1);
+    EXPECT_EQ(bench.Parser.Frame_Number, No_Value);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Duration analysis
+
+// The nested analysis runs once: a header-and-footer file whose descriptors agree on a duration that divides its
+// essence bytes gets the bytes per edit unit; a duration that does not divide them gives 0; another format, or
+// standard input, gives false.
+TEST(MxfDurationAnalysis, ConstantEditUnitSizeOnceAndOnlyForMxfFiles) {
+    const orbicle::Orbicle_Internal core;
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::vector<std::string> frames = Dv_Frames("pal-clean-10.dv", 3, Pal_Frame);
+    struct Case {
+        const char* Name;
+        std::int64_t Duration;
+        std::uint64_t Unit_Size; // bytes per edit unit expected
+    };
+    for (const Case& c : {Case{"agree", 3, Pal_Frame + 20}, Case{"does not divide", 7, 0}}) {
+        SCOPED_TRACE(c.Name);
+        klv_writer::Dv_Metadata_Options metadata;
+        metadata.Duration = c.Duration;
+        metadata.Timecode_Tracks = false; // a time-code stream has no constant bit rate
+        const std::string bytes = klv_writer::Dv_Metadata_File(frames, metadata);
+        const std::string path = folder.Path + "/" + c.Name + ".mxf";
+        std::ofstream(path, std::ios::binary) << bytes;
+        Mxf_Run run;
+        run.Run_File(path);
+        ASSERT_TRUE(run.Parser.Run_Duration_Analysis());
+        EXPECT_EQ(run.Parser.Cbr_Edit_Unit_Size, c.Unit_Size);
+        EXPECT_EQ(run.Parser.Partitions.size(), 2u);
+        EXPECT_FALSE(run.Parser.Run_Duration_Analysis());
+        EXPECT_EQ(run.Config.Get_File_ParseSpeed(), 1.0F);
+    }
+    {
+        Mxf_Run run;
+        run.Parser.Source_Name.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv");
+        EXPECT_FALSE(run.Parser.Run_Duration_Analysis());
+        run.Parser.Source_Name = u"-";
+        EXPECT_FALSE(run.Parser.Run_Duration_Analysis());
+    }
 }

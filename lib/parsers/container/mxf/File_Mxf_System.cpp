@@ -372,7 +372,9 @@ void File_Mxf::Read_SystemScheme1_TimecodeArray() {
     auto& kept = SystemScheme1_Timecodes[element_number];
     const bool first_array = kept.empty();
     const std::uint32_t base = TimeCode_Reference.StartTimecode != -1 ? TimeCode_Reference.RoundedTimecodeBase : 0;
-    const std::uint32_t frame_max = base != 0 ? base - 1 : 0;
+    // Without a start time code the frame maximum is not known: 99, as for a system item of unknown rate, so that
+    // the time code keeps its frame number.
+    const std::uint32_t frame_max = base != 0 ? base - 1 : 99;
     for (std::uint32_t i = 0; i < count && Getter_Bytes_Left() >= 8; ++i) {
         const Timecode_12M tc = Read_Timecode_12M();
         const std::uint8_t flags =
