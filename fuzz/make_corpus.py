@@ -988,6 +988,31 @@ def main():
         "tc-whole": shrink_mxf(tc_mxf_file, first_blocks(12), frames=3) + trailer(),
         "tc-header-only": shrink_mxf(tc_mxf_file, first_blocks(12), frames=3) + trailer(flags=T3),
     }
+    # OP-Atom: the header up to the clip-wrapped DV element (cut), then an index segment with entries, a System
+    # Scheme 1 element with a time-code array, a DM segment, and a random index pack with many entries.
+    atom_file = fixture("mxf-dv25-opatom-5.mxf")
+    atom_elements = parse_klv(atom_file)
+    atom_dv = next(e for e in atom_elements if klv_kind(e[0]) == "dv")
+    atom_head = atom_file[:atom_file.index(atom_dv[0])]
+
+    def tag(t, v):
+        return struct.pack(">HH", t, len(v)) + v
+
+    index_key = bytes.fromhex("060E2B34025301010D01020101100100")
+    entries = b"".join(bytes([0, 0, 0x80 if k == 0 else 0x30]) + struct.pack(">Q", k * 144000) for k in range(5))
+    index = klv_bytes(index_key, 0, tag(0x3F0B, struct.pack(">II", 25, 1)) + tag(0x3F0C, struct.pack(">Q", 0)) +
+                      tag(0x3F0D, struct.pack(">Q", 5)) + tag(0x3F05, struct.pack(">I", 0)) +
+                      tag(0x3F08, b"\x00") + tag(0x3F0A, struct.pack(">II", 5, 11) + entries))
+    system_scheme = klv_bytes(bytes.fromhex("060E2B34025301010D01030114020100"), 0,
+                              tag(0x0102, struct.pack(">II", 2, 8) + bytes.fromhex("00000001" "00000000") * 2))
+    dm_segment = klv_bytes(bytes.fromhex("060E2B34025301010D01010101014100"), 0, tag(0x3C0A, bytes(range(16))) + tag(0x6102, struct.pack(">IIII", 2, 4, 2, 3)) +
+                           tag(0x0202, struct.pack(">Q", 5)))
+    rip_key = bytes.fromhex("060E2B34020501010D01020101110100")
+    rip_value = b"".join(struct.pack(">IQ", 1, k * 4096) for k in range(80))
+    rip = klv_bytes(rip_key, 4, rip_value + struct.pack(">I", 20 + len(rip_value) + 4))
+    mxf["opatom-header-dv"] = atom_head + klv_bytes(atom_dv[0], 8, atom_dv[2][:FRAME_START * BLOCK]) + trailer()
+    mxf["opatom-index-systemscheme-dm-rip"] = atom_head + index + system_scheme + dm_segment + rip + trailer()
+    mxf["opatom-seek-time"] = atom_head + index + trailer(flags=SEEK, seek_method=2, seek_value=80000000)
     registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
 
     # Matroska.

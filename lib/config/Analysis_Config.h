@@ -49,8 +49,9 @@ struct Timecode_Stream_Record {
     std::uint64_t Frame_Count = 0;
     std::string Attribute_Text;         // attributes after the element name, each with its leading blank
     std::string Closing_Attribute_Text; // attributes after the frame count (a start time code ...)
-    // Streams that list every time code they meet (the SMPTE time-code parsers): the previous value (its
-    // discontinuity test) and the frame maximum learned from the values (99 until learned).
+    // Streams that list every time code they meet (the SMPTE time-code parsers, the MXF system items): the previous
+    // value (its discontinuity test) and the frame maximum, learned from the values or from the stream's rate (99
+    // until known).
     vosk::Smpte_Timecode Last_Timecode;
     std::uint32_t Frame_Maximum = 99;
 };

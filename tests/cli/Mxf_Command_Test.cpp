@@ -1,6 +1,7 @@
 // The built command on MXF files: the DV essence of each fixture reports as the same frames do as raw DV (apart
 // from the file's name), for DV25 and DV50, 625/50 and 525/60, frames ffmpeg encoded or copied, a file written to
-// a pipe; the XML report stays a well-formed document.
+// a pipe, an OP-Atom file and a clip-wrapped file (one element for the whole clip); the XML report stays a
+// well-formed document.
 #include "Cli_Test_Support.h"
 #include "support/Klv_Writer.h"
 
@@ -33,7 +34,14 @@ TEST(MxfCommand, DvInMxfReportsLikeItsRawDv) {
         const char* Name; // .mxf
         const char* Raw;  // a fixture with the same frames as raw DV, or null: the essence extracted by the test
         std::size_t Frames;
+        bool Made = false; // written by the test into the scratch folder
     };
+    // Clip wrapping: the three frames in one element, with the clip-wrapped container label.
+    klv_writer::Dv_Metadata_Options clip;
+    clip.Duration = 3;
+    clip.Container = klv_writer::Dv_Container_Label(0x02, 0x02);
+    const std::string clip_dv = Read_Bytes(Fixtures + "/pal-clean-10.dv").substr(0, 3 * 144000);
+    Write_Text(folder, "clip-wrapped-3.mxf", klv_writer::Dv_Metadata_File({clip_dv}, clip));
     const Case cases[] = {
         {"mxf-dv25-pal-3", nullptr, 3},
         {"mxf-dv50-pal-3", nullptr, 3},
@@ -42,9 +50,11 @@ TEST(MxfCommand, DvInMxfReportsLikeItsRawDv) {
         {"pal-damaged-25", "pal-damaged-25.dv", 25},
         {"dv50-ntsc-4", "dv50-ntsc-4.dv", 4},
         {"mxf-dv25-tc-3", nullptr, 3},
+        {"mxf-dv25-opatom-5", nullptr, 5},
+        {"clip-wrapped-3", nullptr, 3, true},
     };
     for (const Case& c : cases) {
-        const std::string mxf_path = Fixtures + "/" + c.Name + ".mxf";
+        const std::string mxf_path = (c.Made ? folder.Path : Fixtures) + "/" + c.Name + ".mxf";
         std::string raw_path;
         if (c.Raw) {
             raw_path = Fixtures + "/" + c.Raw;

@@ -221,9 +221,11 @@ TEST(Mpeg4SoundEntry, WaveChildrenAndFormatBlock) {
             EXPECT_EQ(run.Field(StreamKind::Audio, field, track.Stream_Pos), value) << field;
         if (c.Pcm_Endianness != 0) {
             ASSERT_FALSE(track.Parsers.empty());
-            for (const auto& parser : track.Parsers)
-                if (const auto* pcm = dynamic_cast<const orbicle::File_Pcm*>(parser.get()))
+            for (const auto& parser : track.Parsers) {
+                if (const auto* pcm = dynamic_cast<const orbicle::File_Pcm*>(parser.get())) {
                     EXPECT_EQ(pcm->Endianness_Code, c.Pcm_Endianness);
+                }
+            }
             const auto* splitting = dynamic_cast<const orbicle::File_ChannelSplitting*>(track.Parsers[1].get());
             ASSERT_NE(splitting, nullptr);
             EXPECT_EQ(splitting->Endianness_Code, c.Pcm_Endianness);

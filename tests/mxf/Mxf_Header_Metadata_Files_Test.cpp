@@ -82,14 +82,16 @@ TEST(MxfHeaderFiles, CommercialNameFollowsTheDvKind) {
 }
 
 // Both packages carry a time-code component starting at 10:00:00:00: one Other stream each, the material
-// package's first, and the video starts 10 hours in.
+// package's first, then the time code of the SDTI-CP system items; the video starts 10 hours in.
 TEST(MxfHeaderFiles, TimecodeComponentsBecomeOtherStreamsAndGiveTheDelay) {
     Mxf_Run run;
     run.Run(Read_Fixture("mxf-dv25-tc-3.mxf"));
     EXPECT_TRUE(run.Parser.Is_Finished());
     const std::string fields = run.All_Fields();
 
-    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 2u) << fields;
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 3u) << fields;
+    EXPECT_EQ(run.Field(StreamKind::Other, "MuxingMode", 2), "SDTI");
+    EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_FirstFrame", 2), "10:00:00:00");
     const char* ids[] = {"1-Material", "1-Source"};
     for (std::uint64_t k = 0; k < 2; ++k) {
         SCOPED_TRACE(ids[k]);

@@ -305,11 +305,12 @@ TEST(MxfKlv, QuickModeStopsAtTheEndOfTheHeaderMetadata) {
         EXPECT_EQ(run.Bytes_Fed, 0x10000u);
     }
     {
-        // Between -1 and 0: the parse goes on at the footer partition the header announced.
+        // Between -1 and 0: the parse goes on at the footer partition the header announced, and reads it.
         Mxf_Run run(-0.5F);
         run.Run(file, No_Value, 0x10000);
         EXPECT_TRUE(run.Parser.Essence_Skipped);
-        EXPECT_TRUE(run.Parser.Footer_Check_Pending);
+        EXPECT_FALSE(run.Parser.Footer_Check_Pending);
+        EXPECT_NE(run.Parser.First_Footer_Offset, No_Value);
         EXPECT_TRUE(run.Parser.Essences.empty());
         EXPECT_LT(run.Bytes_Fed, 0x30000u);
     }

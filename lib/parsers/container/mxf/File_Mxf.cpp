@@ -137,39 +137,6 @@ void File_Mxf::Start_Input(std::uint64_t) {
     Timecode_From_MaterialPackage = config && config->Get_File_Mxf_TimeCodeFromMaterialPackage();
 }
 
-// After a jump: the open clip is closed, every essence parser starts again from a clean state and the frame
-// counter is unknown until an element of the first track gives it back.
-void File_Mxf::Handle_Discontinuity() {
-    Close_Clip();
-    for (auto& [number, essence] : Essences) {
-        for (auto& parser : essence.Parsers)
-            if (parser) parser->Resync_After_Jump();
-        essence.Frame_Number = -1;
-        essence.Frame_Timing.Reset();
-    }
-    Current_Partition_Offset = No_Value;
-    HeaderMetadata_End = No_Value;
-    Has_HeaderMetadata = 0;
-    Primer_Seen = false;
-    Primer_Tags.clear();
-}
-
-void File_Mxf::Parse_Whole_Buffer() {}
-
-void File_Mxf::Load_Parse_Options() {}
-
-void File_Mxf::Finish_Buffer() {}
-
-// Seeking inside the essence needs the index tables; until they are read, no seek is made.
-std::int64_t File_Mxf::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
-    return -1;
-}
-
-// At the end of the data: a pending jump, or the caption-probe pass.
-bool File_Mxf::Needs_Second_Pass() {
-    return Run_End_Of_Data();
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Accept and fill
 

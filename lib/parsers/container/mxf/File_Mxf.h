@@ -14,6 +14,7 @@
 // High half is bytes 0-7 and Low half bytes 8-15, each read big-endian.
 #pragma once
 
+#include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
 
@@ -316,16 +317,28 @@ struct Mxf_Named_Value {
     std::string Raw;
 };
 
-// One index table segment (the fields the essence path and the clip cutting read).
+// One index table segment (SMPTE ST 377-1 index table), in reading order.
 struct Mxf_Index_Segment {
-    double IndexEditRate = 0;
+    std::uint64_t SegmentOffset = 0; // file offset of the segment's key (identifies the segment)
+    double IndexEditRate = 0;        // 0: unknown
     std::int64_t IndexStartPosition = 0;
     std::uint64_t IndexDuration = 0;
-    std::uint32_t EditUnitByteCount = 0;
+    std::uint32_t EditUnitByteCount = 0; // 0: variable, the entries give the offsets
     std::uint32_t IndexSID = 0;
     std::uint32_t BodySID = 0;
-    std::vector<std::uint64_t> Entry_Offsets;
+    std::vector<std::uint64_t> Entry_Offsets; // StreamOffset of each index entry
+    std::vector<std::uint8_t> Entry_Kinds;    // PredictionKind: 0 intra, +1 backward, +2 forward prediction
+    // The start plus the duration, or the duration times the byte count, does not fit 64 bits: the segment is
+    // not used for cutting and seeking.
+    bool Unusable() const;
 };
+
+// The number of items of each kind of a content package, in words ("1 Video, 4 Audio"): runs of equal letters
+// (V Video, A Audio, T Timecode, any other letter ANC Data).
+std::string Describe_Mxf_Content_Package_Items(const std::string& letters);
+// An 8-byte rational (numerator, denominator, big-endian) reduced by their greatest common divisor; other sizes and
+// a denominator of 0 are returned as they are.
+std::string Reduce_Mxf_Rational(const std::string& value);
 
 // Order of 16-byte identifiers and labels in the record maps.
 struct Mxf_Uid_Less {
@@ -505,8 +518,74 @@ public:
     void Parse_FillerSet();
     void Parse_PrimerPack();
     bool Should_Probe_Captions() const;
-    // Goes to the next partition to visit; until the partition walk exists, to the end of the file.
+    // Ends the reading of a partition's metadata: the next queued partition, else the previous partition of the
+    // chain not read yet, else the end of the file.
     void Go_To_Next_Partition();
+
+    // ---- Footer search, growing files, nested analyses, repositioning and seeking (File_Mxf_Walk.cpp) ----
+    // The footer search, the footer and random index pack checks and the random index pack length; false when
+    // the buffer must wait or a jump was asked for.
+    bool Check_File_End_Structures();
+    // The start of a growing file looked at again: a header partition that is now closed gives the size,
+    // duration and format settings of one nested re-read.
+    void Recheck_Growing_File();
+    // Re-derives the partition, the frame number and the timing at a file offset after a jump (mode 1 also
+    // resets the essence parsers).
+    void Reposition_At(std::uint64_t offset, int mode);
+    // The jump target of a seek by frame; -1 without the data, 2 beyond the data.
+    std::int64_t Seek_To_Frame(std::uint64_t frame, std::uint64_t& target);
+    // The partition bytes (pack, header and index) of the partitions a target of f edit units lies after.
+    std::uint64_t Partition_Bytes_Before(std::uint64_t target);
+    // The essence origin of the partition that holds an offset: its offset and metadata bytes less BodyOffset.
+    std::uint64_t Essence_Origin_At(std::uint64_t offset);
+    // Hands the locators that stay to the referenced-files resolver, which opens and merges them, and lists the
+    // others and those the resolver refuses in "UnsupportedSources" (File_Mxf_Descriptive.cpp).
+    void Register_Locator_Sources();
+
+    // ---- Index table segments (File_Mxf_Index.cpp) ----
+    void Parse_IndexTableSegment();
+    void Read_IndexTableSegment_IndexEntryArray();
+
+    // ---- System items (File_Mxf_System.cpp) ----
+    void Parse_SDTISystemMetadataPack();
+    void Parse_SDTIPackageMetadataSet();
+    void Parse_SDTISystemItemData();
+    void Check_SDTI_Timecode_Continuity(std::uint32_t seconds, std::uint8_t frames, std::uint8_t rate,
+                                        std::uint8_t multiplier);
+    void Parse_SystemScheme1FirstElement();
+    void Read_SystemScheme1_TimecodeArray();
+    // The SMPTE 12M time code of a system item (4 bytes and the 4 binary-group bytes), read and traced.
+    struct Timecode_12M {
+        std::uint32_t Hours = 0, Minutes = 0, Seconds = 0, Frames = 0;
+        bool Drop_Frame = false, Field_Phase = false, Bgf0 = false, Bgf1 = false, Bgf2 = false;
+        std::uint32_t Binary_Groups = 0;
+    };
+    Timecode_12M Read_Timecode_12M();
+    // Appends one line to the time-code report entry of a stream (with frame_max the entry's frame maximum).
+    void Append_Timecode_Report_Line(Timecode_Stream_Record& entry, const vosk::Smpte_Timecode& value,
+                                     const Timecode_12M& fields);
+    void Skip_UMID(const char* name);
+
+    // ---- Descriptive metadata, locators (File_Mxf_Descriptive.cpp) ----
+    void Parse_DescriptiveMarker();
+    void Parse_DescriptiveClip();
+    void Parse_ProductionFramework();
+    void Parse_TextBasedFramework();
+    void Parse_GenericStreamTextBasedSet();
+    void Parse_OmneonDMLinks();
+    void Parse_OmneonDMData();
+    void Read_DMSegment_Duration();
+    void Read_DMSegment_TrackIDs();
+    void Read_DMItem_Text(bool is_value, bool utf16);
+    void Parse_NetworkLocator();
+    void Parse_TextLocator();
+    void Read_GenericDescriptor_Locators();
+    // The primer's UL of the current tag when it is a registered one (06.0E.2B.34.01); null otherwise.
+    const vosk::Unsigned128* Registered_Tag_Label() const;
+    // Runs a reader over the current tag's value alone, then moves to the tag's end whatever it read.
+    void Read_Bounded(void (File_Mxf::*reader)());
+    void Read_Utf8_Tag_Text();
+    void Read_Utf16_Tag_Text();
 
     // ---- Essence path (File_Mxf_Essence.cpp) ----
     void Parse_Essence_Element();
@@ -515,7 +594,8 @@ public:
     // or several.
     // count_linked: descriptors with a LinkedTrackID qualify too.
     Mxf_Descriptor* Find_Single_Stream_Descriptor(bool count_linked = false);
-    // Answers false until the duration analysis is part of the library.
+    // Runs a nested analysis of the same file once for its partitions, index tables and tracks; false when it
+    // cannot run (parse speed 0 or below, not a file opened by name, a nested analysis) or fails.
     bool Run_Duration_Analysis();
 
     // ---- Essence sub-parser factory (File_Mxf_Factory.cpp) ----
@@ -706,7 +786,7 @@ public:
     std::uint64_t Current_Partition_Index = 0;
     bool Partition_Pack_Size_Pending = false;
     bool Measure_Content_Package_Lead = false;
-    bool Content_Package_Lead_Blocked = false;
+    bool Content_Package_Lead_Blocked = true; // cleared by a first system item inside the body offset
     std::uint64_t Header_To_Essence_Gap = 0;
     bool Body_Partition_Seen = false;
     std::uint64_t FooterPartition_Offset = No_Value; // announced by a partition pack
@@ -784,6 +864,49 @@ public:
     std::uint32_t RandomIndexPack_Length = 0;
     std::int64_t Pending_Jump_Offset = -1;
     bool Visiting_Listed_Partitions = false;
+    bool Footer_Search_Pending = false; // a jump to 64 KiB before the end looks backwards for a footer pack
+    bool Rip_Check_Pending = false;     // a jump to the announced random index pack: its key must be there
+    std::uint64_t PreviousPartition_Walk_Count = 0;
+
+    // ---- Members: growing files, nested analyses, seeking ----
+    bool Duration_Analysis_Done = false;
+    std::uint64_t Cbr_Edit_Unit_Size = 0;  // bytes per edit unit of a constant-rate file without index
+    std::uint64_t Recheck_Size = No_Value; // the file size and time at the last look at the start of the file
+    std::int64_t Recheck_Time = -1;
+    bool Recheck_Done = false;
+
+    // ---- Members: index table segments ----
+    std::uint32_t SliceCount = 0;
+    std::uint32_t PosTableCount = 0;
+    bool IndexTableSegment_Skipping = false;
+    std::string IndexEntry_Flags;
+
+    // ---- Members: system items ----
+    std::uint64_t SystemMetadataPack_Traced = 0;
+    std::uint64_t PackageMetadataSet_Traced = 0;
+    bool SystemMetadataPack_Seen = false;
+    std::uint64_t SDTI_Previous_Pack_Offset = No_Value;
+    std::int64_t SDTI_Content_Package_Size = -1; // -2 once two distances differ
+    std::vector<std::uint32_t> Content_Package_Items;
+    std::vector<std::uint32_t> First_Content_Package_Items;
+    bool Content_Package_Items_Vary = false;
+    std::int16_t SDTI_PackageRate_Code = -1; // -2 once a pack differs
+    bool SDTI_UserTimecode_Missing = false;
+    bool SDTI_Timecode_Discontinuous = false;
+    std::uint64_t SDTI_Timecode_Count = 0;
+    std::uint32_t SDTI_First_Timecode_Seconds = 0;
+    std::uint8_t SDTI_First_Timecode_Frames = 0;
+    std::uint8_t SDTI_Timecode_Phase_Mask = 0;
+    vosk::Smpte_Timecode SDTI_Previous_Timecode;
+    std::uint64_t SDTI_Timecode_Repeat_Count = 0;
+    std::map<std::uint16_t, std::vector<vosk::Smpte_Timecode>> SystemScheme1_Timecodes;
+
+    // ---- Members: descriptive metadata ----
+    std::map<vosk::Unsigned128, vosk::WideString, Mxf_Uid_Less> DMItem_Texts;
+    vosk::WideString Pending_DMItem_Name;
+    std::map<vosk::Unsigned128, vosk::WideString, Mxf_Uid_Less> SpokenLanguage_Texts;
+    std::map<vosk::Unsigned128, std::vector<vosk::Unsigned128>, Mxf_Uid_Less> DMPackage_Lists;
+    vosk::WideString Pending_Tag_Text; // the text the last bounded text reader read
 
     // ---- Members: primer and local sets ----
     std::map<std::uint16_t, vosk::Unsigned128> Primer_Map;

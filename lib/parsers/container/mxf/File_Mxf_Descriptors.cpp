@@ -162,11 +162,15 @@ void File_Mxf::Parse_FileDescriptor_Tags() {
         }
         break;
     }
+    case 0x2F01:
+        Label_Local_Tag();
+        Read_GenericDescriptor_Locators();
+        break;
     default:
         break;
     }
-    // The generic-descriptor level: its Locators item (2F01h) is read with the locators; every item then goes to
-    // the interchange-object tags.
+    // The generic-descriptor level: its Locators item (2F01h), then every item goes to the interchange-object
+    // tags.
     Parse_InterchangeObject_Tags();
 }
 

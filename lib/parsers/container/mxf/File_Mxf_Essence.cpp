@@ -92,6 +92,7 @@ void File_Mxf::Parse_Essence_Element() {
     }
     Mxf_Essence& essence = found->second;
     if (Essence_TrackNumbers.size() < 256) Essence_TrackNumbers.push_back(track_number);
+    if (Content_Package_Items.size() < Mxf_Max_Essence_Tracks) Content_Package_Items.push_back(track_number);
 
     if (track_number == 0x17010201) {
         const auto size = static_cast<std::int64_t>(Element_Data_Size + Header_Size);
@@ -435,10 +436,6 @@ Mxf_Descriptor* File_Mxf::Find_Single_Stream_Descriptor(bool count_linked) {
         single = &descriptor;
     }
     return single;
-}
-
-bool File_Mxf::Run_Duration_Analysis() {
-    return false;
 }
 
 } // namespace orbicle

@@ -204,7 +204,21 @@ void File_Mxf::Conclude_Streams() {
         }
     }
 
-    // Referenced essence files (locators) come with the referenced-files resolver.
+    // System Scheme 1 time codes, one stream per time code of the first array of each element.
+    for (const auto& [element, values] : SystemScheme1_Timecodes)
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            Reset_Pending_Fields();
+            const std::uint64_t other = Create_Stream(StreamKind::Other);
+            const std::string id = "SystemScheme1-" + std::to_string(element & 0xFF) + '-' + std::to_string(k);
+            Fill_Field_By_Name_String(StreamKind::Other, other, "ID", id);
+            Fill_Field_By_Name(StreamKind::Other, other, "Type", u"Time code");
+            Fill_Field_By_Name(StreamKind::Other, other, "Format", u"SMPTE TC");
+            Fill_Field_By_Name(StreamKind::Other, other, "MuxingMode", u"System scheme 1");
+            Fill_Field_By_Name_String(StreamKind::Other, other, "TimeCode_FirstFrame", values[k].Format_Text());
+        }
+
+    // Referenced essence files named by locators.
+    Register_Locator_Sources();
 
     // Footer and truncation.
     const std::uint64_t announced_footer = Partitions.empty() ? 0 : Partitions.front().FooterPartition;

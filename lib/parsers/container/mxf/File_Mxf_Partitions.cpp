@@ -195,12 +195,6 @@ void File_Mxf::Parse_PartitionPack() {
     Parsed_Pack_Offsets.insert(pack_offset);
 }
 
-void File_Mxf::Go_To_Next_Partition() {
-    if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
-    Jump_From_End(0);
-    Body_Essence_Start = No_Value;
-}
-
 void File_Mxf::Parse_RandomIndexPack() {
     const std::uint64_t value_offset = Source_Offset + Buffer_Cursor;
     const std::uint64_t pack_offset = value_offset >= Header_Size ? value_offset - Header_Size : 0;
