@@ -129,7 +129,9 @@ TEST(MpegTsTables, SpliceStreamTypeDependsOnTheRegistration) {
         const orbicle::MpegTs_PidEntry& entry = Pid(run, 0x1F0);
         EXPECT_EQ(entry.Pid_Kind, cuei ? 2u : 1u);
         EXPECT_EQ(entry.Has_Slot(0xFC), cuei);
-        if (!cuei) EXPECT_EQ(entry.Infos.at("CodecID"), vosk::WideString(u"134"));
+        if (!cuei) {
+            EXPECT_EQ(entry.Infos.at("CodecID"), vosk::WideString(u"134"));
+        }
     }
 }
 
