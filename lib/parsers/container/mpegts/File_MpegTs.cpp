@@ -135,6 +135,10 @@ void File_MpegTs::Declare_Streams() {
     const char16_t* format = Prefix_Size != 0 ? u"BDAV" : Suffix_Size != 0 ? u"MPEG-TS 188+16" : u"MPEG-TS";
     Fill_Field_By_Name(StreamKind::General, 0, "Format", vosk::WideString(format));
     if (No_Pat_Pmt) Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", vosk::WideString(u"No PAT/PMT"));
+    // Packet-by-packet delivery is the parser's decision, taken here rather than at the framework's acceptance.
+    if (!Is_Sub_Parser && Per_File_Config && Per_File_Config->Get_File_NextPacket() &&
+        Per_File_Config->Has_Event_Callback())
+        Per_File_Config->Packet_Ready = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
