@@ -1160,11 +1160,58 @@ def main():
         "v1-seek": lxf_file(1, pictures) + trailer(flags=SEEK, seek_method=2, seek_value=40000000),
     }
     registry["lxf-probe"] = lxf_file(1, pictures[:1]) + trailer()
+    # Transport streams: the ffmpeg fixtures cut to 64 KiB in their three framings (choice: 0 188, 1 192, 2 204
+    # bytes; 4 the "No PAT/PMT" form), a trace and a real-time run.
+    ts_cut = 65536
+    plain_ts = fixture("ts-mpeg2-mp2.ts")
+    ts_204 = b"".join(plain_ts[k:k + 188] + bytes(16) for k in range(0, len(plain_ts) - 187, 188))
+    mpegts = {
+        "plain": plain_ts[:ts_cut] + trailer(),
+        "bdav": fixture("bdav.m2ts")[:ts_cut] + trailer(choice=1),
+        "plain-204": ts_204[:ts_cut] + trailer(choice=2),
+        "two-programs-realtime": fixture("ts-2prog.ts")[:ts_cut] + trailer(flags=T1),
+        "cbr-no-tables": fixture("ts-cbr.ts")[:ts_cut] + trailer(choice=4),
+        "wrap-small-buffers": fixture("ts-wrap.ts")[:ts_cut] + trailer(sizes=(700, 188, 7, 0)),
+        "plain-trace": plain_ts[:188 * 24] + trailer(flags=TRACE),
+    }
+
+    # Sections: a mode byte (bit 0 program stream map; bits 1-2 the PID) and one payload unit whose CRCs the target
+    # rewrites.
+    def section(table_id, extension, body, long_form=True):
+        if not long_form:
+            return bytes([table_id]) + struct.pack(">H", 0x7000 | len(body)) + body
+        head = bytes([table_id]) + struct.pack(">HHBBB", 0xB000 | (len(body) + 9), extension, 0xC1, 0, 0)
+        return head + body + bytes(4)
+    pat = section(0x00, 1, struct.pack(">HHHH", 0, 0xE010, 1, 0xE100))
+    es_descriptors = b"\x05\x04HDMV" + b"\x0a\x04eng\x00" + b"\x7d\x00" + b"\xfe\x01\x00"
+    pmt = section(0x02, 1, struct.pack(">HH", 0xE101, 0xF006) + b"\x05\x04CUEI" +
+                  struct.pack(">BHH", 0x02, 0xE101, 0xF000 | len(es_descriptors)) + es_descriptors +
+                  struct.pack(">BHH", 0x86, 0xE102, 0xF000) + struct.pack(">BHH", 0x20, 0xE103, 0xF000))
+    mpeg_psi = {
+        "pat": bytes([0, 0]) + pat + b"\xff" * 8 + trailer(),
+        "pmt": bytes([2, 0]) + pmt + b"\xff" * 8 + trailer(flags=TRACE),
+        "two-sections": bytes([0, 0]) + pat + section(0xA0, 7, b"user") + b"\xff" + trailer(),
+        "network-sdt-tdt": bytes([4, 0]) + section(0x42, 1, bytes(8)) + section(0x70, 0, bytes(5), False) +
+        trailer(),
+        "pointer-and-split": bytes([0, 3, 1, 2, 3]) + pat + trailer(sizes=(5, 3, 0, 0)),
+        "program-stream-map": bytes([1]) + struct.pack(">BBH", 0xBC, 0x80, 0) + es_descriptors + bytes(4) +
+        trailer(),
+    }
+
+    # Descriptor loops: table_id, loop flags, stream_type, PID low byte, then the loop.
+    mpeg_descriptors = {
+        "pmt-es": bytes([0x02, 1, 0x02, 0x01]) + es_descriptors + trailer(flags=TRACE),
+        "sdt": bytes([0x42, 2, 0, 0]) + b"\x48\x05\x01\x00\x02ab" + b"\x7d\x01\x00" + trailer(),
+        "vct": bytes([0xC8, 2, 0, 0]) + b"\x81\x03abc" + b"\x0a\x00" + trailer(),
+        "splice": bytes([0xFC, 0, 0, 0]) + b"\x02\x04CUEI\x03\x00" + trailer(),
+        "truncated-last": bytes([0x02, 1, 0x1B, 0]) + b"\x0a\x04eng\x00\x05\x09XY" + trailer(),
+    }
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
-                          ("gxf", gxf), ("lxf", lxf)):
+                          ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpeg_psi", mpeg_psi),
+                          ("mpeg_descriptors", mpeg_descriptors)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

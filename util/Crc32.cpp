@@ -159,4 +159,28 @@ std::uint32_t Crc32_Update(std::uint32_t crc, const std::uint8_t* data, std::siz
     return ~Update_Tables(reg, data, size);
 }
 
+namespace {
+
+constexpr std::array<std::uint32_t, 256> Make_Mpeg2_Table() {
+    std::array<std::uint32_t, 256> table{};
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        std::uint32_t value = i << 24;
+        for (int bit = 0; bit < 8; ++bit)
+            value = (value & 0x80000000u) ? (value << 1) ^ 0x04C11DB7u : value << 1;
+        table[i] = value;
+    }
+    return table;
+}
+
+constexpr std::array<std::uint32_t, 256> Mpeg2_Table = Make_Mpeg2_Table();
+
+} // namespace
+
+std::uint32_t Crc32_Mpeg2(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
+    if (!data) return crc;
+    for (std::size_t i = 0; i < size; ++i)
+        crc = (crc << 8) ^ Mpeg2_Table[((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
+
 } // namespace vosk

@@ -416,9 +416,11 @@ public:
     std::uint64_t Event_Time_Offset = No_Value;
     std::uint64_t Event_Start_Time = No_Value;
 
-    // Flags of the missing-reference event and of the MPEG-TS parser.
+    // Flag of the missing-reference event.
     bool Missing_Reference_Flag = false;
-    bool MpegTs_Flag = false;
+    // Event-sender release flag: set to 1 by a PAT when more than one program awaits its PMT, after which stream
+    // events are sent as they come.
+    std::uint8_t Event_Release_Flag = 0;
 
     // Time-code report by stream id; exists only when the output template asks for it.
     std::unique_ptr<std::map<std::string, Timecode_Stream_Record>> TimeCode_Report_Store;

@@ -6,8 +6,8 @@
 // nothing. Properties are set right after construction, for example:
 //     constexpr Parser_Factory Make_MpegTs_P_N = [] {
 //         auto parser = std::make_unique<File_MpegTs>();
-//         parser->Packet_Prefix_Size = 4;
-//         parser->No_Program_Tables = true;
+//         parser->Prefix_Size = 4;
+//         parser->No_Pat_Pmt = true;
 //         return std::unique_ptr<File__Analyze>(std::move(parser));
 //     };
 #include "core/Parser_Registry.h"
@@ -21,6 +21,7 @@
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
+#include "parsers/container/mpegts/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
@@ -125,12 +126,22 @@ constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
 constexpr Parser_Factory Make_Mpeg4v = nullptr;
 constexpr Parser_Factory Make_Mpega = nullptr;
 constexpr Parser_Factory Make_MpegPs = nullptr;
-constexpr Parser_Factory Make_MpegTs = nullptr;
-constexpr Parser_Factory Make_MpegTs_N = nullptr;
-constexpr Parser_Factory Make_MpegTs_P = nullptr;
-constexpr Parser_Factory Make_MpegTs_P_N = nullptr;
-constexpr Parser_Factory Make_MpegTs_S = nullptr;
-constexpr Parser_Factory Make_MpegTs_S_N = nullptr;
+// Transport streams: "P" 192-byte packets (a 4-byte prefix, BDAV), "S" 204-byte packets (16 trailing bytes), "N"
+// every PID taken as PES from the start (no PAT/PMT needed).
+template <std::uint64_t Prefix, std::uint64_t Suffix, bool No_Tables>
+std::unique_ptr<File__Analyze> Construct_MpegTs() {
+    auto parser = std::make_unique<File_MpegTs>();
+    parser->Prefix_Size = Prefix;
+    parser->Suffix_Size = Suffix;
+    parser->No_Pat_Pmt = No_Tables;
+    return parser;
+}
+constexpr Parser_Factory Make_MpegTs = &Construct_MpegTs<0, 0, false>;
+constexpr Parser_Factory Make_MpegTs_N = &Construct_MpegTs<0, 0, true>;
+constexpr Parser_Factory Make_MpegTs_P = &Construct_MpegTs<4, 0, false>;
+constexpr Parser_Factory Make_MpegTs_P_N = &Construct_MpegTs<4, 0, true>;
+constexpr Parser_Factory Make_MpegTs_S = &Construct_MpegTs<0, 16, false>;
+constexpr Parser_Factory Make_MpegTs_S_N = &Construct_MpegTs<0, 16, true>;
 constexpr Parser_Factory Make_Mpegv = nullptr;
 constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;

@@ -84,3 +84,16 @@ TEST(Crc32, ContinuedInChunksOfRandomSizes) {
         EXPECT_EQ(crc, whole) << seed;
     }
 }
+
+// CRC-32/MPEG-2: the catalogue check value of "123456789", and a section followed by its own CRC_32 gives 0.
+TEST(Crc32, Mpeg2CheckValueAndSectionResidue) {
+    const std::uint8_t digits[] = {'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(vosk::Crc32_Mpeg2(digits, sizeof digits), 0x0376E6E7u);
+    std::uint8_t pat[] = {0x00, 0xB0, 0x0D, 0x00, 0x01, 0xC1, 0x00, 0x00, 0x00, 0x01, 0xF0, 0x00, 0, 0, 0, 0};
+    const std::uint32_t crc = vosk::Crc32_Mpeg2(pat, 12);
+    for (int i = 0; i < 4; ++i)
+        pat[12 + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+    EXPECT_EQ(vosk::Crc32_Mpeg2(pat, sizeof pat), 0u);
+    // Continued in two pieces, the same value.
+    EXPECT_EQ(vosk::Crc32_Mpeg2(digits + 4, 5, vosk::Crc32_Mpeg2(digits, 4)), 0x0376E6E7u);
+}

@@ -1,0 +1,154 @@
+// Payload routing: a section PID's payload goes to a fresh section parser at each payload unit start, whose
+// completion accepts the parser (the first PAT) and drops the output streams a new PAT or PMT made obsolete; a PES
+// PID's payload registers the PID's first data and counts scrambled packets (the PES parsers come later).
+#include "parsers/container/mpegts/File_MpegTs.h"
+
+#include "parsers/container/mpegts/File_Mpeg_Psi.h"
+#include "parsers/container/mpegts/MpegTs_Tables.h"
+
+#include <algorithm>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint64_t Scrambled_Packets_Limit = 16;
+
+} // namespace
+
+void File_MpegTs::Route_Pes_Payload() {
+    MpegTs_Tables& tables = *Tables;
+    MpegTs_PidEntry& entry = *tables.Pids[Current_Pid];
+    if (!entry.Programs_Linked && Tables->Transport_Stream_Id_Known) {
+        entry.Programs_Linked = true;
+        MpegTs_TransportStreamEntry& stream = tables.Current_Transport_Stream();
+        for (const std::uint16_t number : entry.Program_Numbers) {
+            auto program = stream.Programs.find(number);
+            if (program == stream.Programs.end() || program->second.Has_Pes) continue;
+            program->second.Update_Delayed = true;
+            program->second.Has_Pes = true;
+        }
+        entry.Pes_Registered = true;
+        tables.Pes_Pids.insert(Current_Pid);
+        Mark_Updated(0x80000);
+    }
+    if (Scrambling != 0) {
+        entry.Wants_Continuation = true;
+        if (entry.Scrambled_Packets > Scrambled_Packets_Limit) {
+            entry.Wants_Section_Start = false;
+            entry.Wants_Continuation = false;
+            entry.Wants_Parser_Timestamps_Start = false;
+            if (!entry.Given_Up && tables.Pes_Pids_Pending != 0 && tables.Pes_Pids_Pending != No_Value) {
+                entry.Given_Up = true;
+                --tables.Pes_Pids_Pending;
+            }
+        }
+        entry.Update_Any_Wanted();
+        Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Scrambled data");
+        return;
+    }
+    if (entry.Scrambled_Packets > 0) --entry.Scrambled_Packets;
+    // The elementary-stream parsers are not part of this build yet: the payload is passed over.
+    Skip_Bytes(Element_Data_Size - Element_Read_Offset, "data");
+}
+
+void File_MpegTs::Route_Section_Payload() {
+    MpegTs_Tables& tables = *Tables;
+    const std::uint16_t pid = Current_Pid;
+    if (Payload_Start) {
+        // A new payload unit: an unfinished section is dropped.
+        auto section = std::make_unique<File_Mpeg_Psi>();
+        section->Tables = Tables.get();
+        section->Pid = pid;
+        tables.Pids[pid]->Parser.reset();
+        Start_Sub_Parser(section.get());
+        tables.Pids[pid]->Parser = std::move(section);
+    } else if (!tables.Pids[pid]->Parser) {
+        Skip_Bytes(Element_Data_Size - Element_Read_Offset, "data");
+        return;
+    }
+
+    File__Analyze* parser = tables.Pids[pid]->Parser.get();
+    tables.Running_Parser = parser;
+    Feed_Element_Rest_To_Sub_Parser(parser);
+    tables.Running_Parser = nullptr;
+    const bool retired = !tables.Retired_Parsers.empty();
+    const bool filled = parser->Is_Filled();
+    const bool accepted = parser->Is_Accepted();
+    const bool failed = parser->Is_Finished() && !filled;
+    const bool overfull = parser->Saved_Bytes_Size > File_Mpeg_Psi::Section_Hold_Maximum;
+    tables.Retired_Parsers.clear();
+
+    if (tables.Program_Limit_Hit && !tables.Program_Limit_Reported) {
+        tables.Program_Limit_Reported = true;
+        Add_Conformance_Message(Make_Conformance_Field_Name("MPEG-TS", "GeneralCompliance"),
+                                "Program count is over 4096, the rest is ignored", 0);
+    }
+
+    MpegTs_PidEntry& entry = *tables.Pids[pid];
+    if (!filled && !retired) {
+        if (failed || overfull) {
+            // A section that failed its checks, or that never ends, is given up until the next payload unit.
+            entry.Parser.reset();
+            entry.Wants_Continuation = false;
+        } else {
+            entry.Wants_Continuation = true;
+        }
+        entry.Update_Any_Wanted();
+        return;
+    }
+
+    if (!Is_Accepted() && pid == 0 && filled && accepted) Accept_Parser("MPEG-TS");
+    entry.Parser.reset();
+    if (entry.Pid_Kind == 2) entry.Wants_Section_Start = true;
+    entry.Wants_Continuation = false;
+    entry.Update_Any_Wanted();
+    if (tables.Dvb_Epg_Changed || tables.Atsc_Epg_Changed) Mark_Updated(0x40000);
+    if (tables.End_Time_Changed) Mark_Updated(0x20000);
+    if (pid == 0) {
+        Status_Word &= ~Status_Filled;
+        Mark_Updated(0x80000);
+    } else if (entry.Has_Slot(0x02)) {
+        Status_Word &= ~Status_Filled;
+    } else {
+        return;
+    }
+    Remove_Obsolete_Streams();
+}
+
+// Output streams that a new PAT or PMT made obsolete, highest position first, with the caption and teletext Text
+// streams whose "ID" continues theirs.
+void File_MpegTs::Remove_Obsolete_Streams() {
+    MpegTs_Tables& tables = *Tables;
+    bool removed = false;
+    for (std::size_t k = 1; k < tables.Streams_To_Remove.size(); ++k) {
+        std::vector<std::uint64_t>& positions = tables.Streams_To_Remove[k];
+        if (positions.empty()) continue;
+        const auto kind = static_cast<StreamKind>(k);
+        std::sort(positions.begin(), positions.end());
+        for (std::size_t i = positions.size(); i-- > 0;) {
+            const std::uint64_t position = positions[i];
+            if (position >= Count_Streams(kind)) continue;
+            const vosk::WideString prefix = Query_Field_By_Name(kind, position, "ID") + u"-";
+            for (std::uint64_t text = Count_Streams(StreamKind::Text); text-- > 0;)
+                if (Query_Field_By_Name(StreamKind::Text, text, "ID").starts_with(prefix))
+                    Remove_Stream(StreamKind::Text, text);
+            Remove_Stream(kind, position);
+            for (std::size_t j = i + 1; j < positions.size(); ++j)
+                if (positions[j] > position) --positions[j];
+            if (kind == StreamKind::Menu) {
+                if (position < tables.Menu_Program_Numbers.size())
+                    tables.Menu_Program_Numbers.erase(tables.Menu_Program_Numbers.begin() +
+                                                      static_cast<std::ptrdiff_t>(position));
+            } else if (tables.Transport_Stream_Id_Known) {
+                for (auto& program : tables.Current_Transport_Stream().Programs)
+                    program.second.Update_Stream_Removal = true;
+            }
+        }
+        positions.clear();
+        removed = true;
+    }
+    if (removed) Mark_Updated(0x80000);
+}
+
+} // namespace orbicle

@@ -1,0 +1,43 @@
+// File_Mpeg_Descriptors: one descriptor loop of a section (descriptor_tag, descriptor_length, payload, repeated).
+// The section parser creates one per loop, gives it the loop's context and its bytes in one block, and destroys it.
+// It names every descriptor by the family of the table that carries it and writes what it learns into the shared
+// tables; it fills no field itself.
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include <cstdint>
+
+namespace orbicle {
+
+struct MpegTs_Tables;
+
+class File_Mpeg_Descriptors : public File__Analyze {
+public:
+    File_Mpeg_Descriptors();
+    ~File_Mpeg_Descriptors() override;
+
+    // The trace name of a descriptor tag in a table, null when the table's family does not list the tag.
+    static const char* Get_Descriptor_Name(std::uint8_t table_id, std::uint8_t tag);
+
+    // Context of the loop, set by the section parser before the first byte.
+    MpegTs_Tables* Tables = nullptr;
+    std::uint16_t transport_stream_id = 0;
+    std::uint16_t Pid = 0;
+    std::uint8_t table_id = 0;
+    std::uint16_t table_id_extension = 0;
+    std::uint16_t elementary_PID = 0;
+    std::uint16_t program_number = 0;
+    std::uint8_t stream_type = 0;
+    std::uint16_t event_id = 0;
+    bool In_ES_Loop = false;
+    bool In_Program_Loop = false;
+    bool In_Event_Loop = false;
+
+protected:
+    void Read_File_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+};
+
+} // namespace orbicle
