@@ -14,10 +14,11 @@ namespace {
 
 const std::string Fixtures = TRELVOX_FIXTURES;
 
-std::string Side_File(const std::string& clip) {
+std::string Side_File(const std::string& clip, const std::string& audio = "") {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<P2Main><ClipContent><ClipName>" + clip +
            "</ClipName><Duration>25</Duration><EditUnit>1/25</EditUnit><EssenceList><Video><FrameRate>50i</FrameRate>"
-           "</Video></EssenceList></ClipContent></P2Main>\n";
+           "</Video>" +
+           audio + "</EssenceList></ClipContent></P2Main>\n";
 }
 
 } // namespace
@@ -51,4 +52,29 @@ TEST(P2Command, CardReportsEachClipLikeItsDvEssence) {
     const auto second = Run_Command("--header '" + card + "/CONTENTS/VIDEO/0002CD.MXF'");
     EXPECT_EQ(Frame_Lines(both.Out).size(), Frame_Lines(first.Out).size() + Frame_Lines(second.Out).size());
     EXPECT_LT(both.Out.find("0001AB.XML"), both.Out.find("0002CD.XML"));
+}
+
+// Real P2 essences are OP-Atom MXF files: a DV video essence and a PCM audio essence, as ffmpeg writes them.
+TEST(P2Command, OpAtomEssencesReportLikeTheVideoEssence) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    for (const char* sub : {"/CARD/CONTENTS/CLIP", "/CARD/CONTENTS/VIDEO", "/CARD/CONTENTS/AUDIO"})
+        std::filesystem::create_directories(folder.Path + sub);
+    const std::string card = folder.Path + "/CARD";
+    const std::string essence = card + "/CONTENTS/VIDEO/0001AB.MXF";
+    std::filesystem::copy_file(Fixtures + "/mxf-dv25-opatom-5.mxf", essence);
+    std::filesystem::copy_file(Fixtures + "/mxf-pcm24-opatom.mxf", card + "/CONTENTS/AUDIO/0001AB00.MXF");
+    Write_Text(
+        folder, "CARD/CONTENTS/CLIP/0001AB.XML",
+        Side_File("0001AB", "<Audio><SamplingRate>48000</SamplingRate><BitsPerSample>24</BitsPerSample></Audio>"));
+    const std::string side_file = card + "/CONTENTS/CLIP/0001AB.XML";
+    for (const char* options : {"--header --footer", "--verbosity=10 --footer"}) {
+        SCOPED_TRACE(options);
+        const auto from_card = Run_Command(std::string(options) + " '" + card + "'");
+        const auto from_essence = Run_Command(std::string(options) + " '" + essence + "'");
+        EXPECT_EQ(from_card.Code, 0);
+        EXPECT_EQ(from_card.Err, "");
+        EXPECT_NE(from_card.Out.find("Frame Count: 5"), std::string::npos);
+        EXPECT_EQ(Without_Name(from_card.Out, side_file), Without_Name(from_essence.Out, essence));
+    }
 }
