@@ -11,11 +11,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <locale>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace mxf_test;
@@ -555,4 +559,324 @@ TEST(MxfDurationAnalysis, ConstantEditUnitSizeOnceAndOnlyForMxfFiles) {
         run.Parser.Source_Name = u"-";
         EXPECT_FALSE(run.Parser.Run_Duration_Analysis());
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Clip pieces handed out edit unit by edit unit
+
+namespace {
+
+// A parser with an open clip of the given value bytes (its key and length of 20 bytes at offset 1000), the whole
+// clip in the buffer, and demux unpacketize on or off.
+struct Clip_Bench : Index_Bench {
+    Clip_Bench(std::uint64_t clip_size, bool unpacketize, std::uint64_t file_size = No_Value) {
+        Config.Set_File_Demux_Unpacketize(unpacketize);
+        Bytes.assign(static_cast<std::size_t>(1020 + clip_size), '\0');
+        Parser.Open_Input(file_size == No_Value ? Bytes.size() + 100 : file_size);
+        Parser.Buffer_Data = reinterpret_cast<const std::uint8_t*>(Bytes.data());
+        Parser.Buffer_Length = Bytes.size();
+        Parser.Source_Offset = 0;
+        Parser.Split_Element_Start = 1020;
+        Parser.Split_Element_End = 1020 + clip_size;
+        Parser.Split_Element_Size = 20;
+        orbicle::Mxf_Partition header;
+        header.PackByteCount = 100;
+        header.HeaderByteCount = 900;
+        Parser.Partitions.push_back(header);
+    }
+    // The piece at a clip offset; No_Value when the buffer must grow.
+    std::uint64_t Piece(std::uint64_t clip_offset) {
+        std::uint64_t piece = 0;
+        return Parser.Clip_Piece_Size(1020 + clip_offset, piece) ? piece : No_Value;
+    }
+    std::string Bytes;
+};
+
+orbicle::Mxf_Index_Segment Segment(std::int64_t start, std::uint64_t duration, std::uint32_t unit_size,
+                                   std::vector<std::uint64_t> offsets = {}, std::vector<std::uint8_t> kinds = {}) {
+    orbicle::Mxf_Index_Segment segment;
+    segment.IndexEditRate = 25;
+    segment.IndexStartPosition = start;
+    segment.IndexDuration = duration;
+    segment.EditUnitByteCount = unit_size;
+    segment.Entry_Offsets = std::move(offsets);
+    segment.Entry_Kinds = kinds.empty() ? std::vector<std::uint8_t>(segment.Entry_Offsets.size(), 0) : kinds;
+    return segment;
+}
+
+} // namespace
+
+TEST(MxfClip, PiecesByByteRateIndexOrEntries) {
+    enum class Source { None, Byte_Rate, Zero_Edit_Rate, Constant_Size, Entries };
+    struct Case {
+        const char* Name;
+        Source By;
+        bool Unpacketize;
+        std::uint64_t Clip_Offset;
+        std::uint64_t Piece;
+    };
+    // Byte rate 96000 at 25 edit units a second in blocks of 4: 3840 bytes per edit unit; the clip holds three
+    // and 100 bytes. Constant-size index: 5000 bytes per unit. Entries at 0, 3000 and 7000.
+    const Case cases[] = {
+        {"buffer pieces without unpacketize", Source::Byte_Rate, false, 0, 11620},
+        {"first edit unit", Source::Byte_Rate, true, 0, 3840},
+        {"inside an edit unit: to its end", Source::Byte_Rate, true, 1000, 2840},
+        {"last, short edit unit", Source::Byte_Rate, true, 11520, 100},
+        {"edit rate 0 is unknown", Source::Zero_Edit_Rate, true, 0, 11620},
+        {"constant size", Source::Constant_Size, true, 0, 5000},
+        {"constant size, cut to the clip end", Source::Constant_Size, true, 10000, 1620},
+        {"entries", Source::Entries, true, 3000, 4000},
+        {"last entry: to the clip end", Source::Entries, true, 7000, 4620},
+        {"no index, no rate", Source::None, true, 0, 11620},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Clip_Bench bench(11620, c.Unpacketize);
+        if (c.By == Source::Byte_Rate || c.By == Source::Zero_Edit_Rate) {
+            orbicle::Mxf_Descriptor& sound = bench.Parser.Descriptors[Label_Of(klv_writer::Uid(1))];
+            sound.StreamKind = StreamKind::Audio;
+            sound.AverageBytesPerSecond = 96000;
+            sound.BlockAlign = 4;
+            sound.SampleRate = c.By == Source::Byte_Rate ? 25 : 0;
+        }
+        if (c.By == Source::Constant_Size) bench.Parser.Index_Segments.push_back(Segment(0, 3, 5000));
+        if (c.By == Source::Entries) bench.Parser.Index_Segments.push_back(Segment(0, 3, 0, {0, 3000, 7000}));
+        EXPECT_EQ(bench.Piece(c.Clip_Offset), c.Piece);
+    }
+    {
+        // An edit unit beyond the buffer waits for a larger buffer, except at the end of the input.
+        Clip_Bench bench(50000, true, 100000);
+        std::uint64_t hint = 0;
+        bench.Parser.Buffer_Size_Hint = &hint;
+        bench.Parser.Index_Segments.push_back(Segment(0, 10, 5000));
+        bench.Parser.Buffer_Length = 1020 + 3000;
+        EXPECT_EQ(bench.Piece(0), No_Value);
+        EXPECT_GE(hint, 2000u);
+        bench.Parser.Source_Size = 1020 + 3000;
+        EXPECT_EQ(bench.Piece(0), 3000u);
+    }
+    {
+        // A clip that passes the end of the file: its pieces stop at the bytes there are.
+        Clip_Bench bench(11620, true, 1020 + 6000);
+        bench.Parser.Split_Element_End = 1020 + 90000;
+        bench.Parser.Buffer_Length = 1020 + 6000;
+        bench.Parser.Index_Segments.push_back(Segment(0, 30, 5000));
+        EXPECT_EQ(bench.Piece(5000), 1000u);
+    }
+}
+
+// With unpacketize on, the OP-Atom DV clip is still read frame by frame to its end.
+TEST(MxfClip, OpAtomDvWithUnpacketize) {
+    Mxf_Run run;
+    run.Config.Set_File_Demux_Unpacketize(true);
+    run.Run(Read_Fixture("mxf-dv25-opatom-5.mxf"), No_Value, 0x10000);
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Frames_Analysed(), 5u);
+}
+
+// A partial file whose last essence element has length 0 is read to the end of the file as one clip.
+TEST(MxfClip, PartialFileLastElementOfLengthZeroRunsToTheEnd) {
+    klv_writer::Dv_File_Options options;
+    options.Header_Status = 2; // closed, incomplete
+    options.Footer = false;
+    options.Random_Index_Pack = false;
+    const std::vector<std::string> frames = Dv_Frames("pal-clean-10.dv", 3, Pal_Frame);
+    std::string file = klv_writer::Dv_File(frames, options);
+    std::uint64_t last = 0;
+    for (const auto& element : klv_writer::Elements(file))
+        if (element.Key_Bytes[12] == 0x18) last = element.Offset;
+    ASSERT_NE(last, 0u);
+    ASSERT_EQ(static_cast<std::uint8_t>(file[last + 16]), 0x83);
+    Put_Be(file, last + 17, 0, 3);
+    Mxf_Run run;
+    run.Run(file, No_Value, 0x10000);
+    EXPECT_NE(run.Field(StreamKind::General, "Format_Settings").find(" / Incomplete"), std::string::npos);
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Frames_Analysed(), 3u);
+}
+
+// A clip whose descriptor names no wrapping is "Clip" wrapped.
+TEST(MxfClip, WrappingOfAClipBecomesClip) {
+    const std::vector<std::string> frames = Dv_Frames("pal-clean-10.dv", 3, Pal_Frame);
+    klv_writer::Dv_Metadata_Options metadata;
+    metadata.Duration = 3;
+    metadata.Container = klv_writer::Dv_Container_Label(0x7F, 0x7F);
+    Mxf_Run run;
+    run.Run(klv_writer::Dv_Metadata_File({frames[0] + frames[1] + frames[2]}, metadata), No_Value, 0x10000);
+    EXPECT_EQ(Dv_Field(run, "Format_Settings_Wrapping"), "Clip");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Growing files, seeking by key frame, parallel analyses
+
+// A file read while it grows: its open header makes the start be looked at again, only when its size or time
+// changed; once the header is closed, one nested re-read gives the size, duration and format settings, and a clip
+// that ran to the end of the file ends where the footer begins.
+TEST(MxfWalk, GrowingFileIsReadAgainOnceItsHeaderIsClosed) {
+    const orbicle::Orbicle_Internal core;
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string path = folder.Path + "/growing.mxf";
+    const std::vector<std::string> frames = Dv_Frames("pal-clean-10.dv", 3, Pal_Frame);
+    klv_writer::Dv_File_Options open;
+    open.Header_Status = 1;
+    open.Footer = false;
+    open.Random_Index_Pack = false;
+    const std::string growing = klv_writer::Dv_Metadata_File({frames[0], frames[1]}, {}, open);
+    std::ofstream(path, std::ios::binary) << growing;
+
+    Mxf_Run run;
+    run.Run_File(path, 0x10000);
+    EXPECT_TRUE(run.Parser.Recheck_Open_Header);
+    run.Parser.Load_Parse_Options();
+    EXPECT_FALSE(run.Parser.Recheck_Done);
+
+    // The header closed in place, size and time kept: the start is not looked at again.
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::string closed_in_place = growing;
+    closed_in_place[13] = 0x02;
+    closed_in_place[14] = 0x04;
+    std::ofstream(path, std::ios::binary) << closed_in_place;
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    run.Parser.Load_Parse_Options();
+    EXPECT_FALSE(run.Parser.Recheck_Done);
+
+    // Appended and closed: one nested re-read.
+    const std::string finished = klv_writer::Dv_Metadata_File(frames);
+    std::ofstream(path, std::ios::binary) << finished;
+    run.Parser.Split_Element_Start = 5000;
+    run.Parser.Split_Element_End = growing.size();
+    run.Parser.Split_Element_Flag = true;
+    run.Parser.Load_Parse_Options();
+    EXPECT_TRUE(run.Parser.Recheck_Done);
+    EXPECT_FALSE(run.Parser.File_Is_Growing);
+    EXPECT_EQ(run.Field(StreamKind::General, "FileSize"), std::to_string(finished.size()));
+    EXPECT_FALSE(run.Field(StreamKind::General, "Duration").empty());
+    EXPECT_EQ(run.Field(StreamKind::General, "Format_Settings").find("Open"), std::string::npos);
+    std::uint64_t footer = 0;
+    for (const auto& element : klv_writer::Elements(finished))
+        if (element.Key_Bytes[13] == 0x04) footer = element.Offset;
+    EXPECT_EQ(run.Parser.Split_Element_End, footer);
+}
+
+// In a file of variable-size edit units, a seek by frame lands on the nearest preceding key frame of the index.
+TEST(MxfSeek, VariableSizeLandsOnThePrecedingKeyFrame) {
+    struct Case {
+        std::uint64_t Frame;
+        std::int64_t Answer;
+        std::uint64_t Target;
+    };
+    for (const Case& c :
+         {Case{0, 1, 1000}, Case{2, 1, 1000}, Case{3, 1, 3000}, Case{4, 1, 3000}, Case{5, 1, 5500}, Case{6, 2, 0}}) {
+        SCOPED_TRACE(c.Frame);
+        Index_Bench bench;
+        orbicle::Mxf_Partition header;
+        header.PackByteCount = 100;
+        header.HeaderByteCount = 900;
+        bench.Parser.Partitions.push_back(header);
+        // Kinds: 0 a key frame, 2 forward and 3 both ways predicted. The second segment starts on a key frame.
+        bench.Parser.Index_Segments.push_back(Segment(0, 5, 0, {0, 1000, 1500, 2000, 3000}, {0, 2, 3, 0, 3}));
+        bench.Parser.Index_Segments.push_back(Segment(5, 1, 0, {4500}, {0}));
+        std::uint64_t target = 0;
+        EXPECT_EQ(bench.Parser.Seek_To_Frame(c.Frame, target), c.Answer);
+        if (c.Answer == 1) {
+            EXPECT_EQ(target, c.Target);
+        }
+    }
+}
+
+// The nested analysis keeps its settings to itself: an analysis running at the same time with other settings
+// keeps its own, and the process-wide "ParseSpeed" and "Demux" do not move.
+TEST(MxfDurationAnalysis, ParallelAnalysisKeepsItsSettings) {
+    const orbicle::Orbicle_Internal core;
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    const float speed = global.Get_ParseSpeed();
+    const std::uint8_t demux = global.Get_Demux();
+    const std::string path = Fixture_Path("mxf-dv25-pal-3.mxf");
+    std::thread nested([&]() {
+        for (int i = 0; i < 4; ++i) {
+            Mxf_Run run;
+            run.Run_File(path);
+            EXPECT_TRUE(run.Parser.Run_Duration_Analysis());
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        Mxf_Run run(0.5F);
+        run.Config.Set_File_Demux_Unpacketize(true);
+        run.Run_File(path, 0x8000);
+        EXPECT_EQ(run.Config.Get_File_ParseSpeed(), 0.5F);
+        EXPECT_TRUE(run.Config.Get_File_Demux_Unpacketize());
+        EXPECT_TRUE(run.Parser.Essence_Skipped);
+    }
+    nested.join();
+    EXPECT_EQ(global.Get_ParseSpeed(), speed);
+    EXPECT_EQ(global.Get_Demux(), demux);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// System items and generic streams
+
+// The package rate gives the rate and the frame multiplier: rate 2 without the 1.001 flag is 25 frames, m 0 (the
+// frames as written); rate 5 is 50 (m 1: the frames doubled).
+TEST(MxfSystem, PackageRateGivesRateAndMultiplier) {
+    struct Case {
+        std::uint8_t Rate_Byte;
+        std::uint32_t Frame_Max;
+        std::uint32_t Frames;
+        bool Multiplied; // held until the repeat of the next pack
+    };
+    for (const Case& c : {Case{2 << 1, 24, 7, false}, Case{5 << 1, 49, 14, true}, Case{(2 << 1) | 1, 24, 7, false}}) {
+        SCOPED_TRACE(int(c.Rate_Byte));
+        Index_Bench bench;
+        const std::string value = System_Pack(c.Rate_Byte, 10, 0, 0, 7);
+        bench.Parser.Open_Input(0x10000000);
+        Place_Element(bench.Parser, klv_writer::System_Item_Key(), value, 0);
+        bench.Parser.Parse_SDTISystemMetadataPack();
+        const vosk::Smpte_Timecode& held =
+            c.Multiplied ? bench.Parser.SDTI_Previous_Timecode : bench.Parser.SDTI_TimeCode;
+        EXPECT_EQ(held.Frame_Max(), c.Frame_Max);
+        EXPECT_EQ(held.Frames(), c.Frames);
+        EXPECT_EQ(held.Flags() & vosk::Smpte_Timecode::Flag_Fractional,
+                  (c.Rate_Byte & 1) ? vosk::Smpte_Timecode::Flag_Fractional : 0);
+    }
+}
+
+// Ten system metadata packs are traced; the eleventh, without error, is not.
+TEST(MxfSystem, EleventhSystemMetadataPackLeavesTheTrace) {
+    const std::string base = Read_Fixture("mxf-dv25-pal-3.mxf");
+    std::uint64_t first = 0, second = 0;
+    for (const auto& element : klv_writer::Elements(base))
+        if (element.Key_Bytes[5] == 0x05 && element.Key_Bytes[12] == 0x04 && element.Key_Bytes[13] == 0x01) {
+            if (first == 0)
+                first = element.Offset;
+            else if (second == 0)
+                second = element.Offset;
+        }
+    ASSERT_NE(second, 0u);
+    // Eight more content packages after the second one: eleven packs.
+    const std::string package = base.substr(first, second - first);
+    std::string file = base.substr(0, second);
+    for (int i = 0; i < 8; ++i)
+        file += package;
+    file += base.substr(second);
+    const Trace_On trace;
+    Mxf_Run run;
+    run.Run(file, No_Value, 0x10000);
+    EXPECT_EQ(Count_Of(run.Trace, "060E2B34-0205-0101-0D01-030104010100"), 10u);
+}
+
+// A Generic Stream Text-based Set naming stream 3 makes the generic-stream elements of body stream 3 wanted.
+TEST(MxfDescriptive, TextBasedSetWantsItsGenericStream) {
+    Index_Bench bench;
+    bench.Parser.Primer_Map[0x8001] =
+        Label_Of(klv_writer::Key_From_Hex("06.0E.2B.34.01.01.01.0D.01.03.04.08.00.00.00.00"));
+    bench.Values.push_back(klv_writer::Local_Set_Value({{0x8001, klv_writer::Be32(3)}}));
+    bench.Parser.Open_Input(0x10000000);
+    bench.Parser.Accept_Parser();
+    Place_Element(bench.Parser, klv_writer::Key_From_Hex("06.0E.2B.34.02.53.01.01.0D.01.04.01.04.02.01.00"),
+                  bench.Values.back(), 0x1000);
+    bench.Parser.Walk_Local_Set(&File_Mxf::Parse_GenericStreamTextBasedSet);
+    EXPECT_EQ(bench.Parser.Wanted_Generic_Stream_SIDs, (std::set<std::uint32_t>{3}));
 }

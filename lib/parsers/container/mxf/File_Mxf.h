@@ -333,6 +333,15 @@ struct Mxf_Index_Segment {
     bool Unusable() const;
 };
 
+// The index entry whose byte range holds an essence offset (File_Mxf::Find_Index_Entry): its segment, its number
+// in the segment and its range, the content-package lead of the edit units before it included.
+struct Mxf_Index_Hit {
+    const Mxf_Index_Segment* Segment = nullptr;
+    std::size_t Entry = 0;
+    std::uint64_t Begin = 0;
+    std::uint64_t End = 0;
+};
+
 // The number of items of each kind of a content package, in words ("1 Video, 4 Audio"): runs of equal letters
 // (V Video, A Audio, T Timecode, any other letter ANC Data).
 std::string Describe_Mxf_Content_Package_Items(const std::string& letters);
@@ -450,6 +459,8 @@ public:
     std::uint32_t Read_Batch_Header(std::uint32_t expected_length = 0xFFFFFFFF);
     // Closes the open clip-wrapped element.
     void Close_Clip();
+    // The size of the next piece of the open clip at a file offset; false when the buffer must grow first.
+    bool Clip_Piece_Size(std::uint64_t position, std::uint64_t& piece);
 
     // ---- Payload dispatch (File_Mxf_Dispatch.cpp) ----
     // The set or pack handler of a key's low half, and its name; null when the table has none.
@@ -529,6 +540,9 @@ public:
     // The start of a growing file looked at again: a header partition that is now closed gives the size,
     // duration and format settings of one nested re-read.
     void Recheck_Growing_File();
+    // Its closed header found in the first bytes of the file: the nested re-read (the end of a clip that runs to
+    // the end of the file is taken from it when it gives one).
+    void Recheck_Header_Of(const std::string& path, std::uint64_t size, bool& clip_end_taken);
     // Re-derives the partition, the frame number and the timing at a file offset after a jump (mode 1 also
     // resets the essence parsers).
     void Reposition_At(std::uint64_t offset, int mode);
@@ -538,6 +552,9 @@ public:
     std::uint64_t Partition_Bytes_Before(std::uint64_t target);
     // The essence origin of the partition that holds an offset: its offset and metadata bytes less BodyOffset.
     std::uint64_t Essence_Origin_At(std::uint64_t offset);
+    // The index entry whose range holds an offset in the essence; false when none does. Entries out of order are
+    // not searched through: a look-up that lands on a range that does not hold the offset finds nothing.
+    bool Find_Index_Entry(std::uint64_t local, Mxf_Index_Hit& hit) const;
     // Hands the locators that stay to the referenced-files resolver, which opens and merges them, and lists the
     // others and those the resolver refuses in "UnsupportedSources" (File_Mxf_Descriptive.cpp).
     void Register_Locator_Sources();

@@ -5,6 +5,7 @@
 #include "config/Analysis_Config.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace orbicle {
@@ -381,8 +382,97 @@ void File_Mxf::Read_Element_Header() {
 // ---------------------------------------------------------------------------------------------------------------
 // Clip-wrapped elements
 
-// While a clip is open, its value is handed to the payload dispatch piece by piece: everything of the clip that
-// is in the buffer at a time.
+// The size of the piece of the open clip that starts at the position: everything of the clip that is in the
+// buffer, or, when the essence is handed out edit unit by edit unit (demux unpacketize), one edit unit found by
+// the byte rate and block alignment of the single stream, by a constant-size index or by the index entries.
+// False when the buffer must grow first.
+bool File_Mxf::Clip_Piece_Size(std::uint64_t position, std::uint64_t& piece) {
+    const std::uint64_t held_end = Source_Offset + Buffer_Length;
+    const std::uint64_t clip_end = Split_Element_End;
+    const std::uint64_t clip_start = static_cast<std::uint64_t>(Split_Element_Start);
+    const std::uint64_t rest_of_clip = clip_end - position;
+    piece = std::min(clip_end, held_end) - position;
+    if (!Per_File_Config || !Per_File_Config->Get_File_Demux_Unpacketize()) return true;
+    // At the end of the input nothing more comes: the buffer's bytes are the piece.
+    const bool input_ends = Source_Size != No_Value && held_end >= Source_Size;
+    const auto fits = [&](std::uint64_t end) {
+        if (end <= held_end || input_ends) return true;
+        if (Buffer_Size_Hint) *Buffer_Size_Hint = std::max(Minimum_Buffer_Hint, Plus_Or_Max(end - held_end, 24));
+        return false;
+    };
+
+    const Mxf_Descriptor* single = Find_Single_Stream_Descriptor();
+    if (single && single->AverageBytesPerSecond != 0xFFFFFFFF && single->AverageBytesPerSecond != 0 &&
+        single->BlockAlign >= 1 && single->BlockAlign <= 0xFFFE && single->SampleRate > 0 &&
+        std::isfinite(single->SampleRate)) {
+        // Bytes per edit unit, and the end of the edit unit that holds the position, aligned to the blocks.
+        const double per_unit = single->AverageBytesPerSecond / single->SampleRate;
+        const double unit = std::round(static_cast<double>(position - clip_start) / per_unit);
+        const double end_bytes = std::round((unit + 1) * per_unit);
+        if (!(end_bytes < 9e18)) return true;
+        const std::uint64_t align = single->BlockAlign;
+        const std::uint64_t end = Plus_Or_Max(clip_start, static_cast<std::uint64_t>(end_bytes) / align * align);
+        if (File_Is_Growing && end > clip_end) return false;
+        std::uint64_t size = end > position ? end - position : 0;
+        while (size != 0 && position + size > clip_end)
+            size = size > align ? size - align : 0;
+        if (size == 0) size = rest_of_clip;
+        // A configured last frame cuts the piece to the frames still wanted.
+        if (Chunk_Start_Frame >= 0 && Per_File_Config->Edit_Range_End != No_Value) {
+            std::uint64_t last = Per_File_Config->Edit_Range_End;
+            const double rate = Per_File_Config->Edit_Range_Rate;
+            if (rate > 0 && rate != single->SampleRate)
+                last = static_cast<std::uint64_t>(std::llround(static_cast<double>(last) / rate * single->SampleRate));
+            const auto first = static_cast<std::uint64_t>(Chunk_Start_Frame);
+            Chunk_Frame_Count = static_cast<std::int64_t>(size / align);
+            const std::uint64_t count = static_cast<std::uint64_t>(Chunk_Frame_Count);
+            if (first + count > last) {
+                Chunk_Frame_Count = static_cast<std::int64_t>(last > first ? last - first : 0);
+                size = std::max<std::uint64_t>(static_cast<std::uint64_t>(Chunk_Frame_Count), 1) * align;
+            } else if (first + count + 1 == last) {
+                ++Chunk_Frame_Count;
+            }
+        }
+        if (!fits(position + size)) return false;
+        piece = std::min(size, held_end - position);
+        return true;
+    }
+
+    const Mxf_Index_Segment* first = Index_Segments.empty() ? nullptr : &Index_Segments.front();
+    if (!first || first->Unusable()) return true;
+    const std::uint64_t origin = Plus_Or_Max(Essence_Origin_At(position), Split_Element_Size);
+    if (first->EditUnitByteCount != 0) {
+        // Constant-size edit units: the byte count of the segment that holds the position.
+        std::uint64_t sum = 0;
+        std::uint64_t size = 0;
+        for (const Mxf_Index_Segment& segment : Index_Segments) {
+            if (segment.Unusable() || segment.EditUnitByteCount == 0) break;
+            size = segment.EditUnitByteCount;
+            if (segment.IndexDuration == 0) break;
+            sum = Plus_Or_Max(sum, segment.IndexDuration * segment.EditUnitByteCount);
+            if (Plus_Or_Max(sum, origin) > position) break;
+        }
+        if (size == 0) return true;
+        if (size >= rest_of_clip) {
+            size = rest_of_clip;
+        } else if (!fits(position + size)) {
+            return false;
+        }
+        piece = std::min(size, held_end - position);
+        return true;
+    }
+    if (first->Entry_Offsets.empty() || position < origin) return true;
+    // Index entries: the edit unit whose range holds the position.
+    Mxf_Index_Hit hit;
+    if (!Find_Index_Entry(position - origin, hit)) return true;
+    const std::uint64_t piece_end = std::min(Plus_Or_Max(hit.End, origin), clip_end);
+    if (piece_end <= position) return true;
+    if (!fits(piece_end)) return false;
+    piece = std::min(piece_end, held_end) - position;
+    return true;
+}
+
+// While a clip is open, its value is handed to the payload dispatch piece by piece.
 bool File_Mxf::Test_Element_Header() {
     if (Split_Element_Start < 0) return true;
     while (true) {
@@ -392,8 +482,9 @@ bool File_Mxf::Test_Element_Header() {
             Close_Clip();
             return true;
         }
-        const std::uint64_t held_end = Source_Offset + Buffer_Length;
-        const std::uint64_t piece = std::min(Split_Element_End, held_end) - position;
+        std::uint64_t piece = 0;
+        if (!Clip_Piece_Size(position, piece)) return false;
+        if (piece == 0) return false;
 
         Push_Element();
         Element_Level& level = Element_Stack[Element_Depth];

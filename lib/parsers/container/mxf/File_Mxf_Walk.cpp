@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -187,7 +188,15 @@ void File_Mxf::Recheck_Growing_File() {
     if (size == No_Value || (size == Recheck_Size && time == Recheck_Time)) return;
     Recheck_Size = size;
     Recheck_Time = time;
+    bool clip_end_taken = false;
+    Recheck_Header_Of(path, size, clip_end_taken);
+    // A clip that runs to the end of the file grows with it.
+    if (Split_Element_Start >= 0 && Split_Element_Flag && !clip_end_taken && Per_File_Config &&
+        Per_File_Config->File_Size != No_Value)
+        Split_Element_End = std::max(Per_File_Config->File_Size, static_cast<std::uint64_t>(Split_Element_Start));
+}
 
+void File_Mxf::Recheck_Header_Of(const std::string& path, std::uint64_t size, bool& clip_end_taken) {
     std::ifstream file(path, std::ios::binary);
     if (!file) return;
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(size, Recheck_Size_Bytes)), '\0');
@@ -211,6 +220,28 @@ void File_Mxf::Recheck_Growing_File() {
         const vosk::WideString value =
             analysis->Get_Field_By_Name(StreamKind::General, 0, vosk::WideString().Decode_Utf8(name));
         if (!value.empty()) Fill_Field_By_Name(StreamKind::General, 0, name, value, true);
+    }
+    const auto number = [&analysis](const char16_t* name) {
+        const std::string text = analysis->Get_Field_By_Name(StreamKind::General, 0, name).Encode_Utf8();
+        return text.empty() || text.find_first_not_of("0123456789") != std::string::npos
+                   ? No_Value
+                   : static_cast<std::uint64_t>(std::strtoull(text.c_str(), nullptr, 10));
+    };
+    // A clip that ran to the end of the file ends where the finished file's footer begins.
+    const std::uint64_t file_size = number(u"FileSize");
+    if (Split_Element_Start >= 0 && Split_Element_Flag && file_size != No_Value) {
+        const std::uint64_t footer = number(u"FooterSize");
+        const std::uint64_t end = footer != No_Value && footer <= file_size ? file_size - footer : file_size;
+        Split_Element_End = std::max(end, static_cast<std::uint64_t>(Split_Element_Start));
+        clip_end_taken = true;
+    }
+    // With referenced sources the total input counts this file's own bytes: it is corrected by what it grew.
+    const std::uint64_t stream_size = number(u"StreamSize");
+    if (Resolver && Per_File_Config && !Per_File_Config->Get_File_IsReferenced() && stream_size != No_Value &&
+        stream_size != 0) {
+        if (Per_File_Config->File_Size != No_Value && Source_Size != No_Value)
+            Per_File_Config->File_Size = Per_File_Config->File_Size - Source_Size + stream_size;
+        Source_Size = stream_size;
     }
     File_Is_Growing = false;
 }
@@ -389,6 +420,54 @@ std::uint64_t File_Mxf::Essence_Origin_At(std::uint64_t offset) {
     return end >= Partitions[index].BodyOffset ? end - Partitions[index].BodyOffset : 0;
 }
 
+bool File_Mxf::Find_Index_Entry(std::uint64_t local, Mxf_Index_Hit& hit) const {
+    const std::uint64_t lead = Header_To_Essence_Gap;
+    // Where an edit unit begins: its stream offset plus the content-package lead of the units before it.
+    const auto unit_begin = [lead](const Mxf_Index_Segment& segment, std::size_t n) {
+        const std::uint64_t unit = Plus_Or_Max(static_cast<std::uint64_t>(segment.IndexStartPosition), n);
+        const std::uint64_t gap = lead != 0 && unit > No_Value / lead ? No_Value : unit * lead;
+        return Plus_Or_Max(segment.Entry_Offsets[n], gap);
+    };
+    for (const Mxf_Index_Segment& segment : Index_Segments) {
+        if (segment.Unusable() || segment.IndexStartPosition < 0 || segment.Entry_Offsets.empty()) continue;
+        const std::size_t count = segment.Entry_Offsets.size();
+        if (local < unit_begin(segment, 0)) continue;
+        // The last entry whose range begins at or before the offset (a binary search: entries out of order give
+        // a range that is checked below, never a loop).
+        std::size_t low = 0;
+        std::size_t high = count;
+        while (high - low > 1) {
+            const std::size_t middle = low + (high - low) / 2;
+            if (unit_begin(segment, middle) <= local)
+                low = middle;
+            else
+                high = middle;
+        }
+        std::uint64_t end = No_Value;
+        if (low + 1 < count) {
+            end = unit_begin(segment, low + 1);
+        } else {
+            // The last entry ends where the segment that follows begins, or at the end of the file.
+            end = Source_Size;
+            const std::uint64_t next = Plus_Or_Max(static_cast<std::uint64_t>(segment.IndexStartPosition), count);
+            for (const Mxf_Index_Segment& other : Index_Segments)
+                if (&other != &segment && !other.Unusable() && !other.Entry_Offsets.empty() &&
+                    static_cast<std::uint64_t>(other.IndexStartPosition) == next) {
+                    end = unit_begin(other, 0);
+                    break;
+                }
+        }
+        const std::uint64_t begin = unit_begin(segment, low);
+        if (local < begin || local >= end) continue;
+        hit.Segment = &segment;
+        hit.Entry = low;
+        hit.Begin = begin;
+        hit.End = end;
+        return true;
+    }
+    return false;
+}
+
 void File_Mxf::Reposition_At(std::uint64_t offset, int mode) {
     // A target inside the open clip goes on in it; elsewhere the clip is closed and the key prefix looked for.
     if (Split_Element_Start >= 0) {
@@ -453,19 +532,12 @@ void File_Mxf::Reposition_At(std::uint64_t offset, int mode) {
         }
     } else if (first_segment && !first_segment->Entry_Offsets.empty()) {
         const std::uint64_t local = offset > not_essence ? offset - not_essence : 0;
-        for (const Mxf_Index_Segment& segment : Index_Segments) {
-            if (segment.Unusable()) continue;
-            for (std::size_t n = 0; n < segment.Entry_Offsets.size(); ++n) {
-                const std::uint64_t begin = segment.Entry_Offsets[n];
-                const std::uint64_t end =
-                    n + 1 < segment.Entry_Offsets.size() ? segment.Entry_Offsets[n + 1] : No_Value;
-                if (local >= begin && local < end) {
-                    Frame_Number = static_cast<std::uint64_t>(segment.IndexStartPosition) + n;
-                    if (segment.IndexEditRate > 0)
-                        Timing_Current.DTS =
-                            Nanoseconds(TimeCode_Reference_Seconds + Frame_Number / segment.IndexEditRate);
-                }
-            }
+        Mxf_Index_Hit hit;
+        if (Find_Index_Entry(local, hit)) {
+            Frame_Number = Plus_Or_Max(static_cast<std::uint64_t>(hit.Segment->IndexStartPosition), hit.Entry);
+            if (hit.Segment->IndexEditRate > 0)
+                Timing_Current.DTS =
+                    Nanoseconds(TimeCode_Reference_Seconds + Frame_Number / hit.Segment->IndexEditRate);
         }
     } else if (Cbr_Edit_Unit_Size != 0 && !Partitions.empty()) {
         const std::uint64_t start = Metadata_End(Partitions.front());
