@@ -520,6 +520,48 @@ TEST(MxfSeek, ByteRateOfZeroIsUnknown) {
     EXPECT_EQ(bench.Parser.Frame_Number, No_Value);
 }
 
+// A byte seek inside an open clip-wrapped element lands on the start of its edit unit: by the byte rate and block
+// alignment of a single sound stream, else by a constant-size index (beyond the indexed data: 2).
+TEST(MxfSeek, ByteSeekInAClipLandsOnAnEditUnit) {
+    {
+        Index_Bench bench;
+        orbicle::Mxf_Descriptor& descriptor = bench.Parser.Descriptors[Label_Of(klv_writer::Uid(1))];
+        descriptor.StreamKind = StreamKind::Audio;
+        descriptor.AverageBytesPerSecond = 288000; // 6 bytes per edit unit at 48 kHz
+        descriptor.BlockAlign = 4;
+        descriptor.SampleRate = 48000;
+        bench.Parser.Split_Element_Start = 1000;
+        bench.Parser.Split_Element_End = 9000;
+        EXPECT_EQ(bench.Parser.Align_In_Clip(1045, 500), 1040); // unit 7 starts at byte 42, aligned down to 40
+        EXPECT_EQ(bench.Parser.Align_In_Clip(999, 500), -1);    // before the clip
+        descriptor.AverageBytesPerSecond = 0;                   // unknown rate: no rule of its own
+        EXPECT_EQ(bench.Parser.Align_In_Clip(1045, 500), -1);
+    }
+    struct Case {
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> Segments; // duration, bytes per edit unit
+        std::uint64_t Value;
+        std::int64_t Target;
+    };
+    const Case cases[] = {
+        {{{10, 100}, {0, 200}}, 1234, 1250}, // second segment open-ended: 1234 - 1000 = 234, back 34
+        {{{10, 100}}, 456, 450},             // 456 - 56 into unit 4, plus the clip start
+        {{{10, 100}}, 1000, -2},             // past the indexed bytes
+        {{{10, 0}}, 456, -1},                // variable size: no constant rule
+    };
+    for (const Case& c : cases) {
+        Index_Bench bench;
+        for (const auto& [duration, bytes] : c.Segments) {
+            orbicle::Mxf_Index_Segment segment;
+            segment.IndexDuration = duration;
+            segment.EditUnitByteCount = bytes;
+            bench.Parser.Index_Segments.push_back(segment);
+        }
+        bench.Parser.Split_Element_Start = 50;
+        bench.Parser.Split_Element_End = 5000;
+        EXPECT_EQ(bench.Parser.Align_In_Clip(c.Value, 0), c.Target) << c.Value;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Duration analysis
 

@@ -460,6 +460,7 @@ public:
     // Closes the open clip-wrapped element.
     void Close_Clip();
     // The size of the next piece of the open clip at a file offset; false when the buffer must grow first.
+    std::int64_t Align_In_Clip(std::uint64_t value, std::uint64_t origin);
     bool Clip_Piece_Size(std::uint64_t position, std::uint64_t& piece);
 
     // ---- Payload dispatch (File_Mxf_Dispatch.cpp) ----

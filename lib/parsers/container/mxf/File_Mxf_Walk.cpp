@@ -658,6 +658,40 @@ std::int64_t File_Mxf::Seek_To_Frame(std::uint64_t frame, std::uint64_t& target)
     return -1;
 }
 
+// A byte position inside the open clip-wrapped element moved back to the start of its edit unit: by the byte rate
+// and block alignment of a single sound stream, else by a constant-size index. -1: no such rule, -2: beyond the
+// indexed data. Rates, counts and alignments of 0 are unknown, never divisors.
+std::int64_t File_Mxf::Align_In_Clip(std::uint64_t value, std::uint64_t origin) {
+    const std::uint64_t clip_start = static_cast<std::uint64_t>(Split_Element_Start);
+    if (value < clip_start || value < origin) return -1;
+    const Mxf_Descriptor* single = Find_Single_Stream_Descriptor();
+    if (single && single->AverageBytesPerSecond != 0xFFFFFFFF && single->AverageBytesPerSecond != 0 &&
+        single->BlockAlign >= 1 && single->BlockAlign <= 0xFFFE && single->SampleRate > 0 &&
+        std::isfinite(single->SampleRate) && origin < value) {
+        const double per_unit = single->AverageBytesPerSecond / single->SampleRate;
+        const double units = std::floor(static_cast<double>(value - clip_start) / per_unit);
+        const double bytes = std::round(per_unit * units);
+        if (!(bytes >= 0 && bytes < 9e18)) return -1;
+        const auto s = static_cast<std::uint64_t>(bytes);
+        return static_cast<std::int64_t>(s + clip_start - s % single->BlockAlign);
+    }
+    bool constant = !Index_Segments.empty();
+    for (const Mxf_Index_Segment& segment : Index_Segments)
+        if (segment.EditUnitByteCount == 0 || segment.Unusable()) constant = false;
+    if (!constant) return -1;
+    const std::uint64_t local = value - origin;
+    std::uint64_t before = 0; // bytes of the segments before
+    for (const Mxf_Index_Segment& segment : Index_Segments) {
+        const std::uint64_t size = segment.IndexDuration * segment.EditUnitByteCount;
+        if (segment.IndexDuration == 0 || size > local - before) {
+            const std::uint64_t into = local - before;
+            return static_cast<std::int64_t>(value + clip_start - origin - into % segment.EditUnitByteCount);
+        }
+        before += size;
+    }
+    return -2;
+}
+
 std::int64_t File_Mxf::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {
     // A file whose essence lives in referenced files seeks in them.
     if (Resolver) return Seek_Referenced_Sources(method, value);
@@ -678,7 +712,16 @@ std::int64_t File_Mxf::Seek_To(std::uint64_t method, std::uint64_t value, std::u
     case 0: {
         if (Partitions.empty()) break;
         const std::uint64_t origin = Essence_Origin_At(value);
-        target = value < origin ? origin : value;
+        if (value < origin ||
+            (Saved_Clip_Value_Start >= 0 && value < static_cast<std::uint64_t>(Saved_Clip_Value_Start))) {
+            target = origin;
+            break;
+        }
+        target = value;
+        if (Split_Element_End == 0 || Split_Element_Start < 0) break;
+        const std::int64_t aligned = Align_In_Clip(value, origin);
+        if (aligned == -2) return 2;
+        if (aligned >= 0) target = static_cast<std::uint64_t>(aligned);
         break;
     }
     case 2: {
