@@ -70,29 +70,42 @@ void Normalize_Line_Ends(vosk::WideString& text) {
 void Normalize_Line_Ends(vosk::WideString& text, const vosk::WideString& line_separator) {
     if (text.find_first_of(u"\r\n\\") == vosk::WideString::npos) return;
     // One pass, longest line end first at each place: a real CR followed by an escaped "\n" is two line ends.
-    vosk::WideString out;
-    out.reserve(text.size() + text.size() / 16);
     const std::size_t size = text.size();
-    std::size_t index = 0;
-    while (index < size) {
+    const auto line_end_at = [&](std::size_t index) -> std::size_t {
         const char16_t unit = text[index];
-        std::size_t length = 0;
         if (unit == u'\\' && index + 1 < size) {
             if (text[index + 1] == u'r')
-                length = index + 3 < size && text[index + 2] == u'\\' && text[index + 3] == u'n' ? 4 : 2;
-            else if (text[index + 1] == u'n')
-                length = 2;
+                return index + 3 < size && text[index + 2] == u'\\' && text[index + 3] == u'n' ? 4 : 2;
+            if (text[index + 1] == u'n') return 2;
         } else if (unit == u'\r') {
-            length = index + 1 < size && text[index + 1] == u'\n' ? 2 : 1;
+            return index + 1 < size && text[index + 1] == u'\n' ? 2 : 1;
         } else if (unit == u'\n') {
-            length = 1;
+            return 1;
         }
+        return 0;
+    };
+    // Most texts already end their lines with the separator: they are kept without a copy.
+    std::size_t index = 0;
+    while (index < size) {
+        const std::size_t length = line_end_at(index);
+        if (length == 0) {
+            ++index;
+            continue;
+        }
+        if (std::u16string_view(text).substr(index, length) != std::u16string_view(line_separator)) break;
+        index += length;
+    }
+    if (index == size) return;
+    vosk::WideString out;
+    out.reserve(text.size() + text.size() / 16);
+    out.append(text, 0, index);
+    while (index < size) {
+        const std::size_t length = line_end_at(index);
         if (length) {
             out += line_separator;
             index += length;
         } else {
-            out += unit;
-            ++index;
+            out += text[index++];
         }
     }
     text = std::move(out);

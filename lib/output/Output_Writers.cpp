@@ -41,7 +41,7 @@ bool Is_Simple(const Output_Node& node) {
 
 void Json_String(std::string& out, const std::string& text) {
     out += '"';
-    out += Escape_Json_Text(text);
+    Append_Escaped_Json_Text(out, text);
     out += '"';
 }
 
@@ -61,14 +61,23 @@ std::uint64_t Report_Clock_Now() {
 std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool header, bool indent) {
     if (!node.Raw_Text.empty()) return node.Raw_Text;
     std::string out;
-    const bool outer_comment = node.In_Comment;
     if (header) {
         out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- Generated";
         const std::string date = Generation_Date();
         if (!date.empty()) out += " at " + date;
         out += " by " + Global_Config::Get_Library_Version_Text().Encode_Utf8() + " -->\n";
     }
-    if (node.Element_Name.empty() && node.Comment_Out_Text.empty()) return out;
+    Append_Node_As_Xml(out, node, level, indent);
+    return out;
+}
+
+void Append_Node_As_Xml(std::string& out, Output_Node& node, std::int32_t level, bool indent) {
+    if (!node.Raw_Text.empty()) {
+        out += node.Raw_Text;
+        return;
+    }
+    const bool outer_comment = node.In_Comment;
+    if (node.Element_Name.empty() && node.Comment_Out_Text.empty()) return;
     if (level != 0) out += '\n';
 
     bool opened_comment = false;
@@ -78,7 +87,7 @@ std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool heade
         out += Sanitize_Xml_Comment(node.Comment_Out_Text);
         if (node.Element_Name.empty()) {
             out += outer_comment ? " ->" : " -->";
-            return out;
+            return;
         }
         out += '\n';
         opened_comment = !outer_comment;
@@ -98,7 +107,7 @@ std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool heade
         out += ' ';
         out += name;
         out += "=\"";
-        out += Escape_Xml_Text(value);
+        Append_Escaped_Xml_Text(out, value);
         out += '"';
     }
     node.Attribute_List.clear();
@@ -114,7 +123,7 @@ std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool heade
         out += " />";
         if (comment_due) trailing_comment();
         if (!node.Comment_Out_Text.empty()) close_comment_out();
-        return out;
+        return;
     }
     out += '>';
     const bool has_children = !node.Child_List.empty();
@@ -123,14 +132,14 @@ std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool heade
             out += '\n';
             Tabs(out, indent, Deeper(level, 1));
         }
-        out += Escape_Xml_Text(node.Text_Value);
+        Append_Escaped_Xml_Text(out, node.Text_Value);
     }
     if (has_children) {
         if (comment_due) trailing_comment();
         for (Output_Node*& child : node.Child_List) {
             if (!child) continue;
             child->In_Comment = node.In_Comment;
-            out += Render_Node_As_Xml(*child, Deeper(level, 1), false, indent);
+            Append_Node_As_Xml(out, *child, Deeper(level, 1), indent);
             delete child;
             child = nullptr;
         }
@@ -146,11 +155,9 @@ std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool heade
     else if (!has_children && comment_due)
         trailing_comment();
     if (level == 0) out += '\n';
-    return out;
 }
 
-std::string Render_Json_Attributes(Output_Node& node, std::int32_t level, bool indent, bool pretty) {
-    std::string out;
+void Append_Json_Attributes(std::string& out, Output_Node& node, std::int32_t level, bool indent, bool pretty) {
     const char* separator = pretty ? ": " : ":";
     const auto written = [](const std::pair<std::string, std::string>& attribute) {
         const std::string& name = attribute.first;
@@ -164,7 +171,10 @@ std::string Render_Json_Attributes(Output_Node& node, std::int32_t level, bool i
             out += '\n';
             Tabs(out, indent, level);
         }
-        out += "\"@" + attribute.first + "\"" + separator;
+        out += "\"@";
+        out += attribute.first;
+        out += '"';
+        out += separator;
         Json_String(out, attribute.second);
         bool more = !node.Text_Value.empty() || !node.Child_List.empty();
         for (std::size_t next = index + 1; !more && next < count; ++next)
@@ -172,11 +182,9 @@ std::string Render_Json_Attributes(Output_Node& node, std::int32_t level, bool i
         if (more) out += ',';
     }
     node.Attribute_List.clear();
-    return out;
 }
 
-std::string Render_Json_Children(Output_Node& node, std::int32_t level, bool indent, bool pretty) {
-    std::string out;
+void Append_Json_Children(std::string& out, Output_Node& node, std::int32_t level, bool indent, bool pretty) {
     const char* separator = pretty ? ": " : ":";
     std::vector<Output_Node*>& children = node.Child_List;
     std::size_t index = 0;
@@ -205,7 +213,10 @@ std::string Render_Json_Children(Output_Node& node, std::int32_t level, bool ind
             out += '\n';
             Tabs(out, indent, level);
         }
-        out += "\"" + name + "\"" + separator;
+        out += '"';
+        out += name;
+        out += '"';
+        out += separator;
         if (array) {
             out += '[';
             if (pretty) out += '\n';
@@ -220,8 +231,8 @@ std::string Render_Json_Children(Output_Node& node, std::int32_t level, bool ind
             } else {
                 Tabs(out, indent, Deeper(level, 1));
                 out += '{';
-                out += Render_Json_Attributes(*node_member, Deeper(level, 2), indent, pretty);
-                out += Render_Json_Children(*node_member, Deeper(level, 2), indent, pretty);
+                Append_Json_Attributes(out, *node_member, Deeper(level, 2), indent, pretty);
+                Append_Json_Children(out, *node_member, Deeper(level, 2), indent, pretty);
                 if (pretty) out += '\n';
                 if (!node_member->Text_Value.empty()) {
                     Tabs(out, indent, Deeper(level, 2));
@@ -248,31 +259,32 @@ std::string Render_Json_Children(Output_Node& node, std::int32_t level, bool ind
         index = end;
     }
     children.clear();
-    return out;
 }
 
-std::string Render_Node_As_Json(Output_Node& node, std::int32_t level, bool outer, bool indent, bool pretty) {
-    std::string out;
+void Append_Node_As_Json(std::string& out, Output_Node& node, std::int32_t level, bool outer, bool indent,
+                         bool pretty) {
     if (!node.Raw_Text.empty()) {
         if (level != 0 && pretty) out += '\n';
         out += node.Raw_Text;
-        return out;
+        return;
     }
-    if (node.Element_Name.empty()) return out;
+    if (node.Element_Name.empty()) return;
     if (outer) out += "{\n";
     Tabs(out, indent, Deeper(level, 1));
-    out += "\"" + node.Element_Name + "\"" + (pretty ? ": " : ":");
+    out += '"';
+    out += node.Element_Name;
+    out += pretty ? "\": " : "\":";
     if (Is_Simple(node)) {
         if (node.Text_Value.empty())
             out += "null";
         else
             Json_String(out, node.Text_Value);
         if (outer) out += "\n}\n";
-        return out;
+        return;
     }
     out += '{';
-    out += Render_Json_Attributes(node, Deeper(level, 2), indent, pretty);
-    out += Render_Json_Children(node, Deeper(level, 2), indent, pretty);
+    Append_Json_Attributes(out, node, Deeper(level, 2), indent, pretty);
+    Append_Json_Children(out, node, Deeper(level, 2), indent, pretty);
     if (!node.Text_Value.empty()) {
         if (pretty) {
             out += '\n';
@@ -285,12 +297,34 @@ std::string Render_Node_As_Json(Output_Node& node, std::int32_t level, bool oute
     Tabs(out, indent, Deeper(level, 1));
     out += '}';
     if (outer) out += "\n}\n";
+}
+
+std::string Render_Json_Attributes(Output_Node& node, std::int32_t level, bool indent, bool pretty) {
+    std::string out;
+    Append_Json_Attributes(out, node, level, indent, pretty);
+    return out;
+}
+
+std::string Render_Json_Children(Output_Node& node, std::int32_t level, bool indent, bool pretty) {
+    std::string out;
+    Append_Json_Children(out, node, level, indent, pretty);
+    return out;
+}
+
+std::string Render_Node_As_Json(Output_Node& node, std::int32_t level, bool outer, bool indent, bool pretty) {
+    std::string out;
+    Append_Node_As_Json(out, node, level, outer, indent, pretty);
     return out;
 }
 
 std::string Escape_Xml_Text(const std::string& text) {
     std::string out;
     out.reserve(text.size());
+    Append_Escaped_Xml_Text(out, text);
+    return out;
+}
+
+void Append_Escaped_Xml_Text(std::string& out, const std::string& text) {
     const std::size_t size = text.size();
     for (std::size_t index = 0; index < size; ++index) {
         const unsigned char byte = static_cast<unsigned char>(text[index]);
@@ -328,7 +362,6 @@ std::string Escape_Xml_Text(const std::string& text) {
             out += static_cast<char>(byte);
         }
     }
-    return out;
 }
 
 vosk::WideString Escape_Xml_Text_Wide(const vosk::WideString& text) {
@@ -369,9 +402,14 @@ vosk::WideString Escape_Xml_Text_Wide(const vosk::WideString& text) {
 }
 
 std::string Escape_Json_Text(const std::string& text) {
-    static constexpr char Hex[] = "0123456789abcdef";
     std::string out;
     out.reserve(text.size());
+    Append_Escaped_Json_Text(out, text);
+    return out;
+}
+
+void Append_Escaped_Json_Text(std::string& out, const std::string& text) {
+    static constexpr char Hex[] = "0123456789abcdef";
     for (const char c : text) {
         const unsigned char byte = static_cast<unsigned char>(c);
         switch (byte) {
@@ -406,7 +444,6 @@ std::string Escape_Json_Text(const std::string& text) {
             }
         }
     }
-    return out;
 }
 
 std::string Sanitize_Xml_Comment(const std::string& text) {

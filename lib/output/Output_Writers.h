@@ -22,14 +22,22 @@ std::string Render_Node_As_Xml(Output_Node& node, std::int32_t level, bool heade
 std::string Render_Node_As_Json(Output_Node& node, std::int32_t level, bool outer, bool indent, bool pretty);
 std::string Render_Json_Attributes(Output_Node& node, std::int32_t level, bool indent, bool pretty);
 std::string Render_Json_Children(Output_Node& node, std::int32_t level, bool indent, bool pretty);
+// The same texts appended to out, for writers that build one large document: no text of a subtree is copied into
+// its parent's.
+void Append_Node_As_Xml(std::string& out, Output_Node& node, std::int32_t level, bool indent);
+void Append_Node_As_Json(std::string& out, Output_Node& node, std::int32_t level, bool outer, bool indent, bool pretty);
+void Append_Json_Attributes(std::string& out, Output_Node& node, std::int32_t level, bool indent, bool pretty);
+void Append_Json_Children(std::string& out, Output_Node& node, std::int32_t level, bool indent, bool pretty);
 
 // LF, and CR with an LF right after it, become "&#xA;"; the five XML characters become entities; other control
 // characters and U+FFFE, U+FFFF are dropped (no XML document may hold them).
 std::string Escape_Xml_Text(const std::string& text);
+void Append_Escaped_Xml_Text(std::string& out, const std::string& text);
 vosk::WideString Escape_Xml_Text_Wide(const vosk::WideString& text);
 // Backspace, tab, LF, form feed, CR, the double quote and the backslash get their short escapes; every other
 // byte below 0x20 is written as "\u00" and two lower-case hexadecimal digits.
 std::string Escape_Json_Text(const std::string& text);
+void Append_Escaped_Json_Text(std::string& out, const std::string& text);
 // A blank after every hyphen that another hyphen follows or that ends the text, so that no "--" remains.
 std::string Sanitize_Xml_Comment(const std::string& text);
 

@@ -376,18 +376,25 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
     }
 
     if (root && !flags.Json) {
+        std::string xml;
+        Append_Node_As_Xml(xml, *root, 0, false);
         WideString written;
-        written.Decode_Utf8(Render_Node_As_Xml(*root, 0, false, false));
-        text += written;
+        written.Decode_Utf8(xml);
+        if (text.empty())
+            text = std::move(written);
+        else
+            text += written;
     } else if (root) {
         text += flags.Compact ? u"{" : u"{\n";
         Output_Node library("creatingLibrary", std::string(), false);
         library.Append_Child_Text("name", "OrbicleLib");
         library.Append_Child_Wide("version", Library_Version_Number());
         if (!flags.Compact) library.Append_Child_Wide("url", Maker_Url(u"/Orbicle"));
-        std::string json = Render_Node_As_Json(library, 0, false, false, false) + ",";
+        std::string json;
+        Append_Node_As_Json(json, library, 0, false, false, false);
+        json += ',';
         if (!flags.Compact) json += '\n';
-        json += Render_Node_As_Json(*root, 0, false, false, false);
+        Append_Node_As_Json(json, *root, 0, false, false, false);
         if (!flags.Compact) json += '\n';
         json += '}';
         WideString written;

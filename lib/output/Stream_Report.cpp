@@ -354,17 +354,20 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
         std::unique_ptr<Output_Node> node(top[index]);
         top[index] = nullptr;
         if (form.Json) {
-            written += Render_Node_As_Json(*node, 1, false, false, false);
+            Append_Node_As_Json(written, *node, 1, false, false, false);
             if (index + 1 < top.size()) written += ',';
             if (!form.Compact) written += '\n';
         } else {
-            written += Render_Node_As_Xml(*node, 1, false, false);
+            Append_Node_As_Xml(written, *node, 1, false);
         }
     }
     if (tree) {
         WideString decoded;
         decoded.Decode_Utf8(written);
-        text += decoded;
+        if (text.empty())
+            text = std::move(decoded);
+        else
+            text += decoded;
     }
     Normalize_Line_Ends(text, eol);
     text.Replace_Text(u"|SC1|", form.Json ? u"\\\\" : u"\\", 0, WideString::Option_All);

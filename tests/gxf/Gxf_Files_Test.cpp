@@ -1,13 +1,19 @@
 // GXF files: the two ffmpeg fixtures' fields, the DV hand-off packet by packet, synchronisation, the map's tracks
 // and the finishing, and damaged input.
 #include "Gxf_Test_Support.h"
+#include "support/Demux_Capture.h"
 #include "support/Gxf_Writer.h"
+
+#include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
 
 #include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -267,4 +273,62 @@ TEST(GxfFiles, RawDvIsRejectedAtTheDetectionLimit) {
     run.Run(big);
     EXPECT_FALSE(run.Parser.Is_Accepted());
     EXPECT_LE(run.Bytes_Fed, 0x1000000U + 0x40000U);
+}
+
+// Packet by packet ("File_NextPacket") with demux events: the opening returns once the parser is accepted,
+// before any media packet, and the following calls hand out the payload of every DV packet once, in file order,
+// with its time.
+TEST(GxfFiles, PacketByPacketDemux) {
+    struct Demux_Blocks {
+        std::vector<std::string> Blocks;
+        std::vector<std::uint64_t> Dts;
+        static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
+            if (size != sizeof(orbicle::Demux_Event_Record)) return;
+            orbicle::Demux_Event_Record r;
+            std::memcpy(&r, record, sizeof r);
+            if ((r.Header.Code & 0xFFFFFF) != (orbicle::Event_Code_Demux & 0xFFFFFF)) return;
+            auto* self = reinterpret_cast<Demux_Blocks*>(handle);
+            self->Blocks.emplace_back(reinterpret_cast<const char*>(r.Data), r.Data_Size);
+            self->Dts.push_back(r.Header.DTS);
+        }
+    };
+    const std::string path = std::string(TRELVOX_FIXTURES) + "/gxf-pal-damaged-13.gxf";
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    global.Reset_To_Defaults(false); // loaded first: a first loading later would reset the demux levels
+    const std::uint8_t saved_demux = global.Get_Demux();
+    global.Set_Demux(7);
+    Demux_Blocks seen;
+    std::size_t calls = 0;
+    {
+        orbicle::Orbicle_Internal analysis;
+        analysis.Config.Set_Option(u"File_NextPacket", u"1");
+        Register_Event_Callback(analysis.Config, &Demux_Blocks::Receive, &seen);
+        analysis.Open_File(vosk::WideString().Decode_Utf8(path));
+        EXPECT_EQ(analysis.Parser_Name.Encode_Utf8(), ""); // still parsing
+        EXPECT_TRUE(seen.Blocks.empty());
+        std::uint32_t status = 0;
+        while (calls < 100) {
+            ++calls;
+            status = analysis.Parse_Next_Packet();
+            if (!(status & orbicle::Orbicle_Internal::Status_More_Packets)) break;
+        }
+        EXPECT_NE(status & orbicle::File__Analyze::Status_Finished, 0u);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"Format").Encode_Utf8(), "DV");
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"FrameCount").Encode_Utf8(), "13");
+    }
+    global.Set_Demux(saved_demux);
+    EXPECT_LT(calls, 100u);
+
+    const std::string file = Read_Fixture("gxf-pal-damaged-13.gxf");
+    ASSERT_EQ(seen.Blocks.size(), 13u);
+    std::size_t after = 0;
+    for (std::size_t k = 0; k < seen.Blocks.size(); ++k) {
+        EXPECT_EQ(seen.Blocks[k].size(), 144000u) << k;
+        const std::size_t at = file.find(seen.Blocks[k], after);
+        ASSERT_NE(at, std::string::npos) << k; // a packet payload, later in the file than the one before
+        // after its packet header and media preamble
+        EXPECT_EQ(file.compare(at - 32, 5, std::string("\0\0\0\0\x01", 5)), 0) << k;
+        after = at + seen.Blocks[k].size();
+        EXPECT_EQ(seen.Dts[k], 36000000000000ULL + 40000000ULL * k) << k;
+    }
 }

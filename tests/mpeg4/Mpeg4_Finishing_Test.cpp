@@ -247,6 +247,39 @@ TEST(Mpeg4SoundEntry, SixChannel24BitMovie) {
     EXPECT_EQ(whole.Field(StreamKind::Audio, "FrameCount"), ""); // PCM is counted in samples
 }
 
+// Long PCM chunks: the PCM parser describes the stream after 3 of them instead of 16.
+TEST(Mpeg4SoundEntry, LongPcmChunksAreFewToFill) {
+    struct Case {
+        std::uint32_t Chunk_Samples;
+        std::uint32_t Sample_Rate;
+        std::uint64_t Frames_To_Fill;
+    };
+    const Case cases[] = {
+        {1920, 48000, 16}, {11999, 48000, 16}, {12000, 48000, 3},
+        {48000, 48000, 3}, {12000, 44100, 16}, // PCM parser alone, no chain
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Chunk_Samples) + " samples at " + std::to_string(c.Sample_Rate));
+        Dv_Movie_Options options;
+        options.Moov_First = true;
+        Pcm_Audio_Track audio;
+        audio.Chunk_Samples = {c.Chunk_Samples};
+        audio.Sample_Rate = c.Sample_Rate;
+        options.Audio = audio;
+        const std::string movie = Make_Dv_Movie(Pal_Frames(1), options);
+        // The movie box read, the media-data plan made: the sound's parser candidates are all still there.
+        Mpeg4_Run run;
+        run.Open(movie);
+        run.Feed_From(0, Box_At(movie, "moov").End());
+        run.Parser.Needs_Second_Pass();
+        const orbicle::Mpeg4_Track& track = run.Parser.Tracks.at(2);
+        ASSERT_FALSE(track.Parsers.empty());
+        EXPECT_EQ(track.Parsers.size() >= 2, c.Sample_Rate == 48000);
+        const auto& pcm = dynamic_cast<const orbicle::File_Pcm&>(*track.Parsers.back());
+        EXPECT_EQ(pcm.Frames_To_Fill, c.Frames_To_Fill);
+    }
+}
+
 // ---- Track timing ----
 
 TEST(Mpeg4TrackTiming, FfmpegMoviesGiveDurationCountRateAndSize) {

@@ -1,10 +1,14 @@
 #include "Report_Double.h"
 
+#include "parsers/container/File_ObXml.h"
+#include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
+#include "support/Strict_Json.h"
 
 #include <tinyxml2.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +22,44 @@ std::vector<std::uint8_t> Bytes(const std::string& text) {
 
 bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
+}
+
+// True when the text is UTF-8 of XML characters only: no malformed or overlong sequence, no surrogate code point,
+// no U+FFFE or U+FFFF, no control character but tab, LF and CR.
+bool Holds_Only_Xml_Characters(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = static_cast<unsigned char>(text[at]);
+        std::size_t length;
+        char32_t code;
+        if (lead < 0x80) {
+            length = 1;
+            code = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2;
+            code = lead & 0x1F;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3;
+            code = lead & 0x0F;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4;
+            code = lead & 0x07;
+        } else {
+            return false;
+        }
+        if (at + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const unsigned char next = static_cast<unsigned char>(text[at + k]);
+            if ((next & 0xC0) != 0x80) return false;
+            code = code << 6 | (next & 0x3F);
+        }
+        static constexpr char32_t Shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < Shortest[length] || code > 0x10FFFF) return false;
+        if ((code >= 0xD800 && code <= 0xDFFF) || code == 0xFFFE || code == 0xFFFF) return false;
+        if (code < 0x20 && code != '\t' && code != '\n' && code != '\r') return false;
+        at += length;
+    }
+    return true;
 }
 
 } // namespace
@@ -133,5 +175,114 @@ TEST_F(Report_Double, XmlReportReadsBack) {
         orbicle::Orbicle_Internal rejected;
         rejected.Open_File(WideString().Decode_Utf8(bad_path));
         EXPECT_NE(U8(rejected.Parser_Name), "ObXml");
+    }
+}
+
+// A real file's report read back: every stream, and the main fields of each, as the analysis of the file has them.
+TEST_F(Report_Double, FixtureReportReadsBack) {
+    const std::string source = std::string(TRELVOX_FIXTURES) + "/dv-pcm-3.mkv";
+    ASSERT_EQ(Analysis->Open_File(WideString().Decode_Utf8(source)), 1u);
+    Inform(u"XML");
+    const std::string report = Report();
+
+    trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("dv-pcm-3.xml", Bytes(report));
+    orbicle::Orbicle_Internal back;
+    ASSERT_EQ(back.Open_File(WideString().Decode_Utf8(path)), 1u);
+    ASSERT_EQ(U8(back.Parser_Name), "ObXml");
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"CompleteName")), source);
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"Format")), "Matroska");
+
+    const char16_t* const fields[] = {u"Format",      u"Duration",
+                                      u"FrameRate",   u"Width",
+                                      u"Height",      u"ScanType",
+                                      u"Channel(s)",  u"SamplingRate",
+                                      u"BitDepth",    u"ID",
+                                      u"CodecID",     u"FrameCount",
+                                      u"StreamOrder", u"Format_Settings_Endianness"};
+    std::size_t compared = 0;
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        ASSERT_EQ(back.Get_Stream_Count(kind), Analysis->Get_Stream_Count(kind)) << k;
+        for (std::uint64_t stream = 0; stream < Analysis->Get_Stream_Count(kind); ++stream)
+            for (const char16_t* field : fields) {
+                const std::string original = U8(Analysis->Get_Field_By_Name(kind, stream, field));
+                if (original.empty()) continue;
+                EXPECT_EQ(U8(back.Get_Field_By_Name(kind, stream, field)), original)
+                    << k << " " << stream << " " << U8(field);
+                ++compared;
+            }
+    }
+    EXPECT_EQ(Analysis->Get_Stream_Count(StreamKind::Video), 1u);
+    EXPECT_EQ(Analysis->Get_Stream_Count(StreamKind::Audio), 1u);
+    EXPECT_GE(compared, 16u);
+}
+
+// The names in a report are data only: the analysis keeps its own source name and list of files, and the path
+// named by "ref" is neither opened nor created.
+TEST_F(Report_Double, ReadBackKeepsItsOwnFileNames) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string named = folder.Path + "/named/clip.dv";
+    Add_Stream(StreamKind::General);
+    Set(StreamKind::General, 0, u"CompleteName", WideString().Decode_Utf8(named));
+    Set(StreamKind::General, 0, u"Format", u"DV");
+    Inform(u"XML");
+    const std::string report = Report();
+    const std::string path = folder.Write("report.xml", Bytes(report));
+
+    orbicle::Orbicle_Internal back;
+    ASSERT_EQ(back.Open_File(WideString().Decode_Utf8(path)), 1u);
+    ASSERT_EQ(U8(back.Parser_Name), "ObXml");
+    ASSERT_EQ(back.Config.File_Names.size(), 1u);
+    EXPECT_EQ(U8(back.Config.File_Names[0]), path);
+    ASSERT_EQ(back.Config.File_Sizes.size(), 1u);
+    EXPECT_EQ(back.Config.File_Sizes[0], report.size());
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"CompleteName")), named);
+    EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"FolderName")), folder.Path + "/named");
+    EXPECT_FALSE(std::filesystem::exists(folder.Path + "/named"));
+}
+
+// Lone surrogates and U+FFFF inside whole documents: the XML forms stay well formed and the JSON strict.
+TEST_F(Report_Double, BrokenUtf16StaysWellFormedInWholeDocuments) {
+    Add_Stream(StreamKind::General);
+    const std::uint64_t video = Add_Stream(StreamKind::Video);
+    Set(StreamKind::General, 0, u"Title",
+        WideString(u"a\xD800"
+                   u"Ab"));
+    Set(StreamKind::General, 0, u"Comment", WideString(u"\xDC00"));
+    Set(StreamKind::Video, video, u"Title", WideString(u"x\xFFFFy"));
+    Set(StreamKind::Video, video, WideString(u"Odd\xD83D name"), WideString(u"z\xDBFF"));
+    const std::string replacement = "\xEF\xBF\xBD";
+    for (const char16_t* form : {u"XML", u"OBXML", u"KEXML", u"OLDXML", u"xmlwithattr", u"JSON", u"HTML"}) {
+        SCOPED_TRACE(U8(form));
+        Inform(form);
+        const std::string text = Report();
+        EXPECT_TRUE(Contains(text, "a" + replacement + "Ab")) << text;
+        EXPECT_TRUE(Contains(text, replacement + "</") || Contains(text, replacement + "\""));
+        if (U8(form) == "JSON") {
+            EXPECT_TRUE(trelvox_test::Strict_Json::Is_Valid(text));
+            continue;
+        }
+        if (U8(form) == "HTML") continue;
+        EXPECT_TRUE(Holds_Only_Xml_Characters(text));
+        EXPECT_TRUE(Contains(text, "xy")); // U+FFFF dropped
+        tinyxml2::XMLDocument document;
+        const std::string whole = U8(form) == "xmlwithattr" ? "<r>" + text + "</r>" : text;
+        EXPECT_EQ(document.Parse(whole.c_str()), tinyxml2::XML_SUCCESS) << text;
+    }
+}
+
+// A report of over 64 MiB is not read: the parser refuses it from its size, before holding it.
+TEST_F(Report_Double, ReadBackRefusesReportsOver64MiB) {
+    Add_Stream(StreamKind::General);
+    Set(StreamKind::General, 0, u"Format", u"DV");
+    Inform(u"XML");
+    const std::string report = Report();
+    for (const std::uint64_t size : {std::uint64_t(report.size()), std::uint64_t(0x4000001)}) {
+        SCOPED_TRACE(size);
+        trelvox_test::Container_Run<orbicle::File_ObXml> run;
+        run.Run(report, size); // the report, then zeros up to the size
+        EXPECT_EQ(run.Parser.Is_Accepted(), size == report.size());
+        EXPECT_LT(run.Bytes_Fed, std::uint64_t(0x100000));
     }
 }

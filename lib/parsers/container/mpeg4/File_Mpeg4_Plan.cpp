@@ -22,6 +22,8 @@ namespace {
 constexpr std::size_t Plan_Maximum_Blocks = 16777216;
 // PCM chunks read whole stay below this size.
 constexpr std::uint64_t Whole_Chunk_Maximum = 0x1000000;
+// A PCM chunk of at least this many samples is a long one (a quarter of a second at 48 kHz).
+constexpr std::uint32_t Long_Pcm_Chunk_Samples = 12000;
 
 bool Keeps_All_Samples(const Mpeg4_Track& track) {
     if (track.TimeCode || track.Needs_All_Samples) return true;
@@ -133,6 +135,10 @@ bool File_Mpeg4::Build_Plan() {
         Mpeg4_Track& track = entry.second;
         if (plan_full) break;
         if (track.Parsers.empty() || track.Parsers.front()->Is_Finished()) continue;
+        // Long PCM chunks: a few of them describe the stream well enough.
+        if (track.Is_Pcm && track.Parsers.size() >= 2 && !track.Sample_To_Chunk.empty() &&
+            track.Sample_To_Chunk.front().second >= Long_Pcm_Chunk_Samples)
+            if (auto* pcm = dynamic_cast<File_Pcm*>(track.Parsers.back().get())) pcm->Frames_To_Fill = 3;
         if (track.Is_Pcm && Per_File_Config && Per_File_Config->Get_File_Demux_SplitAudioBlocks()) {
             // Sound in blocks of about one video frame, the PCM parser describing the stream after a chunk's worth.
             const auto video = std::find_if(Tracks.begin(), Tracks.end(), [](const auto& other) {
