@@ -64,7 +64,8 @@ void File_Wm::Read_Element_Header() {
 
     if (size < 24) {
         // An object smaller than its own header: nothing after it at this level can be found.
-        Report_Parse_Error("Object size " + std::to_string(size) + " is below 24 bytes, the rest of its level is skipped");
+        Report_Parse_Error("Object size " + std::to_string(size) +
+                           " is below 24 bytes, the rest of its level is skipped");
         Set_Header_Code_Named(Wm_Guid::Broken, "Problem");
         const std::uint64_t parent_end = Element_Stack[level - 1].End_Offset;
         const std::uint64_t end = parent_end != No_Value ? parent_end : Source_Size;

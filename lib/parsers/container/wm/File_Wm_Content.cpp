@@ -405,8 +405,7 @@ void File_Wm::Metadata() {
             entry.Info["BitRate_Mode"] = value ? u"VBR" : u"CBR";
         } else if (name == u"AspectRatioX" || name == u"AspectRatioY") {
             (name == u"AspectRatioX" ? aspect_x : aspect_y) = data.Parse_Float32();
-            if (aspect_x != 0 && aspect_y != 0)
-                entry.Info["PixelAspectRatio"].Format_Float32(aspect_x / aspect_y, 3);
+            if (aspect_x != 0 && aspect_y != 0) entry.Info["PixelAspectRatio"].Format_Float32(aspect_x / aspect_y, 3);
         } else if (name == u"DeviceConformanceTemplate") {
             if (data != u"@" && data.find(u'@') != vosk::WideString::npos) entry.Info["Format_Profile"] = data;
         } else if (name == u"WM/WMADRCPeakReference" || name == u"WM/WMADRCAverageReference" ||

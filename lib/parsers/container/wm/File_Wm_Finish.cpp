@@ -51,18 +51,18 @@ void File_Wm::Conclude_Streams() {
             bool interlaced = false;
             if (entry.Parser && entry.Parser->Count_Streams(StreamKind::Video) != 0)
                 interlaced = entry.Parser->Query_Field_By_Name(StreamKind::Video, 0, "ScanType") == u"Interlaced";
-            const float divisor = static_cast<float>(interlaced ? 2 : 1) * static_cast<float>(entry.Average_Time_Per_Frame);
-            const bool enough = (steps.size() == 1 && counted >= 16) || (steps.size() == 2 && counted >= 32) ||
-                                steps.size() > 2;
+            const float divisor =
+                static_cast<float>(interlaced ? 2 : 1) * static_cast<float>(entry.Average_Time_Per_Frame);
+            const bool enough =
+                (steps.size() == 1 && counted >= 16) || (steps.size() == 2 && counted >= 32) || steps.size() > 2;
             if (enough && steps.begin()->first != 1) {
                 if (steps.size() == 1) {
                     Fill_Field_By_Name_Float(kind, position, "FrameRate", 1000.0 / steps.begin()->first, 3, true);
                 } else if (steps.size() == 2) {
                     const auto second = std::next(steps.begin());
-                    const double average =
-                        static_cast<double>(steps.begin()->first * steps.begin()->second +
-                                            second->first * second->second) /
-                        static_cast<double>(steps.begin()->second + second->second);
+                    const double average = static_cast<double>(steps.begin()->first * steps.begin()->second +
+                                                               second->first * second->second) /
+                                           static_cast<double>(steps.begin()->second + second->second);
                     Fill_Field_By_Name_Float(kind, position, "FrameRate", 1000.0 / average, 3, true);
                 } else {
                     Fill_Field_By_Name(kind, position, "FrameRate_Mode", u"VFR");

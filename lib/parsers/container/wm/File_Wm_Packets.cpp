@@ -56,14 +56,14 @@ void File_Wm::Stream_Properties() {
     std::uint32_t specific_length = 0, correction_length = 0;
     std::uint16_t number = 0;
     Read_Guid(type, "StreamType");
-    const char* type_name = type.High == Wm_Guid::Stream_Type_Audio                ? "Audio"
-                            : type.High == Wm_Guid::Stream_Type_Video              ? "Video"
-                            : type.High == Wm_Guid::Stream_Type_Jfif               ? "JFIF"
-                            : type.High == Wm_Guid::Stream_Type_Degradable_Jpeg    ? "Degradable JPEG"
-                            : type.High == Wm_Guid::Stream_Type_Command            ? "Command"
-                            : type.High == Wm_Guid::Stream_Type_Binary             ? "Binary"
-                            : type.High == Wm_Guid::Stream_Type_File_Transfer      ? "File Transfer"
-                                                                                   : "";
+    const char* type_name = type.High == Wm_Guid::Stream_Type_Audio             ? "Audio"
+                            : type.High == Wm_Guid::Stream_Type_Video           ? "Video"
+                            : type.High == Wm_Guid::Stream_Type_Jfif            ? "JFIF"
+                            : type.High == Wm_Guid::Stream_Type_Degradable_Jpeg ? "Degradable JPEG"
+                            : type.High == Wm_Guid::Stream_Type_Command         ? "Command"
+                            : type.High == Wm_Guid::Stream_Type_Binary          ? "Binary"
+                            : type.High == Wm_Guid::Stream_Type_File_Transfer   ? "File Transfer"
+                                                                                : "";
     if (Trace_Active && *type_name) {
         Trace_FieldInfo_Add_Text(type_name);
         Trace_ElementInfo_Add_Text(type_name);
@@ -83,7 +83,8 @@ void File_Wm::Stream_Properties() {
     Stream_Number = number & 0x7F;
     if (Trace_Active) Trace_ElementInfo_Add_UInt16(Stream_Number);
 
-    const std::uint64_t specific_end = Element_Read_Offset + std::min<std::uint64_t>(specific_length, Getter_Bytes_Left());
+    const std::uint64_t specific_end =
+        Element_Read_Offset + std::min<std::uint64_t>(specific_length, Getter_Bytes_Left());
     Created_Kind = StreamKind::None;
     Created_Position = No_Value;
     Push_Element();
