@@ -141,7 +141,7 @@ std::string Metadata(const std::vector<std::string>& records) {
 
 std::string Packet(const Packet_Spec& spec, std::uint32_t packet_size) {
     const bool multiple = spec.Multiple || spec.Payloads.size() > 1;
-    std::string out("\x82\x00\x00", 3);
+    std::string out = spec.Error_Correction ? std::string("\x82\x00\x00", 3) : std::string();
     out += static_cast<char>((multiple ? 1 : 0) | 0x10); // padding length: a uint16
     out += static_cast<char>(spec.Property_Flags);
     const std::size_t padding_at = out.size();

@@ -52,6 +52,7 @@ struct Packet_Spec {
     std::uint8_t Property_Flags = 0x5D; // replicated 1, offset 3, object number 1, stream number 1
     std::uint8_t Payload_Length_Type = 2;
     std::uint32_t Padding = No_Padding; // No_Padding: what fills the packet
+    bool Error_Correction = true;       // two bytes of error correction data first
     static constexpr std::uint32_t No_Padding = 0xFFFFFFFF;
 };
 // A packet of the size: error correction data, payload parsing information (padding length as a uint16), the

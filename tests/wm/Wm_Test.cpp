@@ -193,6 +193,22 @@ TEST(Wm, PacketProblems) {
     }
 }
 
+TEST(Wm, PacketWithoutErrorCorrectionData) {
+    // The first byte is then the payload parsing information's length type flags.
+    Packet_Spec spec{{{1, 0, 0, Replicated(100, 0), std::string(100, 'v')}}};
+    spec.Error_Correction = false;
+    Wm_Run run;
+    Recording_Parser* recorder = nullptr;
+    Run_In_Two_Steps(run, Simple_Header({Video_Stream(1, 64, 48, "WMV3")}), Data({Packet(spec, Packet_Size)}),
+                     [&](orbicle::File_Wm& parser) {
+                         auto owned = std::make_unique<Recording_Parser>();
+                         recorder = owned.get();
+                         parser.Streams[1].Parser = std::move(owned);
+                     });
+    ASSERT_NE(recorder, nullptr);
+    EXPECT_EQ(recorder->Whole, (std::vector<bool>{true}));
+}
+
 TEST(Wm, TimestampExtensionGivesTheDelay) {
     const std::string header = Simple_Header(
         {Video_Stream(1, 64, 48, "WMV2"),
