@@ -87,6 +87,68 @@ def xds_packet(data):
     return [(data[i], data[i + 1]) for i in range(0, len(data), 2)]
 
 
+def asf_object(first8, payload, size=None):
+    """An ASF object: 16 GUID bytes (the first 8 as given, then the rest of the Data GUID or filler) and its size."""
+    tail = bytes.fromhex("A6D900AA0062CE6C") if first8 == "3626B2758E66CF11" else b"\x11" * 8
+    return bytes.fromhex(first8) + tail + struct.pack("<Q", len(payload) + 24 if size is None else size) + payload
+
+
+def asf_file(packet_size=256, header_extra=b"", packets=3, data_size=None, property_flags=0x5D, multiple=False):
+    """A small ASF file of its own: File Properties, an audio and a video stream, an Extended Stream Properties object
+    with the time stamp extension, a few descriptors, then a Data object of fixed-size packets."""
+    file_properties = asf_object("A1DCAB8C47A9CF11", b"\0" * 16 + struct.pack("<QQQQQQIIII", 0, 0, 0, 20000000,
+                                 20000000, 100, 2, packet_size, packet_size, 128000))
+    audio = struct.pack("<HHIIHHH", 0x161, 2, 44100, 16000, 4096, 16, 10) + b"\1" * 10
+    audio = asf_object("9107DCB7B7A9CF11", bytes.fromhex("409E69F84D5BCF11") + b"\0" * 24 + b"\0" * 8 +
+                       struct.pack("<IIHI", len(audio), 0, 2, 0) + audio)
+    video = struct.pack("<IIBHIIIHH4sIIIII", 64, 48, 2, 44, 44, 64, 48, 1, 24, b"WMV3", 0, 0, 0, 0, 0) + b"\x4e\x29\x1a\x01"
+    video = asf_object("9107DCB7B7A9CF11", bytes.fromhex("C0EF19BC4D5BCF11") + b"\0" * 24 + b"\0" * 8 +
+                       struct.pack("<IIHI", len(video), 0, 1, 0) + video)
+    extended = struct.pack("<QQI6IIHHQHH", 0, 0, 300000, 0, 0, 0, 0, 0, 0, 0, 1, 0, 400000, 0, 1) + \
+        bytes.fromhex("B7BE3511393A8A47") + b"\0" * 8 + struct.pack("<HI", 0xFFFF, 0)
+    header_extension = asf_object("B503BF5F2EA9CF11", b"\0" * 18 + struct.pack("<I", 0) +
+                                  asf_object("CBA5E61472C63243", extended))
+    name = "WM/Track\0".encode("utf-16-le")
+    descriptors = asf_object("40A4D0D207E3D211", struct.pack("<HH", 1, len(name)) + name + struct.pack("<HHI", 3, 4, 4))
+    children = [file_properties, header_extension, audio, video, descriptors]
+    header = asf_object("3026B2758E66CF11", struct.pack("<IBB", len(children), 1, 2) + b"".join(children) + header_extra)
+    body = b""
+    for k in range(packets):
+        stream = 1 + k % 2
+        replicated = struct.pack("<II", 100, 40 * k) + (b"\0" * 42 if stream == 1 else b"")
+        payload = bytes([stream, k, 0, 0, 0, 0, len(replicated)]) + replicated
+        head = bytes([0x82, 0, 0, 0x11 if multiple else 0x10, property_flags])
+        if multiple:
+            chunk = payload + struct.pack("<H", 30) + b"v" * 30
+            packet = head + struct.pack("<HIH", 0, 0, 0) + bytes([0x82]) + chunk + chunk
+        else:
+            packet = head + struct.pack("<HIH", 0, 0, 0) + payload + b"v" * 60
+        pad = max(packet_size - len(packet), 0)
+        packet = packet[:5] + struct.pack("<H", pad) + packet[7:] + b"\0" * pad
+        body += packet
+    data = asf_object("3626B2758E66CF11", b"\0" * 16 + struct.pack("<QBB", packets, 1, 1) + body, data_size)
+    return header + data
+
+
+def wm_seeds():
+    both = fixture("asf-wmv2-wma2.asf")
+    audio_only = fixture("asf-wma2-only.asf")
+    return {
+        "wmv2-wma2-start": both[:821 + 50 + 2 * 3200] + trailer(),
+        "wmv2-wma2-small-buffers": both[:821 + 50 + 3200] + trailer(sizes=(500, 60, 7, 0)),
+        "wmv2-wma2-quick": both[:821 + 50 + 2 * 3200] + trailer(flags=T3),
+        "wma2-only": audio_only[:821 + 50 + 2 * 3200] + trailer(flags=T1),
+        "wmv2-wma2-trace": both[:900] + trailer(flags=TRACE),
+        "writer-two-streams": asf_file() + trailer(flags=T2),
+        "writer-multiple-payloads": asf_file(multiple=True) + trailer(flags=T1),
+        "writer-length-type-0": asf_file(property_flags=0x4D) + trailer(),
+        "writer-small-data-size": asf_file(data_size=100) + b"\0" * 2000 + trailer(),
+        "writer-packet-size-0": asf_file(packet_size=0, packets=1) + trailer(),
+        "writer-timecode-index": asf_file() + asf_object("D03FB73C4A0C0348", struct.pack("<IHI", 0, 1, 1) +
+                                 struct.pack("<HHIHQ", 1, 0, 1, 0, 0) + struct.pack("<II", 0x01020304, 0)) + trailer(),
+    }
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -1206,12 +1268,14 @@ def main():
         "splice": bytes([0xFC, 0, 0, 0]) + b"\x02\x04CUEI\x03\x00" + trailer(),
         "truncated-last": bytes([0x02, 1, 0x1B, 0]) + b"\x0a\x04eng\x00\x05\x09XY" + trailer(),
     }
+    wm = wm_seeds()
+    registry["wm-probe"] = wm["writer-two-streams"]
     max_len = read_max_len()
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpeg_psi", mpeg_psi),
-                          ("mpeg_descriptors", mpeg_descriptors)):
+                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

@@ -24,6 +24,7 @@
 #include "parsers/container/mpegts/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
+#include "parsers/container/wm/File_Wm.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/package/File_P2_Clip.h"
 #include "parsers/text/File_Eia608.h"
@@ -186,7 +187,7 @@ constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
 constexpr Parser_Factory Make_Vc1 = nullptr;
 constexpr Parser_Factory Make_Vc3 = nullptr;
 constexpr Parser_Factory Make_WebP = nullptr;
-constexpr Parser_Factory Make_Wm = nullptr;
+constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = nullptr;
 constexpr Parser_Factory Make_Wvpk = nullptr;
 constexpr Parser_Factory Make_Xdcam_Clip = nullptr;

@@ -252,7 +252,9 @@ void File__Analyze::Complete_General_Overall() {
                     if (kind != StreamKind::Text) abandoned = true;
                     continue;
                 }
-                rest -= static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX));
+                // Saturating: stream sizes derived from damaged headers may add up beyond 64 bits.
+                const auto amount = static_cast<std::int64_t>(std::min<std::uint64_t>(value, INT64_MAX));
+                rest = rest < INT64_MIN + amount ? INT64_MIN : rest - amount;
             }
         }
         if (!abandoned && (rest == 0 || rest >= 4)) {

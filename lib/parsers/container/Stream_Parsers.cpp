@@ -21,6 +21,10 @@ std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool) {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_Wm_Mpega_Parser(std::uint64_t) {
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t, bool) {
     return nullptr;
 }
@@ -158,6 +162,10 @@ std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Vc1_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool) {
     return nullptr;
 }
 

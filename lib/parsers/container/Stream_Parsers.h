@@ -15,6 +15,8 @@ namespace orbicle {
 
 // ---- Audio ----
 std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay);
+// MPEG audio of ASF streams: fills after frames_to_fill frames and goes on parsing after it filled.
+std::unique_ptr<File__Analyze> Make_Wm_Mpega_Parser(std::uint64_t frames_to_fill);
 std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t frames_to_fill, bool compute_delay);
 std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t frames_to_fill);
 // input_mode: 0 found by the parser, 1 AudioSpecificConfig, 3 ADIF, 4 ADTS stream, 5 LATM/LOAS, 6 HEAACWAVEINFO
@@ -71,6 +73,8 @@ std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind kind, bool two_fields
                                                 std::uint8_t wrapping_layout = 0xFF, double frame_rate = 0);
 std::unique_ptr<File__Analyze> Make_Hevc_Parser();
 std::unique_ptr<File__Analyze> Make_Vc1_Parser();
+// VC-1 of ASF streams: every buffer is a whole frame; wmv3: a WMV3 stream, which has no start codes to search.
+std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool wmv3);
 // frame_rate 0: not given.
 std::unique_ptr<File__Analyze> Make_Vc3_Parser(double frame_rate);
 std::unique_ptr<File__Analyze> Make_Fraps_Parser();
