@@ -58,7 +58,7 @@ std::string Raw_Simple_Block(char flags, const std::string& lacing, const std::s
 }
 
 std::string Next_Block(const std::string& frame, std::int16_t timecode = 0) {
-    ew::Block_Spec block;
+    ew::Block_Layout block;
     block.Timecode = timecode;
     block.Frames = {frame};
     return ew::Simple_Block(block);
@@ -67,11 +67,11 @@ std::string Next_Block(const std::string& frame, std::int16_t timecode = 0) {
 // One video track 1 whose codec has no sub-parser, then one Cluster of the blocks.
 std::string Test_Track_File(const std::string& blocks, const std::string& track_extra = {},
                             std::uint64_t cluster_time = 0, std::uint64_t timecode_scale = 1000000) {
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Codec_Id = "V_TEST";
     track.Language = "";
     track.Extra = track_extra;
-    ew::Info_Spec info;
+    ew::Info_Layout info;
     info.Timecode_Scale = timecode_scale;
     return ew::Ebml_Header() + ew::Segment(ew::Info(info) + ew::Element(ew::id::Tracks, ew::Track_Entry(track)) +
                                            ew::Cluster(cluster_time, blocks));
@@ -141,7 +141,7 @@ TEST(MkBlocks, LacingCutsTheBlockIntoFrames) {
 }
 
 TEST(MkBlocks, BlockInBlockGroupIsLacedLikeSimpleBlock) {
-    ew::Block_Spec block;
+    ew::Block_Layout block;
     block.Lacing = ew::Lacing_Kind::Ebml;
     block.Frames = {"one", "second", "3"};
     const std::string file = Test_Track_File(ew::Block_Group(block, 40) + Next_Block("NEXT"));
@@ -206,7 +206,7 @@ TEST(MkBlocks, BlockLargerThanTheBufferIsReportedAndSkipped) {
     const std::string head = ew::Ebml_Header() + ew::Id(ew::id::Segment) + ew::Open_Size(8) +
                              ew::Element(ew::id::Tracks,
                                          [] {
-                                             ew::Track_Spec track;
+                                             ew::Track_Layout track;
                                              track.Codec_Id = "V_TEST";
                                              return ew::Track_Entry(track);
                                          }()) +
@@ -223,7 +223,7 @@ TEST(MkBlocks, BlockLargerThanTheBufferIsReportedAndSkipped) {
 // ---------------------------------------------------------------------------------------------------------------
 // Codec-private records
 
-std::string Track_File(const ew::Track_Spec& track, const std::string& clusters = {}) {
+std::string Track_File(const ew::Track_Layout& track, const std::string& clusters = {}) {
     return ew::Ebml_Header() +
            ew::Segment(ew::Info({}) + ew::Element(ew::id::Tracks, ew::Track_Entry(track)) + clusters);
 }
@@ -233,7 +233,7 @@ using trelvox_test::Legacy_On;
 TEST(MkBlocks, WaveFormatExRecordDescribesTheAudio) {
     for (const bool record_first : {false, true}) {
         SCOPED_TRACE(record_first ? "CodecPrivate before CodecID" : "CodecPrivate after CodecID");
-        ew::Track_Spec track;
+        ew::Track_Layout track;
         track.Type = 2;
         track.Codec_Id = "A_MS/ACM";
         track.Codec_Private = ew::Wave_Format_Ex(1, 5, 48000, 480000, 10, 16);
@@ -252,7 +252,7 @@ TEST(MkBlocks, WaveFormatExRecordDescribesTheAudio) {
 }
 
 TEST(MkBlocks, WaveFormatExtensibleNamesItsSubFormat) {
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Type = 2;
     track.Codec_Id = "A_MS/ACM";
     track.Codec_Private = ew::Wave_Format_Extensible(2, 48000, 32, 0x3, 0, ew::Sub_Format_Guid(3)); // IEEE float
@@ -266,7 +266,7 @@ TEST(MkBlocks, WaveFormatExtensibleNamesItsSubFormat) {
 }
 
 TEST(MkBlocks, BitmapInfoHeaderOfUncompressedRgba) {
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Codec_Private = ew::Bitmap_Info_Header(64, 48, std::string(4, '\0'), 32);
     Mk_Run run;
     run.Run(Track_File(track));
@@ -280,7 +280,7 @@ std::vector<std::string> Pal_Frames(std::size_t count) {
 }
 
 TEST(MkBlocks, DvParserIsMadeByTheBitmapInfoHeaderNotByTheCodecId) {
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Codec_Private = ew::Bitmap_Info_Header(720, 576, "dvsd", 24);
     const std::string file = Track_File(track, ew::Cluster(0, Next_Block(Pal_Frames(1)[0])));
 
@@ -315,9 +315,9 @@ public:
 
 TEST(MkBlocks, DvFramesReachTheDvParserWithScaledTimeStamps) {
     // TimecodeScale 100000 (100 us): Cluster time 400 is 40 ms.
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Codec_Private = ew::Bitmap_Info_Header(720, 576, "dvsd", 24);
-    ew::Info_Spec info;
+    ew::Info_Layout info;
     info.Timecode_Scale = 100000;
     const auto frames = Pal_Frames(3);
     std::string clusters;
@@ -360,7 +360,7 @@ struct Init_Data_Capture {
 
 TEST(MkBlocks, InitDataGoesToAnEventOrToAField) {
     // A second CodecPrivate once the DV parser exists is its configuration record.
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Codec_Private = ew::Bitmap_Info_Header(720, 576, "dvsd", 24);
     track.Extra = ew::Element(ew::id::CodecPrivate, "INIT BYTES");
     const std::string file = Track_File(track);

@@ -80,7 +80,7 @@ TEST(MkEbmlWriter, LacingLayouts) {
         {ew::Lacing_Kind::Fixed, {"abc", "def", "ghi"}, "84 02"},
     };
     for (const Case& item : cases) {
-        ew::Block_Spec block;
+        ew::Block_Layout block;
         block.Track = 2;
         block.Timecode = -2;
         block.Lacing = item.Lacing;
@@ -94,7 +94,7 @@ TEST(MkEbmlWriter, LacingLayouts) {
         EXPECT_EQ(payload.substr(header.size()), all_frames);
     }
     // A Block (inside a BlockGroup) has no key-frame bit; BlockDuration follows it.
-    ew::Block_Spec block;
+    ew::Block_Layout block;
     block.Frames = {"z"};
     EXPECT_EQ(Hex(ew::Block_Group(block, 40)), "A0 8A A1 85 81 00 00 00 7A 9B 81 28");
     block.Lacing = ew::Lacing_Kind::Fixed;

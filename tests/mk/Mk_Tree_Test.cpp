@@ -29,14 +29,14 @@ std::string Title_Info(const std::string& title) {
 }
 
 std::string Video_Tracks() {
-    ew::Track_Spec track;
+    ew::Track_Layout track;
     track.Codec_Id = "V_TEST";
     track.Language = "";
     return ew::Element(ew::id::Tracks, ew::Track_Entry(track));
 }
 
 std::string One_Block_Cluster() {
-    ew::Block_Spec block;
+    ew::Block_Layout block;
     block.Frames = {"frame"};
     return ew::Cluster(0, ew::Simple_Block(block));
 }

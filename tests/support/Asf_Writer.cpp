@@ -139,15 +139,15 @@ std::string Metadata(const std::vector<std::string>& records) {
     return Object(Code_Metadata, payload);
 }
 
-std::string Packet(const Packet_Spec& spec, std::uint32_t packet_size) {
-    const bool multiple = spec.Multiple || spec.Payloads.size() > 1;
-    std::string out = spec.Error_Correction ? std::string("\x82\x00\x00", 3) : std::string();
+std::string Packet(const Packet_Layout& layout, std::uint32_t packet_size) {
+    const bool multiple = layout.Multiple || layout.Payloads.size() > 1;
+    std::string out = layout.Error_Correction ? std::string("\x82\x00\x00", 3) : std::string();
     out += static_cast<char>((multiple ? 1 : 0) | 0x10); // padding length: a uint16
-    out += static_cast<char>(spec.Property_Flags);
+    out += static_cast<char>(layout.Property_Flags);
     const std::size_t padding_at = out.size();
     out += Le16(0) + Le32(0) + Le16(0);
-    if (multiple) out += static_cast<char>(spec.Payloads.size() | (spec.Payload_Length_Type << 6));
-    for (const Payload_Spec& payload : spec.Payloads) {
+    if (multiple) out += static_cast<char>(layout.Payloads.size() | (layout.Payload_Length_Type << 6));
+    for (const Payload_Layout& payload : layout.Payloads) {
         out += static_cast<char>(payload.Stream);
         out += static_cast<char>(payload.Object_Number);
         out += Le32(payload.Offset);
@@ -156,7 +156,7 @@ std::string Packet(const Packet_Spec& spec, std::uint32_t packet_size) {
         if (multiple) out += Le16(static_cast<std::uint16_t>(payload.Data.size()));
         out += payload.Data;
     }
-    const std::uint32_t padding = spec.Padding != Packet_Spec::No_Padding ? spec.Padding
+    const std::uint32_t padding = layout.Padding != Packet_Layout::No_Padding ? layout.Padding
                                   : out.size() < packet_size ? static_cast<std::uint32_t>(packet_size - out.size())
                                                              : 0;
     out.replace(padding_at, 2, Le16(static_cast<std::uint16_t>(padding)));

@@ -39,15 +39,15 @@ std::string Extended_Content_Description(const std::vector<std::string>& descrip
 std::string Metadata_Record(std::uint16_t stream, const std::string& name, const std::string& text);
 std::string Metadata(const std::vector<std::string>& records);
 
-struct Payload_Spec {
+struct Payload_Layout {
     std::uint8_t Stream = 1;
     std::uint32_t Object_Number = 0;
     std::uint32_t Offset = 0;
     std::string Replicated; // the replicated data bytes
     std::string Data;
 };
-struct Packet_Spec {
-    std::vector<Payload_Spec> Payloads; // more than one: multiple payloads
+struct Packet_Layout {
+    std::vector<Payload_Layout> Payloads; // more than one: multiple payloads
     bool Multiple = false;
     std::uint8_t Property_Flags = 0x5D; // replicated 1, offset 3, object number 1, stream number 1
     std::uint8_t Payload_Length_Type = 2;
@@ -57,7 +57,7 @@ struct Packet_Spec {
 };
 // A packet of the size: error correction data, payload parsing information (padding length as a uint16), the
 // payloads, then zeros.
-std::string Packet(const Packet_Spec& spec, std::uint32_t packet_size);
+std::string Packet(const Packet_Layout& layout, std::uint32_t packet_size);
 std::string Data(const std::vector<std::string>& packets, std::uint64_t size_field = 0);
 // Replicated data of 8 bytes: media object size, presentation time.
 std::string Replicated(std::uint32_t object_size, std::uint32_t presentation_time);

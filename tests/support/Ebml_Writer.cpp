@@ -201,7 +201,7 @@ std::string Lacing_Header(Lacing_Kind lacing, const std::vector<std::string>& fr
     return out;
 }
 
-std::string Block_Payload(const Block_Spec& block, bool simple_block) {
+std::string Block_Payload(const Block_Layout& block, bool simple_block) {
     Check(block.Lacing != Lacing_Kind::None || block.Frames.size() == 1, "Block_Payload: one frame without lacing");
     std::uint8_t flags = static_cast<std::uint8_t>(static_cast<std::uint8_t>(block.Lacing) << 1);
     if (simple_block && block.Key_Frame) flags |= 0x80;
@@ -216,11 +216,11 @@ std::string Block_Payload(const Block_Spec& block, bool simple_block) {
     return out;
 }
 
-std::string Simple_Block(const Block_Spec& block, unsigned size_length) {
+std::string Simple_Block(const Block_Layout& block, unsigned size_length) {
     return Element(id::SimpleBlock, Block_Payload(block, true), size_length);
 }
 
-std::string Block_Group(const Block_Spec& block, std::optional<std::uint64_t> duration) {
+std::string Block_Group(const Block_Layout& block, std::optional<std::uint64_t> duration) {
     std::string children = Element(id::Block, Block_Payload(block, false));
     if (duration) children += Uint(id::BlockDuration, *duration);
     return Element(id::BlockGroup, children);
@@ -287,7 +287,7 @@ std::string Wave_Format_Extensible(std::uint16_t channels, std::uint32_t samplin
     return Wave_Format_Ex(0xFFFE, channels, sampling_rate, sampling_rate * align, align, bits_per_sample, extension);
 }
 
-std::string Track_Entry(const Track_Spec& track) {
+std::string Track_Entry(const Track_Layout& track) {
     std::string children = Uint(id::TrackNumber, track.Number);
     if (track.Uid) children += Uint(id::TrackUid, *track.Uid, 8);
     children += Uint(id::FlagLacing, 0);
@@ -325,7 +325,7 @@ std::string Seek_Head(const std::vector<std::pair<std::uint32_t, std::uint64_t>>
     return Master(id::SeekHead, seeks, crc32);
 }
 
-std::string Info(const Info_Spec& info, bool crc32) {
+std::string Info(const Info_Layout& info, bool crc32) {
     std::string children = Uint(id::TimecodeScale, info.Timecode_Scale);
     if (!info.Title.empty()) children += Text(id::Title, info.Title);
     children += Text(id::MuxingApp, info.Muxing_App) + Text(id::WritingApp, info.Writing_App);
@@ -385,11 +385,11 @@ std::string Dv_Matroska(const std::vector<std::string>& frames, const Dv_Matrosk
     const std::uint64_t frame_duration = options.Default_Duration;
     auto frame_time_ms = [&](std::uint64_t index) { return (index * frame_duration + 500000) / 1000000; };
 
-    Info_Spec info = options.Info;
+    Info_Layout info = options.Info;
     if (!info.Duration) info.Duration = static_cast<double>(frame_time_ms(frames.size()));
     const std::string info_element = Info(info, crc);
 
-    Track_Spec track;
+    Track_Layout track;
     track.Default_Duration = frame_duration;
     track.Width = options.Width;
     track.Height = options.Height;
@@ -406,7 +406,7 @@ std::string Dv_Matroska(const std::vector<std::string>& frames, const Dv_Matrosk
         const std::uint64_t cluster_time = frame_time_ms(first);
         std::string blocks;
         for (std::size_t k = first; k < std::min(frames.size(), first + per_cluster); ++k) {
-            Block_Spec block;
+            Block_Layout block;
             block.Timecode = static_cast<std::int16_t>(frame_time_ms(k) - cluster_time);
             block.Frames = {frames[k]};
             blocks += Simple_Block(block);

@@ -171,7 +171,7 @@ std::string Master_With_Crc32(std::uint32_t id, std::string_view children, unsig
 // ---- Blocks ----
 enum class Lacing_Kind : std::uint8_t { None = 0, Xiph = 1, Fixed = 2, Ebml = 3 };
 
-struct Block_Spec {
+struct Block_Layout {
     std::uint64_t Track = 1;
     std::int16_t Timecode = 0;
     bool Key_Frame = true;    // SimpleBlock flag bit 7 (a Block writes 0 there)
@@ -184,10 +184,10 @@ struct Block_Spec {
 // The lacing part: frame count minus 1 and the sizes of every frame but the last (nothing for Lacing_Kind::None).
 std::string Lacing_Header(Lacing_Kind lacing, const std::vector<std::string>& frames);
 // Track number, 16-bit time code, flags, lacing part and frames.
-std::string Block_Payload(const Block_Spec& block, bool simple_block = true);
-std::string Simple_Block(const Block_Spec& block, unsigned size_length = 0);
+std::string Block_Payload(const Block_Layout& block, bool simple_block = true);
+std::string Simple_Block(const Block_Layout& block, unsigned size_length = 0);
 // BlockGroup holding a Block, then a BlockDuration when given.
-std::string Block_Group(const Block_Spec& block, std::optional<std::uint64_t> duration = std::nullopt);
+std::string Block_Group(const Block_Layout& block, std::optional<std::uint64_t> duration = std::nullopt);
 
 // ---- Track descriptions ----
 // ContentEncodings with one ContentEncoding (order 0, scope 1, type 0) and ContentCompression: ContentCompAlgo
@@ -217,7 +217,7 @@ std::string Wave_Format_Extensible(std::uint16_t channels, std::uint32_t samplin
                                    std::uint32_t channel_mask, std::uint16_t valid_bits = 0,
                                    std::string_view sub_format16 = {});
 
-struct Track_Spec {
+struct Track_Layout {
     std::uint64_t Number = 1;
     std::optional<std::uint64_t> Uid = 1;
     std::uint64_t Type = 1; // 1 video, 2 audio, 17 subtitle
@@ -233,7 +233,7 @@ struct Track_Spec {
     bool Codec_Private_First = false; // CodecPrivate before CodecID
     std::string Extra;                // whole elements appended to the TrackEntry
 };
-std::string Track_Entry(const Track_Spec& track);
+std::string Track_Entry(const Track_Layout& track);
 
 // ---- Top-level pieces ----
 // EBML header: EBMLVersion 1, EBMLReadVersion 1, EBMLMaxIDLength 4, EBMLMaxSizeLength max_size_length, DocType,
@@ -242,7 +242,7 @@ std::string Ebml_Header(std::string_view doc_type = "matroska", std::uint64_t ve
                         std::uint64_t read_version = 2, std::uint64_t max_size_length = 8);
 // SeekHead entries: identifier (as stored) and position from the Segment's payload.
 std::string Seek_Head(const std::vector<std::pair<std::uint32_t, std::uint64_t>>& entries, bool crc32 = false);
-struct Info_Spec {
+struct Info_Layout {
     std::uint64_t Timecode_Scale = 1000000;
     std::optional<double> Duration; // in Timecode_Scale units
     std::string Muxing_App = "Lavf", Writing_App = "Lavf";
@@ -250,7 +250,7 @@ struct Info_Spec {
     std::optional<std::int64_t> Date_Utc;   // nanoseconds from 2001-01-01T00:00:00 UTC
     std::optional<std::string> Segment_Uid; // 16 bytes
 };
-std::string Info(const Info_Spec& info, bool crc32 = false);
+std::string Info(const Info_Layout& info, bool crc32 = false);
 // A 16-byte SegmentUID element (bytes 0x01 to 0x10 unless given).
 std::string Segment_Uid(std::string_view uid16 = {});
 // A DateUTC element (8-byte signed nanoseconds from 2001-01-01).
@@ -287,7 +287,7 @@ struct Dv_Matroska_Options {
     std::string Extra_Track_Entry;      // elements appended to the DV TrackEntry
     std::string Extra_Clusters;         // whole Cluster elements after the DV Clusters
     std::string Extra_Segment;          // whole level-1 elements at the end of the Segment
-    Info_Spec Info;
+    Info_Layout Info;
 };
 // Raw DV frames wrapped as common muxers do: EBML header, Segment (8-byte size), SeekHead, Void, Info, Tracks (one
 // "V_MS/VFW/FOURCC" track 1 with a 40-byte BITMAPINFOHEADER of the code, BitCount 24, DefaultDuration), one

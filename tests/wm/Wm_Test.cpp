@@ -176,12 +176,12 @@ TEST(Wm, PacketProblems) {
     const std::string header = Simple_Header({Video_Stream(1, 64, 48, "WMV2")});
     struct Case {
         const char* Name;
-        Packet_Spec Spec;
+        Packet_Layout Spec;
         const char* Message;
     };
-    Packet_Spec padding_equals_rest{{{1, 0, 0, {}, std::string(10, 'v')}}};
+    Packet_Layout padding_equals_rest{{{1, 0, 0, {}, std::string(10, 'v')}}};
     padding_equals_rest.Padding = Packet_Size - 16;
-    Packet_Spec no_width{{{1, 0, 0, {}, std::string(10, 'v')}}};
+    Packet_Layout no_width{{{1, 0, 0, {}, std::string(10, 'v')}}};
     no_width.Property_Flags = 0x4D; // media object number length type 0
     const std::vector<Case> cases = {{"padding", padding_equals_rest, "Padding size problem"},
                                      {"length type 0", no_width, "Media Object Number"}};
@@ -195,11 +195,11 @@ TEST(Wm, PacketProblems) {
 
 TEST(Wm, PacketWithoutErrorCorrectionData) {
     // The first byte is then the payload parsing information's length type flags.
-    Packet_Spec spec{{{1, 0, 0, Replicated(100, 0), std::string(100, 'v')}}};
-    spec.Error_Correction = false;
+    Packet_Layout layout{{{1, 0, 0, Replicated(100, 0), std::string(100, 'v')}}};
+    layout.Error_Correction = false;
     Wm_Run run;
     Recording_Parser* recorder = nullptr;
-    Run_In_Two_Steps(run, Simple_Header({Video_Stream(1, 64, 48, "WMV3")}), Data({Packet(spec, Packet_Size)}),
+    Run_In_Two_Steps(run, Simple_Header({Video_Stream(1, 64, 48, "WMV3")}), Data({Packet(layout, Packet_Size)}),
                      [&](orbicle::File_Wm& parser) {
                          auto owned = std::make_unique<Recording_Parser>();
                          recorder = owned.get();
