@@ -543,11 +543,6 @@ void Read_FileDescription(File_Mk& mk) {
     if (mk.Is_Element_Usable()) mk.AttachedFile_Description = value.Encode_Utf8();
 }
 
-// Elements of later work: passed over whole at their place.
-void Skip_Whole(File_Mk& mk) {
-    mk.Skip_Bytes(mk.Payload_Size(), "Data");
-}
-
 // ---- Segment navigation ----
 
 // The first Cluster of a Segment whose Tracks element was not met yet: the Tracks element the SeekHead names is
