@@ -78,6 +78,8 @@ TEST(MkTags, TagNameMap) {
         const char* Value;
     };
     const std::string nested_artist = Simple_Tag("ARTIST", "A", Simple_Tag("ORIGINAL", "O"));
+    const std::string sample_title_part =
+        Simple_Tag("SAMPLE", "s", Simple_Tag("TITLE", "t") + Simple_Tag("PART_NUMBER", "3"));
     const Case cases[] = {
         {Tag(Simple_Tag("CREATION_TIME", "2020-01-02T03:04:05Z")), StreamKind::General, "Encoded_Date",
          "2020-01-02T03:04:05Z UTC"},
@@ -88,6 +90,8 @@ TEST(MkTags, TagNameMap) {
         {Tag(Simple_Tag("COMMENT", "c", Simple_Tag("URL", "u"))), StreamKind::General, "Comment/Url", "u"},
         {Tag(Simple_Tag("SAMPLE", "s", Simple_Tag("PART_NUMBER", "3"))), StreamKind::General, "SAMPLE/PART_NUMBER", ""},
         {Tag(Simple_Tag("SAMPLE", "s", Simple_Tag("TITLE", "t"))), StreamKind::General, "Title_More", "t"},
+        {Tag(sample_title_part), StreamKind::General, "Title_More", "t"},
+        {Tag(sample_title_part), StreamKind::General, "Title_More/PART_NUMBER", ""},
         {Tag(Simple_Tag("ARTIST", "late"), 1, true), StreamKind::Video, "Performer", "late"},
         {Tag(Simple_Tag("ARTIST", "chapter"), 0, false, ew::Uint(0x63C4, 7)), StreamKind::General, "Performer",
          "chapter"},

@@ -209,13 +209,16 @@ void File_Mk::Store_SimpleTag() {
     Tag_String_Current.clear();
 
     std::map<vosk::WideString, vosk::WideString>& target = Tags[Tag_Target{Tag_TrackUID, Tag_BlockAddIDValue}];
-    vosk::WideString& first = Tag_Name_Stack.front();
+    // The names are mapped on a copy: the stack still holds the file's names for the sibling SimpleTags that follow
+    // (a SAMPLE's PART_NUMBER after its TITLE is still discarded).
+    std::vector<vosk::WideString> names = Tag_Name_Stack;
+    vosk::WideString& first = names.front();
     for (const Tag_Name_Row& row : Tag_Names) {
         if (first != row.Matroska) continue;
         if (first == u"SAMPLE") {
-            if (Tag_Name_Stack.size() == 2 && Tag_Name_Stack[1] == u"PART_NUMBER") return;
-            if (Tag_Name_Stack.size() == 2 && Tag_Name_Stack[1] == u"TITLE") {
-                Tag_Name_Stack.resize(1);
+            if (names.size() == 2 && names[1] == u"PART_NUMBER") return;
+            if (names.size() == 2 && names[1] == u"TITLE") {
+                names.resize(1);
                 first = u"Title_More";
             }
             continue;
@@ -230,8 +233,8 @@ void File_Mk::Store_SimpleTag() {
     }
 
     vosk::WideString joined;
-    for (std::size_t level = 0; level < Tag_Name_Stack.size(); ++level) {
-        vosk::WideString& name = Tag_Name_Stack[level];
+    for (std::size_t level = 0; level < names.size(); ++level) {
+        vosk::WideString& name = names[level];
         if (name == u"BARCODE")
             name = u"BarCode";
         else if (name == u"COMMENT")
