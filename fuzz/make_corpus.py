@@ -708,11 +708,13 @@ def mk_block(track, timecode, frames, lacing=0, key=True, simple=True):
 
 
 def mk_dv_file(frames, doc_type=b"matroska", tracks_last=False, segment_size=None, junk=b"", open_clusters=False,
-               track_extra=b"", flip=0, extra_tracks=b"", extra_clusters=b"", max_size_length=8, strip=0):
+               track_extra=b"", flip=0, extra_tracks=b"", extra_clusters=b"", max_size_length=8, strip=0,
+               info_extra=b""):
     """DV frames (one per Cluster) in a file of our own: SeekHead (with Tracks), Info, Tracks, Clusters; Tracks after
     the Clusters when tracks_last; the Segment's size given (0) or exact; junk after each Cluster; strip bytes of
     each frame removed by header stripping."""
-    info = mk_crc(0x1549A966, mk_uint(0x2AD7B1, 1000000) + mk_element(0x4489, struct.pack(">d", 40.0 * len(frames))))
+    info = mk_crc(0x1549A966, mk_uint(0x2AD7B1, 1000000) + mk_element(0x4489, struct.pack(">d", 40.0 * len(frames))) +
+                  info_extra)
     compression = b""
     if strip:
         compression = mk_element(0x6D80, mk_element(0x6240, mk_element(0x5034, mk_uint(0x4254, 3) +
@@ -738,6 +740,27 @@ def mk_dv_file(frames, doc_type=b"matroska", tracks_last=False, segment_size=Non
         payload = seek_head(head + len(info)) + info + tracks + clusters
     size = mk_vint(len(payload) if segment_size is None else segment_size, 8)
     return mk_header(doc_type, max_size_length) + mk_id(MK_SEGMENT) + size + payload
+
+
+def mk_simple_tag(name, value, nested=b""):
+    return mk_element(0x67C8, mk_element(0x45A3, name) + mk_element(0x4487, value) + nested)
+
+
+def mk_tag(simple_tags, track_uid=0, targets_last=False, target_extra=b""):
+    """A Tag: its Targets (TagTrackUID when not 0) before the SimpleTags, or after them when targets_last."""
+    targets = mk_element(0x63C0, (mk_uint(0x63C5, track_uid) if track_uid else b"") + target_extra)
+    return mk_element(0x7373, simple_tags + targets if targets_last else targets + simple_tags)
+
+
+def mk_colour(primary_r_x=(0.68, 0.70), luminance=(1000.0, 0.005), colour_range=1):
+    """A Colour element with its codes and a MasteringMetadata (PrimaryRChromaticityX repeated as given)."""
+    mastering = b"".join(mk_element(0x55D1, struct.pack(">f", x)) for x in primary_r_x)
+    for element, value in ((0x55D2, 0.32), (0x55D3, 0.265), (0x55D4, 0.69), (0x55D5, 0.15), (0x55D6, 0.06),
+                           (0x55D7, 0.3127), (0x55D8, 0.329)):
+        mastering += mk_element(element, struct.pack(">f", value))
+    mastering += mk_element(0x55D9, struct.pack(">d", luminance[0])) + mk_element(0x55DA, struct.pack(">f", luminance[1]))
+    return mk_element(0x55B0, mk_uint(0x55B1, 9) + mk_uint(0x55B9, colour_range) + mk_uint(0x55BA, 16) +
+                      mk_uint(0x55BB, 9) + mk_uint(0x55BC, 1000) + mk_uint(0x55BD, 400) + mk_element(0x55D0, mastering))
 
 
 def first_blocks(count):
@@ -1094,6 +1117,29 @@ def main():
     big_attachment = (mk_id(0x1941A469) + mk_vint(17 * 1024 * 1024 + 40) + mk_id(0x61A7) +
                       mk_vint(17 * 1024 * 1024 + 33) + mk_element(0x466E, b"big.bin") + mk_id(0x465C) +
                       mk_vint(17 * 1024 * 1024) + bytes(16))
+    tags = (mk_tag(mk_simple_tag(b"TIMECODE", b"00:00:00:00") +
+                   mk_simple_tag(b"ARTIST", b"A", mk_simple_tag(b"ORIGINAL", b"O")) +
+                   mk_simple_tag(b"COMMENT", b"c", mk_simple_tag(b"URL", b"u")) +
+                   mk_simple_tag(b"SAMPLE", b"s", mk_simple_tag(b"TITLE", b"t") + mk_simple_tag(b"PART_NUMBER", b"3")) +
+                   mk_simple_tag(b"CREATION_TIME", b"2020-01-02T03:04:05Z") + mk_simple_tag(b"HANDLER_NAME", b"Handler")) +
+            mk_tag(mk_simple_tag(b"DURATION", b"00:00:00.120000000\0\0\0") + mk_simple_tag(b"ENCODER", b"Lavc dvvideo") +
+                   mk_simple_tag(b"ENCODER", b"Lavc dvvideo 2"), track_uid=1, targets_last=True) +
+            mk_tag(mk_simple_tag(b"AERMS_OF_USE", b"x"), target_extra=mk_uint(0x63C4, 7)))
+
+    def statistics(date, track_uid=1):
+        listed = b"BPS DURATION  NUMBER_OF_FRAMES NUMBER_OF_BYTES SOURCE_ID "
+        stats = [(b"_STATISTICS_TAGS", listed), (b"_STATISTICS_WRITING_APP", b"app"), (b"BPS", b"28800000"),
+                 (b"DURATION", b"00:00:00.041708333"), (b"NUMBER_OF_FRAMES", b"1"), (b"NUMBER_OF_BYTES", b"144000"),
+                 (b"SOURCE_ID", b"010102")]
+        if date:
+            stats.insert(2, (b"_STATISTICS_WRITING_DATE_UTC", date))
+        return mk_tag(b"".join(mk_simple_tag(n, v) for n, v in stats), track_uid=track_uid)
+    # 2020-01-01 00:00:00 UTC in nanoseconds since 2001-01-01.
+    date_utc = mk_element(0x4461, struct.pack(">q", 599616000 * 1000000000))
+    video = mk_uint(0xB0, 720) + mk_uint(0xBA, 576)
+    durations = b"".join(mk_crc(MK_CLUSTER, mk_uint(0xE7, 40 * (k + 1)) + mk_element(
+        0xA0, mk_block(1, 0, [dv[0][:2 * BLOCK]], simple=False) + mk_uint(0x9B, d)))
+        for k, d in enumerate((40, 41, 43)))
     mk = {
         # ffmpeg's layout: SeekHead, Void, Info, Tracks, Tags, one Cluster per DV frame, Cues; CRC-32 first in each.
         "pal-whole": pal_mkv + trailer(),
@@ -1126,6 +1172,26 @@ def main():
         "large-attachment": mk_dv_file(dv[:1], extra_clusters=big_attachment) + trailer(),
         "max-size-length-4": mk_dv_file(dv, max_size_length=4, junk=bytes(range(16))) + trailer(),
         "webm": mk_dv_file(dv, doc_type=b"webm") + trailer(flags=QUICK),
+        # Tags: a file-level TIMECODE and nested ARTIST/ORIGINAL, COMMENT/URL, SAMPLE/TITLE; a track's DURATION
+        # padded with NUL bytes and SimpleTags placed before their Targets; a Tag aimed at a chapter only.
+        "tags": mk_dv_file(dv[:1], extra_clusters=mk_element(0x1254C367, tags)) + trailer(flags=TRACE),
+        # Statistics tags as muxers write them, with a writing date before the Info's DateUTC (not trusted) and
+        # after a trusted one; a list with a doubled and a trailing blank.
+        "statistics-tags": mk_dv_file(dv[:1], info_extra=date_utc,
+                                      extra_clusters=mk_element(0x1254C367, statistics(b"2019-12-31 00:00:00") +
+                                                                statistics(b"2020-01-01 00:00:00", 2))) + trailer(),
+        "statistics-tags-trusted": mk_dv_file(dv[:1], extra_clusters=mk_element(0x1254C367, statistics(b""))) +
+        trailer(),
+        # Colour with mastering display values (PrimaryRChromaticityX twice, the first one out of range) and
+        # FieldOrder 9; a Range 0 with FieldOrder 6; BlockGroups of three distinct BlockDuration values.
+        "colour-mastering": mk_dv_file(dv[:1], track_extra=mk_element(0xE0, video + mk_colour((1.5, 0.68)) +
+                                                                      mk_uint(0x9D, 9))) + trailer(flags=TRACE),
+        "colour-range-0-vfr": mk_dv_file(dv[:1], track_extra=mk_element(0xE0, video + mk_colour(colour_range=0) +
+                                                                        mk_uint(0x9D, 6)),
+                                         extra_clusters=durations) + trailer(),
+        # Many small SimpleTags in one Tag.
+        "many-simple-tags": mk_dv_file(dv[:1], extra_clusters=mk_element(0x1254C367, mk_tag(
+            b"".join(mk_simple_tag(b"K%d" % k, b"v") for k in range(300))))) + trailer(),
     }
 
     # PCM: the container's settings (Fuzz_Pcm.cpp) before the track's data. Codec text 1 (WAVE PCM), 3 (floating

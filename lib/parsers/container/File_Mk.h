@@ -61,6 +61,20 @@ struct Mk_Track {
     std::uint64_t Trace_Block_Count = 0;
 };
 
+// The target of a Tag: a TrackUID, then a BlockAddIDValue; 0 in a member: not restricted; all ones: not known yet
+// (the SimpleTags of a Tag met before its Targets).
+struct Tag_Target {
+    std::uint64_t TrackUID = 0;
+    std::uint64_t BlockAddIDValue = 0;
+    auto operator<=>(const Tag_Target&) const = default;
+};
+
+// SOURCE_ID statistics values ("00" or "01" and four hexadecimal digits): the identifier in decimal, the same with
+// its hexadecimal form, and the medium it names. Any other value gives itself, itself and an empty name.
+vosk::WideString Build_SourceId_Text(const vosk::WideString& value);
+vosk::WideString Build_SourceId_String(const vosk::WideString& value);
+vosk::WideString Get_SourceMedium_Name(const vosk::WideString& value);
+
 // One entry of a SeekHead: the identifier (marker removed) and the absolute position.
 struct Mk_Seek_Entry {
     std::uint64_t SeekID = 0;
@@ -216,6 +230,32 @@ public:
     void Read_ChapString();
     void Read_ChapterTimeStart();
 
+    // ---- Tags, statistics tags and frame-rate mode, colour (File_Mk_Tags.cpp) ----
+    void Begin_Tag();
+    void Begin_Targets();
+    void Begin_SimpleTag();
+    void Read_TagTrackUID();
+    void Read_TagBlockAddIDValue();
+    void Read_TagName();
+    void Read_TagString();
+    void Store_SimpleTag();
+    void Flush_Tag_Target();
+    // Global tags into the General stream.
+    void Conclude_Global_Tags();
+    // The track's own tags into its stream, after its statistics tags; true when it has statistics tags.
+    bool Conclude_Track_Tags(Mk_Track& track, double& statistics_frame_rate);
+    // Rewrites the statistics tags of one tag set: trusted values under the library's names, others under
+    // "FromStats_" names. Gives the statistics frame rate, 0 when there is none.
+    double Conclude_Statistics_Tags(Mk_Track& track, std::map<vosk::WideString, vosk::WideString>& tags);
+    // "FrameRate_Mode" of a Video track, and its frame rate measured from the block times when it can be.
+    void Conclude_Frame_Rate_Mode(Mk_Track& track, double statistics_frame_rate);
+    void Read_Colour_Code(const char* field);
+    void Read_Range();
+    void Read_Content_Light_Level(const char* field);
+    void Read_Chromaticity(std::size_t index);
+    void Read_Luminance(std::size_t index);
+    void Read_FieldOrder();
+
     // ---- Members ----
     std::map<std::uint64_t, Mk_Track> Tracks;
     std::vector<Mk_Seek_Entry> Seek_Entries;
@@ -271,7 +311,12 @@ public:
     std::string AttachedFile_Name; // UTF-8, values of the current AttachedFile
     std::string AttachedFile_MimeType;
     std::string AttachedFile_Description;
-    std::uint64_t Clusters_Seen = 0; // Cluster elements of the file
+    std::uint64_t Clusters_Seen = 0;                                         // Cluster elements of the file
+    std::map<Tag_Target, std::map<vosk::WideString, vosk::WideString>> Tags; // target -> name -> value
+    std::uint64_t Tag_TrackUID = No_Value;
+    std::uint64_t Tag_BlockAddIDValue = No_Value;
+    vosk::WideString Tag_String_Current;          // a TagString not stored yet
+    std::vector<vosk::WideString> Tag_Name_Stack; // one TagName per SimpleTag level
 };
 
 } // namespace orbicle

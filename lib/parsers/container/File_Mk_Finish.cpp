@@ -74,7 +74,7 @@ void Conclude_Edition(File_Mk& mk, const std::vector<File_Mk::Mk_ChapterAtom>& e
 } // namespace
 
 void File_Mk::Conclude_Streams() {
-    // The tags are not kept yet: there is nothing held under a provisional target to flush, nor global tags.
+    Flush_Tag_Target();
 
     if (Segment_Duration != 0 && TimecodeScale != 0) {
         const double duration = static_cast<double>(TimecodeScale) * Segment_Duration / 1000000;
@@ -83,6 +83,7 @@ void File_Mk::Conclude_Streams() {
     }
     if (Query_Field_By_Name_Ref(StreamKind::General, 0, "IsStreamable").empty())
         Fill_Field_By_Name(StreamKind::General, 0, "IsStreamable", u"Yes");
+    Conclude_Global_Tags();
 
     for (auto& [number, track] : Tracks)
         Conclude_Track(number, track);
@@ -108,11 +109,13 @@ void File_Mk::Conclude_Track(std::uint64_t number, Mk_Track& track) {
     Last_Stream_Kind = kind;
     Last_Stream_Position = position;
 
-    // Statistics tags come with the tag table; without it no track has any.
-    const bool statistics_tags = false;
-    if (track.TrackUID != 0 && track.TrackUID != No_Value)
+    bool statistics_tags = false;
+    double statistics_frame_rate = 0;
+    if (track.TrackUID != 0 && track.TrackUID != No_Value) {
         for (const auto& [name, value] : track.Infos)
             Fill_Field_By_Name(kind, position, name.c_str(), value);
+        statistics_tags = Conclude_Track_Tags(track, statistics_frame_rate);
+    }
 
     // The display size gives the aspect ratio; a ratio this close to 16:9 or 4:3 is taken as exactly that.
     if (track.DisplayAspectRatio != 0 && kind == StreamKind::Video) {
@@ -135,7 +138,7 @@ void File_Mk::Conclude_Track(std::uint64_t number, Mk_Track& track) {
         if (Configured_Parse_Speed(*this) <= 1.0F && !parser->Is_Finished()) parser->Resync_After_Jump();
     }
 
-    // The frame-rate mode and the HDR values come with the block statistics and the colour tables.
+    if (kind == StreamKind::Video) Conclude_Frame_Rate_Mode(track, statistics_frame_rate);
 
     if (track.TimeCode_Min != No_Value && TimecodeScale != 0) {
         double delay = static_cast<double>(TimecodeScale) * static_cast<double>(track.TimeCode_Min) / 1000000;
@@ -300,7 +303,19 @@ void File_Mk::Import_BlockAddition_Parsers(std::uint64_t number, Mk_Track& track
         Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "ID",
                            vosk::Make_WideString_Int64u(number) + u"-Add-" + vosk::Make_WideString_Int64u(value));
         Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "MuxingMode", u"BlockAddition");
-        // The tags of the BlockAddition's target come with the tag table.
+        const auto tags = Tags.find(Tag_Target{track.TrackUID, value});
+        if (tags == Tags.end()) continue;
+        for (const auto& [name, text] : tags->second) {
+            const std::string field = name.Encode_Utf8();
+            if (name == u"Encoded_Library" &&
+                Query_Field_By_Name_Ref(StreamKind::General, 0, "Encoded_Library") == text)
+                continue;
+            if ((name == u"Encoded_Date" || name == u"Title") &&
+                Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, field.c_str()) == text)
+                continue;
+            Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position,
+                               name == u"Title" ? "TimeCode_Source" : field.c_str(), text);
+        }
     }
 }
 

@@ -543,11 +543,6 @@ void Read_FileDescription(File_Mk& mk) {
     if (mk.Is_Element_Usable()) mk.AttachedFile_Description = value.Encode_Utf8();
 }
 
-// Elements of later work: passed over whole at their place.
-void Skip_Whole(File_Mk& mk) {
-    mk.Skip_Bytes(mk.Payload_Size(), "Data");
-}
-
 // ---- Segment navigation ----
 
 // The first Cluster of a Segment whose Tracks element was not met yet: the Tracks element the SeekHead names is
@@ -691,8 +686,34 @@ const Tree_Entry Tree[] = {
     {0xE0, 0x53B8, "StereoMode", Element_Kind::Leaf, &Read_StereoMode},
     {0xE0, 0x53B9, "OldStereoMode", Element_Kind::Leaf, &Read_StereoMode},
     {0xE0, 0x2383E3, "FrameRate", Element_Kind::Leaf, &Read_FrameRate},
-    {0xE0, 0x9D, "FieldOrder", Element_Kind::UInteger, nullptr},
-    {0xE0, 0x55B0, "Colour", Element_Kind::Whole, &Skip_Whole},
+    {0xE0, 0x9D, "FieldOrder", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_FieldOrder(); }},
+    {0xE0, 0x55B0, "Colour", Element_Kind::Master, nullptr},
+    {0x55B0, 0x55B1, "MatrixCoefficients", Element_Kind::Leaf,
+     [](File_Mk& mk) { mk.Read_Colour_Code("matrix_coefficients"); }},
+    {0x55B0, 0x55B2, "BitsPerChannel", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B3, "ChromaSubsamplingHorz", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B4, "ChromaSubsamplingVert", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B5, "CbSubsamplingHorz", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B6, "CbSubsamplingVert", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B7, "ChromaSitingHorz", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B8, "ChromaSitingVert", Element_Kind::UInteger, nullptr},
+    {0x55B0, 0x55B9, "Range", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Range(); }},
+    {0x55B0, 0x55BA, "TransferCharacteristics", Element_Kind::Leaf,
+     [](File_Mk& mk) { mk.Read_Colour_Code("transfer_characteristics"); }},
+    {0x55B0, 0x55BB, "Primaries", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Colour_Code("colour_primaries"); }},
+    {0x55B0, 0x55BC, "MaxCLL", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Content_Light_Level("MaxCLL"); }},
+    {0x55B0, 0x55BD, "MaxFALL", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Content_Light_Level("MaxFALL"); }},
+    {0x55B0, 0x55D0, "MasteringMetadata", Element_Kind::Master, nullptr},
+    {0x55D0, 0x55D1, "PrimaryRChromaticityX", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(4); }},
+    {0x55D0, 0x55D2, "PrimaryRChromaticityY", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(5); }},
+    {0x55D0, 0x55D3, "PrimaryGChromaticityX", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(0); }},
+    {0x55D0, 0x55D4, "PrimaryGChromaticityY", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(1); }},
+    {0x55D0, 0x55D5, "PrimaryBChromaticityX", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(2); }},
+    {0x55D0, 0x55D6, "PrimaryBChromaticityY", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(3); }},
+    {0x55D0, 0x55D7, "WhitePointChromaticityX", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(6); }},
+    {0x55D0, 0x55D8, "WhitePointChromaticityY", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Chromaticity(7); }},
+    {0x55D0, 0x55D9, "LuminanceMax", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Luminance(1); }},
+    {0x55D0, 0x55DA, "LuminanceMin", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_Luminance(0); }},
     {0xE0, 0x7670, "Projection", Element_Kind::Master, &Begin_Projection},
     {0x7670, 0x7671, "ProjectionType", Element_Kind::Leaf, &Read_ProjectionType},
     {0x7670, 0x7672, "ProjectionPrivate", Element_Kind::Data, nullptr},
@@ -832,9 +853,24 @@ const Tree_Entry Tree[] = {
     {0x6911, 0x6922, "ChapProcessTime", Element_Kind::UInteger, nullptr},
     {0x6911, 0x6933, "ChapProcessData", Element_Kind::Data, nullptr},
 
-    // Tags: the element and its CRC-32 are read; each Tag is passed over until the tag handlers exist.
+    // Tags
     {0x18538067, 0x1254C367, "Tags", Element_Kind::Master, nullptr},
-    {0x1254C367, 0x7373, "Tag", Element_Kind::Data, nullptr},
+    {0x1254C367, 0x7373, "Tag", Element_Kind::Master, [](File_Mk& mk) { mk.Begin_Tag(); }},
+    {0x7373, 0x63C0, "Targets", Element_Kind::Master, [](File_Mk& mk) { mk.Begin_Targets(); }},
+    {0x63C0, 0x68CA, "TargetTypeValue", Element_Kind::UInteger, nullptr},
+    {0x63C0, 0x63CA, "TargetType", Element_Kind::Ascii, nullptr},
+    {0x63C0, 0x63C5, "TagTrackUID", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_TagTrackUID(); }},
+    {0x63C0, 0x63C9, "TagEditionUID", Element_Kind::UInteger, nullptr},
+    {0x63C0, 0x63C4, "TagChapterUID", Element_Kind::UInteger, nullptr},
+    {0x63C0, 0x63C6, "TagAttachmentUID", Element_Kind::UInteger, nullptr},
+    {0x7373, 0x67C8, "SimpleTag", Element_Kind::Master, [](File_Mk& mk) { mk.Begin_SimpleTag(); }},
+    {0x67C8, 0x67C8, "SimpleTag", Element_Kind::Master, [](File_Mk& mk) { mk.Begin_SimpleTag(); }},
+    {0x67C8, 0x45A3, "TagName", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_TagName(); }},
+    {0x67C8, 0x4487, "TagString", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_TagString(); }},
+    {0x67C8, 0x447A, "TagLanguage", Element_Kind::Ascii, nullptr},
+    {0x67C8, 0x447B, "TagLanguageIETF", Element_Kind::Ascii, nullptr},
+    {0x67C8, 0x4484, "TagDefault", Element_Kind::UInteger, nullptr},
+    {0x67C8, 0x4485, "TagBinary", Element_Kind::Data, nullptr},
 };
 // clang-format on
 
