@@ -306,7 +306,7 @@ TEST(MxfEssencePath, ElementsOfDifferentSizesShareOneRecord) {
     EXPECT_EQ(run.Parser.Essences.begin()->second.Element_Size, No_Value);
 }
 
-// D40: at most 1024 essence records; elements of further track numbers are skipped, the overflow reported once.
+// At most 1024 essence records; elements of further track numbers are skipped, the overflow reported once.
 TEST(MxfEssencePath, TooManyEssenceTracksAreBoundedAndReportedOnce) {
     klv_writer::Partition_Fields fields;
     fields.Operational_Pattern = klv_writer::OP1a_Label();

@@ -142,7 +142,7 @@ TEST_F(Report_Double, XmlReportReadsBack) {
     Set(StreamKind::Video, video, u"Sub A", u"a");
     Set(StreamKind::Video, video, u"Sub B", u"b");
     Set(StreamKind::Video, video, u"LinkedTo_Foo_Pos", u"0 + 2");
-    Global_Config::Instance().Set_Option(u"https", u"0"); // D9: the plain form reads back too
+    Global_Config::Instance().Set_Option(u"https", u"0"); // the plain form reads back too
     Inform(u"XML");
     const std::string report = Report();
 
@@ -163,7 +163,7 @@ TEST_F(Report_Double, XmlReportReadsBack) {
     EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Sub A")), "a");
     EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"Sub B")), "b");
     EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::Video, 0, u"LinkedTo_Foo_Pos/String")), "1 + 3");
-    // D51: the analysis keeps the report as its source.
+    // The analysis keeps the report as its source.
     EXPECT_EQ(U8(back.Get_Field_By_Name(StreamKind::General, 0, u"Format")), "DV");
 
     // Another host's namespace, a syntax error: not a report of this library.

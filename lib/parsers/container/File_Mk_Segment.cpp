@@ -22,7 +22,7 @@ namespace {
 
 // Larger attachments are neither analysed, classified nor announced.
 constexpr std::uint64_t Attachment_Size_Max = 0x1000000; // 16 MiB
-// Attachments that are themselves Matroska files holding attachments: the analyses for the trace stop here (D12).
+// Attachments that are themselves Matroska files holding attachments: the analyses for the trace stop here.
 constexpr std::uint64_t Attachment_Nesting_Max = 16;
 // Clusters of a segment traced in full; later ones keep their trace only with an error.
 constexpr std::uint64_t Cluster_Trace_Max = 10;
@@ -255,7 +255,7 @@ void File_Mk::Begin_Cluster() {
 void File_Mk::Read_FileName() {
     const vosk::WideString name = Read_Utf8();
     if (!Is_Element_Usable()) return;
-    // Only a value: no file is ever opened or made by this name (D51).
+    // Only a value: no file is ever opened or made by this name.
     Fill_Field_By_Name(StreamKind::General, 0, "Attachments", name);
     AttachedFile_Name = name.Encode_Utf8();
 }

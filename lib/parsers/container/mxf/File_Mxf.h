@@ -451,7 +451,7 @@ public:
     std::uint64_t Key_Family() const { return Current_Key.High >> 8; }
     // The first partition's offset (the base of partition offsets), or the given fallback.
     std::uint64_t Partition_Base(std::uint64_t fallback) const;
-    // Records a parse error once per kind (D40 bounds).
+    // Records a parse error once per kind (the partition and essence bounds).
     void Report_Overflow_Once(bool& reported, const char* text);
 
     // ---- KLV layer (File_Mxf_Klv.cpp) ----

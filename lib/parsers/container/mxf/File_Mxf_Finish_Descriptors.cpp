@@ -20,7 +20,7 @@ namespace orbicle {
 
 namespace {
 
-// Descriptors reach their sub-descriptors through references the file gives; the nesting stops here (D12).
+// Descriptors reach their sub-descriptors through references the file gives; the nesting stops here.
 constexpr std::uint32_t Max_Descriptor_Depth = 16;
 
 constexpr std::uint32_t Unset32 = 0xFFFFFFFF;
