@@ -71,10 +71,13 @@ void File_Mpeg4::Conclude_Streams() {
         if (track.Stream_Kind == StreamKind::None && !track.Ref_Cdsc_To.empty()) continue;
         Last_Stream_Kind = track.Stream_Kind;
         Last_Stream_Position = track.Stream_Pos;
+        Complete_Track_Descriptions(track);
         Complete_Track_Relations(track);
         Complete_Track_Timing(track);
         Merge_Track_Parser(id, track);
+        Complete_Track_Geometry(track);
         Complete_Bit_Rate_Mode(track);
+        Complete_Track_Configuration(id, track);
         Complete_Renumbered_Track_Id(id, track);
     }
 
