@@ -351,5 +351,38 @@ TEST(Mpeg4VideoConfig, BtrtEqualToTheMaximumChangesNothing) {
     EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Maximum"), "5000");
 }
 
+// ---- ffmpeg's files (tests/fixtures/README) ----
+
+TEST(Mpeg4Fixtures, CodecIdsAndConfigurationBoxes) {
+    struct Case {
+        const char* File;
+        StreamKind Kind;
+        const char* Codec_Id;
+        const char* Config_Box;
+    };
+    const Case cases[] = {
+        {"h264-aac.mp4", StreamKind::Video, "avc1", "avcC"},
+        // The audio configuration boxes are read but not listed; the AAC parser adds the audio object type.
+        {"h264-aac.mp4", StreamKind::Audio, "mp4a-40", ""},
+        {"hevc-ac3.mp4", StreamKind::Video, "hvc1", "hvcC"},
+        {"hevc-ac3.mp4", StreamKind::Audio, "ac-3", ""},
+        {"flac.mp4", StreamKind::Audio, "fLaC", ""},
+        {"opus.mp4", StreamKind::Audio, "Opus", ""},
+        {"av1.mp4", StreamKind::Video, "av01", "av1C"},
+        {"vp9.mp4", StreamKind::Video, "vp09", "vpcC"},
+        {"prores.mov", StreamKind::Video, "apch", ""},
+        {"mpeg2.mov", StreamKind::Video, "m2v1", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + (c.Kind == StreamKind::Video ? " video" : " audio"));
+        const std::string bytes = trelvox_test::Read_Fixture(c.File);
+        Mpeg4_Run run;
+        run.Run(bytes);
+        EXPECT_EQ(run.Parser.Count_Streams(c.Kind), 1U);
+        EXPECT_EQ(run.Field(c.Kind, "CodecID"), c.Codec_Id);
+        EXPECT_EQ(run.Field(c.Kind, "CodecConfigurationBox"), c.Config_Box);
+    }
+}
+
 } // namespace
 } // namespace mpeg4_test

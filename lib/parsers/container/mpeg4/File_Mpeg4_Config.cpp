@@ -134,10 +134,12 @@ void File_Mpeg4::Box_apvC() {
 
 void File_Mpeg4::Box_vpcC() {
     Label_Element("VPCodecConfigurationBox");
+    // Version 1 is the published form of the box (the one muxers write), version 0 its draft; the box is a
+    // configuration box of the track whatever its version says.
+    Note_Configuration_Box();
     std::uint8_t version = 0;
     std::uint32_t flags = 0;
-    if (!Read_Version_Flags(version, flags, 0)) return;
-    Note_Configuration_Box();
+    if (!Read_Version_Flags(version, flags, 1)) return;
     Mpeg4_Track& track = Track(Track_ID_Current);
     if (track.Parsers.size() != 1) {
         Skip_Box_Rest("Data");
