@@ -224,6 +224,9 @@ TEST(Mpeg4ChannelLayouts, AuroCx) {
     run.Run(Movie_With_Audio_Boxes(acxd));
     EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "8");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelLayout"), "L R C LFE Ls Rs Lb Rb");
+    // The PCM parser's settings come first, the layout name of the box stays with them.
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format_Settings"), "Little / Signed / 7.1");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)_Original"), "2");
 }
 
 // ---- Audio configuration ----
@@ -325,6 +328,12 @@ TEST(Mpeg4VideoConfig, PixelAspectWithoutVerticalSpacingFillsNothing) {
     Mpeg4_Run four_thirds;
     four_thirds.Run(Movie_With_Video_Boxes(Box("pasp", U32(4) + U32(3))));
     EXPECT_FLOAT_EQ(four_thirds.Parser.Tracks.at(1).Pasp_Ratio, 4.0F / 3.0F);
+    // The box's ratio holds over the DV parser's after the merge; the display ratio is the one of that pixel ratio
+    // on 720 x 576, the DV parser's values go to the "_Original" fields.
+    EXPECT_EQ(four_thirds.Field(StreamKind::Video, "PixelAspectRatio"), "1.333");
+    EXPECT_EQ(four_thirds.Field(StreamKind::Video, "DisplayAspectRatio"), "1.667");
+    EXPECT_EQ(four_thirds.Field(StreamKind::Video, "PixelAspectRatio_Original"), "1.067");
+    EXPECT_EQ(four_thirds.Field(StreamKind::Video, "DisplayAspectRatio_Original"), "1.333");
 }
 
 TEST(Mpeg4VideoConfig, ColourFirstBoxWins) {
