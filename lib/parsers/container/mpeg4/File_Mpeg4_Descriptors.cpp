@@ -293,10 +293,9 @@ File_Mpeg4_Descriptors::File_Mpeg4_Descriptors() {
     Stream_Id_Formats[0] = 0;
 }
 
-File_Mpeg4_Descriptors::~File_Mpeg4_Descriptors() {
-    if (Keep_Created_Parser) static_cast<void>(Created_Parser.release());
-    if (Keep_SL_Config) static_cast<void>(SL_Config.release());
-}
+// A caller that keeps the created parser or the sync-layer configuration moves it out; what is left here is
+// destroyed with this parser, never dropped.
+File_Mpeg4_Descriptors::~File_Mpeg4_Descriptors() = default;
 
 void File_Mpeg4_Descriptors::Populate_Streams() {
     if (!Import_Created_Streams || !Created_Parser) return;

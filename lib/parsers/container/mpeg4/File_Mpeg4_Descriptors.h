@@ -71,8 +71,8 @@ public:
     StreamKind Kind_Of_Stream = StreamKind::None;
     std::uint64_t Pos_Of_Stream = No_Value;
     std::uint32_t Container_Track_ID = 0xFFFFFFFF;
-    bool Keep_Created_Parser = false; // the caller takes Created_Parser (release it)
-    bool Keep_SL_Config = false;      // the caller takes SL_Config (release it)
+    bool Keep_Created_Parser = false; // the caller takes Created_Parser (moves it out)
+    bool Keep_SL_Config = false;      // the caller takes SL_Config (moves it out)
     bool Import_Created_Streams = false;
     std::uint16_t Container_Sampling_Rate = 0;
     std::uint32_t Nesting = 0; // descriptor parsers above this one
