@@ -93,6 +93,7 @@ TEST(Mpeg4Descriptors, ObjectTypesAndBitRates) {
         {0x40, 0, 4117, 4096, "40", "", "VBR", "4117", "File_Aac"},
         {0xA5, 0, 0, 0, "AC-3", "", "", "", "File_Ac3"},
         {0x12, 0, 0, 0, "12", "", "", "", ""},
+        {0xA2, 0, 0, 0, "3GPP2", "", "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.Type));
@@ -282,6 +283,19 @@ TEST(Mpeg4VideoConfig, AvcConfigurationReplacesTheDvParser) {
     EXPECT_EQ(run.Dv_Parser(), nullptr);
     EXPECT_FALSE(run.Stts_List());
     EXPECT_EQ(run.Field(StreamKind::Video, "CodecConfigurationBox"), "avcC");
+}
+
+TEST(Mpeg4VideoConfig, OtherCodecConfigurationsReplaceTheDvParser) {
+    const std::string boxes[] = {Box("hvcC", std::string(23, '\0')), Box("av1C", std::string("\x81\x00\x0C\x00", 4)),
+                                 Box("av2C", std::string(4, '\0')), Full_Box("apvC", 0, 0, std::string(4, '\0'))};
+    for (const std::string& box : boxes) {
+        SCOPED_TRACE(box.substr(4, 4));
+        Mpeg4_Run run;
+        run.Run(Movie_With_Video_Boxes(box));
+        EXPECT_FALSE(run.Parser.Tracks.at(1).Is_Dv);
+        EXPECT_EQ(run.Dv_Parser(), nullptr);
+        EXPECT_EQ(run.Field(StreamKind::Video, "CodecConfigurationBox"), box.substr(4, 4));
+    }
 }
 
 TEST(Mpeg4VideoConfig, AvcVersion2KeepsTheDvParser) {
