@@ -984,6 +984,45 @@ def main():
         "ntsc-time-code-late-headers": late_track_headers(shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)))
         + trailer(),
     }
+    # ffmpeg's movies of codec configuration boxes and descriptors ("avcC", "esds", "hvcC", "dac3", "dfLa", "dOps",
+    # "av1C", "vpcC", QuickTime ProRes and MPEG-2 entries), their samples cut short.
+    for name in ("h264-aac.mp4", "hevc-ac3.mp4", "flac.mp4", "opus.mp4", "av1.mp4", "vp9.mp4", "prores.mov",
+                 "mpeg2.mov"):
+        mpeg4["config-" + name.replace(".", "-")] = shrink_movie(fixture(name), None) + trailer()
+    # MPEG-4 descriptors as an "esds" or "iods" box holds them (Fuzz_Mpeg4_Descriptors.cpp): the target's choice is
+    # the caller's stream kind (1 video, 2 audio). A descriptor is a tag, a size 7 bits a byte, a body.
+    def descr(tag, body, long_size=False):
+        size = bytes([0x80, 0x80, 0x80, len(body)]) if long_size else bytes([len(body)])
+        return bytes([tag]) + size + body
+    def decoder_config(object_type, stream_type, children=b"", max_rate=0, avg_rate=0):
+        return descr(4, bytes([object_type, stream_type << 2 | 1]) + b"\0\x10\0" +
+                     struct.pack(">II", max_rate, avg_rate) + children)
+    def es_descr(children, flags=0):
+        return descr(3, struct.pack(">HB", 1, flags) + children)
+    sl_predefined = descr(6, b"\x02")
+    sl_custom = descr(6, bytes([0, 0xFF]) + struct.pack(">II", 90000, 0) + bytes([33, 0, 8, 0, 0, 4, 0, 0]) +
+                      bytes([1]) + struct.pack(">IHH", 90000, 3600, 3600) + b"\0" * 8)
+    h264_aac = fixture("h264-aac.mp4")
+    esds_at = h264_aac.find(b"esds")
+    esds_size = struct.unpack(">I", h264_aac[esds_at - 4:esds_at])[0]
+    mpeg4_descriptors = {
+        "ffmpeg-aac-esds": h264_aac[esds_at + 8:esds_at - 4 + esds_size] + trailer(choice=2),
+        "aac-main-cbr": es_descr(decoder_config(0x66, 5, descr(5, b"\x0A\x10"), 4116, 4096) + sl_predefined) +
+        trailer(choice=2),
+        "aac-long-sizes-kept": es_descr(decoder_config(0x40, 5, descr(5, b"\x12\x10", True), 4117, 4096) +
+                                        sl_custom) + trailer(flags=T1 | T2, choice=2),
+        "mpeg-video-urls": es_descr(decoder_config(0x6E, 4) + sl_predefined, flags=0xE0) + trailer(choice=1),
+        "visual-vol": es_descr(decoder_config(0x20, 4, descr(5, b"\0\0\x01\xB0\x01\0\0\x01\xB5\x09")) +
+                               sl_predefined) + trailer(choice=1),
+        "ac3-vorbis-3gpp2": es_descr(decoder_config(0xA5, 5)) + es_descr(decoder_config(0xDD, 5)) +
+        es_descr(decoder_config(0xA2, 5)) + trailer(choice=2),
+        "specific-info-alone": descr(5, b"\x12\x10") + trailer(choice=2),
+        "iod-es-id-inc": descr(0x10, struct.pack(">H", 0x004F) + b"\xFF\xFF\x29\xFF\xFF" +
+                               descr(0x0E, struct.pack(">I", 1))) + trailer(flags=SEEK),
+        "object-descriptor-stream-deep": descr(1, struct.pack(">H", 0x001F) + es_descr(decoder_config(1, 1))) +
+        trailer(flags=T3 | TRACE),
+        "padding-and-oversized": b"\0\0" + descr(3, b"\0\x01\0" + b"\x04\x7F\x40") + trailer(choice=2),
+    }
     # QuickTime time-code samples: the settings and time-to-sample entries (Fuzz_Mpeg4_TimeCode.cpp) before the
     # frame counts. 10:00:00:00 at 12800 / 512 (25 frames a second) as one sample standing for 25 frames; drop
     # frame at 30000 / 1001 counting on with a jump; a 25-frame time code on a 50-frame track (multiplier 2); a
@@ -1341,7 +1380,7 @@ def main():
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpeg_psi", mpeg_psi),
-                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm)):
+                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

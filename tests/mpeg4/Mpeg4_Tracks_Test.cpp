@@ -168,7 +168,7 @@ TEST(Mpeg4Tracks, CompressorNameWithItsLengthTwice) {
     EXPECT_NE(Line_With(text, "Compressor name:").find("ABCDEFGHIJ"), std::string::npos);
     EXPECT_NE(Line_With(text, "Padding:").find("(20 bytes)"), std::string::npos);
     EXPECT_NE(Line_With(text, "Depth:").find("24 (0x0018)"), std::string::npos);
-    EXPECT_NE(text.find("pasp (16 bytes)"), std::string::npos);
+    EXPECT_NE(text.find("Pixel Aspect Ratio (16 bytes)"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

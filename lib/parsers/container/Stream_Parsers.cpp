@@ -299,4 +299,40 @@ std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze&) {
 
 void Set_Adm_MuxingMode(File__Analyze&, const vosk::WideString&) {}
 
+std::unique_ptr<File__Analyze> Make_Png_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Apv_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {
+    return nullptr;
+}
+
 } // namespace orbicle

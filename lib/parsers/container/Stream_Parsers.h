@@ -132,4 +132,20 @@ std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze& parser);
 // The muxing text an ADM parser gives its Audio stream ("SMPTE ST 337 / SMPTE ST 2116 ...").
 void Set_Adm_MuxingMode(File__Analyze& parser, const vosk::WideString& text);
 
+// ---- QuickTime/MP4 configuration boxes and MPEG-4 descriptors ----
+std::unique_ptr<File__Analyze> Make_Png_Parser();
+std::unique_ptr<File__Analyze> Make_Apv_Parser();
+std::unique_ptr<File__Analyze> Make_Iamf_Parser();
+std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t frames_to_fill);
+// The first data fed is an MPEG-H 3D audio configuration record.
+std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser();
+// AC-3 family and AC-4 parsers whose first data fed is the body of the box of that code ("dac3", "dec3", "dmlp",
+// "dac4"), then whole frames.
+std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code);
+// The Opus identification header without its leading magic text; FLAC metadata blocks without the file marker.
+std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser();
+std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser();
+// Ogg packets each preceded by its size, no synchronisation.
+std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser();
+
 } // namespace orbicle

@@ -16,6 +16,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 
 #include "WideString.h"
 
@@ -273,6 +274,7 @@ public:
     bool Profile_Is_Cmaf = false;
     std::map<std::uint16_t, std::pair<std::uint64_t, std::uint64_t>> Idat_Extents;
     std::vector<std::uint8_t> Idat_Saved_Payload;
+    Es_Id_Table Es_Id_Map;
 
     // Inflated movie headers held at once by this analysis (compressed headers inside compressed headers).
     std::uint32_t Cmvd_Depth = 0;
@@ -363,6 +365,58 @@ public:
     void Parse_Sample_Entry_Text();
     void Parse_Sample_Entry_Other(const std::string& mime_format);
     void Parse_Descriptors_Rest();
+
+    // Codec configuration, channel layout, colour and picture geometry boxes of sample entries
+    // (File_Mpeg4_Config.cpp).
+    void Box_avcC();
+    void Box_stsd_xxxx_hvcC();
+    void Box_av1C();
+    void Box_av2C();
+    void Box_apvC();
+    void Box_vpcC();
+    void Box_glbl();
+    void Box_d263();
+    void Box_dvc1();
+    void Box_ccst();
+    void Box_avcE();
+    void Box_hvcE();
+    void Box_vvcC();
+    void Box_dac3();
+    void Box_dec3();
+    void Box_dmlp();
+    void Box_dac4();
+    void Box_dOps();
+    void Box_dfLa();
+    void Box_udts();
+    void Box_ddts();
+    void Box_esds();
+    void Box_pcmC();
+    void Box_alac();
+    void Box_damr();
+    void Box_SA3D();
+    void Box_acxd();
+    void Box_chan();
+    void Box_chnl();
+    void Box_stsd_xxxx_colr();
+    void Box_clli();
+    void Box_cuvv();
+    void Box_gama();
+    void Box_pasp();
+    void Box_clap();
+    void Box_fiel();
+    void Box_btrt();
+    void Box_bitr();
+    void Read_Colour_Parameters(bool little_endian, bool range_flag);
+    // Replaces the parsers of the current track by the one made for a configuration box (null when this build
+    // has no parser of that format: the track is then left without one).
+    File__Analyze* Replace_Track_Parser(std::unique_ptr<File__Analyze> parser);
+    // Appends a parser made for an audio configuration box to a track that has none; null when the track had one
+    // already or the build has no such parser.
+    File__Analyze* Add_Audio_Box_Parser(std::unique_ptr<File__Analyze> parser);
+    // The per-track descriptive fields of the finishing (File_Mpeg4_Finish_Tracks.cpp).
+    void Complete_Track_Descriptions(Mpeg4_Track& track);
+    void Complete_Track_Geometry(Mpeg4_Track& track);
+    void Complete_Track_Configuration(std::uint32_t id, Mpeg4_Track& track);
     // Starts the parsers of the current track that have not accepted their stream (the track ID as element code).
     void Start_Track_Parsers(Mpeg4_Track& track);
     // The rest of a sample entry: child boxes, or MPEG-4 descriptors.

@@ -49,6 +49,23 @@ void Fill_From_Snapshot(File__Analyze& parser, StreamKind kind, std::uint64_t po
     }
 }
 
+// The items of the container's " / "-separated settings that the merged stream does not hold, appended after the
+// stream's own (a fill that does not replace joins them).
+void Keep_Container_Settings(File__Analyze& parser, StreamKind kind, std::uint64_t position,
+                             const vosk::WideString& container_settings) {
+    if (container_settings.empty()) return;
+    vosk::WideStringList kept;
+    kept.Set_Separator(0, u" / ");
+    kept.Split_Text(container_settings);
+    for (const vosk::WideString& item : kept) {
+        vosk::WideStringList merged;
+        merged.Set_Separator(0, u" / ");
+        merged.Split_Text(parser.Query_Field_By_Name(kind, position, "Format_Settings"));
+        if (!item.empty() && merged.Find_Item(item) == vosk::WideStringList::No_Index)
+            parser.Fill_Field_By_Name(kind, position, "Format_Settings", item);
+    }
+}
+
 } // namespace
 
 void File_Mpeg4::Conclude_Streams() {
@@ -71,10 +88,13 @@ void File_Mpeg4::Conclude_Streams() {
         if (track.Stream_Kind == StreamKind::None && !track.Ref_Cdsc_To.empty()) continue;
         Last_Stream_Kind = track.Stream_Kind;
         Last_Stream_Position = track.Stream_Pos;
+        Complete_Track_Descriptions(track);
         Complete_Track_Relations(track);
         Complete_Track_Timing(track);
         Merge_Track_Parser(id, track);
+        Complete_Track_Geometry(track);
         Complete_Bit_Rate_Mode(track);
+        Complete_Track_Configuration(id, track);
         Complete_Renumbered_Track_Id(id, track);
     }
 
@@ -148,6 +168,10 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
 
     if (!expand) {
         const vosk::WideString container_id = Query_Field_By_Name(kind, position, "ID");
+        // What the sample entry's boxes said of the audio (an Auro-Cx layout name, a DTS-UHD representation) is
+        // not known to the stream's parser: it stays next to the parser's own settings.
+        const vosk::WideString container_settings =
+            kind == StreamKind::Audio ? Query_Field_By_Name(kind, position, "Format_Settings") : vosk::WideString();
         Stream_Snapshot snapshot;
         if (count > 1) {
             if (kind == StreamKind::Audio)
@@ -166,6 +190,7 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
                         ++other.Stream_Pos;
             }
             Import_Stream(parser, kind, i, position + i, true);
+            Keep_Container_Settings(*this, kind, position + i, container_settings);
             vosk::WideString own_id = parser.Query_Field_By_Name(kind, i, "ID");
             if (!own_id.empty()) {
                 if (own_id.find(u" / ") != vosk::WideString::npos) {

@@ -2,6 +2,8 @@
 // tracks a time code applies to, timing, frame counts and sizes from the sample tables, the relations that track
 // references spell out, and the naming of the file by its one video stream.
 #include "parsers/container/mpeg4/File_Mpeg4.h"
+#include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
+#include "parsers/video/Colour_Names.h"
 
 #include "Byte_Order.h"
 #include "framework/Field_Rows.h"
@@ -439,6 +441,102 @@ void File_Mpeg4::Complete_Commercial_Names() {
         Fill_Field_By_Name(StreamKind::General, 0, "Format_Commercial_IfAny", row.Name);
         Fill_Field_By_Name(StreamKind::Video, 0, "Format_Commercial_IfAny", row.Name);
         return;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Per-track descriptive fields: the handler type of a track without a stream of its own, the colour description,
+// clean aperture and pixel aspect ratio, the stereo default of QuickTime sound, the configuration boxes noted and
+// the profiles of the MPEG-4 descriptors.
+
+void File_Mpeg4::Complete_Track_Descriptions(Mpeg4_Track& track) {
+    if (track.Hdlr_Subtype != 0) {
+        bool fill = false;
+        if (track.Stream_Pos == No_Value) {
+            track.Stream_Kind = StreamKind::Other;
+            track.Stream_Pos = Create_Stream(StreamKind::Other);
+            fill = true;
+        } else if (track.Stream_Kind == StreamKind::Other) {
+            const vosk::WideString& format = Query_Field_By_Name_Ref(StreamKind::Other, track.Stream_Pos, "Format");
+            fill =
+                Query_Field_By_Name_Ref(StreamKind::Other, track.Stream_Pos, "Type").empty() &&
+                (format.empty() || format == Query_Field_By_Name_Ref(StreamKind::Other, track.Stream_Pos, "CodecID"));
+        }
+        if (fill)
+            Fill_Field_By_Name(StreamKind::Other, track.Stream_Pos, "Type",
+                               vosk::WideString().Format_Code4(track.Hdlr_Subtype));
+        Last_Stream_Kind = track.Stream_Kind;
+        Last_Stream_Position = track.Stream_Pos;
+    }
+    if (track.Stream_Kind != StreamKind::Video || track.Stream_Pos == No_Value) return;
+    const std::uint64_t v = track.Stream_Pos;
+    if (!Display_Aspect_Ratio_Text.empty() &&
+        Query_Field_By_Name_Ref(StreamKind::Video, v, "DisplayAspectRatio").empty())
+        Fill_Field_By_Name(StreamKind::Video, v, "DisplayAspectRatio", Display_Aspect_Ratio_Text);
+    if (!Capture_Fps_Text.empty() && Query_Field_By_Name_Ref(StreamKind::Video, v, "FrameRate_Real").empty())
+        Fill_Field_By_Name(StreamKind::Video, v, "FrameRate_Real", Capture_Fps_Text);
+    if (!track.Colour_Description) return;
+    const auto& colour = *track.Colour_Description;
+    const auto wide = [](const char* text) {
+        vosk::WideString out;
+        out.Decode_Utf8(text);
+        return out;
+    };
+    Fill_Field_By_Name(StreamKind::Video, v, "colour_description_present", u"Yes");
+    Fill_Field_By_Name(StreamKind::Video, v, "colour_primaries", wide(Get_Colour_Primaries_Name(colour[0])));
+    Fill_Field_By_Name(StreamKind::Video, v, "transfer_characteristics",
+                       wide(Get_Transfer_Characteristics_Name(colour[1])));
+    std::uint8_t matrix = colour[2];
+    // AVS3 numbers two of its matrices one below the common table.
+    if (Query_Field_By_Name_Ref(StreamKind::Video, v, "CodecID") == u"avs3")
+        matrix = matrix == 8 ? 9 : matrix == 9 ? 10 : matrix == 10 ? 0xFF : matrix;
+    Fill_Field_By_Name(StreamKind::Video, v, "matrix_coefficients", wide(Get_Matrix_Coefficients_Name(matrix)));
+    if (colour[2] != 2)
+        Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", wide(Get_Colour_Space_From_Matrix(colour[2])), true);
+    if (colour[3]) Fill_Field_By_Name(StreamKind::Video, v, "colour_range", colour[4] ? u"Full" : u"Limited");
+}
+
+void File_Mpeg4::Complete_Track_Geometry(Mpeg4_Track& track) {
+    if (track.Clap_Width_Ratio != 0 && track.Stream_Kind == StreamKind::Video && track.Stream_Pos != No_Value) {
+        Fill_Field_By_Name_Float32(StreamKind::Video, track.Stream_Pos, "Width_CleanAperture", track.Clap_Width_Ratio,
+                                   0, true);
+        Fill_Field_By_Name_Float32(StreamKind::Video, track.Stream_Pos, "Height_CleanAperture", track.Clap_Height_Ratio,
+                                   0, true);
+        Fill_Field_By_Name_Float32(StreamKind::Video, track.Stream_Pos, "PixelAspectRatio_CleanAperture",
+                                   track.Pasp_Ratio, 3, true);
+    }
+    if (track.Stream_Kind == StreamKind::Audio && track.Stream_Pos != No_Value) {
+        const std::uint64_t a = track.Stream_Pos;
+        if (Query_Field_By_Name_Ref(StreamKind::Audio, a, "Channel(s)") == u"2" &&
+            Query_Field_By_Name_Ref(StreamKind::Audio, a, "ChannelPositions").empty() &&
+            Query_Field_By_Name_Ref(StreamKind::Audio, a, "ChannelLayout").empty() &&
+            Query_Field_By_Name_Ref(StreamKind::General, 0, "Format_Profile") == u"QuickTime") {
+            Fill_Field_By_Name_Text(StreamKind::Audio, a, "ChannelPositions", Get_Chan_Layout_Tag_Positions(101));
+            Fill_Field_By_Name_Text(StreamKind::Audio, a, "ChannelLayout", Get_Chan_Layout_Tag_Layout(101));
+        }
+    }
+}
+
+void File_Mpeg4::Complete_Track_Configuration(std::uint32_t id, Mpeg4_Track& track) {
+    const StreamKind kind = Last_Stream_Kind;
+    const std::uint64_t position = Last_Stream_Position;
+    if (kind == StreamKind::None || position == No_Value) return;
+    for (const auto& [name, text] : track.Item_Infos)
+        Fill_Field_By_Name(kind, position, name.c_str(), text);
+    vosk::WideString boxes;
+    for (const std::uint32_t code : track.Config_Box_Codes) {
+        if (!boxes.empty()) boxes += u'+';
+        boxes += vosk::WideString().Format_Code4(code);
+    }
+    Fill_Field_By_Name(kind, position, "CodecConfigurationBox", boxes);
+    for (const auto& [track_id, entry] : Es_Id_Map) {
+        if (track_id != id || entry.Stream_Kind != track.Stream_Kind) continue;
+        if (Query_Field_By_Name_Ref(kind, position, "Format_Profile").empty())
+            Fill_Field_By_Name(kind, position, "Format_Profile", entry.Profile_Level);
+        else if (kind == StreamKind::Audio &&
+                 Query_Field_By_Name_Ref(kind, position, "Format").find(u"AAC") != vosk::WideString::npos &&
+                 Query_Field_By_Name_Ref(kind, position, "Format_Level").empty())
+            Fill_Field_By_Name(kind, position, "Format_Level", entry.Profile_Level);
     }
 }
 

@@ -688,11 +688,6 @@ void File_Mpeg4::Parse_Sample_Entry_Other(const std::string& mime_format) {
     Read_Sample_Entry_Rest();
 }
 
-void File_Mpeg4::Parse_Descriptors_Rest() {
-    // The MPEG-4 systems descriptors come with the MPEG-4 audio and visual formats.
-    Skip_Box_Rest("Unknown");
-}
-
 void File_Mpeg4::Start_Track_Parsers(Mpeg4_Track& track) {
     const std::uint64_t code = Current_Element_Code;
     Current_Element_Code = Track_ID_Current;

@@ -1,0 +1,16 @@
+// Names of the colour-description codes of ITU-T H.273 (colour_primaries, transfer_characteristics,
+// matrix_coefficients), shared by every parser that reads a colour description. Only the low 8 bits of a code are
+// looked at; a code without a name gives the empty text.
+#pragma once
+
+#include <cstdint>
+
+namespace orbicle {
+
+const char* Get_Colour_Primaries_Name(std::uint64_t code);
+const char* Get_Transfer_Characteristics_Name(std::uint64_t code);
+const char* Get_Matrix_Coefficients_Name(std::uint64_t code);
+// "RGB" for the identity matrix, "YUV" for the luma/chroma matrices, empty otherwise.
+const char* Get_Colour_Space_From_Matrix(std::uint64_t code);
+
+} // namespace orbicle
