@@ -256,3 +256,65 @@ TEST(MpegPsPes, DamagedInputEnds) {
     Ps_Run shuffle;
     shuffle.Run(shuffled, No_Value, 777);
 }
+
+namespace {
+
+// A private stream 2 packet with a "DV A1" pack dated 20YY-MM-DD hh:mm:ss (BCD bytes), padded to size bytes.
+std::string Dv_A1_Packet(std::uint8_t year, std::uint8_t second, std::size_t size = 400) {
+    std::string pack(size, '\0');
+    if (size >= 44) {
+        pack[36] = '\x06'; // day
+        pack[37] = '\x05'; // month
+        pack[38] = static_cast<char>(year);
+        pack[40] = static_cast<char>(second);
+        pack[41] = '\x08'; // minute
+        pack[42] = '\x07'; // hour
+    }
+    std::string pes("\x00\x00\x01\xBF", 4);
+    pes += static_cast<char>(size >> 8);
+    pes += static_cast<char>(size & 0xFF);
+    return pes + pack;
+}
+
+void Set_Hdv(orbicle::File_MpegPs& parser, std::uint8_t stream_type) {
+    parser.Pes_Input = true;
+    parser.Mpeg_Version = 2;
+    parser.Transport_Program_Registration = 0x54534856; // "TSHV"
+    parser.Transport_Stream_Type = stream_type;
+}
+
+} // namespace
+
+// The library shows the dates in its own order ("2004-05-06 07:08:09 UTC").
+TEST(MpegPsPes, HdvDvPacksGiveTheRecordingDates) {
+    Ps_Run run;
+    Set_Hdv(run.Parser, 0xA1);
+    run.Run(Dv_A1_Packet(0x04, 0x09) + Dv_A1_Packet(0x04, 0x10));
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Date"), "2004-05-06 07:08:09 UTC");
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration_Start"), "2004-05-06 07:08:09 UTC");
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration_End"), "2004-05-06 07:08:10 UTC");
+
+    Ps_Run year;
+    Set_Hdv(year.Parser, 0xA1);
+    year.Run(Dv_A1_Packet(0x05, 0x09) + Dv_A1_Packet(0x05, 0x09));
+    EXPECT_EQ(year.Field(StreamKind::General, "Encoded_Date"), "2005-05-06 07:08:09 UTC");
+
+    // A pack shorter than 44 bytes fills nothing.
+    Ps_Run short_pack;
+    Set_Hdv(short_pack.Parser, 0xA1);
+    std::string packets;
+    for (int k = 0; k < 24; ++k)
+        packets += Dv_A1_Packet(0x04, 0x09, 40);
+    short_pack.Run(packets);
+    EXPECT_EQ(short_pack.Field(StreamKind::General, "Encoded_Date"), "");
+
+    // "DV A0" accepts and finishes (below full parse speed, where a parser may finish early).
+    Ps_Run a0(0.5F);
+    Set_Hdv(a0.Parser, 0xA0);
+    const std::string a0_bytes = Dv_A1_Packet(0x04, 0x09) + Dv_A1_Packet(0x04, 0x09);
+    a0.Open(a0_bytes);
+    a0.Feed_From(0);
+    EXPECT_TRUE(a0.Parser.Is_Accepted());
+    EXPECT_TRUE(a0.Parser.Is_Finished());
+}

@@ -3,6 +3,7 @@
 // system headers (2.5.3) and the handlers of each stream_id.
 #include "parsers/container/mpegps/File_MpegPs.h"
 
+#include "Date_Text.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 
@@ -740,7 +741,18 @@ void File_MpegPs::Read_Private_Stream_1() {
 void File_MpegPs::Read_Private_Stream_2() {
     Label_Element("private_stream_2");
     if (Pes_Input) {
-        Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+        // HDV transport streams carry DV packs in private stream 2.
+        if (Transport_Program_Registration == 0x54534856 && Transport_Stream_Type == 0xA0) { // "TSHV"
+            Label_Element("DV A0");
+            Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+            if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
+            Request_Finish("MPEG-PS");
+            return;
+        }
+        if (Transport_Program_Registration == 0x54534856 && Transport_Stream_Type == 0xA1)
+            Read_Dv_A1();
+        else
+            Skip_Bytes(Getter_Bytes_Left(), "Unknown");
         if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
         return;
     }
@@ -754,6 +766,31 @@ void File_MpegPs::Read_Private_Stream_2() {
     }
     record.Parse_Payload = false;
     Awaited_Private2 = 0;
+}
+
+// The recording date and time of an HDV "DV A1" pack, as "UTC YYYY-MM-DD hh:mm:ss" in the General stream: the first
+// one gives Encoded_Date and Duration_Start, the last one Duration_End.
+void File_MpegPs::Read_Dv_A1() {
+    Label_Element("DV A1");
+    if (Getter_Bytes_Left() < 44) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    Skip_Bytes(31, "Unknown");
+    const std::uint8_t* b = Getter_Position();
+    const auto number = [](std::uint8_t bcd) { return static_cast<std::uint8_t>((bcd >> 4) * 10 + (bcd & 0x0F)); };
+    const std::uint8_t day = number(b[5] & 0x3F), month = number(b[6] & 0x1F), year = number(b[7]);
+    const std::uint8_t second = number(b[9] & 0x7F), minute = number(b[10] & 0x7F), hour = number(b[11] & 0x3F);
+    Skip_Bytes(13, "DV A1 pack");
+    if (Getter_Bytes_Left() > 0) Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+    if (!Is_Element_Usable()) return;
+    const vosk::WideString date =
+        vosk::WideString().Decode_Utf8(vosk::Format_Date_Time_Utc(year, month, day, hour, minute, second));
+    if (Query_Field_By_Name(StreamKind::General, 0, "Encoded_Date").empty()) {
+        Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Date", date);
+        Fill_Field_By_Name(StreamKind::General, 0, "Duration_Start", date);
+    }
+    Fill_Field_By_Name(StreamKind::General, 0, "Duration_End", date, true);
 }
 
 void File_MpegPs::Read_Audio_Video(bool video) {
@@ -854,7 +891,6 @@ void File_MpegPs::Finish_Buffer() {
         speed < 1.0F) {
         Jump_From_End(Analysis_Window);
         Resync_After_Jump();
-        Handle_Discontinuity();
     }
 }
 
@@ -879,8 +915,21 @@ std::int64_t File_MpegPs::Seek_To(std::uint64_t method, std::uint64_t value, std
         method == 0 ? value : static_cast<std::uint64_t>(static_cast<double>(value) * Source_Size / 10000);
     Jump_To_Offset(offset);
     Resync_After_Jump();
-    Handle_Discontinuity();
     return 1;
+}
+
+std::uint64_t File_MpegPs::Get_Duplicate_Output_By_Index(std::uint64_t index) {
+    for (MpegPs_Stream& record : Main_Streams)
+        for (auto& parser : record.Parsers)
+            if (const std::uint64_t answer = parser->Get_Duplicate_Output_By_Index(index)) return answer;
+    return 0;
+}
+
+std::uint64_t File_MpegPs::Get_Duplicate_Output_By_Name(const vosk::WideString& target) {
+    for (MpegPs_Stream& record : Main_Streams)
+        for (auto& parser : record.Parsers)
+            if (const std::uint64_t answer = parser->Get_Duplicate_Output_By_Name(target)) return answer;
+    return 0;
 }
 
 bool File_MpegPs::Needs_Second_Pass() {

@@ -94,7 +94,10 @@ public:
     std::unique_ptr<File__Analyze> Create_Vc1_Parser();
 
     // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
-    void Handle_Discontinuity();
+    void Handle_Discontinuity() override;
+    // Duplicate-output queries go to the stream parsers of the main table, in id order: the first non-zero answer.
+    std::uint64_t Get_Duplicate_Output_By_Index(std::uint64_t index) override;
+    std::uint64_t Get_Duplicate_Output_By_Name(const vosk::WideString& target) override;
 
 protected:
     bool Test_File_Header() override;
@@ -127,6 +130,7 @@ private:
     void Read_System_Header();
     void Read_Private_Stream_1();
     void Read_Private_Stream_2();
+    void Read_Dv_A1();
     void Read_Audio_Video(bool video);
     void Read_Extension_Stream();
     void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
