@@ -318,3 +318,150 @@ TEST(MpegPsPes, HdvDvPacksGiveTheRecordingDates) {
     EXPECT_TRUE(a0.Parser.Is_Accepted());
     EXPECT_TRUE(a0.Parser.Is_Finished());
 }
+
+// One table of the parser choice: handler, stream type, registrations, descriptor tag, sub-stream id and first
+// payload bytes → the classes tried, first candidate first.
+TEST(MpegPsPes, ParserChoice) {
+    using H = orbicle::Stream_Parser_Choice::Handler;
+    using K = orbicle::Stream_Parser_Kind;
+    struct Row {
+        H Handler;
+        bool Pes_Input;
+        std::uint8_t Stream_Type;
+        std::uint32_t Stream_Registration, Program_Registration;
+        std::uint8_t Tag, Sub_Id;
+        bool Dvd;
+        std::string Payload;
+        std::vector<K> Expected;
+    };
+    const std::vector<Row> rows = {
+        {H::Video, false, 0x1B, 0, 0, 0, 0, false, "", {K::Avc}},
+        {H::Video, false, 0x02, 0, 0, 0, 0, false, "", {K::Mpegv}},
+        {H::Video, false, 0x24, 0, 0, 0, 0, false, "", {K::Hevc}},
+        {H::Video, false, 0, 0, 0, 0, 0, false, "", {K::Mpegv, K::Avc, K::Hevc, K::Mpeg4v, K::AvsV, K::Avs3V}},
+        {H::Audio, true, 0x06, 0x42535344, 0, 0, 0, false, "", {K::SmpteSt0302}}, // "BSSD"
+        {H::Audio, true, 0x06, 0, 0, 0x56, 0, false, "", {K::Teletext}},
+        {H::Audio, true, 0x0F, 0, 0, 0, 0, false, "", {K::Adts}},
+        {H::Audio, true, 0x80, 0, 0, 0, 0, false, "", {K::Pcm}},
+        {H::Audio, true, 0x06, 0, 0, 0, 0, false, std::string("\x0B\x77\x00", 3), {K::Ac3}},
+        {H::Audio,
+         false,
+         0,
+         0,
+         0,
+         0,
+         0,
+         false,
+         std::string("\x0B\x77", 2),
+         {K::Ac3, K::Ac4, K::Dts, K::Adts, K::Latm, K::Mpega}},
+        {H::Audio,
+         false,
+         0x2D,
+         0,
+         0,
+         0,
+         0,
+         false,
+         "",
+         {K::Mpegh3da, K::Ac3, K::Ac4, K::Dts, K::Adts, K::Latm, K::Mpega}},
+        {H::Private1, false, 0, 0, 0, 0, 0x80, true, "", {K::Ac3}},
+        {H::Private1, false, 0, 0, 0, 0, 0x20, true, "", {K::Rle}},
+        {H::Private1, false, 0, 0, 0, 0, 0xA0, true, "", {K::Pcm}},
+        {H::Private1, false, 0, 0, 0, 0, 0x34, false, std::string("\xFF\xA0\x12\x34", 4), {K::Ps2Audio}},
+        {H::Private1, false, 0, 0, 0, 0, 0, false, "xyz", {K::Ac3, K::Ac4, K::Dts, K::SmpteSt0302, K::AribStdB24B37}},
+        {H::Extension, true, 0x0F, 0, 0, 0, 0x71, false, "", {K::Adts}},
+        {H::Extension, true, 0x83, 0, 0x48444D56, 0, 0x72, false, "", {K::Ac3}}, // "HDMV"
+        {H::Extension, true, 0, 0, 0, 0, 0x71, false, "", {K::Dts, K::Ac3}},
+        {H::Extension, true, 0, 0x56432D31, 0, 0, 0, false, "", {K::Vc1}}, // "VC-1"
+        {H::Extension, true, 0x06, 0, 0, 0, 0x71, false, "", {K::Dirac, K::Vc1, K::Ac3, K::Ac4, K::Dts}},
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const Row& row = rows[k];
+        orbicle::Stream_Parser_Choice choice;
+        choice.Kind = row.Handler;
+        choice.Pes_Input = row.Pes_Input;
+        choice.Stream_Type = row.Stream_Type;
+        choice.Stream_Registration = row.Stream_Registration;
+        choice.Program_Registration = row.Program_Registration;
+        choice.Descriptor_Tag = row.Tag;
+        choice.Sub_Id = row.Sub_Id;
+        choice.Dvd_Sub_Headers = row.Dvd;
+        choice.Payload = reinterpret_cast<const std::uint8_t*>(row.Payload.data());
+        choice.Payload_Size = row.Payload.size();
+        EXPECT_EQ(orbicle::Choose_Stream_Parsers(choice), row.Expected) << "row " << k;
+    }
+}
+
+namespace {
+
+// A stand-in stream parser: it logs each block it is fed and then gives up, accepts, or accepts and fills.
+struct Stub_Parser : orbicle::File__Analyze {
+    enum Mode { Gives_Up, Accepts, Fills };
+    Stub_Parser(Mode mode, std::string name, std::vector<std::string>& log)
+        : How(mode), Name(std::move(name)), Log(log) {}
+    void Parse_Whole_Buffer() override {
+        Log.push_back(Name + ":" + std::string(reinterpret_cast<const char*>(Buffer_Data), Buffer_Length));
+        if (How == Gives_Up) {
+            Reject_Parser();
+        } else {
+            Accept_Parser();
+            if (How == Fills && !Is_Filled()) Run_Fill();
+        }
+        Buffer_Cursor = Buffer_Length;
+    }
+    Mode How;
+    std::string Name;
+    std::vector<std::string>& Log;
+};
+
+// Feeds a program start, puts the stubs on audio stream 0xC0, then feeds its packets.
+void Run_With_Stubs(Ps_Run& run, std::vector<std::unique_ptr<Stub_Parser>> stubs, const std::string& packets) {
+    const std::string start = Padded(Program_Start());
+    const std::string all = start + packets;
+    run.Open(all);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+    for (auto& stub : stubs) {
+        run.Parser.Start_Sub_Parser(stub.get());
+        run.Parser.Main_Streams[0xC0].Parsers.push_back(std::move(stub));
+    }
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(packets.data()), packets.size());
+}
+
+} // namespace
+
+TEST(MpegPsPes, CandidateParsersAreNarrowedToOne) {
+    using Mode = Stub_Parser::Mode;
+    const std::string packets = Pes_Packet(0xC0, "one", 90000) + Pes_Packet(0xC0, "two", 93600);
+    {
+        // A candidate that gives up is dropped and the next one gets the same payload.
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Gives_Up, "a", log));
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "b", log));
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets);
+        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "b:one", "b:two"}));
+        EXPECT_EQ(run.Parser.Main_Streams[0xC0].Parsers.size(), 1u);
+    }
+    {
+        // An accepting first candidate drops the second before it is fed.
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "a", log));
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "b", log));
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets);
+        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "a:two"}));
+    }
+    {
+        // A filled parser lowers the awaited count of its class once.
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Fills, "a", log));
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets);
+        EXPECT_EQ(run.Parser.Awaited_Audio, 0);
+        EXPECT_EQ(run.Parser.Awaited_Video, 1);
+        EXPECT_TRUE(run.Parser.Main_Streams[0xC0].Is_Filled);
+    }
+}

@@ -708,7 +708,7 @@ void File_MpegPs::Read_Private_Stream_1() {
         ++Main_Streams[0xBD].Packet_Count;
         record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
         record.First_Packet_Order = First_Packet_Counter++;
-        Choose_Parsers(record, false, true);
+        Choose_Parsers(record, Stream_Parser_Choice::Handler::Private1);
     } else {
         ++record.Packet_Count;
     }
@@ -810,7 +810,7 @@ void File_MpegPs::Read_Audio_Video(bool video) {
         if (!video && record.Stream_Type == 0 && !Pes_Input) record.Stream_Type = Mpeg_Version == 2 ? 0x04 : 0x03;
         Accept_Program_Stream();
         record.First_Packet_Order = First_Packet_Counter++;
-        Choose_Parsers(record, video, !video);
+        Choose_Parsers(record, video ? Stream_Parser_Choice::Handler::Video : Stream_Parser_Choice::Handler::Audio);
     }
     ++record.Packet_Count;
     Feed_Parsers(record, video ? Awaited_Video : Awaited_Audio);
@@ -824,7 +824,7 @@ void File_MpegPs::Read_Extension_Stream() {
         if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
         record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
         record.First_Packet_Order = First_Packet_Counter++;
-        Choose_Parsers(record, false, false);
+        Choose_Parsers(record, Stream_Parser_Choice::Handler::Extension);
     }
     ++record.Packet_Count;
     ++Main_Streams[0xFD].Packet_Count;

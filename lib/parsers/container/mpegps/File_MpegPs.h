@@ -40,6 +40,55 @@ struct MpegPs_Stream {
     bool Is_Filled = false;
 };
 
+// The stream parser classes the program-stream parser may choose for a stream, in probing order.
+enum class Stream_Parser_Kind : std::uint8_t {
+    Ac3,
+    Ac4,
+    Adts,
+    Latm,
+    Aac,
+    AribStdB24B37,
+    Avc,
+    AvsV,
+    Avs3V,
+    Dts,
+    Dirac,
+    Hevc,
+    Mpeg4v,
+    Mpega,
+    Mpegh3da,
+    Mpegv,
+    Pcm,
+    Rle,
+    SmpteSt0302,
+    Vc1,
+    Ancillary,
+    Teletext,
+    DvbSubtitle,
+    Pgs,
+    Ps2Audio,
+    Unknown
+};
+
+// What the choice of a stream's parsers looks at.
+struct Stream_Parser_Choice {
+    enum class Handler : std::uint8_t { Video, Audio, Extension, Private1 } Kind = Handler::Audio;
+    bool Pes_Input = false;
+    std::uint8_t Stream_Type = 0;           // the record's (or the transport's, with PES input)
+    std::uint8_t Transport_Stream_Type = 0; // chooses the PCM class
+    std::uint32_t Stream_Registration = 0;  // the transport's (PES input) or the program stream map's
+    std::uint32_t Program_Registration = 0;
+    std::uint8_t Descriptor_Tag = 0;
+    bool From_Map = false;        // a program stream map described the stream
+    std::uint8_t Sub_Id = 0;      // private stream 1 sub-stream id, or stream_id_extension
+    bool Dvd_Sub_Headers = false; // private stream 1 with DVD-style sub-stream headers
+    const std::uint8_t* Payload = nullptr;
+    std::uint64_t Payload_Size = 0;
+};
+
+// The classes to try for a new stream, first candidate first (empty: none known).
+std::vector<Stream_Parser_Kind> Choose_Stream_Parsers(const Stream_Parser_Choice& choice);
+
 // The name of a stream_id_extension value (ISO/IEC 13818-1 table 2-27); empty when it has none.
 const char* Get_Stream_Id_Extension_Name(std::uint8_t value);
 
@@ -92,6 +141,7 @@ public:
     std::unique_ptr<File__Analyze> Create_Rle_Parser();
     std::unique_ptr<File__Analyze> Create_SmpteSt0302_Parser();
     std::unique_ptr<File__Analyze> Create_Vc1_Parser();
+    std::unique_ptr<File__Analyze> Create_Parser(Stream_Parser_Kind kind);
 
     // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
     void Handle_Discontinuity() override;
@@ -136,7 +186,7 @@ private:
     void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
 
     // File_MpegPs_Streams.cpp
-    void Choose_Parsers(MpegPs_Stream& record, bool video, bool audio);
+    void Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Handler handler);
     void Fill_Record(std::uint8_t id, MpegPs_Stream& record, int table);
     void Fill_Ids(std::uint8_t id, MpegPs_Stream& record, int table, StreamKind kind, std::uint64_t first,
                   std::uint64_t count);

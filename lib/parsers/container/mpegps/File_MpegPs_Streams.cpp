@@ -2,6 +2,7 @@
 // and conclusion (identifiers, formats named by the stream type, delays, durations, orders).
 #include "parsers/container/mpegps/File_MpegPs.h"
 
+#include "parsers/archive/File_Unknown.h"
 #include "parsers/container/mpegts/Mpeg_Psi_Names.h"
 
 #include <algorithm>
@@ -91,48 +92,229 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Vc1_Parser() {
     return nullptr;
 }
 
-// The candidates of a new stream by its stream type; a null answer (class not built) adds nothing.
-void File_MpegPs::Choose_Parsers(MpegPs_Stream& record, bool video, bool audio) {
-    std::vector<std::unique_ptr<File__Analyze>> list;
-    if (video) {
-        switch (record.Stream_Type) {
+std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser(Stream_Parser_Kind kind) {
+    using K = Stream_Parser_Kind;
+    switch (kind) {
+    case K::Ac3:
+        return Create_Ac3_Parser();
+    case K::Ac4:
+        return Create_Ac4_Parser();
+    case K::Adts:
+        return Create_Adts_Parser();
+    case K::Latm:
+        return Create_Latm_Parser();
+    case K::Avc:
+        return Create_Avc_Parser();
+    case K::Avs3V:
+        return Create_Avs3V_Parser();
+    case K::Dts:
+        return Create_Dts_Parser();
+    case K::Dirac:
+        return Create_Dirac_Parser();
+    case K::Hevc:
+        return Create_Hevc_Parser();
+    case K::Mpeg4v:
+        return Create_Mpeg4v_Parser();
+    case K::Mpega:
+        return Create_Mpega_Parser();
+    case K::Mpegh3da:
+        return Create_Mpegh3da_Parser();
+    case K::Mpegv:
+        return Create_Mpegv_Parser();
+    case K::Pcm:
+        return Create_Pcm_Parser();
+    case K::Rle:
+        return Create_Rle_Parser();
+    case K::SmpteSt0302:
+        return Create_SmpteSt0302_Parser();
+    case K::Vc1:
+        return Create_Vc1_Parser();
+    case K::Unknown:
+        return std::make_unique<File_Unknown>();
+    default:
+        return nullptr; // classes not part of this build
+    }
+}
+
+namespace {
+
+using K = Stream_Parser_Kind;
+
+constexpr std::uint32_t Four_Cc(const char (&text)[5]) {
+    return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
+           static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 | static_cast<std::uint8_t>(text[3]);
+}
+
+// A payload that names its own coding by its first bytes; ps2 and dvd allow the private-stream forms.
+std::vector<K> Choose_By_Payload(const std::uint8_t* p, std::uint64_t size, bool private_forms) {
+    if (size >= 3 && p[0] == 0x0B && p[1] == 0x77) return {K::Ac3};
+    if (size >= 5 && p[0] == 0x7F && p[1] == 0xFE && p[2] == 0x80 && p[3] == 0x01) return {K::Dts};
+    if (!private_forms) {
+        if (size >= 5 && p[0] == 0xC0 && p[1] == 0x01 && p[2] == 0xA5) return {K::Mpegh3da};
+        return {};
+    }
+    if (size >= 3 && p[0] == 0xFF && (p[1] == 0xA0 || p[1] == 0xA1)) return {K::Ps2Audio};
+    if (size >= 7 && p[0] == 0xFF && p[1] == 0x90) {
+        if (p[4] == 0x0B && p[5] == 0x77) return {K::Ac3};
+        if (p[4] == 0x00 && p[5] == 0x00) return {K::Rle};
+    }
+    return {};
+}
+
+// The shared choice of audio streams and private stream 1 sub-streams.
+std::vector<K> Choose_Audio_Or_Private(const Stream_Parser_Choice& c) {
+    if (c.Pes_Input || c.From_Map) {
+        const std::uint32_t registration = c.Stream_Registration;
+        if (registration == Four_Cc("BSSD")) return {K::SmpteSt0302};
+        if (registration == Four_Cc("VANC")) return {K::Ancillary};
+        switch (c.Stream_Type) {
+        case 0x03:
+        case 0x04:
+            return {K::Mpega};
+        case 0x0F:
+            return {K::Adts};
+        case 0x11:
+            return {K::Latm};
+        case 0x80:
+            return {K::Pcm};
+        case 0x81:
+        case 0x83:
+        case 0x84:
+        case 0x87:
+        case 0xA1:
+            return {K::Ac3};
+        case 0x82:
+        case 0x85:
+        case 0x86:
+        case 0xA2:
+            return {K::Dts};
+        case 0x90:
+            return {K::Pgs};
+        case 0xEA:
+            return {K::Unknown};
+        default:
+            break;
+        }
+        switch (c.Descriptor_Tag) {
+        case 0x56:
+            return {K::Teletext};
+        case 0x59:
+            return {K::DvbSubtitle};
+        case 0x6A:
+        case 0x7A:
+        case 0x81:
+            return {K::Ac3};
+        case 0x7B:
+            return {K::Dts};
+        case 0x7C:
+            return {K::Aac};
+        default:
+            return Choose_By_Payload(c.Payload, c.Payload_Size, false);
+        }
+    }
+    if (c.Kind == Stream_Parser_Choice::Handler::Private1 && c.Dvd_Sub_Headers) {
+        const std::uint8_t id = c.Sub_Id;
+        if (id <= 0x0F || (id >= 0x20 && id <= 0x3F) || (id >= 0x70 && id <= 0x7F)) return {K::Rle};
+        if ((id >= 0x80 && id <= 0x87) || (id >= 0xC0 && id <= 0xCF)) return {K::Ac3};
+        if (id >= 0x88 && id <= 0x9F) return {K::Dts};
+        if (id >= 0xA0 && id <= 0xAF) return {K::Pcm};
+        return {};
+    }
+    return Choose_By_Payload(c.Payload, c.Payload_Size, true);
+}
+
+} // namespace
+
+std::vector<Stream_Parser_Kind> Choose_Stream_Parsers(const Stream_Parser_Choice& c) {
+    using H = Stream_Parser_Choice::Handler;
+    switch (c.Kind) {
+    case H::Video:
+        switch (c.Stream_Type) {
         case 0x01:
         case 0x02:
         case 0x80:
-            list.push_back(Create_Mpegv_Parser());
-            break;
+            return {K::Mpegv};
         case 0x10:
-            list.push_back(Create_Mpeg4v_Parser());
-            break;
+            return {K::Mpeg4v};
         case 0x1B:
-            list.push_back(Create_Avc_Parser());
-            break;
+            return {K::Avc};
         case 0x24:
         case 0x27:
-            list.push_back(Create_Hevc_Parser());
-            break;
+            return {K::Hevc};
         default:
-            list.push_back(Create_Mpegv_Parser());
-            list.push_back(Create_Avc_Parser());
-            list.push_back(Create_Hevc_Parser());
-            list.push_back(Create_Mpeg4v_Parser());
-            list.push_back(Create_Avs3V_Parser());
+            return {K::Mpegv, K::Avc, K::Hevc, K::Mpeg4v, K::AvsV, K::Avs3V};
         }
-    } else if (audio) {
-        if (record.Stream_Type == 0x2D) list.push_back(Create_Mpegh3da_Parser());
-        list.push_back(Create_Ac3_Parser());
-        list.push_back(Create_Ac4_Parser());
-        list.push_back(Create_Dts_Parser());
-        list.push_back(Create_Adts_Parser());
-        list.push_back(Create_Latm_Parser());
-        list.push_back(Create_Mpega_Parser());
-    } else {
-        list.push_back(Create_Dirac_Parser());
-        list.push_back(Create_Vc1_Parser());
-        list.push_back(Create_Ac3_Parser());
-        list.push_back(Create_Dts_Parser());
+    case H::Audio: {
+        std::vector<K> list = Choose_Audio_Or_Private(c);
+        if (!list.empty()) return list;
+        if (c.Stream_Type == 0x2D) list.push_back(K::Mpegh3da);
+        list.insert(list.end(), {K::Ac3, K::Ac4, K::Dts, K::Adts, K::Latm, K::Mpega});
+        return list;
     }
-    for (auto& parser : list) {
+    case H::Private1: {
+        std::vector<K> list = Choose_Audio_Or_Private(c);
+        if (list.empty()) list = {K::Ac3, K::Ac4, K::Dts, K::SmpteSt0302, K::AribStdB24B37};
+        return list;
+    }
+    case H::Extension:
+        break;
+    }
+    if (c.Stream_Type == 0x0F) return {K::Adts};
+    if (c.Stream_Type < 0x01 || c.Stream_Type > 0x7F) {
+        const std::uint32_t r = c.Stream_Registration;
+        if (r == Four_Cc("DTS1") || r == Four_Cc("DTS2") || r == Four_Cc("DTS3")) return {K::Dts};
+        if (r == Four_Cc("AC-3")) return {K::Ac3};
+        if (r == Four_Cc("AVSV")) return {K::Avs3V};
+        if (r == Four_Cc("VC-1")) return {K::Vc1};
+        if (r == Four_Cc("drac")) return {K::Dirac};
+        if (c.Program_Registration == Four_Cc("HDMV")) {
+            switch (c.Stream_Type) {
+            case 0x81:
+            case 0x83:
+            case 0x84:
+            case 0xA1:
+                return {K::Ac3};
+            case 0x82:
+            case 0x85:
+            case 0x86:
+            case 0xA2:
+                return {K::Dts};
+            case 0xEA:
+                return {K::Vc1};
+            default:
+                break;
+            }
+        }
+        {
+            const std::uint8_t id = c.Sub_Id;
+            if (id == 0x41) return {K::Avs3V};
+            if ((id >= 0x55 && id <= 0x5F) || id == 0x75) return {K::Vc1};
+            if (id >= 0x60 && id <= 0x6F) return {K::Dirac};
+            if (id == 0x71 || id == 0x72 || id == 0x76) return {K::Dts, K::Ac3};
+        }
+    }
+    return {K::Dirac, K::Vc1, K::Ac3, K::Ac4, K::Dts};
+}
+
+// The candidates of a new stream, made and started; a class this build does not have adds nothing.
+void File_MpegPs::Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Handler handler) {
+    Stream_Parser_Choice choice;
+    choice.Kind = handler;
+    choice.Pes_Input = Pes_Input;
+    choice.Stream_Type = Pes_Input ? Transport_Stream_Type : record.Stream_Type;
+    choice.Transport_Stream_Type = Transport_Stream_Type;
+    choice.Stream_Registration = Pes_Input ? Transport_Stream_Registration : record.Stream_Registration;
+    choice.Program_Registration = Pes_Input ? Transport_Program_Registration : record.Program_Registration;
+    choice.Descriptor_Tag = Pes_Input ? Transport_Descriptor_Tag : record.Descriptor_Tag;
+    const MpegPs_Stream& main = Main_Streams[Stream_Id];
+    choice.From_Map = main.Program_Registration != 0 || main.Stream_Registration != 0 || main.Descriptor_Tag != 0;
+    choice.Sub_Id = handler == Stream_Parser_Choice::Handler::Extension ? Stream_Id_Extension : Private1_Sub_Id;
+    choice.Dvd_Sub_Headers = Private1_Has_Sub_Headers;
+    choice.Payload = Getter_Position();
+    choice.Payload_Size = Getter_Bytes_Left();
+    for (const Stream_Parser_Kind kind : Choose_Stream_Parsers(choice)) {
+        std::unique_ptr<File__Analyze> parser = Create_Parser(kind);
         if (!parser) continue;
         Start_Sub_Parser(parser.get());
         record.Parsers.push_back(std::move(parser));
