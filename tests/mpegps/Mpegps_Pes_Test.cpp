@@ -405,26 +405,35 @@ struct Stub_Parser : orbicle::File__Analyze {
             Reject_Parser();
         } else {
             Accept_Parser();
+            if (With_Streams && Count_Streams(StreamKind::Video) == 0) {
+                Create_Stream(StreamKind::Video);
+                Fill_Field_By_Name(StreamKind::Video, 0, "FrameRate", vosk::WideString(u"25.000"));
+                Create_Stream(StreamKind::Text);
+                Fill_Field_By_Name(StreamKind::Text, 0, "ID", vosk::WideString(u"1"));
+            }
             if (How == Fills && !Is_Filled()) Run_Fill();
         }
         Buffer_Cursor = Buffer_Length;
     }
     Mode How;
+    bool With_Streams = false; // a 25 fps video stream with a caption stream "1"
     std::string Name;
     std::vector<std::string>& Log;
 };
 
 // Feeds a program start, puts the stubs on audio stream 0xC0, then feeds its packets.
-void Run_With_Stubs(Ps_Run& run, std::vector<std::unique_ptr<Stub_Parser>> stubs, const std::string& packets) {
+void Run_With_Stubs(Ps_Run& run, std::vector<std::unique_ptr<Stub_Parser>> stubs, const std::string& packets,
+                    std::uint8_t stream_id = 0xC0) {
     const std::string start = Padded(Program_Start());
     const std::string all = start + packets;
     run.Open(all);
     run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
     for (auto& stub : stubs) {
         run.Parser.Start_Sub_Parser(stub.get());
-        run.Parser.Main_Streams[0xC0].Parsers.push_back(std::move(stub));
+        run.Parser.Main_Streams[stream_id].Parsers.push_back(std::move(stub));
     }
     run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(packets.data()), packets.size());
+    run.Parser.Finalize_Input();
 }
 
 } // namespace
@@ -440,7 +449,7 @@ TEST(MpegPsPes, CandidateParsersAreNarrowedToOne) {
         stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "b", log));
         Ps_Run run;
         Run_With_Stubs(run, std::move(stubs), packets);
-        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "b:one", "b:two"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "b:one", "b:two", "b:"})); // then flushed at the end
         EXPECT_EQ(run.Parser.Main_Streams[0xC0].Parsers.size(), 1u);
     }
     {
@@ -451,7 +460,7 @@ TEST(MpegPsPes, CandidateParsersAreNarrowedToOne) {
         stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "b", log));
         Ps_Run run;
         Run_With_Stubs(run, std::move(stubs), packets);
-        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "a:two"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "a:two", "a:"}));
     }
     {
         // A filled parser lowers the awaited count of its class once.
@@ -464,4 +473,20 @@ TEST(MpegPsPes, CandidateParsersAreNarrowedToOne) {
         EXPECT_EQ(run.Parser.Awaited_Video, 1);
         EXPECT_TRUE(run.Parser.Main_Streams[0xC0].Is_Filled);
     }
+}
+
+// A video parser's frame rate adds one frame to the duration; its captions become Text streams of the video.
+TEST(MpegPsPes, VideoParserStreamsAtConclusion) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Stub_Parser>> stubs;
+    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Fills, "v", log));
+    stubs.back()->With_Streams = true;
+    Ps_Run run;
+    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xE0, "one", 900000) + Pes_Packet(0xE0, "two", 1800000), 0xE0);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "ID"), "224");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "10040");
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "224-1");
+    EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode_MoreInfo"), "Muxed in Video #1");
 }

@@ -191,6 +191,7 @@ private:
     void Fill_Ids(std::uint8_t id, MpegPs_Stream& record, int table, StreamKind kind, std::uint64_t first,
                   std::uint64_t count);
     void Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table);
+    void Join_Caption_Streams(const MpegPs_Stream& record, File__Analyze& parser, int table);
     void Fill_Duration(MpegPs_Stream& record);
 
     // Time stamps of the current packet's header, for the private stream 1 sub-stream records.

@@ -342,7 +342,14 @@ void File_MpegPs::Fill_Record(std::uint8_t id, MpegPs_Stream& record, int table)
     if (!record.Parsers.empty() && record.Parsers[0]->Is_Accepted()) {
         File__Analyze& parser = *record.Parsers[0];
         Run_Fill_Of(&parser);
-        made = Import_All_Streams(parser);
+        if (parser.Count_Streams(StreamKind::Video) != 0 && parser.Count_Streams(StreamKind::Text) != 0) {
+            // Captions in the video: joined as Text streams at conclusion.
+            const std::uint64_t video = Create_Stream(StreamKind::Video);
+            Import_Stream(parser, StreamKind::Video, 0, video);
+            made = 1;
+        } else {
+            made = Import_All_Streams(parser);
+        }
     }
     if (made == 0 && record.Stream_Type != 0) {
         bool sub_streams = false;
@@ -470,6 +477,8 @@ void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int ta
             Fill_Field_By_Name(kind, position + k, "ID", saved_id, true);
             Fill_Field_By_Name(kind, position + k, "ID/String", saved_shown, true);
         }
+        if (kind == StreamKind::Video && parser.Count_Streams(StreamKind::Video) != 0)
+            Join_Caption_Streams(record, parser, table);
         for (const char* name : {"LawRating", "Title", "Recorded_Date", "Encoded_Application",
                                  "Encoded_Application_CompanyName", "Encoded_Application_Name"}) {
             const vosk::WideString value = parser.Query_Field_By_Name(StreamKind::General, 0, name);
@@ -509,6 +518,47 @@ void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int ta
             }
             Fill_Field_By_Name(other, s, "Duration", duration);
         }
+}
+
+// The Text streams a video parser found become Text streams of the program stream, "Muxed in Video #n", with the
+// id of the video stream followed by their own.
+void File_MpegPs::Join_Caption_Streams(const MpegPs_Stream& record, File__Analyze& parser, int table) {
+    const std::uint64_t video = record.Stream_Position;
+    const vosk::WideString video_id = Query_Field_By_Name(StreamKind::Video, video, "ID");
+    const vosk::WideString video_shown = Query_Field_By_Name(StreamKind::Video, video, "ID/String");
+    const vosk::WideString video_mode = Query_Field_By_Name(StreamKind::Video, video, "MuxingMode");
+    const std::uint64_t order = table == 1   ? Main_Streams[0xBD].Stream_Order
+                                : table == 2 ? Main_Streams[0xFD].Stream_Order
+                                             : record.Stream_Order;
+    for (std::uint64_t t = 0; t < parser.Count_Streams(StreamKind::Text); ++t) {
+        const vosk::WideString text_id = parser.Query_Field_By_Name(StreamKind::Text, t, "ID");
+        vosk::WideString id = video_id;
+        id += u"-";
+        id += text_id;
+        std::uint64_t target = No_Value;
+        if (parser.Query_Field_By_Name(StreamKind::Text, t, "MuxingMode") == video_mode)
+            for (std::uint64_t k = 0; k < Count_Streams(StreamKind::Text) && target == No_Value; ++k)
+                if (Query_Field_By_Name(StreamKind::Text, k, "ID") == id) target = k;
+        if (target == No_Value) target = Create_Stream(StreamKind::Text);
+        Import_Stream(parser, StreamKind::Text, t, target, true);
+        if (!Is_Sub_Parser) {
+            vosk::WideString more(u"Muxed in Video #");
+            more += vosk::Make_WideString_Int64u(video + 1);
+            Fill_Field_By_Name(StreamKind::Text, target, "MuxingMode_MoreInfo", more);
+        }
+        vosk::WideString shown = video_shown;
+        shown += u"-";
+        shown += text_id;
+        Fill_Field_By_Name(StreamKind::Text, target, "ID", id, true);
+        Fill_Field_By_Name(StreamKind::Text, target, "ID/String", shown, true);
+        Fill_Field_By_Name(StreamKind::Text, target, "Delay", Query_Field_By_Name(StreamKind::Video, video, "Delay"),
+                           true);
+        if (!Is_Sub_Parser) {
+            if (order != No_Value) Fill_Field_By_Name_UInt64(StreamKind::Text, target, "StreamOrder", order);
+            if (record.First_Packet_Order != No_Value)
+                Fill_Field_By_Name_UInt64(StreamKind::Text, target, "FirstPacketOrder", record.First_Packet_Order);
+        }
+    }
 }
 
 void File_MpegPs::Fill_Duration(MpegPs_Stream& record) {
