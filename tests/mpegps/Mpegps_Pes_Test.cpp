@@ -490,3 +490,19 @@ TEST(MpegPsPes, VideoParserStreamsAtConclusion) {
     EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "224-1");
     EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode_MoreInfo"), "Muxed in Video #1");
 }
+
+// A video packet longer than a length field can say (PES_packet_length 0) runs to the next start code, whatever
+// the buffers.
+TEST(MpegPsPes, LengthZeroVideoPacketAcrossBuffers) {
+    std::string big(70000, '\x11');
+    const std::string bytes = Padded(Program_Start() + Pes_Packet(0xE0, big, 900000) +
+                                     Pes_Packet(0xE0, "after", 903600) + Pes_Packet(0xC0, "audio", 900000));
+    ASSERT_EQ(bytes[Program_Start().size() + 4], '\0'); // the length field says 0
+    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(1000), std::size_t(7)}) {
+        Ps_Run run;
+        run.Run(bytes, No_Value, chunk);
+        EXPECT_EQ(run.Parser.Main_Streams[0xE0].Packet_Count, 2u) << chunk;
+        EXPECT_EQ(run.Parser.Main_Streams[0xE0].End_Pts.Value, 903600u) << chunk;
+        EXPECT_EQ(run.Parser.Main_Streams[0xC0].Packet_Count, 1u) << chunk;
+    }
+}
