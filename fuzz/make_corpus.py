@@ -1342,6 +1342,38 @@ def main():
         "plain-trace": plain_ts[:188 * 24] + trailer(flags=TRACE),
     }
 
+    # Program streams: the ffmpeg fixtures cut to 64 KiB, the bare PES stream, DVD sub-stream headers (0x80 with
+    # an AC-3 sync, 0xA0 LPCM, 0x20 subpicture, FF A0), and small buffers.
+    def pes(stream_id, payload, pts=None):
+        header = b"\x80\x80\x05" + bytes([0x21 | ((pts >> 29) & 0x0E), (pts >> 22) & 0xFF, ((pts >> 14) & 0xFE) | 1,
+                                            (pts >> 7) & 0xFF, ((pts << 1) & 0xFE) | 1]) if pts is not None \
+            else b"\x80\x00\x00"
+        return b"\x00\x00\x01" + bytes([stream_id]) + struct.pack(">H", len(header) + len(payload)) + header + payload
+    ps_pack = b"\x00\x00\x01\xba\x44\x00\x04\x00\x04\x01\x01\x89\xc3\xf8"
+    ps_mpeg2 = fixture("ps-mpeg2.vob")
+    bare_pes = b""
+    at = 0
+    while at + 6 <= min(len(ps_mpeg2), 1 << 16):
+        stream_id = ps_mpeg2[at + 3]
+        size = 14 + (ps_mpeg2[at + 13] & 7) if stream_id == 0xBA else 6 + struct.unpack(">H", ps_mpeg2[at + 4:at + 6])[0]
+        if stream_id in (0xC0, 0xE0):
+            bare_pes += ps_mpeg2[at:at + size]
+        at += size
+    sub_streams = ps_pack + pes(0xBD, b"\x80\x02\x00\x01" + b"\x00" * 3 + b"\x0b\x77" + bytes(16), 48120) + \
+        pes(0xBD, b"\xa0\x00\x00\x00\x00\x00\x80" + bytes(16), 48120) + pes(0xBD, b"\x20" + bytes(8)) + \
+        pes(0xBD, b"\xff\xa0\x12\x34" + bytes(8)) + pes(0xBF, bytes(16)) + b"\x00\x00\x01\xbe\x04\x00" + b"\xff" * 1024 + \
+        b"\x00\x00\x01\xb9"
+    ps_cut = 65536
+    mpegps = {
+        "mpeg1": fixture("ps-mpeg1.mpg")[:ps_cut] + trailer(),
+        "mpeg2": ps_mpeg2[:ps_cut] + trailer(),
+        "dvd-ac3": fixture("dvd-ac3.vob")[:ps_cut] + trailer(flags=TRACE),
+        "dvd-lpcm-small-buffers": fixture("dvd-lpcm.vob")[:ps_cut] + trailer(sizes=(1000, 7, 0, 0)),
+        "bare-pes": bare_pes + trailer(),
+        "sub-streams": sub_streams + trailer(),
+        "sub-streams-referenced": sub_streams + trailer(flags=T1 | TRACE),
+    }
+
     # Sections: a mode byte (bit 0 program stream map; bits 1-2 the PID) and one payload unit whose CRCs the target
     # rewrites.
     def section(table_id, extension, body, long_form=True):
@@ -1379,7 +1411,7 @@ def main():
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
-                          ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpeg_psi", mpeg_psi),
+                          ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors)):
         write_corpus(target, seeds, max_len[target])
 

@@ -368,6 +368,9 @@ public:
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
     bool Packet_Pause = false; // the parse returns to the caller (packet-by-packet mode)
     bool Packet_Ready = false; // a top-level parser was accepted in packet-by-packet mode
+    // Shared by every PES header reader of the analysis: a time stamp near 0 or near the 33-bit wrap opened it, so
+    // later values within one hour below the wrap read as 0.
+    bool Timestamps_Near_Zero = false;
     // A nested analysis that must not demux, whatever the process-wide "Demux" says: its parsers ignore it.
     bool Demux_Off = false;
     bool Packet_Pending = false;      // a packet is ready and not yet taken

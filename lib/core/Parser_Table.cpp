@@ -21,6 +21,7 @@
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
+#include "parsers/container/mpegps/File_MpegPs.h"
 #include "parsers/container/mpegts/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
@@ -126,7 +127,7 @@ constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
 constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
 constexpr Parser_Factory Make_Mpeg4v = nullptr;
 constexpr Parser_Factory Make_Mpega = nullptr;
-constexpr Parser_Factory Make_MpegPs = nullptr;
+constexpr Parser_Factory Make_MpegPs = &Construct<File_MpegPs>;
 // Transport streams: "P" 192-byte packets (a 4-byte prefix, BDAV), "S" 204-byte packets (16 trailing bytes), "N"
 // every PID taken as PES from the start (no PAT/PMT needed).
 template <std::uint64_t Prefix, std::uint64_t Suffix, bool No_Tables>

@@ -190,4 +190,64 @@ std::string To_204(const std::string& stream) {
     return out;
 }
 
+std::string Pack_Header(std::uint64_t scr, std::uint32_t mux_rate, std::uint8_t stuffing) {
+    std::string pack("\x00\x00\x01\xBA", 4);
+    pack += static_cast<char>(0x44 | ((scr >> 27) & 0x38) | ((scr >> 28) & 0x03));
+    pack += static_cast<char>((scr >> 20) & 0xFF);
+    pack += static_cast<char>(((scr >> 12) & 0xF8) | 0x04 | ((scr >> 13) & 0x03));
+    pack += static_cast<char>((scr >> 5) & 0xFF);
+    pack += static_cast<char>(((scr << 3) & 0xF8) | 0x04);
+    pack += '\x01';
+    pack += static_cast<char>((mux_rate >> 14) & 0xFF);
+    pack += static_cast<char>((mux_rate >> 6) & 0xFF);
+    pack += static_cast<char>(((mux_rate << 2) & 0xFC) | 0x03);
+    pack += static_cast<char>(0xF8 | (stuffing & 7));
+    pack.append(stuffing & 7, '\xFF');
+    return pack;
+}
+
+std::string Pack_Header_Mpeg1(std::uint64_t scr, std::uint32_t mux_rate) {
+    std::string pack("\x00\x00\x01\xBA", 4);
+    Put_Timestamp(pack, 2, scr);
+    pack += static_cast<char>(0x80 | ((mux_rate >> 15) & 0x7F));
+    pack += static_cast<char>((mux_rate >> 7) & 0xFF);
+    pack += static_cast<char>(((mux_rate << 1) & 0xFE) | 1);
+    return pack;
+}
+
+std::string System_Header(std::uint8_t audio_bound, std::uint8_t video_bound, const std::string& stream_ids) {
+    std::string body;
+    body += '\x80'; // rate_bound with its markers
+    body += '\x00';
+    body += '\x01';
+    body += static_cast<char>(audio_bound << 2);
+    body += static_cast<char>(0xE0 | (video_bound & 0x1F));
+    body += '\xFF';
+    for (const char id : stream_ids) {
+        body += id;
+        body += '\xE0';
+        body += '\x00';
+    }
+    std::string header("\x00\x00\x01\xBB", 4);
+    Put16(header, static_cast<std::uint16_t>(body.size()));
+    return header + body;
+}
+
+std::string Pes_Packet_Plain(std::uint8_t stream_id, const std::string& payload) {
+    std::string pes("\x00\x00\x01", 3);
+    pes += static_cast<char>(stream_id);
+    Put16(pes, static_cast<std::uint16_t>(payload.size() + 3));
+    pes += std::string("\x80\x00\x00", 3);
+    return pes + payload;
+}
+
+std::string Pes_Packet_Mpeg1(std::uint8_t stream_id, const std::string& payload, std::uint64_t pts) {
+    std::string header;
+    Put_Timestamp(header, 2, pts);
+    std::string pes("\x00\x00\x01", 3);
+    pes += static_cast<char>(stream_id);
+    Put16(pes, static_cast<std::uint16_t>(header.size() + payload.size()));
+    return pes + header + payload;
+}
+
 } // namespace ts_writer

@@ -71,4 +71,13 @@ private:
 // A 188-byte stream with 16 bytes (0x00) after each packet.
 std::string To_204(const std::string& stream);
 
+// Program streams. An MPEG-2 pack header (SCR in 90 kHz ticks, mux rate in 50-byte units, stuffing bytes counted
+// by pack_stuffing_length); an MPEG-1 pack header; a system header listing the stream ids.
+std::string Pack_Header(std::uint64_t scr, std::uint32_t mux_rate, std::uint8_t stuffing = 0);
+std::string Pack_Header_Mpeg1(std::uint64_t scr, std::uint32_t mux_rate);
+std::string System_Header(std::uint8_t audio_bound, std::uint8_t video_bound, const std::string& stream_ids);
+// A PES packet without time stamps (MPEG-2 header), and one with the MPEG-1 header and a PTS.
+std::string Pes_Packet_Plain(std::uint8_t stream_id, const std::string& payload);
+std::string Pes_Packet_Mpeg1(std::uint8_t stream_id, const std::string& payload, std::uint64_t pts);
+
 } // namespace ts_writer

@@ -1,0 +1,944 @@
+// Program-stream parser: the refusal of other containers, start-code synchronisation with the quick skip of
+// unwanted packets, the PES packet header with its time stamps (ISO/IEC 11172-1 and 13818-1 2.4.3.7), pack and
+// system headers (2.5.3) and the handlers of each stream_id.
+#include "parsers/container/mpegps/File_MpegPs.h"
+
+#include "Date_Text.h"
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint64_t Wrap = 0x200000000ULL;           // 2^33
+constexpr std::uint64_t Half_Wrap = 0x100000000ULL;      // 2^32
+constexpr std::uint64_t Near_Wrap = Wrap - 324000000ULL; // one hour below the wrap
+constexpr std::uint64_t Held_Ceiling = 0x1000000;        // a length-less element waits for at most 16 MiB
+
+// Stream ids whose packets have no optional PES header.
+bool Has_No_Pes_Header(std::uint8_t id) {
+    return id == 0xBB || id == 0xBC || id == 0xBE || id == 0xBF || id == 0xF0 || id == 0xF1 || id == 0xF2 ||
+           id == 0xF8 || id == 0xFF;
+}
+
+std::uint64_t Timestamp_From_Bytes(const std::uint8_t* b) {
+    return (static_cast<std::uint64_t>(b[0] & 0x0E) << 29) | (static_cast<std::uint64_t>(b[1]) << 22) |
+           (static_cast<std::uint64_t>(b[2] & 0xFE) << 14) | (static_cast<std::uint64_t>(b[3]) << 7) | (b[4] >> 1);
+}
+
+} // namespace
+
+const char* Get_Stream_Id_Extension_Name(std::uint8_t value) {
+    if (value == 0x00) return "IPMP Control Information Streams";
+    if (value == 0x01) return "IPMP Streams";
+    if (value >= 0x02 && value <= 0x11) return "ISO/IEC 14496-17 text Streams";
+    if (value >= 0x12 && value <= 0x21) return "ISO/IEC 23002-3 auxiliary video data Streams";
+    if (value >= 0x55 && value <= 0x5F) return "VC-1";
+    if (value >= 0x60 && value <= 0x6F) return "Dirac";
+    if (value == 0x71 || value == 0x76) return "Audio";
+    if (value == 0x72) return "Audio Ext";
+    if (value == 0x75 || (value >= 0x77 && value <= 0x7F)) return "VC-1";
+    return "";
+}
+
+File_MpegPs::File_MpegPs() {
+    Parser_Label = "MpegPs";
+    Stream_Id_Widths[0] = 2;
+    Demux_Level_Mask = 2;
+    Must_Synchronise = true;
+    Error_Budget_Multiplier = 2;
+    Save_Resume_Point();
+}
+
+File_MpegPs::~File_MpegPs() = default;
+
+// ---------------------------------------------------------------------------------------------------------------
+// File header and synchronisation
+
+bool File_MpegPs::Test_File_Header() {
+    return Is_Not_Other_Container();
+}
+
+bool File_MpegPs::Find_Sync() {
+    if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor <= 3) return false;
+    while (Buffer_Length - Buffer_Cursor >= 4) {
+        if (!Find_Start_Code(false)) return false;
+        if (Buffer_Length - Buffer_Cursor < 4) return false;
+        if (Buffer_Data[Buffer_Cursor + 3] >= 0xB9) return true;
+        ++Buffer_Cursor;
+    }
+    return false;
+}
+
+void File_MpegPs::Begin_Synced_Parsing() {
+    Private1_Sub_Id = 0;
+    Private1_Header_Size = 0;
+    Private1_Has_Sub_Headers = false;
+    Set_Awaited(255);
+    Program_Mux_Rate = 0;
+    First_Packet_Counter = 0;
+    Stream_Id_Extension = 0x55;
+    Main_Streams.clear();
+    Main_Streams.resize(256);
+    Private1_Streams.clear();
+    Private1_Streams.resize(256);
+    Extension_Streams.clear();
+    Extension_Streams.resize(256);
+    Main_Streams[0xBA].Parse_Payload = true;
+
+    const std::uint64_t offset = Source_Offset + Buffer_Cursor;
+    if (offset == 0 && Buffer_Length - Buffer_Cursor >= 4) {
+        const std::uint8_t id = Buffer_Data[Buffer_Cursor + 3];
+        if ((id >= 0xC0 && id <= 0xEF) || id == 0xBD || id == 0xFA || id == 0xFD || id == 0xFE) {
+            Pes_Input = true;
+            Mpeg_Version = 2;
+            Main_Streams[id].Parse_Payload = true;
+        }
+    }
+    if (Pes_Input) {
+        for (std::uint32_t id = 0xBD; id <= 0xFE; ++id) {
+            if (!(id == 0xBD || id == 0xBF || (id >= 0xC0 && id <= 0xEF) || id == 0xFA || id == 0xFD || id == 0xFE))
+                continue;
+            MpegPs_Stream& record = Main_Streams[id];
+            record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
+        }
+    }
+    Stream_Clock_Rate = 90000;
+}
+
+bool File_MpegPs::Check_Sync() {
+    while (Buffer_Cursor < Buffer_Length && Buffer_Data[Buffer_Cursor] == 0xFF)
+        ++Buffer_Cursor;
+    while (Buffer_Length - Buffer_Cursor >= 3 && Buffer_Data[Buffer_Cursor] == 0x00 &&
+           Buffer_Data[Buffer_Cursor + 1] == 0x00 && Buffer_Data[Buffer_Cursor + 2] == 0x00)
+        ++Buffer_Cursor;
+    if (Buffer_Length - Buffer_Cursor < 3) return false;
+    const std::uint8_t* b = Buffer_Data + Buffer_Cursor;
+    if (b[0] == 0x00 && b[1] == 0x00 && b[2] == 0x01) return Quick_Skip_Unwanted();
+
+    Frame_Count = No_Value;
+    Frame_Number = No_Value;
+    Report_Sync_Loss("MPEG-PS", 0, false);
+    In_Sync = false;
+    Frame_Count = 0;
+    return true;
+}
+
+std::uint64_t File_MpegPs::Next_Start_Code(std::uint64_t from) const {
+    for (std::uint64_t q = from; q + 4 <= Buffer_Length; ++q) {
+        const auto* hit = static_cast<const std::uint8_t*>(
+            std::memchr(Buffer_Data + q, 0x01, static_cast<std::size_t>(Buffer_Length - q)));
+        if (!hit) return No_Value;
+        const auto one = static_cast<std::uint64_t>(hit - Buffer_Data);
+        if (one >= from + 2 && one + 1 < Buffer_Length && Buffer_Data[one - 1] == 0 && Buffer_Data[one - 2] == 0 &&
+            Buffer_Data[one + 1] >= 0xB9)
+            return one - 2;
+        q = one; // the loop steps past this 0x01
+    }
+    return No_Value;
+}
+
+bool File_MpegPs::Quick_Skip_Unwanted() {
+    while (Buffer_Length - Buffer_Cursor >= 4) {
+        const std::uint8_t* b = Buffer_Data + Buffer_Cursor;
+        if (!(b[0] == 0x00 && b[1] == 0x00 && b[2] == 0x01)) break;
+        const std::uint8_t id = b[3];
+        const MpegPs_Stream& record = Main_Streams[id];
+        if (record.Parse_Payload) {
+            if (id != 0xBD || !Private1_Has_Sub_Headers) return true;
+            if (Buffer_Length - Buffer_Cursor < 10) return false;
+            const std::uint64_t at = Buffer_Cursor + 9 + b[8];
+            if (at >= Buffer_Length) return false;
+            const MpegPs_Stream& sub = Private1_Streams[Buffer_Data[at]];
+            if (sub.Packet_Count == 0 || sub.Parse_Payload) return true;
+        }
+        if (record.Want_End_Timestamp && !Has_No_Pes_Header(id) && id != 0xB9 && id != 0xBA) {
+            if (Mpeg_Version == 1) {
+                std::uint64_t at = Buffer_Cursor + 6;
+                while (at < Buffer_Length && Buffer_Data[at] == 0xFF)
+                    ++at;
+                if (at + 1 >= Buffer_Length) return false;
+                if (Buffer_Data[at] > 0x0F) return true;
+            } else if (Mpeg_Version == 2) {
+                if (Buffer_Length - Buffer_Cursor < 8) return false;
+                if (b[7] > 0x3F) return true;
+            }
+        }
+        if (id == 0xB9 || id == 0xBA) {
+            const std::uint64_t next = Next_Start_Code(Buffer_Cursor + 4);
+            if (next == No_Value) return false; // the element reader sizes it once more bytes are held
+            Buffer_Cursor = next;
+        } else {
+            if (Buffer_Cursor + 6 >= Buffer_Length) return false;
+            const std::uint64_t length = static_cast<std::uint64_t>(b[4]) << 8 | b[5];
+            if (length == 0) return true; // runs to the next start code: the element reader sizes it
+            if (Buffer_Cursor + 6 + length > Buffer_Length) return false; // ends in a later buffer
+            Buffer_Cursor += 6 + length;
+            while (Buffer_Cursor < Buffer_Length && Buffer_Data[Buffer_Cursor] == 0xFF)
+                ++Buffer_Cursor;
+            while (Buffer_Length - Buffer_Cursor >= 4 && Buffer_Data[Buffer_Cursor] == 0x00 &&
+                   Buffer_Data[Buffer_Cursor + 1] == 0x00 && Buffer_Data[Buffer_Cursor + 2] == 0x00)
+                ++Buffer_Cursor;
+        }
+    }
+    if (Buffer_Length - Buffer_Cursor < 4) return false;
+    Mark_Data_Untrusted("MPEG-PS, Synchronization lost");
+    In_Sync = false;
+    return Find_Sync();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Element header
+
+// Sizes a length-less element (program end, pack header, PES packet of length 0) to the next start code. At the end
+// of the input the element runs to the buffer end; otherwise it waits, up to the held-bytes ceiling.
+bool File_MpegPs::Size_To_Next_Start_Code(std::uint64_t from) {
+    // A search that waited for more bytes goes on where it stopped.
+    const std::uint64_t start = Source_Offset + Buffer_Cursor;
+    if (Search_From != No_Value && Search_From > start + (from - Buffer_Cursor) &&
+        Search_From - Source_Offset < Buffer_Length)
+        from = Search_From - Source_Offset;
+    Search_From = No_Value;
+    const std::uint64_t next = Next_Start_Code(from);
+    const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
+    if (next != No_Value || at_end || Buffer_Length - Buffer_Cursor >= Held_Ceiling) {
+        const std::uint64_t size = (next != No_Value ? next : Buffer_Length) - Buffer_Cursor;
+        Set_Header_Size(size);
+        Element_Data_Size = size;
+        return true;
+    }
+    Search_From = Source_Offset + (Buffer_Length > 3 ? Buffer_Length - 3 : 0);
+    Mark_Element_Waiting();
+    return false;
+}
+
+void File_MpegPs::Read_Element_Header() {
+    if (!Inside_Arib_Captions) {
+        Timing_Current.PTS = No_Value;
+        Timing_Current.DTS = No_Value;
+    }
+    Header_Pts = Header_Dts = MpegPs_Timestamp();
+    if (Element_Data_Size < 4) {
+        Mark_Element_Waiting();
+        return;
+    }
+    Stream_Id = Buffer_Data[Buffer_Cursor + 3];
+    Skip_UInt24_BE("synchro");
+    Skip_UInt8("stream_id");
+    if (Stream_Id == 0xB9 || Stream_Id == 0xBA) {
+        if (!Size_To_Next_Start_Code(Buffer_Cursor + 4)) return;
+    } else {
+        Read_Pes_Packet_Header();
+        if (Awaits_More_Data()) return;
+    }
+    Set_Header_Code(Stream_Id);
+}
+
+void File_MpegPs::Read_Pes_Packet_Header() {
+    std::uint16_t length = 0;
+    Read_UInt16_BE(length, "PES_packet_length");
+    if (!Is_Element_Usable()) {
+        Mark_Element_Waiting();
+        return;
+    }
+    const std::uint64_t whole = static_cast<std::uint64_t>(length) + 6;
+    if (!Is_Sub_Parser && Source_Size != No_Value && Source_Offset + Buffer_Cursor + whole > Source_Size)
+        Report_Truncated_File(Source_Offset + Buffer_Cursor + whole, false, "MPEG-PS");
+    if (length != 0) {
+        const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
+        if (Buffer_Length - Buffer_Cursor < whole && !at_end) {
+            // The whole packet is held before it is read: at most 65541 bytes.
+            Mark_Element_Waiting();
+            return;
+        }
+        Set_Header_Size(whole);
+        Element_Data_Size = std::min(whole, Buffer_Length - Buffer_Cursor);
+    } else {
+        if (!Size_To_Next_Start_Code(Buffer_Cursor + 6)) return;
+    }
+    if (Has_No_Pes_Header(Stream_Id)) return;
+    if (Mpeg_Version == 1)
+        Read_Pes_Header_Mpeg1();
+    else if (Mpeg_Version == 2)
+        Read_Pes_Header_Mpeg2();
+    if (!Header_Pts.Known() || (Mpeg_Version == 1 && (Stream_Id == 0xBD || Stream_Id == 0xFD))) return;
+    MpegPs_Stream& record = Main_Streams[Stream_Id];
+    if (!Header_Dts.Known()) {
+        // A PTS alone: the DTS is the PTS.
+        if (record.Want_End_Timestamp) record.End_Dts = record.End_Pts;
+        if (Want_Start_Timestamps && record.Want_Start_Timestamp) record.Start_Dts = record.Start_Pts;
+    }
+    if (Want_Start_Timestamps) record.Want_Start_Timestamp = false;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// PES header and time stamps
+
+void File_MpegPs::Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_t packet_offset) {
+    bool& near_zero = Per_File_Config ? Per_File_Config->Timestamps_Near_Zero : Timestamps_Near_Zero;
+    if (!near_zero && Frame_Count < 16 && (value < 90000 || value > Wrap - 90000)) near_zero = true;
+    if (near_zero && value > Near_Wrap) value = 0;
+    MpegPs_Stream& record = Main_Streams[Stream_Id];
+    const bool mpeg1_private = Mpeg_Version == 1 && (Stream_Id == 0xBD || Stream_Id == 0xFD);
+    if (record.Want_End_Timestamp && !mpeg1_private) {
+        MpegPs_Timestamp& end = is_dts ? record.End_Dts : record.End_Pts;
+        if (!end.Known()) end.Value = value;
+        if (!Inside_Arib_Captions)
+            while (value + Half_Wrap < end.Value)
+                value += Wrap;
+        end.Offset = packet_offset;
+        end.Value = value;
+    }
+    if (Want_Start_Timestamps && record.Want_Start_Timestamp && !mpeg1_private) {
+        if (is_dts) {
+            record.Start_Dts.Value = value;
+        } else {
+            record.Start_Pts.Offset = packet_offset;
+            record.Start_Pts.Value = value;
+        }
+    }
+    (is_dts ? Header_Dts : Header_Pts) = MpegPs_Timestamp{packet_offset, value};
+    if (!is_dts && Stream_Id >= 0xE0 && Stream_Id <= 0xEF && !Is_Filled() && Video_Pts_List.size() < 64) {
+        // Only the first video stream_id that carries a PTS feeds the list.
+        bool first_video = true;
+        for (std::uint32_t id = 0xE0; id < Stream_Id; ++id)
+            if (Main_Streams[id].End_Pts.Known()) first_video = false;
+        if (first_video) Video_Pts_List.push_back(value);
+    }
+    if (Trace_Active) Trace_ElementInfo_Add_UInt64((value + 45) / 90, is_dts ? "DTS ms" : "PTS ms");
+    if (!Inside_Arib_Captions) {
+        const std::uint64_t ns = value * 100000 / 9;
+        if (is_dts) {
+            Timing_Current.DTS = ns;
+        } else {
+            Timing_Current.PTS = ns;
+            Timing_Current.DTS = ns;
+        }
+    }
+}
+
+// Reads the 5-byte time stamp at the element offset; false when the bytes or their marker bits are wrong.
+bool File_MpegPs::Read_Timestamp(bool is_dts, std::uint64_t packet_offset) {
+    if (Getter_Bytes_Left() < 5) {
+        // The packet is held whole: a time stamp cut by its end is a broken header.
+        Mark_Data_Untrusted("");
+        return false;
+    }
+    const std::uint8_t* b = Getter_Position();
+    if ((b[0] & 0x01) != 0x01 || (b[2] & 0x01) != 0x01 || (b[4] & 0x01) != 0x01) {
+        Mark_Data_Untrusted("Mark bit is wrong");
+        return false;
+    }
+    const std::uint64_t value = Timestamp_From_Bytes(b);
+    Skip_UInt40_BE(is_dts ? "DTS" : "PTS");
+    Store_Timestamp(is_dts, value, packet_offset);
+    return true;
+}
+
+void File_MpegPs::Read_Pes_Header_Mpeg1() {
+    const std::uint64_t packet_offset = Source_Offset + Buffer_Cursor;
+    while (Getter_Bytes_Left() > 0 && *Getter_Position() == 0xFF)
+        Skip_UInt8("stuffing_byte");
+    if (Getter_Bytes_Left() == 0) return;
+    if ((*Getter_Position() & 0xC0) == 0x40) Skip_UInt16_BE("STD_buffer");
+    if (Getter_Bytes_Left() == 0) return;
+    const std::uint8_t nibble = *Getter_Position() >> 4;
+    if (nibble == 0x2) {
+        if ((*Getter_Position() & 0xF0) != 0x20) Mark_Data_Untrusted("Mark bit is wrong");
+        if (Read_Timestamp(false, packet_offset)) Has_Timestamps = true;
+    } else if (nibble == 0x3) {
+        if (Read_Timestamp(false, packet_offset)) {
+            Has_Timestamps = true;
+            if (Getter_Bytes_Left() >= 1 && (*Getter_Position() >> 4) != 0x1) Mark_Data_Untrusted("Mark bit is wrong");
+            if (Is_Element_Usable()) Read_Timestamp(true, packet_offset);
+        }
+    } else {
+        std::uint8_t marker = 0;
+        Read_UInt8(marker, "no_timestamps");
+        if (marker != 0x0F) Mark_Data_Untrusted("Mark bit is wrong");
+    }
+}
+
+void File_MpegPs::Read_Pes_Header_Mpeg2() {
+    const std::uint64_t packet_offset = Source_Offset + Buffer_Cursor;
+    if (Getter_Bytes_Left() < 3) {
+        Mark_Data_Untrusted("");
+        return;
+    }
+    const std::uint8_t* fixed = Getter_Position();
+    if ((fixed[0] & 0xC0) != 0x80) {
+        Mark_Data_Untrusted("");
+        return;
+    }
+    const std::uint8_t flags = fixed[1];
+    const std::uint8_t header_length = fixed[2];
+    Skip_UInt8("PES_scrambling_control etc.");
+    Skip_UInt8("PTS_DTS_flags etc.");
+    Skip_UInt8("PES_header_data_length");
+    const std::uint64_t header_end = Element_Read_Offset + header_length;
+    if (header_end > Element_Data_Size) {
+        // The packet is held whole, so waiting would never end: the header is broken.
+        Mark_Data_Untrusted("");
+        return;
+    }
+    const std::uint8_t pts_dts = flags >> 6;
+    if (pts_dts >= 2) {
+        if (Getter_Bytes_Left() >= 1 && (*Getter_Position() & 0xC0) != 0) {
+            Mark_Data_Untrusted("");
+            return;
+        }
+        if (!Read_Timestamp(false, packet_offset)) return;
+        Has_Timestamps = true;
+        if (pts_dts == 3 && !Read_Timestamp(true, packet_offset)) return;
+    }
+
+    // Optional fields, each read only while inside the header.
+    const auto room = [&](std::uint64_t bytes) { return Element_Read_Offset + bytes <= header_end; };
+    if ((flags & 0x20) && room(6)) Skip_UInt48_BE("ESCR_flag");
+    if ((flags & 0x10) && room(3)) Skip_UInt24_BE("ES_rate_flag");
+    if ((flags & 0x08) && room(1)) {
+        std::uint8_t trick = 0;
+        Read_UInt8(trick, "DSM_trick_mode_flag");
+        static const char* const Trick_Names[] = {"Fast forward", "Slow motion", "Freeze frame", "Fast reverse",
+                                                  "Slow reverse", "Reserved",    "Reserved",     "Reserved"};
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Trick_Names[trick >> 5]);
+    }
+    if ((flags & 0x04) && room(1)) Skip_UInt8("additional_copy_info_flag");
+    if ((flags & 0x02) && room(2)) Skip_UInt16_BE("PES_CRC_flag");
+    if ((flags & 0x01) && room(1)) {
+        std::uint8_t extension = 0;
+        Read_UInt8(extension, "PES_extension_flag");
+        const bool private_data = extension & 0x80, pack_field = extension & 0x40, counter = extension & 0x20,
+                   p_std = extension & 0x10, extension_2 = extension & 0x01;
+        const std::uint64_t needed = (private_data ? 16 : 0) + (pack_field ? 1 : 0) + (counter ? 2 : 0) +
+                                     (p_std ? 2 : 0) + (extension_2 ? 2 : 0);
+        if (room(needed)) {
+            if (private_data) Skip_Bytes(16, "PES_private_data");
+            if (pack_field) {
+                std::uint8_t pack_length = 0;
+                Read_UInt8(pack_length, "pack_field_length");
+                if (room(pack_length)) Skip_Bytes(pack_length, "pack_header");
+            }
+            if (counter) Skip_UInt16_BE("program_packet_sequence_counter");
+            if (p_std) Skip_UInt16_BE("P-STD_buffer");
+            if (extension_2 && room(2)) {
+                std::uint8_t field_length = 0;
+                Read_UInt8(field_length, "PES_extension_field_length");
+                field_length &= 0x7F;
+                std::uint8_t id_byte = 0;
+                Read_UInt8(id_byte, "stream_id_extension");
+                if (!(id_byte & 0x80)) {
+                    Stream_Id_Extension = id_byte & 0x7F;
+                    if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Stream_Id_Extension_Name(Stream_Id_Extension));
+                }
+                if (field_length > 1 && room(field_length - 1u)) Skip_Bytes(field_length - 1u, "reserved");
+            }
+        }
+    }
+    if (Element_Read_Offset < header_end && Is_Element_Usable())
+        Skip_Bytes(header_end - Element_Read_Offset, "stuffing_bytes");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Payloads
+
+void File_MpegPs::Accept_Program_Stream() {
+    if (Is_Accepted()) return;
+    Accept_Parser_Traced("MPEG-PS");
+    if (!Is_Sub_Parser) Fill_Field_By_Name(StreamKind::General, 0, "Format", vosk::WideString(u"MPEG-PS"));
+}
+
+void File_MpegPs::Set_Awaited(std::uint8_t count) {
+    Awaited_Video = Awaited_Audio = Awaited_Private1 = Awaited_Private2 = Awaited_Extension = Awaited_Sl = count;
+}
+
+void File_MpegPs::Read_Element_Payload() {
+    ++Frame_Count;
+    if (!Main_Streams[Stream_Id].Parse_Payload) {
+        Skip_Bytes(Element_Data_Size - Element_Read_Offset, "data");
+        Suppress_Element();
+        return;
+    }
+    if (Pes_Input) Accept_Program_Stream();
+    const std::uint8_t id = Stream_Id;
+    const char* name = nullptr;
+    if (id < 0xB9) {
+        Mark_Data_Untrusted("Unattended element!");
+    } else if (id == 0xB9) {
+        Label_Element("MPEG_program_end");
+    } else if (id == 0xBA) {
+        Read_Pack_Header();
+    } else if (id == 0xBB) {
+        Read_System_Header();
+    } else if (id == 0xBC) {
+        name = "program_stream_map";
+    } else if (id == 0xBD) {
+        Read_Private_Stream_1();
+    } else if (id == 0xBE) {
+        Label_Element("padding_stream");
+        Skip_Bytes(Element_Data_Size - Element_Read_Offset, "stuffing_bytes");
+    } else if (id == 0xBF) {
+        Read_Private_Stream_2();
+    } else if (id <= 0xDF) {
+        Read_Audio_Video(false);
+    } else if (id <= 0xEF || id == 0xFE) {
+        Read_Audio_Video(true);
+    } else if (id == 0xFD) {
+        Read_Extension_Stream();
+    } else {
+        static const char* const Names[] = {"ECM_Stream",
+                                            "EMM_Stream",
+                                            "DSMCC_stream",
+                                            "ISO/IEC_13522_stream",
+                                            "ITU-T Rec. H.222.1 type A",
+                                            "ITU-T Rec. H.222.1 type B",
+                                            "ITU-T Rec. H.222.1 type C",
+                                            "ITU-T Rec. H.222.1 type D",
+                                            "ITU-T Rec. H.222.1 type E",
+                                            "ancillary_stream",
+                                            "SL-packetized_stream",
+                                            "FlexMux_stream",
+                                            "descriptive data stream",
+                                            "",
+                                            "",
+                                            "program_stream_directory"};
+        name = Names[id - 0xF0];
+    }
+    if (name) {
+        Label_Element(name);
+        if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
+    }
+}
+
+void File_MpegPs::Read_Pack_Header() {
+    Label_Element("pack_start");
+    if (Getter_Bytes_Left() < 1) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    const std::uint8_t* b = Getter_Position();
+    const bool mpeg2 = (b[0] & 0xC0) == 0x40;
+    std::uint64_t scr = 0;
+    if (mpeg2) {
+        if (Getter_Bytes_Left() < 10) {
+            Mark_Data_Untrusted("Size is wrong");
+            return;
+        }
+        scr = (static_cast<std::uint64_t>((b[0] >> 3) & 7) << 30) | (static_cast<std::uint64_t>(b[0] & 3) << 28) |
+              (static_cast<std::uint64_t>(b[1]) << 20) | (static_cast<std::uint64_t>(b[2] >> 3) << 15) |
+              (static_cast<std::uint64_t>(b[2] & 3) << 13) | (static_cast<std::uint64_t>(b[3]) << 5) | (b[4] >> 3);
+        if (!Is_Accepted() || Trace_Active)
+            Program_Mux_Rate =
+                static_cast<std::uint32_t>(b[6]) << 14 | static_cast<std::uint32_t>(b[7]) << 6 | b[8] >> 2;
+        const std::uint64_t stuffing = b[9] & 7;
+        Skip_Bytes(10, "pack_header");
+        if (stuffing != 0) {
+            if (Getter_Bytes_Left() < stuffing) {
+                Element_Read_Offset += stuffing; // measured against the element size below
+            } else {
+                Skip_Bytes(stuffing, "padding");
+            }
+        }
+    } else {
+        if (Getter_Bytes_Left() < 8) {
+            Mark_Data_Untrusted("Size is wrong");
+            return;
+        }
+        if ((b[0] & 0xF0) != 0x20 || !(b[0] & 1) || !(b[2] & 1) || !(b[4] & 1) || !(b[5] & 0x80) || !(b[7] & 1))
+            Mark_Data_Untrusted("Mark bit is wrong");
+        scr = Timestamp_From_Bytes(b);
+        Program_Mux_Rate =
+            (static_cast<std::uint32_t>(b[5] & 0x7F) << 15) | static_cast<std::uint32_t>(b[6]) << 7 | b[7] >> 1;
+        Skip_Bytes(8, "pack_header");
+    }
+    if (Trace_Active) {
+        Trace_ElementInfo_Add_UInt64(scr / 90, "SCR ms");
+        Trace_ElementInfo_Add_UInt64(static_cast<std::uint64_t>(Program_Mux_Rate) * 400, "bps");
+    }
+    Main_Streams[0xBA].End_Pts.Value = scr;
+    if (Element_Read_Offset != Element_Data_Size) Mark_Data_Untrusted("Size is wrong");
+    if (!Is_Element_Usable() || Is_Accepted()) return;
+
+    Accept_Program_Stream();
+    for (const std::uint32_t id : {0xB9u, 0xBBu, 0xBDu, 0xBFu, 0xFDu})
+        Main_Streams[id].Parse_Payload = true;
+    for (std::uint32_t id = 0xC0; id <= 0xEF; ++id)
+        Main_Streams[id].Parse_Payload = true;
+    for (std::uint32_t id = 0xBD; id <= 0xFD; ++id) {
+        if (id != 0xBD && id != 0xFD && (id < 0xC0 || id > 0xEF)) continue;
+        Main_Streams[id].Want_Start_Timestamp = Main_Streams[id].Want_End_Timestamp = true;
+    }
+    Mpeg_Version = mpeg2 ? 2 : 1;
+    const std::uint64_t window = static_cast<std::uint64_t>(Program_Mux_Rate) * 200;
+    Analysis_Window = std::clamp<std::uint64_t>(window, 0x200000, 0x1000000);
+}
+
+void File_MpegPs::Read_System_Header() {
+    Label_Element("system_header_start");
+    Awaited_Private1 = Awaited_Private2 = Awaited_Sl = 0;
+    std::uint64_t order = 0;
+    if (Getter_Bytes_Left() < 6) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    const std::uint8_t* b = Getter_Position();
+    const std::uint8_t audio_bound = b[3] >> 2;
+    const std::uint8_t video_bound = b[4] & 0x1F;
+    if (!(b[0] & 0x80) || !(b[2] & 0x01) || !(b[4] & 0x20)) Mark_Data_Untrusted("Mark bit is wrong");
+    if (Trace_Active) {
+        const std::uint64_t rate = (static_cast<std::uint64_t>(b[0] & 0x7F) << 15) | b[1] << 7 | b[2] >> 1;
+        Trace_ElementInfo_Add_UInt64(rate * 400, "rate_bound bps");
+        Trace_ElementInfo_Add_Text((b[3] & 2) ? "CBR" : "VBR");
+    }
+    Skip_Bytes(6, "system_header");
+    if (!Is_Element_Usable()) return;
+    while (Getter_Bytes_Left() >= 3 && (*Getter_Position() & 0x80)) {
+        const std::uint8_t id = *Getter_Position();
+        const std::uint64_t size = id == 0xB7 ? 6 : 3;
+        if (Getter_Bytes_Left() < size) break;
+        Skip_Bytes(size, "stream");
+        if (id == 0xBD) Awaited_Private1 = 255;
+        if (id == 0xBF) Awaited_Private2 = 255;
+        if (id == 0xFA) Awaited_Sl = 255;
+        if (id == 0xFD) Awaited_Extension = 255;
+        if (id == 0xBD) {
+            if (Main_Streams[id].Stream_Order == No_Value)
+                Main_Streams[id].Stream_Order = order++;
+            else
+                ++Private1_Extra_Entries;
+        } else if (id > 0xB9) {
+            Main_Streams[id].Stream_Order = order++;
+        }
+    }
+    if (Getter_Bytes_Left() > 0) Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+    Awaited_Audio = static_cast<std::uint8_t>((Awaited_Audio == 255 ? 0 : Awaited_Audio) + audio_bound);
+    Awaited_Video = static_cast<std::uint8_t>((Awaited_Video == 255 ? 0 : Awaited_Video) + video_bound);
+    if (Awaited_Private1 != 0 && Analysis_Window == static_cast<std::uint32_t>(50 * Program_Mux_Rate))
+        Analysis_Window *= 32;
+    Analysis_Window = std::min<std::uint64_t>(Analysis_Window, 0x800000);
+    if ((Awaited_Private1 != 0 || Awaited_Audio != 0) && Awaited_Video != 0) Main_Streams[0xBB].Parse_Payload = false;
+    Main_Streams[0xBC].Parse_Payload = true;
+}
+
+void File_MpegPs::Read_Private_Stream_1() {
+    Label_Element("private_stream_1");
+    if (!Pes_Input) {
+        Private1_Sub_Id = 0;
+        Private1_Header_Size = 0;
+        const std::uint64_t left = Getter_Bytes_Left();
+        const std::uint8_t* p = Getter_Position();
+        bool recognised = false;
+        if (left >= 4) {
+            const std::uint8_t id = p[0];
+            if (p[0] == 0x0B && p[1] == 0x77) {
+                recognised = true;
+                Private1_Has_Sub_Headers = false;
+            } else if (id <= 0x0F || (id >= 0x20 && id <= 0x3F) || (id >= 0x70 && id <= 0x7F)) {
+                recognised = true;
+                Private1_Sub_Id = id;
+                Private1_Header_Size = 1;
+                Private1_Has_Sub_Headers = true;
+            } else if (id == 0x80 && p[1] == 0 && p[2] == 0 && p[3] == 0) {
+                recognised = true;
+                Private1_Sub_Id = id;
+                Private1_Header_Size = 4;
+                Private1_Has_Sub_Headers = true;
+            } else if (id >= 0xA0 && id <= 0xAF && left >= 7 && p[6] == 0x80) {
+                recognised = true;
+                Private1_Sub_Id = id;
+                Private1_Header_Size = 1;
+                Private1_Has_Sub_Headers = true;
+            } else if (id == 0xFF) {
+                if (p[1] == 0xA0 || p[1] == 0xA1 || p[1] == 0x90) {
+                    recognised = true;
+                    Private1_Sub_Id = p[3];
+                    Private1_Header_Size = 4;
+                    Private1_Has_Sub_Headers = false;
+                }
+            } else {
+                const std::uint8_t count = p[1];
+                const std::uint64_t next = static_cast<std::uint64_t>(p[2]) << 8 | p[3];
+                if (count == 0 || next + 8 > left) {
+                    recognised = true;
+                    Private1_Sub_Id = id;
+                    Private1_Header_Size = 0;
+                    Private1_Has_Sub_Headers = false;
+                } else {
+                    const bool ac3 = (id >= 0x80 && id <= 0x87) || (id >= 0xB0 && id <= 0xCF);
+                    const bool dts = (id >= 0x88 && id <= 0x8F) || (id >= 0x98 && id <= 0x9F);
+                    for (const std::uint64_t at : {next + 4, next + 3, next + 2}) {
+                        if (recognised || at + 4 > left) continue;
+                        if ((ac3 && p[at] == 0x0B && p[at + 1] == 0x77) ||
+                            (dts && p[at] == 0x7F && p[at + 1] == 0xFE && p[at + 2] == 0x80 && p[at + 3] == 0x01))
+                            recognised = true;
+                    }
+                    if (recognised) {
+                        Private1_Sub_Id = id;
+                        Private1_Header_Size = 4;
+                        Private1_Has_Sub_Headers = true;
+                    }
+                }
+            }
+        }
+        if (!recognised) {
+            Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+            return;
+        }
+        if (Trace_Active && Private1_Sub_Id != 0) Trace_ElementInfo_Add_UInt8(Private1_Sub_Id, nullptr, 16);
+    }
+    MpegPs_Stream& record = Private1_Streams[Private1_Sub_Id];
+    if (record.Packet_Count == 0) {
+        if (Pes_Input) {
+            if (Awaited_Video == 255 && Awaited_Audio == 255) {
+                Set_Awaited(0);
+                Awaited_Private1 = 1;
+                Private1_Sub_Id = 0;
+                Private1_Header_Size = 0;
+                Private1_Streams[0].Stream_Type = Transport_Stream_Type;
+            } else if (!Is_Sub_Parser) {
+                Set_Awaited(255);
+                Pes_Input = false;
+            }
+        }
+        Accept_Program_Stream();
+        ++Main_Streams[0xBD].Packet_Count;
+        record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
+        record.First_Packet_Order = First_Packet_Counter++;
+        Choose_Parsers(record, Stream_Parser_Choice::Handler::Private1);
+    } else {
+        ++record.Packet_Count;
+    }
+    if (record.Packet_Count == 0) record.Packet_Count = 1;
+
+    // The sub-stream's own time span, from the headers of its packets.
+    if (Header_Pts.Known()) {
+        if (record.Want_End_Timestamp) {
+            std::uint64_t value = Header_Pts.Value;
+            while (record.End_Pts.Known() && value + Half_Wrap < record.End_Pts.Value)
+                value += Wrap;
+            record.End_Pts = MpegPs_Timestamp{Header_Pts.Offset, value};
+            record.End_Dts = Header_Dts.Known() ? Header_Dts : record.End_Pts;
+        }
+        if (Want_Start_Timestamps && record.Want_Start_Timestamp) {
+            record.Start_Pts = Header_Pts;
+            record.Start_Dts = Header_Dts.Known() ? Header_Dts : Header_Pts;
+            record.Want_Start_Timestamp = false;
+        }
+    }
+    if (!record.Parse_Payload) {
+        Skip_Bytes(Getter_Bytes_Left(), "data");
+        return;
+    }
+    if (Private1_Header_Size != 0 && Getter_Bytes_Left() >= Private1_Header_Size)
+        Skip_Bytes(Private1_Header_Size, "DVD-Video data");
+    Feed_Parsers(record, Awaited_Private1);
+}
+
+void File_MpegPs::Read_Private_Stream_2() {
+    Label_Element("private_stream_2");
+    if (Pes_Input) {
+        // HDV transport streams carry DV packs in private stream 2.
+        if (Transport_Program_Registration == 0x54534856 && Transport_Stream_Type == 0xA0) { // "TSHV"
+            Label_Element("DV A0");
+            Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+            if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
+            Request_Finish("MPEG-PS");
+            return;
+        }
+        if (Transport_Program_Registration == 0x54534856 && Transport_Stream_Type == 0xA1)
+            Read_Dv_A1();
+        else
+            Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+        if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
+        return;
+    }
+    Skip_Bytes(Getter_Bytes_Left(), "DVD-Video");
+    MpegPs_Stream& record = Main_Streams[0xBF];
+    if (!(Per_File_Config && Per_File_Config->Get_File_IsReferenced())) {
+        record.Stream_Position = Create_Stream(StreamKind::Menu);
+        record.Stream_Kind = StreamKind::Menu;
+        Fill_Field_By_Name(StreamKind::Menu, record.Stream_Position, "Format", vosk::WideString(u"DVD-Video"));
+        Fill_Field_By_Name(StreamKind::Menu, record.Stream_Position, "Codec", vosk::WideString(u"DVD-Video"));
+    }
+    record.Parse_Payload = false;
+    Awaited_Private2 = 0;
+}
+
+// The recording date and time of an HDV "DV A1" pack, as "UTC YYYY-MM-DD hh:mm:ss" in the General stream: the first
+// one gives Encoded_Date and Duration_Start, the last one Duration_End.
+void File_MpegPs::Read_Dv_A1() {
+    Label_Element("DV A1");
+    if (Getter_Bytes_Left() < 44) {
+        Mark_Data_Untrusted("Size is wrong");
+        return;
+    }
+    Skip_Bytes(31, "Unknown");
+    const std::uint8_t* b = Getter_Position();
+    const auto number = [](std::uint8_t bcd) { return static_cast<std::uint8_t>((bcd >> 4) * 10 + (bcd & 0x0F)); };
+    const std::uint8_t day = number(b[5] & 0x3F), month = number(b[6] & 0x1F), year = number(b[7]);
+    const std::uint8_t second = number(b[9] & 0x7F), minute = number(b[10] & 0x7F), hour = number(b[11] & 0x3F);
+    Skip_Bytes(13, "DV A1 pack");
+    if (Getter_Bytes_Left() > 0) Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+    if (!Is_Element_Usable()) return;
+    const vosk::WideString date =
+        vosk::WideString().Decode_Utf8(vosk::Format_Date_Time_Utc(year, month, day, hour, minute, second));
+    if (Query_Field_By_Name(StreamKind::General, 0, "Encoded_Date").empty()) {
+        Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Date", date);
+        Fill_Field_By_Name(StreamKind::General, 0, "Duration_Start", date);
+    }
+    Fill_Field_By_Name(StreamKind::General, 0, "Duration_End", date, true);
+}
+
+void File_MpegPs::Read_Audio_Video(bool video) {
+    Label_Element(video ? "Video" : "Audio");
+    MpegPs_Stream& record = Main_Streams[Stream_Id];
+    if (record.Packet_Count == 0) {
+        if (Pes_Input) {
+            if (Awaited_Video == 255 && Awaited_Audio == 255) {
+                Set_Awaited(0);
+                (video ? Awaited_Video : Awaited_Audio) = 1;
+                record.Stream_Type = Transport_Stream_Type;
+            } else if (!Is_Sub_Parser) {
+                Set_Awaited(255);
+                Pes_Input = false;
+            }
+        }
+        if (!video && record.Stream_Type == 0 && !Pes_Input) record.Stream_Type = Mpeg_Version == 2 ? 0x04 : 0x03;
+        Accept_Program_Stream();
+        record.First_Packet_Order = First_Packet_Counter++;
+        Choose_Parsers(record, video ? Stream_Parser_Choice::Handler::Video : Stream_Parser_Choice::Handler::Audio);
+    }
+    ++record.Packet_Count;
+    Feed_Parsers(record, video ? Awaited_Video : Awaited_Audio);
+}
+
+void File_MpegPs::Read_Extension_Stream() {
+    Label_Element("With Extension");
+    if (Trace_Active) Trace_ElementInfo_Add_Text(Get_Stream_Id_Extension_Name(Stream_Id_Extension));
+    MpegPs_Stream& record = Extension_Streams[Stream_Id_Extension];
+    if (record.Packet_Count == 0) {
+        if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
+        record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
+        record.First_Packet_Order = First_Packet_Counter++;
+        Choose_Parsers(record, Stream_Parser_Choice::Handler::Extension);
+    }
+    ++record.Packet_Count;
+    ++Main_Streams[0xFD].Packet_Count;
+    Feed_Parsers(record, Awaited_Extension);
+}
+
+// Feeds the rest of the element to the stream's candidate parsers. A candidate that gives up is dropped; the first
+// one that accepts is kept alone; a stream whose parser is filled lowers the awaited count of its class once.
+void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
+    const std::uint64_t left = Getter_Bytes_Left();
+    const std::uint8_t* data = Getter_Position();
+    for (std::size_t k = 0; k < record.Parsers.size();) {
+        File__Analyze* parser = record.Parsers[k].get();
+        Feed_Sub_Parser(parser, data, left);
+        if (parser->Is_Accepted() && record.Parsers.size() > 1) {
+            auto kept = std::move(record.Parsers[k]);
+            record.Parsers.clear();
+            record.Parsers.push_back(std::move(kept));
+            k = 0;
+            parser = record.Parsers[0].get();
+        }
+        if (parser->Is_Finished() && !parser->Is_Accepted()) {
+            record.Parsers.erase(record.Parsers.begin() + static_cast<std::ptrdiff_t>(k));
+            continue;
+        }
+        if (parser->Is_Filled() && !record.Is_Filled) {
+            record.Is_Filled = true;
+            if (awaited != 0 && awaited != 255) --awaited;
+        }
+        ++k;
+    }
+    if (left != 0) Skip_Bytes(left, "data");
+    if (record.Parsers.empty() && record.Packet_Count > 16 && !record.Is_Filled) {
+        // Nothing reads this stream: it no longer holds the parser back.
+        record.Is_Filled = true;
+        if (awaited != 0 && awaited != 255) --awaited;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Settling, discontinuities and seeking
+
+void File_MpegPs::Finish_Buffer() {
+    if (Is_Filled() || Main_Streams.empty() || First_Sync_Offset == No_Value) return;
+    const std::uint64_t read =
+        Source_Offset + Buffer_Length - std::min(First_Sync_Offset, Source_Offset + Buffer_Length);
+    if (read > Analysis_Window) {
+        if (!Is_Accepted()) {
+            Reject_Parser("MPEG-PS");
+            return;
+        }
+        Set_Awaited(0);
+    }
+    if (Awaited_Video != 0 || Awaited_Audio != 0 || Awaited_Private1 != 0 || Awaited_Private2 != 0 ||
+        Awaited_Extension != 0 || Awaited_Sl != 0)
+        return;
+    if (!Is_Accepted()) {
+        Accept_Parser("MPEG-PS");
+        if (!Is_Sub_Parser) Fill_Field_By_Name(StreamKind::General, 0, "Format", vosk::WideString(u"MPEG-PS"));
+    }
+    Run_Fill("MPEG-PS");
+    const float speed = Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : 0.5F;
+    if (!Must_Continue && Source_Size != No_Value && Source_Offset + Buffer_Length + Analysis_Window < Source_Size &&
+        speed < 1.0F) {
+        Jump_From_End(Analysis_Window);
+        Resync_After_Jump();
+    }
+}
+
+void File_MpegPs::Handle_Discontinuity() {
+    Want_Start_Timestamps = false;
+    Search_From = No_Value;
+    if (Main_Streams.empty()) return;
+    Main_Streams[0xBB].Parse_Payload = false;
+    for (auto* table : {&Main_Streams, &Private1_Streams, &Extension_Streams})
+        for (MpegPs_Stream& record : *table) {
+            record.End_Pts = record.End_Dts = MpegPs_Timestamp();
+            record.Want_Start_Timestamp = false;
+            for (auto& parser : record.Parsers)
+                parser->Resync_After_Jump();
+        }
+}
+
+std::int64_t File_MpegPs::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {
+    if (method == 2 || method == 3) return -2;
+    if (method > 1 || Source_Size == No_Value) return -1;
+    const std::uint64_t offset =
+        method == 0 ? value : static_cast<std::uint64_t>(static_cast<double>(value) * Source_Size / 10000);
+    Jump_To_Offset(offset);
+    Resync_After_Jump();
+    return 1;
+}
+
+std::uint64_t File_MpegPs::Get_Duplicate_Output_By_Index(std::uint64_t index) {
+    for (MpegPs_Stream& record : Main_Streams)
+        for (auto& parser : record.Parsers)
+            if (const std::uint64_t answer = parser->Get_Duplicate_Output_By_Index(index)) return answer;
+    return 0;
+}
+
+std::uint64_t File_MpegPs::Get_Duplicate_Output_By_Name(const vosk::WideString& target) {
+    for (MpegPs_Stream& record : Main_Streams)
+        for (auto& parser : record.Parsers)
+            if (const std::uint64_t answer = parser->Get_Duplicate_Output_By_Name(target)) return answer;
+    return 0;
+}
+
+bool File_MpegPs::Needs_Second_Pass() {
+    return false;
+}
+
+void File_MpegPs::Declare_Streams() {
+    // A DVD title set's first file of a full size continues in the numbered files after it: the framework
+    // gathers them when it knows file sequences.
+}
+
+} // namespace orbicle

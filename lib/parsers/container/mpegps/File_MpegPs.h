@@ -1,0 +1,202 @@
+// File_MpegPs: MPEG program streams (ISO/IEC 11172-1 system streams, ISO/IEC 13818-1 program streams, DVD VOB
+// files) and bare PES streams. It synchronises on start codes (0x000001 and a stream_id of 0xB9 or more), reads each
+// start code with its PES header as one element, keeps one record per stream_id with the first and last time
+// stamps, and turns the records into output streams with their delays and durations. Packets of streams nobody
+// wants any more are passed over from their length fields alone (Check_Sync).
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orbicle {
+
+// A time stamp with the file offset of the packet that carried it; all ones means unknown.
+struct MpegPs_Timestamp {
+    std::uint64_t Offset = No_Value;
+    std::uint64_t Value = No_Value;
+    bool Known() const { return Value != No_Value; }
+};
+
+// What the parser knows of one stream_id (or private stream 1 sub-stream, or stream_id_extension).
+struct MpegPs_Stream {
+    bool Parse_Payload = false;
+    bool Want_Start_Timestamp = false;
+    bool Want_End_Timestamp = false;
+    StreamKind Stream_Kind = StreamKind::None;
+    std::uint64_t Stream_Position = 0;
+    std::uint64_t Stream_Count = 0;
+    std::uint8_t Stream_Type = 0;
+    std::uint32_t Program_Registration = 0;
+    std::uint32_t Stream_Registration = 0;
+    std::uint8_t Descriptor_Tag = 0;
+    std::vector<std::unique_ptr<File__Analyze>> Parsers; // candidates, side by side until one is kept
+    MpegPs_Timestamp Start_Pts, Start_Dts, End_Pts, End_Dts;
+    std::uint64_t Packet_Count = 0;
+    std::uint64_t Stream_Order = No_Value;
+    std::uint64_t First_Packet_Order = No_Value;
+    bool Is_Filled = false;
+};
+
+// The stream parser classes the program-stream parser may choose for a stream, in probing order.
+enum class Stream_Parser_Kind : std::uint8_t {
+    Ac3,
+    Ac4,
+    Adts,
+    Latm,
+    Aac,
+    AribStdB24B37,
+    Avc,
+    AvsV,
+    Avs3V,
+    Dts,
+    Dirac,
+    Hevc,
+    Mpeg4v,
+    Mpega,
+    Mpegh3da,
+    Mpegv,
+    Pcm,
+    Rle,
+    SmpteSt0302,
+    Vc1,
+    Ancillary,
+    Teletext,
+    DvbSubtitle,
+    Pgs,
+    Ps2Audio,
+    Unknown
+};
+
+// What the choice of a stream's parsers looks at.
+struct Stream_Parser_Choice {
+    enum class Handler : std::uint8_t { Video, Audio, Extension, Private1 } Kind = Handler::Audio;
+    bool Pes_Input = false;
+    std::uint8_t Stream_Type = 0;           // the record's (or the transport's, with PES input)
+    std::uint8_t Transport_Stream_Type = 0; // chooses the PCM class
+    std::uint32_t Stream_Registration = 0;  // the transport's (PES input) or the program stream map's
+    std::uint32_t Program_Registration = 0;
+    std::uint8_t Descriptor_Tag = 0;
+    bool From_Map = false;        // a program stream map described the stream
+    std::uint8_t Sub_Id = 0;      // private stream 1 sub-stream id, or stream_id_extension
+    bool Dvd_Sub_Headers = false; // private stream 1 with DVD-style sub-stream headers
+    const std::uint8_t* Payload = nullptr;
+    std::uint64_t Payload_Size = 0;
+};
+
+// The classes to try for a new stream, first candidate first (empty: none known).
+std::vector<Stream_Parser_Kind> Choose_Stream_Parsers(const Stream_Parser_Choice& choice);
+
+// The name of a stream_id_extension value (ISO/IEC 13818-1 table 2-27); empty when it has none.
+const char* Get_Stream_Id_Extension_Name(std::uint8_t value);
+
+class File_MpegPs : public File__Analyze {
+public:
+    File_MpegPs();
+    ~File_MpegPs() override;
+
+    // Set by a transport-stream parent before the first byte.
+    bool Pes_Input = false;
+    std::uint8_t Transport_Stream_Type = 0;
+    std::uint32_t Transport_Program_Registration = 0;
+    std::uint32_t Transport_Stream_Registration = 0;
+    std::uint8_t Transport_Descriptor_Tag = 0;
+    std::uint8_t Mpeg_Version = 0; // 0 unknown, 1 MPEG-1, 2 MPEG-2 PES headers
+    bool Want_Start_Timestamps = true;
+    bool Inside_Arib_Captions = false;
+    bool Has_Timestamps = false;
+    // Used when the parser runs without an analysis configuration.
+    bool Timestamps_Near_Zero = false;
+
+    std::uint8_t Private1_Sub_Id = 0;
+    std::uint64_t Private1_Header_Size = 0;
+    bool Private1_Has_Sub_Headers = false;
+    std::uint8_t Awaited_Video = 255, Awaited_Audio = 255, Awaited_Private1 = 255, Awaited_Private2 = 255,
+                 Awaited_Extension = 255, Awaited_Sl = 255;
+    std::uint32_t Program_Mux_Rate = 0xFFFFFFFFu;
+    std::vector<MpegPs_Stream> Main_Streams, Private1_Streams, Extension_Streams;
+    std::uint8_t Stream_Id = 0;
+    std::uint64_t Analysis_Window = 0x800000;
+    std::uint8_t Stream_Id_Extension = 0x55;
+    std::vector<std::uint64_t> Video_Pts_List;
+    std::uint64_t Private1_Extra_Entries = 0, Private1_Order_Counter = 0, First_Packet_Counter = 0;
+
+    // Creators: one per stream parser class; each answers null while its class is not part of the build.
+    std::unique_ptr<File__Analyze> Create_Ac3_Parser();
+    std::unique_ptr<File__Analyze> Create_Ac4_Parser();
+    std::unique_ptr<File__Analyze> Create_Adts_Parser();
+    std::unique_ptr<File__Analyze> Create_Latm_Parser();
+    std::unique_ptr<File__Analyze> Create_Avc_Parser();
+    std::unique_ptr<File__Analyze> Create_Avs3V_Parser();
+    std::unique_ptr<File__Analyze> Create_Dts_Parser();
+    std::unique_ptr<File__Analyze> Create_Dirac_Parser();
+    std::unique_ptr<File__Analyze> Create_Hevc_Parser();
+    std::unique_ptr<File__Analyze> Create_Mpeg4v_Parser();
+    std::unique_ptr<File__Analyze> Create_Mpega_Parser();
+    std::unique_ptr<File__Analyze> Create_Mpegh3da_Parser();
+    std::unique_ptr<File__Analyze> Create_Mpegv_Parser();
+    std::unique_ptr<File__Analyze> Create_Pcm_Parser();
+    std::unique_ptr<File__Analyze> Create_Rle_Parser();
+    std::unique_ptr<File__Analyze> Create_SmpteSt0302_Parser();
+    std::unique_ptr<File__Analyze> Create_Vc1_Parser();
+    std::unique_ptr<File__Analyze> Create_Parser(Stream_Parser_Kind kind);
+
+    // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
+    void Handle_Discontinuity() override;
+    // Duplicate-output queries go to the stream parsers of the main table, in id order: the first non-zero answer.
+    std::uint64_t Get_Duplicate_Output_By_Index(std::uint64_t index) override;
+    std::uint64_t Get_Duplicate_Output_By_Name(const vosk::WideString& target) override;
+
+protected:
+    bool Test_File_Header() override;
+    bool Find_Sync() override;
+    bool Check_Sync() override;
+    void Begin_Synced_Parsing() override;
+    void Declare_Streams() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+    void Finish_Buffer() override;
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
+    bool Needs_Second_Pass() override;
+    void Populate_Streams() override;
+    void Refresh_Streams() override;
+    void Conclude_Streams() override;
+
+private:
+    // File_MpegPs.cpp
+    bool Quick_Skip_Unwanted();
+    std::uint64_t Next_Start_Code(std::uint64_t from) const; // buffer position, or No_Value
+    bool Size_To_Next_Start_Code(std::uint64_t from);
+    void Read_Pes_Packet_Header();
+    void Read_Pes_Header_Mpeg1();
+    void Read_Pes_Header_Mpeg2();
+    bool Read_Timestamp(bool is_dts, std::uint64_t packet_offset);
+    void Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_t packet_offset);
+    void Accept_Program_Stream(); // accepted as "MPEG-PS", General "Format" for a top-level parser
+    void Set_Awaited(std::uint8_t count);
+    void Read_Pack_Header();
+    void Read_System_Header();
+    void Read_Private_Stream_1();
+    void Read_Private_Stream_2();
+    void Read_Dv_A1();
+    void Read_Audio_Video(bool video);
+    void Read_Extension_Stream();
+    void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
+
+    // File_MpegPs_Streams.cpp
+    void Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Handler handler);
+    void Fill_Record(std::uint8_t id, MpegPs_Stream& record, int table);
+    void Fill_Ids(std::uint8_t id, MpegPs_Stream& record, int table, StreamKind kind, std::uint64_t first,
+                  std::uint64_t count);
+    void Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table);
+    void Join_Caption_Streams(const MpegPs_Stream& record, File__Analyze& parser, int table);
+    void Fill_Duration(MpegPs_Stream& record);
+
+    // Time stamps of the current packet's header, for the private stream 1 sub-stream records.
+    MpegPs_Timestamp Header_Pts, Header_Dts;
+    std::uint64_t Search_From = No_Value; // source offset where a waiting start-code search goes on
+};
+
+} // namespace orbicle

@@ -1,0 +1,508 @@
+// Program streams built by the writer: pack and system headers, PES headers and their time stamps, the DVD
+// sub-stream headers of private stream 1, durations at conclusion, seeking and discontinuities.
+#include "Mpegps_Test_Support.h"
+
+#include <gtest/gtest.h>
+
+using namespace mpegps_test;
+using namespace ts_writer;
+using orbicle::No_Value;
+using orbicle::StreamKind;
+
+namespace {
+
+constexpr std::uint64_t Wrap = 0x200000000ULL;
+
+// Padding after the content, so that the file-header test (which waits for 768 bytes) passes.
+std::string Padded(const std::string& content) {
+    std::string padding("\x00\x00\x01\xBE\x04\x00", 6);
+    padding.append(0x400, '\xFF');
+    return content + padding;
+}
+
+// A program stream whose audio stream 0xC0 carries the given PTS values, after count video packets without any
+// and with gap bytes of padding packets between two audio packets.
+std::string Audio_With_Pts(std::initializer_list<std::uint64_t> values, std::size_t packets_before = 0,
+                           std::size_t gap = 0) {
+    std::string bytes = Program_Start();
+    for (std::size_t k = 0; k < packets_before; ++k)
+        bytes += Pes_Packet_Plain(0xE0, "x");
+    for (const std::uint64_t pts : values) {
+        if (pts != *values.begin())
+            for (std::size_t left = gap; left != 0;) {
+                const std::size_t size = std::min<std::size_t>(left, 0xFFF0);
+                bytes += std::string("\x00\x00\x01\xBE", 4) + static_cast<char>(size >> 8) +
+                         static_cast<char>(size & 0xFF) + std::string(size, '\xFF');
+                left -= size;
+            }
+        bytes += Pes_Packet(0xC0, std::string(8, '\x55'), pts);
+    }
+    return Padded(bytes);
+}
+
+struct Exposed_MpegPs : orbicle::File_MpegPs {
+    using orbicle::File_MpegPs::Seek_To;
+};
+
+} // namespace
+
+// Rows: mux rate → analysis window, with and without a system header.
+TEST(MpegPsPes, PackHeaderSizesTheAnalysisWindow) {
+    struct Row {
+        std::uint32_t Mux_Rate;
+        bool System_Header;
+        std::uint64_t Window;
+    };
+    const Row rows[] = {
+        {1000, false, 0x200000}, {25200, false, 5040000}, {100000, false, 0x1000000}, {100000, true, 0x800000}};
+    for (const Row& row : rows) {
+        Ps_Run run;
+        std::string bytes = Pack_Header(0, row.Mux_Rate);
+        if (row.System_Header) bytes += System_Header(1, 1, std::string("\xE0\xC0", 2));
+        run.Run(Padded(bytes));
+        EXPECT_TRUE(run.Parser.Is_Accepted());
+        EXPECT_EQ(run.Parser.Program_Mux_Rate, row.Mux_Rate);
+        EXPECT_EQ(run.Parser.Analysis_Window, row.Window) << row.Mux_Rate;
+    }
+}
+
+TEST(MpegPsPes, PackHeaderFields) {
+    struct Row {
+        std::string Scr_Bytes; // the first five bytes after the start code
+        std::uint64_t Scr;
+    };
+    const Row rows[] = {{std::string("\x44\x00\x04\x00\x04", 5), 0}, {"\x7F\xFF\xFF\xFF\xFC", Wrap - 1}};
+    for (const Row& row : rows) {
+        std::string pack = Pack_Header(0, 25200);
+        pack.replace(4, 5, row.Scr_Bytes);
+        Ps_Run run;
+        run.Run(Padded(pack));
+        EXPECT_EQ(run.Parser.Main_Streams[0xBA].End_Pts.Value, row.Scr);
+        EXPECT_EQ(run.Parser.Mpeg_Version, 2);
+    }
+
+    // pack_stuffing_length 7 in a 16-byte element: "Size is wrong", no acceptance from it.
+    std::string short_pack = Pack_Header(0, 25200, 2);
+    short_pack[13] = static_cast<char>(0xF8 | 7);
+    Ps_Run stuffed;
+    stuffed.Run(Padded(short_pack + Pack_Header_Mpeg1(0, 25200)).substr(0, 16) + std::string(1000, '\0'));
+    EXPECT_FALSE(stuffed.Parser.Is_Accepted());
+
+    Ps_Run mpeg1;
+    mpeg1.Run(Padded(Pack_Header_Mpeg1(900, 25200)));
+    EXPECT_EQ(mpeg1.Parser.Mpeg_Version, 1);
+    EXPECT_EQ(mpeg1.Parser.Main_Streams[0xBA].End_Pts.Value, 900u);
+}
+
+TEST(MpegPsPes, SystemHeaderOrdersTheStreams) {
+    Ps_Run run;
+    run.Run(Padded(Pack_Header(0, 25200) + System_Header(1, 1, std::string("\xE0\xC0\xBD\xBD", 4))));
+    EXPECT_EQ(run.Parser.Main_Streams[0xE0].Stream_Order, 0u);
+    EXPECT_EQ(run.Parser.Main_Streams[0xC0].Stream_Order, 1u);
+    EXPECT_EQ(run.Parser.Main_Streams[0xBD].Stream_Order, 2u);
+    EXPECT_EQ(run.Parser.Private1_Extra_Entries, 1u);
+    EXPECT_FALSE(run.Parser.Main_Streams[0xBB].Parse_Payload); // video and audio known: later headers skipped
+}
+
+// Rows of private stream 1 payloads: the sub-stream they go to and whether a DVD sub-stream header was found.
+TEST(MpegPsPes, PrivateStream1SubStreamHeaders) {
+    struct Row {
+        std::string Payload;
+        int Sub_Id; // -1: not recognised
+        bool Sub_Headers;
+    };
+    const Row rows[] = {
+        {std::string("\x0B\x77", 2) + std::string(30, '\0'), 0, false},
+        {std::string("\xFF\xA0\x12\x34", 4) + std::string(30, '\0'), 0x34, false},
+        {std::string("\x85\x01\x00\x01", 4) + std::string(30, '\0'), -1, false},
+        {std::string("\x20", 1) + std::string(30, '\0'), 0x20, true},
+        {std::string("\x80\x02\x00\x01\x00\x0B\x77", 7) + std::string(30, '\0'), 0x80, true},
+        {std::string("\xA0\x07\x00\x04\x00\x00\x80", 7) + std::string(30, '\0'), 0xA0, true},
+    };
+    for (const Row& row : rows) {
+        Ps_Run run;
+        run.Run(Padded(Program_Start() + Pes_Packet(0xBD, row.Payload, 90000)));
+        std::uint64_t packets = 0;
+        for (const orbicle::MpegPs_Stream& record : run.Parser.Private1_Streams)
+            packets += record.Packet_Count;
+        if (row.Sub_Id < 0) {
+            EXPECT_EQ(packets, 0u) << row.Payload.size();
+            continue;
+        }
+        EXPECT_EQ(run.Parser.Private1_Streams[static_cast<std::size_t>(row.Sub_Id)].Packet_Count, 1u) << row.Sub_Id;
+        EXPECT_EQ(run.Parser.Private1_Has_Sub_Headers, row.Sub_Headers) << row.Sub_Id;
+        EXPECT_EQ(run.Parser.Private1_Streams[static_cast<std::size_t>(row.Sub_Id)].Start_Pts.Value, 90000u);
+    }
+}
+
+TEST(MpegPsPes, PtsOnlySetsTheDtsToo) {
+    Ps_Run run;
+    run.Run(Audio_With_Pts({900000, 903600}));
+    const orbicle::MpegPs_Stream& record = run.Parser.Main_Streams[0xC0];
+    EXPECT_EQ(record.Start_Pts.Value, 900000u);
+    EXPECT_EQ(record.Start_Dts.Value, 900000u);
+    EXPECT_EQ(record.End_Pts.Value, 903600u);
+    EXPECT_EQ(record.End_Dts.Value, 903600u);
+    EXPECT_EQ(run.Parser.Timing_Current.DTS, run.Parser.Timing_Current.PTS);
+    EXPECT_TRUE(run.Parser.Has_Timestamps);
+    // A first PTS of 900000: a delay of 10 s.
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Delay"), "10000.000000");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Delay_Source"), "Container");
+}
+
+// Time stamps near the 33-bit wrap.
+TEST(MpegPsPes, TimestampsAcrossTheWrap) {
+    // Once 16 packets are past the near-zero rule is out of play: a wrapping sequence continues past 2^33.
+    Ps_Run wrapped;
+    wrapped.Run(Audio_With_Pts({Wrap - 4592, 90000}, 16));
+    EXPECT_EQ(wrapped.Parser.Main_Streams[0xC0].End_Pts.Value, Wrap + 90000);
+    EXPECT_EQ(wrapped.Field(StreamKind::Audio, "Duration"), "1051");
+
+    // A first PTS just below the wrap reads as 0, so does a later one within an hour below it.
+    Ps_Run near_zero;
+    near_zero.Run(Audio_With_Pts({0x1FFFFFF00, 3600, Wrap - 3600}));
+    EXPECT_EQ(near_zero.Parser.Main_Streams[0xC0].Start_Pts.Value, 0u);
+    EXPECT_TRUE(near_zero.Config.Timestamps_Near_Zero);
+    EXPECT_EQ(near_zero.Parser.Main_Streams[0xC0].End_Pts.Value, 0u);
+
+    // A recording that runs past 2^32 ticks keeps its later time stamps.
+    Ps_Run long_run;
+    long_run.Run(Audio_With_Pts({0, 0x100000000ULL + 900000}));
+    EXPECT_EQ(long_run.Parser.Main_Streams[0xC0].End_Pts.Value, 0x100000000ULL + 900000);
+    EXPECT_EQ(long_run.Field(StreamKind::Audio, "Duration"), std::to_string((0x100000000ULL + 900000) / 90));
+}
+
+TEST(MpegPsPes, DurationNeedsAPlausibleByteRate) {
+    Ps_Run run;
+    run.Run(Audio_With_Pts({900000, 900001}, 0, 200000));
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "");
+}
+
+TEST(MpegPsPes, Mpeg1PrivateStreamKeepsTheMainRecord) {
+    Ps_Run run;
+    run.Run(Padded(Pack_Header_Mpeg1(0, 25200) + Pes_Packet_Mpeg1(0xBD, std::string("\x80\0\0\0", 4) + "data", 9000) +
+                   Pes_Packet_Mpeg1(0xC0, "audio", 9000)));
+    EXPECT_EQ(run.Parser.Mpeg_Version, 1);
+    EXPECT_FALSE(run.Parser.Main_Streams[0xBD].Start_Pts.Known());
+    EXPECT_FALSE(run.Parser.Main_Streams[0xBD].End_Pts.Known());
+    EXPECT_EQ(run.Parser.Main_Streams[0xC0].Start_Pts.Value, 9000u);
+}
+
+// A PES_header_data_length past the packet: no time stamp is taken from it, and the packets after it are read.
+TEST(MpegPsPes, HeaderLengthPastThePacket) {
+    std::string bad = Pes_Packet(0xC0, "abcd", 900000);
+    bad[8] = '\x40';
+    Ps_Run run;
+    run.Run(Padded(Program_Start() + bad + Pes_Packet(0xE0, "video", 1800000)));
+    EXPECT_FALSE(run.Parser.Main_Streams[0xC0].Start_Pts.Known());
+    EXPECT_EQ(run.Parser.Main_Streams[0xE0].Start_Pts.Value, 1800000u);
+}
+
+TEST(MpegPsPes, StreamIdExtensionNames) {
+    EXPECT_STREQ(orbicle::Get_Stream_Id_Extension_Name(0x76), "Audio");
+    EXPECT_STREQ(orbicle::Get_Stream_Id_Extension_Name(0x72), "Audio Ext");
+    EXPECT_STREQ(orbicle::Get_Stream_Id_Extension_Name(0x60), "Dirac");
+    EXPECT_STREQ(orbicle::Get_Stream_Id_Extension_Name(0x80), "");
+}
+
+TEST(MpegPsPes, SeekingAndDiscontinuities) {
+    const std::string bytes = trelvox_test::Read_Fixture("ps-mpeg2.vob");
+    trelvox_test::Container_Run<Exposed_MpegPs> run;
+    run.Run(bytes);
+    ASSERT_TRUE(run.Parser.Main_Streams[0xE0].End_Pts.Known());
+    EXPECT_EQ(run.Parser.Seek_To(2, 1000, 0), -2);
+    EXPECT_EQ(run.Parser.Seek_To(3, 10, 0), -2);
+    EXPECT_EQ(run.Parser.Goto_Offset, No_Value);
+    EXPECT_EQ(run.Parser.Seek_To(1, 5000, 0), 1);
+    EXPECT_EQ(run.Parser.Goto_Offset, bytes.size() / 2);
+
+    run.Parser.Main_Streams[0xBB].Parse_Payload = true;
+    run.Parser.Handle_Discontinuity();
+    for (const orbicle::MpegPs_Stream& record : run.Parser.Main_Streams) {
+        EXPECT_FALSE(record.End_Pts.Known());
+        EXPECT_FALSE(record.End_Dts.Known());
+    }
+    EXPECT_FALSE(run.Parser.Main_Streams[0xBB].Parse_Payload);
+}
+
+// At the default parse speed a long program stream is read at its start and its end only.
+TEST(MpegPsPes, LongFileReadsTwoWindows) {
+    const std::string bytes = trelvox_test::Read_Fixture("ps-mpeg2.vob");
+    const std::uint64_t size = 1ULL << 30;
+    Ps_Run run(0.5F);
+    run.Run(bytes, size, 0x40000);
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_LE(run.Bytes_Fed, 2 * run.Parser.Analysis_Window + 4 * 0x40000);
+}
+
+// Unwanted or broken input ends without a crash: cut, flipped and shuffled program streams.
+TEST(MpegPsPes, DamagedInputEnds) {
+    const std::string bytes = trelvox_test::Read_Fixture("ps-mpeg1.mpg").substr(0, 65536);
+    for (std::size_t cut : {std::size_t(1000), std::size_t(20000), std::size_t(65535)}) {
+        Ps_Run run;
+        const std::string part = bytes.substr(0, cut);
+        run.Run(part);
+    }
+    std::string flipped = bytes;
+    for (std::size_t k = 17; k < flipped.size(); k += 97)
+        flipped[k] = static_cast<char>(flipped[k] ^ 0x5A);
+    Ps_Run flip;
+    flip.Run(flipped, No_Value, 4096);
+    EXPECT_TRUE(flip.Parser.Is_Accepted());
+    std::string shuffled;
+    for (std::size_t k = 0; k + 2048 <= bytes.size(); k += 2048)
+        shuffled = bytes.substr(k, 2048) + shuffled;
+    Ps_Run shuffle;
+    shuffle.Run(shuffled, No_Value, 777);
+}
+
+namespace {
+
+// A private stream 2 packet with a "DV A1" pack dated 20YY-MM-DD hh:mm:ss (BCD bytes), padded to size bytes.
+std::string Dv_A1_Packet(std::uint8_t year, std::uint8_t second, std::size_t size = 400) {
+    std::string pack(size, '\0');
+    if (size >= 44) {
+        pack[36] = '\x06'; // day
+        pack[37] = '\x05'; // month
+        pack[38] = static_cast<char>(year);
+        pack[40] = static_cast<char>(second);
+        pack[41] = '\x08'; // minute
+        pack[42] = '\x07'; // hour
+    }
+    std::string pes("\x00\x00\x01\xBF", 4);
+    pes += static_cast<char>(size >> 8);
+    pes += static_cast<char>(size & 0xFF);
+    return pes + pack;
+}
+
+void Set_Hdv(orbicle::File_MpegPs& parser, std::uint8_t stream_type) {
+    parser.Pes_Input = true;
+    parser.Mpeg_Version = 2;
+    parser.Transport_Program_Registration = 0x54534856; // "TSHV"
+    parser.Transport_Stream_Type = stream_type;
+}
+
+} // namespace
+
+// The library shows the dates in its own order ("2004-05-06 07:08:09 UTC").
+TEST(MpegPsPes, HdvDvPacksGiveTheRecordingDates) {
+    Ps_Run run;
+    Set_Hdv(run.Parser, 0xA1);
+    run.Run(Dv_A1_Packet(0x04, 0x09) + Dv_A1_Packet(0x04, 0x10));
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Date"), "2004-05-06 07:08:09 UTC");
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration_Start"), "2004-05-06 07:08:09 UTC");
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration_End"), "2004-05-06 07:08:10 UTC");
+
+    Ps_Run year;
+    Set_Hdv(year.Parser, 0xA1);
+    year.Run(Dv_A1_Packet(0x05, 0x09) + Dv_A1_Packet(0x05, 0x09));
+    EXPECT_EQ(year.Field(StreamKind::General, "Encoded_Date"), "2005-05-06 07:08:09 UTC");
+
+    // A pack shorter than 44 bytes fills nothing.
+    Ps_Run short_pack;
+    Set_Hdv(short_pack.Parser, 0xA1);
+    std::string packets;
+    for (int k = 0; k < 24; ++k)
+        packets += Dv_A1_Packet(0x04, 0x09, 40);
+    short_pack.Run(packets);
+    EXPECT_EQ(short_pack.Field(StreamKind::General, "Encoded_Date"), "");
+
+    // "DV A0" accepts and finishes (below full parse speed, where a parser may finish early).
+    Ps_Run a0(0.5F);
+    Set_Hdv(a0.Parser, 0xA0);
+    const std::string a0_bytes = Dv_A1_Packet(0x04, 0x09) + Dv_A1_Packet(0x04, 0x09);
+    a0.Open(a0_bytes);
+    a0.Feed_From(0);
+    EXPECT_TRUE(a0.Parser.Is_Accepted());
+    EXPECT_TRUE(a0.Parser.Is_Finished());
+}
+
+// One table of the parser choice: handler, stream type, registrations, descriptor tag, sub-stream id and first
+// payload bytes → the classes tried, first candidate first.
+TEST(MpegPsPes, ParserChoice) {
+    using H = orbicle::Stream_Parser_Choice::Handler;
+    using K = orbicle::Stream_Parser_Kind;
+    struct Row {
+        H Handler;
+        bool Pes_Input;
+        std::uint8_t Stream_Type;
+        std::uint32_t Stream_Registration, Program_Registration;
+        std::uint8_t Tag, Sub_Id;
+        bool Dvd;
+        std::string Payload;
+        std::vector<K> Expected;
+    };
+    const std::vector<Row> rows = {
+        {H::Video, false, 0x1B, 0, 0, 0, 0, false, "", {K::Avc}},
+        {H::Video, false, 0x02, 0, 0, 0, 0, false, "", {K::Mpegv}},
+        {H::Video, false, 0x24, 0, 0, 0, 0, false, "", {K::Hevc}},
+        {H::Video, false, 0, 0, 0, 0, 0, false, "", {K::Mpegv, K::Avc, K::Hevc, K::Mpeg4v, K::AvsV, K::Avs3V}},
+        {H::Audio, true, 0x06, 0x42535344, 0, 0, 0, false, "", {K::SmpteSt0302}}, // "BSSD"
+        {H::Audio, true, 0x06, 0, 0, 0x56, 0, false, "", {K::Teletext}},
+        {H::Audio, true, 0x0F, 0, 0, 0, 0, false, "", {K::Adts}},
+        {H::Audio, true, 0x80, 0, 0, 0, 0, false, "", {K::Pcm}},
+        {H::Audio, true, 0x06, 0, 0, 0, 0, false, std::string("\x0B\x77\x00", 3), {K::Ac3}},
+        {H::Audio,
+         false,
+         0,
+         0,
+         0,
+         0,
+         0,
+         false,
+         std::string("\x0B\x77", 2),
+         {K::Ac3, K::Ac4, K::Dts, K::Adts, K::Latm, K::Mpega}},
+        {H::Audio,
+         false,
+         0x2D,
+         0,
+         0,
+         0,
+         0,
+         false,
+         "",
+         {K::Mpegh3da, K::Ac3, K::Ac4, K::Dts, K::Adts, K::Latm, K::Mpega}},
+        {H::Private1, false, 0, 0, 0, 0, 0x80, true, "", {K::Ac3}},
+        {H::Private1, false, 0, 0, 0, 0, 0x20, true, "", {K::Rle}},
+        {H::Private1, false, 0, 0, 0, 0, 0xA0, true, "", {K::Pcm}},
+        {H::Private1, false, 0, 0, 0, 0, 0x34, false, std::string("\xFF\xA0\x12\x34", 4), {K::Ps2Audio}},
+        {H::Private1, false, 0, 0, 0, 0, 0, false, "xyz", {K::Ac3, K::Ac4, K::Dts, K::SmpteSt0302, K::AribStdB24B37}},
+        {H::Extension, true, 0x0F, 0, 0, 0, 0x71, false, "", {K::Adts}},
+        {H::Extension, true, 0x83, 0, 0x48444D56, 0, 0x72, false, "", {K::Ac3}}, // "HDMV"
+        {H::Extension, true, 0, 0, 0, 0, 0x71, false, "", {K::Dts, K::Ac3}},
+        {H::Extension, true, 0, 0x56432D31, 0, 0, 0, false, "", {K::Vc1}}, // "VC-1"
+        {H::Extension, true, 0x06, 0, 0, 0, 0x71, false, "", {K::Dirac, K::Vc1, K::Ac3, K::Ac4, K::Dts}},
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const Row& row = rows[k];
+        orbicle::Stream_Parser_Choice choice;
+        choice.Kind = row.Handler;
+        choice.Pes_Input = row.Pes_Input;
+        choice.Stream_Type = row.Stream_Type;
+        choice.Stream_Registration = row.Stream_Registration;
+        choice.Program_Registration = row.Program_Registration;
+        choice.Descriptor_Tag = row.Tag;
+        choice.Sub_Id = row.Sub_Id;
+        choice.Dvd_Sub_Headers = row.Dvd;
+        choice.Payload = reinterpret_cast<const std::uint8_t*>(row.Payload.data());
+        choice.Payload_Size = row.Payload.size();
+        EXPECT_EQ(orbicle::Choose_Stream_Parsers(choice), row.Expected) << "row " << k;
+    }
+}
+
+namespace {
+
+// A stand-in stream parser: it logs each block it is fed and then gives up, accepts, or accepts and fills.
+struct Stub_Parser : orbicle::File__Analyze {
+    enum Mode { Gives_Up, Accepts, Fills };
+    Stub_Parser(Mode mode, std::string name, std::vector<std::string>& log)
+        : How(mode), Name(std::move(name)), Log(log) {}
+    void Parse_Whole_Buffer() override {
+        Log.push_back(Name + ":" + std::string(reinterpret_cast<const char*>(Buffer_Data), Buffer_Length));
+        if (How == Gives_Up) {
+            Reject_Parser();
+        } else {
+            Accept_Parser();
+            if (With_Streams && Count_Streams(StreamKind::Video) == 0) {
+                Create_Stream(StreamKind::Video);
+                Fill_Field_By_Name(StreamKind::Video, 0, "FrameRate", vosk::WideString(u"25.000"));
+                Create_Stream(StreamKind::Text);
+                Fill_Field_By_Name(StreamKind::Text, 0, "ID", vosk::WideString(u"1"));
+            }
+            if (How == Fills && !Is_Filled()) Run_Fill();
+        }
+        Buffer_Cursor = Buffer_Length;
+    }
+    Mode How;
+    bool With_Streams = false; // a 25 fps video stream with a caption stream "1"
+    std::string Name;
+    std::vector<std::string>& Log;
+};
+
+// Feeds a program start, puts the stubs on audio stream 0xC0, then feeds its packets.
+void Run_With_Stubs(Ps_Run& run, std::vector<std::unique_ptr<Stub_Parser>> stubs, const std::string& packets,
+                    std::uint8_t stream_id = 0xC0) {
+    const std::string start = Padded(Program_Start());
+    const std::string all = start + packets;
+    run.Open(all);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+    for (auto& stub : stubs) {
+        run.Parser.Start_Sub_Parser(stub.get());
+        run.Parser.Main_Streams[stream_id].Parsers.push_back(std::move(stub));
+    }
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(packets.data()), packets.size());
+    run.Parser.Finalize_Input();
+}
+
+} // namespace
+
+TEST(MpegPsPes, CandidateParsersAreNarrowedToOne) {
+    using Mode = Stub_Parser::Mode;
+    const std::string packets = Pes_Packet(0xC0, "one", 90000) + Pes_Packet(0xC0, "two", 93600);
+    {
+        // A candidate that gives up is dropped and the next one gets the same payload.
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Gives_Up, "a", log));
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "b", log));
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets);
+        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "b:one", "b:two", "b:"})); // then flushed at the end
+        EXPECT_EQ(run.Parser.Main_Streams[0xC0].Parsers.size(), 1u);
+    }
+    {
+        // An accepting first candidate drops the second before it is fed.
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "a", log));
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Accepts, "b", log));
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets);
+        EXPECT_EQ(log, (std::vector<std::string>{"a:one", "a:two", "a:"}));
+    }
+    {
+        // A filled parser lowers the awaited count of its class once.
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Mode::Fills, "a", log));
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets);
+        EXPECT_EQ(run.Parser.Awaited_Audio, 0);
+        EXPECT_EQ(run.Parser.Awaited_Video, 1);
+        EXPECT_TRUE(run.Parser.Main_Streams[0xC0].Is_Filled);
+    }
+}
+
+// A video parser's frame rate adds one frame to the duration; its captions become Text streams of the video.
+TEST(MpegPsPes, VideoParserStreamsAtConclusion) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Stub_Parser>> stubs;
+    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Fills, "v", log));
+    stubs.back()->With_Streams = true;
+    Ps_Run run;
+    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xE0, "one", 900000) + Pes_Packet(0xE0, "two", 1800000), 0xE0);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "ID"), "224");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "10040");
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "224-1");
+    EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode_MoreInfo"), "Muxed in Video #1");
+}
+
+// A video packet longer than a length field can say (PES_packet_length 0) runs to the next start code, whatever
+// the buffers.
+TEST(MpegPsPes, LengthZeroVideoPacketAcrossBuffers) {
+    std::string big(70000, '\x11');
+    const std::string bytes = Padded(Program_Start() + Pes_Packet(0xE0, big, 900000) +
+                                     Pes_Packet(0xE0, "after", 903600) + Pes_Packet(0xC0, "audio", 900000));
+    ASSERT_EQ(bytes[Program_Start().size() + 4], '\0'); // the length field says 0
+    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(1000), std::size_t(7)}) {
+        Ps_Run run;
+        run.Run(bytes, No_Value, chunk);
+        EXPECT_EQ(run.Parser.Main_Streams[0xE0].Packet_Count, 2u) << chunk;
+        EXPECT_EQ(run.Parser.Main_Streams[0xE0].End_Pts.Value, 903600u) << chunk;
+        EXPECT_EQ(run.Parser.Main_Streams[0xC0].Packet_Count, 1u) << chunk;
+    }
+}
