@@ -1179,6 +1179,21 @@ def main():
     durations = b"".join(mk_crc(MK_CLUSTER, mk_uint(0xE7, 40 * (k + 1)) + mk_element(
         0xA0, mk_block(1, 0, [dv[0][:2 * BLOCK]], simple=False) + mk_uint(0x9B, d)))
         for k, d in enumerate((40, 41, 43)))
+    def brinemold_data(element, data, stored=False):
+        return mk_element(element, mk_vint(0) + data if stored else mk_vint(len(data)) + zlib.compress(data))
+    mask = bytes((k * 7 + 3) & 0xFF for k in range(len(dv[0])))
+    brinemold = mk_header(b"brinemold") + mk_element(0x207273, mk_element(0xF0, b"Brinemold") + mk_element(0xF1, b"1")) + \
+        mk_element(0x207274, brinemold_data(0x81, dv[0]) + brinemold_data(0x83, mask) +
+                   brinemold_data(0x91, b"frame0001.dpx") + brinemold_data(0x90, b"plain.wav", stored=True) +
+                   mk_element(0xA0, mk_vint(0) + bytes(range(16))) + mk_element(0xA0, mk_vint(1) + b"x")) + \
+        b"".join(mk_element(0x207262, brinemold_data(0x83, bytes((a - b) & 0xFF for a, b in zip(dv[0], mask))) +
+                            brinemold_data(0x91, b"\x01") + brinemold_data(0x82, b"tail")) for _ in range(12)) + \
+        mk_element(0x207274, mk_element(0x81, mk_vint(1 << 40) + zlib.compress(b"abc")) +
+                   mk_element(0x85, mk_vint(100) + b"not zlib"))
+    brinemold_nested = mk_header(b"brinemold")
+    for level in range(5):
+        brinemold_nested = mk_header(b"brinemold") + mk_element(0x207273, brinemold_data(0x90, b"level%d" % level) +
+                                                                brinemold_data(0x85, brinemold_nested))
     mk = {
         # ffmpeg's layout: SeekHead, Void, Info, Tracks, Tags, one Cluster per DV frame, Cues; CRC-32 first in each.
         "pal-whole": pal_mkv + trailer(),
@@ -1231,6 +1246,11 @@ def main():
         # Many small SimpleTags in one Tag.
         "many-simple-tags": mk_dv_file(dv[:1], extra_clusters=mk_element(0x1254C367, mk_tag(
             b"".join(mk_simple_tag(b"K%d" % k, b"v") for k in range(300))))) + trailer(),
+        # Brinemold data, traced: a compressed DV header, a mask base and its addition, file names, hashes, more
+        # blocks than are decoded, a hostile "Size", and embedded Brinemold files nested in one another.
+        "brinemold": brinemold + trailer(flags=TRACE),
+        "brinemold-nested": brinemold_nested + trailer(flags=TRACE),
+        "brinemold-untraced": brinemold + trailer(),
     }
 
     # PCM: the container's settings (Fuzz_Pcm.cpp) before the track's data. Codec text 1 (WAVE PCM), 3 (floating

@@ -108,6 +108,17 @@ std::uint64_t Crc32_Find_Single_Bit_Error(const std::uint8_t* bytes, std::uint64
 // first; false when there is none.
 bool Replace_Trace_Info_Text(TraceNode* node, const std::string& old_text, const std::string& new_text);
 
+// Nested analyses run for the trace of embedded files (attached files, Brinemold file headers) stop at this depth
+// on a thread; the counter holds those open on this thread, the one being run included.
+constexpr std::uint64_t Mk_Trace_Nesting_Max = 16;
+extern thread_local std::uint64_t Mk_Trace_Nesting;
+struct Mk_Trace_Nesting_Scope {
+    Mk_Trace_Nesting_Scope() { ++Mk_Trace_Nesting; }
+    ~Mk_Trace_Nesting_Scope() { --Mk_Trace_Nesting; }
+    Mk_Trace_Nesting_Scope(const Mk_Trace_Nesting_Scope&) = delete;
+    Mk_Trace_Nesting_Scope& operator=(const Mk_Trace_Nesting_Scope&) = delete;
+};
+
 class File_Mk : public File__Analyze {
 public:
     File_Mk();
@@ -256,6 +267,41 @@ public:
     void Read_Luminance(std::size_t index);
     void Read_FieldOrder();
 
+    // ---- Brinemold reversibility data, decoded for the trace only (File_Mk_Brinemold.cpp) ----
+    struct Brinemold_Bytes {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::uint64_t Size = 0;
+    };
+    // The element's buffer state while a decompressed payload stands in its place.
+    struct Brinemold_Saved_State {
+        const std::uint8_t* Buffer_Data = nullptr;
+        std::uint64_t Buffer_Length = 0;
+        std::uint64_t Buffer_Cursor = 0;
+        std::uint64_t Source_Offset = 0;
+        std::uint64_t Element_Read_Offset = 0;
+        std::uint64_t Element_Data_Size = 0;
+        std::uint64_t End_Offset = 0;
+        bool Swapped = false;
+    };
+    // Reads "Size" and the rest of the payload; with tracing on, the payload (decompressed when "Size" is not 0,
+    // then put through the mask) takes the place of the element's bytes until End_Brinemold_Payload. base: the
+    // mask base this element sets (addition false) or adds to (addition true); null for no mask. False when
+    // nothing is to be traced (tracing off, decompression refused or failed).
+    bool Decompress_Brinemold_Payload(Brinemold_Bytes* base, bool addition);
+    void End_Brinemold_Payload();
+    bool Brinemold_Payload_Held();
+    void Begin_Brinemold_Block();
+    void Read_Brinemold_BeforeData();
+    void Read_Brinemold_Masked_BeforeData(Brinemold_Bytes* base, bool addition);
+    void Read_Brinemold_Data();
+    void Read_Brinemold_FileName();
+    void Read_Brinemold_Masked_FileName(Brinemold_Bytes* base, bool addition);
+    void Read_Brinemold_FileHash();
+    void Read_Brinemold_Library_Text(const char* name);
+    void Start_Brinemold_Track();
+    // Analyses the rest of the payload as a file of its own and shows its trace under the element.
+    void Trace_Brinemold_Embedded_File();
+
     // ---- Members ----
     std::map<std::uint64_t, Mk_Track> Tracks;
     std::vector<Mk_Seek_Entry> Seek_Entries;
@@ -292,8 +338,10 @@ public:
     std::uint64_t Demux_Pending_TrackNumber = No_Value;
     std::uint64_t Brinemold_Block_Count = 0;
     bool Trace_Resume_Pending = false;
-    std::unique_ptr<std::uint8_t[]> Brinemold_BeforeData_Base;
-    std::unique_ptr<std::uint8_t[]> Brinemold_FileName_Base;
+    Brinemold_Bytes Brinemold_BeforeData_Base; // the track's last MaskBaseBeforeData, decompressed
+    Brinemold_Bytes Brinemold_FileName_Base;   // the track's last MaskBaseFileName, decompressed
+    Brinemold_Bytes Brinemold_Payload;         // the decompressed payload read in place of the element's bytes
+    Brinemold_Saved_State Brinemold_Saved;
     std::uint64_t Cluster_Trace_Count = 0;
     std::uint64_t CuePoint_Trace_Count = 0;
     std::uint64_t Seek_Trace_Count = 0;

@@ -18,12 +18,12 @@
 
 namespace orbicle {
 
+thread_local std::uint64_t Mk_Trace_Nesting = 0;
+
 namespace {
 
 // Larger attachments are neither analysed, classified nor announced.
 constexpr std::uint64_t Attachment_Size_Max = 0x1000000; // 16 MiB
-// Attachments that are themselves Matroska files holding attachments: the analyses for the trace stop here.
-constexpr std::uint64_t Attachment_Nesting_Max = 16;
 // Clusters of a segment traced in full; later ones keep their trace only with an error.
 constexpr std::uint64_t Cluster_Trace_Max = 10;
 // Matroska dates count nanoseconds from 2001-01-01 00:00:00 UTC.
@@ -31,16 +31,6 @@ constexpr std::int64_t Seconds_1970_To_2001 = 978307200;
 // BlockAddIDType of a SMPTE ST 12-1 time code, as a number or as the text "121" in four bytes.
 constexpr std::uint64_t BlockAddIDType_TimeCode = 121;
 constexpr std::uint64_t BlockAddIDType_TimeCode_Text = 0x00313231;
-
-// Analyses of attached files open on this thread, the one being run included.
-thread_local std::uint64_t Attachment_Nesting = 0;
-
-struct Attachment_Nesting_Scope {
-    Attachment_Nesting_Scope() { ++Attachment_Nesting; }
-    ~Attachment_Nesting_Scope() { --Attachment_Nesting; }
-    Attachment_Nesting_Scope(const Attachment_Nesting_Scope&) = delete;
-    Attachment_Nesting_Scope& operator=(const Attachment_Nesting_Scope&) = delete;
-};
 
 // Attachment event (0x00AF0400): one attached file; every pointer is valid only during the call.
 struct Attachment_Event_Record {
@@ -282,11 +272,11 @@ void File_Mk::Read_FileData() {
 void File_Mk::Trace_Attached_File(const std::uint8_t* bytes, std::uint64_t size) {
     TraceNode* node = Element_Stack[Element_Depth].Trace_Node;
     if (!node) return;
-    if (Attachment_Nesting >= Attachment_Nesting_Max) {
+    if (Mk_Trace_Nesting >= Mk_Trace_Nesting_Max) {
         Trace_ElementInfo_Add_Text("Not analysed, attachments nested too deep");
         return;
     }
-    const Attachment_Nesting_Scope scope;
+    const Mk_Trace_Nesting_Scope scope;
 
     if (const std::unique_ptr<Nested_Analysis> analysis = Make_Nested_Analysis())
         analysis->Trace_Buffer(bytes, size, *node);

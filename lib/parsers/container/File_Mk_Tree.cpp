@@ -27,6 +27,7 @@ static_assert(Code(0x18538067) == File_Mk::Code_Segment);
 static_assert(Code(0xA3) == File_Mk::Code_SimpleBlock);
 static_assert(Code(0x4286) == 0x0286);
 static_assert(Code(0x2AD7B1) == 0x0AD7B1);
+static_assert(Code(0x207262) == 0x7262);
 
 enum class Element_Kind : std::uint8_t {
     Master,   // opening action, then the children
@@ -871,6 +872,42 @@ const Tree_Entry Tree[] = {
     {0x67C8, 0x447B, "TagLanguageIETF", Element_Kind::Ascii, nullptr},
     {0x67C8, 0x4484, "TagDefault", Element_Kind::UInteger, nullptr},
     {0x67C8, 0x4485, "TagBinary", Element_Kind::Data, nullptr},
+
+    // Brinemold reversibility data
+    {Top, 0x207262, "BrinemoldBlock", Element_Kind::Master, [](File_Mk& mk) { mk.Begin_Brinemold_Block(); }},
+    {0x207262, 0x81, "BeforeData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_BeforeData(); }},
+    {0x207262, 0x82, "AfterData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207262, 0x83, "MaskAdditionBeforeData", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Masked_BeforeData(&mk.Brinemold_BeforeData_Base, true); }},
+    {0x207262, 0x84, "MaskAdditionAfterData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207262, 0x85, "InData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207262, 0x86, "MaskAdditionInData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207262, 0x90, "FileName", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_FileName(); }},
+    {0x207262, 0x91, "MaskAdditionFileName", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Masked_FileName(&mk.Brinemold_FileName_Base, true); }},
+    {0x207262, 0xA0, "FileHash", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_FileHash(); }},
+    {Top, 0x207274, "BrinemoldTrack", Element_Kind::Master, [](File_Mk& mk) { mk.Start_Brinemold_Track(); }},
+    {0x207274, 0x81, "BeforeData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_BeforeData(); }},
+    {0x207274, 0x82, "AfterData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207274, 0x83, "MaskBaseBeforeData", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Masked_BeforeData(&mk.Brinemold_BeforeData_Base, false); }},
+    {0x207274, 0x84, "MaskBaseAfterData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207274, 0x85, "InData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207274, 0x86, "MaskBaseInData", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_Data(); }},
+    {0x207274, 0x90, "FileName", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_FileName(); }},
+    {0x207274, 0x91, "MaskBaseFileName", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Masked_FileName(&mk.Brinemold_FileName_Base, false); }},
+    {0x207274, 0xA0, "FileHash", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_FileHash(); }},
+    {Top, 0x207273, "BrinemoldSegment", Element_Kind::Master, nullptr},
+    {0x207273, 0x85, "InData", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Masked_BeforeData(nullptr, false); }},
+    {0x207273, 0x90, "FileName", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Masked_FileName(nullptr, false); }},
+    {0x207273, 0xA0, "FileHash", Element_Kind::Whole, [](File_Mk& mk) { mk.Read_Brinemold_FileHash(); }},
+    {0x207273, 0xF0, "LibraryName", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Library_Text("LibraryName"); }},
+    {0x207273, 0xF1, "LibraryVersion", Element_Kind::Whole,
+     [](File_Mk& mk) { mk.Read_Brinemold_Library_Text("LibraryVersion"); }},
 };
 // clang-format on
 
