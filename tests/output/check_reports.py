@@ -11,27 +11,42 @@ import sys
 import xml.dom.minidom
 
 
+def check(form, text):
+    """The reader's complaint about a report of the form, or None."""
+    try:
+        if form == "JSON":
+            json.loads(text)
+        elif form == "xmlwithattr":
+            xml.dom.minidom.parseString("<r>" + text + "</r>")
+        else:
+            document = xml.dom.minidom.parseString(text)
+            if form == "https=0" and "https://" in text:
+                return "https with https off"
+            if form == "XML" and document.documentElement.tagName != "Orbicle":
+                return f"root {document.documentElement.tagName}"
+    except Exception as fault:  # noqa: BLE001 - any reader error is a fault of the report
+        return str(fault)
+    return None
+
+
 def main():
     program, folder = sys.argv[1], sys.argv[2]
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
     faults = []
     for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0"):
         arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
+        # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
+        # its own, so that the message names the file.
+        text = subprocess.run(arguments + files, check=True, capture_output=True).stdout.decode("utf-8")
+        if check(form, text) is None:
+            continue
         for path in files:
             text = subprocess.run(arguments + [path], check=True, capture_output=True).stdout.decode("utf-8")
-            try:
-                if form == "JSON":
-                    json.loads(text)
-                elif form == "xmlwithattr":
-                    xml.dom.minidom.parseString("<r>" + text + "</r>")
-                else:
-                    document = xml.dom.minidom.parseString(text)
-                    if form == "https=0" and "https://" in text:
-                        faults.append(f"{path}: https with https off")
-                    if form == "XML" and document.documentElement.tagName != "Orbicle":
-                        faults.append(f"{path}: root {document.documentElement.tagName}")
-            except Exception as fault:  # noqa: BLE001 - any reader error is a fault of the report
+            fault = check(form, text)
+            if fault is not None:
                 faults.append(f"{path} in {form}: {fault}")
+        if not any(f" in {form}: " in fault for fault in faults):
+            faults.append(f"the report of every fixture in {form} is refused, each fixture's own is not")
     for fault in faults:
         print(fault, file=sys.stderr)
     return 1 if faults else 0
