@@ -184,6 +184,7 @@ public:
     // Answers the value form of the item (0 to 5).
     static std::uint8_t Map_Ilst_Code_Name(std::string& name, std::uint32_t code);
     static vosk::WideString Get_Vendor_Name(std::uint32_t code);
+    void Fill_Encoder_Vendor(StreamKind kind, std::uint64_t position, std::uint32_t vendor, std::uint8_t version);
 
     // ---- Helpers shared by the handlers ----
     void Note_Configuration_Box();

@@ -187,6 +187,19 @@ void File_Mpeg4::Box_glbl() {
     Skip_Box_Rest("Data");
 }
 
+// The encoder vendor and version of an AMR or H.263 configuration: library name, version and their texts.
+void File_Mpeg4::Fill_Encoder_Vendor(StreamKind kind, std::uint64_t position, std::uint32_t vendor,
+                                     std::uint8_t version) {
+    const vosk::WideString version_text = vosk::Make_WideString_Int64u(version);
+    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Vendor_Name(vendor));
+    Fill_Field_By_Name(kind, position, "Encoded_Library_Version", version_text);
+    const vosk::WideString name = Query_Field_By_Name(kind, position, "Encoded_Library_Name");
+    Fill_Field_By_Name(kind, position, "Encoded_Library", vosk::WideString(name + u' ' + version_text));
+    vosk::WideString library = name;
+    if (version != 0) library += u" Revision " + version_text;
+    Fill_Field_By_Name(kind, position, "Encoded_Library/String", library, true);
+}
+
 void File_Mpeg4::Box_d263() {
     Label_Element("H263SpecificBox");
     std::uint32_t vendor = 0;
@@ -202,14 +215,7 @@ void File_Mpeg4::Box_d263() {
     text += u'@';
     text += vosk::WideString().Format_Float32(static_cast<float>(level) / 10, 1);
     Fill_Field_By_Name(kind, position, "Format_Profile", text);
-    const vosk::WideString version_text = vosk::Make_WideString_Int64u(version);
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Vendor_Name(vendor));
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Version", version_text);
-    const vosk::WideString name = Query_Field_By_Name(kind, position, "Encoded_Library_Name");
-    Fill_Field_By_Name(kind, position, "Encoded_Library", vosk::WideString(name + u' ' + version_text));
-    vosk::WideString library = name;
-    if (version != 0) library += u" Revision " + version_text;
-    Fill_Field_By_Name(kind, position, "Encoded_Library/String", library, true);
+    Fill_Encoder_Vendor(kind, position, vendor, version);
 }
 
 void File_Mpeg4::Box_dvc1() {
@@ -513,14 +519,7 @@ void File_Mpeg4::Box_damr() {
     if (Stsd_Entry_Index > 1 || !Is_Element_Usable()) return;
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
-    const vosk::WideString version_text = vosk::Make_WideString_Int64u(version);
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Vendor_Name(vendor));
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Version", version_text);
-    const vosk::WideString name = Query_Field_By_Name(kind, position, "Encoded_Library_Name");
-    Fill_Field_By_Name(kind, position, "Encoded_Library", vosk::WideString(name + u' ' + version_text));
-    vosk::WideString text = name;
-    if (version != 0) text += u" Revision " + version_text;
-    Fill_Field_By_Name(kind, position, "Encoded_Library/String", text, true);
+    Fill_Encoder_Vendor(kind, position, vendor, version);
 }
 
 void File_Mpeg4::Box_SA3D() {

@@ -596,14 +596,7 @@ void File_Mpeg4::Box_samr() {
     if (Stsd_Entry_Index > 1 || !Is_Element_Usable()) return;
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
-    const vosk::WideString version_text = vosk::Make_WideString_Int64u(version);
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Vendor_Name(vendor));
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Version", version_text);
-    const vosk::WideString name = Query_Field_By_Name(kind, position, "Encoded_Library_Name");
-    Fill_Field_By_Name(kind, position, "Encoded_Library", vosk::WideString(name + u' ' + version_text));
-    vosk::WideString text = name;
-    if (version != 0) text += u" Revision " + version_text;
-    Fill_Field_By_Name(kind, position, "Encoded_Library/String", text, true);
+    Fill_Encoder_Vendor(kind, position, vendor, version);
 }
 
 void File_Mpeg4::Box_srcq() {
