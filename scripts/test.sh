@@ -42,6 +42,13 @@ build() {
   cmake --build --preset asan -j "$jobs"
 }
 tests() {
+  # A clean tree has no record of test times, and ctest would start the longest tests last, where they alone keep
+  # the cores busy at the end: tests/ctest_costs.txt names the longest ones so that they start first. Refresh it
+  # with the 40 highest costs of build-asan/Testing/Temporary/CTestCostData.txt after a full run.
+  if [ ! -e build-asan/Testing/Temporary/CTestCostData.txt ]; then
+    mkdir -p build-asan/Testing/Temporary
+    cp tests/ctest_costs.txt build-asan/Testing/Temporary/CTestCostData.txt
+  fi
   # Twice as many tests as cores: some wait on pipes and timers.
   ctest --preset asan -j $((2 * jobs)) >build-asan/ctest.log 2>&1 || { cat build-asan/ctest.log; return 1; }
   tail -n 3 build-asan/ctest.log
