@@ -405,7 +405,7 @@ void File_Rm::Read_Audio_Header() {
     std::uint16_t channels = 0;
     std::uint32_t bytes_per_minute = 0;
     if (version == 3) {
-        codec_id = u"lpcJ";
+        codec_id.Format_Code4(0x6C70634A); // "lpcJ"
         Skip_UInt16_BE("Header size");
         Read_UInt16_BE(channels, "Channels");
         Skip_UInt32_BE("Uknown");
