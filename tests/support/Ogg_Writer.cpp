@@ -89,7 +89,7 @@ std::string Vorbis_Identification(std::uint8_t channels, std::uint32_t rate) {
     Put_Le(out, 0, 4);
     out += static_cast<char>(channels);
     Put_Le(out, rate, 4);
-    Put_Le(out, 0, 12);
+    out.append(12, '\0'); // bit rates
     out += '\xB8';
     out += '\x01';
     return out;
