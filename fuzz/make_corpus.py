@@ -838,6 +838,29 @@ def lxf_file(version, pictures, vbi=b"", audio=None, extended=b""):
     return out
 
 
+# Ogg and RealMedia: the ffmpeg fixtures cut to the input length, a Xiph-laced block and length-prefixed packets for
+# the two framings of other containers, and the RealVideo and RealAudio headers alone as Matroska hands them over.
+def ogg_rm_seeds(max_len):
+    keep = max_len - 16
+    ogg = {name: fixture(name)[:keep] + trailer(flags=0x01 if i % 2 else 0)
+           for i, name in enumerate(("vorbis-10s.ogg", "opus.ogg", "flac.oga", "theora-vorbis.ogv"))}
+    vorbis_id = b"\x01vorbis" + bytes(4) + b"\x02" + (44100).to_bytes(4, "little") + bytes(12) + b"\xb8\x01"
+    comment = b"\x03vorbis" + (3).to_bytes(4, "little") + b"abc" + (1).to_bytes(4, "little") + \
+        (6).to_bytes(4, "little") + b"TITLE=" + b"\x01"
+    setup = b"\x05vorbis" + bytes(8)
+    ogg["laced"] = bytes([2, len(vorbis_id), len(comment)]) + vorbis_id + comment + setup + trailer(choice=1)
+    ogg["sized"] = b"".join(len(p).to_bytes(2, "big") + p for p in (vorbis_id, comment, setup)) + trailer(choice=2)
+    ogg["riff-continue"] = fixture("vorbis-10s.ogg")[:keep] + trailer(flags=0x10)
+    rm = {name: fixture(name)[:keep] + trailer(flags=0x01 if i else 0)
+          for i, name in enumerate(("rv10-ra144.rm", "rv20-ac3.rm"))}
+    real = fixture("rv10-ra144.rm")
+    video = real.index(b"VIDO") - 4
+    rm["video-header"] = real[video:video + int.from_bytes(real[video:video + 4], "big")] + trailer(choice=1)
+    audio = real.index(b".ra\xfd")
+    rm["audio-header"] = real[audio:audio + 80] + trailer(choice=2)
+    return ogg, rm
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -1428,11 +1451,13 @@ def main():
     wm = wm_seeds()
     registry["wm-probe"] = wm["writer-two-streams"]
     max_len = read_max_len()
+    ogg, rm = ogg_rm_seeds(max_len["ogg"])
     for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
-                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors)):
+                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
+                          ("ogg", ogg), ("rm", rm)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

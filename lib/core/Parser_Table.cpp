@@ -17,6 +17,8 @@
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Mk.h"
 #include "parsers/container/File_ObXml.h"
+#include "parsers/container/File_Ogg.h"
+#include "parsers/container/File_Rm.h"
 #include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
@@ -151,7 +153,7 @@ constexpr Parser_Factory Make_N19 = nullptr;
 constexpr Parser_Factory Make_Nsv = nullptr;
 constexpr Parser_Factory Make_Nut = nullptr;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
-constexpr Parser_Factory Make_Ogg = nullptr;
+constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
 constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
 constexpr Parser_Factory Make_OtherText = nullptr;
@@ -166,7 +168,7 @@ constexpr Parser_Factory Make_Ptx = nullptr;
 constexpr Parser_Factory Make_Rar = nullptr;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
 constexpr Parser_Factory Make_Rkau = nullptr;
-constexpr Parser_Factory Make_Rm = nullptr;
+constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
 constexpr Parser_Factory Make_Scc = nullptr;
 constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
 constexpr Parser_Factory Make_Sdp = nullptr;

@@ -5,6 +5,8 @@
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
 #include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/container/File_Ogg.h"
+#include "parsers/container/File_Rm.h"
 
 namespace orbicle {
 
@@ -42,11 +44,11 @@ std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_Parser() {
-    return nullptr;
+    return std::make_unique<File_Ogg>();
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser() {
-    return nullptr;
+    return std::make_unique<File_Ogg_SubElement>();
 }
 
 std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString& codec_id, std::uint8_t endianness,
@@ -251,8 +253,14 @@ std::unique_ptr<File__Analyze> Make_Vp9_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind) {
+    auto parser = std::make_unique<File_Rm>();
+    parser->Header_Stream_Kind = header_stream_kind;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Rm_Chunk_Parser() {
+    return std::make_unique<File_Rm>();
 }
 
 std::unique_ptr<File__Analyze> Make_Flac_Parser() {
@@ -268,7 +276,10 @@ std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool) {
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_Laced_Block_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Ogg>();
+    parser->Laced_Block_Mode = true;
+    parser->Must_Synchronise = false;
+    return parser;
 }
 
 void Set_Pcm_Settings(File__Analyze& parser, std::uint16_t channels, std::uint32_t sampling_rate,
@@ -332,7 +343,10 @@ std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Ogg>();
+    parser->Length_Prefixed_Mode = true;
+    parser->Must_Synchronise = false;
+    return parser;
 }
 
 } // namespace orbicle

@@ -109,6 +109,9 @@ std::unique_ptr<File__Analyze> Make_Vp8_Parser();
 std::unique_ptr<File__Analyze> Make_Vp9_Parser();
 // The data is one RealMedia stream header: header_stream_kind 1 of a video stream, 2 of an audio stream.
 std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind);
+// RealMedia chunks (the metadata chunks of an FLV "Real Media tags" body); the caller finishes the parser and
+// imports its General stream.
+std::unique_ptr<File__Analyze> Make_Rm_Chunk_Parser();
 std::unique_ptr<File__Analyze> Make_Flac_Parser();
 std::unique_ptr<File__Analyze> Make_Opus_Parser();
 // container_input: the blocks come from a container, without the WavPack file's own block headers.

@@ -1,0 +1,97 @@
+// File_Ogg: Ogg pages (and two packet framings of other containers) cut into the packets of their logical
+// streams; File_Ogg_SubElement: the packets of one logical stream, whose first packet names the codec. File_Ogg.cpp
+// reads the pages and decides how much of the file to read; File_Ogg_SubElement.cpp identifies the codecs, reads
+// the OGM headers and the comments, and runs the codec parsers.
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace orbicle {
+
+class File_Ogg_SubElement : public File__Analyze {
+public:
+    File_Ogg_SubElement();
+    ~File_Ogg_SubElement() override;
+
+    void Populate_Streams() override;
+    void Conclude_Streams() override;
+    void Read_File_Header() override;
+    bool Test_Element_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+
+    StreamKind Stream_Kind = StreamKind::None;
+    bool Is_Multiple_Streams = false; // set by the creator
+    bool Parent_Is_Sub = false;       // set by the creator
+    std::uint64_t Granule_Rate = 0;
+    std::unique_ptr<File__Analyze> Codec_Parser;
+    std::uint64_t Last_Buffer_Size = 0;
+    bool Is_Identified = false;
+    bool Has_Packet_Type_Byte = true;
+    // The packet being gathered outgrew the largest element: its bytes are dropped up to its end.
+    bool Dropping_Packet = false;
+
+private:
+    void Identify();
+    void Read_Ogm_Video();
+    void Read_Ogm_Audio();
+    void Read_Ogm_Text();
+    void Read_Skeleton_Head();
+    void Read_Skeleton_Bone();
+    void Frame_Step();
+    void Comment_Step();
+    void Merge_Codec_Streams();
+    void Own_Stream(StreamKind kind, const char16_t* format);
+};
+
+struct Ogg_Logical_Stream {
+    std::unique_ptr<File_Ogg_SubElement> Parser;
+    StreamKind Stream_Kind = StreamKind::None;
+    std::uint64_t Stream_Pos = No_Value;
+    bool Is_Parsing = true;
+    std::uint64_t Last_Granule_Position = 0;
+    std::uint64_t Granule_Rate = 0;
+};
+
+class File_Ogg : public File__Analyze {
+public:
+    File_Ogg();
+    ~File_Ogg() override;
+
+    void Populate_Streams() override;
+    void Conclude_Streams() override;
+    bool Find_Sync() override;
+    bool Check_Sync() override;
+    bool Test_File_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+
+    // Reading is cut short after this many bytes, then only the tail of the file is read.
+    static constexpr std::uint64_t Head_Limit = 0x1000000; // 16 MiB
+    static constexpr std::uint64_t Tail_Size = 0x40000;    // 256 KiB
+
+    bool Length_Prefixed_Mode = false;
+    bool Laced_Block_Mode = false;
+    std::int32_t Streams_Left = 0;
+    bool Stop_Decided = false;
+    std::uint8_t First_Packet_Byte = 0;
+    bool Continued_Packet = false;
+    bool End_Of_Stream_Page = false;
+    std::map<std::uint64_t, Ogg_Logical_Stream> Logical_Streams;
+    std::vector<std::uint64_t> Packet_Sizes;
+    bool Last_Packet_Complete = true;
+    // Laced-block mode: the first block (the codec headers) was cut; every later block is one packet.
+    bool First_Block_Done = false;
+
+private:
+    void Read_Page_Header();
+    void Read_Laced_Block_Header();
+    void Decide_Stop();
+};
+
+} // namespace orbicle
