@@ -807,6 +807,16 @@ def mk_dv_file(frames, doc_type=b"matroska", tracks_last=False, segment_size=Non
     return mk_header(doc_type, max_size_length) + mk_id(MK_SEGMENT) + size + payload
 
 
+def mk_t35_cluster(frame, payloads):
+    """A Cluster of one BlockGroup per payload: the frame in a Block of track 1, the payload in a BlockMore of
+    BlockAddID 4 (ITU-T T.35)."""
+    groups = b""
+    for n, payload in enumerate(payloads):
+        more = mk_element(0xA6, mk_uint(0xEE, 4) + mk_element(0xA5, payload))
+        groups += mk_element(0xA0, mk_block(1, 40 * n, [frame], simple=False) + mk_element(0x75A1, more))
+    return mk_element(0x1F43B675, mk_uint(0xE7, 0) + groups)
+
+
 def mk_simple_tag(name, value, nested=b""):
     return mk_element(0x67C8, mk_element(0x45A3, name) + mk_element(0x4487, value) + nested)
 
@@ -1316,6 +1326,14 @@ def main():
         "brinemold": brinemold + trailer(flags=TRACE),
         "brinemold-nested": brinemold_nested + trailer(flags=TRACE),
         "brinemold-untraced": brinemold + trailer(),
+        # ITU-T T.35 BlockAdditionals: HDR10+ (SMPTE ST 2094-40 application 4) and HDR Vivid, then both cut short,
+        # beside a mastering display.
+        "t35-hdr": mk_dv_file(dv[:1], track_extra=mk_element(0xE0, video + mk_colour()),
+                              extra_clusters=mk_t35_cluster(dv[0], [
+                                  bytes.fromhex("b5003c000104") + st2094_payload(),
+                                  bytes.fromhex("26000400050110020030040000"),
+                                  bytes.fromhex("b5003c000104") + st2094_payload()[:9],
+                                  bytes.fromhex("2600040005011002")])) + trailer(flags=TRACE),
     }
 
     # PCM: the container's settings (Fuzz_Pcm.cpp) before the track's data. Codec text 1 (WAVE PCM), 3 (floating
