@@ -67,6 +67,71 @@ def set_sta(cut, first_block, last_block, sta):
     return cut
 
 
+def hdr_element(reader, payload):
+    """An element of the HDR metadata target: reader byte, length byte, payload."""
+    return bytes([reader, len(payload)]) + payload
+
+
+def st2094_payload(windows=1, tone_mapping=True, anchors=9, peak=False, version=1):
+    """SMPTE ST 2094-40 from application_version on (the bit layout of the HDR metadata tests)."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> i) & 1 for i in range(count - 1, -1, -1))
+    put(version, 8)
+    put(windows, 2)
+    for _ in range(1, windows):
+        for _ in range(6):
+            put(100, 16)
+        put(0, 8)
+        for _ in range(3):
+            put(100, 16)
+        put(0, 1)
+    put(0, 27)
+    put(peak, 1)
+    if peak:
+        put(2, 5)
+        put(2, 5)
+        put(0xF, 16)
+    for _ in range(windows):
+        for _ in range(4):
+            put(40000, 17)
+        put(9, 4)
+        for percentage in (1, 5, 10, 25, 50, 75, 90, 95, 99):
+            put(percentage, 7)
+            put(100000, 17)
+        put(0, 10)
+    put(0, 1)
+    for _ in range(windows):
+        put(tone_mapping, 1)
+        if tone_mapping:
+            put(2048, 12)
+            put(2048, 12)
+            put(anchors, 4)
+            for _ in range(anchors):
+                put(512, 10)
+    put(0, 1)
+    bits.extend([0] * (-len(bits) % 8))
+    return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+
+
+def hdr_metadata_seeds():
+    p3 = struct.pack(">8H2I", 13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450, 10000000, 50)
+    av1 = struct.pack(">8H2I", 17367, 45220, 9830, 3932, 44564, 20972, 20493, 21561, 256000, 82)
+    absent = struct.pack(">8H2I", *([0xFFFF] * 8), 0xFFFFFFFF, 0xFFFFFFFF)
+    return {
+        "mastering-and-levels": hdr_element(0, p3) + hdr_element(2, struct.pack(">2H", 1000, 400)) +
+        hdr_element(0x82, struct.pack(">2I", 10000000, 4000000)) + trailer(),
+        "av1-units-traced": hdr_element(1, av1) + hdr_element(0, absent) + trailer(flags=TRACE),
+        "ambient": hdr_element(3, struct.pack(">IHH", 3140000, 15635, 16450)) +
+        hdr_element(3, struct.pack(">IHHH", 3140000, 15638, 16450, 0)) + trailer(flags=TRACE),
+        "st2094-profiles": hdr_element(4, st2094_payload()) + hdr_element(4, st2094_payload(tone_mapping=False)) +
+        trailer(flags=TRACE, sizes=(40, 0, 0, 0)),
+        "st2094-windows": hdr_element(4, st2094_payload(windows=3, anchors=15, peak=True)) +
+        hdr_element(4, st2094_payload(version=2)) + trailer(flags=TRACE),
+    }
+
+
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
@@ -742,6 +807,16 @@ def mk_dv_file(frames, doc_type=b"matroska", tracks_last=False, segment_size=Non
     return mk_header(doc_type, max_size_length) + mk_id(MK_SEGMENT) + size + payload
 
 
+def mk_t35_cluster(frame, payloads):
+    """A Cluster of one BlockGroup per payload: the frame in a Block of track 1, the payload in a BlockMore of
+    BlockAddID 4 (ITU-T T.35)."""
+    groups = b""
+    for n, payload in enumerate(payloads):
+        more = mk_element(0xA6, mk_uint(0xEE, 4) + mk_element(0xA5, payload))
+        groups += mk_element(0xA0, mk_block(1, 40 * n, [frame], simple=False) + mk_element(0x75A1, more))
+    return mk_element(0x1F43B675, mk_uint(0xE7, 0) + groups)
+
+
 def mk_simple_tag(name, value, nested=b""):
     return mk_element(0x67C8, mk_element(0x45A3, name) + mk_element(0x4487, value) + nested)
 
@@ -1274,6 +1349,14 @@ def main():
         "brinemold": brinemold + trailer(flags=TRACE),
         "brinemold-nested": brinemold_nested + trailer(flags=TRACE),
         "brinemold-untraced": brinemold + trailer(),
+        # ITU-T T.35 BlockAdditionals: HDR10+ (SMPTE ST 2094-40 application 4) and HDR Vivid, then both cut short,
+        # beside a mastering display.
+        "t35-hdr": mk_dv_file(dv[:1], track_extra=mk_element(0xE0, video + mk_colour()),
+                              extra_clusters=mk_t35_cluster(dv[0], [
+                                  bytes.fromhex("b5003c000104") + st2094_payload(),
+                                  bytes.fromhex("26000400050110020030040000"),
+                                  bytes.fromhex("b5003c000104") + st2094_payload()[:9],
+                                  bytes.fromhex("2600040005011002")])) + trailer(flags=TRACE),
     }
 
     # PCM: the container's settings (Fuzz_Pcm.cpp) before the track's data. Codec text 1 (WAVE PCM), 3 (floating
@@ -1452,7 +1535,8 @@ def main():
     registry["wm-probe"] = wm["writer-two-streams"]
     max_len = read_max_len()
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
-    for target, seeds in (("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    hdr_metadata = hdr_metadata_seeds()
+    for target, seeds in (("hdr_metadata", hdr_metadata), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),

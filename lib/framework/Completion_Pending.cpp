@@ -10,14 +10,6 @@ void Apply_External_Metadata(File__Analyze&, const vosk::WideString&) {}
 
 void Run_Crop_Detection(File__Analyze&) {}
 
-void Complete_DolbyVision_Level(File__Analyze&, std::uint64_t) {}
-
-void Remove_DolbyVision_Duplicates(File__Analyze&, std::uint64_t) {}
-
-void Check_HDR10_Compatibility(File__Analyze&, StreamKind, std::uint64_t) {}
-
-void Compose_HDR_Format_String(File__Analyze&, StreamKind, std::uint64_t) {}
-
 void Complete_Encoded_Application(File__Analyze&, std::uint64_t) {}
 
 } // namespace orbicle

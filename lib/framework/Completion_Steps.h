@@ -25,13 +25,21 @@ void Apply_External_Metadata(File__Analyze& parser, const vosk::WideString& tabl
 // file has a Video or Image stream. The converter is looked up in PATH only and run with an argument vector, a
 // time limit and a bound on what is read back.
 void Run_Crop_Detection(File__Analyze& parser);
-// HDR and Dolby Vision steps of the Video completion (in this order), and of the Image completion (the last two).
+// Writing application, library, operating system and device names of the General stream, normalised.
+void Complete_Encoded_Application(File__Analyze& parser, std::uint64_t position);
+
+// ---- HDR format steps (Complete_Hdr.cpp) ----
+
+// Steps of the Video completion (in this order), and of the Image completion (the last two).
 void Complete_DolbyVision_Level(File__Analyze& parser, std::uint64_t position);
 void Remove_DolbyVision_Duplicates(File__Analyze& parser, std::uint64_t position);
 void Check_HDR10_Compatibility(File__Analyze& parser, StreamKind kind, std::uint64_t position);
 void Compose_HDR_Format_String(File__Analyze& parser, StreamKind kind, std::uint64_t position);
-// Writing application, library, operating system and device names of the General stream, normalised.
-void Complete_Encoded_Application(File__Analyze& parser, std::uint64_t position);
+// Dolby Vision base-layer compatibility ids: 1 "HDR10", 2 "SDR", 4 "HLG", 6 "Blu-ray" (0 the empty text, 3 and 5
+// without name). The index of a name (No_Value for none, and for the ids without name); the name of an id (null
+// for none).
+std::size_t Find_DolbyVision_Compatibility_Index(const vosk::WideString& name);
+const char16_t* Get_DolbyVision_Compatibility_Name(std::size_t index);
 
 // ---- Helpers of the completion sources ----
 namespace completion {

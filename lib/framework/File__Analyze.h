@@ -74,6 +74,9 @@ struct Extra_Field_Index_Cache {
     std::map<vosk::WideString, std::uint64_t> Rows; // name -> first row of that name
 };
 
+// Mastering display values (parsers/video/Hdr_Metadata.h).
+struct Mastering_Display_Values;
+
 class File__Analyze : public File__Base {
 public:
     // Status_Word bits.
@@ -244,6 +247,9 @@ public:
     // Lowers a count read from the input to what the available bytes can hold, and reports it when it does.
     void Clamp_Count_To_Element(std::uint64_t& count, std::uint64_t available, std::uint64_t item_size,
                                 const char* suffix);
+    // The 8-bit form: the count widened, clamped and reported as above, its low byte stored back.
+    void Clamp_Count_To_Element_8(std::uint8_t& count, std::uint64_t available, std::uint64_t item_size,
+                                  const char* suffix);
     // Durations in milliseconds; prefix null: none.
     void Report_Duration_Shortfall(std::uint64_t actual_ms, std::uint64_t expected_ms, const char* prefix = nullptr);
     // count: bytes skipped to find the synchronisation again; zeroed: they were all zero.
@@ -361,6 +367,25 @@ public:
     std::uint64_t Import_All_Streams(File__Analyze& source, bool overwrite = false);
     // The completion pass over all streams, run once by Run_Finishing of an accepted parser.
     void Complete_Streams();
+
+    // ---- HDR metadata readers (parsers/video/Hdr_Metadata.cpp) ----
+    // SMPTE ST 2086 mastering display colour volume at the element position: three primaries, the white point,
+    // the maximum and the minimum luminance. alternate_units: the AV1 units (1/65536, 1/256 and 1/16384).
+    void Parse_Mastering_Display_Colour_Volume(vosk::WideString& primaries_text, vosk::WideString& luminance_text,
+                                               bool alternate_units);
+    // MaxCLL and MaxFALL: 16-bit values with divisor 1, else 32-bit values divided by the divisor.
+    void Parse_Content_Light_Level(vosk::WideString& maxcll_text, vosk::WideString& maxfall_text,
+                                   std::uint32_t divisor);
+    // The two mastering display texts of values read by the caller; nothing when primaries_text is set. In the
+    // alternate units the chromaticities of the values are converted in place.
+    void Format_Mastering_Display_Text(vosk::WideString& primaries_text, vosk::WideString& luminance_text,
+                                       Mastering_Display_Values& values, bool alternate_units);
+    // SMPTE ST 2094-40 (HDR10+) from application_version on; the caller zeroes the outputs.
+    void Parse_St2094_App4_Metadata(std::uint8_t& application_version, bool& compatible, bool& tone_mapping_flag);
+    // The 8-byte ambient viewing environment record; true when the element is usable afterwards (the outputs are
+    // then set).
+    bool Read_Ambient_Viewing_Record(double& illuminance, vosk::WideString& illuminance_text,
+                                     vosk::WideString& chromaticity_text);
 
     // The next bit of Bit_Reader without consuming it; false (and the element untrusted) when none is left.
     bool Peek_Next_Bit();

@@ -143,6 +143,13 @@ void File__Analyze::Clamp_Count_To_Element(std::uint64_t& count, std::uint64_t a
     count = maximum;
 }
 
+void File__Analyze::Clamp_Count_To_Element_8(std::uint8_t& count, std::uint64_t available, std::uint64_t item_size,
+                                             const char* suffix) {
+    std::uint64_t wide = count;
+    Clamp_Count_To_Element(wide, available, item_size, suffix);
+    count = static_cast<std::uint8_t>(wide);
+}
+
 void File__Analyze::Report_Duration_Shortfall(std::uint64_t actual_ms, std::uint64_t expected_ms, const char* prefix) {
     const bool whole_seconds = expected_ms % 1000 == 0;
     // A whole number of seconds is often a rounded announcement: a second of slack.

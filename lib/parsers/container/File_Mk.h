@@ -11,6 +11,7 @@
 
 #include "WideString.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -266,6 +267,12 @@ public:
     void Read_Chromaticity(std::size_t index);
     void Read_Luminance(std::size_t index);
     void Read_FieldOrder();
+    // ITU-T T.35 metadata of a BlockAdditional (File_Mk_Hdr.cpp): HDR Vivid and SMPTE ST 2094-40, kept in Hdr_Fields.
+    void Read_BlockAdditional();
+    void Parse_HdrVivid();
+    void Parse_St2094_App4();
+    // The mastering display of a Video track into Hdr_Fields, then Hdr_Fields into Video stream 0.
+    void Conclude_Hdr_Fields(Mk_Track& track);
 
     // ---- Brinemold reversibility data, decoded for the trace only (File_Mk_Brinemold.cpp) ----
     struct Brinemold_Bytes {
@@ -315,6 +322,9 @@ public:
     bool LanguageIETF_Seen = false;
     std::uint64_t BlockAddIDType_Current = No_Value;
     std::uint64_t BlockAddID_Current = No_Value;
+    // HDR fields of the file by Video field index: slot 0 from SMPTE ST 2094-40 metadata, 1 from HDR Vivid
+    // metadata, 2 from the mastering display of the Colour element.
+    std::map<std::uint64_t, std::array<vosk::WideString, 3>> Hdr_Fields;
     std::uint8_t Junk_Byte_Max = 0; // highest first byte that cannot begin an element
     std::uint64_t DocTypeVersion_Value = 0;
     std::uint64_t TimecodeScale = 1000000;

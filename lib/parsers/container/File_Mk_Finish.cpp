@@ -138,7 +138,10 @@ void File_Mk::Conclude_Track(std::uint64_t number, Mk_Track& track) {
         if (Configured_Parse_Speed(*this) <= 1.0F && !parser->Is_Finished()) parser->Resync_After_Jump();
     }
 
-    if (kind == StreamKind::Video) Conclude_Frame_Rate_Mode(track, statistics_frame_rate);
+    if (kind == StreamKind::Video) {
+        Conclude_Frame_Rate_Mode(track, statistics_frame_rate);
+        Conclude_Hdr_Fields(track);
+    }
 
     if (track.TimeCode_Min != No_Value && TimecodeScale != 0) {
         double delay = static_cast<double>(TimecodeScale) * static_cast<double>(track.TimeCode_Min) / 1000000;

@@ -9,6 +9,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/video/Colour_Names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -514,13 +515,17 @@ void File_Mk::Conclude_Frame_Rate_Mode(Mk_Track& track, double statistics_frame_
 
 void File_Mk::Read_Colour_Code(const char* field) {
     const std::uint64_t code = Read_UInteger();
+    const std::string name = field;
+    const char* text = name == "matrix_coefficients"        ? Get_Matrix_Coefficients_Name(code)
+                       : name == "transfer_characteristics" ? Get_Transfer_Characteristics_Name(code)
+                                                            : Get_Colour_Primaries_Name(code);
+    if (*text) Trace_ElementInfo_Add_Text(text);
     if (!Takes_First_Segment_Values()) return;
-    // The H.273 names of the codes are not known to the library yet: the code is kept with an empty name.
-    (void)code;
     Mk_Track& track = Tracks[TrackNumber_Current];
     track.Infos["colour_description_present"] = u"Yes";
-    track.Infos[field] = vosk::WideString();
-    if (std::string(field) == "matrix_coefficients") track.Infos["ColorSpace"] = vosk::WideString();
+    track.Infos[field] = vosk::WideString().Decode_Utf8(text);
+    if (name == "matrix_coefficients")
+        track.Infos["ColorSpace"] = vosk::WideString().Decode_Utf8(Get_Colour_Space_From_Matrix(code));
 }
 
 void File_Mk::Read_Range() {

@@ -791,7 +791,7 @@ const Tree_Entry Tree[] = {
     {0xA0, 0x75A1, "BlockAdditions", Element_Kind::Master, nullptr},
     {0x75A1, 0xA6, "BlockMore", Element_Kind::Master, &Begin_BlockMore},
     {0xA6, 0xEE, "BlockAddID", Element_Kind::Leaf, &Read_BlockAddID},
-    {0xA6, 0xA5, "BlockAdditional", Element_Kind::Data, nullptr},
+    {0xA6, 0xA5, "BlockAdditional", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_BlockAdditional(); }},
 
     // Cues
     {0x18538067, 0x1C53BB6B, "Cues", Element_Kind::Master, &Begin_Cues},

@@ -86,4 +86,23 @@ const char* Get_Colour_Space_From_Matrix(std::uint64_t code) {
     }
 }
 
+const char* Get_Mpegv_Extended_Profile_Level_Name(std::uint64_t code) {
+    switch (code & 0xFF) {
+    case 0x82:
+        return "4:2:2@High";
+    case 0x85:
+        return "4:2:2@Main";
+    case 0x8A:
+        return "Multi-view@High";
+    case 0x8B:
+        return "Multi-view@High-1440";
+    case 0x8D:
+        return "Multi-view@Main";
+    case 0x8E:
+        return "Multi-view@Low";
+    default:
+        return "";
+    }
+}
+
 } // namespace orbicle
