@@ -413,6 +413,23 @@ TEST(Mpeg4AudioConfig, InitialObjectDescriptorProfileReachesTheStream) {
     EXPECT_EQ(elsewhere.Field(StreamKind::Audio, "Format_Profile"), "");
 }
 
+TEST(Mpeg4AudioConfig, MovieInitialObjectDescriptorBeforeTheTracks) {
+    Dv_Movie_Options o;
+    o.Audio = Pcm_Audio_Track{};
+    o.Ftyp->Major_Brand = "mp42";
+    o.Ftyp->Compatible_Brands = {"mp42"};
+    std::string movie = Make_Dv_Movie(Pal_Frames(2), o);
+    const std::string iods =
+        Full_Box("iods", 0, 0, Descr(0x10, U16(0x004F) + std::string("\xFF\xFF\x29\xFF\xFF", 5) + Descr(0x0E, U32(2))));
+    Insert_After(movie, "moov/mvhd", iods);
+    Mpeg4_Run run;
+    run.Run(movie);
+    // The record the box made for no track yet is taken by the first track header; the map stays.
+    ASSERT_EQ(run.Parser.Es_Id_Map.count(2), 1U);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format_Profile"), "AAC@L2");
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 2U); // the track's and the DV audio
+}
+
 TEST(Mpeg4AudioConfig, ReplacingAndCreatingBoxes) {
     // mhaC replaces the PCM parsers (this build has no MPEG-H parser) but leaves the PCM flag; iacb on a track
     // with parsers keeps them. Both are listed.

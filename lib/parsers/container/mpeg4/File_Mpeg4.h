@@ -396,6 +396,7 @@ public:
     void Box_udts();
     void Box_ddts();
     void Box_esds();
+    void Box_iods();
     void Box_pcmC();
     void Box_alac();
     void Box_damr();

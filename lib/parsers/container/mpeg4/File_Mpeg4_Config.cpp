@@ -567,6 +567,16 @@ void File_Mpeg4::Box_esds() {
         Finish_Sub_Parser(track.Parsers.front().get());
 }
 
+// The movie's initial object descriptor: its profiles and the tracks they belong to go to Es_Id_Map.
+void File_Mpeg4::Box_iods() {
+    Label_Element("Initial object descriptor");
+    std::uint8_t version = 0;
+    std::uint32_t flags = 0;
+    if (!Read_Version_Flags(version, flags, 0)) return;
+    if (!Is_Element_Usable()) return;
+    Parse_Descriptors_Rest();
+}
+
 void File_Mpeg4::Box_pcmC() {
     Label_Element("PCM decode");
     std::uint8_t version = 0, format_flags = 0, sample_size = 0;

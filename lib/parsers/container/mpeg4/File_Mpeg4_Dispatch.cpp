@@ -276,7 +276,7 @@ constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skippe
 constexpr Node Moov[] = {Leaf(Four_CC("ainf")),
                          Labelled(Four_CC("cmov"), "Compressed file header", Cmov),
                          Leaf(Four_CC("ctab")),
-                         Leaf(Four_CC("iods")),
+                         Leaf(Four_CC("iods"), &File_Mpeg4::Box_iods),
                          Stub(Four_CC("meta")),
                          Labelled(Four_CC("mvex"), "Movie Extends", Mvex),
                          Leaf(Four_CC("mvhd"), &File_Mpeg4::Box_mvhd),
