@@ -1087,6 +1087,33 @@ def main():
     for name in ("h264-aac.mp4", "hevc-ac3.mp4", "flac.mp4", "opus.mp4", "av1.mp4", "vp9.mp4", "prores.mov",
                  "mpeg2.mov"):
         mpeg4["config-" + name.replace(".", "-")] = shrink_movie(fixture(name), None) + trailer()
+    # The same movies with more boxes in a sample entry: colour, HDR, layered and Dolby Vision configuration in the
+    # video entry, channel layouts and the DTS, IAMF and MPEG-H configurations in the audio entry.
+    def with_entry_boxes(data, handler, extra):
+        top = parse_boxes(data)
+        for trak in (b for b in find(top, b"moov")[1] if b[0] == b"trak"):
+            if find(trak[1], b"mdia", b"hdlr")[1][8:12] != handler:
+                continue
+            stsd = find(trak[1], b"mdia", b"minf", b"stbl", b"stsd")
+            entry_size = struct.unpack(">I", stsd[1][8:12])[0]
+            entry = stsd[1][8:8 + entry_size] + extra
+            stsd[1] = stsd[1][:8] + struct.pack(">I", len(entry)) + entry[4:] + stsd[1][8 + entry_size:]
+        return b"".join(box_bytes(b) for b in top)
+    def leaf(kind, body):
+        return struct.pack(">I4s", 8 + len(body), kind) + body
+    video_extra = (leaf(b"colr", b"prof" + b"\0" * 16) + leaf(b"colr", b"nclx" + struct.pack(">HHHB", 9, 16, 9, 0x80)) +
+                   leaf(b"mdcv", struct.pack(">8HII", 13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450,
+                                             10000000, 50)) +
+                   leaf(b"amve", struct.pack(">IHH", 3140000, 15635, 16450)) +
+                   leaf(b"lhvC", b"\x01" + b"\0" * 22) + leaf(b"dvvC", bytes([1, 0, 0x10, 0x35, 0x10]) + b"\0" * 19) +
+                   leaf(b"fiel", b"\x02\x0e") + leaf(b"pasp", struct.pack(">II", 4, 3)))
+    audio_extra = (leaf(b"chnl", b"\0\0\0\0\x01\x00\x00\x7e\x00\x2d\x10") +
+                   leaf(b"ddts", struct.pack(">IIIB", 48000, 0, 0, 24) + bytes([0, 0x24, 0, 0, 0, 0x0F, 0, 0])) +
+                   leaf(b"udts", bytes([0, 0x00]) + struct.pack(">I", 0x3F) + bytes([0xA0, 0x80, 0x12, 0x34])) +
+                   leaf(b"iacb", b"\x01\x00") + leaf(b"mhaC", b"\x01\x0d\x00\x00"))
+    h264_aac_movie = shrink_movie(fixture("h264-aac.mp4"), None, moov_first=False)
+    mpeg4["config-video-entry-boxes"] = with_entry_boxes(h264_aac_movie, b"vide", video_extra) + trailer()
+    mpeg4["config-audio-entry-boxes"] = with_entry_boxes(h264_aac_movie, b"soun", audio_extra) + trailer()
     # MPEG-4 descriptors as an "esds" or "iods" box holds them (Fuzz_Mpeg4_Descriptors.cpp): the target's choice is
     # the caller's stream kind (1 video, 2 audio). A descriptor is a tag, a size 7 bits a byte, a body.
     def descr(tag, body, long_size=False):

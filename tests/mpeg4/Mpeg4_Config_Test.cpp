@@ -3,8 +3,10 @@
 #include "Mpeg4_Test_Support.h"
 
 #include "config/Mpeg4_Audio_Profiles.h"
+#include "parsers/audio/Channel_Configuration.h"
 #include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
+#include "parsers/video/Mpeg4v_Profile_Names.h"
 
 namespace mpeg4_test {
 namespace {
@@ -124,19 +126,72 @@ TEST(Mpeg4Descriptors, InitialObjectDescriptorAndEsIdInc) {
     EXPECT_EQ(moved.Parser.Es_Id_Map.begin()->first, 1U);
 }
 
+TEST(Mpeg4Descriptors, VisualProfileLevelNames) {
+    const std::pair<std::uint32_t, const char*> cases[] = {{0x01, "Simple@L1"},
+                                                           {0xF7, "Advanced Simple@L3b"},
+                                                           {0xEB, "Simple Studio@L5"},
+                                                           {0xEC, "Simple Studio@L6"},
+                                                           {0xE8, "Core Studio@L4"},
+                                                           {0x15, "AVC"},
+                                                           {0x7F, "AVC"},
+                                                           {0x00, ""},
+                                                           {0x07, ""},
+                                                           {0x0A, ""},
+                                                           {0xF6, ""},
+                                                           {0xFE, ""},
+                                                           {0xFF, ""}};
+    for (const auto& [code, name] : cases)
+        EXPECT_STREQ(orbicle::Get_Mpeg4v_Profile_Level_Name(code), name) << code;
+    // An initial object descriptor naming only a visual level.
+    Descriptor_Run run(Descr(0x10, U16(0x004F) + std::string("\xFF\xFF\xFF\xF3\xFF", 5) + Descr(0x0E, U32(1))));
+    ASSERT_EQ(run.Parser.Es_Id_Map.count(1), 1U);
+    EXPECT_EQ(run.Parser.Es_Id_Map.at(1).Stream_Kind, StreamKind::Video);
+    EXPECT_EQ(run.Parser.Es_Id_Map.at(1).Profile_Level.Encode_Utf8(), "Advanced Simple@L3");
+}
+
 TEST(Mpeg4Descriptors, SpecificInfoWithoutConfigUnderAudio) {
     Descriptor_Run run(Descr(5, std::string("\x12\x10", 2)), StreamKind::Audio);
     EXPECT_EQ(run.Parser.Created_Parser_Class, "File_Aac");
 }
 
+// A descriptor with four size bytes, so that any nesting fits.
+std::string Long_Descr(std::uint8_t tag, const std::string& body) {
+    const auto n = static_cast<std::uint32_t>(body.size());
+    std::string out(1, static_cast<char>(tag));
+    for (const int shift : {21, 14, 7})
+        out += static_cast<char>(0x80 | ((n >> shift) & 0x7F));
+    out += static_cast<char>(n & 0x7F);
+    return out + body;
+}
+
+// ES descriptors whose decoder configuration is an object descriptor stream holding the next level, 20 deep.
+std::string Nested_Object_Descriptor_Streams() {
+    std::string deep = Es_Descr(Decoder_Config(0x40, 0, 0, 0));
+    for (int i = 0; i < 20; ++i) {
+        const std::string config = std::string("\x01\x05", 2) + std::string(11, '\0') + Long_Descr(5, deep);
+        deep = Long_Descr(3, U16(1) + std::string(1, '\0') + Long_Descr(4, config));
+    }
+    return deep;
+}
+
 TEST(Mpeg4Descriptors, BadSizesAndDeepNesting) {
-    // A size beyond its parent, a long run of size bytes, ES descriptors nested as deep as the input allows.
-    std::string deep = Decoder_Config(0x40, 0, 0, 0);
-    for (int i = 0; i < 200; ++i)
-        deep = Es_Descr(deep.size() < 250 ? deep : deep.substr(0, 200));
-    const std::string inputs[] = {std::string("\x03\x7F\x00\x01", 4),
-                                  std::string(1, '\x04') + std::string(5000, '\x80'), deep,
-                                  std::string("\x04\x0D\x40", 3)};
+    // A size beyond its parent is marked in the trace and read within the parent.
+    Descriptor_Run beyond(Es_Descr(std::string("\x04\x7F\x40", 3)), StreamKind::Audio);
+    EXPECT_NE(Line_With(beyond.Trace, "Size is wrong"), "");
+    EXPECT_TRUE(beyond.Parser.Is_Finished());
+
+    // Nested analyses stop at the nesting bound, whatever the input holds.
+    Descriptor_Run deep(Nested_Object_Descriptor_Streams(), StreamKind::Audio);
+    EXPECT_TRUE(deep.Parser.Is_Finished());
+    std::size_t levels = 0;
+    for (std::size_t at = deep.Trace.find("DecoderSpecificInfo ("); at != std::string::npos;
+         at = deep.Trace.find("DecoderSpecificInfo (", at + 1))
+        ++levels;
+    EXPECT_GT(levels, 2U);
+    EXPECT_LE(levels, orbicle::File_Mpeg4_Descriptors::Max_Nesting);
+
+    // A long run of size bytes, a descriptor cut in its fixed fields.
+    const std::string inputs[] = {std::string(1, '\x04') + std::string(5000, '\x80'), std::string("\x04\x0D\x40", 3)};
     for (const std::string& input : inputs) {
         Descriptor_Run run(input, StreamKind::Audio);
         EXPECT_TRUE(run.Parser.Is_Finished());
@@ -178,6 +233,35 @@ TEST(Mpeg4ChannelNames, Table) {
     EXPECT_EQ(orbicle::Get_Auro_Layout_Name(0x3F), nullptr);
 }
 
+TEST(Mpeg4ChannelNames, ChannelConfigurations) {
+    struct Case {
+        std::uint8_t Code;
+        bool Extended, Wrapped;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {0, false, false, ""},
+        {1, false, false, "M"},
+        {1, true, true, " (M)"},
+        {6, false, false, "C L R Ls Rs LFE"},
+        {6, true, false, "L R C LFE Ls Rs"},
+        {6, true, true, " (L R C LFE Ls Rs)"},
+        {13, false, false, "C L R Lw Rw Lss Rss Lsr Rsr Cs LFE LFE2 Cv Lv Rv Lvss Rvss Ts Lvr Rvr Cvr Cb Lb Rb"},
+        {14, false, false, "ChannelLayout14"},
+        {14, false, true, ""},
+        {20, true, false, "L R C LFE Lsr Rsr Lss Rss Lv Rv Lvr Rvr Lscr Rscr"},
+        {21, true, false, "ChannelLayout21"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(orbicle::Get_Channel_Layout_From_Configuration(c.Code, c.Extended, c.Wrapped), c.Text)
+            << static_cast<int>(c.Code) << ' ' << c.Extended << c.Wrapped;
+    const std::int32_t indices[] = {0, 1, 99};
+    EXPECT_EQ(orbicle::Build_Channel_Layout_Text(indices, 3), "L R 99");
+    EXPECT_EQ(orbicle::Build_Channel_Layout_Text(nullptr, 3), "");
+    EXPECT_EQ(orbicle::Get_Output_Channel_Position_Name(42), "Rsr");
+    EXPECT_EQ(orbicle::Get_Output_Channel_Position_Name(126), "OutputChannelPosition126");
+}
+
 // ---- Channel layout boxes ----
 
 TEST(Mpeg4ChannelLayouts, ChanForms) {
@@ -207,6 +291,58 @@ TEST(Mpeg4ChannelLayouts, ChanForms) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelPositions"), c.Positions);
         EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelLayout"), c.Layout);
     }
+}
+
+TEST(Mpeg4ChannelLayouts, ChnlForms) {
+    // The PCM entry announces two channels; an MP4 file gives no default layout of its own.
+    struct Case {
+        std::string Body;
+        const char* Layout;
+    };
+    const Case cases[] = {
+        {std::string("\x01\x06", 2) + U64(0), "C L R Ls Rs LFE"},
+        {std::string("\x01\x00\x02\x03", 4), "C LFE"},
+        // A speaker at an explicit position (azimuth, elevation): no layout.
+        {std::string("\x01\x00\x00\x7E\x00\x2D\x10", 7), ""},
+        // More speakers announced than bytes: the one held is read.
+        {std::string("\x01\x00\x01", 3), "R"},
+        // Objects only.
+        {std::string("\x02\x04", 2), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Layout);
+        Mpeg4_Run run;
+        run.Run(Movie_With_Audio_Boxes(Full_Box("chnl", 0, 0, c.Body), "sowt", "mp42"));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelLayout"), c.Layout);
+    }
+}
+
+TEST(Mpeg4ChannelLayouts, CountsBeyondTheBoxAreReported) {
+    struct Case {
+        std::string Box;
+        const char* Field;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {Full_Box("chan", 0, 0, U32(0) + U32(0) + U32(50) + U32(1) + std::string(16, '\0')),
+         "ConformanceErrors moov trak mdia minf stbl stsd sowt chan NumberChannelDescriptions",
+         "Value 50 is bigger than what the element can contain 1"},
+        {Full_Box("chnl", 0, 0, std::string("\x01\x00\x01", 3)),
+         "ConformanceErrors moov trak mdia minf stbl stsd sowt chnl speaker_position",
+         "Value 2 is bigger than what the element can contain 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Box.substr(4, 4));
+        Mpeg4_Run run;
+        run.Run(Movie_With_Audio_Boxes(c.Box, "sowt", "mp42"));
+        EXPECT_EQ(run.Field(StreamKind::General, c.Field).rfind(c.Text, 0), 0U)
+            << run.Field(StreamKind::General, c.Field);
+    }
+    // Descriptors nested beyond the bound in an "esds" end the analysis normally.
+    Mpeg4_Run deep;
+    deep.Run(Movie_With_Audio_Boxes(Full_Box("esds", 0, 0, Nested_Object_Descriptor_Streams())));
+    EXPECT_TRUE(deep.Parser.Is_Finished());
+    EXPECT_EQ(deep.Parser.Count_Streams(StreamKind::Audio), 2U);
 }
 
 TEST(Mpeg4ChannelLayouts, StereoDefaultOfQuickTimeOnly) {
@@ -240,6 +376,72 @@ TEST(Mpeg4AudioConfig, EsdsNamingAacReplacesPcm) {
     EXPECT_FALSE(track.Is_Pcm);
     EXPECT_TRUE(track.Parsers.empty()); // this build has no AAC parser: the PCM ones are gone all the same
     EXPECT_EQ(run.Field(StreamKind::Audio, "CodecID"), "sowt-40");
+}
+
+TEST(Mpeg4AudioConfig, EsdsOfAacOrMpegAudioRemovesTheBitDepth) {
+    // The sample entry's sample size gives the bit depth of a compressed stream; a descriptor naming AAC or MPEG
+    // audio takes it away. A PCM format that the descriptor does not replace keeps it.
+    struct Case {
+        const char* Entry;
+        std::string Boxes;
+        const char* Bit_Depth;
+    };
+    const Case cases[] = {
+        {"aac ", {}, "16"},
+        {"aac ", Full_Box("esds", 0, 0, Es_Descr(Decoder_Config(0x66, 0, 0, 0))), ""},
+        {".mp3", Full_Box("esds", 0, 0, Es_Descr(Decoder_Config(0x6B, 0, 0, 0))), ""},
+        {"sowt", Full_Box("esds", 0, 0, Es_Descr(Decoder_Config(0x66, 0, 0, 0))), "16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Entry) + (c.Boxes.empty() ? "" : " esds"));
+        Mpeg4_Run run;
+        run.Run(Movie_With_Audio_Boxes(c.Boxes, c.Entry));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), c.Bit_Depth);
+    }
+}
+
+TEST(Mpeg4AudioConfig, InitialObjectDescriptorProfileReachesTheStream) {
+    // An "esds" holding an initial object descriptor with only an audio level, for track 2.
+    const std::string iod = Descr(0x10, U16(0x004F) + std::string("\xFF\xFF\x29\xFF\xFF", 5) + Descr(0x0E, U32(2)));
+    Mpeg4_Run run;
+    run.Run(Movie_With_Audio_Boxes(Full_Box("esds", 0, 0, iod), "sowt", "mp42"));
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format_Profile"), "AAC@L2");
+    // An entry for another track reaches nothing.
+    const std::string other = Descr(0x10, U16(0x004F) + std::string("\xFF\xFF\x29\xFF\xFF", 5) + Descr(0x0E, U32(9)));
+    Mpeg4_Run elsewhere;
+    elsewhere.Run(Movie_With_Audio_Boxes(Full_Box("esds", 0, 0, other), "sowt", "mp42"));
+    EXPECT_EQ(elsewhere.Field(StreamKind::Audio, "Format_Profile"), "");
+}
+
+TEST(Mpeg4AudioConfig, MovieInitialObjectDescriptorBeforeTheTracks) {
+    Dv_Movie_Options o;
+    o.Audio = Pcm_Audio_Track{};
+    o.Ftyp->Major_Brand = "mp42";
+    o.Ftyp->Compatible_Brands = {"mp42"};
+    std::string movie = Make_Dv_Movie(Pal_Frames(2), o);
+    const std::string iods =
+        Full_Box("iods", 0, 0, Descr(0x10, U16(0x004F) + std::string("\xFF\xFF\x29\xFF\xFF", 5) + Descr(0x0E, U32(2))));
+    Insert_After(movie, "moov/mvhd", iods);
+    Mpeg4_Run run;
+    run.Run(movie);
+    // The record the box made for no track yet is taken by the first track header; the map stays.
+    ASSERT_EQ(run.Parser.Es_Id_Map.count(2), 1U);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format_Profile"), "AAC@L2");
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 2U); // the track's and the DV audio
+}
+
+TEST(Mpeg4AudioConfig, ReplacingAndCreatingBoxes) {
+    // mhaC replaces the PCM parsers (this build has no MPEG-H parser) but leaves the PCM flag; iacb on a track
+    // with parsers keeps them. Both are listed.
+    Mpeg4_Run mhac;
+    mhac.Run(Movie_With_Audio_Boxes(Box("mhaC", std::string("\x01\x0D\x00", 3))));
+    EXPECT_TRUE(mhac.Parser.Tracks.at(2).Parsers.empty());
+    EXPECT_TRUE(mhac.Parser.Tracks.at(2).Is_Pcm);
+    EXPECT_EQ(mhac.Field(StreamKind::Audio, "CodecConfigurationBox"), "mhaC");
+    Mpeg4_Run iacb;
+    iacb.Run(Movie_With_Audio_Boxes(Box("iacb", std::string("\x01\x00", 2))));
+    EXPECT_FALSE(iacb.Parser.Tracks.at(2).Parsers.empty());
+    EXPECT_EQ(iacb.Field(StreamKind::Audio, "CodecConfigurationBox"), "iacb");
 }
 
 TEST(Mpeg4AudioConfig, EsdsNamingNoFormatKeepsParsers) {
@@ -333,6 +535,85 @@ TEST(Mpeg4VideoConfig, SmallBoxes) {
     }
 }
 
+TEST(Mpeg4VideoConfig, HdrAndLayeredBoxes) {
+    // Mastering display values: the format is named, the texts wait for the shared HDR readers.
+    const std::string mdcv = Box("mdcv", U16(13250) + U16(34500) + U16(7500) + U16(3000) + U16(34000) + U16(16000) +
+                                             U16(15635) + U16(16450) + U32(10000000) + U32(50));
+    Mpeg4_Run hdr;
+    hdr.Run(Movie_With_Video_Boxes(mdcv + Box("amve", U32(3140000) + U16(15635) + U16(16450))));
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "HDR_Format"), "SMPTE ST 2086");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "HDR_Format_Compatibility"), "HDR10");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "AmbientViewingEnvironment_Illuminance"), "");
+
+    // lhvC reconfigures the track's parser instead of replacing it; the Dolby Vision configuration is listed.
+    Mpeg4_Run layered;
+    layered.Run(Movie_With_Video_Boxes(Box("lhvC", std::string(8, '\0')) + Box("dvvC", std::string(24, '\0'))));
+    EXPECT_NE(layered.Dv_Parser(), nullptr);
+    EXPECT_EQ(layered.Field(StreamKind::Video, "CodecConfigurationBox"), "lhvC+dvvC");
+
+    // An ICC profile creates no colour record: the "nclx" after it is the first that counts.
+    Mpeg4_Run profile;
+    profile.Run(Movie_With_Video_Boxes(Box("colr", "prof" + std::string(16, '\0')) +
+                                       Box("colr", "nclx" + U16(9) + U16(16) + U16(9) + std::string(1, '\0'))));
+    EXPECT_EQ(profile.Field(StreamKind::Video, "colour_primaries"), "BT.2020");
+}
+
+TEST(Mpeg4VideoConfig, GlobalBoxOfAnMxfStream) {
+    // The stream says its samples were muxed from MXF before the entry's "glbl" arrives.
+    Dv_Movie_Options o;
+    o.Moov_First = true;
+    o.Sample_Entry_Boxes = Box("glbl", std::string(8, '\0'));
+    const std::string movie = Make_Dv_Movie(Pal_Frames(2), o);
+    Mpeg4_Run run;
+    run.Open(movie);
+    const std::size_t stsd = Box_At(movie, std::string(Video_Stbl) + "/stsd").Offset;
+    run.Feed_From(0, stsd, 64);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1U);
+    run.Parser.Fill_Field_By_Name(StreamKind::Video, 0, "MuxingMode", u"MXF");
+    run.Feed_From(stsd);
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(run.Field(StreamKind::Video, "MuxingMode"), "");
+    // The MPEG video parser joins the DV one (this build has none: the DV parser stays alone).
+    EXPECT_NE(run.Dv_Parser(), nullptr);
+    EXPECT_EQ(run.Field(StreamKind::Video, "CodecConfigurationBox"), "glbl");
+}
+
+TEST(Mpeg4VideoConfig, BoxesUnderASecondSampleEntry) {
+    // The second entry of the description repeats the first with one box more.
+    const auto with_second_entry = [](const std::string& box) {
+        std::string movie = Movie_With_Video_Boxes({});
+        const std::string path = std::string(Video_Stbl) + "/stsd";
+        const auto stsd = Box_At(movie, path);
+        const std::string entry =
+            movie.substr(stsd.Payload_Offset() + 8, static_cast<std::size_t>(stsd.End() - stsd.Payload_Offset() - 8));
+        std::string second = entry + box;
+        Patch(second, 0, U32(static_cast<std::uint32_t>(second.size())));
+        Replace_Box(movie, path, Full_Box("stsd", 0, 0, U32(2) + entry + second));
+        return movie;
+    };
+    struct Case {
+        std::string Box;
+        bool Dv_Kept;
+        const char* Field;
+        const char* Value;
+    };
+    const Case cases[] = {
+        {Box("avcC", std::string("\x01\x64\x00\x1F\xFF\xE0\x00", 7)), true, "CodecConfigurationBox", ""},
+        // The replacing boxes other than avcC act under every entry; no entry after the first is listed.
+        {Box("hvcC", std::string(23, '\0')), false, "CodecConfigurationBox", ""},
+        {Box("pasp", U32(4) + U32(3)), true, "PixelAspectRatio", "1.067"},
+        {Box("fiel", std::string("\x02\x0E", 2)), true, "ScanType_StoreMethod", ""},
+        {Box("d263", "xyzw" + std::string("\x00\x2D\x03", 3)), true, "Encoded_Library_Name", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Box.substr(4, 4));
+        Mpeg4_Run run;
+        run.Run(with_second_entry(c.Box));
+        EXPECT_EQ(run.Dv_Parser() != nullptr, c.Dv_Kept);
+        EXPECT_EQ(run.Field(StreamKind::Video, c.Field), c.Value);
+    }
+}
+
 TEST(Mpeg4VideoConfig, PixelAspectWithoutVerticalSpacingFillsNothing) {
     Mpeg4_Run plain, zero;
     plain.Run(Movie_With_Video_Boxes({}));
@@ -372,6 +653,21 @@ TEST(Mpeg4VideoConfig, BtrtEqualToTheMaximumChangesNothing) {
     Mpeg4_Run run;
     run.Run(Movie_With_Video_Boxes(btrt + btrt));
     EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Maximum"), "5000");
+}
+
+// ---- Per-track fields ----
+
+TEST(Mpeg4TrackFields, MetaHandlerWithoutAKnownEntryIsAnOtherStream) {
+    // The video track turned into a timed-metadata track of an unknown sample entry.
+    std::string movie = Movie_With_Video_Boxes({});
+    Patch(movie, Payload_Of(movie, "moov/trak/mdia/hdlr") + 8, "meta");
+    Replace_Box(movie, "moov/trak/mdia/minf/vmhd", Full_Box("nmhd", 0, 0, {}));
+    Patch(movie, Payload_Of(movie, std::string(Video_Stbl) + "/stsd") + 12, "zzzz");
+    Mpeg4_Run run;
+    run.Run(movie);
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 0U);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1U);
+    EXPECT_EQ(run.Field(StreamKind::Other, "Type"), "meta");
 }
 
 // ---- ffmpeg's files (tests/fixtures/README) ----

@@ -349,4 +349,12 @@ std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {
     return parser;
 }
 
+std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind) {
+    return nullptr;
+}
+
+void Set_Hevc_Layered_Config_Record(File__Analyze&) {}
+
+void Set_Jpeg_Interlaced(File__Analyze&) {}
+
 } // namespace orbicle

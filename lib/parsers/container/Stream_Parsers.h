@@ -150,5 +150,11 @@ std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser();
 std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser();
 // Ogg packets each preceded by its size, no synchronisation.
 std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser();
+// An ICC profile embedded in a stream of that kind.
+std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind kind);
+// The HEVC parser made for an "hvcC" reads a layered ("lhvC") configuration record next.
+void Set_Hevc_Layered_Config_Record(File__Analyze& parser);
+// The JPEG parser's frames hold two interlaced fields.
+void Set_Jpeg_Interlaced(File__Analyze& parser);
 
 } // namespace orbicle

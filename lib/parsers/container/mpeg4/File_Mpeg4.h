@@ -371,6 +371,9 @@ public:
     // (File_Mpeg4_Config.cpp).
     void Box_avcC();
     void Box_stsd_xxxx_hvcC();
+    void Box_lhvC();
+    void Box_dvcC();
+    void Read_DolbyVision_Configuration();
     void Box_av1C();
     void Box_av2C();
     void Box_apvC();
@@ -388,9 +391,12 @@ public:
     void Box_dac4();
     void Box_dOps();
     void Box_dfLa();
+    void Box_iacb();
+    void Box_mhaC();
     void Box_udts();
     void Box_ddts();
     void Box_esds();
+    void Box_iods();
     void Box_pcmC();
     void Box_alac();
     void Box_damr();
@@ -400,6 +406,10 @@ public:
     void Box_chnl();
     void Box_stsd_xxxx_colr();
     void Box_clli();
+    void Box_mdcv();
+    void Read_Mastering_Display(vosk::WideString& primaries, vosk::WideString& luminance);
+    void Box_amve();
+    void Read_Ambient_Viewing(double& illuminance, vosk::WideString& illuminance_text, vosk::WideString& chromaticity);
     void Box_cuvv();
     void Box_gama();
     void Box_pasp();
@@ -408,6 +418,7 @@ public:
     void Box_btrt();
     void Box_bitr();
     void Read_Colour_Parameters(bool little_endian, bool range_flag);
+    void Read_Colour_Profile();
     // Replaces the parsers of the current track by the one made for a configuration box (null when this build
     // has no parser of that format: the track is then left without one).
     File__Analyze* Replace_Track_Parser(std::unique_ptr<File__Analyze> parser);

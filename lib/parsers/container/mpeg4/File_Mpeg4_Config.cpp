@@ -13,6 +13,7 @@
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
@@ -34,6 +35,33 @@ vosk::WideString Wide(const std::string& text) {
     vosk::WideString wide;
     wide.Decode_Utf8(text);
     return wide;
+}
+
+// "ChannelPositions" and "ChannelPositions/String2" texts.
+struct Channel_Texts {
+    std::string Positions;
+    std::string Positions2;
+};
+
+// The texts of a DTS channel-layout mask (ETSI TS 102 114, ChannelLayout of the "ddts" box) and of a DTS core
+// channel arrangement. They come with the DTS parser, which shares them; until then they are empty and the box
+// fills no positions.
+Channel_Texts Get_Dts_Channel_Texts(std::uint16_t) {
+    return {};
+}
+Channel_Texts Get_Dts_Core_Channel_Texts(std::uint8_t) {
+    return {};
+}
+
+// The description of a DTS-UHD channel mask (ETSI TS 103 491). It comes with the DTS-UHD parser; until then the
+// channel count is 0 and the box fills no channel fields.
+struct DtsUhd_Channel_Info {
+    std::uint32_t Channels = 0;
+    std::string Layout;
+    Channel_Texts Texts;
+};
+DtsUhd_Channel_Info Get_DtsUhd_Channel_Info(std::uint32_t) {
+    return {};
 }
 
 } // namespace
@@ -103,6 +131,38 @@ void File_Mpeg4::Box_stsd_xxxx_hvcC() {
     File__Analyze* parser = Replace_Track_Parser(Make_Hevc_Hvcc_Parser());
     if (parser) Feed_Element_Rest_To_Sub_Parser(parser);
     Skip_Box_Rest("Data");
+}
+
+void File_Mpeg4::Box_lhvC() {
+    Label_Element("LHEVCDecoderConfigurationRecord");
+    Note_Configuration_Box();
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (track.Parsers.empty()) {
+        Skip_Box_Rest("Data");
+        return;
+    }
+    // The layered record reconfigures the parser the sample entry or an "hvcC" made.
+    File__Analyze* parser = track.Parsers.front().get();
+    const std::uint64_t code = Current_Element_Code;
+    Current_Element_Code = Track_ID_Current;
+    Start_Sub_Parser(parser);
+    Current_Element_Code = code;
+    Set_Hevc_Layered_Config_Record(*parser);
+    Media_Data_Wanted = true;
+    Feed_Element_Rest_To_Sub_Parser(parser);
+    Skip_Box_Rest("Data");
+}
+
+void File_Mpeg4::Box_dvcC() {
+    Label_Element("Dolby Vision Configuration");
+    Note_Configuration_Box();
+    Read_DolbyVision_Configuration();
+}
+
+// The Dolby Vision configuration record (container form) fills "HDR_Format" and its companions into the current
+// video stream. The reader comes with the Dolby Vision service; until then the record is skipped.
+void File_Mpeg4::Read_DolbyVision_Configuration() {
+    Skip_Box_Rest("DOVIDecoderConfigurationRecord");
 }
 
 void File_Mpeg4::Box_av1C() {
@@ -363,6 +423,28 @@ void File_Mpeg4::Box_dfLa() {
     if (!track.Parsers.empty()) Feed_Element_Rest_To_Sub_Parser(track.Parsers.front().get());
 }
 
+void File_Mpeg4::Box_iacb() {
+    Label_Element("IAConfigurationBox");
+    Note_Configuration_Box();
+    if (File__Analyze* parser = Add_Audio_Box_Parser(Make_Iamf_Parser()))
+        Feed_Config_Record_To_Sub_Parser(parser, Element_Data_Size - Element_Read_Offset);
+}
+
+void File_Mpeg4::Box_mhaC() {
+    Label_Element("MHAConfigurationBox");
+    if (Stsd_Entry_Index > 1) {
+        Skip_Box_Rest("Data not analyzed");
+        return;
+    }
+    Note_Configuration_Box();
+    // The configuration record replaces whatever the sample entry made; the PCM flag stays, so that a later
+    // "pcmC" leaves the new parser alone (it configures PCM parsers only).
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    track.Parsers.clear();
+    if (File__Analyze* parser = Add_Audio_Box_Parser(Make_Mpegh3da_Config_Parser()))
+        Feed_Element_Rest_To_Sub_Parser(parser);
+}
+
 void File_Mpeg4::Box_udts() {
     Label_Element("DTSUHDSpecificBox");
     const StreamKind kind = Last_Stream_Kind;
@@ -420,7 +502,15 @@ void File_Mpeg4::Box_udts() {
     Fill_Field_By_Name_UInt32(kind, position, "SamplingRate", rate, 10, true);
     Fill_Field_By_Name_UInt32(kind, position, "SamplesPerFrame", samples);
     Fill_Field_By_Name_Float(kind, position, "BitRate_Maximum", max_rate, 0, true);
-    // The channel-mask description comes with the DTS-UHD parser.
+    if (channel_mask != 0) {
+        const DtsUhd_Channel_Info info = Get_DtsUhd_Channel_Info(channel_mask);
+        if (info.Channels != 0) {
+            Fill_Field_By_Name_UInt32(kind, position, "Channel(s)", info.Channels);
+            Fill_Field_By_Name(kind, position, "ChannelLayout", Wide(info.Layout));
+            Fill_Field_By_Name(kind, position, "ChannelPositions", Wide(info.Texts.Positions));
+            Fill_Field_By_Name(kind, position, "ChannelPositions/String2", Wide(info.Texts.Positions2));
+        }
+    }
     Add_Audio_Box_Parser(Make_DtsUhd_Parser(2));
 }
 
@@ -435,13 +525,33 @@ void File_Mpeg4::Box_ddts() {
     Read_UInt32_BE(max_rate, "maxBitrate");
     Read_UInt32_BE(avg_rate, "avgBitrate");
     Skip_UInt8("pcmSampleDepth");
-    Skip_UInt64_BE("FrameDuration / StreamConstruction / CoreLFEPresent / CoreLayout / CoreSize / StereoDownmix / "
-                   "RepresentationType / ChannelLayout / MultiAssetFlag / LBRDurationMod / reserved");
+    std::uint8_t core_layout = 0;
+    std::uint16_t layout = 0;
+    Begin_BitReading();
+    Skip_Bits_UInt8(2, "FrameDuration");
+    Skip_Bits_UInt8(5, "StreamConstruction");
+    Skip_Bits_UInt8(1, "CoreLFEPresent");
+    Read_Bits_UInt8(6, core_layout, "CoreLayout");
+    Skip_Bits_UInt16(14, "CoreSize");
+    Skip_Bits_UInt8(1, "StereoDownmix");
+    Skip_Bits_UInt8(3, "RepresentationType");
+    Read_Bits_UInt16(16, layout, "ChannelLayout");
+    Skip_Bits_UInt8(1, "MultiAssetFlag");
+    Skip_Bits_UInt8(1, "LBRDurationMod");
+    Skip_Bits_UInt8(6, "reserved");
+    End_BitReading();
     if (!Is_Element_Usable()) return;
     Fill_Field_By_Name_UInt32(kind, position, "SamplingRate", rate, 10, true);
     if (avg_rate != 0) Fill_Field_By_Name_UInt32(kind, position, "BitRate", avg_rate);
     if (max_rate != 0) Fill_Field_By_Name_UInt32(kind, position, "BitRate_Maximum", max_rate);
-    // The DTS channel-layout texts come with the DTS parser.
+    if (kind != StreamKind::Audio) return;
+    const auto fill = [&](const Channel_Texts& texts) {
+        if (!texts.Positions.empty()) Fill_Field_By_Name(kind, position, "ChannelPositions", Wide(texts.Positions));
+        if (!texts.Positions2.empty())
+            Fill_Field_By_Name(kind, position, "ChannelPositions/String2", Wide(texts.Positions2));
+    };
+    if (layout != 0) fill(Get_Dts_Channel_Texts(layout));
+    if (core_layout >= 1 && core_layout <= 15) fill(Get_Dts_Core_Channel_Texts(core_layout));
 }
 
 void File_Mpeg4::Box_esds() {
@@ -455,6 +565,16 @@ void File_Mpeg4::Box_esds() {
     if (track.Parsers.size() == 1 &&
         !Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, "Encryption").empty())
         Finish_Sub_Parser(track.Parsers.front().get());
+}
+
+// The movie's initial object descriptor: its profiles and the tracks they belong to go to Es_Id_Map.
+void File_Mpeg4::Box_iods() {
+    Label_Element("Initial object descriptor");
+    std::uint8_t version = 0;
+    std::uint32_t flags = 0;
+    if (!Read_Version_Flags(version, flags, 0)) return;
+    if (!Is_Element_Usable()) return;
+    Parse_Descriptors_Rest();
 }
 
 void File_Mpeg4::Box_pcmC() {
@@ -674,6 +794,7 @@ void File_Mpeg4::Box_chnl() {
     if (!Read_Version_Flags(version, flags, 0)) return;
     Read_UInt8(structure, "stream_structure");
     std::string positions;
+    std::string layout;
     if (structure & 1) {
         Read_UInt8(defined, "definedLayout");
         if (defined != 0) {
@@ -687,7 +808,9 @@ void File_Mpeg4::Box_chnl() {
             for (std::uint64_t i = 0; i < count && Is_Element_Usable(); ++i) {
                 std::uint8_t speaker = 0;
                 Read_UInt8(speaker, "speaker_position");
-                positions += std::to_string(speaker) + ' ';
+                const std::string name = Get_Output_Channel_Position_Name(speaker);
+                Trace_FieldInfo_Add_String(name);
+                positions += name + ' ';
                 if (speaker == 126) {
                     Skip_UInt16_BE("azimuth");
                     Skip_UInt8("elevation");
@@ -696,9 +819,17 @@ void File_Mpeg4::Box_chnl() {
         }
     }
     if (structure & 2) Skip_UInt8("object_count");
-    // The names of the layouts and speaker positions come with the MPEG-4 audio parsers; an explicit position
-    // (126) never gives a layout.
-    static_cast<void>(positions);
+    if (Stsd_Entry_Index > 1 || !Is_Element_Usable() || Last_Stream_Kind != StreamKind::Audio) return;
+    if (defined != 0) {
+        layout = Get_Channel_Layout_From_Configuration(defined, false, false);
+    } else if (!positions.empty()) {
+        // A speaker at an explicit position (azimuth and elevation) has no name: no layout then.
+        if (positions.find("126 ") != std::string::npos) return;
+        positions.pop_back();
+        layout = positions;
+    }
+    if (!layout.empty())
+        Fill_Field_By_Name(StreamKind::Audio, Last_Stream_Position, "ChannelLayout", Wide(layout), true);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -714,8 +845,25 @@ void File_Mpeg4::Box_stsd_xxxx_colr() {
         Read_Colour_Parameters(false, true);
     else if (type == Four_CC("clcn"))
         Read_Colour_Parameters(true, false);
+    else if (type == Four_CC("prof"))
+        Read_Colour_Profile();
     else
-        Skip_Box_Rest("Unknown"); // ICC profiles ("prof") come with the ICC parser
+        Skip_Box_Rest("Unknown");
+}
+
+void File_Mpeg4::Read_Colour_Profile() {
+    const StreamKind kind = Last_Stream_Kind;
+    std::unique_ptr<File__Analyze> icc = Make_Icc_Parser(kind);
+    if (!icc) {
+        Skip_Box_Rest("ICC profile");
+        return;
+    }
+    Start_Sub_Parser(icc.get());
+    Feed_Element_Rest_To_Sub_Parser(icc.get());
+    Element_Read_Offset = Element_Data_Size;
+    Start_And_Finish_Sub_Parser(icc.get());
+    if (kind != StreamKind::None && Last_Stream_Position != No_Value && icc->Count_Streams(kind) != 0)
+        Import_Stream(*icc, kind, 0, Last_Stream_Position);
 }
 
 void File_Mpeg4::Read_Colour_Parameters(bool little_endian, bool range_flag) {
@@ -753,6 +901,58 @@ void File_Mpeg4::Box_clli() {
         Fill_Field_By_Name(StreamKind::Video, position, "MaxCLL", vosk::Make_WideString_Int64u(max_cll) + u" cd/m2");
     if (max_fall)
         Fill_Field_By_Name(StreamKind::Video, position, "MaxFALL", vosk::Make_WideString_Int64u(max_fall) + u" cd/m2");
+}
+
+void File_Mpeg4::Box_mdcv() {
+    Label_Element("Mastering Display Color Volume");
+    vosk::WideString primaries, luminance;
+    Read_Mastering_Display(primaries, luminance);
+    if (!Is_Element_Usable() || Last_Stream_Kind == StreamKind::None) return;
+    const StreamKind kind = Last_Stream_Kind;
+    const std::uint64_t position = Last_Stream_Position;
+    Fill_Field_By_Name(kind, position, "HDR_Format", u"SMPTE ST 2086");
+    Fill_Field_By_Name(kind, position, "HDR_Format_Compatibility", u"HDR10");
+    if (!primaries.empty()) Fill_Field_By_Name(kind, position, "MasteringDisplay_ColorPrimaries", primaries);
+    if (!luminance.empty()) Fill_Field_By_Name(kind, position, "MasteringDisplay_Luminance", luminance);
+}
+
+// SMPTE ST 2086 values as the box stores them (display primaries, white point, maximum and minimum luminance).
+// The primaries and luminance texts come with the shared HDR readers; until then the values are traced and the
+// texts stay empty.
+void File_Mpeg4::Read_Mastering_Display(vosk::WideString&, vosk::WideString&) {
+    for (int i = 0; i < 3; ++i) {
+        Skip_UInt16_BE("display_primaries_x");
+        Skip_UInt16_BE("display_primaries_y");
+    }
+    Skip_UInt16_BE("white_point_x");
+    Skip_UInt16_BE("white_point_y");
+    Skip_UInt32_BE("max_display_mastering_luminance");
+    Skip_UInt32_BE("min_display_mastering_luminance");
+}
+
+void File_Mpeg4::Box_amve() {
+    Label_Element("Ambient Viewing Environment");
+    double illuminance = 0;
+    vosk::WideString illuminance_text, chromaticity;
+    Read_Ambient_Viewing(illuminance, illuminance_text, chromaticity);
+    if (Last_Stream_Kind != StreamKind::Video) return;
+    const std::uint64_t position = Last_Stream_Position;
+    if (illuminance != 0 && !illuminance_text.empty()) {
+        Fill_Field_By_Name_Float(StreamKind::Video, position, "AmbientViewingEnvironment_Illuminance", illuminance, 3);
+        Set_Field_Options(StreamKind::Video, position, "AmbientViewingEnvironment_Illuminance", "N NF");
+        Fill_Field_By_Name(StreamKind::Video, position, "AmbientViewingEnvironment_Illuminance/String",
+                           illuminance_text);
+    }
+    if (!chromaticity.empty())
+        Fill_Field_By_Name(StreamKind::Video, position, "AmbientViewingEnvironment_Chromaticity", chromaticity);
+}
+
+// The ambient viewing record (ITU-T H.274): illuminance, then the ambient light's chromaticity. Its texts come with
+// the shared HDR readers; until then the values are traced and nothing is given back.
+void File_Mpeg4::Read_Ambient_Viewing(double&, vosk::WideString&, vosk::WideString&) {
+    Skip_UInt32_BE("ambient_illuminance");
+    Skip_UInt16_BE("ambient_light_x");
+    Skip_UInt16_BE("ambient_light_y");
 }
 
 void File_Mpeg4::Box_cuvv() {
@@ -829,7 +1029,9 @@ void File_Mpeg4::Box_fiel() {
         }
         if (detail == 9 || detail == 14)
             Fill_Field_By_Name(StreamKind::Video, v, "ScanType_StoreMethod", u"InterleavedFields", true);
-        // Interlaced JPEG frames are told to the JPEG parser, which comes with the image family.
+        Mpeg4_Track& track = Track(Track_ID_Current);
+        if (Query_Field_By_Name_Ref(StreamKind::Video, v, "Format") == u"JPEG" && track.Parsers.size() == 1)
+            Set_Jpeg_Interlaced(*track.Parsers.front());
     }
 }
 

@@ -6,6 +6,7 @@
 #include "config/Global_Config.h"
 #include "config/Mpeg4_Audio_Profiles.h"
 #include "parsers/container/Stream_Parsers.h"
+#include "parsers/video/Mpeg4v_Profile_Names.h"
 
 #include "Base64.h"
 
@@ -395,6 +396,7 @@ void File_Mpeg4_Descriptors::Read_Object_Descriptor() {
         Read_UInt8(levels[2], "audioProfileLevelIndication");
         Trace_FieldInfo_Add_String(Build_Mpeg4_Audio_Profile_Level_Text(levels[2]));
         Read_UInt8(levels[3], "visualProfileLevelIndication");
+        Trace_FieldInfo_Add_Text(Get_Mpeg4v_Profile_Level_Name(levels[3]));
         Read_UInt8(levels[4], "graphicsProfileLevelIndication");
         Trace_FieldInfo_Add_Text(Get_Mpeg4_Graphics_Profile_Level_Name(levels[4]));
     }
@@ -414,8 +416,8 @@ void File_Mpeg4_Descriptors::Read_Object_Descriptor() {
                 entry.Stream_Kind = StreamKind::Audio;
                 entry.Profile_Level = Wide(Build_Mpeg4_Audio_Profile_Level_Text(levels[2]));
             } else if (which == 3) {
-                // The MPEG-4 Visual profile names come with the MPEG-4 Visual parser: the level's number meanwhile.
                 entry.Stream_Kind = StreamKind::Video;
+                entry.Profile_Level = Wide(Get_Mpeg4v_Profile_Level_Name(levels[3]));
             }
             if (entry.Profile_Level.empty() && levels[which] != 254)
                 entry.Profile_Level = vosk::Make_WideString_Int64u(levels[which]);

@@ -1,0 +1,99 @@
+// ISO/IEC 14496-3 Table 1.19 (channelConfiguration) and ISO/IEC 23001-8 (ChannelConfiguration,
+// OutputChannelPosition).
+#include "parsers/audio/Channel_Configuration.h"
+
+#include <iterator>
+
+namespace orbicle {
+
+namespace {
+
+constexpr const char* Channel_Position_Names[] = {
+    "L",   "R",   "C",  "LFE", "Ls", "Rs",  "Lc",   "Rc",   "Lsr",  "Rsr",  "Cs",   "Lsd",  "Rsd", "Lss", "Rss",
+    "Lw",  "Rw",  "Lv", "Rv",  "Cv", "Lvr", "Rvr",  "Cvr",  "Lvss", "Rvss", "Ts",   "LFE2", "Lb",  "Rb",  "Cb",
+    "Lvs", "Rvs", "Lv", "Rv",  "L",  "R",   "LFE3", "Lscr", "Rscr", "Lsch", "Rsch", "Lsr",  "Rsr"};
+
+constexpr std::uint8_t Channel_Configuration_Counts[] = {0, 1, 2,  3, 4,  5,  6,  8,  2,  3, 4,
+                                                         7, 8, 24, 8, 12, 10, 12, 14, 12, 14};
+
+// Position indices of codes 1, 2, ... one after the other.
+constexpr std::int32_t Legacy_Positions[] = {
+    2,                                                                                         // 1
+    0, 1,                                                                                      // 2
+    2, 0, 1,                                                                                   // 3
+    2, 0, 1,  10,                                                                              // 4
+    2, 0, 1,  4,  5,                                                                           // 5
+    2, 0, 1,  4,  5,  3,                                                                       // 6
+    2, 0, 1,  4,  5,  15, 16, 3,                                                               // 7
+    2, 2,                                                                                      // 8
+    0, 1, 10,                                                                                  // 9
+    0, 1, 4,  5,                                                                               // 10
+    2, 0, 1,  4,  5,  10, 3,                                                                   // 11
+    2, 0, 1,  4,  5,  8,  9,  3,                                                               // 12
+    2, 0, 1,  15, 16, 13, 14, 8, 9, 10, 3, 26, 19, 17, 18, 23, 24, 25, 20, 21, 22, 29, 27, 28, // 13
+};
+
+constexpr std::int32_t Extended_Positions[] = {
+    2,                                                                                            // 1
+    0,  1,                                                                                        // 2
+    0,  1,  2,                                                                                    // 3
+    0,  1,  2,  10,                                                                               // 4
+    0,  1,  2,  4,  5,                                                                            // 5
+    0,  1,  2,  3,  4, 5,                                                                         // 6
+    0,  1,  2,  3,  4, 5, 15, 16,                                                                 // 7
+    2,  2,                                                                                        // 8
+    0,  1,  10,                                                                                   // 9
+    0,  1,  4,  5,                                                                                // 10
+    0,  1,  2,  3,  4, 5, 10,                                                                     // 11
+    0,  1,  2,  3,  4, 5, 8,  9,                                                                  // 12
+    15, 16, 2,  26, 8, 9, 0,  1,  10, 36, 13, 14, 32, 33, 19, 25, 20, 21, 23, 24, 22, 29, 27, 28, // 13
+    0,  1,  2,  3,  4, 5, 17, 18,                                                                 // 14
+    0,  1,  2,  26, 8, 9, 36, 13, 14, 32, 33, 22,                                                 // 15
+    0,  1,  2,  3,  4, 5, 17, 18, 30, 31,                                                         // 16
+    0,  1,  2,  3,  4, 5, 17, 18, 19, 30, 31, 25,                                                 // 17
+    0,  1,  2,  3,  4, 5, 41, 42, 17, 18, 19, 30, 31, 25,                                         // 18
+    0,  1,  2,  3,  8, 9, 13, 14, 17, 18, 20, 21,                                                 // 19
+    0,  1,  2,  3,  8, 9, 13, 14, 32, 33, 20, 21, 37, 38,                                         // 20
+};
+
+constexpr std::size_t Sum_Of_Counts(std::size_t last) {
+    std::size_t sum = 0;
+    for (std::size_t code = 1; code <= last; ++code)
+        sum += Channel_Configuration_Counts[code];
+    return sum;
+}
+static_assert(std::size(Legacy_Positions) == Sum_Of_Counts(13));
+static_assert(std::size(Extended_Positions) == Sum_Of_Counts(20));
+
+} // namespace
+
+std::string Get_Output_Channel_Position_Name(std::uint8_t index) {
+    if (index < std::size(Channel_Position_Names)) return Channel_Position_Names[index];
+    return "OutputChannelPosition" + std::to_string(index);
+}
+
+std::string Build_Channel_Layout_Text(const std::int32_t* indices, std::size_t count) {
+    std::string text;
+    if (!indices) return text;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i) text += ' ';
+        const auto index = static_cast<std::uint32_t>(indices[i]);
+        if (index < std::size(Channel_Position_Names))
+            text += Channel_Position_Names[index];
+        else
+            text += std::to_string(indices[i]);
+    }
+    return text;
+}
+
+std::string Get_Channel_Layout_From_Configuration(std::uint8_t code, bool extended, bool wrapped) {
+    if (code == 0) return {};
+    if (code == 1) return wrapped ? " (M)" : "M";
+    if (code >= (extended ? 21 : 14)) return wrapped ? std::string() : "ChannelLayout" + std::to_string(code);
+    const std::int32_t* table = extended ? Extended_Positions : Legacy_Positions;
+    const std::string text =
+        Build_Channel_Layout_Text(table + Sum_Of_Counts(code - 1U), Channel_Configuration_Counts[code]);
+    return wrapped ? " (" + text + ")" : text;
+}
+
+} // namespace orbicle

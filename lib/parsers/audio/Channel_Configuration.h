@@ -1,0 +1,19 @@
+// Names of the MPEG-4 audio channel configurations (ISO/IEC 14496-3 channelConfiguration, with the codes 14-20 of
+// ISO/IEC 23001-8) and of the output channel positions, shared by the MPEG-4 audio parsers and the containers that
+// carry the same codes (the ISO "chnl" box).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace orbicle {
+
+// The name of a position index 0-42, else "OutputChannelPosition" and the index.
+std::string Get_Output_Channel_Position_Name(std::uint8_t index);
+// The position names of the indices, blank-separated; an index outside 0-42 as its decimal number. Null: "".
+std::string Build_Channel_Layout_Text(const std::int32_t* indices, std::size_t count);
+// The "ChannelLayout" text of a channel configuration code, in the order of the extended table (codes 1-20) or
+// of the legacy AAC table (codes 1-13); wrapped gives " (text)" and nothing for an unnamed code.
+std::string Get_Channel_Layout_From_Configuration(std::uint8_t code, bool extended, bool wrapped);
+
+} // namespace orbicle
