@@ -18,6 +18,4 @@ void Check_HDR10_Compatibility(File__Analyze&, StreamKind, std::uint64_t) {}
 
 void Compose_HDR_Format_String(File__Analyze&, StreamKind, std::uint64_t) {}
 
-void Complete_Encoded_Application(File__Analyze&, std::uint64_t) {}
-
 } // namespace orbicle

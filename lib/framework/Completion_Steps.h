@@ -30,8 +30,6 @@ void Complete_DolbyVision_Level(File__Analyze& parser, std::uint64_t position);
 void Remove_DolbyVision_Duplicates(File__Analyze& parser, std::uint64_t position);
 void Check_HDR10_Compatibility(File__Analyze& parser, StreamKind kind, std::uint64_t position);
 void Compose_HDR_Format_String(File__Analyze& parser, StreamKind kind, std::uint64_t position);
-// Writing application, library, operating system and device names of the General stream, normalised.
-void Complete_Encoded_Application(File__Analyze& parser, std::uint64_t position);
 
 // ---- Helpers of the completion sources ----
 namespace completion {
