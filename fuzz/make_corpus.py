@@ -1561,6 +1561,27 @@ def main():
     wm = wm_seeds()
     registry["wm-probe"] = wm["writer-two-streams"]
     max_len = read_max_len()
+    # Writing application, library and device names (Fuzz_Encoded_Fields.cpp): the General fields in the target's
+    # order, separated by zero bytes (application, its company, name, version and display text; library, company,
+    # name, version; device company, name, model, version; copyright, comment, description, lens maker).
+    def names(*fields):
+        return b"\0".join(field.encode() for field in fields)
+    encoded_fields = {
+        "iphone-version": names("14.2", "", "", "", "", "", "", "", "", "Apple", "", "iPhone 12"),
+        "pentax": names("", "", "K-1", "", "", "", "", "", "", "", "", "PENTAX K-1"),
+        "hmd-nokia": names("", "", "", "", "", "", "", "", "", "HMD Global", "Nokia 7.2"),
+        "google-hdr": names("HDR+ 1.0.199571065z", "", "", "", "", "", "", "", "", "Google"),
+        "gimp-comment": names("", "", "", "", "", "", "", "", "", "", "", "", "", "", "Created with GIMP"),
+        "library-version": names("", "", "", "", "", "[<encoded by FFmpeg 4.2.1>]", "", "", "", "", "", "", "",
+                                 "x264"),
+        "maker-suffixes": names("Sony Camera App 1.2", "", "", "", "", "", "", "", "", "Samsung Techwin Co., Ltd.",
+                                "", "SM-G960F", "", "", "", "", "NIKON CORPORATION"),
+        "samsung-firmware": names("G960FXXU2BRJ3", "", "", "", "", "", "", "", "", "SAMSUNG"),
+        "canon-kiss": names("", "CANON INC.", "EOS Kiss X9", "", "", "", "", "", "", "(C) 2014 CANON",
+                            "", "Canon EOS KISS X90 DIGITAL CAMERA"),
+        "nested": names("[" * 200 + "(R)" * 100 + " Series" * 50 + "]" * 200, "", "V1.2 Foo + Bar 1.0"),
+    }
+
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
     hdr_metadata = hdr_metadata_seeds()
     for target, seeds in (("hdr_metadata", hdr_metadata), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
@@ -1568,7 +1589,7 @@ def main():
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
-                          ("ogg", ogg), ("rm", rm)):
+                          ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

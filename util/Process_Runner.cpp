@@ -85,6 +85,33 @@ void Close_Descriptor(int& descriptor) {
 
 } // namespace
 
+WideString Quote_Command_Argument(const WideString& argument) {
+    if (!argument.empty() && argument.find_first_of(u" \t\n\v\"") == WideString::npos) return argument;
+    WideString quoted;
+    quoted.reserve(argument.size() + 2);
+    quoted += u'"';
+    for (std::size_t i = 0; i < argument.size();) {
+        std::size_t backslashes = 0;
+        while (i < argument.size() && argument[i] == u'\\') {
+            ++backslashes;
+            ++i;
+        }
+        if (i == argument.size()) {
+            quoted.append(backslashes * 2, u'\\');
+        } else if (argument[i] == u'"') {
+            quoted.append(backslashes * 2 + 1, u'\\');
+            quoted += u'"';
+            ++i;
+        } else {
+            quoted.append(backslashes, u'\\');
+            quoted += argument[i];
+            ++i;
+        }
+    }
+    quoted += u'"';
+    return quoted;
+}
+
 WideString Find_Executable(const WideStringList& candidates) {
     const char* value = std::getenv("PATH");
     if (!value) return WideString();

@@ -27,6 +27,12 @@ struct Process_Limits {
 // empty text when none is found.
 WideString Find_Executable(const WideStringList& candidates);
 
+// One argument as the Windows command-line splitting takes it back whole: unchanged when it is not empty and holds
+// no blank, line feed, vertical tab or double quote; otherwise between double quotes, with each run of backslashes
+// before a double quote doubled plus one (then the quote), a run at the end doubled, other runs as they are. The
+// runner itself passes an argument vector and never builds a command line from it.
+WideString Quote_Command_Argument(const WideString& argument);
+
 // Runs the program with the arguments and waits for its end. A program name without "/" is looked up with
 // Find_Executable; a path is taken as given. Standard input reads as empty; each standard stream that the caller
 // asks for is captured, decoded from UTF-8 (bytes that are not UTF-8 are read in the locale's character set) and

@@ -6,10 +6,6 @@ namespace orbicle {
 
 void Import_Source_Files(File__Analyze&) {}
 
-void Apply_External_Metadata(File__Analyze&, const vosk::WideString&) {}
-
 void Run_Crop_Detection(File__Analyze&) {}
-
-void Complete_Encoded_Application(File__Analyze&, std::uint64_t) {}
 
 } // namespace orbicle

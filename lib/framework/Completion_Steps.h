@@ -25,8 +25,6 @@ void Apply_External_Metadata(File__Analyze& parser, const vosk::WideString& tabl
 // file has a Video or Image stream. The converter is looked up in PATH only and run with an argument vector, a
 // time limit and a bound on what is read back.
 void Run_Crop_Detection(File__Analyze& parser);
-// Writing application, library, operating system and device names of the General stream, normalised.
-void Complete_Encoded_Application(File__Analyze& parser, std::uint64_t position);
 
 // ---- HDR format steps (Complete_Hdr.cpp) ----
 

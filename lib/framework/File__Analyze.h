@@ -430,6 +430,9 @@ public:
     // frame rate and count; then titles and genres.
     void Complete_General_Overall();
     void Complete_Title_And_Genre();
+    // The writing application, library and device fields of a General stream as company, name, version and model,
+    // with their one-line texts (Encoded_Fields.cpp).
+    void Complete_Encoded_Application(std::uint64_t position);
     // Writes an instant of an audio clock into the field "name" of Audio stream 0 with its companions at the
     // associated video rate. point_kind: 1 start point (rounded down to a frame), 2 other (rounded up);
     // drop_frame: 1 for drop-frame counting; sampling_rate: 0 when unknown.

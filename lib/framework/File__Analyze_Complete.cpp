@@ -111,7 +111,7 @@ void File__Analyze::Complete_Streams() {
     Complete_General_Overall();
     Complete_Each_Stream();
 
-    Complete_Encoded_Application(*this, 0);
+    Complete_Encoded_Application(0);
 
     // Display texts of the fields that link streams to one another. The configuration keeps the tables, so only
     // tables that outlive this parser (those of the analysis) are handed over.

@@ -274,10 +274,14 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
             Fill_Field(kind, position, index, trimmed, replace);
             return;
         }
-        if (!target->empty() && target->size() < text.size() && Starts_With(text, *target))
-            replace = true; // the longer text replaces its beginning
-        else if (Starts_With(*target, text))
-            keep_target = true; // already held
+        // An added text that continues the stored one replaces it; one that the stored text begins with is held
+        // already. A replacing fill stores its text whatever was there.
+        if (!replace && !target->empty()) {
+            if (target->size() < text.size() && Starts_With(text, *target))
+                replace = true;
+            else if (Starts_With(*target, text))
+                keep_target = true;
+        }
     }
 
     if (!keep_target) {

@@ -154,6 +154,9 @@ TEST_F(Field_Fill, TitlesAreTrimmedAndExtended) {
     EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"Holiday 2019");
     Set(StreamKind::General, 0, "Title", u"Other");
     EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"Holiday 2019 / Other");
+    // A replacing fill stores its text, even one that the old text begins with.
+    Set(StreamKind::General, 0, "Title", u"Holiday", true);
+    EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"Holiday");
 }
 
 TEST_F(Field_Fill, ProfileTextIsSplitWhenAsked) {

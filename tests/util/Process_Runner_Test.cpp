@@ -12,6 +12,7 @@
 using vosk::Find_Executable;
 using vosk::Process_Failed;
 using vosk::Process_Limits;
+using vosk::Quote_Command_Argument;
 using vosk::Run_Process_Capture;
 using vosk::WideString;
 using vosk::WideStringList;
@@ -189,4 +190,23 @@ TEST_F(Process_Runner_Test, OutputIsDecodedFromUtf8) {
     // Not UTF-8: read in the locale's character set rather than lost.
     ASSERT_GE(error.size(), 3u);
     EXPECT_EQ(error.substr(error.size() - 3), u"ok\n");
+}
+
+TEST(Quote_Command_Argument, QuotesWhatTheWindowsSplittingWouldCut) {
+    struct Quote_Case {
+        const char16_t* Argument;
+        const char16_t* Quoted;
+    };
+    for (const Quote_Case& c : {
+             Quote_Case{u"plain", u"plain"},
+             Quote_Case{u"", u"\"\""},
+             Quote_Case{u"C:\\My Files\\", u"\"C:\\My Files\\\\\""},
+             Quote_Case{u"a\\\\\"b", u"\"a\\\\\\\\\\\"b\""},
+             Quote_Case{u"say \"hi\"", u"\"say \\\"hi\\\"\""},
+             Quote_Case{u"tab\there", u"\"tab\there\""},
+             Quote_Case{u"a\\b c", u"\"a\\b c\""},
+             Quote_Case{u"back\\", u"back\\"},
+         })
+        EXPECT_EQ(Quote_Command_Argument(c.Argument).Encode_Utf8(), WideString(c.Quoted).Encode_Utf8())
+            << WideString(c.Argument).Encode_Utf8();
 }
