@@ -414,6 +414,7 @@ struct Stub_Parser : orbicle::File__Analyze {
             }
             if (How == Fills && !Is_Filled()) Run_Fill();
             if (Reported_Pts != No_Value) Timing_Current.PTS = Reported_Pts;
+            Caption_Data_Seen = Captions;
         }
         Buffer_Cursor = Buffer_Length;
     }
@@ -422,6 +423,7 @@ struct Stub_Parser : orbicle::File__Analyze {
     std::string Frame_Rate = "25.000";
     bool Interlaced = false;
     std::uint64_t Reported_Pts = No_Value; // the time stamp of its frame, in nanoseconds
+    bool Captions = false;                 // reports caption data
     std::string Name;
     std::vector<std::string>& Log;
 };
@@ -522,6 +524,18 @@ TEST(MpegPsPes, ParserTimeStampBecomesTheStreamEnd) {
     Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xC0, "one", 450000) + Pes_Packet(0xC0, "two", 453600));
     EXPECT_EQ(run.Parser.Main_Streams[0xC0].End_Pts.Value, 90000u);
     EXPECT_EQ(run.Parser.Main_Streams[0xC0].Start_Pts.Value, 450000u);
+}
+
+// A stream parser that finds caption data widens the analysis window fourfold, once.
+TEST(MpegPsPes, CaptionDataWidensTheWindow) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Stub_Parser>> stubs;
+    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "v", log));
+    stubs.back()->Captions = true;
+    Ps_Run run;
+    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xE0, "one", 90000) + Pes_Packet(0xE0, "two", 93600), 0xE0);
+    EXPECT_EQ(run.Parser.Analysis_Window, 4u * 5040000u);
+    EXPECT_TRUE(run.Parser.Caption_Data_Seen);
 }
 
 // A high or interlaced frame rate that the spacing of the video time stamps contradicts gives way to it.
