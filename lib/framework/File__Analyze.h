@@ -338,6 +338,9 @@ public:
     void Trace_FieldInfo_Add_String(std::string value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_FieldInfo_Add_WideString(vosk::WideString value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_ElementInfo_Add_WideString(vosk::WideString value, const char* label = nullptr, std::uint8_t option = 3);
+    // A time in milliseconds as HH:MM:SS.mmm: of the element itself, or of the field read last.
+    void Trace_ElementInfo_Add_Milliseconds(std::uint64_t milliseconds);
+    void Trace_FieldInfo_Add_Milliseconds(std::uint64_t milliseconds);
 
     // position No_Value: append. Answers the new stream's position.
     std::uint64_t Create_Stream(StreamKind kind, std::uint64_t position = No_Value);
@@ -813,7 +816,9 @@ public:
     std::uint64_t Frame_Number = No_Value; // counted from the start of the source, frames not parsed included
     std::uint64_t Import_Frame_Number = No_Value;
 
-    bool Blocks_Are_Whole = false; // a container feeds whole frames
+    bool Blocks_Are_Whole = false;      // a container feeds whole frames
+    bool Uses_Container_Timing = false; // takes the PES time stamps of its container before each block
+    bool Caption_Data_Seen = false;     // a video parser found caption data (a container widens its window once)
     bool In_Sync = false;
     bool Resync_Pending = false; // a jump happened; the next synchronisation does not count skipped bytes
     bool Quick_Parse_Done = false;

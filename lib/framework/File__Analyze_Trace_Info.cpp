@@ -77,4 +77,14 @@ void File__Analyze::Trace_ElementInfo_Add_WideString(vosk::WideString value, con
     element->InfoList.push_back(info.release());
 }
 
+void File__Analyze::Trace_ElementInfo_Add_Milliseconds(std::uint64_t milliseconds) {
+    if (Trace_Level < 1.0F || !Current_Node(*this)) return;
+    Trace_ElementInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(milliseconds));
+}
+
+void File__Analyze::Trace_FieldInfo_Add_Milliseconds(std::uint64_t milliseconds) {
+    if (!Wants_Field_Info(*this)) return;
+    Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(milliseconds));
+}
+
 } // namespace orbicle

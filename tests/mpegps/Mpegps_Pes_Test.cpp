@@ -407,16 +407,23 @@ struct Stub_Parser : orbicle::File__Analyze {
             Accept_Parser();
             if (With_Streams && Count_Streams(StreamKind::Video) == 0) {
                 Create_Stream(StreamKind::Video);
-                Fill_Field_By_Name(StreamKind::Video, 0, "FrameRate", vosk::WideString(u"25.000"));
+                Fill_Field_By_Name(StreamKind::Video, 0, "FrameRate", vosk::WideString().Decode_Utf8(Frame_Rate));
+                if (Interlaced) Fill_Field_By_Name(StreamKind::Video, 0, "ScanType", vosk::WideString(u"Interlaced"));
                 Create_Stream(StreamKind::Text);
                 Fill_Field_By_Name(StreamKind::Text, 0, "ID", vosk::WideString(u"1"));
             }
             if (How == Fills && !Is_Filled()) Run_Fill();
+            if (Reported_Pts != No_Value) Timing_Current.PTS = Reported_Pts;
+            Caption_Data_Seen = Captions;
         }
         Buffer_Cursor = Buffer_Length;
     }
     Mode How;
-    bool With_Streams = false; // a 25 fps video stream with a caption stream "1"
+    bool With_Streams = false; // a video stream of Frame_Rate with a caption stream "1"
+    std::string Frame_Rate = "25.000";
+    bool Interlaced = false;
+    std::uint64_t Reported_Pts = No_Value; // the time stamp of its frame, in nanoseconds
+    bool Captions = false;                 // reports caption data
     std::string Name;
     std::vector<std::string>& Log;
 };
@@ -505,4 +512,192 @@ TEST(MpegPsPes, LengthZeroVideoPacketAcrossBuffers) {
         EXPECT_EQ(run.Parser.Main_Streams[0xE0].End_Pts.Value, 903600u) << chunk;
         EXPECT_EQ(run.Parser.Main_Streams[0xC0].Packet_Count, 1u) << chunk;
     }
+}
+
+// An accepted stream parser's own time stamp becomes the stream's latest one, in 90 kHz ticks.
+TEST(MpegPsPes, ParserTimeStampBecomesTheStreamEnd) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Stub_Parser>> stubs;
+    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "a", log));
+    stubs.back()->Reported_Pts = 1000000000;
+    Ps_Run run;
+    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xC0, "one", 450000) + Pes_Packet(0xC0, "two", 453600));
+    EXPECT_EQ(run.Parser.Main_Streams[0xC0].End_Pts.Value, 90000u);
+    EXPECT_EQ(run.Parser.Main_Streams[0xC0].Start_Pts.Value, 450000u);
+}
+
+// A stream parser that finds caption data widens the analysis window fourfold, once.
+TEST(MpegPsPes, CaptionDataWidensTheWindow) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Stub_Parser>> stubs;
+    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "v", log));
+    stubs.back()->Captions = true;
+    Ps_Run run;
+    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xE0, "one", 90000) + Pes_Packet(0xE0, "two", 93600), 0xE0);
+    EXPECT_EQ(run.Parser.Analysis_Window, 4u * 5040000u);
+    EXPECT_TRUE(run.Parser.Caption_Data_Seen);
+}
+
+// A high or interlaced frame rate that the spacing of the video time stamps contradicts gives way to it.
+TEST(MpegPsPes, FrameRateCheckedAgainstTimeStamps) {
+    struct Case {
+        const char* Frame_Rate;
+        bool Interlaced;
+        std::size_t Packets;
+        const char* Expected;
+        const char* Original;
+    } const cases[] = {
+        {"59.940", true, 14, "29.970", "59.940"}, // interlaced: two fields a frame
+        {"59.940", false, 14, "59.940", ""},      // agrees with the time stamps
+        {"59.940", true, 11, "59.940", ""},       // too few time stamps
+        {"25.000", true, 14, "25.000", ""},       // 30 or less is not checked
+    };
+    for (const Case& row : cases) {
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Fills, "v", log));
+        stubs.back()->With_Streams = true;
+        stubs.back()->Frame_Rate = row.Frame_Rate;
+        stubs.back()->Interlaced = row.Interlaced;
+        std::string packets;
+        std::uint64_t pts = 900000;
+        for (std::size_t k = 0; k < row.Packets; ++k) {
+            packets += Pes_Packet(0xE0, "v", pts);
+            pts += k % 2 == 0 ? 1501 : 1502;
+        }
+        Ps_Run run;
+        Run_With_Stubs(run, std::move(stubs), packets, 0xE0);
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), row.Expected) << row.Frame_Rate << " " << row.Packets;
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate_Original"), row.Original) << row.Frame_Rate;
+    }
+}
+
+// The first file of a DVD title set, which the numbered files after it continue.
+TEST(MpegPsPes, DvdTitleSetStart) {
+    struct Case {
+        const char16_t* Name;
+        std::uint64_t Size;
+        bool Expected;
+    } const cases[] = {
+        {u"VTS_01_1.VOB", 0x3FFFFFFF, true},  {u"VTS_01_1.VOB", 0x3F000000, true},
+        {u"VTS_01_1.VOB", 0x40000000, false}, {u"VTS_01_1.VOB", 0x3EFFFFFF, false},
+        {u"VTS_01_1.vob", 0x3FFFFFFF, false}, {u"1.VOB", 0x3FFFFFFF, true},
+        {u"VTS_01_2.VOB", 0x3FFFFFFF, false},
+    };
+    for (const Case& row : cases)
+        EXPECT_EQ(orbicle::Is_Dvd_Title_Set_Start(vosk::WideString(row.Name), row.Size), row.Expected)
+            << vosk::WideString(row.Name).Encode_Utf8() << " " << row.Size;
+}
+
+// Time stamps and the pack fields in the trace: times as HH:MM:SS.mmm, the pack header field by field.
+TEST(MpegPsPes, TraceShowsTimesAndPackFields) {
+    const trelvox_test::Trace_On trace;
+    Ps_Run run;
+    run.Run(Padded(Program_Start() + Pes_Packet(0xE0, "video", 900000 + 45)));
+    EXPECT_NE(run.Trace.find("00:00:10.001"), std::string::npos);
+    EXPECT_NE(run.Trace.find("system_clock_reference_base32"), std::string::npos);
+    const std::string mux_rate = trelvox_test::Line_With(run.Trace, "program_mux_rate");
+    EXPECT_NE(mux_rate.find("- 10080000"), std::string::npos) << mux_rate;
+    EXPECT_NE(mux_rate.find("bps"), std::string::npos) << mux_rate;
+}
+
+namespace {
+
+// A private stream 1 packet whose PES header carries 16 bytes of private data.
+std::string Pes_With_Private_Data(const std::string& private_data, const std::string& payload, std::uint64_t pts) {
+    std::string pes = Pes_Packet(0xBD, payload, pts);
+    pes[7] = '\x81'; // PTS and the PES extension
+    pes[8] = static_cast<char>(pes[8] + 17);
+    pes.insert(14, std::string("\x80", 1) + private_data);
+    const std::size_t length = pes.size() - 6;
+    pes[4] = static_cast<char>(length >> 8);
+    pes[5] = static_cast<char>(length & 0xFF);
+    return pes;
+}
+
+} // namespace
+
+// "CCIS" private data goes to the caption parser of the current sub-stream; other private data is passed over.
+TEST(MpegPsPes, CcisBlocksGoToTheSubStreamParser) {
+    for (const bool ccis : {true, false}) {
+        const std::string block = std::string(ccis ? "CCIS" : "XXXX") + "0123456789AB";
+        const std::string start = Padded(Program_Start()) + Pes_Packet(0xBD, "\x20one", 90000);
+        const std::string second = Pes_With_Private_Data(block, "\x20two", 93600);
+        const std::string all = start + second;
+        std::vector<std::string> log;
+        Ps_Run run;
+        run.Open(all);
+        run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+        auto stub = std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "s", log);
+        run.Parser.Start_Sub_Parser(stub.get());
+        run.Parser.Private1_Streams[0x20].Parsers.push_back(std::move(stub));
+        run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
+        ASSERT_EQ(log.size(), ccis ? 2u : 1u) << ccis;
+        if (ccis) {
+            EXPECT_EQ(log[0], "s:" + block);
+            EXPECT_EQ(log[1], "s:two");
+        } else {
+            EXPECT_EQ(log[0], "s:two");
+        }
+    }
+}
+
+namespace {
+
+struct Map_Entry {
+    std::uint8_t Stream_Type;
+    std::uint8_t Id;
+    std::string Info; // ES_info bytes (the pseudo descriptor of 0xFD included)
+};
+
+// A program stream map packet; its CRC_32 is left as zeros.
+std::string Program_Stream_Map(const std::vector<Map_Entry>& entries, const std::string& program_info = {}) {
+    std::string body("\x80\xFF", 2);
+    body += static_cast<char>(program_info.size() >> 8);
+    body += static_cast<char>(program_info.size() & 0xFF);
+    body += program_info;
+    std::string map;
+    for (const Map_Entry& entry : entries) {
+        map += static_cast<char>(entry.Stream_Type);
+        map += static_cast<char>(entry.Id);
+        map += static_cast<char>(entry.Info.size() >> 8);
+        map += static_cast<char>(entry.Info.size() & 0xFF);
+        map += entry.Info;
+    }
+    body += static_cast<char>(map.size() >> 8);
+    body += static_cast<char>(map.size() & 0xFF);
+    body += map + std::string(4, '\0');
+    std::string packet("\x00\x00\x01\xBC", 4);
+    packet += static_cast<char>(body.size() >> 8);
+    packet += static_cast<char>(body.size() & 0xFF);
+    return packet + body;
+}
+
+} // namespace
+
+// A program stream map gives each stream it lists the stream_type that names its format without a stream parser.
+TEST(MpegPsPes, ProgramStreamMapNamesStreams) {
+    const std::string fd_pseudo("\x49\x01\xF6", 3); // pseudo descriptor, stream_id_extension 0x76
+    std::string bytes =
+        Program_Start() +
+        Program_Stream_Map({{0x1B, 0xE0, {}}, {0x0F, 0xC0, {}}, {0x02, 0xFF, {}}, {0x81, 0xFD, fd_pseudo}});
+    for (int k = 0; k < 4; ++k)
+        bytes += Pes_Packet(0xE0, "v", 900000 + 3600 * k) + Pes_Packet(0xC0, "a", 900000 + 3600 * k);
+    Ps_Run run;
+    run.Run(Padded(bytes));
+    EXPECT_EQ(run.Parser.Main_Streams[0xE0].Stream_Type, 0x1B);
+    EXPECT_EQ(run.Parser.Main_Streams[0xC0].Stream_Type, 0x0F);
+    EXPECT_EQ(run.Parser.Main_Streams[0xFD].Stream_Type, 0x81);
+    EXPECT_EQ(run.Parser.Main_Streams[0xFF].Stream_Type, 0); // never copied
+    EXPECT_EQ(run.Parser.Mpeg_Version, 2);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "AVC");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "AAC");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ID"), "224");
+
+    // A second map changes the stream types it lists and leaves the others.
+    Ps_Run again;
+    again.Run(Padded(Program_Start() + Program_Stream_Map({{0x1B, 0xE0, {}}, {0x0F, 0xC0, {}}}) +
+                     Program_Stream_Map({{0x02, 0xE0, {}}})));
+    EXPECT_EQ(again.Parser.Main_Streams[0xE0].Stream_Type, 0x02);
+    EXPECT_EQ(again.Parser.Main_Streams[0xC0].Stream_Type, 0x0F);
 }

@@ -6,6 +6,8 @@
 #include "Date_Text.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/container/mpegts/File_Mpeg_Psi.h"
+#include "parsers/container/mpegts/MpegTs_Tables.h"
 
 #include <algorithm>
 #include <cstring>
@@ -309,7 +311,7 @@ void File_MpegPs::Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_
             if (Main_Streams[id].End_Pts.Known()) first_video = false;
         if (first_video) Video_Pts_List.push_back(value);
     }
-    if (Trace_Active) Trace_ElementInfo_Add_UInt64((value + 45) / 90, is_dts ? "DTS ms" : "PTS ms");
+    if (Trace_Active) Trace_ElementInfo_Add_Milliseconds((value + 45) / 90);
     if (!Inside_Arib_Captions) {
         const std::uint64_t ns = value * 100000 / 9;
         if (is_dts) {
@@ -417,7 +419,7 @@ void File_MpegPs::Read_Pes_Header_Mpeg2() {
         const std::uint64_t needed = (private_data ? 16 : 0) + (pack_field ? 1 : 0) + (counter ? 2 : 0) +
                                      (p_std ? 2 : 0) + (extension_2 ? 2 : 0);
         if (room(needed)) {
-            if (private_data) Skip_Bytes(16, "PES_private_data");
+            if (private_data) Read_Pes_Private_Data();
             if (pack_field) {
                 std::uint8_t pack_length = 0;
                 Read_UInt8(pack_length, "pack_field_length");
@@ -441,6 +443,33 @@ void File_MpegPs::Read_Pes_Header_Mpeg2() {
     }
     if (Element_Read_Offset < header_end && Is_Element_Usable())
         Skip_Bytes(header_end - Element_Read_Offset, "stuffing_bytes");
+}
+
+// The 16 bytes of PES private data: "CCIS" starts an ARIB caption information block for the caption parser of the
+// current private stream 1 sub-stream.
+void File_MpegPs::Read_Pes_Private_Data() {
+    const std::uint8_t* b = Getter_Position();
+    if (std::memcmp(b, "CCIS", 4) == 0) {
+        MpegPs_Stream& record = Private1_Streams[Private1_Sub_Id];
+        if (record.Parsers.size() > 1) {
+            record.Parsers.clear();
+            record.Packet_Count = 0;
+        }
+        if (record.Packet_Count == 0) {
+            if (std::unique_ptr<File__Analyze> parser = Create_AribStdB24B37_Parser(true)) {
+                Start_Sub_Parser(parser.get());
+                record.Parsers.push_back(std::move(parser));
+                record.Packet_Count = 1;
+            }
+        }
+        if (record.Parsers.size() == 1 && record.Parsers[0]) {
+            Set_Ccis_Block_Next(*record.Parsers[0]);
+            Feed_Sub_Parser(record.Parsers[0].get(), b, 16);
+            Skip_Bytes(16, "CCIS");
+            return;
+        }
+    }
+    Skip_Bytes(16, "PES_private_data");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -475,7 +504,7 @@ void File_MpegPs::Read_Element_Payload() {
     } else if (id == 0xBB) {
         Read_System_Header();
     } else if (id == 0xBC) {
-        name = "program_stream_map";
+        Read_Program_Stream_Map();
     } else if (id == 0xBD) {
         Read_Private_Stream_1();
     } else if (id == 0xBE) {
@@ -523,7 +552,9 @@ void File_MpegPs::Read_Pack_Header() {
     const std::uint8_t* b = Getter_Position();
     const bool mpeg2 = (b[0] & 0xC0) == 0x40;
     std::uint64_t scr = 0;
-    if (mpeg2) {
+    if (Trace_Active) {
+        scr = Read_Pack_Fields_Traced(mpeg2);
+    } else if (mpeg2) {
         if (Getter_Bytes_Left() < 10) {
             Mark_Data_Untrusted("Size is wrong");
             return;
@@ -531,7 +562,7 @@ void File_MpegPs::Read_Pack_Header() {
         scr = (static_cast<std::uint64_t>((b[0] >> 3) & 7) << 30) | (static_cast<std::uint64_t>(b[0] & 3) << 28) |
               (static_cast<std::uint64_t>(b[1]) << 20) | (static_cast<std::uint64_t>(b[2] >> 3) << 15) |
               (static_cast<std::uint64_t>(b[2] & 3) << 13) | (static_cast<std::uint64_t>(b[3]) << 5) | (b[4] >> 3);
-        if (!Is_Accepted() || Trace_Active)
+        if (!Is_Accepted())
             Program_Mux_Rate =
                 static_cast<std::uint32_t>(b[6]) << 14 | static_cast<std::uint32_t>(b[7]) << 6 | b[8] >> 2;
         const std::uint64_t stuffing = b[9] & 7;
@@ -555,10 +586,6 @@ void File_MpegPs::Read_Pack_Header() {
             (static_cast<std::uint32_t>(b[5] & 0x7F) << 15) | static_cast<std::uint32_t>(b[6]) << 7 | b[7] >> 1;
         Skip_Bytes(8, "pack_header");
     }
-    if (Trace_Active) {
-        Trace_ElementInfo_Add_UInt64(scr / 90, "SCR ms");
-        Trace_ElementInfo_Add_UInt64(static_cast<std::uint64_t>(Program_Mux_Rate) * 400, "bps");
-    }
     Main_Streams[0xBA].End_Pts.Value = scr;
     if (Element_Read_Offset != Element_Data_Size) Mark_Data_Untrusted("Size is wrong");
     if (!Is_Element_Usable() || Is_Accepted()) return;
@@ -573,8 +600,57 @@ void File_MpegPs::Read_Pack_Header() {
         Main_Streams[id].Want_Start_Timestamp = Main_Streams[id].Want_End_Timestamp = true;
     }
     Mpeg_Version = mpeg2 ? 2 : 1;
-    const std::uint64_t window = static_cast<std::uint64_t>(Program_Mux_Rate) * 200;
+    const std::uint64_t window = static_cast<std::uint64_t>(Program_Mux_Rate) * (Caption_Data_Seen ? 800 : 200);
     Analysis_Window = std::clamp<std::uint64_t>(window, 0x200000, 0x1000000);
+}
+
+// The pack header field by field, for the trace; answers the SCR.
+std::uint64_t File_MpegPs::Read_Pack_Fields_Traced(bool mpeg2) {
+    std::uint64_t scr = 0;
+    std::uint8_t base32 = 0, stuffing = 0;
+    std::uint16_t base29 = 0, base14 = 0;
+    std::uint32_t mux_rate = 0;
+    Begin_BitReading();
+    if (mpeg2) {
+        Skip_Bits_UInt8(2, "'01'");
+    } else {
+        Skip_MarkBit_0();
+        Skip_MarkBit_0();
+        Skip_MarkBit_1();
+        Skip_MarkBit_0();
+    }
+    Read_Bits_UInt8(3, base32, "system_clock_reference_base32");
+    Skip_MarkBit_1();
+    Read_Bits_UInt16(15, base29, "system_clock_reference_base29");
+    Skip_MarkBit_1();
+    Read_Bits_UInt16(15, base14, "system_clock_reference_base14");
+    Skip_MarkBit_1();
+    scr = static_cast<std::uint64_t>(base32) << 30 | static_cast<std::uint64_t>(base29) << 15 | base14;
+    Trace_FieldInfo_Add_Milliseconds(scr / 90);
+    if (mpeg2) {
+        Skip_Bits_UInt16(9, "system_clock_reference_extension");
+        Skip_MarkBit_1();
+        Read_Bits_UInt32(22, mux_rate, "program_mux_rate");
+        Trace_FieldInfo_Add_UInt64(static_cast<std::uint64_t>(mux_rate) * 400, " bps");
+        Skip_MarkBit_1();
+        Skip_MarkBit_1();
+        Skip_Bits_UInt8(5, "reserved");
+        Read_Bits_UInt8(3, stuffing, "pack_stuffing_length");
+    } else {
+        Skip_MarkBit_1();
+        Read_Bits_UInt32(22, mux_rate, "mux_rate");
+        Trace_FieldInfo_Add_UInt64(static_cast<std::uint64_t>(mux_rate) * 400, " bps");
+        Skip_MarkBit_1();
+    }
+    End_BitReading();
+    Program_Mux_Rate = mux_rate;
+    if (stuffing != 0) {
+        if (Getter_Bytes_Left() < stuffing)
+            Element_Read_Offset += stuffing; // measured against the element size by the caller
+        else
+            Skip_Bytes(stuffing, "padding");
+    }
+    return scr;
 }
 
 void File_MpegPs::Read_System_Header() {
@@ -622,6 +698,38 @@ void File_MpegPs::Read_System_Header() {
     Analysis_Window = std::min<std::uint64_t>(Analysis_Window, 0x800000);
     if ((Awaited_Private1 != 0 || Awaited_Audio != 0) && Awaited_Video != 0) Main_Streams[0xBB].Parse_Payload = false;
     Main_Streams[0xBC].Parse_Payload = true;
+}
+
+// The program stream map gives the stream_type and registrations of the streams it lists; they steer the parsers
+// chosen at each stream's first packet and name formats at fill time. A section parser reads it into tables of its
+// own, indexed by stream_id; its CRC is not checked.
+void File_MpegPs::Read_Program_Stream_Map() {
+    Label_Element("program_stream_map");
+    Mpeg_Version = 2;
+    MpegTs_Tables tables;
+    tables.Pids.Reset(256);
+    File_Mpeg_Psi map;
+    map.From_TS = false;
+    map.Tables = &tables;
+    Start_Sub_Parser(&map);
+    if (Element_Read_Offset <= Element_Data_Size) Feed_Sub_Parser(&map, Getter_Position(), Getter_Bytes_Left());
+    Element_Read_Offset = Element_Data_Size;
+    Finish_Sub_Parser(&map);
+    if (!Is_Element_Usable()) return;
+    MpegPs_Stream& self = Main_Streams[0xBC];
+    self.End_Pts = self.End_Dts = Main_Streams[0xBA].End_Pts;
+    if (!self.Start_Pts.Known()) self.Start_Pts = self.Start_Dts = Main_Streams[0xBA].End_Pts;
+    const MpegTs_ProgramEntry* program = nullptr;
+    if (!tables.Transport_Streams.empty() && !tables.Transport_Streams.begin()->second.Programs.empty())
+        program = &tables.Transport_Streams.begin()->second.Programs.begin()->second;
+    for (std::size_t id = 0; id < 255; ++id) {
+        const MpegTs_PidEntry& entry = *tables.Pids[id];
+        if (entry.Stream_Type == 0xFF) continue;
+        MpegPs_Stream& record = Main_Streams[id];
+        if (program) record.Program_Registration = program->Registration;
+        record.Stream_Registration = entry.Registration;
+        record.Stream_Type = entry.Stream_Type;
+    }
 }
 
 void File_MpegPs::Read_Private_Stream_1() {
@@ -714,21 +822,7 @@ void File_MpegPs::Read_Private_Stream_1() {
     }
     if (record.Packet_Count == 0) record.Packet_Count = 1;
 
-    // The sub-stream's own time span, from the headers of its packets.
-    if (Header_Pts.Known()) {
-        if (record.Want_End_Timestamp) {
-            std::uint64_t value = Header_Pts.Value;
-            while (record.End_Pts.Known() && value + Half_Wrap < record.End_Pts.Value)
-                value += Wrap;
-            record.End_Pts = MpegPs_Timestamp{Header_Pts.Offset, value};
-            record.End_Dts = Header_Dts.Known() ? Header_Dts : record.End_Pts;
-        }
-        if (Want_Start_Timestamps && record.Want_Start_Timestamp) {
-            record.Start_Pts = Header_Pts;
-            record.Start_Dts = Header_Dts.Known() ? Header_Dts : Header_Pts;
-            record.Want_Start_Timestamp = false;
-        }
-    }
+    Take_Header_Timestamps(record);
     if (!record.Parse_Payload) {
         Skip_Bytes(Getter_Bytes_Left(), "data");
         return;
@@ -828,40 +922,121 @@ void File_MpegPs::Read_Extension_Stream() {
     }
     ++record.Packet_Count;
     ++Main_Streams[0xFD].Packet_Count;
+    Take_Header_Timestamps(record);
     Feed_Parsers(record, Awaited_Extension);
 }
 
+namespace {
+
+// The kind of a DVD private stream 1 sub-stream, by its id.
+const char* Private1_Sub_Name(std::uint8_t id) {
+    if (id >= 0x20 && id <= 0x3F) return "RLE";
+    if (id >= 0x80 && id <= 0x87) return "AC3";
+    if ((id >= 0x88 && id <= 0x8F) || (id >= 0x98 && id <= 0x9F)) return "DTS";
+    if (id >= 0x90 && id <= 0x97) return "SDDS";
+    if (id >= 0xA0 && id <= 0xAF) return "LPCM";
+    if (id >= 0xB0 && id <= 0xBF) return "MLP";
+    if (id >= 0xC0 && id <= 0xCF) return "AC3+";
+    return nullptr;
+}
+
+// Nanoseconds to 90 kHz ticks, halves up.
+std::uint64_t Ticks_From_Ns(std::uint64_t ns) {
+    return static_cast<std::uint64_t>((static_cast<unsigned __int128>(ns) * 9 + 50000) / 100000);
+}
+
+} // namespace
+
+// The time span of a private stream 1 sub-stream or an extension stream, from the headers of its packets.
+void File_MpegPs::Take_Header_Timestamps(MpegPs_Stream& record) {
+    if (!Header_Pts.Known()) return;
+    if (record.Want_End_Timestamp) {
+        std::uint64_t value = Header_Pts.Value;
+        while (record.End_Pts.Known() && value + Half_Wrap < record.End_Pts.Value)
+            value += Wrap;
+        record.End_Pts = MpegPs_Timestamp{Header_Pts.Offset, value};
+        record.End_Dts = Header_Dts.Known() ? Header_Dts : record.End_Pts;
+    }
+    if (Want_Start_Timestamps && record.Want_Start_Timestamp) {
+        record.Start_Pts = Header_Pts;
+        record.Start_Dts = Header_Dts.Known() ? Header_Dts : Header_Pts;
+        record.Want_Start_Timestamp = false;
+    }
+}
+
 // Feeds the rest of the element to the stream's candidate parsers. A candidate that gives up is dropped; the first
-// one that accepts is kept alone; a stream whose parser is filled lowers the awaited count of its class once.
+// one that accepts is kept alone; a stream whose parser is filled lowers the awaited count of its class once. An
+// accepted parser's own time stamps become the stream's latest ones.
 void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
     const std::uint64_t left = Getter_Bytes_Left();
     const std::uint8_t* data = Getter_Position();
+    if (record.Parsers.size() == 1 && record.Parsers[0] && record.Parsers[0]->Is_Finished()) {
+        if (left != 0) Skip_Bytes(left, "data");
+        Timing_Current.PTS = Timing_Current.DTS = No_Value;
+        return;
+    }
+    if (Stream_Id == 0xBD && !Pes_Input && Trace_Active)
+        if (const char* name = Private1_Sub_Name(Private1_Sub_Id)) Trace_ElementInfo_Add_Text(name);
+    MpegPs_Stream& main = Main_Streams[Stream_Id];
     for (std::size_t k = 0; k < record.Parsers.size();) {
         File__Analyze* parser = record.Parsers[k].get();
-        Feed_Sub_Parser(parser, data, left);
-        if (parser->Is_Accepted() && record.Parsers.size() > 1) {
-            auto kept = std::move(record.Parsers[k]);
-            record.Parsers.clear();
-            record.Parsers.push_back(std::move(kept));
-            k = 0;
-            parser = record.Parsers[0].get();
-        }
-        if (parser->Is_Finished() && !parser->Is_Accepted()) {
-            record.Parsers.erase(record.Parsers.begin() + static_cast<std::ptrdiff_t>(k));
+        if (!parser || parser->Is_Finished()) {
+            ++k;
             continue;
         }
-        if (parser->Is_Filled() && !record.Is_Filled) {
-            record.Is_Filled = true;
-            if (awaited != 0 && awaited != 255) --awaited;
+        if (parser->Uses_Container_Timing) {
+            if (Timing_Current.PCR != No_Value) parser->Timing_Current.PCR = Timing_Current.PCR;
+            if (Timing_Current.PTS != No_Value) parser->Timing_Current.PTS = Timing_Current.PTS;
+            if (Timing_Current.DTS != No_Value) parser->Timing_Current.DTS = Timing_Current.DTS;
+        }
+        const bool probing = record.Parsers.size() > 1;
+        if (probing) Push_Element_Named("Test");
+        parser->Frame_Count = Frame_Count;
+        parser->Field_Count = Field_Count;
+        Feed_Sub_Parser(parser, data, left);
+        if (Is_Sub_Parser && parser->Frame_Number != No_Value) Frame_Number = parser->Frame_Number;
+        if (parser->Is_Accepted()) {
+            if (parser->Timing_Current.PTS != No_Value) main.End_Pts.Value = Ticks_From_Ns(parser->Timing_Current.PTS);
+            if (parser->Timing_Current.DTS != No_Value) main.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
+        }
+        if (!Caption_Data_Seen && parser->Caption_Data_Seen) {
+            Analysis_Window *= 4;
+            Caption_Data_Seen = true;
+        }
+        if (probing) Pop_Element();
+        if (probing) {
+            if (parser->Is_Finished() && !parser->Is_Accepted()) {
+                record.Parsers.erase(record.Parsers.begin() + static_cast<std::ptrdiff_t>(k));
+                continue;
+            }
+            if (parser->Is_Accepted()) {
+                auto kept = std::move(record.Parsers[k]);
+                record.Parsers.clear();
+                record.Parsers.push_back(std::move(kept));
+                k = 0;
+            }
+        }
+        if (record.Parsers.size() == 1) {
+            if (!record.Is_Filled && parser->Is_Filled()) {
+                record.Is_Filled = true;
+                if (awaited != 0 && awaited != 255) --awaited;
+            }
+            if (parser->First_PTS != No_Value && record.Start_Pts.Known()) {
+                const std::uint64_t first = (static_cast<unsigned __int128>(parser->First_PTS) * 90 + 500000) / 1000000;
+                if (first < record.Start_Pts.Value)
+                    record.Start_Pts = MpegPs_Timestamp{Source_Offset + Buffer_Cursor, first};
+            }
         }
         ++k;
     }
+    Unsuppress_Element();
     if (left != 0) Skip_Bytes(left, "data");
     if (record.Parsers.empty() && record.Packet_Count > 16 && !record.Is_Filled) {
         // Nothing reads this stream: it no longer holds the parser back.
         record.Is_Filled = true;
         if (awaited != 0 && awaited != 255) --awaited;
     }
+    Timing_Current.PTS = Timing_Current.DTS = No_Value;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -932,13 +1107,32 @@ std::uint64_t File_MpegPs::Get_Duplicate_Output_By_Name(const vosk::WideString& 
     return 0;
 }
 
+// No second pass; at the default speed the streams whose end was seen read their payload again for the last
+// window, so that their parsers see its frames.
 bool File_MpegPs::Needs_Second_Pass() {
+    const float speed = Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : 0.5F;
+    if (Is_Sub_Parser || Main_Streams.empty() || speed >= 1.0F) return false;
+    for (auto* table : {&Main_Streams, &Private1_Streams, &Extension_Streams})
+        for (MpegPs_Stream& record : *table)
+            if (record.End_Pts.Offset != No_Value || record.End_Dts.Offset != No_Value) record.Parse_Payload = true;
     return false;
 }
 
-void File_MpegPs::Declare_Streams() {
-    // A DVD title set's first file of a full size continues in the numbered files after it: the framework
-    // gathers them when it knows file sequences.
+bool Is_Dvd_Title_Set_Start(const vosk::WideString& name, std::uint64_t size) {
+    static const std::u16string Ending = u"1.VOB";
+    return name.size() >= Ending.size() && name.compare(name.size() - Ending.size(), Ending.size(), Ending) == 0 &&
+           size >= 0x3F000000 && size < 0x40000000;
 }
+
+void File_MpegPs::Declare_Streams() {
+    // A DVD title set's first file of a full size continues in the numbered files after it.
+    if (Is_Sub_Parser || !Per_File_Config || Per_File_Config->File_Names.empty()) return;
+    const std::uint64_t current =
+        std::min<std::uint64_t>(Per_File_Config->File_Names_Pos, Per_File_Config->File_Names.size() - 1);
+    if (Is_Dvd_Title_Set_Start(Per_File_Config->File_Names[current], Source_Size)) Gather_Title_Set();
+}
+
+// The framework does not gather file sequences yet: the title set is read file by file.
+void File_MpegPs::Gather_Title_Set() {}
 
 } // namespace orbicle

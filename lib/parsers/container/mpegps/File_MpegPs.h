@@ -89,6 +89,10 @@ struct Stream_Parser_Choice {
 // The classes to try for a new stream, first candidate first (empty: none known).
 std::vector<Stream_Parser_Kind> Choose_Stream_Parsers(const Stream_Parser_Choice& choice);
 
+// A DVD title set's first file that the following numbered files continue: a name ending in "1.VOB" and a size
+// just below 1 GiB.
+bool Is_Dvd_Title_Set_Start(const vosk::WideString& name, std::uint64_t size);
+
 // The name of a stream_id_extension value (ISO/IEC 13818-1 table 2-27); empty when it has none.
 const char* Get_Stream_Id_Extension_Name(std::uint8_t value);
 
@@ -128,6 +132,7 @@ public:
     std::unique_ptr<File__Analyze> Create_Ac4_Parser();
     std::unique_ptr<File__Analyze> Create_Adts_Parser();
     std::unique_ptr<File__Analyze> Create_Latm_Parser();
+    std::unique_ptr<File__Analyze> Create_AribStdB24B37_Parser(bool ccis);
     std::unique_ptr<File__Analyze> Create_Avc_Parser();
     std::unique_ptr<File__Analyze> Create_Avs3V_Parser();
     std::unique_ptr<File__Analyze> Create_Dts_Parser();
@@ -173,20 +178,28 @@ private:
     void Read_Pes_Header_Mpeg1();
     void Read_Pes_Header_Mpeg2();
     bool Read_Timestamp(bool is_dts, std::uint64_t packet_offset);
+    void Read_Pes_Private_Data();
+    static void Set_Ccis_Block_Next(File__Analyze& caption_parser); // tells an ARIB caption parser a block follows
     void Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_t packet_offset);
     void Accept_Program_Stream(); // accepted as "MPEG-PS", General "Format" for a top-level parser
     void Set_Awaited(std::uint8_t count);
     void Read_Pack_Header();
+    std::uint64_t Read_Pack_Fields_Traced(bool mpeg2);
     void Read_System_Header();
+    void Read_Program_Stream_Map();
     void Read_Private_Stream_1();
     void Read_Private_Stream_2();
     void Read_Dv_A1();
     void Read_Audio_Video(bool video);
     void Read_Extension_Stream();
+    void Take_Header_Timestamps(MpegPs_Stream& record);
     void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
+
+    void Gather_Title_Set();
 
     // File_MpegPs_Streams.cpp
     void Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Handler handler);
+    void Check_Frame_Rate();
     void Fill_Record(std::uint8_t id, MpegPs_Stream& record, int table);
     void Fill_Ids(std::uint8_t id, MpegPs_Stream& record, int table, StreamKind kind, std::uint64_t first,
                   std::uint64_t count);

@@ -85,6 +85,10 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Pcm_Parser() {
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Rle_Parser() {
     return nullptr;
 }
+std::unique_ptr<File__Analyze> File_MpegPs::Create_AribStdB24B37_Parser(bool) {
+    return nullptr;
+}
+void File_MpegPs::Set_Ccis_Block_Next(File__Analyze&) {}
 std::unique_ptr<File__Analyze> File_MpegPs::Create_SmpteSt0302_Parser() {
     return nullptr;
 }
@@ -103,6 +107,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser(Stream_Parser_Kind kin
         return Create_Adts_Parser();
     case K::Latm:
         return Create_Latm_Parser();
+    case K::AribStdB24B37:
+        return Create_AribStdB24B37_Parser(false);
     case K::Avc:
         return Create_Avc_Parser();
     case K::Avs3V:
@@ -327,9 +333,54 @@ void File_MpegPs::Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Ha
 void File_MpegPs::Populate_Streams() {
     for (int table = 0; table < 3; ++table) {
         auto& records = table == 0 ? Main_Streams : table == 1 ? Private1_Streams : Extension_Streams;
-        for (std::size_t id = 0; id < records.size(); ++id)
+        for (std::size_t id = 0; id < records.size(); ++id) {
             Fill_Record(static_cast<std::uint8_t>(id), records[id], table);
+            if (table == 2 && (id == 0x71 || id == 0x76) && !records[id].Parsers.empty() &&
+                records[0x72].Packet_Count != 0 && Last_Stream_Kind == StreamKind::Audio) {
+                // An HD audio core whose extension travels beside it.
+                const std::uint64_t last = Count_Streams(StreamKind::Audio) - 1;
+                Fill_Field_By_Name(StreamKind::Audio, last, "MuxingMode", vosk::WideString(u"Stream extension"));
+                if (!Is_Sub_Parser)
+                    Fill_Field_By_Name(StreamKind::Audio, last, "MuxingMode_MoreInfo",
+                                       vosk::WideString(u"HD part is in stream extension 114 (0x72)"));
+            }
+        }
     }
+    if (Count_Streams(StreamKind::Video) != 0) {
+        const vosk::WideString library = Query_Field_By_Name(StreamKind::Video, 0, "Encoded_Library");
+        if (!library.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library", library);
+    }
+    Check_Frame_Rate();
+    if (Count_Streams(StreamKind::Video) == 1 &&
+        Query_Field_By_Name(StreamKind::Video, 0, "Format_Version") == vosk::WideString(u"Version 1"))
+        Fill_Field_By_Name(StreamKind::General, 0, "InternetMediaType", vosk::WideString(u"video/mpeg"), true);
+}
+
+// A high or interlaced frame rate that the time stamps of the first video stream contradict is replaced by the rate
+// they show.
+void File_MpegPs::Check_Frame_Rate() {
+    if (Video_Pts_List.size() < 12 || Count_Streams(StreamKind::Video) == 0) return;
+    const double v = Query_Field_By_Name(StreamKind::Video, 0, "FrameRate").Parse_Float64();
+    if (!(v > 30)) return;
+    std::vector<std::uint64_t> pts(Video_Pts_List);
+    std::sort(pts.begin(), pts.end());
+    pts.erase(pts.begin(), pts.begin() + 4);
+    pts.erase(pts.end() - 4, pts.end());
+    std::vector<std::uint64_t> steps;
+    for (std::size_t k = 1; k < pts.size(); ++k)
+        steps.push_back(pts[k] - pts[k - 1]);
+    std::sort(steps.begin(), steps.end());
+    steps.erase(steps.begin());
+    steps.pop_back();
+    if (steps.empty() || !(steps.back() > 0.9 * steps.front() && steps.back() < 1.1 * steps.front())) return;
+    const float d = static_cast<float>(pts.back() - pts.front()) / static_cast<float>(pts.size() - 1) / 90;
+    if (d == 0) return;
+    double t = 1000 / d;
+    if (Query_Field_By_Name(StreamKind::Video, 0, "ScanType") == vosk::WideString(u"Interlaced")) t /= 2;
+    if ((v >= 0.9 * t && v <= 1.1 * t) || (t >= 0.9 * v && t <= 1.1 * v)) return;
+    Clear_Field_By_Name(StreamKind::Video, 0, "FrameRate");
+    Fill_Field_By_Name_Float(StreamKind::Video, 0, "FrameRate", t, 3, true);
+    if (v != 0) Fill_Field_By_Name_Float(StreamKind::Video, 0, "FrameRate_Original", v, 3);
 }
 
 void File_MpegPs::Fill_Record(std::uint8_t id, MpegPs_Stream& record, int table) {

@@ -118,17 +118,8 @@ void File_MpegTs::Begin_Synced_Parsing() {
 
 void File_MpegTs::Prepare_No_Pat_Pmt_Pids(std::uint16_t first) {
     Tables->Pes_Pids_Pending = No_Value;
-    Tables->Fill_Pids();
     // PID 0x1FFF (null packets) is never wanted.
-    for (std::uint32_t pid = first; pid < 0x1FFF; ++pid) {
-        MpegTs_PidEntry& entry = *Tables->Pids[pid];
-        entry.Pid_Kind = 1;
-        entry.Wants_Section_Start = true;
-        entry.Wants_First_Pcr = true;
-        entry.Wants_Parser_Timestamps_Start = true;
-        entry.Update_Any_Wanted();
-        if (Trace_Level != 0) entry.Kind_Text = u"PES";
-    }
+    Tables->Fill_Pids(first, Trace_Level != 0);
 }
 
 void File_MpegTs::Declare_Streams() {

@@ -236,7 +236,7 @@ void File_Mpeg_Psi::Read_Element_Payload() {
     }
 
     if (!From_TS) {
-        // The program stream map is read by the program-stream parser's own table handler.
+        if (Tables) Parse_Program_Stream_Map();
         Skip_Rest("program_stream_map");
     } else {
         const Table_Label& table = Find_Table(table_id);
@@ -281,6 +281,62 @@ void File_Mpeg_Psi::Read_Element_Payload() {
         Accept_Parser();
         Run_Fill();
         Request_Finish();
+    }
+}
+
+// A program stream map: the program-stream counterpart of a PMT, whose entries are indexed by stream_id. Its
+// descriptors are read as those of a PMT.
+void File_Mpeg_Psi::Parse_Program_Stream_Map() {
+    MpegTs_Tables& tables = *Tables;
+    if (tables.Pids.size() < 256) tables.Pids.Reset(256);
+    Label_Element("program_stream_map");
+    table_id = 0x02;
+    bool single_extension_stream = false;
+    std::uint16_t map_length = 0;
+    Begin_BitReading();
+    Skip_Bit_Flag("current_next_indicator");
+    Read_Bit_Flag(single_extension_stream, "single_extension_stream_flag");
+    Skip_Bit_Flag("reserved");
+    Skip_Bits_UInt8(5, "program_stream_map_version");
+    Skip_Bits_UInt8(7, "reserved");
+    Skip_MarkBit_1();
+    End_BitReading();
+    Read_UInt16_BE(Descriptors_Length, "program_stream_info_length");
+    if (Descriptors_Length != 0) Parse_Descriptors();
+    Read_UInt16_BE(map_length, "elementary_stream_map_length");
+    std::uint64_t counted = 0;
+    while (Element_Read_Offset < Element_Data_Size && counted < map_length && Is_Element_Usable()) {
+        Push_Element();
+        std::uint8_t type = 0, id = 0;
+        Read_UInt8(type, "stream_type");
+        if (Trace_Active && Trace_Level > 0.7F) Trace_ElementInfo_Add_Text(Get_Stream_Type_Info(type, 0));
+        Read_UInt8(id, "elementary_stream_id");
+        Read_UInt16_BE(Descriptors_Length, "ES_info_length");
+        const std::uint64_t info_length = Descriptors_Length;
+        if (id == 0xFD && !single_extension_stream) {
+            Skip_UInt8("pseudo_descriptor_tag");
+            Skip_UInt8("pseudo_descriptor_length");
+            Begin_BitReading();
+            Skip_MarkBit_1();
+            Skip_Bits_UInt8(7, "elementary_stream_id_extension");
+            End_BitReading();
+            if (Descriptors_Length >= 3) Descriptors_Length = static_cast<std::uint16_t>(Descriptors_Length - 3);
+        }
+        if (Descriptors_Length != 0) {
+            elementary_PID = id;
+            stream_type = type;
+            In_ES_Loop = true;
+            Parse_Descriptors();
+        }
+        vosk::WideString name;
+        name.Format_Int8u(id, 16);
+        Pop_Element_Retitled(name);
+        if (Is_Element_Usable()) {
+            MpegTs_PidEntry& entry = *tables.Pids[id];
+            entry.Stream_Type = type;
+            entry.Infos["CodecID"] = vosk::Make_WideString_Int64u(type);
+        }
+        counted += info_length + 4;
     }
 }
 

@@ -58,6 +58,7 @@ private:
     // Hands the next Descriptors_Length bytes of the section to a descriptor loop with this parser's context.
     void Parse_Descriptors();
     void Skip_Rest(const char* name);
+    void Parse_Program_Stream_Map();
     void Forget_Failed_Section();
 
     // File_Mpeg_Psi_Pat_Pmt.cpp

@@ -16,11 +16,35 @@ MpegTs_Tables::~MpegTs_Tables() {
     Pids.clear();
 }
 
-void MpegTs_Tables::Fill_Pids() {
-    Pids.clear();
-    Pids.reserve(Pid_Count);
-    for (std::size_t pid = 0; pid < Pid_Count; ++pid)
-        Pids.push_back(std::make_unique<MpegTs_PidEntry>());
+std::unique_ptr<MpegTs_PidEntry>& MpegTs_Pid_Table::operator[](std::size_t pid) {
+    std::unique_ptr<MpegTs_PidEntry>& slot = Slots[pid];
+    if (!slot) {
+        slot = std::make_unique<MpegTs_PidEntry>();
+        if (pid >= Pes_From && pid < 0x1FFF) {
+            slot->Pid_Kind = 1;
+            slot->Wants_Section_Start = true;
+            slot->Wants_First_Pcr = true;
+            slot->Wants_Parser_Timestamps_Start = true;
+            slot->Update_Any_Wanted();
+            if (Pes_Kind_Text) slot->Kind_Text = u"PES";
+        }
+    }
+    return slot;
+}
+
+void MpegTs_Pid_Table::clear() {
+    Slots.clear();
+}
+
+void MpegTs_Pid_Table::Reset(std::size_t count, std::uint32_t pes_from, bool kind_text) {
+    Slots.clear();
+    Slots.resize(count);
+    Pes_From = pes_from;
+    Pes_Kind_Text = kind_text;
+}
+
+void MpegTs_Tables::Fill_Pids(std::uint32_t pes_from, bool kind_text) {
+    Pids.Reset(Pid_Count, pes_from, kind_text);
 }
 
 void MpegTs_Tables::Reset_Pid(std::uint16_t pid) {

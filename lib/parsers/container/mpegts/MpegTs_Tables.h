@@ -154,6 +154,23 @@ struct MpegTs_TransportStreamEntry {
     bool Source_Id_Known = false;
 };
 
+// The PID entries, each made on first use: most of the 8192 PIDs never appear in a stream, and making them all up
+// front would cost more than reading a short stream.
+class MpegTs_Pid_Table {
+public:
+    std::unique_ptr<MpegTs_PidEntry>& operator[](std::size_t pid);
+    std::size_t size() const { return Slots.size(); }
+    void clear();
+    // count empty slots; the PIDs from Pes_From up to the null-packet PID start as PES PIDs (streams without PAT
+    // and PMT), traced as "PES" when kind_text is set.
+    void Reset(std::size_t count, std::uint32_t pes_from = 0x2000, bool kind_text = false);
+
+private:
+    std::vector<std::unique_ptr<MpegTs_PidEntry>> Slots;
+    std::uint32_t Pes_From = 0x2000;
+    bool Pes_Kind_Text = false;
+};
+
 struct MpegTs_Tables {
     static constexpr std::size_t Pid_Count = 8192;
     // Programs held per transport stream: real multiplexes carry a few hundred at most; a crafted PAT must not
@@ -165,8 +182,8 @@ struct MpegTs_Tables {
     MpegTs_Tables(const MpegTs_Tables&) = delete;
     MpegTs_Tables& operator=(const MpegTs_Tables&) = delete;
 
-    // 8192 fresh PID entries.
-    void Fill_Pids();
+    // 8192 fresh PID entries (made as they are used); the PIDs from pes_from on start as PES PIDs.
+    void Fill_Pids(std::uint32_t pes_from = 0x2000, bool kind_text = false);
     // Destroys the entry (its parser and section tables with it) and puts a fresh one in its place.
     void Reset_Pid(std::uint16_t pid);
     // The entry of Transport_Stream_Id, created on first use.
@@ -181,7 +198,7 @@ struct MpegTs_Tables {
     bool End_Time_Changed = false;
     std::map<vosk::WideString, vosk::WideString> Country_Time_Zones;
     std::map<std::uint16_t, MpegTs_TransportStreamEntry> Transport_Streams;
-    std::vector<std::unique_ptr<MpegTs_PidEntry>> Pids;
+    MpegTs_Pid_Table Pids;
     std::uint64_t Pes_Pids_Pending = No_Value;
     std::uint64_t Pcr_Pids_Started = 0;
     std::uint64_t Pcr_Pids_Done = 0;

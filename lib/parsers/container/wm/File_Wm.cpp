@@ -305,9 +305,9 @@ void File_Wm::File_Properties() {
     if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Date_Milliseconds1601(creation / 10000));
     Skip_UInt64_LE("Data Packets Count");
     Read_UInt64_LE(play_duration, "Play Duration");
-    if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(play_duration / 10000));
+    if (Trace_Active) Trace_FieldInfo_Add_Milliseconds(play_duration / 10000);
     Read_UInt64_LE(send_duration, "Send Duration");
-    if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(send_duration / 10000));
+    if (Trace_Active) Trace_FieldInfo_Add_Milliseconds(send_duration / 10000);
     Read_UInt64_LE(preroll, "Preroll");
     Read_UInt32_LE(flags, "Flags");
     Skip_Flag_Bit(flags, 0, "Broadcast");
@@ -410,11 +410,10 @@ void File_Wm::Marker() {
         std::uint32_t send_time = 0, description_length = 0;
         Skip_UInt64_LE("Offset");
         Read_UInt64_LE(presentation, "Presentation Time");
-        if (Trace_Active)
-            Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(presentation / 10000));
+        if (Trace_Active) Trace_FieldInfo_Add_Milliseconds(presentation / 10000);
         Skip_UInt16_LE("Entry Length");
         Read_UInt32_LE(send_time, "Send Time");
-        if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(send_time));
+        if (Trace_Active) Trace_FieldInfo_Add_Milliseconds(send_time);
         Skip_UInt32_LE("Flags");
         Read_UInt32_LE(description_length, "Marker Description Length");
         if (description_length != 0) Skip_Text_UTF16LE(std::uint64_t{description_length} * 2, "Marker Description");
@@ -456,9 +455,9 @@ void File_Wm::Extended_Stream_Properties() {
     std::uint32_t data_bitrate = 0, flags = 0;
     std::uint16_t number = 0, language_index = 0, name_count = 0, extension_count = 0;
     Read_UInt64_LE(start_time, "Start Time");
-    if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(start_time / 10000));
+    if (Trace_Active) Trace_FieldInfo_Add_Milliseconds(start_time / 10000);
     Read_UInt64_LE(end_time, "End Time");
-    if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(end_time / 10000));
+    if (Trace_Active) Trace_FieldInfo_Add_Milliseconds(end_time / 10000);
     Read_UInt32_LE(data_bitrate, "Data Bitrate");
     Skip_UInt32_LE("Buffer Size");
     Skip_UInt32_LE("Initial Buffer Fullness");
