@@ -2,6 +2,7 @@
 // channel texts, generic-stream data elements and the header-metadata set capture. The sets are walked directly
 // on a parser whose current element is a value built in memory; dynamic tags get their UL in the primer map.
 #include "mxf/Mxf_Test_Support.h"
+#include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "support/Klv_Writer.h"
 
@@ -368,4 +369,238 @@ TEST(MxfHdr, MasteringDisplayAndPhdrCodec) {
     EXPECT_EQ(Bench::Info_Of(phdr, "CodecID"), "000000000000000A");
     EXPECT_EQ(phdr.LinkedTrackID, 4u);
     EXPECT_EQ(phdr.StreamKind, StreamKind::Other);
+}
+
+// ---- Generic-stream data elements ----
+
+namespace {
+
+// Records the chunk ID each generic-stream payload is offered with; offers no parser.
+class Offer_Recorder : public File_Mxf {
+public:
+    std::vector<std::unique_ptr<orbicle::File__Analyze>>
+    Make_Generic_Stream_Candidates(std::uint32_t chunk_id) override {
+        Offered.push_back(chunk_id);
+        return {};
+    }
+    std::vector<std::uint32_t> Offered;
+};
+
+// A header partition holding the sets, then a generic stream partition of BodySID 3 holding one data element.
+std::string Generic_Stream_File(const std::string& sets, const std::string& payload) {
+    klv_writer::Partition_Fields header;
+    header.Header_Byte_Count = sets.size();
+    klv_writer::Partition_Fields generic;
+    generic.Body_SID = 3;
+    return klv_writer::Partition_Pack(0x02, 0x04, header) + sets + klv_writer::Partition_Pack(0x03, 0x11, generic) +
+           klv_writer::Klv(klv_writer::Key_From_Hex("060E2B34010101050D01050900000000"), payload);
+}
+
+} // namespace
+
+TEST(MxfGenericStreams, RiffChunkDefinitionNamesTheChunkAndDigestsThePayload) {
+    const std::string payload = "<ebuCoreMain/>";
+    const std::vector<std::pair<std::uint16_t, Key>> primer{
+        {0x8000, klv_writer::Key_From_Hex("060E2B340101010E0402030801000000")},
+        {0x8001, klv_writer::Key_From_Hex("060E2B340101010E0402030802000000")}};
+    const struct {
+        const char* Name;
+        std::string Chunk;
+        std::uint32_t Offered;
+        bool Digested;
+    } cases[] = {
+        {"axml", "axml", 0x61786D6C, true},
+        {"dbmd", "dbmd", 0x64626D64, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string sets =
+            klv_writer::Primer_Pack(primer) +
+            klv_writer::Local_Set(Set(0x81, 0x0D), {{0x3C0A, Uid_Bytes(1)}, {0x8000, Be32(3)}, {0x8001, c.Chunk}});
+        const std::string file = Generic_Stream_File(sets, payload);
+        trelvox_test::Container_Run<Offer_Recorder> run;
+        run.Run(file);
+        EXPECT_EQ(run.Parser.Wanted_Generic_Stream_SIDs.count(3), 1u);
+        ASSERT_EQ(run.Parser.Offered.size(), 1u);
+        EXPECT_EQ(run.Parser.Offered[0], c.Offered);
+        ASSERT_EQ(run.Parser.Parsed_Generic_Stream_Positions.size(), 1u);
+        const orbicle::Mxf_GenericStreamElement& element = run.Parser.Parsed_Generic_Stream_Positions.begin()->second;
+        EXPECT_EQ(element.BodySID, 3u);
+        EXPECT_TRUE(element.First_In_Partition);
+        EXPECT_EQ(element.Sha1.size(), c.Digested ? 20u : 0u);
+        // No candidate took it: a placeholder with one Other stream stands for it.
+        ASSERT_NE(element.Parser, nullptr);
+        EXPECT_EQ(element.Parser->Count_Streams(StreamKind::Other), 1u);
+        // Without an Other stream of the file's own, no "Generic Stream Data" stream is made.
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 0u);
+    }
+}
+
+TEST(MxfGenericStreams, AnElementReadAgainIsAlreadyParsed) {
+    Offer_Recorder parser;
+    orbicle::Analysis_Config config;
+    parser.Attach_Analysis(&config, nullptr);
+    parser.Open_Input(0x10000);
+    const std::string value = "<x/>";
+    for (int pass = 0; pass < 2; ++pass) {
+        mxf_test::Place_Element(parser, klv_writer::Key_From_Hex("060E2B34010101050D01050900000000"), value, 0x100);
+        parser.Parse_GenericStreamData();
+        EXPECT_EQ(parser.Element_Read_Offset, value.size());
+    }
+    EXPECT_EQ(parser.Offered.size(), 1u);
+    EXPECT_EQ(parser.Parsed_Generic_Stream_Positions.size(), 1u);
+}
+
+TEST(MxfGenericStreams, AHugeElementInASmallFileIsNotLoaded) {
+    klv_writer::Partition_Fields generic;
+    generic.Body_SID = 3;
+    // The element announces 200 MiB; the file holds 1 MiB.
+    std::string file = klv_writer::Partition_Pack(0x02, 0x04, {}) + klv_writer::Partition_Pack(0x03, 0x11, generic) +
+                       klv_writer::Bytes(klv_writer::Key_From_Hex("060E2B34010101050D01050900000000")) +
+                       klv_writer::Ber_Long(200u << 20, 4);
+    file.resize(1 << 20, '\0');
+    trelvox_test::Container_Run<Offer_Recorder> run;
+    run.Run(file);
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_TRUE(run.Parser.Offered.empty());
+}
+
+// ---- Set capture ----
+
+TEST(MxfSetCapture, LongItemsAreCutButReferenceArraysKeptWhole) {
+    Bench bench;
+    const std::uint16_t subs = bench.Tag(0x0601010406100000);
+    std::string refs;
+    for (int i = 0; i < 19; ++i)
+        refs += Uid_Bytes(static_cast<std::uint8_t>(i + 10));
+    const std::string array = Batch(19, 16, refs).substr(0, 300);
+    bench.Walk(Set(0x48), {{0x3C0A, Uid_Bytes(1)}, {0x3D31, std::string(300, 'x')}, {subs, array}},
+               &File_Mxf::Parse_WAVEPCMDescriptor);
+    const orbicle::Mxf_Set_Items& items = bench.Parser.Set_Properties[Uid(1)];
+    EXPECT_EQ(items.at(0x3D31).size(), 256u);
+    EXPECT_EQ(items.at(0x0601010406100000).size(), 300u);
+}
+
+TEST(MxfSetCapture, DuplicatesAndFooterChanges) {
+    Bench bench;
+    orbicle::Mxf_Partition header;
+    header.PackOffset = 0;
+    header.PackByteCount = 0x100;
+    header.HeaderByteCount = 0x10000;
+    bench.Parser.Partitions.push_back(header);
+
+    // The same preface twice at one offset: no duplicate; another set with its InstanceUID: one.
+    bench.Walk(klv_writer::Preface_Key(), {{0x3C0A, Uid_Bytes(1)}}, nullptr, 0x1000);
+    bench.Walk(klv_writer::Preface_Key(), {{0x3C0A, Uid_Bytes(1)}}, nullptr, 0x1000);
+    EXPECT_TRUE(bench.Parser.Duplicate_InstanceUID_Sets.empty());
+    bench.Walk(klv_writer::Identification_Key(), {{0x3C0A, Uid_Bytes(1)}}, nullptr, 0x2000);
+    EXPECT_EQ(bench.Parser.Duplicate_InstanceUID_Sets.size(), 1u);
+
+    // A track whose Sequence reference moves to another existing set is not changed; its Duration is.
+    bench.Walk(klv_writer::Sequence_Key(), {{0x3C0A, Uid_Bytes(7)}}, nullptr, 0x3000);
+    bench.Walk(klv_writer::Sequence_Key(), {{0x3C0A, Uid_Bytes(8)}}, nullptr, 0x3100);
+    bench.Walk(klv_writer::TimelineTrack_Key(), {{0x3C0A, Uid_Bytes(5)}, {0x4803, Uid_Bytes(7)}, {0x0202, Be64(10)}},
+               nullptr, 0x4000);
+    bench.Parser.In_Footer_Partition = true;
+    bench.Walk(klv_writer::TimelineTrack_Key(), {{0x3C0A, Uid_Bytes(5)}, {0x4803, Uid_Bytes(8)}, {0x0202, Be64(11)}},
+               nullptr, 0x20000);
+    const std::uint64_t track_key = 0x0D01010101013B00;
+    EXPECT_EQ(bench.Parser.Footer_Changed_Items.count({track_key, 0x4803}), 0u);
+    EXPECT_EQ(bench.Parser.Footer_Changed_Items.count({track_key, 0x0202}), 1u);
+}
+
+// ---- Merges ----
+
+namespace {
+
+// A channel mapping set as the set capture keeps it.
+void Add_Mapping(File_Mxf& parser, std::uint8_t uid, std::uint32_t channel, const char* track_uid) {
+    parser.Descriptors[Uid(uid)].Type = 18;
+    orbicle::Mxf_Set_Items& items = parser.Set_Properties[Uid(uid)];
+    items[0x0402030904000000] = Be32(channel);
+    items[0x0402030905000000] = klv_writer::Utf16_Be(track_uid);
+}
+
+std::string Pairs_Text(const File_Mxf& parser) {
+    std::string text;
+    for (const auto& [index, uid] : parser.Collect_Adm_Channel_Pairs())
+        text += std::to_string(index) + "=" + uid.Encode_Utf8() + " ";
+    return text;
+}
+
+} // namespace
+
+TEST(MxfMerges, AdmChannelMappingsCountChannelsAcrossSoundDescriptors) {
+    const struct {
+        const char* Name;
+        std::uint32_t Channels[4];
+        const char* Pairs;
+    } cases[] = {
+        {"two stereo tracks", {1, 2, 1, 2}, "1=A 2=B 3=C 4=D "},
+        {"channel 0 and beyond the track", {0, 2, 3, 2}, "2=B 4=D "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bench bench;
+        File_Mxf& parser = bench.Parser;
+        const char* uids[] = {"A", "B", "C", "D"};
+        for (std::uint8_t k = 0; k < 4; ++k)
+            Add_Mapping(parser, static_cast<std::uint8_t>(0x40 + k), c.Channels[k], uids[k]);
+        for (std::uint8_t track = 0; track < 2; ++track) {
+            Mxf_Descriptor& chna = parser.Descriptors[Uid(static_cast<std::uint8_t>(0x30 + track))];
+            chna.Type = 17;
+            chna.Adm_Channel_Mappings = {Uid(static_cast<std::uint8_t>(0x40 + 2 * track)),
+                                         Uid(static_cast<std::uint8_t>(0x41 + 2 * track))};
+            Mxf_Descriptor& sound = parser.Descriptors[Uid(static_cast<std::uint8_t>(0x20 + track))];
+            sound.StreamKind = StreamKind::Audio;
+            sound.StreamPos = track;
+            sound.ChannelCount = 2;
+            sound.SubDescriptors = {Uid(static_cast<std::uint8_t>(0x30 + track))};
+        }
+        EXPECT_EQ(Pairs_Text(parser), c.Pairs);
+    }
+
+    // An empty audioTrackUID contributes nothing; an unreferenced mapping gives its own channel.
+    Bench alone;
+    Add_Mapping(alone.Parser, 0x50, 3, "");
+    Add_Mapping(alone.Parser, 0x51, 5, "E");
+    EXPECT_EQ(Pairs_Text(alone.Parser), "5=E ");
+}
+
+TEST(MxfMerges, DolbyAtmosMasterWithoutDolbyMetadataEmptiesTheAdmProfile) {
+    Bench bench;
+    File_Mxf& parser = bench.Parser;
+    parser.Create_Stream(StreamKind::Audio);
+    auto adm = std::make_unique<orbicle::File_Unknown>();
+    adm->Attach_Analysis(&bench.Config, nullptr);
+    adm->Create_Stream(StreamKind::Audio);
+    adm->Fill_Field_By_Name(StreamKind::Audio, 0, "AdmProfile_Format", u"Dolby Atmos Master");
+    adm->Fill_Field_By_Name(StreamKind::Audio, 0, "AdmProfile_Version", u"1");
+    parser.Adm_Parser = std::move(adm);
+    parser.Merge_Object_Audio();
+    EXPECT_TRUE(parser.Query_Field_By_Name(StreamKind::Audio, 0, "AdmProfile_Format").empty());
+    EXPECT_TRUE(parser.Query_Field_By_Name(StreamKind::Audio, 0, "AdmProfile_Version").empty());
+}
+
+TEST(MxfMerges, MasteringDisplayMakesAnSt2086Description) {
+    const struct {
+        const char* Name;
+        bool White_Point;
+        const char* Format;
+    } cases[] = {{"complete", true, "SMPTE ST 2086"}, {"no white point", false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Bench bench;
+        File_Mxf& parser = bench.Parser;
+        Mxf_Descriptor& descriptor = parser.Descriptors[Uid(1)];
+        descriptor.StreamKind = StreamKind::Video;
+        descriptor.Infos["MasteringDisplay_Primaries"] = u"1;2;3;4;5;6";
+        if (c.White_Point) descriptor.Infos["MasteringDisplay_WhitePointChromaticity"] = u"7;8";
+        descriptor.Infos["MasteringDisplay_Luminance_Max"] = u"10000000";
+        descriptor.Infos["MasteringDisplay_Luminance_Min"] = u"50";
+        parser.Last_Stream_Position = parser.Create_Stream(StreamKind::Video);
+        parser.Last_Stream_Kind = StreamKind::Video;
+        parser.Fill_Descriptor(descriptor);
+        EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Video, 0, "HDR_Format").Encode_Utf8(), c.Format);
+    }
 }

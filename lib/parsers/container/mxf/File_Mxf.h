@@ -528,6 +528,8 @@ public:
     void Merge_Metadata_Streams();
     void Merge_Object_Audio();
     void Finish_Adm();
+    // (1-based channel index among all audio channels of the file, ADM audioTrackUID) of every channel mapping.
+    std::vector<std::pair<std::uint64_t, vosk::WideString>> Collect_Adm_Channel_Pairs() const;
     // One IAB summary field against the container's Audio stream 0 (counts_objects: it has
     // "NumberOfDynamicObjects").
     bool Is_Iab_Adm_Field_Coherent(const vosk::WideString& name, const vosk::WideString& value, bool counts_objects);

@@ -18,7 +18,6 @@ constexpr std::uint32_t Chunk_Axml = 0x61786D6C; // "axml"
 constexpr std::uint64_t Digest_Piece = 0x10000000;
 // Track indexes a chna list holds (1-based).
 constexpr std::uint64_t Max_Chna_Track_Index = 0x10000;
-constexpr std::uint64_t Low_Adm_Channel_Mapping = 0x0D0101010101810F;
 constexpr std::uint64_t Item_Local_Channel_ID = 0x0402030904000000;
 constexpr std::uint64_t Item_Audio_Track_UID = 0x0402030905000000;
 
@@ -130,6 +129,18 @@ void File_Mxf::Parse_GenericStreamData() {
 // ADM channel mappings: each mapping's channel among all audio channels of the file, handed to the ADM parser
 
 void File_Mxf::Finish_Adm() {
+    const std::vector<std::pair<std::uint64_t, vosk::WideString>> pairs = Collect_Adm_Channel_Pairs();
+    if (pairs.empty()) return;
+    if (!Adm_Parser) {
+        Adm_Parser = orbicle::Make_Adm_Parser();
+        if (!Adm_Parser) return;
+        Start_Sub_Parser(Adm_Parser.get());
+    }
+    for (const auto& [index, uid] : pairs)
+        if (index <= Max_Chna_Track_Index) Add_Adm_Chna_Track_Uid(*Adm_Parser, index, uid);
+}
+
+std::vector<std::pair<std::uint64_t, vosk::WideString>> File_Mxf::Collect_Adm_Channel_Pairs() const {
     std::vector<const Mxf_Descriptor*> chna_list;
     std::vector<vosk::Unsigned128> mapping_list;
     std::map<std::int64_t, const Mxf_Descriptor*> sound_map;
@@ -158,7 +169,7 @@ void File_Mxf::Finish_Adm() {
                 sound_map.emplace(descriptor.StreamPos, &descriptor);
         }
     }
-    if (mapping_list.empty()) return;
+    if (mapping_list.empty()) return pairs;
 
     // The pair of one channel mapping at a base, within a limit (No_Value: none).
     const auto add_mapping = [&](const vosk::Unsigned128& mapping, std::uint64_t base, std::uint64_t limit) {
@@ -207,14 +218,7 @@ void File_Mxf::Finish_Adm() {
     for (const vosk::Unsigned128& mapping : mapping_list)
         if (referenced.count(mapping) == 0) add_mapping(mapping, 0, No_Value);
 
-    if (pairs.empty()) return;
-    if (!Adm_Parser) {
-        Adm_Parser = orbicle::Make_Adm_Parser();
-        if (!Adm_Parser) return;
-        Start_Sub_Parser(Adm_Parser.get());
-    }
-    for (const auto& [index, uid] : pairs)
-        if (index <= Max_Chna_Track_Index) Add_Adm_Chna_Track_Uid(*Adm_Parser, index, uid);
+    return pairs;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
