@@ -42,6 +42,7 @@ using Mxf_Handler = void (File_Mxf::*)();
 // Bounds on records whose number grows with the file (each overflow is reported once).
 inline constexpr std::uint64_t Mxf_Max_Partitions = 1048576;
 inline constexpr std::uint64_t Mxf_Max_Essence_Tracks = 1024;
+inline constexpr std::uint64_t Mxf_Max_Generic_Stream_Elements = 65536;
 // Sets and packs are loaded whole up to this size; larger ones are jumped over.
 inline constexpr std::uint64_t Mxf_Max_Loaded_Element = 0x10000000;
 
@@ -926,6 +927,7 @@ public:
     std::int64_t Probe_End_Offset = -1;
     std::map<std::uint64_t, Mxf_GenericStreamElement> Parsed_Generic_Stream_Positions; // by value offset
     std::set<std::uint32_t> Wanted_Generic_Stream_SIDs;
+    bool Too_Many_Generic_Stream_Elements_Reported = false;
     std::uint32_t Current_BodySID = 0;
     bool In_Footer_Partition = false;
     std::uint64_t* Buffer_Size_Hint = nullptr;

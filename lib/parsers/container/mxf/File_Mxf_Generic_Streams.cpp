@@ -62,6 +62,11 @@ void File_Mxf::Parse_GenericStreamData() {
         Skip_Bytes(size, "(Already parsed)");
         return;
     }
+    if (Parsed_Generic_Stream_Positions.size() >= Mxf_Max_Generic_Stream_Elements) {
+        Report_Overflow_Once(Too_Many_Generic_Stream_Elements_Reported, "Too many generic-stream elements");
+        Skip_Bytes(size, "Data");
+        return;
+    }
     Mxf_GenericStreamElement& element = Parsed_Generic_Stream_Positions[position];
     if (Current_Partition_Index < Partitions.size()) element.BodySID = Partitions[Current_Partition_Index].BodySID;
 
