@@ -1262,6 +1262,44 @@ def main():
     mxf["opatom-header-dv"] = atom_head + klv_bytes(atom_dv[0], 8, atom_dv[2][:FRAME_START * BLOCK]) + trailer()
     mxf["opatom-index-systemscheme-dm-rip"] = atom_head + index + system_scheme + dm_segment + rip + trailer()
     mxf["opatom-seek-time"] = atom_head + index + trailer(flags=SEEK, seek_method=2, seek_value=80000000)
+    # Sub-descriptor sets found through a primer (MCA labels, ADM channel mappings, a RIFF chunk definition naming
+    # stream 3 "axml", mastering display values), then a generic stream partition of BodySID 3 holding a tiny ADM
+    # document.
+    def set_key(b14, b15=0):
+        return bytes.fromhex("060E2B34025301010D010101010100") [:14] + bytes([b14, b15])
+
+    def element(low):
+        return bytes.fromhex("060E2B340101010E") + low.to_bytes(8, "big")
+
+    dynamic = [(0x8000 + k, element(low)) for k, low in enumerate((
+        0x0103070101000000, 0x0301010203150000, 0x0402030801000000, 0x0402030802000000, 0x0402030903000000,
+        0x0402030904000000, 0x0402030905000000, 0x0420040101010000, 0x0601010406100000, 0x04010602010A0000))]
+    primer = klv_bytes(bytes.fromhex("060E2B34020501010D01020101050100"), 0,
+                       struct.pack(">II", len(dynamic), 18) + b"".join(struct.pack(">H", t) + ul for t, ul in dynamic))
+    uid = lambda n: bytes([n]) * 16
+    sub_sets = (
+        klv_bytes(set_key(0x48), 0, tag(0x3C0A, uid(1)) + tag(0x3D03, struct.pack(">II", 48000, 1)) +
+                  tag(0x3D07, struct.pack(">I", 2)) + tag(0x3D09, struct.pack(">I", 192000)) +
+                  tag(0x8008, struct.pack(">II", 3, 16) + uid(2) + uid(3) + uid(4))) +
+        klv_bytes(set_key(0x6B), 0, tag(0x8000, bytes.fromhex("060E2B340401010D0301010100000000")) +
+                  tag(0x8001, struct.pack(">I", 5) + b"en-US") + tag(0x3C0A, uid(2))) +
+        klv_bytes(set_key(0x81, 0x0D), 0, tag(0x3C0A, uid(3)) + tag(0x8002, struct.pack(">I", 3)) + tag(0x8003, b"axml")) +
+        klv_bytes(set_key(0x81, 0x0E), 0, tag(0x3C0A, uid(4)) + tag(0x8004, struct.pack(">II", 1, 16) + uid(5))) +
+        klv_bytes(set_key(0x81, 0x0F), 0, tag(0x3C0A, uid(5)) + tag(0x8005, struct.pack(">I", 1)) +
+                  tag(0x8006, "ATU_00000001".encode("utf-16-be"))) +
+        klv_bytes(set_key(0x51), 0, tag(0x3C0A, uid(6)) + tag(0x8009, b"\x48") +
+                  tag(0x8007, struct.pack(">6H", 1, 2, 3, 4, 5, 6))))
+    header = primer + sub_sets
+
+    def partition(kind, status, body_sid, header_bytes):
+        value = struct.pack(">HHIQQQQQIQI", 1, 3, 1, 0, 0, 0, header_bytes, 0, 0, 0, body_sid) + bytes(16) + \
+            struct.pack(">II", 0, 16)
+        return klv_bytes(bytes.fromhex("060E2B34020501010D010201010" + kind) + bytes([status, 0]), 0, value)
+
+    adm = b'<?xml version="1.0"?><ebuCoreMain><coreMetadata><format><audioFormatExtended version="ITU-R_BS.2076-2">' \
+        b'<audioProgramme audioProgrammeID="APR_1001"/></audioFormatExtended></format></coreMetadata></ebuCoreMain>'
+    generic = partition("3", 0x11, 3, 0) + klv_bytes(bytes.fromhex("060E2B34010101050D01050900000000"), 0, adm)
+    mxf["sub-descriptors-generic-stream"] = partition("2", 0x04, 0, len(header)) + header + generic + trailer()
     registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
 
     # Matroska.

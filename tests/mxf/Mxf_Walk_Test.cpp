@@ -105,18 +105,18 @@ TEST(MxfWalk, RandomIndexPackLengthLeadsToTheFooterOrItsSearch) {
     }
 }
 
-// At parse speed 0.5 the essence is read until the DV parser is filled, then the end structures; not the whole
-// file.
+// At parse speed 0.5 the essence is read until every described stream's parser is filled, then the end
+// structures. The three frames of the fixture do not fill the sound track's candidates (an SMPTE ST 337 probe
+// beside the PCM parser, which then wants sixteen blocks), so the essence is read to its end.
 TEST(MxfWalk, HalfParseSpeedReadsHeaderEssenceAndEnd) {
     const std::string file = Read_Fixture("mxf-dv25-pal-3.mxf");
     Mxf_Run run(0.5F);
     run.Run(file, No_Value, 0x8000);
     EXPECT_TRUE(run.Parser.Is_Finished());
-    EXPECT_TRUE(run.Parser.Essence_Skipped);
+    EXPECT_EQ(run.Parser.Streams_To_Parse, 1);
     EXPECT_NE(run.Parser.First_Footer_Offset, No_Value);
     EXPECT_TRUE(run.Parser.RandomIndexPack_Done);
     EXPECT_EQ(Dv_Field(run, "Format"), "DV");
-    EXPECT_LT(run.Bytes_Fed, file.size());
 }
 
 // Without a random index pack the footer's PreviousPartition is followed backwards; a link to an offset already
@@ -850,7 +850,7 @@ TEST(MxfDurationAnalysis, ParallelAnalysisKeepsItsSettings) {
         run.Run_File(path, 0x8000);
         EXPECT_EQ(run.Config.Get_File_ParseSpeed(), 0.5F);
         EXPECT_TRUE(run.Config.Get_File_Demux_Unpacketize());
-        EXPECT_TRUE(run.Parser.Essence_Skipped);
+        EXPECT_TRUE(run.Parser.Is_Finished());
     }
     nested.join();
     EXPECT_EQ(global.Get_ParseSpeed(), speed);

@@ -223,6 +223,28 @@ std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser() {
+    return nullptr;
+}
+
+void Set_Adm_Source_Chunk(File__Analyze&, const char*) {}
+
+void Copy_Adm_Chna(File__Analyze&, const File__Analyze*) {}
+
+void Add_Adm_Chna_Track_Uid(File__Analyze&, std::uint64_t, const vosk::WideString&) {}
+
+void Fill_Iab_Adm_Summary(File__Analyze&) {}
+
+void Merge_DolbyAudioMetadata_Into(File__Analyze&, File__Analyze&) {}
+
+bool Has_DolbyAtmos_Segment(const File__Analyze&) {
+    return false;
+}
+
+vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char*) {
+    return layout;
+}
+
 void Set_HuffYuv_Geometry(File__Analyze&, std::uint16_t, std::uint32_t) {}
 
 std::unique_ptr<File__Analyze> Make_Av1_Parser() {

@@ -96,6 +96,20 @@ std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_C2pa_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser();
+// Dolby audio metadata wrapped in an XML document (Make_DolbyAudioMetadata_Parser reads a raw "dbmd" chunk).
+std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser();
+// ADM parser services a container uses: the RIFF chunk its document came from ("axml"), the chna track list
+// taken over from an earlier ADM parser (from may be null), and one chna entry (1-based track index).
+void Set_Adm_Source_Chunk(File__Analyze& parser, const char* chunk);
+void Copy_Adm_Chna(File__Analyze& to, const File__Analyze* from);
+void Add_Adm_Chna_Track_Uid(File__Analyze& parser, std::uint64_t track_index, const vosk::WideString& uid);
+// Object-audio services of the finishing: the IAB parser's ADM-style summary fields in its Audio stream 0, the
+// Dolby audio metadata completing a container's Audio stream 0 (and whether it read a Dolby Atmos segment), and
+// a channel layout text normalised for comparison ("ADM" or "IAB" channel names).
+void Fill_Iab_Adm_Summary(File__Analyze& iab);
+void Merge_DolbyAudioMetadata_Into(File__Analyze& metadata, File__Analyze& container);
+bool Has_DolbyAtmos_Segment(const File__Analyze& metadata);
+vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char* naming);
 
 // ---- Matroska tracks ----
 std::unique_ptr<File__Analyze> Make_Av1_Parser();

@@ -42,6 +42,7 @@ using Mxf_Handler = void (File_Mxf::*)();
 // Bounds on records whose number grows with the file (each overflow is reported once).
 inline constexpr std::uint64_t Mxf_Max_Partitions = 1048576;
 inline constexpr std::uint64_t Mxf_Max_Essence_Tracks = 1024;
+inline constexpr std::uint64_t Mxf_Max_Generic_Stream_Elements = 65536;
 // Sets and packs are loaded whole up to this size; larger ones are jumped over.
 inline constexpr std::uint64_t Mxf_Max_Loaded_Element = 0x10000000;
 
@@ -357,6 +358,40 @@ struct Mxf_Uid_Less {
 // Property map of one walked set: property key to raw value bytes.
 using Mxf_Set_Items = std::map<std::uint64_t, std::string>;
 
+// One generic-stream data element read (key: the file offset of its first payload byte).
+struct Mxf_GenericStreamElement {
+    std::unique_ptr<File__Analyze> Parser; // the metadata parser that took the payload; null once handed over
+    std::uint32_t BodySID = 0;
+    std::uint64_t Key = 0; // key bytes 8-15
+    bool First_In_Partition = false;
+    std::string Format; // General "Format" of the parser, UTF-8
+    std::string Sha1;   // 20 bytes, only for the elements a RIFF chunk definition names
+};
+
+// Where an InstanceUID was first met in the header metadata of a partition.
+struct Mxf_Set_Location {
+    std::uint64_t Partition = 0;
+    std::uint64_t First_Offset = 0;
+    std::uint64_t First_Key = 0;
+    std::uint64_t Known_Offset = ~std::uint64_t(0); // the first such set met while the set had its InstanceUID
+    std::uint64_t Known_Key = 0;
+    std::uint64_t Descriptor_Key = 0;
+};
+
+// A second set with the InstanceUID of another in the same header metadata.
+struct Mxf_Duplicate_Set {
+    vosk::Unsigned128 InstanceUID;
+    std::uint64_t First_Key = 0;
+    std::uint64_t Key = 0;
+};
+
+// The items of one index table segment, kept for the checks.
+struct Mxf_IndexSegment_Capture {
+    std::uint64_t Offset = 0;
+    std::map<std::uint64_t, std::string> Items;
+    std::string Entry_Flags;
+};
+
 // The delivery profiles the "mxfprofile" option may name (row i: bit i of Profile_Bits).
 struct Mxf_Profile_Row {
     const char* Name;
@@ -366,6 +401,13 @@ extern const Mxf_Profile_Row Mxf_Profile_Table[10];
 
 // OP1a operational-pattern label whose qualifier does not announce external essence (byte 7 ignored).
 bool Is_Mxf_OP1a_Internal_Label(std::uint64_t high, std::uint64_t low);
+
+// The MCA channel texts of a list of channel labels: the layout (names, or the label's bytes 8-11 in hexadecimal)
+// and the positions (empty when a label has no known position).
+std::string Build_Mxf_MCA_ChannelLayout_Text(const std::vector<vosk::Unsigned128>& labels);
+std::string Build_Mxf_MCA_ChannelPositions_Text(const std::vector<vosk::Unsigned128>& labels);
+// The colour and HDR fields whose "_Source" tells whether the container, the stream or both gave the value.
+bool Is_Colour_Or_Hdr_Field_Name(const std::string& name);
 
 // Name lookups of the key registers. They answer an empty text (or 0) until the registers are part of the
 // library; callers then show the key in hexadecimal or as UUID text.
@@ -481,15 +523,28 @@ public:
     void Parse_BodyPartition_Entry();
     void Prune_Locators();
     void Parse_GenericStreamData();
+    // The metadata parsers a generic-stream payload is offered to, in order, by the chunk ID that names it.
+    virtual std::vector<std::unique_ptr<File__Analyze>> Make_Generic_Stream_Candidates(std::uint32_t chunk_id);
+    // The finishing of the metadata streams, the object-based audio and the ADM channel mappings.
+    void Merge_Metadata_Streams();
+    void Merge_Object_Audio();
+    void Finish_Adm();
+    // (1-based channel index among all audio channels of the file, ADM audioTrackUID) of every channel mapping.
+    std::vector<std::pair<std::uint64_t, vosk::WideString>> Collect_Adm_Channel_Pairs() const;
+    // One IAB summary field against the container's Audio stream 0 (counts_objects: it has
+    // "NumberOfDynamicObjects").
+    bool Is_Iab_Adm_Field_Coherent(const vosk::WideString& name, const vosk::WideString& value, bool counts_objects);
 
     // ---- Local-set walker (File_Mxf_Walker.cpp) ----
     void Walk_Local_Set(Mxf_Handler handler);
     bool Dispatch_ARRI_DM_Set();
     void Call_Element_Handler(Mxf_Handler handler);
-    // Keeps a copy of an item's value for the conformance checks, and the walked set's copies (no-ops until the
-    // checks that read them are part of the library).
+    // Keeps a copy of an item's value (at most 256 bytes but for reference arrays) for the conformance checks,
+    // and records the walked set: where its InstanceUID was met, duplicates, and the footer's changes.
     void Capture_Local_Item(Mxf_Set_Items& items, std::uint16_t tag, std::uint64_t length);
     void Record_Set_Capture(Mxf_Set_Items& items);
+    // The items of a footer copy against the earlier copy of the same set.
+    void Compare_Footer_Items(std::uint64_t set_key, const Mxf_Set_Items& earlier, const Mxf_Set_Items& footer);
     // Labels the current tag's element after its primer UL, or its four hexadecimal digits.
     void Label_Local_Tag();
     vosk::WideString Local_Tag_Label(std::uint16_t tag) const;
@@ -663,6 +718,63 @@ public:
     void Deduce_Colour_Range(Mxf_Descriptor* descriptor, bool force, std::uint32_t bit_depth);
     void Crosscheck_Adm_Profiles();
 
+    // ---- Sound, data, RGBA, MPEG, AVC, JPEG 2000, FFV1, MCA, ADM, RIFF chunk and HDR descriptors and
+    // sub-descriptors (File_Mxf_Sub_Descriptors.cpp) ----
+    // The kind of a sub-descriptor: on its record once the InstanceUID is known, else pending for the InstanceUID
+    // item; a record that already has a kind or a stream kind keeps it.
+    void Apply_Descriptor_Type(std::uint32_t type);
+    // The record becomes a descriptor of that stream kind, counted once as a stream to parse.
+    void Count_Described_Stream(StreamKind kind);
+    bool Is_Sub_Descriptors_Tag() const;
+    // A batch of 16-byte or 4-byte items, traced only.
+    void Read_Uid_Batch_Skipped(std::uint32_t item_length, const char* name);
+    // The whole item as UTF-16 big-endian text, added to the element's information.
+    void Read_Utf16_Value(vosk::WideString& out, const char* name);
+    void Parse_GenericSoundEssenceDescriptor();
+    void Read_GenericSoundEssenceDescriptor_SoundEssenceCoding();
+    void Parse_WAVEPCMDescriptor();
+    void Read_WAVEPCMDescriptor_AvgBps();
+    void Read_WAVEPCMDescriptor_BlockAlign();
+    void Parse_MPEGAudioDescriptor();
+    void Parse_Aes3PcmDescriptor_Tag();
+    void Parse_GenericDataEssenceDescriptor();
+    void Parse_VbiAncDataDescriptor_Tag();
+    void Parse_DCTimedTextDescriptor();
+    void Parse_ISXDDataEssenceDescriptor();
+    void Parse_RGBAEssenceDescriptor();
+    // The MPEG-2 video (group 1) or MPEG-4 visual (group 2) items found through the primer.
+    void Read_Mpeg_Descriptor_Item(std::uint8_t group);
+    void Read_MPEGVideoDescriptor_ProfileAndLevel();
+    void Parse_MPEGVideoDescriptor();
+    void Parse_MPEG4VisualSubDescriptor();
+    void Parse_AvcSubDescriptor_Tag();
+    void Parse_JPEG2000PictureSubDescriptor();
+    void Read_JPEG2000SubDescriptor_PictureComponentSizing();
+    void Parse_FFV1PictureSubDescriptor();
+    // The MCA items shared by every MCA label set, then the interchange-object tags.
+    void Parse_MCALabelSubDescriptor_Tags();
+    void Parse_MCALabelSubDescriptor();
+    void Parse_SoundfieldGroupLabelSubDescriptor();
+    void Parse_GroupOfSoundfieldGroupsLabelSubDescriptor();
+    void Parse_MGASoundEssenceDescriptor();
+    void Parse_MGAAudioMetadataSubDescriptor();
+    void Parse_MGASoundfieldGroupLabelSubDescriptor();
+    void Read_Adm_Profile_Labels();
+    void Read_Adm_Channel_Mappings();
+    void Parse_AdmAudioMetadataSubDescriptor_Tag();
+    void Parse_AdmChnaSubDescriptor_Tag();
+    void Parse_AdmChannelMapping_Tag();
+    void Parse_AdmSoundfieldGroupLabelSubDescriptor_Tag();
+    void Parse_SADMAudioMetadataSubDescriptor();
+    void Parse_RIFFChunkDefinitionSubDescriptor();
+    void Parse_RIFFChunkReferencesSubDescriptor();
+    // PHDR (phdr) or HDR Vivid metadata track sub-descriptor items.
+    void Parse_Hdr_Track_Sub_Descriptor(bool phdr);
+    void Parse_PHDRMetadataTrackSubDescriptor();
+    void Parse_HDRVividTrackSubDescriptor();
+    // The mastering display primaries (six values) or white point (two values), joined by ";".
+    void Read_Mastering_Display_Values(bool primaries);
+
     // ---- Finishing driver (File_Mxf_Finish.cpp) ----
     void Flush_Deferred_Conformance();
 
@@ -780,6 +892,8 @@ public:
     void Fill_Descriptor(Mxf_Descriptor& descriptor);
     // IDs and titles of the streams just made from one essence.
     void Finish_Essence_Ids(std::uint32_t track_number, const vosk::Unsigned128& track_uid);
+    // The MCA title fields of a soundfield group sub-descriptor into an Audio stream.
+    void Fill_Mca_Label_Fields(const Mxf_Descriptor& sub, std::uint64_t position);
     // The "ChromaSubsampling" value of a CDCI descriptor once both factors are read.
     void Set_Chroma_Subsampling(Mxf_Descriptor& descriptor);
 
@@ -811,8 +925,9 @@ public:
     bool Essence_Skipped = false;                    // the forward scan is over
     bool Footer_Check_Pending = false;
     std::int64_t Probe_End_Offset = -1;
-    std::map<std::uint64_t, std::uint32_t> Parsed_Generic_Stream_Positions; // value offset -> BodySID
+    std::map<std::uint64_t, Mxf_GenericStreamElement> Parsed_Generic_Stream_Positions; // by value offset
     std::set<std::uint32_t> Wanted_Generic_Stream_SIDs;
+    bool Too_Many_Generic_Stream_Elements_Reported = false;
     std::uint32_t Current_BodySID = 0;
     bool In_Footer_Partition = false;
     std::uint64_t* Buffer_Size_Hint = nullptr;
@@ -853,6 +968,7 @@ public:
     std::unique_ptr<File__Analyze> Ancillary_Parser; // shared by every ANC essence
     std::unique_ptr<File__Analyze> Dolby_Metadata_Parser;
     std::unique_ptr<File__Analyze> Adm_Parser;
+    std::vector<std::unique_ptr<File__Analyze>> Video_Metadata_Parsers;
     File__Analyze* Iab_Parser = nullptr; // not owned
     std::map<vosk::Unsigned128, std::set<vosk::Unsigned128, Mxf_Uid_Less>, Mxf_Uid_Less> Adm_Profile_Labels;
     std::set<std::uint32_t> Generic_Stream_IDs;
@@ -932,7 +1048,19 @@ public:
     bool Primer_Seen = false;
     std::map<std::uint16_t, std::uint64_t> Undefined_Local_Tags; // tag -> key offset of the first set using it
     std::vector<Mxf_Pending_Message> Pending_Conformance_Messages;
-    std::map<vosk::Unsigned128, Mxf_Set_Items, Mxf_Uid_Less> Set_Properties;
+    std::map<vosk::Unsigned128, Mxf_Set_Items, Mxf_Uid_Less> Set_Properties; // the latest copy of each set's items
+    std::vector<Mxf_IndexSegment_Capture> IndexSegment_Captures;
+    std::map<vosk::Unsigned128, Mxf_Set_Location, Mxf_Uid_Less> Sets_By_InstanceUID;
+    std::map<std::uint64_t, Mxf_Duplicate_Set> Duplicate_InstanceUID_Sets; // by the second set's offset
+    // InstanceUID -> set key -> the items of each set sharing it.
+    std::map<vosk::Unsigned128, std::map<std::uint64_t, Mxf_Set_Items>, Mxf_Uid_Less> Duplicate_InstanceUID_Items;
+    std::map<vosk::Unsigned128, std::uint64_t, Mxf_Uid_Less> Set_Key_By_InstanceUID;
+    std::map<vosk::Unsigned128, std::uint64_t, Mxf_Uid_Less> Set_Partition_By_InstanceUID;
+    std::map<std::uint64_t, std::set<vosk::Unsigned128, Mxf_Uid_Less>> Prefaces_By_Partition;
+    std::map<std::uint64_t, std::set<vosk::Unsigned128, Mxf_Uid_Less>> ContentStorages_By_Partition;
+    std::set<std::pair<std::uint64_t, std::uint64_t>> Footer_Changed_Items; // (set key, item key)
+    std::set<std::pair<std::uint64_t, std::uint64_t>> Footer_Missing_Items;
+    bool Element_Is_FileDescriptor = false; // the current set was read as a file descriptor
     std::uint64_t Fill_Trace_Count = 0;
     std::uint32_t Unknown_Item_Kind = 0;
     std::uint32_t Unknown_Item_Integer = 0;

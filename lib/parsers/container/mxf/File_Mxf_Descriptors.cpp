@@ -121,6 +121,7 @@ vosk::WideString Decimal(std::uint64_t value) {
 // File descriptor tags and the information store
 
 void File_Mxf::Parse_FileDescriptor_Tags() {
+    Element_Is_FileDescriptor = true;
     switch (Current_Local_Tag) {
     case Tag_SampleRate: {
         Label_Local_Tag();
@@ -405,7 +406,9 @@ void File_Mxf::Read_Mastering_Display_Item() {
                                                                     : "MasteringDisplay_Luminance_Min",
                                  Decimal(luminance));
     }
-    // The primaries and the white point are read with the HDR sub-descriptors; the item ends here whatever was read.
+    if (low == Low_Mastering_Primaries || low == Low_Mastering_White_Point)
+        Read_Mastering_Display_Values(low == Low_Mastering_Primaries);
+    // The item ends here whatever was read.
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
 }
 
@@ -593,18 +596,6 @@ void File_Mxf::Parse_Common_Tags_Set() {
     // The Package Marker Object is a single item, not a set: it has no local tags of its own.
     if (Key_Family() == Family_Item) return;
     Parse_InterchangeObject_Tags();
-}
-
-void File_Mxf::Parse_AudioChannelLabelSubDescriptor_Tag() {
-    // The MCA label tags are read with the MCA sub-descriptors; until then the interchange-object tags only.
-    Parse_InterchangeObject_Tags();
-    if (Current_InstanceUID.Is_Zero()) {
-        // Applied by the InstanceUID item when it comes later.
-        Pending_Descriptor_Type = 10;
-        return;
-    }
-    Mxf_Descriptor& descriptor = Current_Descriptor();
-    if (descriptor.Type == 0 && descriptor.StreamKind == StreamKind::None) descriptor.Type = 10;
 }
 
 void File_Mxf::Parse_Descriptor_BitRate() {

@@ -74,7 +74,7 @@ const File_Mxf::Set_Entry Set_Table[] = {
     {0x0D01010101012300, All, "Essence Data", &File_Mxf::Parse_EssenceContainerData, true},
     {0x0D01010101012700, All, "Picture Descriptor", &File_Mxf::Parse_GenericPictureEssenceDescriptor, true},
     {0x0D01010101012800, All, "CDCI Descriptor", &File_Mxf::Parse_CDCIDescriptor_Tag, true},
-    {0x0D01010101012900, All, "RGBA Descriptor", nullptr, true},
+    {0x0D01010101012900, All, "RGBA Descriptor", &F::Parse_RGBAEssenceDescriptor, true},
     {0x0D01010101012F00, All, "Preface", &File_Mxf::Parse_Preface, true},
     {0x0D01010101013000, All, "Identification", &File_Mxf::Parse_Identification, true},
     {0x0D01010101013200, All, "Network Locator", &F::Parse_NetworkLocator, true},
@@ -85,43 +85,47 @@ const File_Mxf::Set_Entry Set_Table[] = {
     {0x0D01010101013A00, All, "Static Track", nullptr, true},
     {0x0D01010101013B00, All, "Timeline Track", &File_Mxf::Parse_TimelineTrack, true},
     {0x0D01010101014100, All, "Descriptive Marker", &F::Parse_DescriptiveMarker, true},
-    {0x0D01010101014200, All, "Sound Descriptor", &F::Parse_FileDescriptor_Tags, true},
-    {0x0D01010101014300, All, "Data Essence Descriptor", nullptr, true},
+    {0x0D01010101014200, All, "Sound Descriptor", &F::Parse_GenericSoundEssenceDescriptor, true},
+    {0x0D01010101014300, All, "Data Essence Descriptor", &F::Parse_GenericDataEssenceDescriptor, true},
     {0x0D01010101014400, All, "Multiple Descriptor", &F::Parse_MultipleDescriptor, true},
     {0x0D01010101014500, All, "Descriptive Clip", &F::Parse_DescriptiveClip, true},
-    {0x0D01010101014700, All, "AES3 PCM Descriptor", &F::Parse_FileDescriptor_Tags, true},
-    {0x0D01010101014800, All, "WAVE PCM Descriptor", &F::Parse_FileDescriptor_Tags, true},
-    {0x0D01010101015100, All, "MPEG Video Descriptor", nullptr, true},
-    {0x0D01010101015A00, All, "JPEG 2000 Sub-Descriptor", nullptr, true},
-    {0x0D01010101015B00, All, "VBI Data Descriptor", nullptr, true},
-    {0x0D01010101015C00, All, "ANC Data Descriptor", nullptr, true},
-    {0x0D01010101015E00, All, "MPEG Audio Descriptor", nullptr, true},
+    {0x0D01010101014700, All, "AES3 PCM Descriptor", &F::Parse_Aes3PcmDescriptor_Tag, true},
+    {0x0D01010101014800, All, "WAVE PCM Descriptor", &F::Parse_WAVEPCMDescriptor, true},
+    {0x0D01010101015100, All, "MPEG Video Descriptor", &F::Parse_MPEGVideoDescriptor, true},
+    {0x0D01010101015A00, All, "JPEG 2000 Sub-Descriptor", &F::Parse_JPEG2000PictureSubDescriptor, true},
+    {0x0D01010101015B00, All, "VBI Data Descriptor", &F::Parse_VbiAncDataDescriptor_Tag, true},
+    {0x0D01010101015C00, All, "ANC Data Descriptor", &F::Parse_VbiAncDataDescriptor_Tag, true},
+    {0x0D01010101015E00, All, "MPEG Audio Descriptor", &F::Parse_MPEGAudioDescriptor, true},
     {0x0D01010101016100, All, "Application Plug-In Object", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016200, All, "Application Referenced Object", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016300, All, "Stereoscopic Picture Sub-Descriptor", nullptr, true},
-    {0x0D01010101016400, All, "DC Timed Text Descriptor", nullptr, true},
+    {0x0D01010101016400, All, "DC Timed Text Descriptor", &F::Parse_DCTimedTextDescriptor, true},
     {0x0D01010101016500, All, "DC Timed Text Resource Sub-Descriptor", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016700, All, "Container Constraints Sub-Descriptor", &File_Mxf::Parse_Common_Tags_Set, true},
-    {0x0D01010101016800, All, "MPEG-4 Visual Sub-Descriptor", nullptr, true},
-    {0x0D01010101016A00, All, "MCA Label Sub-Descriptor", nullptr, true},
+    {0x0D01010101016800, All, "MPEG-4 Visual Sub-Descriptor", &F::Parse_MPEG4VisualSubDescriptor, true},
+    {0x0D01010101016A00, All, "MCA Label Sub-Descriptor", &F::Parse_MCALabelSubDescriptor, true},
     {0x0D01010101016B00, All, "Audio Channel Label Sub-Descriptor", &File_Mxf::Parse_AudioChannelLabelSubDescriptor_Tag,
      true},
-    {0x0D01010101016C00, All, "Soundfield Group Label Sub-Descriptor", nullptr, true},
-    {0x0D01010101016D00, All, "Group Of Soundfield Groups Label Sub-Descriptor", nullptr, true},
-    {0x0D01010101016E00, All, "AVC Sub-Descriptor", nullptr, true},
-    {0x0D01010101017B00, All, "IAB Essence Descriptor", nullptr, true},
-    {0x0D01010101017C00, All, "IAB Soundfield Label SubDescriptor", nullptr, true},
-    {0x0D01010101018103, All, "FFV1PictureSubDescriptor", nullptr, true},
-    {0x0D01010101018106, All, "MGA Sound Essence Descriptor", nullptr, true},
-    {0x0D01010101018107, All, "MGA Audio Metadata SubDescriptor", nullptr, true},
-    {0x0D01010101018108, All, "MGA Soundfield Group Label SubDescriptor", nullptr, true},
-    {0x0D01010101018109, All, "S-ADM Audio Metadata SubDescriptor", nullptr, true},
-    {0x0D0101010101810D, All, "RIFF Chunk Definition Sub-Descriptor", nullptr, true},
-    {0x0D0101010101810E, All, "ADM CHNA Sub-Descriptor", nullptr, true},
-    {0x0D0101010101810F, All, "ADM Channel Mapping", nullptr, true},
-    {0x0D01010101018110, All, "RIFF Chunk References Sub-Descriptor", nullptr, true},
-    {0x0D01010101018111, All, "ADM Audio Metadata Sub-Descriptor", nullptr, true},
-    {0x0D01010101018112, All, "ADM Soundfield Group Label Sub-Descriptor", nullptr, true},
+    {0x0D01010101016C00, All, "Soundfield Group Label Sub-Descriptor", &F::Parse_SoundfieldGroupLabelSubDescriptor,
+     true},
+    {0x0D01010101016D00, All, "Group Of Soundfield Groups Label Sub-Descriptor",
+     &F::Parse_GroupOfSoundfieldGroupsLabelSubDescriptor, true},
+    {0x0D01010101016E00, All, "AVC Sub-Descriptor", &F::Parse_AvcSubDescriptor_Tag, true},
+    {0x0D01010101017B00, All, "IAB Essence Descriptor", &F::Parse_GenericSoundEssenceDescriptor, true},
+    {0x0D01010101017C00, All, "IAB Soundfield Label SubDescriptor", &F::Parse_MCALabelSubDescriptor, true},
+    {0x0D01010101018103, All, "FFV1PictureSubDescriptor", &F::Parse_FFV1PictureSubDescriptor, true},
+    {0x0D01010101018106, All, "MGA Sound Essence Descriptor", &F::Parse_MGASoundEssenceDescriptor, true},
+    {0x0D01010101018107, All, "MGA Audio Metadata SubDescriptor", &F::Parse_MGAAudioMetadataSubDescriptor, true},
+    {0x0D01010101018108, All, "MGA Soundfield Group Label SubDescriptor",
+     &F::Parse_MGASoundfieldGroupLabelSubDescriptor, true},
+    {0x0D01010101018109, All, "S-ADM Audio Metadata SubDescriptor", &F::Parse_SADMAudioMetadataSubDescriptor, true},
+    {0x0D0101010101810D, All, "RIFF Chunk Definition Sub-Descriptor", &F::Parse_RIFFChunkDefinitionSubDescriptor, true},
+    {0x0D0101010101810E, All, "ADM CHNA Sub-Descriptor", &F::Parse_AdmChnaSubDescriptor_Tag, true},
+    {0x0D0101010101810F, All, "ADM Channel Mapping", &F::Parse_AdmChannelMapping_Tag, true},
+    {0x0D01010101018110, All, "RIFF Chunk References Sub-Descriptor", &F::Parse_RIFFChunkReferencesSubDescriptor, true},
+    {0x0D01010101018111, All, "ADM Audio Metadata Sub-Descriptor", &F::Parse_AdmAudioMetadataSubDescriptor_Tag, true},
+    {0x0D01010101018112, All, "ADM Soundfield Group Label Sub-Descriptor",
+     &F::Parse_AdmSoundfieldGroupLabelSubDescriptor_Tag, true},
     {0x0D01020101020100, All, "Header Partition Open Incomplete", &F::Parse_PartitionPack, true},
     {0x0D01020101020200, All, "Header Partition Closed Incomplete", &F::Parse_PartitionPack, true},
     {0x0D01020101020300, All, "Header Partition Open Complete", &F::Parse_PartitionPack, true},
@@ -150,11 +154,11 @@ const File_Mxf::Set_Entry Set_Table[] = {
     {0x0D01070B01010100, All, "DM_AS_11_Core_Framework", nullptr, true},
     {0x0D01070B02010100, All, "DM_AS_11_Segmentation_Framework", nullptr, true},
     {0x0D0C010101010000, All, "DM_AS_11_UKDPP_Framework", nullptr, true},
-    {0x0E09050200000000, All, "ISXD Data Essence Descriptor", nullptr, true},
-    {0x0E09060701010103, All, "PHDR Metadata Track Sub Descriptor", nullptr, true},
+    {0x0E09050200000000, All, "ISXD Data Essence Descriptor", &F::Parse_ISXDDataEssenceDescriptor, true},
+    {0x0E09060701010103, All, "PHDR Metadata Track Sub Descriptor", &F::Parse_PHDRMetadataTrackSubDescriptor, true},
     {0x0E0B010201010100, All, "Omneon Video Networks Descriptive Metadata Links", &F::Parse_OmneonDMLinks, true},
     {0x0E0B010201020100, All, "Omneon Video Networks Descriptive Metadata Data", &F::Parse_OmneonDMData, true},
-    {0x0E23060701010103, All, "HDR Vivid Track Sub Descriptor", nullptr, true},
+    {0x0E23060701010103, All, "HDR Vivid Track Sub Descriptor", &F::Parse_HDRVividTrackSubDescriptor, true},
 };
 
 // Reads a BER length of a private-set item at bytes[*at], moving *at past it; false for a form longer than 8
@@ -188,6 +192,7 @@ const File_Mxf::Set_Entry* File_Mxf::Find_Set_Entry(std::uint64_t low) {
 void File_Mxf::Read_Element_Payload() {
     Current_InstanceUID = vosk::Unsigned128();
     Pending_Descriptor_Type = 0;
+    Element_Is_FileDescriptor = false;
 
     // Keys of the private ranges of the registers (byte 8 is 00, or 08 and above except 0D).
     const std::uint8_t byte_8 = static_cast<std::uint8_t>(Current_Key.Low >> 56);
@@ -400,11 +405,6 @@ void File_Mxf::Prune_Locators() {
                 if (reference.Is_Equal(locator->first)) listed = true;
         locator = listed ? std::next(locator) : Locators.erase(locator);
     }
-}
-
-// The generic-stream data are not read yet.
-void File_Mxf::Parse_GenericStreamData() {
-    if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
 }
 
 } // namespace orbicle

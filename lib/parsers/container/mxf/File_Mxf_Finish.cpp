@@ -292,7 +292,10 @@ void File_Mxf::Conclude_Streams() {
         Set_Field_Options(StreamKind::General, 0, "PrimaryPackage", "N NT");
     }
 
-    // Camera, acquisition, metadata-stream, sound-definition and object-audio finishing come with their metadata.
+    // Camera, acquisition and sound-definition finishing come with their metadata.
+    Merge_Metadata_Streams();
+    Finish_Adm();
+    Merge_Object_Audio();
     Fill_Commercial_Names();
 
     // The conformance checks come with their own work; the messages queued for a track are replayed now.

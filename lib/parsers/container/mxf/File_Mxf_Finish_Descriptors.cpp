@@ -50,26 +50,31 @@ vosk::WideString Id_Head(const vosk::WideString& id) {
     return id.substr(0, id.find(u'-'));
 }
 
-// Fields whose "_Source" tells whether the container, the stream or both gave the value.
-bool Is_Source_Tracked_Field(const std::string& name) {
-    static const char* const names[] = {"colour_description",
-                                        "colour_range",
-                                        "colour_primaries",
-                                        "matrix_coefficients",
-                                        "transfer_characteristics",
-                                        "MasteringDisplay_ColorPrimaries",
-                                        "MasteringDisplay_Luminance",
-                                        "MaxCLL",
-                                        "MaxFALL"};
-    for (const char* candidate : names)
-        if (name == candidate) return true;
-    return false;
-}
-
 // The raw mastering-display values of a descriptor: they become the formatted fields, never fields themselves.
 bool Is_Raw_Mastering_Entry(const std::string& name) {
     return name == "MasteringDisplay_Primaries" || name == "MasteringDisplay_WhitePointChromaticity" ||
            name == "MasteringDisplay_Luminance_Max" || name == "MasteringDisplay_Luminance_Min";
+}
+
+// A text of exactly count decimal values separated by ";".
+bool Has_Values(const std::map<std::string, vosk::WideString>& infos, const char* name, std::size_t count) {
+    const auto found = infos.find(name);
+    if (found == infos.end() || found->second.empty()) return false;
+    std::size_t values = 1;
+    for (char16_t c : found->second) {
+        if (c == u';')
+            ++values;
+        else if (c < u'0' || c > u'9')
+            return false;
+    }
+    return values == count;
+}
+
+bool Has_Mastering_Display(const Mxf_Descriptor& descriptor) {
+    return Has_Values(descriptor.Infos, "MasteringDisplay_Primaries", 6) &&
+           Has_Values(descriptor.Infos, "MasteringDisplay_WhitePointChromaticity", 2) &&
+           Has_Values(descriptor.Infos, "MasteringDisplay_Luminance_Max", 1) &&
+           Has_Values(descriptor.Infos, "MasteringDisplay_Luminance_Min", 1);
 }
 
 // Active format description names (SMPTE ST 2016-1), by the coded frame's aspect ratio; null: the code itself.
@@ -206,6 +211,21 @@ bool File_Mxf::Is_Shadowed_SubDescriptor(const Mxf_Descriptor& descriptor) const
             listed.find(uid) == listed.end())
             return true;
     return false;
+}
+
+void File_Mxf::Fill_Mca_Label_Fields(const Mxf_Descriptor& sub, std::uint64_t position) {
+    const std::pair<const char*, const vosk::WideString*> fields[] = {
+        {"MCA Partition kind", &sub.MCAPartitionKind},
+        {"MCA Partition Number", &sub.MCAPartitionNumber},
+        {"MCA Title", &sub.MCATitle},
+        {"MCA Title Version", &sub.MCATitleVersion},
+        {"MCA Title Sub-Version", &sub.MCATitleSubVersion},
+        {"MCA Episode", &sub.MCAEpisode},
+        {"MCA Audio Content Kind", &sub.MCAAudioContentKind},
+        {"MCA Audio Element Kind", &sub.MCAAudioElementKind},
+    };
+    for (const auto& [name, value] : fields)
+        if (!value->empty()) Fill_Field_By_Name(StreamKind::Audio, position, name, *value);
 }
 
 void File_Mxf::Set_Chroma_Subsampling(Mxf_Descriptor& descriptor) {
@@ -473,8 +493,10 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
                             static_cast<std::uint32_t>(
                                 std::lround(Query_Field_By_Name_Ref(kind, position, "BitDepth").Parse_Float64())));
 
-    // Mastering display: the raw values become the formatted fields once the framework formats them; until then
-    // they stay out of the stream.
+    // Mastering display: six primaries, a white point and both luminances make an SMPTE ST 2086 description;
+    // the formatted primaries and luminance texts come with the framework's mastering-display formatting.
+    if (kind == StreamKind::Video && Has_Mastering_Display(descriptor))
+        Fill_Field_By_Name(kind, position, "HDR_Format", u"SMPTE ST 2086");
 
     for (const auto& [name, value] : descriptor.Infos) {
         if (Is_Raw_Mastering_Entry(name)) continue;
@@ -490,7 +512,7 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
             if (old.empty()) {
                 Fill_Field_By_Name(kind, sibling, name.c_str(), value);
             } else if (old == value) {
-                if (Is_Source_Tracked_Field(name))
+                if (Is_Colour_Or_Hdr_Field_Name(name))
                     Fill_Field_By_Name(kind, sibling, (name + "_Source").c_str(), u"Container / Stream", true);
             } else if (name == "ColorSpace" &&
                        ((value == u"RGB" && old == u"XYZ") || (value == u"RGBA" && old == u"XYZA"))) {
@@ -504,7 +526,7 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
                 if (Query_Field_By_Name_Ref(kind, sibling, (name + "_Original").c_str()).empty())
                     Fill_Field_By_Name(kind, sibling, (name + "_Original").c_str(), old);
                 Fill_Field_By_Name(kind, sibling, name.c_str(), value, true);
-                if (Is_Source_Tracked_Field(name)) {
+                if (Is_Colour_Or_Hdr_Field_Name(name)) {
                     Fill_Field_By_Name(kind, sibling, (name + "_Source").c_str(), u"Container", true);
                     Fill_Field_By_Name(kind, sibling, (name + "_Original_Source").c_str(), u"Stream", true);
                 }
@@ -627,6 +649,7 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
     // their own.
     const vosk::Unsigned128 zero;
     const std::vector<vosk::Unsigned128> subs = descriptor.SubDescriptors;
+    std::vector<vosk::Unsigned128> mca_labels;
     for (const vosk::Unsigned128& sub_uid : subs) {
         const auto found = Descriptors.find(sub_uid);
         if (found == Descriptors.end()) continue;
@@ -636,8 +659,13 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
                 Finish_Descriptor(sub_uid, zero);
             continue;
         }
-        // MCA channel labels (types 10, 11 and 13) come with the MCA labels; the JPEG 2000 profile of the
+        // MCA channel labels give the channel texts; soundfield groups their titles. The JPEG 2000 profile of the
         // container comes with the JPEG 2000 profile names.
+        if (sub.Type == 10) {
+            mca_labels.push_back(sub.MCALabelDictionaryID);
+            continue;
+        }
+        if (kind == StreamKind::Audio && (sub.Type == 11 || sub.Type == 13)) Fill_Mca_Label_Fields(sub, position);
         if (sub.Type == 13) continue;
         // The AVC profile text comes with the AVC profile names; the raw values never become fields.
         sub.Infos.erase("Temp_AVC_Profile");
@@ -661,7 +689,11 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
         }
     }
 
-    // Channel positions and layout from the MCA labels come with the MCA labels.
+    if (kind == StreamKind::Audio && !mca_labels.empty()) {
+        Fill_Field_By_Name_String(kind, position, "ChannelPositions", Build_Mxf_MCA_ChannelPositions_Text(mca_labels),
+                                  true);
+        Fill_Field_By_Name_String(kind, position, "ChannelLayout", Build_Mxf_MCA_ChannelLayout_Text(mca_labels), true);
+    }
     if (kind == StreamKind::Audio && !layout_id.empty() &&
         Query_Field_By_Name_Ref(kind, position, "ChannelLayoutID").empty())
         Fill_Field_By_Name_String(kind, position, "ChannelLayoutID", layout_id);

@@ -185,7 +185,7 @@ void File_Mxf::Fill_Track_TimeCodes(const vosk::Unsigned128& sequence_uid, std::
             Timecode_Stream_Record& entry = (*Per_File_Config->TimeCode_Report_Store)[id.Encode_Utf8()];
             if (entry.Attribute_Text.empty()) {
                 entry.Attribute_Text = " id=\"" + id.Encode_Utf8() + "\" format=\"smpte-st377\" frame_rate=\"" +
-                                   std::to_string(base) + (timecode.DropFrame ? "000/1001" : "") + "\"";
+                                       std::to_string(base) + (timecode.DropFrame ? "000/1001" : "") + "\"";
                 entry.Frame_Count = duration > 0 ? static_cast<std::uint64_t>(duration) : 0;
             }
             const vosk::Smpte_Timecode start = Component_Timecode(timecode.StartTimecode, base, flags);

@@ -241,7 +241,7 @@ void File_Mxf::Parse_RandomIndexPack() {
             (Pending_Jump_Offset < 0 || absolute < static_cast<std::uint64_t>(Pending_Jump_Offset))) {
             const auto parsed = Parsed_Generic_Stream_Positions.lower_bound(absolute);
             const bool already_read = Parse_Speed_Value() >= 1.0F && parsed != Parsed_Generic_Stream_Positions.end() &&
-                                      parsed->second == body_sid;
+                                      parsed->second.BodySID == body_sid;
             if (!already_read) Pending_Jump_Offset = static_cast<std::int64_t>(absolute);
         }
     }

@@ -2,6 +2,8 @@
 // and ARRI descriptive-metadata entry points.
 #include "parsers/container/mxf/File_Mxf.h"
 
+#include <algorithm>
+
 namespace orbicle {
 
 namespace {
@@ -18,6 +20,22 @@ constexpr std::uint64_t Unsupported_Item_Length = 0x10000;
 
 // Index table segments carry their own static tags; the primer check does not apply to them.
 constexpr std::uint64_t Index_Segment_Low = 0x0D01020101100100;
+constexpr std::uint64_t Preface_Low = 0x0D01010101012F00;
+constexpr std::uint64_t ContentStorage_Low = 0x0D01010101011800;
+
+// Item values are captured up to this size, but for the reference arrays (sub-descriptors, soundfield groups).
+constexpr std::uint64_t Captured_Item_Bytes = 256;
+constexpr std::uint64_t Low_Sub_Descriptors_Item = 0x0601010406100000;
+constexpr std::uint64_t Low_Soundfield_Groups_Link_Item = 0x0103070104000000;
+
+std::uint64_t Saturated_Add(std::uint64_t a, std::uint64_t b) {
+    return a > ~std::uint64_t(0) - b ? ~std::uint64_t(0) : a + b;
+}
+
+std::uint32_t Read_Mxf_Be32(const char* bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes);
+    return std::uint32_t(b[0]) << 24 | std::uint32_t(b[1]) << 16 | std::uint32_t(b[2]) << 8 | b[3];
+}
 
 struct Arri_Set_Row {
     std::uint64_t Low;
@@ -146,9 +164,122 @@ void File_Mxf::Call_Element_Handler(Mxf_Handler handler) {
     if (handler) (this->*handler)();
 }
 
-void File_Mxf::Capture_Local_Item(Mxf_Set_Items&, std::uint16_t, std::uint64_t) {}
+void File_Mxf::Capture_Local_Item(Mxf_Set_Items& items, std::uint16_t tag, std::uint64_t length) {
+    std::uint64_t item_key = tag;
+    if (tag >= 0x8000) {
+        const auto found = Primer_Map.find(tag);
+        if (found == Primer_Map.end()) return;
+        const vosk::Unsigned128& label = found->second;
+        const auto designator = static_cast<std::uint8_t>(label.Low >> 56);
+        if ((label.High >> 32) == Mxf_Key_Prefix && (designator == 0 || (designator > 7 && designator != 0x0D)))
+            Private_Metadata_Present = true;
+        if ((label.High >> 24) != 0x060E2B3401) return;
+        item_key = label.Low;
+    }
+    // Reference arrays are kept whole: the checks follow every reference.
+    if (item_key != Low_Sub_Descriptors_Item && item_key != Low_Soundfield_Groups_Link_Item)
+        length = std::min(length, Captured_Item_Bytes);
+    const std::uint64_t at = Buffer_Cursor + Element_Read_Offset;
+    if (at > Buffer_Length || Buffer_Length - at < length) return;
+    items[item_key].assign(reinterpret_cast<const char*>(Buffer_Data + at), length);
+}
 
-void File_Mxf::Record_Set_Capture(Mxf_Set_Items&) {}
+void File_Mxf::Record_Set_Capture(Mxf_Set_Items& items) {
+    const std::uint64_t set_key = Current_Key.Low;
+    const std::uint64_t value_start = Source_Offset + Buffer_Cursor;
+    const std::uint64_t offset = value_start >= Header_Size ? value_start - Header_Size : 0;
+
+    if (set_key == Index_Segment_Low) {
+        std::string flags = std::move(IndexEntry_Flags);
+        IndexEntry_Flags.clear();
+        for (const Mxf_IndexSegment_Capture& capture : IndexSegment_Captures)
+            if (capture.Offset == offset) return;
+        IndexSegment_Captures.push_back({offset, std::move(items), std::move(flags)});
+        return;
+    }
+
+    const bool has_uid = !Current_InstanceUID.Is_Zero();
+    vosk::Unsigned128 item_uid;
+    bool item_uid_read = false;
+    const auto uid_item = items.find(0x3C0A);
+    if (uid_item != items.end() && uid_item->second.size() == 16) {
+        item_uid = Read_Mxf_Uid(uid_item->second.data());
+        item_uid_read = true;
+    }
+
+    // Where the InstanceUID was met: only inside the header metadata of a partition.
+    bool duplicate = false;
+    const Mxf_Partition* partition = nullptr;
+    for (const Mxf_Partition& candidate : Partitions)
+        if (candidate.PackOffset <= offset) partition = &candidate;
+    if (item_uid_read && partition && partition->PackByteCount != No_Value) {
+        const std::uint64_t header_end =
+            Saturated_Add(Saturated_Add(partition->PackOffset, partition->PackByteCount), partition->HeaderByteCount);
+        if (offset < header_end) {
+            const std::uint64_t descriptor_key = Element_Is_FileDescriptor && has_uid ? set_key : 0;
+            const auto found = Sets_By_InstanceUID.find(item_uid);
+            if (found == Sets_By_InstanceUID.end() || found->second.Partition != partition->PackOffset) {
+                Mxf_Set_Location location;
+                location.Partition = partition->PackOffset;
+                location.First_Offset = offset;
+                location.First_Key = set_key;
+                if (has_uid) location.Known_Offset = offset;
+                location.Known_Key = set_key;
+                location.Descriptor_Key = descriptor_key;
+                Sets_By_InstanceUID[item_uid] = location;
+                Duplicate_InstanceUID_Items.erase(item_uid);
+            } else {
+                Mxf_Set_Location& location = found->second;
+                if (location.First_Offset != offset)
+                    Duplicate_InstanceUID_Sets[offset] = {item_uid, location.First_Key, set_key};
+                if (location.Descriptor_Key == 0) location.Descriptor_Key = descriptor_key;
+                if (location.Known_Offset == ~std::uint64_t(0) && has_uid) {
+                    location.Known_Offset = offset;
+                    location.Known_Key = set_key;
+                }
+                if (location.Known_Offset != ~std::uint64_t(0) && location.Known_Offset != offset) {
+                    duplicate = true;
+                    if (has_uid) {
+                        std::map<std::uint64_t, Mxf_Set_Items>& kept = Duplicate_InstanceUID_Items[item_uid];
+                        const auto first = Set_Properties.find(item_uid);
+                        if (first != Set_Properties.end()) kept[location.Known_Key] = first->second;
+                        kept[set_key] = items;
+                    }
+                }
+            }
+        }
+    }
+
+    const vosk::Unsigned128 uid = has_uid ? Current_InstanceUID : item_uid;
+    if ((has_uid || item_uid_read) && !duplicate) {
+        Set_Key_By_InstanceUID[uid] = set_key;
+        Set_Partition_By_InstanceUID[uid] = Current_Partition_Offset;
+        if (set_key == Preface_Low) Prefaces_By_Partition[Current_Partition_Offset].insert(uid);
+        if (set_key == ContentStorage_Low) ContentStorages_By_Partition[Current_Partition_Offset].insert(uid);
+    }
+    if (!has_uid || duplicate) return;
+
+    Mxf_Set_Items& kept = Set_Properties[Current_InstanceUID];
+    if (In_Footer_Partition && !kept.empty()) Compare_Footer_Items(set_key, kept, items);
+    kept = std::move(items);
+}
+
+void File_Mxf::Compare_Footer_Items(std::uint64_t set_key, const Mxf_Set_Items& earlier, const Mxf_Set_Items& footer) {
+    for (const auto& [item_key, value] : footer)
+        if (earlier.find(item_key) == earlier.end()) Footer_Missing_Items.emplace(set_key, item_key);
+    for (const auto& [item_key, value] : earlier) {
+        const auto other = footer.find(item_key);
+        if (other == footer.end()) {
+            Footer_Missing_Items.emplace(set_key, item_key);
+            continue;
+        }
+        if (other->second == value) continue;
+        // A reference (or the first of a batch of references) to a set that exists may point elsewhere.
+        const std::size_t at = value.size() >= 24 && Read_Mxf_Be32(value.data() + 4) == 16 ? 8 : 0;
+        if (value.size() >= at + 16 && Set_Properties.count(Read_Mxf_Uid(value.data() + at)) != 0) continue;
+        Footer_Changed_Items.emplace(set_key, item_key);
+    }
+}
 
 void File_Mxf::Label_Local_Tag() {
     if (Trace_Active) Label_Element_Wide(Local_Tag_Label(Current_Local_Tag));
