@@ -536,14 +536,18 @@ TEST(Mpeg4VideoConfig, SmallBoxes) {
 }
 
 TEST(Mpeg4VideoConfig, HdrAndLayeredBoxes) {
-    // Mastering display values: the format is named, the texts wait for the shared HDR readers.
+    // Mastering display values and the ambient viewing record. The HDR10 claim of the box is withdrawn at completion:
+    // the DV picture of the test movie is 8-bit.
     const std::string mdcv = Box("mdcv", U16(13250) + U16(34500) + U16(7500) + U16(3000) + U16(34000) + U16(16000) +
                                              U16(15635) + U16(16450) + U32(10000000) + U32(50));
     Mpeg4_Run hdr;
     hdr.Run(Movie_With_Video_Boxes(mdcv + Box("amve", U32(3140000) + U16(15635) + U16(16450))));
     EXPECT_EQ(hdr.Field(StreamKind::Video, "HDR_Format"), "SMPTE ST 2086");
-    EXPECT_EQ(hdr.Field(StreamKind::Video, "HDR_Format_Compatibility"), "HDR10");
-    EXPECT_EQ(hdr.Field(StreamKind::Video, "AmbientViewingEnvironment_Illuminance"), "");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "HDR_Format_Compatibility"), "");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "MasteringDisplay_ColorPrimaries"), "Display P3");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "MasteringDisplay_Luminance"), "min: 0.0050 cd/m2, max: 1000 cd/m2");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "AmbientViewingEnvironment_Illuminance"), "314.000");
+    EXPECT_EQ(hdr.Field(StreamKind::Video, "AmbientViewingEnvironment_Chromaticity"), "D65");
 
     // lhvC reconfigures the track's parser instead of replacing it; the Dolby Vision configuration is listed.
     Mpeg4_Run layered;

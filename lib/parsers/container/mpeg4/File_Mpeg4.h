@@ -407,9 +407,7 @@ public:
     void Box_stsd_xxxx_colr();
     void Box_clli();
     void Box_mdcv();
-    void Read_Mastering_Display(vosk::WideString& primaries, vosk::WideString& luminance);
     void Box_amve();
-    void Read_Ambient_Viewing(double& illuminance, vosk::WideString& illuminance_text, vosk::WideString& chromaticity);
     void Box_cuvv();
     void Box_gama();
     void Box_pasp();

@@ -906,7 +906,7 @@ void File_Mpeg4::Box_clli() {
 void File_Mpeg4::Box_mdcv() {
     Label_Element("Mastering Display Color Volume");
     vosk::WideString primaries, luminance;
-    Read_Mastering_Display(primaries, luminance);
+    Parse_Mastering_Display_Colour_Volume(primaries, luminance, false);
     if (!Is_Element_Usable() || Last_Stream_Kind == StreamKind::None) return;
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
@@ -916,25 +916,11 @@ void File_Mpeg4::Box_mdcv() {
     if (!luminance.empty()) Fill_Field_By_Name(kind, position, "MasteringDisplay_Luminance", luminance);
 }
 
-// SMPTE ST 2086 values as the box stores them (display primaries, white point, maximum and minimum luminance).
-// The primaries and luminance texts come with the shared HDR readers; until then the values are traced and the
-// texts stay empty.
-void File_Mpeg4::Read_Mastering_Display(vosk::WideString&, vosk::WideString&) {
-    for (int i = 0; i < 3; ++i) {
-        Skip_UInt16_BE("display_primaries_x");
-        Skip_UInt16_BE("display_primaries_y");
-    }
-    Skip_UInt16_BE("white_point_x");
-    Skip_UInt16_BE("white_point_y");
-    Skip_UInt32_BE("max_display_mastering_luminance");
-    Skip_UInt32_BE("min_display_mastering_luminance");
-}
-
 void File_Mpeg4::Box_amve() {
     Label_Element("Ambient Viewing Environment");
     double illuminance = 0;
     vosk::WideString illuminance_text, chromaticity;
-    Read_Ambient_Viewing(illuminance, illuminance_text, chromaticity);
+    if (!Read_Ambient_Viewing_Record(illuminance, illuminance_text, chromaticity)) return;
     if (Last_Stream_Kind != StreamKind::Video) return;
     const std::uint64_t position = Last_Stream_Position;
     if (illuminance != 0 && !illuminance_text.empty()) {
@@ -945,14 +931,6 @@ void File_Mpeg4::Box_amve() {
     }
     if (!chromaticity.empty())
         Fill_Field_By_Name(StreamKind::Video, position, "AmbientViewingEnvironment_Chromaticity", chromaticity);
-}
-
-// The ambient viewing record (ITU-T H.274): illuminance, then the ambient light's chromaticity. Its texts come with
-// the shared HDR readers; until then the values are traced and nothing is given back.
-void File_Mpeg4::Read_Ambient_Viewing(double&, vosk::WideString&, vosk::WideString&) {
-    Skip_UInt32_BE("ambient_illuminance");
-    Skip_UInt16_BE("ambient_light_x");
-    Skip_UInt16_BE("ambient_light_y");
 }
 
 void File_Mpeg4::Box_cuvv() {
