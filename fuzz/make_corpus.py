@@ -1069,7 +1069,30 @@ def main():
         "wav-rf64": shrink_wave(fixture("wav-rf64.wav")) + trailer(),
         "wav-bext": shrink_wave(fixture("wav-bext.wav")) + trailer(),
         "wave64": shrink_wave64(fixture("wave64.w64")) + trailer(),
+        "aiff": fixture("aiff-s16-2ch.aiff")[:600] + trailer(),
+        "aifc": fixture("aifc-f32.aiff")[:600] + trailer(),
+        "wav-info": fixture("wav-info.wav")[:44] + fixture("wav-info.wav")[-60:] + trailer(),
+        "avi-tags": b"RIFF" + struct.pack("<I", 4 + 120) + b"AVI " +
+        b"cset" + struct.pack("<I", 8) + struct.pack("<HHHH", 932, 0, 0, 0) +
+        b"MD5 " + struct.pack("<I", 16) + bytes(range(16)) +
+        b"JUNK" + struct.pack("<I", 16) + b"odmldmlh" + bytes(8) +
+        b"LIST" + struct.pack("<I", 20) + b"Tdat" + b"tc_A" + struct.pack("<I", 8) + b"01:02:03" +
+        b"LIST" + struct.pack("<I", 24) + b"INFO" + b"IGNR" + struct.pack("<I", 4) + b"Rock" +
+        b"ISMP" + struct.pack("<I", 3) + b"1:0\0" + trailer(),
+        "wav-w3di": fixture("wav-info.wav")[:44] + b"Song\0Band\0Rec\0x\0Rock\0Nice\0" + struct.pack("<I", 3) +
+        struct.pack("<I", 45) + b"W3DI" + trailer(),
     }
+    ivf_vp9 = fixture("ivf-vp9-30.ivf")
+    ivf = {
+        "vp9": ivf_vp9[:1500] + trailer(),
+        "vp8": fixture("ivf-vp8-10.ivf")[:1500] + trailer(),
+        "av1": fixture("ivf-av1-10.ivf") + trailer(),
+        "unknown-code": ivf_vp9[:8] + b"ABCD" + ivf_vp9[12:400] + trailer(),
+        "huge-frame": ivf_vp9[:32] + b"\xff\xff\xff\xff" + bytes(20) + trailer(),
+        "small-buffers": ivf_vp9[:600] + trailer(sizes=(40, 13, 7, 0)),
+        "trace": ivf_vp9[:200] + trailer(flags=TRACE),
+    }
+    registry["ivf-probe"] = ivf_vp9[:300] + trailer()
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
     tc_mxf_file = fixture("mxf-dv25-tc-3.mxf")
@@ -1432,7 +1455,8 @@ def main():
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
-                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors)):
+                          ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
+                          ("ivf", ivf)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

@@ -18,6 +18,7 @@
 #include "parsers/container/File_Mk.h"
 #include "parsers/container/File_ObXml.h"
 #include "parsers/container/gxf/File_Gxf.h"
+#include "parsers/container/ivf/File_Ivf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
@@ -113,7 +114,7 @@ constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = nullptr;
 constexpr Parser_Factory Make_Ism = nullptr;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
-constexpr Parser_Factory Make_Ivf = nullptr;
+constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
 constexpr Parser_Factory Make_Jpeg = nullptr;
 constexpr Parser_Factory Make_La = nullptr;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;

@@ -223,6 +223,14 @@ std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
 
 void Set_HuffYuv_Geometry(File__Analyze&, std::uint16_t, std::uint32_t) {}
 
+std::unique_ptr<File__Analyze> Make_Id3_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Id3v2_Parser() {
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_Av1_Parser() {
     return nullptr;
 }

@@ -95,6 +95,8 @@ std::unique_ptr<File__Analyze> Make_Adm_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_C2pa_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
+std::unique_ptr<File__Analyze> Make_Id3_Parser();
+std::unique_ptr<File__Analyze> Make_Id3v2_Parser();
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser();
 
 // ---- Matroska tracks ----
