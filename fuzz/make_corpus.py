@@ -1093,6 +1093,28 @@ def main():
         "trace": ivf_vp9[:200] + trailer(flags=TRACE),
     }
     registry["ivf-probe"] = ivf_vp9[:300] + trailer()
+
+    # CD-XA: a header, then sectors of sync, header, sub-header, 2324 bytes of user data and EDC.
+    def cdxa_file(user_data, short_last=False):
+        sectors = b""
+        for at in range(0, len(user_data), 2324):
+            part = user_data[at:at + 2324]
+            sectors += b"\0" + b"\xff" * 10 + b"\0" + b"\1" * 4 + bytes(8) + part
+            if len(part) == 2324 or not short_last:
+                sectors += bytes(2324 - len(part)) + bytes(4)
+        return (b"RIFF" + struct.pack("<I", len(sectors) + 36) + b"CDXA" + b"fmt " + struct.pack("<I", 16) + bytes(6) +
+                b"XA" + struct.pack("<II", 1, 0) + b"data" + struct.pack("<I", len(sectors)) + sectors)
+    cdxa_dv = fixture("pal-damaged-25.dv")[:PAL_CHANNEL]
+    cdxa_whole = cdxa_file(cdxa_dv[:4 * 2324])
+    cdxa = {
+        "dv": cdxa_whole + trailer(),
+        "dv-short-last": cdxa_file(cdxa_dv[:4 * 2324 + 100], short_last=True) + trailer(),
+        "dv-small-buffers": cdxa_whole + trailer(sizes=(700, 2352, 7, 0)),
+        "garbage-sector": cdxa_whole[:44 + 2352] + bytes(2352) + cdxa_whole[44 + 2352:] + trailer(),
+        "trace": cdxa_whole[:3000] + trailer(flags=TRACE),
+        "nested": cdxa_file(cdxa_whole[:4 * 2324 + 44]) + trailer(),
+    }
+    registry["cdxa-probe"] = cdxa_whole[:4000] + trailer()
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
     tc_mxf_file = fixture("mxf-dv25-tc-3.mxf")
@@ -1456,7 +1478,7 @@ def main():
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
-                          ("ivf", ivf)):
+                          ("ivf", ivf), ("cdxa", cdxa)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

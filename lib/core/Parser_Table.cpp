@@ -18,6 +18,7 @@
 #include "parsers/container/File_Mk.h"
 #include "parsers/container/File_ObXml.h"
 #include "parsers/container/gxf/File_Gxf.h"
+#include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/ivf/File_Ivf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
@@ -73,7 +74,7 @@ constexpr Parser_Factory Make_Bzip2 = nullptr;
 constexpr Parser_Factory Make_C2pa = nullptr;
 constexpr Parser_Factory Make_Caf = nullptr;
 constexpr Parser_Factory Make_Cdp = nullptr;
-constexpr Parser_Factory Make_Cdxa = nullptr;
+constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = nullptr;
 constexpr Parser_Factory Make_Dat = nullptr;
 constexpr Parser_Factory Make_DcpAm = nullptr;
