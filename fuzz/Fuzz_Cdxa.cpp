@@ -11,15 +11,10 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-// The inner analysis is the core's: its object, which registers the maker, is linked in.
-[[maybe_unused]] const auto Core_Linked = &orbicle::Orbicle_Internal::Open_File;
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();
+    // The inner analysis is the core's: an analysis made here links in the object that registers its maker.
+    const orbicle::Orbicle_Internal core;
     return 0;
 }
 

@@ -20,8 +20,10 @@ using Cdxa_Run = Container_Run<orbicle::File_Cdxa>;
 
 constexpr std::size_t Sector_Data = 2324;
 
-// The inner analysis is the library core's: its object, which registers the maker, is linked in.
-[[maybe_unused]] const auto Core_Linked = &orbicle::Orbicle_Internal::Open_File;
+// The inner analysis is the library core's: an analysis made here links in the object that registers its maker.
+void Link_Core() {
+    const orbicle::Orbicle_Internal core;
+}
 
 std::string Le32(std::uint32_t v) {
     return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
@@ -57,6 +59,7 @@ std::string Dv_Stream() {
 } // namespace
 
 TEST(CdxaFiles, DvInSectors) {
+    Link_Core();
     auto& global = orbicle::Global_Config::Instance();
     global.Reset_To_Defaults(false);
     const std::int64_t limit = global.Get_FormatDetection_MaximumOffset();
@@ -99,6 +102,7 @@ TEST(CdxaFiles, HeaderSizesMustAgree) {
 }
 
 TEST(CdxaFiles, NestedCdxaStopsAtTheNestingBound) {
+    Link_Core();
     std::string bytes = Dv_Stream().substr(0, 30000);
     for (int level = 0; level < 18; ++level)
         bytes = Cdxa(bytes);
