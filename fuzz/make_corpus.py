@@ -1194,7 +1194,52 @@ def main():
         "wav-rf64": shrink_wave(fixture("wav-rf64.wav")) + trailer(),
         "wav-bext": shrink_wave(fixture("wav-bext.wav")) + trailer(),
         "wave64": shrink_wave64(fixture("wave64.w64")) + trailer(),
+        "aiff": fixture("aiff-s16-2ch.aiff")[:600] + trailer(),
+        "aifc": fixture("aifc-f32.aiff")[:600] + trailer(),
+        "wav-info": fixture("wav-info.wav")[:44] + fixture("wav-info.wav")[-60:] + trailer(),
+        "avi-tags": b"RIFF" + struct.pack("<I", 4 + 120) + b"AVI " +
+        b"cset" + struct.pack("<I", 8) + struct.pack("<HHHH", 932, 0, 0, 0) +
+        b"MD5 " + struct.pack("<I", 16) + bytes(range(16)) +
+        b"JUNK" + struct.pack("<I", 16) + b"odmldmlh" + bytes(8) +
+        b"LIST" + struct.pack("<I", 20) + b"Tdat" + b"tc_A" + struct.pack("<I", 8) + b"01:02:03" +
+        b"LIST" + struct.pack("<I", 24) + b"INFO" + b"IGNR" + struct.pack("<I", 4) + b"Rock" +
+        b"ISMP" + struct.pack("<I", 3) + b"1:0\0" + trailer(),
+        "wav-w3di": fixture("wav-info.wav")[:44] + b"Song\0Band\0Rec\0x\0Rock\0Nice\0" + struct.pack("<I", 3) +
+        struct.pack("<I", 45) + b"W3DI" + trailer(),
     }
+    ivf_vp9 = fixture("ivf-vp9-30.ivf")
+    ivf = {
+        "vp9": ivf_vp9[:1500] + trailer(),
+        "vp8": fixture("ivf-vp8-10.ivf")[:1500] + trailer(),
+        "av1": fixture("ivf-av1-10.ivf") + trailer(),
+        "unknown-code": ivf_vp9[:8] + b"ABCD" + ivf_vp9[12:400] + trailer(),
+        "huge-frame": ivf_vp9[:32] + b"\xff\xff\xff\xff" + bytes(20) + trailer(),
+        "small-buffers": ivf_vp9[:600] + trailer(sizes=(40, 13, 7, 0)),
+        "trace": ivf_vp9[:200] + trailer(flags=TRACE),
+    }
+    registry["ivf-probe"] = ivf_vp9[:300] + trailer()
+
+    # CD-XA: a header, then sectors of sync, header, sub-header, 2324 bytes of user data and EDC.
+    def cdxa_file(user_data, short_last=False):
+        sectors = b""
+        for at in range(0, len(user_data), 2324):
+            part = user_data[at:at + 2324]
+            sectors += b"\0" + b"\xff" * 10 + b"\0" + b"\1" * 4 + bytes(8) + part
+            if len(part) == 2324 or not short_last:
+                sectors += bytes(2324 - len(part)) + bytes(4)
+        return (b"RIFF" + struct.pack("<I", len(sectors) + 36) + b"CDXA" + b"fmt " + struct.pack("<I", 16) + bytes(6) +
+                b"XA" + struct.pack("<II", 1, 0) + b"data" + struct.pack("<I", len(sectors)) + sectors)
+    cdxa_dv = fixture("pal-damaged-25.dv")[:PAL_CHANNEL]
+    cdxa_whole = cdxa_file(cdxa_dv[:4 * 2324])
+    cdxa = {
+        "dv": cdxa_whole + trailer(),
+        "dv-short-last": cdxa_file(cdxa_dv[:4 * 2324 + 100], short_last=True) + trailer(),
+        "dv-small-buffers": cdxa_whole + trailer(sizes=(700, 2352, 7, 0)),
+        "garbage-sector": cdxa_whole[:44 + 2352] + bytes(2352) + cdxa_whole[44 + 2352:] + trailer(),
+        "trace": cdxa_whole[:3000] + trailer(flags=TRACE),
+        "nested": cdxa_file(cdxa_whole[:4 * 2324 + 44]) + trailer(),
+    }
+    registry["cdxa-probe"] = cdxa_whole[:4000] + trailer()
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
     tc_mxf_file = fixture("mxf-dv25-tc-3.mxf")
@@ -1627,7 +1672,8 @@ def main():
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
-                          ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields)):
+                          ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
+                          ("cdxa", cdxa)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

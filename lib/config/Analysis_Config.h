@@ -91,6 +91,11 @@ public:
     void Set_File_IsDetectingDuration(bool on) { Write(File_IsDetectingDuration, on); }
     bool Get_File_IsReferenced() const { return Read(File_IsReferenced); }
     void Set_File_IsReferenced(bool on) { Write(File_IsReferenced, on); }
+    // The detection limit of this analysis's parsers in bytes (0: the process-wide "FormatDetection_MaximumOffset").
+    std::uint64_t Get_File_FormatDetection_MaximumOffset() const { return Read(File_FormatDetection_MaximumOffset); }
+    void Set_File_FormatDetection_MaximumOffset(std::uint64_t value) {
+        Write(File_FormatDetection_MaximumOffset, value);
+    }
     bool Get_File_TestContinuousFileNames() const { return Read(File_TestContinuousFileNames); }
     void Set_File_TestContinuousFileNames(bool on) { Write(File_TestContinuousFileNames, on); }
     bool Get_File_TestDirectory() const { return Read(File_TestDirectory); }
@@ -471,6 +476,7 @@ private:
     bool File_IsSub = false;
     bool File_IsDetectingDuration = false;
     bool File_IsReferenced = false;
+    std::uint64_t File_FormatDetection_MaximumOffset = 0;
     bool File_TestContinuousFileNames = true;
     bool File_TestDirectory = true;
     bool File_KeepInfo = false;

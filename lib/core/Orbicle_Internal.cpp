@@ -109,6 +109,14 @@ public:
     std::uint32_t Parse_Next_Packet() override { return Analysis.Parse_Next_Packet(); }
     std::uint64_t Get_Progress() override { return Analysis.Get_Progress_State(); }
     void Reset_After_Jump() override { Analysis.Reset_Parser_After_Jump(); }
+    void Start_Buffer_Feed_At_Offset(std::uint64_t total_size, std::uint64_t offset) override {
+        Analysis.Start_Buffer_Feed_At_Offset(total_size, offset);
+    }
+    void Set_Parser_Offset(std::uint64_t offset) override { Analysis.Set_Parser_Offset(offset); }
+    std::uint32_t Feed_Buffer(const std::uint8_t* data, std::uint64_t size) override {
+        return Analysis.Feed_Buffer(data, size);
+    }
+    std::uint64_t Get_Seek_Request() override { return Analysis.Get_Seek_Request(); }
 
 private:
     Orbicle_Internal Analysis;

@@ -20,6 +20,8 @@
 #include "parsers/container/File_Ogg.h"
 #include "parsers/container/File_Rm.h"
 #include "parsers/container/gxf/File_Gxf.h"
+#include "parsers/container/cdxa/File_Cdxa.h"
+#include "parsers/container/ivf/File_Ivf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
@@ -74,7 +76,7 @@ constexpr Parser_Factory Make_Bzip2 = nullptr;
 constexpr Parser_Factory Make_C2pa = nullptr;
 constexpr Parser_Factory Make_Caf = nullptr;
 constexpr Parser_Factory Make_Cdp = nullptr;
-constexpr Parser_Factory Make_Cdxa = nullptr;
+constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = nullptr;
 constexpr Parser_Factory Make_Dat = nullptr;
 constexpr Parser_Factory Make_DcpAm = nullptr;
@@ -115,7 +117,7 @@ constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = nullptr;
 constexpr Parser_Factory Make_Ism = nullptr;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
-constexpr Parser_Factory Make_Ivf = nullptr;
+constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
 constexpr Parser_Factory Make_Jpeg = nullptr;
 constexpr Parser_Factory Make_La = nullptr;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;

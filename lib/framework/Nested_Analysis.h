@@ -40,6 +40,13 @@ public:
     virtual std::uint64_t Get_Progress() = 0;
     // The next data does not follow the data read before (after a seek).
     virtual void Reset_After_Jump() = 0;
+    // Bytes handed over by the parser itself, as a reader would (the sectors of a CD-XA file): the input begins
+    // with the total size at the offset, each buffer may come from another source offset, and the analysis's
+    // parser tells where it wants to read next (all ones: on).
+    virtual void Start_Buffer_Feed_At_Offset(std::uint64_t /*total_size*/, std::uint64_t /*offset*/) {}
+    virtual void Set_Parser_Offset(std::uint64_t /*offset*/) {}
+    virtual std::uint32_t Feed_Buffer(const std::uint8_t* /*data*/, std::uint64_t /*size*/) { return 0; }
+    virtual std::uint64_t Get_Seek_Request() { return ~std::uint64_t(0); }
 };
 
 // Sources a nested analysis may open again by name: not standard input, and not URLs (a second transfer may not

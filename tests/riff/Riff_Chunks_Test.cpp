@@ -1,7 +1,7 @@
 // Chunk headers and the chunk tree of the RIFF parser: forms read as others, lists and chunks whose sizes lie
 // (buggy list sizes, zero headers, chunks past the end of the file, 0xFFFFFFFF without ds64, 1 GiB declared in a
-// few hundred kilobytes), the pad byte after odd-sized chunks and when a file has none, the ID3 trailer, what the
-// tree leaves to handlers of later work, files that are not RIFF, and a damaged AVI cut anywhere.
+// few hundred kilobytes), the pad byte after odd-sized chunks and when a file has none, the ID3 trailer, files that
+// are not RIFF, and a damaged AVI cut anywhere.
 #include "riff/Riff_Test_Support.h"
 #include "support/Riff_Writer.h"
 #include "support/Scratch_Folder.h"
@@ -423,9 +423,10 @@ TEST(RiffChunks, Id3TrailerIsRecognisedOnlyWhenTheBufferEndsWithTheFile) {
         const Trace_On trace;
         Riff_Run run;
         run.Run(wave + tag, No_Value, c.Buffer);
-        const std::string trailer = Element_Text(run.Trace, "W3DI (");
+        const std::string trailer = Element_Text(run.Trace, "IDVX tags (Out of specs!) (");
         if (c.Recognised) {
-            EXPECT_TRUE(Has(trailer, "W3DI (" + std::to_string(tag.size()) + " bytes)")) << run.Trace.substr(0, 3000);
+            EXPECT_TRUE(Has(trailer, "IDVX tags (Out of specs!) (" + std::to_string(tag.size()) + " bytes)"))
+                << run.Trace.substr(0, 3000);
             EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
         } else {
             EXPECT_EQ(trailer, "");
@@ -433,48 +434,6 @@ TEST(RiffChunks, Id3TrailerIsRecognisedOnlyWhenTheBufferEndsWithTheFile) {
             EXPECT_TRUE(Has(Element_Text(run.Trace, "ID3 ("), "Name:")) << run.Trace.substr(0, 3000);
         }
         EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), "400");
-    }
-}
-
-struct Unknown_Case {
-    const char* Name;
-    std::function<std::string()> Bytes;
-    const char* Element; // title prefix of the element traced "Unknown"
-};
-
-// Chunks whose handlers belong to later work are passed over whole and traced "Unknown": INFO items, the children
-// of an AIFF form, JUNK and the small forms at the top of the file.
-TEST(RiffChunks, ChunksOfLaterHandlersAreTracedUnknown) {
-    const std::vector<std::string> frames = Three_Frames();
-    const Unknown_Case cases[] = {
-        {"INFO item in AVI",
-         [&frames] {
-             rw::Avi_Options options;
-             options.Extra_Before_Movi =
-                 rw::List("LIST", "INFO", rw::Chunk("ISFT", "Lavf") + rw::Chunk("ISMP", "10:00:00:00"));
-             return rw::Build_Avi({frames[0]}, options);
-         },
-         "ISMP ("},
-        {"INFO item in WAVE",
-         [] {
-             return rw::Build_Wave(
-                 {Pcm_Format, rw::Data_Chunk(Samples), rw::List("LIST", "INFO", rw::Chunk("IART", "Someone"))});
-         },
-         "IART ("},
-        {"AIFF child",
-         [] { return "FORM" + rw::Be32(4 + 8 + 18) + "AIFF" + "COMM" + rw::Be32(18) + std::string(18, '\1'); },
-         "COMM ("},
-    };
-    for (const Unknown_Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        const Trace_On trace;
-        Riff_Run run;
-        run.Run(c.Bytes());
-        const std::string element = Element_Text(run.Trace, c.Element);
-        ASSERT_FALSE(element.empty()) << run.Trace.substr(0, 3000);
-        EXPECT_TRUE(Has(element, "Unknown:")) << element;
-        EXPECT_TRUE(run.Parser.Is_Accepted());
-        EXPECT_FALSE(Has(run.All_Fields(), "ConformanceErrors")) << run.All_Fields();
     }
 }
 

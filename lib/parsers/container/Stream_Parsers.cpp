@@ -247,6 +247,14 @@ vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const 
 
 void Set_HuffYuv_Geometry(File__Analyze&, std::uint16_t, std::uint32_t) {}
 
+std::unique_ptr<File__Analyze> Make_Id3_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Id3v2_Parser() {
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_Av1_Parser() {
     return nullptr;
 }

@@ -95,6 +95,8 @@ std::unique_ptr<File__Analyze> Make_Adm_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_C2pa_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
+std::unique_ptr<File__Analyze> Make_Id3_Parser();
+std::unique_ptr<File__Analyze> Make_Id3v2_Parser();
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser();
 // Dolby audio metadata wrapped in an XML document (Make_DolbyAudioMetadata_Parser reads a raw "dbmd" chunk).
 std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser();

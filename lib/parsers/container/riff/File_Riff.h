@@ -163,6 +163,21 @@ public:
     void Feed_Rmp3_Data();
     void Feed_Axml_Piece();
 
+    // ---- AIFF chunks and tag chunks (File_Riff_Tags.cpp) ----
+    void Parse_Aiff_Common();
+    void Parse_Aiff_Comments();
+    void Parse_Aiff_Sound_Data();
+    void Parse_Aiff_Text();
+    void Parse_Regional_Settings();
+    void Parse_Google_Metadata();
+    void Parse_Id3_Tag(bool version_2);
+    void Parse_Info_Item();
+    void Parse_Avi_Junk();
+    void Parse_Md5();
+    void Parse_Adobe_Timecode();
+    void Parse_Exif_Item();
+    void Parse_Trailing_Tags();
+
     // ---- Members ----
     std::map<std::uint32_t, Riff_Stream> Streams;
     std::uint32_t Current_Stream_Key = 0;

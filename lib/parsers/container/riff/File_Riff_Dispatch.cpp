@@ -178,9 +178,11 @@ void File_Riff::Dispatch_Level_1(std::uint32_t form) {
     case Four_CC("rcrd"):
         Parse_Ancillary_Form();
         return;
-    case Four_CC("SMV:"):
     case Four_CC("W3DI"):
-        // Forms and trailers read by handlers this library does not have yet.
+        if (Wait_For_Whole_Chunk()) Parse_Trailing_Tags();
+        return;
+    case Four_CC("SMV:"):
+        // A form read by a handler this library does not have yet.
         Skip_Chunk(nullptr, "Unknown");
         return;
     default:
@@ -223,16 +225,38 @@ void File_Riff::Dispatch_Form(std::uint64_t level) {
         }
         break;
     case Four_CC("AIFC"):
-        if (level == 2 && code == Four_CC("FVER")) {
-            if (!Wait_For_Whole_Chunk()) return;
-            Label_Element("Format Version");
-            Skip_UInt32_BE("Version");
+    case Four_CC("AIFF"):
+        if (level != 2) break;
+        if (code == Four_CC("SSND")) {
+            Parse_Aiff_Sound_Data();
             return;
         }
-        break;
+        if (!Wait_For_Whole_Chunk()) return;
+        if (form == Four_CC("AIFC") && code == Four_CC("FVER")) {
+            Label_Element("Format Version");
+            Skip_UInt32_BE("Version");
+        } else if (code == Four_CC("COMM")) {
+            Parse_Aiff_Common();
+        } else if (code == Four_CC("COMT")) {
+            Parse_Aiff_Comments();
+        } else if (form == Four_CC("AIFF") && code == Four_CC("ID3 ")) {
+            Parse_Id3_Tag(true);
+        } else {
+            Parse_Aiff_Text();
+        }
+        return;
     case Four_CC("RMP3"):
         if (level == 2 && code == Four_CC("data")) {
             Parse_Rmp3_Data();
+            return;
+        }
+        if (level == 2 && code == Four_CC("INFO")) {
+            Mark_Element_As_Container();
+            Label_Element("Tags");
+            return;
+        }
+        if (level == 3 && Read_Level_Code(2) == Four_CC("INFO")) {
+            Dispatch_Info(level, 3);
             return;
         }
         break;
@@ -315,11 +339,16 @@ void File_Riff::Dispatch_Avi(std::uint64_t level, bool continuation) {
             return;
         case Four_CC("CSET"):
         case Four_CC("cset"):
+            if (Wait_For_Whole_Chunk()) Parse_Regional_Settings();
+            return;
         case Four_CC("GMET"):
+            if (Wait_For_Whole_Chunk()) Parse_Google_Metadata();
+            return;
         case Four_CC("JUNK"):
+            if (Wait_For_Whole_Chunk()) Parse_Avi_Junk();
+            return;
         case Four_CC("MD5 "):
-            // Read by the tag handlers, which this library does not have yet.
-            if (Wait_For_Whole_Chunk()) Skip_Chunk(nullptr, "Unknown");
+            if (Wait_For_Whole_Chunk()) Parse_Md5();
             return;
         default:
             // An OpenDML index at the top of the file, or a chunk left unread.
@@ -361,7 +390,17 @@ void File_Riff::Dispatch_Avi(std::uint64_t level, bool continuation) {
     case Four_CC("INFO"):
         Dispatch_Info(level, 3);
         return;
+    case Four_CC("exif"):
+        if (level == 3) {
+            if (Wait_For_Whole_Chunk()) Parse_Exif_Item();
+            return;
+        }
+        break;
     case Four_CC("Tdat"):
+        if (level == 3 && (code == Four_CC("tc_A") || code == Four_CC("tc_O"))) {
+            if (Wait_For_Whole_Chunk()) Parse_Adobe_Timecode();
+            return;
+        }
         if (level == 3 && (code == Four_CC("rn_A") || code == Four_CC("rn_O"))) {
             if (!Wait_For_Whole_Chunk()) return;
             Label_Element(code == Four_CC("rn_A") ? "rn_A" : "rn_O");
@@ -463,9 +502,15 @@ void File_Riff::Dispatch_Info(std::uint64_t level, std::uint64_t item_level) {
     case Four_CC("JUNK"):
         Skip_Chunk("Garbage", "Junk");
         return;
-    default:
-        // Tag items: read by the tag handlers, not in this library yet.
+    case Four_CC("IID3"):
+        Parse_Id3_Tag(false);
+        return;
+    case Four_CC("INFO"):
+        // A list inside the list is no item: its bytes would make a field of garbage.
         Skip_Chunk(nullptr, "Unknown");
+        return;
+    default:
+        Parse_Info_Item();
         return;
     }
 }
@@ -555,8 +600,18 @@ void File_Riff::Dispatch_Wave(std::uint64_t level) {
     case Four_CC("mext"):
         Parse_Mpeg_Audio_Extension();
         return;
+    case Four_CC("CSET"):
+    case Four_CC("cset"):
+        Parse_Regional_Settings();
+        return;
+    case Four_CC("MD5 "):
+        Parse_Md5();
+        return;
+    case Four_CC("ID3 "):
+    case Four_CC("id3 "):
+        Parse_Id3_Tag(true);
+        return;
     default:
-        // CSET, ID3, MD5 and the other tag chunks: read by the tag handlers, not in this library yet.
         Skip_Chunk(nullptr, "Unknown");
         return;
     }

@@ -320,7 +320,7 @@ bool File_Riff::Test_Element_Header() {
             Feed_Wave_Data();
             break;
         case Riff_Kind::Aiff:
-            // AIFF sound data come with the AIFF chunks.
+            Feed_Wave_Data();
             break;
         case Riff_Kind::Rmp3:
             Feed_Rmp3_Data();

@@ -1,0 +1,182 @@
+// CD-XA files (the RIFF form of a CD-ROM XA track copied whole, ECMA-130 mode 2 sectors): a 44-byte RIFF header,
+// then sectors of 12 sync bytes, a 4-byte header, an 8-byte sub-header, 2324 bytes of user data and a 4-byte EDC.
+#include "parsers/container/cdxa/File_Cdxa.h"
+
+#include "Byte_Order.h"
+#include "config/Analysis_Config.h"
+
+#include <cstring>
+
+namespace orbicle {
+
+namespace {
+
+constexpr std::uint64_t Header_Bytes = 44;
+constexpr std::uint64_t Sector_Size = 2352;
+constexpr std::uint64_t Sector_Payload = 2328; // user data and EDC
+constexpr std::uint64_t Crc_Size = 4;
+constexpr std::uint64_t Sync_Size = 12;
+constexpr std::uint64_t Sectors_To_Synchronise = 4;
+// The inner analysis looks for a format in the first MiB of user data.
+constexpr std::uint64_t Inner_Detection_Limit = 0x100000;
+// Inner analyses nest at most this deep (a CD-XA inside the sectors of a CD-XA ...).
+constexpr int Maximum_Nesting = 16;
+
+thread_local int Cdxa_Nesting = 0;
+
+struct Nesting_Scope {
+    Nesting_Scope() { ++Cdxa_Nesting; }
+    ~Nesting_Scope() { --Cdxa_Nesting; }
+    Nesting_Scope(const Nesting_Scope&) = delete;
+    Nesting_Scope& operator=(const Nesting_Scope&) = delete;
+};
+
+constexpr std::uint8_t Sector_Sync[Sync_Size] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+
+bool Is_Sync(const std::uint8_t* bytes) {
+    return std::memcmp(bytes, Sector_Sync, Sync_Size) == 0;
+}
+
+} // namespace
+
+File_Cdxa::File_Cdxa() {
+    Parser_Label = "CDXA";
+    Stream_Id_Widths[0] = 0;
+    Stream_Ids[0] = 4;
+    Must_Synchronise = true;
+}
+
+File_Cdxa::~File_Cdxa() = default;
+
+bool File_Cdxa::Test_File_Header() {
+    const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
+    if (held < Header_Bytes) return false;
+    const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
+    const std::uint64_t riff_size = vosk::Read_UInt32_LE(bytes + 4);
+    const std::uint64_t data_size = vosk::Read_UInt32_LE(bytes + 40);
+    if (std::memcmp(bytes, "RIFF", 4) != 0 || riff_size != data_size + 36 || std::memcmp(bytes + 8, "CDXA", 4) != 0 ||
+        std::memcmp(bytes + 12, "fmt ", 4) != 0 || vosk::Read_UInt32_LE(bytes + 16) != 16 ||
+        std::memcmp(bytes + 26, "XA", 2) != 0 || std::memcmp(bytes + 36, "data", 4) != 0) {
+        Reject_Parser("CDXA");
+        return false;
+    }
+    return true;
+}
+
+void File_Cdxa::Read_File_Header() {
+    Skip_CharCode4("RIFF header");
+    Skip_UInt32_LE("RIFF data size");
+    Skip_CharCode4("CDXA");
+    Skip_CharCode4("fmt header");
+    Skip_UInt32_LE("fmt size");
+    Skip_UInt16_LE("user_id");
+    Skip_UInt16_LE("group_id");
+    Skip_UInt16_LE("attributes");
+    Skip_CharCode2("xa_signature");
+    Skip_UInt32_LE("xa_track_number");
+    Skip_UInt32_LE("reserved");
+    Skip_CharCode4("data header");
+    Skip_UInt32_LE("data size");
+    if (!Is_Element_Usable()) return;
+
+    Accept_Parser("CDXA");
+    if (Cdxa_Nesting >= Maximum_Nesting) {
+        // Without an inner analysis the sectors reject this parser.
+        Report_Parse_Error("CD-XA files nest too deep");
+        return;
+    }
+    Inner_Analysis = Make_Nested_Analysis();
+    if (!Inner_Analysis) return;
+    Analysis_Config& options = Inner_Analysis->Options();
+    options.Set_File_FormatDetection_MaximumOffset(Inner_Detection_Limit);
+    options.Set_File_IsReferenced(true);
+    if (Per_File_Config) options.Set_File_DisplayCaptions(Per_File_Config->Get_File_DisplayCaptions());
+    Inner_Analysis->Start_Buffer_Feed_At_Offset(Source_Size, Source_Offset + Buffer_Cursor + Element_Read_Offset);
+}
+
+bool File_Cdxa::Find_Sync() {
+    constexpr std::uint64_t span = Sector_Size * (Sectors_To_Synchronise - 1) + Sync_Size;
+    std::uint64_t p = Buffer_Cursor;
+    while (Buffer_Length >= span && p <= Buffer_Length - span) {
+        bool found = true;
+        for (std::uint64_t k = 0; k < Sectors_To_Synchronise && found; ++k)
+            found = Is_Sync(Buffer_Data + p + k * Sector_Size);
+        if (found) {
+            Buffer_Cursor = p;
+            return true;
+        }
+        ++p;
+    }
+    Buffer_Cursor = p;
+    return false;
+}
+
+bool File_Cdxa::Check_Sync() {
+    if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Sync_Size) return false;
+    if (!Is_Sync(Buffer_Data + Buffer_Cursor)) In_Sync = false;
+    return true;
+}
+
+void File_Cdxa::Read_Element_Header() {
+    Skip_UInt32_BE("Sync1");
+    Skip_UInt32_BE("Sync2");
+    Skip_UInt32_BE("Sync3");
+    Skip_UInt32_BE("Header");
+    Skip_UInt64_BE("SubHeader");
+    if (!Is_Element_Usable()) return;
+    Set_Header_Code_Named(0, "Chunk");
+    Set_Header_Size(Sector_Size);
+}
+
+void File_Cdxa::Read_Element_Payload() {
+    if (!Inner_Analysis) {
+        Reject_Parser("CDXA");
+        return;
+    }
+    const std::uint64_t size = Getter_Bytes_Left();
+    const std::uint64_t crc = size == Sector_Payload ? Crc_Size : 0;
+    const std::uint8_t* data = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
+    const std::uint64_t offset = Source_Offset + Buffer_Cursor + Element_Read_Offset;
+    Skip_Bytes(size - crc, "Data");
+    if (crc) Skip_UInt32_BE("CRC");
+
+    {
+        const Nesting_Scope scope;
+        Inner_Analysis->Set_Parser_Offset(offset);
+        Inner_Analysis->Feed_Buffer(data, size - crc);
+    }
+    Goto_Offset = Inner_Analysis->Get_Seek_Request();
+
+    // Once the inner parser is filled, the rest of the middle of the file tells nothing more.
+    File__Analyze* inner = Inner_Analysis->Result_Parser();
+    const std::uint64_t buffer_end = Source_Offset + Buffer_Length;
+    if (Goto_Offset == No_Value && inner && inner->Is_Filled() && Source_Size != No_Value &&
+        buffer_end < Source_Size / 2)
+        Jump_From_End(buffer_end);
+    if (Goto_Offset != No_Value) Trace_Banner_Add("CDXA, Jumping to end of file");
+    if (Trace_Level != 0 && inner) Adopt_Sub_Parser_Trace_If_Any(inner);
+    Emit_Demux_Event(data, size - crc);
+}
+
+void File_Cdxa::Conclude_Streams() {
+    if (!Inner_Analysis) return;
+    File__Analyze* inner = Inner_Analysis->Result_Parser();
+    if (inner && inner->Is_Accepted()) {
+        inner->Finalize_Input();
+        Import_All_Streams(*inner);
+        Import_Stream(*inner, StreamKind::General, 0, 0, true);
+        vosk::WideString format(u"CDXA/");
+        format += Query_Field_By_Name(StreamKind::General, 0, "Format");
+        Fill_Field_By_Name(StreamKind::General, 0, "Format", format, true);
+        Clear_Field_By_Name(StreamKind::General, 0, "Duration");
+        Clear_Field_By_Name(StreamKind::Video, 0, "Duration");
+        // The frame count would give the duration back: it too covers only the part that was read.
+        Clear_Field_By_Name(StreamKind::Video, 0, "FrameCount");
+    } else {
+        Fill_Field_By_Name(StreamKind::General, 0, "Format", u"CDXA", true);
+    }
+    if (!Source_Name.empty()) Inner_Analysis.reset();
+}
+
+} // namespace orbicle
