@@ -1345,6 +1345,37 @@ def main():
         b'<audioProgramme audioProgrammeID="APR_1001"/></audioFormatExtended></format></coreMetadata></ebuCoreMain>'
     generic = partition("3", 0x11, 3, 0) + klv_bytes(bytes.fromhex("060E2B34010101050D01050900000000"), 0, adm)
     mxf["sub-descriptors-generic-stream"] = partition("2", 0x04, 0, len(header)) + header + generic + trailer()
+    # AS-11 Core, Segmentation and UK DPP frameworks on a DM track (primer-mapped items), then lens and camera
+    # unit acquisition sets repeated for three frames.
+    as11_items = [(0x8100 + k, element(low)) for k, low in enumerate((
+        0x0D01070B01010101, 0x0D01070B01010105, 0x0D01070B0101010A, 0x0D01070B02010101, 0x0D01070B02010102,
+        0x0D0C010101010900, 0x0D0C010101010B00, 0x0D0C010101011500, 0x0D0C010101012400))]
+    as11_primer = klv_bytes(bytes.fromhex("060E2B34020501010D01020101050100"), 0,
+                            struct.pack(">II", len(as11_items), 18) +
+                            b"".join(struct.pack(">H", t) + ul for t, ul in as11_items))
+    dm_key = bytes.fromhex("060E2B34025301010D01010101014100")
+    as11_sets = (
+        klv_bytes(bytes.fromhex("060E2B34025301010D01070B01010100"), 0,
+                  tag(0x8100, "Test".encode("utf-16-be")) + tag(0x8101, b"\x03") + tag(0x810A, b"\x01\x02") +
+                  tag(0x3C0A, uid(0x21))) +
+        klv_bytes(bytes.fromhex("060E2B34025301010D01070B02010100"), 0,
+                  tag(0x3C0A, uid(0x22)) + tag(0x8103, struct.pack(">H", 1)) + tag(0x8104, struct.pack(">H", 1))) +
+        klv_bytes(bytes.fromhex("060E2B34025301010D0C010101010000"), 0,
+                  tag(0x3C0A, uid(0x23)) + tag(0x8105, struct.pack(">II", 16, 9)) + tag(0x8106, b"\x03") +
+                  tag(0x8107, struct.pack(">Q", 0)) + tag(0x8108, "a@b.c".encode("utf-16-be"))) +
+        b"".join(klv_bytes(dm_key, 0, tag(0x3C0A, uid(0x30 + k)) + tag(0x6101, uid(0x21 + k)) +
+                           tag(0x0202, struct.pack(">Q", 250))) for k in range(3)))
+    acquisition = b"".join(
+        klv_bytes(bytes.fromhex("060E2B34025301010C02010101010000"), 0,
+                  tag(0x8000, struct.pack(">H", 0x8000 >> (k // 2))) + tag(0x8001, b"\x10\x05") +
+                  tag(0x8007, b"Zoom") + tag(0x8009, b"\x80\x00\x01")) +
+        klv_bytes(bytes.fromhex("060E2B34025301010C02010102010000"), 0,
+                  tag(0x8106, struct.pack(">II", 24000, 1001)) + tag(0x8103, struct.pack(">H", 4)) +
+                  tag(0x8117, struct.pack(">II", 10, 2) + bytes(20)) +
+                  tag(0x8118, struct.pack(">II", 9, 8) + bytes(72)))
+        for k in range(3))
+    as11_header = as11_primer + as11_sets
+    mxf["as11-acquisition"] = partition("2", 0x04, 0, len(as11_header)) + as11_header + acquisition + trailer()
     registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
 
     # Matroska.

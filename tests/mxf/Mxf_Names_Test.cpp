@@ -299,3 +299,44 @@ TEST(MxfNamesTransfer, RegisteredPrivateAndUnknownLabels) {
 }
 
 } // namespace
+
+TEST(MxfAcquisitionNames, FieldNamesWithAndWithoutTheMakerFlag) {
+    const struct {
+        std::uint16_t Tag;
+        bool Maker;
+        const char* Expected;
+    } cases[] = {
+        {0xE101, true, "EffectiveMarkerCoverage"},
+        {0xE101, false, "E101"},
+        {0xE203, true, "CookeProtocol_CalibrationType"},
+        {0xE201, true, "E201"}, // decoded where it is read
+        {0x8000, true, "IrisFNumber"},
+        {0x8000, false, "IrisFNumber"},
+        {0x8118, false, "ColorMatrix"},
+        {0x1234, false, "1234"},
+        {0x00FF, true, "FF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orbicle::Get_Acquisition_Field_Name(c.Tag, c.Maker), c.Expected) << std::hex << c.Tag;
+}
+
+TEST(MxfAcquisitionNames, EnumeratedValueTexts) {
+    using orbicle::Get_Acquisition_ExposureMode_Name;
+    using orbicle::Get_Acquisition_Gamma_Name;
+    // Bytes 1-8 play no part.
+    EXPECT_EQ(Get_Acquisition_ExposureMode_Name(Label("06.0E.2B.34.04.01.01.0B.05.10.01.01.01.03.00.00")),
+              "Gain Priority Auto");
+    EXPECT_EQ(Get_Acquisition_ExposureMode_Name(Label("00.00.00.00.00.00.00.00.05.10.01.01.01.01.00.00")), "Manual");
+    EXPECT_EQ(Get_Acquisition_ExposureMode_Name(Label("06.0E.2B.34.04.01.01.0B.05.10.01.01.01.03.00.01")),
+              "0510010101030001");
+    EXPECT_EQ(Get_Acquisition_Gamma_Name(Label("06.0E.2B.34.04.01.01.0D.0E.06.04.01.01.01.05.08")), "S-Log2");
+    EXPECT_EQ(Get_Acquisition_Gamma_Name(Label("06.0E.2B.34.04.01.01.0D.00.00.00.00.00.00.00.01")), "0000000000000001");
+
+    EXPECT_EQ(orbicle::Get_Acquisition_GammaForCDL_Name(255), "");
+    EXPECT_EQ(orbicle::Get_Acquisition_GammaForCDL_Name(3), "Cine-Log");
+    EXPECT_EQ(orbicle::Get_Acquisition_GammaForCDL_Name(4), "4");
+    EXPECT_EQ(orbicle::Get_Acquisition_ColorCorrectionFilter_Name(4), "Color Compensation 5600 K");
+    EXPECT_EQ(orbicle::Get_Acquisition_ColorCorrectionFilter_Name(5), "5");
+    EXPECT_EQ(orbicle::Get_Acquisition_AutoFocusArea_Name(4), "Single Spot Sensing Auto");
+    EXPECT_EQ(orbicle::Get_Acquisition_AutoFocusArea_Name(200), "200");
+}

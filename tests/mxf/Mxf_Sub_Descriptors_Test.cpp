@@ -7,6 +7,7 @@
 #include "support/Klv_Writer.h"
 
 #include <deque>
+#include <memory>
 
 namespace {
 
@@ -451,6 +452,26 @@ TEST(MxfGenericStreams, AnElementReadAgainIsAlreadyParsed) {
     EXPECT_EQ(parser.Parsed_Generic_Stream_Positions.size(), 1u);
 }
 
+TEST(MxfGenericStreams, ElementsBeyondTheRecordLimitAreSkippedAndReportedOnce) {
+    Offer_Recorder parser;
+    orbicle::Analysis_Config config;
+    parser.Attach_Analysis(&config, nullptr);
+    parser.Open_Input(0x10000);
+    // The records of elements read before, as many as are kept (elsewhere in the file).
+    for (std::uint64_t i = 0; i < orbicle::Mxf_Max_Generic_Stream_Elements; ++i)
+        parser.Parsed_Generic_Stream_Positions.try_emplace(parser.Parsed_Generic_Stream_Positions.end(), 0x1000000 + i);
+    const std::string value = "<x/>";
+    for (std::uint64_t offset : {0x100, 0x200}) {
+        mxf_test::Place_Element(parser, klv_writer::Key_From_Hex("060E2B34010101050D01050900000000"), value, offset);
+        parser.Parse_GenericStreamData();
+        EXPECT_EQ(parser.Element_Read_Offset, value.size());
+    }
+    EXPECT_TRUE(parser.Offered.empty());
+    EXPECT_EQ(parser.Parsed_Generic_Stream_Positions.size(), orbicle::Mxf_Max_Generic_Stream_Elements);
+    EXPECT_EQ(parser.Parsed_Generic_Stream_Positions.count(0x100), 0u);
+    EXPECT_TRUE(parser.Too_Many_Generic_Stream_Elements_Reported);
+}
+
 TEST(MxfGenericStreams, AHugeElementInASmallFileIsNotLoaded) {
     klv_writer::Partition_Fields generic;
     generic.Body_SID = 3;
@@ -583,24 +604,94 @@ TEST(MxfMerges, DolbyAtmosMasterWithoutDolbyMetadataEmptiesTheAdmProfile) {
 }
 
 TEST(MxfMerges, MasteringDisplayMakesAnSt2086Description) {
+    // BT.2020 primaries in file order (green, blue, red) with the D65 white point.
     const struct {
         const char* Name;
-        bool White_Point;
+        const char16_t* Primaries;
+        const char16_t* White_Point;
+        const char16_t* Max;
         const char* Format;
-    } cases[] = {{"complete", true, "SMPTE ST 2086"}, {"no white point", false, ""}};
+        const char* Color_Primaries;
+        const char* Luminance;
+    } cases[] = {
+        {"complete", u"8500;39850;6550;2300;35400;14600", u"15635;16450", u"10000000", "SMPTE ST 2086", "BT.2020",
+         "min: 0.0050 cd/m2, max: 1000 cd/m2"},
+        {"no maximum luminance", u"8500;39850;6550;2300;35400;14600", u"15635;16450", nullptr, "SMPTE ST 2086",
+         "BT.2020", ""},
+        {"no white point", u"8500;39850;6550;2300;35400;14600", nullptr, u"10000000", "", "", ""},
+        {"five primaries", u"8500;39850;6550;2300;35400", u"15635;16450", u"10000000", "", "", ""},
+        {"seven primaries", u"8500;39850;6550;2300;35400;14600;1", u"15635;16450", u"10000000", "", "", ""},
+        {"empty value", u"8500;;6550;2300;35400;14600", u"15635;16450", u"10000000", "", "", ""},
+        {"absent value", u"65535;39850;6550;2300;35400;14600", u"15635;16450", u"10000000", "", "", ""},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         Bench bench;
         File_Mxf& parser = bench.Parser;
         Mxf_Descriptor& descriptor = parser.Descriptors[Uid(1)];
         descriptor.StreamKind = StreamKind::Video;
-        descriptor.Infos["MasteringDisplay_Primaries"] = u"1;2;3;4;5;6";
-        if (c.White_Point) descriptor.Infos["MasteringDisplay_WhitePointChromaticity"] = u"7;8";
-        descriptor.Infos["MasteringDisplay_Luminance_Max"] = u"10000000";
+        descriptor.Infos["MasteringDisplay_Primaries"] = c.Primaries;
+        if (c.White_Point) descriptor.Infos["MasteringDisplay_WhitePointChromaticity"] = c.White_Point;
+        if (c.Max) descriptor.Infos["MasteringDisplay_Luminance_Max"] = c.Max;
         descriptor.Infos["MasteringDisplay_Luminance_Min"] = u"50";
         parser.Last_Stream_Position = parser.Create_Stream(StreamKind::Video);
         parser.Last_Stream_Kind = StreamKind::Video;
         parser.Fill_Descriptor(descriptor);
-        EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Video, 0, "HDR_Format").Encode_Utf8(), c.Format);
+        const auto field = [&](const char* name) {
+            return parser.Query_Field_By_Name(StreamKind::Video, 0, name).Encode_Utf8();
+        };
+        EXPECT_EQ(field("HDR_Format"), c.Format);
+        EXPECT_EQ(field("HDR_Format_Compatibility"), *c.Format ? "HDR10" : "");
+        EXPECT_EQ(field("MasteringDisplay_ColorPrimaries"), c.Color_Primaries);
+        EXPECT_EQ(field("MasteringDisplay_Luminance"), c.Luminance);
+        // The raw values never become fields.
+        EXPECT_EQ(field("MasteringDisplay_Primaries"), "");
+        EXPECT_EQ(field("MasteringDisplay_Luminance_Max"), "");
+    }
+}
+
+// ---- Files of the codec descriptors (tests/fixtures/README) ----
+
+TEST(MxfCodecFiles, CodecDescriptorsOfFfmpegFiles) {
+    using orbicle::StreamKind;
+    const struct {
+        const char* File;
+        StreamKind Kind;
+        const char* Field;
+        const char* Value;
+    } cases[] = {
+        {"mxf-avc-1080-2.mxf", StreamKind::Video, "Format", "AVC"},
+        {"mxf-avc-1080-2.mxf", StreamKind::Video, "CodecID", "0D01030102106001-0401020201316001"},
+        {"mxf-avc-1080-2.mxf", StreamKind::Video, "Height", "1080"},
+        {"mxf-avc-1080-2.mxf", StreamKind::Video, "BitDepth", "10"},
+        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "Format", "MPEG Video"},
+        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "BitRate", "50000000"},
+        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "ChromaSubsampling", "4:2:2"},
+        {"mxf-jpeg2000-2.mxf", StreamKind::Video, "Format", "JPEG 2000"},
+        {"mxf-jpeg2000-2.mxf", StreamKind::Video, "Height", "240"},
+        // D-10: the CP picture element and the CP sound element each make a stream.
+        {"mxf-d10-imx50-1.mxf", StreamKind::Video, "Format", "MPEG Video"},
+        {"mxf-d10-imx50-1.mxf", StreamKind::Video, "Format_Settings_Wrapping", "Frame (D-10)"},
+        {"mxf-d10-imx50-1.mxf", StreamKind::Video, "Height_Original", "608"},
+        {"mxf-d10-imx50-1.mxf", StreamKind::General, "AudioCount", "1"},
+        {"mxf-d10-imx50-1.mxf", StreamKind::Audio, "SamplingRate", "48000"},
+        {"mxf-d10-imx50-1.mxf", StreamKind::Audio, "BitDepth", "16"},
+        {"mxf-pcm24-opatom.mxf", StreamKind::General, "Format_Profile", "OP-Atom"},
+        {"mxf-pcm24-opatom.mxf", StreamKind::Audio, "Format", "PCM"},
+        {"mxf-pcm24-opatom.mxf", StreamKind::Audio, "SamplingRate", "48000"},
+        {"mxf-pcm24-opatom.mxf", StreamKind::Audio, "BitDepth", "24"},
+        {"mxf-pcm24-opatom.mxf", StreamKind::Audio, "Channel(s)", "1"},
+    };
+    std::string loaded;
+    std::unique_ptr<mxf_test::Mxf_Run> run;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.File) + " " + c.Field);
+        if (loaded != c.File) {
+            run = std::make_unique<mxf_test::Mxf_Run>();
+            run->Run(mxf_test::Read_Fixture(c.File));
+            loaded = c.File;
+            EXPECT_TRUE(run->Parser.Is_Finished());
+        }
+        EXPECT_EQ(run->Field(c.Kind, c.Field), c.Value);
     }
 }

@@ -22,11 +22,13 @@
 #include "Smpte_Timecode.h"
 #include "WideString.h"
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -184,6 +186,13 @@ struct Mxf_Descriptor {
     std::uint32_t Generic_Stream_ID = 0;
 };
 
+// A run of equal consecutive acquisition values: the value as UTF-8 text and the number of frames it lasted.
+struct Mxf_Value_Run {
+    std::string Value;
+    std::uint64_t Count = 1;
+};
+inline constexpr std::size_t Mxf_Acquisition_Lens_Count = 11; // lens quantities of the user-defined lens record
+
 // AS-11 Core, AS-11 Segmentation and UK DPP values of one descriptive-metadata set.
 struct Mxf_AS11 {
     std::uint32_t Type = 0; // 0 none, 1 AS-11 Core, 2 AS-11 Segmentation, 3 UK DPP
@@ -192,12 +201,12 @@ struct Mxf_AS11 {
     vosk::WideString PrimaryAudioLanguage;
     std::uint8_t ClosedCaptionsPresent = 0xFF, ClosedCaptionsType = 0xFF;
     vosk::WideString ClosedCaptionsLanguage;
-    std::uint8_t ShimVersion_Major = 0xFF, ShimVersion_Minor = 0xFF;
+    std::uint8_t ShimVersionMajor = 0xFF, ShimVersionMinor = 0xFF;
     std::uint16_t PartNumber = 0xFFFF, PartTotal = 0xFFFF;
     vosk::WideString ProductionNumber, Synopsis, Originator;
     std::uint16_t CopyrightYear = 0xFFFF;
     vosk::WideString OtherIdentifier, OtherIdentifierType, Genre, Distributor;
-    std::uint32_t PictureRatio_N = 0xFFFFFFFF, PictureRatio_D = 0xFFFFFFFF;
+    std::uint32_t PictureRatioNumerator = 0xFFFFFFFF, PictureRatioDenominator = 0xFFFFFFFF;
     std::uint8_t ThreeD = 0xFF, ThreeDType = 0xFF, ProductPlacement = 0xFF, FpaPass = 0xFF;
     vosk::WideString FpaManufacturer, FpaVersion, VideoComments, SecondaryAudioLanguage, TertiaryAudioLanguage;
     std::uint8_t AudioLoudnessStandard = 0xFF;
@@ -209,7 +218,7 @@ struct Mxf_AS11 {
                  OpenCaptionsType = 0xFF;
     vosk::WideString OpenCaptionsLanguage;
     std::uint8_t SigningPresent = 0xFF, SignLanguage = 0xFF;
-    std::uint64_t Completion_Date = No_Value;
+    std::uint64_t CompletionDate = No_Value;
     std::uint8_t TextlessElementsExist = 0xFF, ProgrammeHasText = 0xFF;
     vosk::WideString ProgrammeTextLanguage, ContactEmail, ContactTelephoneNumber;
 };
@@ -408,6 +417,32 @@ std::string Build_Mxf_MCA_ChannelLayout_Text(const std::vector<vosk::Unsigned128
 std::string Build_Mxf_MCA_ChannelPositions_Text(const std::vector<vosk::Unsigned128>& labels);
 // The colour and HDR fields whose "_Source" tells whether the container, the stream or both gave the value.
 bool Is_Colour_Or_Hdr_Field_Name(const std::string& name);
+
+// Acquisition metadata (Mxf_Acquisition_Names.cpp): the field name of a lens, camera or user-defined set tag (the
+// camera maker's tags E101h-E203h are named only with the maker flag; unnamed tags give their hexadecimal digits),
+// and the texts of the enumerated values; labels are read by their bytes 9-16, other values give their digits.
+std::string Get_Acquisition_Field_Name(std::uint16_t tag, bool maker);
+std::string Get_Acquisition_ExposureMode_Name(const vosk::Unsigned128& label);
+std::string Get_Acquisition_Gamma_Name(const vosk::Unsigned128& label);
+std::string Get_Acquisition_AutoFocusArea_Name(std::uint8_t code);
+std::string Get_Acquisition_ColorCorrectionFilter_Name(std::uint8_t code);
+std::string Get_Acquisition_GammaForCDL_Name(std::uint8_t code);
+
+// Value names of the AS-11 and UK DPP frameworks, indexed by the stored byte (File_Mxf_AS11.cpp).
+inline constexpr std::uint8_t Mxf_AS11_Audio_Track_Layout_Count = 53;
+extern const char* const Mxf_AS11_Audio_Track_Layout_Names[Mxf_AS11_Audio_Track_Layout_Count];
+extern const char* const Mxf_AS11_Caption_Type_Names[2]; // closed and open captions
+extern const char* const Mxf_UKDPP_3D_Type_Names[4];
+extern const char* const Mxf_UKDPP_Fpa_Pass_Names[3];
+extern const char* const Mxf_UKDPP_Loudness_Standard_Names[2];
+extern const char* const Mxf_UKDPP_Audio_Description_Type_Names[2];
+extern const char* const Mxf_UKDPP_Signing_Present_Names[3];
+extern const char* const Mxf_UKDPP_Sign_Language_Names[2];
+struct Mxf_AS11_Element;
+class File_Mxf;
+// The AS-11 and UK DPP frameworks on the descriptive-metadata track of a Sequence: one Other stream (made when the
+// first framework is met; the last stream tells the caller), and the audio track layout's channel texts.
+void Fill_Mxf_AS11_Metadata(File_Mxf& mxf, const vosk::Unsigned128& sequence_uid, std::uint32_t track_id);
 
 // Name lookups of the key registers. They answer an empty text (or 0) until the registers are part of the
 // library; callers then show the key in hexadecimal or as UUID text.
@@ -643,6 +678,41 @@ public:
     void Parse_DescriptiveMarker();
     void Parse_DescriptiveClip();
     void Parse_ProductionFramework();
+    // Acquisition metadata (File_Mxf_Acquisition.cpp): lens and camera unit sets into the runs by tag.
+    void Append_AcquisitionMetadata_Value(std::uint16_t tag, const std::string& value);
+    void Append_AcquisitionMetadata_Lens_Value(std::size_t index, const std::string& value);
+    void Parse_LensUnitAcquisitionMetadata();
+    void Read_Acquisition_Distance_Metres();
+    void Read_Acquisition_Distance_Millimetres();
+    void Read_Acquisition_UTF8_Text();
+    void Read_Acquisition_OnOff();
+    void Parse_CameraUnitAcquisitionMetadata_Tag();
+    bool Read_Acquisition_Cdl(std::string& text);
+    bool Read_Acquisition_Color_Matrix(std::string& text);
+    // The runs as fields of Other stream 0 (made when there is none); unit: null for none, "" for the options alone.
+    void Finish_Acquisition_Metadata();
+    void Fill_Acquisition_Runs(const std::string& name, const std::vector<Mxf_Value_Run>& runs, const char* unit);
+    // AS-11 Core, AS-11 Segmentation and UK DPP frameworks (File_Mxf_AS11.cpp): values into AS11s.
+    void Parse_AS11CoreFramework();
+    void Parse_AS11SegmentationFramework();
+    void Parse_UKDPPFramework();
+    void Parse_AS11_Tag(std::span<const Mxf_AS11_Element> elements, std::uint32_t type);
+    void Read_AS11_Element(const Mxf_AS11_Element& element);
+    void Read_AS11_Text(vosk::WideString Mxf_AS11::*field);
+    void Read_AS11_Byte(std::uint8_t Mxf_AS11::*field, const char* const* names, std::uint8_t name_count,
+                        bool named_only);
+    void Read_AS11_Boolean(std::uint8_t Mxf_AS11::*field);
+    void Read_AS11_ShimVersion();
+    void Read_UKDPP_PictureRatio();
+    void Read_UKDPP_OpenCaptionsLanguage();
+    void Read_UKDPP_SigningPresent();
+    void Read_UKDPP_SignLanguage();
+    void Read_UKDPP_CompletionDate();
+    void Read_UKDPP_TextlessElementsExist();
+    void Read_UKDPP_ProgrammeHasText();
+    void Read_UKDPP_ProgrammeTextLanguage();
+    void Read_UKDPP_ContactEmail();
+    void Read_UKDPP_ContactTelephoneNumber();
     void Parse_TextBasedFramework();
     void Parse_GenericStreamTextBasedSet();
     void Parse_OmneonDMLinks();
@@ -890,6 +960,7 @@ public:
     void Finish_Essence(std::uint32_t track_number, const vosk::Unsigned128& track_uid);
     // Fills the last stream from one descriptor; nothing when no stream is set.
     void Fill_Descriptor(Mxf_Descriptor& descriptor);
+    void Add_Mastering_Display_Infos(Mxf_Descriptor& descriptor);
     // IDs and titles of the streams just made from one essence.
     void Finish_Essence_Ids(std::uint32_t track_number, const vosk::Unsigned128& track_uid);
     // The MCA title fields of a soundfield group sub-descriptor into an Audio stream.
@@ -1083,6 +1154,11 @@ public:
     std::map<vosk::Unsigned128, Mxf_DMSegment, Mxf_Uid_Less> DMSegments;
     std::map<vosk::Unsigned128, Mxf_DescriptiveMetadata, Mxf_Uid_Less> DescriptiveMetadata;
     std::map<vosk::Unsigned128, Mxf_AS11, Mxf_Uid_Less> AS11s;
+    // Acquisition values by local tag (only tags met have runs), and by lens quantity; the user-defined set
+    // recognised its maker.
+    std::map<std::uint16_t, std::vector<Mxf_Value_Run>> AcquisitionMetadata_Runs;
+    std::array<std::vector<Mxf_Value_Run>, Mxf_Acquisition_Lens_Count> AcquisitionMetadata_Lens_Runs;
+    bool AcquisitionMetadata_Udam_Recognised = false;
     std::map<vosk::Unsigned128, Mxf_Named_Value, Mxf_Uid_Less> Arri_Named_Objects;
     std::multiset<vosk::Unsigned128, Mxf_Uid_Less> Arri_Dm_Frameworks;
     bool TrackNumber_Seen = false;

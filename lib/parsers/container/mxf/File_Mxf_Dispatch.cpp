@@ -63,8 +63,8 @@ using F = File_Mxf;
 // for its interchange-object tags only (its own values are not read yet); a row not walked and without handler
 // skips the value as "Data".
 const File_Mxf::Set_Entry Set_Table[] = {
-    {0x0C02010101010000, All, "Lens Unit Acquisition Metadata", nullptr, true},
-    {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", nullptr, true},
+    {0x0C02010101010000, All, "Lens Unit Acquisition Metadata", &F::Parse_LensUnitAcquisitionMetadata, true},
+    {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", &F::Parse_CameraUnitAcquisitionMetadata_Tag, true},
     {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", nullptr, true},
     {0x0D01010101010900, All, "Filler", &F::Parse_FillerSet, true},
     {0x0D01010101010F00, All, "Sequence", &File_Mxf::Parse_Sequence, true},
@@ -151,9 +151,9 @@ const File_Mxf::Set_Entry Set_Table[] = {
     {0x0D01040101010100, All, "Production Framework", &F::Parse_ProductionFramework, true},
     {0x0D01040104010100, All, "Text-based Framework", &F::Parse_TextBasedFramework, true},
     {0x0D01040104020100, All, "Generic Stream Text-based Set", &F::Parse_GenericStreamTextBasedSet, true},
-    {0x0D01070B01010100, All, "DM_AS_11_Core_Framework", nullptr, true},
-    {0x0D01070B02010100, All, "DM_AS_11_Segmentation_Framework", nullptr, true},
-    {0x0D0C010101010000, All, "DM_AS_11_UKDPP_Framework", nullptr, true},
+    {0x0D01070B01010100, All, "DM_AS_11_Core_Framework", &F::Parse_AS11CoreFramework, true},
+    {0x0D01070B02010100, All, "DM_AS_11_Segmentation_Framework", &F::Parse_AS11SegmentationFramework, true},
+    {0x0D0C010101010000, All, "DM_AS_11_UKDPP_Framework", &F::Parse_UKDPPFramework, true},
     {0x0E09050200000000, All, "ISXD Data Essence Descriptor", &F::Parse_ISXDDataEssenceDescriptor, true},
     {0x0E09060701010103, All, "PHDR Metadata Track Sub Descriptor", &F::Parse_PHDRMetadataTrackSubDescriptor, true},
     {0x0E0B010201010100, All, "Omneon Video Networks Descriptive Metadata Links", &F::Parse_OmneonDMLinks, true},

@@ -292,7 +292,8 @@ void File_Mxf::Conclude_Streams() {
         Set_Field_Options(StreamKind::General, 0, "PrimaryPackage", "N NT");
     }
 
-    // Camera, acquisition and sound-definition finishing come with their metadata.
+    // Camera metadata and sound-definition finishing come with their metadata.
+    Finish_Acquisition_Metadata();
     Merge_Metadata_Streams();
     Finish_Adm();
     Merge_Object_Audio();

@@ -6,7 +6,9 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/video/Hdr_Metadata.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -56,25 +58,31 @@ bool Is_Raw_Mastering_Entry(const std::string& name) {
            name == "MasteringDisplay_Luminance_Max" || name == "MasteringDisplay_Luminance_Min";
 }
 
-// A text of exactly count decimal values separated by ";".
-bool Has_Values(const std::map<std::string, vosk::WideString>& infos, const char* name, std::size_t count) {
+// The decimal values of a text separated by ";", when there are exactly count of them; each value above max is
+// kept as max (the absent value).
+bool Split_Values(const std::map<std::string, vosk::WideString>& infos, const char* name, std::size_t count,
+                  std::uint32_t max, std::uint32_t* values) {
     const auto found = infos.find(name);
     if (found == infos.end() || found->second.empty()) return false;
-    std::size_t values = 1;
+    std::vector<std::uint64_t> parsed(1, 0);
+    bool digits = false;
     for (char16_t c : found->second) {
-        if (c == u';')
-            ++values;
-        else if (c < u'0' || c > u'9')
+        if (c == u';') {
+            if (!digits || parsed.size() == count) return false;
+            parsed.push_back(0);
+            digits = false;
+        } else if (c >= u'0' && c <= u'9') {
+            std::uint64_t& value = parsed.back();
+            value = std::min<std::uint64_t>(value * 10 + (c - u'0'), std::uint64_t(max) + 1);
+            digits = true;
+        } else {
             return false;
+        }
     }
-    return values == count;
-}
-
-bool Has_Mastering_Display(const Mxf_Descriptor& descriptor) {
-    return Has_Values(descriptor.Infos, "MasteringDisplay_Primaries", 6) &&
-           Has_Values(descriptor.Infos, "MasteringDisplay_WhitePointChromaticity", 2) &&
-           Has_Values(descriptor.Infos, "MasteringDisplay_Luminance_Max", 1) &&
-           Has_Values(descriptor.Infos, "MasteringDisplay_Luminance_Min", 1);
+    if (!digits || parsed.size() != count) return false;
+    for (std::size_t i = 0; i < count; ++i)
+        values[i] = static_cast<std::uint32_t>(std::min<std::uint64_t>(parsed[i], max));
+    return true;
 }
 
 // Active format description names (SMPTE ST 2016-1), by the coded frame's aspect ratio; null: the code itself.
@@ -409,6 +417,31 @@ void File_Mxf::Finish_Descriptor(const vosk::Unsigned128& descriptor_uid, const 
         }
 }
 
+// Mastering display: the raw primaries, white point and luminances become an SMPTE ST 2086 description when
+// the chromaticities are complete; the raw entries themselves never become fields.
+void File_Mxf::Add_Mastering_Display_Infos(Mxf_Descriptor& descriptor) {
+    Mastering_Display_Values values;
+    std::uint32_t numbers[6];
+    if (Split_Values(descriptor.Infos, "MasteringDisplay_Primaries", 6, 0xFFFF, numbers))
+        for (std::size_t i = 0; i < 6; ++i)
+            values.primaries[i] = static_cast<std::uint16_t>(numbers[i]);
+    if (Split_Values(descriptor.Infos, "MasteringDisplay_WhitePointChromaticity", 2, 0xFFFF, numbers)) {
+        values.white_x = static_cast<std::uint16_t>(numbers[0]);
+        values.white_y = static_cast<std::uint16_t>(numbers[1]);
+    }
+    if (Split_Values(descriptor.Infos, "MasteringDisplay_Luminance_Max", 1, 0xFFFFFFFFu, numbers))
+        values.max_luminance = numbers[0];
+    if (Split_Values(descriptor.Infos, "MasteringDisplay_Luminance_Min", 1, 0xFFFFFFFFu, numbers))
+        values.min_luminance = numbers[0];
+    vosk::WideString primaries, luminance;
+    Format_Mastering_Display_Text(primaries, luminance, values, false);
+    if (primaries.empty()) return;
+    descriptor.Infos["HDR_Format"] = u"SMPTE ST 2086";
+    descriptor.Infos["HDR_Format_Compatibility"] = u"HDR10";
+    descriptor.Infos["MasteringDisplay_ColorPrimaries"] = primaries;
+    descriptor.Infos["MasteringDisplay_Luminance"] = luminance;
+}
+
 void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
@@ -493,10 +526,7 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
                             static_cast<std::uint32_t>(
                                 std::lround(Query_Field_By_Name_Ref(kind, position, "BitDepth").Parse_Float64())));
 
-    // Mastering display: six primaries, a white point and both luminances make an SMPTE ST 2086 description;
-    // the formatted primaries and luminance texts come with the framework's mastering-display formatting.
-    if (kind == StreamKind::Video && Has_Mastering_Display(descriptor))
-        Fill_Field_By_Name(kind, position, "HDR_Format", u"SMPTE ST 2086");
+    Add_Mastering_Display_Infos(descriptor);
 
     for (const auto& [name, value] : descriptor.Infos) {
         if (Is_Raw_Mastering_Entry(name)) continue;

@@ -361,8 +361,7 @@ void File_Mxf::Finish_Track(const vosk::Unsigned128& track_uid) {
     track.Stream_Finished = true;
 }
 
-// Descriptive-metadata tracks of a material package. The AS-11 and UK DPP values they point to are described with
-// the descriptive metadata; until then the tracks are only marked as done.
+// Descriptive-metadata tracks of a material package: the AS-11 and UK DPP frameworks they point to.
 void File_Mxf::Finish_Package_DMTracks(const vosk::Unsigned128& package_uid) {
     const auto package = Packages.find(package_uid);
     if (package == Packages.end() || package->second.IsSourcePackage) return;
@@ -371,6 +370,7 @@ void File_Mxf::Finish_Package_DMTracks(const vosk::Unsigned128& package_uid) {
         if (track == Tracks.end() || track->second.Stream_Finished) continue;
         Last_Stream_Kind = StreamKind::None;
         Last_Stream_Position = No_Value;
+        Fill_Mxf_AS11_Metadata(*this, track->second.Sequence, track->second.TrackID);
         track->second.Stream_Finished = true;
     }
 }

@@ -108,6 +108,7 @@ void File_Mxf::Read_InstanceUID() {
     Move_Zero_Record(DMSegments, uid, [](Mxf_DMSegment& k, Mxf_DMSegment& z) { k = std::move(z); });
     Move_Zero_Record(DescriptiveMetadata, uid,
                      [](Mxf_DescriptiveMetadata& k, Mxf_DescriptiveMetadata& z) { k = std::move(z); });
+    Move_Zero_Record(AS11s, uid, [](Mxf_AS11& k, Mxf_AS11& z) { k = std::move(z); });
     Move_Zero_Record(Arri_Named_Objects, uid, [](Mxf_Named_Value& k, Mxf_Named_Value& z) { k = std::move(z); });
     if (Arri_Dm_Frameworks.erase(vosk::Unsigned128()) != 0) Arri_Dm_Frameworks.insert(uid);
 }
