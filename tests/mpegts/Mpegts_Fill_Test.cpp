@@ -427,3 +427,15 @@ TEST(MpegTsFill, FormatsFromStreamTypeAndRegistration) {
                   },
                   "hevc");
 }
+
+// Seeking by a fraction of the file goes there; seeking by time is not supported.
+TEST(MpegTsFill, SeekByFractionAndByTime) {
+    const std::string stream = Read_Fixture("ts-cbr.ts");
+    Ts_Run run;
+    run.Open(stream);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(stream.data()), 188 * 40);
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Parser.Request_Seek(2, 1000, 0), -2);
+    EXPECT_EQ(run.Parser.Request_Seek(1, 5000, 0), 1);
+    EXPECT_EQ(run.Parser.Goto_Offset, stream.size() / 2);
+}
