@@ -1607,7 +1607,19 @@ def main():
         "cbr-no-tables": fixture("ts-cbr.ts")[:ts_cut] + trailer(choice=4),
         "wrap-small-buffers": fixture("ts-wrap.ts")[:ts_cut] + trailer(sizes=(700, 188, 7, 0)),
         "plain-trace": plain_ts[:188 * 24] + trailer(flags=TRACE),
+        "h264-ac3-aac-eac3": fixture("ts-h264-ac3-aac-eac3.ts")[:ts_cut] + trailer(),
+        "hevc-dvb": fixture("ts-hevc-dvb.ts")[:ts_cut] + trailer(),
     }
+    # The PES routing: the audio PID's packets scrambled from the 40th packet on, and the tables removed (read by
+    # the "No PAT/PMT" form only).
+    def ts_pid(packet):
+        return ((packet[1] & 0x1F) << 8) | packet[2]
+    ts_packets = [plain_ts[k:k + 188] for k in range(0, len(plain_ts) - 187, 188)]
+    mpegts["scrambled"] = b"".join(
+        packet[:3] + bytes([packet[3] | 0x80]) + packet[4:] if k >= 40 and ts_pid(packet) == 0x101 else packet
+        for k, packet in enumerate(ts_packets))[:ts_cut] + trailer()
+    mpegts["no-pat-pmt"] = b"".join(packet for packet in ts_packets
+                                    if ts_pid(packet) not in (0x0000, 0x0011, 0x1000))[:ts_cut] + trailer(choice=4)
 
     # Program streams: the ffmpeg fixtures cut to 64 KiB, the bare PES stream, DVD sub-stream headers (0x80 with
     # an AC-3 sync, 0xA0 LPCM, 0x20 subpicture, FF A0), and small buffers.

@@ -182,8 +182,16 @@ TEST(MpegTsFiles, AcceptedAtTheFirstPatAndEachTableParsedOnce) {
 }
 
 TEST(MpegTsFiles, TablesOfTwoPrograms) {
+    // Without the elementary streams' packets: no stream is made, which would take the PMT's information over.
+    const std::string source = Read_Fixture("ts-2prog.ts");
+    std::string tables_only;
+    for (std::size_t at = 0; at + 188 <= source.size(); at += 188) {
+        const int pid =
+            (static_cast<std::uint8_t>(source[at + 1]) & 0x1F) << 8 | static_cast<std::uint8_t>(source[at + 2]);
+        if (pid < 256 || pid > 259) tables_only += source.substr(at, 188);
+    }
     Ts_Run run;
-    run.Run(Read_Fixture("ts-2prog.ts"));
+    run.Run(tables_only);
     const orbicle::MpegTs_Tables& tables = *run.Parser.Tables;
     EXPECT_EQ(tables.Transport_Stream_Id, 1);
     const orbicle::MpegTs_TransportStreamEntry& stream = tables.Transport_Streams.at(1);
@@ -235,6 +243,6 @@ TEST(MpegTsFiles, PcrStatisticsOfAVariableRateAndAWrappingStream) {
     wrap.Run(Read_Fixture("ts-wrap.ts"));
     const orbicle::MpegTs_PidEntry& pcr = Pid(wrap, 0x100);
     EXPECT_EQ(pcr.Last_Pcr - pcr.First_Pcr, 105840000u);
-    EXPECT_TRUE(pcr.Pcr_Discontinuities.empty());
+    EXPECT_EQ(pcr.Pcr_Discontinuity_Count, 0u);
     EXPECT_EQ(pcr.Pcr_Invalid_Count, 0u);
 }

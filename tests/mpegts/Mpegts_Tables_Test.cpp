@@ -278,7 +278,7 @@ TEST(MpegTsDescriptors, LoopTraceAndTruncatedLastDescriptor) {
     Run_Traced(run, writer);
     EXPECT_EQ(Count_Of(run.Trace, "user private"), 1u);
     EXPECT_EQ(Count_Of(run.Trace, "unknown"), 1u);
-    EXPECT_EQ(Count_Of(run.Trace, "ISO_639_language"), 1u);
+    EXPECT_EQ(Count_Of(run.Trace, "ISO_639_language ("), 1u);
     EXPECT_EQ(Count_Of(run.Trace, "registration"), 0u);
 }
 
@@ -302,14 +302,14 @@ TEST(MpegTsPcr, AdaptationFieldAndPcrCases) {
         std::vector<std::pair<std::uint64_t, bool>> Pcrs; // value, discontinuity_indicator
         std::uint64_t First;
         std::uint64_t Invalid;
-        std::size_t Discontinuity_Values;
+        std::uint64_t Discontinuities;
         std::uint64_t Intervals;
     };
     const std::uint64_t base = 100 * Second;
     const Pcr_Case cases[] = {
-        {{{base, false}, {base - 12 * Second, false}}, base, 1, 2, 0},             // a wrap: the first PCR stays
-        {{{base, false}, {base - 5 * Second, false}}, base - 5 * Second, 1, 2, 0}, // a better first PCR
-        {{{base, false}, {base + Second, true}}, base, 0, 2, 0},                   // a discontinuity is no error
+        {{{base, false}, {base - 12 * Second, false}}, base, 1, 1, 0},             // a wrap: the first PCR stays
+        {{{base, false}, {base - 5 * Second, false}}, base - 5 * Second, 1, 1, 0}, // a better first PCR
+        {{{base, false}, {base + Second, true}}, base, 0, 1, 0},                   // a discontinuity is no error
         {{{base, false}, {base + 100, false}}, base, 0, 0, 1},                     // too close for a rate
     };
     for (const Pcr_Case& c : cases) {
@@ -325,7 +325,7 @@ TEST(MpegTsPcr, AdaptationFieldAndPcrCases) {
         const orbicle::MpegTs_PidEntry& entry = Pid(run, 0x101);
         EXPECT_EQ(entry.First_Pcr, c.First);
         EXPECT_EQ(entry.Pcr_Invalid_Count, c.Invalid);
-        EXPECT_EQ(entry.Pcr_Discontinuities.size(), c.Discontinuity_Values);
+        EXPECT_EQ(entry.Pcr_Discontinuity_Count, c.Discontinuities);
         EXPECT_EQ(entry.Pcr_Interval_Count, c.Intervals);
         EXPECT_EQ(entry.Rate_Last, 0.0);
         EXPECT_EQ(entry.Rate_Max, 0.0);

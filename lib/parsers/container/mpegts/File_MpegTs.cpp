@@ -116,20 +116,14 @@ void File_MpegTs::Begin_Synced_Parsing() {
     Apply_File_Options();
 }
 
+float File_MpegTs::Analysis_Parse_Speed() const {
+    return Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
+}
+
 void File_MpegTs::Prepare_No_Pat_Pmt_Pids(std::uint16_t first) {
     Tables->Pes_Pids_Pending = No_Value;
     // PID 0x1FFF (null packets) is never wanted.
     Tables->Fill_Pids(first, Trace_Level != 0);
-}
-
-void File_MpegTs::Declare_Streams() {
-    const char16_t* format = Prefix_Size != 0 ? u"BDAV" : Suffix_Size != 0 ? u"MPEG-TS 188+16" : u"MPEG-TS";
-    Fill_Field_By_Name(StreamKind::General, 0, "Format", vosk::WideString(format));
-    if (No_Pat_Pmt) Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", vosk::WideString(u"No PAT/PMT"));
-    // Packet-by-packet delivery is the parser's decision, taken here rather than at the framework's acceptance.
-    if (!Is_Sub_Parser && Per_File_Config && Per_File_Config->Get_File_NextPacket() &&
-        Per_File_Config->Has_Event_Callback())
-        Per_File_Config->Packet_Ready = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // prefix (BDAV, Blu-ray M2TS) and of 204-byte packets with 16 trailing bytes. It refuses the containers that the
 // registry tries after it from their first bytes, synchronises on 16 packets in a row, follows the PAT and PMTs
 // through File_Mpeg_Psi, parses only the packets something still wants (Check_Sync is the packet filter) and keeps
-// the PCR statistics of every PCR PID.
+// the PCR statistics of every PCR PID. Each PES PID feeds a File_MpegPs of its own; the refresh pass turns the
+// tables and those parsers' streams into the elementary streams, the programs as Menu streams, the duration and the
+// overall bit rate. A long file is read in a window at its start and one before its end.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -13,6 +15,8 @@
 namespace orbicle {
 
 struct MpegTs_Tables;
+struct MpegTs_PidEntry;
+struct MpegTs_ProgramEntry;
 
 class File_MpegTs : public File__Analyze {
 public:
@@ -53,6 +57,13 @@ protected:
     void Declare_Streams() override;
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
+    void Parse_Whole_Buffer() override;
+    void Finish_Buffer() override;
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
+    void Handle_Discontinuity() override;
+    void Populate_Streams() override;
+    void Refresh_Streams() override;
+    void Conclude_Streams() override;
 
 private:
     // File_MpegTs_Pcr.cpp
@@ -69,8 +80,23 @@ private:
     void Route_Pes_Payload();
     void Route_Section_Payload();
     void Remove_Obsolete_Streams();
+    void After_Pes_Feed();
+    void Give_Up_Pid(MpegTs_PidEntry& entry);
+
+    // File_MpegTs_Window.cpp
+    void Fill_At_Window_End();
+    void Jump_After_Fill();
+    bool Whole_File_In_Windows() const;
+    std::uint64_t Bytes_Since_Sync() const;
+
+    // File_MpegTs_Fill.cpp
+    void Refresh_Programs();
+    void Refresh_Elementary_Stream(std::uint16_t pid);
+    void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
+    void Refresh_Pcr_Statistics();
 
     void Prepare_No_Pat_Pmt_Pids(std::uint16_t first);
+    float Analysis_Parse_Speed() const; // the analysis's "ParseSpeed", else the process-wide one
     void Mark_Updated(std::uint32_t reason) { Status_Word |= Status_Updated | reason; }
 
     bool Has_Payload = false;

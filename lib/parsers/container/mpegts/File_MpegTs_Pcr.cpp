@@ -182,8 +182,13 @@ void File_MpegTs::Update_Pcr_Statistics(std::uint64_t& pcr, bool discontinuity, 
             std::uint64_t expected = entry.Last_Pcr;
             if (entry.Rate_Last != 0)
                 expected += static_cast<std::uint64_t>(std::llround(bits / entry.Rate_Last * Pcr_Clock));
-            entry.Pcr_Discontinuities.push_back(expected);
-            entry.Pcr_Discontinuities.push_back(pcr);
+            if (entry.Pcr_Discontinuity_Count == 0)
+                entry.Pcr_First_Expected = expected;
+            else
+                entry.Pcr_Middle_Spans +=
+                    static_cast<std::int64_t>(expected) - static_cast<std::int64_t>(entry.Pcr_Last_Received);
+            entry.Pcr_Last_Received = pcr;
+            ++entry.Pcr_Discontinuity_Count;
         }
     }
     entry.Last_Pcr = pcr;

@@ -1,10 +1,14 @@
 // Payload routing: a section PID's payload goes to a fresh section parser at each payload unit start, whose
 // completion accepts the parser (the first PAT) and drops the output streams a new PAT or PMT made obsolete; a PES
-// PID's payload registers the PID's first data and counts scrambled packets (the PES parsers come later).
+// PID's payload registers the PID's first data, counts scrambled packets and feeds the PID's own PES parser, made at
+// the first packet that starts a PES packet.
 #include "parsers/container/mpegts/File_MpegTs.h"
 
+#include "config/Analysis_Config.h"
+#include "parsers/container/mpegps/File_MpegPs.h"
 #include "parsers/container/mpegts/File_Mpeg_Psi.h"
 #include "parsers/container/mpegts/MpegTs_Tables.h"
+#include "parsers/container/mpegts/Mpeg_Psi_Names.h"
 
 #include <algorithm>
 
@@ -16,17 +20,38 @@ constexpr std::uint64_t Scrambled_Packets_Limit = 16;
 
 } // namespace
 
+// The PID stops wanting anything and no longer holds back the fill.
+void File_MpegTs::Give_Up_Pid(MpegTs_PidEntry& entry) {
+    MpegTs_Tables& tables = *Tables;
+    if (!entry.Given_Up && tables.Pes_Pids_Pending != 0 && tables.Pes_Pids_Pending != No_Value) {
+        entry.Given_Up = true;
+        --tables.Pes_Pids_Pending;
+    }
+}
+
 void File_MpegTs::Route_Pes_Payload() {
     MpegTs_Tables& tables = *Tables;
     MpegTs_PidEntry& entry = *tables.Pids[Current_Pid];
-    if (!entry.Programs_Linked && Tables->Transport_Stream_Id_Known) {
+    const std::uint32_t program_registration = [&]() -> std::uint32_t {
+        if (entry.Program_Numbers.empty() || !tables.Transport_Stream_Id_Known) return 0;
+        const auto& programs = tables.Current_Transport_Stream().Programs;
+        const auto found = programs.find(entry.Program_Numbers.front());
+        return found == programs.end() ? 0 : found->second.Registration;
+    }();
+    if (Trace_Active && tables.Transport_Stream_Id_Known)
+        Trace_ElementInfo_Add_Text(Get_Stream_Type_Info(entry.Stream_Type, program_registration));
+    Emit_Demux_Event(Buffer_Data + Buffer_Cursor + Element_Read_Offset, Element_Data_Size - Element_Read_Offset);
+
+    if (!entry.Programs_Linked) {
         entry.Programs_Linked = true;
-        MpegTs_TransportStreamEntry& stream = tables.Current_Transport_Stream();
-        for (const std::uint16_t number : entry.Program_Numbers) {
-            auto program = stream.Programs.find(number);
-            if (program == stream.Programs.end() || program->second.Has_Pes) continue;
-            program->second.Update_Delayed = true;
-            program->second.Has_Pes = true;
+        if (tables.Transport_Stream_Id_Known) {
+            MpegTs_TransportStreamEntry& stream = tables.Current_Transport_Stream();
+            for (const std::uint16_t number : entry.Program_Numbers) {
+                auto program = stream.Programs.find(number);
+                if (program == stream.Programs.end() || program->second.Has_Pes) continue;
+                program->second.Update_Delayed = true;
+                program->second.Has_Pes = true;
+            }
         }
         entry.Pes_Registered = true;
         tables.Pes_Pids.insert(Current_Pid);
@@ -38,18 +63,93 @@ void File_MpegTs::Route_Pes_Payload() {
             entry.Wants_Section_Start = false;
             entry.Wants_Continuation = false;
             entry.Wants_Parser_Timestamps_Start = false;
-            if (!entry.Given_Up && tables.Pes_Pids_Pending != 0 && tables.Pes_Pids_Pending != No_Value) {
-                entry.Given_Up = true;
-                --tables.Pes_Pids_Pending;
-            }
+            Give_Up_Pid(entry);
         }
         entry.Update_Any_Wanted();
         Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Scrambled data");
         return;
     }
     if (entry.Scrambled_Packets > 0) --entry.Scrambled_Packets;
-    // The elementary-stream parsers are not part of this build yet: the payload is passed over.
-    Skip_Bytes(Element_Data_Size - Element_Read_Offset, "data");
+
+    if (!entry.Parser) {
+        if (!Payload_Start) {
+            Element_Read_Offset = Element_Data_Size; // nothing to start from: dropped untraced
+            return;
+        }
+        const bool trust = Per_File_Config ? Per_File_Config->Get_File_MpegTs_StreamTypeTrust() : true;
+        if (trust && tables.Transport_Stream_Id_Known &&
+            Get_Stream_Type_Kind(entry.Stream_Type, program_registration) == StreamKind::None &&
+            entry.Stream_Type != 0x06 && entry.Stream_Type < 0x80 &&
+            Get_Stream_Kind_Of_Registration(program_registration) == StreamKind::None) {
+            entry.Wants_Section_Start = false;
+            entry.Wants_Continuation = false;
+            entry.Wants_Parser_Timestamps_Start = false;
+            entry.Wants_Parser_Timestamps_End = false;
+            entry.Update_Any_Wanted();
+            Give_Up_Pid(entry);
+            Element_Read_Offset = Element_Data_Size;
+            return;
+        }
+        auto pes = std::make_unique<File_MpegPs>();
+        pes->Pes_Input = true;
+        if (trust) pes->Transport_Stream_Type = entry.Stream_Type;
+        pes->Transport_Descriptor_Tag = entry.Coding_Descriptor_Tag;
+        pes->Transport_Program_Registration = program_registration;
+        pes->Transport_Stream_Registration = entry.Registration;
+        pes->Mpeg_Version = 2;
+        pes->Inside_Arib_Captions = Embedded_Mode;
+        pes->Must_Continue = true; // the transport stream decides when its PES parsers stop
+        if (Search_Start_Timestamps) entry.Wants_Parser_Timestamps_Start = true;
+        pes->Want_Start_Timestamps = entry.Wants_Parser_Timestamps_Start;
+        entry.Wants_Continuation = true;
+        entry.Update_Any_Wanted();
+        Start_Sub_Parser(pes.get());
+        entry.Parser = std::move(pes);
+    }
+    File__Analyze* parser = entry.Parser.get();
+    if (!parser->In_Sync && !Payload_Start) {
+        Element_Read_Offset = Element_Data_Size;
+        return;
+    }
+    if (Embedded_Mode) parser->Timing_Current = Timing_Current;
+    Feed_Element_Rest_To_Sub_Parser(parser);
+    After_Pes_Feed();
+}
+
+void File_MpegTs::After_Pes_Feed() {
+    MpegTs_Tables& tables = *Tables;
+    MpegTs_PidEntry& entry = *tables.Pids[Current_Pid];
+    File__Analyze* parser = entry.Parser.get();
+    if (!parser) return;
+    if (No_Pat_Pmt && !Is_Accepted() && parser->Is_Accepted()) Accept_Parser("MPEG-TS");
+    if (parser->Is_Updated()) {
+        parser->Status_Word &= ~File__Analyze::Status_Updated;
+        entry.Needs_Refresh = true;
+        if (tables.Transport_Stream_Id_Known) {
+            MpegTs_TransportStreamEntry& stream = tables.Current_Transport_Stream();
+            for (const std::uint16_t number : entry.Program_Numbers) {
+                auto program = stream.Programs.find(number);
+                if (program != stream.Programs.end()) program->second.Update_Delayed = true;
+            }
+        }
+        Mark_Updated(0x80000);
+    }
+    auto* pes = static_cast<File_MpegPs*>(parser);
+    if (entry.Pid_Kind == 1 && Whole_File_In_Windows() && !entry.Wants_Parser_Timestamps_End && pes->Has_Timestamps) {
+        entry.Wants_Parser_Timestamps_Start = false;
+        entry.Wants_Parser_Timestamps_End = true;
+    }
+    if (parser->Is_Filled() || parser->Is_Finished()) {
+        if ((entry.Wants_Section_Start || entry.Wants_Continuation) && Analysis_Parse_Speed() < 1 && End_Size != 0) {
+            if (Per_File_Config && Per_File_Config->Get_File_StopSubStreamAfterFilled()) {
+                entry.Wants_Section_Start = false;
+                entry.Wants_Continuation = false;
+            }
+            Give_Up_Pid(entry);
+        }
+        entry.Wants_Parser_Timestamps_Start = false;
+    }
+    entry.Update_Any_Wanted();
 }
 
 void File_MpegTs::Route_Section_Payload() {

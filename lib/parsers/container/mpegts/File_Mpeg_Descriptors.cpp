@@ -225,7 +225,11 @@ void File_Mpeg_Descriptors::Read_Element_Payload() {
     } else {
         Trace_ElementInfo_Add_Text(tag < 0x40 ? "unknown" : "user private");
     }
-    // The descriptors' decoders are not part of this build yet: every payload is passed over.
+    if (table_id >= 0x01 && table_id <= 0x3F && Parse_Systems_Descriptor(tag)) {
+        if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
+        return;
+    }
+    // The other descriptors' decoders are not part of this build yet: their payload is passed over.
     Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
 }
 

@@ -38,6 +38,21 @@ protected:
     void Read_File_Header() override;
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
+
+private:
+    // File_Mpeg_Descriptors_Systems.cpp: the ISO/IEC 13818-1 systems descriptors; true when the tag is one of them.
+    bool Parse_Systems_Descriptor(std::uint8_t tag);
+    void Parse_Audio_Stream_Descriptor();
+    void Parse_Registration_Descriptor();
+    void Parse_ISO_639_Language_Descriptor();
+    void Parse_Copyright_Descriptor();
+    void Parse_Maximum_Bitrate_Descriptor();
+    void Parse_CA_Descriptor();
+    void Parse_MPEG4_Audio_Descriptor();
+    void Parse_Fmc_Descriptor();
+    void Parse_Iod_Descriptor();
+    // The Infos of the elementary stream's PID, or of the program, as the loop says.
+    bool In_Pmt_Es_Loop() const;
 };
 
 } // namespace orbicle

@@ -82,7 +82,13 @@ struct MpegTs_PidEntry {
     std::uint64_t Pcr_Interval_Sum = 0;
     std::uint64_t Pcr_Interval_Count = 0;
     std::uint64_t Pcr_Invalid_Count = 0;
-    std::vector<std::uint64_t> Pcr_Discontinuities; // pairs: expected PCR, received PCR
+    // PCR discontinuities as a running sum, so that a long file costs no memory: the PCR expected at the first
+    // one, the spans between later ones (from the PCR received at one to the PCR expected at the next) and the PCR
+    // received at the last one.
+    std::uint64_t Pcr_Discontinuity_Count = 0;
+    std::uint64_t Pcr_First_Expected = 0;
+    std::int64_t Pcr_Middle_Spans = 0;
+    std::uint64_t Pcr_Last_Received = 0;
     std::uint32_t Registration = 0;
     std::uint16_t Es_Id = 0;
     std::uint16_t Atsc_Table_Number = 0;
@@ -160,6 +166,8 @@ class MpegTs_Pid_Table {
 public:
     std::unique_ptr<MpegTs_PidEntry>& operator[](std::size_t pid);
     std::size_t size() const { return Slots.size(); }
+    // Whether the PID's entry has been made (a PID never used has none).
+    bool Has(std::size_t pid) const { return pid < Slots.size() && Slots[pid] != nullptr; }
     void clear();
     // count empty slots; the PIDs from Pes_From up to the null-packet PID start as PES PIDs (streams without PAT
     // and PMT), traced as "PES" when kind_text is set.

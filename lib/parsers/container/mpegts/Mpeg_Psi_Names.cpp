@@ -511,4 +511,105 @@ const char* Get_Atsc_Service_Type_Name(std::uint8_t service_type) {
     }
 }
 
+const char* Get_Registration_Format_Name(std::uint32_t format_identifier) {
+    switch (format_identifier) {
+    case Four_Cc("AC-3"):
+        return "AC-3";
+    case Four_Cc("BSSD"):
+        return "PCM";
+    case Four_Cc("CUEI"):
+        return "SCTE 35 2003 - Digital Program Insertion Cueing Message for Cable";
+    case Four_Cc("DTS1"):
+    case Four_Cc("DTS2"):
+    case Four_Cc("DTS3"):
+        return "DTS";
+    case Four_Cc("GA94"):
+        return "ATSC - Terrestrial";
+    case Four_Cc("HDMV"):
+        return "Blu-ray";
+    case Four_Cc("HEVC"):
+        return "HEVC";
+    case Four_Cc("KLVA"):
+        return "KLV";
+    case Four_Cc("MANZ"):
+        return "Manzanita Systems";
+    case Four_Cc("Opus"):
+        return "Opus";
+    case Four_Cc("S14A"):
+        return "ATSC - Satellite";
+    case Four_Cc("SCTE"):
+        return "SCTE 54 2003 - DV Service Multiplex and Transport System for Cable Television";
+    case Four_Cc("TSHV"):
+        return "DV";
+    case Four_Cc("VC-1"):
+        return "VC-1";
+    default:
+        return "";
+    }
+}
+
+const char* Get_CA_System_Name(std::uint16_t ca_system_id) {
+    struct Ca_Name {
+        std::uint16_t Id;
+        const char* Name;
+    };
+    static constexpr Ca_Name Names[] = {
+        {0x0100, "Seca Mediaguard 1/2"},
+        {0x0101, "RusCrypto"},
+        {0x0464, "EuroDec"},
+        {0x0500, "TPS-Crypt  or Viaccess"},
+        {0x0602, "Irdeto"},
+        {0x0604, "Irdeto"},
+        {0x0606, "Irdeto"},
+        {0x0608, "Irdeto"},
+        {0x0622, "Irdeto"},
+        {0x0626, "Irdeto"},
+        {0x0700, "DigiCipher 2"},
+        {0x0911, "NDS Videoguard 1/2"},
+        {0x0919, "NDS Videoguard 1/2"},
+        {0x0960, "NDS Videoguard 1/2"},
+        {0x0961, "NDS Videoguard 1/2"},
+        {0x0B00, "Conax CAS 5 /7"},
+        {0x0D00, "Cryptoworks"},
+        {0x0D02, "Cryptoworks"},
+        {0x0D03, "Cryptoworks"},
+        {0x0D05, "Cryptoworks"},
+        {0x0D07, "Cryptoworks"},
+        {0x0D20, "Cryptoworks"},
+        {0x0E00, "PowerVu"},
+        {0x1000, "RAS (Remote Authorisation System)"},
+        {0x1702, "BetaCrypt 1 or Nagravision"},
+        {0x1710, "BetaCrypt 2"},
+        {0x1722, "BetaCrypt 1 or Nagravision"},
+        {0x1762, "BetaCrypt 1 or Nagravision"},
+        {0x1800, "Nagravision"},
+        {0x1801, "Nagravision"},
+        {0x1810, "Nagravision"},
+        {0x1830, "Nagravision"},
+        {0x22F0, "Codicrypt"},
+        {0x2600, "BISS"},
+        {0x4800, "Accessgate"},
+        {0x4900, "China Crypt"},
+        {0x4A10, "EasyCas"},
+        {0x4A20, "AlphaCrypt"},
+        {0x4A60, "SkyCrypt or Neotioncrypt or Neotion SHL"},
+        {0x4A61, "SkyCrypt or Neotioncrypt or Neotion SHL"},
+        {0x4A63, "SkyCrypt or Neotioncrypt or Neotion SHL"},
+        {0x4A70, "DreamCrypt"},
+        {0x4A80, "ThalesCrypt"},
+        {0x4AA1, "KeyFly"},
+        {0x4ABF, "DG-Crypt"},
+        {0x4AD0, "X-Crypt"},
+        {0x4AD1, "X-Crypt"},
+        {0x4AD4, "OmniCrypt"},
+        {0x4AE0, "RossCrypt"},
+        {0x4B13, "PlayReady"},
+        {0x5500, "Z-Crypt or DRE-Crypt"},
+        {0x5501, "Griffin"},
+    };
+    for (const Ca_Name& entry : Names)
+        if (entry.Id == ca_system_id) return entry.Name;
+    return "Encrypted";
+}
+
 } // namespace orbicle

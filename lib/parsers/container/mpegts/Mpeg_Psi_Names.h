@@ -18,6 +18,12 @@ const char* Get_Stream_Type_Codec_Id(std::uint8_t stream_type, std::uint32_t reg
 const char* Get_Stream_Type_Format(std::uint8_t stream_type, std::uint32_t registration);
 const char* Get_Stream_Type_Info(std::uint8_t stream_type, std::uint32_t registration);
 StreamKind Get_Stream_Type_Kind(std::uint8_t stream_type, std::uint32_t registration);
+// The format a registration_descriptor's format_identifier names; empty when it names none.
+const char* Get_Registration_Format_Name(std::uint32_t format_identifier);
+// The conditional-access system of a CA_system_ID; "Encrypted" when it is not known.
+const char* Get_CA_System_Name(std::uint16_t ca_system_id);
+// The MPEG-4 audio profile and level of an MPEG-4_audio descriptor's Profile_and_level; empty when not known.
+const char* Get_Mpeg4_Audio_Profile_Level_Name(std::uint8_t code);
 const char* Get_Mgt_Table_Type_Name(std::uint16_t table_type);
 const char* Get_Atsc_Service_Type_Name(std::uint8_t service_type);
 // The mode's name, or its decimal number when it has none.
