@@ -182,3 +182,21 @@ TEST(Mpeg4Fragments, DeclaredSampleCountsAreLimited) {
         EXPECT_NE(run.All_Fields().find("sample_count"), std::string::npos) << run.All_Fields();
     }
 }
+
+// ffmpeg's fragmented DV: one fragment per frame; the timing comes from the fragments' durations, and the second
+// pass, which reads the frames, passes over the fragments whole.
+TEST(Mpeg4Fragments, FragmentedDvTakesItsTimingFromTheRuns) {
+    const std::string bytes = Read_Fixture("ntsc-clean-10-frag.mov");
+    const Trace_On trace;
+    Mpeg4_Run run;
+    run.Run(bytes);
+    Mpeg4_Run plain;
+    plain.Run(Read_Fixture("ntsc-clean-10.mov"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "10");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), plain.Field(StreamKind::Video, "Duration"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "mdhd_Duration"), "");
+    EXPECT_EQ(run.Field(StreamKind::Video, "BitRate_Mode"), plain.Field(StreamKind::Video, "BitRate_Mode"));
+    EXPECT_EQ(run.Frames_Analysed(), 10u);
+    // Ten runs of the video and one of the time code, read once.
+    EXPECT_EQ(Count_Of(run.Trace, "Track Fragment Run"), 11u);
+}
