@@ -838,6 +838,39 @@ def mk_colour(primary_r_x=(0.68, 0.70), luminance=(1000.0, 0.005), colour_range=
                       mk_uint(0x55BB, 9) + mk_uint(0x55BC, 1000) + mk_uint(0x55BD, 400) + mk_element(0x55D0, mastering))
 
 
+def fragmented_movie(data, fragments, keep):
+    """The first fragments of a fragmented movie, each sample cut to its first keep bytes (the track fragment
+    header's default size and base offset follow)."""
+    out, o, kept = b"", 0, 0
+    while o + 8 <= len(data) and kept < fragments:
+        size, kind = struct.unpack(">I4s", data[o:o + 8])
+        body = data[o + 8:o + size]
+        if kind == b"moof":
+            moof_offset = len(out)
+            body = bytearray(body)
+            p = 0
+            while p + 8 <= len(body):
+                child_size, child = struct.unpack(">I4s", body[p:p + 8])
+                if child == b"traf":
+                    tfhd = p + 8
+                    flags = struct.unpack(">I", body[tfhd + 8:tfhd + 12])[0] & 0xFFFFFF
+                    field = tfhd + 16
+                    if flags & 0x01:
+                        struct.pack_into(">Q", body, field, moof_offset)
+                        field += 8
+                    field += 4 * (bool(flags & 0x02) + bool(flags & 0x08))
+                    if flags & 0x10:
+                        struct.pack_into(">I", body, field, keep)
+                p += child_size
+            body = bytes(body)
+        elif kind == b"mdat":
+            body = body[:keep]
+            kept += 1
+        out += struct.pack(">I4s", 8 + len(body), kind) + body
+        o += size
+    return out
+
+
 def first_blocks(count):
     return lambda sample: sample[:count * BLOCK]
 
@@ -1073,6 +1106,8 @@ def main():
         "ntsc-cut-media-referenced": shrink_movie(fixture("ffmpeg-ntsc-3.mov"), None, keep_sizes=True,
                                                   mdat_limit=40 * BLOCK) + trailer(flags=T3),
         "h264-no-dv": fixture("h264-no-dv.mov") + trailer(),
+        # DV in movie fragments: an empty movie box, then one fragment per frame.
+        "ntsc-fragments": fragmented_movie(fixture("ntsc-clean-10-frag.mov"), 3, 8 * BLOCK) + trailer(),
         # A time-code track referenced by the video (drop frame, 01:00:00;00), read first; and 24-bit PCM in six
         # channels (channel splitting, then PCM).
         "ntsc-time-code": shrink_movie(fixture("ntsc-tc-6.mov"), first_blocks(8)) + trailer(),

@@ -228,3 +228,15 @@ TEST(MovieCommand, SttsFluctuationInADamagedTransferFlagsOnlyThoseFrames) {
             << result.Out;
     }
 }
+
+TEST(MovieCommand, FragmentedDvMovieReportsLikeThePlainMovie) {
+    for (const char* options : {"--header --footer", "--verbosity=10 --footer"}) {
+        SCOPED_TRACE(options);
+        const auto fragmented = Run_Command(std::string(options) + " ntsc-clean-10-frag.mov", Fixtures);
+        const auto plain = Run_Command(std::string(options) + " ntsc-clean-10.mov", Fixtures);
+        EXPECT_EQ(fragmented.Code, 0);
+        EXPECT_EQ(fragmented.Err, "");
+        EXPECT_EQ(Without_Name(fragmented.Out, "ntsc-clean-10-frag.mov"), Without_Name(plain.Out, "ntsc-clean-10.mov"));
+    }
+    EXPECT_EQ(Frame_Lines(Run_Command("--verbosity=10 ntsc-clean-10-frag.mov", Fixtures).Out).size(), 10u);
+}

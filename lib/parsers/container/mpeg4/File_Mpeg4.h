@@ -77,6 +77,8 @@ struct Mpeg4_Track {
 
     // The time-to-sample bookkeeping of one entry (index of count in the box).
     void Add_Stts_Entry(std::uint32_t count, std::uint32_t duration, std::uint32_t index, std::uint32_t entries);
+    // The track needs every entry of its tables, whatever the parse speed says.
+    bool Keeps_All_Samples() const;
 
     vosk::WideString External_File_Name;
     std::vector<std::uint32_t> Config_Box_Codes;
@@ -155,6 +157,7 @@ struct Mpeg4_Track {
     std::uint32_t Ctts_First_Offset = 0;
     std::uint32_t Avc_Intra_Code = 0;
     bool Has_Sync_Info = false;
+    std::uint8_t Default_Sample_Sync_Flag = 0; // of the fragments' default sample flags: 0 none, 1 sync, 3 other
     bool Has_Sbgp = false;
     std::uint64_t First_Edit_Media_Time = 0;
 };
@@ -279,6 +282,8 @@ public:
 
     // Inflated movie headers held at once by this analysis (compressed headers inside compressed headers).
     std::uint32_t Cmvd_Depth = 0;
+    // Fragment samples added without an explicit size, over the whole file.
+    std::uint64_t Sizeless_Sample_Total = 0;
     std::uint64_t Cmvd_Bytes_Held = 0;
 
     // ---- Box handlers (named after the box; the dispatcher calls them) ----
@@ -328,6 +333,19 @@ public:
     void Box_skip();
     void Box_wide();
     void Box_cmov_cmvd();
+    // Movie fragments and their defaults (File_Mpeg4_Fragments.cpp).
+    std::uint8_t Read_Sample_Flags(const char* name);
+    void Box_moof();
+    void Box_mfhd();
+    void Box_traf();
+    void Box_tfhd();
+    void Box_tfdt();
+    void Box_traf_sdtp();
+    void Box_trun();
+    void Box_mfro();
+    void Box_tfra();
+    void Box_mehd();
+    void Box_trex();
     void Box_cmov_dcom();
     void Box_trak();
     void Box_trak_load();

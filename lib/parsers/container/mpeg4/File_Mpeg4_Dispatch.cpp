@@ -226,7 +226,7 @@ constexpr Node Trak[] = {Labelled(Four_CC("edts"), "Edit", Edts),
 
 constexpr Node Cmov[] = {Leaf(Four_CC("cmvd"), &File_Mpeg4::Box_cmov_cmvd),
                          Leaf(Four_CC("dcom"), &File_Mpeg4::Box_cmov_dcom)};
-constexpr Node Mvex[] = {Leaf(Four_CC("mehd")), Leaf(Four_CC("trex"))};
+constexpr Node Mvex[] = {Leaf(Four_CC("mehd"), &File_Mpeg4::Box_mehd), Leaf(Four_CC("trex"), &File_Mpeg4::Box_trex)};
 
 constexpr Node Dcme[] = {Leaf(Four_CC("Keyw"), &File_Mpeg4::Box_udta_skipped_data),
                          Leaf(Four_CC("Mtmd"), &File_Mpeg4::Box_udta_skipped_data),
@@ -287,7 +287,12 @@ constexpr Node Moov[] = {Leaf(Four_CC("ainf")),
 
 constexpr Node Jp2h[] = {Leaf(Four_CC("colr")), Leaf(Four_CC("ihdr")), Leaf(Four_CC("ricc"))};
 constexpr Node Mdat_Any = Leaf(0, &File_Mpeg4::Box_mdat_xxxx);
-constexpr Node Mfra[] = {Leaf(Four_CC("mfro")), Leaf(Four_CC("tfra"))};
+constexpr Node Mfra[] = {Leaf(Four_CC("mfro"), &File_Mpeg4::Box_mfro), Leaf(Four_CC("tfra"), &File_Mpeg4::Box_tfra)};
+constexpr Node Traf[] = {Leaf(Four_CC("sdtp"), &File_Mpeg4::Box_traf_sdtp),
+                         Leaf(Four_CC("tfdt"), &File_Mpeg4::Box_tfdt), Leaf(Four_CC("tfhd"), &File_Mpeg4::Box_tfhd),
+                         Leaf(Four_CC("trun"), &File_Mpeg4::Box_trun)};
+constexpr Node Moof[] = {Leaf(Four_CC("mfhd"), &File_Mpeg4::Box_mfhd),
+                         Container(Four_CC("traf"), &File_Mpeg4::Box_traf, Traf)};
 
 constexpr Node Top[] = {Leaf(Four_CC("bloc")),
                         Leaf(Four_CC("cdat")),
@@ -302,7 +307,7 @@ constexpr Node Top[] = {Leaf(Four_CC("bloc")),
                         Stub(Four_CC("meta")),
                         Labelled(Four_CC("mfra"), "Movie Fragment Random Access", Mfra),
                         Leaf(Four_CC("mini")),
-                        Stub(Four_CC("moof")),
+                        Container(Four_CC("moof"), &File_Mpeg4::Box_moof, Moof),
                         Container(Four_CC("moov"), &File_Mpeg4::Box_moov, Moov),
                         Leaf(Four_CC("pckg")),
                         Leaf(Four_CC("pdin")),

@@ -25,12 +25,6 @@ constexpr std::uint64_t Whole_Chunk_Maximum = 0x1000000;
 // A PCM chunk of at least this many samples is a long one (a quarter of a second at 48 kHz).
 constexpr std::uint32_t Long_Pcm_Chunk_Samples = 12000;
 
-bool Keeps_All_Samples(const Mpeg4_Track& track) {
-    if (track.TimeCode || track.Needs_All_Samples) return true;
-    if (!track.Parsers.empty()) return track.Parsers_Need_All_Samples;
-    return track.Stream_Kind == StreamKind::Video;
-}
-
 struct Chunk_Run {
     std::uint64_t First_Chunk = 0;
     std::uint64_t End_Chunk = 0;
@@ -175,7 +169,7 @@ bool File_Mpeg4::Build_Plan() {
                 frame_bytes = (number("Channel(s)") * number("BitDepth")) >> 3;
             }
 
-            const bool keep_all = Keeps_All_Samples(track);
+            const bool keep_all = track.Keeps_All_Samples();
             std::uint64_t track_bytes = 0;
             bool track_stopped = false;
             const auto plan = [&](std::uint64_t offset, std::uint64_t size) {

@@ -30,10 +30,10 @@ bool Starts_With_Pcm(const vosk::WideString& text) {
 } // namespace
 
 // A track needs every entry of its tables, whatever the parse speed says.
-static bool Keeps_All(const Mpeg4_Track& track) {
-    if (track.TimeCode || track.Needs_All_Samples) return true;
-    if (!track.Parsers.empty()) return track.Parsers_Need_All_Samples;
-    return track.Stream_Kind == StreamKind::Video;
+bool Mpeg4_Track::Keeps_All_Samples() const {
+    if (TimeCode || Needs_All_Samples) return true;
+    if (!Parsers.empty()) return Parsers_Need_All_Samples;
+    return Stream_Kind == StreamKind::Video;
 }
 
 void Mpeg4_Track::Add_Stts_Entry(std::uint32_t count, std::uint32_t duration, std::uint32_t index,
@@ -158,7 +158,7 @@ void File_Mpeg4::Box_stsz() {
         else
             Clamp_Count_To_Element(count, left * 8, field_size, "entry_count");
         if (field_size != 4 && field_size != 8 && field_size != 16 && field_size != 32) return;
-        const bool keep_all = Keeps_All(track);
+        const bool keep_all = track.Keeps_All_Samples();
         const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
         std::uint64_t events = 0;
         for (std::uint64_t i = 0; i < count; ++i) {
@@ -233,7 +233,7 @@ void File_Mpeg4::Box_stsc() {
                            "entry_count");
     Track_Current = Tracks.try_emplace(Track_ID_Current).first;
     Mpeg4_Track& track = Track_Current->second;
-    const bool keep_all = Keeps_All(track);
+    const bool keep_all = track.Keeps_All_Samples();
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
     for (std::uint64_t i = 0; i < count && (i < Table_Entry_Limit || keep_all); ++i) {
         if (Element_Data_Size - Element_Read_Offset < 12) break;
@@ -256,7 +256,7 @@ void File_Mpeg4::Box_stco() {
     Clamp_Count_To_Element(count, Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset), 4,
                            "entry_count");
     Mpeg4_Track& track = Track(Track_ID_Current);
-    const bool keep_all = Keeps_All(track);
+    const bool keep_all = track.Keeps_All_Samples();
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
     for (std::uint64_t i = 0; i < count; ++i) {
         if (Element_Data_Size - Element_Read_Offset < 4) break;
@@ -279,7 +279,7 @@ void File_Mpeg4::Box_co64() {
                            "entry_count");
     if (count == 0) return;
     Mpeg4_Track& track = Track(Track_ID_Current);
-    const bool keep_all = Keeps_All(track);
+    const bool keep_all = track.Keeps_All_Samples();
     track.Chunk_Offsets.resize(count < Table_Entry_Limit || keep_all ? count : Table_Entry_Limit);
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
     for (std::uint64_t i = 0; i < count; ++i) {
