@@ -79,8 +79,7 @@ struct DolbyVision : ::testing::Test {
 
 TEST(Rpu_Writer, CrcCheckValue) {
     const std::string check = "123456789";
-    EXPECT_EQ(rpu_writer::Crc32_Mpeg2(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()),
-              0x0376E6E7u);
+    EXPECT_EQ(rpu_writer::Crc32_Mpeg2(reinterpret_cast<const std::uint8_t*>(check.data()), check.size()), 0x0376E6E7u);
 }
 
 // ---- Configuration record ----
@@ -163,8 +162,7 @@ TEST_F(DolbyVision, CrosscheckProfiles) {
     for (const Case& c : cases) {
         Fresh();
         P->Crosscheck_DolbyVision_Configuration(0, c.Container.T, c.Stream.T, u"", u"");
-        EXPECT_EQ(Conformance("ConformanceErrors Crosscheck DolbyVisionConfiguration dv_profile").rfind(c.Error, 0),
-                  0u)
+        EXPECT_EQ(Conformance("ConformanceErrors Crosscheck DolbyVisionConfiguration dv_profile").rfind(c.Error, 0), 0u)
             << c.Error;
     }
     const std::string el = Conformance("ConformanceErrors Crosscheck DolbyVisionConfiguration el_present_flag");
@@ -188,14 +186,14 @@ TEST_F(DolbyVision, CrosscheckMergesEntries) {
     // Equal texts without Dolby Vision change nothing.
     Fresh();
     P->Crosscheck_DolbyVision_Configuration(0, Texts(u"SMPTE ST 2086", u"").T, Texts(u"SMPTE ST 2086", u"x").T, u"",
-                                           u"");
+                                            u"");
     EXPECT_EQ(Field("HDR_Format"), "");
     EXPECT_EQ(Field("HDR_Format_Profile"), "");
 }
 
 TEST_F(DolbyVision, CrosscheckProfile5ColourDescription) {
     P->Crosscheck_DolbyVision_Configuration(0, Texts(u"Dolby Vision", u"dvhe.05").T, Texts(u"", u"").T, u"Limited",
-                                           u"BT.2020 non-constant");
+                                            u"BT.2020 non-constant");
     const std::string text = Conformance("ConformanceErrors Crosscheck DolbyVisionConfiguration dv_profile");
     EXPECT_NE(text.find("does not permit HEVC VUI video_full_range_flag 0"), std::string::npos) << text;
     EXPECT_NE(text.find("does not permit HEVC VUI matrix_coeffs BT.2020 non-constant"), std::string::npos) << text;
@@ -257,12 +255,12 @@ TEST_F(DolbyVision, RpuExtendedMappingDepth) {
 
 TEST_F(DolbyVision, RpuRefusals) {
     std::vector<rpu_writer::Rpu> refused(6);
-    refused[0].el_bit_depth_minus8 = 0x109;      // bit depth is too large
-    refused[1].coefficient_log2_denom = 33;      // coefficient_log2_denom is too large
+    refused[0].el_bit_depth_minus8 = 0x109;                      // bit depth is too large
+    refused[1].coefficient_log2_denom = 33;                      // coefficient_log2_denom is too large
     refused[2].First.resize(17, rpu_writer::Level5(1, 1, 1, 1)); // num_ext_blocks is larger than expected
-    refused[3].First = {{200, 1, {}}};           // ext_block_length is too large (cut below)
-    refused[4].First = {{2, 1, {}}};             // ext_block_length is too small
-    refused[5].rpu_type = 3;                     // Unsupported
+    refused[3].First = {{200, 1, {}}};                           // ext_block_length is too large (cut below)
+    refused[4].First = {{2, 1, {}}};                             // ext_block_length is too small
+    refused[5].rpu_type = 3;                                     // Unsupported
     for (std::size_t i = 0; i < refused.size(); ++i) {
         DolbyVision_Collected_Metadata record;
         Bytes bytes = rpu_writer::Write(refused[i]);
@@ -286,9 +284,9 @@ TEST_F(DolbyVision, RpuDerivedProfilesAndLayers) {
         int Mel, Fel;
     };
     const Case cases[] = {
-        {1, false, true, false, 4, 0, true, 7, 0, 1},  {1, false, true, false, 2, 0, false, 4, 1, 0},
-        {1, false, true, false, 4, 1, true, 7, 0, 0},  {1, false, false, true, 4, 0, false, 8, 0, 0},
-        {0, true, false, true, 4, 0, false, 5, 0, 0},  {0, false, false, true, 4, 0, false, 0, 0, 0},
+        {1, false, true, false, 4, 0, true, 7, 0, 1}, {1, false, true, false, 2, 0, false, 4, 1, 0},
+        {1, false, true, false, 4, 1, true, 7, 0, 0}, {1, false, false, true, 4, 0, false, 8, 0, 0},
+        {0, true, false, true, 4, 0, false, 5, 0, 0}, {0, false, false, true, 4, 0, false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         DolbyVision_Collected_Metadata record;
@@ -446,7 +444,8 @@ TEST_F(DolbyVision, SummaryTexts) {
     record.source_pq_ranges = {62u << 16 | 3079u};
     record.mastering_light_levels = {{1000, 50, 1200, 400}};
     P->Fill_DolbyVision_Metadata(record, 0);
-    EXPECT_EQ(Field("DolbyVision TargetDisplays"), "Target display 99 / 48-nit / 100-nit, BT.709, BT.1886, Full / 1000-nit");
+    EXPECT_EQ(Field("DolbyVision TargetDisplays"),
+              "Target display 99 / 48-nit / 100-nit, BT.709, BT.1886, Full / 1000-nit");
     EXPECT_EQ(Conformance("ConformanceWarnings DolbyVision Level6"),
               "MaxCLL is more than mastering display peak brightness (actual 1200, expected <= 1000, offset 0x0)");
     EXPECT_EQ(Field("MaxCLL"), "1200");

@@ -25,13 +25,15 @@ public:
     }
     void Ue(std::uint64_t value) {
         unsigned bits = 0;
-        while ((value + 1) >> bits) ++bits;
+        while ((value + 1) >> bits)
+            ++bits;
         Put(0, bits - 1);
         Put(value + 1, bits);
     }
     void Se(std::int64_t value) { Ue(value > 0 ? std::uint64_t(2 * value - 1) : std::uint64_t(-2 * value)); }
     void Align() {
-        while (Used % 8) Put(0, 1);
+        while (Used % 8)
+            Put(0, 1);
     }
 };
 
@@ -87,7 +89,8 @@ inline void Put_Blocks(Bit_Writer& bits, const std::vector<Ext_Block>& blocks) {
             bits.Put(value, width);
             used += width;
         }
-        for (; used < block.Length * 8; ++used) bits.Put(0, 1);
+        for (; used < block.Length * 8; ++used)
+            bits.Put(0, 1);
     }
 }
 
@@ -135,8 +138,8 @@ inline Bytes Write(const Rpu& rpu) {
         bits.Ue(0); // num_x_partitions_minus1
         bits.Ue(0); // num_y_partitions_minus1
         for (int c = 0; c < 3; ++c) {
-            bits.Ue(0); // mapping_idc: polynomial
-            bits.Ue(0); // poly_order_minus1
+            bits.Ue(0);     // mapping_idc: polynomial
+            bits.Ue(0);     // poly_order_minus1
             bits.Put(0, 1); // linear_interp_flag
             for (int i = 0; i < 2; ++i) {
                 if (rpu.coefficient_data_type == 0) bits.Se(i);
@@ -166,9 +169,12 @@ inline Bytes Write(const Rpu& rpu) {
         bits.Ue(0);
         bits.Ue(rpu.scene_refresh_flag);
         if (rpu.dm_compression == 0) {
-            for (int i = 0; i < 9; ++i) bits.Put(0x2000, 16);
-            for (int i = 0; i < 3; ++i) bits.Put(0, 32);
-            for (int i = 0; i < 9; ++i) bits.Put(0x1000, 16);
+            for (int i = 0; i < 9; ++i)
+                bits.Put(0x2000, 16);
+            for (int i = 0; i < 3; ++i)
+                bits.Put(0, 32);
+            for (int i = 0; i < 9; ++i)
+                bits.Put(0x1000, 16);
             bits.Put(0xFFFF, 16); // signal_eotf
             bits.Put(0, 16);
             bits.Put(0, 16);
@@ -199,7 +205,11 @@ inline Ext_Block Level5(std::uint16_t left, std::uint16_t right, std::uint16_t t
 inline Ext_Block Level6(std::uint16_t max_lum, std::uint16_t min_lum, std::uint16_t maxcll, std::uint16_t maxfall) {
     return {8, 6, {{max_lum, 16}, {min_lum, 16}, {maxcll, 16}, {maxfall, 16}}};
 }
-inline Ext_Block Level8(std::uint8_t index, std::uint32_t length = 10) { return {length, 8, {{index, 8}}}; }
-inline Ext_Block Level9(std::uint8_t index, std::uint32_t length = 1) { return {length, 9, {{index, 8}}}; }
+inline Ext_Block Level8(std::uint8_t index, std::uint32_t length = 10) {
+    return {length, 8, {{index, 8}}};
+}
+inline Ext_Block Level9(std::uint8_t index, std::uint32_t length = 1) {
+    return {length, 9, {{index, 8}}};
+}
 
 } // namespace rpu_writer

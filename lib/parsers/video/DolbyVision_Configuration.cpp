@@ -154,10 +154,10 @@ void File__Analyze::Parse_DolbyVision_Configuration(bool descriptor_form,
         fill("HDR_Format_Compression", Compression_Names[compression]);
     fill("HDR_Format_Settings", settings);
     if (compatibility)
-        fill("HDR_Format_Compatibility", compatibility < std::size(Compatibility_Names) &&
-                                                 Compatibility_Names[compatibility]
-                                             ? vosk::WideString(Compatibility_Names[compatibility])
-                                             : Number(compatibility));
+        fill("HDR_Format_Compatibility",
+             compatibility < std::size(Compatibility_Names) && Compatibility_Names[compatibility]
+                 ? vosk::WideString(Compatibility_Names[compatibility])
+                 : Number(compatibility));
     if (profile == 5 && video_count) {
         const std::uint64_t position = video_count - 1;
         if (Query_Field_By_Name(Video, position, "colour_primaries").empty() &&
@@ -171,8 +171,7 @@ void File__Analyze::Parse_DolbyVision_Configuration(bool descriptor_form,
     }
 }
 
-void File__Analyze::Crosscheck_DolbyVision_Configuration(std::uint64_t position,
-                                                         const vosk::WideString (&container)[9],
+void File__Analyze::Crosscheck_DolbyVision_Configuration(std::uint64_t position, const vosk::WideString (&container)[9],
                                                          const vosk::WideString (&stream)[9],
                                                          const vosk::WideString& stream_colour_range,
                                                          const vosk::WideString& stream_matrix_coefficients) {

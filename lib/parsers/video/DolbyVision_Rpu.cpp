@@ -15,17 +15,17 @@ namespace orbicle {
 namespace {
 
 constexpr const char* Content_Type_Names[] = {"Default", "Movies", "Game", "Sport", "User Generated Content"};
-constexpr const char* White_Point_Names[] = {"6504K, D65", "6879K",  "7254K",  "7629K",  "8004K",  "8379K",
+constexpr const char* White_Point_Names[] = {"6504K, D65", "6879K",  "7254K",      "7629K", "8004K",  "8379K",
                                              "8754K",      "9129K",  "9504K, D93", "9879K", "10254K", "10629K",
-                                             "11004K",     "11379K", "11754K", "12129K"};
+                                             "11004K",     "11379K", "11754K",     "12129K"};
 
 struct Min_Bits_Row {
     std::uint8_t List, Level;
     std::uint8_t Bits;
 };
-constexpr Min_Bits_Row Ext_Block_Min_Bits[] = {{0, 1, 36},  {0, 2, 85},  {0, 4, 24},  {0, 5, 52},   {0, 6, 64},
-                                               {0, 255, 48}, {1, 3, 36},  {1, 8, 80},  {1, 9, 8},    {1, 10, 40},
-                                               {1, 11, 32}, {1, 15, 88}, {1, 16, 8}, {1, 18, 56}, {1, 254, 16}};
+constexpr Min_Bits_Row Ext_Block_Min_Bits[] = {{0, 1, 36},   {0, 2, 85},  {0, 4, 24}, {0, 5, 52},  {0, 6, 64},
+                                               {0, 255, 48}, {1, 3, 36},  {1, 8, 80}, {1, 9, 8},   {1, 10, 40},
+                                               {1, 11, 32},  {1, 15, 88}, {1, 16, 8}, {1, 18, 56}, {1, 254, 16}};
 
 constexpr unsigned Max_Ext_Blocks = 16;
 
@@ -98,7 +98,9 @@ void Apply_Block(DolbyVision_Collected_Metadata& record, const Ext_Block_Values&
         if (block.Values[0] > record.max_l1_max_pq) record.max_l1_max_pq = block.Values[0];
         if (block.Values[1] > record.max_l1_avg_pq) record.max_l1_avg_pq = block.Values[1];
         break;
-    case 2: Add_Distinct(record.target_max_pq_list, block.Values[0]); break;
+    case 2:
+        Add_Distinct(record.target_max_pq_list, block.Values[0]);
+        break;
     case 5: {
         const DolbyVision_Active_Area area = {block.Values[0], block.Values[1], block.Values[2], block.Values[3]};
         for (std::size_t o = 0; o < 4; ++o) {
@@ -114,11 +116,21 @@ void Apply_Block(DolbyVision_Collected_Metadata& record, const Ext_Block_Values&
         Add_Distinct(record.active_areas, area);
         break;
     }
-    case 6: Add_Distinct(record.mastering_light_levels, block.Light); break;
-    case 8: Add_Distinct(record.target_display_indexes, static_cast<std::uint8_t>(block.Values[0])); break;
-    case 9: Add_Distinct(record.source_primaries, block.Primaries); break;
-    case 10: Add_Distinct(record.target_displays, block.Target); break;
-    case 11: Add_Distinct(record.content_descriptions, block.Content); break;
+    case 6:
+        Add_Distinct(record.mastering_light_levels, block.Light);
+        break;
+    case 8:
+        Add_Distinct(record.target_display_indexes, static_cast<std::uint8_t>(block.Values[0]));
+        break;
+    case 9:
+        Add_Distinct(record.source_primaries, block.Primaries);
+        break;
+    case 10:
+        Add_Distinct(record.target_displays, block.Target);
+        break;
+    case 11:
+        Add_Distinct(record.content_descriptions, block.Content);
+        break;
     case 254:
         if (!record.dm_mode_present) {
             record.dm_mode_present = true;
@@ -126,7 +138,8 @@ void Apply_Block(DolbyVision_Collected_Metadata& record, const Ext_Block_Values&
             record.dm_version_index = static_cast<std::uint8_t>(block.Values[1]);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -252,7 +265,8 @@ void File__Analyze::Parse_DolbyVision_Rpu(DolbyVision_Collected_Metadata& record
         Read_Bits_UInt8(2, rpu.coefficient_data_type, "coefficient_data_type");
         if (rpu.coefficient_data_type == 0) {
             Read_ExpGolomb_Unsigned(rpu.coefficient_log2_denom, "coefficient_log2_denom");
-            if (rpu.coefficient_log2_denom > 32) return Mark_Data_Untrusted("coefficient_log2_denom is too large"), false;
+            if (rpu.coefficient_log2_denom > 32)
+                return Mark_Data_Untrusted("coefficient_log2_denom is too large"), false;
         }
         Read_Bits_UInt8(2, rpu.vdr_rpu_normalized_idc, "vdr_rpu_normalized_idc");
         Read_Bit_Flag(rpu.bl_video_full_range_flag, "BL_video_full_range_flag");
@@ -481,7 +495,9 @@ void File__Analyze::Parse_DolbyVision_Rpu(DolbyVision_Collected_Metadata& record
                                 Skip_Bits_UInt8(8, name);
                             collected = false;
                             break;
-                        default: known = false; break;
+                        default:
+                            known = false;
+                            break;
                         }
                     } else if (known) {
                         switch (level) {
@@ -508,10 +524,10 @@ void File__Analyze::Parse_DolbyVision_Rpu(DolbyVision_Collected_Metadata& record
                         case 9:
                             Read_Bits_UInt8(8, out.Primaries.source_primary_index, "source_primary_index");
                             if (length >= 17) {
-                                constexpr const char* names[] = {
-                                    "source_primary_red_x",   "source_primary_red_y",  "source_primary_green_x",
-                                    "source_primary_green_y", "source_primary_blue_x", "source_primary_blue_y",
-                                    "source_primary_white_x", "source_primary_white_y"};
+                                constexpr const char* names[] = {"source_primary_red_x",   "source_primary_red_y",
+                                                                 "source_primary_green_x", "source_primary_green_y",
+                                                                 "source_primary_blue_x",  "source_primary_blue_y",
+                                                                 "source_primary_white_x", "source_primary_white_y"};
                                 for (unsigned i = 0; i < 8; ++i) {
                                     std::uint16_t value = 0;
                                     Read_Bits_UInt16(16, value, names[i]);
@@ -566,9 +582,9 @@ void File__Analyze::Parse_DolbyVision_Rpu(DolbyVision_Collected_Metadata& record
                             Clamp_Count_To_Element_8(count16, (payload_bits - 8) / 8, 5, "Level16Params");
                             for (unsigned i = 0; i < count16 && Is_Element_Usable(); ++i) {
                                 Push_Element_Named("Level16Params");
-                                for (const char* name : {"contrast_target", "precision_rendering_strength",
-                                                         "d_local_contrast", "max_d_brightness",
-                                                         "max_d_saturation_plus_one"})
+                                for (const char* name :
+                                     {"contrast_target", "precision_rendering_strength", "d_local_contrast",
+                                      "max_d_brightness", "max_d_saturation_plus_one"})
                                     Skip_Bits_UInt8(8, name);
                                 Pop_Element();
                             }
@@ -588,7 +604,9 @@ void File__Analyze::Parse_DolbyVision_Rpu(DolbyVision_Collected_Metadata& record
                             Read_Bits_UInt16(8, out.Values[0], "dm_mode");
                             Read_Bits_UInt16(8, out.Values[1], "dm_version_index");
                             break;
-                        default: known = false; break;
+                        default:
+                            known = false;
+                            break;
                         }
                     }
                     if (!known) {

@@ -136,8 +136,9 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
     const std::uint8_t profile = source_kind == 1 ? 10 : record.profile;
     const bool expected_el = source_kind == 0 && (record.rpu_format & 0x700) == 0 && !record.disable_residual_flag;
     const char16_t* layer = record.fel_count ? u"FEL" : record.mel_count ? u"MEL" : nullptr;
-    const double peak =
-        record.source_pq_ranges.empty() ? 0 : Convert_Pq12_To_Luminance(record.source_pq_ranges.front() & 0xFFFF, false);
+    const double peak = record.source_pq_ranges.empty()
+                            ? 0
+                            : Convert_Pq12_To_Luminance(record.source_pq_ranges.front() & 0xFFFF, false);
 
     if (bitstream) {
         // A1: Dolby Vision becomes item 0 of every HDR format list.
@@ -159,9 +160,10 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
                                           ? DolbyVision_Compression_Names[record.dm_compression]
                                           : nullptr;
         const std::pair<const char*, vosk::WideString> items[] = {
-            {"HDR_Format", u"Dolby Vision"}, {"HDR_Format_Version", u""},  {"HDR_Format_Profile", profile_text},
-            {"HDR_Format_Level", u""},       {"HDR_Format_Settings", settings},
-            {"HDR_Format_Compression", compression ? compression : u""}, {"HDR_Format_Compatibility", u""}};
+            {"HDR_Format", u"Dolby Vision"},      {"HDR_Format_Version", u""},
+            {"HDR_Format_Profile", profile_text}, {"HDR_Format_Level", u""},
+            {"HDR_Format_Settings", settings},    {"HDR_Format_Compression", compression ? compression : u""},
+            {"HDR_Format_Compatibility", u""}};
         const std::size_t n = Split(Query_Field_By_Name(Video, 0, "HDR_Format")).size();
         for (const auto& [name, value] : items) {
             std::vector<vosk::WideString> list = Split(Query_Field_By_Name(Video, 0, name));
@@ -172,7 +174,8 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         }
         // A2.
         vosk::WideString primaries, luminance;
-        if (!record.source_primaries.empty()) primaries = Build_DolbyVision_Primaries_Text(record.source_primaries.front());
+        if (!record.source_primaries.empty())
+            primaries = Build_DolbyVision_Primaries_Text(record.source_primaries.front());
         if (!record.source_pq_ranges.empty())
             luminance = Build_Mastering_Luminance_Text(
                 Convert_Pq12_To_Luminance(record.source_pq_ranges.front() >> 16, false), peak);
@@ -243,7 +246,9 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         if (const Display_Row* row = Find_Mastering_Display_Entry(record.mastering_display_id.Parse_Int8u()))
             display_name = row->Name;
     Fill_Field_By_Name(Video, 0, "DolbyVision",
-                       !summary.empty() ? summary : !display_name.empty() ? display_name : vosk::WideString(u"Yes"));
+                       !summary.empty()        ? summary
+                       : !display_name.empty() ? display_name
+                                               : vosk::WideString(u"Yes"));
     if (!profiles.empty()) Fill_Field_By_Name(Video, 0, "DolbyVision Profile", Join(profiles));
     if (expected_el && layer) {
         vosk::WideString text;
@@ -344,8 +349,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         name += u"-nit";
         add_target(luminance, name);
     }
-    std::stable_sort(targets.begin(), targets.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(targets.begin(), targets.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!targets.empty()) {
         std::vector<vosk::WideString> names;
         for (const auto& target : targets)
@@ -419,7 +423,8 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
     // B19, B20.
     if (source_kind == 2 || (Per_File_Config && Per_File_Config->Get_File_ParseSpeed() >= 1)) {
         if (record.max_l1_max_pq) {
-            Fill_DolbyVision_Analysis_Field(*this, "MaxCLL_Analysis", {Convert_Pq12_To_Luminance(record.max_l1_max_pq, true)});
+            Fill_DolbyVision_Analysis_Field(*this, "MaxCLL_Analysis",
+                                            {Convert_Pq12_To_Luminance(record.max_l1_max_pq, true)});
             Fill_DolbyVision_Analysis_Field(*this, "MaxFALL_Analysis",
                                             {Convert_Pq12_To_Luminance(record.max_l1_avg_pq, true)});
         }
@@ -434,11 +439,10 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_Level", Number(record.vdr_rpu_level));
         Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_NormalizedIdc", Number(record.vdr_rpu_normalized_idc));
         constexpr const char16_t* data_types[] = {u"Fixed", u"Float"};
-        Fill_DolbyVision_Rpu_Field(*this, "CoefficientDataType",
-                                   Make_Name_Or_Number(record.coefficient_data_type < 2
-                                                           ? data_types[record.coefficient_data_type]
-                                                           : nullptr,
-                                                       record.coefficient_data_type));
+        Fill_DolbyVision_Rpu_Field(
+            *this, "CoefficientDataType",
+            Make_Name_Or_Number(record.coefficient_data_type < 2 ? data_types[record.coefficient_data_type] : nullptr,
+                                record.coefficient_data_type));
         if (record.coefficient_data_type == 0)
             Fill_DolbyVision_Rpu_Field(*this, "CoefficientLog2Denom", Number(record.coefficient_log2_denom));
         Fill_DolbyVision_Rpu_Field(*this, "ChromaResamplingExplicitFilter",
