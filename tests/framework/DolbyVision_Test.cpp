@@ -481,6 +481,13 @@ TEST_F(DolbyVision, RpusToSummary) {
     EXPECT_EQ(Field("DolbyVision Signal_ColorSpace"), "IPT");
     EXPECT_EQ(Field("MasteringDisplay_Luminance"), "min: 0.0050 cd/m2, max: 1000 cd/m2");
     EXPECT_EQ(Field("MaxCLL"), "800");
+    EXPECT_EQ(Field("DolbyVision MasteringDisplay_Luminance"), "min: 0.0050 cd/m2, max: 1000 cd/m2");
+
+    // Completion composes the HDR text and drops the Dolby Vision fields that repeat the stream's own.
+    P->Complete_Streams();
+    EXPECT_EQ(Field("HDR_Format/String").rfind("Dolby Vision, ", 0), 0u) << Field("HDR_Format/String");
+    EXPECT_NE(Field("HDR_Format/String").find("dvhe.08"), std::string::npos) << Field("HDR_Format/String");
+    EXPECT_EQ(Field("DolbyVision MasteringDisplay_Luminance"), "");
 }
 
 } // namespace
