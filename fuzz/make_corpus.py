@@ -115,6 +115,94 @@ def st2094_payload(windows=1, tone_mapping=True, anchors=9, peak=False, version=
     return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
 
 
+def rpu_bytes(profile=1, disable_residual=True, el_spatial=False, nlq_method=0, first=(), second=(), break_crc=False):
+    """A Dolby Vision RPU laid out as the RPU writer of the tests (tests/support/Rpu_Writer.h) lays it out."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> i) & 1 for i in range(count - 1, -1, -1))
+
+    def ue(value):
+        width = (value + 1).bit_length()
+        put(0, width - 1)
+        put(value + 1, width)
+
+    def align():
+        while len(bits) % 8:
+            bits.append(0)
+
+    def blocks(items):
+        ue(len(items))
+        if items:
+            align()
+        for length, level, fields in items:
+            ue(length)
+            put(level, 8)
+            used = 0
+            for value, count in fields:
+                put(value, count)
+                used += count
+            put(0, length * 8 - used)
+
+    put(2, 6), put(0, 11), put(profile, 4), put(0, 4), put(1, 1), put(0, 1), put(0, 2), ue(23), put(1, 2), put(0, 1)
+    ue(2), ue(2), ue(4), put(0, 1), put(0, 3), put(el_spatial, 1), put(disable_residual, 1), put(1, 1), put(0, 1)
+    ue(0), ue(0), ue(0)
+    for _ in range(3):
+        ue(0), put(0, 10), put(1023, 10)
+    if not disable_residual:
+        put(nlq_method, 3), put(0, 10), put(1023, 10)
+    ue(0), ue(0)
+    for _ in range(3):
+        ue(0), ue(0), put(0, 1)
+        for i in range(2):
+            ue(0 if i == 0 else 1)
+            put(0, 23)
+    if not disable_residual:
+        for _ in range(3):
+            put(64, 10), ue(1), put(0, 23)
+            if nlq_method == 0:
+                ue(0), put(0, 23), ue(0), put(0, 23)
+    ue(0), ue(0), ue(1)
+    for _ in range(9):
+        put(0x2000, 16)
+    put(0, 96)
+    for _ in range(9):
+        put(0x1000, 16)
+    put(0xFFFF, 16), put(0, 64), put(12, 5), put(2, 2), put(0, 2), put(1, 2), put(62, 12), put(3079, 12), put(42, 10)
+    blocks(list(first))
+    if second:
+        blocks(list(second))
+    align()
+    data = bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+    crc = 0xFFFFFFFF
+    for byte in data:
+        crc ^= byte << 24
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1) & 0xFFFFFFFF
+    return data + struct.pack(">I", crc ^ (1 if break_crc else 0)) + b"\x80"
+
+
+def dv_element(kind, payload):
+    """An element of the Dolby Vision target: kind byte, 16-bit length, payload."""
+    return bytes([kind]) + struct.pack(">H", len(payload)) + payload
+
+
+def dolbyvision_seeds():
+    level5 = (7, 5, ((10, 13), (10, 13), (140, 13), (140, 13)))
+    level6 = (8, 6, ((1000, 16), (50, 16), (1200, 16), (400, 16)))
+    level8 = (25, 8, ((1, 8),))
+    level9 = (17, 9, ((2, 8),))
+    level254 = (2, 254, ((0, 8), (2, 8)))
+    config = bytes([1, 0, 0x10, 0x35, 0x10]) + bytes(19)
+    return {
+        "profile8-blocks": dv_element(0, rpu_bytes(first=(level5, level6), second=(level8, level9, level254))) +
+        dv_element(0, rpu_bytes(first=(level6,))) + dv_element(2, config) + trailer(),
+        "profile7-fel-traced": dv_element(3, b"") + dv_element(0, rpu_bytes(disable_residual=False, el_spatial=True)) +
+        dv_element(0, rpu_bytes(disable_residual=False, el_spatial=True, break_crc=True)) + trailer(flags=TRACE),
+        "av1-emdf": dv_element(5, rpu_bytes(first=(level6,)) + b"\x00") + dv_element(0x82, config[:6]) + trailer(),
+    }
+
+
 def hdr_metadata_seeds():
     p3 = struct.pack(">8H2I", 13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450, 10000000, 50)
     av1 = struct.pack(">8H2I", 17367, 45220, 9830, 3932, 44564, 20972, 20493, 21561, 256000, 82)
@@ -1745,7 +1833,8 @@ def main():
 
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
     hdr_metadata = hdr_metadata_seeds()
-    for target, seeds in (("hdr_metadata", hdr_metadata), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    dolbyvision = dolbyvision_seeds()
+    for target, seeds in (("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),

@@ -76,6 +76,7 @@ struct Extra_Field_Index_Cache {
 
 // Mastering display values (parsers/video/Hdr_Metadata.h).
 struct Mastering_Display_Values;
+struct DolbyVision_Collected_Metadata;
 
 class File__Analyze : public File__Base {
 public:
@@ -389,6 +390,24 @@ public:
     // then set).
     bool Read_Ambient_Viewing_Record(double& illuminance, vosk::WideString& illuminance_text,
                                      vosk::WideString& chromaticity_text);
+
+    // ---- Dolby Vision metadata (parsers/video/DolbyVision_*.cpp) ----
+    // One RPU at the bit reader's position (byte-aligned); end_bits: bits of the reader behind it. The record takes
+    // the RPU's values only when the RPU is accepted (usable and its CRC-32 sound).
+    void Parse_DolbyVision_Rpu(DolbyVision_Collected_Metadata& record, std::uint64_t end_bits);
+    // The Dolby Vision fields of Video stream 0 from the record, once per record. source_kind: 0 HEVC, 1 AV1,
+    // 2 Dolby Vision XML metadata.
+    void Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& record, std::uint8_t source_kind);
+    // The configuration record of the current element into the last Video stream, or into field_map when given.
+    // descriptor_form: the transport-stream descriptor.
+    void Parse_DolbyVision_Configuration(bool descriptor_form,
+                                         std::map<std::string, vosk::WideString>* field_map = nullptr);
+    // Compares a container's nine HDR texts with those of the stream it carries, records mismatches and writes
+    // the merged texts into the Video stream at position.
+    void Crosscheck_DolbyVision_Configuration(std::uint64_t position, const vosk::WideString (&container)[9],
+                                              const vosk::WideString (&stream)[9],
+                                              const vosk::WideString& stream_colour_range,
+                                              const vosk::WideString& stream_matrix_coefficients);
 
     // The next bit of Bit_Reader without consuming it; false (and the element untrusted) when none is left.
     bool Peek_Next_Bit();

@@ -208,6 +208,16 @@ void Reconcile_Video(Stream_Merge& merge) {
         }
     }
     merge.Exchange_Color_Space();
+    // The container's Dolby Vision configuration against what the stream's RPUs showed; merged HDR texts.
+    vosk::WideString container_hdr[9], stream_hdr[9];
+    for (std::size_t i = 0; i < 9; ++i) {
+        const char* name = Saved_Video[std::size(Saved_Video) - 9 + i];
+        container_hdr[i] = merge.Saved_Value(name);
+        stream_hdr[i] = merge.From_Source(name);
+    }
+    merge.Target.Crosscheck_DolbyVision_Configuration(merge.Target_Position, container_hdr, stream_hdr,
+                                                      merge.From_Source("colour_range"),
+                                                      merge.From_Source("matrix_coefficients"));
 }
 
 void Reconcile_Audio(Stream_Merge& merge) {

@@ -42,6 +42,7 @@ struct DolbyVision_Source_Primaries {
     std::uint8_t source_primary_index = 0;
     bool has_explicit_primaries = false;
     std::array<std::int16_t, 8> values = {}; // red x, red y, green x, green y, blue x, blue y, white x, white y
+    bool operator==(const DolbyVision_Source_Primaries&) const = default;
 };
 vosk::WideString Build_DolbyVision_Primaries_Text(const DolbyVision_Source_Primaries& block);
 // Appends the sample-entry name of a Dolby Vision profile ("dvhe", "dav1" ...), else the profile in two digits.

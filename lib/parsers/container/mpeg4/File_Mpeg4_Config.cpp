@@ -160,9 +160,9 @@ void File_Mpeg4::Box_dvcC() {
 }
 
 // The Dolby Vision configuration record (container form) fills "HDR_Format" and its companions into the current
-// video stream. The reader comes with the Dolby Vision service; until then the record is skipped.
+// video stream.
 void File_Mpeg4::Read_DolbyVision_Configuration() {
-    Skip_Box_Rest("DOVIDecoderConfigurationRecord");
+    Parse_DolbyVision_Configuration(false);
 }
 
 void File_Mpeg4::Box_av1C() {
