@@ -111,7 +111,10 @@ TEST(SmallContainers, Dpg) {
     for (const Row& row : rows) {
         Container_Run<orbicle::File_Dpg> run;
         const std::string file = row.Header + body;
-        run.Run(file, row.Known_Size ? file.size() : No_Value);
+        if (row.Known_Size)
+            run.Run(file);
+        else
+            run.Run_Once(file);
         const auto k = &row - rows;
         EXPECT_EQ(run.Parser.Is_Accepted(), row.Accepted) << k;
         if (!row.Accepted) continue;
@@ -137,9 +140,11 @@ TEST(SmallContainers, Skm) {
         EXPECT_NE(run.Trace.find("PreviousTagSize"), std::string::npos) << run.Trace;
         EXPECT_EQ(run.Trace.find("BodyLength"), std::string::npos);
     }
+    // Four bytes of a longer file: the header test waits.
+    const std::string four = "DMSK";
     Container_Run<orbicle::File_Skm> waiting;
-    waiting.Open("DMSK");
-    waiting.Feed_From(0);
+    waiting.Open(four, 100);
+    waiting.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(four.data()), four.size());
     EXPECT_FALSE(waiting.Parser.Is_Accepted());
     EXPECT_FALSE(waiting.Parser.Is_Finished());
 }
@@ -149,13 +154,18 @@ namespace {
 // A plain movie header (version, RECT of Nbits 15, frame rate bytes, frame count) followed by the tags.
 std::string Swf_File(std::uint8_t version, const std::string& rate, std::uint16_t frames, const std::string& tags) {
     // Nbits 15, Xmin 0, Xmax 11000, Ymin 0, Ymax 8000: 5 + 4 × 15 bits in 9 bytes.
-    std::uint64_t bits = 15;
-    for (const std::uint64_t value : {0u, 11000u, 0u, 8000u})
-        bits = bits << 15 | value;
+    std::string bits;
+    const auto put = [&bits](std::uint32_t value, int count) {
+        for (int k = count - 1; k >= 0; --k)
+            bits += ((value >> k) & 1) ? '1' : '0';
+    };
+    put(15, 5);
+    for (const std::uint32_t value : {0u, 11000u, 0u, 8000u})
+        put(value, 15);
+    bits.resize(72, '0');
     std::string rect;
-    bits <<= 72 - 65;
-    for (int k = 8; k >= 0; --k)
-        rect += static_cast<char>((bits >> (8 * k)) & 0xFF);
+    for (std::size_t k = 0; k < bits.size(); k += 8)
+        rect += static_cast<char>(std::stoi(bits.substr(k, 8), nullptr, 2));
     const std::string body = rect + rate + Le16(frames) + tags;
     return "FWS" + std::string(1, static_cast<char>(version)) + Le32(static_cast<std::uint32_t>(8 + body.size())) +
            body;
@@ -187,6 +197,7 @@ std::string Swf_Fields(Container_Run<orbicle::File_Swf>& run) {
 } // namespace
 
 TEST(SmallContainers, SwfFromFfmpeg) {
+    const trelvox_test::Legacy_On legacy; // "Codec" is a legacy field
     const std::string plain = Read_Fixture("flv-mp3.swf");
     Container_Run<orbicle::File_Swf> run;
     run.Run(plain);

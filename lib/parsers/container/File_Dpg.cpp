@@ -14,7 +14,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Header_Size = 36;
+constexpr std::uint64_t Dpg_Header_Size = 36;
 
 } // namespace
 
@@ -25,7 +25,7 @@ File_Dpg::File_Dpg() {
 File_Dpg::~File_Dpg() = default;
 
 bool File_Dpg::Test_File_Header() {
-    if (Buffer_Length < Buffer_Cursor + Header_Size) return false;
+    if (Buffer_Length < Buffer_Cursor + Dpg_Header_Size) return false;
     const std::uint8_t* b = Buffer_Data + Buffer_Cursor;
     if (std::memcmp(b, "DPG0", 4) == 0 && vosk::Read_UInt32_LE(b + 16) == 0) return true;
     Reject_Parser("DPG");
@@ -53,8 +53,8 @@ void File_Dpg::Read_File_Header() {
     // wraps in 32 bits does not pass).
     const std::uint64_t audio_end = std::uint64_t{Audio_Offset} + Audio_Size;
     const std::uint64_t video_end = std::uint64_t{Video_Offset} + Video_Size;
-    const bool ranges_valid = (Audio_Size == 0 || Audio_Offset >= Header_Size) &&
-                              (Video_Size == 0 || Video_Offset >= Header_Size) &&
+    const bool ranges_valid = (Audio_Size == 0 || Audio_Offset >= Dpg_Header_Size) &&
+                              (Video_Size == 0 || Video_Offset >= Dpg_Header_Size) &&
                               (Source_Size == No_Value || (audio_end <= Source_Size && video_end <= Source_Size));
     if (!ranges_valid) {
         Reject_Parser("DPG");
