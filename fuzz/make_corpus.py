@@ -223,6 +223,52 @@ def hdr_metadata_seeds():
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
+def small_container_seeds():
+    """Seeds of the PMP, WTV, DPG, SKM and SWF targets: headers written here, the SWF and WTV fixtures cut small."""
+    def le32(*values):
+        return struct.pack("<%dI" % len(values), *values)
+    pmp = {
+        "version-1": b"pmpm" + le32(1, 0, 25, 320, 240, 1, 2997, 1, 0, 2, 0, 44100) + trailer(),
+        "version-2": b"pmpm" + le32(2) + bytes(40) + trailer(),
+        "cut": b"pmpm" + le32(1, 1, 25) + trailer(sizes=(5, 3, 0, 0)),
+    }
+    wtv_file = fixture("mpeg2-mp2.wtv")
+    wtv = {"head": wtv_file[:600] + trailer(), "trace": wtv_file[:200] + trailer(flags=TRACE),
+           "small-buffers": wtv_file[:300] + trailer(sizes=(7, 9, 0, 0))}
+
+    def dpg_file(audio_offset, audio_size, video_offset, video_size, body=b""):
+        return b"DPG0" + le32(24, 0x1800, 32000, 0, audio_offset, audio_size, video_offset, video_size) + body
+    mp2_like = b"\xff\xfd\x94\x00" + bytes(200)
+    m1v_like = b"\x00\x00\x01\xb3\x10\x00\xc0\x13" + bytes(100)
+    dpg_whole = dpg_file(36, len(mp2_like), 36 + len(mp2_like), len(m1v_like), mp2_like + m1v_like)
+    dpg = {"whole": dpg_whole + trailer(), "trace": dpg_whole + trailer(flags=TRACE),
+           "wrapping": dpg_file(0xFFFFFF00, 0x200, 36, 10, bytes(10)) + trailer(),
+           "small-buffers": dpg_whole + trailer(sizes=(40, 13, 7, 0))}
+
+    def skm_tag(body, tag_type=9):
+        return le32(0) + bytes([tag_type]) + struct.pack(">I", len(body))[1:] + bytes(7) + body
+    m4v_like = b"\x00\x00\x01\xb0\x01\x00\x00\x01\xb5\x89\x13" + bytes(60)
+    skm = {"tags": b"DMSKM" + skm_tag(m4v_like) + skm_tag(m4v_like) + b"\x00\x00\x01\x00" + trailer(),
+           "trace": b"DMSKM" + skm_tag(m4v_like) + trailer(flags=TRACE),
+           "last-four": b"DMSKM\x00\x00\x01\x00" + trailer()}
+
+    swf_file = fixture("flv-mp3.swf")
+    swf_body = swf_file[8:3000]
+    cws = b"CWS" + swf_file[3:4] + le32(8 + len(swf_body)) + zlib.compress(swf_body)
+    swf = {"plain": swf_file[:3000] + trailer(), "compressed": cws + trailer(),
+           "trace": swf_file[:1500] + trailer(flags=TRACE), "small-buffers": swf_file[:2000] + trailer(sizes=(9, 13, 0, 0)),
+           "sprite": swf_file[:21] + b"\xff\x09" + le32(12) + b"\x01\x00\x01\x00\x84\x04\x0f\x2e\x40\x04\x00\x00" +
+           trailer()}
+    nut_file = fixture("mpeg4-mp2.nut")
+    nut = {"head": nut_file[:3000] + trailer(), "trace": nut_file[:1500] + trailer(flags=TRACE),
+           "small-buffers": nut_file[:2000] + trailer(sizes=(11, 7, 0, 0)),
+           "single-code-groups": nut_file[:25] + b"\x4e\x4d\x7a\x56\x1f\x5f\x04\xad\x40" + b"\x03\x02\x10\x01\x01\x19" +
+           b"\x00\x04\x00\x00\x00\x01" * 9 + bytes(4) + trailer()}
+    probes = {"nut-probe": nut_file[:2000] + trailer(), "pmp-probe": pmp["version-1"], "wtv-probe": wtv["head"], "dpg-probe": dpg["whole"],
+              "skm-probe": skm["tags"], "swf-probe": swf_file[:2000] + trailer()}
+    return pmp, wtv, dpg, skm, swf, nut, probes
+
+
 
 def cc_parity(byte):
     """A 7-bit byte with its odd-parity bit (CEA-608)."""
@@ -1832,6 +1878,8 @@ def main():
     }
 
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
+    pmp, wtv, dpg, skm, swf, nut, small_probes = small_container_seeds()
+    registry.update(small_probes)
     hdr_metadata = hdr_metadata_seeds()
     dolbyvision = dolbyvision_seeds()
     for target, seeds in (("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
@@ -1840,7 +1888,8 @@ def main():
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
-                          ("cdxa", cdxa)):
+                          ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
+                          ("nut", nut)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

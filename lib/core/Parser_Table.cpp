@@ -15,10 +15,16 @@
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/container/File_Dpg.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/container/File_Nut.h"
 #include "parsers/container/File_ObXml.h"
 #include "parsers/container/File_Ogg.h"
+#include "parsers/container/File_Pmp.h"
 #include "parsers/container/File_Rm.h"
+#include "parsers/container/File_Skm.h"
+#include "parsers/container/File_Swf.h"
+#include "parsers/container/File_Wtv.h"
 #include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/ivf/File_Ivf.h"
@@ -86,7 +92,7 @@ constexpr Parser_Factory Make_Dds = nullptr;
 constexpr Parser_Factory Make_Dirac = nullptr;
 constexpr Parser_Factory Make_DolbyE = nullptr;
 constexpr Parser_Factory Make_DolbyVisionMetadata = nullptr;
-constexpr Parser_Factory Make_Dpg = nullptr;
+constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;
 constexpr Parser_Factory Make_Dsdiff = nullptr;
 constexpr Parser_Factory Make_Dsf = nullptr;
@@ -153,7 +159,7 @@ constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;
 constexpr Parser_Factory Make_N19 = nullptr;
 constexpr Parser_Factory Make_Nsv = nullptr;
-constexpr Parser_Factory Make_Nut = nullptr;
+constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
 constexpr Parser_Factory Make_OpenMG = nullptr;
@@ -163,7 +169,7 @@ constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = nullptr;
 constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;
-constexpr Parser_Factory Make_Pmp = nullptr;
+constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = nullptr;
 constexpr Parser_Factory Make_Psd = nullptr;
 constexpr Parser_Factory Make_Ptx = nullptr;
@@ -175,11 +181,11 @@ constexpr Parser_Factory Make_Scc = nullptr;
 constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
 constexpr Parser_Factory Make_Sdp = nullptr;
 constexpr Parser_Factory Make_SequenceInfo = nullptr;
-constexpr Parser_Factory Make_Skm = nullptr;
+constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
 constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
 constexpr Parser_Factory Make_SphericalVideo = nullptr;
 constexpr Parser_Factory Make_SubRip = nullptr;
-constexpr Parser_Factory Make_Swf = nullptr;
+constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = nullptr;
 constexpr Parser_Factory Make_Tar = nullptr;
 constexpr Parser_Factory Make_Teletext = nullptr;
@@ -193,7 +199,7 @@ constexpr Parser_Factory Make_Vc1 = nullptr;
 constexpr Parser_Factory Make_Vc3 = nullptr;
 constexpr Parser_Factory Make_WebP = nullptr;
 constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
-constexpr Parser_Factory Make_Wtv = nullptr;
+constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
 constexpr Parser_Factory Make_Wvpk = nullptr;
 constexpr Parser_Factory Make_Xdcam_Clip = nullptr;
 constexpr Parser_Factory Make_Xmp = nullptr;

@@ -42,6 +42,9 @@ class Smpte_Timecode;
 
 namespace orbicle {
 
+struct Caption_Service_Languages;
+struct MpegTs_Sub_Stream;
+
 struct TraceNode;
 
 // The timing of a frame as a parser sees it; positions and times are all ones when unknown, times in ns.
@@ -585,6 +588,8 @@ public:
     void Read_Bit_Flag(bool& out, const char* name);
     void Skip_Bit_Flag(const char* name);
     void Peek_Bit_Flag(bool& out);
+    // Unread bits are left in the window of Begin_BitReading.
+    bool Has_More_Bits() const;
     void Skip_Bits(std::uint64_t count, const char* name);
 
     // Bit getters, least significant bit first (Bit_Reader_Le).
@@ -838,6 +843,18 @@ public:
     bool Blocks_Are_Whole = false;      // a container feeds whole frames
     bool Uses_Container_Timing = false; // takes the PES time stamps of its container before each block
     bool Caption_Data_Seen = false;     // a video parser found caption data (a container widens its window once)
+    // Where the packets of a packetising container (PES) begin: whether the container tells (Pes_Start_Available)
+    // and whether the block being parsed begins a packet (Pes_Start_Value).
+    bool Pes_Start_Available = false;
+    bool Pes_Start_Value = false;
+    bool Payload_Encrypted = false; // the container declares the data of this parser encrypted
+    // The container hands its packets one per buffer and the demux output is cut into frames
+    // ("File_Demux_Unpacketize"): a stream parser demuxes its own frames, a container waits for whole packets.
+    bool Demux_Unpacketize = false;
+    // Set by a transport stream before each block it feeds (not owned): the caption services its descriptors
+    // declare, read by caption parsers, and the sub-streams (teletext pages and the like), read by teletext parsers.
+    const Caption_Service_Languages* Caption_Services_Declared = nullptr;
+    const std::map<std::uint16_t, MpegTs_Sub_Stream>* Sub_Streams_Declared = nullptr;
     bool In_Sync = false;
     bool Resync_Pending = false; // a jump happened; the next synchronisation does not count skipped bytes
     bool Quick_Parse_Done = false;

@@ -174,6 +174,10 @@ void File__Analyze::Skip_Bit_Flag(const char* name) {
         Bit_Reader.Skip_Bits(1);
 }
 
+bool File__Analyze::Has_More_Bits() const {
+    return Bit_Reader.Bits_Remaining != 0;
+}
+
 void File__Analyze::Peek_Bit_Flag(bool& out) {
     if (Bit_Reader.Bits_Remaining == 0) {
         Mark_Data_Untrusted("Size is wrong");

@@ -414,6 +414,7 @@ struct Stub_Parser : orbicle::File__Analyze {
             }
             if (How == Fills && !Is_Filled()) Run_Fill();
             if (Reported_Pts != No_Value) Timing_Current.PTS = Reported_Pts;
+            Pes_Starts.push_back((Pes_Start_Available ? 2 : 0) | (Pes_Start_Value ? 1 : 0));
             Caption_Data_Seen = Captions;
         }
         Buffer_Cursor = Buffer_Length;
@@ -424,6 +425,7 @@ struct Stub_Parser : orbicle::File__Analyze {
     bool Interlaced = false;
     std::uint64_t Reported_Pts = No_Value; // the time stamp of its frame, in nanoseconds
     bool Captions = false;                 // reports caption data
+    std::vector<int> Pes_Starts;           // per block: 2 a packet start is told, 1 the block starts a packet
     std::string Name;
     std::vector<std::string>& Log;
 };
@@ -700,4 +702,124 @@ TEST(MpegPsPes, ProgramStreamMapNamesStreams) {
                      Program_Stream_Map({{0x02, 0xE0, {}}})));
     EXPECT_EQ(again.Parser.Main_Streams[0xE0].Stream_Type, 0x02);
     EXPECT_EQ(again.Parser.Main_Streams[0xC0].Stream_Type, 0x0F);
+}
+
+// The PES start flags reach the stream parser with each payload: a packet start, which a header without time
+// stamps does not vouch for; after the payload the flag is no longer available.
+TEST(MpegPsPes, PesStartFlagsReachTheStreamParser) {
+    std::vector<std::string> log;
+    std::vector<std::unique_ptr<Stub_Parser>> stubs;
+    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "a", log));
+    Stub_Parser* stub = stubs.back().get();
+    Ps_Run run;
+    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xC0, "one", 90000) + Pes_Packet_Plain(0xC0, "two"));
+    EXPECT_EQ(stub->Pes_Starts, (std::vector<int>{3, 2, 0})); // the last: the flush at the end
+    EXPECT_FALSE(run.Parser.Pes_Start_Available);
+}
+
+// With "file_demux_unpacketize" on, a creator hands the demux of packets to the new parser: fully, levels only
+// (MPEG-H 3D audio) or not at all (Dirac, RLE); with the option off nothing moves.
+TEST(MpegPsPes, DemuxHandOver) {
+    using K = orbicle::Stream_Parser_Kind;
+    struct Row {
+        K Kind;
+        bool Option;
+        std::uint8_t Own_Level, New_Level;
+        bool Own_Unpacketize, New_Unpacketize;
+    };
+    const Row rows[] = {
+        {K::Ac3, true, 4, 2, false, true},      {K::Mpegv, true, 4, 2, false, true},
+        {K::Mpegh3da, true, 4, 2, true, false}, {K::Dirac, true, 2, 1, true, false},
+        {K::Rle, true, 2, 1, true, false},      {K::Ac3, false, 2, 1, true, false},
+    };
+    for (const Row& row : rows) {
+        Ps_Run run;
+        run.Config.Set_File_Demux_Unpacketize(row.Option);
+        run.Parser.Demux_Unpacketize = true; // as a parent may have set it
+        std::vector<std::string> log;
+        Stub_Parser stub(Stub_Parser::Accepts, "s", log);
+        run.Parser.Hand_Over_Demux(stub, orbicle::Get_Demux_Handover(row.Kind));
+        const auto k = &row - rows;
+        EXPECT_EQ(run.Parser.Demux_Level_Mask, row.Own_Level) << k;
+        EXPECT_EQ(stub.Demux_Level_Mask, row.New_Level) << k;
+        EXPECT_EQ(run.Parser.Demux_Unpacketize, row.Own_Unpacketize) << k;
+        EXPECT_EQ(stub.Demux_Unpacketize, row.New_Unpacketize) << k;
+    }
+}
+
+// The MVC demux buffer: one block per DTS, storage sized to the first payload, all blocks together bounded.
+TEST(MpegPsPes, MvcDemuxBufferBlocks) {
+    orbicle::MpegPs_Demux_Buffer buffer;
+    const std::string a = "abc", b = "defgh";
+    const auto bytes = [](const std::string& text) { return reinterpret_cast<const std::uint8_t*>(text.data()); };
+    buffer.Append(100, bytes(a), a.size());
+    ASSERT_EQ(buffer.Blocks.size(), 1u);
+    EXPECT_EQ(buffer.Blocks[0].Data.capacity(), a.size());
+    buffer.Append(100, bytes(b), b.size());
+    buffer.Append(200, bytes(b), b.size());
+    ASSERT_EQ(buffer.Blocks.size(), 2u);
+    EXPECT_EQ(std::string(buffer.Blocks[0].Data.begin(), buffer.Blocks[0].Data.end()), "abcdefgh");
+    EXPECT_EQ(buffer.Held, buffer.Blocks[0].Data.capacity() + buffer.Blocks[1].Data.capacity());
+
+    // Past 32 MiB a payload is dropped, whether it opens a block or grows one.
+    const std::vector<std::uint8_t> big(0x800000, 0x55);
+    orbicle::MpegPs_Demux_Buffer full;
+    for (std::uint64_t dts = 0; dts < 5; ++dts)
+        full.Append(dts, big.data(), big.size());
+    EXPECT_EQ(full.Blocks.size(), 4u);
+    EXPECT_LE(full.Held, orbicle::MpegPs_Demux_Buffer::Held_Limit);
+    full.Append(3, big.data(), 1);
+    EXPECT_EQ(full.Blocks.back().Data.size(), big.size());
+}
+
+// An MVC sub-bitstream keeps its payloads in the shared buffer; its base view hands one block out per packet
+// once its own DTS has passed the block's.
+TEST(MpegPsPes, MvcDemuxBufferFollowsTheBaseView) {
+    const auto shared = std::make_shared<orbicle::MpegPs_Demux_Buffer>();
+    Ps_Run sub;
+    sub.Parser.Transport_Stream_Type = 0x20;
+    sub.Parser.Substream_Demux_Buffer = shared;
+    sub.Run(Padded(Pes_Packet(0xE0, "s1", 3600, 3600) + Pes_Packet(0xE0, "s2", 3600, 3600) +
+                   Pes_Packet(0xE0, "s3", 7200, 7200)));
+    ASSERT_EQ(shared->Blocks.size(), 2u);
+    EXPECT_EQ(std::string(shared->Blocks[0].Data.begin(), shared->Blocks[0].Data.end()), "s1s2");
+    for (const auto& [packets, left] : {std::pair{1, 2u}, std::pair{2, 1u}, std::pair{3, 0u}}) {
+        auto copy = std::make_shared<orbicle::MpegPs_Demux_Buffer>(*shared);
+        Ps_Run base;
+        base.Parser.Transport_Stream_Type = 0x1B;
+        base.Parser.Substream_Demux_Buffer = copy;
+        std::string pes;
+        for (int k = 0; k < packets; ++k)
+            pes += Pes_Packet(0xE0, "b", 3600 * (k + 1), 3600 * (k + 1));
+        base.Run(Padded(pes));
+        EXPECT_EQ(copy->Blocks.size(), left) << packets;
+    }
+}
+
+// The trace names the fields of the PES header flags, of the optional fields and of the system header entries.
+TEST(MpegPsPes, TraceNamesHeaderFields) {
+    const trelvox_test::Trace_On trace;
+    // ESCR, ES rate, trick mode, copy info, CRC and an extension with P-STD buffer and stream_id_extension.
+    std::string optional("\x04\x00\x04\x00\x04\x01", 6);
+    optional += std::string("\x80\x00\x01", 3);
+    optional += std::string("\x00\x81", 2);
+    optional += std::string("\x12\x34", 2);
+    optional += std::string("\x11\x40\x00\x81\x76", 5);
+    std::string pes = Pes_Packet(0xE0, "video", 900000);
+    pes[7] = static_cast<char>(0x80 | 0x3F);
+    pes[8] = static_cast<char>(5 + optional.size());
+    pes.insert(14, optional);
+    const std::size_t length = pes.size() - 6;
+    pes[4] = static_cast<char>(length >> 8);
+    pes[5] = static_cast<char>(length & 0xFF);
+    Ps_Run run;
+    run.Run(Padded(Program_Start() + pes));
+    for (const char* name : {"PES_scrambling_control", "PTS_DTS_flags", "PTS_32", "PTS_14", "ESCR_base29", "ES_rate",
+                             "trick_mode_control", "additional_copy_info", "previous_PES_packet_CRC",
+                             "P-STD_buffer_size", "stream_id_extension", "STD_buffer_size_bound"})
+        EXPECT_NE(run.Trace.find(name), std::string::npos) << name;
+    EXPECT_NE(trelvox_test::Line_With(run.Trace, "trick_mode_control").find("Fast forward"), std::string::npos);
+    EXPECT_NE(run.Trace.find("MPEG Video"), std::string::npos);
+    EXPECT_EQ(run.Parser.Stream_Id_Extension, 0x76);
+    EXPECT_EQ(run.Parser.Main_Streams[0xE0].End_Pts.Value, 900000u);
 }

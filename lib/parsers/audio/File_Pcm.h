@@ -39,9 +39,8 @@ public:
     std::uint32_t Sampling_Rate = 0;
     char Sign_Code = 0;                // 'S', 'U' or 'F'
     std::uint64_t Frames_To_Fill = 16; // blocks before accepting and filling; 0: accept and finish at once
-    // The container feeds one of its packets per buffer ("File_Demux_Unpacketize"): each becomes a block of its
-    // own, with its own time stamps. The creator sets it with Demux_Level_Mask 2.
-    bool Demux_Unpacketize = false;
+    // With Demux_Unpacketize (framework) each buffer the container feeds is a block of its own, with its own time
+    // stamps. The creator sets it with Demux_Level_Mask 2.
 
     // Turns the codec text into byte order, sign, bit depth, firm and ITU recommendation: the settings themselves
     // change, so the result also decides the demux repacking of later blocks. Run by Populate_Streams.

@@ -219,6 +219,7 @@ bool File_MpegPs::Size_To_Next_Start_Code(std::uint64_t from) {
 }
 
 void File_MpegPs::Read_Element_Header() {
+    Pes_Start_Available = Pes_Start_Value = true;
     if (!Inside_Arib_Captions) {
         Timing_Current.PTS = No_Value;
         Timing_Current.DTS = No_Value;
@@ -267,6 +268,7 @@ void File_MpegPs::Read_Pes_Packet_Header() {
         Read_Pes_Header_Mpeg1();
     else if (Mpeg_Version == 2)
         Read_Pes_Header_Mpeg2();
+    if (!Header_Pts.Known() && !Pes_Input) Pes_Start_Value = false;
     if (!Header_Pts.Known() || (Mpeg_Version == 1 && (Stream_Id == 0xBD || Stream_Id == 0xFD))) return;
     MpegPs_Stream& record = Main_Streams[Stream_Id];
     if (!Header_Dts.Known()) {
@@ -336,9 +338,50 @@ bool File_MpegPs::Read_Timestamp(bool is_dts, std::uint64_t packet_offset) {
         return false;
     }
     const std::uint64_t value = Timestamp_From_Bytes(b);
-    Skip_UInt40_BE(is_dts ? "DTS" : "PTS");
+    if (Trace_Active) {
+        Push_Element_Named(is_dts ? "DTS" : "PTS");
+        Trace_Timestamp_Fields(is_dts, b[0] >> 4);
+        Pop_Element();
+    } else {
+        Skip_UInt40_BE(is_dts ? "DTS" : "PTS");
+    }
     Store_Timestamp(is_dts, value, packet_offset);
     return true;
+}
+
+// The five bytes of a time stamp field by field. Its prefix and marker bits were checked from the bytes already.
+void File_MpegPs::Trace_Timestamp_Fields(bool is_dts, std::uint8_t prefix) {
+    static const char* const Prefixes[] = {"'0000'", "'0001'", "'0010'", "'0011'"};
+    Begin_BitReading();
+    Skip_Bits_UInt8(4, prefix < 4 ? Prefixes[prefix] : "prefix");
+    Skip_Bits_UInt8(3, is_dts ? "DTS_32" : "PTS_32");
+    Skip_MarkBit_1_WarnOnly();
+    Skip_Bits_UInt16(15, is_dts ? "DTS_29" : "PTS_29");
+    Skip_MarkBit_1_WarnOnly();
+    Skip_Bits_UInt16(15, is_dts ? "DTS_14" : "PTS_14");
+    Skip_MarkBit_1_WarnOnly();
+    End_BitReading();
+}
+
+// The three fixed bytes of an MPEG-2 PES header field by field (their leading '10' was checked already).
+void File_MpegPs::Trace_Pes_Fixed_Fields() {
+    Begin_BitReading();
+    Skip_MarkBit_1_WarnOnly();
+    Skip_MarkBit_0_WarnOnly();
+    Skip_Bits_UInt8(2, "PES_scrambling_control");
+    Skip_Bit_Flag("PES_priority");
+    Skip_Bit_Flag("data_alignment_indicator");
+    Skip_Bit_Flag("copyright");
+    Skip_Bit_Flag("original_or_copy");
+    Skip_Bits_UInt8(2, "PTS_DTS_flags");
+    Skip_Bit_Flag("ESCR_flag");
+    Skip_Bit_Flag("ES_rate_flag");
+    Skip_Bit_Flag("DSM_trick_mode_flag");
+    Skip_Bit_Flag("additional_copy_info_flag");
+    Skip_Bit_Flag("PES_CRC_flag");
+    Skip_Bit_Flag("PES_extension_flag");
+    Skip_Bits_UInt8(8, "PES_header_data_length");
+    End_BitReading();
 }
 
 void File_MpegPs::Read_Pes_Header_Mpeg1() {
@@ -346,7 +389,18 @@ void File_MpegPs::Read_Pes_Header_Mpeg1() {
     while (Getter_Bytes_Left() > 0 && *Getter_Position() == 0xFF)
         Skip_UInt8("stuffing_byte");
     if (Getter_Bytes_Left() == 0) return;
-    if ((*Getter_Position() & 0xC0) == 0x40) Skip_UInt16_BE("STD_buffer");
+    if ((*Getter_Position() & 0xC0) == 0x40) {
+        if (Getter_Bytes_Left() < 2) {
+            Mark_Data_Untrusted("Size is wrong");
+            return;
+        }
+        Begin_BitReading();
+        Skip_MarkBit_0();
+        Skip_MarkBit_1();
+        Skip_Bit_Flag("STD_buffer_scale");
+        Skip_Bits_UInt16(13, "STD_buffer_size");
+        End_BitReading();
+    }
     if (Getter_Bytes_Left() == 0) return;
     const std::uint8_t nibble = *Getter_Position() >> 4;
     if (nibble == 0x2) {
@@ -359,9 +413,12 @@ void File_MpegPs::Read_Pes_Header_Mpeg1() {
             if (Is_Element_Usable()) Read_Timestamp(true, packet_offset);
         }
     } else {
-        std::uint8_t marker = 0;
-        Read_UInt8(marker, "no_timestamps");
-        if (marker != 0x0F) Mark_Data_Untrusted("Mark bit is wrong");
+        Begin_BitReading();
+        for (int k = 0; k < 4; ++k)
+            Skip_MarkBit_0();
+        for (int k = 0; k < 4; ++k)
+            Skip_MarkBit_1();
+        End_BitReading();
     }
 }
 
@@ -378,9 +435,10 @@ void File_MpegPs::Read_Pes_Header_Mpeg2() {
     }
     const std::uint8_t flags = fixed[1];
     const std::uint8_t header_length = fixed[2];
-    Skip_UInt8("PES_scrambling_control etc.");
-    Skip_UInt8("PTS_DTS_flags etc.");
-    Skip_UInt8("PES_header_data_length");
+    if (Trace_Active)
+        Trace_Pes_Fixed_Fields();
+    else
+        Skip_Bytes(3, "PES header flags");
     const std::uint64_t header_end = Element_Read_Offset + header_length;
     if (header_end > Element_Data_Size) {
         // The packet is held whole, so waiting would never end: the header is broken.
@@ -393,56 +451,159 @@ void File_MpegPs::Read_Pes_Header_Mpeg2() {
             Mark_Data_Untrusted("");
             return;
         }
-        if (!Read_Timestamp(false, packet_offset)) return;
-        Has_Timestamps = true;
-        if (pts_dts == 3 && !Read_Timestamp(true, packet_offset)) return;
+        if (Trace_Active) Push_Element_Named("PTS_DTS_flags");
+        bool read = Read_Timestamp(false, packet_offset);
+        if (read) Has_Timestamps = true;
+        if (read && pts_dts == 3) read = Read_Timestamp(true, packet_offset);
+        if (Trace_Active) Pop_Element();
+        if (!read) return;
     }
 
-    // Optional fields, each read only while inside the header.
-    const auto room = [&](std::uint64_t bytes) { return Element_Read_Offset + bytes <= header_end; };
-    if ((flags & 0x20) && room(6)) Skip_UInt48_BE("ESCR_flag");
-    if ((flags & 0x10) && room(3)) Skip_UInt24_BE("ES_rate_flag");
-    if ((flags & 0x08) && room(1)) {
-        std::uint8_t trick = 0;
-        Read_UInt8(trick, "DSM_trick_mode_flag");
-        static const char* const Trick_Names[] = {"Fast forward", "Slow motion", "Freeze frame", "Fast reverse",
-                                                  "Slow reverse", "Reserved",    "Reserved",     "Reserved"};
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Trick_Names[trick >> 5]);
-    }
-    if ((flags & 0x04) && room(1)) Skip_UInt8("additional_copy_info_flag");
-    if ((flags & 0x02) && room(2)) Skip_UInt16_BE("PES_CRC_flag");
-    if ((flags & 0x01) && room(1)) {
-        std::uint8_t extension = 0;
-        Read_UInt8(extension, "PES_extension_flag");
-        const bool private_data = extension & 0x80, pack_field = extension & 0x40, counter = extension & 0x20,
-                   p_std = extension & 0x10, extension_2 = extension & 0x01;
-        const std::uint64_t needed = (private_data ? 16 : 0) + (pack_field ? 1 : 0) + (counter ? 2 : 0) +
-                                     (p_std ? 2 : 0) + (extension_2 ? 2 : 0);
-        if (room(needed)) {
-            if (private_data) Read_Pes_Private_Data();
-            if (pack_field) {
-                std::uint8_t pack_length = 0;
-                Read_UInt8(pack_length, "pack_field_length");
-                if (room(pack_length)) Skip_Bytes(pack_length, "pack_header");
-            }
-            if (counter) Skip_UInt16_BE("program_packet_sequence_counter");
-            if (p_std) Skip_UInt16_BE("P-STD_buffer");
-            if (extension_2 && room(2)) {
-                std::uint8_t field_length = 0;
-                Read_UInt8(field_length, "PES_extension_field_length");
-                field_length &= 0x7F;
-                std::uint8_t id_byte = 0;
-                Read_UInt8(id_byte, "stream_id_extension");
-                if (!(id_byte & 0x80)) {
-                    Stream_Id_Extension = id_byte & 0x7F;
-                    if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Stream_Id_Extension_Name(Stream_Id_Extension));
-                }
-                if (field_length > 1 && room(field_length - 1u)) Skip_Bytes(field_length - 1u, "reserved");
-            }
-        }
-    }
+    Read_Pes_Optional_Fields(flags, header_end);
     if (Element_Read_Offset < header_end && Is_Element_Usable())
         Skip_Bytes(header_end - Element_Read_Offset, "stuffing_bytes");
+}
+
+// The optional fields of an MPEG-2 PES header that its flags announce, each read only while inside the header.
+void File_MpegPs::Read_Pes_Optional_Fields(std::uint8_t flags, std::uint64_t header_end) {
+    const auto room = [&](std::uint64_t bytes) {
+        return Is_Element_Usable() && Element_Read_Offset + bytes <= header_end;
+    };
+    if ((flags & 0x20) && room(6)) {
+        Push_Element_Named("ESCR_flag");
+        Begin_BitReading();
+        Skip_Bits_UInt8(2, "reserved");
+        Skip_Bits_UInt8(3, "ESCR_base32");
+        Skip_MarkBit_1();
+        Skip_Bits_UInt16(15, "ESCR_base29");
+        Skip_MarkBit_1();
+        Skip_Bits_UInt16(15, "ESCR_base14");
+        Skip_MarkBit_1();
+        Skip_Bits_UInt16(9, "ESCR_extension");
+        Skip_MarkBit_1();
+        End_BitReading();
+        Pop_Element();
+    }
+    if ((flags & 0x10) && room(3)) {
+        Push_Element_Named("ES_rate_flag");
+        Begin_BitReading();
+        Skip_MarkBit_1();
+        Skip_Bits_UInt32(22, "ES_rate");
+        Skip_MarkBit_1();
+        End_BitReading();
+        Pop_Element();
+    }
+    if ((flags & 0x08) && room(1)) {
+        Push_Element_Named("DSM_trick_mode_flag");
+        static const char* const Trick_Names[] = {"Fast forward", "Slow motion", "Freeze frame", "Fast reverse",
+                                                  "Slow reverse", "Reserved",    "Reserved",     "Reserved"};
+        std::uint8_t control = 0;
+        Begin_BitReading();
+        Read_Bits_UInt8(3, control, "trick_mode_control");
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Trick_Names[control & 7]);
+        if (control == 0 || control == 3) {
+            Skip_Bits_UInt8(2, "field_id");
+            Skip_Bit_Flag("intra_slice_refresh");
+            Skip_Bits_UInt8(2, "frequency_truncation");
+        } else if (control == 1 || control == 4) {
+            Skip_Bits_UInt8(5, "rep_cntrl");
+        } else if (control == 2) {
+            Skip_Bits_UInt8(2, "field_id");
+            Skip_Bits_UInt8(3, "reserved");
+        } else {
+            Skip_Bits_UInt8(5, "reserved");
+        }
+        End_BitReading();
+        Pop_Element();
+    }
+    if ((flags & 0x04) && room(1)) {
+        Push_Element_Named("additional_copy_info_flag");
+        Begin_BitReading();
+        Skip_MarkBit_1();
+        Skip_Bits_UInt8(7, "additional_copy_info");
+        End_BitReading();
+        Pop_Element();
+    }
+    if ((flags & 0x02) && room(2)) {
+        Push_Element_Named("PES_CRC_flag");
+        Skip_UInt16_BE("previous_PES_packet_CRC");
+        Pop_Element();
+    }
+    if ((flags & 0x01) && room(1)) {
+        Push_Element_Named("PES_extension_flag");
+        Read_Pes_Extension(header_end);
+        Pop_Element();
+    }
+}
+
+// The PES extension: the flags of the fields that follow, then each field whose flag is set. Fields that would not
+// fit before the header end are all passed over.
+void File_MpegPs::Read_Pes_Extension(std::uint64_t header_end) {
+    bool private_data = false, pack_field = false, counter = false, p_std = false, extension_2 = false;
+    Begin_BitReading();
+    Read_Bit_Flag(private_data, "PES_private_data_flag");
+    Read_Bit_Flag(pack_field, "pack_header_field_flag");
+    Read_Bit_Flag(counter, "program_packet_sequence_counter_flag");
+    Read_Bit_Flag(p_std, "P-STD_buffer_flag");
+    Skip_Bits_UInt8(3, "reserved");
+    Read_Bit_Flag(extension_2, "PES_extension_flag_2");
+    End_BitReading();
+    const auto room = [&](std::uint64_t bytes) {
+        return Is_Element_Usable() && Element_Read_Offset + bytes <= header_end;
+    };
+    const std::uint64_t needed =
+        (private_data ? 16 : 0) + (pack_field ? 1 : 0) + (counter ? 2 : 0) + (p_std ? 2 : 0) + (extension_2 ? 2 : 0);
+    if (!room(needed)) return;
+    if (private_data) {
+        Push_Element_Named("PES_private_data");
+        Read_Pes_Private_Data();
+        Pop_Element();
+    }
+    if (pack_field) {
+        std::uint8_t pack_length = 0;
+        Read_UInt8(pack_length, "pack_field_length");
+        if (room(pack_length)) Skip_Bytes(pack_length, "pack_header");
+    }
+    if (counter && room(2)) {
+        Push_Element_Named("program_packet_sequence_counter_flag");
+        Begin_BitReading();
+        Skip_MarkBit_1();
+        Skip_Bits_UInt8(7, "program_packet_sequence_counter");
+        Skip_MarkBit_1();
+        Skip_Bit_Flag("MPEG1_MPEG2_identifier");
+        Skip_Bits_UInt8(6, "original_stuff_length");
+        End_BitReading();
+        Pop_Element();
+    }
+    if (p_std && room(2)) {
+        Push_Element_Named("p_STD_buffer_flag");
+        Begin_BitReading();
+        Skip_MarkBit_0();
+        Skip_Bit_Flag("Should be 1");
+        Skip_Bit_Flag("P-STD_buffer_scale");
+        Skip_Bits_UInt16(13, "P-STD_buffer_size");
+        End_BitReading();
+        Pop_Element();
+    }
+    if (extension_2 && room(2)) {
+        Push_Element_Named("PES_extension_flag_2");
+        std::uint8_t field_length = 0, id = 0;
+        bool no_id = false;
+        Begin_BitReading();
+        Skip_MarkBit_1();
+        Read_Bits_UInt8(7, field_length, "PES_extension_field_length");
+        Read_Bit_Flag(no_id, "stream_id_extension_flag");
+        if (!no_id) {
+            Read_Bits_UInt8(7, id, "stream_id_extension");
+            Stream_Id_Extension = id;
+            if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Stream_Id_Extension_Name(id));
+        } else {
+            Skip_Bits_UInt8(7, "reserved");
+        }
+        End_BitReading();
+        if (field_length > 1 && room(field_length - 1u)) Skip_Bytes(field_length - 1u, "reserved");
+        Pop_Element();
+    }
 }
 
 // The 16 bytes of PES private data: "CCIS" starts an ARIB caption information block for the caption parser of the
@@ -457,6 +618,7 @@ void File_MpegPs::Read_Pes_Private_Data() {
         }
         if (record.Packet_Count == 0) {
             if (std::unique_ptr<File__Analyze> parser = Create_AribStdB24B37_Parser(true)) {
+                Hand_Over_Demux(*parser, Demux_Handover::Full);
                 Start_Sub_Parser(parser.get());
                 record.Parsers.push_back(std::move(parser));
                 record.Packet_Count = 1;
@@ -541,6 +703,7 @@ void File_MpegPs::Read_Element_Payload() {
         Label_Element(name);
         if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
     }
+    Pes_Start_Available = false;
 }
 
 void File_MpegPs::Read_Pack_Header() {
@@ -657,39 +820,28 @@ void File_MpegPs::Read_System_Header() {
     Label_Element("system_header_start");
     Awaited_Private1 = Awaited_Private2 = Awaited_Sl = 0;
     std::uint64_t order = 0;
-    if (Getter_Bytes_Left() < 6) {
-        Mark_Data_Untrusted("Size is wrong");
-        return;
-    }
-    const std::uint8_t* b = Getter_Position();
-    const std::uint8_t audio_bound = b[3] >> 2;
-    const std::uint8_t video_bound = b[4] & 0x1F;
-    if (!(b[0] & 0x80) || !(b[2] & 0x01) || !(b[4] & 0x20)) Mark_Data_Untrusted("Mark bit is wrong");
-    if (Trace_Active) {
-        const std::uint64_t rate = (static_cast<std::uint64_t>(b[0] & 0x7F) << 15) | b[1] << 7 | b[2] >> 1;
-        Trace_ElementInfo_Add_UInt64(rate * 400, "rate_bound bps");
-        Trace_ElementInfo_Add_Text((b[3] & 2) ? "CBR" : "VBR");
-    }
-    Skip_Bytes(6, "system_header");
-    if (!Is_Element_Usable()) return;
-    while (Getter_Bytes_Left() >= 3 && (*Getter_Position() & 0x80)) {
-        const std::uint8_t id = *Getter_Position();
-        const std::uint64_t size = id == 0xB7 ? 6 : 3;
-        if (Getter_Bytes_Left() < size) break;
-        Skip_Bytes(size, "stream");
-        if (id == 0xBD) Awaited_Private1 = 255;
-        if (id == 0xBF) Awaited_Private2 = 255;
-        if (id == 0xFA) Awaited_Sl = 255;
-        if (id == 0xFD) Awaited_Extension = 255;
-        if (id == 0xBD) {
-            if (Main_Streams[id].Stream_Order == No_Value)
-                Main_Streams[id].Stream_Order = order++;
-            else
-                ++Private1_Extra_Entries;
-        } else if (id > 0xB9) {
-            Main_Streams[id].Stream_Order = order++;
-        }
-    }
+    std::uint32_t rate_bound = 0;
+    std::uint8_t audio_bound = 0, video_bound = 0;
+    bool fixed = false;
+    Begin_BitReading();
+    Skip_MarkBit_1();
+    Read_Bits_UInt32(22, rate_bound, "rate_bound");
+    if (Trace_Active) Trace_FieldInfo_Add_UInt64(static_cast<std::uint64_t>(rate_bound) * 400, " bps");
+    Skip_MarkBit_1();
+    Read_Bits_UInt8(6, audio_bound, "audio_bound");
+    Read_Bit_Flag(fixed, "fixed_flag");
+    if (Trace_Active) Trace_FieldInfo_Add_Text(fixed ? "CBR" : "VBR");
+    Skip_Bit_Flag("CSPS_flag");
+    Skip_Bit_Flag("system_audio_lock_flag");
+    Skip_Bit_Flag("system_video_lock_flag");
+    Skip_MarkBit_1();
+    Read_Bits_UInt8(5, video_bound, "video_bound");
+    Skip_Bit_Flag("packet_rate_restriction_flag");
+    Skip_Bits_UInt8(7, "reserved_byte");
+    bool more = false;
+    while (Is_Element_Usable() && Has_More_Bits() && (Peek_Bit_Flag(more), more))
+        Read_System_Header_Entry(order);
+    End_BitReading();
     if (Getter_Bytes_Left() > 0) Skip_Bytes(Getter_Bytes_Left(), "Unknown");
     Awaited_Audio = static_cast<std::uint8_t>((Awaited_Audio == 255 ? 0 : Awaited_Audio) + audio_bound);
     Awaited_Video = static_cast<std::uint8_t>((Awaited_Video == 255 ? 0 : Awaited_Video) + video_bound);
@@ -698,6 +850,57 @@ void File_MpegPs::Read_System_Header() {
     Analysis_Window = std::min<std::uint64_t>(Analysis_Window, 0x800000);
     if ((Awaited_Private1 != 0 || Awaited_Audio != 0) && Awaited_Video != 0) Main_Streams[0xBB].Parse_Payload = false;
     Main_Streams[0xBC].Parse_Payload = true;
+}
+
+// One stream of the system header, as an element named by its stream_id: the counters of the streams to await and
+// the order of the stream.
+void File_MpegPs::Read_System_Header_Entry(std::uint64_t& order) {
+    static const char Hex[] = "0123456789ABCDEF";
+    std::uint8_t id = 0;
+    Peek_Bits_UInt8(8, id);
+    const char name[3] = {Hex[id >> 4], Hex[id & 0x0F], 0};
+    Push_Element_Named(name);
+    Read_Bits_UInt8(8, id, "stream_id");
+    if (Trace_Active) {
+        const char* info = id >= 0xC0 && id <= 0xDF   ? "MPEG Audio"
+                           : id >= 0xE0 && id <= 0xEF ? "MPEG Video"
+                           : id == 0xB8               ? "For all MPEG Audio streams"
+                           : id == 0xB9               ? "For all MPEG Video streams"
+                           : id == 0xBD               ? "Private 1"
+                           : id == 0xBF               ? "Private 2"
+                           : id == 0xFD               ? "Private HD"
+                                                      : "";
+        Trace_ElementInfo_Add_Text(info);
+    }
+    if (id == 0xB7) {
+        Skip_MarkBit_1();
+        Skip_MarkBit_1();
+        for (int k = 0; k < 7; ++k)
+            Skip_MarkBit_0();
+        Skip_Bits_UInt8(7, "stream_id_extension");
+        Skip_Bits_UInt8(8, "'10110110'");
+    }
+    bool scale = false;
+    std::uint16_t bound = 0;
+    Skip_MarkBit_1();
+    Skip_MarkBit_1();
+    Read_Bit_Flag(scale, "STD_buffer_bound_scale");
+    Read_Bits_UInt16(13, bound, "STD_buffer_size_bound");
+    if (Trace_Active) Trace_FieldInfo_Add_UInt64(static_cast<std::uint64_t>(bound) * (scale ? 1024 : 128), " bytes");
+    Pop_Element();
+    if (!Is_Element_Usable()) return;
+    if (id == 0xBD) Awaited_Private1 = 255;
+    if (id == 0xBF) Awaited_Private2 = 255;
+    if (id == 0xFA) Awaited_Sl = 255;
+    if (id == 0xFD) Awaited_Extension = 255;
+    if (id == 0xBD) {
+        if (Main_Streams[id].Stream_Order == No_Value)
+            Main_Streams[id].Stream_Order = order++;
+        else
+            ++Private1_Extra_Entries;
+    } else if (id > 0xB9) {
+        Main_Streams[id].Stream_Order = order++;
+    }
 }
 
 // The program stream map gives the stream_type and registrations of the streams it lists; they steer the parsers
@@ -907,6 +1110,11 @@ void File_MpegPs::Read_Audio_Video(bool video) {
         Choose_Parsers(record, video ? Stream_Parser_Choice::Handler::Video : Stream_Parser_Choice::Handler::Audio);
     }
     ++record.Packet_Count;
+    // The packet goes to the demux output whole unless its stream parser demuxes its own frames; an MVC
+    // sub-bitstream waits in its demux buffer for the base view.
+    const bool held_for_base_view = video && Transport_Stream_Type == 0x20 && Substream_Demux_Buffer;
+    if (!held_for_base_view && (record.Parsers.empty() || !record.Parsers[0] || !record.Parsers[0]->Demux_Unpacketize))
+        Emit_Demux_Event(Getter_Position(), Getter_Bytes_Left());
     Feed_Parsers(record, video ? Awaited_Video : Awaited_Audio);
 }
 
@@ -978,6 +1186,7 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
     if (Stream_Id == 0xBD && !Pes_Input && Trace_Active)
         if (const char* name = Private1_Sub_Name(Private1_Sub_Id)) Trace_ElementInfo_Add_Text(name);
     MpegPs_Stream& main = Main_Streams[Stream_Id];
+    const std::uint64_t packet_dts = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
     for (std::size_t k = 0; k < record.Parsers.size();) {
         File__Analyze* parser = record.Parsers[k].get();
         if (!parser || parser->Is_Finished()) {
@@ -993,6 +1202,10 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         if (probing) Push_Element_Named("Test");
         parser->Frame_Count = Frame_Count;
         parser->Field_Count = Field_Count;
+        parser->Pes_Start_Available = Pes_Start_Available;
+        parser->Pes_Start_Value = Pes_Start_Value;
+        parser->Caption_Services_Declared = Caption_Services_Declared;
+        parser->Sub_Streams_Declared = Sub_Streams_Declared;
         Feed_Sub_Parser(parser, data, left);
         if (Is_Sub_Parser && parser->Frame_Number != No_Value) Frame_Number = parser->Frame_Number;
         if (parser->Is_Accepted()) {
@@ -1030,6 +1243,7 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         ++k;
     }
     Unsuppress_Element();
+    if (Substream_Demux_Buffer) Demux_Substream(packet_dts, data, left);
     if (left != 0) Skip_Bytes(left, "data");
     if (record.Parsers.empty() && record.Packet_Count > 16 && !record.Is_Filled) {
         // Nothing reads this stream: it no longer holds the parser back.
@@ -1037,6 +1251,43 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         if (awaited != 0 && awaited != 255) --awaited;
     }
     Timing_Current.PTS = Timing_Current.DTS = No_Value;
+}
+
+// The MVC demux buffer: a base view hands out the oldest waiting block of its sub-bitstream once its own packets
+// have passed that block's DTS (one block per packet); a sub-bitstream adds its payload to the block of its DTS.
+void File_MpegPs::Demux_Substream(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size) {
+    MpegPs_Demux_Buffer& buffer = *Substream_Demux_Buffer;
+    if (Transport_Stream_Type == 0x1B && Pes_Start_Available && Pes_Start_Value) {
+        if (!buffer.Blocks.empty() && buffer.Blocks.front().Dts < dts) {
+            const MpegPs_Demux_Buffer::Block& block = buffer.Blocks.front();
+            Emit_Demux_Event(block.Data.data(), block.Data.size(), 1);
+            buffer.Held -= block.Data.capacity();
+            buffer.Blocks.pop_front();
+        }
+    } else if (Transport_Stream_Type == 0x20) {
+        buffer.Append(dts, data, size);
+    }
+}
+
+void MpegPs_Demux_Buffer::Append(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size) {
+    if (Blocks.empty() || Blocks.back().Dts != dts) {
+        if (Held + size > Held_Limit) return;
+        Blocks.emplace_back();
+        Blocks.back().Dts = dts;
+        Blocks.back().Data.reserve(static_cast<std::size_t>(size));
+        Held += Blocks.back().Data.capacity();
+    }
+    std::vector<std::uint8_t>& bytes = Blocks.back().Data;
+    const std::uint64_t needed = bytes.size() + size;
+    const std::uint64_t capacity = bytes.capacity();
+    if (needed > capacity) {
+        // Doubling, as far as the limit of the whole buffer allows.
+        if (Held - capacity + needed > Held_Limit) return;
+        const std::uint64_t grown = std::min(std::max(needed, capacity * 2), Held_Limit - (Held - capacity));
+        bytes.reserve(static_cast<std::size_t>(grown));
+        Held = Held - capacity + bytes.capacity();
+    }
+    if (size != 0) bytes.insert(bytes.end(), data, data + size);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

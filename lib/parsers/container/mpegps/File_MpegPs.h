@@ -8,6 +8,7 @@
 #include "framework/File__Analyze.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,30 @@ struct MpegPs_Stream {
     bool Is_Filled = false;
 };
 
+// The demux buffer of an MVC sub-bitstream (stream_type 0x20 of a transport stream), shared with the parser of its
+// base view (0x1B): the sub-bitstream's payloads wait here, one block per DTS, until the base view reaches a later
+// DTS and hands the block out after its own packet.
+struct MpegPs_Demux_Buffer {
+    struct Block {
+        std::uint64_t Dts = No_Value;
+        std::vector<std::uint8_t> Data;
+    };
+    std::deque<Block> Blocks;
+    std::uint64_t Held = 0; // storage of all blocks together, in bytes
+
+    static constexpr std::uint64_t Held_Limit = 0x2000000; // 32 MiB
+    // Appends a payload of the given DTS: to the last block when its DTS is the same, else to a new block whose
+    // storage starts at the payload's size. A payload that would take the blocks past Held_Limit is dropped.
+    void Append(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size);
+};
+
+// How a creator hands the demux of packets over to a new stream parser when demux output is cut into frames.
+enum class Demux_Handover : std::uint8_t {
+    Full,        // the stream parser demuxes its frames and takes the packets one by one
+    Levels_Only, // only the demux levels move
+    None
+};
+
 // The stream parser classes the program-stream parser may choose for a stream, in probing order.
 enum class Stream_Parser_Kind : std::uint8_t {
     Ac3,
@@ -69,6 +94,8 @@ enum class Stream_Parser_Kind : std::uint8_t {
     Ps2Audio,
     Unknown
 };
+
+Demux_Handover Get_Demux_Handover(Stream_Parser_Kind kind);
 
 // What the choice of a stream's parsers looks at.
 struct Stream_Parser_Choice {
@@ -146,7 +173,14 @@ public:
     std::unique_ptr<File__Analyze> Create_Rle_Parser();
     std::unique_ptr<File__Analyze> Create_SmpteSt0302_Parser();
     std::unique_ptr<File__Analyze> Create_Vc1_Parser();
+    // The creator of the kind, followed by the demux hand-over of its class.
     std::unique_ptr<File__Analyze> Create_Parser(Stream_Parser_Kind kind);
+    // With "file_demux_unpacketize" on, moves the demux of packets from this parser to a new stream parser.
+    void Hand_Over_Demux(File__Analyze& parser, Demux_Handover how);
+
+    // Set by a transport-stream parent when demux output is on: the buffer an MVC sub-bitstream shares with its base
+    // view.
+    std::shared_ptr<MpegPs_Demux_Buffer> Substream_Demux_Buffer;
 
     // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
     void Handle_Discontinuity() override;
@@ -170,6 +204,8 @@ protected:
     void Conclude_Streams() override;
 
 private:
+    std::unique_ptr<File__Analyze> Create_Parser_Of(Stream_Parser_Kind kind);
+
     // File_MpegPs.cpp
     bool Quick_Skip_Unwanted();
     std::uint64_t Next_Start_Code(std::uint64_t from) const; // buffer position, or No_Value
@@ -194,6 +230,12 @@ private:
     void Read_Extension_Stream();
     void Take_Header_Timestamps(MpegPs_Stream& record);
     void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
+    void Demux_Substream(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size);
+    void Trace_Timestamp_Fields(bool is_dts, std::uint8_t prefix);
+    void Trace_Pes_Fixed_Fields();
+    void Read_Pes_Optional_Fields(std::uint8_t flags, std::uint64_t header_end);
+    void Read_Pes_Extension(std::uint64_t header_end);
+    void Read_System_Header_Entry(std::uint64_t& order);
 
     void Gather_Title_Set();
 

@@ -2,6 +2,7 @@
 // and conclusion (identifiers, formats named by the stream type, delays, durations, orders).
 #include "parsers/container/mpegps/File_MpegPs.h"
 
+#include "config/Analysis_Config.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/container/mpegts/Mpeg_Psi_Names.h"
 
@@ -96,7 +97,30 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Vc1_Parser() {
     return nullptr;
 }
 
+Demux_Handover Get_Demux_Handover(Stream_Parser_Kind kind) {
+    using K = Stream_Parser_Kind;
+    if (kind == K::Mpegh3da) return Demux_Handover::Levels_Only;
+    if (kind == K::Dirac || kind == K::Rle || kind == K::Unknown) return Demux_Handover::None;
+    return Demux_Handover::Full;
+}
+
+void File_MpegPs::Hand_Over_Demux(File__Analyze& parser, Demux_Handover how) {
+    if (how == Demux_Handover::None || !Per_File_Config || !Per_File_Config->Get_File_Demux_Unpacketize()) return;
+    Demux_Level_Mask = 4;
+    parser.Demux_Level_Mask = 2;
+    if (how == Demux_Handover::Full) {
+        Demux_Unpacketize = false;
+        parser.Demux_Unpacketize = true;
+    }
+}
+
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser(Stream_Parser_Kind kind) {
+    std::unique_ptr<File__Analyze> parser = Create_Parser_Of(kind);
+    if (parser) Hand_Over_Demux(*parser, Get_Demux_Handover(kind));
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind kind) {
     using K = Stream_Parser_Kind;
     switch (kind) {
     case K::Ac3:
@@ -322,6 +346,7 @@ void File_MpegPs::Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Ha
     for (const Stream_Parser_Kind kind : Choose_Stream_Parsers(choice)) {
         std::unique_ptr<File__Analyze> parser = Create_Parser(kind);
         if (!parser) continue;
+        parser->Payload_Encrypted = Payload_Encrypted;
         Start_Sub_Parser(parser.get());
         record.Parsers.push_back(std::move(parser));
     }
@@ -518,6 +543,7 @@ void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int ta
     if (!record.Parsers.empty()) {
         File__Analyze& parser = *record.Parsers[0];
         if (!parser.Is_Finished()) {
+            parser.Pes_Start_Available = false; // the flush begins no packet
             Feed_Sub_Parser(&parser, nullptr, 0);
             Finish_Sub_Parser(&parser);
         }
