@@ -210,6 +210,9 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     }
 
     while (!reached_end && !done(Last_Status)) {
+        // A sequence that the parser found (or that grew meanwhile) lengthens the source.
+        if (!Source_Is_Growing && config.File_Names.size() >= 2) Source_Total = config.File_Size;
+
         // Seek request of the parser.
         const std::uint64_t request = owner.Get_Seek_Request();
         if (request != No_Size) {
