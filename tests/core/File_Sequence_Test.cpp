@@ -62,7 +62,7 @@ protected:
         Config.File_Sizes.assign(1, size);
         Config.File_Size = size;
         Parser.Source_Size = size;
-        Parser.Fill_Field_By_Name(StreamKind::General, 0, "CompleteName", full);
+        Parser.Fill_Field_By_Name(StreamKind::General, 0, "CompleteName", full, true);
     }
     vosk::WideString Get(StreamKind kind, const char* name) { return Parser.Query_Field_By_Name(kind, 0, name); }
     std::vector<std::string> Names() const {
@@ -213,7 +213,7 @@ TEST_F(Sequence, IgnoredSizeAndSourceList) {
 namespace {
 
 // A parser that looks for the sequence when it reads the file header, and adds three files to the sequence on
-// disk when it gets the first bytes of the last file found.
+// disk while it reads the last file but one.
 class Growing_Sequence_Parser : public analysis_test::Recording_Parser {
 public:
     const Scratch_Folder* Folder = nullptr;
@@ -224,7 +224,7 @@ public:
     }
     void Read_Element_Payload() override {
         Recording_Parser::Read_Element_Payload();
-        if (!Added && Per_File_Config->File_Names_Pos == 24) {
+        if (!Added && Per_File_Config->File_Names_Pos == 23) {
             Added = true;
             for (int i = 25; i <= 27; ++i)
                 Folder->Write(Numbered("g", i, 3, ".bin"), Pattern(10, static_cast<std::uint8_t>(i)));

@@ -49,8 +49,8 @@ protected:
     // (which print its log on standard error).
     void Converter(const std::string& commands) {
         Record = Folder.Path + "/record.txt";
-        const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + Record +
-                                   "'; done\necho END >> '" + Record + "'\n" + commands + "\n";
+        const std::string script = "#!/bin/sh\nPATH=/usr/bin:/bin\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" +
+                                   Record + "'; done\necho END >> '" + Record + "'\n" + commands + "\n";
         const std::string path = Folder.Write("ffmpeg", std::vector<std::uint8_t>(script.begin(), script.end()));
         chmod(path.c_str(), 0755);
     }
