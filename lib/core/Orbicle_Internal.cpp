@@ -117,6 +117,13 @@ public:
         return Analysis.Feed_Buffer(data, size);
     }
     std::uint64_t Get_Seek_Request() override { return Analysis.Get_Seek_Request(); }
+    std::uint64_t Get_Stream_Count(StreamKind kind, std::uint64_t stream_pos) override {
+        return Analysis.Get_Stream_Count(kind, stream_pos);
+    }
+    vosk::WideString Get_Field_By_Index(StreamKind kind, std::uint64_t stream_pos, std::uint64_t field_index,
+                                        InfoColumn info) override {
+        return Analysis.Get_Field_By_Index(kind, stream_pos, field_index, info);
+    }
 
 private:
     Orbicle_Internal Analysis;
@@ -127,6 +134,12 @@ std::unique_ptr<Nested_Analysis> Make_Orbicle_Analysis() {
 }
 
 [[maybe_unused]] const bool Nested_Analysis_Registered = (Register_Nested_Analysis(&Make_Orbicle_Analysis), true);
+
+std::unique_ptr<File__Analyze> Make_Probe_All() {
+    return std::make_unique<File__MultipleParsing>();
+}
+
+[[maybe_unused]] const bool Probe_All_Registered = (Register_Probe_All_Parser(&Make_Probe_All), true);
 
 } // namespace
 

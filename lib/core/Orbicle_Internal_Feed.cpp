@@ -327,10 +327,10 @@ void Orbicle_Internal::Recheck_Growing_Source() {
     if (Parser) Parser->Call_Load_Parse_Options();
 }
 
-// The look for further numbered files of a sequence belongs to the stream-completion pass, which is not part of
-// this build; until then the sequence keeps the files found when it was opened.
+// Files added to a long sequence while it is read: the parser's sequence search goes on from the last name.
 void Orbicle_Internal::Rescan_File_Sequence() {
     vosk::Mutex_Guard guard(Analysis_Lock);
+    if (Parser) Parser->Detect_File_Sequence(24, vosk::WideString(), false);
 }
 
 } // namespace orbicle

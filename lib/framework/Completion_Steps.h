@@ -7,6 +7,7 @@
 #include "framework/File__Analyze.h"
 
 #include "WideString.h"
+#include "WideStringList.h"
 
 #include <cstdint>
 #include <string_view>
@@ -14,9 +15,10 @@
 
 namespace orbicle {
 
-// ---- Steps not written yet ----
+// ---- Steps of the completion driver ----
 
-// Companion source files of the analysis (a sequence's sound file, a folder of pictures) imported as streams.
+// The companion sound file of a DPX sequence (NAME/dpx/NAME_xxxx.dpx beside NAME/NAME.wav) analysed apart and
+// imported as streams; the General stream then describes the folder ("Directory").
 void Import_Source_Files(File__Analyze& parser);
 // Rows of the global "externalmetadata" table filled into the stream tables; the driver calls it only when
 // "externalmetadataconfig" is empty and the table is not.
@@ -25,6 +27,22 @@ void Apply_External_Metadata(File__Analyze& parser, const vosk::WideString& tabl
 // file has a Video or Image stream. The converter is looked up in PATH only and run with an argument vector, a
 // time limit and a bound on what is read back.
 void Run_Crop_Detection(File__Analyze& parser);
+
+// ---- File sequences and attached pictures ----
+
+// The companion files of a sequence whose first file is first_name: directory (separator included) and names,
+// both empty when the layout is not recognised.
+void Find_Sequence_Companion_Files(const vosk::WideString& first_name, vosk::WideString& directory,
+                                   vosk::WideStringList& names);
+// Existence tests made by the sequence search since the program started (the cost of the search).
+std::uint64_t Sequence_Existence_Tests();
+// True when word occurs in text with no letter just before or just after it ("c2pa.thumbnail" holds "thumbnail").
+bool Contains_Word(std::string_view text, std::string_view word);
+// Applies the "[Parsed_cropdetect_" line of a converter's log to a stream whose Width and Height are filled:
+// Active_Width, Active_Height and Active_DisplayAspectRatio.
+void Apply_Crop_Line(File__Analyze& parser, StreamKind kind, std::uint64_t position, const vosk::WideString& log);
+// The converter's time limit (60 s unless changed); answers the one before.
+std::uint64_t Set_Crop_Detection_Time_Limit(std::uint64_t milliseconds);
 
 // ---- HDR format steps (Complete_Hdr.cpp) ----
 

@@ -46,6 +46,7 @@ struct Caption_Service_Languages;
 struct MpegTs_Sub_Stream;
 
 struct TraceNode;
+class Nested_Analysis;
 
 // The timing of a frame as a parser sees it; positions and times are all ones when unknown, times in ns.
 struct Frame_Timing {
@@ -374,6 +375,26 @@ public:
     std::uint64_t Import_All_Streams(File__Analyze& source, bool overwrite = false);
     // The completion pass over all streams, run once by Run_Finishing of an accepted parser.
     void Complete_Streams();
+
+    // ---- File sequences, finished analyses and attached pictures ----
+    // Appends the numbered files that continue the name of the last file of the analysis's list (clip0001.dpx,
+    // clip0002.dpx ...), so that the reader reads them as one input; a run shorter than minimum_count stays a
+    // single file unless the file is referenced. extension: used in place of the name's own when not empty.
+    // no_delay: the first number gives no Video "Delay". Runs again for each call, from the last name.
+    void Detect_File_Sequence(std::uint64_t minimum_count, const vosk::WideString& extension, bool no_delay);
+    // Copies every stream of a finished analysis by field name, replacing, creating the missing streams; the
+    // General name, format, size and date fields of this parser's own file stay. Answers the analysis's number of
+    // streams of all kinds.
+    std::uint64_t Import_Streams_From_Analysis(Nested_Analysis& analysis);
+    // Copies the filled fields (bookkeeping rows left out) of one stream of a finished analysis into this parser's
+    // stream target (pending fields when it does not exist yet), replacing. Always true.
+    bool Import_Stream_Fields_From_Analysis(Nested_Analysis& analysis, StreamKind kind,
+                                            std::uint64_t source_position, std::uint64_t target_position);
+    // A picture carried as the rest of the current element: classifies it from its description, fills the
+    // General cover fields when it is a cover, has every image parser try it and describes it as a new Image
+    // stream. source_name: the carrier ("ID3v2 APIC" ...), may be null.
+    void Parse_Attached_Picture(const char* source_name, const vosk::WideString& description,
+                                const vosk::WideString& type_name, const vosk::WideString& mime_type, bool cover);
 
     // ---- HDR metadata readers (parsers/video/Hdr_Metadata.cpp) ----
     // SMPTE ST 2086 mastering display colour volume at the element position: three primaries, the white point,

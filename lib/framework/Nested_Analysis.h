@@ -47,6 +47,16 @@ public:
     virtual void Set_Parser_Offset(std::uint64_t /*offset*/) {}
     virtual std::uint32_t Feed_Buffer(const std::uint8_t* /*data*/, std::uint64_t /*size*/) { return 0; }
     virtual std::uint64_t Get_Seek_Request() { return ~std::uint64_t(0); }
+    // Streams of a kind (stream_pos all ones), or fields (definition rows plus extra rows) of one stream; and one
+    // column of a field by its index. 0 and empty when out of range.
+    virtual std::uint64_t Get_Stream_Count(StreamKind /*kind*/, std::uint64_t /*stream_pos*/ = ~std::uint64_t(0)) {
+        return 0;
+    }
+    virtual vosk::WideString Get_Field_By_Index(StreamKind /*kind*/, std::uint64_t /*stream_pos*/,
+                                                std::uint64_t /*field_index*/,
+                                                InfoColumn /*info*/ = InfoColumn::Value) {
+        return {};
+    }
 };
 
 // Sources a nested analysis may open again by name: not standard input, and not URLs (a second transfer may not
@@ -62,5 +72,11 @@ using Nested_Analysis_Maker = std::unique_ptr<Nested_Analysis> (*)();
 Nested_Analysis_Maker Register_Nested_Analysis(Nested_Analysis_Maker maker);
 // A new analysis; null when no core is linked.
 std::unique_ptr<Nested_Analysis> Make_Nested_Analysis();
+
+// The parser that tries every registered format on bytes a parser holds (an attached picture), also made by the
+// core; null when none is registered.
+using Probe_All_Parser_Maker = std::unique_ptr<File__Analyze> (*)();
+Probe_All_Parser_Maker Register_Probe_All_Parser(Probe_All_Parser_Maker maker);
+std::unique_ptr<File__Analyze> Make_Probe_All_Parser();
 
 } // namespace orbicle

@@ -210,6 +210,9 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     }
 
     while (!reached_end && !done(Last_Status)) {
+        // A sequence that the parser found (or that grew meanwhile) lengthens the source.
+        if (!Source_Is_Growing && config.File_Names.size() >= 2) Source_Total = config.File_Size;
+
         // Seek request of the parser.
         const std::uint64_t request = owner.Get_Seek_Request();
         if (request != No_Size) {
@@ -301,6 +304,12 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
             }
             ++config.File_Names_Pos;
             config.File_Current_End_Offset += Source_File.Get_Size();
+            // The last file known of a long sequence: files written meanwhile join before the parse ends with it.
+            if (config.Get_File_ParseSpeed() >= 1.0f && config.Get_File_TestContinuousFileNames() &&
+                config.File_Names.size() >= 24 && config.File_Names_Pos == config.File_Names.size()) {
+                owner.Rescan_File_Sequence();
+                Source_Total = config.File_Size;
+            }
         }
 
         // Read.
@@ -323,8 +332,10 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         // Growing files: the end of a single file whose size changed since it was opened.
         if (config.Get_File_ParseSpeed() >= 1.0f && !Source_Is_Growing &&
             config.File_Current_Start_Offset + position >= Source_Total) {
-            if (config.Get_File_TestContinuousFileNames() && config.File_Names.size() >= 24)
+            if (config.Get_File_TestContinuousFileNames() && config.File_Names.size() >= 24) {
                 owner.Rescan_File_Sequence();
+                Source_Total = config.File_Size;
+            }
             if (config.File_Names.size() == 1 && Source_File.Get_Size() != Source_Total) Source_Is_Growing = true;
         }
 

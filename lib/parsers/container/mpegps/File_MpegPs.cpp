@@ -1383,7 +1383,9 @@ void File_MpegPs::Declare_Streams() {
     if (Is_Dvd_Title_Set_Start(Per_File_Config->File_Names[current], Source_Size)) Gather_Title_Set();
 }
 
-// The framework does not gather file sequences yet: the title set is read file by file.
-void File_MpegPs::Gather_Title_Set() {}
+// VTS_01_1.VOB, VTS_01_2.VOB ... are read as one program stream; no start delay from the file number.
+void File_MpegPs::Gather_Title_Set() {
+    Detect_File_Sequence(1, vosk::WideString(), true);
+}
 
 } // namespace orbicle
