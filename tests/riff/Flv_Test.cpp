@@ -163,10 +163,8 @@ TEST(FlvFiles, ScriptData) {
     std::string deep = Number(1);
     for (int k = 0; k < 70; ++k)
         deep = '\x0A' + Be(1, 4) + deep;
-    const std::string base = Ecma({{"duration", Number(10.5)},
-                                   {"width", Number(640)},
-                                   {"height", Number(480)},
-                                   {"framerate", Number(25)}});
+    const std::string base =
+        Ecma({{"duration", Number(10.5)}, {"width", Number(640)}, {"height", Number(480)}, {"framerate", Number(25)}});
     const Case cases[] = {
         {"metadata", base, StreamKind::Video, "Width", "640"},
         {"metadata", base, StreamKind::Video, "Height", "480"},

@@ -77,11 +77,11 @@ constexpr Video_Codec Video_Codecs[16] = {
     {"", "", ""},
 };
 
-constexpr const char* Frame_Types[8] = {"",        "KeyFrame", "InterFrame", "InterFrame (Disposable)",
-                                        "KeyFrame (Generated)", "Command", "", ""};
+constexpr const char* Frame_Types[8] = {
+    "", "KeyFrame", "InterFrame", "InterFrame (Disposable)", "KeyFrame (Generated)", "Command", "", ""};
 
-constexpr const char* Packet_Types[16] = {"SequenceStart", "CodedFrames", "SequenceEnd", "CodedFramesX",
-                                          "Metadata", "MPEG2TSSequenceStart", "Multitrack"};
+constexpr const char* Packet_Types[16] = {"SequenceStart", "CodedFrames",          "SequenceEnd", "CodedFramesX",
+                                          "Metadata",      "MPEG2TSSequenceStart", "Multitrack"};
 
 // The PreviousTagSize at p cannot be a tag's size: too small for the header it should count.
 bool Tag_Size_Implausible(const std::uint8_t* p, std::uint32_t minimum) {
@@ -302,9 +302,10 @@ void File_Flv::Read_Element_Payload() {
     if (Walking_Back) {
         const bool video_known = Count_Streams(StreamKind::Video) == 0 || Stream_Records[Video].Last_Timestamp != None;
         const bool audio_known = Count_Streams(StreamKind::Audio) == 0 || Stream_Records[Audio].Last_Timestamp != None;
-        const std::uint64_t previous_start = Tag_Start >= Previous_Tag_Size + 4ULL ? Tag_Start - Previous_Tag_Size - 4 : 0;
-        const bool far_enough = Source_Size != No_Value && Source_Size > Large_File &&
-                                Source_Size - previous_start > Walk_Window;
+        const std::uint64_t previous_start =
+            Tag_Start >= Previous_Tag_Size + 4ULL ? Tag_Start - Previous_Tag_Size - 4 : 0;
+        const bool far_enough =
+            Source_Size != No_Value && Source_Size > Large_File && Source_Size - previous_start > Walk_Window;
         if (((video_known && audio_known) || far_enough) && speed < 1) {
             Request_Finish();
         } else if (code == 250) {
@@ -359,8 +360,7 @@ void File_Flv::Parse_Audio_Tag() {
         Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", codec == 5 || !is_stereo ? 1 : 2, 10, true);
         if (codec != 2 && codec != 10 && codec != 14)
             Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "BitDepth", is_16bit ? 16 : 8, 10, true);
-        Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", Audio_Rates[codec == 5 ? 4 : rate], 10,
-                                  true);
+        Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", Audio_Rates[codec == 5 ? 4 : rate], 10, true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Format", vosk::WideString().Decode_Utf8(c.Format), true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Format_Profile", vosk::WideString().Decode_Utf8(c.Profile), true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Codec", vosk::WideString().Decode_Utf8(c.Codec), true);
@@ -384,8 +384,7 @@ void File_Flv::Parse_Audio_Tag() {
         }
         if (record.Parser) {
             Feed_Element_Rest_To_Sub_Parser(record.Parser.get());
-            if (record.Parser->Count_Streams(StreamKind::Audio) == 0 && record.Parser->Goto_Offset == No_Value)
-                return;
+            if (record.Parser->Count_Streams(StreamKind::Audio) == 0 && record.Parser->Goto_Offset == No_Value) return;
             record.Parser->Resync_After_Jump();
             Audio_To_Parse = false;
             return;
@@ -431,8 +430,10 @@ void File_Flv::Parse_Aac_Packet() {
             record.Parser = Make_Aac_Parser(1, 0);
             if (record.Parser) Start_Sub_Parser(record.Parser.get());
         }
-        if (record.Parser) Feed_Element_Rest_To_Sub_Parser(record.Parser.get());
-        else Skip_Bytes(Getter_Bytes_Left(), "AudioSpecificConfig");
+        if (record.Parser)
+            Feed_Element_Rest_To_Sub_Parser(record.Parser.get());
+        else
+            Skip_Bytes(Getter_Bytes_Left(), "AudioSpecificConfig");
         Send_Init_Data(StreamKind::Audio);
         return;
     }
@@ -496,8 +497,10 @@ void File_Flv::Parse_Video_Tag() {
         }
         End_BitReading();
         Read_CharCode4(four_cc, "videoFourCc");
-        if (four_cc == 0x61766331) codec = 7;       // avc1
-        else if (four_cc == 0x68766331) codec = 12; // hvc1
+        if (four_cc == 0x61766331)
+            codec = 7; // avc1
+        else if (four_cc == 0x68766331)
+            codec = 12; // hvc1
     }
     Pop_Element();
 
@@ -506,8 +509,7 @@ void File_Flv::Parse_Video_Tag() {
         if (!extended) {
             const Video_Codec& c = Video_Codecs[codec];
             Fill_Field_By_Name(StreamKind::Video, 0, "Format", vosk::WideString().Decode_Utf8(c.Format), true);
-            Fill_Field_By_Name(StreamKind::Video, 0, "Format_Profile", vosk::WideString().Decode_Utf8(c.Profile),
-                               true);
+            Fill_Field_By_Name(StreamKind::Video, 0, "Format_Profile", vosk::WideString().Decode_Utf8(c.Profile), true);
             Fill_Field_By_Name(StreamKind::Video, 0, "Codec", vosk::WideString().Decode_Utf8(c.Codec), true);
             Fill_Field_By_Name_UInt8(StreamKind::Video, 0, "CodecID", codec, 10, true);
         } else {
@@ -572,7 +574,10 @@ void File_Flv::Parse_Nal_Packet(std::uint8_t form, bool hevc) {
     std::uint8_t kind = 255;
     if (form == 0) {
         Read_UInt8(kind, "AVCPacketType");
-        Trace_FieldInfo_Add_Text(kind == 0 ? "AVC sequence header" : kind == 1 ? "NALU" : kind == 2 ? "end of sequence" : "");
+        Trace_FieldInfo_Add_Text(kind == 0   ? "AVC sequence header"
+                                 : kind == 1 ? "NALU"
+                                 : kind == 2 ? "end of sequence"
+                                             : "");
         std::uint32_t time = 0;
         Read_UInt24_BE(time, "CompositionTime");
         Trace_FieldInfo_Add_Int32(static_cast<std::int32_t>(time << 8) >> 8);
@@ -592,8 +597,10 @@ void File_Flv::Parse_Nal_Packet(std::uint8_t form, bool hevc) {
             record.Parser = hevc ? Make_Hevc_Hvcc_Parser() : Make_Avc_Parser(true, true);
             if (record.Parser) Start_Sub_Parser(record.Parser.get());
         }
-        if (record.Parser) Feed_Element_Rest_To_Sub_Parser(record.Parser.get());
-        else Skip_Bytes(Getter_Bytes_Left(), "Decoder configuration");
+        if (record.Parser)
+            Feed_Element_Rest_To_Sub_Parser(record.Parser.get());
+        else
+            Skip_Bytes(Getter_Bytes_Left(), "Decoder configuration");
         Send_Init_Data(StreamKind::Video);
         return;
     }
@@ -629,7 +636,7 @@ void File_Flv::Parse_H263_Header() {
     }
     Skip_Bits_UInt8(8, "TemporalReference");
     Read_Bits_UInt8(3, picture_size, "PictureSize");
-    static constexpr std::uint16_t sizes[8][2] = {{0, 0},    {0, 0},    {352, 288}, {176, 144},
+    static constexpr std::uint16_t sizes[8][2] = {{0, 0},    {0, 0},     {352, 288}, {176, 144},
                                                   {128, 96}, {320, 240}, {160, 120}, {0, 0}};
     if (picture_size == 0) {
         std::uint8_t w = 0;

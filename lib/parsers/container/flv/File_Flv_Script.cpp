@@ -31,8 +31,8 @@ constexpr const char* Type_Names[18] = {"DOUBLE",
                                         "TypedObject",
                                         "AMF3 data"};
 
-constexpr const char* Amf3_Names[13] = {"Undefined", "Null",      "Boolean-false", "Boolean-true", "Integer",
-                                        "Number",    "String",    "XML",           "Data",         "Array",
+constexpr const char* Amf3_Names[13] = {"Undefined", "Null",       "Boolean-false", "Boolean-true", "Integer",
+                                        "Number",    "String",     "XML",           "Data",         "Array",
                                         "Object",    "XML String", "ByteArray"};
 
 bool Is_One_Of(const std::string& key, std::initializer_list<const char*> names) {
@@ -192,8 +192,8 @@ void File_Flv::Read_Script_Value(const std::string& raw_key) {
             } else if (key == "creation_time") {
                 value += u" UTC";
                 Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Date", value, true);
-            } else if (!Is_One_Of(key, {"sourcedata", "audiocodecid", "videocodecid", "major_brand",
-                                        "minor_version", "compatible_brands"})) {
+            } else if (!Is_One_Of(key, {"sourcedata", "audiocodecid", "videocodecid", "major_brand", "minor_version",
+                                        "compatible_brands"})) {
                 Fill_Field_By_Name(StreamKind::General, 0, name, value, true);
             }
         } else if (type == 4) {
@@ -224,7 +224,8 @@ void File_Flv::Read_Script_Value(const std::string& raw_key) {
             std::uint16_t size = 0;
             Peek_UInt16_BE(size);
             std::string property;
-            if (Getter_Bytes_Left() >= 2u + size) property.assign(reinterpret_cast<const char*>(Getter_Position()) + 2, size);
+            if (Getter_Bytes_Left() >= 2u + size)
+                property.assign(reinterpret_cast<const char*>(Getter_Position()) + 2, size);
             Push_Element_Named(property.empty() ? "EndOfObject" : property.c_str());
             Read_UInt16_BE(size, "StringLength2");
             Skip_Text_UTF8(size, "StringData2");
@@ -257,7 +258,8 @@ void File_Flv::Read_Script_Value(const std::string& raw_key) {
             std::uint16_t size = 0;
             Peek_UInt16_BE(size);
             std::string element;
-            if (Getter_Bytes_Left() >= 2u + size) element.assign(reinterpret_cast<const char*>(Getter_Position()) + 2, size);
+            if (Getter_Bytes_Left() >= 2u + size)
+                element.assign(reinterpret_cast<const char*>(Getter_Position()) + 2, size);
             Push_Element_Named(element.empty() ? "EndOfObject" : element.c_str());
             Read_UInt16_BE(size, "StringLength");
             Skip_Text_UTF8(size, "StringData");
@@ -288,8 +290,7 @@ void File_Flv::Read_Script_Value(const std::string& raw_key) {
         Skip_UInt16_BE("Local_Offset_Minutes");
         if (!Is_Element_Usable()) return;
         const double seconds = milliseconds / 1000;
-        const std::uint32_t whole =
-            seconds > 0 && seconds < 4294967296.0 ? static_cast<std::uint32_t>(seconds) : 0;
+        const std::uint32_t whole = seconds > 0 && seconds < 4294967296.0 ? static_cast<std::uint32_t>(seconds) : 0;
         vosk::WideString text;
         text.Format_Date_Seconds1970_Int32u(whole);
         Trace_FieldInfo_Add_WideString(text);
