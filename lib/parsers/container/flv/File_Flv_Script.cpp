@@ -11,6 +11,8 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint8_t Maximum_Nesting = 64;
+// Keys of nested object properties grow by each level's property name; a longer key names no known property.
+constexpr std::size_t Maximum_Key_Size = 1024;
 
 constexpr const char* Type_Names[18] = {"DOUBLE",
                                         "UI8",
@@ -229,7 +231,9 @@ void File_Flv::Read_Script_Value(const std::string& raw_key) {
             Push_Element_Named(property.empty() ? "EndOfObject" : property.c_str());
             Read_UInt16_BE(size, "StringLength2");
             Skip_Text_UTF8(size, "StringData2");
-            Read_Nested_Script_Value(key + "_" + property);
+            std::string child = key + "_" + property;
+            if (child.size() > Maximum_Key_Size) child.resize(Maximum_Key_Size);
+            Read_Nested_Script_Value(child);
             Pop_Element();
             if (Object_End_Flags[level]) break;
         }
