@@ -1409,6 +1409,28 @@ def main():
         "nested": cdxa_file(cdxa_whole[:4 * 2324 + 44]) + trailer(),
     }
     registry["cdxa-probe"] = cdxa_whole[:4000] + trailer()
+
+    # FLV: the start of the fixtures (header, script data, first tags), and tags built here.
+    flv_mp3 = fixture("flv-flv1-mp3.flv")
+    flv_avc = fixture("flv-h264-aac.flv")
+
+    def flv_tag(kind, body, time=0, previous=0):
+        return struct.pack(">IB", previous, kind) + struct.pack(">I", len(body))[1:] + \
+            struct.pack(">I", time & 0xFFFFFF)[1:] + bytes([time >> 24]) + bytes(3) + body
+
+    flv_header = b"FLV\x01\x05" + struct.pack(">I", 9)
+    amf_deep = b"\x02\x00\x0aonMetaData" + b"\x0a\x00\x00\x00\x01" * 70 + b"\x05"
+    flv = {
+        "flv1-mp3": flv_mp3[:3000] + trailer(),
+        "h264-aac": flv_avc[:3000] + trailer(),
+        "mp3-tail": flv_mp3[:1200] + flv_mp3[-800:] + trailer(),
+        "deep-script": flv_header + flv_tag(18, amf_deep) + struct.pack(">I", 11 + len(amf_deep)) + trailer(),
+        "long-string": flv_header + flv_tag(18, b"\x02\xff\xff" + bytes(40)) + trailer(),
+        "garbage-sizes": flv_header + b"\xff\xff\xff\xff" + flv_mp3[13:900] + trailer(),
+        "small-buffers": flv_mp3[:1500] + trailer(sizes=(40, 13, 7, 0)),
+        "trace": flv_mp3[:800] + trailer(flags=TRACE),
+    }
+    registry["flv-probe"] = flv_mp3[:600] + trailer()
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
     tc_mxf_file = fixture("mxf-dv25-tc-3.mxf")
@@ -1889,7 +1911,7 @@ def main():
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
-                          ("nut", nut)):
+                          ("nut", nut), ("flv", flv)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

@@ -27,6 +27,7 @@
 #include "parsers/container/File_Wtv.h"
 #include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
+#include "parsers/container/flv/File_Flv.h"
 #include "parsers/container/ivf/File_Ivf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
@@ -107,7 +108,7 @@ constexpr Parser_Factory Make_Exr = nullptr;
 constexpr Parser_Factory Make_ExtendedModule = nullptr;
 constexpr Parser_Factory Make_Flac = nullptr;
 constexpr Parser_Factory Make_Flic = nullptr;
-constexpr Parser_Factory Make_Flv = nullptr;
+constexpr Parser_Factory Make_Flv = &Construct<File_Flv>;
 constexpr Parser_Factory Make_Gif = nullptr;
 constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = nullptr;

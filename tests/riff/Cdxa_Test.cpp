@@ -1,6 +1,6 @@
-// CD-XA files built here around the PAL DV fixture: the inner analysis and its streams, the process-wide detection
-// limit left alone, header checks, short last sectors, unknown sizes, damaged sectors and CD-XA files nested in the
-// sectors of CD-XA files.
+// CD-XA files built here around the PAL DV fixture: the inner analysis and its streams without durations, the
+// process-wide detection limit left alone, header checks, short last sectors, unknown sizes, damaged sectors and
+// CD-XA files nested in the sectors of CD-XA files.
 #include "support/Parser_Run.h"
 
 #include "config/Global_Config.h"
@@ -88,11 +88,29 @@ TEST(CdxaFiles, DvInSectors) {
         }
         EXPECT_EQ(run.Field(StreamKind::General, "Format"), "CDXA/DV");
         EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+        // Only part of the sectors is read: no duration is given, nor derived from this file's size.
+        EXPECT_EQ(run.Field(StreamKind::General, "Duration"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "");
+        if (c.Bytes == damaged) {
+            // Sector 10 loses the synchronisation; the four-sector search finds sector 11.
+            EXPECT_NE(run.Trace.find("05C0C Synchronization lost"), std::string::npos);
+            EXPECT_NE(run.Trace.find("0653C Chunk"), std::string::npos);
+        }
         if (c.Unknown_Size) {
             EXPECT_EQ(run.Trace.find("Jumping to end of file"), std::string::npos);
         }
     }
     EXPECT_EQ(global.Get_FormatDetection_MaximumOffset(), limit);
+}
+
+TEST(CdxaFiles, ShortLastSectorHasNoCrc) {
+    // Small enough for no jump towards the end: every sector is handed over.
+    const Trace_On trace;
+    Cdxa_Run run;
+    run.Run(Cdxa(Dv_Stream().substr(0, 5 * Sector_Data + 100), true));
+    EXPECT_EQ(Count_Of(run.Trace, "CRC:"), 5u);
+    EXPECT_NE(run.Trace.find("2E1C Chunk (124 bytes)"), std::string::npos);
+    EXPECT_NE(run.Trace.find("2E34  Data:                                  (100 bytes)"), std::string::npos);
 }
 
 TEST(CdxaFiles, HeaderSizesMustAgree) {

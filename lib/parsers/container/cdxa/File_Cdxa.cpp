@@ -171,8 +171,19 @@ void File_Cdxa::Conclude_Streams() {
         Fill_Field_By_Name(StreamKind::General, 0, "Format", format, true);
         Clear_Field_By_Name(StreamKind::General, 0, "Duration");
         Clear_Field_By_Name(StreamKind::Video, 0, "Duration");
-        // The frame count would give the duration back: it too covers only the part that was read.
-        Clear_Field_By_Name(StreamKind::Video, 0, "FrameCount");
+        // The completion would give the durations back from what the inner analysis counted or derived from this
+        // file's size (which holds the sector overhead too): frame and sample counts, stream sizes, the overall
+        // bit rate and the durations of the other streams. None of them covers more than the part that was read.
+        Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate");
+        Clear_Field_By_Name(StreamKind::General, 0, "FrameCount");
+        Clear_Field_By_Name(StreamKind::General, 0, "StreamSize");
+        for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
+            for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
+                Clear_Field_By_Name(kind, position, "Duration");
+                Clear_Field_By_Name(kind, position, kind == StreamKind::Video ? "FrameCount" : "SamplingCount");
+                Clear_Field_By_Name(kind, position, "StreamSize");
+            }
+        }
     } else {
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"CDXA", true);
     }
