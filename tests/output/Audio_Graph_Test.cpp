@@ -13,6 +13,12 @@
 
 using namespace report_test;
 
+// Graphviz and the font and drawing libraries it loads keep allocations for the life of the process.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libgvc.so\nleak:libcgraph.so\nleak:libgvplugin\nleak:libfontconfig.so\nleak:libglib-2.0.so\n"
+           "leak:libgobject-2.0.so\nleak:libpango\nleak:libcairo.so\nleak:libltdl.so\nleak:libexpat.so\n";
+}
+
 namespace {
 
 constexpr char Frame_Start[] =
