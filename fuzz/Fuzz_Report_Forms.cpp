@@ -32,10 +32,14 @@ struct Form {
     Check Checked;
 };
 
+// "Graph_Dot": the audio-metadata graph, whose counts and link fields come from a report read back.
 constexpr Form Forms[] = {
-    {u"", Check::None},     {u"HTML", Check::None},     {u"CSV", Check::None},   {u"XML", Check::Xml},
-    {u"OBXML", Check::Xml}, {u"KEXML", Check::Xml},     {u"OLDXML", Check::Xml}, {u"xmlwithattr", Check::Xml_Fragment},
-    {u"JSON", Check::Json}, {u"JSON_URL", Check::None},
+    {u"", Check::None},          {u"HTML", Check::None},
+    {u"CSV", Check::None},       {u"XML", Check::Xml},
+    {u"OBXML", Check::Xml},      {u"KEXML", Check::Xml},
+    {u"OLDXML", Check::Xml},     {u"xmlwithattr", Check::Xml_Fragment},
+    {u"JSON", Check::Json},      {u"JSON_URL", Check::None},
+    {u"Graph_Dot", Check::None},
 };
 
 void Fail(const char* what, const std::string& text) {

@@ -1899,6 +1899,16 @@ def main():
         "nested": names("[" * 200 + "(R)" * 100 + " Series" * 50 + "]" * 200, "", "V1.2 Foo + Bar 1.0"),
     }
 
+    # External-metadata merge (Fuzz_External_Metadata.cpp): the CSV table, a zero byte, the XML template.
+    external_csv = b"FileName;Title;Empty;Creator\r\nclip.dv;First;;Ann\r\nclip.dv;Second;y;Cid\r\n"
+    external_metadata = {
+        "ebucore": external_csv + b"\0<ebucore:ebuCoreMain><ebucore:coreMetadata><t a=\"%Creator%\">%Title%</t>"
+                   b"<ebucore:format/><c><e>%Empty%</e><f>%Title%</f></c></ebucore:coreMetadata></ebucore:ebuCoreMain>",
+        "lf-literal": b"FileName;X\nclip.dv;\"a;b\"\n\0<r><x>%X%</x><y>%%x%</y><z>%a%</z><!-- c --></r>",
+        "no-row": b"FileName;X\r\nother.dv;1\r\n\0<r/>",
+        "broken": external_csv + b"\0<r><s></r>",
+    }
+
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
     pmp, wtv, dpg, skm, swf, nut, small_probes = small_container_seeds()
     registry.update(small_probes)
@@ -1911,13 +1921,22 @@ def main():
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
-                          ("nut", nut), ("flv", flv)):
+                          ("nut", nut), ("flv", flv), ("external_metadata", external_metadata)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.
     report_forms = dict(registry)
     report_forms["template"] = b"%Format%[ (%Width%)]$if(%Height%,h,\\(none\\))\n\n" + \
         next(iter(registry.values())) + trailer(flags=T1)
+    # An XML report read back whose Audio stream carries ADM and ED2 fields for the graph, one count far too large.
+    graph_fields = (b"<extra><Programme0><Name>Main (x)</Name><LinkedTo_Content_Pos>0 + 1-2 + 7</LinkedTo_Content_Pos>"
+                    b"</Programme0><Content0><Name>A / B</Name><LinkedTo_Object_Pos>0</LinkedTo_Object_Pos></Content0>"
+                    b"</extra>")
+    report_forms["graph-read-back"] = (
+        b"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Orbicle version=\"2.0\"><media ref=\"g.xml\">"
+        b"<track type=\"General\"><FileExtension>xml</FileExtension></track><track type=\"Audio\"><Format>IAB</Format>"
+        b"<NumberOfProgrammes>1</NumberOfProgrammes><NumberOfContents>1</NumberOfContents>"
+        b"<NumberOfObjects>1000000000000</NumberOfObjects>" + graph_fields + b"</track></media></Orbicle>\n" + trailer())
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
     # The XML report read back: the XML reports of the fixtures, printed by the test tree's print_report (built

@@ -3,6 +3,7 @@
 #include "config/Codec_Tables.h"
 #include "config/Event_Sender.h"
 #include "config/Field_Definitions.h"
+#include "config/Graph_Renderer.h"
 
 #include "Os_File.h"
 #include "WideStringList.h"
@@ -476,7 +477,7 @@ bool Global_Config::Can_Handle_Urls() {
 
 bool Global_Config::Get_Graph_Svg_Plugin_State() {
     vosk::Mutex_Guard guard(Lock);
-    return Can_Load_Library("libgvc.so.6", "gvContext") && Can_Load_Library("libcgraph.so.6", "agmemread");
+    return Load_Graphviz();
 }
 
 } // namespace orbicle

@@ -385,7 +385,7 @@ public:
     vosk::WideString Get_Kexml_Fields(const vosk::WideString& kind_name);
     // Whether the URL library can be loaded ("info_canhandleurls").
     bool Can_Handle_Urls();
-    // Whether the graph-rendering libraries can be loaded ("info_graph_svg_plugin_state").
+    // Whether the graph-rendering libraries are loaded, loading them first ("info_graph_svg_plugin_state").
     bool Get_Graph_Svg_Plugin_State();
 
 private:

@@ -22,7 +22,7 @@ namespace orbicle {
 void Import_Source_Files(File__Analyze& parser);
 // Rows of the global "externalmetadata" table filled into the stream tables; the driver calls it only when
 // "externalmetadataconfig" is empty and the table is not.
-void Apply_External_Metadata(File__Analyze& parser, const vosk::WideString& table);
+void Apply_External_Metadata_Table(File__Analyze& parser, const vosk::WideString& table);
 // Active picture area found by an external converter; the driver calls it only when "enable_ffmpeg" is on and the
 // file has a Video or Image stream. The converter is looked up in PATH only and run with an argument vector, a
 // time limit and a bound on what is read back.

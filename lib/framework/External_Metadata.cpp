@@ -17,7 +17,7 @@ constexpr std::array<std::u16string_view, StreamKind_Count> Kind_Names = {u"gene
 
 } // namespace
 
-void Apply_External_Metadata(File__Analyze& parser, const vosk::WideString& table) {
+void Apply_External_Metadata_Table(File__Analyze& parser, const vosk::WideString& table) {
     Global_Config& global = Global_Config::Instance();
     vosk::WideStringTable rows;
     rows.Set_Separator(0, global.Get_LineSeparator());

@@ -61,7 +61,7 @@ void File__Analyze::Complete_Streams() {
     // External metadata is left to the export that uses it when a configuration for it is given.
     if (global.Get_ExternalMetadataConfig().empty()) {
         const vosk::WideString table = global.Get_ExternalMetadata();
-        if (!table.empty()) Apply_External_Metadata(*this, table);
+        if (!table.empty()) Apply_External_Metadata_Table(*this, table);
     }
 
     const std::uint64_t video_count = Count_Streams(StreamKind::Video);

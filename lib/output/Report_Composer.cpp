@@ -3,6 +3,7 @@
 // around the stream blocks of Stream_Report.cpp.
 #include "output/Report_Composer.h"
 
+#include "output/Audio_Graph.h"
 #include "output/Output_Escaping.h"
 #include "output/Output_Node.h"
 #include "output/Output_Writers.h"
@@ -29,8 +30,8 @@ using vosk::WideString;
 
 constexpr std::u16string_view Version_Marker = u" - v";
 
-// Output names of the standard metadata exports and of the audio-metadata graph, which answer the empty text
-// until those outputs are part of the library.
+// Output names of the standard metadata exports, which answer the empty text until those outputs are part of the
+// library.
 constexpr std::u16string_view Export_Names[] = {
     u"EBUCore_1.5",
     u"EBUCore_1.6",
@@ -66,16 +67,6 @@ constexpr std::u16string_view Export_Names[] = {
     u"PBCore_2.1",
     u"PBCore",
     u"NISO_Z39.87",
-    u"Graph_Dot",
-    u"Graph_Svg",
-    u"Graph_Ac4_Dot",
-    u"Graph_Ac4_Svg",
-    u"Graph_Ed2_Dot",
-    u"Graph_Ed2_Svg",
-    u"Graph_Adm_Dot",
-    u"Graph_Adm_Svg",
-    u"Graph_Mpegh3da_Dot",
-    u"Graph_Mpegh3da_Svg",
 };
 
 constexpr std::u16string_view Quorfa_Name = u"Quorfa";
@@ -276,6 +267,10 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
 
     if (form == Quorfa_Name) return WideString(Quorfa_Refusal);
     if (Is_Export_Name(form)) return {};
+    std::uint8_t graph_selector = 0;
+    bool graph_svg = false;
+    if (Graph_Output_Of(form, graph_selector, graph_svg))
+        return Compose_Graph_Report(analysis, graph_selector, graph_svg);
 
     if (Template_In_Force()) {
         WideString text = config.Get_Inform_Section(u"File_Begin");

@@ -42,14 +42,14 @@ protected:
 
 TEST_F(External_Metadata, RowsFillEmptyFieldsOrReplaceWhenAsked) {
     Set(StreamKind::General, 0, "Title", u"Kept");
-    orbicle::Apply_External_Metadata(Parser, u"Title;x\r\nAlbum;y\r\nVIDEO;0;Title;z\r\nPerformer;a;0");
+    orbicle::Apply_External_Metadata_Table(Parser, u"Title;x\r\nAlbum;y\r\nVIDEO;0;Title;z\r\nPerformer;a;0");
     EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"Kept");
     EXPECT_EQ(Get(StreamKind::General, 0, "Album"), u"y");
     EXPECT_EQ(Get(StreamKind::General, 0, "Performer"), u"a");
     EXPECT_EQ(Get(StreamKind::Video, 0, "Title"), u"z");
     EXPECT_TRUE(Messages.empty());
 
-    orbicle::Apply_External_Metadata(Parser, u"Title;x;1\r\nvideo;0;Title;w;1\r\nMyField;\"a;b\"");
+    orbicle::Apply_External_Metadata_Table(Parser, u"Title;x;1\r\nvideo;0;Title;w;1\r\nMyField;\"a;b\"");
     EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"x");
     EXPECT_EQ(Get(StreamKind::Video, 0, "Title"), u"w");
     EXPECT_EQ(Get(StreamKind::General, 0, "MyField"), u"a;b");
@@ -60,7 +60,7 @@ TEST_F(External_Metadata, BadRowsAreReportedAndTheOthersApplied) {
     table += u"\r\nc";
     for (int i = 1; i < 10000; ++i)
         table += u";c";
-    orbicle::Apply_External_Metadata(Parser, table);
+    orbicle::Apply_External_Metadata_Table(Parser, table);
     EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"after");
     EXPECT_EQ(Messages, (std::vector<std::u16string>{u"Invalid column size for external metadata",
                                                      u"Invalid column 0 for external metadata",
@@ -70,11 +70,11 @@ TEST_F(External_Metadata, BadRowsAreReportedAndTheOthersApplied) {
 
 TEST_F(External_Metadata, RowsAreCutAtTheConfiguredLineSeparator) {
     orbicle::Global_Config::Instance().Set_LineSeparator(u"|");
-    orbicle::Apply_External_Metadata(Parser, u"Title;x|Album;y");
+    orbicle::Apply_External_Metadata_Table(Parser, u"Title;x|Album;y");
     EXPECT_EQ(Get(StreamKind::General, 0, "Title"), u"x");
     EXPECT_EQ(Get(StreamKind::General, 0, "Album"), u"y");
     orbicle::Global_Config::Instance().Set_LineSeparator(u"\n");
-    orbicle::Apply_External_Metadata(Parser, u"Album;y\nComposer;z");
+    orbicle::Apply_External_Metadata_Table(Parser, u"Album;y\nComposer;z");
     EXPECT_EQ(Get(StreamKind::General, 0, "Composer"), u"z");
 }
 

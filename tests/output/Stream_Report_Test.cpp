@@ -250,7 +250,7 @@ TEST_F(Report_Double, FixedAnswers) {
     Add_Stream(StreamKind::General);
     Inform(u"Quorfa");
     EXPECT_EQ(Report(), "Quorfa is disabled due to its non-free licensing.");
-    for (const char16_t* name : {u"EBUCore", u"PBCore_2.1", u"Graph_Svg"}) {
+    for (const char16_t* name : {u"EBUCore", u"PBCore_2.1"}) {
         Inform(name);
         EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
     }

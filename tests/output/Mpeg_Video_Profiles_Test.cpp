@@ -1,0 +1,43 @@
+// Profile-and-level names of the video codes the EBUCore and FIMS exports compute.
+#include "Report_Double.h"
+
+#include "output/Mpeg_Video_Profiles.h"
+
+using namespace report_test;
+
+namespace {
+
+TEST_F(Report_Double, MpegVideoProfileNames) {
+    const std::uint64_t video = Add_Stream(StreamKind::Video);
+    Set(StreamKind::Video, video, u"Format", u"AVC");
+    struct Case {
+        std::uint32_t Code;
+        const char* Name;
+    };
+    for (const Case& test : {
+             Case{10000, "MPEG-1 Video"},
+             Case{10203, "MPEG-1 Video"},
+             Case{20202, "MPEG-2 Video Main Profile @ Main Level"},
+             Case{20209, "MPEG-2 Video Main Profile"},
+             Case{20900, "MPEG-2 Video"},
+             Case{20701, "MPEG-2 Video 4:2:2 Profile @ Main Level"},
+             Case{30301, "MPEG-4 Advanced Visual Simple Profile @ Level 0"},
+             Case{30701, "MPEG-4 Visual Main Profile @ Level 2"},
+             Case{31701, "MPEG-4 Advanced Scalable Texture Profile @ Level 1"},
+             Case{31801, "MPEG-4 Visual Advanced Scalable Texture Profile @ Level 1"},
+             Case{30801, "MPEG-4 Visual N-bit Profile @ Level 2"},
+             Case{30802, "MPEG-4 Visual N-bit Profile"},
+             Case{32000, "MPEG-4 Visual"},
+             Case{40000, "JPEG"},
+             Case{60200, "JPEG2000"},
+             Case{80000, "H263"},
+             // Other families name the stream's format; numbers outside the name tables add nothing.
+             Case{500000, "AVC"},
+             Case{509999, "AVC"},
+             Case{549900, "AVC"},
+             Case{990101, "AVC"},
+         })
+        EXPECT_EQ(U8(orbicle::Describe_Mpeg_Video_Profile(test.Code, *Analysis, video)), test.Name) << test.Code;
+}
+
+} // namespace
