@@ -17,7 +17,6 @@ namespace {
 using Context_New = void* (*)();
 using Context_Free = int (*)(void*);
 using Version_Text = char* (*)(void*);
-using Plugin_List = char** (*)(void*, const char*, int*, const char*);
 using Layout = int (*)(void*, void*, const char*);
 using Layout_Free = int (*)(void*, void*);
 using Render_Data_32 = int (*)(void*, void*, const char*, char**, unsigned int*);
@@ -32,7 +31,6 @@ struct Context_Entry_Points {
     Context_New gvContext = nullptr;
     Context_Free gvFreeContext = nullptr;
     Version_Text gvcVersion = nullptr;
-    Plugin_List gvPluginList = nullptr;
     Layout gvLayout = nullptr;
     Layout_Free gvFreeLayout = nullptr;
     void* gvRenderData = nullptr; // cast to the form the library's version takes
@@ -71,8 +69,8 @@ bool Load_Locked() {
         if (!library) return false;
         Gvc.Library = library;
         if (!Resolve(library, "gvContext", Gvc.gvContext) || !Resolve(library, "gvFreeContext", Gvc.gvFreeContext) ||
-            !Resolve(library, "gvcVersion", Gvc.gvcVersion) || !Resolve(library, "gvPluginList", Gvc.gvPluginList) ||
-            !Resolve(library, "gvLayout", Gvc.gvLayout) || !Resolve(library, "gvFreeLayout", Gvc.gvFreeLayout) ||
+            !Resolve(library, "gvcVersion", Gvc.gvcVersion) || !Resolve(library, "gvLayout", Gvc.gvLayout) ||
+            !Resolve(library, "gvFreeLayout", Gvc.gvFreeLayout) ||
             !Resolve(library, "gvRenderData", Gvc.gvRenderData) ||
             !Resolve(library, "gvFreeRenderData", Gvc.gvFreeRenderData) ||
             !Resolve(library, "gvFinalize", Gvc.gvFinalize)) {
@@ -126,16 +124,6 @@ vosk::WideString Render_Graph_Svg(const vosk::WideString& dot) {
     void* context = gv.gvContext();
     if (!context) return {};
 
-    bool has_cairo = false;
-    int count = 0;
-    if (char** names = gv.gvPluginList(context, "render", &count, nullptr)) {
-        for (int i = 0; i < count; ++i) {
-            if (names[i] && std::strcmp(names[i], "cairo") == 0) has_cairo = true;
-            gv.gvFreeRenderData(names[i]);
-        }
-        if (count) gv.gvFreeRenderData(reinterpret_cast<char*>(names));
-    }
-
     const std::string text = dot.Encode_Utf8();
     void* graph = Cgraph.agmemread(text.c_str());
     if (!graph) {
@@ -150,15 +138,25 @@ vosk::WideString Render_Graph_Svg(const vosk::WideString& dot) {
         return {};
     }
 
-    const char* format = has_cairo ? "svg:cairo" : "svg";
+    // SVG through the cairo render plug-in where the library has it, else its own SVG writer. The plug-in is
+    // asked for by rendering, not looked up in the plug-in list: the list of the 2.x releases reads a name it
+    // has freed when two plug-ins share a type.
+    const bool version_13 = Major_Version(gv.gvcVersion(context)) >= 13;
     char* data = nullptr;
     std::size_t length = 0;
-    if (Major_Version(gv.gvcVersion(context)) < 13) {
+    const auto render = [&](const char* format) {
+        if (version_13)
+            return reinterpret_cast<Render_Data_64>(gv.gvRenderData)(context, graph, format, &data, &length);
         unsigned int length32 = 0;
-        reinterpret_cast<Render_Data_32>(gv.gvRenderData)(context, graph, format, &data, &length32);
+        const int result = reinterpret_cast<Render_Data_32>(gv.gvRenderData)(context, graph, format, &data, &length32);
         length = length32;
-    } else {
-        reinterpret_cast<Render_Data_64>(gv.gvRenderData)(context, graph, format, &data, &length);
+        return result;
+    };
+    if (render("svg:cairo") != 0 || !data || !length) {
+        if (data) gv.gvFreeRenderData(data);
+        data = nullptr;
+        length = 0;
+        render("svg");
     }
 
     vosk::WideString svg;
