@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 namespace orbicle {
 
 namespace {
 
 using Context_New = void* (*)();
-using Context_Free = int (*)(void*);
 using Version_Text = char* (*)(void*);
 using Layout = int (*)(void*, void*, const char*);
 using Layout_Free = int (*)(void*, void*);
@@ -28,8 +28,8 @@ using Graph_Close = int (*)(void*);
 
 struct Context_Entry_Points {
     void* Library = nullptr;
+    void* Context = nullptr; // made at the first rendering, kept for every later one
     Context_New gvContext = nullptr;
-    Context_Free gvFreeContext = nullptr;
     Version_Text gvcVersion = nullptr;
     Layout gvLayout = nullptr;
     Layout_Free gvFreeLayout = nullptr;
@@ -52,6 +52,11 @@ Graph_Entry_Points Cgraph;
 std::string Context_Library_Name = "libgvc.so.6";
 std::string Graph_Library_Name = "libcgraph.so.6";
 
+// Graphviz's text layout plug-in keeps, from one rendering to the next, a pointer to the font name it measured
+// last, and that name lives in the rendering context: the context is therefore made once and never freed, and a
+// context library that made one is never closed. New library names retire it here instead.
+std::vector<Context_Entry_Points> Retired_Contexts;
+
 template <typename Entry> bool Resolve(void* library, const char* name, Entry& entry) {
     entry = reinterpret_cast<Entry>(dlsym(library, name));
     return entry != nullptr;
@@ -68,9 +73,8 @@ bool Load_Locked() {
         void* library = dlopen(Context_Library_Name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) return false;
         Gvc.Library = library;
-        if (!Resolve(library, "gvContext", Gvc.gvContext) || !Resolve(library, "gvFreeContext", Gvc.gvFreeContext) ||
-            !Resolve(library, "gvcVersion", Gvc.gvcVersion) || !Resolve(library, "gvLayout", Gvc.gvLayout) ||
-            !Resolve(library, "gvFreeLayout", Gvc.gvFreeLayout) ||
+        if (!Resolve(library, "gvContext", Gvc.gvContext) || !Resolve(library, "gvcVersion", Gvc.gvcVersion) ||
+            !Resolve(library, "gvLayout", Gvc.gvLayout) || !Resolve(library, "gvFreeLayout", Gvc.gvFreeLayout) ||
             !Resolve(library, "gvRenderData", Gvc.gvRenderData) ||
             !Resolve(library, "gvFreeRenderData", Gvc.gvFreeRenderData) ||
             !Resolve(library, "gvFinalize", Gvc.gvFinalize)) {
@@ -113,6 +117,10 @@ void Set_Graphviz_Library_Names(const std::string& context_library, const std::s
     Context_Library_Name = context_library;
     Graph_Library_Name = graph_library;
     Release(Cgraph);
+    if (Gvc.Context) {
+        Retired_Contexts.push_back(Gvc);
+        Gvc = Context_Entry_Points{};
+    }
     Release(Gvc);
 }
 
@@ -121,20 +129,17 @@ vosk::WideString Render_Graph_Svg(const vosk::WideString& dot) {
     if (!Load_Locked() || dot.empty()) return {};
     const Context_Entry_Points& gv = Gvc;
 
-    void* context = gv.gvContext();
+    if (!Gvc.Context) Gvc.Context = gv.gvContext();
+    void* context = Gvc.Context;
     if (!context) return {};
 
     const std::string text = dot.Encode_Utf8();
     void* graph = Cgraph.agmemread(text.c_str());
     if (!graph) {
-        gv.gvFinalize(context);
-        gv.gvFreeContext(context);
         return {};
     }
     if (gv.gvLayout(context, graph, "dot") != 0) {
         Cgraph.agclose(graph);
-        gv.gvFinalize(context);
-        gv.gvFreeContext(context);
         return {};
     }
 
@@ -166,7 +171,6 @@ vosk::WideString Render_Graph_Svg(const vosk::WideString& dot) {
     gv.gvFreeLayout(context, graph);
     Cgraph.agclose(graph);
     gv.gvFinalize(context);
-    gv.gvFreeContext(context);
     return svg;
 }
 
