@@ -17,6 +17,10 @@ MpegTs_Tables::~MpegTs_Tables() {
 }
 
 std::unique_ptr<MpegTs_PidEntry>& MpegTs_Pid_Table::operator[](std::size_t pid) {
+    // A table sized for a program stream's ids can be asked for a PID that a descriptor names (a CA PID of 13
+    // bits): it grows to hold it. Identifiers are 16 bits at most.
+    pid &= 0xFFFF;
+    if (pid >= Slots.size()) Slots.resize(pid + 1);
     std::unique_ptr<MpegTs_PidEntry>& slot = Slots[pid];
     if (!slot) {
         slot = std::make_unique<MpegTs_PidEntry>();
