@@ -1,6 +1,6 @@
-// Stream completion: the steps that the completion driver and the per-kind completions call but that are not
-// written yet (empty bodies in Completion_Pending.cpp, so that the driver keeps its order of steps), and the small
-// field-reading helpers shared by the completion sources (File__Analyze_Complete.cpp, Complete_*.cpp).
+// Stream completion: the steps that the completion driver and the per-kind completions call, each defined in a
+// source of its own, and the small field-reading helpers shared by the completion sources
+// (File__Analyze_Complete.cpp, Complete_*.cpp).
 #pragma once
 
 #include "config/Stream_Kind.h"
