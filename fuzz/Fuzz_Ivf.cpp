@@ -1,14 +1,7 @@
-// Fuzz target of the IVF parser, driven through the framework as a file reader drives it: the source is fed in
-// the plan's buffers, every jump the parser asks for is followed, then the input is finalized and every field read
-// back.
-#include "Fuzz_Support.h"
+// Fuzz target of the IVF parser.
+#include "Fuzz_File_Parser.h"
 
-#include "config/Analysis_Config.h"
 #include "parsers/container/ivf/File_Ivf.h"
-
-#include <cstddef>
-#include <cstdint>
-#include <string>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();
@@ -16,19 +9,5 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace trelvox_fuzz;
-    const Fuzz_Plan plan = Read_Plan(data, size);
-    const Trace_Scope trace(plan);
-
-    orbicle::Analysis_Config config;
-    Configure_Dv_Analysis(config, plan);
-
-    std::string trace_text;
-    orbicle::File_Ivf parser;
-    parser.Attach_Analysis(&config, &trace_text);
-
-    Feed_Parser(parser, plan, config.Get_File_IsSeekable(), [](std::size_t) {});
-    Read_All_Fields(parser);
-    Consume(trace_text.data(), trace_text.size());
-    return 0;
+    return trelvox_fuzz::Fuzz_File_Parser<orbicle::File_Ivf>(data, size);
 }
