@@ -6,6 +6,7 @@
 
 #include "config/Event_Records.h"
 #include "parsers/dv/DvDif_Events.h"
+#include "support/File_Bytes.h"
 #include "support/Scratch_Folder.h"
 
 #include <sys/wait.h>
@@ -138,8 +139,7 @@ inline Command_Result Run_Shell(const std::string& command) {
         result.Out.append(chunk.data(), n);
     const int status = pclose(pipe);
     result.Code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::ifstream in(error_file, std::ios::binary);
-    result.Err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    result.Err = trelvox_test::Read_File_Bytes(error_file);
     return result;
 }
 
@@ -162,8 +162,7 @@ inline Command_Result Run_Script(const std::string& folder, const std::string& s
 }
 
 inline std::string Read_Bytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return trelvox_test::Read_File_Bytes(path);
 }
 
 inline std::vector<std::string> Split_Lines(const std::string& text) {

@@ -1,5 +1,6 @@
 // The built command on the DV fixtures, from the command line to the report.
 #include "Cli_Test_Support.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
@@ -30,8 +31,7 @@ std::string Quote(const std::string& text) {
 }
 
 std::string Read_File(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return trelvox_test::Read_File_Bytes(path);
 }
 
 std::vector<std::string> Frame_Lines(const std::string& out) {

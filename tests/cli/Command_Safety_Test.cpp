@@ -161,9 +161,13 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
     ASSERT_FALSE(folder.Path.empty());
     // Frames, then many gigabytes of nothing (a sparse file): still being read when the signal comes.
     ASSERT_EQ(Run_Script(folder.Path, "cp X.dv long.dv && truncate -s 20G long.dv && mkfifo in").Code, 0);
-    // The signal comes once the command runs (its program is in place, plus a moment for its start).
-    const std::string started = "started() { for i in $(seq 200); do case $(readlink /proc/$1/exe) in */trelvox) "
-                                "sleep 0.5; return;; esac; sleep 0.05; done; }\n";
+    // The signal comes once the command runs (its program is in place) and has read as many bytes as X.dv holds
+    // (/proc/PID/io), plus a moment to analyse them: on a loaded machine a fixed wait could end before the frames
+    // were read.
+    const std::string started =
+        "started() { for i in $(seq 200); do case $(readlink /proc/$1/exe) in */trelvox) break;; esac; sleep 0.05; "
+        "done; size=$(stat -c %s X.dv); for i in $(seq 400); do read=$(sed -n 's/^rchar: //p' /proc/$1/io); "
+        "[ \"${read:-0}\" -ge \"$size\" ] && break; sleep 0.05; done; sleep 0.5; }\n";
     struct Case {
         const char* Name;
         const char* Script;

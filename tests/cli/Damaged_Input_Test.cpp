@@ -3,6 +3,7 @@
 // file and the frames that are there; the command ends with code 0 when every file holds DV, and tells each file
 // in which nothing of DV is left on the error output, ending with code 1.
 #include "Cli_Test_Support.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -176,8 +177,8 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
 TEST(DamagedInput, SectorLostFromTheSampleKeepsEveryOtherFrame) {
     // 512 bytes gone from the middle of the sample transfer (90 frames of 525/60): the frame they were taken from
     // may be lost, every other frame is reported with its own errors, and no error appears that was not there.
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/../../samples/tape-transfer.dv", std::ios::binary);
-    const std::vector<std::uint8_t> intact{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> intact =
+        trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/../../samples/tape-transfer.dv");
     ASSERT_EQ(intact.size(), 90 * Ntsc_Frame_Size);
     Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());

@@ -4,6 +4,7 @@
 #include "config/Global_Config.h"
 
 #include "WideString.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -528,8 +529,7 @@ protected:
         Sender.Send_Event(nullptr, &record, sizeof record, source);
     }
     static std::string Read_File(const std::filesystem::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return trelvox_test::Read_File_Bytes(path.string());
     }
 };
 

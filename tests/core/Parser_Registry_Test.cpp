@@ -7,6 +7,7 @@
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -253,8 +254,8 @@ TEST(ProbeAll, EveryBuiltCandidateRejectingGarbageEndsWithThePlaceholder) {
 }
 
 TEST(ProbeAll, RawDvFedInBuffersChoosesTheDvParser) {
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv", std::ios::binary);
-    const std::vector<std::uint8_t> dv((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> dv =
+        trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv");
     ASSERT_EQ(dv.size(), 1440000u);
     File__MultipleParsing prober;
     Host host;

@@ -6,6 +6,7 @@
 #include "core/AnalysisList.h"
 #include "core/Orbicle_Internal.h"
 #include "framework/File__Analyze.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ using vosk::WideString;
 namespace {
 
 std::string Fixture(const std::string& name) {
-    std::ifstream in(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return trelvox_test::Read_File_Bytes(std::string(TRELVOX_FIXTURES) + "/" + name);
 }
 
 WideString W(const std::string& text) {
@@ -271,9 +271,9 @@ TEST(Reader_Cin, PipedDvGivesTheReportOfTheFile) {
     // Everything but what only a file has: its name, size and dates, and the durations and counts the DV parser
     // derives from the size of the stream (and the stream's report, "Inform", which shows them).
     const auto file_only = [](const WideString& field) {
-        for (const char16_t* prefix : {u"CompleteName", u"FolderName", u"FileName", u"FileExtension", u"FileSize",
-                                       u"File_", u"StreamSize", u"Duration", u"FrameCount", u"SamplingCount",
-                                       u"Inform"})
+        for (const char16_t* prefix :
+             {u"CompleteName", u"FolderName", u"FileName", u"FileExtension", u"FileSize", u"File_", u"StreamSize",
+              u"Duration", u"FrameCount", u"SamplingCount", u"Inform"})
             if (field.rfind(prefix, 0) == 0) return true;
         return false;
     };

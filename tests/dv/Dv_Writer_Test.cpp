@@ -1,6 +1,7 @@
 // The test DV writer: frame sizes, the IEC 61834-2 block order and IDs, and packs that decode back to what was
 // asked for, read the way the DV parser reads them.
 #include "support/Dv_Writer.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -303,9 +304,9 @@ TEST(DvWriter, CleanFixturesMatchTheWriter) {
         first.Recorded_Time = Dv_Time{12, 34, 56};
         auto made = Dv_Writer(options).Make_Stream(first, c.Frames);
 
-        std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + c.Name, std::ios::binary);
-        ASSERT_TRUE(file) << c.Name;
-        std::vector<uint8_t> committed((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        const std::string path = std::string(TRELVOX_FIXTURES) + "/" + c.Name;
+        ASSERT_TRUE(std::ifstream(path, std::ios::binary)) << c.Name;
+        const std::vector<uint8_t> committed = Read_File_Vector(path);
         EXPECT_TRUE(made == committed) << c.Name;
     }
 }

@@ -8,6 +8,7 @@
 #include "core/Orbicle_Internal.h"
 #include "framework/Framework_Test_Parsers.h"
 #include "support/Dv_Writer.h"
+#include "support/File_Bytes.h"
 #include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
@@ -31,8 +32,7 @@ using orbicle::StreamKind;
 namespace {
 
 std::vector<std::uint8_t> Read_Fixture(const std::string& name) {
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/" + name);
 }
 
 std::string Fixture_Path(const std::string& name) {

@@ -1,6 +1,7 @@
 // Matroska CRC-32 elements: checked as the covered bytes pass, reported, and repaired in a copy of the file.
 #include "parsers/container/File_Mk.h"
 #include "support/Ebml_Writer.h"
+#include "support/File_Bytes.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
 
@@ -23,8 +24,7 @@ std::uint32_t Crc32_Of(const std::vector<std::uint8_t>& bytes) {
 }
 
 std::string Read_File(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return trelvox_test::Read_File_Bytes(path);
 }
 
 std::vector<std::string> Pal_Frames(std::size_t count) {

@@ -4,6 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "parsers/container/File_Mk.h"
 #include "support/Ebml_Writer.h"
+#include "support/File_Bytes.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
 
@@ -185,9 +186,8 @@ TEST(MkTree, SegmentOfSizeZeroIsRepairedInTheFixedCopy) {
         EXPECT_EQ(run.Field(StreamKind::General, "SegmentSizeIsZero"), "Yes");
         EXPECT_NE(run.Trace.find("Fixed"), std::string::npos);
 
-        std::ifstream copy(path + ".Fixed", std::ios::binary);
-        ASSERT_TRUE(copy);
-        const std::string fixed((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+        ASSERT_TRUE(std::ifstream(path + ".Fixed", std::ios::binary));
+        const std::string fixed = trelvox_test::Read_File_Bytes(path + ".Fixed");
         ASSERT_EQ(fixed.size(), file.size());
         const std::size_t size_field = header.size() + 4;
         const std::string expected = size_length == 8   ? std::string("\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFF", 8)

@@ -2,6 +2,7 @@
 // every layout option, and ffmpeg's QuickTime fixtures written again byte for byte from their DV with ffmpeg's
 // settings (a second, independent writer agreeing on every field).
 #include "support/Box_Writer.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -22,8 +23,7 @@ using namespace trelvox_test;
 namespace {
 
 std::string Read_Fixture(const std::string& name) {
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return Read_File_Bytes(std::string(TRELVOX_FIXTURES) + "/" + name);
 }
 
 std::string U32(uint32_t value) {

@@ -10,6 +10,7 @@
 #include "config/Global_Config.h"
 #include "parsers/dv/DvDif_Events.h"
 #include "support/Box_Writer.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -34,8 +35,7 @@ constexpr std::uint32_t Pal_Frame = 144000;
 constexpr std::uint32_t Ntsc_Frame = 120000;
 
 std::string Read_Fixture(const std::string& name) {
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return Read_File_Bytes(std::string(TRELVOX_FIXTURES) + "/" + name);
 }
 
 // One block as the parser of its track received it.

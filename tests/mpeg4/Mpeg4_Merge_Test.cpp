@@ -8,6 +8,7 @@
 #include "core/Orbicle_Internal.h"
 #include "core/Parser_Registry.h"
 #include "support/Box_Writer.h"
+#include "support/File_Bytes.h"
 #include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
@@ -40,8 +41,7 @@ std::string U(const vosk::WideString& text) {
 }
 
 std::string Read_File(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    return trelvox_test::Read_File_Bytes(path);
 }
 
 // An analysis configured as trelvox configures it: parse speed 1 and the DV analysis on.

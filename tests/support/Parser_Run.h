@@ -6,6 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,9 @@
 namespace trelvox_test {
 
 inline std::string Read_Fixture(const std::string& name) {
-    std::ifstream file(std::string(TRELVOX_FIXTURES) + "/" + name, std::ios::binary);
-    if (!file) throw std::runtime_error("fixture " + name + " is missing");
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    const std::string path = std::string(TRELVOX_FIXTURES) + "/" + name;
+    if (!std::ifstream(path, std::ios::binary)) throw std::runtime_error("fixture " + name + " is missing");
+    return Read_File_Bytes(path);
 }
 
 // Turns the element trace on for the parsers constructed while it lives (the level is read at construction). The

@@ -1,5 +1,6 @@
 #include "Os_Directory.h"
 #include "Os_File.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,7 @@ void Write_File(const std::string& path, const std::string& content) {
 }
 
 std::string Read_File(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return trelvox_test::Read_File_Bytes(path);
 }
 
 // The listed names relative to the base folder, sorted.
