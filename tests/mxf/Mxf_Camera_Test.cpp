@@ -312,6 +312,7 @@ TEST(MxfCameraMaker, CameraHeaderFields) {
         {1432, user_info},
         {2192, frame_line},
         {2528, Byte(1)},
+        {256, Le32(0x3FC00000)}, // CdlSlope_R 1.5; the other floats are all ones, not numbers
     });
     Bench bench;
     bench.Parser.Product_Is_Alexa_Mini = true;
@@ -325,6 +326,9 @@ TEST(MxfCameraMaker, CameraHeaderFields) {
     EXPECT_EQ(bench.Property("ImageReversal_Horizontal"), "Yes");
     EXPECT_EQ(bench.Property("ImageReversal_Vertical"), "No");
     EXPECT_EQ(bench.Property("TemporalProcessingApplied"), "Yes");
+    EXPECT_EQ(bench.Property("CdlSlope_R"), "1.500000");
+    EXPECT_EQ(bench.Property("CdlSlope_G"), "(none)"); // not a number
+    EXPECT_EQ(bench.Property("WhiteBalanceTint_FirstFrame"), "(none)");
     EXPECT_EQ(bench.Extra(), "CameraId=ALA2;LensLimitsFocusMetric_Min=300;a=1;"
                              "FramelineRect_0_FramelineRectName=Main;FramelineRect_0_FramelineRectUsage=master;"
                              "FramelineRect_0_Left=10;FramelineRect_0_Top=20;FramelineRect_0_Width=1900;"

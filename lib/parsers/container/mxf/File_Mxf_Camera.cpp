@@ -5,6 +5,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -374,8 +375,10 @@ std::string File_Mxf::Read_Arri_Header_Field(std::uint8_t type, std::uint16_t si
     case 8:
     case 9:
     case 10: {
-        float value = 0;
-        Read_Float32_LE(value, field);
+        // Read as bits: the camera marks a value it does not have with a NaN, which the float readers turn into 0.
+        std::uint32_t bits = 0;
+        Read_UInt32_LE(bits, field);
+        const float value = std::bit_cast<float>(bits);
         if (type == 8) return value > 0 ? Fixed(value, 2) : std::string();
         if (std::isnan(value)) return std::string();
         return Fixed(value, type == 9 ? 3 : 6);
