@@ -1612,8 +1612,10 @@ def main():
         klv_bytes(private(0x0E17010210000000), 0,
                   ber_item(0x8209, utf16("Lens Device")) + ber_item(0x820A, utf16("application/json")) +
                   ber_item(0x820B, json) + ber_item(0x3C0A, uid(0x47))))
-    words = (struct.pack(">8H", 0x4040, 0x4052, 0x404A, 0x4040, 0x4248, 0x9C83, 0x4063, 0x4040) +
-             struct.pack(">6H", 0x4040, 0x4040, 0x4040, 0x4140, 0x6079, 0x404A))
+    # Focus, aperture, aperture scale (T 2.8 + 3/10), focal length 35, hyperfocal, near and far (infinite)
+    # distances, field of view, entrance pupil (-57) and zoom, each behind its mark bits.
+    words = struct.pack(">14H", 0x4040, 0x5252, 0x424A, 0x9C83, 0x4063, 0x4040, 0x4040, 0x4040, 0x4040, 0x7F7F,
+                        0x7F7F, 0x4140, 0x6079, 0x404A)
     lens_record = b"C" + words + b"S" + b"SN1234567" + b"\r\n"
     udam = b"".join(
         klv_bytes(bytes.fromhex("060E2B34025301010C0201017F010000"), 0,
