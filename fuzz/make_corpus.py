@@ -1567,6 +1567,64 @@ def main():
         for k in range(3))
     as11_header = as11_primer + as11_sets
     mxf["as11-acquisition"] = partition("2", 0x04, 0, len(as11_header)) + as11_header + acquisition + trailer()
+    # Camera metadata: an Identification naming the camera, the camera metadata set (binary header, look), clip
+    # sets, a descriptive framework and a JSON set of the maker's private family (primer-mapped items), then the
+    # user-defined acquisition set with its lens record for two frames.
+    def ber_item(t, v):
+        return struct.pack(">H", t) + (bytes([len(v)]) if len(v) < 0x80 else b"\x82" + struct.pack(">H", len(v))) + v
+
+    def maker(low):
+        return bytes.fromhex("060E2B34010101FF") + low.to_bytes(8, "big")
+
+    camera_items = [(0x8200 + k, maker(low)) for k, low in enumerate((
+        0x0F01040101010100, 0x0F01050203010102, 0x0F01050204010100, 0x0E1701020A060000, 0x0E17010201070000,
+        0x0E17010212010000, 0x0E17010209010000, 0x0E17010209070000, 0x0E1701020F010000, 0x0E17010210010000,
+        0x0E17010210020000, 0x0E17010210030000, 0x0E1701020A040000))]
+    camera_primer = klv_bytes(bytes.fromhex("060E2B34020501010D01020101050100"), 0,
+                              struct.pack(">II", len(camera_items), 18) +
+                              b"".join(struct.pack(">H", t) + ul for t, ul in camera_items))
+    header = bytearray(b"\xff" * 4096)
+    header[0:8] = b"ARRI\x12\x34\x56\x78"
+    for offset, value in ((116, struct.pack("<I", 800)), (200, struct.pack("<I", 4)), (396, struct.pack("<I", 20000)),
+                          (884, struct.pack("<I", 1)), (964, struct.pack("<H", 300)), (1432, b"a:1;b;c:\0"),
+                          (2192, struct.pack("<I", 1) + b"Main".ljust(32, b"\0") + struct.pack("<4H", 1, 2, 3, 4))):
+        header[offset:offset + len(value)] = value
+    look = struct.pack(">I", 24) + b"LOOK" + struct.pack(">HHIff", 1, 0, 1024, 1.0, 0.0)
+    video = struct.pack(">IHH", 84, 2, 0) + struct.pack(">19f", *range(19)) + struct.pack(">H", 3) + b"Rec"
+    json = b'{"model":"X1","items":[{"key":"Lens.FocalLength","value":"35"}],"lensSqueezeFactor":"4/3"}'
+    utf16 = lambda text: text.encode("utf-16-be")
+    private = lambda low: bytes.fromhex("060E2B34021301010F01040201010100")[:8] + low.to_bytes(8, "big")
+    camera_sets = (
+        klv_bytes(bytes.fromhex("060E2B34025301010D01010101013000"), 0,
+                  tag(0x3C0A, uid(0x40)) + tag(0x3C02, utf16("ALEXA Mini"))) +
+        klv_bytes(private(0x0F01040201010100), 0,
+                  ber_item(0x3C0A, uid(0x41)) + ber_item(0x8200, bytes(header)) + ber_item(0x8201, look) +
+                  ber_item(0x8202, video)) +
+        klv_bytes(private(0x0E1701020A000000), 0,
+                  ber_item(0x3C0A, uid(0x42)) + ber_item(0x8203, struct.pack(">II3f", 3, 4, 1.0, 2.0, 0.5)) +
+                  ber_item(0x8204, struct.pack(">II", 1, 16) + uid(0x43)) +
+                  ber_item(0x820C, struct.pack(">II", 1, 16) + uid(0x44))) +
+        klv_bytes(private(0x0E17010212000000), 0, ber_item(0x3C0A, uid(0x43)) + ber_item(0x8205, utf16("Table"))) +
+        klv_bytes(private(0x0E17010209000000), 0,
+                  ber_item(0x3C0A, uid(0x44)) + ber_item(0x8206, struct.pack(">I", 4096)) + ber_item(0x8207, uid(0x45))) +
+        klv_bytes(private(0x0E1701020F000000), 0,
+                  ber_item(0x3C0A, uid(0x46)) + ber_item(0x8208, struct.pack(">II", 1, 16) + uid(0x47))) +
+        klv_bytes(private(0x0E17010210000000), 0,
+                  ber_item(0x8209, utf16("Lens Device")) + ber_item(0x820A, utf16("application/json")) +
+                  ber_item(0x820B, json) + ber_item(0x3C0A, uid(0x47))))
+    # Focus, aperture, aperture scale (T 2.8 + 3/10), focal length 35, hyperfocal, near and far (infinite)
+    # distances, field of view, entrance pupil (-57) and zoom, each behind its mark bits.
+    words = struct.pack(">14H", 0x4040, 0x5252, 0x424A, 0x9C83, 0x4063, 0x4040, 0x4040, 0x4040, 0x4040, 0x7F7F,
+                        0x7F7F, 0x4140, 0x6079, 0x404A)
+    lens_record = b"C" + words + b"S" + b"SN1234567" + b"\r\n"
+    udam = b"".join(
+        klv_bytes(bytes.fromhex("060E2B34025301010C0201017F010000"), 0,
+                  tag(0xE000, bytes.fromhex("966908004678031C20500000F0C01181")) +
+                  tag(0xE101, struct.pack(">II", 4096, 2160)) + tag(0xE103, struct.pack(">H", 0x0103)) +
+                  tag(0xE203, b"\x01") + tag(0xE201, lens_record) + tag(0xE10B, bytes(8) + bytes.fromhex("0E06040101010508")))
+        for k in range(2))
+    camera_header = camera_primer + camera_sets
+    mxf["camera-metadata"] = partition("2", 0x04, 0, len(camera_header)) + camera_header + udam + trailer()
     registry["mxf-pal-probe"] = shrink_mxf(pal_mxf_file, first_blocks(8), frames=1)[:4096 - 16] + trailer()
 
     # Matroska.
@@ -1867,6 +1925,16 @@ def main():
         trailer(),
     }
 
+    # Camera-metadata JSON documents: objects, arrays, the key/value form, escapes, bounds and broken texts.
+    camera_json = {
+        "camera-device": b'{"model":"X1","lens":{"focus":2.5,"iris":null},"flags":[true,false,1e3,],"a":{}}',
+        "items": b'{"items":[{"key":"Lens.FocalLength","value":"35"},{"key":"Iris","value":2.8}]}',
+        "escapes": b'["\\u00e9","\\ud83d\\ude00","\\ud83dx","\\ud83d","a\\u0000b","\\n\\"\\/"]',
+        "deep": b"[" * 16 + b"1" + b"]" * 16 + b"," + b"{\"a\":" * 17 + b"1" + b"}" * 17,
+        "long-string": b'["' + b"a" * 1025 + b'","' + b"b" * 1024 + b'"]',
+        "broken": b'[1,,2]{"a":1,"b":}',
+    }
+    camera_json = {name: text + trailer() for name, text in camera_json.items()}
     # Descriptor loops: table_id, loop flags, stream_type, PID low byte, then the loop.
     mpeg_descriptors = {
         "pmt-es": bytes([0x02, 1, 0x02, 0x01]) + es_descriptors + trailer(flags=TRACE),
@@ -1921,7 +1989,8 @@ def main():
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
-                          ("nut", nut), ("flv", flv), ("external_metadata", external_metadata)):
+                          ("nut", nut), ("flv", flv), ("external_metadata", external_metadata),
+                          ("camera_json", camera_json)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

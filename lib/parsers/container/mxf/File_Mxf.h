@@ -25,6 +25,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -321,11 +322,20 @@ struct Mxf_DescriptiveMetadata {
 };
 
 // A camera-maker descriptive set: its name and value texts.
-struct Mxf_Named_Value {
+// A named clip-set object of the camera maker (a parameter table or a look-up table): its name and version.
+struct Mxf_Arri_Named_Object {
     vosk::WideString Name;
-    vosk::WideString Value;
-    std::string Raw;
+    vosk::WideString Version;
 };
+
+// A descriptive set of the camera maker that carries a document (JSON as a rule).
+struct Mxf_Arri_Dm_Set {
+    vosk::WideString Name;
+    vosk::WideString MimeType;
+    std::string Json;
+};
+
+using Mxf_Arri_Pairs = std::vector<std::pair<std::string, vosk::WideString>>;
 
 // One index table segment (SMPTE ST 377-1 index table), in reading order.
 struct Mxf_Index_Segment {
@@ -427,6 +437,18 @@ std::string Get_Acquisition_Gamma_Name(const vosk::Unsigned128& label);
 std::string Get_Acquisition_AutoFocusArea_Name(std::uint8_t code);
 std::string Get_Acquisition_ColorCorrectionFilter_Name(std::uint8_t code);
 std::string Get_Acquisition_GammaForCDL_Name(std::uint8_t code);
+
+// The JSON documents of camera metadata, flattened into (name, value) pairs in document order: names join the
+// member keys (first letter upper-cased) and array indexes with "_" (Mxf_Camera_Json.cpp).
+using Camera_Json_Pairs = std::vector<std::pair<std::string, vosk::WideString>>;
+void CameraJson_Parse(const std::string& text, Camera_Json_Pairs& pairs);
+// One quoted string at at (moved past its closing quote), its escapes resolved into UTF-8.
+bool CameraJson_Read_String(const char*& at, const char* end, std::string& text);
+std::string CameraJson_Child_Name(const std::string& prefix, const std::string& key);
+
+// The camera-maker fields shown first, in order (File_Mxf_Camera.cpp).
+inline constexpr std::size_t Mxf_Arri_Camera_Field_Count = 54;
+extern const char* const Mxf_Arri_Camera_Field_Names[Mxf_Arri_Camera_Field_Count];
 
 // Value names of the AS-11 and UK DPP frameworks, indexed by the stored byte (File_Mxf_AS11.cpp).
 inline constexpr std::uint8_t Mxf_AS11_Audio_Track_Layout_Count = 53;
@@ -692,6 +714,28 @@ public:
     // The runs as fields of Other stream 0 (made when there is none); unit: null for none, "" for the options alone.
     void Finish_Acquisition_Metadata();
     void Fill_Acquisition_Runs(const std::string& name, const std::vector<Mxf_Value_Run>& runs, const char* unit);
+    void Fill_Acquisition_Lens_Runs();
+    // The camera maker's user-defined set (File_Mxf_Acquisition_User.cpp).
+    void Parse_UserDefinedAcquisitionMetadata_Tags();
+    void Read_Acquisition_Size();
+    void Read_Acquisition_CameraProcess();
+    void Read_Acquisition_MonitoringCurve();
+    void Read_Acquisition_DistanceUnit();
+    void Read_Acquisition_LensRecord();
+    std::array<std::uint32_t, 4> Read_Lens_Bits(const char* pattern, std::initializer_list<const char*> names);
+    // Camera-maker metadata (File_Mxf_Camera.cpp) and its finishing into one Other stream.
+    void Parse_ArriCameraMetadata_Tag();
+    void Parse_Arri_Header();
+    std::string Read_Arri_Header_Field(std::uint8_t type, std::uint16_t size, std::string& name);
+    void Read_Arri_Frame_Line(const std::string& name);
+    void Store_Arri_Header_Value(const std::string& name, const std::string& text);
+    void Parse_Arri_Video_Parameters();
+    void Parse_Arri_Look(std::uint8_t index);
+    void Parse_ArriClipSet_Tag();
+    void Parse_ArriDmFramework_Tag();
+    void Parse_ArriDmSet_Tag();
+    bool Find_Local_Tag_Label(vosk::Unsigned128& label) const;
+    void Finish_Camera_Metadata();
     // AS-11 Core, AS-11 Segmentation and UK DPP frameworks (File_Mxf_AS11.cpp): values into AS11s.
     void Parse_AS11CoreFramework();
     void Parse_AS11SegmentationFramework();
@@ -1159,8 +1203,22 @@ public:
     std::map<std::uint16_t, std::vector<Mxf_Value_Run>> AcquisitionMetadata_Runs;
     std::array<std::vector<Mxf_Value_Run>, Mxf_Acquisition_Lens_Count> AcquisitionMetadata_Lens_Runs;
     bool AcquisitionMetadata_Udam_Recognised = false;
-    std::map<vosk::Unsigned128, Mxf_Named_Value, Mxf_Uid_Less> Arri_Named_Objects;
+    std::uint8_t AcquisitionMetadata_LensUnit = 255; // the last distance unit item: 0 millimetres, 1 inches
+    std::map<vosk::Unsigned128, Mxf_Arri_Named_Object, Mxf_Uid_Less> Arri_Named_Objects;
     std::multiset<vosk::Unsigned128, Mxf_Uid_Less> Arri_Dm_Frameworks;
+    // Camera-maker metadata (File_Mxf_Camera.cpp): values by name (the first one wins), values in reading order,
+    // looks by index, clip-set objects and references, descriptive sets with their documents.
+    std::map<std::string, vosk::WideString> Arri_Properties;
+    Mxf_Arri_Pairs Arri_Extra_Properties;
+    std::map<std::uint8_t, Mxf_Arri_Pairs> Arri_Looks;
+    std::vector<vosk::Unsigned128> Arri_Named_Object_Order;
+    std::vector<vosk::Unsigned128> Arri_Parameter_Tables;
+    std::vector<vosk::Unsigned128> Arri_Lut_References;
+    std::map<vosk::Unsigned128, std::map<std::string, vosk::WideString>, Mxf_Uid_Less> Arri_ColorSpace_Properties;
+    std::map<vosk::Unsigned128, std::map<std::string, vosk::Unsigned128>, Mxf_Uid_Less> Arri_ColorSpace_Links;
+    std::map<vosk::Unsigned128, Mxf_Arri_Dm_Set, Mxf_Uid_Less> Arri_Dm_Sets;
+    std::vector<vosk::Unsigned128> Arri_Dm_Set_Order;
+    std::uint8_t Arri_Distance_Unit = 0xFF; // of the camera header being read: 0 imperial, 1 metric
     bool TrackNumber_Seen = false;
     std::vector<Mxf_Deferred_Message> Deferred_Messages;
 

@@ -369,38 +369,46 @@ void File_Mxf::Fill_Acquisition_Runs(const std::string& name, const std::vector<
     Set_Field_Options(StreamKind::Other, 0, counts.c_str(), "N NT");
 }
 
+void File_Mxf::Fill_Acquisition_Lens_Runs() {
+    const auto unit = AcquisitionMetadata_Runs.find(0xE203);
+    for (std::size_t i = 0; i < AcquisitionMetadata_Lens_Runs.size(); ++i) {
+        const auto& lens_runs = AcquisitionMetadata_Lens_Runs[i];
+        if (lens_runs.empty()) continue;
+        std::string suffix;
+        const char* display = nullptr;
+        if (i == 0 || i == 4 || i == 5 || i == 6 || i == 8) {
+            if (unit != AcquisitionMetadata_Runs.end() && !unit->second.empty())
+                suffix = ' ' + unit->second.front().Value;
+            display = suffix.c_str();
+        } else if (i == 3) {
+            display = " mm";
+        } else if (i == 7) {
+            display = "\xC2\xB0";
+        }
+        Fill_Acquisition_Runs(Lens_Field_Names[i], lens_runs, display);
+    }
+}
+
 void File_Mxf::Finish_Acquisition_Metadata() {
-    if (AcquisitionMetadata_Runs.empty()) return;
-    if (Count_Streams(StreamKind::Other) == 0) Create_Stream(StreamKind::Other);
     bool lens = false;
     for (const auto& runs : AcquisitionMetadata_Lens_Runs)
-        if (!runs.empty()) lens = true;
+        if (!runs.empty()) lens = AcquisitionMetadata_Udam_Recognised;
+    if (AcquisitionMetadata_Runs.empty() && !lens) return;
+    if (Count_Streams(StreamKind::Other) == 0) Create_Stream(StreamKind::Other);
+    // The lens record fills the lens store only, so its quantities take the place of tag E201h in the tag order
+    // whether or not that tag has values of its own.
     for (const auto& [tag, runs] : AcquisitionMetadata_Runs) {
-        if (runs.empty()) continue;
-        if (AcquisitionMetadata_Udam_Recognised && tag == 0xE201 && lens) {
-            const auto unit = AcquisitionMetadata_Runs.find(0xE203);
-            for (std::size_t i = 0; i < AcquisitionMetadata_Lens_Runs.size(); ++i) {
-                const auto& lens_runs = AcquisitionMetadata_Lens_Runs[i];
-                if (lens_runs.empty()) continue;
-                std::string suffix;
-                const char* display = nullptr;
-                if (i == 0 || i == 4 || i == 5 || i == 6 || i == 8) {
-                    if (unit != AcquisitionMetadata_Runs.end() && !unit->second.empty())
-                        suffix = ' ' + unit->second.front().Value;
-                    display = suffix.c_str();
-                } else if (i == 3) {
-                    display = " mm";
-                } else if (i == 7) {
-                    display = "\xC2\xB0";
-                }
-                Fill_Acquisition_Runs(Lens_Field_Names[i], lens_runs, display);
-            }
-            continue;
+        if (lens && tag >= 0xE201) {
+            Fill_Acquisition_Lens_Runs();
+            lens = false;
+            if (tag == 0xE201) continue;
         }
+        if (runs.empty()) continue;
         const char* unit = Acquisition_Unit(tag);
         if (!unit && AcquisitionMetadata_Udam_Recognised && tag == 0xE203) unit = "";
         Fill_Acquisition_Runs(Get_Acquisition_Field_Name(tag, AcquisitionMetadata_Udam_Recognised), runs, unit);
     }
+    if (lens) Fill_Acquisition_Lens_Runs();
 }
 
 } // namespace orbicle

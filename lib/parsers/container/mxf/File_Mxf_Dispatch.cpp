@@ -65,7 +65,8 @@ using F = File_Mxf;
 const File_Mxf::Set_Entry Set_Table[] = {
     {0x0C02010101010000, All, "Lens Unit Acquisition Metadata", &F::Parse_LensUnitAcquisitionMetadata, true},
     {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", &F::Parse_CameraUnitAcquisitionMetadata_Tag, true},
-    {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", nullptr, true},
+    {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", &F::Parse_UserDefinedAcquisitionMetadata_Tags,
+     true},
     {0x0D01010101010900, All, "Filler", &F::Parse_FillerSet, true},
     {0x0D01010101010F00, All, "Sequence", &File_Mxf::Parse_Sequence, true},
     {0x0D01010101011100, All, "Source Clip", &File_Mxf::Parse_SourceClip, true},
@@ -307,8 +308,7 @@ void File_Mxf::Dispatch_Private_Set() {
     if (Dispatch_ARRI_DM_Set()) return;
     if (Product_Is_Alexa_Mini && Current_Key.Low == Low_Arri_Camera_Metadata) {
         Label_Element("ARRI Camera Metadata");
-        // The camera values are not read yet: the set is walked for its interchange-object tags.
-        Walk_Local_Set(&File_Mxf::Parse_InterchangeObject_Tags);
+        Walk_Local_Set(&File_Mxf::Parse_ArriCameraMetadata_Tag);
         return;
     }
 

@@ -293,6 +293,7 @@ void File_Mxf::Conclude_Streams() {
     }
 
     // Camera metadata and sound-definition finishing come with their metadata.
+    Finish_Camera_Metadata();
     Finish_Acquisition_Metadata();
     Merge_Metadata_Streams();
     Finish_Adm();

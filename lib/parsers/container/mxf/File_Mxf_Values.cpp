@@ -109,8 +109,14 @@ void File_Mxf::Read_InstanceUID() {
     Move_Zero_Record(DescriptiveMetadata, uid,
                      [](Mxf_DescriptiveMetadata& k, Mxf_DescriptiveMetadata& z) { k = std::move(z); });
     Move_Zero_Record(AS11s, uid, [](Mxf_AS11& k, Mxf_AS11& z) { k = std::move(z); });
-    Move_Zero_Record(Arri_Named_Objects, uid, [](Mxf_Named_Value& k, Mxf_Named_Value& z) { k = std::move(z); });
+    Move_Zero_Record(Arri_Named_Objects, uid,
+                     [](Mxf_Arri_Named_Object& k, Mxf_Arri_Named_Object& z) { k = std::move(z); });
     if (Arri_Dm_Frameworks.erase(vosk::Unsigned128()) != 0) Arri_Dm_Frameworks.insert(uid);
+    for (vosk::Unsigned128& listed : Arri_Named_Object_Order)
+        if (listed.Is_Zero()) listed = uid;
+    Move_Zero_Record(Arri_ColorSpace_Properties, uid, [](auto& k, auto& z) { k.merge(z); });
+    Move_Zero_Record(Arri_ColorSpace_Links, uid, [](auto& k, auto& z) { k.merge(z); });
+    Move_Zero_Record(Arri_Dm_Sets, uid, [](Mxf_Arri_Dm_Set& k, Mxf_Arri_Dm_Set& z) { k = std::move(z); });
 }
 
 void File_Mxf::Read_BER(std::uint64_t& out, const char* name) {

@@ -149,8 +149,9 @@ bool File_Mxf::Dispatch_ARRI_DM_Set() {
     for (const Arri_Set_Row& row : Arri_Sets) {
         if (row.Low != Current_Key.Low) continue;
         Label_Element(row.Name);
-        // The ARRI values themselves are not read yet: the sets are walked for their interchange-object tags.
-        Walk_Local_Set(&File_Mxf::Parse_InterchangeObject_Tags);
+        Walk_Local_Set(row.Low == 0x0E1701020F000000   ? &File_Mxf::Parse_ArriDmFramework_Tag
+                       : row.Low == 0x0E17010210000000 ? &File_Mxf::Parse_ArriDmSet_Tag
+                                                       : &File_Mxf::Parse_ArriClipSet_Tag);
         return true;
     }
     return false;
