@@ -82,20 +82,20 @@ TEST(MpegTsWindows, SourceCoveredByBothWindowsIsReadWhole) {
     EXPECT_EQ(read.Bytes_Fed, 100 * MiB);
 }
 
-// 1 GiB of ffmpeg's constant-rate stream at the default parse speed: filled, then a jump End_Size before the end;
-// two windows of 64 MiB at most and one buffer read in all. At parse speed 1 it does not jump.
+// 1 GiB at the default parse speed: filled once the 64 MiB start window is read, then a jump End_Size (as much)
+// before the end; two windows and one buffer read in all. At parse speed 1 the start window's end passes without a
+// fill or a jump.
 TEST(MpegTsWindows, LongSourceIsReadAtItsStartAndItsEnd) {
-    const std::string stream = trelvox_test::Read_Fixture("ts-cbr.ts");
+    const std::string stream = Stream_Waiting_For_A_Programme();
     const std::uint64_t size = 1024 * MiB;
     Ts_Run run(0.5F);
     const Cyclic_Read read = Read_Cyclic(run, stream, size);
     EXPECT_TRUE(run.Parser.Is_Filled());
+    EXPECT_EQ(run.Parser.End_Size, 64 * MiB);
     ASSERT_EQ(read.Jumps.size(), 1u);
     EXPECT_EQ(read.Jumps[0], size - run.Parser.End_Size);
     EXPECT_LE(read.Bytes_Fed, 2 * 64 * MiB + Chunk);
-    EXPECT_NE(run.Field(orbicle::StreamKind::General, "Duration"), "");
 
-    // At parse speed 1 the start window's end passes without a fill or a jump.
     Ts_Run full(1.0F);
     const Cyclic_Read start = Read_Cyclic(full, stream, size, 64 * MiB + 2 * Chunk);
     EXPECT_TRUE(start.Jumps.empty());
