@@ -2,7 +2,8 @@
 # The transport-stream walk at parse speed 1 against reading the file, both from the page cache: ts-cbr.ts looped
 # into a 1 GiB transport stream (ffmpeg, run by hand; the file is kept in the folder given, default /tmp), then the
 # best of three runs of `dd` and of `trelvox` (which reads every packet header and parses the tables, PES starts
-# and PCRs; it reports no DV stream). Target: trelvox at most twice dd.
+# and PCRs, and each PES PID's packets go through its own PES parser; it reports no DV stream). Target: trelvox at
+# most four times dd.
 #   bench/ts_walk_vs_dd.sh [build dir] [scratch folder]
 set -euo pipefail
 build=${1:-build}

@@ -1901,6 +1901,13 @@ def main():
         "sub-streams": sub_streams + trailer(),
         "sub-streams-referenced": sub_streams + trailer(flags=T1 | TRACE),
     }
+    # Extension streams: 0x72 packets beside the core streams 0x71 and 0x76 they may extend.
+    def extension_pes(extension_id, payload):
+        return b"\x00\x00\x01\xfd" + struct.pack(">H", 6 + len(payload)) + b"\x80\x01\x03\x01\x81" + \
+            bytes([extension_id]) + payload
+    mpegps["extension-streams"] = ps_pack + extension_pes(0x71, bytes(16)) + extension_pes(0x72, bytes(16)) + \
+        extension_pes(0x76, b"\x0b\x77" + bytes(8)) + extension_pes(0x72, bytes(8)) + \
+        b"\x00\x00\x01\xbe\x04\x00" + b"\xff" * 1024 + trailer(flags=TRACE)
 
     # Sections: a mode byte (bit 0 program stream map; bits 1-2 the PID) and one payload unit whose CRCs the target
     # rewrites.
@@ -1942,6 +1949,10 @@ def main():
         "vct": bytes([0xC8, 2, 0, 0]) + b"\x81\x03abc" + b"\x0a\x00" + trailer(),
         "splice": bytes([0xFC, 0, 0, 0]) + b"\x02\x04CUEI\x03\x00" + trailer(),
         "truncated-last": bytes([0x02, 1, 0x1B, 0]) + b"\x0a\x04eng\x00\x05\x09XY" + trailer(),
+        "pmt-es-systems": bytes([0x02, 1, 0x02, 0x01]) + b"\x02\x03\x20\x48\x5f" + b"\x02\x01\x1c" +
+        b"\x06\x01\x02" + b"\x07\x04\x01\x00\x40\x02" + b"\x08\x04\x00\x04\x00\x21" + b"\x0b\x02\x81\x40" +
+        b"\x0f\x04DVBx" + b"\x10\x06\xc0\x00\x01\xc0\x00\x02" + b"\x11\x01\x01" + b"\x2f\x04\x01\x09ab" +
+        trailer(flags=TRACE),
     }
     wm = wm_seeds()
     registry["wm-probe"] = wm["writer-two-streams"]

@@ -1,8 +1,14 @@
 // Program streams built by the writer: pack and system headers, PES headers and their time stamps, the DVD
 // sub-stream headers of private stream 1, durations at conclusion, seeking and discontinuities.
 #include "Mpegps_Test_Support.h"
+#include "support/Demux_Capture.h"
+
+#include "config/Event_Records.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
 
 using namespace mpegps_test;
 using namespace ts_writer;
@@ -822,4 +828,117 @@ TEST(MpegPsPes, TraceNamesHeaderFields) {
     EXPECT_NE(run.Trace.find("MPEG Video"), std::string::npos);
     EXPECT_EQ(run.Parser.Stream_Id_Extension, 0x76);
     EXPECT_EQ(run.Parser.Main_Streams[0xE0].End_Pts.Value, 900000u);
+}
+
+namespace {
+
+// The demux events of one run: the stream-id path, the continuation flag and the data of each.
+struct Demux_Event_Log {
+    struct Event {
+        std::vector<std::uint64_t> Path;
+        std::uint8_t Width = 0; // of the deepest level
+        std::uint8_t Content_Type = 0;
+        std::string Data;
+    };
+    std::vector<Event> Events;
+
+    static void Receive(const unsigned char* bytes, std::uint64_t size, std::uint64_t handle) {
+        if (size != sizeof(orbicle::Demux_Event_Record)) return;
+        orbicle::Demux_Event_Record r;
+        std::memcpy(&r, bytes, sizeof r);
+        if ((r.Header.Code & 0xFFFFFF) != (orbicle::Event_Code_Demux & 0xFFFFFF)) return;
+        Event event;
+        for (std::uint64_t k = 0; k < r.Header.Stream_Id_Depth && k < orbicle::Event_Stream_Id_Levels; ++k)
+            event.Path.push_back(r.Header.Stream_Ids[k]);
+        if (r.Header.Stream_Id_Depth != 0) event.Width = r.Header.Stream_Id_Widths[r.Header.Stream_Id_Depth - 1];
+        event.Content_Type = r.Content_Type;
+        event.Data.assign(reinterpret_cast<const char*>(r.Data), static_cast<std::size_t>(r.Data_Size));
+        reinterpret_cast<Demux_Event_Log*>(handle)->Events.push_back(event);
+    }
+};
+
+// A PES packet of stream_id 0xFD with the extension id in its header extension, without time stamps.
+std::string Extension_Packet(std::uint8_t id, const std::string& payload) {
+    std::string pes("\x00\x00\x01\xFD", 4);
+    const std::string header = std::string("\x80\x01\x03\x01\x81", 5) + static_cast<char>(id);
+    const std::size_t length = header.size() + payload.size();
+    pes += static_cast<char>(length >> 8);
+    pes += static_cast<char>(length & 0xFF);
+    return pes + header + payload;
+}
+
+} // namespace
+
+// Private stream 1 sub-streams and extension streams reach the demux output one level deeper than their packet,
+// their sub-stream header left out; an extension 0x72 packet whose core stream 0x71 has a parser goes to that
+// parser and out as a continuation of the core stream.
+TEST(MpegPsPes, DemuxEventsOfSubStreamsAndExtensions) {
+    Demux_Event_Log log;
+    std::vector<std::string> fed;
+    Ps_Run run;
+    trelvox_test::Register_Event_Callback(run.Config, &Demux_Event_Log::Receive, &log);
+    run.Parser.Demux_Option = 2;
+    auto stub = std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "core", fed);
+    const std::string start = Padded(Program_Start());
+    const std::string packets = Pes_Packet(0xBD, std::string("\x80\x02\x00\x01\x0B\x77", 6) + "ac3", 90000) +
+                                Extension_Packet(0x71, "core") + Extension_Packet(0x72, "more") +
+                                Extension_Packet(0x55, "other");
+    run.Open(start + packets);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+    run.Parser.Start_Sub_Parser(stub.get());
+    run.Parser.Extension_Streams[0x71].Parsers.push_back(std::move(stub));
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(packets.data()), packets.size());
+
+    struct Expected {
+        std::vector<std::uint64_t> Path;
+        std::uint8_t Content_Type;
+        const char* Data;
+    };
+    const Expected expected[] = {
+        {{0xBD, 0x80},
+         0,
+         "\x0B\x77"
+         "ac3"},
+        {{0xFD, 0x71}, 0, "core"},
+        {{0xFD, 0x71}, 1, "more"},
+        {{0xFD, 0x55}, 0, "other"},
+    };
+    ASSERT_EQ(log.Events.size(), std::size(expected));
+    for (std::size_t k = 0; k < log.Events.size(); ++k) {
+        EXPECT_EQ(log.Events[k].Path, expected[k].Path) << k;
+        EXPECT_EQ(log.Events[k].Width, 2u) << k;
+        EXPECT_EQ(log.Events[k].Content_Type, expected[k].Content_Type) << k;
+        EXPECT_EQ(log.Events[k].Data, expected[k].Data) << k;
+    }
+    EXPECT_EQ(fed, (std::vector<std::string>{"core:core", "core:more"}));
+    EXPECT_EQ(run.Parser.Extension_Streams[0x72].Packet_Count, 1u);
+}
+
+// Delivered packet by packet, the stream whose feed sent a demux event is remembered, and its parser is fed again
+// at the start of the next buffer; the point is cleared once that feed sends nothing more.
+TEST(MpegPsPes, DemuxResumePoint) {
+    std::vector<std::string> fed;
+    Ps_Run run;
+    Demux_Event_Log log;
+    trelvox_test::Register_Event_Callback(run.Config, &Demux_Event_Log::Receive, &log);
+    run.Config.Set_File_NextPacket(true);
+    run.Parser.Demux_Option = 2;
+    auto stub = std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "a", fed);
+    const std::string start = Padded(Program_Start());
+    const std::string packet = Pes_Packet(0xC0, "abc", 90000);
+    const std::string tail = Padded("");
+    run.Open(start + packet + tail);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+    run.Parser.Start_Sub_Parser(stub.get());
+    run.Parser.Main_Streams[0xC0].Parsers.push_back(std::move(stub));
+    run.Config.Packet_Ready = false; // the next packet is asked for
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(packet.data()), packet.size());
+    EXPECT_EQ(log.Events.size(), 1u);
+    EXPECT_EQ(run.Parser.Demux_Resume_Table, 0u);
+    EXPECT_EQ(run.Parser.Demux_Resume_Id, 0xC0u);
+    run.Config.Demux_Event_Sent = false;
+    run.Config.Packet_Ready = false;
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(tail.data()), tail.size());
+    EXPECT_EQ(run.Parser.Demux_Resume_Table, 255u);
+    EXPECT_EQ(fed, (std::vector<std::string>{"a:abc", "a:"})); // the packet, then the empty block that resumes
 }

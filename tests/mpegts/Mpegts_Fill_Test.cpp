@@ -107,7 +107,7 @@ TEST(MpegTsFill, DefaultSpeedAndForcedMenu) {
 
 // Both PCR PIDs' bytes over both spans, whatever the buffer sizes.
 TEST(MpegTsFill, TwoProgramsAsMenus) {
-    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(7 * 1024 + 7)}) {
+    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(7 * 1024 + 7), std::size_t(7)}) {
         Ts_Run run;
         run.Run(Read_Fixture("ts-2prog.ts"), orbicle::No_Value, chunk);
         const std::string label = "chunk " + std::to_string(chunk);
@@ -322,6 +322,19 @@ TEST(MpegTsFill, SystemsDescriptorsIntoTheRecords) {
         {"program registration", 0x06, "", Descriptor(0x05, "CUEI"), "", "", 0, 0x43554549, 0, 0},
         {"ISO 639", 0x03, Descriptor(0x0A, "fra\x03"), "", "Language_More", "Visual impaired commentary", 0, 0, 0, 0},
         {"audio_stream", 0x03, Descriptor(0x03, Bytes({0x10})), "", "Codec", "MPA2L3", 0, 0, 0, 0},
+        {"video_stream MPEG-1 rate", 0x01, Descriptor(0x02, Bytes({0x1C})), "", "FrameRate", "25.000", 0, 0, 0, 0},
+        {"video_stream MPEG-1 profile", 0x01, Descriptor(0x02, Bytes({0x1C})), "", "Format_Profile", "Main@Low", 0, 0,
+         0, 0},
+        {"video_stream MPEG-1 chroma", 0x01, Descriptor(0x02, Bytes({0x1C})), "", "ChromaSubsampling", "4:2:0", 0, 0, 0,
+         0},
+        {"video_stream MPEG-1 version", 0x01, Descriptor(0x02, Bytes({0x1C})), "", "Format_Version", "Version 1", 0, 0,
+         0, 0},
+        {"video_stream multiple rates", 0x01, Descriptor(0x02, Bytes({0x9C})), "", "FrameRate", "", 0, 0, 0, 0},
+        {"video_stream MPEG-2", 0x02, Descriptor(0x02, Bytes({0x20, 0x48, 0x5F})), "", "Codec_Profile", "Main@Main", 0,
+         0, 0, 0},
+        {"video_stream MPEG-2 rate", 0x02, Descriptor(0x02, Bytes({0x20, 0x48, 0x5F})), "", "FrameRate", "29.970", 0, 0,
+         0, 0},
+        {"video_stream short", 0x02, Descriptor(0x02, Bytes({0x20})), "", "Format_Version", "", 0, 0, 0, 0},
         {"maximum bitrate", 0x03, Descriptor(0x0E, Bytes({0xC0, 0x61, 0xA8})), "", "BitRate_Maximum", "10000000", 0, 0,
          0, 0},
         {"CA PlayReady", 0x03, Descriptor(0x09, Bytes({0x4B, 0x13, 0xE3, 0x00})), "", "", "", 0, 0, 0x4B13, 0},
@@ -438,4 +451,41 @@ TEST(MpegTsFill, SeekByFractionAndByTime) {
     EXPECT_EQ(run.Parser.Request_Seek(2, 1000, 0), -2);
     EXPECT_EQ(run.Parser.Request_Seek(1, 5000, 0), 1);
     EXPECT_EQ(run.Parser.Goto_Offset, stream.size() / 2);
+}
+
+// With demux output on, the parsers of an MVC sub-bitstream and of its base view share one demux buffer, whichever
+// PID starts first; an unpaired stream and a run without demux output have none.
+TEST(MpegTsFill, MvcPairSharesItsDemuxBuffer) {
+    using namespace ts_writer;
+    for (const bool demux : {true, false}) {
+        for (const bool base_first : {true, false}) {
+            Writer tables;
+            tables.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+            tables.Sections(
+                0x100,
+                Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x1B, 0x101, {}}, {0x20, 0x102, {}}, {0x1B, 0x103, {}}})));
+            Pad_To_Sync(tables);
+            Writer pes;
+            for (const std::uint16_t pid : base_first ? std::initializer_list<std::uint16_t>{0x101, 0x102, 0x103}
+                                                      : std::initializer_list<std::uint16_t>{0x102, 0x101, 0x103})
+                pes.Pes(pid, Pes_Packet(0xE0, std::string(20, '\x11'), Pts_Start));
+            Pad_To_Sync(pes);
+            const std::string all = tables.Bytes + pes.Bytes;
+            Ts_Run run;
+            run.Open(all);
+            run.Parser.Demux_Option = demux ? 4 : 0;
+            run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(tables.Bytes.data()), tables.Bytes.size());
+            ASSERT_TRUE(run.Parser.Tables);
+            run.Parser.Tables->Pids[0x101]->Partner_Pid = 0x102;
+            run.Parser.Tables->Pids[0x102]->Partner_Pid = 0x101;
+            run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(pes.Bytes.data()), pes.Bytes.size());
+            const auto buffer_of = [&](std::uint16_t pid) {
+                const auto* parser = dynamic_cast<const orbicle::File_MpegPs*>(Pid(run, pid).Parser.get());
+                return parser ? parser->Substream_Demux_Buffer.get() : nullptr;
+            };
+            EXPECT_EQ(buffer_of(0x101), buffer_of(0x102)) << demux << base_first;
+            EXPECT_EQ(buffer_of(0x101) != nullptr, demux) << base_first;
+            EXPECT_EQ(buffer_of(0x103), nullptr);
+        }
+    }
 }

@@ -7,6 +7,7 @@ using namespace mpegts_test;
 using namespace ts_writer;
 using orbicle::No_Value;
 using trelvox_test::Count_Of;
+using trelvox_test::Line_With;
 
 namespace {
 
@@ -280,6 +281,36 @@ TEST(MpegTsDescriptors, LoopTraceAndTruncatedLastDescriptor) {
     EXPECT_EQ(Count_Of(run.Trace, "unknown"), 1u);
     EXPECT_EQ(Count_Of(run.Trace, "ISO_639_language ("), 1u);
     EXPECT_EQ(Count_Of(run.Trace, "registration"), 0u);
+}
+
+// The systems descriptors that are only traced show their fields and leave the stream's record as it is without
+// them.
+TEST(MpegTsDescriptors, TraceOnlySystemsDescriptors) {
+    trelvox_test::Trace_On trace;
+    const std::string descriptors =
+        Descriptor(0x06, "\x02") + Descriptor(0x07, std::string("\x01\x00\x40\x02", 4)) +
+        Descriptor(0x08, std::string("\x00\x04\x00\x21", 4)) + Descriptor(0x0B, "\x81\x40") + Descriptor(0x0F, "DVBx") +
+        Descriptor(0x10, std::string("\xC0\x00\x01\xC0\x00\x02", 6)) + Descriptor(0x11, "\x01") +
+        Descriptor(0x2F, std::string("\x01\x09"
+                                     "ab",
+                                     4));
+    Ts_Run runs[2];
+    for (const bool with : {false, true}) {
+        Writer writer;
+        writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+        writer.Sections(0x100,
+                        Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x02, 0x101, with ? descriptors : std::string()}})));
+        Run_Traced(runs[with], writer);
+    }
+    const std::string& text = runs[1].Trace;
+    for (const char* field :
+         {"alignment_type", "aspect_ratio_information", "window_priority", "clock_accuracy_exponent",
+          "private_data_indicator", "sb_size", "leak_valid_flag", "aux_video_params_length"})
+        EXPECT_EQ(Count_Of(text, field), 1u) << field;
+    EXPECT_NE(Line_With(text, "alignment_type").find("Video access unit"), std::string::npos);
+    EXPECT_NE(Line_With(text, "private_data_indicator").find("DVBx"), std::string::npos);
+    EXPECT_NE(Line_With(text, "sb_leak_rate").find("400 (0x190) bps"), std::string::npos);
+    EXPECT_EQ(Pid(runs[1], 0x101).Infos, Pid(runs[0], 0x101).Infos);
 }
 
 TEST(MpegTsPcr, AdaptationFieldAndPcrCases) {

@@ -1019,7 +1019,9 @@ void File_MpegPs::Read_Private_Stream_1() {
         ++Main_Streams[0xBD].Packet_Count;
         record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
         record.First_Packet_Order = First_Packet_Counter++;
+        if (Private1_Header_Size != 0) Push_Stream_Id_Level(Private1_Sub_Id);
         Choose_Parsers(record, Stream_Parser_Choice::Handler::Private1);
+        if (Private1_Header_Size != 0) Pop_Stream_Id_Level();
     } else {
         ++record.Packet_Count;
     }
@@ -1030,9 +1032,15 @@ void File_MpegPs::Read_Private_Stream_1() {
         Skip_Bytes(Getter_Bytes_Left(), "data");
         return;
     }
-    if (Private1_Header_Size != 0 && Getter_Bytes_Left() >= Private1_Header_Size)
-        Skip_Bytes(Private1_Header_Size, "DVD-Video data");
+    const std::uint64_t left = Getter_Bytes_Left();
+    if (Private1_Header_Size == 0)
+        Emit_Demux_Event(Getter_Position(), left);
+    else if (left >= Private1_Header_Size)
+        Emit_Sub_Stream_Demux_Event(Private1_Sub_Id, Getter_Position() + Private1_Header_Size,
+                                    left - Private1_Header_Size);
+    if (Private1_Header_Size != 0 && left >= Private1_Header_Size) Skip_Bytes(Private1_Header_Size, "DVD-Video data");
     Feed_Parsers(record, Awaited_Private1);
+    Remember_Demux_Resume(1, Private1_Sub_Id);
 }
 
 void File_MpegPs::Read_Private_Stream_2() {
@@ -1116,22 +1124,49 @@ void File_MpegPs::Read_Audio_Video(bool video) {
     if (!held_for_base_view && (record.Parsers.empty() || !record.Parsers[0] || !record.Parsers[0]->Demux_Unpacketize))
         Emit_Demux_Event(Getter_Position(), Getter_Bytes_Left());
     Feed_Parsers(record, video ? Awaited_Video : Awaited_Audio);
+    Remember_Demux_Resume(0, Stream_Id);
 }
 
 void File_MpegPs::Read_Extension_Stream() {
     Label_Element("With Extension");
     if (Trace_Active) Trace_ElementInfo_Add_Text(Get_Stream_Id_Extension_Name(Stream_Id_Extension));
     MpegPs_Stream& record = Extension_Streams[Stream_Id_Extension];
+    const std::uint8_t id = Stream_Id_Extension;
     if (record.Packet_Count == 0) {
         if (!Is_Accepted()) Accept_Parser_Traced("MPEG-PS");
         record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
         record.First_Packet_Order = First_Packet_Counter++;
+        Push_Stream_Id_Level(id);
         Choose_Parsers(record, Stream_Parser_Choice::Handler::Extension);
+        Pop_Stream_Id_Level();
     }
     ++record.Packet_Count;
     ++Main_Streams[0xFD].Packet_Count;
     Take_Header_Timestamps(record);
-    Feed_Parsers(record, Awaited_Extension);
+    // An extension 0x72 packet extends the core stream of 0x71 or 0x76 when one of them has parsers: it goes to
+    // those parsers, and to the demux output as a continuation of that core stream.
+    const bool core_71 = id == 0x72 && !Extension_Streams[0x71].Parsers.empty();
+    const bool core_76 = id == 0x72 && !Extension_Streams[0x76].Parsers.empty();
+    if (record.Parse_Payload)
+        Emit_Sub_Stream_Demux_Event(core_76   ? 0x76
+                                    : core_71 ? 0x71
+                                              : id,
+                                    Getter_Position(), Getter_Bytes_Left(), core_71 || core_76 ? 1 : 0);
+    if (!core_71 && !core_76) {
+        Feed_Parsers(record, Awaited_Extension);
+        Remember_Demux_Resume(2, id);
+        return;
+    }
+    const std::uint64_t start = Element_Read_Offset;
+    const std::uint64_t pts = Timing_Current.PTS, dts = Timing_Current.DTS;
+    for (const std::uint8_t core : {std::uint8_t(0x71), std::uint8_t(0x76)}) {
+        if (Extension_Streams[core].Parsers.empty()) continue;
+        Element_Read_Offset = start;
+        Timing_Current.PTS = pts;
+        Timing_Current.DTS = dts;
+        Feed_Parsers(Extension_Streams[core], Awaited_Extension);
+        Remember_Demux_Resume(2, core);
+    }
 }
 
 namespace {
@@ -1267,6 +1302,55 @@ void File_MpegPs::Demux_Substream(std::uint64_t dts, const std::uint8_t* data, s
     } else if (Transport_Stream_Type == 0x20) {
         buffer.Append(dts, data, size);
     }
+}
+
+void File_MpegPs::Push_Stream_Id_Level(std::uint8_t id) {
+    Pushed_Element_Code = No_Value;
+    if (Stream_Id_Count < 1 || Stream_Id_Count >= Stream_Id_Capacity) return;
+    Stream_Ids[Stream_Id_Count - 1] = Current_Element_Code;
+    Stream_Id_Widths[Stream_Id_Count] = 2;
+    Stream_Id_Formats[Stream_Id_Count] = 0x70;
+    ++Stream_Id_Count;
+    Pushed_Element_Code = Current_Element_Code;
+    Current_Element_Code = id;
+}
+
+void File_MpegPs::Pop_Stream_Id_Level() {
+    if (Pushed_Element_Code == No_Value) return;
+    --Stream_Id_Count;
+    Stream_Ids[Stream_Id_Count] = 0;
+    Current_Element_Code = Pushed_Element_Code;
+    Pushed_Element_Code = No_Value;
+}
+
+void File_MpegPs::Emit_Sub_Stream_Demux_Event(std::uint8_t id, const std::uint8_t* data, std::uint64_t size,
+                                              std::uint8_t content_type) {
+    Push_Stream_Id_Level(id);
+    Emit_Demux_Event(data, size, content_type);
+    Pop_Stream_Id_Level();
+}
+
+void File_MpegPs::Remember_Demux_Resume(std::uint8_t table, std::uint8_t id) {
+    if (!Per_File_Config || !Per_File_Config->Demux_Event_Sent) return;
+    Demux_Resume_Table = table;
+    Demux_Resume_Id = id;
+}
+
+// A stream parser that sent a demux event in packet-by-packet delivery goes on with what it holds before the new
+// buffer is read.
+void File_MpegPs::Parse_Whole_Buffer() {
+    if (Demux_Resume_Table > 2) return;
+    std::vector<MpegPs_Stream>& table = Demux_Resume_Table == 0   ? Main_Streams
+                                        : Demux_Resume_Table == 1 ? Private1_Streams
+                                                                  : Extension_Streams;
+    if (Demux_Resume_Id < table.size() && !table[Demux_Resume_Id].Parsers.empty()) {
+        if (File__Analyze* parser = table[Demux_Resume_Id].Parsers[0].get()) {
+            Feed_Sub_Parser(parser, Buffer_Data ? Buffer_Data + Buffer_Cursor : nullptr, 0);
+            if (Is_Sub_Parser && parser->Frame_Number != No_Value) Frame_Number = parser->Frame_Number;
+        }
+    }
+    if (Per_File_Config && Per_File_Config->Demux_Event_Sent) return;
+    Demux_Resume_Table = 255;
 }
 
 void MpegPs_Demux_Buffer::Append(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size) {

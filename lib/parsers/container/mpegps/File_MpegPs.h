@@ -181,6 +181,10 @@ public:
     // Set by a transport-stream parent when demux output is on: the buffer an MVC sub-bitstream shares with its base
     // view.
     std::shared_ptr<MpegPs_Demux_Buffer> Substream_Demux_Buffer;
+    // The stream whose first parser is fed again at the start of the next buffer, after a feed that sent a demux
+    // event in packet-by-packet delivery: table 0 main, 1 private stream 1, 2 extension; 255 none.
+    std::uint8_t Demux_Resume_Table = 255;
+    std::uint8_t Demux_Resume_Id = 0;
 
     // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
     void Handle_Discontinuity() override;
@@ -197,6 +201,7 @@ protected:
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
     void Finish_Buffer() override;
+    void Parse_Whole_Buffer() override;
     std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
     bool Needs_Second_Pass() override;
     void Populate_Streams() override;
@@ -231,6 +236,14 @@ private:
     void Take_Header_Timestamps(MpegPs_Stream& record);
     void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
     void Demux_Substream(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size);
+    // A sub-stream of the current packet as one more level of the demux stream-id path (two hexadecimal digits),
+    // while the sub-stream's parsers are started or its data is sent; removed again by the pop.
+    void Push_Stream_Id_Level(std::uint8_t id);
+    void Pop_Stream_Id_Level();
+    void Emit_Sub_Stream_Demux_Event(std::uint8_t id, const std::uint8_t* data, std::uint64_t size,
+                                     std::uint8_t content_type = 0);
+    // The resume point, when the feed just made sent a demux event in packet-by-packet delivery.
+    void Remember_Demux_Resume(std::uint8_t table, std::uint8_t id);
     void Trace_Timestamp_Fields(bool is_dts, std::uint8_t prefix);
     void Trace_Pes_Fixed_Fields();
     void Read_Pes_Optional_Fields(std::uint8_t flags, std::uint64_t header_end);
@@ -251,7 +264,8 @@ private:
 
     // Time stamps of the current packet's header, for the private stream 1 sub-stream records.
     MpegPs_Timestamp Header_Pts, Header_Dts;
-    std::uint64_t Search_From = No_Value; // source offset where a waiting start-code search goes on
+    std::uint64_t Search_From = No_Value;         // source offset where a waiting start-code search goes on
+    std::uint64_t Pushed_Element_Code = No_Value; // the packet's code while a sub-stream level is pushed
 };
 
 } // namespace orbicle

@@ -410,6 +410,12 @@ void File_MpegPs::Check_Frame_Rate() {
 
 void File_MpegPs::Fill_Record(std::uint8_t id, MpegPs_Stream& record, int table) {
     if (record.Stream_Kind != StreamKind::None) return;
+    // Nothing can come of a record without a parser, a stream type or enough packets (most of the 768): passed
+    // over before the stream counts are taken.
+    if (record.Parsers.empty() && record.Stream_Type == 0 && record.Packet_Count <= 16) {
+        record.Stream_Count = 0;
+        return;
+    }
     std::uint64_t before[std::size(Output_Kinds)];
     for (std::size_t k = 0; k < std::size(Output_Kinds); ++k)
         before[k] = Count_Streams(Output_Kinds[k]);

@@ -158,10 +158,14 @@ void File_MpegTs::Read_Element_Header() {
     } else {
         Element_Read_Offset = Prefix_Size + 4;
     }
-    vosk::WideString name(u"0x");
-    vosk::WideString hex;
-    hex.Format_Hex4(Current_Pid);
-    name += hex;
+    // The element's name is only shown in a trace: not made for every packet otherwise.
+    vosk::WideString name;
+    if (Trace_Level != 0) {
+        vosk::WideString hex;
+        hex.Format_Hex4(Current_Pid);
+        name = u"0x";
+        name += hex;
+    }
     Set_Header_Code_Named_Wide(Current_Pid, name);
     MpegTs_PidEntry& entry = *Tables->Pids[Current_Pid];
     if (Trace_Active && !entry.Kind_Text.empty()) Trace_ElementInfo_Add_WideString(entry.Kind_Text);

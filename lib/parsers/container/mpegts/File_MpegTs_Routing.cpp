@@ -18,6 +18,21 @@ namespace {
 
 constexpr std::uint64_t Scrambled_Packets_Limit = 16;
 
+// The demux buffer an MVC sub-bitstream (stream_type 0x20) shares with its base view, the PID it is paired with:
+// made with the sub-bitstream's parser and given to the base view's parser, whichever of the two comes first.
+void Share_Mvc_Demux_Buffer(MpegTs_Tables& tables, const MpegTs_PidEntry& entry, File_MpegPs& pes) {
+    if (entry.Partner_Pid == 0) return;
+    auto* partner = tables.Pids.Has(entry.Partner_Pid)
+                        ? dynamic_cast<File_MpegPs*>(tables.Pids[entry.Partner_Pid]->Parser.get())
+                        : nullptr;
+    if (entry.Stream_Type == 0x20) {
+        pes.Substream_Demux_Buffer = std::make_shared<MpegPs_Demux_Buffer>();
+        if (partner) partner->Substream_Demux_Buffer = pes.Substream_Demux_Buffer;
+    } else if (partner) {
+        pes.Substream_Demux_Buffer = partner->Substream_Demux_Buffer;
+    }
+}
+
 } // namespace
 
 // The PID stops wanting anything and no longer holds back the fill.
@@ -99,6 +114,7 @@ void File_MpegTs::Route_Pes_Payload() {
         pes->Mpeg_Version = 2;
         pes->Inside_Arib_Captions = Embedded_Mode;
         pes->Must_Continue = true; // the transport stream decides when its PES parsers stop
+        if (Demux_Option != 0) Share_Mvc_Demux_Buffer(tables, entry, *pes);
         if (Search_Start_Timestamps) entry.Wants_Parser_Timestamps_Start = true;
         pes->Want_Start_Timestamps = entry.Wants_Parser_Timestamps_Start;
         entry.Wants_Continuation = true;

@@ -71,6 +71,15 @@ void File_MpegTs::Parse_Whole_Buffer() {
         }
         Per_File_Config->Set_Progress(std::min(progress, 1.0F));
     }
+    // The PES parser of the last packet goes on with what it holds when it stopped after a demux event.
+    if (Tables && Tables->Pids.Has(Current_Pid)) {
+        MpegTs_PidEntry& entry = *Tables->Pids[Current_Pid];
+        auto* pes = entry.Pid_Kind == 1 ? dynamic_cast<File_MpegPs*>(entry.Parser.get()) : nullptr;
+        if (pes && pes->Demux_Resume_Table != 255) {
+            Feed_Sub_Parser(pes, Buffer_Data ? Buffer_Data + Buffer_Cursor : nullptr, 0);
+            After_Pes_Feed();
+        }
+    }
 }
 
 void File_MpegTs::Finish_Buffer() {

@@ -42,6 +42,9 @@ protected:
 private:
     // File_Mpeg_Descriptors_Systems.cpp: the ISO/IEC 13818-1 systems descriptors; true when the tag is one of them.
     bool Parse_Systems_Descriptor(std::uint8_t tag);
+    bool Parse_Trace_Only_Descriptor(std::uint8_t tag);
+    void Parse_Video_Stream_Descriptor();
+    void Parse_Private_Data_Indicator_Descriptor();
     void Parse_Audio_Stream_Descriptor();
     void Parse_Registration_Descriptor();
     void Parse_ISO_639_Language_Descriptor();

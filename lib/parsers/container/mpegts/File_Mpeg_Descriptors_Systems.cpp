@@ -1,6 +1,7 @@
-// The ISO/IEC 13818-1 systems descriptors (2.6): audio stream, registration, ISO 639 language, copyright, maximum
-// bitrate, conditional access, and the ISO/IEC 14496 ones carried in transport streams (MPEG-4 audio, FMC, IOD).
-// What they learn goes into the PID and program records of the shared tables.
+// The ISO/IEC 13818-1 systems descriptors (2.6): video stream, audio stream, registration, ISO 639 language,
+// copyright, maximum bitrate, private data indicator, conditional access, the descriptors that are only traced, and
+// the ISO/IEC 14496 ones carried in transport streams (MPEG-4 audio, FMC, IOD). What they learn goes into the PID and
+// program records of the shared tables.
 #include "parsers/container/mpegts/File_Mpeg_Descriptors.h"
 
 #include "config/Global_Config.h"
@@ -45,7 +46,11 @@ bool File_Mpeg_Descriptors::In_Pmt_Es_Loop() const {
 
 bool File_Mpeg_Descriptors::Parse_Systems_Descriptor(std::uint8_t tag) {
     if (!Tables) return false;
+    if (Parse_Trace_Only_Descriptor(tag)) return true;
     switch (tag) {
+    case 0x02:
+        Parse_Video_Stream_Descriptor();
+        return true;
     case 0x03:
         Parse_Audio_Stream_Descriptor();
         return true;
@@ -64,6 +69,9 @@ bool File_Mpeg_Descriptors::Parse_Systems_Descriptor(std::uint8_t tag) {
     case 0x0E:
         Parse_Maximum_Bitrate_Descriptor();
         return true;
+    case 0x0F:
+        Parse_Private_Data_Indicator_Descriptor();
+        return true;
     case 0x1C:
         Parse_MPEG4_Audio_Descriptor();
         return true;
@@ -73,6 +81,130 @@ bool File_Mpeg_Descriptors::Parse_Systems_Descriptor(std::uint8_t tag) {
     case 0x1F:
         Parse_Fmc_Descriptor();
         return true;
+    default:
+        return false;
+    }
+}
+
+namespace {
+
+// The MPEG video names of profile, level, chroma format and frame rate codes.
+constexpr const char* Mpegv_Profile_Names[8] = {"0", "High", "Spatially Scalable", "SNR Scalable", "Main", "Simple",
+                                                "6", "7"};
+constexpr const char* Mpegv_Level_Names[16] = {"0",    "1", "2",   "3", "High", "4", "High 1440", "5",
+                                               "Main", "6", "Low", "7", "8",    "9", "10",        "11"};
+constexpr const char* Mpegv_Chroma_Names[4] = {"", "4:2:0", "4:2:2", "4:4:4"};
+constexpr double Mpegv_Frame_Rates[16] = {
+    0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60, 0, 0, 0, 0, 0, 0, 0};
+
+} // namespace
+
+void File_Mpeg_Descriptors::Parse_Video_Stream_Descriptor() {
+    bool multiple_frame_rate = false, mpeg1_only = false, frame_rate_extension = false;
+    std::uint8_t frame_rate_code = 0, profile = 4, level = 10, chroma_format = 1;
+    Begin_BitReading();
+    Read_Bit_Flag(multiple_frame_rate, "multiple_frame_rate_flag");
+    Read_Bits_UInt8(4, frame_rate_code, "frame_rate_code");
+    if (Trace_Active) Trace_FieldInfo_Add_Float32(static_cast<float>(Mpegv_Frame_Rates[frame_rate_code]));
+    Read_Bit_Flag(mpeg1_only, "MPEG_1_only_flag");
+    Skip_Bit_Flag("constrained_parameter_flag");
+    Skip_Bit_Flag("still_picture_flag");
+    if (!mpeg1_only) {
+        Skip_Bit_Flag("profile_and_level_indication_escape");
+        Read_Bits_UInt8(3, profile, "profile_and_level_indication_profile");
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Mpegv_Profile_Names[profile]);
+        Read_Bits_UInt8(4, level, "profile_and_level_indication_level");
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Mpegv_Level_Names[level]);
+        Read_Bits_UInt8(2, chroma_format, "chroma_format");
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Mpegv_Chroma_Names[chroma_format]);
+        Read_Bit_Flag(frame_rate_extension, "frame_rate_extension_flag");
+        Skip_Bits_UInt8(5, "reserved");
+    }
+    End_BitReading();
+    if (!In_Pmt_Es_Loop()) return;
+    auto& infos = Tables->Pids[elementary_PID]->Infos;
+    if (!multiple_frame_rate && !frame_rate_extension && frame_rate_code != 0)
+        infos["FrameRate"] = vosk::WideString().Format_Float64(Mpegv_Frame_Rates[frame_rate_code], 3);
+    infos["Format_Version"] = Wide(mpeg1_only ? "Version 1" : "Version 2");
+    infos["ChromaSubsampling"] = Wide(Mpegv_Chroma_Names[chroma_format]);
+    if (profile == 0) return;
+    const std::string profile_level = std::string(Mpegv_Profile_Names[profile]) + '@' + Mpegv_Level_Names[level];
+    infos["Format_Profile"] = Wide(profile_level.c_str());
+    infos["Codec_Profile"] = Wide(profile_level.c_str());
+}
+
+void File_Mpeg_Descriptors::Parse_Private_Data_Indicator_Descriptor() {
+    std::uint32_t indicator = 0;
+    Read_UInt32_BE(indicator, "private_data_indicator");
+    if (Trace_Active && Is_Four_Characters(indicator, 'A', 'z')) {
+        const std::string text = Four_Characters(indicator);
+        Trace_FieldInfo_Add_Text(text.c_str());
+        Trace_ElementInfo_Add_Text(text.c_str());
+    }
+}
+
+// The systems descriptors that only show their fields: nothing of them is kept.
+bool File_Mpeg_Descriptors::Parse_Trace_Only_Descriptor(std::uint8_t tag) {
+    switch (tag) {
+    case 0x06: {
+        std::uint8_t alignment_type = 0;
+        Read_UInt8(alignment_type, "alignment_type");
+        if (Trace_Active) {
+            static constexpr const char* Names[] = {"Reserved",
+                                                    "Slice or video access unit (Video), or sync word (Audio)",
+                                                    "Video access unit", "GOP, or SEQ", "SEQ"};
+            Trace_FieldInfo_Add_Text(Names[alignment_type <= 4 ? alignment_type : 0]);
+        }
+        return true;
+    }
+    case 0x07:
+        Begin_BitReading();
+        Skip_Bits_UInt16(14, "horizontal_size");
+        Skip_Bits_UInt16(14, "vertical_size");
+        Skip_Bits_UInt8(4, "aspect_ratio_information");
+        End_BitReading();
+        return true;
+    case 0x08:
+        Begin_BitReading();
+        Skip_Bits_UInt16(14, "horizontal_offset");
+        Skip_Bits_UInt16(14, "vertical_offset");
+        Skip_Bits_UInt8(4, "window_priority");
+        End_BitReading();
+        return true;
+    case 0x0B:
+        Begin_BitReading();
+        Skip_Bit_Flag("external_clock_reference_indicator");
+        Skip_Bit_Flag("reserved");
+        Skip_Bits_UInt8(6, "clock_accuracy_integer");
+        Skip_Bits_UInt8(3, "clock_accuracy_exponent");
+        Skip_Bits_UInt8(5, "reserved");
+        End_BitReading();
+        return true;
+    case 0x10: {
+        std::uint32_t leak_rate = 0, size = 0;
+        Begin_BitReading();
+        Skip_Bits_UInt8(2, "reserved");
+        Read_Bits_UInt32(22, leak_rate, "sb_leak_rate");
+        if (Trace_Active) Trace_FieldInfo_Add_UInt64(std::uint64_t(leak_rate) * 400, " bps");
+        Skip_Bits_UInt8(2, "reserved");
+        Read_Bits_UInt32(22, size, "sb_size");
+        if (Trace_Active) Trace_FieldInfo_Add_UInt32(size, " bytes");
+        End_BitReading();
+        return true;
+    }
+    case 0x11:
+        Begin_BitReading();
+        Skip_Bits_UInt8(7, "reserved");
+        Skip_Bit_Flag("leak_valid_flag");
+        End_BitReading();
+        return true;
+    case 0x2F: {
+        std::uint8_t length = 0;
+        Skip_UInt8("aux_video_type");
+        Read_UInt8(length, "aux_video_params_length");
+        Skip_Bytes(length, "aux_video_params");
+        return true;
+    }
     default:
         return false;
     }

@@ -16,7 +16,7 @@ MpegTs_Tables::~MpegTs_Tables() {
     Pids.clear();
 }
 
-std::unique_ptr<MpegTs_PidEntry>& MpegTs_Pid_Table::operator[](std::size_t pid) {
+std::unique_ptr<MpegTs_PidEntry>& MpegTs_Pid_Table::Make(std::size_t pid) {
     // A table sized for a program stream's ids can be asked for a PID that a descriptor names (a CA PID of 13
     // bits): it grows to hold it. Identifiers are 16 bits at most.
     pid &= 0xFFFF;

@@ -164,7 +164,11 @@ struct MpegTs_TransportStreamEntry {
 // front would cost more than reading a short stream.
 class MpegTs_Pid_Table {
 public:
-    std::unique_ptr<MpegTs_PidEntry>& operator[](std::size_t pid);
+    // The entry of a PID, made on first use (every packet asks: the made entry is answered inline).
+    std::unique_ptr<MpegTs_PidEntry>& operator[](std::size_t pid) {
+        if (pid < Slots.size() && Slots[pid]) return Slots[pid];
+        return Make(pid);
+    }
     std::size_t size() const { return Slots.size(); }
     // Whether the PID's entry has been made (a PID never used has none).
     bool Has(std::size_t pid) const { return pid < Slots.size() && Slots[pid] != nullptr; }
@@ -174,6 +178,7 @@ public:
     void Reset(std::size_t count, std::uint32_t pes_from = 0x2000, bool kind_text = false);
 
 private:
+    std::unique_ptr<MpegTs_PidEntry>& Make(std::size_t pid);
     std::vector<std::unique_ptr<MpegTs_PidEntry>> Slots;
     std::uint32_t Pes_From = 0x2000;
     bool Pes_Kind_Text = false;
