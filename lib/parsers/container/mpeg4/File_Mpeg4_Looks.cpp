@@ -13,10 +13,6 @@ namespace orbicle {
 
 namespace {
 
-std::uint64_t Bytes_Left(std::uint64_t size, std::uint64_t offset) {
-    return size > offset ? size - offset : 0;
-}
-
 constexpr const char* Cdl_Names[] = {"CdlSaturation", "CdlSlope_R",  "CdlSlope_G", "CdlSlope_B", "CdlOffset_R",
                                      "CdlOffset_G",   "CdlOffset_B", "CdlPower_R", "CdlPower_G", "CdlPower_B"};
 
@@ -53,7 +49,7 @@ constexpr int Audio_Channels = 5;
 } // namespace
 
 void File_Mpeg4::Parse_Look_Metadata(const std::string& key) {
-    const std::uint64_t left = Bytes_Left(Element_Data_Size, Element_Read_Offset);
+    const std::uint64_t left = Getter_Bytes_Left();
     const auto field = [&key](const char* name) { return key + '.' + name; };
 
     if (key == "com.apple.proapps.color.asc-cdl") {
@@ -123,8 +119,7 @@ void File_Mpeg4::Parse_Look_Metadata(const std::string& key) {
         Skip_UInt32_BE("Version");
         std::uint16_t declared = 0;
         Read_UInt16_BE(declared, "Name size");
-        const std::uint64_t length =
-            std::min<std::uint64_t>(declared, Bytes_Left(Element_Data_Size, Element_Read_Offset));
+        const std::uint64_t length = std::min<std::uint64_t>(declared, Getter_Bytes_Left());
         std::string name;
         Read_Bytes_AsString(length, name, "Name");
         Skip_Box_Rest("Padding");
@@ -152,11 +147,10 @@ void File_Mpeg4::Parse_Look_Metadata(const std::string& key) {
         for (std::size_t i = 0; i < count; ++i)
             Read_Float32_BE(values[i], Video_Look_Names[i]);
         if (with_target) {
-            if (Bytes_Left(Element_Data_Size, Element_Read_Offset) >= 2) {
+            if (Getter_Bytes_Left() >= 2) {
                 std::uint16_t name_size = 0;
                 Read_UInt16_BE(name_size, "Target color space size");
-                if (Bytes_Left(Element_Data_Size, Element_Read_Offset) >= name_size)
-                    Skip_Text_UTF8(name_size, "Target color space");
+                if (Getter_Bytes_Left() >= name_size) Skip_Text_UTF8(name_size, "Target color space");
             }
             Skip_Box_Rest("Padding");
         }

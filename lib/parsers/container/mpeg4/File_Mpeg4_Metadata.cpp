@@ -21,10 +21,6 @@ using vosk::Four_CC;
 
 constexpr std::uint32_t Day_Code = 0xA9646179; // the item "©day"
 
-std::uint64_t Bytes_Left(std::uint64_t size, std::uint64_t offset) {
-    return size > offset ? size - offset : 0;
-}
-
 const char* Data_Kind_Name(std::uint32_t kind) {
     switch (kind) {
     case 0:
@@ -181,14 +177,14 @@ void File_Mpeg4::Box_meta_hdlr() {
     std::uint32_t type = 0;
     Read_CharCode4(type, "Metadata type");
     if (Is_Element_Usable()) Meta_Handler_Type = type;
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset) < 12) {
+    if (Getter_Bytes_Left() < 12) {
         Skip_Box_Rest("Unknown");
         return;
     }
     Skip_CharCode4("Manufacturer");
     Skip_UInt32_BE("Component reserved flags");
     Skip_UInt32_BE("Component reserved flags mask");
-    Skip_Text_UTF8(Bytes_Left(Element_Data_Size, Element_Read_Offset), "Component type name");
+    Skip_Text_UTF8(Getter_Bytes_Left(), "Component type name");
 }
 
 void File_Mpeg4::Box_meta_keys() {
@@ -209,7 +205,7 @@ void File_Mpeg4::Box_mdta() {
         return;
     }
     std::string key;
-    Read_Bytes_AsString(Bytes_Left(Element_Data_Size, Element_Read_Offset), key, "Value");
+    Read_Bytes_AsString(Getter_Bytes_Left(), key, "Value");
     if (Is_Element_Usable()) Meta_Keys.push_back(std::move(key));
 }
 
@@ -221,13 +217,13 @@ void File_Mpeg4::Box_ilst_xxxx() {
 void File_Mpeg4::Box_mean() {
     Label_Element("Mean");
     Skip_UInt32_BE("Unknown");
-    Skip_Text_UTF8(Bytes_Left(Element_Data_Size, Element_Read_Offset), "Value");
+    Skip_Text_UTF8(Getter_Bytes_Left(), "Value");
 }
 
 void File_Mpeg4::Box_ilst_xxxx_name() {
     Label_Element("Name");
     Skip_UInt32_BE("Unknown");
-    Read_Bytes_AsString(Bytes_Left(Element_Data_Size, Element_Read_Offset), Ilst_Item_Name, "Value");
+    Read_Bytes_AsString(Getter_Bytes_Left(), Ilst_Item_Name, "Value");
 }
 
 void File_Mpeg4::Box_data() {
@@ -244,7 +240,7 @@ void File_Mpeg4::Box_data() {
     const bool keyed = Meta_Handler_Type == Four_CC("mdta");
     if (keyed && code != 0 && code <= Meta_Keys.size()) key = Meta_Keys[code - 1];
 
-    const std::uint64_t left = Bytes_Left(Element_Data_Size, Element_Read_Offset);
+    const std::uint64_t left = Getter_Bytes_Left();
     vosk::WideString value;
     switch (kind) {
     case 0:
@@ -258,7 +254,7 @@ void File_Mpeg4::Box_data() {
             Skip_UInt16_BE("Reserved");
             Read_UInt16_BE(position, "Position");
             Read_UInt16_BE(total, "Total");
-            if (Bytes_Left(Element_Data_Size, Element_Read_Offset) == 2) Skip_UInt16_BE("Reserved");
+            if (Getter_Bytes_Left() == 2) Skip_UInt16_BE("Reserved");
             if (!Is_Element_Usable()) return;
             if (position)
                 Fill_Field_By_Name_UInt16(StreamKind::General, 0, disk ? "Part/Position" : "Track/Position", position,

@@ -23,7 +23,7 @@ void File_Mpeg4::Box_ctts() {
     if (!Read_Version_Flags(version, flags, 1)) return;
     std::uint32_t entries = 0;
     Read_UInt32_BE(entries, "entry_count");
-    if (entries == 0 || Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset) < 8) return;
+    if (entries == 0 || Getter_Bytes_Left() < 8) return;
     Skip_UInt32_BE("sample_count");
     std::uint32_t offset = 0;
     Read_UInt32_BE(offset, "sample_offset");
@@ -48,7 +48,7 @@ void File_Mpeg4::Box_stdp() {
     std::uint8_t version = 0;
     std::uint32_t flags = 0;
     if (!Read_Version_Flags(version, flags, 255)) return;
-    while (Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset) >= 2)
+    while (Getter_Bytes_Left() >= 2)
         Skip_UInt16_BE("priority");
 }
 
@@ -65,8 +65,7 @@ void File_Mpeg4::Box_sbgp() {
     Mpeg4_Track& track = Track(Track_ID_Current);
     track.Has_Sbgp = true;
     std::uint64_t count = declared;
-    Clamp_Count_To_Element(count, Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset), 8,
-                           "entry_count");
+    Clamp_Count_To_Element(count, Getter_Bytes_Left(), 8, "entry_count");
     const bool show = Trace_Active && Trace_Level >= 1;
     std::uint64_t samples = 0;
     for (std::uint64_t i = 0; i < count; ++i) {
@@ -104,8 +103,7 @@ void File_Mpeg4::Box_sgpd() {
         return;
     }
     std::uint64_t count = declared;
-    Clamp_Count_To_Element(count, Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset), 1,
-                           "entry_count");
+    Clamp_Count_To_Element(count, Getter_Bytes_Left(), 1, "entry_count");
     const bool roll = type == Four_CC("roll") || type == Four_CC("prol");
     for (std::uint64_t i = 0; i < count && Is_Element_Usable(); ++i) {
         std::uint32_t length = default_length;
@@ -148,8 +146,7 @@ void File_Mpeg4::Box_traf_subs() {
     std::uint32_t declared = 0;
     Read_UInt32_BE(declared, "entry_count");
     std::uint64_t count = declared;
-    Clamp_Count_To_Element(count, Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset), 6,
-                           "entry_count");
+    Clamp_Count_To_Element(count, Getter_Bytes_Left(), 6, "entry_count");
     Mpeg4_Track* track = Track_Current == Tracks.end() ? nullptr : &Track_Current->second;
     const bool show = Trace_Active && Trace_Level >= 1;
     std::uint64_t sample = 0;
@@ -160,8 +157,7 @@ void File_Mpeg4::Box_traf_subs() {
         sample += delta;
         Read_UInt16_BE(declared_subsamples, "subsample_count");
         std::uint64_t subsamples = declared_subsamples;
-        Clamp_Count_To_Element(subsamples, Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset),
-                               version == 1 ? 10 : 8, "subsample_count");
+        Clamp_Count_To_Element(subsamples, Getter_Bytes_Left(), version == 1 ? 10 : 8, "subsample_count");
         for (std::uint64_t k = 0; k < subsamples; ++k) {
             Push_Element_Named("subsample");
             std::uint32_t size = 0;

@@ -57,10 +57,6 @@ const char* Data_Type_Text(std::uint32_t value) {
     return "";
 }
 
-std::uint64_t Bytes_Left(std::uint64_t size, std::uint64_t offset) {
-    return size > offset ? size - offset : 0;
-}
-
 } // namespace
 
 bool File_Mpeg4::Skip_Entry_Of_TimeCode_Track() {
@@ -144,7 +140,7 @@ void File_Mpeg4::Box_tx3g() {
     Label_Element("Text");
     // Some writers give the text box four 8-bit values; the font table then starts 4 bytes earlier.
     const std::uint8_t* const payload = Buffer_Data + Buffer_Cursor;
-    const bool short_text_box = Element_Data_Size > 42 && std::memcmp(payload + 38, "ftab", 4) == 0;
+    const bool short_text_box = Getter_Bytes_Left() > 42 && std::memcmp(payload + 38, "ftab", 4) == 0;
 
     Skip_UInt32_BE("Reserved");
     Skip_UInt16_BE("Reserved");
@@ -202,7 +198,7 @@ void File_Mpeg4::Box_tx3g() {
 void File_Mpeg4::Box_ftab() {
     Label_Element("Font table");
     // A 15-byte table is only taken as one when it reads as one font of a 10-byte name.
-    if (Element_Data_Size == 15) {
+    if (Getter_Bytes_Left() == 15) {
         const std::uint8_t* const payload = Buffer_Data + Buffer_Cursor;
         if (vosk::Read_UInt16_BE(payload) != 1 || vosk::Read_UInt16_BE(payload + 4) != 10) {
             Skip_Box_Rest("Unknown");
@@ -212,7 +208,7 @@ void File_Mpeg4::Box_ftab() {
     std::uint16_t declared = 0;
     Read_UInt16_BE(declared, "entry-count");
     std::uint64_t count = declared;
-    Clamp_Count_To_Element(count, Bytes_Left(Element_Data_Size, Element_Read_Offset), 3, "entry_count");
+    Clamp_Count_To_Element(count, Getter_Bytes_Left(), 3, "entry_count");
     for (std::uint64_t i = 0; i < count && Is_Element_Usable(); ++i) {
         Skip_UInt16_BE("font-ID");
         std::uint8_t length = 0;
@@ -231,12 +227,11 @@ void File_Mpeg4::Box_stpp() {
     Skip_UInt16_BE("Reserved");
     Skip_UInt16_BE("Data reference index");
     std::string name_space;
-    Read_Bytes_AsString(Count_Bytes_Before_Nul(Bytes_Left(Element_Data_Size, Element_Read_Offset)), name_space,
-                        "namespace");
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset)) Skip_UInt8("zero");
+    Read_Bytes_AsString(Count_Bytes_Before_Nul(Getter_Bytes_Left()), name_space, "namespace");
+    if (Getter_Bytes_Left()) Skip_UInt8("zero");
     for (const char* name : {"schema_location", "image_mime_type"}) {
-        Skip_Text_UTF8(Count_Bytes_Before_Nul(Bytes_Left(Element_Data_Size, Element_Read_Offset)), name);
-        if (Bytes_Left(Element_Data_Size, Element_Read_Offset)) Skip_UInt8("zero");
+        Skip_Text_UTF8(Count_Bytes_Before_Nul(Getter_Bytes_Left()), name);
+        if (Getter_Bytes_Left()) Skip_UInt8("zero");
     }
     if (!Is_Element_Usable() || Last_Stream_Kind == StreamKind::None) return;
 
@@ -273,7 +268,7 @@ void File_Mpeg4::Box_mebx() {
 void File_Mpeg4::Box_keys_xxxx_keyd() {
     Skip_CharCode4("key_namespace");
     std::string value;
-    Read_Bytes_AsString(Bytes_Left(Element_Data_Size, Element_Read_Offset), value, "key_value");
+    Read_Bytes_AsString(Getter_Bytes_Left(), value, "key_value");
     if (!Is_Element_Usable()) return;
     vosk::WideString name;
     name.Decode_Utf8(value);
@@ -282,7 +277,7 @@ void File_Mpeg4::Box_keys_xxxx_keyd() {
 
 void File_Mpeg4::Box_PHDR_keyd() {
     Skip_CharCode4("key_namespace");
-    Skip_Bytes(Bytes_Left(Element_Data_Size, Element_Read_Offset), "key_value");
+    Skip_Bytes(Getter_Bytes_Left(), "key_value");
     // Each sample is a series of boxes; the Dolby Vision metadata parser is fed the body of its "PHDR" box.
     Mpeg4_Track& track = Track(Track_ID_Current);
     track.Sample_Box_Type = Four_CC("PHDR");
@@ -304,7 +299,7 @@ void File_Mpeg4::Box_dtyp() {
         Read_UInt32_BE(type, "datatype_array");
         Trace_FieldInfo_Add_Text(Data_Type_Text(type));
     } else if (name_space == 1) {
-        Skip_Text_UTF8(Bytes_Left(Element_Data_Size, Element_Read_Offset), "datatype_array");
+        Skip_Text_UTF8(Getter_Bytes_Left(), "datatype_array");
     } else {
         Skip_Box_Rest("datatype_array");
     }

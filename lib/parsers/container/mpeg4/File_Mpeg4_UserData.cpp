@@ -29,10 +29,6 @@ constexpr std::uint64_t Text_List_Padding_Maximum = 255;
 constexpr std::array<std::uint8_t, 16> Imdb_Uuid = {0x7C, 0x92, 0xA0, 0xDB, 0x24, 0x9B, 0x5C, 0xA3,
                                                     0x90, 0x08, 0x07, 0x80, 0x2D, 0x90, 0x31, 0x19};
 
-std::uint64_t Bytes_Left(std::uint64_t size, std::uint64_t offset) {
-    return size > offset ? size - offset : 0;
-}
-
 struct Service_Kind {
     std::string_view Code;
     std::string_view Name;
@@ -61,7 +57,7 @@ constexpr Dash_Role Dash_Roles[] = {
 
 void File_Mpeg4::Read_Text_With_Bom(std::uint64_t count, vosk::WideString& out, const char* name) {
     std::uint16_t mark = 0;
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset) >= 2) Peek_UInt16_BE(mark);
+    if (Getter_Bytes_Left() >= 2) Peek_UInt16_BE(mark);
     if (mark == 0xFEFF)
         Read_Text_UTF16(count, out, name);
     else
@@ -69,7 +65,7 @@ void File_Mpeg4::Read_Text_With_Bom(std::uint64_t count, vosk::WideString& out, 
 }
 
 void File_Mpeg4::Skip_Loci_Text(const char* name) {
-    const std::uint64_t left = Bytes_Left(Element_Data_Size, Element_Read_Offset);
+    const std::uint64_t left = Getter_Bytes_Left();
     std::uint16_t mark = 0;
     if (left >= 2) Peek_UInt16_BE(mark);
     if (mark != 0xFEFF) {
@@ -109,7 +105,7 @@ void File_Mpeg4::Box_chpl() {
         std::uint8_t size = 0;
         Read_UInt8(size, "Text size");
         vosk::WideString text;
-        if (size <= Bytes_Left(Element_Data_Size, Element_Read_Offset)) {
+        if (size <= Getter_Bytes_Left()) {
             Peek_Text_UTF8(size, text);
             if (text.empty()) {
                 Read_Text_ISO_8859_1(size, text, "Value");
@@ -138,7 +134,7 @@ void File_Mpeg4::Box_clsf() {
     Read_CharCode2(table, "ClassificationTable");
     Skip_UInt16_BE("Language");
     vosk::WideString text;
-    Read_Text_With_Bom(Bytes_Left(Element_Data_Size, Element_Read_Offset), text, "ClassificationInfo");
+    Read_Text_With_Bom(Getter_Bytes_Left(), text, "ClassificationInfo");
     if (!Is_Element_Usable()) return;
     Fill_Field_By_Name(StreamKind::General, 0, "Classification", vosk::WideString().Format_Code4(table));
     Fill_Field_By_Name(StreamKind::General, 0, "Classification_Reason", text);
@@ -147,7 +143,7 @@ void File_Mpeg4::Box_clsf() {
 void File_Mpeg4::Box_date() {
     Label_Element("First recording date");
     std::string bytes;
-    Read_Bytes_AsString(Bytes_Left(Element_Data_Size, Element_Read_Offset), bytes, "Date");
+    Read_Bytes_AsString(Getter_Bytes_Left(), bytes, "Date");
     if (!Is_Element_Usable()) return;
     vosk::WideString text;
     text.Decode_Utf8(bytes);
@@ -156,7 +152,7 @@ void File_Mpeg4::Box_date() {
 
 void File_Mpeg4::Box_kywd() {
     // 3GPP keywords are a run of length-prefixed texts; other writers put one plain text in a box of this code.
-    const std::uint64_t size = Element_Data_Size;
+    const std::uint64_t size = Getter_Bytes_Left();
     const std::uint8_t* const payload = Getter_Position();
     bool structured = size > 3;
     if (structured) {
@@ -233,10 +229,10 @@ void File_Mpeg4::Box_meta_uuid() {
         return;
     }
     std::uint32_t zeroes = 1;
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset) >= 4) Peek_UInt32_BE(zeroes);
+    if (Getter_Bytes_Left() >= 4) Peek_UInt32_BE(zeroes);
     if (zeroes == 0) Skip_UInt32_BE("Zeroes?");
     vosk::WideString value;
-    Read_Text_UTF8(Bytes_Left(Element_Data_Size, Element_Read_Offset), value, "Value");
+    Read_Text_UTF8(Getter_Bytes_Left(), value, "Value");
     if (Is_Element_Usable()) Fill_Field_By_Name(StreamKind::General, 0, "IMDb", value);
 }
 
@@ -250,7 +246,7 @@ void File_Mpeg4::Box_rtng() {
     Read_CharCode4(criteria, "RatingCriteria");
     Skip_UInt16_BE("Language");
     vosk::WideString text;
-    Read_Text_With_Bom(Bytes_Left(Element_Data_Size, Element_Read_Offset), text, "RatingInfo");
+    Read_Text_With_Bom(Getter_Bytes_Left(), text, "RatingInfo");
     if (!Is_Element_Usable()) return;
     Fill_Field_By_Name(StreamKind::General, 0, "LawRating", vosk::WideString().Format_Code4(criteria));
     Fill_Field_By_Name(StreamKind::General, 0, "LawRating_Reason", text);
@@ -259,7 +255,7 @@ void File_Mpeg4::Box_rtng() {
 void File_Mpeg4::Box_mdln() {
     Label_Element("Model Number");
     std::string bytes;
-    Read_Bytes_AsString(Bytes_Left(Element_Data_Size, Element_Read_Offset), bytes, "Value");
+    Read_Bytes_AsString(Getter_Bytes_Left(), bytes, "Value");
     if (!Is_Element_Usable()) return;
     vosk::WideString model;
     model.Decode_Utf8(bytes);
@@ -299,7 +295,7 @@ void File_Mpeg4::Store_Udta_Text(const std::string& name, const vosk::WideString
 
 void File_Mpeg4::Read_Udta_Text_List(const std::string& name) {
     Label_Element("Text");
-    const std::uint64_t size = Element_Data_Size;
+    const std::uint64_t size = Getter_Bytes_Left();
     if (size < 4) {
         Skip_Box_Rest("Unknown");
         return;
@@ -317,7 +313,7 @@ void File_Mpeg4::Read_Udta_Text_List(const std::string& name) {
 
     vosk::WideString value;
     std::uint64_t entries = 0;
-    while (Bytes_Left(Element_Data_Size, Element_Read_Offset) >= 5 && Is_Element_Usable()) {
+    while (Getter_Bytes_Left() >= 5 && Is_Element_Usable()) {
         if (++entries > Text_List_Entries_Maximum) {
             Skip_Box_Rest("Unknown");
             return;
@@ -338,7 +334,7 @@ void File_Mpeg4::Read_Udta_Text_List(const std::string& name) {
             Trace_FieldInfo_Add_WideString(Language_Code_Text(language));
             length = entry_size;
         }
-        if (length > Bytes_Left(Element_Data_Size, Element_Read_Offset)) {
+        if (length > Getter_Bytes_Left()) {
             Skip_Bytes(length, "Value"); // leaves the element unusable
             break;
         }
@@ -366,7 +362,7 @@ void File_Mpeg4::Read_Udta_Text_List(const std::string& name) {
         Skip_Text_UTF8(length, "Value");
 
         // Zero bytes after the entry: padding, unless there are too many of them.
-        const std::uint64_t left = Bytes_Left(Element_Data_Size, Element_Read_Offset);
+        const std::uint64_t left = Getter_Bytes_Left();
         const std::uint8_t* const after = Getter_Position();
         const std::uint64_t looked = std::min<std::uint64_t>(left, Text_List_Padding_Maximum + 1);
         if (std::all_of(after, after + looked, [](std::uint8_t b) { return b == 0; })) {
@@ -377,7 +373,7 @@ void File_Mpeg4::Read_Udta_Text_List(const std::string& name) {
             Skip_Bytes(left, "Padding");
         }
     }
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset) != 0) Mark_Data_Untrusted("Size is wrong");
+    if (Getter_Bytes_Left() != 0) Mark_Data_Untrusted("Size is wrong");
     if (Is_Element_Usable() && !value.empty()) Store_Udta_Text(name, value);
 }
 
@@ -446,11 +442,10 @@ void File_Mpeg4::Read_Udta_Kind() {
     std::uint32_t flags = 0;
     if (!Read_Version_Flags(version, flags, 0)) return;
     std::string scheme, value;
-    Read_Bytes_AsString(Count_Bytes_Before_Nul(Bytes_Left(Element_Data_Size, Element_Read_Offset)), scheme,
-                        "namespace");
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset)) Skip_UInt8("zero");
-    Read_Bytes_AsString(Count_Bytes_Before_Nul(Bytes_Left(Element_Data_Size, Element_Read_Offset)), value, "value");
-    if (Bytes_Left(Element_Data_Size, Element_Read_Offset)) Skip_UInt8("zero");
+    Read_Bytes_AsString(Count_Bytes_Before_Nul(Getter_Bytes_Left()), scheme, "namespace");
+    if (Getter_Bytes_Left()) Skip_UInt8("zero");
+    Read_Bytes_AsString(Count_Bytes_Before_Nul(Getter_Bytes_Left()), value, "value");
+    if (Getter_Bytes_Left()) Skip_UInt8("zero");
     if (Is_Element_Usable()) {
         std::string code = scheme + ':' + value, name = code;
         bool forced = false;
@@ -493,7 +488,7 @@ void File_Mpeg4::Box_udta_xxxx() {
             std::uint16_t language = 0;
             Read_UInt16_BE(language, "Language");
             Trace_FieldInfo_Add_WideString(Language_Code_Text(language));
-            Read_Text_With_Bom(Bytes_Left(Element_Data_Size, Element_Read_Offset), value, "Value");
+            Read_Text_With_Bom(Getter_Bytes_Left(), value, "Value");
         }
         if (Is_Element_Usable()) Store_Udta_Text(name, value);
         return;
@@ -506,8 +501,7 @@ void File_Mpeg4::Box_udta_xxxx() {
             if (!Read_Version_Flags(version, flags, 0)) return;
         }
         vosk::WideString value;
-        if (Element_Read_Offset < Element_Data_Size)
-            Read_Text_UTF8(Bytes_Left(Element_Data_Size, Element_Read_Offset), value, "Value");
+        if (Element_Read_Offset < Element_Data_Size) Read_Text_UTF8(Getter_Bytes_Left(), value, "Value");
         if (Is_Element_Usable()) Store_Udta_Text(name, value);
         return;
     }
