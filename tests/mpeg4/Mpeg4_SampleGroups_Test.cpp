@@ -213,7 +213,8 @@ TEST(Mpeg4TextEntries, EntriesFillTheirStream) {
     {
         SCOPED_TRACE("stpp with another namespace names the codec only");
         Mpeg4_Run run;
-        run.Open(Movie(Stsd(Stpp("urn:other")), "subt"));
+        const std::string bytes = Movie(Stsd(Stpp("urn:other")), "subt");
+        run.Open(bytes);
         run.Feed_From(0);
         EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "");
     }
