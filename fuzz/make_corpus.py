@@ -1281,6 +1281,24 @@ def main():
                    leaf(b"udts", bytes([0, 0x00]) + struct.pack(">I", 0x3F) + bytes([0xA0, 0x80, 0x12, 0x34])) +
                    leaf(b"iacb", b"\x01\x00") + leaf(b"mhaC", b"\x01\x0d\x00\x00"))
     h264_aac_movie = shrink_movie(fixture("h264-aac.mp4"), None, moov_first=False)
+    # ffmpeg's movies of an iTunes item list, QuickTime user-data texts, Nero chapters with a chapter track and 3GPP
+    # timed text, their samples cut short.
+    for name in ("meta.mp4", "meta.mov", "chap.mp4", "sub.mp4"):
+        mpeg4["metadata-" + name.replace(".", "-")] = shrink_movie(fixture(name), None) + trailer()
+    # Keyed QuickTime metadata (a date, an aspect ratio and a colour decision list) and the sample-group tables.
+    def full(kind, body, version=0):
+        return leaf(kind, bytes([version, 0, 0, 0]) + body)
+    keyed = full(b"meta", full(b"hdlr", b"\0" * 4 + b"mdta" + b"\0" * 12) +
+                 full(b"keys", struct.pack(">I", 3) + leaf(b"mdta", b"date_recorded") +
+                      leaf(b"mdta", b"DisplayAspectRatio") + leaf(b"mdta", b"com.apple.proapps.color.asc-cdl")) +
+                 leaf(b"ilst", leaf(struct.pack(">I", 1), leaf(b"data", struct.pack(">II", 1, 0) + b"2021:05:04 10:00:00")) +
+                      leaf(struct.pack(">I", 2), leaf(b"data", struct.pack(">II", 1, 0) + b"16:9")) +
+                      leaf(struct.pack(">I", 3), leaf(b"data", struct.pack(">II", 0, 0) + b"\0" * 44))))
+    groups = (full(b"ctts", struct.pack(">III", 1, 1, 3)) + full(b"sbgp", b"roll" + struct.pack(">IIIII", 2, 10, 1, 5, 2)) +
+              full(b"sgpd", b"roll" + struct.pack(">IIhh", 2, 2, -1, 2), 1) +
+              full(b"subs", struct.pack(">IIHHBBI", 1, 1, 1, 100, 0, 0, 0)))
+    mpeg4["metadata-keyed-and-groups"] = (leaf(b"moov", leaf(b"udta", keyed) + leaf(b"trak", leaf(b"mdia", leaf(
+        b"minf", leaf(b"stbl", groups))))) + trailer())
     mpeg4["config-video-entry-boxes"] = with_entry_boxes(h264_aac_movie, b"vide", video_extra) + trailer()
     mpeg4["config-audio-entry-boxes"] = with_entry_boxes(h264_aac_movie, b"soun", audio_extra) + trailer()
     # MPEG-4 descriptors as an "esds" or "iods" box holds them (Fuzz_Mpeg4_Descriptors.cpp): the target's choice is

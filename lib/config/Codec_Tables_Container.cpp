@@ -502,7 +502,7 @@ extern const char Codec_Table_Text_Mpeg4_Text[] =
 
 // 3 rows.
 extern const char Codec_Table_Other_Mpeg4_Text[] =
-    "mebx;;;Timed metadata\n"
+    "mebx;Timed Metadata Sample;;Timed metadata\n"
     "rtp ;RTP;;Real-time Transport Protocol hint track\n"
     "Ovbi;;Omneon;Vertical blanking interval data\n"
     ;

@@ -1456,7 +1456,7 @@ MP4_TEXT = {
 }
 
 MP4_OTHER = {
-    "mebx": dict(f="", d="Timed metadata"),
+    "mebx": dict(f="Timed Metadata Sample", d="Timed metadata"),
     "rtp ": dict(f="RTP", d="Real-time Transport Protocol hint track"),
     "Ovbi": dict(f="", d="Vertical blanking interval data", h="Omneon"),
 }

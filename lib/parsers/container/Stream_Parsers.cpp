@@ -195,6 +195,10 @@ std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool) {
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
     return nullptr;
 }
@@ -216,6 +220,10 @@ std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_PropertyList_Parser() {
     return nullptr;
 }
 

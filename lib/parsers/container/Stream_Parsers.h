@@ -84,6 +84,8 @@ std::unique_ptr<File__Analyze> Make_Lagarith_Parser();
 std::unique_ptr<File__Analyze> Make_SubRip_Parser();
 std::unique_ptr<File__Analyze> Make_OtherText_Parser();
 std::unique_ptr<File__Analyze> Make_Ttml_Parser();
+// 3GPP and QuickTime timed text, one text per sample; chapter: the texts are chapter names (menu entries).
+std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool chapter);
 
 // ---- Data ----
 // Vertical blanking lines and ancillary data packets (SMPTE ST 436 lines, SMPTE ST 291 packets).
@@ -95,6 +97,8 @@ std::unique_ptr<File__Analyze> Make_Adm_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_C2pa_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
+// An XML property list (the value of an iTunes "iTunMOVI" item); fills the General stream.
+std::unique_ptr<File__Analyze> Make_PropertyList_Parser();
 std::unique_ptr<File__Analyze> Make_Id3_Parser();
 std::unique_ptr<File__Analyze> Make_Id3v2_Parser();
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser();

@@ -67,6 +67,14 @@ struct Mpeg4_Edit {
     std::uint32_t Media_Rate = 0; // 16.16
 };
 
+// A run of samples that belong to a sample group: first sample, end sample (exclusive) and the group description
+// index (its low 16 bits).
+struct Sample_Group_Range {
+    std::uint64_t First_Sample = 0;
+    std::uint64_t End_Sample = 0;
+    std::uint32_t Group_Index = 0;
+};
+
 // One track of the file (or one item of an image file).
 struct Mpeg4_Track {
     Mpeg4_Track() = default;
@@ -160,6 +168,8 @@ struct Mpeg4_Track {
     std::uint8_t Default_Sample_Sync_Flag = 0; // of the fragments' default sample flags: 0 none, 1 sync, 3 other
     bool Has_Sbgp = false;
     std::uint64_t First_Edit_Media_Time = 0;
+    std::vector<Sample_Group_Range> Sample_Group_Ranges;
+    std::vector<std::uint16_t> Roll_Distances; // of the "roll" and "prol" group descriptions, as read
 };
 
 class File_Mpeg4 : public File__Analyze {
@@ -373,6 +383,62 @@ public:
     void Box_udta_smta();
     void Box_udta_meta();
     void Box_udta_XMP_();
+
+    // Composition, dependency, sample-group and sub-sample tables (File_Mpeg4_SampleGroups.cpp).
+    void Box_ctts();
+    void Box_cslg();
+    void Box_stbl_sdtp();
+    void Box_stdp();
+    void Box_sbgp();
+    void Box_sgpd();
+    void Box_stbl_subs();
+    void Box_traf_subs();
+
+    // Text, subtitle and timed-metadata sample entries (File_Mpeg4_TextEntries.cpp).
+    void Box_text();
+    void Box_tx3g();
+    void Box_ftab();
+    void Box_stpp();
+    void Box_mebx();
+    void Box_keys_xxxx_keyd();
+    void Box_PHDR_keyd();
+    void Box_dtyp();
+    // Skips a text entry of a time-code track; true when it did.
+    bool Skip_Entry_Of_TimeCode_Track();
+    // Appends a text parser to the current track and starts it (nothing when the build has no such parser).
+    void Add_Text_Parser(std::unique_ptr<File__Analyze> parser);
+
+    // User data of the movie and of the tracks (File_Mpeg4_UserData.cpp).
+    void Box_chpl();
+    void Box_clsf();
+    void Box_date();
+    void Box_kywd();
+    void Box_loci();
+    void Box_meta_uuid();
+    void Box_rtng();
+    void Box_mdln();
+    void Box_udta_thmb();
+    void Box_udta_xxxx();
+    // A text of count bytes that may begin with a UTF-16 byte-order mark.
+    void Read_Text_With_Bom(std::uint64_t count, vosk::WideString& out, const char* name);
+    // A text ended by a zero (UTF-16 when it begins with a byte-order mark), traced only.
+    void Skip_Loci_Text(const char* name);
+    void Store_Udta_Text(const std::string& name, const vosk::WideString& value);
+    void Read_Udta_Text_List(const std::string& name);
+    void Apply_Track_Characteristic(const std::string& value);
+    void Read_Udta_Kind();
+
+    // Metadata boxes: handler, key table and item list (File_Mpeg4_Metadata.cpp).
+    void Box_meta_hdlr();
+    void Box_meta_keys();
+    void Box_mdta();
+    void Box_ilst_xxxx();
+    void Box_mean();
+    void Box_ilst_xxxx_name();
+    void Box_data();
+    void Parse_Look_Metadata(const std::string& key);
+    void Fill_Keyed_Metadata(const std::string& name, vosk::WideString value);
+    void Fill_Itunes_Metadata(std::uint32_t code, vosk::WideString value);
 
     // Sample-entry bodies.
     void Parse_Sample_Entry_Video();

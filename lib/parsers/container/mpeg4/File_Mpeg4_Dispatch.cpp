@@ -52,6 +52,10 @@ constexpr Node Container(std::uint32_t code, Handler run, std::span<const Node> 
 constexpr Node Whole(std::uint32_t code, Handler run, std::span<const Node> children = {}, const Node* any = nullptr) {
     return {code, Kind::Container_Whole, run, nullptr, children, any};
 }
+constexpr Node Whole_Labelled(std::uint32_t code, const char* label, std::span<const Node> children = {},
+                              const Node* any = nullptr) {
+    return {code, Kind::Container_Whole, nullptr, label, children, any};
+}
 // A container whose handler comes with a later format family: skipped whole.
 constexpr Node Stub(std::uint32_t code, std::span<const Node> children = {}, const Node* any = nullptr) {
     return {code, Kind::Container, nullptr, nullptr, children, any, true};
@@ -134,29 +138,32 @@ constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP")),
                                 Leaf(Four_CC("vvcC"), &File_Mpeg4::Box_vvcC),
                                 Labelled(Four_CC("wave"), "Wave", Wave, &Wave_Any)};
 
-constexpr Node Mebx_Key_Boxes[] = {Leaf(Four_CC("dtyp")), Leaf(Four_CC("keyd"))};
-constexpr Node Phdr[] = {Leaf(Four_CC("keyd"))};
+constexpr Node Mebx_Key_Boxes[] = {Leaf(Four_CC("dtyp"), &File_Mpeg4::Box_dtyp),
+                                   Leaf(Four_CC("keyd"), &File_Mpeg4::Box_keys_xxxx_keyd)};
+constexpr Node Phdr[] = {Leaf(Four_CC("keyd"), &File_Mpeg4::Box_PHDR_keyd)};
 constexpr Node Mebx_Key_Any = Whole(0, nullptr, Mebx_Key_Boxes);
-constexpr Node Mebx_Keys[] = {Whole(Four_CC("PHDR"), nullptr, Phdr)};
-constexpr Node Mebx[] = {Whole(Four_CC("keys"), nullptr, Mebx_Keys, &Mebx_Key_Any)};
-constexpr Node Stpp[] = {Leaf(Four_CC("btrt"))};
+constexpr Node Mebx_Keys[] = {Whole_Labelled(Four_CC("PHDR"), "Production HDR", Phdr)};
+constexpr Node Mebx[] = {Whole_Labelled(Four_CC("keys"), "Metadata Key Table", Mebx_Keys, &Mebx_Key_Any)};
+constexpr Node Stpp[] = {Leaf(Four_CC("btrt"), &File_Mpeg4::Box_btrt)};
 constexpr Node Tmcd_Entry[] = {Leaf(Four_CC("name"), &File_Mpeg4::Box_tmcd_name)};
-constexpr Node Tx3g[] = {Leaf(Four_CC("ftab"))};
+constexpr Node Tx3g[] = {Leaf(Four_CC("ftab"), &File_Mpeg4::Box_ftab)};
 
 constexpr Node Stsd_Entry_Any = Whole(0, &File_Mpeg4::Box_stsd_xxxx, Entry_Boxes);
-constexpr Node Stsd[] = {Stub(Four_CC("mebx"), Mebx), Stub(Four_CC("stpp"), Stpp), Leaf(Four_CC("text")),
-                         Whole(Four_CC("tmcd"), &File_Mpeg4::Box_stsd_tmcd, Tmcd_Entry), Stub(Four_CC("tx3g"), Tx3g)};
+constexpr Node Stsd[] = {
+    Whole(Four_CC("mebx"), &File_Mpeg4::Box_mebx, Mebx), Whole(Four_CC("stpp"), &File_Mpeg4::Box_stpp, Stpp),
+    Leaf(Four_CC("text"), &File_Mpeg4::Box_text), Whole(Four_CC("tmcd"), &File_Mpeg4::Box_stsd_tmcd, Tmcd_Entry),
+    Whole(Four_CC("tx3g"), &File_Mpeg4::Box_tx3g, Tx3g)};
 
 // ---- Track (trak at level 2) ----
 
 constexpr Node Stbl[] = {Leaf(Four_CC("co64"), &File_Mpeg4::Box_co64),
-                         Leaf(Four_CC("cslg")),
-                         Leaf(Four_CC("ctts")),
-                         Leaf(Four_CC("sbgp")),
-                         Leaf(Four_CC("sdtp")),
-                         Leaf(Four_CC("sgpd")),
+                         Leaf(Four_CC("cslg"), &File_Mpeg4::Box_cslg),
+                         Leaf(Four_CC("ctts"), &File_Mpeg4::Box_ctts),
+                         Leaf(Four_CC("sbgp"), &File_Mpeg4::Box_sbgp),
+                         Leaf(Four_CC("sdtp"), &File_Mpeg4::Box_stbl_sdtp),
+                         Leaf(Four_CC("sgpd"), &File_Mpeg4::Box_sgpd),
                          Leaf(Four_CC("stco"), &File_Mpeg4::Box_stco),
-                         Leaf(Four_CC("stdp")),
+                         Leaf(Four_CC("stdp"), &File_Mpeg4::Box_stdp),
                          Leaf(Four_CC("stps"), &File_Mpeg4::Box_stps),
                          Leaf(Four_CC("stsc"), &File_Mpeg4::Box_stsc),
                          Container(Four_CC("stsd"), &File_Mpeg4::Box_stsd, Stsd, &Stsd_Entry_Any),
@@ -165,7 +172,7 @@ constexpr Node Stbl[] = {Leaf(Four_CC("co64"), &File_Mpeg4::Box_co64),
                          Leaf(Four_CC("stsz"), &File_Mpeg4::Box_stsz),
                          Leaf(Four_CC("stts"), &File_Mpeg4::Box_stts),
                          Leaf(Four_CC("stz2"), &File_Mpeg4::Box_stsz),
-                         Leaf(Four_CC("subs"))};
+                         Leaf(Four_CC("subs"), &File_Mpeg4::Box_stbl_subs)};
 
 constexpr Node Code_Sean[] = {Leaf(Four_CC("RU*A"))};
 constexpr Node Minf_Code[] = {Stub(Four_CC("sean"), Code_Sean)};
@@ -210,7 +217,7 @@ constexpr Node Tref[] = {
     Leaf(Four_CC("scpt"), &File_Mpeg4::Box_tref_track_ids), Leaf(Four_CC("ssrc"), &File_Mpeg4::Box_tref_track_ids),
     Leaf(Four_CC("sync"), &File_Mpeg4::Box_tref_track_ids), Leaf(Four_CC("thmb"), &File_Mpeg4::Box_tref_thmb),
     Leaf(Four_CC("tmcd"), &File_Mpeg4::Box_tref_tmcd),      Leaf(Four_CC("vdep"), &File_Mpeg4::Box_tref_one_track_id)};
-constexpr Node Trak_Udta_Any = Leaf(0);
+constexpr Node Trak_Udta_Any = Leaf(0, &File_Mpeg4::Box_udta_xxxx);
 constexpr Node Trak_Udta[] = {Leaf(Four_CC("free"))};
 constexpr Node Trak[] = {Labelled(Four_CC("edts"), "Edit", Edts),
                          Leaf(Four_CC("load"), &File_Mpeg4::Box_trak_load),
@@ -233,19 +240,25 @@ constexpr Node Dcme[] = {Leaf(Four_CC("Keyw"), &File_Mpeg4::Box_udta_skipped_dat
                          Leaf(Four_CC("Rate"), &File_Mpeg4::Box_udta_Rate)};
 constexpr Node Dcmd[] = {Leaf(Four_CC("Cmbo"), &File_Mpeg4::Box_udta_Cmbo), Labelled(Four_CC("DcME"), "DcME?", Dcme)};
 constexpr Node Hnti[] = {Leaf(Four_CC("rtp "), &File_Mpeg4::Box_udta_text)};
-constexpr Node Smta[] = {Leaf(Four_CC("mdln"))};
+constexpr Node Smta[] = {Leaf(Four_CC("mdln"), &File_Mpeg4::Box_mdln)};
 constexpr Node Tseg[] = {Leaf(Four_CC("tshd"), &File_Mpeg4::Box_udta_skipped_data)};
 constexpr Node Tags[] = {Leaf(Four_CC("meta"), &File_Mpeg4::Box_udta_skipped_data),
                          Container(Four_CC("tseg"), nullptr, Tseg)};
-constexpr Node Ilst_Any = Stub(0);
-constexpr Node Keys[] = {Leaf(Four_CC("mdta"))};
-constexpr Node Udta_Meta[] = {Leaf(Four_CC("hdlr")), Labelled(Four_CC("ilst"), "List", {}, &Ilst_Any),
-                              Stub(Four_CC("keys"), Keys), Leaf(Four_CC("uuid"))};
-constexpr Node Moov_Udta_Any = Leaf(0);
+// The item list and the key table of a "meta" box, in the movie and in its user data.
+constexpr Node Ilst_Item[] = {Leaf(Four_CC("data"), &File_Mpeg4::Box_data),
+                              Leaf(Four_CC("mean"), &File_Mpeg4::Box_mean),
+                              Leaf(Four_CC("name"), &File_Mpeg4::Box_ilst_xxxx_name)};
+constexpr Node Ilst_Any = Container(0, &File_Mpeg4::Box_ilst_xxxx, Ilst_Item);
+constexpr Node Keys[] = {Leaf(Four_CC("mdta"), &File_Mpeg4::Box_mdta)};
+constexpr Node Meta_Ilst = Labelled(Four_CC("ilst"), "List", {}, &Ilst_Any);
+constexpr Node Meta_Keys_Table = Container(Four_CC("keys"), &File_Mpeg4::Box_meta_keys, Keys);
+constexpr Node Udta_Meta[] = {Leaf(Four_CC("hdlr"), &File_Mpeg4::Box_meta_hdlr), Meta_Ilst, Meta_Keys_Table,
+                              Leaf(Four_CC("uuid"), &File_Mpeg4::Box_meta_uuid)};
+constexpr Node Moov_Udta_Any = Leaf(0, &File_Mpeg4::Box_udta_xxxx);
 constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Four_CC("chpl")),
-                              Leaf(Four_CC("clsf")),
-                              Leaf(Four_CC("date")),
+                              Leaf(Four_CC("chpl"), &File_Mpeg4::Box_chpl),
+                              Leaf(Four_CC("clsf"), &File_Mpeg4::Box_clsf),
+                              Leaf(Four_CC("date"), &File_Mpeg4::Box_date),
                               Labelled(Four_CC("DcMD"), "Kodak MetaData", Dcmd),
                               Leaf(Four_CC("FIEL"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("free")),
@@ -254,8 +267,8 @@ constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skippe
                               Leaf(Four_CC("hinv"), &File_Mpeg4::Box_udta_text),
                               Labelled(Four_CC("hnti"), "Hint Info", Hnti),
                               Leaf(Four_CC("ID32"), &File_Mpeg4::Box_udta_ID32),
-                              Leaf(Four_CC("kywd")),
-                              Leaf(Four_CC("loci")),
+                              Leaf(Four_CC("kywd"), &File_Mpeg4::Box_kywd),
+                              Leaf(Four_CC("loci"), &File_Mpeg4::Box_loci),
                               Leaf(Four_CC("LOOP"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("MCPS"), &File_Mpeg4::Box_udta_text),
                               Container(Four_CC("meta"), &File_Mpeg4::Box_udta_meta, Udta_Meta),
@@ -263,11 +276,11 @@ constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skippe
                               Leaf(Four_CC("nsav"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("PANA"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("ptv "), &File_Mpeg4::Box_udta_ptv),
-                              Leaf(Four_CC("rtng")),
+                              Leaf(Four_CC("rtng"), &File_Mpeg4::Box_rtng),
                               Leaf(Four_CC("Sel0"), &File_Mpeg4::Box_udta_skipped_data),
                               Container(Four_CC("smta"), &File_Mpeg4::Box_udta_smta, Smta),
                               Labelled(Four_CC("tags"), "Tags", Tags),
-                              Leaf(Four_CC("thmb")),
+                              Leaf(Four_CC("thmb"), &File_Mpeg4::Box_udta_thmb),
                               Leaf(Four_CC("WLOC"), &File_Mpeg4::Box_udta_skipped_data),
                               Container(Four_CC("XMP_"), &File_Mpeg4::Box_udta_XMP_),
                               Leaf(Four_CC("Xtra"), &File_Mpeg4::Box_udta_skipped_data),
@@ -288,9 +301,11 @@ constexpr Node Moov[] = {Leaf(Four_CC("ainf")),
 constexpr Node Jp2h[] = {Leaf(Four_CC("colr")), Leaf(Four_CC("ihdr")), Leaf(Four_CC("ricc"))};
 constexpr Node Mdat_Any = Leaf(0, &File_Mpeg4::Box_mdat_xxxx);
 constexpr Node Mfra[] = {Leaf(Four_CC("mfro"), &File_Mpeg4::Box_mfro), Leaf(Four_CC("tfra"), &File_Mpeg4::Box_tfra)};
-constexpr Node Traf[] = {Leaf(Four_CC("sdtp"), &File_Mpeg4::Box_traf_sdtp),
-                         Leaf(Four_CC("tfdt"), &File_Mpeg4::Box_tfdt), Leaf(Four_CC("tfhd"), &File_Mpeg4::Box_tfhd),
-                         Leaf(Four_CC("trun"), &File_Mpeg4::Box_trun)};
+constexpr Node Traf[] = {
+    Leaf(Four_CC("sbgp"), &File_Mpeg4::Box_sbgp), Leaf(Four_CC("sdtp"), &File_Mpeg4::Box_traf_sdtp),
+    Leaf(Four_CC("sgpd"), &File_Mpeg4::Box_sgpd), Leaf(Four_CC("subs"), &File_Mpeg4::Box_traf_subs),
+    Leaf(Four_CC("tfdt"), &File_Mpeg4::Box_tfdt), Leaf(Four_CC("tfhd"), &File_Mpeg4::Box_tfhd),
+    Leaf(Four_CC("trun"), &File_Mpeg4::Box_trun)};
 constexpr Node Moof[] = {Leaf(Four_CC("mfhd"), &File_Mpeg4::Box_mfhd),
                          Container(Four_CC("traf"), &File_Mpeg4::Box_traf, Traf)};
 
