@@ -128,6 +128,15 @@ TEST(Nsv, FileSizeAboveTheRealSizeIsTruncated) {
     Container_Run<orbicle::File_Nsv> run;
     run.Run(Nsv_File_Header(header) + Sync("v", "a"));
     EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+
+    // The file ends inside its header: the header's values are still taken.
+    header.Header_Size = 1000;
+    header.Duration_Ms = 5000;
+    Container_Run<orbicle::File_Nsv> cut;
+    cut.Run(Nsv_File_Header(header).substr(0, 200));
+    EXPECT_TRUE(cut.Parser.Is_Accepted());
+    EXPECT_EQ(cut.Field(StreamKind::General, "IsTruncated"), "Yes");
+    EXPECT_EQ(cut.Field(StreamKind::General, "Duration"), "5000");
 }
 
 // A header of 4 GiB is not gathered in memory: the parse goes on at its end (here the end of the file).

@@ -144,7 +144,9 @@ void File_Nsv::Read_File_Header() {
         Accept_Parser();
     }
 
-    const bool gathered = header_size <= Header_Gather_Max;
+    // A header longer than the file would be waited for forever: its values are taken and the rest is skipped.
+    const bool gathered = header_size <= Header_Gather_Max &&
+                          (Source_Size == No_Value || Source_Offset + Buffer_Cursor + header_size <= Source_Size);
     if (gathered && Getter_Bytes_Left() + Element_Read_Offset < header_size) {
         Mark_Element_Waiting();
         return;
@@ -158,7 +160,7 @@ void File_Nsv::Read_File_Header() {
     if (Source_Size != No_Value && file_size > Source_Size) Report_Truncated_File(file_size, false, "NSV");
 
     if (!gathered) {
-        if (Trace_Active) Trace_ElementInfo_Add_Text("Header too large, metadata and table of contents skipped");
+        if (Trace_Active) Trace_ElementInfo_Add_Text("Header not held, metadata and table of contents skipped");
         Element_Read_Offset = header_size;
         return;
     }
@@ -572,7 +574,7 @@ void File_Nsv::Feed_Stream(std::size_t index) {
     }
 
     const std::uint8_t* const block = Getter_Position();
-    Feed_Sub_Parser(&parser, block, length);
+    if (length <= Getter_Bytes_Left()) Feed_Sub_Parser(&parser, block, length);
     Element_Read_Offset += length;
 
     if (parser.Is_Accepted()) {

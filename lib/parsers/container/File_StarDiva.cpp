@@ -266,28 +266,29 @@ bool File_StarDiva::Parse_Time_Line(std::vector<Line>& lines, bool& unterminated
         if (zeroes != 0 || !Is_Element_Usable()) return false;
     }
 
-    // Zero-terminated texts, each ending before the stats.
-    const auto text_length = [&](std::uint64_t& length) {
-        if (Element_Read_Offset >= stats) return false;
-        const void* nul = std::memchr(block + Element_Read_Offset, 0, stats - Element_Read_Offset);
-        if (!nul) return false;
-        length = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nul) - block) - Element_Read_Offset;
+    // The zero-terminated texts of the lines of one kind, each ending before the stats.
+    const auto read_texts = [&](const char* element, bool Line::*of_kind, std::string Line::*text, const char* name,
+                                const char* unterminated_message) {
+        Push_Element_Named(element);
+        for (Line& line : lines) {
+            if (!(line.*of_kind)) continue;
+            const void* nul = Element_Read_Offset < stats
+                                  ? std::memchr(block + Element_Read_Offset, 0, stats - Element_Read_Offset)
+                                  : nullptr;
+            if (!nul) {
+                Mark_Data_Untrusted(unterminated_message);
+                unterminated = true;
+                return false;
+            }
+            const auto end = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(nul) - block);
+            Read_Bytes_AsString(end - Element_Read_Offset, line.*text, name);
+            data_end = Element_Read_Offset;
+            ++Element_Read_Offset;
+        }
+        Pop_Element();
         return true;
     };
-    Push_Element_Named("Seqs + Agendas");
-    for (Line& line : lines) {
-        if (!line.Is_Text) continue;
-        std::uint64_t length = 0;
-        if (!text_length(length)) {
-            Mark_Data_Untrusted("Unterminated agenda");
-            unterminated = true;
-            return false;
-        }
-        Read_Bytes_AsString(length, line.Text, "Seq + Agenda");
-        data_end = Element_Read_Offset;
-        ++Element_Read_Offset;
-    }
-    Pop_Element();
+    if (!read_texts("Seqs + Agendas", &Line::Is_Text, &Line::Text, "Seq + Agenda", "Unterminated agenda")) return false;
 
     if (speakers != 0) {
         // The column before the speaker texts: 2 bytes, 1 byte or 4 bits per line, tested from wide to narrow.
@@ -362,20 +363,7 @@ bool File_StarDiva::Parse_Time_Line(std::vector<Line>& lines, bool& unterminated
             if (!Is_Element_Usable()) return false;
         }
         Pop_Element();
-        Push_Element_Named("Speakers");
-        for (Line& line : lines) {
-            if (!line.Is_Speaker) continue;
-            std::uint64_t length = 0;
-            if (!text_length(length)) {
-                Mark_Data_Untrusted("Unterminated speaker");
-                unterminated = true;
-                return false;
-            }
-            Read_Bytes_AsString(length, line.Speaker, "Speaker");
-            data_end = Element_Read_Offset;
-            ++Element_Read_Offset;
-        }
-        Pop_Element();
+        if (!read_texts("Speakers", &Line::Is_Speaker, &Line::Speaker, "Speaker", "Unterminated speaker")) return false;
     }
 
     if (Element_Read_Offset < stats) {
