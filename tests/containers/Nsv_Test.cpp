@@ -271,6 +271,14 @@ TEST(StarDiva, PausesAndSequenceMarks) {
     EXPECT_EQ(run.Field(StreamKind::Menu, "00:00:00.000"), "10:00:00 - Pause - 10:05:00");
     EXPECT_EQ(run.Field(StreamKind::Menu, "00:05:00.000"), "");
     EXPECT_EQ(run.Field(StreamKind::Menu, "00:06:00.000"), "10:06:00 - Opening");
+
+    // A speaker line after the pair: the pause's value begins with "+ ", and the speaker has a field of its own.
+    block.Lines[2] = {"10:06:00", 360000, 3, "Speaker A"};
+    Container_Run<orbicle::File_Nsv> speaker;
+    Run_Star_Diva(speaker, block);
+    EXPECT_EQ(speaker.Field(StreamKind::Menu, "Errors"), "");
+    EXPECT_EQ(speaker.Field(StreamKind::Menu, "00:00:00.000"), "+ 10:00:00 - Pause - 10:05:00");
+    EXPECT_EQ(speaker.Field(StreamKind::Menu, "00:06:00.000"), "+ 10:06:00 - Speaker A");
 }
 
 TEST(StarDiva, CompactFormAndFileData) {
