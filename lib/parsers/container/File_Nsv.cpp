@@ -28,7 +28,6 @@ constexpr std::uint32_t Code_NSVf = 0x4E535666;
 constexpr std::uint32_t Code_NSVs = 0x4E535673;
 constexpr std::uint32_t Code_TOC2 = 0x544F4332;
 constexpr std::uint32_t Code_NONE = 0x4E4F4E45;
-constexpr std::uint16_t NoSync_Marker = 0xEFBE;
 constexpr std::uint64_t Sync_Header_Size = 19;
 constexpr std::uint64_t NoSync_Header_Size = 2;
 constexpr std::uint64_t Fixed_Header_Minimum = 28;
