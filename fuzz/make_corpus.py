@@ -270,6 +270,70 @@ def small_container_seeds():
 
 
 
+def nsv_seeds():
+    """Seeds of the NSV target: headers and frames written here, and StarDiva blocks (the target's first flag)."""
+    def le(value, size):
+        return value.to_bytes(size, "little")
+
+    def header(metadata=b"", toc=(), tail=b"", body=0, header_size=0):
+        size = header_size or 28 + len(metadata) + 4 * len(toc) + len(tail)
+        content = metadata + b"".join(le(t, 4) for t in toc) + tail
+        return (b"NSVf" + le(size, 4) + le(size + body, 4) + le(1000, 4) + le(len(metadata), 4) + le(len(toc), 4) +
+                le(len(toc), 4) + content + bytes(size - 28 - len(content)))
+
+    def frame_body(video, audio, aux=b"", chunks=0):
+        return le((len(aux) + len(video)) << 4 | chunks, 3) + le(len(audio), 2) + aux + video + audio
+
+    def sync(video, audio, vid=b"XVID", aud=b"PCM ", rate=25):
+        return b"NSVs" + vid + aud + le(320, 2) + le(240, 2) + bytes([rate]) + le(40, 2) + frame_body(video, audio)
+
+    pcm = bytes([16, 2]) + le(44100, 2) + bytes(8)
+    frames = (b"\xef\xbe" + frame_body(b"v" * 8, pcm) + sync(b"v" * 8, pcm) +
+              b"\xef\xbe" + frame_body(b"v", b"a", le(4, 2) + b"ABCD" + b"data", 1) + sync(b"v", b"a", b"H264", b"MP3 ", 0x81))
+    with_header = header(b"TITLE='Talk' Aspect=\"1.333\" Artist|X|", (0, 64), b"TOC2" + le(0, 4) + le(1, 4), len(frames)) + frames
+    nsv = {
+        "header-and-frames": with_header + trailer(),
+        "small-buffers": with_header + trailer(sizes=(5, 17, 3, 0)),
+        "frames-only": b"junkN" + frames + trailer(flags=QUICK),
+        "trace": header(b"a='b'", (0,)) + sync(b"v", b"a", b"NONE", b"AAC ") + b"\xef\xbe" + frame_body(b"", b"a") + trailer(flags=TRACE),
+        "huge-header": header(header_size=0xFFFFFF00)[:64] + trailer(),
+    }
+
+    def star_diva(lines, width=4, compact=False, record=b""):
+        out = bytes.fromhex("4a4c1a00") + bytes(4)
+        for time, _, _, _ in lines:
+            out += time + b"\0"
+        kinds = [k for _, _, k, _ in lines]
+        out += bytes((9 | (9 << 4 if i + 1 < len(lines) else 0)) for i in range(0, len(lines), 2))
+        if compact:
+            out += bytes(5)
+        else:
+            out += b"".join((o & (1 << 8 * width) - 1).to_bytes(width, "little") for _, o, _, _ in lines)
+        out += bytes((kinds[i] | (kinds[i + 1] << 4 if i + 1 < len(kinds) else 0)) for i in range(0, len(kinds), 2))
+        if compact:
+            out += bytes(5)
+        out += b"".join(t + b"\0" for _, _, k, t in lines if k != 3)
+        if 3 in kinds:
+            out += bytes(len(lines)) + b"".join(t + b"\0" for _, _, k, t in lines if k == 3)
+        stats = len(out)
+        out += b"\x80\xb0metadata[time:S,offset:I,typ:I,data:S,speaker:S]\x81"
+        out += b"\x91\xb1" if compact else b"\0\0" + (b"\0" if width == 4 else b"")
+        footer = len(out)
+        out += (0x80000000).to_bytes(4, "big") + footer.to_bytes(4, "big") + \
+            (0x80000000 | (footer - stats)).to_bytes(4, "big") + stats.to_bytes(4, "big")
+        out = out[:4] + len(out).to_bytes(4, "big") + out[8:]
+        return out + record
+
+    record = (b"Council".ljust(81, b"\0") + bytes(81) + b"Hall".ljust(81, b"\0") + bytes(12) + b"24.12.2019 09:30:00" +
+              bytes(6) + b"24.12.2019 11:00:00" + bytes(5) + bytes(16) + b"name.nsv".ljust(256 - 15, b"\0"))[:512]
+    lines = [(b"10:00:00", 0, 1, b"Pause on"), (b"10:05:00", 300000, 1, b"Pause off"), (b"10:06:00", 360000, 13, b"12 :Opening"),
+             (b"10:07:00", 420000, 3, b"Speaker A")]
+    nsv["stardiva-full"] = star_diva(lines) + trailer(flags=T1)
+    nsv["stardiva-16bit"] = star_diva([(b"10:00:00", -1, 2, b"Late")], 2) + trailer(flags=T1)
+    nsv["stardiva-compact-record"] = star_diva(lines[2:3], compact=True, record=record) + trailer(flags=T1 | T2)
+    return nsv, {"nsv-probe": with_header + trailer()}
+
+
 def cc_parity(byte):
     """A 7-bit byte with its odd-parity bit (CEA-608)."""
     byte &= 0x7F
@@ -2009,6 +2073,8 @@ def main():
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
     pmp, wtv, dpg, skm, swf, nut, small_probes = small_container_seeds()
     registry.update(small_probes)
+    nsv, nsv_probes = nsv_seeds()
+    registry.update(nsv_probes)
     hdr_metadata = hdr_metadata_seeds()
     dolbyvision = dolbyvision_seeds()
     for target, seeds in (("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
@@ -2018,6 +2084,7 @@ def main():
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
+                          ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("external_metadata", external_metadata),
                           ("camera_json", camera_json)):
         write_corpus(target, seeds, max_len[target])

@@ -17,6 +17,7 @@
 #include "parsers/audio/File_SmpteSt0337.h"
 #include "parsers/container/File_Dpg.h"
 #include "parsers/container/File_Mk.h"
+#include "parsers/container/File_Nsv.h"
 #include "parsers/container/File_Nut.h"
 #include "parsers/container/File_ObXml.h"
 #include "parsers/container/File_Ogg.h"
@@ -159,7 +160,7 @@ constexpr Parser_Factory Make_Mpegv = nullptr;
 constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;
 constexpr Parser_Factory Make_N19 = nullptr;
-constexpr Parser_Factory Make_Nsv = nullptr;
+constexpr Parser_Factory Make_Nsv = &Construct<File_Nsv>;
 constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
