@@ -475,4 +475,132 @@ TEST(MxfConformance, HeaderMetadataStartsWithThePrimerAndThePreface) {
                   "First Header Metadata Set after the Primer Pack is not the Preface (actual Identification)"});
 }
 
+// ---- Operational pattern ----
+
+// Header metadata of packages, tracks and clips, written into the parser's records.
+class Op_Metadata {
+public:
+    explicit Op_Metadata(std::uint8_t items, std::uint8_t packages, std::uint8_t qualifiers = 0x01,
+                         std::uint16_t minor = 3) {
+        Parser.Partitions = {Partition(2, 0, 0, minor)};
+        Parser.Partitions[0].BodySID = 1;
+        Parser.Preface_InstanceUID = {1, 0};
+        const std::uint64_t low = 0x0D01020100000000 | std::uint64_t(items) << 24 | std::uint64_t(packages) << 16 |
+                                  std::uint64_t(qualifiers) << 8;
+        Add_Set(Parser, 1, 0x0D01010101012F00, {{0x3B09, Make_Mxf_UL(0x060E2B3404010101, low)}});
+        Parser.Prefaces[{1, 0}];
+    }
+
+    // A package of tracks; each track is (picture or sound, edit rate, clip durations, the UMID number each clip
+    // plays). File packages are linked to BodySID 1.
+    struct Track {
+        bool Picture;
+        std::uint32_t Numerator, Denominator;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> Clips; // (duration, UMID number)
+    };
+    void Package(bool material, std::uint64_t umid, const std::vector<Track>& tracks) {
+        const std::uint64_t package = Next++;
+        std::vector<vosk::Unsigned128> track_uids;
+        for (const Track& track : tracks) {
+            const std::uint64_t track_uid = Next++, sequence = Next++;
+            std::vector<std::uint64_t> clips;
+            std::uint64_t total = 0;
+            for (const auto& [duration, clip_umid] : track.Clips) {
+                clips.push_back(Next);
+                Add_Set(Parser, Next++, 0x0D01010101011100,
+                        {{0x0202, Make_Mxf_UInt_BE(duration, 8)}, {0x1101, Umid(clip_umid)}});
+                total += duration;
+            }
+            const std::uint64_t definition = track.Picture ? 0x0103020201000000 : 0x0103020202000000;
+            Add_Set(Parser, sequence, 0x0D01010101010F00,
+                    {{0x0201, Make_Mxf_UL(0x060E2B3404010101, definition)},
+                     {0x1001, Refs(clips)},
+                     {0x0202, Make_Mxf_UInt_BE(total, 8)}});
+            Add_Set(
+                Parser, track_uid, 0x0D01010101013B00,
+                {{0x4803, Make_Mxf_UL(0, sequence)}, {0x4B01, Make_Mxf_Rational(track.Numerator, track.Denominator)}});
+            Parser.Tracks[{track_uid, 0}].Sequence = {sequence, 0};
+            track_uids.push_back({track_uid, 0});
+        }
+        Add_Set(Parser, package, material ? 0x0D01010101013600 : 0x0D01010101013700, {{0x4401, Umid(umid)}});
+        Parser.Packages[{package, 0}].Tracks = track_uids;
+        if (!material)
+            Add_Set(Parser, Next++, 0x0D01010101012300, {{0x2701, Umid(umid)}, {0x3F07, Make_Mxf_UInt_BE(1, 4)}});
+    }
+
+    std::vector<std::string> Texts() {
+        Parser.Check_Mxf_Operational_Pattern();
+        std::vector<std::string> out;
+        for (const Message& message : Messages_Of(Parser))
+            out.push_back(message.Text);
+        return out;
+    }
+
+    orbicle::File_Mxf Parser;
+
+private:
+    static std::string Umid(std::uint64_t number) {
+        return Make_Mxf_UL(0x060A2B3401010105, 0) + Make_Mxf_UL(0, number);
+    }
+    std::uint64_t Next = 100;
+};
+
+TEST(MxfConformance, OperationalPatternItemAndPackageComplexity) {
+    const Conformance_Limit limit;
+    using Track = Op_Metadata::Track;
+    {
+        Op_Metadata op(1, 1);
+        op.Package(true, 1, {Track{true, 25, 1, {{100, 7}, {100, 7}}}});
+        op.Package(false, 7, {Track{true, 25, 1, {{200, 0}}}});
+        EXPECT_EQ(op.Texts(), std::vector<std::string>{"A Material Package Track has more than one Source Clip but "
+                                                       "the Operational Pattern is OP1a (actual 2 Source Clips)"});
+    }
+    {
+        // Two abutting clips of two file packages play one after the other, not at once.
+        Op_Metadata op(1, 1);
+        op.Package(true, 1, {Track{true, 25, 1, {{50, 7}, {50, 8}}}});
+        op.Package(false, 7, {Track{true, 25, 1, {{100, 0}}}});
+        EXPECT_EQ(op.Texts(), std::vector<std::string>{"A Material Package Track has more than one Source Clip but "
+                                                       "the Operational Pattern is OP1a (actual 2 Source Clips)"});
+    }
+    {
+        Op_Metadata op(1, 2);
+        op.Package(true, 1, {Track{true, 25, 1, {{100, 7}}}});
+        op.Package(false, 7, {Track{true, 25, 1, {{100, 0}}}});
+        EXPECT_EQ(op.Texts(),
+                  std::vector<std::string>{"Operational Pattern is not the simplest one, Material Package Source Clips "
+                                           "reference one File Package at a time (actual OP1b, expected OP1a)"});
+    }
+    {
+        // Declared OP1b in a version 1.2 file: not examined.
+        Op_Metadata op(1, 2, 0x09, 2);
+        op.Package(true, 1, {Track{true, 25, 1, {{100, 7}}}});
+        op.Package(false, 7, {Track{true, 25, 1, {{100, 0}}}});
+        EXPECT_EQ(op.Texts(), std::vector<std::string>{});
+    }
+}
+
+TEST(MxfConformance, OperationalPatternDurationsAndOpAtom) {
+    const Conformance_Limit limit;
+    using Track = Op_Metadata::Track;
+    {
+        Op_Metadata op(1, 1, 0x09);
+        op.Package(true, 1, {Track{true, 25, 1, {{250, 7}}}, Track{false, 48000, 1, {{480000, 7}}}});
+        op.Package(false, 7, {Track{true, 25, 1, {{249, 0}}}, Track{false, 48000, 1, {{480000, 0}}}});
+        EXPECT_EQ(op.Texts(), std::vector<std::string>{"Tracks of the Material Package and of the File Package do not "
+                                                       "have the same duration (actual 249 at 25/1, expected 250 at "
+                                                       "25/1)"});
+    }
+    {
+        Op_Metadata op(0x10, 0x03, 0x00);
+        op.Parser.Partitions[0].PackOffset = 512;
+        op.Parser.Partitions[0].PartitionStatus = 1;
+        op.Package(true, 1, {Track{false, 48000, 1, {{480000, 7}}}});
+        op.Package(false, 7, {Track{false, 48000, 1, {{480000, 0}}}});
+        EXPECT_EQ(op.Texts(),
+                  (std::vector<std::string>{"Primary Package is not present", "Run-In is present (actual 512 bytes)",
+                                            "Header Partition is not Closed Complete"}));
+    }
+}
+
 } // namespace

@@ -698,6 +698,8 @@ public:
     void Check_Mxf_KLV_And_Header_Metadata();
     // Index table segments against each other and against the edit rates of the tracks they index.
     void Check_Mxf_Index_Table_Segments();
+    // The declared operational pattern against the packages, tracks, clips and partitions.
+    void Check_Mxf_Operational_Pattern();
     // While the header metadata of a partition is read: it starts with the primer pack (after one fill item at
     // most), and the first structural set after the primer is the Preface. Findings are put aside.
     void Check_Mxf_Primer_Preface_Order();

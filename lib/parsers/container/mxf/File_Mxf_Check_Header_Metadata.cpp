@@ -122,26 +122,10 @@ constexpr Strong_Reference Strong_References[] = {
 
 using Uid_Set = std::set<vosk::Unsigned128, Mxf_Uid_Less>;
 
-std::uint32_t Read_Mxf_Be32(const char* bytes) {
-    std::uint32_t out = 0;
-    for (std::size_t i = 0; i < 4; ++i)
-        out = out << 8 | static_cast<std::uint8_t>(bytes[i]);
-    return out;
-}
-
 // The references of a value: one of exactly 16 bytes, or the complete items of a batch of 16-byte items.
 std::vector<vosk::Unsigned128> Read_References(const std::string* value, bool batch) {
     std::vector<vosk::Unsigned128> out;
-    if (!value) return out;
-    if (!batch) {
-        if (value->size() == Uid_Size) out.push_back(Read_Mxf_Uid(value->data()));
-        return out;
-    }
-    if (value->size() < Batch_Header_Size || Read_Mxf_Be32(value->data() + 4) != Uid_Size) return out;
-    const std::uint64_t count =
-        std::min<std::uint64_t>(Read_Mxf_Be32(value->data()), (value->size() - Batch_Header_Size) / Uid_Size);
-    for (std::uint64_t i = 0; i < count; ++i)
-        out.push_back(Read_Mxf_Uid(value->data() + Batch_Header_Size + i * Uid_Size));
+    Read_Mxf_Uid_References(value, batch, out);
     return out;
 }
 
@@ -376,7 +360,8 @@ void File_Mxf::Check_Mxf_KLV_And_Header_Metadata() {
         if (!components || components->size() < Batch_Header_Size || !duration || duration->size() != 8 ||
             All_Ones(*duration))
             continue;
-        if (Batch_Header_Size + std::uint64_t(Uid_Size) * Read_Mxf_Be32(components->data()) != components->size())
+        std::uint64_t count = 0;
+        if (!Read_Mxf_Batch_Count(components, count) || Batch_Header_Size + Uid_Size * count != components->size())
             continue;
         std::int64_t sum = 0;
         bool known = true;

@@ -305,6 +305,7 @@ void File_Mxf::Conclude_Streams() {
     Flush_Deferred_Conformance();
     Check_Mxf_KLV_And_Header_Metadata();
     Check_Mxf_Index_Table_Segments();
+    Check_Mxf_Operational_Pattern();
 
     // Header and footer time codes: a time-code component read again in a later partition with another start.
     Compare_Header_Footer_TimeCodes();

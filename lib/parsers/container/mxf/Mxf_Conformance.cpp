@@ -180,6 +180,12 @@ bool Read_Mxf_UInt_BE(const std::string* value, unsigned byte_count, std::uint64
     return true;
 }
 
+bool Read_Mxf_Batch_Count(const std::string* value, std::uint64_t& count) {
+    if (!value || value->size() < Batch_Header_Size) return false;
+    count = Read_Be(*value, 0, 4);
+    return true;
+}
+
 std::string Decode_Mxf_Utf16BE_Ascii(const std::string* value) {
     std::string out;
     if (!value) return out;

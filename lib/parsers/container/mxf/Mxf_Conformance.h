@@ -52,6 +52,8 @@ std::string Make_Mxf_UInt32_Batch(const std::vector<std::uint32_t>& values);
 std::string Make_Mxf_UL(std::uint64_t high, std::uint64_t low);
 // False when the value is absent or not exactly byte_count (at most 8) bytes long.
 bool Read_Mxf_UInt_BE(const std::string* value, unsigned byte_count, std::uint64_t& out);
+// The item count of a batch (its first big-endian word); false for a value shorter than a batch header.
+bool Read_Mxf_Batch_Count(const std::string* value, std::uint64_t& count);
 // UTF-16BE units below 128 as themselves, others as "?", a final odd byte ignored, trailing NULs removed.
 std::string Decode_Mxf_Utf16BE_Ascii(const std::string* value);
 
