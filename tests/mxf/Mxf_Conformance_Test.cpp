@@ -604,3 +604,30 @@ TEST(MxfConformance, OperationalPatternDurationsAndOpAtom) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(MxfConformance, SubDescriptorMessagesGoToTheAudioStreamOfTheirDescriptor) {
+    const Conformance_Limit limit;
+    for (const bool stream_2 : {true, false}) {
+        orbicle::Analysis_Config config;
+        orbicle::File_Mxf parser;
+        parser.Attach_Analysis(&config, nullptr);
+        const std::uint64_t position = parser.Create_Stream(StreamKind::Audio);
+        parser.Fill_Field_By_Name(StreamKind::Audio, position, "ID", stream_2 ? u"2" : u"3");
+        orbicle::Mxf_Descriptor sound;
+        sound.StreamKind = StreamKind::Audio;
+        sound.LinkedTrackID = 2;
+        const vosk::Unsigned128 sub{5, 0};
+        const orbicle::Mxf_SubDescriptor_Parents parents{{sub, &sound}};
+        parser.Emit_SubDescriptor_Message(parents, &sub, "MXF Test", "Text", 0);
+        parser.Emit_SubDescriptor_Message(parents, nullptr, "MXF Test", "Other", 1);
+        ASSERT_EQ(parser.Conformance->Merged[0].size(), 1u);
+        const orbicle::Conformance_Message& message = parser.Conformance->Merged[0][0];
+        EXPECT_EQ(message.Text, stream_2 ? "Text" : "Text (ID 2)");
+        EXPECT_EQ(message.Stream_Kind, static_cast<std::uint32_t>(stream_2 ? StreamKind::Audio : StreamKind::None));
+        EXPECT_EQ(parser.St2131_Error_Count, 1u); // the warning does not count
+    }
+}
+
+} // namespace

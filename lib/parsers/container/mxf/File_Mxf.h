@@ -403,6 +403,9 @@ struct Mxf_IndexSegment_Capture {
     std::string Entry_Flags;
 };
 
+// The descriptor that lists each sub-descriptor, by the sub-descriptor's InstanceUID.
+using Mxf_SubDescriptor_Parents = std::map<vosk::Unsigned128, const Mxf_Descriptor*, Mxf_Uid_Less>;
+
 // A track of a package with its kind: 'V' picture, 'A' sound, 'D' data, 'T' time code, 'M' descriptive metadata.
 struct Mxf_TrackKindEntry {
     vosk::Unsigned128 InstanceUID;
@@ -674,6 +677,10 @@ public:
     void Emit_Message_At_Offset(std::uint64_t offset, const std::string& field, const std::string& text);
     void Emit_Message_Without_Offset(const std::string& field, const std::string& text, std::uint8_t level);
     void Emit_Error_Without_Offset(const std::string& field, const std::string& text);
+    // Records a message about a sub-descriptor, attached to the audio stream of the descriptor that lists it (by
+    // its LinkedTrackID, or the one Audio stream when it has none); an error counts in St2131_Error_Count.
+    void Emit_SubDescriptor_Message(const Mxf_SubDescriptor_Parents& parents, const vosk::Unsigned128* sub_descriptor,
+                                    const std::string& field, const std::string& text, std::uint8_t level);
     // "<item> of <set>" for each item that differs between the header and footer copies of a set (and, with the
     // flag, each item present in one copy only).
     std::vector<std::string> List_Mxf_Differing_Items(bool with_presence) const;
@@ -1108,6 +1115,7 @@ public:
     std::uint64_t Current_Partition_Offset = No_Value;
     std::uint64_t HeaderMetadata_End = No_Value;
     std::uint8_t Has_HeaderMetadata = 0;
+    std::uint64_t St2131_Error_Count = 0; // error messages about sub-descriptors
     bool Primer_Check_Fill_Seen = false;
     std::uint64_t Primer_Check_Fill_Size = 0; // the fill item before the primer pack, whole
     vosk::Unsigned128 Single_EssenceContainer;
