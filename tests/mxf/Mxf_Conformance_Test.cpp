@@ -631,3 +631,52 @@ TEST(MxfConformance, SubDescriptorMessagesGoToTheAudioStreamOfTheirDescriptor) {
 }
 
 } // namespace
+
+namespace {
+
+// The findings of the structural checks on the MXF fixtures, each "field | text", as reviewed by hand.
+std::vector<std::string> Findings_Of(const std::string& name) {
+    mxf_test::Mxf_Run run;
+    run.Run(mxf_test::Read_Fixture(name));
+    std::vector<std::string> out;
+    for (const StreamKind kind : {StreamKind::General, StreamKind::Video, StreamKind::Audio, StreamKind::Other})
+        for (std::uint64_t position = 0; position < run.Parser.Count_Streams(kind); ++position)
+            for (std::uint64_t field = 0; field < run.Parser.Count_Streams(kind, position); ++field) {
+                const std::string name =
+                    run.Parser.Get_Field_By_Index(kind, position, field, orbicle::InfoColumn::Name).Encode_Utf8();
+                const std::string value = run.Parser.Get_Field_By_Index(kind, position, field).Encode_Utf8();
+                if (name.rfind("Conformance", 0) == 0 && name.find(" MXF ") != std::string::npos && value != "Yes")
+                    out.push_back(name + " | " + value);
+            }
+    return out;
+}
+
+// The MXF fixtures, their findings reviewed once by hand: the muxer that made them signals multi-track in the
+// OP1a qualifiers of single-track files and writes no primary package in OP-Atom files.
+TEST(MxfConformance, FixtureFindings) {
+    const Conformance_Limit limit;
+    const std::string multi_track = "ConformanceErrors MXF OperationalPattern Qualifiers | Multi-track is signaled "
+                                    "but each Essence Container has one Essence Track";
+    const std::string no_primary = "ConformanceErrors MXF OperationalPattern OPAtom | Primary Package is not present";
+    const struct {
+        const char* Name;
+        std::vector<std::string> Findings;
+    } cases[] = {
+        {"dv-in-mxf.mxf", {}},
+        {"dv50-ntsc-4.mxf", {multi_track}},
+        {"mxf-avc-1080-2.mxf", {multi_track}},
+        {"mxf-d10-imx50-1.mxf", {}},
+        {"mxf-dv25-ntsc-3.mxf", {}},
+        {"mxf-dv25-opatom-5.mxf", {no_primary}},
+        {"mxf-dv25-pal-3.mxf", {}},
+        {"mxf-dv25-tc-3.mxf", {multi_track}},
+        {"mxf-dv50-pal-3.mxf", {}},
+        {"mxf-jpeg2000-2.mxf", {multi_track}},
+        {"mxf-mpeg2-422-2.mxf", {multi_track}},
+        {"mxf-pcm24-opatom.mxf", {no_primary}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Findings_Of(c.Name), c.Findings) << c.Name;
+}
+
+} // namespace
