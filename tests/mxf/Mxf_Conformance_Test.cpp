@@ -524,8 +524,14 @@ public:
         }
         Add_Set(Parser, package, material ? 0x0D01010101013600 : 0x0D01010101013700, {{0x4401, Umid(umid)}});
         Parser.Packages[{package, 0}].Tracks = track_uids;
-        if (!material)
+        if (!material) {
+            Essence_Data.push_back(Next);
             Add_Set(Parser, Next++, 0x0D01010101012300, {{0x2701, Umid(umid)}, {0x3F07, Make_Mxf_UInt_BE(1, 4)}});
+        }
+        // The content storage of the Preface lists the packages and the essence container data.
+        Parser.Prefaces[{1, 0}].ContentStorage = {2, 0};
+        Parser.ContentStorages[{2, 0}].Packages.push_back({package, 0});
+        Add_Set(Parser, 2, 0x0D01010101011800, {{0x1902, Refs(Essence_Data)}});
     }
 
     std::vector<std::string> Texts() {
@@ -543,6 +549,7 @@ private:
         return Make_Mxf_UL(0x060A2B3401010105, 0) + Make_Mxf_UL(0, number);
     }
     std::uint64_t Next = 100;
+    std::vector<std::uint64_t> Essence_Data;
 };
 
 TEST(MxfConformance, OperationalPatternItemAndPackageComplexity) {
@@ -677,6 +684,42 @@ TEST(MxfConformance, FixtureFindings) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(Findings_Of(c.Name), c.Findings) << c.Name;
+}
+
+} // namespace
+
+namespace {
+
+TEST(MxfConformance, TrackFileStructure) {
+    const Conformance_Limit limit;
+    using Track = Op_Metadata::Track;
+    Op_Metadata op(1, 1);
+    op.Parser.Partitions[0].IndexSID = 2;
+    op.Parser.Partitions[0].KAGSize = 1;
+    op.Package(true, 1, {Track{true, 25, 1, {{100, 7}}}});
+    op.Package(false, 7, {Track{true, 25, 1, {{100, 0}}}, Track{false, 25, 1, {{100, 0}}}});
+    Conformance_Message_List warnings;
+    std::vector<std::string> texts;
+    for (const auto& [text, id] : op.Parser.Check_Mxf_Essence_Component(warnings, 0).Items)
+        texts.push_back(text);
+    for (const char* expected :
+         {"Top-Level File Package does not have one Essence Track (actual 2)",
+          "Partition does not contain one kind of data (actual Header Metadata and Index Table and Essence in the "
+          "Partition at offset 0)",
+          "Random Index Pack is missing", "Footer Partition is missing"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), expected), texts.end()) << expected;
+}
+
+// A file that carries a random index pack, checked as a track file: the pack is present once it was handled.
+TEST(MxfConformance, TrackFileOfAFixtureHasItsRandomIndexPack) {
+    const Conformance_Limit limit;
+    mxf_test::Mxf_Run run;
+    run.Parser.Profile_St2067_5 = true;
+    run.Run(mxf_test::Read_Fixture("mxf-dv25-pal-3.mxf"));
+    const std::string findings =
+        run.Parser.Query_Field_By_Name(StreamKind::General, 0, "ConformanceErrors MXF MxfProfile").Encode_Utf8();
+    EXPECT_NE(findings.find("SMPTE_ST_2067-5: "), std::string::npos);
+    EXPECT_EQ(findings.find("Random Index Pack is missing"), std::string::npos);
 }
 
 } // namespace

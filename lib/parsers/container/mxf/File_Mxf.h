@@ -403,6 +403,13 @@ struct Mxf_IndexSegment_Capture {
     std::string Entry_Flags;
 };
 
+// The packages and essence container data a content storage lists, as InstanceUIDs.
+struct Mxf_Top_Level_Packages {
+    std::vector<vosk::Unsigned128> Material;
+    std::vector<vosk::Unsigned128> Files; // source packages linked by an essence container data
+    std::vector<vosk::Unsigned128> EssenceContainerData;
+};
+
 // The descriptor that lists each sub-descriptor, by the sub-descriptor's InstanceUID.
 using Mxf_SubDescriptor_Parents = std::map<vosk::Unsigned128, const Mxf_Descriptor*, Mxf_Uid_Less>;
 
@@ -705,6 +712,20 @@ public:
     void Check_Mxf_KLV_And_Header_Metadata();
     // Index table segments against each other and against the edit rates of the tracks they index.
     void Check_Mxf_Index_Table_Segments();
+    // " and " (when the text is not empty) and the item appended; the count plus 1.
+    static std::uint64_t Append_And_Item(std::string& text, std::uint64_t count, const std::string& item);
+    // The material packages, the top-level file packages and the essence container data of the current Preface's
+    // content storage.
+    Mxf_Top_Level_Packages Collect_Mxf_Top_Level_Packages() const;
+    // The constraints of a single-essence track file: the errors, and warnings added to the list given. Mode 1 asks
+    // for the further checks of the track files of a composition, which are not part of the library yet.
+    Conformance_Message_List Check_Mxf_Essence_Component(Conformance_Message_List& warnings, int mode);
+    // The findings of the SMPTE ST 2067-2 checks, with their warnings; nothing while they cannot be checked.
+    std::optional<Conformance_Message_List> Check_Mxf_ST2067_2(Conformance_Message_List& warnings);
+    // The file is an IMF audio or timed-text track file; the audio descriptor carries the ST 2067-2 channel
+    // assignment. Both answer no while those tests are not part of the library.
+    bool Is_Mxf_IMF_Track_File();
+    bool Has_Mxf_ST2067_2_Channel_Assignment();
     // The declared operational pattern against the packages, tracks, clips and partitions.
     void Check_Mxf_Operational_Pattern();
     // While the header metadata of a partition is read: it starts with the primer pack (after one fill item at

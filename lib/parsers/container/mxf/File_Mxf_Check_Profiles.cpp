@@ -31,6 +31,18 @@ std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ArdZdf_Profile(std::
     return std::nullopt;
 }
 
+std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ST2067_2(Conformance_Message_List&) {
+    return std::nullopt;
+}
+
+bool File_Mxf::Is_Mxf_IMF_Track_File() {
+    return false;
+}
+
+bool File_Mxf::Has_Mxf_ST2067_2_Channel_Assignment() {
+    return false;
+}
+
 int File_Mxf::Detect_Mxf_ArdZdf_Profile(std::string& content) {
     const std::uint64_t videos = Count_Streams(StreamKind::Video);
     if (videos != 1) {
@@ -90,6 +102,28 @@ void File_Mxf::Check_Mxf_Profiles() {
         } else if ((Profile_Bits >> index & 1) || static_cast<int>(index) == detected) {
             Add_Conformance_List_Messages("MXF MxfProfile", name, *findings, 0);
         }
+    }
+
+    // The IMF track files.
+    if (!Profile_St2067_2 && !Profile_St2067_5 && !Is_Mxf_IMF_Track_File()) return;
+    Conformance_Message_List st2067_2_warnings;
+    const std::optional<Conformance_Message_List> st2067_2 = Check_Mxf_ST2067_2(st2067_2_warnings);
+    Conformance_Message_List st2067_5_warnings;
+    const Conformance_Message_List st2067_5 = Check_Mxf_Essence_Component(st2067_5_warnings, 0);
+    const bool channel_assignment = Has_Mxf_ST2067_2_Channel_Assignment();
+    vosk::WideString compliant;
+    if (st2067_2 && st2067_2->Items.empty() && (Profile_St2067_2 || !channel_assignment))
+        compliant = u"SMPTE_ST_2067-2";
+    else if (st2067_5.Items.empty() && (Profile_St2067_5 || (!Profile_St2067_2 && !channel_assignment)))
+        compliant = u"SMPTE_ST_2067-5";
+    if (!compliant.empty()) Fill_Field_By_Name(StreamKind::General, 0, "CompliantWith", compliant);
+    if (Profile_St2067_2 && st2067_2) {
+        Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-2", *st2067_2, 0);
+        Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-2", st2067_2_warnings, 1);
+    }
+    if (Profile_St2067_5) {
+        Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-5", st2067_5, 0);
+        Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-5", st2067_5_warnings, 1);
     }
 }
 
