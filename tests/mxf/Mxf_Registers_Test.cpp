@@ -138,7 +138,7 @@ TEST(MxfRegisters, ElementValueKinds) {
 
 // The unhandled local tags read numbers of 1 to 4 bytes and skip other sizes.
 TEST(MxfRegisters, NumberKindReadsUpToFourBytes) {
-    for (const std::string value : {std::string("\x01\x02\x03", 3), std::string("\x01\x02\x03\x04\x05", 5)}) {
+    for (const std::string& value : {std::string("\x01\x02\x03", 3), std::string("\x01\x02\x03\x04\x05", 5)}) {
         orbicle::File_Mxf parser;
         parser.Primer_Map[0x8001] = {0x0E09050700000000, 0x060E2B340101010D};
         parser.Current_Local_Tag = 0x8001;
