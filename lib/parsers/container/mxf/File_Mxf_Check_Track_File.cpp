@@ -17,7 +17,6 @@ constexpr std::uint8_t Status_Generic_Stream = 0x11;
 constexpr std::size_t Uid_Size = 16;
 constexpr std::size_t Batch_Header_Size = 8;
 
-constexpr std::uint64_t Kind_EssenceContainerData = 0x0D01010101012300;
 constexpr std::uint64_t Kind_MaterialPackage = 0x0D01010101013600;
 constexpr std::uint64_t Kind_SourcePackage = 0x0D01010101013700;
 constexpr std::uint64_t Kind_EventTrack = 0x0D01010101013900;
@@ -36,7 +35,6 @@ constexpr std::uint64_t Item_Packages = 0x1901;
 constexpr std::uint64_t Item_LinkedPackageUID = 0x2701;
 constexpr std::uint64_t Item_SampleRate = 0x3001;
 constexpr std::uint64_t Item_AudioSamplingRate = 0x3D03;
-constexpr std::uint64_t Item_ContentStorage = 0x3B03;
 constexpr std::uint64_t Item_PrimaryPackage = 0x3B08;
 constexpr std::uint64_t Item_OperationalPattern = 0x3B09;
 constexpr std::uint64_t Item_EssenceContainers = 0x3B0A;
