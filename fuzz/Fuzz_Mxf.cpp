@@ -4,7 +4,9 @@
 // followed, then the input is finalized and every field read back. The DV parsers it makes run on the essence
 // elements it feeds them. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 turns demultiplexing on with
 // interleaved reading and unpacketizing; Flag_Target_2 asks for an MD5 of the source, which makes the parser read
-// every byte; Flag_Target_3 sets the parse speed to -1 (the header metadata only).
+// every byte; Flag_Target_3 sets the parse speed to -1 (the header metadata only). The plan's choice byte asks for
+// the delivery profiles as the "mxfprofile" option names them: none, ARD_ZDF, each ARD_ZDF profile, each SMPTE
+// profile, or all of them.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -36,6 +38,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string trace_text;
     orbicle::File_Mxf parser;
     if (plan.Flags & Flag_Target_1) parser.Demux_Option = 1;
+    const unsigned profile = plan.Choice % 16;
+    const bool all_profiles = profile == 15;
+    parser.Profile_Ard_Zdf = all_profiles || profile == 1;
+    if (profile >= 2 && profile < 12) parser.Profile_Bits = 1u << (profile - 2);
+    if (all_profiles) parser.Profile_Bits = (1u << 10) - 1;
+    parser.Profile_St2067_204 = all_profiles || profile == 12;
+    parser.Profile_St2067_2 = all_profiles || profile == 13;
+    parser.Profile_St2067_5 = all_profiles || profile == 14;
     parser.Attach_Analysis(&config, &trace_text);
 
     Feed_Parser(parser, plan, config.Get_File_IsSeekable(), [&parser, &plan](std::size_t buffers) {

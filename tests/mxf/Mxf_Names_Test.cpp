@@ -159,8 +159,9 @@ TEST(MxfNames, PartitionAndVersionTexts) {
     EXPECT_EQ(orbicle::Mxf_Version_Key(1, 1), orbicle::Mxf_Version_Key(1, 2));
     EXPECT_NE(orbicle::Mxf_Version_Key(1, 2), orbicle::Mxf_Version_Key(1, 3));
     EXPECT_NE(orbicle::Mxf_Version_Key(2, 1), orbicle::Mxf_Version_Key(2, 2));
-    // Without register names, a set kind is its key in hexadecimal.
-    EXPECT_EQ(orbicle::Get_Mxf_Set_Kind_Text(0x0D01010101012F00), "0xD01010101012F00");
+    // A set kind is its register name, else its key in hexadecimal.
+    EXPECT_EQ(orbicle::Get_Mxf_Set_Kind_Text(0x0D01010101012F00), "Preface");
+    EXPECT_EQ(orbicle::Get_Mxf_Set_Kind_Text(0x0D01010101017700), "0xD01010101017700");
 }
 
 // A batch header (item count, item length) and its items.

@@ -197,7 +197,10 @@ TEST(MxfSets, PartlyHeldElementIsSkippedWhileReadInParts) {
 TEST(MxfSets, LocalTagsAreLabelledByTheirPrimerEntry) {
     File_Mxf parser;
     parser.Primer_Map[0x3C0A] = Label_Of(klv_writer::Key_From_Hex("06 0E 2B 34 01 01 01 01 01 01 15 02 00 00 00 00"));
-    EXPECT_EQ(parser.Local_Tag_Label(0x3C0A).Encode_Utf8(), "060E2B34-0101-0101-0101-150200000000");
+    parser.Primer_Map[0x3C0B] = Label_Of(klv_writer::Key_From_Hex("06 0E 2B 34 01 01 01 01 0F 7F 00 00 00 00 00 00"));
+    EXPECT_EQ(parser.Local_Tag_Label(0x3C0A).Encode_Utf8(), "Instance ID");
+    // A label the registers do not name shows as UUID text.
+    EXPECT_EQ(parser.Local_Tag_Label(0x3C0B).Encode_Utf8(), "060E2B34-0101-0101-0F7F-000000000000");
     EXPECT_EQ(parser.Local_Tag_Label(0x8001).Encode_Utf8(), "8001");
     EXPECT_EQ(orbicle::Format_Mxf_LocalTag_Hex(0x3C0A), "3C0Ah");
     EXPECT_EQ(orbicle::Format_Mxf_LocalTag_Hex(0x0000), "0000h");
@@ -221,7 +224,7 @@ TEST(MxfSets, WholeFileTracesLeftBytesAndRecordsTagsOutsideThePrimer) {
 
     mxf_test::Mxf_Run run(0.5F);
     run.Run(file);
-    EXPECT_NE(mxf_test::Line_With(run.Trace, "060E2B34-0101-0101-0101-150200000000 - 41414141"), "");
+    EXPECT_NE(mxf_test::Line_With(run.Trace, "Instance ID - 41414141"), "");
     // The 4 bytes the InstanceUID reader left, then the whole value of the tag no handler claims.
     const std::size_t item = run.Trace.find(" 8001 (12 bytes)");
     ASSERT_NE(item, std::string::npos);

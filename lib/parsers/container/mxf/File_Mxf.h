@@ -17,6 +17,7 @@
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
+#include "parsers/container/mxf/Mxf_Registers.h"
 
 #include "Byte_Order.h"
 #include "Smpte_Timecode.h"
@@ -28,6 +29,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -411,6 +413,30 @@ struct Mxf_IndexSegment_Capture {
     std::string Entry_Flags;
 };
 
+// The packages and essence container data a content storage lists, as InstanceUIDs.
+struct Mxf_Top_Level_Packages {
+    std::vector<vosk::Unsigned128> Material;
+    std::vector<vosk::Unsigned128> Files; // source packages linked by an essence container data
+    std::vector<vosk::Unsigned128> EssenceContainerData;
+};
+
+// The descriptor that lists each sub-descriptor, by the sub-descriptor's InstanceUID.
+using Mxf_SubDescriptor_Parents = std::map<vosk::Unsigned128, const Mxf_Descriptor*, Mxf_Uid_Less>;
+
+// A track of a package with its kind: 'V' picture, 'A' sound, 'D' data, 'T' time code, 'M' descriptive metadata.
+struct Mxf_TrackKindEntry {
+    vosk::Unsigned128 InstanceUID;
+    const Mxf_Track* Track = nullptr;
+    char Kind = 0;
+    std::uint32_t TrackNumber = 0; // the 4-byte TrackNumber item, else 0
+    const Mxf_Set_Items* Values = nullptr;
+};
+struct Mxf_Track_Classes {
+    std::vector<Mxf_TrackKindEntry> Entries;
+    std::string Kinds;    // the kind letters but 'M', in track order
+    bool Stopped = false; // the message list asked to stop
+};
+
 // The delivery profiles the "mxfprofile" option may name (row i: bit i of Profile_Bits).
 struct Mxf_Profile_Row {
     const char* Name;
@@ -466,11 +492,9 @@ class File_Mxf;
 // first framework is met; the last stream tells the caller), and the audio track layout's channel texts.
 void Fill_Mxf_AS11_Metadata(File_Mxf& mxf, const vosk::Unsigned128& sequence_uid, std::uint32_t track_id);
 
-// Name lookups of the key registers. They answer an empty text (or 0) until the registers are part of the
-// library; callers then show the key in hexadecimal or as UUID text.
+// The register name of a whole label (Mxf_Registers.h), or an empty text; callers then show the key in
+// hexadecimal or as UUID text.
 vosk::WideString Get_Mxf_UL_Name(const vosk::Unsigned128& label);
-const char* Get_Mxf_UL_Field_Name(const vosk::Unsigned128& label, unsigned byte);
-std::uint32_t Get_Mxf_Value_Type(std::uint64_t low);
 // Names of operational patterns, essence containers, essence codings and wrappings (Mxf_Label_Names.cpp).
 vosk::WideString Get_Mxf_OP_Label_Name(const vosk::Unsigned128& label);
 vosk::WideString Get_Mxf_Container_Label_Name(const vosk::Unsigned128& label);
@@ -503,6 +527,8 @@ std::string Build_Hex_Offset_Text(std::uint64_t value);
 std::string Build_Version_Text(std::uint16_t major, std::uint16_t minor);
 // The key partition versions are compared by; 1.1 has the key of 1.2.
 std::uint32_t Mxf_Version_Key(std::uint16_t major, std::uint16_t minor);
+// The set's register name, or the low half of its key in upper-case hexadecimal digits.
+std::string Get_Mxf_Set_Kind_Name(std::uint64_t kind);
 // The set's register name, or "0x" + the low half of its key in hexadecimal.
 std::string Get_Mxf_Set_Kind_Text(std::uint64_t low);
 // Readers of raw property values as Mxf_Set_Items keeps them (null: the property is absent).
@@ -671,6 +697,62 @@ public:
     // Hands the locators that stay to the referenced-files resolver, which opens and merges them, and lists the
     // others and those the resolver refuses in "UnsupportedSources" (File_Mxf_Descriptive.cpp).
     void Register_Locator_Sources();
+
+    // ---- Conformance checks (File_Mxf_Check_*.cpp) ----
+    // Records a message at a file offset (No_Value: none), without stream, frame or time; the position, counters
+    // and time stamps are left as they were.
+    void Emit_Message_At_Offset_Level(std::uint64_t offset, const std::string& field, const std::string& text,
+                                      std::uint8_t level);
+    void Emit_Message_At_Offset(std::uint64_t offset, const std::string& field, const std::string& text);
+    void Emit_Message_Without_Offset(const std::string& field, const std::string& text, std::uint8_t level);
+    void Emit_Error_Without_Offset(const std::string& field, const std::string& text);
+    // Records a message about a sub-descriptor, attached to the audio stream of the descriptor that lists it (by
+    // its LinkedTrackID, or the one Audio stream when it has none); an error counts in St2131_Error_Count.
+    void Emit_SubDescriptor_Message(const Mxf_SubDescriptor_Parents& parents, const vosk::Unsigned128* sub_descriptor,
+                                    const std::string& field, const std::string& text, std::uint8_t level);
+    // "<item> of <set>" for each item that differs between the header and footer copies of a set (and, with the
+    // flag, each item present in one copy only).
+    std::vector<std::string> List_Mxf_Differing_Items(bool with_presence) const;
+    // Partition packs, random index pack, Preface versions and pattern, header/footer metadata, InstanceUIDs.
+    void Check_Mxf_Partitions();
+    // The items of a set as read (a shared empty map for an unknown InstanceUID), and its kind (0 unknown).
+    const Mxf_Set_Items& Get_Mxf_Set_Values(const vosk::Unsigned128& uid) const;
+    std::uint64_t Get_Mxf_Set_Kind(const vosk::Unsigned128& uid) const;
+    // The first partition is a header partition of version 1.3 and this parser is not a sub-parser.
+    bool Is_Mxf_Header_Version_1_3() const;
+    // The kinds of a package's tracks from their sequences' data definitions; "Track is missing", "Track kind is
+    // unknown" and "Track kind is not supported" go to the list.
+    Mxf_Track_Classes Classify_Mxf_Package_Tracks(const Mxf_Package& package, Conformance_Message_List& list) const;
+    // The ARD_ZDF profile the single video stream and the audio channels fit (-1: none), and the content text.
+    int Detect_Mxf_ArdZdf_Profile(std::string& content);
+    // The findings of one ARD_ZDF profile; nothing when the profile cannot be checked.
+    std::optional<Conformance_Message_List> Check_Mxf_ArdZdf_Profile(std::size_t index, bool stop_at_first);
+    // Detection, the profile checks and "CompliantWith".
+    void Check_Mxf_Profiles();
+    // KLV lengths, messages put aside while parsing, primer, repeated sets, required items, references,
+    // generations, sequence durations, edit rates and origins.
+    void Check_Mxf_KLV_And_Header_Metadata();
+    // Index table segments against each other and against the edit rates of the tracks they index.
+    void Check_Mxf_Index_Table_Segments();
+    // " and " (when the text is not empty) and the item appended; the count plus 1.
+    static std::uint64_t Append_And_Item(std::string& text, std::uint64_t count, const std::string& item);
+    // The material packages, the top-level file packages and the essence container data of the current Preface's
+    // content storage.
+    Mxf_Top_Level_Packages Collect_Mxf_Top_Level_Packages() const;
+    // The constraints of a single-essence track file: the errors, and warnings added to the list given. Mode 1 asks
+    // for the further checks of the track files of a composition, which are not part of the library yet.
+    Conformance_Message_List Check_Mxf_Essence_Component(Conformance_Message_List& warnings, int mode);
+    // The findings of the SMPTE ST 2067-2 checks, with their warnings; nothing while they cannot be checked.
+    std::optional<Conformance_Message_List> Check_Mxf_ST2067_2(Conformance_Message_List& warnings);
+    // The file is an IMF audio or timed-text track file; the audio descriptor carries the ST 2067-2 channel
+    // assignment. Both answer no while those tests are not part of the library.
+    bool Is_Mxf_IMF_Track_File();
+    bool Has_Mxf_ST2067_2_Channel_Assignment();
+    // The declared operational pattern against the packages, tracks, clips and partitions.
+    void Check_Mxf_Operational_Pattern();
+    // While the header metadata of a partition is read: it starts with the primer pack (after one fill item at
+    // most), and the first structural set after the primer is the Preface. Findings are put aside.
+    void Check_Mxf_Primer_Preface_Order();
 
     // ---- Index table segments (File_Mxf_Index.cpp) ----
     void Parse_IndexTableSegment();
@@ -1098,7 +1180,9 @@ public:
     std::uint64_t Current_Partition_Offset = No_Value;
     std::uint64_t HeaderMetadata_End = No_Value;
     std::uint8_t Has_HeaderMetadata = 0;
+    std::uint64_t St2131_Error_Count = 0; // error messages about sub-descriptors
     bool Primer_Check_Fill_Seen = false;
+    std::uint64_t Primer_Check_Fill_Size = 0; // the fill item before the primer pack, whole
     vosk::Unsigned128 Single_EssenceContainer;
     std::uint64_t GenericStream_Payload_Start = No_Value;
     std::uint64_t PreviousPartition_Offset = No_Value;

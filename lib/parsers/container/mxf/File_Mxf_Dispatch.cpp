@@ -218,6 +218,8 @@ void File_Mxf::Read_Element_Payload() {
         }
     }
 
+    if (Has_HeaderMetadata != 0) Check_Mxf_Primer_Preface_Order();
+
     if (Trace_Active) {
         vosk::WideString name = Get_Mxf_UL_Name(Current_Key);
         if (name.empty()) name.Format_Uuid(Current_Key);

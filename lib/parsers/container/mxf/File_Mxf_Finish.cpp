@@ -301,7 +301,12 @@ void File_Mxf::Conclude_Streams() {
     Fill_Commercial_Names();
 
     // The conformance checks come with their own work; the messages queued for a track are replayed now.
+    Check_Mxf_Partitions();
+    Check_Mxf_Profiles();
     Flush_Deferred_Conformance();
+    Check_Mxf_KLV_And_Header_Metadata();
+    Check_Mxf_Index_Table_Segments();
+    Check_Mxf_Operational_Pattern();
 
     // Header and footer time codes: a time-code component read again in a later partition with another start.
     Compare_Header_Footer_TimeCodes();

@@ -6,16 +6,11 @@
 
 namespace orbicle {
 
-vosk::WideString Get_Mxf_UL_Name(const vosk::Unsigned128&) {
-    return {};
-}
-
-const char* Get_Mxf_UL_Field_Name(const vosk::Unsigned128&, unsigned) {
-    return nullptr;
-}
-
-std::uint32_t Get_Mxf_Value_Type(std::uint64_t) {
-    return 0;
+vosk::WideString Get_Mxf_UL_Name(const vosk::Unsigned128& label) {
+    const char* name = Get_Mxf_UL_Name(static_cast<std::uint32_t>(label.High), label.Low);
+    vosk::WideString text;
+    if (name) text.Decode_Utf8(name);
+    return text;
 }
 
 std::string Format_Mxf_LocalTag_Hex(std::uint16_t tag) {
@@ -223,12 +218,9 @@ vosk::Unsigned128 File_Mxf::Read_UL(vosk::Unsigned128& out, const char* name,
     bool wrapping_done = false;
     for (unsigned byte = 8; byte < named_end && !wrapping_done; ++byte) {
         const char* field = Fixed_Byte_Name(out, byte);
-        if (!field) field = Get_Mxf_UL_Field_Name(out, byte);
-        std::string code_name;
-        if (!field) {
-            code_name = "Code (" + std::to_string(byte - 8) + ")";
-            field = code_name.c_str();
-        }
+        if (!field)
+            field = Get_Mxf_UL_Byte_Name(static_cast<std::uint32_t>(out.High), Label_Cut_After(out, byte - 1).Low,
+                                         byte - 8);
         std::uint8_t value = 0;
         Read_UInt8(value, field);
 
@@ -328,7 +320,7 @@ void File_Mxf::Parse_Unknown_Set() {
         return;
     }
     const vosk::Unsigned128& label = found->second;
-    Unknown_Item_Kind = Label_Byte(label, 4) == 0x01 ? Get_Mxf_Value_Type(label.Low) : 0;
+    Unknown_Item_Kind = Label_Byte(label, 4) == 0x01 ? Get_Mxf_Element_Value_Kind(label.Low) : 0;
 
     switch (Unknown_Item_Kind) {
     case Value_Unsigned: {
