@@ -121,8 +121,8 @@ std::string Jpeg_Xs(int interlace_and_denominator, int brat) {
 
 // A program on PID 0x100 with an MPEG-2 video PID 0x101 and the given elementary stream, each carrying one PES
 // packet so that both become streams.
-Ts_Run& Run_Program(Ts_Run& run, std::uint8_t stream_type, const std::string& descriptors, std::uint16_t pid = Es_Pid,
-                    bool with_data = true) {
+void Run_Program(Ts_Run& run, std::uint8_t stream_type, const std::string& descriptors, std::uint16_t pid = Es_Pid,
+                 bool with_data = true) {
     using namespace ts_writer;
     Writer writer;
     writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
@@ -132,7 +132,6 @@ Ts_Run& Run_Program(Ts_Run& run, std::uint8_t stream_type, const std::string& de
     if (with_data) writer.Pes(pid, Pes_Packet(0xBD, std::string(100, '\x22'), 90000));
     Pad_To_Sync(writer);
     run.Run(writer.Bytes);
-    return run;
 }
 
 } // namespace
@@ -516,4 +515,65 @@ TEST(MpegTsDescriptors, FixtureStreamsTakeTheirDescriptors) {
     run.Run(Read_Fixture("ts-h264-ac3-aac-eac3.ts"));
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID", 1), "258");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID", 2), "259");
+}
+
+// Teletext pages without a stream of their PID become a Text stream per subtitle page and an Other stream per
+// teletext page, listed in the program's Menu.
+TEST(MpegTsDescriptors, TeletextPagesBecomeStreams) {
+    Ts_Run run;
+    run.Config.Set_File_MpegTs_ForceMenu(true);
+    Run_Program(run, 0x06, ts_writer::Descriptor(0x56, "ger" + Bytes({0x10, 0x88}) + "ger" + Bytes({0x09, 0x00})),
+                0x300);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "768-888");
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID/String"), "768 (0x300)-888");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "Teletext Subtitle");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Language"), "de");
+    EXPECT_EQ(run.Field(StreamKind::Text, "MenuID"), "1");
+    EXPECT_EQ(run.Field(StreamKind::Other, "ID"), "768-100");
+    EXPECT_EQ(run.Field(StreamKind::Other, "Format"), "Teletext");
+    EXPECT_EQ(run.Field(StreamKind::Other, "MenuID"), "1");
+    EXPECT_EQ(run.Field(StreamKind::Menu, "List"), "257 / 768-100 / 768-888");
+}
+
+// Subtitling, DTS Neural matrices and preselection labels on the streams of a program.
+TEST(MpegTsDescriptors, DescriptorValuesOnStreams) {
+    using ts_writer::Descriptor;
+    Ts_Run subtitles;
+    Run_Program(subtitles, 0x06,
+                Descriptor(0x59, "eng" + Bytes({0x10, 0, 1, 0, 1}) + "fre" + Bytes({0x20, 0, 2, 0, 2})));
+    EXPECT_EQ(subtitles.Field(StreamKind::Text, "Language"), "en / fr");
+    EXPECT_EQ(subtitles.Field(StreamKind::Text, "subtitling_type"), "32");
+    EXPECT_EQ(subtitles.Field(StreamKind::Text, "Format"), "DVB Subtitle");
+
+    struct Case {
+        const char* Label;
+        std::string Descriptors;
+        const char* Matrix_Channels;
+        const char* Positions;
+        const char* String2;
+    };
+    const Case cases[] = {
+        {"stereo, config 4", Descriptor(0x6A, Bytes({0x80, 0x42})) + Dvb_Extension(Bytes({0x0F, 4})), "6",
+         "Front: L C R, Side: L R, LFE", "3/2/0.1"},
+        {"6 channels, config 4", Descriptor(0x6A, Bytes({0x80, 0x45})) + Dvb_Extension(Bytes({0x0F, 4})), "", "", ""},
+        {"config 7", Descriptor(0x6A, Bytes({0x80, 0x42})) + Dvb_Extension(Bytes({0x0F, 7})), "6",
+         "Front: L R, Side: L R, Back: C, LFE", "2/2/1.1"},
+    };
+    for (const Case& c : cases) {
+        Ts_Run run;
+        Run_Program(run, 0x06, c.Descriptors);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "AC-3") << c.Label;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Matrix_Channel(s)"), c.Matrix_Channels) << c.Label;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Matrix_ChannelPositions"), c.Positions) << c.Label;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelPositions/String2"), c.String2) << c.Label;
+    }
+
+    Ts_Run labelled;
+    Run_Program(labelled, 0x06,
+                Dvb_Extension(Bytes({0x08, 1}) + "engCommentary") + Descriptor(0x6A, Bytes({0x80, 0x42})) +
+                    Dvb_Extension(Bytes({0x19, 0x08, 0x00, 0x04, 0x01})) + Dvb_Extension(Bytes({0x0F, 4})));
+    EXPECT_EQ(labelled.Field(StreamKind::Audio, "Preselection0 PreselectionLabel"), "(eng) Commentary");
+    EXPECT_EQ(labelled.Field(StreamKind::Audio, "CodecID"), "6");
 }
