@@ -577,3 +577,78 @@ TEST(MpegTsDescriptors, DescriptorValuesOnStreams) {
     EXPECT_EQ(labelled.Field(StreamKind::Audio, "Preselection0 PreselectionLabel"), "(eng) Commentary");
     EXPECT_EQ(labelled.Field(StreamKind::Audio, "CodecID"), "6");
 }
+
+namespace {
+
+// A video parser of our own that found two caption services and a programme title.
+class Stub_Video_Parser : public orbicle::File__Analyze {
+public:
+    explicit Stub_Video_Parser(orbicle::Analysis_Config& config) {
+        Attach_Analysis(&config, nullptr);
+        Status_Word |= Status_Accepted;
+        Create_Stream(StreamKind::General);
+        Create_Stream(StreamKind::Video);
+        Fill_Field_By_Name(StreamKind::Video, 0, "Format", vosk::WideString(u"MPEG Video"));
+        for (const char16_t* id : {u"1", u"2"}) {
+            const std::uint64_t text = Create_Stream(StreamKind::Text);
+            Fill_Field_By_Name(StreamKind::Text, text, "ID", vosk::WideString(id));
+            Fill_Field_By_Name(StreamKind::Text, text, "Format", vosk::WideString(u"EIA-608"));
+            Fill_Field_By_Name(StreamKind::Text, text, "MuxingMode", vosk::WideString(u"A/53 / DTVCC Transport"));
+        }
+        Fill_Field_By_Name(StreamKind::General, 0, "Title", vosk::WideString(u"Evening news"));
+    }
+};
+
+// The program (and a second one sharing the video PID when shared is set), refreshed again once the video PID's
+// parser is the stub.
+void Run_With_Stub(Ts_Run& run, bool shared) {
+    using namespace ts_writer;
+    Writer writer;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> programs = {{1, 0x100}};
+    if (shared) programs.emplace_back(2, 0x200);
+    writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body(programs)));
+    writer.Sections(0x100, Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x02, 0x101, {}}})));
+    if (shared) writer.Sections(0x200, Long_Section(0x02, 2, 0, Pmt_Body(0x101, {{0x02, 0x101, {}}})));
+    writer.Pes(0x101, Pes_Packet(0xE0, std::string(100, '\x44'), 90000));
+    Pad_To_Sync(writer);
+    run.Config.Set_File_MpegTs_ForceMenu(true);
+    run.Run(writer.Bytes);
+    MpegTs_PidEntry& entry = *run.Parser.Tables->Pids[0x101];
+    entry.Parser = std::make_unique<Stub_Video_Parser>(run.Config);
+    entry.Needs_Refresh = true;
+    run.Parser.Status_Word |= 0x80000;
+    run.Parser.Run_Update();
+}
+
+} // namespace
+
+TEST(MpegTsDescriptors, CaptionsAndTitleOfTheVideoParser) {
+    Ts_Run run;
+    Run_With_Stub(run, false);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 2u);
+    for (std::uint64_t k = 0; k < 2; ++k) {
+        const std::string number = std::to_string(k + 1);
+        EXPECT_EQ(run.Field(StreamKind::Text, "ID", k), "257-" + number);
+        EXPECT_EQ(run.Field(StreamKind::Text, "ID/String", k), "257 (0x101)-" + number);
+        EXPECT_EQ(run.Field(StreamKind::Text, "Format", k), "EIA-608");
+        EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode_MoreInfo", k), "Muxed in Video #1");
+        EXPECT_EQ(run.Field(StreamKind::Text, "MenuID", k), run.Field(StreamKind::Video, "MenuID"));
+        EXPECT_EQ(run.Field(StreamKind::Text, "StreamOrder", k), run.Field(StreamKind::Video, "StreamOrder"));
+        EXPECT_EQ(run.Field(StreamKind::Text, "Delay", k), run.Field(StreamKind::Video, "Delay"));
+    }
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Menu), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Menu, "MenuID"), run.Field(StreamKind::Video, "MenuID"));
+    EXPECT_EQ(run.Field(StreamKind::General, "Title"), "");
+    EXPECT_EQ(run.Field(StreamKind::Menu, "Title"), "Evening news");
+    // A later refresh finds the caption streams again instead of adding more.
+    run.Parser.Tables->Pids[0x101]->Needs_Refresh = true;
+    run.Parser.Status_Word |= 0x80000;
+    run.Parser.Run_Update();
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Text), 2u);
+
+    Ts_Run shared;
+    Run_With_Stub(shared, true);
+    ASSERT_EQ(shared.Parser.Count_Streams(StreamKind::Menu), 2u);
+    EXPECT_EQ(shared.Field(StreamKind::Menu, "Title", 0), "");
+    EXPECT_EQ(shared.Field(StreamKind::Menu, "Title", 1), "");
+}
