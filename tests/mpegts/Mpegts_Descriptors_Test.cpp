@@ -513,6 +513,12 @@ TEST(MpegTsDescriptors, FixtureStreamsTakeTheirDescriptors) {
     }
     Ts_Run run;
     run.Run(Read_Fixture("ts-h264-ac3-aac-eac3.ts"));
+    vosk::WideString options;
+    for (std::uint64_t row = 0; row < run.Parser.Count_Streams(StreamKind::Audio, 0); ++row)
+        if (run.Parser.Query_Field_By_Index(StreamKind::Audio, 0, row, orbicle::InfoColumn::Name) ==
+            u"format_identifier")
+            options = run.Parser.Query_Field_By_Index(StreamKind::Audio, 0, row, orbicle::InfoColumn::Flags);
+    EXPECT_EQ(options, u"N NT");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID", 1), "258");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID", 2), "259");
 }
