@@ -658,3 +658,34 @@ TEST(MpegTsDescriptors, CaptionsAndTitleOfTheVideoParser) {
     EXPECT_EQ(shared.Field(StreamKind::Menu, "Title", 0), "");
     EXPECT_EQ(shared.Field(StreamKind::Menu, "Title", 1), "");
 }
+
+// The descriptor values never replace what the parser found, except the CodecID, which joins them; the HDR values of
+// a descriptor fill the HDR fields that the parser left empty.
+TEST(MpegTsDescriptors, DescriptorValuesBesideTheParsers) {
+    using namespace ts_writer;
+    const std::string descriptors =
+        Descriptor(0x0A, "eng" + Bytes({0})) +
+        Descriptor(0xB0, Bytes({1, 0, 0x10, 0x35, 0x10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    Writer writer;
+    writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+    writer.Sections(0x100, Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x02, 0x101, descriptors}})));
+    Pad_To_Sync(writer);
+    Ts_Run run;
+    run.Run(writer.Bytes);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 0u);
+    MpegTs_PidEntry& entry = *run.Parser.Tables->Pids[0x101];
+    auto parser = std::make_unique<Stub_Video_Parser>(run.Config);
+    parser->Fill_Field_By_Name(StreamKind::Video, 0, "CodecID", vosk::WideString(u"mp2v"));
+    parser->Fill_Field_By_Name(StreamKind::Video, 0, "Language", vosk::WideString(u"fr"));
+    entry.Parser = std::move(parser);
+    entry.Needs_Refresh = true;
+    run.Parser.Tables->Pes_Pids.insert(0x101); // as its first PES packet would
+    run.Parser.Status_Word |= 0x80000;
+    run.Parser.Run_Update();
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Video, "CodecID"), "2-mp2v");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Language"), "fr");
+    EXPECT_EQ(run.Field(StreamKind::Video, "HDR_Format"), "Dolby Vision");
+    EXPECT_EQ(run.Field(StreamKind::Video, "HDR_Format_Version"), "1.0");
+    EXPECT_TRUE(entry.Infos.empty());
+}
