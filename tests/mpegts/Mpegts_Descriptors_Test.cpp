@@ -689,3 +689,26 @@ TEST(MpegTsDescriptors, DescriptorValuesBesideTheParsers) {
     EXPECT_EQ(run.Field(StreamKind::Video, "HDR_Format_Version"), "1.0");
     EXPECT_TRUE(entry.Infos.empty());
 }
+
+// Every decoded tag with an empty payload stores nothing (an empty subtitling descriptor is a list without entries);
+// a payload longer than its fields keeps what the fields give.
+TEST(MpegTsDescriptors, EmptyAndLongPayloads) {
+    for (const int tag : {0x28, 0x2A, 0x38, 0x39, 0x3F, 0xB0, 0xE9, 0xFD, 0xC1, 0xDE, 0xC8,
+                          0xFC, 0xAA, 0x52, 0x56, 0x58, 0x6A, 0x7A, 0x7B, 0x7C, 0x7F}) {
+        Loop_Run run;
+        run.Run(ts_writer::Descriptor(static_cast<std::uint8_t>(tag), ""));
+        EXPECT_TRUE(run.Entry().Infos.empty()) << tag;
+        EXPECT_TRUE(run.Entry().Sub_Streams.empty()) << tag;
+        EXPECT_EQ(run.Entry().Coding_Descriptor_Tag, 0xFF) << tag;
+        EXPECT_EQ(run.Entry().Stream_Kind_From_Descriptor, StreamKind::None) << tag;
+        EXPECT_TRUE(run.Tables.Country_Time_Zones.empty()) << tag;
+        EXPECT_TRUE(run.Tables.Current_Transport_Stream().Preselection_Labels.empty()) << tag;
+    }
+    using ts_writer::Descriptor;
+    Expect_Infos({
+        {"AVC long", Descriptor(0x28, Bytes({100, 0, 40, 0, 1, 2, 3})), {{"Format_Profile", "High@L4"}}},
+        {"MPEG-H long", Extension(Bytes({8, 11, 0xFF, 0xC6, 9, 9})), {{"Channel(s)", "6"}}},
+        {"AC-3 long", Descriptor(0x6A, Bytes({0x80, 0x42, 7, 7, 7})), {{"Format", "AC-3"}}},
+        {"DTS Neural long", Dvb_Extension(Bytes({0x0F, 4, 1, 2})), {{"Matrix_ChannelPositions", "DTS Neural Audio 4"}}},
+    });
+}
