@@ -263,6 +263,9 @@ TEST(MpegTsDescriptors, BoundaryPointAndArib) {
         {"8-byte distance",
          Descriptor(0xE9, Bytes({0x0C, 0x00, 0x00, 0x0F, 0x80, 0, 0, 0, 1, 0, 0, 0, 0, 0x00})),
          {{"EBP_Distance", "4294967296"}}},
+        {"ticks_per_second 0 counts as 1",
+         Descriptor(0xE9, Bytes({0x0C, 0x00, 0x00, 0x00, 0x80, 0x04, 0x00})),
+         {{"EBP_Distance", "4.000"}}},
         {"cut partition", Descriptor(0xE9, Bytes({0x08, 0x80})), {{"EBP_Mode", ""}}},
         {"empty", Descriptor(0xE9, ""), {{"EBP_Mode", ""}}},
         {"ARIB captions", Descriptor(0xFD, Bytes({0x00, 0x08, 1, 2})), {{"Format", "ARIB STD B24/B37"}}},
@@ -541,6 +544,12 @@ TEST(MpegTsDescriptors, TeletextPagesBecomeStreams) {
     EXPECT_EQ(run.Field(StreamKind::Other, "Format"), "Teletext");
     EXPECT_EQ(run.Field(StreamKind::Other, "MenuID"), "1");
     EXPECT_EQ(run.Field(StreamKind::Menu, "List"), "257 / 768-100 / 768-888");
+    // A later refresh completes the same streams instead of making them again.
+    run.Parser.Tables->Pids[0x300]->Needs_Refresh = true;
+    run.Parser.Status_Word |= 0x80000;
+    run.Parser.Run_Update();
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
 }
 
 // Subtitling, DTS Neural matrices and preselection labels on the streams of a program.
