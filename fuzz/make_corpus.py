@@ -2036,6 +2036,85 @@ def main():
         b"\x0f\x04DVBx" + b"\x10\x06\xc0\x00\x01\xc0\x00\x02" + b"\x11\x01\x01" + b"\x2f\x04\x01\x09ab" +
         trailer(flags=TRACE),
     }
+    # The decoded descriptors of the elementary streams, each whole and cut short, in a PMT elementary-stream loop
+    # (stream_type 0x06), and the DVB ones again in an SDT, where they store nothing.
+    def dsc(tag, body):
+        return bytes([tag, len(body)]) + body
+    decoded_descriptors = {
+        "avc": dsc(0x28, bytes([100, 0, 40, 0xFF])),
+        "avc-timing": dsc(0x2A, bytes([0x01, 0x00, 0, 0, 0, 1, 0, 0x10, 0x7A, 0xC0, 0, 0, 0x03, 0xE9, 0xE0])),
+        "hevc": dsc(0x38, bytes([0x02, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 153, 0x80, 0x20, 0x40])),
+        "vvc": dsc(0x39, bytes([0x03, 1, 0, 0, 0, 0, 0, 83, 0x80, 0x82, 0x21, 0x42])),
+        "dolby-vision": dsc(0xB0, bytes([1, 0, 0x10, 0x34, 0x01, 0x00, 0x10]) + bytes(17)),
+        "hevc-timing": dsc(0x3F, bytes([3, 0x01, 0x7F, 0, 0, 0, 1, 0, 0x10, 0x7A, 0xC0, 0, 0, 0, 1])),
+        "mpegh": dsc(0x3F, bytes([8, 11, 0xFF, 0xC6])),
+        "jpeg-xs-mdm": dsc(0x3F, bytes([20, 0, 7, 0x80, 4, 0x38, 0, 0, 0x13, 0x88, 0x82, 0, 0, 60, 0x80, 0x90,
+                                        0x35, 0x40, 0x20, 0x80, 0, 0, 0, 1, 0, 9, 16, 9, 0x80, 0x40]) +
+                       bytes([0x33, 0xC2, 0x86, 0xC4, 0x1D, 0x4C, 0x0B, 0xB8, 0x84, 0xD0, 0x3E, 0x80, 0x3D, 0x13,
+                              0x40, 0x42, 0x00, 0x98, 0x96, 0x80, 0x00, 0x00, 0x00, 0x32, 0x03, 0xE8, 0x01, 0x90])),
+        "extension-other": dsc(0x3F, bytes([9, 1, 2])) + dsc(0x3F, bytes([21])),
+        "ebp": dsc(0xE9, bytes([0x14, 0x0A, 0xFC, 0x81, 0xC0, 0xAF, 0xC8, 0x80]) + bytes(8) + bytes([0, 0, 0])),
+        "arib": dsc(0xFD, b"\x00\x08\x01") + dsc(0xC1, b"\xff\x01") + dsc(0xDE, b"\xff\x01") +
+        dsc(0xC8, b"\x01") + dsc(0xFC, b"\x01") + dsc(0xAA, b"\x01") + dsc(0x52, b"\x01"),
+        "teletext": dsc(0x56, b"ger\x10\x88ger\x09\x00") + dsc(0x56, b"ger\x29\x00"),
+        "subtitling": dsc(0x59, b"eng\x10\x00\x01\x00\x01fre\x20\x00\x02\x00\x02"),
+        "local-time-offset": dsc(0x58, b"FRA\x02\x01\x00\xc0\x79\x12\x00\x00\x02\x00"),
+        "ac3": dsc(0x6A, b"\xf0\xc2\x08\x01\x02"),
+        "eac3": dsc(0x7A, b"\xff\x42\x10\x01\x02\x03\x04\x05"),
+        "dts": dsc(0x7B, bytes(5)),
+        "aac": dsc(0x7C, b"\x50\x80\x01\x02"),
+        "dvb-extensions": dsc(0x7F, b"\x06\x85spa") + dsc(0x7F, b"\x08\x01eng\x15\xc3\xa9") +
+        dsc(0x7F, b"\x0f\x04") + dsc(0x7F, b"\x15\xc0\x11\x11") + dsc(0x7F, b"\x20\x01"),
+        "preselections": dsc(0x7F, b"\x19\x18\x00\x00\x2b\x0f" + b"eng" + b"\x02\x41\x07\x01\x02\x03\x03abc"),
+        "dvb-text-pages": b"".join(dsc(0x7F, b"\x08\x01eng" + text) for text in
+                                   (b"\x05\xdd", b"\x10\x00\x02\xa1", b"\x10\x00", b"\x11\x00\x41",
+                                    b"\x1f\x01\x41", b"\x01\xc0", b"\x1f")),
+    }
+    for name, loop in decoded_descriptors.items():
+        mpeg_descriptors["pmt-" + name] = bytes([0x02, 1, 0x06, 0x02]) + loop + trailer()
+        cut = bytes([loop[0], max(loop[1] - 1, 0)]) + loop[2:2 + max(loop[1] - 1, 0)]
+        mpeg_descriptors["pmt-" + name + "-cut"] = bytes([0x02, 1, 0x06, 0x02]) + cut + trailer()
+    mpeg_descriptors["sdt-dvb-audio"] = bytes([0x42, 2, 0, 0]) + decoded_descriptors["ac3"] + \
+        decoded_descriptors["teletext"] + decoded_descriptors["dvb-extensions"] + trailer()
+    mpeg_descriptors["pmt-empty-payloads"] = bytes([0x02, 1, 0x06, 0x02]) + b"".join(
+        bytes([tag, 0]) for tag in (0x28, 0x2A, 0x38, 0x39, 0x3F, 0xB0, 0xE9, 0xFD, 0xC1, 0xDE, 0x56, 0x58, 0x59,
+                                    0x6A, 0x7A, 0x7B, 0x7C, 0x7F)) + trailer(flags=TRACE)
+    # Transport streams whose PMT carries them: a PAT, the PMT with one stream per group and a PES packet each.
+    def ts_packets_of(pid, payload, start=True):
+        out = b""
+        counter = 0
+        while payload or start:
+            chunk, payload = payload[:184], payload[184:]
+            out += bytes([0x47, (0x40 if start else 0) | pid >> 8, pid & 0xFF, 0x10 | counter]) + \
+                chunk + b"\xff" * (184 - len(chunk))
+            counter = (counter + 1) & 15
+            start = False
+        return out
+    def crc_section(table_id, extension, body):
+        head = bytes([table_id]) + struct.pack(">HHBBB", 0xB000 | (len(body) + 9), extension, 0xC1, 0, 0)
+        return head + body + struct.pack(">I", mpeg_crc32(head + body))
+    def mpeg_crc32(data):
+        crc = 0xFFFFFFFF
+        for byte in data:
+            crc ^= byte << 24
+            for _ in range(8):
+                crc = (crc << 1) ^ 0x04C11DB7 if crc & 0x80000000 else crc << 1
+            crc &= 0xFFFFFFFF
+        return crc
+    def pmt_stream(stream_type, pid, loop):
+        return struct.pack(">BHH", stream_type, 0xE000 | pid, 0xF000 | len(loop)) + loop
+    for name, groups in (("video-codecs", ("avc", "hevc", "vvc", "dolby-vision", "mpegh", "jpeg-xs-mdm")),
+                         ("dvb-streams", ("teletext", "subtitling", "ac3", "eac3", "aac", "dvb-extensions",
+                                          "preselections", "ebp", "arib"))):
+        streams = b"".join(pmt_stream(0x06, 0x101 + k, decoded_descriptors[group]) for k, group in enumerate(groups))
+        body = struct.pack(">HH", 0xE101, 0xF000) + streams
+        stream = ts_packets_of(0, b"\x00" + crc_section(0x00, 1, struct.pack(">HH", 1, 0xE100))) + \
+            ts_packets_of(0x100, b"\x00" + crc_section(0x02, 1, body))
+        for k in range(len(groups)):
+            stream += ts_packets_of(0x101 + k, b"\x00\x00\x01\xbd\x00\x20\x80\x00\x00" + bytes(29))
+        while len(stream) < 188 * 20:
+            stream += bytes([0x47, 0x1F, 0xFF, 0x10]) + b"\xff" * 184
+        mpegts["pmt-" + name] = stream + trailer()
     wm = wm_seeds()
     registry["wm-probe"] = wm["writer-two-streams"]
     max_len = read_max_len()

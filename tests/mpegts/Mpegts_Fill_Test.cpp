@@ -181,7 +181,9 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
                       {StreamKind::Video, 0, "ID/String", "4113 (0x1011)"},
                       {StreamKind::Video, 0, "Format", "MPEG Video"},
                       {StreamKind::Audio, 0, "ID", "4352"},
-                      {StreamKind::Audio, 0, "Format", ""},
+                      // No parser names it: the completion takes the CodecID, the stream_type in decimal.
+                      {StreamKind::Audio, 0, "CodecID", "6"},
+                      {StreamKind::Audio, 0, "Format", "6"},
                   },
                   "bdav");
 }

@@ -13,6 +13,11 @@ constexpr const char* Channel_Position_Names[] = {
     "Lw",  "Rw",  "Lv", "Rv",  "Cv", "Lvr", "Rvr",  "Cvr",  "Lvss", "Rvss", "Ts",   "LFE2", "Lb",  "Rb",  "Cb",
     "Lvs", "Rvs", "Lv", "Rv",  "L",  "R",   "LFE3", "Lscr", "Rscr", "Lsch", "Rsch", "Lsr",  "Rsr"};
 
+// 0 main layer, 1 LFE, 2 upper layer, 3 bottom layer.
+constexpr std::uint8_t Channel_Position_Groups[] = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 2, 2, 2, 2,
+                                                    2, 2, 2, 2, 1, 3, 3, 3, 2, 2, 2, 2, 0, 0, 1, 0, 0, 0, 0, 0, 0};
+static_assert(std::size(Channel_Position_Groups) == std::size(Channel_Position_Names));
+
 constexpr std::uint8_t Channel_Configuration_Counts[] = {0, 1, 2,  3, 4,  5,  6,  8,  2,  3, 4,
                                                          7, 8, 24, 8, 12, 10, 12, 14, 12, 14};
 
@@ -65,7 +70,72 @@ constexpr std::size_t Sum_Of_Counts(std::size_t last) {
 static_assert(std::size(Legacy_Positions) == Sum_Of_Counts(13));
 static_assert(std::size(Extended_Positions) == Sum_Of_Counts(20));
 
+struct Positions_Text {
+    const char* Positions;
+    const char* Positions2;
+};
+constexpr Positions_Text Positions_Texts[] = {
+    {"", ""},
+    {"Front: C", "1/0/0"},
+    {"Front: L R", "2/0/0"},
+    {"Front: L C R", "3/0/0"},
+    {"Front: L C R, Back: C", "3/0/1"},
+    {"Front: L C R, Side: L R", "3/2/0"},
+    {"Front: L C R, Side: L R, LFE", "3/2/0.1"},
+    {"Front: L C R, Side: L R, Back: L R, LFE", "3/4/0.1"},
+    {"Dual mono", "1+1"},
+    {"Front: L R, Back: C", "2/0/1"},
+    {"Front: L C R, Back: L R", "3/2/0"},
+    {"Front: L C R, Back: L C R, LFE", "3/2/1.1"},
+    {"Front: L C R, Back: L L R R, LFE", "3/2/2.1"},
+};
+
 } // namespace
+
+std::uint8_t Get_Channel_Count_From_Configuration(std::uint8_t code) {
+    return code < std::size(Channel_Configuration_Counts) ? Channel_Configuration_Counts[code] : 0;
+}
+
+std::string Get_Channel_Count_Text_From_Configuration(std::uint8_t code) {
+    if (code == 0) return {};
+    if (code >= std::size(Channel_Configuration_Counts)) return "ChannelLayout " + std::to_string(code);
+    return std::to_string(Channel_Configuration_Counts[code]);
+}
+
+const char* Get_Channel_Positions_From_Table(std::uint8_t code) {
+    return code < std::size(Positions_Texts) ? Positions_Texts[code].Positions : "";
+}
+
+const char* Get_Channel_Positions2_From_Table(std::uint8_t code) {
+    return code < std::size(Positions_Texts) ? Positions_Texts[code].Positions2 : "";
+}
+
+std::string Build_Channel_Summary_Text(const std::int32_t* indices, std::size_t count) {
+    if (!indices) return {};
+    std::uint8_t groups[4] = {};
+    std::size_t others = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto index = static_cast<std::uint32_t>(indices[i]);
+        if (index < std::size(Channel_Position_Groups))
+            ++groups[Channel_Position_Groups[index]];
+        else
+            ++others;
+    }
+    if (count == 24 && groups[0] == 10 && groups[1] == 2 && groups[2] == 9 && groups[3] == 3) return "22.2";
+    std::string text = std::to_string(groups[0]) + "." + std::to_string(groups[1]);
+    if (groups[2] != 0 || groups[3] != 0) text += "." + std::to_string(groups[2]);
+    if (groups[3] != 0) text += "." + std::to_string(groups[3]);
+    if (others != 0) text += "+" + std::to_string(others);
+    return text;
+}
+
+std::string Get_Channel_Summary_From_Configuration(std::uint8_t code, bool extended) {
+    if (code == 0) return {};
+    if (code == 1) return "M";
+    if (code >= (extended ? 21 : 14)) return "ChannelLayout" + std::to_string(code);
+    const std::int32_t* table = extended ? Extended_Positions : Legacy_Positions;
+    return Build_Channel_Summary_Text(table + Sum_Of_Counts(code - 1U), Channel_Configuration_Counts[code]);
+}
 
 std::string Get_Output_Channel_Position_Name(std::uint8_t index) {
     if (index < std::size(Channel_Position_Names)) return Channel_Position_Names[index];

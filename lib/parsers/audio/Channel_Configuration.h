@@ -15,5 +15,17 @@ std::string Build_Channel_Layout_Text(const std::int32_t* indices, std::size_t c
 // The "ChannelLayout" text of a channel configuration code, in the order of the extended table (codes 1-20) or
 // of the legacy AAC table (codes 1-13); wrapped gives " (text)" and nothing for an unnamed code.
 std::string Get_Channel_Layout_From_Configuration(std::uint8_t code, bool extended, bool wrapped);
+// The channel count of a configuration code 0-20; 0 for code 0 and for codes 21 and up.
+std::uint8_t Get_Channel_Count_From_Configuration(std::uint8_t code);
+// The count in decimal; empty for code 0, "ChannelLayout " and the code for codes 21 and up.
+std::string Get_Channel_Count_Text_From_Configuration(std::uint8_t code);
+// "Front: L C R, Side: L R, LFE" and "3/2/0.1" forms of codes 1-12; empty for the others.
+const char* Get_Channel_Positions_From_Table(std::uint8_t code);
+const char* Get_Channel_Positions2_From_Table(std::uint8_t code);
+// The layers' counts of the positions: "5.1", "7.1.4", "22.2"; "+" and the count of unknown positions. Null: "".
+std::string Build_Channel_Summary_Text(const std::int32_t* indices, std::size_t count);
+// The summary of a code: empty for 0, "M" for 1, else the summary of its positions ("ChannelLayout" and the code
+// beyond the table).
+std::string Get_Channel_Summary_From_Configuration(std::uint8_t code, bool extended);
 
 } // namespace orbicle

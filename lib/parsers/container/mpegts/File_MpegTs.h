@@ -10,7 +10,9 @@
 #include "framework/File__Analyze.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace orbicle {
 
@@ -94,6 +96,17 @@ private:
     void Refresh_Elementary_Stream(std::uint16_t pid);
     void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
     void Refresh_Pcr_Statistics();
+
+    // File_MpegTs_Merge.cpp
+    void Merge_Descriptor_Infos(MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
+    // An AC-4 preselection key of the Infos as the name of the matching presentation of the stream.
+    std::string Rename_Preselection(const MpegTs_PidEntry& entry, std::uint64_t position, const std::string& name,
+                                    std::map<std::uint64_t, std::uint64_t>& ids);
+    void Refresh_Captions(MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
+    void Refresh_Sub_Streams(std::uint16_t pid, MpegTs_PidEntry& entry);
+    void Copy_Sub_General_Field(MpegTs_PidEntry& entry, const char* name);
+    // The sub-streams and the General fields of the sub-parser, last steps of the refresh of a PID.
+    void Finish_Elementary_Stream(std::uint16_t pid, MpegTs_PidEntry& entry);
 
     void Prepare_No_Pat_Pmt_Pids(std::uint16_t first);
     float Analysis_Parse_Speed() const; // the analysis's "ParseSpeed", else the process-wide one

@@ -219,7 +219,10 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
              (first_program && first_program->Registration == Registration_Hdmv)))
             set_current(entry.Stream_Kind_From_Descriptor, Create_Stream(entry.Stream_Kind_From_Descriptor));
     }
-    if (kind == StreamKind::None) return;
+    if (kind == StreamKind::None) {
+        Finish_Elementary_Stream(pid, entry);
+        return;
+    }
 
     for (std::size_t k = 0; k < std::size(Output_Kinds); ++k) {
         const StreamKind made_kind = Output_Kinds[k];
@@ -230,6 +233,7 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
                 Fill_Field_By_Name(made_kind, made, "Encryption", Wide(Get_CA_System_Name(entry.Ca_System_Id)));
             else if (entry.Scrambled_Packets > 16)
                 Fill_Field_By_Name(made_kind, made, "Encryption", vosk::WideString(u"Encrypted"));
+            Merge_Descriptor_Infos(entry, made_kind, made);
 
             if (entry.Partner_Pid != 0 && made_kind == StreamKind::Video) {
                 vosk::WideString id = vosk::Make_WideString_Int64u(entry.Partner_Pid);
@@ -293,8 +297,10 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
     }
     entry.Infos.clear();
     entry.Infos_Options.clear();
+    Refresh_Captions(entry, kind, position);
     entry.Stream_Kind = kind;
     entry.Stream_Position = position;
+    Finish_Elementary_Stream(pid, entry);
 }
 
 void File_MpegTs::Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all) {

@@ -229,6 +229,10 @@ void File_Mpeg_Descriptors::Read_Element_Payload() {
         if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
         return;
     }
+    if (Parse_Codec_Descriptor(tag) || Parse_Dvb_Descriptor(tag)) {
+        if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
+        return;
+    }
     // The other descriptors' decoders are not part of this build yet: their payload is passed over.
     Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
 }

@@ -7,6 +7,8 @@
 #include "framework/File__Analyze.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 namespace orbicle {
 
@@ -19,6 +21,10 @@ public:
 
     // The trace name of a descriptor tag in a table, null when the table's family does not list the tag.
     static const char* Get_Descriptor_Name(std::uint8_t table_id, std::uint8_t tag);
+
+    // A DVB text field of length bytes (selector bytes included) at the element position, decoded by the character
+    // table its first byte selects (none for language "jpn"). text is left as it was when nothing can be read.
+    void Read_Dvb_Text(std::uint64_t length, std::uint32_t language, vosk::WideString& text, const char* name);
 
     // Context of the loop, set by the section parser before the first byte.
     MpegTs_Tables* Tables = nullptr;
@@ -56,6 +62,47 @@ private:
     void Parse_Iod_Descriptor();
     // The Infos of the elementary stream's PID, or of the program, as the loop says.
     bool In_Pmt_Es_Loop() const;
+
+    // File_Mpeg_Descriptors_Codecs.cpp: coded-stream, extension, boundary-point and broadcaster descriptors; true
+    // when the tag is one of them in the table's family.
+    bool Parse_Codec_Descriptor(std::uint8_t tag);
+    void Parse_AVC_Video_Descriptor();
+    void Parse_AVC_Timing_And_HRD_Descriptor();
+    void Parse_HEVC_Video_Descriptor();
+    void Parse_VVC_Video_Descriptor();
+    void Parse_HEVC_Timing_And_HRD_Descriptor();
+    void Parse_Extension_Descriptor();
+    void Parse_MPEGH_3D_Audio_Descriptor();
+    void Parse_JPEG_XS_Video_Descriptor();
+    void Parse_EBP_Descriptor();
+    void Parse_ARIB_Data_Component_Descriptor();
+
+    // File_Mpeg_Descriptors_Dvb.cpp: teletext, subtitling, local time offset, audio and extension descriptors of
+    // ETSI EN 300 468; true when the tag is one of them in the table's family.
+    bool Parse_Dvb_Descriptor(std::uint8_t tag);
+    void Parse_Teletext_Descriptor();
+    void Parse_Local_Time_Offset_Descriptor();
+    void Parse_Subtitling_Descriptor();
+    void Parse_Dvb_Ac3_Descriptor();
+    void Parse_Dvb_Enhanced_Ac3_Descriptor();
+    void Parse_Dvb_Dts_Descriptor();
+    void Parse_Dvb_Aac_Descriptor();
+    void Parse_Dvb_Extension_Descriptor();
+    void Parse_Supplementary_Audio_Descriptor();
+    void Parse_Message_Descriptor();
+    void Parse_Dts_Neural_Descriptor();
+    void Parse_Dvb_Ac4_Descriptor();
+    void Parse_Audio_Preselection_Descriptor();
+    // The component_type byte of the AC-3 and enhanced AC-3 descriptors; true when its enhanced AC-3 bit is set.
+    bool Parse_Ac3_Component_Type(std::uint8_t coding_tag);
 };
+
+// Names and values the descriptors use, shared with their tests.
+std::string Get_Jxs_Profile_Name(std::uint16_t ppih);
+std::string Get_Jxs_Level_Name(std::uint16_t plev, bool bayer);
+void Fill_Vvc_Colour_Description(std::map<std::string, vosk::WideString>& infos, std::uint8_t hdr_wcg_idc,
+                                 std::uint8_t video_properties_tag);
+// "01:30:00" of a 16-bit offset whose bytes hold hours and minutes as BCD.
+vosk::WideString Format_Bcd_Time_Offset(std::uint16_t offset);
 
 } // namespace orbicle

@@ -155,7 +155,8 @@ struct MpegTs_TransportStreamEntry {
     std::map<std::uint16_t, MpegTs_ProgramEntry> Programs;
     std::vector<std::uint16_t> Program_Order;
     std::uint64_t Programs_Awaiting_Pmt = No_Value; // unknown until a PAT
-    std::map<std::uint16_t, vosk::WideString> Preselection_Labels;
+    // Message texts by message_id, then by ISO 639-2 language code (three characters, the first in bits 16-23).
+    std::map<std::uint8_t, std::map<std::uint32_t, vosk::WideString>> Preselection_Labels;
     std::uint16_t Source_Id = 0xFFFF;
     bool Source_Id_Known = false;
 };
