@@ -176,18 +176,31 @@ TEST(Mpeg4SmallAtoms, TimeCodeMediaInformation) {
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay_Settings"), "DropFrame=No / 24HourMax=No / IsVisual=No");
 }
 
-// A hint media header in a track whose handler made a stream already makes no second one.
-TEST(Mpeg4SmallAtoms, HintHeaderInAVideoTrackMakesNoStream) {
-    std::string movie = Make_Dv_Movie(Ntsc_Frames(1), Ntsc_Dv_Movie_Options());
-    Insert_After(movie, "moov/trak/mdia/minf/stbl",
-                 Full_Box("hmhd", 0, 0, U16(1) + U16(1) + U32(1) + U32(1) + U32(0)) +
-                     Full_Box("hint", 0, 0, U16(1) + U16(1) + U32(1) + U32(1) + U32(0)) +
-                     Full_Box("gmin", 0, 0, std::string(12, '\0')));
+// A hint media header makes the track's Other stream when nothing made one before, and no second stream in a track
+// whose handler made one already.
+TEST(Mpeg4SmallAtoms, HintHeaderMakesAStreamOnlyWhenNoneIsThere) {
+    const std::string hmhd = Full_Box("hmhd", 0, 0, U16(1) + U16(1) + U32(1) + U32(1) + U32(0));
+    const std::string extra = Full_Box("hint", 0, 0, U16(1) + U16(1) + U32(1) + U32(1) + U32(0)) +
+                              Full_Box("gmin", 0, 0, std::string(12, '\0'));
+    std::string video = Make_Dv_Movie(Ntsc_Frames(1), Ntsc_Dv_Movie_Options());
+    std::string hint = video;
+    Insert_After(video, "moov/trak/mdia/minf/stbl", hmhd + extra);
+    // The handler of an unknown type and the hint header in place of the video media header.
+    Patch(hint, Payload_Of(hint, "moov/trak/mdia/hdlr") + 8, "zzzz");
+    Replace_Box(hint, "moov/trak/mdia/minf/vmhd", hmhd);
+    {
+        Mpeg4_Run run;
+        run.Run(video);
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 0u);
+        EXPECT_EQ(run.Frames_Analysed(), 1u);
+    }
     Mpeg4_Run run;
-    run.Run(movie);
-    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
-    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 0u);
-    EXPECT_EQ(run.Frames_Analysed(), 1u);
+    run.Run(hint);
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 0u);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Other, "Type"), "Hint");
+    EXPECT_EQ(run.Parser.Tracks[1].Stream_Kind, StreamKind::Other);
 }
 
 // The Avid resolution atom's field count sets the scan type over what the entry said before; other counts change
