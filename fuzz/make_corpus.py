@@ -1365,6 +1365,37 @@ def main():
         b"minf", leaf(b"stbl", groups))))) + trailer())
     mpeg4["config-video-entry-boxes"] = with_entry_boxes(h264_aac_movie, b"vide", video_extra) + trailer()
     mpeg4["config-audio-entry-boxes"] = with_entry_boxes(h264_aac_movie, b"soun", audio_extra) + trailer()
+    # The small boxes that the dispatcher reads itself: an alias record naming the media's file with tagged items and
+    # the Avid path atom in the track, the movie's metadata box of the ISO form with an XML child, a colour table,
+    # and after the movie the item boxes of a top-level metadata box and the trace-only file-level boxes.
+    def alias_record(name, items):
+        tail = struct.pack(">HB", 0, 4) + b"Disk" + b"\0" * 23 + struct.pack(">IHHI", 0, 0, 0, 0)
+        tail += bytes([len(name)]) + name + b"\0" * (99 - len(name))
+        for kind, data in items:
+            tail += struct.pack(">HH", kind, len(data)) + data + b"\0" * (len(data) % 2)
+        tail += struct.pack(">HH", 0xFFFF, 0)
+        return struct.pack(">IHH", 0, 8 + len(tail), 2) + tail
+    def small_boxes_movie(data):
+        top = parse_boxes(data)
+        moov = find(top, b"moov")
+        trak = find(moov[1], b"trak")
+        minf = find(trak[1], b"mdia", b"minf")
+        alis = leaf(b"alis", b"\0\0\0\0" + alias_record(b"clip.dv", [(0, b"media"), (14, b"\0\2\0a\0b")]))
+        dinf = find(minf[1], b"dinf")
+        dinf[1] = [[b"dref", b"\0" * 4 + struct.pack(">I", 1) + alis]]
+        unknown = b"\0" * 12
+        minf[1].append([b"code", unknown + leaf(b"sean", unknown + leaf(b"RU*A", unknown + b"avid/clip.mxf"))])
+        hdlr = leaf(b"hdlr", b"\0" * 8 + b"mp7t" + b"\0" * 13)
+        moov[1].append([b"meta", b"\0" * 4 + hdlr + leaf(b"xml ", b"\0" * 4 + b"<a/>")])
+        moov[1].append([b"ctab", struct.pack(">IHH", 0, 0, 1) + b"\0" * 16])
+        ipco = leaf(b"ipco", leaf(b"pasp", struct.pack(">II", 1, 1)) + leaf(b"lsel", b"\0\1") +
+                    leaf(b"rloc", b"\0" * 12))
+        meta = (b"\0" * 4 + leaf(b"pitm", b"\1\0\0\0" + struct.pack(">I", 1)) + leaf(b"iref", b"\1\0\0\0") +
+                leaf(b"grpl", leaf(b"altr", b"\0" * 4 + struct.pack(">III", 1, 1, 1))) + leaf(b"iprp", ipco))
+        tail = (leaf(b"meta", meta) + leaf(b"pdin", b"\0" * 4 + struct.pack(">II", 1000, 2)) +
+                leaf(b"pnot", struct.pack(">IH", 0, 0) + b"PICT" + b"\0\1") + leaf(b"RDVS", b"abcd"))
+        return b"".join(box_bytes(b) for b in top) + tail
+    mpeg4["small-boxes"] = small_boxes_movie(pal_movie) + trailer()
     # MPEG-4 descriptors as an "esds" or "iods" box holds them (Fuzz_Mpeg4_Descriptors.cpp): the target's choice is
     # the caller's stream kind (1 video, 2 audio). A descriptor is a tag, a size 7 bits a byte, a body.
     def descr(tag, body, long_size=False):

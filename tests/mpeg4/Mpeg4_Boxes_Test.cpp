@@ -134,7 +134,7 @@ TEST(Mpeg4Boxes, BoxesOutOfPlaceAreUnknown) {
 TEST(Mpeg4Boxes, LargeTopLevelBoxIsNotWaitedFor) {
     constexpr std::uint64_t Large = 100000000;
     const std::string dv = Ntsc_Frames(1);
-    for (const char* code : {"free", "skip"}) {
+    for (const char* code : {"free", "skip", "wide"}) {
         SCOPED_TRACE(code);
         std::string movie = Make_Dv_Movie(dv, Ntsc_Dv_Movie_Options());
         const std::uint64_t held = movie.size();

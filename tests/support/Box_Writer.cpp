@@ -436,6 +436,8 @@ std::vector<uint32_t> Chunk_Counts(uint64_t samples, uint32_t per_chunk) {
     return counts;
 }
 
+} // namespace
+
 std::string Compress_Moov(const std::string& moov) {
     uLongf size = compressBound(static_cast<uLong>(moov.size()));
     std::string packed(size, '\0');
@@ -448,8 +450,6 @@ std::string Compress_Moov(const std::string& moov) {
     cmvd += packed;
     return Box("moov", Box("cmov", Box("dcom", "zlib") + Box("cmvd", cmvd)));
 }
-
-} // namespace
 
 Dv_Movie_Options Ntsc_Dv_Movie_Options() {
     Dv_Movie_Options o;

@@ -55,6 +55,10 @@ struct Box_Location {
 // runs to the end of the parent. No value when a box is missing or a size on the way does not fit.
 std::optional<Box_Location> Find_Box(std::string_view data, std::string_view path);
 
+// A movie box holding the given movie box compressed: cmov > dcom "zlib" + cmvd (the inflated size, then the zlib
+// stream).
+std::string Compress_Moov(const std::string& moov);
+
 // ---- DV movies ----
 
 struct Ftyp_Box {

@@ -13,6 +13,8 @@
 // File_Mpeg4_Movie.cpp (movie, track and media headers, compressed movie header), File_Mpeg4_Tables.cpp (sample
 // tables), File_Mpeg4_Stsd.cpp (sample descriptions), File_Mpeg4_Plan.cpp, File_Mpeg4_Mdat.cpp,
 // File_Mpeg4_Finish.cpp, File_Mpeg4_Names.cpp (brands, languages, metadata and vendor names).
+// Boxes the dispatcher reads itself: File_Mpeg4_Top_Boxes.cpp, File_Mpeg4_Items.cpp, File_Mpeg4_DataRef.cpp,
+// File_Mpeg4_Avid.cpp.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -343,6 +345,61 @@ public:
     void Box_skip();
     void Box_wide();
     void Box_cmov_cmvd();
+    // File- and movie-level boxes read for the trace (File_Mpeg4_Top_Boxes.cpp).
+    void Box_bloc();
+    void Box_pdin();
+    void Box_pnot();
+    void Box_vendor_data();
+    void Box_REDA();
+    void Box_REDV();
+    void Box_ainf();
+    void Box_ctab();
+    void Box_moov_meta();
+    // Reads the version and flags of a "meta" box in its ISO form; false when the box waits for bytes or ends.
+    bool Read_Meta_Form();
+    void Box_meta_bxml();
+    void Box_meta_xml_();
+    // The rest of an XML box of the movie's metadata, skipped when the handler type names it, untrusted otherwise.
+    void Read_Meta_Xml(std::uint32_t handler_type, const char* dump_name);
+    // Item boxes of a top-level metadata box (File_Mpeg4_Items.cpp).
+    void Box_meta();
+    void Box_grpl_xxxx();
+    void Box_iprp();
+    void Box_ipco();
+    void Box_ipco_item_property();
+    void Box_lsel();
+    void Box_rloc();
+    void Box_ipco_xxxx();
+    void Box_iref();
+    void Box_pitm();
+    // The current item's Video stream becomes the framework's current stream, created when missing.
+    void Select_Item_Stream();
+    void Create_Item_Stream();
+    void Fill_Item_Format(const Mpeg4_Track& item);
+    // A container handled at its header whose leading fields are not held yet waits for them (true).
+    bool Wait_For_Leading_Bytes(std::uint64_t count);
+    // Data references, media information headers and small track atoms (File_Mpeg4_DataRef.cpp).
+    void Box_dref();
+    void Box_alis();
+    void Read_Alias_Record(vosk::WideString& directory, vosk::WideString& file);
+    void Box_rsrc();
+    void Box_url_();
+    void Box_urn_();
+    void Box_gmin();
+    void Box_tcmi();
+    void Box_minf_hint();
+    void Box_hmhd();
+    void Box_code_sean();
+    void Box_RUx2AA();
+    void Box_dtst();
+    void Box_obid();
+    // Avid atoms of the video sample entry (File_Mpeg4_Avid.cpp).
+    void Read_Avid_Tag_Version();
+    void Box_AALP();
+    void Box_ACLR();
+    void Box_AORD();
+    void Box_APRG();
+    void Box_ARES();
     // Movie fragments and their defaults (File_Mpeg4_Fragments.cpp).
     std::uint8_t Read_Sample_Flags(const char* name);
     void Box_moof();

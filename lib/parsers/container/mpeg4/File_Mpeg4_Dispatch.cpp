@@ -36,6 +36,7 @@ struct Node {
     std::span<const Node> Children = {}; // containers
     const Node* Any = nullptr;           // the node of any other code among the children; null: "Unknown"
     bool Is_Stub = false;                // a container whose handler is not built yet: skipped whole
+    bool Is_Property = false;            // a child of an item property container: counts one property index
 };
 
 constexpr Node Leaf(std::uint32_t code, Handler run = nullptr) {
@@ -55,6 +56,10 @@ constexpr Node Whole(std::uint32_t code, Handler run, std::span<const Node> chil
 constexpr Node Whole_Labelled(std::uint32_t code, const char* label, std::span<const Node> children = {},
                               const Node* any = nullptr) {
     return {code, Kind::Container_Whole, nullptr, label, children, any};
+}
+// A child of an item property container (a leaf).
+constexpr Node Property(std::uint32_t code, Handler run = nullptr) {
+    return {code, Kind::Leaf, run, nullptr, {}, nullptr, false, true};
 }
 // A container whose handler comes with a later format family: skipped whole.
 constexpr Node Stub(std::uint32_t code, std::span<const Node> children = {}, const Node* any = nullptr) {
@@ -78,15 +83,15 @@ constexpr Node Wave[] = {
     Leaf(Four_CC("frma"), &File_Mpeg4::Box_wave_frma), Leaf(Four_CC("samr"), &File_Mpeg4::Box_samr),
     Leaf(Four_CC("srcq"), &File_Mpeg4::Box_srcq)};
 
-constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP")),
-                                Leaf(Four_CC("ACLR")),
+constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP"), &File_Mpeg4::Box_AALP),
+                                Leaf(Four_CC("ACLR"), &File_Mpeg4::Box_ACLR),
                                 Leaf(Four_CC("acxd"), &File_Mpeg4::Box_acxd),
                                 Leaf(Four_CC("alac"), &File_Mpeg4::Box_alac),
                                 Leaf(Four_CC("amve"), &File_Mpeg4::Box_amve),
-                                Leaf(Four_CC("AORD")),
-                                Leaf(Four_CC("APRG")),
+                                Leaf(Four_CC("AORD"), &File_Mpeg4::Box_AORD),
+                                Leaf(Four_CC("APRG"), &File_Mpeg4::Box_APRG),
                                 Leaf(Four_CC("apvC"), &File_Mpeg4::Box_apvC),
-                                Leaf(Four_CC("ARES")),
+                                Leaf(Four_CC("ARES"), &File_Mpeg4::Box_ARES),
                                 Leaf(Four_CC("av1C"), &File_Mpeg4::Box_av1C),
                                 Leaf(Four_CC("av2C"), &File_Mpeg4::Box_av2C),
                                 Leaf(Four_CC("avcC"), &File_Mpeg4::Box_avcC),
@@ -174,19 +179,21 @@ constexpr Node Stbl[] = {Leaf(Four_CC("co64"), &File_Mpeg4::Box_co64),
                          Leaf(Four_CC("stz2"), &File_Mpeg4::Box_stsz),
                          Leaf(Four_CC("subs"), &File_Mpeg4::Box_stbl_subs)};
 
-constexpr Node Code_Sean[] = {Leaf(Four_CC("RU*A"))};
-constexpr Node Minf_Code[] = {Stub(Four_CC("sean"), Code_Sean)};
-constexpr Node Dref[] = {Leaf(Four_CC("alis")), Leaf(Four_CC("rsrc")), Leaf(Four_CC("url ")), Leaf(Four_CC("urn "))};
-constexpr Node Dinf[] = {Stub(Four_CC("dref"), Dref), Leaf(Four_CC("url ")), Leaf(Four_CC("urn "))};
-constexpr Node Gmhd_Tmcd[] = {Leaf(Four_CC("tcmi"))};
-constexpr Node Gmhd[] = {Leaf(Four_CC("gmin")), Leaf(Four_CC("tcmi")),
+constexpr Node Code_Sean[] = {Leaf(Four_CC("RU*A"), &File_Mpeg4::Box_RUx2AA)};
+constexpr Node Minf_Code[] = {Container(Four_CC("sean"), &File_Mpeg4::Box_code_sean, Code_Sean)};
+constexpr Node Dref[] = {Leaf(Four_CC("alis"), &File_Mpeg4::Box_alis), Leaf(Four_CC("rsrc"), &File_Mpeg4::Box_rsrc),
+                         Leaf(Four_CC("url "), &File_Mpeg4::Box_url_), Leaf(Four_CC("urn "), &File_Mpeg4::Box_urn_)};
+constexpr Node Dinf[] = {Container(Four_CC("dref"), &File_Mpeg4::Box_dref, Dref),
+                         Leaf(Four_CC("url "), &File_Mpeg4::Box_url_), Leaf(Four_CC("urn "), &File_Mpeg4::Box_urn_)};
+constexpr Node Gmhd_Tmcd[] = {Leaf(Four_CC("tcmi"), &File_Mpeg4::Box_tcmi)};
+constexpr Node Gmhd[] = {Leaf(Four_CC("gmin"), &File_Mpeg4::Box_gmin), Leaf(Four_CC("tcmi"), &File_Mpeg4::Box_tcmi),
                          Labelled(Four_CC("tmcd"), "TimeCode", Gmhd_Tmcd)};
 constexpr Node Minf[] = {Container(Four_CC("code"), &File_Mpeg4::Box_minf_code, Minf_Code),
                          Labelled(Four_CC("dinf"), "Data Information", Dinf),
                          Labelled(Four_CC("gmhd"), "Generic Media Header", Gmhd),
                          Leaf(Four_CC("hdlr"), &File_Mpeg4::Box_mdia_hdlr),
-                         Leaf(Four_CC("hint")),
-                         Leaf(Four_CC("hmhd")),
+                         Leaf(Four_CC("hint"), &File_Mpeg4::Box_minf_hint),
+                         Leaf(Four_CC("hmhd"), &File_Mpeg4::Box_hmhd),
                          Leaf(Four_CC("nmhd"), &File_Mpeg4::Box_nmhd),
                          Leaf(Four_CC("smhd"), &File_Mpeg4::Box_smhd),
                          Labelled(Four_CC("stbl"), "Sample Table", Stbl),
@@ -195,8 +202,8 @@ constexpr Node Minf[] = {Container(Four_CC("code"), &File_Mpeg4::Box_minf_code, 
 
 constexpr std::uint32_t Input_Code = 0x0000696E;      // 0x0000 "in"
 constexpr std::uint32_t Input_Type_Code = 0x00007479; // 0x0000 "ty"
-constexpr Node Imap_In[] = {Leaf(Input_Type_Code, &File_Mpeg4::Box_imap_ty), Leaf(Four_CC("dtst")),
-                            Leaf(Four_CC("obid"))};
+constexpr Node Imap_In[] = {Leaf(Input_Type_Code, &File_Mpeg4::Box_imap_ty),
+                            Leaf(Four_CC("dtst"), &File_Mpeg4::Box_dtst), Leaf(Four_CC("obid"), &File_Mpeg4::Box_obid)};
 constexpr Node Imap_Sean[] = {Container(Input_Code, &File_Mpeg4::Box_imap_in, Imap_In)};
 constexpr Node Imap[] = {Container(Four_CC("sean"), &File_Mpeg4::Box_imap_sean, Imap_Sean)};
 constexpr Node Mdia[] = {
@@ -286,11 +293,14 @@ constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skippe
                               Leaf(Four_CC("Xtra"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("yrrc"), &File_Mpeg4::Box_udta_yrrc)};
 
-constexpr Node Moov[] = {Leaf(Four_CC("ainf")),
+constexpr Node Moov_Meta[] = {Leaf(Four_CC("bxml"), &File_Mpeg4::Box_meta_bxml),
+                              Leaf(Four_CC("hdlr"), &File_Mpeg4::Box_meta_hdlr), Meta_Ilst, Meta_Keys_Table,
+                              Leaf(Four_CC("xml "), &File_Mpeg4::Box_meta_xml_)};
+constexpr Node Moov[] = {Leaf(Four_CC("ainf"), &File_Mpeg4::Box_ainf),
                          Labelled(Four_CC("cmov"), "Compressed file header", Cmov),
-                         Leaf(Four_CC("ctab")),
+                         Leaf(Four_CC("ctab"), &File_Mpeg4::Box_ctab),
                          Leaf(Four_CC("iods"), &File_Mpeg4::Box_iods),
-                         Stub(Four_CC("meta")),
+                         Container(Four_CC("meta"), &File_Mpeg4::Box_moov_meta, Moov_Meta),
                          Labelled(Four_CC("mvex"), "Movie Extends", Mvex),
                          Leaf(Four_CC("mvhd"), &File_Mpeg4::Box_mvhd),
                          Container(Four_CC("trak"), &File_Mpeg4::Box_trak, Trak),
@@ -309,7 +319,37 @@ constexpr Node Traf[] = {
 constexpr Node Moof[] = {Leaf(Four_CC("mfhd"), &File_Mpeg4::Box_mfhd),
                          Container(Four_CC("traf"), &File_Mpeg4::Box_traf, Traf)};
 
-constexpr Node Top[] = {Leaf(Four_CC("bloc")),
+// The item metadata of a top-level "meta". The item boxes without a handler here come with the image items.
+constexpr Node Grpl_Any = Leaf(0, &File_Mpeg4::Box_grpl_xxxx);
+constexpr Node Iref_Any = Leaf(0);
+constexpr Node Ipco_Any = Property(0, &File_Mpeg4::Box_ipco_xxxx);
+constexpr Node Ipco[] = {Property(Four_CC("auxC")),
+                         Property(Four_CC("av1C"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("av2C"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("avcC"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("clap"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("clli"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("colr")),
+                         Property(Four_CC("hvcC")),
+                         Property(Four_CC("imir")),
+                         Property(Four_CC("irot")),
+                         Property(Four_CC("ispe")),
+                         Property(Four_CC("lsel"), &File_Mpeg4::Box_lsel),
+                         Property(Four_CC("mdcv"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("pasp"), &File_Mpeg4::Box_ipco_item_property),
+                         Property(Four_CC("pixi")),
+                         Property(Four_CC("rloc"), &File_Mpeg4::Box_rloc)};
+constexpr Node Iprp[] = {Whole(Four_CC("ipco"), &File_Mpeg4::Box_ipco, Ipco, &Ipco_Any), Leaf(Four_CC("ipma"))};
+constexpr Node Top_Meta[] = {Labelled(Four_CC("grpl"), "Groups List", {}, &Grpl_Any),
+                             Leaf(Four_CC("hdlr")),
+                             Leaf(Four_CC("idat")),
+                             Stub(Four_CC("iinf")),
+                             Leaf(Four_CC("iloc")),
+                             Container(Four_CC("iprp"), &File_Mpeg4::Box_iprp, Iprp),
+                             Container(Four_CC("iref"), &File_Mpeg4::Box_iref, {}, &Iref_Any),
+                             Leaf(Four_CC("pitm"), &File_Mpeg4::Box_pitm)};
+
+constexpr Node Top[] = {Leaf(Four_CC("bloc"), &File_Mpeg4::Box_bloc),
                         Leaf(Four_CC("cdat")),
                         Leaf(Four_CC("cdt2")),
                         Stub(Four_CC("free")),
@@ -319,24 +359,24 @@ constexpr Node Top[] = {Leaf(Four_CC("bloc")),
                         Leaf(Four_CC("jp2c")),
                         Labelled(Four_CC("jp2h"), "JPEG-2000 header", Jp2h),
                         Container(Four_CC("mdat"), &File_Mpeg4::Box_mdat, {}, &Mdat_Any),
-                        Stub(Four_CC("meta")),
+                        Container(Four_CC("meta"), &File_Mpeg4::Box_meta, Top_Meta),
                         Labelled(Four_CC("mfra"), "Movie Fragment Random Access", Mfra),
                         Leaf(Four_CC("mini")),
                         Container(Four_CC("moof"), &File_Mpeg4::Box_moof, Moof),
                         Container(Four_CC("moov"), &File_Mpeg4::Box_moov, Moov),
                         Leaf(Four_CC("pckg")),
-                        Leaf(Four_CC("pdin")),
-                        Leaf(Four_CC("PICT")),
-                        Leaf(Four_CC("pnot")),
-                        Leaf(Four_CC("RDAO")),
-                        Leaf(Four_CC("RDAS")),
-                        Leaf(Four_CC("RDVO")),
-                        Leaf(Four_CC("RDVS")),
+                        Leaf(Four_CC("pdin"), &File_Mpeg4::Box_pdin),
+                        Leaf(Four_CC("PICT"), &File_Mpeg4::Box_vendor_data),
+                        Leaf(Four_CC("pnot"), &File_Mpeg4::Box_pnot),
+                        Leaf(Four_CC("RDAO"), &File_Mpeg4::Box_vendor_data),
+                        Leaf(Four_CC("RDAS"), &File_Mpeg4::Box_vendor_data),
+                        Leaf(Four_CC("RDVO"), &File_Mpeg4::Box_vendor_data),
+                        Leaf(Four_CC("RDVS"), &File_Mpeg4::Box_vendor_data),
                         Leaf(Four_CC("RED1")),
                         Leaf(Four_CC("RED2")),
-                        Leaf(Four_CC("REDA")),
-                        Leaf(Four_CC("REDV")),
-                        Leaf(Four_CC("REOB")),
+                        Leaf(Four_CC("REDA"), &File_Mpeg4::Box_REDA),
+                        Leaf(Four_CC("REDV"), &File_Mpeg4::Box_REDV),
+                        Leaf(Four_CC("REOB"), &File_Mpeg4::Box_vendor_data),
                         Leaf(Four_CC("sidx")),
                         Container(Four_CC("skip"), &File_Mpeg4::Box_skip),
                         Leaf(Four_CC("uuid")),
@@ -374,6 +414,7 @@ void File_Mpeg4::Read_Element_Payload() {
                 return;
             }
             if (node->Run) (this->*node->Run)();
+            if (node->Is_Property) ++Property_Index;
             return;
         }
         if (level == k) {
@@ -691,24 +732,7 @@ void File_Mpeg4::Box_udta_XMP_() {
 
 void File_Mpeg4::Box_udta_meta() {
     Label_Element("Metadata");
-    // The QuickTime form holds its children at once; the ISO form has a version and flags first.
-    const std::uint64_t size = Element_Data_Size;
-    const std::uint8_t* payload = Buffer_Data + Buffer_Cursor;
-    bool iso = false;
-    if (size >= 12) {
-        const std::uint32_t child_size =
-            static_cast<std::uint32_t>(payload[4]) << 24 | payload[5] << 16 | payload[6] << 8 | payload[7];
-        const std::uint32_t child_code =
-            static_cast<std::uint32_t>(payload[8]) << 24 | payload[9] << 16 | payload[10] << 8 | payload[11];
-        iso = child_size <= size && (child_code == Four_CC("hdlr") || child_code == Four_CC("ilst") ||
-                                     child_code == Four_CC("keys") || child_code == Four_CC("uuid"));
-    }
-    if (iso) {
-        std::uint8_t version = 0;
-        std::uint32_t flags = 0;
-        if (!Read_Version_Flags(version, flags, 0)) return;
-    }
-    Meta_Handler_Type = Four_CC("meta");
+    if (Read_Meta_Form()) Meta_Handler_Type = Four_CC("meta");
 }
 
 } // namespace orbicle
