@@ -111,7 +111,8 @@ TEST(Mpeg4SmallBoxes, MovieMetadataFormsAndXml) {
         const std::size_t meta = boxes.find("Metadata");
         const std::string own = boxes.substr(meta, boxes.find("(33 bytes)", meta) - meta);
         EXPECT_EQ(Line_With(own, "Version:").empty(), !c.Version_Read);
-        EXPECT_EQ(run.Parser.Meta_Handler_Type, c.Version_Read && c.Payload[0] == 1 ? 0x12345678u : 0u);
+        // A box that is read resets the handler type, which its "hdlr" child then gives ("mdta").
+        EXPECT_EQ(run.Parser.Meta_Handler_Type, c.Version_Read && c.Payload[0] == 1 ? 0x12345678u : 0x6D647461u);
         if (c.Payload[0] != 1) {
             EXPECT_NE(boxes.find("Bad meta type"), std::string::npos);
         }
