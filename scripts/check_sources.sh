@@ -58,6 +58,13 @@ with open(os.path.join(sys.argv[1], "with"), "w") as with_list, open(os.path.joi
         (with_list if reaches_framework(source, set()) else without_list).write(source + "\0")
 PYTHON
 
+# Both lists at once, so that neither waits for the other's last files.
 jobs=$(nproc)
-xargs -0 -r -P "$jobs" -n 4 g++ "${flags[@]}" -fsyntax-only -include "$scratch/framework_first.h" <"$scratch/with"
-xargs -0 -r -P "$jobs" -n 4 g++ "${flags[@]}" -fsyntax-only <"$scratch/without"
+xargs -0 -r -P "$jobs" -n 4 g++ "${flags[@]}" -fsyntax-only -include "$scratch/framework_first.h" <"$scratch/with" &
+with=$!
+xargs -0 -r -P "$jobs" -n 4 g++ "${flags[@]}" -fsyntax-only <"$scratch/without" &
+without=$!
+status=0
+wait "$with" || status=1
+wait "$without" || status=1
+exit "$status"

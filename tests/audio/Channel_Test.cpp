@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace channel_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -287,3 +289,5 @@ TEST(ChannelGrouping, UnmergeableLayoutsAreRejectedAtTheStart) {
 }
 
 } // namespace
+
+} // namespace channel_test

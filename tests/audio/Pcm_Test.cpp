@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace pcm_test {
+
 namespace {
 
 using orbicle::File_Pcm;
@@ -245,3 +247,5 @@ TEST(Pcm, UnpacketizedPacketsBecomeBlocksOfTheirOwn) {
 }
 
 } // namespace
+
+} // namespace pcm_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace smptest0337_test {
+
 namespace {
 
 using orbicle::File_SmpteSt0337;
@@ -649,3 +651,5 @@ TEST(SmpteSt0337, BurstsAreDemuxedAsStored) {
 }
 
 } // namespace
+
+} // namespace smptest0337_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace caption_command_test {
+
 using namespace cli_test;
 using namespace cli_test::report;
 
@@ -51,3 +53,5 @@ TEST(CaptionCommand, CaptionPacksLeaveTheReportAsItIs) {
         EXPECT_EQ(Without_Name(with.Out, with_captions.Path), Without_Name(without.Out, without_captions.Path));
     }
 }
+
+} // namespace caption_command_test

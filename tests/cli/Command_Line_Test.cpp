@@ -6,6 +6,8 @@
 
 #include <clocale>
 
+namespace command_line_test {
+
 using cli_test::W;
 using namespace trelvox;
 
@@ -183,3 +185,5 @@ TEST(CommandLine, AddressOptionsFromTheCommandLineChangeNothing) {
     EXPECT_EQ(with.Out, plain.Out);
     EXPECT_EQ(with.Code, plain.Code);
 }
+
+} // namespace command_line_test

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace command_road_test {
+
 using namespace cli_test;
 
 namespace {
@@ -267,3 +269,5 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
         }
     }
 }
+
+} // namespace command_road_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace command_safety_test {
+
 using namespace cli_test;
 
 namespace {
@@ -281,3 +283,5 @@ TEST(CommandSafety, StreamsAreReadAsStandardInputIs) {
         EXPECT_EQ(result.Out, reference.Out);
     }
 }
+
+} // namespace command_safety_test

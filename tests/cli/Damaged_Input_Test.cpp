@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace damaged_input_test {
+
 using namespace cli_test;
 
 namespace {
@@ -246,3 +248,5 @@ TEST(DamagedInput, EmptyFileIsShownWithoutFramesAndToldAsNoDv) {
     EXPECT_EQ(xml.Out.find("<frame>"), std::string::npos) << xml.Out;
     EXPECT_NE(xml.Out.find("</trelvox>"), std::string::npos) << xml.Out;
 }
+
+} // namespace damaged_input_test

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+namespace finalcut_report_test {
+
 using namespace cli_test;
 using orbicle::StreamKind;
 using trelvox::Frontend_Core;
@@ -187,3 +189,5 @@ TEST_F(FinalCutReport, RelativeNameIsMadeAbsoluteFromTheCurrentFolder) {
         Report(5).find("<pathurl>" + trelvox::Xml_Escape(trelvox::Make_File_Url("tape.dv", folder)) + "</pathurl>"),
         std::string::npos);
 }
+
+} // namespace finalcut_report_test

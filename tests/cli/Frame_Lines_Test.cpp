@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace frame_lines_test {
+
 using namespace cli_test;
 using orbicle::StreamKind;
 using trelvox::Frontend_Core;
@@ -223,3 +225,5 @@ TEST_F(EventIntake, NamedSourcesThatFailAreToldInCommandLineOrder) {
     EXPECT_TRUE(Core.Holds_Dv(1));
     EXPECT_FALSE(Core.Holds_Dv(2));
 }
+
+} // namespace frame_lines_test

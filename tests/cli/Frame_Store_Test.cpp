@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace frame_store_test {
+
 using trelvox::Error_Text_Arena;
 using trelvox::Error_Text_Ref;
 using trelvox::Frame_Record;
@@ -73,3 +75,5 @@ TEST(FrameStore, ArenaKeepsEveryTextWhateverItsLength) {
     arena.Clear();
     EXPECT_EQ(arena.Text(references.back()), nullptr);
 }
+
+} // namespace frame_store_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace gxf_command_test {
+
 using namespace cli_test;
 using namespace cli_test::report;
 
@@ -41,3 +43,5 @@ TEST(GxfCommand, DvInGxfAndLxfReportsLikeItsRawDv) {
             }
         }
 }
+
+} // namespace gxf_command_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_command_test {
+
 using namespace cli_test;
 using namespace cli_test::report;
 
@@ -105,3 +107,5 @@ TEST(MkCommand, MatroskaNamedDvIsReadAsMatroska) {
     EXPECT_EQ(lines.size(), 25u) << renamed.Out;
     EXPECT_EQ(lines, Frame_Lines(raw.Out));
 }
+
+} // namespace mk_command_test

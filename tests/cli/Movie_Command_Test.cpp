@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace movie_command_test {
+
 using namespace cli_test;
 using namespace cli_test::report;
 
@@ -240,3 +242,5 @@ TEST(MovieCommand, FragmentedDvMovieReportsLikeThePlainMovie) {
     }
     EXPECT_EQ(Frame_Lines(Run_Command("--verbosity=10 ntsc-clean-10-frag.mov", Fixtures).Out).size(), 10u);
 }
+
+} // namespace movie_command_test

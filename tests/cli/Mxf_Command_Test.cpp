@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_command_test {
+
 using namespace cli_test;
 using namespace cli_test::report;
 
@@ -92,3 +94,5 @@ TEST(MxfCommand, DamagedTransferInMxfListsItsDamagedFrames) {
         numbers.push_back(line.substr(line.find_first_not_of(' '), 8 - line.find_first_not_of(' ')));
     EXPECT_EQ(numbers, (std::vector<std::string>{"0", "3", "7", "12", "15", "20", "22", "24"}));
 }
+
+} // namespace mxf_command_test

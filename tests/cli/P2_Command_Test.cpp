@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace p2_command_test {
+
 using namespace cli_test;
 using namespace cli_test::report;
 
@@ -78,3 +80,5 @@ TEST(P2Command, OpAtomEssencesReportLikeTheVideoEssence) {
         EXPECT_EQ(Without_Name(from_card.Out, side_file), Without_Name(from_essence.Out, essence));
     }
 }
+
+} // namespace p2_command_test

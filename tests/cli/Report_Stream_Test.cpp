@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace report_stream_test {
+
 using namespace cli_test;
 using orbicle::StreamKind;
 using trelvox::Frontend_Core;
@@ -143,3 +145,5 @@ TEST_F(ReportStream, TextReportBreaksOnlyTheSummaryAtItsAmpersands) {
     // The other reports keep their ampersands, escaped.
     EXPECT_NE(Core.Compose_Xml_Report().find("テープ &amp;2 &lt;a&gt;.dv"), std::string::npos);
 }
+
+} // namespace report_stream_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace text_report_test {
+
 using namespace cli_test;
 using orbicle::StreamKind;
 using trelvox::Frontend_Core;
@@ -100,3 +102,5 @@ TEST_F(TextReport, XmlWinsAndTheLowestFinalCutVersionWins) {
     EXPECT_NE(report.find("<createfcpprojectatxmlfilepath>"), std::string::npos);
     EXPECT_EQ(report.find("<color>"), std::string::npos);
 }
+
+} // namespace text_report_test

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace usage_test {
+
 using cli_test::Run_Command;
 
 TEST(Command, NoFileNamePrintsTheTwoUsageLines) {
@@ -10,3 +12,5 @@ TEST(Command, NoFileNamePrintsTheTwoUsageLines) {
                           "\"trelvox --Help\" for displaying more information\n");
     EXPECT_EQ(result.Code, 0);
 }
+
+} // namespace usage_test

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+namespace xml_report_test {
+
 using namespace cli_test;
 using orbicle::StreamKind;
 using trelvox::Frontend_Core;
@@ -256,3 +258,5 @@ TEST_F(XmlReport, SourceThatCouldNotBeReadShowsItsName) {
     EXPECT_NE(Report().find("\t<file>\n\t\t<filepath>missing.dv</filepath>\n\t</file>\n</trelvox>\n"),
               std::string::npos);
 }
+
+} // namespace xml_report_test

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace analysis_config_test {
+
 using orbicle::Analysis_Config;
 using orbicle::Display_Captions_Mode;
 using orbicle::Global_Config;
@@ -420,3 +422,5 @@ TEST(AnalysisConfig, ProbeCaptionKeepsItsRulesOnAMalformedValue) {
     EXPECT_EQ(config.Set_Option(u"file_probecaption", u"101%"), u"File_ProbeCaption option malformed");
     EXPECT_EQ(config.Set_Option(u"file_probecaption_get", u""), u"mxf+1M");
 }
+
+} // namespace analysis_config_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace caption_probe_test {
+
 using orbicle::Caption_Probe;
 using orbicle::ProbeCaption_Rule;
 using vosk::WideString;
@@ -126,3 +128,5 @@ TEST(CaptionProbe, SelectionByFormat) {
         EXPECT_EQ(probe.Get_ProbeCaption_Rule(c.Format, 0.5f, false), c.Expected);
     }
 }
+
+} // namespace caption_probe_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace codec_tables_test {
+
 namespace {
 
 using orbicle::Load_Codec_Table;
@@ -301,3 +303,5 @@ TEST(CodecTables, GeneralKindsOfCode) {
 }
 
 } // namespace
+
+} // namespace codec_tables_test

@@ -17,6 +17,7 @@
 #include <vector>
 
 namespace orbicle {
+namespace event_sender_test {
 namespace {
 
 using vosk::WideString;
@@ -559,4 +560,5 @@ TEST_F(DemuxDumpTest, NoDumpWhenDemuxIsOffOrACallbackTakesIt) {
 }
 
 } // namespace
+} // namespace event_sender_test
 } // namespace orbicle

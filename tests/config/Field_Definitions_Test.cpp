@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace field_definitions_test {
+
 namespace {
 
 using orbicle::InfoColumn;
@@ -348,3 +350,5 @@ TEST(BuiltinTableLoader, MapsReplaceTheirContent) {
 }
 
 } // namespace
+
+} // namespace field_definitions_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace format_list_test {
+
 using orbicle::Format_Column;
 using vosk::WideString;
 
@@ -134,3 +136,5 @@ TEST(FormatList, ParserNamesAreCreatableByName) {
         EXPECT_EQ(creatable.count(parser), 1u) << N(row.Get_Item(0)) << ": " << parser;
     }
 }
+
+} // namespace format_list_test

@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace global_config_test {
+
 using orbicle::Global_Config;
 using orbicle::InfoColumn;
 using orbicle::StreamKind;
@@ -340,3 +342,5 @@ TEST(GlobalConfig, ConcurrentFirstUseLoadsOnce) {
         EXPECT_EQ(answers[i], u"FormatTerm_" + vosk::Make_WideString_Int64u(i) + u"PCM");
     EXPECT_EQ(config.Get_Field_Definitions(StreamKind::Audio).size(), 285u);
 }
+
+} // namespace global_config_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace global_option_parsers_test {
+
 using namespace orbicle;
 using vosk::WideString;
 using vosk::WideStringTable;
@@ -548,3 +550,5 @@ TEST(GlobalOptionParsers, KnownExtensions) {
     EXPECT_TRUE(extra.count(u"abc"));
     EXPECT_TRUE(extra.count(u"mkv"));
 }
+
+} // namespace global_option_parsers_test

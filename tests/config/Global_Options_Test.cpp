@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace global_options_test {
+
 using orbicle::Global_Config;
 using vosk::WideString;
 
@@ -327,3 +329,5 @@ TEST_F(GlobalOptions, ParameterListings) {
     EXPECT_NE(text.find(u"\r\nCodec                     : Deprecated\r\n"), WideString::npos);
     EXPECT_EQ(Config.Translate(u"Format"), u"Format");
 }
+
+} // namespace global_options_test

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace language_tables_test {
+
 using orbicle::Encoder_Column;
 using orbicle::Encoder_Table;
 using orbicle::Iso639_Code_Maps;
@@ -379,3 +381,5 @@ TEST(SummaryTemplates, SixRowsEndingWithChapters) {
     // Loaded with the built-in line end, kept with the platform one.
     EXPECT_EQ(templates.Join_Text().find(u"\r\nVideo;"), N(templates.Get_Cell(0, 1)).size() + 8);
 }
+
+} // namespace language_tables_test

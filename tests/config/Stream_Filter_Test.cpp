@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace stream_filter_test {
+
 using orbicle::Stream_Filter;
 using vosk::WideString;
 using vosk::WideStringList;
@@ -354,3 +356,5 @@ TEST(StreamFilter, DisplayNames) {
     for (std::size_t i = 0; i < std::size(rows); ++i)
         EXPECT_EQ(tables[Audio][0][i].Get_Item(4), rows[i].Display) << WideString(rows[i].Name).Encode_Utf8();
 }
+
+} // namespace stream_filter_test

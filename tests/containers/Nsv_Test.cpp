@@ -11,6 +11,8 @@
 #include <cmath>
 #include <string>
 
+namespace nsv_test {
+
 using orbicle::No_Value;
 using orbicle::StreamKind;
 using trelvox_test::Container_Run;
@@ -349,3 +351,5 @@ TEST(StarDiva, OtherHeaderSizeIsPadding) {
     EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Menu), 0u);
     EXPECT_NE(run.Trace.find("header_padding"), std::string::npos);
 }
+
+} // namespace nsv_test

@@ -13,6 +13,8 @@
 
 #include <string>
 
+namespace small_containers_test {
+
 using orbicle::No_Value;
 using orbicle::StreamKind;
 using trelvox_test::Container_Run;
@@ -335,3 +337,5 @@ TEST(SmallContainers, NutHeaders) {
         EXPECT_NE(packet.Trace.find("info"), std::string::npos);
     }
 }
+
+} // namespace small_containers_test

@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+namespace analysislist_test {
+
 using orbicle::AnalysisList;
 using orbicle::InfoColumn;
 using orbicle::OrbicleList_Internal;
@@ -315,3 +317,5 @@ TEST(AnalysisList, ThreadedListDoesNotWaitForAnAnalysisThatNeverRuns) {
     ASSERT_TRUE(Eventually([&] { return list.Get_Progress() == OrbicleList_Internal::Progress_Done; }));
     EXPECT_EQ(list.Get_File_Count(), 2u);
 }
+
+} // namespace analysislist_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace attached_picture_test {
+
 using orbicle::StreamKind;
 
 namespace {
@@ -121,3 +123,5 @@ TEST_F(Attached_Picture, EmptyPictureProducesNothing) {
     EXPECT_EQ(General("Cover"), u"");
     EXPECT_EQ(Parser.Count_Streams(StreamKind::Image), 0u);
 }
+
+} // namespace attached_picture_test

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace audio_presentation_test {
+
 using orbicle::Build_ChannelLayout_2018_Text;
 using orbicle::Build_Extra_ChannelLayout_2018_Text;
 using orbicle::Build_Highest_Format_Text;
@@ -170,3 +172,5 @@ TEST(AudioPresentation, ExtraFieldsCarryingLayoutsAreRenamed) {
     EXPECT_EQ(Build_Extra_ChannelLayout_2018_Text(StreamKind::Video, u"Object1", u"FL", u"", handled), u"FL");
     EXPECT_FALSE(handled);
 }
+
+} // namespace audio_presentation_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace file_sequence_test {
+
 using analysis_test::Pattern;
 using analysis_test::Scratch_Folder;
 using orbicle::No_Value;
@@ -446,3 +448,5 @@ TEST_F(Sequence, FinishedAnalysisReplacesAllButTheOwnFileFields) {
     EXPECT_EQ(Parser.Get_Field_By_Index(StreamKind::Audio, 0, rows, orbicle::InfoColumn::Name), u"Zeta");
     EXPECT_EQ(Parser.Get_Field_By_Index(StreamKind::Audio, 0, rows + 1, orbicle::InfoColumn::Name), u"Alpha");
 }
+
+} // namespace file_sequence_test

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace orbicle_internal_test {
+
 using analysis_test::Event_Recorder;
 using analysis_test::Global_Event_Scope;
 using analysis_test::Pattern;
@@ -413,3 +415,5 @@ TEST(Orbicle_Internal, SideCarIndexFindsDeliveryFiles) {
     const std::string index = analysis.Gather_Side_Car_Index(name);
     EXPECT_NE(index.find(" <clip file=\"" + audio.Encode_Utf8() + "\" />\r\n"), std::string::npos);
 }
+
+} // namespace orbicle_internal_test

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace parser_registry_test {
+
 using orbicle::Analysis_Config;
 using orbicle::File__Analyze;
 using orbicle::File__MultipleParsing;
@@ -356,3 +358,5 @@ TEST(ProbeAll, UndecidedCandidatesAreEndedWithTheInput) {
     ASSERT_EQ(prober.Get_Candidate_Count(), 1u);
     EXPECT_NE(dynamic_cast<File_Unknown*>(prober.Get_Candidate(0)), nullptr);
 }
+
+} // namespace parser_registry_test

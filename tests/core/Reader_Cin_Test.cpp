@@ -26,6 +26,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+namespace reader_cin_test {
+
 using orbicle::AnalysisList;
 using orbicle::InfoColumn;
 using orbicle::Reader_Cin_Thread;
@@ -366,3 +368,5 @@ TEST(Reader_Cin, NoHandlerWhenSignalsAreNotAccepted) {
     orbicle::Global_Config::Instance().Set_Option(u"acceptsignals", u"1");
     EXPECT_FALSE(handler_while_reading);
 }
+
+} // namespace reader_cin_test

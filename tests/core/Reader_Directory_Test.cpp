@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace reader_directory_test {
+
 using orbicle::Orbicle_Internal;
 using orbicle::OrbicleList_Internal;
 using orbicle::Reader_Directory;
@@ -175,3 +177,5 @@ TEST(Reader_Directory, FolderOpensOnlyAsAPackageWhoseParserExists) {
     EXPECT_EQ(open("card/CONTENTS"), 0);
     EXPECT_EQ(open("XDCAM"), 0);
 }
+
+} // namespace reader_directory_test

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <memory>
 
+namespace reader_file_test {
+
 using analysis_test::Event_Recorder;
 using analysis_test::Global_Event_Scope;
 using analysis_test::Pattern;
@@ -291,3 +293,5 @@ TEST(Reader_File, Base64ThenZlibInput) {
     analysis.Finish_Buffer_Feed();
     EXPECT_EQ(parser->All_Bytes(), plain);
 }
+
+} // namespace reader_file_test

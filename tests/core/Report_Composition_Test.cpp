@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace report_composition_test {
+
 using orbicle::Compose_Library_Report;
 using orbicle::Get_Report_Text;
 using orbicle::Global_Config;
@@ -186,3 +188,5 @@ TEST_F(Report_Composition, InformStringPointerBuildsTheReportOfItsAnalysis) {
     EXPECT_NE(answer.find(u':'), WideString::npos);
     EXPECT_EQ(Analyses[0]->Report_Text, U8(Get_Report_Text(First())));
 }
+
+} // namespace report_composition_test

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <set>
 
+namespace dvdif_analysis_alignment_test {
+
 using namespace dv_test;
 using trelvox_test::Dv_Frame;
 using trelvox_test::Dv_Rate;
@@ -320,3 +322,5 @@ TEST(DvDifAlignmentDetail, BufferSizesNeverChangeTheResult) {
 }
 
 } // namespace
+
+} // namespace dvdif_analysis_alignment_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dvdif_analysis_report_test {
+
 using namespace dv_test;
 using orbicle::DvDif_Frame_Counts_Event;
 using orbicle::DvDif_Frame_Event;
@@ -463,3 +465,5 @@ TEST(DvDifReport, TrackNumbersOfConsecutiveFrames) {
 }
 
 } // namespace
+
+} // namespace dvdif_analysis_report_test

@@ -8,6 +8,8 @@
 #include <numeric>
 #include <random>
 
+namespace dvdif_analysis_scan_test {
+
 using namespace dv_test;
 using orbicle::DvDif_Frame_Counts_Event;
 
@@ -507,3 +509,5 @@ TEST(DvDifScan, DamagedInputNeverBreaksTheScan) {
 }
 
 } // namespace
+
+} // namespace dvdif_analysis_scan_test

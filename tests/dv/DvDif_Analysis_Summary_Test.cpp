@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dvdif_analysis_summary_test {
+
 using namespace dv_test;
 
 namespace {
@@ -171,3 +173,5 @@ TEST(DvDifSummary, AudioAndOtherCountsAreListedPerChannel) {
 }
 
 } // namespace
+
+} // namespace dvdif_analysis_summary_test

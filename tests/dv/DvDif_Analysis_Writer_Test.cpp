@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dvdif_analysis_writer_test {
+
 using namespace dv_test;
 using namespace trelvox_test;
 using orbicle::DvDif_Frame_Counts_Event;
@@ -111,3 +113,5 @@ TEST(DvDifWithWriter, PlacedDamageIsReported) {
 }
 
 } // namespace
+
+} // namespace dvdif_analysis_writer_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace dv_writer_test {
+
 using namespace trelvox_test;
 
 namespace {
@@ -310,3 +312,5 @@ TEST(DvWriter, CleanFixturesMatchTheWriter) {
         EXPECT_TRUE(made == committed) << c.Name;
     }
 }
+
+} // namespace dv_writer_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace file_dvdif_test {
+
 using namespace trelvox_test;
 using orbicle::File_DvDif;
 using orbicle::No_Value;
@@ -879,3 +881,5 @@ TEST(DvDif, FileOpenedByNameIsAnalysedEndToEnd) {
 }
 
 } // namespace
+
+} // namespace file_dvdif_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace aes128_test {
+
 namespace {
 
 using orbicle::Aes128_Decryptor;
@@ -76,3 +78,5 @@ TEST(Aes128, RefusesPartialBlocksWithoutWriting) {
 }
 
 } // namespace
+
+} // namespace aes128_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace buffer_core_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -239,3 +241,5 @@ TEST(BufferCore, ElementStepClosesLevelsAtTheirEnd) {
 }
 
 } // namespace
+
+} // namespace buffer_core_test

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace completion_test {
+
 namespace {
 
 using orbicle::InfoColumn;
@@ -1039,3 +1041,5 @@ TEST(Completion_Dv, WrongExtensionIsAConformanceWarning) {
 }
 
 } // namespace
+
+} // namespace completion_test

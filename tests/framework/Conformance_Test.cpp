@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace conformance_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -171,3 +173,5 @@ TEST(ConformanceFieldName, FollowsPrefixAndDigitRules) {
 }
 
 } // namespace
+
+} // namespace conformance_test

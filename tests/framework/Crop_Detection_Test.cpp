@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace crop_detection_test {
+
 using fill_test::Fill_Test;
 using orbicle::StreamKind;
 
@@ -184,3 +186,5 @@ TEST_F(Crop_Detection, CropLinesOfEveryShape) {
         EXPECT_EQ(Get(StreamKind::Video, 0, "Active_DisplayAspectRatio"), c.Ratio);
     }
 }
+
+} // namespace crop_detection_test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace demux_events_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -235,3 +237,5 @@ TEST(TraceDetails, ClearEmptiesTheTraceText) {
 }
 
 } // namespace
+
+} // namespace demux_events_test

@@ -6,6 +6,7 @@
 #include "framework/Completion_Display.h"
 
 namespace fill_test {
+namespace display_forms_test {
 namespace {
 
 // The built-in English texts, with the duration units written with their leading blank and the delay source
@@ -390,4 +391,5 @@ TEST_F(Display_Forms, TextsDoNotDependOnTheProcessLocale) {
 }
 
 } // namespace
+} // namespace display_forms_test
 } // namespace fill_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace dolbyvision_test {
+
 namespace {
 
 using orbicle::DolbyVision_Collected_Metadata;
@@ -491,3 +493,5 @@ TEST_F(DolbyVision, RpusToSummary) {
 }
 
 } // namespace
+
+} // namespace dolbyvision_test

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace element_stack_test {
+
 namespace {
 
 using orbicle::File__Analyze;
@@ -155,3 +157,5 @@ TEST(ElementStack, ElementEndInBufferIsRelativeToTheCursor) {
 }
 
 } // namespace
+
+} // namespace element_stack_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace element_trace_test {
+
 namespace {
 
 using orbicle::File__Analyze;
@@ -108,3 +110,5 @@ TEST_F(ElementTrace, EndOfInputWritesTheTraceText) {
 }
 
 } // namespace
+
+} // namespace element_trace_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <utility>
 
+namespace encoded_fields_test {
+
 namespace {
 
 using fill_test::Fill_Test;
@@ -514,3 +516,5 @@ TEST_F(Encoded_Names, LongNestedAndBrokenTextsEnd) {
 }
 
 } // namespace
+
+} // namespace encoded_fields_test

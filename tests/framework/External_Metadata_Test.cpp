@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace external_metadata_test {
+
 namespace {
 
 using fill_test::Fill_Test;
@@ -79,3 +81,5 @@ TEST_F(External_Metadata, RowsAreCutAtTheConfiguredLineSeparator) {
 }
 
 } // namespace
+
+} // namespace external_metadata_test

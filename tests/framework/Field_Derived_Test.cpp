@@ -3,6 +3,7 @@
 #include "framework/Fill_Helpers.h"
 
 namespace fill_test {
+namespace field_derived_test {
 namespace {
 
 using Field_Derived = Fill_Test;
@@ -202,4 +203,5 @@ TEST_F(Field_Derived, PropagatesToStreamsOfTheSameIdentifier) {
 }
 
 } // namespace
+} // namespace field_derived_test
 } // namespace fill_test

@@ -6,6 +6,7 @@
 #include <string>
 
 namespace fill_test {
+namespace field_fill_test {
 namespace {
 
 using Field_Fill = Fill_Test;
@@ -351,4 +352,5 @@ TEST(Field_Rows, MatchesTheDefinitionTables) {
 }
 
 } // namespace
+} // namespace field_fill_test
 } // namespace fill_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace file__base_test {
+
 namespace {
 
 using orbicle::File__Base;
@@ -111,3 +113,5 @@ TEST(FileBase, FirstAttachmentHoldsAndLentTablesSurviveTheParser) {
 }
 
 } // namespace
+
+} // namespace file__base_test

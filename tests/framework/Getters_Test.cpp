@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace getters_test {
+
 namespace {
 
 using orbicle::TraceNode;
@@ -1057,3 +1059,5 @@ TEST(GetterTexts, DecimalAndHexadecimal) {
 }
 
 } // namespace
+
+} // namespace getters_test

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace hdr_metadata_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -685,3 +687,5 @@ TEST_F(HdrFormat, ImageHdr10Check) {
 }
 
 } // namespace
+
+} // namespace hdr_metadata_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace jumps_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -193,3 +195,5 @@ TEST(ParseState, ParserWithDefaultOperationsNeitherAcceptsNorRejects) {
 }
 
 } // namespace
+
+} // namespace jumps_test

@@ -10,6 +10,7 @@
 #include <string>
 
 namespace fill_test {
+namespace normalise_test {
 namespace {
 
 // ---- Dates ----
@@ -300,4 +301,5 @@ TEST_F(Normalise_Fill, CodecIdentifierCanUseTheTableOfAnotherKind) {
 }
 
 } // namespace
+} // namespace normalise_test
 } // namespace fill_test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace parse_state_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -222,3 +224,5 @@ TEST(ParseState, ErrorBudgetRunningOutBeforeAcceptanceRejects) {
 }
 
 } // namespace
+
+} // namespace parse_state_test

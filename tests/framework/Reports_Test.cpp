@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace reports_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -250,3 +252,5 @@ TEST_F(Reports, FramesOutOfOrderMarkTheElementUntrusted) {
 }
 
 } // namespace
+
+} // namespace reports_test

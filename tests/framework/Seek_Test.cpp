@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace seek_test {
+
 namespace {
 
 using framework_test::Analysis;
@@ -73,3 +75,5 @@ TEST(InstantBitRate, LargeLiveSourceDoesNotOverflow) {
 }
 
 } // namespace
+
+} // namespace seek_test

@@ -1,6 +1,7 @@
 #include "Fill_Test_Support.h"
 
 namespace fill_test {
+namespace stream_import_test {
 namespace {
 
 // A container parser (the fixture's) and a sub-parser with tables of its own.
@@ -150,4 +151,5 @@ TEST_F(Stream_Import, ImportsAllStreamsVideoFirst) {
 }
 
 } // namespace
+} // namespace stream_import_test
 } // namespace fill_test

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 namespace fill_test {
+namespace stream_management_test {
 namespace {
 
 using Stream_Management = Fill_Test;
@@ -211,4 +212,5 @@ TEST_F(Stream_Management, SubParserGetsNoFileFields) {
 }
 
 } // namespace
+} // namespace stream_management_test
 } // namespace fill_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace sub_parser_test {
+
 namespace {
 
 using framework_test::Collecting_Parser;
@@ -275,3 +277,5 @@ TEST(SubParsers, TooDeepNestingLeavesTheSubParserUnprepared) {
 }
 
 } // namespace
+
+} // namespace sub_parser_test

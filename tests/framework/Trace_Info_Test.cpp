@@ -6,6 +6,7 @@
 #include <string>
 
 namespace fill_test {
+namespace trace_info_test {
 namespace {
 
 // A parser whose current element has a trace node of the test's own, with one field read.
@@ -77,4 +78,5 @@ TEST_F(Trace_Info, NotOkMarksTheElement) {
 }
 
 } // namespace
+} // namespace trace_info_test
 } // namespace fill_test

@@ -7,6 +7,8 @@
 #include <sstream>
 #include <string>
 
+namespace trace_node_test {
+
 using orbicle::TraceInfo;
 using orbicle::TraceNode;
 using orbicle::TraceValue;
@@ -626,3 +628,5 @@ TEST(TraceNode, DeepTreesAreWrittenAndFreedWithoutRecursion) {
     delete root;
     delete untitled_root;
 }
+
+} // namespace trace_node_test

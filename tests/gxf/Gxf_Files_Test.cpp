@@ -17,6 +17,8 @@
 #include <memory>
 #include <string>
 
+namespace gxf_files_test {
+
 using namespace trelvox_test;
 using namespace gxf_test;
 using orbicle::StreamKind;
@@ -332,3 +334,5 @@ TEST(GxfFiles, PacketByPacketDemux) {
         EXPECT_EQ(seen.Dts[k], 36000000000000ULL + 40000000ULL * k) << k;
     }
 }
+
+} // namespace gxf_files_test

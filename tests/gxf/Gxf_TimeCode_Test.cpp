@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace gxf_timecode_test {
+
 using namespace trelvox_test;
 using namespace gxf_test;
 using orbicle::StreamKind;
@@ -163,3 +165,5 @@ TEST(GxfSeek, SeekPointsFromTheFieldLocatorTable) {
     run.Parser.Tracks[0].Frame_Rate_Code = 0;
     EXPECT_EQ(run.Parser.Seek_To(2, 0, 0), -1);
 }
+
+} // namespace gxf_timecode_test

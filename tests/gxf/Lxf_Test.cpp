@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+namespace lxf_test {
+
 using namespace trelvox_test;
 using namespace gxf_test;
 using orbicle::StreamKind;
@@ -134,3 +136,5 @@ TEST(LxfSeek, IndexFromASecondAnalysis) {
     piped.Run_Once(lxf_writer::Dv_Lxf(Damaged_Frames(2), 1));
     EXPECT_EQ(piped.Parser.Seek_To(2, 0, 0), 0);
 }
+
+} // namespace lxf_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_blocks_test {
+
 namespace {
 
 namespace ew = ebml_writer;
@@ -392,3 +394,5 @@ TEST(MkBlocks, InitDataGoesToAnEventOrToAField) {
 }
 
 } // namespace
+
+} // namespace mk_blocks_test

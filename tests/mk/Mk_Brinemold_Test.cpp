@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_brinemold_test {
+
 namespace {
 
 namespace ew = ebml_writer;
@@ -207,3 +209,5 @@ TEST(MkBrinemold, EmbeddedFilesStopSixteenLevelsDeep) {
 }
 
 } // namespace
+
+} // namespace mk_brinemold_test

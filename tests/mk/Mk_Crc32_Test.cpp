@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_crc32_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -245,3 +247,5 @@ TEST(MkCrc32, FlippedBitOfTheFixtureIsReportedAtItsClusterCrc) {
 }
 
 } // namespace
+
+} // namespace mk_crc32_test

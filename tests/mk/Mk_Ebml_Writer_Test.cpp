@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_ebml_writer_test {
+
 namespace {
 
 using namespace std::string_literals;
@@ -212,3 +214,5 @@ TEST(MkEbmlWriter, DvFileMatchesTheMuxersBlocks) {
 }
 
 } // namespace
+
+} // namespace mk_ebml_writer_test

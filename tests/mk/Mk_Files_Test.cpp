@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_files_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -233,3 +235,5 @@ TEST(MkFiles, RandomBytesInAClusterNeverCrash) {
         run.All_Fields();
     }
 }
+
+} // namespace mk_files_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace mk_finish_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -222,3 +224,5 @@ TEST(MkFinish, DvInAMatroskaFileGivesTheAudioOfItsFrames) {
 }
 
 } // namespace
+
+} // namespace mk_finish_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_hdr_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -159,3 +161,5 @@ TEST_F(MkHdr, T35PayloadsAndTheMasteringDisplay) {
 }
 
 } // namespace
+
+} // namespace mk_hdr_test

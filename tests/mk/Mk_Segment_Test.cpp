@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_segment_test {
+
 namespace {
 
 namespace ew = ebml_writer;
@@ -307,3 +309,5 @@ TEST(MkSegment, NestedAttachmentsAreAnalysedSixteenLevelsDeep) {
 }
 
 } // namespace
+
+} // namespace mk_segment_test

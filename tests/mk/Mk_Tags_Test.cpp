@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_tags_test {
+
 namespace {
 
 using orbicle::StreamKind;
@@ -281,3 +283,5 @@ TEST(MkTags, ManySimpleTagsAndATrackWithoutUid) {
 }
 
 } // namespace
+
+} // namespace mk_tags_test

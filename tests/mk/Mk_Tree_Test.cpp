@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace mk_tree_test {
+
 namespace {
 
 namespace ew = ebml_writer;
@@ -397,3 +399,5 @@ TEST(MkTree, HugeSizesAndRandomBytesEndCleanly) {
 }
 
 } // namespace
+
+} // namespace mk_tree_test

@@ -18,6 +18,8 @@
 #include <string_view>
 #include <vector>
 
+namespace box_writer_test {
+
 using namespace trelvox_test;
 
 namespace {
@@ -654,3 +656,5 @@ TEST(Box_Writer, Writes_Ffmpeg_Movies_Byte_For_Byte) {
 }
 
 } // namespace
+
+} // namespace box_writer_test

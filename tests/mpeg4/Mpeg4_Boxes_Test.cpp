@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_boxes_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -357,3 +359,5 @@ TEST(Mpeg4Boxes, DamagedMovieBoxesAreReadToTheEnd) {
 }
 
 } // namespace
+
+} // namespace mpeg4_boxes_test

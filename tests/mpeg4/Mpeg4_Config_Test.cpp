@@ -9,6 +9,7 @@
 #include "parsers/video/Mpeg4v_Profile_Names.h"
 
 namespace mpeg4_test {
+namespace mpeg4_config_test {
 namespace {
 
 using trelvox_test::Box;
@@ -708,4 +709,5 @@ TEST(Mpeg4Fixtures, CodecIdsAndConfigurationBoxes) {
 }
 
 } // namespace
+} // namespace mpeg4_config_test
 } // namespace mpeg4_test

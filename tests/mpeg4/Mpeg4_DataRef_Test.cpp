@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace mpeg4_dataref_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -239,3 +241,5 @@ TEST(Mpeg4SmallAtoms, AvidAtomsOfTheVideoEntry) {
               std::string::npos);
     EXPECT_EQ(run.Frames_Analysed(), 1u);
 }
+
+} // namespace mpeg4_dataref_test

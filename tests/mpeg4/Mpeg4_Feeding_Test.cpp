@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_feeding_test {
+
 using namespace trelvox_test;
 using orbicle::File_Mpeg4;
 using orbicle::No_Value;
@@ -444,3 +446,5 @@ TEST(Mpeg4Feeding, EmptySampleGetsNoBlockAndTheNextKeepsItsOwnTime) {
         EXPECT_EQ(run.Blocks[b].DTS, Ns(sample * 1001, 30000));
     }
 }
+
+} // namespace mpeg4_feeding_test

@@ -8,6 +8,8 @@
 
 #include <typeinfo>
 
+namespace mpeg4_finishing_test {
+
 namespace {
 
 using namespace mpeg4_test;
@@ -423,3 +425,5 @@ TEST(Mpeg4CommercialNames, DvcproHdRateAndXdcamNames) {
 }
 
 } // namespace
+
+} // namespace mpeg4_finishing_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_fragments_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -200,3 +202,5 @@ TEST(Mpeg4Fragments, FragmentedDvTakesItsTimingFromTheRuns) {
     // Ten runs of the video and one of the time code, read once.
     EXPECT_EQ(Count_Of(run.Trace, "Track Fragment Run"), 11u);
 }
+
+} // namespace mpeg4_fragments_test

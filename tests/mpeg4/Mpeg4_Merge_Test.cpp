@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_merge_test {
+
 using orbicle::Orbicle_Internal;
 using orbicle::StreamKind;
 
@@ -213,3 +215,5 @@ TEST(Mpeg4Registration, MovieFedInBuffersIsTakenByTheProbeAllParser) {
     EXPECT_EQ(analysis.Field(StreamKind::Video, 0, "Format"), "DV");
     EXPECT_EQ(analysis.Field(StreamKind::Video, 0, "FrameCount_Speed"), "3");
 }
+
+} // namespace mpeg4_merge_test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_metadata_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -282,3 +284,5 @@ TEST(Mpeg4Metadata, FfmpegMetadataChaptersAndSubtitles) {
         EXPECT_EQ(run.Field(StreamKind::Text, "CodecID"), "tx3g");
     }
 }
+
+} // namespace mpeg4_metadata_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_samplegroups_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -250,3 +252,5 @@ TEST(Mpeg4TextEntries, ProductionHdrKeySetsTheSampleBoxType) {
     EXPECT_EQ(Track_1(run).Sample_Box_Type, Box_Code_Value("PHDR"));
     EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
 }
+
+} // namespace mpeg4_samplegroups_test

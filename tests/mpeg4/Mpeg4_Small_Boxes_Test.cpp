@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_small_boxes_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -239,3 +241,5 @@ TEST(Mpeg4SmallBoxes, ListsCutInTheirLastFieldEnd) {
         EXPECT_EQ(run.Frames_Analysed(), 1u);
     }
 }
+
+} // namespace mpeg4_small_boxes_test

@@ -9,6 +9,8 @@
 #include <array>
 #include <memory>
 
+namespace mpeg4_timecode_test {
+
 namespace {
 
 using namespace mpeg4_test;
@@ -392,3 +394,5 @@ TEST(Mpeg4DefaultTimeCode, OptionTextAddsATimeCodeTrack) {
 }
 
 } // namespace
+
+} // namespace mpeg4_timecode_test

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace mpeg4_tracks_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 using orbicle::Container_Frame_Range;
@@ -500,3 +502,5 @@ TEST(Mpeg4Tracks, AudioChunksAreSplitAlongTheVideoFrames) {
 }
 
 } // namespace
+
+} // namespace mpeg4_tracks_test

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegps_files_test {
+
 using namespace mpegps_test;
 using orbicle::StreamKind;
 using trelvox_test::Read_Fixture;
@@ -218,3 +220,5 @@ TEST(MpegPsFiles, DvdMenuAndPrivateStream1) {
     lpcm.Run(pcm);
     EXPECT_GT(lpcm.Parser.Private1_Streams[0xA0].Packet_Count, 0u);
 }
+
+} // namespace mpegps_files_test

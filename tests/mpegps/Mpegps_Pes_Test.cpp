@@ -10,6 +10,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace mpegps_pes_test {
+
 using namespace mpegps_test;
 using namespace ts_writer;
 using orbicle::No_Value;
@@ -942,3 +944,5 @@ TEST(MpegPsPes, DemuxResumePoint) {
     EXPECT_EQ(run.Parser.Demux_Resume_Table, 255u);
     EXPECT_EQ(fed, (std::vector<std::string>{"a:abc", "a:"})); // the packet, then the empty block that resumes
 }
+
+} // namespace mpegps_pes_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegts_descriptors_test {
+
 using namespace mpegts_test;
 using orbicle::MpegTs_PidEntry;
 using orbicle::StreamKind;
@@ -721,3 +723,5 @@ TEST(MpegTsDescriptors, EmptyAndLongPayloads) {
         {"DTS Neural long", Dvb_Extension(Bytes({0x0F, 4, 1, 2})), {{"Matrix_ChannelPositions", "DTS Neural Audio 4"}}},
     });
 }
+
+} // namespace mpegts_descriptors_test

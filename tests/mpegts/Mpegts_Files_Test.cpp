@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace mpegts_files_test {
+
 using namespace mpegts_test;
 using orbicle::No_Value;
 using orbicle::StreamKind;
@@ -246,3 +248,5 @@ TEST(MpegTsFiles, PcrStatisticsOfAVariableRateAndAWrappingStream) {
     EXPECT_EQ(pcr.Pcr_Discontinuity_Count, 0u);
     EXPECT_EQ(pcr.Pcr_Invalid_Count, 0u);
 }
+
+} // namespace mpegts_files_test

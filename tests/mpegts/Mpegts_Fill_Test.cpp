@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegts_fill_test {
+
 using namespace mpegts_test;
 using orbicle::StreamKind;
 using trelvox_test::Read_Fixture;
@@ -491,3 +493,5 @@ TEST(MpegTsFill, MvcPairSharesItsDemuxBuffer) {
         }
     }
 }
+
+} // namespace mpegts_fill_test

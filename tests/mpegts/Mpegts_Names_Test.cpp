@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace mpegts_names_test {
+
 using namespace orbicle;
 
 namespace {
@@ -47,3 +49,5 @@ TEST(MpegTsNames, StreamTypeAndTableNames) {
     EXPECT_EQ(Get_Stream_Kind_Of_Registration(0), StreamKind::None);
     EXPECT_EQ(Get_Stream_Kind_Of_Registration(0x48455643), StreamKind::Video); // "HEVC"
 }
+
+} // namespace mpegts_names_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegts_tables_test {
+
 using namespace mpegts_test;
 using namespace ts_writer;
 using orbicle::No_Value;
@@ -373,3 +375,5 @@ TEST(MpegTsPcr, NullPacketsAreNeverParsed) {
     run.Run(writer.Bytes);
     EXPECT_EQ(run.Parser.Frame_Count, 2u);
 }
+
+} // namespace mpegts_tables_test

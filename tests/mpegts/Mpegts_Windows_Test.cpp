@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace mpegts_windows_test {
+
 using namespace mpegts_test;
 
 namespace {
@@ -115,3 +117,5 @@ TEST(MpegTsWindows, StreamWithoutPatIsRejectedAfterAQuarterWindow) {
     EXPECT_GE(read.Bytes_Fed, 16 * MiB);
     EXPECT_LE(read.Bytes_Fed, 16 * MiB + Chunk);
 }
+
+} // namespace mpegts_windows_test

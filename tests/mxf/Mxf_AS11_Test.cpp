@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+namespace mxf_as11_test {
+
 namespace {
 
 using klv_writer::Be16;
@@ -375,3 +377,5 @@ TEST(MxfAS11Finish, TrackWithoutFrameworksGetsNoStream) {
     EXPECT_EQ(bench.Parser.Count_Streams(StreamKind::Other), 0u);
     EXPECT_EQ(bench.Parser.Last_Stream_Kind, StreamKind::None);
 }
+
+} // namespace mxf_as11_test

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_acquisition_test {
+
 namespace {
 
 using klv_writer::Be16;
@@ -177,3 +179,5 @@ TEST(MxfAcquisitionFinish, RunsBecomeFieldsOfTheFirstOtherStream) {
     none.Parser.Finish_Acquisition_Metadata();
     EXPECT_EQ(none.Parser.Count_Streams(StreamKind::Other), 0u);
 }
+
+} // namespace mxf_acquisition_test

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace mxf_camera_test {
+
 namespace {
 
 using klv_writer::Be16;
@@ -467,3 +469,5 @@ TEST(MxfCameraFinish, OneOtherStreamInOrderOfPrecedence) {
     none.Parser.Finish_Camera_Metadata();
     EXPECT_EQ(none.Parser.Count_Streams(StreamKind::Other), 0u);
 }
+
+} // namespace mxf_camera_test

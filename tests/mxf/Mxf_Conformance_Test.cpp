@@ -4,6 +4,8 @@
 #include "mxf/Mxf_Test_Support.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
+namespace mxf_conformance_test {
+
 namespace {
 
 using orbicle::Conformance_Message_List;
@@ -723,3 +725,5 @@ TEST(MxfConformance, TrackFileOfAFixtureHasItsRandomIndexPack) {
 }
 
 } // namespace
+
+} // namespace mxf_conformance_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_descriptive_test {
+
 using namespace mxf_test;
 using klv_writer::Key;
 using klv_writer::Local_Item;
@@ -263,3 +265,5 @@ TEST(MxfLocators, ResolverOpensOnlyTheFilesInsideTheFolder) {
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
 }
+
+} // namespace mxf_descriptive_test

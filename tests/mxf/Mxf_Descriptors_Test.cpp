@@ -4,6 +4,8 @@
 #include "mxf/Mxf_Test_Support.h"
 #include "support/Klv_Writer.h"
 
+namespace mxf_descriptors_test {
+
 namespace {
 
 using klv_writer::Batch;
@@ -467,3 +469,5 @@ TEST(MxfDescriptorsMultiple, ListIsReadAgainWhole) {
 }
 
 } // namespace
+
+} // namespace mxf_descriptors_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_essence_test {
+
 namespace {
 
 using mxf_test::Mxf_Run;
@@ -325,3 +327,5 @@ TEST(MxfEssencePath, TooManyEssenceTracksAreBoundedAndReportedOnce) {
 }
 
 } // namespace
+
+} // namespace mxf_essence_test

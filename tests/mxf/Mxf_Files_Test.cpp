@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_files_test {
+
 using namespace mxf_test;
 
 namespace {
@@ -256,3 +258,5 @@ TEST(MxfFiles, CutGarbledAndBitFlippedCopiesEndWithoutCrashOrHang) {
         once.All_Fields();
     }
 }
+
+} // namespace mxf_files_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_finish_descriptors_test {
+
 namespace {
 
 using orbicle::File_Mxf;
@@ -477,3 +479,5 @@ TEST(MxfFinishDescriptors, DurationItemSetsTheComponentUnlessAllOnes) {
 }
 
 } // namespace
+
+} // namespace mxf_finish_descriptors_test

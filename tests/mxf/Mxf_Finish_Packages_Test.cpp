@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_finish_packages_test {
+
 namespace {
 
 using klv_writer::Item_Text;
@@ -529,3 +531,5 @@ TEST(MxfFinishPackages, DvFilesAreNamedMxfDvAndMxfDvcpro50) {
 }
 
 } // namespace
+
+} // namespace mxf_finish_packages_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_header_metadata_files_test {
+
 using namespace mxf_test;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(MxfHeaderFiles, WrittenFileDescribedFromItsPackages) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "ID", k), "2-" + std::to_string(k));
     }
 }
+
+} // namespace mxf_header_metadata_files_test

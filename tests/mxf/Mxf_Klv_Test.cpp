@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace mxf_klv_test {
+
 namespace {
 
 using mxf_test::Mxf_Run;
@@ -385,3 +387,5 @@ TEST(MxfKlv, BatchHeaderChecksCountAndLength) {
 }
 
 } // namespace
+
+} // namespace mxf_klv_test

@@ -16,6 +16,8 @@
 #include <string_view>
 #include <vector>
 
+namespace mxf_klv_writer_test {
+
 using namespace klv_writer;
 
 namespace {
@@ -636,3 +638,5 @@ TEST(MxfKlvWriter, DefaultMetadataValuesAreTheMuxers) {
             }
     }
 }
+
+} // namespace mxf_klv_writer_test

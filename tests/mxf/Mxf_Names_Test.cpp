@@ -5,6 +5,8 @@
 #include "mxf/Mxf_Test_Support.h"
 #include "support/Klv_Writer.h"
 
+namespace mxf_names_test {
+
 namespace {
 
 using orbicle::File_Mxf;
@@ -341,3 +343,5 @@ TEST(MxfAcquisitionNames, EnumeratedValueTexts) {
     EXPECT_EQ(orbicle::Get_Acquisition_AutoFocusArea_Name(4), "Single Spot Sensing Auto");
     EXPECT_EQ(orbicle::Get_Acquisition_AutoFocusArea_Name(200), "200");
 }
+
+} // namespace mxf_names_test

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+namespace mxf_object_test {
+
 namespace {
 
 using orbicle::File_Mxf;
@@ -183,3 +185,5 @@ TEST(MxfFinish, TracksWithoutTrackNumbersTakeTheEssencesOfTheirKind) {
 }
 
 } // namespace
+
+} // namespace mxf_object_test

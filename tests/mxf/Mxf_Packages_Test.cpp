@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace mxf_packages_test {
+
 namespace {
 
 using klv_writer::Be16;
@@ -457,3 +459,5 @@ TEST(MxfPackages, HeaderMetadataOfAWholeFile) {
 }
 
 } // namespace
+
+} // namespace mxf_packages_test

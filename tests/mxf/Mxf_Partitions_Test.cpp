@@ -4,6 +4,8 @@
 #include "mxf/Mxf_Test_Support.h"
 #include "support/Klv_Writer.h"
 
+namespace mxf_partitions_test {
+
 namespace {
 
 using klv_writer::Be16;
@@ -271,3 +273,5 @@ TEST(MxfPartitions, PrimerQueuesTagZeroAndRepeatedTags) {
 }
 
 } // namespace
+
+} // namespace mxf_partitions_test

@@ -5,6 +5,8 @@
 
 #include <map>
 
+namespace mxf_registers_test {
+
 namespace {
 
 using orbicle::Mxf_Register;
@@ -226,3 +228,5 @@ TEST(MxfRegisters, TablesStayWithinTheirRanges) {
 }
 
 } // namespace
+
+} // namespace mxf_registers_test

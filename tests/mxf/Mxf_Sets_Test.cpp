@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace mxf_sets_test {
+
 namespace {
 
 using klv_writer::Be16;
@@ -379,3 +381,5 @@ TEST(MxfSets, InterlacedScanTypeIsExact) {
 }
 
 } // namespace
+
+} // namespace mxf_sets_test

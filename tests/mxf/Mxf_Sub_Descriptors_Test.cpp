@@ -9,6 +9,8 @@
 #include <deque>
 #include <memory>
 
+namespace mxf_sub_descriptors_test {
+
 namespace {
 
 using klv_writer::Batch;
@@ -695,3 +697,5 @@ TEST(MxfCodecFiles, CodecDescriptorsOfFfmpegFiles) {
         EXPECT_EQ(run->Field(c.Kind, c.Field), c.Value);
     }
 }
+
+} // namespace mxf_sub_descriptors_test

@@ -22,6 +22,8 @@
 #include <thread>
 #include <vector>
 
+namespace mxf_walk_test {
+
 using namespace mxf_test;
 using orbicle::File_Mxf;
 
@@ -922,3 +924,5 @@ TEST(MxfDescriptive, TextBasedSetWantsItsGenericStream) {
     bench.Parser.Walk_Local_Set(&File_Mxf::Parse_GenericStreamTextBasedSet);
     EXPECT_EQ(bench.Parser.Wanted_Generic_Stream_SIDs, (std::set<std::uint32_t>{3}));
 }
+
+} // namespace mxf_walk_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace ogg_test {
+
 using namespace trelvox_test;
 using namespace ogg_writer;
 using orbicle::File_Ogg;
@@ -364,3 +366,5 @@ TEST(OggFramings, LacedBlocksAndLengthPrefixes) {
     EXPECT_EQ(sized.Query_Field_By_Name(StreamKind::Audio, 0, "Title").Encode_Utf8(), "Laced");
     EXPECT_EQ(sized.Frame_Count, 3U);
 }
+
+} // namespace ogg_test

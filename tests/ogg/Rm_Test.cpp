@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace rm_test {
+
 using namespace trelvox_test;
 using namespace ogg_writer;
 using orbicle::File_Rm;
@@ -223,3 +225,5 @@ TEST(OggInMatroska, TheoraVorbisTracks) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "44100");
     EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "1");
 }
+
+} // namespace rm_test

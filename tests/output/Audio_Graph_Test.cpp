@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace audio_graph_test {
+
 using namespace report_test;
 
 // Graphviz and the font and drawing libraries it loads keep allocations for the life of the process.
@@ -335,3 +337,5 @@ TEST_F(Audio_Graph, ThreadsRenderingAtFirstUseAgree) {
 }
 
 } // namespace
+
+} // namespace audio_graph_test

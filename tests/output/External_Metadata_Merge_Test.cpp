@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace external_metadata_merge_test {
+
 namespace {
 
 using orbicle::Output_Node;
@@ -144,3 +146,5 @@ TEST_F(External_Metadata_Merge, MergedElementsAreJsonArrays) {
 }
 
 } // namespace
+
+} // namespace external_metadata_merge_test

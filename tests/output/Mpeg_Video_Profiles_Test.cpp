@@ -3,6 +3,8 @@
 
 #include "output/Mpeg_Video_Profiles.h"
 
+namespace mpeg_video_profiles_test {
+
 using namespace report_test;
 
 namespace {
@@ -41,3 +43,5 @@ TEST_F(Report_Double, MpegVideoProfileNames) {
 }
 
 } // namespace
+
+} // namespace mpeg_video_profiles_test

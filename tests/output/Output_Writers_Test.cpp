@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+namespace output_writers_test {
+
 using namespace orbicle;
 using vosk::WideString;
 
@@ -196,3 +198,5 @@ TEST(Output_Escaping, ElementNames) {
         EXPECT_EQ(Make_OldXml_Element_Name(WideString(c.In)), WideString(c.Old));
     }
 }
+
+} // namespace output_writers_test

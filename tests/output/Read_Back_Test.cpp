@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace read_back_test {
+
 using namespace report_test;
 
 namespace {
@@ -286,3 +288,5 @@ TEST_F(Report_Double, ReadBackRefusesReportsOver64MiB) {
         EXPECT_LT(run.Bytes_Fed, std::uint64_t(0x100000));
     }
 }
+
+} // namespace read_back_test

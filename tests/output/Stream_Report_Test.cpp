@@ -2,6 +2,8 @@
 
 #include <tinyxml2.h>
 
+namespace stream_report_test {
+
 using namespace report_test;
 
 namespace {
@@ -257,3 +259,5 @@ TEST_F(Report_Double, FixedAnswers) {
     Inform(u"Details");
     EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
 }
+
+} // namespace stream_report_test

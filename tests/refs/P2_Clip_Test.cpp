@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+namespace p2_clip_test {
+
 using namespace refs_test;
 using orbicle::StreamKind;
 
@@ -196,3 +198,5 @@ TEST(P2Clip, ReferencedAnalysesNestAtMostSixteenDeep) {
     auto run = Analyse(cards[0] + "/CLIP/0001AB.MXF", {{"File_References_Scope", "Local"}});
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Change), 16u);
 }
+
+} // namespace p2_clip_test

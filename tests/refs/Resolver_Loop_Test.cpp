@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace resolver_loop_test {
+
 using namespace refs_test;
 
 namespace {
@@ -398,3 +400,5 @@ TEST(ReferencesLoop, ReferencedAnalysesInheritTheParentsSettings) {
     EXPECT_EQ(analyses.Seen.Shared["a.ref"], shared);
     EXPECT_EQ(reinterpret_cast<std::uintptr_t>(shared->Callback), reinterpret_cast<std::uintptr_t>(&Recorder::Receive));
 }
+
+} // namespace resolver_loop_test

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <string>
 
+namespace resolver_test {
+
 using namespace refs_test;
 using orbicle::File__References_Resolver;
 using orbicle::No_Value;
@@ -244,3 +246,5 @@ TEST(References, DigestsAndNamesOfTheFilesReadReachTheParent) {
     EXPECT_EQ(run.Field(StreamKind::General, 0, "Source_List"), "a.dv");
     EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "DV");
 }
+
+} // namespace resolver_test

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace cdxa_test {
+
 using namespace trelvox_test;
 using orbicle::StreamKind;
 
@@ -131,3 +133,5 @@ TEST(CdxaFiles, NestedCdxaStopsAtTheNestingBound) {
     EXPECT_EQ(format.rfind("CDXA/CDXA", 0), 0u) << format;
     EXPECT_EQ(format.find("DV"), std::string::npos) << format;
 }
+
+} // namespace cdxa_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace flv_test {
+
 using namespace trelvox_test;
 using orbicle::StreamKind;
 
@@ -224,3 +226,5 @@ TEST(FlvFiles, QuickWalkBackReadsTheEndOnly) {
     EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "1240");
     EXPECT_LT(run.Bytes_Fed, 0x100000u + 0x40000u);
 }
+
+} // namespace flv_test

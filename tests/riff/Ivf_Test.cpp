@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace ivf_test {
+
 using namespace trelvox_test;
 using orbicle::StreamKind;
 
@@ -97,3 +99,5 @@ TEST(IvfFiles, HeadersThatDescribeNoCodecParser) {
     other.Run("DKIX" + std::string(60, '\0'));
     EXPECT_FALSE(other.Parser.Is_Accepted());
 }
+
+} // namespace ivf_test

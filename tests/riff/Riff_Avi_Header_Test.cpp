@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace riff_avi_header_test {
+
 namespace {
 
 using namespace riff_test;
@@ -324,3 +326,5 @@ TEST(RiffAviHeader, CutAndLyingFormatsStayInsideTheirChunk) {
 }
 
 } // namespace
+
+} // namespace riff_avi_header_test

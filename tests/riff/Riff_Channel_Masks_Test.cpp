@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace riff_channel_masks_test {
+
 namespace {
 
 struct Mask_Case {
@@ -43,3 +45,5 @@ INSTANTIATE_TEST_SUITE_P(
                     Mask_Case{0xFFFC0003, "Front: L R", "2/0/0", "FL FR"}));
 
 } // namespace
+
+} // namespace riff_channel_masks_test

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+namespace riff_chunks_test {
+
 namespace {
 
 using namespace riff_test;
@@ -668,3 +670,5 @@ TEST(RiffChunksBadInput, ChunksDeclaring1GiBInASmallFile) {
         EXPECT_EQ(run.Frames_Analysed(), 3u);
     }
 }
+
+} // namespace riff_chunks_test

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace riff_finish_test {
+
 using riff_test::StreamKind;
 
 namespace {
@@ -316,3 +318,5 @@ INSTANTIATE_TEST_SUITE_P(Riff, RiffFinishHeaders, testing::ValuesIn(Header_Cases
                          [](const testing::TestParamInfo<Header_Case>& info) { return info.param.Name; });
 
 } // namespace
+
+} // namespace riff_finish_test

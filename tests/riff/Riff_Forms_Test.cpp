@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace riff_forms_test {
+
 using namespace trelvox_test;
 using namespace riff_writer;
 using orbicle::StreamKind;
@@ -79,3 +81,5 @@ TEST(RiffForms, MidiTrackMenuAndAncillaryForm) {
         EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Text) + run.Parser.Count_Streams(StreamKind::Other), 0U);
     }
 }
+
+} // namespace riff_forms_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace riff_movi_test {
+
 namespace rw = riff_writer;
 using riff_test::No_Value;
 using riff_test::Riff_Run;
@@ -533,3 +535,5 @@ INSTANTIATE_TEST_SUITE_P(
                                  },
                                  "Element size is more than maximal permitted size (actual 1073741824"}),
     [](const testing::TestParamInfo<Hostile_Case>& info) { return info.param.Name; });
+
+} // namespace riff_movi_test

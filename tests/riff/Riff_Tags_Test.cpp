@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace riff_tags_test {
+
 namespace {
 
 using namespace riff_test;
@@ -195,3 +197,5 @@ TEST(RiffTags, TrailingTagBlock) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), "400");
     }
 }
+
+} // namespace riff_tags_test

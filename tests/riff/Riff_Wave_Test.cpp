@@ -12,6 +12,8 @@
 #include <memory>
 #include <random>
 
+namespace riff_wave_test {
+
 namespace {
 
 using namespace riff_test;
@@ -379,3 +381,5 @@ TEST(RiffWave, ChannelsMappingReadsOnlyTheEntriesItHolds) {
 }
 
 } // namespace
+
+} // namespace riff_wave_test

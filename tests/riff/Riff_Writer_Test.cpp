@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+namespace riff_writer_test {
+
 using namespace riff_writer;
 
 namespace {
@@ -340,3 +342,5 @@ TEST(RiffWriter, WaveFamilyChunksHaveTheirLayouts) {
 }
 
 } // namespace
+
+} // namespace riff_writer_test

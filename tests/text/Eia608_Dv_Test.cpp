@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace eia608_dv_test {
+
 using orbicle::AnalysisList;
 using orbicle::StreamKind;
 using trelvox_test::Dv_Frame;
@@ -181,3 +183,5 @@ TEST(Eia608Dv, JumpInTheDvStreamStopsTheEventCounts) {
 }
 
 } // namespace
+
+} // namespace eia608_dv_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace eia608_test {
+
 using orbicle::Display_Captions_Mode;
 using orbicle::File_Eia608;
 using orbicle::StreamKind;
@@ -537,3 +539,5 @@ TEST(Eia608, OddBufferSizesKeepThePairsAligned) {
 }
 
 } // namespace
+
+} // namespace eia608_test

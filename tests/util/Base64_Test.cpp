@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace base64_test {
+
 using vosk::Decode_Base64;
 using vosk::Encode_Base64;
 
@@ -64,3 +66,5 @@ TEST(Base64, PaddingEndsTheDataWhereverItStands) {
     for (const Case& c : cases)
         EXPECT_EQ(Decode_Base64(c.Text), c.Bytes) << c.Text;
 }
+
+} // namespace base64_test

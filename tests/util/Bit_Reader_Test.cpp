@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace bit_reader_test {
+
 using namespace vosk;
 
 namespace {
@@ -250,3 +252,5 @@ TEST(BitStreamLE, LongSkipsAndVirtualUse) {
     EXPECT_EQ(reader->Count_Remaining_Bits(), 0u);
     EXPECT_EQ(reader->Get_Byte_Offset(), 0u);
 }
+
+} // namespace bit_reader_test

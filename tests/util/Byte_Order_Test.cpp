@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace byte_order_test {
+
 using namespace vosk;
 
 namespace {
@@ -224,3 +226,5 @@ TEST(Unsigned128, DivideGivesExactQuotientAndRemainder) {
     EXPECT_EQ(r.Quotient.High, ~0ull);
     EXPECT_TRUE(r.Remainder.Is_Equal(Unsigned128{42, 1}));
 }
+
+} // namespace byte_order_test

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace byte_scan_test {
+
 namespace {
 
 TEST(Byte_Scan, FindsTheFirstHitAtEveryPositionAndLength) {
@@ -38,3 +40,5 @@ TEST(Byte_Scan, EmptyAndReversedRangesAnswerTheirEnd) {
 }
 
 } // namespace
+
+} // namespace byte_scan_test

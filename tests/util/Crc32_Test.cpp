@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace crc32_test {
+
 using namespace vosk;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(Crc32, Mpeg2CheckValueAndSectionResidue) {
     // Continued in two pieces, the same value.
     EXPECT_EQ(vosk::Crc32_Mpeg2(digits + 4, 5, vosk::Crc32_Mpeg2(digits, 4)), 0x0376E6E7u);
 }
+
+} // namespace crc32_test

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+namespace digest_test {
+
 using namespace vosk;
 
 namespace {
@@ -226,3 +228,5 @@ TEST(HmacSha256, ZeroOutputLengthWritesNothingAndLengthIsCapped) {
     EXPECT_EQ(Format_Hex_Lower(out, 32), "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
     EXPECT_EQ(out[32], 0xEE);
 }
+
+} // namespace digest_test

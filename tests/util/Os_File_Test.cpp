@@ -14,6 +14,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace os_file_test {
+
 using vosk::Os_Directory;
 using vosk::Os_File;
 using vosk::WideString;
@@ -370,3 +372,5 @@ TEST_F(Os_Directory_Test, ListingNeverFollowsASymbolicLinkLoop) {
     // Linked directories are listed as directories, linked files as files.
     EXPECT_EQ(List(Folder / "sub", Os_Directory::List_Directories), (std::vector<std::string>{"sub/deeper", "sub/up"}));
 }
+
+} // namespace os_file_test

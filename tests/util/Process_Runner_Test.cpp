@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace process_runner_test {
+
 using vosk::Find_Executable;
 using vosk::Process_Failed;
 using vosk::Process_Limits;
@@ -210,3 +212,5 @@ TEST(Quote_Command_Argument, QuotesWhatTheWindowsSplittingWouldCut) {
         EXPECT_EQ(Quote_Command_Argument(c.Argument).Encode_Utf8(), WideString(c.Quoted).Encode_Utf8())
             << WideString(c.Argument).Encode_Utf8();
 }
+
+} // namespace process_runner_test

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+namespace smpte_timecode_test {
+
 using vosk::Smpte_Timecode;
 
 namespace {
@@ -394,3 +396,5 @@ TEST(SmpteTimecode, BroadcastDateAndBcdTime) {
     EXPECT_EQ(vosk::Format_Bcd_Time(0x123456), "12:34:56");
     EXPECT_EQ(vosk::Format_Bcd_Time(0xA00000), ":0:00:00");
 }
+
+} // namespace smpte_timecode_test

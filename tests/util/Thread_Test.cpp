@@ -6,6 +6,8 @@
 #include <atomic>
 #include <thread>
 
+namespace thread_test {
+
 using vosk::Mutex;
 using vosk::Mutex_Guard;
 using vosk::Thread;
@@ -172,3 +174,5 @@ TEST(Mutex, GuardOfNullGuardsNothing) {
     Mutex_Guard guard(static_cast<Mutex*>(nullptr));
     SUCCEED();
 }
+
+} // namespace thread_test

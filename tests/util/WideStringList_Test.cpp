@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace widestringlist_test {
+
 using vosk::WideString;
 using vosk::WideStringList;
 
@@ -223,3 +225,5 @@ TEST(WideStringList, AppendItemsCopiesTheOtherItems) {
     WideStringList none(static_cast<const char16_t*>(nullptr));
     EXPECT_TRUE(none.empty());
 }
+
+} // namespace widestringlist_test

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace widestringmap_test {
+
 using vosk::WideString;
 using vosk::WideStringList;
 using vosk::WideStringListMap;
@@ -173,3 +175,5 @@ TEST(WideStringMaps, SeparatorSettingsDoNotChangeTheLoaders) {
     EXPECT_EQ(lists.Get_Item(u"k,x", 1), u"v");
     EXPECT_EQ(lists.Get_Item(u"l", 1), u"w");
 }
+
+} // namespace widestringmap_test

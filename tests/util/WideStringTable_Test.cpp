@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace widestringtable_test {
+
 using vosk::WideString;
 using vosk::WideStringList;
 using vosk::WideStringTable;
@@ -229,3 +231,5 @@ TEST(WideStringTable, PlatformLineEndIsCarriageReturnLineFeed) {
     EXPECT_TRUE(none.empty());
     EXPECT_EQ(none.Join_Text(), u"");
 }
+
+} // namespace widestringtable_test

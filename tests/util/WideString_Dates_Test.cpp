@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace widestring_dates_test {
+
 using vosk::WideString;
 
 TEST(WideStringDates, SecondsSince1970) {
@@ -96,3 +98,5 @@ TEST(WideStringDates, Durations) {
     EXPECT_EQ(t.Format_Duration_Int64s(59999), u"00:00:59.999");
     EXPECT_EQ(t.Format_Duration_Int64s(INT64_MIN), u"-2562047788015:12:55.808");
 }
+
+} // namespace widestring_dates_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace widestring_numbers_test {
+
 using vosk::WideString;
 
 TEST(WideStringNumbers, IntegersInEachRadix) {
@@ -170,3 +172,5 @@ TEST(WideStringNumbers, ParseFloats) {
     EXPECT_EQ(WideString(u"0x10").Parse_Float64(), 0.0);
     EXPECT_EQ(WideString(u"1,5").Parse_Float80(), 1.0);
 }
+
+} // namespace widestring_numbers_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace widestring_paths_test {
+
 using vosk::WideString;
 
 TEST(PercentCoding, EncodeEscapesReservedBytes) {
@@ -102,3 +104,5 @@ TEST(PathNames, SetExtension) {
         EXPECT_EQ(path, c.result);
     }
 }
+
+} // namespace widestring_paths_test

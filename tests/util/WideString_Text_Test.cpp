@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace widestring_text_test {
+
 using vosk::WideString;
 
 namespace {
@@ -345,3 +347,5 @@ TEST(WideString, BehavesAsStandardString) {
     WideString moved = std::move(c);
     EXPECT_EQ(moved.size(), 4u);
 }
+
+} // namespace widestring_text_test

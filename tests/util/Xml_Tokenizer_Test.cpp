@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace xml_tokenizer_test {
+
 using vosk::Xml_Scanner;
 using vosk::Xml_Span;
 
@@ -380,3 +382,5 @@ TEST(XmlSpan, CompareAndFind) {
     EXPECT_EQ(missing.Data, nullptr);
     EXPECT_EQ(missing.Length, 0u);
 }
+
+} // namespace xml_tokenizer_test

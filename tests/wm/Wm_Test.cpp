@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace wm_test {
+
 namespace {
 
 using namespace asf_writer;
@@ -374,3 +376,5 @@ TEST(Wm, BadInputIsReportedNotFatal) {
 }
 
 } // namespace
+
+} // namespace wm_test
