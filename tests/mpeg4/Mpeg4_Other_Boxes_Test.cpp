@@ -238,6 +238,17 @@ TEST(Mpeg4OtherBoxes, MeshProjection) {
         EXPECT_EQ(run.Field(StreamKind::Video, "Spatial Mesh Vertex_List_Indices"), "0 1");
         EXPECT_EQ(run.Frames_Analysed(), 1u);
     }
+    {
+        // Inflated bytes count with the compressed movie headers' against one bound: with almost all of it taken,
+        // the mesh is not read.
+        Mpeg4_Run run;
+        run.Parser.Cmvd_Bytes_Held = orbicle::File_Mpeg4::Inflated_Bytes_Maximum - 1000;
+        run.Run(Movie_With_Entry_Boxes(
+            Box("sv3d", Box("proj", Full_Box("mshp", 0, 0, U32(0) + "dfl8" + Raw_Deflate(mesh))))));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Spatial Mesh Encoding"), "dfl8");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Spatial Mesh Vertex_Count"), "");
+        EXPECT_EQ(run.Frames_Analysed(), 1u);
+    }
     // A stream that is no deflate data: nothing read from it.
     Mpeg4_Run run;
     run.Run(Movie_With_Entry_Boxes(Box("sv3d", Box("proj", Full_Box("mshp", 0, 0, U32(0) + "dfl8" + "\xFF\xFF")))));
