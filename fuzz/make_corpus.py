@@ -1395,6 +1395,52 @@ def main():
         tail = (leaf(b"meta", meta) + leaf(b"pdin", b"\0" * 4 + struct.pack(">II", 1000, 2)) +
                 leaf(b"pnot", struct.pack(">IH", 0, 0) + b"PICT" + b"\0\1") + leaf(b"RDVS", b"abcd"))
         return b"".join(box_bytes(b) for b in top) + tail
+    # Image files: an AVIF still, a JPEG 2000 file, a HEIF grid of four tiles with a thumbnail, and a video entry
+    # whose projection mesh is deflated.
+    mpeg4["image-avif"] = fixture("still-64.avif") + trailer()
+    mpeg4["image-jp2"] = fixture("still-64x48.jp2") + trailer()
+    def infe(item, kind, protection=0):
+        return leaf(b"infe", b"\2\0\0\0" + struct.pack(">HH", item, protection) + kind + b"n\0")
+    def dref(kind, source, targets):
+        return leaf(kind, struct.pack(">HH", source, len(targets)) + b"".join(struct.pack(">H", t) for t in targets))
+    grid_items = infe(1, b"grid") + b"".join(infe(i, b"hvc1") for i in range(2, 7))
+    grid_iloc = b"\1\0\0\0\x44\0" + struct.pack(">H", 6) + b"".join(
+        struct.pack(">HHHHII", i, 0, 0, 1, 8 * i, 8) for i in range(1, 7))
+    grid_props = leaf(b"ipco", leaf(b"ispe", b"\0" * 4 + struct.pack(">II", 128, 128)) +
+                      leaf(b"ispe", b"\0" * 4 + struct.pack(">II", 64, 64)) + leaf(b"irot", b"\1") +
+                      leaf(b"imir", b"\1") + leaf(b"pixi", b"\0" * 4 + b"\3\x08\x08\x08") +
+                      leaf(b"auxC", b"\0" * 4 + b"urn:mpeg:hevc:2015:auxid:1\0"))
+    grid_ipma = leaf(b"ipma", b"\0" * 4 + struct.pack(">I", 6) + b"\0\1\1\x81" + b"".join(
+        struct.pack(">H", i) + b"\3\2\3\4" for i in range(2, 6)) + b"\0\6\2\5\6")
+    grid_meta = (b"\0" * 4 + leaf(b"hdlr", b"\0" * 8 + b"pict" + b"\0" * 13) + leaf(b"pitm", b"\0" * 4 + b"\0\1") +
+                 leaf(b"iinf", b"\0" * 4 + struct.pack(">H", 6) + grid_items) +
+                 leaf(b"iref", b"\0" * 4 + dref(b"dimg", 1, [2, 3, 4, 5]) + dref(b"thmb", 6, [3])) +
+                 leaf(b"idat", b"0123456789") + leaf(b"iprp", grid_props + grid_ipma) + leaf(b"iloc", grid_iloc))
+    mpeg4["image-grid"] = (leaf(b"ftyp", b"heic\0\0\0\0mif1heic") + leaf(b"meta", grid_meta) +
+                           leaf(b"mdat", bytes(range(64))) + trailer())
+    mesh = leaf(b"mesh", struct.pack(">I", 1) + struct.pack(">f", 0.5) + struct.pack(">I", 2) + b"\x04\0" +
+                struct.pack(">IBBI", 1, 0, 0, 2) + b"\x20")
+    deflate = zlib.compressobj(9, zlib.DEFLATED, -15)
+    mesh_packed = deflate.compress(mesh) + deflate.flush()
+    spherical = (leaf(b"st3d", b"\0" * 4 + b"\2") + leaf(b"sv3d", leaf(b"proj", leaf(
+        b"prhd", b"\0" * 16) + leaf(b"mshp", b"\0" * 8 + b"dfl8" + mesh_packed))) +
+        leaf(b"sinf", leaf(b"frma", b"avc1") + leaf(b"schm", b"\0\0\0\1cenc\0\1\0\0urn")))
+    mpeg4["spatial-mesh"] = with_entry_boxes(h264_aac_movie, b"vide", spherical) + trailer()
+    # A minimized image box: an 8 x 4 AV1 image of orientation 6 with a gain map, a 4-byte av1C and 10 bytes.
+    def bits_of(fields):
+        value, count = 0, 0
+        for field_value, width in fields:
+            value, count = value << width | field_value, count + width
+        pad = -count % 8
+        return (value << pad).to_bytes((count + pad) // 8, "big")
+    mini_header = bits_of([(0, 2), (0, 5), (1, 1), (0, 3), (1, 2), (5, 3), (0, 1), (7, 7), (3, 7), (0, 2), (0, 1),
+                           (1, 1), (3, 7), (1, 7), (2, 8), (0, 1), (0, 2), (0, 2), (0, 2), (0, 6), (0, 6), (0, 1),
+                           (0, 2), (0, 10), (0, 15), (4, 3), (9, 15)])
+    mpeg4["image-mini"] = (leaf(b"ftyp", b"mif3avif") + leaf(b"mini", mini_header + b"\x81\0\x0c\0" + b"a" * 10) +
+                           trailer())
+    mpeg4["other-files"] = (leaf(b"cdat", b"\x94\x20\x94\x20\xc1\xc2") + leaf(b"cdt2", b"\x94\x20\xc1") +
+                            leaf(b"sidx", b"\0" * 4 + b"\0" * 16 + struct.pack(">HH", 0, 3) + b"\0" * 12) +
+                            leaf(b"pckg", b"data") + trailer())
     mpeg4["small-boxes"] = small_boxes_movie(pal_movie) + trailer()
     # MPEG-4 descriptors as an "esds" or "iods" box holds them (Fuzz_Mpeg4_Descriptors.cpp): the target's choice is
     # the caller's stream kind (1 video, 2 audio). A descriptor is a tag, a size 7 bits a byte, a body.

@@ -219,6 +219,18 @@ std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_Exif_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Xmp_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
     return nullptr;
 }

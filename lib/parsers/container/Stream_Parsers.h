@@ -96,6 +96,12 @@ std::unique_ptr<File__Analyze> Make_Ancillary_Parser();
 std::unique_ptr<File__Analyze> Make_Adm_Parser();
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser();
 std::unique_ptr<File__Analyze> Make_C2pa_Parser();
+// Exif of an image item: item_form, the data begin with a 32-bit header length and the identifier; otherwise
+// plain Exif.
+std::unique_ptr<File__Analyze> Make_Exif_Parser(bool item_form);
+std::unique_ptr<File__Analyze> Make_Xmp_Parser();
+// Gain map metadata that fills the Video stream; leading_version: the data begin with an 8-bit version.
+std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool leading_version);
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser();
 // An XML property list (the value of an iTunes "iTunMOVI" item); fills the General stream.
 std::unique_ptr<File__Analyze> Make_PropertyList_Parser();

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -174,6 +175,13 @@ struct Mpeg4_Track {
     std::vector<std::uint16_t> Roll_Distances; // of the "roll" and "prol" group descriptions, as read
 };
 
+// The grid images of an image file and their tiles, as the finishing and the property associations see them.
+struct Grid_Tile_Sets {
+    std::set<std::uint32_t> Grids;         // grid items whose first tile is an item
+    std::set<std::uint32_t> Hidden_Tiles;  // tiles of those grids that nothing else uses
+    std::set<std::uint32_t> Skipped_Tiles; // the hidden tiles but the first of each grid
+};
+
 class File_Mpeg4 : public File__Analyze {
 public:
     File_Mpeg4();
@@ -292,6 +300,10 @@ public:
     std::vector<std::uint8_t> Idat_Saved_Payload;
     Es_Id_Table Es_Id_Map;
 
+    // Compressed headers and meshes being inflated at once (a compressed header inside a compressed header is still
+    // read), and the inflated bytes held at once by one analysis.
+    static constexpr std::uint32_t Cmvd_Maximum_Depth = 2;
+    static constexpr std::uint64_t Inflated_Bytes_Maximum = 268435456;
     // Inflated movie headers held at once by this analysis (compressed headers inside compressed headers).
     std::uint32_t Cmvd_Depth = 0;
     // Fragment samples added without an explicit size, over the whole file.
@@ -376,6 +388,111 @@ public:
     void Select_Item_Stream();
     void Create_Item_Stream();
     void Fill_Item_Format(const Mpeg4_Track& item);
+    // Item list, locations, data, references and properties (File_Mpeg4_Item_Boxes.cpp).
+    void Box_iinf();
+    void Box_infe();
+    void Box_iloc();
+    void Box_meta_idat();
+    void Box_iref_xxxx();
+    void Box_ipma();
+    void Box_auxC();
+    void Box_ipco_colr();
+    void Box_ipco_hvcC();
+    void Box_imir();
+    void Box_irot();
+    void Box_ispe();
+    void Box_pixi();
+    // A text ended by a zero byte (the zero skipped when the element holds it).
+    vosk::WideString Read_Item_Text(const char* name);
+    // The parser of an Exif or XMP item, whose fields go to the General stream (nothing for a null parser).
+    void Start_Metadata_Item(std::unique_ptr<File__Analyze> parser);
+    // Each item stored in the item data gets its bytes, then is finished.
+    void Feed_Idat_Extents(const std::uint8_t* payload, std::uint64_t size);
+    // The kept property container, read once the associations are known.
+    void Parse_Saved_Properties();
+    // Runs apply once per item associated with the current property, with that item's stream current and the
+    // property's read position restored each time.
+    void Apply_Item_Property(const std::function<void()>& apply);
+    // Image items at the finishing (File_Mpeg4_Item_Finish.cpp).
+    void Find_Hidden_Tiles(Grid_Tile_Sets& sets) const;
+    // Every item that is not a skipped tile gets its working Video stream.
+    void Prepare_Item_Streams(const Grid_Tile_Sets& sets);
+    // The item's working Video stream is copied into a new Image stream (its position remembered for removal).
+    void Make_Item_Image_Stream(std::uint32_t id, Mpeg4_Track& item,
+                                std::map<std::uint32_t, std::uint64_t>& image_positions,
+                                std::vector<std::uint64_t>& video_to_remove);
+    void Remove_Item_Video_Streams(const std::vector<std::uint64_t>& positions);
+    void Complete_Grid_Images(const std::map<std::uint32_t, std::uint64_t>& image_positions,
+                              const Grid_Tile_Sets& sets);
+    // JPEG 2000, RED, Final Cut captions, segment index, QTCA package, content credentials
+    // (File_Mpeg4_Other_Files.cpp).
+    void Box_jp2c();
+    void Box_ihdr();
+    void Box_jp2h_colr();
+    void Box_RED1();
+    void Box_cdat();
+    // The finishing of a file of Final Cut caption boxes: one Text stream per caption channel.
+    void Complete_Caption_File();
+    void Box_sidx();
+    void Box_pckg();
+    void Box_uuid();
+    // Protection, stereoscopic and spherical video boxes of a sample entry (File_Mpeg4_Spatial.cpp).
+    void Box_sinf_frma();
+    void Box_schm();
+    void Box_schi();
+    void Box_imif();
+    void Box_idfm();
+    void Box_st3d();
+    void Box_sv3d();
+    void Box_svhd();
+    void Box_prhd();
+    void Box_cbmp();
+    void Box_equi();
+    void Box_mshp();
+    void Box_mesh();
+    void Box_hero();
+    void Box_stri();
+    void Box_must();
+    // An extra field of the current stream.
+    void Fill_Spatial(const char* name, const vosk::WideString& value, bool replace = false);
+    // What a mesh box reads: its coordinates, the index width, each component's running index (-1: invalid) and
+    // the text of the vertices.
+    struct Mesh_Reading {
+        std::vector<float> Coordinates;
+        std::uint8_t Index_Bits = 0;
+        std::array<std::int64_t, 5> Indexes{};
+        std::string Vertex_Text;
+    };
+    // One delta of a vertex component (0 to 4: x, y, z, u, v); false when the component's index is invalid.
+    bool Read_Mesh_Index_Delta(Mesh_Reading& mesh, std::size_t component, const char* name);
+    // The minimized image box (File_Mpeg4_Mini.cpp).
+    struct Mini_Header {
+        bool Explicit_Codec_Types = false, Float = false, Full_Range = false, Alpha = false, Explicit_Cicp = false;
+        bool Hdr = false, Icc = false, Exif = false, Xmp = false, Alpha_Premultiplied = false, Gain_Map = false;
+        bool Gain_Map_Full_Range = false, Tmap_Icc = false, Tmap_Explicit_Cicp = false, Tmap_Full_Range = true;
+        std::uint8_t Chroma = 0;
+        std::uint8_t Orientation = 1;
+        std::uint8_t Bit_Depth = 8;
+        std::uint8_t Gain_Map_Bit_Depth = 8;
+        std::uint8_t Gain_Map_Matrix = 2;
+        std::uint32_t Width = 0, Height = 0, Gain_Map_Width = 0, Gain_Map_Height = 0;
+        std::array<std::uint8_t, 3> Colour{};
+        std::array<std::uint8_t, 3> Tmap_Colour{1, 13, 6};
+        std::uint32_t Infe_Type = 0x61763031;         // "av01"
+        std::uint32_t Codec_Config_Type = 0x61763143; // "av1C"
+    };
+    // The HDR texts of an image: MaxCLL, MaxFALL, mastering primaries and luminance.
+    struct Mini_Hdr_Texts {
+        vosk::WideString Max_Cll, Max_Fall, Primaries, Luminance;
+    };
+    void Box_mini();
+    std::uint8_t Read_Mini_Bit_Depth(bool is_float, const char* prefix);
+    void Read_Mini_Chroma(std::uint8_t& chroma, const char* prefix);
+    void Read_Mini_Chroma_Centring(std::uint8_t chroma, const char* prefix);
+    void Parse_Mini_Hdr_Properties(Mini_Hdr_Texts& texts);
+    void Fill_Mini_Hdr(const Mini_Hdr_Texts& texts);
+    void Parse_Mini_Codec_Config(std::uint32_t item, std::uint32_t code);
+    void Feed_Item_Parsers(std::uint32_t item);
     // A container handled at its header whose leading fields are not held yet waits for them (true).
     bool Wait_For_Leading_Bytes(std::uint64_t count);
     // Data references, media information headers and small track atoms (File_Mpeg4_DataRef.cpp).

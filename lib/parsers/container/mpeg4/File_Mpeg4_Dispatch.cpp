@@ -68,13 +68,17 @@ constexpr Node Stub(std::uint32_t code, std::span<const Node> children = {}, con
 
 // ---- Sample descriptions (stsd at level 6, entries at 7, their boxes from 8 to 11) ----
 
-constexpr Node Jp2h_In_Entry[] = {Leaf(Four_CC("colr")), Leaf(Four_CC("ihdr"))};
-constexpr Node Sinf[] = {Leaf(Four_CC("frma")), Leaf(Four_CC("imif")), Leaf(Four_CC("schi")), Leaf(Four_CC("schm"))};
-constexpr Node Mshp[] = {Leaf(Four_CC("mesh"))};
-constexpr Node Proj[] = {Leaf(Four_CC("cbmp")), Leaf(Four_CC("equi")), Stub(Four_CC("mshp"), Mshp),
-                         Leaf(Four_CC("prhd"))};
-constexpr Node Sv3d[] = {Labelled(Four_CC("proj"), "Projection", Proj), Leaf(Four_CC("svhd"))};
-constexpr Node Eyes[] = {Leaf(Four_CC("hero")), Leaf(Four_CC("stri"))};
+constexpr Node Jp2h_In_Entry[] = {Leaf(Four_CC("colr"), &File_Mpeg4::Box_jp2h_colr),
+                                  Leaf(Four_CC("ihdr"), &File_Mpeg4::Box_ihdr)};
+constexpr Node Sinf[] = {Leaf(Four_CC("frma"), &File_Mpeg4::Box_sinf_frma),
+                         Leaf(Four_CC("imif"), &File_Mpeg4::Box_imif), Leaf(Four_CC("schi"), &File_Mpeg4::Box_schi),
+                         Leaf(Four_CC("schm"), &File_Mpeg4::Box_schm)};
+constexpr Node Mshp[] = {Leaf(Four_CC("mesh"), &File_Mpeg4::Box_mesh)};
+constexpr Node Proj[] = {Leaf(Four_CC("cbmp"), &File_Mpeg4::Box_cbmp), Leaf(Four_CC("equi"), &File_Mpeg4::Box_equi),
+                         Whole(Four_CC("mshp"), &File_Mpeg4::Box_mshp, Mshp),
+                         Leaf(Four_CC("prhd"), &File_Mpeg4::Box_prhd)};
+constexpr Node Sv3d[] = {Labelled(Four_CC("proj"), "Projection", Proj), Leaf(Four_CC("svhd"), &File_Mpeg4::Box_svhd)};
+constexpr Node Eyes[] = {Leaf(Four_CC("hero"), &File_Mpeg4::Box_hero), Leaf(Four_CC("stri"), &File_Mpeg4::Box_stri)};
 constexpr Node Vexu[] = {Labelled(Four_CC("eyes"), "VideoStereo", Eyes)};
 constexpr Node Wave_Any = Leaf(0, &File_Mpeg4::Box_wave_xxxx);
 constexpr Node Wave[] = {
@@ -125,18 +129,18 @@ constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP"), &File_Mpeg4::Box_AALP),
                                 Leaf(Four_CC("hvcC"), &File_Mpeg4::Box_stsd_xxxx_hvcC),
                                 Leaf(Four_CC("hvcE"), &File_Mpeg4::Box_hvcE),
                                 Leaf(Four_CC("iacb"), &File_Mpeg4::Box_iacb),
-                                Leaf(Four_CC("idfm")),
+                                Leaf(Four_CC("idfm"), &File_Mpeg4::Box_idfm),
                                 Labelled(Four_CC("jp2h"), "JPEG-2000 header", Jp2h_In_Entry),
                                 Leaf(Four_CC("lhvC"), &File_Mpeg4::Box_lhvC),
                                 Leaf(Four_CC("mdcv"), &File_Mpeg4::Box_mdcv),
                                 Leaf(Four_CC("mhaC"), &File_Mpeg4::Box_mhaC),
-                                Leaf(Four_CC("must")),
+                                Leaf(Four_CC("must"), &File_Mpeg4::Box_must),
                                 Leaf(Four_CC("pasp"), &File_Mpeg4::Box_pasp),
                                 Leaf(Four_CC("pcmC"), &File_Mpeg4::Box_pcmC),
                                 Leaf(Four_CC("SA3D"), &File_Mpeg4::Box_SA3D),
                                 Labelled(Four_CC("sinf"), "Protection scheme information box", Sinf),
-                                Leaf(Four_CC("st3d")),
-                                Stub(Four_CC("sv3d"), Sv3d),
+                                Leaf(Four_CC("st3d"), &File_Mpeg4::Box_st3d),
+                                Container(Four_CC("sv3d"), &File_Mpeg4::Box_sv3d, Sv3d),
                                 Leaf(Four_CC("udts"), &File_Mpeg4::Box_udts),
                                 Labelled(Four_CC("vexu"), "VideoExtendedUsage", Vexu),
                                 Leaf(Four_CC("vpcC"), &File_Mpeg4::Box_vpcC),
@@ -308,7 +312,9 @@ constexpr Node Moov[] = {Leaf(Four_CC("ainf"), &File_Mpeg4::Box_ainf),
 
 // ---- Top level ----
 
-constexpr Node Jp2h[] = {Leaf(Four_CC("colr")), Leaf(Four_CC("ihdr")), Leaf(Four_CC("ricc"))};
+constexpr Node Jp2h[] = {Leaf(Four_CC("colr"), &File_Mpeg4::Box_jp2h_colr),
+                         Leaf(Four_CC("ihdr"), &File_Mpeg4::Box_ihdr),
+                         Leaf(Four_CC("ricc"), &File_Mpeg4::Box_jp2h_colr)};
 constexpr Node Mdat_Any = Leaf(0, &File_Mpeg4::Box_mdat_xxxx);
 constexpr Node Mfra[] = {Leaf(Four_CC("mfro"), &File_Mpeg4::Box_mfro), Leaf(Four_CC("tfra"), &File_Mpeg4::Box_tfra)};
 constexpr Node Traf[] = {
@@ -321,50 +327,52 @@ constexpr Node Moof[] = {Leaf(Four_CC("mfhd"), &File_Mpeg4::Box_mfhd),
 
 // The item metadata of a top-level "meta". The item boxes without a handler here come with the image items.
 constexpr Node Grpl_Any = Leaf(0, &File_Mpeg4::Box_grpl_xxxx);
-constexpr Node Iref_Any = Leaf(0);
+constexpr Node Iref_Any = Leaf(0, &File_Mpeg4::Box_iref_xxxx);
 constexpr Node Ipco_Any = Property(0, &File_Mpeg4::Box_ipco_xxxx);
-constexpr Node Ipco[] = {Property(Four_CC("auxC")),
+constexpr Node Ipco[] = {Property(Four_CC("auxC"), &File_Mpeg4::Box_auxC),
                          Property(Four_CC("av1C"), &File_Mpeg4::Box_ipco_item_property),
                          Property(Four_CC("av2C"), &File_Mpeg4::Box_ipco_item_property),
                          Property(Four_CC("avcC"), &File_Mpeg4::Box_ipco_item_property),
                          Property(Four_CC("clap"), &File_Mpeg4::Box_ipco_item_property),
                          Property(Four_CC("clli"), &File_Mpeg4::Box_ipco_item_property),
-                         Property(Four_CC("colr")),
-                         Property(Four_CC("hvcC")),
-                         Property(Four_CC("imir")),
-                         Property(Four_CC("irot")),
-                         Property(Four_CC("ispe")),
+                         Property(Four_CC("colr"), &File_Mpeg4::Box_ipco_colr),
+                         Property(Four_CC("hvcC"), &File_Mpeg4::Box_ipco_hvcC),
+                         Property(Four_CC("imir"), &File_Mpeg4::Box_imir),
+                         Property(Four_CC("irot"), &File_Mpeg4::Box_irot),
+                         Property(Four_CC("ispe"), &File_Mpeg4::Box_ispe),
                          Property(Four_CC("lsel"), &File_Mpeg4::Box_lsel),
                          Property(Four_CC("mdcv"), &File_Mpeg4::Box_ipco_item_property),
                          Property(Four_CC("pasp"), &File_Mpeg4::Box_ipco_item_property),
-                         Property(Four_CC("pixi")),
+                         Property(Four_CC("pixi"), &File_Mpeg4::Box_pixi),
                          Property(Four_CC("rloc"), &File_Mpeg4::Box_rloc)};
-constexpr Node Iprp[] = {Whole(Four_CC("ipco"), &File_Mpeg4::Box_ipco, Ipco, &Ipco_Any), Leaf(Four_CC("ipma"))};
+constexpr Node Iprp[] = {Whole(Four_CC("ipco"), &File_Mpeg4::Box_ipco, Ipco, &Ipco_Any),
+                         Leaf(Four_CC("ipma"), &File_Mpeg4::Box_ipma)};
+constexpr Node Iinf[] = {Leaf(Four_CC("infe"), &File_Mpeg4::Box_infe)};
 constexpr Node Top_Meta[] = {Labelled(Four_CC("grpl"), "Groups List", {}, &Grpl_Any),
                              Leaf(Four_CC("hdlr")),
-                             Leaf(Four_CC("idat")),
-                             Stub(Four_CC("iinf")),
-                             Leaf(Four_CC("iloc")),
+                             Leaf(Four_CC("idat"), &File_Mpeg4::Box_meta_idat),
+                             Container(Four_CC("iinf"), &File_Mpeg4::Box_iinf, Iinf),
+                             Leaf(Four_CC("iloc"), &File_Mpeg4::Box_iloc),
                              Container(Four_CC("iprp"), &File_Mpeg4::Box_iprp, Iprp),
                              Container(Four_CC("iref"), &File_Mpeg4::Box_iref, {}, &Iref_Any),
                              Leaf(Four_CC("pitm"), &File_Mpeg4::Box_pitm)};
 
 constexpr Node Top[] = {Leaf(Four_CC("bloc"), &File_Mpeg4::Box_bloc),
-                        Leaf(Four_CC("cdat")),
-                        Leaf(Four_CC("cdt2")),
+                        Leaf(Four_CC("cdat"), &File_Mpeg4::Box_cdat),
+                        Leaf(Four_CC("cdt2"), &File_Mpeg4::Box_cdat),
                         Stub(Four_CC("free")),
                         Leaf(Four_CC("ftyp"), &File_Mpeg4::Box_ftyp),
                         Leaf(Four_CC("idat"), &File_Mpeg4::Box_idsc),
                         Leaf(Four_CC("idsc"), &File_Mpeg4::Box_idsc),
-                        Leaf(Four_CC("jp2c")),
+                        Leaf(Four_CC("jp2c"), &File_Mpeg4::Box_jp2c),
                         Labelled(Four_CC("jp2h"), "JPEG-2000 header", Jp2h),
                         Container(Four_CC("mdat"), &File_Mpeg4::Box_mdat, {}, &Mdat_Any),
                         Container(Four_CC("meta"), &File_Mpeg4::Box_meta, Top_Meta),
                         Labelled(Four_CC("mfra"), "Movie Fragment Random Access", Mfra),
-                        Leaf(Four_CC("mini")),
+                        Leaf(Four_CC("mini"), &File_Mpeg4::Box_mini),
                         Container(Four_CC("moof"), &File_Mpeg4::Box_moof, Moof),
                         Container(Four_CC("moov"), &File_Mpeg4::Box_moov, Moov),
-                        Leaf(Four_CC("pckg")),
+                        Leaf(Four_CC("pckg"), &File_Mpeg4::Box_pckg),
                         Leaf(Four_CC("pdin"), &File_Mpeg4::Box_pdin),
                         Leaf(Four_CC("PICT"), &File_Mpeg4::Box_vendor_data),
                         Leaf(Four_CC("pnot"), &File_Mpeg4::Box_pnot),
@@ -372,14 +380,14 @@ constexpr Node Top[] = {Leaf(Four_CC("bloc"), &File_Mpeg4::Box_bloc),
                         Leaf(Four_CC("RDAS"), &File_Mpeg4::Box_vendor_data),
                         Leaf(Four_CC("RDVO"), &File_Mpeg4::Box_vendor_data),
                         Leaf(Four_CC("RDVS"), &File_Mpeg4::Box_vendor_data),
-                        Leaf(Four_CC("RED1")),
-                        Leaf(Four_CC("RED2")),
+                        Leaf(Four_CC("RED1"), &File_Mpeg4::Box_RED1),
+                        Leaf(Four_CC("RED2"), &File_Mpeg4::Box_RED1),
                         Leaf(Four_CC("REDA"), &File_Mpeg4::Box_REDA),
                         Leaf(Four_CC("REDV"), &File_Mpeg4::Box_REDV),
                         Leaf(Four_CC("REOB"), &File_Mpeg4::Box_vendor_data),
-                        Leaf(Four_CC("sidx")),
+                        Leaf(Four_CC("sidx"), &File_Mpeg4::Box_sidx),
                         Container(Four_CC("skip"), &File_Mpeg4::Box_skip),
-                        Leaf(Four_CC("uuid")),
+                        Leaf(Four_CC("uuid"), &File_Mpeg4::Box_uuid),
                         Container(Four_CC("wide"), &File_Mpeg4::Box_wide)};
 
 const Node* Find_Node(std::span<const Node> table, const Node* any, std::uint32_t code) {

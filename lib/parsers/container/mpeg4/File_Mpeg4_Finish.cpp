@@ -80,12 +80,24 @@ void File_Mpeg4::Conclude_Streams() {
     Frame_Number = No_Value;
 
     Reset_Pending_Fields();
+    if (Query_Field_By_Name_Ref(StreamKind::General, 0, "Format") == u"Final Cut EIA-608") {
+        Complete_Caption_File();
+        return;
+    }
     for (const auto& [id, track] : Tracks)
         if (track.TimeCode) Complete_TimeCode_Track(id);
-    // Item streams and image grids and the per-track descriptive fields come with the image and metadata
-    // families; each keeps its place in this order.
+    // Image items: working Video streams become Image streams, and the tiles of a grid fold into the grid's.
+    Grid_Tile_Sets tile_sets;
+    Find_Hidden_Tiles(tile_sets);
+    Prepare_Item_Streams(tile_sets);
+    std::map<std::uint32_t, std::uint64_t> item_image_positions;
+    std::vector<std::uint64_t> item_video_to_remove;
     for (auto& [id, track] : Tracks) {
         if (track.Stream_Kind == StreamKind::None && !track.Ref_Cdsc_To.empty()) continue;
+        if (tile_sets.Skipped_Tiles.count(id) != 0) {
+            if (track.Stream_Kind == StreamKind::Video) item_video_to_remove.push_back(track.Stream_Pos);
+            continue;
+        }
         Last_Stream_Kind = track.Stream_Kind;
         Last_Stream_Position = track.Stream_Pos;
         Complete_Track_Descriptions(track);
@@ -95,8 +107,11 @@ void File_Mpeg4::Conclude_Streams() {
         Complete_Track_Geometry(track);
         Complete_Bit_Rate_Mode(track);
         Complete_Track_Configuration(id, track);
+        if (track.Is_Item) Make_Item_Image_Stream(id, track, item_image_positions, item_video_to_remove);
         Complete_Renumbered_Track_Id(id, track);
     }
+    Remove_Item_Video_Streams(item_video_to_remove);
+    Complete_Grid_Images(item_image_positions, tile_sets);
 
     // The vendor named by the media handlers, when they agree.
     if (Handler_Manufacturer != 0 && Handler_Manufacturer != 0xFFFFFFFF) {

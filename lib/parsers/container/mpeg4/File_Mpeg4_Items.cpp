@@ -89,22 +89,10 @@ void File_Mpeg4::Box_ipco() {
 }
 
 void File_Mpeg4::Box_ipco_item_property() {
-    const std::uint64_t start = Element_Read_Offset;
-    const std::uint64_t code = Current_Element_Code;
-    if (!Is_Element_Usable() || Property_Index >= Item_Property_Lists.size()) return;
     void (File_Mpeg4::*run)() = nullptr;
     for (const Item_Property_Handler& handler : Sample_Entry_Properties)
-        if (handler.Code == code) run = handler.Run;
-    if (!run) return;
-    const std::vector<std::uint32_t> items = Item_Property_Lists[Property_Index];
-    for (const std::uint32_t id : items) {
-        if (Excluded_Items.count(id) != 0) continue;
-        Track_ID_Current = id;
-        Select_Item_Stream();
-        Element_Read_Offset = start;
-        Current_Element_Code = code;
-        (this->*run)();
-    }
+        if (handler.Code == Current_Element_Code) run = handler.Run;
+    if (run) Apply_Item_Property([this, run] { (this->*run)(); });
 }
 
 void File_Mpeg4::Box_lsel() {

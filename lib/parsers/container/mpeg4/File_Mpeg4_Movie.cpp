@@ -24,10 +24,6 @@ using vosk::Four_CC;
 // least 1/1032 of that (the best ratio deflate reaches).
 constexpr std::uint64_t Cmvd_Maximum_Size = 268435456;
 constexpr std::uint64_t Deflate_Best_Ratio = 1032;
-// Compressed headers being inflated at once (a compressed header inside a compressed header is still read), and the
-// inflated bytes held at once by one analysis.
-constexpr std::uint32_t Cmvd_Maximum_Depth = 2;
-constexpr std::uint64_t Inflated_Bytes_Maximum = 268435456;
 
 vosk::WideString Date_1904(std::uint64_t seconds, bool wide) {
     vosk::WideString text;
