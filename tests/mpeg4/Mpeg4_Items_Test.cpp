@@ -7,6 +7,7 @@
 #include <utility>
 
 namespace mpeg4_test {
+namespace mpeg4_items_test {
 namespace {
 
 using trelvox_test::Box;
@@ -413,4 +414,5 @@ TEST(Mpeg4Items, MinimizedImage) {
 }
 
 } // namespace
+} // namespace mpeg4_items_test
 } // namespace mpeg4_test

@@ -12,6 +12,7 @@
 #include <map>
 
 namespace mpeg4_test {
+namespace mpeg4_other_boxes_test {
 namespace {
 
 using trelvox_test::Box;
@@ -268,4 +269,5 @@ TEST(Mpeg4OtherBoxes, ProjectionAndAuxiliaryNames) {
 }
 
 } // namespace
+} // namespace mpeg4_other_boxes_test
 } // namespace mpeg4_test
