@@ -59,9 +59,9 @@ std::int64_t Zigzag(std::uint64_t value) {
 
 // Inflates a raw deflate stream; false on a zlib error, a stream cut short or a buffer that would grow beyond limit.
 bool Inflate_Raw(const std::uint8_t* data, std::size_t size, std::vector<std::uint8_t>& out, std::uint64_t limit) {
+    if (limit < Mesh_Buffer_First) return false;
     z_stream stream{};
     if (inflateInit2(&stream, -15) != Z_OK) return false;
-    if (limit < Mesh_Buffer_First) return false;
     out.assign(Mesh_Buffer_First, 0);
     stream.next_in = const_cast<Bytef*>(data);
     stream.avail_in = static_cast<uInt>(size);
