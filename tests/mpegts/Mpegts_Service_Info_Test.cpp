@@ -325,7 +325,8 @@ namespace {
 // An ATSC stream: the master guide lists EIT-0 on 0x1D00 and event ETT-0 on 0x1E00 and the terrestrial VCT on
 // 0x1FFB; the VCT names channel 7-1 (program 3, source 0x10) and an analog channel (source 0x20, the transport
 // stream's own); the STT gives the GPS offset.
-std::string Atsc_Stream(std::uint16_t vct_ts_id, std::uint16_t pat_ts_id, std::uint8_t gps_offset) {
+std::string Atsc_Stream(std::uint16_t vct_ts_id, std::uint16_t pat_ts_id, std::uint8_t gps_offset,
+                        bool with_ett = true) {
     using namespace ts_writer;
     const std::string mgt_entries = U16(0x0000) + U16(0xFFFB) + Bytes({0xE0}) + U32(0) + U16(0xF000) + U16(0x0100) +
                                     U16(0xFD00) + Bytes({0xE0}) + U32(0) + U16(0xF000) + U16(0x0200) + U16(0xFE00) +
@@ -359,7 +360,7 @@ std::string Atsc_Stream(std::uint16_t vct_ts_id, std::uint16_t pat_ts_id, std::u
     writer.Sections(0x1FFB, vct);
     writer.Sections(0x1FFB, stt);
     writer.Sections(0x1D00, eit_3 + eit_ts);
-    writer.Sections(0x1E00, ett);
+    if (with_ett) writer.Sections(0x1E00, ett);
     Pad_To_Sync(writer);
     return writer.Bytes;
 }
@@ -384,6 +385,11 @@ TEST(MpegTsServiceInfo, AtscTablesAndGuide) {
     EXPECT_EQ(run.Field(StreamKind::General, "ServiceChannel"), "9");
     const auto& analog = run.Parser.Tables->Transport_Streams.at(1).Programs.at(0xFFFF);
     EXPECT_EQ(analog.Infos.at("ModulationMode").Encode_Utf8(), "Analog");
+
+    // Events without any extended text are shown too.
+    Ts_Run no_ett;
+    no_ett.Run(Atsc_Stream(1, 1, 18, false));
+    EXPECT_EQ(no_ett.Field(StreamKind::Menu, "2011-09-14 01:46:22 UTC"), "en:News /  /  /  / 01:02:05 / ");
 
     // The system time less its GPS offset starts and ends the stream.
     Ts_Run offset_13;

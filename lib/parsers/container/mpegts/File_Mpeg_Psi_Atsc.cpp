@@ -350,6 +350,8 @@ void File_Mpeg_Psi::Parse_Atsc_Eit() {
     MpegTs_Tables& tables = *Tables;
     const bool aggregate = table_id == 0xD6;
     tables.Atsc_Sources[table_id_extension].Changed = true;
+    // The guide refresh runs on the tables' flag: without it, events that no extended text follows would never show.
+    tables.Atsc_Epg_Changed = true;
     Status_Word |= Status_Updated;
     if (!aggregate) Skip_UInt8("protocol_version");
     std::uint8_t events = 0;
