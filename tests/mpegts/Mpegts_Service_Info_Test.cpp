@@ -222,6 +222,23 @@ TEST(MpegTsServiceInfo, DvbDescriptorsInTheirTables) {
     }
 }
 
+TEST(MpegTsServiceInfo, ServicesBeyondTheProgramLimitAreNotStored) {
+    Loop_Run run;
+    auto& programs = run.Tables.Transport_Streams[1].Programs;
+    for (std::uint16_t n = 0; n < orbicle::MpegTs_Tables::Maximum_Programs; ++n)
+        programs[n];
+    run.Parser.table_id = 0x42;
+    run.Parser.In_Program_Loop = true;
+    run.Parser.program_number = 5000;
+    run.Run(ts_writer::Descriptor(0x48, Bytes({0x01, 0, 0})));
+    EXPECT_EQ(programs.count(5000), 0u);
+    EXPECT_TRUE(run.Tables.Program_Limit_Hit);
+    // A program already held still takes its service.
+    run.Tables.Program_Limit_Hit = false;
+    EXPECT_NE(run.Tables.Find_Or_Add_Program(1, 7), nullptr);
+    EXPECT_FALSE(run.Tables.Program_Limit_Hit);
+}
+
 TEST(MpegTsServiceInfo, DvbEventDescriptors) {
     using ts_writer::Descriptor;
     const std::string loop = Short_Event("Le journal", "Infos") + Descriptor(0x54, Bytes({0x14, 0, 0x43, 0}));
