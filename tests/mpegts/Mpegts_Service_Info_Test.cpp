@@ -348,7 +348,8 @@ std::string Atsc_Stream(std::uint16_t vct_ts_id, std::uint16_t pat_ts_id, std::u
     const std::string mgt_entries = U16(0x0000) + U16(0xFFFB) + Bytes({0xE0}) + U32(0) + U16(0xF000) + U16(0x0100) +
                                     U16(0xFD00) + Bytes({0xE0}) + U32(0) + U16(0xF000) + U16(0x0200) + U16(0xFE00) +
                                     Bytes({0xE0}) + U32(0) + U16(0xF000);
-    const std::string mgt = Long_Section(0xC7, 0, 0, Bytes({0}) + U16(3) + mgt_entries + U16(0xF000));
+    const std::string channel_ett = U16(0x0004) + U16(0xFE01) + Bytes({0xE0}) + U32(0) + U16(0xF000);
+    const std::string mgt = Long_Section(0xC7, 0, 0, Bytes({0}) + U16(4) + mgt_entries + channel_ett + U16(0xF000));
     std::string name;
     for (const char c : std::string("KABC\0\0\0", 7))
         name += Bytes({0, c});
@@ -378,6 +379,11 @@ std::string Atsc_Stream(std::uint16_t vct_ts_id, std::uint16_t pat_ts_id, std::u
     writer.Sections(0x1FFB, stt);
     writer.Sections(0x1D00, eit_3 + eit_ts);
     if (with_ett) writer.Sections(0x1E00, ett);
+    // Two channel texts of source 0x10 (channel ETT): the program's provider.
+    for (const auto& [extension, text] : {std::pair<unsigned, const char*>{0x0102, "Seven"}, {0x0103, "Local"}})
+        writer.Sections(0x1E01,
+                        Long_Section(0xCC, static_cast<std::uint16_t>(extension), 0,
+                                     Bytes({0}) + U16(0x10) + U16(0) + Multiple_String({{"eng", {{0, 0, text}}}})));
     Pad_To_Sync(writer);
     return writer.Bytes;
 }
@@ -396,6 +402,7 @@ TEST(MpegTsServiceInfo, AtscTablesAndGuide) {
     ASSERT_GE(run.Parser.Count_Streams(StreamKind::Menu), 1u);
     EXPECT_EQ(run.Field(StreamKind::Menu, "ServiceChannel"), "7-1");
     EXPECT_EQ(run.Field(StreamKind::Menu, "ServiceType"), "Digital television");
+    EXPECT_EQ(run.Field(StreamKind::Menu, "ServiceProvider"), "en:Seven - en:Local");
     EXPECT_EQ(run.Field(StreamKind::Menu, "2011-09-14 01:46:22 UTC"), "en:News / en:Late /  /  / 01:02:05 / ");
     EXPECT_EQ(run.Field(StreamKind::General, "2011-09-14 02:46:22 UTC"), "en:Film /  /  /  / 01:02:05 / ");
     EXPECT_NE(run.Field(StreamKind::General, "EPG_Positions_Begin"), "");
