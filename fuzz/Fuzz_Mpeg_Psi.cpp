@@ -1,6 +1,7 @@
 // Fuzz target of the section parser over the tables of a transport stream. The first byte of the source is the
-// mode: bit 0 a program stream map (no pointer_field, no CRC check), else a transport-stream payload unit; bits 1-2
-// the PID that carries it (0 the PAT PID, 1 a PMT PID that program 1 was given, 2 the network PID, 3 the time PID).
+// mode: bit 0 a program stream map (no pointer_field, no CRC check), else a transport-stream payload unit; bits 1-3
+// the PID that carries it (0 the PAT PID, 1 a PMT PID that program 1 was given, 2 the network PID, 3 the time PID,
+// 4 the service description PID, 5 the event PID, 6 the ATSC base PID, 7 the ATSC event PID of EIT-0).
 // In transport-stream mode the target writes the right CRC_32 into every long-form section it finds, so that the
 // table and descriptor parsers behind the check are reached.
 #include "Fuzz_Support.h"
@@ -53,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     plan.Source = unit.data();
     plan.Source_Size = unit.size();
 
-    static constexpr std::uint16_t Pids[] = {0x0000, 0x0100, 0x0010, 0x0014};
+    static constexpr std::uint16_t Pids[] = {0x0000, 0x0100, 0x0010, 0x0014, 0x0011, 0x0012, 0x1FFB, 0x1D00};
     orbicle::MpegTs_Tables tables;
     tables.Fill_Pids();
     orbicle::Prepare_Section_Pid(*tables.Pids[0], 0x00);
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tables.Transport_Stream_Id = 1;
     tables.Transport_Stream_Id_Known = true;
     tables.Current_Transport_Stream().Programs[1].Pmt_Pid = 0x100;
+    tables.Pids[0x1D00]->Atsc_Table_Number = 0x0100;
 
     orbicle::Analysis_Config config;
     Configure_Dv_Analysis(config, plan);
@@ -68,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbicle::File_Mpeg_Psi parser;
     parser.From_TS = !map;
     parser.Tables = &tables;
-    parser.Pid = Pids[(mode >> 1) & 3];
+    parser.Pid = Pids[(mode >> 1) & 7];
     parser.Attach_Analysis(&config, &trace_text);
     Feed_Parser(parser, plan, true);
     Read_All_Fields(parser);

@@ -2090,6 +2090,43 @@ def main():
         "program-stream-map": bytes([1]) + struct.pack(">BBH", 0xBC, 0x80, 0) + es_descriptors + bytes(4) +
         trailer(),
     }
+    # Service information: DVB network, service, event and time tables, ATSC guide tables, each on its PID (mode
+    # bits 1-3), with the descriptors they carry.
+    def loop12(body):
+        return struct.pack(">H", 0xF000 | len(body)) + body
+    def loop10(body):
+        return struct.pack(">H", 0xFC00 | len(body)) + body
+    def mss(text):
+        return b"\x01eng\x02\x00\x00" + bytes([len(text)]) + text + b"\x00\x3f\x02\x00A"
+    nit_entry = struct.pack(">HH", 5, 0x0001) + loop12(b"\x41\x03\x10\x01\x01" + b"\x43\x0b\x01\x17\x57\x25\x01\x92" +
+                                                   b"\x80\x00\x00\x00\x00")
+    service_descriptors = b"\x48\x08\x01\x03Lab\x02Tv" + b"\x5d\x0afre\x03Lab\x02Un"
+    sdt_entry = struct.pack(">HB", 1, 0xFC) + struct.pack(">H", 0x8000 | len(service_descriptors)) + service_descriptors
+    short_event = b"\x4d\x0b" + b"fre" + b"\x04News" + b"\x02Hi" + b"\x54\x02\x20\x00"
+    eit_event = struct.pack(">HH", 1, 49273) + b"\x12\x45\x00\x01\x45\x30" + struct.pack(">H", 0x8000 | len(short_event)) + \
+        short_event
+    offsets = b"\x58\x0dFRA\x02\x01\x00" + bytes(5) + b"\x00\x00"
+    mgt_entry = struct.pack(">HHBIH", 0x0100, 0xFD00, 0xE0, 0, 0xF000) + struct.pack(">HHBIH", 0x0004, 0xFE00, 0xE0, 0, 0xF000)
+    vct_channel = "KABC".encode("utf-16-be") + bytes(6) + b"\xf1\xc4\x01\x04" + bytes(4) + struct.pack(">HH", 1, 3) + \
+        b"\x0d\xc2\x00\x10" + loop10(b"\xa0" + bytes([len(mss(b"Seven"))]) + mss(b"Seven") + b"\x81\x03\x08\x3c\x0f")
+    atsc_event = struct.pack(">HI", 0xC005, 1000000000) + b"\xc0\x0e\x8d" + bytes([len(mss(b"News"))]) + mss(b"News") + \
+        loop10(b"\x86\x07\xe1eng\xc1\x3f\xff")
+    mpeg_psi.update({
+        "dvb-nit": bytes([4, 0]) + section(0x40, 1, loop12(b"\x40\x06FFmpeg") + loop12(nit_entry)) + trailer(flags=TRACE),
+        "dvb-sdt": bytes([8, 0]) + section(0x42, 1, sdt_entry) + section(0x46, 2, sdt_entry) + trailer(),
+        "dvb-eit": bytes([10, 0]) + section(0x4E, 1, struct.pack(">HHBB", 5, 1, 0, 0x4E) + eit_event) +
+        section(0x50, 1, struct.pack(">HHBB", 5, 1, 0, 0x50) + eit_event) + trailer(flags=TRACE),
+        "dvb-tdt-tot": bytes([6, 0]) + section(0x70, 0, b"\xc0\x79\x12\x45\x00", False) +
+        section(0x73, 0, b"\xc0\x79\x12\x45\x01" + loop12(offsets) + bytes(4), False) + trailer(),
+        "atsc-base": bytes([12, 0]) + section(0xC7, 0, b"\x00" + struct.pack(">H", 2) + mgt_entry + b"\xf0\x00") +
+        section(0xC8, 1, b"\x00\x01" + vct_channel + b"\xfc\x00") +
+        section(0xCD, 0, b"\x00" + struct.pack(">I", 1000000000) + b"\x12\x60\x00") +
+        section(0xCA, 1, b"\x00\x00" + mss(b"US") + b"\x01\x00" + mss(b"Age") + b"\xe1\x00" + mss(b"G") + b"\x00" +
+                mss(b"General") + b"\xfc\x00") + trailer(flags=TRACE),
+        "atsc-guide": bytes([14, 0]) + section(0xCB, 0x10, b"\x00\x01" + atsc_event) +
+        section(0xCC, 0x1234, b"\x00\x00\x10\x00\x14" + mss(b"Late")) +
+        section(0xD6, 0x0000, b"\x01\x00\x10\x01" + atsc_event) + trailer(),
+    })
 
     # Camera-metadata JSON documents: objects, arrays, the key/value form, escapes, bounds and broken texts.
     camera_json = {
@@ -2180,6 +2217,13 @@ def main():
         return crc
     def pmt_stream(stream_type, pid, loop):
         return struct.pack(">BHH", stream_type, 0xE000 | pid, 0xF000 | len(loop)) + loop
+    pnm = section(0xC1, 0, b"\x00eng\x00\x01\x00\x00\x00\x00" + b"\x04\x00\x02Hi" + b"\x02\x40\x41\xe1\x02\x3f\x00" +
+                  bytes(4), False)
+    pnm_crc = struct.pack(">I", mpeg_crc32(pnm[:-4]))
+    pnm = pnm[:-4]
+    mpeg_psi["pnm-nit-sit"] = bytes([4, 0]) + pnm + pnm_crc + \
+        section(0x40, 1, loop12(b"") + loop12(b"")) + section(0x7F, 0, loop12(b"") + struct.pack(">HH", 1, 0x8005) +
+                                                               b"\x63\x03\xc0\x61\xa8") + trailer()
     for name, groups in (("video-codecs", ("avc", "hevc", "vvc", "dolby-vision", "mpegh", "jpeg-xs-mdm")),
                          ("dvb-streams", ("teletext", "subtitling", "ac3", "eac3", "aac", "dvb-extensions",
                                           "preselections", "ebp", "arib"))):

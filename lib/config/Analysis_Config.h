@@ -386,6 +386,9 @@ public:
     bool Goto_Is_File_Index = false;  // the pending jump target is a file index, not a byte offset
     // Flag of the MPEG program stream parser.
     bool MpegPs_Flag = false;
+    // Set to 1 by the ATSC caption service descriptor; the transport-stream parser reads it with the flags that the
+    // caption parsers set when they start.
+    std::uint8_t Caption_Descriptor_Seen = 0;
 
     // Start and end offset of the current file within the sequence.
     std::uint64_t File_Current_Start_Offset = 0;

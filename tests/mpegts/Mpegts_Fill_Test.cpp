@@ -77,7 +77,8 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                       {StreamKind::Audio, 0, "Duration", "3864"},
                   },
                   "full speed");
-    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Menu), 0u);
+    // The service description gives the lone program its Menu.
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Menu), 1u);
 }
 
 TEST(MpegTsFill, DefaultSpeedAndForcedMenu) {

@@ -97,6 +97,11 @@ private:
     void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
     void Refresh_Pcr_Statistics();
 
+    // File_MpegTs_Epg.cpp
+    void Refresh_EPG();
+    void Fill_Program_EPG(MpegTs_ProgramEntry& program);
+    std::uint64_t Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program);
+
     // File_MpegTs_Merge.cpp
     void Merge_Descriptor_Infos(MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
     // An AC-4 preselection key of the Infos as the name of the matching presentation of the stream.

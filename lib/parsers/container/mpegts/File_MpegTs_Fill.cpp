@@ -89,7 +89,17 @@ void File_MpegTs::Refresh_Programs() {
         for (const auto& [name, value] : stream.Infos)
             Fill_Field_By_Name(StreamKind::General, 0, name.c_str(), value, true);
         stream.Infos.clear();
-        // The ATSC channel names have no reader in this build: no ServiceProvider yet.
+        const auto source =
+            stream.Source_Id_Known ? tables.Atsc_Sources.find(stream.Source_Id) : tables.Atsc_Sources.end();
+        if (source != tables.Atsc_Sources.end() && !source->second.Channel_Texts.empty()) {
+            vosk::WideString provider;
+            for (const auto& [key, text] : source->second.Channel_Texts) {
+                provider += text;
+                provider += u" - ";
+            }
+            provider.resize(provider.size() - 3);
+            Fill_Field_By_Name(StreamKind::General, 0, "ServiceProvider", provider);
+        }
         for (auto& [number, program] : stream.Programs)
             if (program.Shown) Fill_Program_Menu(number, program, show_all);
     }
@@ -418,7 +428,8 @@ void File_MpegTs::Fill_Program_Menu(std::uint16_t program_number, MpegTs_Program
     if (program.Update_Delayed || program.Update_Pmt_Removal || program.Update_Stream_Removal || program.Update_Extra) {
         const bool force_menu = Per_File_Config && Per_File_Config->Get_File_MpegTs_ForceMenu();
         const bool lone = stream.Programs.size() == 1 && !program.Unknown_Format && program.Infos.empty() &&
-                          program.Epg_Events.empty();
+                          program.Dvb_Events.empty() &&
+                          !(program.Source_Id_Known && tables.Atsc_Sources.count(program.Source_Id) != 0);
         if (!lone || force_menu) {
             if (program.Menu_Position == No_Value || program.Menu_Position >= Count_Streams(StreamKind::Menu)) {
                 std::vector<std::uint16_t>& numbers = tables.Menu_Program_Numbers;

@@ -217,7 +217,7 @@ void File_MpegTs::Populate_Streams() {
 void File_MpegTs::Refresh_Streams() {
     if (!Tables) return;
     if (Status_Word & 0x80000) Refresh_Programs();
-    // The programme guide has no fill of its own in this build.
+    if (Status_Word & 0x40000) Refresh_EPG();
     if (Status_Word & 0x10000) Refresh_Pcr_Statistics();
     if (Status_Word & 0x20000) {
         Fill_Field_By_Name(StreamKind::General, 0, "Duration_End", Tables->End_Time_Text, true);

@@ -229,7 +229,8 @@ void File_Mpeg_Descriptors::Read_Element_Payload() {
         if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
         return;
     }
-    if (Parse_Codec_Descriptor(tag) || Parse_Dvb_Descriptor(tag)) {
+    if (Parse_Codec_Descriptor(tag) || Parse_Dvb_Descriptor(tag) || Parse_Service_Descriptor(tag) ||
+        Parse_Atsc_Descriptor(tag)) {
         if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
         return;
     }

@@ -13,6 +13,7 @@
 namespace orbicle {
 
 struct MpegTs_Tables;
+struct MpegTs_DvbEvent;
 
 class File_Mpeg_Descriptors : public File__Analyze {
 public:
@@ -21,6 +22,9 @@ public:
 
     // The trace name of a descriptor tag in a table, null when the table's family does not list the tag.
     static const char* Get_Descriptor_Name(std::uint8_t table_id, std::uint8_t tag);
+
+    // An ATSC multiple_string_structure, mode-0 segments in the local code page.
+    void Read_Atsc_Multiple_String(vosk::WideString& text, const char* name);
 
     // A DVB text field of length bytes (selector bytes included) at the element position, decoded by the character
     // table its first byte selects (none for language "jpn"). text is left as it was when nothing can be read.
@@ -95,6 +99,38 @@ private:
     void Parse_Audio_Preselection_Descriptor();
     // The component_type byte of the AC-3 and enhanced AC-3 descriptors; true when its enhanced AC-3 bit is set.
     bool Parse_Ac3_Component_Type(std::uint8_t coding_tag);
+
+    // File_Mpeg_Descriptors_Service.cpp: the network, service, delivery-system and event descriptors of ETSI
+    // EN 300 468; true when the tag is one of them in the table's family.
+    bool Parse_Service_Descriptor(std::uint8_t tag);
+    void Parse_Network_Name_Descriptor();
+    void Parse_Service_List_Descriptor();
+    void Parse_Satellite_Delivery_System_Descriptor();
+    void Parse_Service_Descriptor();
+    void Parse_Linkage_Descriptor();
+    void Parse_Terrestrial_Delivery_System_Descriptor();
+    void Parse_Multilingual_Service_Name_Descriptor();
+    void Parse_Private_Data_Specifier_Descriptor();
+    void Parse_Partial_Transport_Stream_Descriptor();
+    void Parse_Data_Broadcast_Descriptor();
+    void Parse_Short_Event_Descriptor();
+    void Parse_Component_Descriptor();
+    void Parse_Content_Descriptor();
+    void Parse_Parental_Rating_Descriptor();
+    std::map<std::string, vosk::WideString>* Service_Infos();
+    MpegTs_DvbEvent* Dvb_Event();
+
+    // File_Mpeg_Descriptors_Atsc.cpp: the ATSC descriptors; true when the tag is one of them in the table's family.
+    bool Parse_Atsc_Descriptor(std::uint8_t tag);
+    void Parse_Atsc_Ac3_Audio_Descriptor();
+    void Parse_Caption_Service_Descriptor();
+    void Parse_Content_Advisory_Descriptor();
+    void Parse_Extended_Channel_Name_Descriptor();
+    void Parse_Service_Location_Descriptor();
+    void Parse_Component_Name_Descriptor();
+
+    template <class Parser>
+    friend void Read_Atsc_Multiple_String_With(Parser& parser, vosk::WideString& text, const char* name, bool local);
 };
 
 // Names and values the descriptors use, shared with their tests.
@@ -104,5 +140,9 @@ void Fill_Vvc_Colour_Description(std::map<std::string, vosk::WideString>& infos,
                                  std::uint8_t video_properties_tag);
 // "01:30:00" of a 16-bit offset whose bytes hold hours and minutes as BCD.
 vosk::WideString Format_Bcd_Time_Offset(std::uint16_t offset);
+// The frequency in Hz of eight BCD digits counting 10 kHz units, in decimal.
+vosk::WideString Format_Bcd_Frequency(std::uint32_t value);
+// The orbital position of four BCD digits counting tenths of a degree, with one decimal ("19.2").
+vosk::WideString Format_Bcd_Orbital_Position(std::uint16_t value);
 
 } // namespace orbicle

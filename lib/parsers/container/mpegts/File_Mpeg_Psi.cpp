@@ -258,6 +258,9 @@ void File_Mpeg_Psi::Read_Element_Payload() {
         case Table_Action::Lowercase_Data:
             Skip_Rest("data");
             break;
+        case Table_Action::Later:
+            if (!Parse_Service_Information()) Skip_Rest("Data");
+            break;
         default:
             Skip_Rest("Data");
             break;

@@ -55,6 +55,9 @@ protected:
     void Read_Element_Payload() override;
 
 private:
+    template <class Parser>
+    friend void Read_Atsc_Multiple_String_With(Parser& parser, vosk::WideString& text, const char* name, bool local);
+
     // Hands the next Descriptors_Length bytes of the section to a descriptor loop with this parser's context.
     void Parse_Descriptors();
     void Skip_Rest(const char* name);
@@ -72,6 +75,36 @@ private:
     void Find_Stereoscopic_Partner(std::uint16_t pcr_pid);
     void Queue_Stream_Removal(MpegTs_PidEntry& entry);
 
+    // File_Mpeg_Psi_Dvb.cpp: the DVB and ATSC service-information tables; false when the table_id has no handler.
+    bool Parse_Service_Information();
+    void Parse_Dvb_Nit();
+    void Parse_Dvb_Sdt();
+    void Parse_Dvb_Sit();
+    void Parse_Dvb_Eit();
+    void Parse_Dvb_Tdt();
+    void Parse_Dvb_Tot();
+    // The UTC date and time of a time table, as "date time UTC".
+    vosk::WideString Read_Dvb_Utc_Time(const char* date_name, const char* time_name);
+    // A time table's time: the start time when none is known yet, and the end time.
+    void Store_Utc_Time(const vosk::WideString& text);
+
+    // File_Mpeg_Psi_Atsc.cpp
+    void Parse_Atsc_Mgt();
+    void Parse_Atsc_Vct();
+    void Parse_Atsc_Rrt();
+    void Parse_Atsc_Pnm();
+    void Parse_Atsc_Aeit();
+    void Parse_Atsc_Eit();
+    void Parse_Atsc_Ett();
+    void Parse_Atsc_Stt();
+
+public:
+    // An ATSC multiple_string_structure as one text: language:segments for each string, joined by " - ".
+    void Read_Atsc_Multiple_String(vosk::WideString& text, const char* name);
+    // An SCTE text string of length bytes; text holds the last decoded segment.
+    void Read_Scte_Text_String(std::uint8_t length, vosk::WideString& text, const char* name);
+
+private:
     std::uint64_t Input_Start = 0;   // source position of the first byte of the input
     std::uint64_t Section_Start = 0; // position of the current section in the input, from its first byte
     std::uint16_t section_length = 0;
@@ -80,5 +113,13 @@ private:
 // True when the name (folders separated by "/") ends with "/BDMV/STREAM/SSIF/", five characters and ".ssif",
 // letters compared without case: the stereoscopic stream of a Blu-ray disc, whose playlists name the partner view.
 bool Is_Ssif_Stream_Path(const vosk::WideString& name);
+
+// An ATSC GPS time (seconds since 1980-01-06) as "YYYY-MM-DD HH:MM:SS UTC" after the GPS-to-UTC offset, counted in
+// 32 bits; and a length in seconds as hours, minutes and seconds of at least two digits each.
+vosk::WideString Format_Atsc_Utc_Time(std::uint32_t gps_seconds, std::uint8_t gps_utc_offset);
+vosk::WideString Format_Atsc_Duration(std::uint32_t seconds);
+
+// The name of a DVB running_status (empty for 0).
+const char* Get_Dvb_Running_Status_Name(std::uint8_t running_status);
 
 } // namespace orbicle

@@ -117,4 +117,16 @@ StreamKind Get_Stream_Kind_Of_Registration(std::uint32_t format_identifier) {
     }
 }
 
+MpegTs_ProgramEntry* MpegTs_Tables::Find_Or_Add_Program(std::uint16_t transport_stream_id,
+                                                        std::uint16_t program_number) {
+    MpegTs_TransportStreamEntry& stream = Transport_Streams[transport_stream_id];
+    const auto found = stream.Programs.find(program_number);
+    if (found != stream.Programs.end()) return &found->second;
+    if (stream.Programs.size() >= Maximum_Programs) {
+        Program_Limit_Hit = true;
+        return nullptr;
+    }
+    return &stream.Programs[program_number];
+}
+
 } // namespace orbicle

@@ -49,6 +49,32 @@ struct Splice_Segmentations {
     std::uint16_t Pid = 0;
 };
 
+// A DVB programme-guide event: its texts as the event information table and its descriptors give them.
+struct MpegTs_DvbEvent {
+    vosk::WideString Start_Time; // date, time of day, " UTC"
+    vosk::WideString Duration;
+    vosk::WideString Event_Name;        // language:name
+    vosk::WideString Short_Description; // language:text
+    vosk::WideString Content_Text;      // genre names
+    vosk::WideString Running_Status;
+};
+
+// An ATSC programme-guide event (event information table, extended text table).
+struct MpegTs_AtscEvent {
+    std::unique_ptr<Caption_Service_Languages> Caption_Services;
+    std::uint32_t Start_Time = 0xFFFFFFFF; // GPS seconds since 1980-01-06; all ones: none
+    vosk::WideString Duration;
+    vosk::WideString Title;
+    std::map<std::uint16_t, vosk::WideString> Texts; // by ETT table_id_extension
+};
+
+// The guide of one ATSC source (a virtual channel's source_id).
+struct MpegTs_AtscSource {
+    std::map<std::uint16_t, vosk::WideString> Channel_Texts;                       // by ETT table_id_extension
+    std::map<std::uint16_t, std::map<std::uint16_t, MpegTs_AtscEvent>> Eit_Tables; // table number, event_id
+    bool Changed = false;
+};
+
 struct MpegTs_PidEntry {
     std::unique_ptr<File__Analyze> Parser; // a PES parser or a section parser
     std::vector<std::uint16_t> Program_Numbers;
@@ -145,6 +171,7 @@ struct MpegTs_ProgramEntry {
     bool Update_Pmt_Removal = false;
     bool Update_Stream_Removal = false;
     bool Update_Extra = false;
+    std::map<std::uint8_t, std::map<std::uint16_t, MpegTs_DvbEvent>> Dvb_Events; // table_id, event_id
     bool Dvb_Epg_Changed = false;
     std::unique_ptr<Splice_Segmentations> Splice;
 };
@@ -202,6 +229,9 @@ struct MpegTs_Tables {
     void Reset_Pid(std::uint16_t pid);
     // The entry of Transport_Stream_Id, created on first use.
     MpegTs_TransportStreamEntry& Current_Transport_Stream() { return Transport_Streams[Transport_Stream_Id]; }
+    // The program of a transport stream, created with the transport stream when missing; null when creating it
+    // would go beyond Maximum_Programs (Program_Limit_Hit is then set).
+    MpegTs_ProgramEntry* Find_Or_Add_Program(std::uint16_t transport_stream_id, std::uint16_t program_number);
 
     std::uint16_t Transport_Stream_Id = 0xFFFF;
     bool Transport_Stream_Id_Known = false;
@@ -213,6 +243,7 @@ struct MpegTs_Tables {
     std::map<vosk::WideString, vosk::WideString> Country_Time_Zones;
     std::map<std::uint16_t, MpegTs_TransportStreamEntry> Transport_Streams;
     MpegTs_Pid_Table Pids;
+    std::map<std::uint16_t, MpegTs_AtscSource> Atsc_Sources;
     std::uint64_t Pes_Pids_Pending = No_Value;
     std::uint64_t Pcr_Pids_Started = 0;
     std::uint64_t Pcr_Pids_Done = 0;
