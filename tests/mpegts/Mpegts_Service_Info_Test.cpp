@@ -8,6 +8,8 @@
 #include <functional>
 #include <map>
 
+namespace mpegts_service_info_test {
+
 using namespace mpegts_test;
 using orbicle::StreamKind;
 using trelvox_test::Read_Fixture;
@@ -542,3 +544,5 @@ TEST(MpegTsServiceInfo, BadSectionsStoreNothing) {
     bad_vct.Run(Si_Stream({{0x1FFB, vct}}));
     EXPECT_EQ(bad_vct.Parser.Tables->Transport_Streams.at(1).Source_Id_Known, false);
 }
+
+} // namespace mpegts_service_info_test
