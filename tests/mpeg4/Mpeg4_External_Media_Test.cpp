@@ -157,14 +157,15 @@ TEST(Mpeg4ExternalMedia, PacketByPacketFinishesAfterTheClip) {
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Standard"), "PAL");
 }
 
-// A time-code track whose sample lies in another file: that file is opened with the time-code parser, which gets
-// the track's frame rate and flags.
+// A time-code track whose sample lies in another file: that file is read by the time-code parser, which gets the
+// track's frame rate and flags.
 TEST(Mpeg4ExternalMedia, TimeCodeTrackOpensItsFileWithTheTimeCodeParser) {
     Scratch_Folder scratch;
-    refs_test::Write_File(scratch.Path + "/tc.bin", U32(90000));
+    refs_test::Write_File(scratch.Path + "/tc.bin", U32(107892)); // 01:00:00;00 at 30 drop-frame frames a second
     Dv_Movie_Options options;
     options.Timecode = Timecode_Track{};
     options.Timecode->Flags = 1; // drop frame
+    options.Timecode->Number_Of_Frames = 30;
     std::string movie = Make_Dv_Movie(Pal_Frames(1), options);
     Replace_Box(movie, "moov/trak[1]/mdia/minf/dinf",
                 Box("dinf", Full_Box("dref", 0, 0, U32(1) + Full_Box("alis", 0, 0, Alias_Record("", "tc.bin")))));
@@ -172,10 +173,11 @@ TEST(Mpeg4ExternalMedia, TimeCodeTrackOpensItsFileWithTheTimeCodeParser) {
     ASSERT_EQ(reference.Run.Parser.Count_Streams(StreamKind::Other), 1u);
     EXPECT_EQ(reference.Run.Field(StreamKind::Other, "Source"), "tc.bin");
     EXPECT_EQ(reference.Run.Field(StreamKind::Other, "Source_Info"), "");
+    EXPECT_EQ(reference.Run.Field(StreamKind::Other, "TimeCode_FirstFrame"), "01:00:00;00");
     ASSERT_TRUE(reference.Run.Parser.Resolver);
     ASSERT_EQ(reference.Run.Parser.Resolver->Sources.size(), 1u);
     auto& source_options = reference.Run.Parser.Resolver->Sources[0]->Options;
     EXPECT_EQ(source_options["File_ForceParser"].Encode_Utf8(), "QuickTimeTC");
     EXPECT_EQ(source_options["File_ForceParser_Config"].Encode_Utf8(),
-              "NumberOfFrames;25\nDropFrame;1\nNegativeTimes;0");
+              "NumberOfFrames;30\nDropFrame;1\nNegativeTimes;0");
 }
