@@ -5,6 +5,7 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "core/Parser_Registry.h"
 #include "framework/File__Analyze.h"
 
 #include "Thread.h"
@@ -34,6 +35,9 @@ vosk::WideString Parser_Name_From_Format_Table(const vosk::WideString& forced, c
     if (!forced.empty()) {
         const auto row = table.find(forced);
         if (row != table.end()) return row->second.Get_Item(Format_Column_Parser);
+        // A parser without a format of its own is forced by its name (a time code stored beside a movie).
+        for (const Parser_Entry& entry : Get_Parser_Name_Table())
+            if (forced == entry.Name) return forced;
     }
     if (extension.empty()) return {};
     for (const auto& [format, row] : table) {

@@ -116,6 +116,8 @@ void File_Mpeg4::Create_Jpeg2000_Stream(bool force) {
 // Seeking
 
 std::int64_t File_Mpeg4::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) {
+    // A movie whose media lie in other files seeks in those files.
+    if (Resolver) return Resolver->Seek_Sources(method, value);
     if (!Is_Sub_Parser && Major_Brand == Four_CC("jp2 ")) return Seek_In_File_Sequence(method, value);
 
     const auto jump = [this](std::uint64_t offset) -> std::int64_t {

@@ -7,7 +7,9 @@
 // (File_DvDif for a DV track). The media data are skipped in that pass. At the end of the file the sample tables
 // become a reading plan of sample blocks sorted by offset (File_Mpeg4_Plan.cpp), and a second pass jumps from block
 // to block, times each one from the track's tables and feeds it to the track's parsers (File_Mpeg4_Mdat.cpp). The
-// finishing (File_Mpeg4_Finish.cpp) completes the track streams and merges each track's sub-parser into them.
+// finishing (File_Mpeg4_Finish.cpp) completes the track streams and merges each track's sub-parser into them; the
+// tracks whose media lie in another file hand that file to the referenced-files resolver, which opens it when its
+// name stays inside the movie's folder.
 //
 // Files: File_Mpeg4.cpp (object, start, seeking, discontinuities), File_Mpeg4_Header.cpp, File_Mpeg4_Dispatch.cpp,
 // File_Mpeg4_Movie.cpp (movie, track and media headers, compressed movie header), File_Mpeg4_Tables.cpp (sample
@@ -18,6 +20,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
+#include "framework/File__HasReferences.h"
 #include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 
 #include "WideString.h"
@@ -182,7 +185,7 @@ struct Grid_Tile_Sets {
     std::set<std::uint32_t> Skipped_Tiles; // the hidden tiles but the first of each grid
 };
 
-class File_Mpeg4 : public File__Analyze {
+class File_Mpeg4 : public File__Analyze, public File__HasReferences {
 public:
     File_Mpeg4();
     ~File_Mpeg4() override;
@@ -238,6 +241,13 @@ public:
     void Complete_Track_Relations(Mpeg4_Track& track);
     void Complete_Renumbered_Track_Id(std::uint32_t id, const Mpeg4_Track& track);
     void Complete_Commercial_Names();
+    // The tracks whose media lie in another file become referenced sources of the resolver (File_Mpeg4_Finish.cpp);
+    // answers the track of each source added.
+    std::map<const Referenced_Source*, std::uint32_t> Add_External_Media_Sources();
+    // Whether a media file name stored in the movie may be opened: a plain relative name of this platform that
+    // cannot leave the movie's folder (no "..", no leading "/", no "\", drive letter, URL or "file:" form, no
+    // control character).
+    static bool Is_Movie_Folder_Name(const vosk::WideString& name);
 
     // ---- Members ----
     std::array<std::uint8_t, 16> Uuid_Current{};

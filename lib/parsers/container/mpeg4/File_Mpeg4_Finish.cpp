@@ -6,10 +6,13 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
+#include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <map>
+#include <string>
 
 namespace orbicle {
 
@@ -79,6 +82,19 @@ void File_Mpeg4::Conclude_Streams() {
     }
     Frame_Number = No_Value;
 
+    // Packet by packet: a call that resumes while the referenced files are read.
+    if (References_Pending) {
+        if (Per_File_Config) Per_File_Config->Demux_Event_Sent = false;
+        Open_Referenced_Sources();
+        if (Per_File_Config && Per_File_Config->Demux_Event_Sent) {
+            Per_File_Config->Packet_Ready = true;
+            return;
+        }
+        References_Pending = false;
+        Complete_Commercial_Names();
+        return;
+    }
+
     Reset_Pending_Fields();
     if (Query_Field_By_Name_Ref(StreamKind::General, 0, "Format") == u"Final Cut EIA-608") {
         Complete_Caption_File();
@@ -124,8 +140,97 @@ void File_Mpeg4::Conclude_Streams() {
     }
     if (Count_Streams(StreamKind::Video) == 0 && Count_Streams(StreamKind::Audio) != 0)
         Fill_Field_By_Name(StreamKind::General, 0, "InternetMediaType", u"audio/mp4", true);
-    // Media in other files are opened by the referenced-files resolver, which comes with the package family.
+    const std::map<const Referenced_Source*, std::uint32_t> track_of = Add_External_Media_Sources();
+    if (Resolver) {
+        Open_Referenced_Sources();
+        // A name that resolves outside the folder (a link that leaves it) is refused by the resolver: say which
+        // track it belongs to.
+        for (const auto& source : Resolver->Sources)
+            if (const auto found = track_of.find(source.get()); found != track_of.end() && source->Refused)
+                Add_Conformance_Message(Make_Conformance_Field_Name(nullptr, "GeneralCompliance"),
+                                        "Track " + std::to_string(found->second) + ": media file \"" +
+                                            source->Source_Text.Encode_Utf8() + "\" is not opened",
+                                        1);
+        if (Per_File_Config && Per_File_Config->Get_File_NextPacket() && Resolver->Count_Sources() != 0) {
+            // The sources are read a packet at a time; the finishing goes on in the calls that follow.
+            References_Pending = true;
+            Per_File_Config->Packet_Ready = true;
+            return;
+        }
+    }
     Complete_Commercial_Names();
+}
+
+bool File_Mpeg4::Is_Movie_Folder_Name(const vosk::WideString& name) {
+    if (name.empty() || name.front() == u'/') return false;
+    if (name.size() >= 2 && name[1] == u':') return false; // a drive letter
+    if (name.find(u"://") != vosk::WideString::npos || name.compare(0, 5, u"file:") == 0) return false;
+    for (const char16_t unit : name)
+        if (unit == u'\\' || unit < 0x20 || unit == 0x7F) return false;
+    // No segment may be "..".
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find(u'/', start);
+        if (end == vosk::WideString::npos) end = name.size();
+        if (name.compare(start, end - start, u"..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+std::map<const Referenced_Source*, std::uint32_t> File_Mpeg4::Add_External_Media_Sources() {
+    // Names stored in a movie stay inside its folder unless the analysis widens the scope of references.
+    const bool confined =
+        !Per_File_Config || Per_File_Config->Get_File_References_Scope() == Analysis_Config::References_Scope_Package;
+    std::map<const Referenced_Source*, std::uint32_t> track_of;
+    for (auto& [id, track] : Tracks) {
+        if (track.External_File_Name.empty()) continue;
+        const StreamKind kind = track.Stream_Kind;
+        const bool has_stream = kind != StreamKind::None && kind != StreamKind::General &&
+                                track.Stream_Pos != No_Value && track.Stream_Pos < Count_Streams(kind);
+        if (confined && !Is_Movie_Folder_Name(track.External_File_Name)) {
+            // Counted as missing, without asking the file system anything.
+            if (Per_File_Config) Per_File_Config->Send_Missing_Reference_Event(track.External_File_Name);
+            if (has_stream) {
+                Fill_Field_By_Name(kind, track.Stream_Pos, "Source", track.External_File_Name);
+                Fill_Field_By_Name(kind, track.Stream_Pos, "Source_Info", u"Missing", true);
+            }
+            Add_Conformance_Message(Make_Conformance_Field_Name(nullptr, "GeneralCompliance"),
+                                    "Track " + std::to_string(id) + ": media file \"" +
+                                        track.External_File_Name.Encode_Utf8() +
+                                        "\" is not opened, its name leaves the folder of the movie or is not a plain "
+                                        "relative name",
+                                    1);
+            continue;
+        }
+        if (!Resolver) Create_Resolver(this, Per_File_Config);
+        auto source = std::make_unique<Referenced_Source>();
+        if (has_stream && Query_Field_By_Name_Ref(kind, track.Stream_Pos, "Format") == u"QuickTime TC") {
+            source->Options["File_ForceParser"] = u"QuickTimeTC";
+            if (track.Parsers.size() == 1)
+                if (const auto* time_code = dynamic_cast<const File_Mpeg4_TimeCode*>(track.Parsers.front().get())) {
+                    vosk::WideString settings = u"NumberOfFrames;";
+                    settings += vosk::Make_WideString_Int64u(time_code->Number_Of_Frames);
+                    settings += u"\nDropFrame;";
+                    settings += time_code->Drop_Frame ? u"1" : u"0";
+                    settings += u"\nNegativeTimes;";
+                    settings += time_code->Negative_Times ? u"1" : u"0";
+                    source->Options["File_ForceParser_Config"] = settings;
+                }
+        }
+        source->Append_Path(track.External_File_Name);
+        if (has_stream) {
+            source->StreamKind = static_cast<std::int32_t>(kind);
+            source->StreamPos = track.Stream_Pos;
+            const vosk::WideString& stream_id = Query_Field_By_Name_Ref(kind, track.Stream_Pos, "ID");
+            if (!stream_id.empty()) source->StreamID = stream_id.Parse_Int64u();
+            if (kind == StreamKind::Video)
+                source->Store_Frame_Rate(Query_Field_By_Name_Ref(kind, track.Stream_Pos, "FrameRate").Parse_Float64());
+        }
+        const Referenced_Source* added = source.get();
+        if (Resolver->Add_Source(std::move(source))) track_of[added] = id;
+    }
+    return track_of;
 }
 
 void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
