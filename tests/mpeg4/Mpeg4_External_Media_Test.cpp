@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace mpeg4_external_media_test {
+
 using namespace mpeg4_test;
 using namespace trelvox_test;
 
@@ -181,3 +183,5 @@ TEST(Mpeg4ExternalMedia, TimeCodeTrackOpensItsFileWithTheTimeCodeParser) {
     EXPECT_EQ(source_options["File_ForceParser_Config"].Encode_Utf8(),
               "NumberOfFrames;30\nDropFrame;1\nNegativeTimes;0");
 }
+
+} // namespace mpeg4_external_media_test

@@ -726,4 +726,216 @@ TEST(MxfConformance, TrackFileOfAFixtureHasItsRandomIndexPack) {
 
 } // namespace
 
+namespace {
+
+TEST(MxfConformance, SetCopiesByKind) {
+    orbicle::File_Mxf parser;
+    const vosk::Unsigned128 uid{1, 1};
+    const std::uint64_t first_kind = 0x0D01010101014800;
+    const std::uint64_t second_kind = 0x0D01010101014700;
+    parser.Set_Properties[uid] = {{0x3D03, "first"}};
+    parser.Set_Key_By_InstanceUID[uid] = first_kind;
+    parser.Duplicate_InstanceUID_Items[uid][second_kind] = {{0x3D03, "second"}};
+    EXPECT_EQ(parser.Get_Mxf_Set_Values_Of_Kind(uid, second_kind).at(0x3D03), "second");
+    EXPECT_EQ(parser.Get_Mxf_Set_Values_Of_Kind(uid, 0x0D01010101015B00).at(0x3D03), "first");
+    EXPECT_TRUE(parser.Get_Mxf_Set_Values_Of_Kind({2, 2}, first_kind).empty());
+    EXPECT_TRUE(parser.Is_Mxf_Set_Of_Kind(uid, first_kind));
+    EXPECT_TRUE(parser.Is_Mxf_Set_Of_Kind(uid, second_kind));
+    EXPECT_FALSE(parser.Is_Mxf_Set_Of_Kind(uid, 0x0D01010101015B00));
+    EXPECT_FALSE(parser.Is_Mxf_Set_Of_Kind({2, 2}, first_kind));
+}
+
+TEST(MxfConformance, SubDescriptorReferencesFromTheRecordOrTheItemAsRead) {
+    orbicle::File_Mxf parser;
+    const vosk::Unsigned128 a{0x0A, 0x0A};
+    const vosk::Unsigned128 b{0x0B, 0x0B};
+    parser.Descriptors[{1, 0}].SubDescriptors = {a};
+    parser.Descriptors[{2, 0}].Type = 1;
+    parser.Descriptors[{2, 0}].SubDescriptors = {a};
+    parser.Descriptors[{2, 0}].Multiple_SubDescriptors = {b};
+    // No record: the batch as read, its count lying, a partial item left out.
+    parser.Set_Properties[{3, 0}][0x0601010406100000] =
+        Make_Mxf_UInt_BE(5, 4) + Make_Mxf_UInt_BE(16, 4) + Make_Mxf_UL(0x0A, 0x0A) + Make_Mxf_UL(0x0B, 0x0B) + "xyz";
+    parser.Set_Properties[{4, 0}][0x0601010406100000] = Make_Mxf_UInt_BE(1, 4) + Make_Mxf_UInt_BE(8, 4) + "12345678";
+    parser.Set_Properties[{5, 0}][0x0601010406100000] = "1234567";
+    const auto refs = [&](std::uint64_t high) { return parser.Get_SubDescriptor_References({high, 0}); };
+    ASSERT_EQ(refs(1).size(), 1u);
+    EXPECT_TRUE(refs(1)[0].Is_Equal(a));
+    ASSERT_EQ(refs(2).size(), 1u);
+    EXPECT_TRUE(refs(2)[0].Is_Equal(b));
+    ASSERT_EQ(refs(3).size(), 2u);
+    EXPECT_TRUE(refs(3)[1].Is_Equal(b));
+    EXPECT_TRUE(refs(4).empty());
+    EXPECT_TRUE(refs(5).empty());
+    EXPECT_TRUE(refs(6).empty());
+}
+
+TEST(MxfConformance, UsedDescriptorsOfTheCurrentPreface) {
+    orbicle::File_Mxf parser;
+    const vosk::Unsigned128 preface{1, 0}, storage{2, 0}, package{3, 0};
+    const vosk::Unsigned128 multiple{10, 0}, file{11, 0}, sub{12, 0}, elsewhere{13, 0}, unplaced{14, 0};
+    parser.Preface_InstanceUID = preface;
+    parser.Prefaces[preface].ContentStorage = storage;
+    parser.ContentStorages[storage].Packages = {package};
+    parser.Packages[package].IsSourcePackage = true;
+    parser.Packages[package].Descriptor = multiple;
+    parser.Descriptors[multiple].Type = 1;
+    parser.Descriptors[multiple].SubDescriptors = {file};
+    parser.Descriptors[file].SubDescriptors = {sub};
+    parser.Descriptors[sub].SubDescriptors = {multiple}; // a loop ends
+    parser.Set_Partition_By_InstanceUID[preface] = 0;
+    parser.Set_Partition_By_InstanceUID[file] = 0;
+    // Every descriptor in use: the empty answer.
+    EXPECT_TRUE(parser.Collect_Mxf_Used_Descriptors().empty());
+
+    parser.Descriptors[elsewhere];
+    parser.Set_Partition_By_InstanceUID[elsewhere] = 5000;
+    parser.Descriptors[unplaced];
+    const auto used = parser.Collect_Mxf_Used_Descriptors();
+    EXPECT_EQ(used.size(), 4u);
+    EXPECT_EQ(used.count(elsewhere), 0u);
+    EXPECT_EQ(used.count(unplaced), 1u);
+    EXPECT_EQ(used.count(sub), 1u);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> Spacing_Texts(const std::vector<std::uint64_t>& starts, std::uint64_t duration, int mode) {
+    orbicle::File_Mxf parser;
+    std::vector<Mxf_Partition> partitions(starts.size());
+    std::vector<const Mxf_Partition*> pointers;
+    for (std::size_t k = 0; k < partitions.size(); ++k) {
+        partitions[k].PackOffset = 1000 * (k + 1);
+        pointers.push_back(&partitions[k]);
+    }
+    Conformance_Message_List errors;
+    parser.Check_Mxf_Partition_Spacing(pointers, starts, duration, 25, mode, errors);
+    std::vector<std::string> out;
+    for (const auto& [text, id] : errors.Items)
+        out.push_back(text);
+    return out;
+}
+
+TEST(MxfConformance, BodyPartitionSpacing) {
+    const struct {
+        std::vector<std::uint64_t> Starts;
+        std::uint64_t Duration;
+        int Mode;
+        std::vector<std::string> Expected;
+    } cases[] = {
+        // 10 s, 10 s and a shorter last interval: regular.
+        {{0, 250, 500}, 600, 0, {}},
+        {{0, 250},
+         550,
+         0,
+         {"Body Partitions are not regularly spaced (actual 12.000 s for the Partition at offset 2000)"}},
+        {{0, 250, 450},
+         700,
+         0,
+         {"Body Partitions are not regularly spaced (actual 8.000 s for the Partition at offset 2000)"}},
+        {{0, 1500}, 3000, 1, {}},
+        {{0, 1000},
+         2000,
+         1,
+         {"Body Partitions do not occur every 54 to 66 s (actual 40.000 s for the Partition at offset 1000)"}},
+        // Positions out of order or beyond the duration: nothing to measure.
+        {{0, 250, 250}, 600, 0, {}},
+        {{0, 250}, 200, 0, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Spacing_Texts(c.Starts, c.Duration, c.Mode), c.Expected) << c.Starts.size() << c.Mode;
+}
+
+TEST(MxfConformance, EssencePartitionStartsFromTheIndexSegments) {
+    orbicle::File_Mxf parser;
+    orbicle::Mxf_Index_Segment constant;
+    constant.EditUnitByteCount = 100;
+    orbicle::Mxf_Index_Segment entries;
+    entries.IndexStartPosition = 10;
+    entries.Entry_Offsets = {0, 500, 950};
+    parser.Index_Segments = {constant, entries};
+    std::vector<Mxf_Partition> partitions(4);
+    const auto starts_of = [&](const std::vector<std::uint64_t>& body_offsets, std::size_t& kept) {
+        std::vector<const Mxf_Partition*> pointers;
+        for (std::size_t k = 0; k < body_offsets.size(); ++k) {
+            partitions[k].BodyOffset = body_offsets[k];
+            pointers.push_back(&partitions[k]);
+        }
+        const std::vector<std::uint64_t> starts = parser.Essence_Partition_Start_Positions(pointers);
+        kept = pointers.size();
+        return starts;
+    };
+    std::size_t kept = 0;
+    EXPECT_EQ(starts_of({12345}, kept), std::vector<std::uint64_t>{0}); // one partition starts at 0
+    EXPECT_EQ(starts_of({0, 1000, 950}, kept), (std::vector<std::uint64_t>{0, 10, 12}));
+    EXPECT_EQ(kept, 3u);
+    EXPECT_EQ(starts_of({0, 1000, 77}, kept), (std::vector<std::uint64_t>{0, 10})); // the last one dropped
+    EXPECT_EQ(kept, 2u);
+    EXPECT_TRUE(starts_of({0, 77, 1000}, kept).empty());
+}
+
+TEST(MxfConformance, TrackFileOfACompositionChecksOriginsFillersAndItsUmid) {
+    const Conformance_Limit limit;
+    using Track = Op_Metadata::Track;
+    Op_Metadata op(1, 1);
+    op.Package(true, 1, {Track{true, 25, 1, {{100, 7}}}});
+    op.Package(false, 7, {Track{true, 25, 1, {{100, 0}}}});
+    for (const auto& [uid, package] : op.Parser.Packages) {
+        if (op.Parser.Get_Mxf_Set_Kind(uid) != 0x0D01010101013700) continue;
+        const vosk::Unsigned128 track = package.Tracks.front();
+        op.Parser.Set_Properties[track][0x4B02] = Make_Mxf_UInt_BE(~std::uint64_t(4), 8);
+        Add_Set(op.Parser, 900, 0x0D01010101010900, {});
+        op.Parser.Set_Properties[op.Parser.Tracks[track].Sequence][0x1001] = Refs({900});
+    }
+    const auto texts_of = [&](int mode) {
+        Conformance_Message_List warnings;
+        std::vector<std::string> texts;
+        for (const auto& [text, id] : op.Parser.Check_Mxf_Essence_Component(warnings, mode).Items)
+            texts.push_back(text);
+        return texts;
+    };
+    const std::vector<std::string> composition = {
+        "Origin of a Track of the Top-Level File Package is not 0 (actual -5)",
+        "Top-Level File Package references a Filler",
+        "Package UID of the Top-Level File Package is not a basic UMID with a UUID material number (actual "
+        "060A2B34.01010105.00000000.00000000, expected 060A2B34.01010105.01010F20.13000000)",
+    };
+    const std::vector<std::string> mode_1 = texts_of(1);
+    const std::vector<std::string> mode_0 = texts_of(0);
+    for (const std::string& text : composition) {
+        EXPECT_NE(std::find(mode_1.begin(), mode_1.end(), text), mode_1.end()) << text;
+        EXPECT_EQ(std::find(mode_0.begin(), mode_0.end(), text), mode_0.end()) << text;
+    }
+}
+
+TEST(MxfConformance, St2067_204FindingsAndCompliance) {
+    const Conformance_Limit limit;
+    for (const bool requested : {false, true})
+        for (const bool clean : {false, true}) {
+            orbicle::Analysis_Config config;
+            orbicle::File_Mxf parser;
+            parser.Attach_Analysis(&config, nullptr);
+            parser.Create_Stream(StreamKind::General);
+            parser.Profile_St2067_204 = requested;
+            parser.St2067_204_Applies = true;
+            if (!clean) parser.St2067_204_Errors.Add_Unique("Error");
+            parser.St2067_204_Warnings.Add_Unique("Warning");
+            parser.Check_Mxf_Profiles();
+            const std::string compliant =
+                parser.Query_Field_By_Name(StreamKind::General, 0, "CompliantWith").Encode_Utf8();
+            EXPECT_EQ(compliant.find("SMPTE_ST_2067-204") != std::string::npos, clean);
+            std::vector<std::string> expected;
+            if (requested && !clean) expected.push_back("SMPTE_ST_2067-204: Error");
+            if (requested) expected.push_back("SMPTE_ST_2067-204: Warning");
+            std::vector<std::string> texts;
+            for (const Message& message : Messages_Of(parser))
+                texts.push_back(message.Text);
+            EXPECT_EQ(texts, expected) << requested << clean;
+        }
+}
+
+} // namespace
+
 } // namespace mxf_conformance_test

@@ -437,6 +437,34 @@ struct Mxf_Track_Classes {
     bool Stopped = false; // the message list asked to stop
 };
 
+// What a delivery profile asks of the tracks of a package.
+struct Mxf_Package_Track_Rules {
+    bool Descriptive_Metadata_Permitted = false;
+    std::uint32_t Frame_Rate = 25; // the expected track edit rate is <Frame_Rate>/1
+    bool Origin_Checked = false;   // each track's Origin, when present, must be 0
+    bool Strict_Origin = false;    // source package origins: 8 bytes, not negative, the same in all tracks
+};
+
+// An entry of an MCA label vocabulary: bytes 8-15 of the label (big-endian), the tag symbol without its prefix and
+// the tag name.
+struct Mxf_MCA_Label_Entry {
+    std::uint64_t Label_Low;
+    const char* Symbol;
+    const char* Name;
+};
+extern const Mxf_MCA_Label_Entry Mxf_Soundfield_Group_Labels[36];
+extern const Mxf_MCA_Label_Entry Mxf_Group_Of_Soundfield_Groups_Labels[6];
+
+// A label sub-descriptor as the MCA checks count its faults.
+struct Mxf_Label_SubDescriptor_Record {
+    vosk::Unsigned128 InstanceUID;
+    bool Outside_Core_Kinds = false;   // IAB Soundfield, MGA Soundfield Group or ADM Soundfield Group label
+    bool Adm_Soundfield_Group = false; // ADM Soundfield Group label
+};
+
+// Child set to the set that lists it, and a source package's descriptor to the package.
+using Mxf_Uid_Map = std::map<vosk::Unsigned128, vosk::Unsigned128, Mxf_Uid_Less>;
+
 // The delivery profiles the "mxfprofile" option may name (row i: bit i of Profile_Bits).
 struct Mxf_Profile_Row {
     const char* Name;
@@ -710,6 +738,46 @@ public:
     // its LinkedTrackID, or the one Audio stream when it has none); an error counts in St2131_Error_Count.
     void Emit_SubDescriptor_Message(const Mxf_SubDescriptor_Parents& parents, const vosk::Unsigned128* sub_descriptor,
                                     const std::string& field, const std::string& text, std::uint8_t level);
+    void Emit_SubDescriptor_Error(const Mxf_SubDescriptor_Parents& parents, const vosk::Unsigned128* sub_descriptor,
+                                  const std::string& field, const std::string& text);
+    void Emit_SubDescriptor_Warning(const Mxf_SubDescriptor_Parents& parents, const vosk::Unsigned128* sub_descriptor,
+                                    const std::string& field, const std::string& text);
+    // An error about the sub-descriptor the calling loop visits (Visited_SubDescriptor; none: no stream).
+    void Emit_Current_SubDescriptor_Error(const Mxf_SubDescriptor_Parents& parents, const std::string& field,
+                                          const std::string& text);
+    // The descriptor that lists a sub-descriptor (null: none), and whether it describes sound.
+    static const Mxf_Descriptor* Find_Parent_Descriptor(const Mxf_SubDescriptor_Parents& parents,
+                                                        const vosk::Unsigned128& sub_descriptor);
+    static bool Is_Audio_Descriptor(const Mxf_Descriptor* descriptor);
+    // Queues a message for the stream of a track, recorded once the streams exist.
+    void Defer_Track_Message(std::uint64_t offset, const std::string& field, const std::string& text,
+                             std::uint32_t track_id);
+    // The "ID" text of the stream a package track gives (empty: none).
+    std::string Build_Track_Stream_Id_Text(const Mxf_TrackKindEntry& track, bool is_source_package) const;
+    // The tracks of a package against a delivery profile's rules: descriptive metadata tracks (removed from the
+    // list), edit rates and origins. The tracks and their kind letters are returned; true when the list asked to
+    // stop.
+    bool Check_Package_Tracks(const Mxf_Package_Track_Rules& rules, const Mxf_Package& package,
+                              std::vector<Mxf_TrackKindEntry>& tracks, std::string& kinds,
+                              Conformance_Message_List& list);
+    // A label sub-descriptor's MCALabelDictionaryID, MCATagSymbol and MCATagName against a vocabulary; warnings.
+    void Check_MCA_Label(const Mxf_SubDescriptor_Parents& parents, const vosk::Unsigned128& sub_descriptor,
+                         const Mxf_Set_Items& items, std::span<const Mxf_MCA_Label_Entry> vocabulary,
+                         const std::string& symbol_prefix, const std::string& set_name, const std::string& wording);
+    // One faulty label sub-descriptor: an ADM Soundfield Group label counts in adm_count (which the check adds to
+    // St2131_Error_Count), a core MCA kind in MCA_Error_Count, the others nowhere.
+    void Count_Label_SubDescriptor_Error(const Mxf_Label_SubDescriptor_Record& record, std::uint64_t& adm_count);
+    // The InstanceUID of the source package whose descriptor is the nearest ancestor of a sub-descriptor (three
+    // steps at most), or zero.
+    static vosk::Unsigned128 Find_Package_Of_SubDescriptor(const vosk::Unsigned128& sub_descriptor,
+                                                           const Mxf_Uid_Map& child_to_parent,
+                                                           const Mxf_Uid_Map& descriptor_to_package);
+    // The video stream has exactly this "Format", "Height" and "FrameRate".
+    bool Video_Stream_Matches(const std::string& format, std::uint64_t height, double frame_rate);
+    // The distinct TrackIDs of a package in reference order and their text (decimal, single spaces); false when
+    // the package has no track, a track is missing or has no TrackID.
+    bool Collect_Package_Track_IDs(const Mxf_Package& package, std::vector<std::uint32_t>& track_ids,
+                                   std::string& text) const;
     // "<item> of <set>" for each item that differs between the header and footer copies of a set (and, with the
     // flag, each item present in one copy only).
     std::vector<std::string> List_Mxf_Differing_Items(bool with_presence) const;
@@ -718,6 +786,15 @@ public:
     // The items of a set as read (a shared empty map for an unknown InstanceUID), and its kind (0 unknown).
     const Mxf_Set_Items& Get_Mxf_Set_Values(const vosk::Unsigned128& uid) const;
     std::uint64_t Get_Mxf_Set_Kind(const vosk::Unsigned128& uid) const;
+    // The items of the copy of that kind when sets of two kinds shared the InstanceUID, else Get_Mxf_Set_Values.
+    const Mxf_Set_Items& Get_Mxf_Set_Values_Of_Kind(const vosk::Unsigned128& uid, std::uint64_t kind) const;
+    // A set of that kind was read with the InstanceUID.
+    bool Is_Mxf_Set_Of_Kind(const vosk::Unsigned128& uid, std::uint64_t kind) const;
+    // The sub-descriptor references of a descriptor: from its record, else from its SubDescriptors item as read.
+    std::vector<vosk::Unsigned128> Get_SubDescriptor_References(const vosk::Unsigned128& uid) const;
+    // The descriptors the current Preface's source packages reach, with those of no other header metadata; empty
+    // when every descriptor is in use.
+    std::set<vosk::Unsigned128, Mxf_Uid_Less> Collect_Mxf_Used_Descriptors() const;
     // The first partition is a header partition of version 1.3 and this parser is not a sub-parser.
     bool Is_Mxf_Header_Version_1_3() const;
     // The kinds of a package's tracks from their sequences' data definitions; "Track is missing", "Track kind is
@@ -729,6 +806,9 @@ public:
     std::optional<Conformance_Message_List> Check_Mxf_ArdZdf_Profile(std::size_t index, bool stop_at_first);
     // Detection, the profile checks and "CompliantWith".
     void Check_Mxf_Profiles();
+    // The sound descriptors with the SMPTE ST 2067-2 channel assignment: their MCA labels under
+    // "MXF ChannelAssignment".
+    void Check_Mxf_Channel_Assignments();
     // KLV lengths, messages put aside while parsing, primer, repeated sets, required items, references,
     // generations, sequence durations, edit rates and origins.
     void Check_Mxf_KLV_And_Header_Metadata();
@@ -739,15 +819,29 @@ public:
     // The material packages, the top-level file packages and the essence container data of the current Preface's
     // content storage.
     Mxf_Top_Level_Packages Collect_Mxf_Top_Level_Packages() const;
-    // The constraints of a single-essence track file: the errors, and warnings added to the list given. Mode 1 asks
-    // for the further checks of the track files of a composition, which are not part of the library yet.
+    // The constraints of a single-essence track file: the errors, and warnings added to the list given. Mode 1 adds
+    // the checks of the track files of a composition.
     Conformance_Message_List Check_Mxf_Essence_Component(Conformance_Message_List& warnings, int mode);
+    // A track of the top-level file package of a composition's track file: Origin 0, no Filler.
+    void Check_Mxf_Track_File_Track(const Mxf_TrackKindEntry& entry, Conformance_Message_List& errors) const;
+    // The start of each essence partition in edit units, from the index table segments; empty when one cannot be
+    // found (a last partition not found is dropped from the list instead).
+    std::vector<std::uint64_t> Essence_Partition_Start_Positions(std::vector<const Mxf_Partition*>& partitions) const;
+    // The time between body partitions: every 54 to 66 s (mode 1), or as the first interval within a tenth of it
+    // and at most 1 s (mode 0); the first partition outside is reported.
+    void Check_Mxf_Partition_Spacing(const std::vector<const Mxf_Partition*>& partitions,
+                                     const std::vector<std::uint64_t>& starts, std::uint64_t duration, double edit_rate,
+                                     int mode, Conformance_Message_List& errors) const;
     // The findings of the SMPTE ST 2067-2 checks, with their warnings; nothing while they cannot be checked.
     std::optional<Conformance_Message_List> Check_Mxf_ST2067_2(Conformance_Message_List& warnings);
     // The file is an IMF audio or timed-text track file; the audio descriptor carries the ST 2067-2 channel
     // assignment. Both answer no while those tests are not part of the library.
     bool Is_Mxf_IMF_Track_File();
     bool Has_Mxf_ST2067_2_Channel_Assignment();
+    // The MCA labels of one sound track's sub-descriptors; its findings go to the list, whose id the caller set.
+    // Nothing is checked while those checks are not part of the library.
+    void Check_Mxf_MCA_Track_Labels(const Mxf_Set_Items& descriptor, const std::vector<vosk::Unsigned128>& subs,
+                                    Conformance_Message_List& list);
     // The declared operational pattern against the packages, tracks, clips and partitions.
     void Check_Mxf_Operational_Pattern();
     // While the header metadata of a partition is read: it starts with the primer pack (after one fill item at
@@ -1066,8 +1160,6 @@ public:
     void Finish_Track(const vosk::Unsigned128& track_uid);
     // Duration, frame count and frame rate of the last stream from its track's sequence and edit rate.
     void Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, double rate, std::uint32_t track_id);
-    // The TrackIDs of a package's tracks in order, each once; false when a track is missing or has no TrackID.
-    bool Collect_Package_TrackIDs(const Mxf_Package& package, std::vector<std::uint32_t>& track_ids) const;
     // A time-code component read again with another StartTimecode: the stream shows the later one, and the
     // difference is reported.
     void Compare_Header_Footer_TimeCodes();
@@ -1100,6 +1192,10 @@ public:
     bool Profile_St2067_204 = false;
     bool Profile_St2067_2 = false;
     bool Profile_St2067_5 = false;
+    // The SMPTE ST 2067-204 audio checks apply to the file, and their findings.
+    bool St2067_204_Applies = false;
+    Conformance_Message_List St2067_204_Errors;
+    Conformance_Message_List St2067_204_Warnings;
 
     // ---- Members: KLV layer ----
     vosk::Unsigned128 Current_Key;
@@ -1180,7 +1276,9 @@ public:
     std::uint64_t Current_Partition_Offset = No_Value;
     std::uint64_t HeaderMetadata_End = No_Value;
     std::uint8_t Has_HeaderMetadata = 0;
-    std::uint64_t St2131_Error_Count = 0; // error messages about sub-descriptors
+    std::uint64_t St2131_Error_Count = 0;                   // error messages about sub-descriptors
+    std::uint64_t MCA_Error_Count = 0;                      // faulty MCA label sub-descriptors
+    std::optional<vosk::Unsigned128> Visited_SubDescriptor; // the sub-descriptor a check's loop visits
     bool Primer_Check_Fill_Seen = false;
     std::uint64_t Primer_Check_Fill_Size = 0; // the fill item before the primer pack, whole
     vosk::Unsigned128 Single_EssenceContainer;

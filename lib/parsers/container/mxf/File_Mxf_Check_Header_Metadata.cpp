@@ -51,6 +51,8 @@ constexpr std::uint64_t Item_IndexSID = 0x3F06;
 constexpr std::uint64_t Item_BodySID = 0x3F07;
 constexpr std::uint64_t Item_IndexEditRate = 0x3F0B;
 constexpr std::uint64_t Item_IndexDuration = 0x3F0D;
+constexpr std::uint64_t Item_SubDescriptors = 0x0601010406100000;
+constexpr std::uint32_t Descriptor_Type_Multiple = 1;
 
 struct Required_Item {
     std::uint64_t Kind;
@@ -158,6 +160,87 @@ const Mxf_Set_Items& File_Mxf::Get_Mxf_Set_Values(const vosk::Unsigned128& uid) 
 std::uint64_t File_Mxf::Get_Mxf_Set_Kind(const vosk::Unsigned128& uid) const {
     const auto found = Set_Key_By_InstanceUID.find(uid);
     return found == Set_Key_By_InstanceUID.end() ? 0 : found->second;
+}
+
+const Mxf_Set_Items& File_Mxf::Get_Mxf_Set_Values_Of_Kind(const vosk::Unsigned128& uid, std::uint64_t kind) const {
+    const auto copies = Duplicate_InstanceUID_Items.find(uid);
+    if (copies != Duplicate_InstanceUID_Items.end()) {
+        const auto copy = copies->second.find(kind);
+        if (copy != copies->second.end()) return copy->second;
+    }
+    return Get_Mxf_Set_Values(uid);
+}
+
+bool File_Mxf::Is_Mxf_Set_Of_Kind(const vosk::Unsigned128& uid, std::uint64_t kind) const {
+    const auto copies = Duplicate_InstanceUID_Items.find(uid);
+    if (copies != Duplicate_InstanceUID_Items.end() && copies->second.count(kind) != 0) return true;
+    const auto found = Set_Key_By_InstanceUID.find(uid);
+    return found != Set_Key_By_InstanceUID.end() && found->second == kind;
+}
+
+std::vector<vosk::Unsigned128> File_Mxf::Get_SubDescriptor_References(const vosk::Unsigned128& uid) const {
+    const auto descriptor = Descriptors.find(uid);
+    if (descriptor != Descriptors.end()) {
+        const std::vector<vosk::Unsigned128>& listed = descriptor->second.Type == Descriptor_Type_Multiple
+                                                           ? descriptor->second.Multiple_SubDescriptors
+                                                           : descriptor->second.SubDescriptors;
+        if (!listed.empty()) return listed;
+    }
+    // The items of the batch as read; its count is not trusted.
+    std::vector<vosk::Unsigned128> out;
+    const std::string* value = Find_Mxf_Property_Value(Get_Mxf_Set_Values(uid), Item_SubDescriptors);
+    if (!value || value->size() < Batch_Header_Size) return out;
+    const std::string item_size_field = value->substr(4, 4);
+    std::uint64_t item_size = 0;
+    if (!Read_Mxf_UInt_BE(&item_size_field, 4, item_size) || item_size != Uid_Size) return out;
+    for (std::size_t at = Batch_Header_Size; at + Uid_Size <= value->size(); at += Uid_Size)
+        out.push_back(Read_Mxf_Uid(value->data() + at));
+    return out;
+}
+
+std::set<vosk::Unsigned128, Mxf_Uid_Less> File_Mxf::Collect_Mxf_Used_Descriptors() const {
+    Uid_Set used;
+    const auto preface = Prefaces.find(Preface_InstanceUID);
+    if (preface == Prefaces.end()) return used;
+    const auto storage = ContentStorages.find(preface->second.ContentStorage);
+    if (storage == ContentStorages.end()) return used;
+
+    std::vector<vosk::Unsigned128> pending;
+    for (const vosk::Unsigned128& package_uid : storage->second.Packages) {
+        const auto package = Packages.find(package_uid);
+        if (package != Packages.end() && package->second.IsSourcePackage) pending.push_back(package->second.Descriptor);
+    }
+    // Each descriptor is gathered from once, so that references in a loop end.
+    while (!pending.empty()) {
+        const vosk::Unsigned128 uid = pending.back();
+        pending.pop_back();
+        const auto descriptor = Descriptors.find(uid);
+        if (descriptor == Descriptors.end() || !used.insert(uid).second) continue;
+        if (descriptor->second.Type == Descriptor_Type_Multiple)
+            pending.insert(pending.end(), descriptor->second.SubDescriptors.begin(),
+                           descriptor->second.SubDescriptors.end());
+        const std::vector<vosk::Unsigned128> subs = Get_SubDescriptor_References(uid);
+        pending.insert(pending.end(), subs.begin(), subs.end());
+    }
+
+    // Descriptors of the same header metadata as the Preface, or of no known one, are in use too.
+    const auto partition_of = [&](const vosk::Unsigned128& uid) -> std::optional<std::uint64_t> {
+        const auto found = Set_Partition_By_InstanceUID.find(uid);
+        if (found == Set_Partition_By_InstanceUID.end()) return std::nullopt;
+        return found->second;
+    };
+    const std::optional<std::uint64_t> preface_partition = partition_of(Preface_InstanceUID);
+    bool left_out = false;
+    for (const auto& [uid, descriptor] : Descriptors) {
+        if (used.count(uid) != 0) continue;
+        const std::optional<std::uint64_t> partition = partition_of(uid);
+        if (!partition || !preface_partition || *partition == *preface_partition)
+            used.insert(uid);
+        else
+            left_out = true;
+    }
+    if (!left_out) used.clear();
+    return used;
 }
 
 bool File_Mxf::Is_Mxf_Header_Version_1_3() const {

@@ -73,24 +73,6 @@ void File_Mxf::Emit_Error_Without_Offset(const std::string& field, const std::st
     Emit_Message_At_Offset_Level(No_Value, field, text, 0);
 }
 
-void File_Mxf::Emit_SubDescriptor_Message(const Mxf_SubDescriptor_Parents& parents,
-                                          const vosk::Unsigned128* sub_descriptor, const std::string& field,
-                                          const std::string& text, std::uint8_t level) {
-    Conformance_Message_List list;
-    if (sub_descriptor) {
-        const auto parent = parents.find(*sub_descriptor);
-        if (parent != parents.end() && parent->second && parent->second->StreamKind == StreamKind::Audio) {
-            if (parent->second->LinkedTrackID != 0xFFFFFFFF)
-                list.Current_Id = std::to_string(parent->second->LinkedTrackID);
-            else if (Count_Streams(StreamKind::Audio) == 1)
-                list.Current_Id = Query_Field_By_Name_Ref(StreamKind::Audio, 0, "ID").Encode_Utf8();
-        }
-    }
-    list.Add_Unique(text);
-    Add_Conformance_List_Messages(field, std::string(), list, level);
-    if (level == 0) ++St2131_Error_Count;
-}
-
 std::vector<std::string> File_Mxf::List_Mxf_Differing_Items(bool with_presence) const {
     std::set<std::pair<std::uint64_t, std::uint64_t>> pairs = Footer_Changed_Items;
     if (with_presence) pairs.insert(Footer_Missing_Items.begin(), Footer_Missing_Items.end());

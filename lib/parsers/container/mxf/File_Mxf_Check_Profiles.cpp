@@ -1,6 +1,7 @@
 // The delivery profiles: which ARD_ZDF profile fits the content, the order the profile checks run in, how their
 // findings are recorded, and the General "CompliantWith" list of the profiles a file meets.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Conformance.h"
 
 namespace orbicle {
 
@@ -22,6 +23,7 @@ constexpr Content_Kind Content_Kinds[] = {
 };
 
 constexpr std::uint32_t Audio_Class_Many = 16;
+constexpr std::uint64_t Item_ChannelAssignment = 0x3D32;
 
 } // namespace
 
@@ -42,6 +44,9 @@ bool File_Mxf::Is_Mxf_IMF_Track_File() {
 bool File_Mxf::Has_Mxf_ST2067_2_Channel_Assignment() {
     return false;
 }
+
+void File_Mxf::Check_Mxf_MCA_Track_Labels(const Mxf_Set_Items&, const std::vector<vosk::Unsigned128>&,
+                                          Conformance_Message_List&) {}
 
 int File_Mxf::Detect_Mxf_ArdZdf_Profile(std::string& content) {
     const std::uint64_t videos = Count_Streams(StreamKind::Video);
@@ -80,6 +85,27 @@ int File_Mxf::Detect_Mxf_ArdZdf_Profile(std::string& content) {
     return found;
 }
 
+// The MCA labels of each sound descriptor that carries the SMPTE ST 2067-2 channel assignment, reported for its
+// track's stream.
+void File_Mxf::Check_Mxf_Channel_Assignments() {
+    const std::string assignment = Make_Mxf_UL(0x060E2B340401010D, 0x0402021004010000);
+    for (const auto& [uid, descriptor] : Descriptors) {
+        if (descriptor.StreamKind != StreamKind::Audio || descriptor.StreamPos < 0) continue;
+        const Mxf_Set_Items& items = Get_Mxf_Set_Values_Of_Kind(uid, Get_Mxf_Set_Kind(uid));
+        const std::string* value = Find_Mxf_Property_Value(items, Item_ChannelAssignment);
+        if (!value || !Equal_Mxf_Values(*value, assignment)) continue;
+        Conformance_Message_List list;
+        if (descriptor.LinkedTrackID != 0xFFFFFFFF)
+            list.Current_Id = std::to_string(descriptor.LinkedTrackID);
+        else
+            list.Current_Id =
+                Query_Field_By_Name_Ref(StreamKind::Audio, static_cast<std::uint64_t>(descriptor.StreamPos), "ID")
+                    .Encode_Utf8();
+        Check_Mxf_MCA_Track_Labels(items, Get_SubDescriptor_References(uid), list);
+        Add_Conformance_List_Messages("MXF ChannelAssignment", "SMPTE_ST_2067-2", list, 0);
+    }
+}
+
 void File_Mxf::Check_Mxf_Profiles() {
     if (Is_Sub_Parser) return;
     int detected = -1;
@@ -104,6 +130,15 @@ void File_Mxf::Check_Mxf_Profiles() {
         }
     }
 
+    if (St2067_204_Applies) {
+        if (St2067_204_Errors.Items.empty())
+            Fill_Field_By_Name(StreamKind::General, 0, "CompliantWith", vosk::WideString(u"SMPTE_ST_2067-204"));
+        if (Profile_St2067_204) {
+            Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-204", St2067_204_Errors, 0);
+            Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-204", St2067_204_Warnings, 1);
+        }
+    }
+
     // The IMF track files.
     if (!Profile_St2067_2 && !Profile_St2067_5 && !Is_Mxf_IMF_Track_File()) return;
     Conformance_Message_List st2067_2_warnings;
@@ -117,6 +152,7 @@ void File_Mxf::Check_Mxf_Profiles() {
     else if (st2067_5.Items.empty() && (Profile_St2067_5 || (!Profile_St2067_2 && !channel_assignment)))
         compliant = u"SMPTE_ST_2067-5";
     if (!compliant.empty()) Fill_Field_By_Name(StreamKind::General, 0, "CompliantWith", compliant);
+    if (channel_assignment && !Profile_St2067_2) Check_Mxf_Channel_Assignments();
     if (Profile_St2067_2 && st2067_2) {
         Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-2", *st2067_2, 0);
         Add_Conformance_List_Messages("MXF MxfProfile", "SMPTE_ST_2067-2", st2067_2_warnings, 1);

@@ -5,6 +5,7 @@
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace orbicle {
 
@@ -16,6 +17,9 @@ constexpr std::uint8_t Status_Closed_Complete = 4;
 constexpr std::uint8_t Status_Generic_Stream = 0x11;
 constexpr std::size_t Uid_Size = 16;
 constexpr std::size_t Batch_Header_Size = 8;
+constexpr std::size_t Umid_Size = 32;
+constexpr double Track_File_Partition_Interval = 60; // seconds between the body partitions of a composition's file
+constexpr double Track_File_Partition_Tolerance = 6;
 
 constexpr std::uint64_t Kind_MaterialPackage = 0x0D01010101013600;
 constexpr std::uint64_t Kind_SourcePackage = 0x0D01010101013700;
@@ -28,8 +32,11 @@ constexpr std::uint64_t Kind_AES3Descriptor = 0x0D01010101014700;
 constexpr std::uint64_t Kind_WaveDescriptor = 0x0D01010101014800;
 constexpr std::uint64_t Kind_VbiDescriptor = 0x0D01010101015B00;
 constexpr std::uint64_t Kind_AncDescriptor = 0x0D01010101015C00;
+constexpr std::uint64_t Kind_Filler = 0x0D01010101010900;
 
 constexpr std::uint64_t Item_Duration = 0x0202;
+constexpr std::uint64_t Item_StructuralComponents = 0x1001;
+constexpr std::uint64_t Item_Origin = 0x4B02;
 constexpr std::uint64_t Item_EssenceContainerData = 0x1902;
 constexpr std::uint64_t Item_Packages = 0x1901;
 constexpr std::uint64_t Item_LinkedPackageUID = 0x2701;
@@ -96,7 +103,7 @@ Mxf_Top_Level_Packages File_Mxf::Collect_Mxf_Top_Level_Packages() const {
     return out;
 }
 
-Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Message_List& warnings, int) {
+Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Message_List& warnings, int mode) {
     Conformance_Message_List errors;
     if (Is_Sub_Parser) return errors;
     const std::string saved_id = warnings.Current_Id;
@@ -168,6 +175,7 @@ Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Messa
                 if (kind == Kind_StaticTrack) warning("Static Track is present");
                 if (kind == Kind_EventTrack && entry.Kind != 'M')
                     error("Event Track is not a Descriptive Metadata Track");
+                if (mode == 1 && file) Check_Mxf_Track_File_Track(entry, errors);
                 if (entry.Kind != 'V' && entry.Kind != 'A' && entry.Kind != 'D') continue;
                 ++count;
                 essence_tracks.push_back(entry);
@@ -176,6 +184,15 @@ Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Messa
             if (count != 1)
                 error(std::string(file ? "Top-Level File Package" : "Material Package") +
                       " does not have one Essence Track (actual " + std::to_string(count) + ")");
+            if (mode == 1 && file) {
+                const std::string umid_prefix("\x06\x0A\x2B\x34\x01\x01\x01\x05\x01\x01\x0F\x20\x13\x00\x00\x00", 16);
+                const std::string* package_uid = Find_Mxf_Property_Value(Get_Mxf_Set_Values(uid), Item_PackageUID);
+                if (!package_uid || package_uid->size() != Umid_Size || package_uid->compare(0, 16, umid_prefix) != 0)
+                    error("Package UID of the Top-Level File Package is not a basic UMID with a UUID material number "
+                          "(actual " +
+                          (package_uid ? Format_Mxf_Bytes_Hex(package_uid->substr(0, Uid_Size)) : std::string("none")) +
+                          ", expected " + Format_Mxf_Bytes_Hex(umid_prefix) + ")");
+            }
         }
 
     // File descriptor.
@@ -299,7 +316,13 @@ Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Messa
             }
     }
 
+    std::uint64_t track_duration = No_Value;
+    if (file_essence)
+        Read_Mxf_UInt_BE(Find_Mxf_Property_Value(Get_Mxf_Set_Values(file_essence->Track->Sequence), Item_Duration), 8,
+                         track_duration);
+
     // Partitions.
+    std::vector<const Mxf_Partition*> essence_list;
     if (Partitions.empty() || Partitions.front().PartitionKind != Kind_Header)
         error("Header Partition is missing");
     else if (Partitions.front().PackOffset != 0)
@@ -321,8 +344,10 @@ Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Messa
         if (count >= 2)
             error("Partition does not contain one kind of data (actual " + kinds + " in the Partition at offset " +
                   std::to_string(partition.PackOffset) + ")");
-        if (body_sid != 0 && partition.BodySID == body_sid && partition.PartitionStatus != Status_Generic_Stream)
+        if (body_sid != 0 && partition.BodySID == body_sid && partition.PartitionStatus != Status_Generic_Stream) {
             ++essence_partitions;
+            essence_list.push_back(&partition);
+        }
         if (partition.PartitionKind == Kind_Footer) footer = &partition;
         if (partition.KAGSize != 1) {
             kag_not_1 = true;
@@ -361,21 +386,119 @@ Conformance_Message_List File_Mxf::Check_Mxf_Essence_Component(Conformance_Messa
                 Read_Mxf_UInt_BE(Find_Mxf_Property_Value(segment.Items, Item_IndexDuration), 8, duration))
                 indexed += duration;
         }
-        std::uint64_t track_duration = ~std::uint64_t(0);
-        if (file_essence)
-            Read_Mxf_UInt_BE(Find_Mxf_Property_Value(Get_Mxf_Set_Values(file_essence->Track->Sequence), Item_Duration),
-                             8, track_duration);
         if (segments == 0) {
             error("Index Table is missing");
         } else if (!calculated) {
-            if (frame_wrapped && track_duration != ~std::uint64_t(0) && indexed != track_duration)
+            if (frame_wrapped && track_duration != No_Value && indexed != track_duration)
                 error("Index Table does not index all edit units (actual " + std::to_string(indexed) + ", expected " +
                       std::to_string(track_duration) + ")");
             if (mapping == Mapping_Aes3_Bwf) error("Index Table of constant bitrate audio is not a calculated one");
         }
     }
+
+    // Body partitions: their spacing in time, and in a composition's track file the index segments after the
+    // essence they index.
+    const std::vector<std::uint64_t> starts = Essence_Partition_Start_Positions(essence_list);
+    std::uint64_t edit_rate = 0;
+    const std::string* rate_value =
+        file_essence ? Find_Mxf_Property_Value(*file_essence->Values, Item_EditRate) : nullptr;
+    if (Read_Mxf_UInt_BE(rate_value, 8, edit_rate) && (edit_rate >> 32) != 0 && (edit_rate & 0xFFFFFFFF) != 0 &&
+        frame_wrapped && track_duration != No_Value && !starts.empty())
+        Check_Mxf_Partition_Spacing(essence_list, starts, track_duration,
+                                    double(edit_rate >> 32) / double(edit_rate & 0xFFFFFFFF), mode, errors);
+    if (mode == 1 && index_sid != 0 && !starts.empty())
+        for (const Mxf_IndexSegment_Capture& segment : IndexSegment_Captures) {
+            std::uint64_t start = 0;
+            if (Read_Sid(segment.Items, Item_IndexSID) != index_sid ||
+                !Read_Mxf_UInt_BE(Find_Mxf_Property_Value(segment.Items, Item_IndexStartPosition), 8, start))
+                continue;
+            const Mxf_Partition* indexed = nullptr;
+            for (std::size_t k = 0; k < starts.size(); ++k)
+                if (starts[k] <= start) indexed = essence_list[k];
+            if (indexed && segment.Offset < indexed->PackOffset) {
+                error("Index Table Segment is before the essence it indexes (actual Index Table Segment at offset " +
+                      std::to_string(segment.Offset) + ", essence at offset " + std::to_string(indexed->PackOffset) +
+                      ")");
+                break;
+            }
+        }
+
     warnings.Current_Id = saved_id;
     return errors;
+}
+
+void File_Mxf::Check_Mxf_Track_File_Track(const Mxf_TrackKindEntry& entry, Conformance_Message_List& errors) const {
+    std::uint64_t origin = 0;
+    if (entry.Values && Read_Mxf_UInt_BE(Find_Mxf_Property_Value(*entry.Values, Item_Origin), 8, origin) && origin != 0)
+        errors.Add_Unique("Origin of a Track of the Top-Level File Package is not 0 (actual " +
+                          std::to_string(static_cast<std::int64_t>(origin)) + ")");
+    std::vector<vosk::Unsigned128> components;
+    Read_Mxf_Uid_References(
+        Find_Mxf_Property_Value(Get_Mxf_Set_Values(entry.Track->Sequence), Item_StructuralComponents), true,
+        components);
+    for (const vosk::Unsigned128& component : components)
+        if (Get_Mxf_Set_Kind(component) == Kind_Filler) errors.Add_Unique("Top-Level File Package references a Filler");
+}
+
+std::vector<std::uint64_t>
+File_Mxf::Essence_Partition_Start_Positions(std::vector<const Mxf_Partition*>& partitions) const {
+    std::vector<std::uint64_t> starts;
+    if (partitions.size() == 1) return {0};
+    for (std::size_t k = 0; k < partitions.size(); ++k) {
+        const std::uint64_t body_offset = partitions[k]->BodyOffset;
+        bool found = false;
+        std::uint64_t position = 0;
+        for (const Mxf_Index_Segment& segment : Index_Segments) {
+            if (segment.EditUnitByteCount != 0) {
+                if (body_offset % segment.EditUnitByteCount != 0) continue;
+                position = body_offset / segment.EditUnitByteCount;
+                found = true;
+            } else {
+                const auto entry = std::find(segment.Entry_Offsets.begin(), segment.Entry_Offsets.end(), body_offset);
+                if (entry == segment.Entry_Offsets.end()) continue;
+                position = static_cast<std::uint64_t>(segment.IndexStartPosition) +
+                           static_cast<std::uint64_t>(entry - segment.Entry_Offsets.begin());
+                found = true;
+            }
+            break;
+        }
+        if (found) {
+            starts.push_back(position);
+            continue;
+        }
+        // The last partition may hold no essence yet indexed: it is left out; any other gap ends the search.
+        if (k != 0 && k + 1 == partitions.size()) {
+            partitions.pop_back();
+            break;
+        }
+        starts.clear();
+        break;
+    }
+    return starts;
+}
+
+void File_Mxf::Check_Mxf_Partition_Spacing(const std::vector<const Mxf_Partition*>& partitions,
+                                           const std::vector<std::uint64_t>& starts, std::uint64_t duration,
+                                           double edit_rate, int mode, Conformance_Message_List& errors) const {
+    for (std::size_t k = 1; k < starts.size(); ++k)
+        if (starts[k] <= starts[k - 1]) return;
+    if (duration < starts.back()) return;
+    std::vector<double> intervals;
+    for (std::size_t k = 0; k < starts.size(); ++k)
+        intervals.push_back(double((k + 1 < starts.size() ? starts[k + 1] : duration) - starts[k]) / edit_rate);
+    const double expected = mode == 1 ? Track_File_Partition_Interval : intervals.front();
+    const double tolerance = mode == 1 ? Track_File_Partition_Tolerance : std::min(expected / 10, 1.0);
+    for (std::size_t k = 0; k < intervals.size(); ++k) {
+        const bool last = k + 1 == intervals.size();
+        if ((last || intervals[k] >= expected - tolerance) && intervals[k] <= expected + tolerance) continue;
+        char seconds[32];
+        std::snprintf(seconds, sizeof(seconds), "%.3f", intervals[k]);
+        errors.Add_Unique(std::string(mode == 1 ? "Body Partitions do not occur every 54 to 66 s"
+                                                : "Body Partitions are not regularly spaced") +
+                          " (actual " + seconds + " s for the Partition at offset " +
+                          std::to_string(partitions[k]->PackOffset) + ")");
+        return;
+    }
 }
 
 } // namespace orbicle

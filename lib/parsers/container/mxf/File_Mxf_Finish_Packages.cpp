@@ -66,15 +66,6 @@ void Cut_Trailing_Version(vosk::WideString& name, const vosk::WideString& versio
     if (tail.empty() || std::u16string_view(version).starts_with(tail)) name.resize(space);
 }
 
-std::string Join_TrackIDs(const std::vector<std::uint32_t>& track_ids) {
-    std::string text;
-    for (const std::uint32_t id : track_ids) {
-        if (!text.empty()) text += ' ';
-        text += std::to_string(id);
-    }
-    return text;
-}
-
 bool Contains(const std::vector<std::uint32_t>& track_ids, std::uint32_t id) {
     return std::find(track_ids.begin(), track_ids.end(), id) != track_ids.end();
 }
@@ -401,16 +392,6 @@ void File_Mxf::Finish_Identification(const vosk::Unsigned128& identification_uid
         Fill_Field_By_Name(StreamKind::General, 0, field.c_str(), value, true);
 }
 
-bool File_Mxf::Collect_Package_TrackIDs(const Mxf_Package& package, std::vector<std::uint32_t>& track_ids) const {
-    track_ids.clear();
-    for (const vosk::Unsigned128& track_uid : package.Tracks) {
-        const auto track = Tracks.find(track_uid);
-        if (track == Tracks.end() || track->second.TrackID == 0xFFFFFFFF) return false;
-        if (!Contains(track_ids, track->second.TrackID)) track_ids.push_back(track->second.TrackID);
-    }
-    return true;
-}
-
 // SMPTE ST 377-1: a descriptor's LinkedTrackID and a sub-descriptor's source track name a track of their source
 // package; a source clip names a package by its UMID and a track of it.
 void File_Mxf::Check_Mxf_Linked_Track_IDs(const vosk::Unsigned128& storage_uid) {
@@ -427,8 +408,8 @@ void File_Mxf::Check_Mxf_Linked_Track_IDs(const vosk::Unsigned128& storage_uid) 
         const auto package = Packages.find(package_uid);
         if (package == Packages.end()) continue;
 
-        if (package->second.IsSourcePackage && Collect_Package_TrackIDs(package->second, expected)) {
-            const std::string expected_text = Join_TrackIDs(expected);
+        std::string expected_text;
+        if (package->second.IsSourcePackage && Collect_Package_Track_IDs(package->second, expected, expected_text)) {
             // The descriptor and, level after level, its sub-descriptors, each once.
             std::vector<const Mxf_Descriptor*> collected;
             std::set<vosk::Unsigned128, Mxf_Uid_Less> collected_uids;
@@ -444,22 +425,22 @@ void File_Mxf::Check_Mxf_Linked_Track_IDs(const vosk::Unsigned128& storage_uid) 
 
             for (const Mxf_Descriptor* descriptor : collected)
                 if (Has_LinkedTrackID(*descriptor) && !Contains(expected, descriptor->LinkedTrackID))
-                    Deferred_Messages.push_back(
-                        {static_cast<std::uint64_t>(descriptor->LinkedTrackID_Offset), "MXF LinkedTrackID",
-                         "Linked Track ID does not match any Track ID of the Source Package (actual " +
-                             std::to_string(descriptor->LinkedTrackID) + ", expected any of " + expected_text + ")",
-                         descriptor->LinkedTrackID});
+                    Defer_Track_Message(
+                        static_cast<std::uint64_t>(descriptor->LinkedTrackID_Offset), "MXF LinkedTrackID",
+                        "Linked Track ID does not match any Track ID of the Source Package (actual " +
+                            std::to_string(descriptor->LinkedTrackID) + ", expected any of " + expected_text + ")",
+                        descriptor->LinkedTrackID);
             for (const Mxf_Descriptor* descriptor : collected) {
                 if (!Has_SourceTrackID(*descriptor)) continue;
                 const std::string owner = descriptor->Metadata_Kind ? descriptor->Metadata_Kind : "";
                 const auto offset = static_cast<std::uint64_t>(descriptor->Metadata_LinkedTrackID_Offset);
                 const std::uint32_t source_track = descriptor->Metadata_LinkedTrackID;
                 if (!Contains(expected, source_track))
-                    Deferred_Messages.push_back(
-                        {offset, "MXF SourceTrackID",
-                         owner + " Source Track ID does not match any Track ID of the Source Package (actual " +
-                             std::to_string(source_track) + ", expected any of " + expected_text + ")",
-                         source_track});
+                    Defer_Track_Message(
+                        offset, "MXF SourceTrackID",
+                        owner + " Source Track ID does not match any Track ID of the Source Package (actual " +
+                            std::to_string(source_track) + ", expected any of " + expected_text + ")",
+                        source_track);
                 const bool described_elsewhere =
                     std::any_of(collected.begin(), collected.end(), [&](const Mxf_Descriptor* other) {
                         return other != descriptor && !Has_SourceTrackID(*other) && Has_LinkedTrackID(*other) &&
@@ -489,11 +470,11 @@ void File_Mxf::Check_Mxf_Linked_Track_IDs(const vosk::Unsigned128& storage_uid) 
                         }
                     if (video_count == 1) track_id = video->LinkedTrackID;
                 }
-                Deferred_Messages.push_back(
-                    {offset, "MXF SourceTrackID",
-                     owner + " Source Track ID references a track described by another descriptor (actual " +
-                         std::to_string(source_track) + ")",
-                     track_id});
+                Defer_Track_Message(offset, "MXF SourceTrackID",
+                                    owner +
+                                        " Source Track ID references a track described by another descriptor (actual " +
+                                        std::to_string(source_track) + ")",
+                                    track_id);
             }
         }
 
@@ -519,26 +500,26 @@ void File_Mxf::Check_Mxf_Linked_Track_IDs(const vosk::Unsigned128& storage_uid) 
                 });
                 if (referenced == Packages.end()) {
                     if (!package->second.IsSourcePackage && internal_generalized)
-                        Deferred_Messages.push_back(
-                            {offset, "MXF SourcePackageID",
-                             "Source Package ID of a Source Clip of the Material Package does not match any Source "
-                             "Package (Track ID " +
-                                 std::to_string(track->second.TrackID) + ", Source Track ID " +
-                                 std::to_string(clip.SourceTrackID) + ")",
-                             track->second.TrackID});
+                        Defer_Track_Message(
+                            offset, "MXF SourcePackageID",
+                            "Source Package ID of a Source Clip of the Material Package does not match any Source "
+                            "Package (Track ID " +
+                                std::to_string(track->second.TrackID) + ", Source Track ID " +
+                                std::to_string(clip.SourceTrackID) + ")",
+                            track->second.TrackID);
                     continue;
                 }
                 std::vector<std::uint32_t> referenced_ids;
-                if (Collect_Package_TrackIDs(referenced->second, referenced_ids) &&
+                std::string referenced_text;
+                if (Collect_Package_Track_IDs(referenced->second, referenced_ids, referenced_text) &&
                     !Contains(referenced_ids, clip.SourceTrackID))
-                    Deferred_Messages.push_back(
-                        {offset, "MXF SourceTrackID",
-                         std::string("Source Clip Source Track ID of the ") +
-                             (package->second.IsSourcePackage ? "Source" : "Material") +
-                             " Package does not match any Track ID of the referenced Source Package (actual " +
-                             std::to_string(clip.SourceTrackID) + ", expected any of " + Join_TrackIDs(referenced_ids) +
-                             ")",
-                         track->second.TrackID});
+                    Defer_Track_Message(
+                        offset, "MXF SourceTrackID",
+                        std::string("Source Clip Source Track ID of the ") +
+                            (package->second.IsSourcePackage ? "Source" : "Material") +
+                            " Package does not match any Track ID of the referenced Source Package (actual " +
+                            std::to_string(clip.SourceTrackID) + ", expected any of " + referenced_text + ")",
+                        track->second.TrackID);
             }
         }
     }

@@ -2,6 +2,8 @@
 // value builders and readers, and the message text builders.
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
+#include <cctype>
+
 namespace orbicle {
 
 namespace {
@@ -239,6 +241,21 @@ std::string Build_Actual_Sets_Text(std::uint64_t count) {
 
 std::string Text_Or_None(const std::string& text) {
     return text.empty() ? "none" : text;
+}
+
+bool Is_ADM_Id_Text(std::string_view text, std::string_view prefix, std::size_t digit_count,
+                    std::size_t second_digit_count) {
+    const std::size_t length = prefix.size() + digit_count + (second_digit_count != 0 ? second_digit_count + 1 : 0);
+    if (text.size() != length || text.substr(0, prefix.size()) != prefix) return false;
+    const auto hex = [&](std::size_t from, std::size_t count) {
+        for (std::size_t i = from; i < from + count; ++i)
+            if (!std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
+        return true;
+    };
+    if (!hex(prefix.size(), digit_count)) return false;
+    if (second_digit_count == 0) return true;
+    const std::size_t separator = prefix.size() + digit_count;
+    return text[separator] == '_' && hex(separator + 1, second_digit_count);
 }
 
 } // namespace orbicle

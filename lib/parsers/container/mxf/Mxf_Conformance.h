@@ -71,4 +71,9 @@ std::string Build_Bit_List_Text(std::uint16_t mask);
 std::string Build_Actual_Sets_Text(std::uint64_t count);
 std::string Text_Or_None(const std::string& text);
 
+// The text is the prefix, digit_count hexadecimal digits (either case) and, when second_digit_count is not 0, "_"
+// and that many more: the form of an ADM identifier such as "AT_00010001_01".
+bool Is_ADM_Id_Text(std::string_view text, std::string_view prefix, std::size_t digit_count,
+                    std::size_t second_digit_count);
+
 } // namespace orbicle
