@@ -912,4 +912,34 @@ TEST(MxfArdZdf, EssenceTrackWalk) {
               (Items{{"Essence Descriptor is missing", "3"}, {"Essence Descriptor is missing", "4"}}));
 }
 
+// ---- A DV50 file ----
+
+// The findings of a small DV50 file against the profile of its content, reviewed once against the file's
+// partitions (KAG 512, essence and index table in the header partition, no body partition, no index table in the
+// footer) and tracks (one sound track); its system items run at 25 with the start time code.
+TEST(MxfArdZdf, Dv50FileAgainstItsProfile) {
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    const std::int64_t saved = global.Get_Conformance_Limit();
+    global.Set_Conformance_Limit(32);
+    const std::string file = mxf_test::Read_Fixture("mxf-dv50-pal-3.mxf");
+    {
+        mxf_test::Mxf_Run run;
+        run.Parser.Profile_Bits = 1u << SDF_02;
+        run.Run(file);
+        EXPECT_EQ(run.Field(StreamKind::General, "ConformanceErrors MXF MxfProfile"),
+                  "ARD_ZDF_SDF-02: KAG size is wrong (actual 512, expected 1) / ARD_ZDF_SDF-02: Header Metadata size "
+                  "in Header Partition is wrong (actual 5632, expected at least 2000000) / ARD_ZDF_SDF-02: Header "
+                  "Partition does not contain only the Index Table / ARD_ZDF_SDF-02: Essence is not in one Body "
+                  "Partition without Index Table / ARD_ZDF_SDF-02: Index Table is missing in Footer Partition / "
+                  "ARD_ZDF_SDF-02: Source Package tracks are not 1 Timecode, 1 Video and 8 Audio (actual 1 "
+                  "Timecode, 1 Video, 1 Audio)");
+    }
+    {
+        mxf_test::Mxf_Run run;
+        run.Run(file);
+        EXPECT_EQ(trelvox_test::All_Fields(run.Parser).find("ARD_ZDF"), std::string::npos);
+    }
+    global.Set_Conformance_Limit(saved);
+}
+
 } // namespace
