@@ -674,22 +674,21 @@ TEST(MxfArdZdf, IndexSegmentsAtTheEssenceStartOfBodyPartitions) {
     body1.BodySID = body2.BodySID = 1;
     body1.BodyOffset = 0;
     body2.BodyOffset = 5000;
+    // The index table group after a partition group that found the header and both body partitions.
+    const auto texts = [&] {
+        orbicle::Mxf_ArdZdf_Run run(HDF_01a, false);
+        run.Header_Partition = &header;
+        run.Body_Partitions = {&body1, &body2};
+        parser.Check_Mxf_ArdZdf_Index_Tables(run);
+        return Texts_Of(run.List.Items);
+    };
     parser.IndexSegment_Captures = {Segment(25, 0, Gop(12), 0), Segment(25, 12, Gop(6), 4000)};
-    orbicle::Mxf_ArdZdf_Run run(HDF_01a, false);
-    run.Header_Partition = &header;
-    run.Body_Partitions = {&body1, &body2};
-    parser.Check_Mxf_ArdZdf_Index_Tables(run);
-    ASSERT_EQ(run.List.Items.size(), 1u);
-    EXPECT_EQ(run.List.Items[0].first, "Index Table Segment does not start at the essence start of a Body Partition");
+    EXPECT_EQ(texts(),
+              std::vector<std::string>{"Index Table Segment does not start at the essence start of a Body Partition"});
 
     // Each body partition holds a whole GOP: the first one's GOP runs on into the second.
     parser.IndexSegment_Captures = {Segment(25, 0, Gop(6), 0), Segment(25, 6, std::string(6, '\x20') + Gop(6), 5000)};
-    orbicle::Mxf_ArdZdf_Run gop(HDF_01a, false);
-    gop.Header_Partition = &header;
-    gop.Body_Partitions = {&body1, &body2};
-    parser.Check_Mxf_ArdZdf_Index_Tables(gop);
-    ASSERT_EQ(gop.List.Items.size(), 1u);
-    EXPECT_EQ(gop.List.Items[0].first, "Body Partition duration is less than 1 GOP");
+    EXPECT_EQ(texts(), std::vector<std::string>{"Body Partition duration is less than 1 GOP"});
 }
 
 // ---- Partition layout ----
