@@ -466,6 +466,8 @@ struct Mxf_Label_SubDescriptor_Record {
 using Mxf_Uid_Map = std::map<vosk::Unsigned128, vosk::Unsigned128, Mxf_Uid_Less>;
 
 // The delivery profiles the "mxfprofile" option may name (row i: bit i of Profile_Bits).
+struct Mxf_ArdZdf_Run;
+
 struct Mxf_Profile_Row {
     const char* Name;
     std::uint32_t Code;
@@ -804,6 +806,29 @@ public:
     int Detect_Mxf_ArdZdf_Profile(std::string& content);
     // The findings of one ARD_ZDF profile; nothing when the profile cannot be checked.
     std::optional<Conformance_Message_List> Check_Mxf_ArdZdf_Profile(std::size_t index, bool stop_at_first);
+    // The Preface, Identification, Content Storage and packages of an ARD_ZDF run, and the track checks of its
+    // Material Package and file Source Package; true when the run ends.
+    bool Check_Mxf_ArdZdf_Header_Metadata(Mxf_ArdZdf_Run& run);
+    // The partition packs, header and footer partitions, header metadata size, and (not when stopping at the first
+    // finding) the random index pack and the header metadata of header and footer; true when the run stops.
+    bool Check_Mxf_ArdZdf_Partitions(Mxf_ArdZdf_Run& run);
+    // The index table segments against the kind: one edit unit size for the constant-size kinds, complete and
+    // contiguous index entries, segment placement and GOP structure for the long-GOP kinds. Never stops the run.
+    void Check_Mxf_ArdZdf_Index_Tables(Mxf_ArdZdf_Run& run);
+    // The file Source Package's track layout, the Material Package's tracks against it, the time-code tracks and
+    // the start time code, and the system items; true when the run stops.
+    bool Check_Mxf_ArdZdf_Track_Layout(Mxf_ArdZdf_Run& run);
+    // The essence tracks of the file Source Package in order: each one's descriptor and, for a picture track, its
+    // element key; true when the run stops.
+    bool Check_Mxf_ArdZdf_Essence_Tracks(Mxf_ArdZdf_Run& run);
+    // The tracks of a package for an ARD_ZDF run: their kinds, edit rates and origins. The entries and kind letters
+    // of its tracks but descriptive metadata ones are filled; true when the list asked to stop.
+    bool Check_Package_Tracks(const Mxf_Package& package, std::uint8_t profile_kind, std::uint32_t frame_rate,
+                              std::vector<Mxf_TrackKindEntry>& entries, std::string& kinds,
+                              Conformance_Message_List& list) const;
+    // The id a track's messages carry: its TrackID (time code: with "-Source" or "-Material"), for a material
+    // package's essence track the SourceTrackID of its single clip; empty when unknown.
+    std::string Get_Mxf_Track_Id_Text(const Mxf_TrackKindEntry& entry, const Mxf_Package& package) const;
     // Detection, the profile checks and "CompliantWith".
     void Check_Mxf_Profiles();
     // The sound descriptors with the SMPTE ST 2067-2 channel assignment: their MCA labels under

@@ -27,12 +27,6 @@ constexpr std::uint64_t Item_ChannelAssignment = 0x3D32;
 
 } // namespace
 
-std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ArdZdf_Profile(std::size_t, bool) {
-    // The checks of the ARD_ZDF profiles are not part of the library yet: no profile is checked, so none is met
-    // and none reports.
-    return std::nullopt;
-}
-
 std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ST2067_2(Conformance_Message_List&) {
     return std::nullopt;
 }

@@ -1,0 +1,95 @@
+// The ARD_ZDF delivery profile check: the profile's kind and derived values, the order of the groups of checks and
+// when a run stops.
+#include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Conformance.h"
+
+namespace orbicle {
+
+namespace {
+
+// Frame size by kind.
+constexpr std::uint32_t Kind_Width[] = {1920, 1920, 1280, 720, 720, 1920, 3840};
+constexpr std::uint32_t Kind_Height[] = {1080, 1080, 720, 576, 576, 1080, 2160};
+
+constexpr std::uint32_t Element_Key_Sdti_Picture = 0x05010100;
+constexpr std::uint32_t Element_Key_Compound = 0x18010100;
+constexpr std::uint32_t Element_Key_Picture = 0x15010500;
+
+// The colour labels: 06.0E.2B.34.04.01.01.vv followed by 04.01.01.01.gg.nn.00.00.
+constexpr std::uint64_t Colour_Label_High = 0x060E2B3404010100;
+std::string Colour_Label(std::uint8_t version, std::uint8_t group, std::uint8_t number) {
+    return Make_Mxf_UL(Colour_Label_High | version,
+                       0x0401010100000000 | std::uint64_t(group) << 24 | std::uint64_t(number) << 16);
+}
+
+// Every group of checks is part of a complete run; while some are not part of the library, a run that finds
+// nothing does not show that a file meets the profile.
+constexpr bool All_Groups_Checked = false;
+
+} // namespace
+
+bool Is_ArdZdf_SD_Kind(std::uint8_t kind) {
+    return kind == ArdZdf_SDF_01 || kind == ArdZdf_SDF_02;
+}
+bool Is_ArdZdf_XDF_Kind(std::uint8_t kind) {
+    return kind == ArdZdf_XDF_01 || kind == ArdZdf_XDF_02;
+}
+bool Is_ArdZdf_HDF_Kind(std::uint8_t kind) {
+    return kind <= ArdZdf_HDF_03;
+}
+bool Is_ArdZdf_Interlaced_Kind(std::uint8_t kind) {
+    return kind == ArdZdf_HDF_01 || kind == ArdZdf_HDF_02 || Is_ArdZdf_SD_Kind(kind);
+}
+bool Is_ArdZdf_Long_Gop_Kind(std::uint8_t kind) {
+    return kind == ArdZdf_HDF_01 || kind == ArdZdf_XDF_01;
+}
+
+Mxf_ArdZdf_Run::Mxf_ArdZdf_Run(std::size_t profile_index, bool stop_at_first) {
+    const std::uint32_t code = Mxf_Profile_Table[profile_index].Code;
+    Kind = static_cast<std::uint8_t>(code & 0xFF);
+    Audio_Class = static_cast<std::uint8_t>(code >> 8);
+    Frame_Rate = Kind == ArdZdf_HDF_03 || Is_ArdZdf_XDF_Kind(Kind) ? 50 : 25;
+    Kag_Size = Kind == ArdZdf_HDF_02 || Kind == ArdZdf_HDF_03 || Kind == ArdZdf_SDF_02 ? 1 : 512;
+    Width = Kind_Width[Kind];
+    Height = Kind_Height[Kind];
+    Picture_Element_Key = Kind == ArdZdf_SDF_01   ? Element_Key_Sdti_Picture
+                          : Kind == ArdZdf_SDF_02 ? Element_Key_Compound
+                                                  : Element_Key_Picture;
+    Slice_Count = Kind == ArdZdf_XDF_02 ? 8 : 4;
+    Max_Gop_Size = Kind == ArdZdf_HDF_01 ? 12 : 24;
+    Max_Index_Segment_Duration = Kind == ArdZdf_HDF_01 ? 240 : 480;
+    Content_Package_Rate = Frame_Rate == 50 ? 10 : 4;
+
+    Transfer_Hlg = Colour_Label(0x0D, 1, 0x0B);
+    Transfer_Pq = Colour_Label(0x0D, 1, 0x0A);
+    Transfer_Bt709 = Colour_Label(0x01, 1, 0x02);
+    Transfer_Bt470 = Colour_Label(0x01, 1, 0x01);
+    Primaries_Bt2020 = Colour_Label(0x0D, 3, 0x04);
+    Primaries_Bt709 = Colour_Label(0x06, 3, 0x03);
+    Equations_Bt2020 = Colour_Label(0x0D, 2, 0x06);
+    Equations_Bt709 = Colour_Label(0x01, 2, 0x02);
+
+    List.Flag = stop_at_first ? 1 : 0;
+}
+
+std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ArdZdf_Profile(std::size_t index, bool stop_at_first) {
+    if (index >= std::size(Mxf_Profile_Table)) return std::nullopt;
+    Mxf_ArdZdf_Run run(index, stop_at_first);
+
+    const auto run_groups = [&] {
+        // Not part of the library yet, first of all: the video bitstream (not with stop_at_first).
+        if (Check_Mxf_ArdZdf_Partitions(run)) return;
+        if (run.Header_Partition && Check_Mxf_ArdZdf_Partition_Layout(run)) return;
+        if (!stop_at_first) Check_Mxf_ArdZdf_Index_Tables(run);
+        if (Check_Mxf_ArdZdf_Header_Metadata(run)) return;
+        if (Check_Mxf_ArdZdf_Track_Layout(run)) return;
+        if (Check_Mxf_ArdZdf_Essence_Tracks(run)) return;
+        // Not part of the library yet, here: element order, durations and private metadata.
+    };
+    run_groups();
+
+    if (!All_Groups_Checked && run.List.Items.empty()) return std::nullopt;
+    return std::move(run.List);
+}
+
+} // namespace orbicle

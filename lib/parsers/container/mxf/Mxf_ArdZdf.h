@@ -1,0 +1,85 @@
+// One run of an ARD_ZDF delivery profile check: the profile's kind and the values derived from it, the message
+// list, and what the groups of checks hand on to each other.
+#pragma once
+
+#include "framework/Conformance_Store.h"
+#include "parsers/container/mxf/File_Mxf.h"
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+// The content kinds of the profiles, as the second byte of their table entry gives them.
+enum Mxf_ArdZdf_Kind : std::uint8_t {
+    ArdZdf_HDF_01 = 0,
+    ArdZdf_HDF_02 = 1,
+    ArdZdf_HDF_03 = 2,
+    ArdZdf_SDF_01 = 3,
+    ArdZdf_SDF_02 = 4,
+    ArdZdf_XDF_01 = 5,
+    ArdZdf_XDF_02 = 6,
+};
+
+bool Is_ArdZdf_SD_Kind(std::uint8_t kind);
+bool Is_ArdZdf_XDF_Kind(std::uint8_t kind);
+bool Is_ArdZdf_HDF_Kind(std::uint8_t kind);
+bool Is_ArdZdf_Interlaced_Kind(std::uint8_t kind);
+bool Is_ArdZdf_Long_Gop_Kind(std::uint8_t kind);
+
+struct Mxf_ArdZdf_Run {
+    // Sets the kind, the audio class and every derived value from a profile table index (0 to 9).
+    explicit Mxf_ArdZdf_Run(std::size_t profile_index, bool stop_at_first);
+
+    std::uint8_t Kind = 0;
+    std::uint8_t Audio_Class = 0; // the sound tracks the file Source Package must have; 0: 8 or 16
+    std::uint32_t Frame_Rate = 25;
+    std::uint32_t Kag_Size = 512;
+    std::uint32_t Width = 0, Height = 0;
+    std::uint32_t Picture_Element_Key = 0; // the low four bytes of the picture element key, also its TrackNumber
+    std::uint32_t Slice_Count = 4;
+    std::uint32_t Max_Gop_Size = 24;
+    std::uint32_t Max_Index_Segment_Duration = 480;
+    std::uint8_t Content_Package_Rate = 4; // the system item's rate byte
+
+    // Colour labels.
+    std::string Transfer_Hlg, Transfer_Pq, Transfer_Bt709, Transfer_Bt470;
+    std::string Primaries_Bt2020, Primaries_Bt709;
+    std::string Equations_Bt2020, Equations_Bt709;
+
+    Conformance_Message_List List;
+
+    // Found by the partition group, used by the partition layout and index table groups.
+    const Mxf_Partition* Header_Partition = nullptr;
+    const Mxf_Partition* Footer_Partition = nullptr;
+    std::vector<const Mxf_Partition*> Body_Partitions;
+
+    // The distinct non-zero Index Durations of the index table segments (constant-size kinds but XDF-02).
+    std::set<std::uint64_t> Index_Durations;
+
+    // Found by the header metadata group, used by the later groups.
+    const Mxf_Package* Material_Package = nullptr;
+    const Mxf_Package* Source_Package = nullptr;
+    std::vector<Mxf_TrackKindEntry> Material_Tracks, Source_Tracks;
+    std::string Material_Kinds, Source_Kinds;
+
+    bool Stop_At_First() const { return List.Flag != 0; }
+    // Found by the essence track walk: the TrackNumber of every walked track but time-code ones, and the
+    // container duration (item 3002h) of the last picture descriptor walked.
+    std::vector<std::uint32_t> Walked_TrackNumbers;
+    const std::string* Video_Container_Duration = nullptr;
+
+    // Adds a message; true when the run must stop (the list asked to stop at its first finding).
+    bool Add(const std::string& text) { return List.Add_Unique(text) != 0; }
+};
+
+// A kind text as runs of one letter: "1 Timecode, 1 Video, 8 Audio" ('D' and any other letter: "ANC Data").
+std::string Describe_Mxf_Track_Kinds(const std::string& kinds);
+
+// Where the essence and index table segments of the partitions found lie, against the kind's layout; run with a
+// header partition. True when the run stops.
+bool Check_Mxf_ArdZdf_Partition_Layout(Mxf_ArdZdf_Run& run);
+
+} // namespace orbicle
