@@ -4,6 +4,8 @@
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
+namespace mxf_ardzdf_test {
+
 namespace {
 
 using orbicle::Make_Mxf_Rational;
@@ -942,3 +944,5 @@ TEST(MxfArdZdf, Dv50FileAgainstItsProfile) {
 }
 
 } // namespace
+
+} // namespace mxf_ardzdf_test

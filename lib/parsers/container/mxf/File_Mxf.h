@@ -821,14 +821,6 @@ public:
     // The essence tracks of the file Source Package in order: each one's descriptor and, for a picture track, its
     // element key; true when the run stops.
     bool Check_Mxf_ArdZdf_Essence_Tracks(Mxf_ArdZdf_Run& run);
-    // The tracks of a package for an ARD_ZDF run: their kinds, edit rates and origins. The entries and kind letters
-    // of its tracks but descriptive metadata ones are filled; true when the list asked to stop.
-    bool Check_Package_Tracks(const Mxf_Package& package, std::uint8_t profile_kind, std::uint32_t frame_rate,
-                              std::vector<Mxf_TrackKindEntry>& entries, std::string& kinds,
-                              Conformance_Message_List& list) const;
-    // The id a track's messages carry: its TrackID (time code: with "-Source" or "-Material"), for a material
-    // package's essence track the SourceTrackID of its single clip; empty when unknown.
-    std::string Get_Mxf_Track_Id_Text(const Mxf_TrackKindEntry& entry, const Mxf_Package& package) const;
     // Detection, the profile checks and "CompliantWith".
     void Check_Mxf_Profiles();
     // The sound descriptors with the SMPTE ST 2067-2 channel assignment: their MCA labels under

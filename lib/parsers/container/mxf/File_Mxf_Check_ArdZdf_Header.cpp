@@ -38,71 +38,6 @@ std::uint64_t Read_Be8(const std::string& value, std::size_t at) {
 
 } // namespace
 
-std::string File_Mxf::Get_Mxf_Track_Id_Text(const Mxf_TrackKindEntry& entry, const Mxf_Package& package) const {
-    if (entry.Kind == 'M' || !entry.Track || entry.Track->TrackID == Unset_Id) return std::string();
-    const std::string id = std::to_string(entry.Track->TrackID);
-    if (entry.Kind == 'T') return id + (package.IsSourcePackage ? "-Source" : "-Material");
-    if (package.IsSourcePackage) return id;
-    const auto sequence = Components.find(entry.Track->Sequence);
-    if (sequence == Components.end() || sequence->second.StructuralComponents.size() != 1) return std::string();
-    const auto clip = Components.find(sequence->second.StructuralComponents.front());
-    if (clip == Components.end() || clip->second.SourceTrackID == Unset_Id) return std::string();
-    return std::to_string(clip->second.SourceTrackID);
-}
-
-bool File_Mxf::Check_Package_Tracks(const Mxf_Package& package, std::uint8_t profile_kind, std::uint32_t frame_rate,
-                                    std::vector<Mxf_TrackKindEntry>& entries, std::string& kinds,
-                                    Conformance_Message_List& list) const {
-    Mxf_Track_Classes classes = Classify_Mxf_Package_Tracks(package, list);
-    if (classes.Stopped) return true;
-    kinds = classes.Kinds;
-    entries.clear();
-
-    const bool material = !package.IsSourcePackage;
-    const bool constant_size = !Is_ArdZdf_Long_Gop_Kind(profile_kind);
-    const Mxf_ExpectedItem checked[] = {
-        {Item_Edit_Rate,
-         material ? "Material Package Track Edit Rate" : "Track Edit Rate",
-         {Make_Mxf_Rational(frame_rate, 1)},
-         false},
-        {Item_Origin, material ? "Material Package Track Origin" : "Track Origin", {Make_Mxf_UInt_BE(0, 8)}, true},
-    };
-    const std::span<const Mxf_ExpectedItem> entries_checked(checked, constant_size ? 2 : 1);
-    const bool origins_alike = profile_kind == ArdZdf_HDF_01 && !material;
-    bool has_reference = false;
-    std::string reference;
-    bool stop = false;
-
-    for (const Mxf_TrackKindEntry& entry : classes.Entries) {
-        list.Current_Id = Get_Mxf_Track_Id_Text(entry, package);
-        if (entry.Kind == 'M') {
-            if (!Is_ArdZdf_XDF_Kind(profile_kind) && list.Add_Unique("Descriptive Metadata is present")) stop = true;
-        } else {
-            entries.push_back(entry);
-            const Mxf_Set_Items& values = entry.Values ? *entry.Values : Get_Mxf_Set_Values(entry.InstanceUID);
-            if (Check_Mxf_Items_Against_Expected(values, entries_checked, list)) stop = true;
-            if (!stop && origins_alike) {
-                const std::string* found = Find_Mxf_Property_Value(values, Item_Origin);
-                const std::string origin = found ? *found : Make_Mxf_UInt_BE(0, 8);
-                if (origin.size() != 8 || (static_cast<std::uint8_t>(origin[0]) & 0x80) != 0) {
-                    stop = list.Add_Unique("Track Origin is wrong (actual " + Format_Mxf_Value_Text(origin) +
-                                           ", expected 0 or more)") != 0;
-                } else if (!has_reference) {
-                    has_reference = true;
-                    reference = origin;
-                } else if (origin != reference) {
-                    stop = list.Add_Unique("Track Origin is not the same in all tracks (actual " +
-                                           Format_Mxf_Value_Text(origin) + " and " + Format_Mxf_Value_Text(reference) +
-                                           ")") != 0;
-                }
-            }
-        }
-        if (stop) break;
-    }
-    list.Current_Id.clear();
-    return stop;
-}
-
 bool File_Mxf::Check_Mxf_ArdZdf_Header_Metadata(Mxf_ArdZdf_Run& run) {
     const auto preface = Prefaces.find(Preface_InstanceUID);
     const auto preface_values = Set_Properties.find(Preface_InstanceUID);
@@ -174,10 +109,17 @@ bool File_Mxf::Check_Mxf_ArdZdf_Header_Metadata(Mxf_ArdZdf_Run& run) {
         return true;
     }
 
-    return Check_Package_Tracks(*run.Material_Package, run.Kind, run.Frame_Rate, run.Material_Tracks,
-                                run.Material_Kinds, run.List) ||
-           Check_Package_Tracks(*run.Source_Package, run.Kind, run.Frame_Rate, run.Source_Tracks, run.Source_Kinds,
-                                run.List);
+    // Descriptive metadata only in the XDF kinds; origins of 0 only where each edit unit has one size; in HDF-01
+    // the file Source Package's origins alike.
+    Mxf_Package_Track_Rules rules;
+    rules.Descriptive_Metadata_Permitted = Is_ArdZdf_XDF_Kind(run.Kind);
+    rules.Frame_Rate = run.Frame_Rate;
+    rules.Origin_Checked = !Is_ArdZdf_Long_Gop_Kind(run.Kind);
+    rules.Strict_Origin = run.Kind == ArdZdf_HDF_01;
+    run.Material_Kinds.clear();
+    run.Source_Kinds.clear();
+    return Check_Package_Tracks(rules, *run.Material_Package, run.Material_Tracks, run.Material_Kinds, run.List) ||
+           Check_Package_Tracks(rules, *run.Source_Package, run.Source_Tracks, run.Source_Kinds, run.List);
 }
 
 } // namespace orbicle

@@ -167,8 +167,7 @@ bool File_Mxf::Check_Package_Tracks(const Mxf_Package_Track_Rules& rules, const 
             continue;
         }
 
-        static const Mxf_Set_Items No_Items;
-        const Mxf_Set_Items& items = track.Values ? *track.Values : No_Items;
+        const Mxf_Set_Items& items = track.Values ? *track.Values : Get_Mxf_Set_Values(track.InstanceUID);
         std::vector<Mxf_ExpectedItem> entries;
         entries.push_back({Item_EditRate,
                            source ? "Track Edit Rate" : "Material Package Track Edit Rate",
