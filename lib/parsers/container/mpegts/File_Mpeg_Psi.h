@@ -72,6 +72,10 @@ private:
     void Find_Stereoscopic_Partner(std::uint16_t pcr_pid);
     void Queue_Stream_Removal(MpegTs_PidEntry& entry);
 
+    // File_Mpeg_Psi_Scte35.cpp
+    void Parse_Scte35_Splice_Info();
+    void Read_Scte35_Splice_Time();
+
     std::uint64_t Input_Start = 0;   // source position of the first byte of the input
     std::uint64_t Section_Start = 0; // position of the current section in the input, from its first byte
     std::uint16_t section_length = 0;
