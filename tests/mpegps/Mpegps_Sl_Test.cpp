@@ -61,7 +61,8 @@ std::string Sl_Packets(const std::vector<std::string>& payloads) {
         out += ts_writer::Pes_Packet(0xFA, payload, pts);
         pts += 1920;
     }
-    return out;
+    // A padding packet: the container test wants 768 bytes before it decides.
+    return out + std::string("\x00\x00\x01\xBE\x04\x00", 6) + std::string(1024, '\xFF');
 }
 
 } // namespace

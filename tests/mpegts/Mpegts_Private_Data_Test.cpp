@@ -54,7 +54,7 @@ TEST(MpegTsPrivateData, ItemListsAreReadOnlyWhenCoherent) {
         std::size_t Au_Items;
     };
     const Case cases[] = {
-        {Bytes({0x02, 0x01, 0xAA}), 2, 1},
+        {Bytes({0x02, 0x01, 0xAA}), 2, 2}, // the item's name, and the tag's information
         {Bytes({0xDF, 0x02, 0x45, 0x42}), 3, 0},
         {Bytes({0x05, 0x00, 0x07}), 3, 0},
         {Bytes({0x02, 0x00, 0x02, 0x05, 0xAA}), 3, 0},
@@ -71,9 +71,9 @@ TEST(MpegTsPrivateData, FirstEncoderBoundaryPointTimeIsKept) {
     trelvox_test::Trace_On trace;
     Ts_Run run;
     Run_With_Private_Data(run, {Ebp(3900000000u, 0x80000000u), Ebp(3900000010u, 0)});
-    const orbicle::MpegTs_PidEntry& entry = Pid(run, 0x101);
-    ASSERT_EQ(entry.Infos.count("EBP_AcquisitionTime"), 1u) << run.Trace;
-    EXPECT_EQ(entry.Infos.at("EBP_AcquisitionTime").Encode_Utf8(), "2023-08-02 21:20:00.500000000 UTC");
+    EXPECT_TRUE(Pid(run, 0x101).Ebp_Time_Stored);
+    EXPECT_EQ(run.Field(orbicle::StreamKind::Video, "EBP_AcquisitionTime"), "2023-08-02 21:20:00.500000000 UTC")
+        << run.All_Fields();
     EXPECT_EQ(Count_Of(run.Trace, "CableLabs - Encoder Boundary Point"), 2u);
     EXPECT_EQ(Count_Of(run.Trace, "2023-08-02 21:20:10.000000000 UTC"), 1u); // traced only
 }
