@@ -166,3 +166,23 @@ TEST(MpegTsScte35, LyingLengthsStayInsideTheSection) {
         short_run.Run(section.substr(0, section.size() - cut));
     }
 }
+
+// In a transport stream: a "CUEI" program's stream_type 0x86 PID carries splice sections, read as tables, not as
+// a stream.
+TEST(MpegTsScte35, SplicePidOfACueiProgramIsReadAsSections) {
+    using namespace ts_writer;
+    trelvox_test::Trace_On trace;
+    Writer writer;
+    writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+    writer.Sections(
+        0x100, Long_Section(0x02, 1, 0,
+                            Pmt_Body(0x101, {{0x02, 0x101, {}}, {0x86, Splice_Pid, {}}}, Descriptor(0x05, "CUEI"))));
+    writer.Sections(Splice_Pid, Splice_Section(0x06, Bytes({0x7F}), Segmentation(11, 0x30)));
+    Pad_To_Sync(writer);
+    Ts_Run run;
+    run.Run(writer.Bytes);
+    EXPECT_GE(Count_Of(run.Trace, "SCTE - Splice"), 1u);
+    const auto& program = run.Parser.Tables->Transport_Streams.at(1).Programs.at(1);
+    ASSERT_TRUE(program.Splice);
+    EXPECT_EQ(program.Splice->Segmentations.at(11).at(0x30), 0);
+}
