@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tables.Transport_Stream_Id_Known = true;
     tables.Current_Transport_Stream().Programs[1].Pmt_Pid = 0x100;
     tables.Pids[0x1D00]->Atsc_Table_Number = 0x0100;
+    // Splice information on the PMT PID keeps segmentation states for program 1.
+    tables.Current_Transport_Stream().Programs[1].Splice = std::make_unique<orbicle::Splice_Segmentations>();
+    tables.Pids[0x100]->Program_Numbers.push_back(1);
 
     orbicle::Analysis_Config config;
     Configure_Dv_Analysis(config, plan);

@@ -2026,6 +2026,7 @@ def main():
     mpegts["scrambled"] = b"".join(
         packet[:3] + bytes([packet[3] | 0x80]) + packet[4:] if k >= 40 and ts_pid(packet) == 0x101 else packet
         for k, packet in enumerate(ts_packets))[:ts_cut] + trailer()
+    mpegts["two-programs-duplicate"] = fixture("ts-2prog.ts")[:ts_cut // 2] + trailer(flags=T2)
     mpegts["no-pat-pmt"] = b"".join(packet for packet in ts_packets
                                     if ts_pid(packet) not in (0x0000, 0x0011, 0x1000))[:ts_cut] + trailer(choice=4)
 
@@ -2064,6 +2065,12 @@ def main():
     def extension_pes(extension_id, payload):
         return b"\x00\x00\x01\xfd" + struct.pack(">H", 6 + len(payload)) + b"\x80\x01\x03\x01\x81" + \
             bytes([extension_id]) + payload
+    # SL-packetized streams: a bare PES stream of stream_id 0xFA read with an SL configuration (target flag 2) whose
+    # layout the choice picks.
+    sl_packets = b"".join(pes(0xFA, bytes([0x80 | k, 0x40, k, 0x12, 0x34]) + bytes(12), 90000 + 1920 * k) for k in range(4))
+    mpegps["sl-start-end"] = sl_packets + trailer(flags=T2, choice=0x13)
+    mpegps["sl-idle-padding-ocr"] = sl_packets + trailer(flags=T2 | TRACE, choice=0xEC)
+    mpegps["sl-null-header"] = sl_packets + trailer(flags=T2, choice=0x00)
     mpegps["extension-streams"] = ps_pack + extension_pes(0x71, bytes(16)) + extension_pes(0x72, bytes(16)) + \
         extension_pes(0x76, b"\x0b\x77" + bytes(8)) + extension_pes(0x72, bytes(8)) + \
         b"\x00\x00\x01\xbe\x04\x00" + b"\xff" * 1024 + trailer(flags=TRACE)
@@ -2127,6 +2134,22 @@ def main():
         section(0xCC, 0x1234, b"\x00\x00\x10\x00\x14" + mss(b"Late")) +
         section(0xD6, 0x0000, b"\x01\x00\x10\x01" + atsc_event) + trailer(),
     })
+    # SCTE 35 splice information on the PMT PID (mode 2), whose program keeps segmentation states: time_signal with
+    # a segmentation descriptor, splice_insert with components, an encrypted section with stuffing, and a
+    # splice_schedule without length (0xFFF).
+    def splice(command_type, command, descriptors=b"", encrypted=False, command_length=None):
+        length = len(command) if command_length is None else command_length
+        body = bytes([0, 0x80 if encrypted else 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xF0 | (length >> 8), length & 0xFF,
+                      command_type]) + command + struct.pack(">H", len(descriptors)) + descriptors
+        return section(0xFC, 0, body + (b"\xff\xff" + bytes(4) if encrypted else b"") + bytes(4), False)
+    segmentation = b"\x02\x0fCUEI\x00\x00\x00\x05\x7f\xbf\x00\x00\x30\x00\x00"
+    segmentation_end = b"\x02\x16CUEI\x00\x00\x00\x05\x7f\x3f\x01\x11\x00\x01\x02\x03\x04\x00\x00\x31\x00\x00"
+    mpeg_psi["scte35-time-signal"] = bytes([2, 0]) + splice(0x06, b"\xfe\x00\x00\x10\x00", segmentation) + \
+        splice(0x06, b"\x7f", segmentation_end) + b"\xff" + trailer(flags=TRACE)
+    mpeg_psi["scte35-insert"] = bytes([2, 0]) + splice(0x05, b"\x00\x00\x00\x09\x7f\x3f\x02\x11\xfe\x00\x00\x00\x00"
+                                                        b"\x22\x7f\x80\x00\x00\x00\x00\x00\x01\x00\x00") + trailer()
+    mpeg_psi["scte35-encrypted-schedule"] = bytes([2, 0]) + splice(0x00, b"", segmentation, encrypted=True) + \
+        splice(0x04, bytes(16), segmentation, command_length=0xFFF) + trailer()
 
     # Camera-metadata JSON documents: objects, arrays, the key/value form, escapes, bounds and broken texts.
     camera_json = {

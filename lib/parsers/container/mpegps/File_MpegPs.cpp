@@ -6,6 +6,7 @@
 #include "Date_Text.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpegts/File_Mpeg_Psi.h"
 #include "parsers/container/mpegts/MpegTs_Tables.h"
 
@@ -680,6 +681,8 @@ void File_MpegPs::Read_Element_Payload() {
         Read_Audio_Video(true);
     } else if (id == 0xFD) {
         Read_Extension_Stream();
+    } else if (id == 0xFA) {
+        Read_Sl_Packetized_Stream();
     } else {
         static const char* const Names[] = {"ECM_Stream",
                                             "EMM_Stream",
@@ -1406,6 +1409,7 @@ void File_MpegPs::Finish_Buffer() {
 
 void File_MpegPs::Handle_Discontinuity() {
     Want_Start_Timestamps = false;
+    Sl_Last_Au_End = true;
     Search_From = No_Value;
     if (Main_Streams.empty()) return;
     Main_Streams[0xBB].Parse_Payload = false;

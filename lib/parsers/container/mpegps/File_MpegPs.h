@@ -14,6 +14,8 @@
 
 namespace orbicle {
 
+struct Mpeg4_SL_Config;
+
 // A time stamp with the file offset of the packet that carried it; all ones means unknown.
 struct MpegPs_Timestamp {
     std::uint64_t Offset = No_Value;
@@ -157,8 +159,9 @@ public:
     // Creators: one per stream parser class; each answers null while its class is not part of the build.
     std::unique_ptr<File__Analyze> Create_Ac3_Parser();
     std::unique_ptr<File__Analyze> Create_Ac4_Parser();
-    std::unique_ptr<File__Analyze> Create_Adts_Parser();
-    std::unique_ptr<File__Analyze> Create_Latm_Parser();
+    // The AAC creators are the candidates of SL-packetized streams too.
+    virtual std::unique_ptr<File__Analyze> Create_Adts_Parser();
+    virtual std::unique_ptr<File__Analyze> Create_Latm_Parser();
     std::unique_ptr<File__Analyze> Create_AribStdB24B37_Parser(bool ccis);
     std::unique_ptr<File__Analyze> Create_Avc_Parser();
     std::unique_ptr<File__Analyze> Create_Avs3V_Parser();
@@ -185,6 +188,13 @@ public:
     // event in packet-by-packet delivery: table 0 main, 1 private stream 1, 2 extension; 255 none.
     std::uint8_t Demux_Resume_Table = 255;
     std::uint8_t Demux_Resume_Id = 0;
+
+    // Set by a transport-stream parent for an SL-packetized stream (stream_id 0xFA): the parser and the SL
+    // configuration that the initial object descriptor gave for the stream. The parser is taken at the first
+    // packet; the configuration lays out every SL packet header.
+    std::unique_ptr<File__Analyze> Transport_Es_Parser;
+    std::unique_ptr<Mpeg4_SL_Config> Sl_Config;
+    bool Sl_Last_Au_End = true; // accessUnitEndFlag of the previous SL packet
 
     // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
     void Handle_Discontinuity() override;
@@ -233,6 +243,11 @@ private:
     void Read_Dv_A1();
     void Read_Audio_Video(bool video);
     void Read_Extension_Stream();
+    // File_MpegPs_Sl.cpp
+    void Read_Sl_Packetized_Stream();
+    void Read_Sl_Packet_Header();
+    void Skip_Sl_Bits(std::uint8_t count, const char* name);
+    void Start_Sl_Parsers(MpegPs_Stream& record);
     void Take_Header_Timestamps(MpegPs_Stream& record);
     void Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited);
     void Demux_Substream(std::uint64_t dts, const std::uint8_t* data, std::uint64_t size);

@@ -477,6 +477,10 @@ void File_MpegPs::Fill_Ids(std::uint8_t id, MpegPs_Stream& record, int table, St
         if (table == 0) {
             Fill_Field_By_Name(kind, position, "ID", vosk::Make_WideString_Int64u(id), true);
             Fill_Field_By_Name(kind, position, "ID/String", Format_UInt8_DecimalHex(id), true);
+            // Audio of an SL-packetized stream whose SL configuration the transport stream gave.
+            if (id == 0xFA && Sl_Config && kind == StreamKind::Audio &&
+                Query_Field_By_Name(kind, position, "MuxingMode").empty())
+                Fill_Field_By_Name(kind, position, "MuxingMode", vosk::WideString(u"SL"));
         } else if (table == 1) {
             auto [text, shown] = Sub_Stream_Ids(0xBD, id);
             if (!record.Parsers.empty()) {

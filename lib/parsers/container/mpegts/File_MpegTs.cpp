@@ -168,6 +168,7 @@ void File_MpegTs::Read_Element_Header() {
     }
     Set_Header_Code_Named_Wide(Current_Pid, name);
     MpegTs_PidEntry& entry = *Tables->Pids[Current_Pid];
+    if (entry.Duplicate_This_Pid) Duplicate_Packet(b, std::min(size - Prefix_Size, Ts_Packet));
     if (Trace_Active && !entry.Kind_Text.empty()) Trace_ElementInfo_Add_WideString(entry.Kind_Text);
     Set_Header_Size(size);
 

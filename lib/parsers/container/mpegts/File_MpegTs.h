@@ -7,7 +7,7 @@
 // overall bit rate. A long file is read in a window at its start and one before its end.
 #pragma once
 
-#include "framework/File__Analyze.h"
+#include "framework/File__Duplicate.h"
 
 #include <cstdint>
 #include <map>
@@ -20,7 +20,7 @@ struct MpegTs_Tables;
 struct MpegTs_PidEntry;
 struct MpegTs_ProgramEntry;
 
-class File_MpegTs : public File__Analyze {
+class File_MpegTs : public File__Duplicate {
 public:
     File_MpegTs();
     ~File_MpegTs() override;
@@ -51,6 +51,13 @@ public:
     std::uint8_t Scrambling = 0;
     bool Payload_Start = false;
 
+    // Duplicate output (File_MpegTs_Duplicate.cpp): the "file_duplicate" values that concern this parser, and the
+    // bytes written into a memory target since the last call (0 for an unknown target).
+    bool Apply_Duplicate_Option(const vosk::WideString& value) override;
+    void Apply_File_Options() override;
+    std::uint64_t Get_Duplicate_Output_By_Index(std::uint64_t index) override;
+    std::uint64_t Get_Duplicate_Output_By_Name(const vosk::WideString& target) override;
+
 protected:
     bool Test_File_Header() override;
     bool Find_Sync() override;
@@ -72,6 +79,15 @@ private:
     void Parse_Adaptation_Field(std::uint64_t packet_offset);
     void Run_Pcr_Actions(std::uint64_t pcr, bool discontinuity, std::uint64_t packet_offset);
     void Update_Pcr_Statistics(std::uint64_t& pcr, bool discontinuity, std::uint64_t packet_offset);
+
+    // File_MpegTs_Duplicate.cpp: the whole packet from its sync byte, to the targets that take the current PID.
+    void Duplicate_Packet(const std::uint8_t* packet, std::uint64_t size);
+    void Rebuild_Duplicate_Pid_Lists();
+    void Conclude_Duplicates();
+
+    // File_MpegTs_Private.cpp: length bytes of transport_private_data at the element position.
+    void Parse_Transport_Private_Data(std::uint8_t length);
+    void Parse_Encoder_Boundary_Point(std::uint64_t item_end, std::uint64_t end);
 
     // File_MpegTs_Filter.cpp
     bool Wants_Packet(const std::uint8_t* packet, std::uint64_t available);

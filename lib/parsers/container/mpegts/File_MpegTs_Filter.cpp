@@ -59,6 +59,7 @@ bool File_MpegTs::Check_Sync() {
         }
         const std::uint64_t available = std::min(left - Prefix_Size, Ts_Packet);
         if (Wants_Packet(packet, available)) return true;
+        if (Tables->Pids[Current_Pid]->Duplicate_This_Pid) Duplicate_Packet(packet, available);
         Buffer_Cursor += std::min(Packet_Size, left);
     }
     return false;

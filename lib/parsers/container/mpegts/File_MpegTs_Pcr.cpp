@@ -63,7 +63,7 @@ void File_MpegTs::Parse_Adaptation_Field(std::uint64_t packet_offset) {
             if (private_length > end - Element_Read_Offset)
                 Skip_Bytes(end - Element_Read_Offset, "problem");
             else if (private_length != 0)
-                Skip_Bytes(private_length, "transport_private_data");
+                Parse_Transport_Private_Data(private_length);
         }
         if ((flags & 0x01) && Element_Read_Offset < end) {
             std::uint8_t extension_length = 0;

@@ -250,6 +250,7 @@ void File_MpegTs::Conclude_Streams() {
         }
         if (one_at_a_time) return;
     }
+    Conclude_Duplicates();
 }
 
 } // namespace orbicle

@@ -79,6 +79,8 @@ private:
     void Parse_MPEGH_3D_Audio_Descriptor();
     void Parse_JPEG_XS_Video_Descriptor();
     void Parse_EBP_Descriptor();
+    // File_Mpeg_Psi_Scte35.cpp
+    void Parse_Segmentation_Descriptor();
     void Parse_ARIB_Data_Component_Descriptor();
 
     // File_Mpeg_Descriptors_Dvb.cpp: teletext, subtitling, local time offset, audio and extension descriptors of

@@ -145,6 +145,10 @@ std::string Get_Jxs_Level_Name(std::uint16_t plev, bool bayer) {
 bool File_Mpeg_Descriptors::Parse_Codec_Descriptor(std::uint8_t tag) {
     if (!Tables) return false;
     if (table_id == 0xFC) {
+        if (tag == 0x02) {
+            Parse_Segmentation_Descriptor();
+            return true;
+        }
         if (tag != 0x00) return false;
         Skip_CharCode4("identifier (\"CUEI\")");
         Skip_UInt32_BE("provider_avail_id");

@@ -14,7 +14,7 @@ namespace orbicle {
 
 namespace {
 
-enum class Table_Action { Data, Unknown, Descriptors, Pat, Pmt, Later, Lowercase_Data };
+enum class Table_Action { Data, Unknown, Descriptors, Pat, Pmt, Later, Lowercase_Data, Splice };
 
 struct Table_Label {
     std::uint8_t First;
@@ -94,7 +94,7 @@ constexpr Table_Label Table_Labels[] = {
     {0xD9, 0xD9, "ATSC - Aggregate Data Event Table", Table_Action::Data},
     {0xDA, 0xDA, "ATSC - Satellite VCT", Table_Action::Later},
     {0xDB, 0xDF, "ATSC/SCTE - reserved", Table_Action::Unknown},
-    {0xFC, 0xFC, "SCTE - Splice", Table_Action::Later},
+    {0xFC, 0xFC, "SCTE - Splice", Table_Action::Splice},
     {0xFF, 0xFF, "forbidden", Table_Action::Unknown},
 };
 
@@ -251,6 +251,9 @@ void File_Mpeg_Psi::Read_Element_Payload() {
         case Table_Action::Descriptors:
             Descriptors_Length = static_cast<std::uint16_t>(Element_Data_Size - Element_Read_Offset);
             if (Descriptors_Length != 0) Parse_Descriptors();
+            break;
+        case Table_Action::Splice:
+            Parse_Scte35_Splice_Info();
             break;
         case Table_Action::Unknown:
             Skip_Rest("Unknown");

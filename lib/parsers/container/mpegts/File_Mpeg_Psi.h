@@ -105,6 +105,10 @@ public:
     void Read_Scte_Text_String(std::uint8_t length, vosk::WideString& text, const char* name);
 
 private:
+    // File_Mpeg_Psi_Scte35.cpp
+    void Parse_Scte35_Splice_Info();
+    void Read_Scte35_Splice_Time();
+
     std::uint64_t Input_Start = 0;   // source position of the first byte of the input
     std::uint64_t Section_Start = 0; // position of the current section in the input, from its first byte
     std::uint16_t section_length = 0;

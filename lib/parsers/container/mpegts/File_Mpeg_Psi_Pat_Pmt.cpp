@@ -123,6 +123,7 @@ void File_Mpeg_Psi::Add_Program() {
         entry.Table_Slots.resize(256);
         if (program_number != 0) entry.Slot(0x02);
     }
+    if (tables.Duplicates_Pid(pid)) entry.Duplicate_This_Pid = true;
 
     if (program_number != 0) {
         // A program listed again by a new PAT version is not awaited a second time.
@@ -324,6 +325,7 @@ void File_Mpeg_Psi::Declare_Elementary_Stream(std::uint16_t pcr_pid) {
         entry.Pcr_Pid = pcr_pid;
         entry.Wants_Section_Start = true;
         entry.Wants_First_Pcr = true;
+        entry.Duplicate_This_Pid = tables.Duplicates_Pid(pid);
         entry.Update_Any_Wanted();
     }
     MpegTs_PidEntry& entry = *tables.Pids[pid];

@@ -5,6 +5,7 @@
 
 #include "config/Stream_Kind.h"
 #include "framework/File__Analyze.h"
+#include "parsers/container/mpegts/MpegTs_Duplicate.h"
 
 #include "WideString.h"
 
@@ -47,6 +48,8 @@ struct MpegTs_Sub_Stream {
 // The SCTE 35 splice information of a program; its segmentation records are added by the splice table parser.
 struct Splice_Segmentations {
     std::uint16_t Pid = 0;
+    // segmentation_event_id -> segmentation type that starts the segment -> 0 started, 1 ended, 2 terminated early.
+    std::map<std::uint32_t, std::map<std::uint8_t, std::uint8_t>> Segmentations;
 };
 
 // A DVB programme-guide event: its texts as the event information table and its descriptors give them.
@@ -261,6 +264,16 @@ struct MpegTs_Tables {
     // while it runs. Its owner keeps it here and lets it go after the feed.
     File__Analyze* Running_Parser = nullptr;
     std::vector<std::unique_ptr<File__Analyze>> Retired_Parsers;
+    // Duplicate output: the targets by their text, by their index in the analysis's table of targets, and the
+    // targets that take each PID's packets (8192 lists once a target exists).
+    static constexpr std::size_t Maximum_Duplicate_Targets = 4096;
+    std::map<vosk::WideString, std::unique_ptr<MpegTs_Duplicate_Target>> Duplicate_Targets;
+    std::vector<MpegTs_Duplicate_Target*> Duplicate_Targets_By_Index;
+    std::vector<std::vector<MpegTs_Duplicate_Target*>> Duplicate_Pid_Lists;
+    // Whether some target takes the packets of the PID.
+    bool Duplicates_Pid(std::uint16_t pid) const {
+        return pid < Duplicate_Pid_Lists.size() && !Duplicate_Pid_Lists[pid].empty();
+    }
 };
 
 // The service-information PIDs (0x10 network, 0x11 service description, 0x12 events, 0x14 time, 0x1FFB ATSC) become
