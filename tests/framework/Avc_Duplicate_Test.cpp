@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace avc_duplicate_test {
+
 using orbicle::Avc_Duplicate;
 
 namespace {
@@ -125,3 +127,5 @@ TEST(AvcDuplicate, OversizedUnitsAreDropped) {
     EXPECT_EQ(out.Duplicate.Pending_Size, 0u);
     EXPECT_EQ(out.Duplicate.Last_Frame_Id, Avc_Duplicate::No_Frame);
 }
+
+} // namespace avc_duplicate_test

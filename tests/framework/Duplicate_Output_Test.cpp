@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace duplicate_output_test {
+
 using orbicle::Duplicate_Output_Writer;
 
 namespace {
@@ -114,3 +116,5 @@ TEST(DuplicateOutput, ValuesAreAppliedOnceInOrder) {
     EXPECT_FALSE(parser.Apply_Configured_Duplicate_Options());
     EXPECT_EQ(parser.Values, (std::vector<std::string>{"mine;memory://1:2", "other;file:///x", "other"}));
 }
+
+} // namespace duplicate_output_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegps_sl_test {
+
 using namespace mpegps_test;
 using orbicle::StreamKind;
 using trelvox_test::Count_Of;
@@ -154,3 +156,5 @@ TEST(MpegPsSl, LongFieldsStayInsideThePayload) {
         EXPECT_LE(seen, 2 * size);
     }
 }
+
+} // namespace mpegps_sl_test

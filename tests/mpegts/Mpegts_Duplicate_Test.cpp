@@ -13,6 +13,8 @@
 #include <map>
 #include <set>
 
+namespace mpegts_duplicate_test {
+
 using namespace mpegts_test;
 using orbicle::MpegTs_Duplicate_Target;
 using trelvox_test::Read_Fixture;
@@ -240,3 +242,5 @@ TEST(MpegTsDuplicate, CraftedTablesProduceNothing) {
     EXPECT_FALSE(target.Write_Packet(0x100, reinterpret_cast<const std::uint8_t*>(pmt.data()), 188));
     EXPECT_EQ(target.Writer.Memory_Used, 0u);
 }
+
+} // namespace mpegts_duplicate_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegts_private_data_test {
+
 using namespace mpegts_test;
 using trelvox_test::Count_Of;
 
@@ -92,3 +94,5 @@ TEST(MpegTsPrivateData, AnyLengthStaysInsideTheAdaptationField) {
     Run_With_Private_Data(run, data);
     EXPECT_TRUE(run.Parser.Is_Accepted());
 }
+
+} // namespace mpegts_private_data_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace mpegts_scte35_test {
+
 using namespace mpegts_test;
 using trelvox_test::Count_Of;
 
@@ -186,3 +188,5 @@ TEST(MpegTsScte35, SplicePidOfACueiProgramIsReadAsSections) {
     ASSERT_TRUE(program.Splice);
     EXPECT_EQ(program.Splice->Segmentations.at(11).at(0x30), 0);
 }
+
+} // namespace mpegts_scte35_test

@@ -23,8 +23,8 @@ struct Table_Label {
     Table_Action Action;
 };
 
-// Labels of the section elements and what is done with each table. The tables whose parsers are not part of this
-// build yet (DVB, ATSC, SCTE 35) are labelled and passed over as "Data".
+// Labels of the section elements and what is done with each table. The DVB and ATSC service-information tables
+// ("Later") go to their readers; a table without one is labelled and passed over as "Data".
 constexpr Table_Label Table_Labels[] = {
     {0x00, 0x00, "program_association_section", Table_Action::Pat},
     {0x01, 0x01, "conditional_access_section", Table_Action::Descriptors},
