@@ -14,10 +14,7 @@ namespace {
 constexpr std::uint64_t Item_Preface_Version = 0x3B05;
 constexpr std::uint64_t Item_Is_Rip_Present = 0x0404050300000000;
 constexpr std::uint64_t Item_Operational_Pattern = 0x3B09;
-constexpr std::uint64_t Item_Edit_Rate = 0x4B01;
-constexpr std::uint64_t Item_Origin = 0x4B02;
 constexpr std::uint8_t Descriptor_Type_Multiple = 1;
-constexpr std::uint32_t Unset_Id = 0xFFFFFFFF;
 constexpr std::size_t Label_Size = 16;
 
 struct Identification_Item {
