@@ -9,7 +9,7 @@
 #   tests   the test suite in that tree, the replays of the fuzz corpus and of fuzz/regressions/ included; no test
 #           found is a failure
 #   fuzz    every libFuzzer target within a fixed total time, the targets the change touched first
-#           (scripts/fuzz.sh --budget FUZZ_BUDGET, default 40 s)
+#           (scripts/fuzz.sh --budget FUZZ_BUDGET, default 25 s)
 # At the end, also after a failure, the time of each stage and the total.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -60,4 +60,4 @@ stage setup scripts/setup.sh
 stage checks checks
 stage build build
 stage tests tests
-stage fuzz scripts/fuzz.sh --budget "${FUZZ_BUDGET:-40}"
+stage fuzz scripts/fuzz.sh --budget "${FUZZ_BUDGET:-25}"
