@@ -495,4 +495,48 @@ TEST(MpegTsFill, MvcPairSharesItsDemuxBuffer) {
     }
 }
 
+// An initial object descriptor in the program info loop gives the transport stream, by ES_ID, the SL layout of its
+// elementary stream; the PES parser of the PID whose FMC descriptor names that ES_ID takes it over.
+TEST(MpegTsFill, IodSlConfigGoesToThePesParserOfItsEsId) {
+    using namespace ts_writer;
+    // MPEG-4 descriptors: tag, one size byte, payload.
+    const auto mp4 = [](int tag, const std::string& payload) {
+        return std::string(1, static_cast<char>(tag)) + static_cast<char>(payload.size()) + payload;
+    };
+    const std::string decoder_config = mp4(0x04, Bytes({0x6B, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    const std::string es = mp4(0x03, Bytes({0x00, 0x05, 0x00}) + decoder_config + mp4(0x06, Bytes({0x01})));
+    const std::string iod = mp4(0x02, Bytes({0x00, 0x4F, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}) + es);
+    const std::string iod_descriptor = Descriptor(0x1D, Bytes({0x02, 0x09}) + iod);
+    struct Case {
+        const char* Label;
+        std::uint16_t Fmc_Es_Id; // 0: no FMC descriptor
+        bool Handed_Over;
+    };
+    const Case cases[] = {
+        {"FMC names the ES_ID", 5, true},
+        {"FMC names another ES_ID", 6, false},
+        {"no FMC", 0, false},
+    };
+    for (const Case& c : cases) {
+        Writer writer;
+        const std::string fmc = c.Fmc_Es_Id != 0 ? Descriptor(0x1F, Bytes({0, c.Fmc_Es_Id, 0})) : std::string();
+        writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+        writer.Sections(
+            0x100, Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x02, 0x101, {}}, {0x0F, 0x102, fmc}}, iod_descriptor)));
+        writer.Pes(0x102, Pes_Packet(0xFA, std::string(40, '\x11'), 90000));
+        Pad_To_Sync(writer);
+        Ts_Run run;
+        run.Run(writer.Bytes);
+        const auto& iod_streams = run.Parser.Tables->Transport_Streams.at(1).Iod_Streams;
+        ASSERT_EQ(iod_streams.count(5), 1u) << c.Label;
+        EXPECT_EQ(iod_streams.at(5).Sl_Config == nullptr, c.Handed_Over) << c.Label;
+        const auto* pes = dynamic_cast<const orbicle::File_MpegPs*>(Pid(run, 0x102).Parser.get());
+        ASSERT_NE(pes, nullptr) << c.Label;
+        EXPECT_EQ(pes->Sl_Config != nullptr, c.Handed_Over) << c.Label;
+        if (c.Handed_Over) {
+            EXPECT_EQ(pes->Sl_Config->timeStampResolution, 1000u) << c.Label; // the null SL packet header
+        }
+    }
+}
+
 } // namespace mpegts_fill_test

@@ -113,6 +113,15 @@ void File_MpegTs::Route_Pes_Payload() {
         pes->Transport_Stream_Registration = entry.Registration;
         pes->Mpeg_Version = 2;
         pes->Inside_Arib_Captions = Embedded_Mode;
+        if (entry.Is_Iod_Stream) {
+            // The initial object descriptor's parser and SL layout for this ES_ID go to the PES parser.
+            auto& iod_streams = tables.Current_Transport_Stream().Iod_Streams;
+            const auto iod = iod_streams.find(entry.Es_Id);
+            if (iod != iod_streams.end()) {
+                pes->Transport_Es_Parser = std::move(iod->second.Parser);
+                pes->Sl_Config = std::move(iod->second.Sl_Config);
+            }
+        }
         pes->Must_Continue = true; // the transport stream decides when its PES parsers stop
         if (Demux_Option != 0) Share_Mvc_Demux_Buffer(tables, entry, *pes);
         if (Search_Start_Timestamps) entry.Wants_Parser_Timestamps_Start = true;

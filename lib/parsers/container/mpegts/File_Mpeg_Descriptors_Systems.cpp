@@ -370,13 +370,23 @@ void File_Mpeg_Descriptors::Parse_Fmc_Descriptor() {
     }
 }
 
-// The MPEG-4 descriptor parser that reads the initial object descriptor is not part of this build: the IOD is
-// traced only and no decoder configuration is learned from it.
+// The initial object descriptor is read by the MPEG-4 descriptor parser; the parser it makes for the elementary
+// stream and the SL configuration it reads are kept by the transport stream under the stream's ES_ID.
 void File_Mpeg_Descriptors::Parse_Iod_Descriptor() {
     Skip_UInt8("Scope_of_IOD_label");
-    Skip_UInt8("IOD_label");
-    if (Element_Read_Offset < Element_Data_Size)
-        Skip_Bytes(Element_Data_Size - Element_Read_Offset, "InitialObjectDescriptor");
+    std::uint8_t label = 0;
+    Read_UInt8(label, "IOD_label");
+    MpegTs_TransportStreamEntry& stream = Tables->Current_Transport_Stream();
+    if (stream.Iod_Streams.count(label) != 0) return;
+    File_Mpeg4_Descriptors descriptors;
+    descriptors.Keep_Created_Parser = true;
+    descriptors.Keep_SL_Config = true;
+    Start_Sub_Parser(&descriptors);
+    Feed_Element_Rest_To_Sub_Parser(&descriptors);
+    Finish_Sub_Parser(&descriptors);
+    MpegTs_IodStream& entry = stream.Iod_Streams[descriptors.ES_ID];
+    entry.Parser = std::move(descriptors.Created_Parser);
+    entry.Sl_Config = std::move(descriptors.SL_Config);
 }
 
 const char* Get_Mpeg4_Audio_Profile_Level_Name(std::uint8_t code) {

@@ -5,6 +5,7 @@
 
 #include "config/Stream_Kind.h"
 #include "framework/File__Analyze.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpegts/MpegTs_Duplicate.h"
 
 #include "WideString.h"
@@ -179,6 +180,13 @@ struct MpegTs_ProgramEntry {
     std::unique_ptr<Splice_Segmentations> Splice;
 };
 
+// What an initial object descriptor told of one MPEG-4 elementary stream: the parser made from its decoder
+// configuration and its SL packet header layout. Both move to the PES parser of the PID that carries the ES_ID.
+struct MpegTs_IodStream {
+    std::unique_ptr<File__Analyze> Parser;
+    std::unique_ptr<Mpeg4_SL_Config> Sl_Config;
+};
+
 struct MpegTs_TransportStreamEntry {
     std::unique_ptr<Caption_Service_Languages> Caption_Services;
     std::map<std::string, vosk::WideString> Infos;
@@ -187,6 +195,7 @@ struct MpegTs_TransportStreamEntry {
     std::uint64_t Programs_Awaiting_Pmt = No_Value; // unknown until a PAT
     // Message texts by message_id, then by ISO 639-2 language code (three characters, the first in bits 16-23).
     std::map<std::uint8_t, std::map<std::uint32_t, vosk::WideString>> Preselection_Labels;
+    std::map<std::uint16_t, MpegTs_IodStream> Iod_Streams; // by ES_ID
     std::uint16_t Source_Id = 0xFFFF;
     bool Source_Id_Known = false;
 };
