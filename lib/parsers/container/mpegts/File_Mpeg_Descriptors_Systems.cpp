@@ -370,6 +370,10 @@ void File_Mpeg_Descriptors::Parse_Fmc_Descriptor() {
     }
 }
 
+namespace {
+constexpr std::size_t Iod_Streams_Maximum = 256;
+} // namespace
+
 // The initial object descriptor is read by the MPEG-4 descriptor parser; the parser it makes for the elementary
 // stream and the SL configuration it reads are kept by the transport stream under the stream's ES_ID.
 void File_Mpeg_Descriptors::Parse_Iod_Descriptor() {
@@ -378,6 +382,12 @@ void File_Mpeg_Descriptors::Parse_Iod_Descriptor() {
     Read_UInt8(label, "IOD_label");
     MpegTs_TransportStreamEntry& stream = Tables->Current_Transport_Stream();
     if (stream.Iod_Streams.count(label) != 0) return;
+    // Each entry may hold a parser: a stream that keeps announcing new ones gets no more than a real one needs.
+    if (stream.Iod_Streams.size() >= Iod_Streams_Maximum) {
+        if (Element_Read_Offset < Element_Data_Size)
+            Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Too many initial object descriptors");
+        return;
+    }
     File_Mpeg4_Descriptors descriptors;
     descriptors.Keep_Created_Parser = true;
     descriptors.Keep_SL_Config = true;
