@@ -1,6 +1,7 @@
 // Raw values of keyed QuickTime metadata that cameras and grading tools write: an ASC colour decision list, a
 // camera recorder's 3D look, look name and video look parameters, and its audio channel configuration. Each fills
 // General fields named after the key, a dot and the parameter.
+#include "parsers/Camera_Look_Names.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"
@@ -15,26 +16,6 @@ namespace {
 
 constexpr const char* Cdl_Names[] = {"CdlSaturation", "CdlSlope_R",  "CdlSlope_G", "CdlSlope_B", "CdlOffset_R",
                                      "CdlOffset_G",   "CdlOffset_B", "CdlPower_R", "CdlPower_G", "CdlPower_B"};
-
-constexpr const char* Video_Look_Names[] = {"Knee",
-                                            "BlackGamma",
-                                            "Gamma",
-                                            "Saturation",
-                                            "SaturationByHue_Red",
-                                            "SaturationByHue_Yellow",
-                                            "SaturationByHue_Green",
-                                            "SaturationByHue_Cyan",
-                                            "SaturationByHue_Blue",
-                                            "SaturationByHue_Magenta",
-                                            "VideoSlope_R",
-                                            "VideoSlope_G",
-                                            "VideoSlope_B",
-                                            "VideoGamma_R",
-                                            "VideoGamma_G",
-                                            "VideoGamma_B",
-                                            "VideoPedestal_R",
-                                            "VideoPedestal_G",
-                                            "VideoPedestal_B"};
 
 constexpr const char* Audio_Inputs[] = {"A MIC 1", "A MIC 2", "A LINE 1", "A LINE 2", "B MIC",   "B LINE",   "B AES 1",
                                         "B AES 2", "C MIC",   "C LINE",   "C AES 1",  "C AES 2", "Bluetooth"};
@@ -143,9 +124,9 @@ void File_Mpeg4::Parse_Look_Metadata(const std::string& key) {
         if (with_target) Skip_UInt32_BE("Size");
         Skip_UInt16_BE("Version");
         Skip_UInt16_BE("Flags");
-        std::array<float, std::size(Video_Look_Names)> values{};
+        std::array<float, std::size(Camera_Video_Look_Names)> values{};
         for (std::size_t i = 0; i < count; ++i)
-            Read_Float32_BE(values[i], Video_Look_Names[i]);
+            Read_Float32_BE(values[i], Camera_Video_Look_Names[i]);
         if (with_target) {
             if (Getter_Bytes_Left() >= 2) {
                 std::uint16_t name_size = 0;
@@ -158,7 +139,8 @@ void File_Mpeg4::Parse_Look_Metadata(const std::string& key) {
         Pop_Element();
         if (!usable) return;
         for (std::size_t i = 0; i < count; ++i)
-            Fill_Field_By_Name_Float32(StreamKind::General, 0, field(Video_Look_Names[i]).c_str(), values[i], 3, true);
+            Fill_Field_By_Name_Float32(StreamKind::General, 0, field(Camera_Video_Look_Names[i]).c_str(), values[i], 3,
+                                       true);
         return;
     }
 

@@ -2,6 +2,7 @@
 // video (look) parameters and its look elements; the clip sets of the private 0E.17 family; the descriptive
 // framework and the descriptive sets that carry JSON documents. The values are kept by field name for the camera
 // metadata finishing.
+#include "parsers/Camera_Look_Names.h"
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include <algorithm>
@@ -473,31 +474,12 @@ void File_Mxf::Store_Arri_Header_Value(const std::string& name, const std::strin
 }
 
 void File_Mxf::Parse_Arri_Video_Parameters() {
-    static const char* const names[] = {"Knee",
-                                        "BlackGamma",
-                                        "Gamma",
-                                        "Saturation",
-                                        "SaturationByHue_Red",
-                                        "SaturationByHue_Yellow",
-                                        "SaturationByHue_Green",
-                                        "SaturationByHue_Cyan",
-                                        "SaturationByHue_Blue",
-                                        "SaturationByHue_Magenta",
-                                        "VideoSlope_R",
-                                        "VideoSlope_G",
-                                        "VideoSlope_B",
-                                        "VideoGamma_R",
-                                        "VideoGamma_G",
-                                        "VideoGamma_B",
-                                        "VideoPedestal_R",
-                                        "VideoPedestal_G",
-                                        "VideoPedestal_B"};
     std::uint16_t version = 0;
     Skip_UInt32_BE("Size");
     Read_UInt16_BE(version, "Version");
     Skip_UInt16_BE("Unknown");
     if (version != Arri_Video_Parameters_Version || Getter_Bytes_Left() < Arri_Video_Parameters_Bytes) return;
-    for (const char* name : names) {
+    for (const char* name : Camera_Video_Look_Names) {
         float value = 0;
         Read_Float32_BE(value, name);
         Arri_Extra_Properties.emplace_back(name, Wide(Fixed(value, 3)));
