@@ -1,8 +1,11 @@
 // Replays fuzz inputs through a fuzz target without libFuzzer: every file named on the command line, and every
-// file of every folder named there (in name order), is run once through LLVMFuzzerTestOneInput, after
-// LLVMFuzzerInitialize when the target has one. The test suite runs it over the committed corpus and the regression
-// inputs; a crash or a sanitizer report ends the process, and the name printed last is the input that caused it.
-// Exit code 1 when nothing was replayed.
+// file of every folder named there (in name order), is run once through the target's entry point, after its set-up
+// when it has one. The target is the one that the program's name names (replay_<name>, a link to this program).
+// The test suite runs it over the committed corpus and the regression inputs; a crash or a sanitizer report ends
+// the process, and the name printed last is the input that caused it. Exit code 2 when the program's name names no
+// target, 1 when nothing was replayed.
+#include "Fuzz_Targets.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,10 +15,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-// Defined by the targets that set up the process once, as libFuzzer calls it.
-extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** argv);
 
 namespace {
 
@@ -38,7 +37,9 @@ std::vector<std::filesystem::path> Inputs_Of(const std::filesystem::path& name) 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
+    const trelvox_fuzz::Fuzz_Target* target = trelvox_fuzz::Target_Of_Program(argc > 0 ? argv[0] : nullptr, "replay_");
+    if (!target) return 2;
+    if (target->Initialize) target->Initialize(&argc, &argv);
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& input : Inputs_Of(argv[i])) {
@@ -50,7 +51,7 @@ int main(int argc, char** argv) {
             // An exact-size copy, so that a read past the input's end is caught as under libFuzzer.
             std::vector<std::uint8_t> exact(bytes);
             exact.shrink_to_fit();
-            LLVMFuzzerTestOneInput(exact.empty() ? nullptr : exact.data(), exact.size());
+            target->Run(exact.empty() ? nullptr : exact.data(), exact.size());
             ++replayed;
         }
     }

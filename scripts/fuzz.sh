@@ -58,9 +58,8 @@ for name in "${names[@]}"; do
 done
 
 cmake --preset asan >/dev/null
-targets=()
-for name in "${names[@]}"; do targets+=("fuzz_$name"); done
-cmake --build --preset asan -j "$jobs" --target "${targets[@]}" >"$work/build.log" 2>&1 ||
+# One program holds every target; fuzz_<name> are links to it.
+cmake --build --preset asan -j "$jobs" --target fuzz_links >"$work/build.log" 2>&1 ||
   { tail -n 60 "$work/build.log"; exit 1; }
 
 if [ -n "$budget" ]; then

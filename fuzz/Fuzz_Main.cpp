@@ -1,0 +1,23 @@
+// The libFuzzer program of every fuzz target: libFuzzer's own main calls these two entry points, which hand over
+// to the target that the program's name names (fuzz_<name>, a link to this program).
+#include "Fuzz_Targets.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+const trelvox_fuzz::Fuzz_Target* Chosen = nullptr;
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    Chosen = trelvox_fuzz::Target_Of_Program(*argc > 0 ? (*argv)[0] : nullptr, "fuzz_");
+    if (!Chosen) std::exit(2);
+    return Chosen->Initialize ? Chosen->Initialize(argc, argv) : 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return Chosen->Run(data, size);
+}
