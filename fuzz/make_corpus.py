@@ -2259,6 +2259,20 @@ def main():
         while len(stream) < 188 * 20:
             stream += bytes([0x47, 0x1F, 0xFF, 0x10]) + b"\xff" * 184
         mpegts["pmt-" + name] = stream + trailer()
+    # An SL-packetized stream (stream_type 0x12) whose SL descriptor names ES_ID 5 of the program's initial object
+    # descriptor: a Vorbis identification header in length-prefixed packets and the "null SL packet header".
+    vorbis = b"\x01vorbis" + bytes(4) + b"\x02\x80\xbb\x00\x00" + bytes(12) + b"\xb8\x01"
+    decoder = dsc(0x04, b"\xdd\x15" + bytes(11) + dsc(0x05, bytes([0, len(vorbis)]) + vorbis))
+    iod = dsc(0x1D, b"\x02\x09" + dsc(0x02, b"\x00\x4f\xff\xff\xfe\xff\xff" +
+                                      dsc(0x03, b"\x00\x05\x00" + decoder + dsc(0x06, b"\x01"))))
+    body = struct.pack(">HH", 0xE101, 0xF000 | len(iod)) + iod + pmt_stream(0x12, 0x101, dsc(0x1E, b"\x00\x05"))
+    stream = ts_packets_of(0, b"\x00" + crc_section(0x00, 1, struct.pack(">HH", 1, 0xE100))) + \
+        ts_packets_of(0x100, b"\x00" + crc_section(0x02, 1, body))
+    for k in range(3):
+        stream += ts_packets_of(0x101, b"\x00\x00\x01\xfa\x00\x09\x80\x00\x00\x00\x04" + bytes([k]) * 4)
+    while len(stream) < 188 * 20:
+        stream += bytes([0x47, 0x1F, 0xFF, 0x10]) + b"\xff" * 184
+    mpegts["pmt-sl-iod"] = stream + trailer()
     wm = wm_seeds()
     registry["wm-probe"] = wm["writer-two-streams"]
     max_len = read_max_len()

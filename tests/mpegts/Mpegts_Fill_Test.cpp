@@ -345,6 +345,9 @@ TEST(MpegTsFill, SystemsDescriptorsIntoTheRecords) {
         {"CA PlayReady", 0x03, Descriptor(0x09, Bytes({0x4B, 0x13, 0xE3, 0x00})), "", "", "", 0, 0, 0x4B13, 0},
         {"CA Viaccess", 0x03, Descriptor(0x09, Bytes({0x05, 0x00, 0xE3, 0x00})), "", "", "", 0, 0, 0x0500, 0},
         {"two FMC entries", 0x12, Descriptor(0x1F, Bytes({0, 1, 0, 0, 2, 0})), "", "", "", 0, 0, 0, 2},
+        {"SL", 0x12, Descriptor(0x1E, Bytes({0, 5})), "", "", "", 0, 0, 0, 5},
+        {"SL cut short", 0x12, Descriptor(0x1E, Bytes({0})), "", "", "", 0, 0, 0, 0},
+        {"SL in the program loop", 0x12, "", Descriptor(0x1E, Bytes({0, 5})), "", "", 0, 0, 0, 0},
         {"MPEG-4 audio 0x59", 0x11, Descriptor(0x1C, Bytes({0x59})), "", "Format_Profile", "HE-AAC@L3 / LC@L3", 0, 0, 0,
          0},
         {"MPEG-4 audio 0x14", 0x11, Descriptor(0x1C, Bytes({0x14})), "", "Format_Profile", "", 0, 0, 0, 0},
@@ -495,47 +498,113 @@ TEST(MpegTsFill, MvcPairSharesItsDemuxBuffer) {
     }
 }
 
+namespace {
+
+// MPEG-4 descriptors: tag, one size byte, payload.
+std::string Mp4_Descriptor(int tag, const std::string& payload) {
+    return std::string(1, static_cast<char>(tag)) + static_cast<char>(payload.size()) + payload;
+}
+
+// An IOD descriptor (IOD_label 9) whose one elementary stream, ES_ID 5, has the decoder configuration and the
+// predefined "null SL packet header".
+std::string Iod_Descriptor(const std::string& decoder_config) {
+    const std::string es =
+        Mp4_Descriptor(0x03, Bytes({0x00, 0x05, 0x00}) + decoder_config + Mp4_Descriptor(0x06, Bytes({0x01})));
+    const std::string iod = Mp4_Descriptor(0x02, Bytes({0x00, 0x4F, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}) + es);
+    return ts_writer::Descriptor(0x1D, Bytes({0x02, 0x09}) + iod);
+}
+
+} // namespace
+
 // An initial object descriptor in the program info loop gives the transport stream, by ES_ID, the SL layout of its
-// elementary stream; the PES parser of the PID whose FMC descriptor names that ES_ID takes it over.
+// elementary stream; the PES parser of the PID whose FMC or SL descriptor names that ES_ID takes it over. An
+// SL-packetized stream (stream_type 0x12) is not given up for its type when the descriptor describes it.
 TEST(MpegTsFill, IodSlConfigGoesToThePesParserOfItsEsId) {
     using namespace ts_writer;
-    // MPEG-4 descriptors: tag, one size byte, payload.
-    const auto mp4 = [](int tag, const std::string& payload) {
-        return std::string(1, static_cast<char>(tag)) + static_cast<char>(payload.size()) + payload;
-    };
-    const std::string decoder_config = mp4(0x04, Bytes({0x6B, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-    const std::string es = mp4(0x03, Bytes({0x00, 0x05, 0x00}) + decoder_config + mp4(0x06, Bytes({0x01})));
-    const std::string iod = mp4(0x02, Bytes({0x00, 0x4F, 0xFF, 0xFF, 0xFE, 0xFF, 0xFF}) + es);
-    const std::string iod_descriptor = Descriptor(0x1D, Bytes({0x02, 0x09}) + iod);
+    const std::string iod_descriptor =
+        Iod_Descriptor(Mp4_Descriptor(0x04, Bytes({0x6B, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0})));
+    const auto fmc = [](int es_id) { return Descriptor(0x1F, Bytes({0, es_id, 0})); };
+    const auto sl = [](int es_id) { return Descriptor(0x1E, Bytes({0, es_id})); };
     struct Case {
         const char* Label;
-        std::uint16_t Fmc_Es_Id; // 0: no FMC descriptor
+        std::uint8_t Stream_Type;
+        std::string Es_Descriptors;
+        bool Trust;
+        bool Has_Parser;
         bool Handed_Over;
     };
     const Case cases[] = {
-        {"FMC names the ES_ID", 5, true},
-        {"FMC names another ES_ID", 6, false},
-        {"no FMC", 0, false},
+        {"FMC names the ES_ID", 0x0F, fmc(5), true, true, true},
+        {"FMC names another ES_ID", 0x0F, fmc(6), true, true, false},
+        {"no FMC", 0x0F, "", true, true, false},
+        {"SL-packetized, FMC names the ES_ID", 0x12, fmc(5), true, true, true},
+        {"SL-packetized, SL descriptor names the ES_ID", 0x12, sl(5), true, true, true},
+        {"SL-packetized, ES_ID not described", 0x12, sl(6), true, false, false},
+        {"SL-packetized, stream type not trusted", 0x12, sl(6), false, true, false},
     };
     for (const Case& c : cases) {
         Writer writer;
-        const std::string fmc = c.Fmc_Es_Id != 0 ? Descriptor(0x1F, Bytes({0, c.Fmc_Es_Id, 0})) : std::string();
         writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
-        writer.Sections(
-            0x100, Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x02, 0x101, {}}, {0x0F, 0x102, fmc}}, iod_descriptor)));
+        writer.Sections(0x100,
+                        Long_Section(0x02, 1, 0,
+                                     Pmt_Body(0x101, {{0x02, 0x101, {}}, {c.Stream_Type, 0x102, c.Es_Descriptors}},
+                                              iod_descriptor)));
         writer.Pes(0x102, Pes_Packet(0xFA, std::string(40, '\x11'), 90000));
         Pad_To_Sync(writer);
         Ts_Run run;
+        run.Config.Set_File_MpegTs_StreamTypeTrust(c.Trust);
         run.Run(writer.Bytes);
         const auto& iod_streams = run.Parser.Tables->Transport_Streams.at(1).Iod_Streams;
         ASSERT_EQ(iod_streams.count(5), 1u) << c.Label;
         EXPECT_EQ(iod_streams.at(5).Sl_Config == nullptr, c.Handed_Over) << c.Label;
+        EXPECT_TRUE(iod_streams.at(5).Has_Sl_Config) << c.Label;
         const auto* pes = dynamic_cast<const orbicle::File_MpegPs*>(Pid(run, 0x102).Parser.get());
-        ASSERT_NE(pes, nullptr) << c.Label;
+        ASSERT_EQ(pes != nullptr, c.Has_Parser) << c.Label;
+        if (!pes) continue;
+        EXPECT_EQ(pes->Main_Streams[0xFA].Packet_Count, 1u) << c.Label; // read by the SL reader
         EXPECT_EQ(pes->Sl_Config != nullptr, c.Handed_Over) << c.Label;
         if (c.Handed_Over) {
             EXPECT_EQ(pes->Sl_Config->timeStampResolution, 1000u) << c.Label; // the null SL packet header
         }
+    }
+}
+
+// The decoder configuration of the IOD (here Vorbis in length-prefixed packets, whose identification header gives
+// the channels) makes the Audio stream of the SL PID, with muxing mode "SL": through the PES parser when the PID's
+// parser takes it over, and from the transport stream's own record when the PES parser was made before the
+// descriptor came (the PMT's second version adds it).
+TEST(MpegTsFill, SlStreamTakesItsAudioFromTheIod) {
+    using namespace ts_writer;
+    std::string vorbis("\x01vorbis\0\0\0\0\x02\x80\xBB\0\0", 16);
+    vorbis += std::string(12, '\0') + "\xB8\x01";
+    const std::string iod_descriptor = Iod_Descriptor(
+        Mp4_Descriptor(0x04, Bytes({0xDD, 0x15, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}) +
+                                 Mp4_Descriptor(0x05, Bytes({0x00, static_cast<int>(vorbis.size())}) + vorbis)));
+    const std::string sl = Descriptor(0x1E, Bytes({0, 5}));
+    for (const bool late : {false, true}) {
+        Writer writer;
+        writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+        const auto pmt = [&](std::uint8_t version, std::uint8_t type, const std::string& program_descriptors) {
+            writer.Sections(0x100,
+                            Long_Section(0x02, 1, version,
+                                         Pmt_Body(0x101, {{0x02, 0x101, {}}, {type, 0x102, sl}}, program_descriptors)));
+        };
+        if (late)
+            pmt(0, 0x0F, "");
+        else
+            pmt(0, 0x12, iod_descriptor);
+        for (int k = 0; k < 3; ++k)
+            writer.Pes(0x102, Pes_Packet(0xFA, Bytes({0x00, 0x04, 0x11, 0x22, 0x33, 0x44}), 90000 + 1920 * k));
+        if (late) pmt(1, 0x0F, iod_descriptor);
+        Pad_To_Sync(writer);
+        Ts_Run run;
+        run.Run(writer.Bytes);
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u) << late << run.All_Fields();
+        Expect_Fields(run,
+                      {{StreamKind::Audio, 0, "Channel(s)", "2"},
+                       {StreamKind::Audio, 0, "MuxingMode", "SL"},
+                       {StreamKind::Audio, 0, "ID", "258"}},
+                      late ? "descriptor after the PES parser" : "descriptor handed over");
     }
 }
 

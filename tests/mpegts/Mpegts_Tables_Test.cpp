@@ -111,6 +111,38 @@ TEST(MpegTsTables, PatAndPmtBookkeeping) {
     }
 }
 
+// A program filter makes the tables of PIDs 1 to 15 unneeded, whether it is set before the parsing or during it;
+// the change is taken once, so a later option leaves the PIDs alone.
+TEST(MpegTsTables, ProgramFilterStopsTheLowTablePids) {
+    const auto low_pids_wanted = [](Ts_Run& run) {
+        std::string wanted;
+        for (std::uint16_t pid = 0; pid <= 15; ++pid) {
+            const orbicle::MpegTs_PidEntry& entry = *run.Parser.Tables->Pids[pid];
+            EXPECT_EQ(entry.Any_Wanted, entry.Wants_Section_Start || entry.Wants_Continuation) << pid;
+            if (entry.Wants_Section_Start) wanted += std::to_string(pid) + ' ';
+        }
+        return wanted;
+    };
+    Writer writer;
+    Write_Program(writer);
+    Pad_To_Sync(writer);
+    for (const bool before : {false, true}) {
+        Ts_Run run;
+        if (before) run.Config.Add_File_Filter_Id(1);
+        run.Run(writer.Bytes);
+        EXPECT_EQ(low_pids_wanted(run), before ? "0 " : "0 1 2 3 ") << before;
+    }
+    Ts_Run run;
+    run.Run(writer.Bytes);
+    run.Config.Add_File_Filter_Id(1);
+    run.Parser.Apply_File_Options();
+    EXPECT_EQ(low_pids_wanted(run), "0 ");
+    run.Parser.Tables->Pids[1]->Wants_Section_Start = true;
+    run.Parser.Tables->Pids[1]->Update_Any_Wanted();
+    run.Parser.Apply_File_Options();
+    EXPECT_EQ(low_pids_wanted(run), "0 1 ");
+}
+
 // stream_type 0x86 is SCTE 35 splice information in a "CUEI" program, a PES stream elsewhere.
 TEST(MpegTsTables, SpliceStreamTypeDependsOnTheRegistration) {
     for (const bool cuei : {false, true}) {

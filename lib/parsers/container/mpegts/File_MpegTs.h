@@ -110,6 +110,8 @@ private:
     // File_MpegTs_Fill.cpp
     void Refresh_Programs();
     void Refresh_Elementary_Stream(std::uint16_t pid);
+    // What the initial object descriptor of the PID's ES_ID adds to the stream made from its PES parser.
+    void Import_Iod_Stream(const MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
     void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
     void Refresh_Pcr_Statistics();
 

@@ -1,5 +1,5 @@
-// The transport-stream parser's side of the duplicate output: the "file_duplicate" values that concern it, the
-// PIDs whose packets go to the targets, and the hand-over of each such packet.
+// The transport-stream parser's side of the per-file options that concern it, the program filter and the
+// "file_duplicate" values, the PIDs whose packets go to the duplicate targets, and the hand-over of each such packet.
 #include "parsers/container/mpegts/File_MpegTs.h"
 
 #include "config/Analysis_Config.h"
@@ -98,8 +98,17 @@ void File_MpegTs::Rebuild_Duplicate_Pid_Lists() {
 
 void File_MpegTs::Apply_File_Options() {
     if (!Tables) return;
-    if (!Apply_Configured_Duplicate_Options()) return;
     MpegTs_Tables& tables = *Tables;
+    if (Per_File_Config && Per_File_Config->Take_Filter_Changed()) {
+        // A program filter makes the tables of PIDs 1 to 15 unneeded; the PAT is read again to apply it.
+        const bool wanted = !Per_File_Config->Has_Stream_Filter();
+        for (std::uint16_t pid = 0; pid <= 15; ++pid) {
+            MpegTs_PidEntry& entry = *tables.Pids[pid];
+            entry.Wants_Section_Start = pid == 0 || wanted;
+            entry.Update_Any_Wanted();
+        }
+    }
+    if (!Apply_Configured_Duplicate_Options()) return;
     for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid)
         if (tables.Pids.Has(pid)) tables.Pids[pid]->Duplicate_This_Pid = false;
     tables.Pids[0]->Duplicate_This_Pid = true;

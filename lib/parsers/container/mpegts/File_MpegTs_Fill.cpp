@@ -36,6 +36,23 @@ vosk::WideString Without_Last_Separator(vosk::WideString list) {
 
 } // namespace
 
+// The decoder configuration parser that the descriptor made, when the PES parser did not take it (it was made
+// before the descriptor came), has read the stream's decoder-specific information: its stream completes the one of
+// the PES parser. An SL configuration makes an Audio stream's muxing mode "SL", whoever holds it now.
+void File_MpegTs::Import_Iod_Stream(const MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position) {
+    if (!entry.Is_Iod_Stream || kind == StreamKind::None) return;
+    auto& iod_streams = Tables->Current_Transport_Stream().Iod_Streams;
+    const auto iod = iod_streams.find(entry.Es_Id);
+    if (iod == iod_streams.end()) return;
+    if (File__Analyze* parser = iod->second.Parser.get()) {
+        Finish_Sub_Parser(parser);
+        if (parser->Count_Streams(kind) != 0) Import_Stream(*parser, kind, 0, position);
+    }
+    if (iod->second.Has_Sl_Config && kind == StreamKind::Audio &&
+        Query_Field_By_Name(StreamKind::Audio, position, "MuxingMode").empty())
+        Fill_Field_By_Name(StreamKind::Audio, position, "MuxingMode", vosk::WideString(u"SL"));
+}
+
 void File_MpegTs::Refresh_Programs() {
     MpegTs_Tables& tables = *Tables;
     MpegTs_TransportStreamEntry& current = tables.Current_Transport_Stream();
@@ -189,7 +206,7 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
             for (std::size_t k = 0; made != 0 && k < std::size(Output_Kinds); ++k)
                 if (Count_Streams(Output_Kinds[k]) > before[k])
                     set_current(Output_Kinds[k], Count_Streams(Output_Kinds[k]) - 1);
-            // The MPEG-4 systems decoder configuration (IOD) has no reader in this build.
+            Import_Iod_Stream(entry, kind, position);
             if (kind == StreamKind::Audio && entry.Stream_Type == 0x11 &&
                 Query_Field_By_Name(StreamKind::Audio, position, "MuxingMode").empty())
                 Fill_Field_By_Name(StreamKind::Audio, position, "MuxingMode", vosk::WideString(u"LATM"));

@@ -92,7 +92,11 @@ void File_MpegTs::Route_Pes_Payload() {
             return;
         }
         const bool trust = Per_File_Config ? Per_File_Config->Get_File_MpegTs_StreamTypeTrust() : true;
-        if (trust && tables.Transport_Stream_Id_Known &&
+        // An SL-packetized stream (stream_type 0x12) names no kind by its type: the initial object descriptor that
+        // describes its ES_ID says what it carries, so it is not given up for its type.
+        const bool described_by_iod =
+            entry.Is_Iod_Stream && tables.Current_Transport_Stream().Iod_Streams.count(entry.Es_Id) != 0;
+        if (trust && !described_by_iod && tables.Transport_Stream_Id_Known &&
             Get_Stream_Type_Kind(entry.Stream_Type, program_registration) == StreamKind::None &&
             entry.Stream_Type != 0x06 && entry.Stream_Type < 0x80 &&
             Get_Stream_Kind_Of_Registration(program_registration) == StreamKind::None) {
@@ -113,14 +117,11 @@ void File_MpegTs::Route_Pes_Payload() {
         pes->Transport_Stream_Registration = entry.Registration;
         pes->Mpeg_Version = 2;
         pes->Inside_Arib_Captions = Embedded_Mode;
-        if (entry.Is_Iod_Stream) {
+        if (described_by_iod) {
             // The initial object descriptor's parser and SL layout for this ES_ID go to the PES parser.
-            auto& iod_streams = tables.Current_Transport_Stream().Iod_Streams;
-            const auto iod = iod_streams.find(entry.Es_Id);
-            if (iod != iod_streams.end()) {
-                pes->Transport_Es_Parser = std::move(iod->second.Parser);
-                pes->Sl_Config = std::move(iod->second.Sl_Config);
-            }
+            MpegTs_IodStream& iod = tables.Current_Transport_Stream().Iod_Streams[entry.Es_Id];
+            pes->Transport_Es_Parser = std::move(iod.Parser);
+            pes->Sl_Config = std::move(iod.Sl_Config);
         }
         pes->Must_Continue = true; // the transport stream decides when its PES parsers stop
         if (Demux_Option != 0) Share_Mvc_Demux_Buffer(tables, entry, *pes);

@@ -64,6 +64,7 @@ private:
     void Parse_MPEG4_Audio_Descriptor();
     void Parse_Fmc_Descriptor();
     void Parse_Iod_Descriptor();
+    void Parse_Sl_Descriptor();
     // The Infos of the elementary stream's PID, or of the program, as the loop says.
     bool In_Pmt_Es_Loop() const;
 

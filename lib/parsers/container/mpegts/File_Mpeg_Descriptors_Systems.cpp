@@ -78,6 +78,9 @@ bool File_Mpeg_Descriptors::Parse_Systems_Descriptor(std::uint8_t tag) {
     case 0x1D:
         Parse_Iod_Descriptor();
         return true;
+    case 0x1E:
+        Parse_Sl_Descriptor();
+        return true;
     case 0x1F:
         Parse_Fmc_Descriptor();
         return true;
@@ -370,6 +373,18 @@ void File_Mpeg_Descriptors::Parse_Fmc_Descriptor() {
     }
 }
 
+// SL descriptor (ISO/IEC 13818-1, 2.6.42): the ES_ID of an SL-packetized stream carried without FlexMux. It ties the
+// PID to the initial object descriptor's entry as the FMC descriptor does for a FlexMux stream; without it such a
+// stream never finds its decoder and SL configuration.
+void File_Mpeg_Descriptors::Parse_Sl_Descriptor() {
+    std::uint16_t es_id = 0;
+    Read_UInt16_BE(es_id, "ES_ID");
+    if (!In_Pmt_Es_Loop()) return;
+    MpegTs_PidEntry& entry = *Tables->Pids[elementary_PID];
+    entry.Es_Id = es_id;
+    entry.Is_Iod_Stream = true;
+}
+
 namespace {
 constexpr std::size_t Iod_Streams_Maximum = 256;
 } // namespace
@@ -397,6 +412,7 @@ void File_Mpeg_Descriptors::Parse_Iod_Descriptor() {
     MpegTs_IodStream& entry = stream.Iod_Streams[descriptors.ES_ID];
     entry.Parser = std::move(descriptors.Created_Parser);
     entry.Sl_Config = std::move(descriptors.SL_Config);
+    entry.Has_Sl_Config = entry.Sl_Config != nullptr;
 }
 
 const char* Get_Mpeg4_Audio_Profile_Level_Name(std::uint8_t code) {

@@ -185,6 +185,8 @@ struct MpegTs_ProgramEntry {
 struct MpegTs_IodStream {
     std::unique_ptr<File__Analyze> Parser;
     std::unique_ptr<Mpeg4_SL_Config> Sl_Config;
+    // The descriptor gave an SL configuration: still known once the configuration went to the PID's PES parser.
+    bool Has_Sl_Config = false;
 };
 
 struct MpegTs_TransportStreamEntry {
