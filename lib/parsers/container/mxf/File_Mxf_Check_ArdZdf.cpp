@@ -16,13 +16,15 @@ constexpr std::uint32_t Element_Key_Compound = 0x18010100;
 constexpr std::uint32_t Element_Key_Picture = 0x15010500;
 
 // The colour labels: 06.0E.2B.34.04.01.01.vv followed by 04.01.01.01.gg.nn.00.00.
-constexpr std::uint64_t Colour_Label_High = 0x060E2B3404010100;
 std::string Colour_Label(std::uint8_t version, std::uint8_t group, std::uint8_t number) {
-    return Make_Mxf_UL(Colour_Label_High | version,
-                       0x0401010100000000 | std::uint64_t(group) << 24 | std::uint64_t(number) << 16);
+    return Make_ArdZdf_Label(version, 0x0401010100000000 | std::uint64_t(group) << 24 | std::uint64_t(number) << 16);
 }
 
 } // namespace
+
+std::string Make_ArdZdf_Label(std::uint8_t version, std::uint64_t low) {
+    return Make_Mxf_UL(0x060E2B3404010100 | version, low);
+}
 
 bool Is_ArdZdf_SD_Kind(std::uint8_t kind) {
     return kind == ArdZdf_SDF_01 || kind == ArdZdf_SDF_02;

@@ -15,12 +15,6 @@ constexpr std::uint64_t Item_Color_Primaries = 0x3219;
 constexpr std::uint64_t Item_Coding_Equations = 0x321A;
 constexpr std::uint64_t Item_Container_Duration = 0x3002;
 
-// Labels 06.0E.2B.34.04.01.01.vv and their last eight bytes.
-constexpr std::uint64_t Label_High = 0x060E2B3404010100;
-std::string Label(std::uint8_t version, std::uint64_t low) {
-    return Make_Mxf_UL(Label_High | version, low);
-}
-
 // Picture Essence Coding and essence container by kind (HDF-01 ... XDF-02).
 struct Coding_Labels {
     std::uint8_t Container_Version;
@@ -72,8 +66,8 @@ std::vector<Mxf_ExpectedItem> Picture_Items(const Mxf_ArdZdf_Run& run) {
     const std::string width = U(run.Width, 4);
 
     std::vector<Mxf_ExpectedItem> items = {
-        {0x3004, "Video Essence Container", {Label(coding.Container_Version, coding.Container)}, false},
-        {0x3201, "Picture Essence Coding", {Label(coding.Coding_Version, coding.Coding)}, false},
+        {0x3004, "Video Essence Container", {Make_ArdZdf_Label(coding.Container_Version, coding.Container)}, false},
+        {0x3201, "Picture Essence Coding", {Make_ArdZdf_Label(coding.Coding_Version, coding.Coding)}, false},
         {0x3001, "Video Sample Rate", {Make_Mxf_Rational(run.Frame_Rate, 1)}, false},
         {0x320E, "Aspect Ratio",
          sd ? std::vector<std::string>{Make_Mxf_Rational(16, 9), Make_Mxf_Rational(4, 3), Make_Mxf_Rational(0, 0)}

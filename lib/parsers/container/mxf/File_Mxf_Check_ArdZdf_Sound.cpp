@@ -22,28 +22,24 @@ constexpr std::uint32_t Element_Key_D10_Sound = 0x06011000;
 constexpr std::uint32_t Element_Key_Sound_Item = 0x16;
 constexpr std::uint32_t Element_Key_Aes3 = 0x03;
 
-constexpr std::uint64_t Label_High = 0x060E2B3404010100;
-std::string Label(std::uint8_t version, std::uint64_t low) {
-    return Make_Mxf_UL(Label_High | version, low);
-}
 const std::string& D10_Container() {
-    static const std::string label = Label(0x01, 0x0D01030102010101);
+    static const std::string label = Make_ArdZdf_Label(0x01, 0x0D01030102010101);
     return label;
 }
 const std::string& Aes3_Container() {
-    static const std::string label = Label(0x01, 0x0D01030102060300);
+    static const std::string label = Make_ArdZdf_Label(0x01, 0x0D01030102060300);
     return label;
 }
 const std::string& Pcm_Coding() {
-    static const std::string label = Label(0x0A, 0x0402020101000000);
+    static const std::string label = Make_ArdZdf_Label(0x0A, 0x0402020101000000);
     return label;
 }
 const std::string& Undefined_Coding() {
-    static const std::string label = Label(0x01, 0x040202017F000000);
+    static const std::string label = Make_ArdZdf_Label(0x01, 0x040202017F000000);
     return label;
 }
 const std::string& Dolby_E_Coding() {
-    static const std::string label = Label(0x01, 0x04020202031C0000);
+    static const std::string label = Make_ArdZdf_Label(0x01, 0x04020202031C0000);
     return label;
 }
 

@@ -86,6 +86,9 @@ struct Mxf_ArdZdf_Run {
     bool Add(const std::string& text) { return List.Add_Unique(text) != 0; }
 };
 
+// A label of the Labels register, 06.0E.2B.34.04.01.01.<version> followed by the eight bytes of low.
+std::string Make_ArdZdf_Label(std::uint8_t version, std::uint64_t low);
+
 // A kind text as runs of one letter: "1 Timecode, 1 Video, 8 Audio" ('D' and any other letter: "ANC Data").
 std::string Describe_Mxf_Track_Kinds(const std::string& kinds);
 
