@@ -1,5 +1,6 @@
 // The ARD_ZDF delivery profile check: the run's derived values, when it stops, and the header metadata group
 // (Preface, Identification, Content Storage, packages and their tracks). The records are filled directly.
+#include "mxf/Mxf_ArdZdf_Test_Support.h"
 #include "mxf/Mxf_Test_Support.h"
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
@@ -187,6 +188,42 @@ public:
         Parser.Essence_Order = {1};
         Parser.IndexSegment_Captures = {Segment(25)};
     }
+
+    // Makes the file meet "ARD_ZDF_HDF-02a", after Partitions(1), Usual_Packages() and System_Items(): sound
+    // element keys 16.08.03.01 to 16.08.03.08, complete picture and sound descriptors, an AVC sub-descriptor, the
+    // video stream of the picture essence, the essence elements in track order.
+    void Meet_Hdf02a() {
+        std::vector<std::uint32_t> order;
+        for (auto& [uid, package] : Parser.Packages) {
+            if (!package.IsSourcePackage) continue;
+            for (const vosk::Unsigned128& track : package.Tracks) {
+                Mxf_Set_Items& items = Parser.Set_Properties[track];
+                if (!items.count(0x4804)) continue; // the time-code track
+                const std::uint32_t id = Parser.Tracks[track].TrackID;
+                const std::uint32_t number = id == 2 ? 0x15010500 : 0x16080300 + (id - 2);
+                items[0x4804] = Make_Mxf_UInt_BE(number, 4);
+                order.push_back(number);
+            }
+        }
+        for (auto& [uid, descriptor] : Parser.Descriptors) {
+            if (descriptor.LinkedTrackID == 2) {
+                Parser.Set_Properties[uid] = mxf_ardzdf_support::Hdf02_Picture();
+                descriptor.SubDescriptors = {Uid(Avc_Sub_Descriptor_Uid)};
+            } else if (descriptor.LinkedTrackID >= 3 && descriptor.LinkedTrackID <= 10) {
+                Parser.Set_Properties[uid] = mxf_ardzdf_support::Hdf02_Sound();
+            }
+        }
+        Parser.Set_Properties[Uid(Avc_Sub_Descriptor_Uid)] = mxf_ardzdf_support::Hdf02_Avc_Sub_Descriptor();
+        orbicle::Mxf_Essence& video = Parser.Essences[0x15010500];
+        video.TrackID = 2;
+        video.Parsers.clear();
+        video.Parsers.push_back(
+            std::make_unique<mxf_ardzdf_support::Video_Stand_In>(mxf_ardzdf_support::Hdf02_Video()));
+        Parser.Essence_Order = order;
+        for (orbicle::Mxf_IndexSegment_Capture& segment : Parser.IndexSegment_Captures)
+            segment.Items[0x3F09] = Delta_Entries(static_cast<std::uint32_t>(order.size() + 1));
+    }
+    static constexpr std::uint64_t Avc_Sub_Descriptor_Uid = 9000;
 
     // The findings of the header metadata group alone.
     Message_Items Items(std::size_t profile, bool stop_at_first = false) {
@@ -392,8 +429,8 @@ TEST(MxfArdZdf, StopAtFirstKeepsOneMessage) {
               std::vector<std::string>{"Material Package Track Edit Rate is wrong (actual 30/1, expected 25/1)"});
 }
 
-// Through the profile driver: the findings of a requested profile are recorded with its name; a run that finds
-// nothing claims nothing while not every group of checks is part of the library.
+// Through the profile driver: the findings of a requested profile are recorded with its name; a file that meets a
+// profile gets its name in "CompliantWith" and, without the option, no message.
 TEST(MxfArdZdf, RequestedProfileFindingsAreRecorded) {
     orbicle::Global_Config& global = orbicle::Global_Config::Instance();
     const std::int64_t saved = global.Get_Conformance_Limit();
@@ -411,7 +448,8 @@ TEST(MxfArdZdf, RequestedProfileFindingsAreRecorded) {
         std::vector<std::string> recorded;
         for (const auto& message : file.Parser.Conformance->Merged[0])
             recorded.push_back(message.Field_Name + " | " + message.Text);
-        EXPECT_EQ(recorded, std::vector<std::string>{"MXF MxfProfile | ARD_ZDF_HDF-02a: Preface is missing"});
+        EXPECT_EQ(recorded, (std::vector<std::string>{"MXF MxfProfile | ARD_ZDF_HDF-02a: Video stream is missing",
+                                                      "MXF MxfProfile | ARD_ZDF_HDF-02a: Preface is missing"}));
     }
     {
         Header_Metadata file;
@@ -420,9 +458,11 @@ TEST(MxfArdZdf, RequestedProfileFindingsAreRecorded) {
         file.Partitions(1);
         file.Usual_Packages();
         file.System_Items();
-        ASSERT_FALSE(file.Parser.Check_Mxf_ArdZdf_Profile(HDF_02a, false).has_value());
+        file.Meet_Hdf02a();
         file.Parser.Check_Mxf_Profiles();
-        EXPECT_EQ(file.Parser.Query_Field_By_Name(StreamKind::General, 0, "CompliantWith").Encode_Utf8(), "");
+        EXPECT_EQ(file.Parser.Query_Field_By_Name(StreamKind::General, 0, "CompliantWith").Encode_Utf8(),
+                  "ARD_ZDF_HDF-02a");
+        EXPECT_FALSE(file.Parser.Conformance && !file.Parser.Conformance->Merged[0].empty());
     }
     global.Set_Conformance_Limit(saved);
 }
@@ -768,20 +808,29 @@ TEST(MxfArdZdf, WholeRunOrderAndStopping) {
     Header_Metadata file;
     file.Usual_Packages();
     file.System_Items();
+    file.Meet_Hdf02a();
     // No partitions: the header, footer, random index pack and index table messages; the rest is met.
     EXPECT_EQ(Run_Texts(file.Parser, HDF_02a),
               (std::vector<std::string>{"Header Partition is missing", "Footer Partition is missing",
                                         "Random Index Pack is missing", "Index Table is missing"}));
     EXPECT_EQ(Run_Texts(file.Parser, HDF_02a, true), std::vector<std::string>{"Header Partition is missing"});
 
-    // A file that meets the checks built so far: nothing is claimed for it.
+    // A file that meets the profile; the other profiles differ in picture coding, frame size, frame rate,
+    // partitions or sound tracks.
     file.Partitions(1);
-    EXPECT_FALSE(file.Parser.Check_Mxf_ArdZdf_Profile(HDF_02a, false).has_value());
-    // The other profiles of the same frame rate differ in partitions, index tables or sound tracks.
+    file.Meet_Hdf02a();
+    const auto list = file.Parser.Check_Mxf_ArdZdf_Profile(HDF_02a, false);
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(Texts_Of(list->Items), std::vector<std::string>{});
     for (std::size_t profile = 0; profile < 10; ++profile)
         EXPECT_EQ(Run_Texts(file.Parser, profile).empty(), profile == HDF_02a) << profile;
+    // The video bitstream group runs first, and not when stopping at the first finding.
+    file.Parser.Essences.clear();
+    EXPECT_EQ(Run_Texts(file.Parser, HDF_02a).front(), "Video stream is missing");
+    EXPECT_TRUE(Run_Texts(file.Parser, HDF_02a, true).empty());
 
     // A missing Preface ends the run, after the groups before it.
+    file.Meet_Hdf02a();
     file.Parser.IndexSegment_Captures.clear();
     file.Parser.Prefaces.clear();
     EXPECT_EQ(Run_Texts(file.Parser, HDF_02a),
@@ -892,7 +941,9 @@ TEST(MxfArdZdf, EssenceTrackWalk) {
     orbicle::Mxf_ArdZdf_Run run(SDF_02, false);
     ASSERT_FALSE(file.Parser.Check_Mxf_ArdZdf_Header_Metadata(run));
     EXPECT_FALSE(file.Parser.Check_Mxf_ArdZdf_Essence_Tracks(run));
-    EXPECT_EQ(run.List.Items, (Items{{"Picture Element Key is wrong (actual 15010500, expected 18010100)", "2"}}));
+    ASSERT_FALSE(run.List.Items.empty());
+    EXPECT_EQ(run.List.Items[0], (std::pair<std::string, std::string>{
+                                     "Picture Element Key is wrong (actual 15010500, expected 18010100)", "2"}));
     EXPECT_EQ(run.Walked_TrackNumbers, (std::vector<std::uint32_t>{0x15010500, 0x16010103, 0x16010104}));
     ASSERT_NE(run.Video_Container_Duration, nullptr);
     EXPECT_EQ(*run.Video_Container_Duration, Make_Mxf_UInt_BE(2, 8));
@@ -902,22 +953,31 @@ TEST(MxfArdZdf, EssenceTrackWalk) {
         if (descriptor.LinkedTrackID == 3) descriptor.LinkedTrackID = 30;
     for (auto& [uid, descriptor] : file.Parser.Descriptors)
         if (descriptor.LinkedTrackID == 4) file.Parser.Set_Properties.erase(uid);
-    orbicle::Mxf_ArdZdf_Run missing(HDF_02a, true);
+    orbicle::Mxf_ArdZdf_Run missing(HDF_02a, false);
     ASSERT_FALSE(file.Parser.Check_Mxf_ArdZdf_Header_Metadata(missing));
-    EXPECT_TRUE(file.Parser.Check_Mxf_ArdZdf_Essence_Tracks(missing));
-    EXPECT_EQ(missing.List.Items, (Items{{"Essence Descriptor is missing", "3"}}));
-    missing.List.Flag = 0;
-    missing.List.Items.clear();
     EXPECT_FALSE(file.Parser.Check_Mxf_ArdZdf_Essence_Tracks(missing));
-    EXPECT_EQ(missing.List.Items,
-              (Items{{"Essence Descriptor is missing", "3"}, {"Essence Descriptor is missing", "4"}}));
+    Items found;
+    for (const auto& item : missing.List.Items)
+        if (item.first == "Essence Descriptor is missing") found.push_back(item);
+    EXPECT_EQ(found, (Items{{"Essence Descriptor is missing", "3"}, {"Essence Descriptor is missing", "4"}}));
+    EXPECT_EQ(missing.Walked_TrackNumbers.size(), 3u);
+
+    // Stopping at the first finding ends the walk.
+    orbicle::Mxf_ArdZdf_Run first(HDF_02a, true);
+    ASSERT_FALSE(file.Parser.Check_Mxf_ArdZdf_Header_Metadata(first));
+    EXPECT_TRUE(file.Parser.Check_Mxf_ArdZdf_Essence_Tracks(first));
+    EXPECT_EQ(first.List.Items.size(), 1u);
+    EXPECT_EQ(first.Walked_TrackNumbers.size(), 1u);
 }
 
 // ---- A DV50 file ----
 
 // The findings of a small DV50 file against the profile of its content, reviewed once against the file's
 // partitions (KAG 512, essence and index table in the header partition, no body partition, no index table in the
-// footer) and tracks (one sound track); its system items run at 25 with the start time code.
+// footer), tracks (one sound track) and descriptors (the CDCI descriptor without Signal Standard, Transfer
+// Characteristic, image offsets, Container Duration, Active Format Descriptor, Field Dominance and Stored F2 Offset;
+// the AES3 descriptor of two channels without Sound Essence Coding and Container Duration); its system items run at
+// 25 with the start time code.
 TEST(MxfArdZdf, Dv50FileAgainstItsProfile) {
     orbicle::Global_Config& global = orbicle::Global_Config::Instance();
     const std::int64_t saved = global.Get_Conformance_Limit();
@@ -934,6 +994,20 @@ TEST(MxfArdZdf, Dv50FileAgainstItsProfile) {
                   "Partition without Index Table / ARD_ZDF_SDF-02: Index Table is missing in Footer Partition / "
                   "ARD_ZDF_SDF-02: Source Package tracks are not 1 Timecode, 1 Video and 8 Audio (actual 1 "
                   "Timecode, 1 Video, 1 Audio)");
+        // The descriptors' findings go to their streams. The video stream itself (DVCPRO 50, 720 x 576,
+        // interlaced bottom field first, 4:2:2, 8 bits), the element keys and order meet the profile.
+        EXPECT_EQ(run.Field(StreamKind::Video, "ConformanceErrors MXF MxfProfile"),
+                  "ARD_ZDF_SDF-02: Signal Standard is missing (expected 1) / ARD_ZDF_SDF-02: Transfer Characteristic "
+                  "is missing (expected 060E2B34.04010101.04010101.01010000) / ARD_ZDF_SDF-02: Image Start Offset is "
+                  "missing (expected 0) / ARD_ZDF_SDF-02: Image End Offset is missing (expected 0) / ARD_ZDF_SDF-02: "
+                  "Video Container Duration is missing / ARD_ZDF_SDF-02: Active Format Descriptor is missing "
+                  "(expected 0x00 or 0x20 or 0x40 or 0x50 or 0x04 or 0x24 or 0x44 or 0x4C) / ARD_ZDF_SDF-02: Field "
+                  "Dominance is missing (expected 1) / ARD_ZDF_SDF-02: Stored F2 Offset is missing (expected 0)");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "ConformanceErrors MXF MxfProfile"),
+                  "ARD_ZDF_SDF-02: Sound Essence Coding is missing (expected 060E2B34.0401010A.04020201.01000000 or "
+                  "060E2B34.04010101.04020201.7F000000 or 060E2B34.04010101.04020202.031C0000) / ARD_ZDF_SDF-02: "
+                  "Audio Container Duration is missing / ARD_ZDF_SDF-02: Channel Count is wrong (actual 2, expected "
+                  "1)");
     }
     {
         mxf_test::Mxf_Run run;

@@ -16,17 +16,15 @@ constexpr std::uint32_t Element_Key_Compound = 0x18010100;
 constexpr std::uint32_t Element_Key_Picture = 0x15010500;
 
 // The colour labels: 06.0E.2B.34.04.01.01.vv followed by 04.01.01.01.gg.nn.00.00.
-constexpr std::uint64_t Colour_Label_High = 0x060E2B3404010100;
 std::string Colour_Label(std::uint8_t version, std::uint8_t group, std::uint8_t number) {
-    return Make_Mxf_UL(Colour_Label_High | version,
-                       0x0401010100000000 | std::uint64_t(group) << 24 | std::uint64_t(number) << 16);
+    return Make_ArdZdf_Label(version, 0x0401010100000000 | std::uint64_t(group) << 24 | std::uint64_t(number) << 16);
 }
 
-// Every group of checks is part of a complete run; while some are not part of the library, a run that finds
-// nothing does not show that a file meets the profile.
-constexpr bool All_Groups_Checked = false;
-
 } // namespace
+
+std::string Make_ArdZdf_Label(std::uint8_t version, std::uint64_t low) {
+    return Make_Mxf_UL(0x060E2B3404010100 | version, low);
+}
 
 bool Is_ArdZdf_SD_Kind(std::uint8_t kind) {
     return kind == ArdZdf_SDF_01 || kind == ArdZdf_SDF_02;
@@ -77,18 +75,20 @@ std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ArdZdf_Profile(std::
     Mxf_ArdZdf_Run run(index, stop_at_first);
 
     const auto run_groups = [&] {
-        // Not part of the library yet, first of all: the video bitstream (not with stop_at_first).
+        if (!stop_at_first) Check_Mxf_ArdZdf_Video_Bitstream(run, Essences);
         if (Check_Mxf_ArdZdf_Partitions(run)) return;
         if (run.Header_Partition && Check_Mxf_ArdZdf_Partition_Layout(run)) return;
         if (!stop_at_first) Check_Mxf_ArdZdf_Index_Tables(run);
         if (Check_Mxf_ArdZdf_Header_Metadata(run)) return;
         if (Check_Mxf_ArdZdf_Track_Layout(run)) return;
         if (Check_Mxf_ArdZdf_Essence_Tracks(run)) return;
-        // Not part of the library yet, here: element order, durations and private metadata.
+        Mxf_ArdZdf_Essence_Facts facts;
+        facts.Essence_Order = &Essence_Order;
+        facts.Order_Varies = Content_Package_Items_Vary;
+        facts.Private_Metadata = Private_Metadata_Present;
+        Check_Mxf_ArdZdf_Essence_Closing(run, facts);
     };
     run_groups();
-
-    if (!All_Groups_Checked && run.List.Items.empty()) return std::nullopt;
     return std::move(run.List);
 }
 
