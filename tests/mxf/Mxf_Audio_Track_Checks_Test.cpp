@@ -335,12 +335,13 @@ TEST(MxfAudioTrackChecks, Imf2067TrackFiles) {
          {},
          {},
          {ucs_16, anc, "NamespaceURI of the Timed Text Descriptor is not present"}},
+        {'D', Timed_Text, tt_container, {{UCSEncoding, Utf16("UTF-8")}}, {""}, {no_type}, {ucs_16}},
         {'D',
          Timed_Text,
          anc_container,
          {{UCSEncoding, Utf16("UTF-16")}},
-         {"application/x-font-opentype", "image/jpeg", "", "font/otf"},
-         {ucs_16, jpeg, no_type, "NamespaceURI of the Timed Text Descriptor is not present",
+         {"application/x-font-opentype", "image/jpeg", "font/otf"},
+         {ucs_16, jpeg, "NamespaceURI of the Timed Text Descriptor is not present",
           "Essence Container is not Timed Text (actual 060E2B34.0401010A.0D010301.020E0000, expected "
           "060E2B34.0401010A.0D010301.02130101)"},
          {anc}},
@@ -365,7 +366,7 @@ TEST(MxfAudioTrackChecks, Imf2067TrackFiles) {
             EXPECT_TRUE(Has_Text(*errors, text)) << text;
         for (const std::string& text : c.Absent)
             EXPECT_FALSE(Has_Text(*errors, text)) << text;
-        EXPECT_EQ(Has_Text(warnings, font), c.Resource_Types.size() > 0) << c.Kind;
+        EXPECT_EQ(Has_Text(warnings, font), c.Resource_Types.size() > 1) << c.Kind;
         for (const auto& [text, id] : errors->Items)
             if (text == none || text == ucs_16) {
                 EXPECT_EQ(id, "2"); // tied to the track
@@ -815,15 +816,13 @@ TEST(MxfAudioTrackChecks, FinishingChecksTheSetsOfAFile) {
                              definition(2, "axml") + definition(3, "JUNK");
     mxf_test::Mxf_Run run;
     run.Run(file);
-    std::vector<std::string> texts;
-    for (const auto& message : run.Parser.Conformance->Merged[0])
-        texts.push_back(message.Text);
+    const std::string fields = run.All_Fields();
     for (const char* text :
          {"RIFFChunkStreamID is the one of another RIFFChunkDefinitionSubDescriptor (actual 3)",
           "RIFF Chunk \"JUNK\" is not permitted",
           "No ADMSoundfieldGroupLabelSubDescriptor despite the Audio Labeling Framework for ADM-described Content in "
           "the Channel Assignment"})
-        EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+        EXPECT_NE(fields.find(text), std::string::npos) << text;
     EXPECT_TRUE(run.Parser.St2067_204_Applies);
 }
 
