@@ -135,18 +135,6 @@ bool Is_Tag_Symbol(const std::string& symbol) {
     return true;
 }
 
-// The 16-byte entries of a batch whose item length is 16; nothing when its header does not fit.
-std::vector<vosk::Unsigned128> Uid_Batch_Entries(const std::string* value) {
-    std::vector<vosk::Unsigned128> out;
-    std::uint64_t item_length = 0;
-    if (!value || value->size() < Batch_Header_Size) return out;
-    const std::string length_field = value->substr(4, 4);
-    if (!Read_Mxf_UInt_BE(&length_field, 4, item_length) || item_length != Uid_Size) return out;
-    for (std::size_t at = Batch_Header_Size; at + Uid_Size <= value->size(); at += Uid_Size)
-        out.push_back(Read_Mxf_Uid(value->data() + at));
-    return out;
-}
-
 bool Read_Link(const std::string* value, vosk::Unsigned128& out) {
     if (!value || value->size() != Uid_Size) return false;
     out = Read_Mxf_Uid(value->data());
@@ -168,7 +156,7 @@ void File_Mxf::Check_Mxf_MCA_Labels() {
         for (const vosk::Unsigned128& sub : descriptor.SubDescriptors)
             child_to_parent.emplace(sub, uid);
         const Mxf_Set_Items& items = Get_Mxf_Set_Values_Of_Kind(uid, Get_Mxf_Set_Kind(uid));
-        for (const vosk::Unsigned128& sub : Uid_Batch_Entries(Find_Mxf_Property_Value(items, Item_SubDescriptors)))
+        for (const vosk::Unsigned128& sub : Read_Mxf_Uid_Batch(Find_Mxf_Property_Value(items, Item_SubDescriptors)))
             child_to_parent.emplace(sub, uid);
     }
     Mxf_Uid_Map descriptor_to_package;
@@ -347,7 +335,7 @@ void File_Mxf::Check_Mxf_MCA_Labels() {
             classify(label, link, key, soundfield_keys, soundfield_ids, referenced_soundfield_ids, 0);
         }
         if (label.Letter == 'S')
-            for (const vosk::Unsigned128& group : Uid_Batch_Entries(label.Find(Item_GroupOfSoundfieldGroupsLinkID))) {
+            for (const vosk::Unsigned128& group : Read_Mxf_Uid_Batch(label.Find(Item_GroupOfSoundfieldGroupsLinkID))) {
                 const Link_Key key = label.Key_Of(group);
                 group_references.insert(key);
                 classify(label, group, key, group_keys, group_ids, referenced_group_ids, 3);
@@ -498,7 +486,7 @@ void File_Mxf::Check_Mxf_MCA_Labels() {
         if (descriptor.ChannelCount == Unset_Count) continue;
         std::vector<vosk::Unsigned128> subs = descriptor.SubDescriptors;
         if (subs.empty())
-            subs = Uid_Batch_Entries(
+            subs = Read_Mxf_Uid_Batch(
                 Find_Mxf_Property_Value(Get_Mxf_Set_Values_Of_Kind(uid, Get_Mxf_Set_Kind(uid)), Item_SubDescriptors));
         std::set<vosk::Unsigned128, Mxf_Uid_Less> shared_taken;
         std::set<std::uint64_t> met;

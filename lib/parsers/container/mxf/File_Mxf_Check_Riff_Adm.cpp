@@ -73,27 +73,6 @@ bool Read_Stream_ID(const Mxf_Set_Items& items, std::uint64_t key, std::uint32_t
     return true;
 }
 
-// The 16-byte entries of a batch whose item length is 16.
-std::vector<vosk::Unsigned128> Uid_Batch_Entries(const std::string* value) {
-    std::vector<vosk::Unsigned128> out;
-    if (!value || value->size() < Batch_Header_Size) return out;
-    std::uint64_t item_length = 0;
-    const std::string length_field = value->substr(4, 4);
-    if (!Read_Mxf_UInt_BE(&length_field, 4, item_length) || item_length != Uid_Size) return out;
-    for (std::size_t at = Batch_Header_Size; at + Uid_Size <= value->size(); at += Uid_Size)
-        out.push_back(Read_Mxf_Uid(value->data() + at));
-    return out;
-}
-
-// The stream IDs of a RIFFChunkStreamIDsArray: every whole 4-byte word after the batch header.
-std::vector<std::uint32_t> Stream_ID_Entries(const std::string* value) {
-    std::vector<std::uint32_t> out;
-    if (!value || value->size() < Batch_Header_Size + 4) return out;
-    for (std::size_t at = Batch_Header_Size; at + 4 <= value->size(); at += 4)
-        out.push_back(static_cast<std::uint32_t>(Read_Be64(*value, at - 4) & 0xFFFFFFFF));
-    return out;
-}
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
 }
@@ -291,7 +270,7 @@ void File_Mxf::Check_Mxf_RIFF_ADM_SubDescriptors(const Adm_Document_Ids* adm_doc
         const std::string* array = Find_Mxf_Property_Value(items, Item_RIFFChunkStreamIDsArray);
         if (!array || array->size() < Batch_Header_Size)
             error(&uid, references_field + " RIFFChunkStreamIDsArray", "RIFFChunkStreamIDsArray is not present");
-        const std::vector<std::uint32_t> ids = Stream_ID_Entries(array);
+        const std::vector<std::uint32_t> ids = Read_Mxf_UInt32_Batch_Items(array);
         std::set<std::uint32_t> met;
         for (const std::uint32_t id : ids) {
             if (!met.insert(id).second)
@@ -536,7 +515,7 @@ void File_Mxf::Check_Mxf_RIFF_ADM_SubDescriptors(const Adm_Document_Ids* adm_doc
         }
 
         for (const vosk::Unsigned128& link :
-             Uid_Batch_Entries(Find_Mxf_Property_Value(items, Item_GroupOfSoundfieldGroupsLinkID)))
+             Read_Mxf_Uid_Batch(Find_Mxf_Property_Value(items, Item_GroupOfSoundfieldGroupsLinkID)))
             grouped_links.insert(link);
 
         if (!adm) continue;

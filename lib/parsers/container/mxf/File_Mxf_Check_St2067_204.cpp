@@ -10,7 +10,6 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint32_t No_TrackID = 0xFFFFFFFF;
-constexpr std::size_t Stream_ID_Array_Minimum = 12;
 
 constexpr std::uint64_t Kind_AudioChannelLabel = 0x0D01010101016B00;
 constexpr std::uint64_t Kind_SoundfieldGroupLabel = 0x0D01010101016C00;
@@ -188,13 +187,8 @@ Conformance_Message_List File_Mxf::Check_Mxf_ST2067_204_Audio(Conformance_Messag
             ++references_count;
             const std::string* array = Find_Mxf_Property_Value(
                 Get_Mxf_Set_Values_Of_Kind(sub, Kind_RiffChunkReferences), Item_RIFFChunkStreamIDsArray);
-            if (array && array->size() >= Stream_ID_Array_Minimum)
-                for (std::size_t at = 8; at + 4 <= array->size(); at += 4) {
-                    const std::string word = array->substr(at, 4);
-                    std::uint64_t id = 0;
-                    Read_Mxf_UInt_BE(&word, 4, id);
-                    referenced.insert(static_cast<std::uint32_t>(id));
-                }
+            for (const std::uint32_t id : Read_Mxf_UInt32_Batch_Items(array))
+                referenced.insert(id);
         }
     }
     if (chna_count != 1)
