@@ -703,6 +703,42 @@ TEST(MxfAudioTrackChecks, RiffChunkAndAdmSubDescriptors) {
          "MXF ADMAudioMetadataSubDescriptor",
          {"MXF ADMAudioMetadataSubDescriptor | More than one ADMAudioMetadataSubDescriptor for the RIFF Chunk (Stream "
           "ID 1)"}},
+        {"references array without stream ID",
+         [](Sets& s) {
+             s.Sound(Uid(1), 2, {Uid(3)});
+             s.Descriptor(Uid(3), Chunk_References, 15, {{RIFFChunkStreamIDsArray, Id_Array({}) + "xy"}});
+             s.Chunk(Uid(2), 1, "axml");
+         },
+         nullptr,
+         "MXF RIFFChunk",
+         {"MXF RIFFChunkDefinitionSubDescriptor | RIFF Chunk is not referenced by a RIFFChunkReferencesSubDescriptor "
+          "(Stream ID 1)"}},
+        {"generic stream of the chunk",
+         [](Sets& s) {
+             s.Sound(Uid(1), 2, {Uid(3)});
+             s.Descriptor(Uid(3), Chunk_References, 15, {{RIFFChunkStreamIDsArray, Id_Array({1})}});
+             s.Chunk(Uid(2), 1, "axml");
+             s.Parser.Set_Properties[Uid(2)][0x0402030804000000] = std::string(20, 'a');
+             s.Generic_Stream(500, 1, "");
+             s.Generic_Stream(900, 1, "ADM");
+             orbicle::Mxf_GenericStreamElement& first = s.Parser.Parsed_Generic_Stream_Positions[500];
+             first.Key = 0x0D01050900000000;
+             first.First_In_Partition = false;
+             first.Sha1 = std::string(20, 'b');
+             s.Parser.IndexSegment_Captures.push_back({0x2000, {{0x3F07, Make_Mxf_UInt_BE(1, 4)}}, {}});
+         },
+         nullptr,
+         "MXF",
+         {"MXF GenericStreamDataElement | Generic Stream of the RIFF Chunk is in more than one Generic Stream Data "
+          "Element (actual 2 elements with Stream ID 1)",
+          "MXF GenericStreamDataElement Key | Key of the Generic Stream Data Element of the RIFF Chunk is wrong "
+          "(actual 0D010509.00000000, expected 0D010509.01000000)",
+          "MXF GenericStreamDataElement | Generic Stream Data Element of the RIFF Chunk is not directly after a "
+          "Generic Stream Partition Pack (Stream ID 1)",
+          "MXF RIFFChunkDefinitionSubDescriptor RIFFChunkHashSHA1 | RIFFChunkHashSHA1 is not the SHA-1 digest of the "
+          "RIFF Chunk (actual 61616161.61616161.61616161.61616161.61616161, expected "
+          "62626262.62626262.62626262.62626262.62626262)",
+          "MXF IndexTableSegment BodySID | Generic Stream of the RIFF Chunk is indexed (Stream ID 1)"}},
     };
     for (const auto& c : cases) {
         Sets sets;
