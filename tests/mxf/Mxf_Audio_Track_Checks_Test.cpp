@@ -523,6 +523,35 @@ TEST(MxfAudioTrackChecks, LabelsOfTheFile) {
          {"MXF MCA MCAContent | MCAContent is not in the controlled vocabulary (actual \"x-\", \"x-abcde\")",
           "MXF MCA MCAUseClass | MCAUseClass is not in the controlled vocabulary (actual \"ABC\")",
           "MXF MCA MCAUseClass | MCAUseClass is not a valid one for the MCAContent (actual DX/FCMP)"}},
+        {"pairs and languages",
+         [](Sets& s) {
+             Label(s, 1, Channel_Label, {{MCAContent, Utf16("PRM")}});
+             Label(s, 2, Channel_Label, {{0x0104010500000000, Utf16("FL")}});
+             Label(s, 3, Adm_Soundfield_Label, {{0x0104010600000000, Utf16("1")}});
+             Label(s, 4, Channel_Label, {{0x0301010203150000, std::string(4, '\0')}, {0x0302010226000000, Utf16("x")}});
+             Label(s, 5, Channel_Label, {{0x0302010228000000, Utf16("x")}});
+         },
+         {"MXF MCA MCAContent", "MXF MCA MCAPartitionNumber", "MXF MCA RFC5646"},
+         {"MXF MCA MCAContent | MCAContent and MCAUseClass are not both present",
+          "MXF MCA MCAPartitionNumber | MCAPartitionKind and MCAPartitionNumber are not both present",
+          "MXF MCA RFC5646SpokenLanguage | RFC5646AdditionalSpokenLanguages or MCASpokenLanguageAttribute is present "
+          "without RFC5646SpokenLanguage",
+          "MXF MCA RFC5646AdditionalSpokenLanguages | MCAAdditionalLanguageAttributes is present without "
+          "RFC5646AdditionalSpokenLanguages",
+          "MXF MCA MCAPartitionNumber | MCAPartitionKind and MCAPartitionNumber are not both present"}},
+        {"groups nothing links to",
+         [&](Sets& s) {
+             Label(s, 1, Soundfield_Label, linked(101), 500);
+             Label(s, 2, Adm_Soundfield_Label, linked(102), 500);
+             Label(s, 3, 0x0D01010101016D00, linked(201), 500);
+             Label(s, 4, Soundfield_Label, linked(103), 500);
+             Label(s, 5, Channel_Label, channel_to(103), 500);
+         },
+         {"MXF MCA SoundfieldGroupLabelSubDescriptor", "MXF MCA GroupOfSoundfieldGroupsLabelSubDescriptor"},
+         {"MXF MCA SoundfieldGroupLabelSubDescriptor | Soundfield Group Label Sub-Descriptor is not referenced by an "
+          "Audio Channel Label Sub-Descriptor of the File Package",
+          "MXF MCA GroupOfSoundfieldGroupsLabelSubDescriptor | Group Of Soundfield Groups Label Sub-Descriptor is not "
+          "referenced by a Soundfield Group Label Sub-Descriptor of the File Package"}},
     };
     for (const auto& c : cases) {
         Sets sets;
