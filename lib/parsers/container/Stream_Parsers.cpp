@@ -253,6 +253,10 @@ void Copy_Adm_Chna(File__Analyze&, const File__Analyze*) {}
 
 void Add_Adm_Chna_Track_Uid(File__Analyze&, std::uint64_t, const vosk::WideString&) {}
 
+std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze&) {
+    return std::nullopt;
+}
+
 void Fill_Iab_Adm_Summary(File__Analyze&) {}
 
 void Merge_DolbyAudioMetadata_Into(File__Analyze&, File__Analyze&) {}

@@ -9,7 +9,11 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace orbicle {
 
@@ -115,6 +119,25 @@ std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser();
 void Set_Adm_Source_Chunk(File__Analyze& parser, const char* chunk);
 void Copy_Adm_Chna(File__Analyze& to, const File__Analyze* from);
 void Add_Adm_Chna_Track_Uid(File__Analyze& parser, std::uint64_t track_index, const vosk::WideString& uid);
+// What the MXF sub-descriptor checks read of the document an ADM parser parsed: whether an audioTrackUID has an
+// audioMXFLookUp element, the number of audioFormatExtended elements, the IDs of the elements of each name in
+// document order, the first audioTrackFormatIDRef, audioChannelFormatIDRef and audioPackFormatIDRef of the first
+// audioTrackUID of each UID, and the audioProgrammeName and first audioProgrammeLabel of each audioProgramme ID.
+struct Adm_Track_Uid_Refs {
+    std::string Track_Format, Channel_Format, Pack_Format;
+};
+struct Adm_Programme_Texts {
+    std::string Name, First_Label;
+};
+struct Adm_Document_Ids {
+    bool Has_Audio_MXF_LookUp = false;
+    std::uint64_t Audio_Format_Extended_Count = 0;
+    std::map<std::string, std::vector<std::string>> Element_IDs;
+    std::map<std::string, Adm_Track_Uid_Refs> Track_Uid_Refs;
+    std::map<std::string, Adm_Programme_Texts> Programmes;
+};
+// Nothing when the parser parsed no document.
+std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze& parser);
 // Object-audio services of the finishing: the IAB parser's ADM-style summary fields in its Audio stream 0, the
 // Dolby audio metadata completing a container's Audio stream 0 (and whether it read a Dolby Atmos segment), and
 // a channel layout text normalised for comparison ("ADM" or "IAB" channel names).

@@ -39,6 +39,7 @@
 namespace orbicle {
 
 class File_Mxf;
+struct Adm_Document_Ids;
 
 // A set, pack or item handler: a member operation working on the current element (the whole value of a pack or
 // item, or the value of the current local tag of a set).
@@ -852,13 +853,30 @@ public:
     // The findings of the SMPTE ST 2067-2 checks, with their warnings; nothing while they cannot be checked.
     std::optional<Conformance_Message_List> Check_Mxf_ST2067_2(Conformance_Message_List& warnings);
     // The file is an IMF audio or timed-text track file; the audio descriptor carries the ST 2067-2 channel
-    // assignment. Both answer no while those tests are not part of the library.
+    // assignment.
     bool Is_Mxf_IMF_Track_File();
     bool Has_Mxf_ST2067_2_Channel_Assignment();
     // The MCA labels of one sound track's sub-descriptors; its findings go to the list, whose id the caller set.
-    // Nothing is checked while those checks are not part of the library.
     void Check_Mxf_MCA_Track_Labels(const Mxf_Set_Items& descriptor, const std::vector<vosk::Unsigned128>& subs,
                                     Conformance_Message_List& list);
+    // The sound descriptor of an audio track file: clip-wrapped Broadcast Wave, 48 or 96 kHz, 24 bits, and the
+    // reference level and edit rate items.
+    void Check_Mxf_Wave_Clip_Wrapped_Audio(const Mxf_Descriptor& descriptor, const Mxf_Set_Items& items,
+                                           Conformance_Message_List& errors, Conformance_Message_List& warnings);
+    // Every MCA label sub-descriptor of the file; file-level messages, the faulty labels counted in MCA_Error_Count
+    // and St2131_Error_Count.
+    void Check_Mxf_MCA_Labels();
+    // The RIFF chunk and ADM sub-descriptors, their generic streams and, with the document the ADM parser read (null:
+    // none), the agreement with the ADM metadata. The first form reads the document of Adm_Parser.
+    void Check_Mxf_RIFF_ADM_SubDescriptors();
+    void Check_Mxf_RIFF_ADM_SubDescriptors(const Adm_Document_Ids* adm);
+    // The ADM audio track file checks: the errors, warnings added to the list given; St2067_204_Applies set when
+    // they apply. The first form reads the document of Adm_Parser.
+    Conformance_Message_List Check_Mxf_ST2067_204_Audio(Conformance_Message_List& warnings);
+    Conformance_Message_List Check_Mxf_ST2067_204_Audio(Conformance_Message_List& warnings,
+                                                        const Adm_Document_Ids* adm);
+    // More than one header-metadata set carries the InstanceUID.
+    bool Is_Mxf_Shared_InstanceUID(const vosk::Unsigned128& uid) const;
     // The declared operational pattern against the packages, tracks, clips and partitions.
     void Check_Mxf_Operational_Pattern();
     // While the header metadata of a partition is read: it starts with the primer pack (after one fill item at

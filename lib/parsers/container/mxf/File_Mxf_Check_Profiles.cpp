@@ -27,21 +27,6 @@ constexpr std::uint64_t Item_ChannelAssignment = 0x3D32;
 
 } // namespace
 
-std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ST2067_2(Conformance_Message_List&) {
-    return std::nullopt;
-}
-
-bool File_Mxf::Is_Mxf_IMF_Track_File() {
-    return false;
-}
-
-bool File_Mxf::Has_Mxf_ST2067_2_Channel_Assignment() {
-    return false;
-}
-
-void File_Mxf::Check_Mxf_MCA_Track_Labels(const Mxf_Set_Items&, const std::vector<vosk::Unsigned128>&,
-                                          Conformance_Message_List&) {}
-
 int File_Mxf::Detect_Mxf_ArdZdf_Profile(std::string& content) {
     const std::uint64_t videos = Count_Streams(StreamKind::Video);
     if (videos != 1) {

@@ -297,6 +297,9 @@ void File_Mxf::Conclude_Streams() {
     Finish_Acquisition_Metadata();
     Merge_Metadata_Streams();
     Finish_Adm();
+    Check_Mxf_RIFF_ADM_SubDescriptors();
+    Check_Mxf_MCA_Labels();
+    St2067_204_Errors = Check_Mxf_ST2067_204_Audio(St2067_204_Warnings);
     Merge_Object_Audio();
     Fill_Commercial_Names();
 

@@ -182,6 +182,14 @@ bool Read_Mxf_UInt_BE(const std::string* value, unsigned byte_count, std::uint64
     return true;
 }
 
+std::vector<std::uint32_t> Read_Mxf_UInt32_Batch_Items(const std::string* value) {
+    std::vector<std::uint32_t> out;
+    if (!value || value->size() < 12) return out;
+    for (std::size_t at = 8; at + 4 <= value->size(); at += 4)
+        out.push_back(static_cast<std::uint32_t>(Read_Be(*value, at, 4)));
+    return out;
+}
+
 bool Read_Mxf_Batch_Count(const std::string* value, std::uint64_t& count) {
     if (!value || value->size() < Batch_Header_Size) return false;
     count = Read_Be(*value, 0, 4);

@@ -54,6 +54,9 @@ std::string Make_Mxf_UL(std::uint64_t high, std::uint64_t low);
 bool Read_Mxf_UInt_BE(const std::string* value, unsigned byte_count, std::uint64_t& out);
 // The item count of a batch (its first big-endian word); false for a value shorter than a batch header.
 bool Read_Mxf_Batch_Count(const std::string* value, std::uint64_t& count);
+// Every whole 4-byte big-endian word after the header of a batch (its count and item length are not used); none
+// for a value of fewer than 12 bytes.
+std::vector<std::uint32_t> Read_Mxf_UInt32_Batch_Items(const std::string* value);
 // UTF-16BE units below 128 as themselves, others as "?", a final odd byte ignored, trailing NULs removed.
 std::string Decode_Mxf_Utf16BE_Ascii(const std::string* value);
 
