@@ -57,6 +57,9 @@ struct Transfer_State {
     // Steady-clock milliseconds after which the write callback stops the transfer; 0 means none.
     std::uint64_t Deadline = 0;
 
+    bool Status_Checked = false;    // the answer of the current request was judged (HTTP status)
+    bool Resumed = false;           // the current request starts at an offset other than 0
+    bool Source_Is_Growing = false; // more bytes came than announced
     // The URL every request of the transfer uses (restarts and resumed requests included): the prepared one,
     // encoded and without S3 credentials, UTF-8.
     std::string Request_Url;
@@ -116,6 +119,9 @@ public:
 
     // The write callback (CURLOPT_WRITEFUNCTION, with the Transfer_State as CURLOPT_WRITEDATA).
     static std::size_t Receive_Data(char* bytes, std::size_t size, std::size_t count, void* state);
+    // The progress callback (CURLOPT_XFERINFOFUNCTION, with the Transfer_State as data): ends the transfer on a
+    // stop request or at the end of the time to live, also while no data comes.
+    static int Receive_Progress(void* state, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     std::unique_ptr<Transfer_State> State;
 };
