@@ -257,7 +257,7 @@ TEST(Reader_libcurl, SelfSignedCertificateIsReadOnlyWhenChecksAreOff) {
         if (c.Read) {
             EXPECT_EQ(result, Reader_libcurl::Result_Done);
             EXPECT_EQ(url.Parser->All_Bytes(), served.Bytes);
-            EXPECT_TRUE(url.Messages().empty());
+            EXPECT_EQ(url.Messages(), std::vector<std::string>{});
         } else {
             EXPECT_EQ(result, Reader_libcurl::Result_Not_Accepted);
             ASSERT_EQ(url.Messages().size(), 1u);
