@@ -6,6 +6,7 @@
 #include "core/readers/Reader_libcurl.h"
 #include "framework/Url_Display_Form.h"
 
+#include <algorithm>
 #include <atomic>
 
 namespace orbicle {
@@ -74,6 +75,7 @@ std::size_t Receive_Location_Answer(char* bytes, std::size_t size, std::size_t c
 
 bool S3_Query_Bucket_Location(const std::string& service, const std::string& bucket, const Url_Parts& parts,
                               Reader_libcurl& reader, const vosk::WideStringList& header_lines, std::string& region) {
+    if (!reader.State) return true;
     Transfer_State& state = *reader.State;
     const Curl_Entry_Points& curl = Reader_libcurl::Curl();
 
@@ -91,8 +93,9 @@ bool S3_Query_Bucket_Location(const std::string& service, const std::string& buc
     Location_Answer answer;
     answer.Easy_Handle = state.Easy_Handle;
     answer.Url.Decode_Utf8(url);
-    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEFUNCTION, &Receive_Location_Answer);
-    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEDATA, &answer);
+    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEFUNCTION,
+                     static_cast<curl_write_callback>(&Receive_Location_Answer));
+    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEDATA, static_cast<void*>(&answer));
     curl.Easy_Setopt(state.Easy_Handle, CURLOPT_HTTPHEADER, list);
     curl.Easy_Setopt(state.Easy_Handle, CURLOPT_URL, url.c_str());
 
@@ -110,10 +113,10 @@ bool S3_Query_Bucket_Location(const std::string& service, const std::string& buc
         }
     }
 
-    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEFUNCTION, nullptr);
-    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEDATA, nullptr);
-    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_HTTPHEADER, nullptr);
-    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_URL, nullptr);
+    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(nullptr));
+    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_WRITEDATA, static_cast<void*>(nullptr));
+    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    curl.Easy_Setopt(state.Easy_Handle, CURLOPT_URL, static_cast<const char*>(nullptr));
     if (list != nullptr) curl.Slist_Free_All(list);
     if (!failed) region = answer.Region;
     return failed;
