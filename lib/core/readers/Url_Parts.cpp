@@ -72,33 +72,34 @@ bool Is_Letter_Or_Digit(char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9');
 }
 
+// Scheme, query and fragment, then the user (up to the first "@") and the path (from the first "/" of what
+// follows), or with path_first the path and then the user in what precedes it; password and port last.
+Url_Parts Split_Url(const std::string& url, bool path_first) {
+    Url_Parts parts;
+    std::string working = url;
+    Split_Head_At(working, "://", parts.Scheme);
+    Split_Tail_At(working, '?', parts.Query);
+    Split_Tail_At(parts.Query, '#', parts.Fragment);
+    if (path_first) {
+        Split_Tail_At(working, '/', parts.Path);
+        Split_Head_At(working, "@", parts.User);
+    } else {
+        Split_Head_At(working, "@", parts.User);
+        Split_Tail_At(working, '/', parts.Path);
+    }
+    Split_Tail_At(parts.User, ':', parts.Password);
+    Split_Port(working, parts.Port);
+    parts.Host = working;
+    return parts;
+}
+
 } // namespace
 
 void Url_Parts::Parse(const std::string& url) {
-    *this = Url_Parts();
-    std::string working = url;
-    Split_Head_At(working, "://", Scheme);
-    Split_Tail_At(working, '?', Query);
-    Split_Tail_At(Query, '#', Fragment);
-    Split_Head_At(working, "@", User);
-    Split_Tail_At(working, '/', Path);
-    Split_Tail_At(User, ':', Password);
-    Split_Port(working, Port);
-    Host = working;
-
+    *this = Split_Url(url, false);
     // An "@" in the path was taken for the end of the user: split again with the path first.
-    if (!User.empty() && User.find('/') != std::string::npos && Password.empty() && Path.empty()) {
-        *this = Url_Parts();
-        working = url;
-        Split_Head_At(working, "://", Scheme);
-        Split_Tail_At(working, '?', Query);
-        Split_Tail_At(Query, '#', Fragment);
-        Split_Tail_At(working, '/', Path);
-        Split_Head_At(working, "@", User);
-        Split_Tail_At(User, ':', Password);
-        Split_Port(working, Port);
-        Host = working;
-    }
+    if (!User.empty() && User.find('/') != std::string::npos && Password.empty() && Path.empty())
+        *this = Split_Url(url, true);
 
     for (char& byte : Scheme)
         if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
