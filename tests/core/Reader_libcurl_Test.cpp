@@ -209,23 +209,27 @@ TEST(Reader_libcurl, OnlyAllowedSchemesAreReadAlsoAfterRedirects) {
     ASSERT_TRUE(served.Server.Ready());
     const std::string base = served.Server.Base();
     const std::string port = std::to_string(served.Server.Port);
-    const std::string refused[] = {
-        "file:///etc/hostname",
-        "dict://127.0.0.1:" + port + "/word",
-        "ldap://127.0.0.1:" + port + "/o=x",
-        "MMS://127.0.0.1:" + port + "/stream",
-        base + "/redirect?to=file:///etc/hostname",
-        base + "/redirect?to=gopher://127.0.0.1:" + port + "/1",
-        base + "/loop", // endless redirects end after three
+    struct Case {
+        std::string Name;
+        const char* Reason; // in libcurl's text
     };
-    for (const std::string& name : refused) {
-        SCOPED_TRACE(name);
+    const Case refused[] = {
+        {"file:///etc/hostname", "file"},
+        {"dict://127.0.0.1:" + port + "/word", "dict"},
+        {"ldap://127.0.0.1:" + port + "/o=x", "ldap"},
+        {"MMS://127.0.0.1:" + port + "/stream", "mms"},
+        {base + "/redirect/file", "file"},
+        {base + "/redirect/gopher", "gopher"},
+        {base + "/loop", "redirects"}, // endless redirects end after three
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.Name);
         Url_Analysis url;
-        EXPECT_EQ(url.Run(name), Reader_libcurl::Result_Not_Accepted);
+        EXPECT_EQ(url.Run(c.Name), Reader_libcurl::Result_Not_Accepted);
         ASSERT_EQ(url.Messages().size(), 1u);
-        const std::string display = U(orbicle::Url_Display_Form(W(name)));
+        const std::string display = U(orbicle::Url_Display_Form(W(c.Name)));
         EXPECT_EQ(url.Messages()[0].rfind(display + ", ", 0), 0u) << url.Messages()[0];
-        EXPECT_GT(url.Messages()[0].size(), display.size() + 2); // libcurl's reason follows
+        EXPECT_NE(url.Messages()[0].find(c.Reason, display.size()), std::string::npos) << url.Messages()[0];
         EXPECT_TRUE(url.Parser->Pieces.empty());
     }
     std::size_t loops = 0;
@@ -236,7 +240,7 @@ TEST(Reader_libcurl, OnlyAllowedSchemesAreReadAlsoAfterRedirects) {
     EXPECT_EQ(loops, 4u);
 
     Url_Analysis url;
-    EXPECT_EQ(url.Run(base + "/redirect?to=/data.bin"), Reader_libcurl::Result_Done);
+    EXPECT_EQ(url.Run(base + "/redirect/data"), Reader_libcurl::Result_Done);
     EXPECT_EQ(url.Parser->All_Bytes(), served.Bytes);
 }
 

@@ -8,7 +8,9 @@ request (request line, then its header lines, then an empty line) to LOG and ans
 
     /<name>                 the file ROOT/<name>; a "Range: bytes=N-" request gets 206 and the bytes from N
     /missing.dv             404 with the body "not here"
-    /redirect?to=<url>      302 to <url>
+    /redirect/file          302 to file:///etc/hostname
+    /redirect/gopher        302 to a gopher URL of this server
+    /redirect/data          302 to /data.bin
     /loop                   302 to /loop, for ever
     /grow/<name>            the first request sees the first half of the file, later ones all of it
     /trickle/<name>         the file's bytes, 100 at a time every 100 ms
@@ -90,9 +92,10 @@ class Handler(BaseHTTPRequestHandler):
         path = urllib.parse.unquote(target.path)
         if path == "/missing.dv":
             self.answer(404, b"not here")
-        elif path == "/redirect":
-            to = urllib.parse.parse_qs(target.query).get("to", ["/"])[0]
-            self.answer(302, b"moved", [("Location", to)])
+        elif path.startswith("/redirect/"):
+            port = self.server.server_address[1]
+            to = {"file": "file:///etc/hostname", "gopher": f"gopher://127.0.0.1:{port}/1", "data": "/data.bin"}
+            self.answer(302, b"moved", [("Location", to.get(path[10:], "/"))])
         elif path == "/loop":
             self.answer(302, b"again", [("Location", "/loop")])
         elif path.startswith("/grow/"):
