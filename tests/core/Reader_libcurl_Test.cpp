@@ -7,6 +7,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/readers/Reader_libcurl.h"
+#include "core/readers/S3_Signing.h"
 #include "framework/Url_Display_Form.h"
 
 #include <gtest/gtest.h>
@@ -354,6 +355,73 @@ TEST(Reader_libcurl, RequestCarriesTheSetUpOptions) {
         for (const std::string& text : c.Absent)
             EXPECT_EQ(request.find(text), std::string::npos) << request;
     }
+}
+
+TEST(Reader_libcurl, S3RequestsAreSignedAndSentWithoutCredentials) {
+    Scratch_Folder folder;
+    Url_Fixture_Server proxy(folder.Path.string());
+    ASSERT_TRUE(proxy.Ready());
+    orbicle::Set_S3_Signing_Clock([]() -> std::time_t { return 1369353600; }); // 2013-05-24 00:00:00 UTC
+    const std::string keys = "http://AKIAIOSFODNN7EXAMPLE:wJalrXUtnFEMIK7MDENGbPxRfiCYEXAMPLEKEY@";
+    const std::string digest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+    struct Case {
+        std::string Host_And_Path;
+        const char16_t* Header;           // "HttpHeader" value, or null
+        std::vector<std::string> Present; // in this order
+        std::vector<std::string> Absent;
+    };
+    const Case cases[] = {
+        {"s3.amazonaws.com/examplebucket/test.txt",
+         nullptr,
+         {"GET http://s3.amazonaws.com/examplebucket/test.txt HTTP/1.1\n",
+          "Authorization: AWS4-HMAC-SHA256 Credential=AKIAIOSFODNN7EXAMPLE/20130524/us-east-1/s3/aws4_request, "
+          "SignedHeaders=host;x-amz-content-sha256;x-amz-date, "
+          "Signature=e68bbafc15a5cb51183e86dbd998addac5c0ed10c4df25c3490f5c32475c13f6\n",
+          "x-amz-content-sha256: " + digest + "\n", "x-amz-date: 20130524T000000Z\n"},
+         {"?location"}},
+        // A bucket host: the bucket's region first, then the object signed with it; a signed header line of
+        // the user's follows the signature lines.
+        {"examplebucket.s3.amazonaws.com/test.txt",
+         u"HttpHeader,x-amz-meta-a: b",
+         {"GET http://s3.amazonaws.com/examplebucket?location HTTP/1.1\n",
+          "GET http://examplebucket.s3.amazonaws.com/test.txt HTTP/1.1\n",
+          "/20130524/eu-west-1/s3/aws4_request, SignedHeaders=host;x-amz-content-sha256;x-amz-date;x-amz-meta-a, ",
+          "x-amz-date: 20130524T000000Z\n", "x-amz-meta-a: b\n"},
+         {}},
+        {"s3-eu-west-1.amazonaws.com/examplebucket/a+b.txt",
+         nullptr,
+         {"GET http://s3-eu-west-1.amazonaws.com/examplebucket/a+b.txt HTTP/1.1\n", "/eu-west-1/s3/aws4_request"},
+         {"?location"}},
+        {"examplebucket.s3-website-eu-west-1.amazonaws.com/index.html",
+         nullptr,
+         {"GET http://examplebucket.s3-website-eu-west-1.amazonaws.com/index.html HTTP/1.1\n"},
+         {"Authorization", "x-amz-date"}},
+    };
+    std::size_t seen = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Host_And_Path);
+        Url_Analysis url;
+        url.Analysis.Set_Option(u"File_Curl", W("Proxy," + proxy.Base()));
+        if (c.Header) url.Analysis.Set_Option(u"File_Curl", c.Header);
+        EXPECT_EQ(url.Run(keys + c.Host_And_Path), Reader_libcurl::Result_Done);
+        const std::string all = proxy.Requests();
+        const std::string requests = all.substr(seen);
+        seen = all.size();
+        std::size_t at = 0;
+        for (const std::string& text : c.Present) {
+            const std::size_t found = requests.find(text, at);
+            EXPECT_NE(found, std::string::npos) << text << "\n" << requests;
+            if (found != std::string::npos) at = found;
+        }
+        for (const std::string& text : c.Absent)
+            EXPECT_EQ(requests.find(text), std::string::npos) << text;
+        // The secret never travels, nor the credentials in a URL.
+        EXPECT_EQ(requests.find("wJalrXUtnFEMIK7MDENGbPxRfiCYEXAMPLEKEY"), std::string::npos) << requests;
+        EXPECT_EQ(requests.find("AKIAIOSFODNN7EXAMPLE:"), std::string::npos);
+        EXPECT_EQ(requests.find("Basic"), std::string::npos);
+        EXPECT_FALSE(url.Parser->Pieces.empty());
+    }
+    orbicle::Set_S3_Signing_Clock(nullptr);
 }
 
 TEST(Reader_libcurl, GrowingResourceIsFollowedUntilItStaysTheSame) {
