@@ -424,6 +424,20 @@ TEST(Reader_libcurl, S3RequestsAreSignedAndSentWithoutCredentials) {
     orbicle::Set_S3_Signing_Clock(nullptr);
 }
 
+TEST(Reader_libcurl, PacketModeReturnsAfterEachPacket) {
+    Served_Data served(200000);
+    ASSERT_TRUE(served.Server.Ready());
+    Url_Analysis url;
+    url.Analysis.Set_Option(u"File_NextPacket", u"1");
+    std::vector<int> results = {url.Run(served.Server.Base() + "/data.bin")};
+    while (results.back() == Reader_libcurl::Result_Packet_Ready && results.size() < 1000)
+        results.push_back(url.Reader.Continue_Parsing(&url.Analysis));
+    ASSERT_GE(results.size(), 2u);
+    EXPECT_EQ(results.front(), Reader_libcurl::Result_Packet_Ready);
+    EXPECT_EQ(results.back(), Reader_libcurl::Result_Done);
+    EXPECT_EQ(url.Parser->All_Bytes(), served.Bytes);
+}
+
 TEST(Reader_libcurl, GrowingResourceIsFollowedUntilItStaysTheSame) {
     Served_Data served(20000);
     ASSERT_TRUE(served.Server.Ready());
