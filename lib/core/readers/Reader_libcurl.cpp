@@ -267,6 +267,7 @@ void Report_Transfer_Result(Reader_libcurl& reader, CURLcode result) {
 CURLcode Resume_At(Transfer_State& state, std::uint64_t offset) {
     const Curl_Entry_Points& api = Reader_libcurl::Curl();
     state.Resumed = offset != 0;
+    state.Resume_Offset = static_cast<std::int64_t>(std::min<std::uint64_t>(offset, INT64_MAX));
     if (offset < Large_Resume_Offset)
         return api.Easy_Setopt(state.Easy_Handle, CURLOPT_RESUME_FROM, static_cast<long>(offset));
     return api.Easy_Setopt(state.Easy_Handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
@@ -463,21 +464,22 @@ std::size_t Reader_libcurl::Receive_Data(char* bytes, std::size_t size, std::siz
             got = api.Easy_Getinfo(state.Easy_Handle, Content_Length_Download_Double, &value);
             announced = value >= 0 && value < 9.2e18 ? static_cast<curl_off_t>(value) : -1;
         }
-        // A resumed request starts at the known size (growing follow-up); the first one at 0.
-        const std::int64_t start = state.Resumed && state.Known_Size >= 0 ? state.Known_Size : 0;
+        // A resumed request (a growing follow-up, or a seek before any data came) announces the length from its
+        // offset on.
+        const std::int64_t start = state.Resumed ? state.Resume_Offset : 0;
         if (got != CURLE_OK || announced < 0) {
             owner.Start_Buffer_Feed(No_Size, state.Source_Name);
         } else if (announced == 0) {
             state.Restart_Requested = true;
             return 0;
         } else if (state.Known_Size < 0) {
-            state.Known_Size = announced;
-            owner.Start_Buffer_Feed(static_cast<std::uint64_t>(announced), state.Source_Name);
+            state.Known_Size = announced > INT64_MAX - start ? INT64_MAX : start + announced;
+            owner.Start_Buffer_Feed(static_cast<std::uint64_t>(state.Known_Size), state.Source_Name);
         } else {
             // A growing follow-up brought new data.
             Send_Growing_Wait_End(config, state.Wait_Seconds, false);
             state.Wait_Seconds = 0;
-            state.Known_Size += announced;
+            state.Known_Size = announced > INT64_MAX - start ? INT64_MAX : start + announced;
             owner.Start_Buffer_Feed_At_Offset(static_cast<std::uint64_t>(state.Known_Size),
                                               static_cast<std::uint64_t>(start));
         }

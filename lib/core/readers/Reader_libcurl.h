@@ -59,6 +59,7 @@ struct Transfer_State {
 
     bool Status_Checked = false;    // the answer of the current request was judged (HTTP status)
     bool Resumed = false;           // the current request starts at an offset other than 0
+    std::int64_t Resume_Offset = 0; // that offset
     bool Source_Is_Growing = false; // more bytes came than announced
     // The URL every request of the transfer uses (restarts and resumed requests included): the prepared one,
     // encoded and without S3 credentials, UTF-8.
