@@ -1,7 +1,16 @@
 #include "core/readers/S3_Signing.h"
 
+#include "Analysis_Test_Support.h"
+#include "support/Url_Fixture_Server.h"
+
+#include "config/Curl_Library.h"
+#include "config/Global_Config.h"
+#include "core/readers/Reader_libcurl.h"
+
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,6 +35,27 @@ vosk::WideStringList Lines(const std::vector<std::u16string>& lines) {
     for (const std::u16string& line : lines)
         list.push_back(vosk::WideString(line));
     return list;
+}
+
+std::time_t Fixed_Clock() {
+    return Signing_Time;
+}
+
+// The signing clock at Signing_Time for the life of the object.
+struct Clock_Scope {
+    Clock_Scope() { orbicle::Set_S3_Signing_Clock(&Fixed_Clock); }
+    ~Clock_Scope() { orbicle::Set_S3_Signing_Clock(nullptr); }
+};
+
+std::vector<std::string> List_Lines(const curl_slist* list) {
+    std::vector<std::string> lines;
+    for (; list != nullptr; list = list->next)
+        lines.push_back(list->data);
+    return lines;
+}
+
+std::size_t Discard(char*, std::size_t size, std::size_t count, void*) {
+    return size * count;
 }
 
 std::string Signature(const Url_Parts& parts, const std::string& region,
@@ -128,6 +158,64 @@ TEST(S3_Signing, ReadsTheRegionOfALocationAnswer) {
     };
     for (const auto& [answer, region] : cases)
         EXPECT_EQ(orbicle::S3_Location_Region(answer), region) << answer;
+}
+
+TEST(S3_Signing, PreparesRequestsWithTheRegionOfTheHostAndWithoutCredentials) {
+    ASSERT_EQ(orbicle::Load_Curl_Library(), orbicle::Curl_Load_State::Loaded);
+    Clock_Scope clock;
+    const std::vector<std::pair<std::string, std::string>> hosts = {
+        {"s3.amazonaws.com", "us-east-1"},
+        {"s3-eu-west-1.amazonaws.com", "eu-west-1"},
+        {"b.s3.ap-south-1.amazonaws.com", "ap-south-1"},
+        {"b.s3-website-us-east-1.amazonaws.com", ""}, // a website is not signed
+    };
+    for (const auto& [host, region] : hosts) {
+        const std::string url = "http://AKIAIOSFODNN7EXAMPLE:wJalrXUtnFEMIK7MDENGbPxRfiCYEXAMPLEKEY@" + host + "/b/k+1";
+        orbicle::Reader_libcurl reader;
+        reader.State = std::make_unique<orbicle::Transfer_State>();
+        Url_Parts parts = Parts(url);
+        const vosk::WideStringList header_lines = Lines({u"x-amz-meta-a: b"});
+        EXPECT_FALSE(orbicle::S3_Prepare_Request(parts, reader, header_lines)) << host;
+        const std::vector<std::string> expected =
+            region.empty() ? std::vector<std::string>()
+                           : S3_Signature_Lines(Parts(url), region, "s3", header_lines, Signing_Time);
+        EXPECT_EQ(List_Lines(reader.State->Header_List), expected) << host;
+        EXPECT_EQ(reader.State->Source_Name.Encode_Utf8(), "http://" + host + "/b/k+1");
+        EXPECT_TRUE(parts.User.empty() && parts.Password.empty());
+    }
+}
+
+TEST(S3_Signing, LocationAnswerIsReadAcrossPiecesAndAnErrorPageReported) {
+    ASSERT_EQ(orbicle::Load_Curl_Library(), orbicle::Curl_Load_State::Loaded);
+    analysis_test::Scratch_Folder folder;
+    folder.Write("answer", std::vector<std::uint8_t>{'o', 'k'});
+    url_test::Url_Fixture_Server server(folder.Path.string());
+    ASSERT_TRUE(server.Ready());
+    analysis_test::Global_Event_Scope global;
+    const orbicle::Curl_Entry_Points& curl = orbicle::Curl_Api();
+    // The answer callback asks the handle for the status of the transfer it serves.
+    CURL* handle = curl.Easy_Init();
+    ASSERT_NE(handle, nullptr);
+    curl.Easy_Setopt(handle, CURLOPT_WRITEFUNCTION, static_cast<curl_write_callback>(&Discard));
+    const auto answer_with_status = [&](const std::string& path, std::vector<std::string> pieces) {
+        const std::string url = server.Base() + path;
+        curl.Easy_Setopt(handle, CURLOPT_URL, url.c_str());
+        EXPECT_EQ(curl.Easy_Perform(handle), CURLE_OK);
+        orbicle::Location_Answer answer;
+        answer.Easy_Handle = handle;
+        answer.Url = vosk::WideString(u"http://s3.amazonaws.com/examplebucket?location");
+        for (std::string& piece : pieces)
+            EXPECT_EQ(orbicle::Receive_Location_Answer(piece.data(), 1, piece.size(), &answer), piece.size());
+        return answer.Region;
+    };
+
+    EXPECT_EQ(answer_with_status("/answer", {"<LocationConstraint>eu-", "west-1</LocationConstraint>"}), "eu-west-1");
+    EXPECT_TRUE(global.Recorder.Events.empty());
+
+    EXPECT_EQ(answer_with_status("/missing.dv", {"no\x1b[2Jbucket"}), "");
+    ASSERT_EQ(global.Recorder.Events.size(), 1u);
+    EXPECT_EQ(global.Recorder.Events[0].Text_Wide, u"http://s3.amazonaws.com/examplebucket, no\uFFFD[2Jbucket");
+    curl.Easy_Cleanup(handle);
 }
 
 } // namespace s3_signing_test
