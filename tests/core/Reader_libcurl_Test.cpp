@@ -441,17 +441,30 @@ TEST(Reader_libcurl, PacketModeReturnsAfterEachPacket) {
 TEST(Reader_libcurl, GrowingResourceIsFollowedUntilItStaysTheSame) {
     Served_Data served(20000);
     ASSERT_TRUE(served.Server.Ready());
-    Url_Analysis url;
-    url.Analysis.Set_Option(u"File_GrowingFile_Force", u"1");
-    url.Analysis.Set_Option(u"File_GrowingFile_Delay", u"2");
-    EXPECT_EQ(url.Run(served.Server.Base() + "/grow/data.bin"), Reader_libcurl::Result_Done);
-    EXPECT_NE(served.Server.Requests().find("Range: bytes=10000-\n"), std::string::npos);
-    EXPECT_EQ(url.Parser->All_Bytes(), served.Bytes);
-    EXPECT_EQ(url.Recorder.Count(orbicle::Event_Code_Growing_Wait_Begin), 1u);
-    std::vector<std::uint8_t> ended;
-    for (const Event_Recorder::Event& event : url.Recorder.Events)
-        if (event.Code == orbicle::Event_Code_Growing_Wait_End) ended.push_back(event.Bytes[328]);
-    EXPECT_EQ(ended, (std::vector<std::uint8_t>{0, 1}));
+    for (const char16_t* packets : {u"0", u"1"}) {
+        SCOPED_TRACE(U(packets));
+        const std::size_t seen = served.Server.Requests().size();
+        Url_Analysis url;
+        url.Analysis.Set_Option(u"File_NextPacket", packets);
+        url.Analysis.Set_Option(u"File_GrowingFile_Force", u"1");
+        url.Analysis.Set_Option(u"File_GrowingFile_Delay", u"2");
+        int result = url.Run(served.Server.Base() + "/grow/data.bin?packets" + U(packets));
+        for (int step = 0; result == Reader_libcurl::Result_Packet_Ready && step < 1000; ++step)
+            result = url.Reader.Continue_Parsing(&url.Analysis);
+        EXPECT_EQ(result, Reader_libcurl::Result_Done);
+        const std::string requests = served.Server.Requests().substr(seen);
+        // The new bytes are asked for once; later follow-ups ask from the end.
+        const std::size_t first = requests.find("Range: bytes=10000-\n");
+        EXPECT_NE(first, std::string::npos);
+        EXPECT_EQ(requests.find("Range: bytes=10000-\n", first + 1), std::string::npos);
+        EXPECT_NE(requests.find("Range: bytes=20000-\n"), std::string::npos);
+        EXPECT_EQ(url.Parser->All_Bytes(), served.Bytes);
+        EXPECT_EQ(url.Recorder.Count(orbicle::Event_Code_Growing_Wait_Begin), 1u);
+        std::vector<std::uint8_t> ended;
+        for (const Event_Recorder::Event& event : url.Recorder.Events)
+            if (event.Code == orbicle::Event_Code_Growing_Wait_End) ended.push_back(event.Bytes[328]);
+        EXPECT_EQ(ended, (std::vector<std::uint8_t>{0, 1}));
+    }
 }
 
 TEST(Reader_libcurl, TimeToLiveAndStopRequestEndATricklingTransfer) {

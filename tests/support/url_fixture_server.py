@@ -12,7 +12,7 @@ request (request line, then its header lines, then an empty line) to LOG and ans
     /redirect/gopher        302 to a gopher URL of this server
     /redirect/data          302 to /data.bin
     /loop                   302 to /loop, for ever
-    /grow/<name>            the first request sees the first half of the file, later ones all of it
+    /grow/<name>[?<any>]    the first request sees the first half of the file, later ones all of it
     /trickle/<name>         the file's bytes, 100 at a time every 100 ms
     /huge.bin               a made-up resource of 4 GiB (byte i is i*7 & 255); 64 KiB of any range, then the
                             connection is closed
@@ -100,8 +100,8 @@ class Handler(BaseHTTPRequestHandler):
             self.answer(302, b"again", [("Location", "/loop")])
         elif path.startswith("/grow/"):
             data = self.read_file(path[6:])
-            if path not in GROW_SEEN:
-                GROW_SEEN.add(path)
+            if self.path not in GROW_SEEN: # a query makes another resource
+                GROW_SEEN.add(self.path)
                 data = data[: len(data) // 2]
             self.serve_bytes(data)
         elif path.startswith("/trickle/"):

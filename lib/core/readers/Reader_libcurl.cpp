@@ -374,9 +374,9 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
             }
         } else {
             bool waited = false;
+            std::int64_t asked_from = -1; // offset of the last growing follow-up
             int running = 0;
             for (;;) {
-                const std::int64_t known = state.Known_Size;
                 CURLMcode step = api.Multi_Perform(state.Multi_Handle, &running);
                 if (state.Restart_Requested) {
                     // The stopped transfer starts again: a handle finished in a multi handle is added anew.
@@ -395,15 +395,22 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                 }
                 if (!state.Source_Is_Growing && !config.Get_File_GrowingFile_Force()) break;
                 if (state.Known_Size < 0 || finished() || Stop_Wanted(owner)) break;
+                // As without packets: a follow-up that brought nothing is followed by a wait.
+                if (asked_from >= 0) {
+                    if (state.Known_Size == asked_from) Wait_For_Growth(owner);
+                    state.Wait_Seconds += 1;
+                }
                 const std::uint64_t limit = Wait_Limit(config.Get_File_GrowingFile_Delay());
-                if (static_cast<double>(limit) > state.Wait_Seconds) {
+                if (static_cast<double>(limit) > state.Wait_Seconds && !Stop_Wanted(owner)) {
+                    if (!waited) {
+                        Send_Growing_Wait_Begin(config);
+                        state.Wait_Seconds = 0;
+                    }
                     waited = true;
-                    if (state.Wait_Seconds == 0) Send_Growing_Wait_Begin(config);
                     state.Transfer_Started = false;
                     if (!Replace_Handle(state)) return Result_Not_Accepted;
-                    Resume_At(state, static_cast<std::uint64_t>(known));
-                    state.Wait_Seconds += 1;
-                    Wait_For_Growth(owner);
+                    asked_from = state.Known_Size;
+                    Resume_At(state, static_cast<std::uint64_t>(asked_from));
                     continue;
                 }
                 if (waited) {
