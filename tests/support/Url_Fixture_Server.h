@@ -32,6 +32,11 @@ public:
             arguments.push_back(Folder + "/cert.pem");
             arguments.push_back(Folder + "/key.pem");
         }
+        // Made before the fork: the child only calls what is safe between fork and exec.
+        std::vector<char*> argv;
+        for (std::string& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
         int output[2];
         if (pipe(output) != 0) return;
         Process = fork();
@@ -39,10 +44,6 @@ public:
             dup2(output[1], STDOUT_FILENO);
             close(output[0]);
             close(output[1]);
-            std::vector<char*> argv;
-            for (std::string& argument : arguments)
-                argv.push_back(argument.data());
-            argv.push_back(nullptr);
             execvp("python3", argv.data());
             _exit(127);
         }
