@@ -147,21 +147,29 @@ TEST(Reader_libcurl, LoadFailuresAnswerWithOneMessageAndReadNothing) {
 TEST(Reader_libcurl, SeekRestartsTheTransferAtTheWantedOffset) {
     Served_Data served(1600000);
     ASSERT_TRUE(served.Server.Ready());
-    Url_Analysis url;
-    url.Parser->Jump_When_At = 0;
-    url.Parser->Jump_Target = 1440000;
-    EXPECT_EQ(url.Run(served.Server.Base() + "/data.bin"), Reader_libcurl::Result_Done);
-    EXPECT_NE(served.Server.Requests().find("Range: bytes=1440000-\n"), std::string::npos);
-    ASSERT_GE(url.Parser->Pieces.size(), 2u);
-    std::size_t first_after = 0;
-    while (first_after < url.Parser->Pieces.size() && url.Parser->Pieces[first_after].Offset < 1440000)
-        ++first_after;
-    ASSERT_LT(first_after, url.Parser->Pieces.size());
-    EXPECT_EQ(url.Parser->Pieces[first_after].Offset, 1440000u);
-    std::vector<std::uint8_t> after;
-    for (std::size_t index = first_after; index < url.Parser->Pieces.size(); ++index)
-        after.insert(after.end(), url.Parser->Pieces[index].Bytes.begin(), url.Parser->Pieces[index].Bytes.end());
-    EXPECT_EQ(after, Slice(served.Bytes, 1440000, served.Bytes.size()));
+    for (const char16_t* packets : {u"0", u"1"}) {
+        SCOPED_TRACE(U(packets));
+        const std::size_t seen = served.Server.Requests().size();
+        Url_Analysis url;
+        url.Analysis.Set_Option(u"File_NextPacket", packets);
+        url.Parser->Jump_When_At = 0;
+        url.Parser->Jump_Target = 1440000;
+        int result = url.Run(served.Server.Base() + "/data.bin");
+        for (int step = 0; result == Reader_libcurl::Result_Packet_Ready && step < 1000; ++step)
+            result = url.Reader.Continue_Parsing(&url.Analysis);
+        EXPECT_EQ(result, Reader_libcurl::Result_Done);
+        EXPECT_NE(served.Server.Requests().find("Range: bytes=1440000-\n", seen), std::string::npos);
+        ASSERT_GE(url.Parser->Pieces.size(), 2u);
+        std::size_t first_after = 0;
+        while (first_after < url.Parser->Pieces.size() && url.Parser->Pieces[first_after].Offset < 1440000)
+            ++first_after;
+        ASSERT_LT(first_after, url.Parser->Pieces.size());
+        EXPECT_EQ(url.Parser->Pieces[first_after].Offset, 1440000u);
+        std::vector<std::uint8_t> after;
+        for (std::size_t index = first_after; index < url.Parser->Pieces.size(); ++index)
+            after.insert(after.end(), url.Parser->Pieces[index].Bytes.begin(), url.Parser->Pieces[index].Bytes.end());
+        EXPECT_EQ(after, Slice(served.Bytes, 1440000, served.Bytes.size()));
+    }
 }
 
 TEST(Reader_libcurl, SeekBeyondTwoGibibytesUsesTheLargeOffset) {

@@ -166,6 +166,9 @@ class Handler(BaseHTTPRequestHandler):
 class Server(ThreadingHTTPServer):
     daemon_threads = True
 
+    def handle_error(self, request, client_address):
+        pass  # a client that stops a transfer (a seek, a stop) closes the connection mid-answer
+
 
 def main():
     server = Server(("127.0.0.1", 0), Handler)

@@ -273,8 +273,10 @@ CURLcode Resume_At(Transfer_State& state, std::uint64_t offset) {
     return api.Easy_Setopt(state.Easy_Handle, CURLOPT_RESUME_FROM_LARGE, static_cast<curl_off_t>(offset));
 }
 
-// A new easy handle with every option of the old one and no transfer under way, in place of the old one.
-bool Replace_Handle(Transfer_State& state) {
+// A new easy handle with every option of the old one and no transfer under way, in place of the old one, set to
+// start at the offset before it joins the multi handle. False when the handle could not be duplicated; resumed
+// receives the answer of the offset option.
+bool Replace_Handle(Transfer_State& state, std::uint64_t offset, CURLcode& resumed) {
     const Curl_Entry_Points& api = Reader_libcurl::Curl();
     CURL* fresh = api.Easy_Duphandle(state.Easy_Handle);
     if (!fresh) return false;
@@ -282,6 +284,7 @@ bool Replace_Handle(Transfer_State& state) {
     api.Easy_Cleanup(state.Easy_Handle);
     state.Easy_Handle = fresh;
     state.Status_Checked = false;
+    resumed = Resume_At(state, offset);
     if (state.Multi_Mode) api.Multi_Add_Handle(state.Multi_Handle, fresh);
     return true;
 }
@@ -332,8 +335,8 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
         // A seek of the parser: the same transfer on a fresh handle, from the wanted offset.
         const std::uint64_t request = owner.Get_Seek_Request();
         if (request != No_Size) {
-            if (!Replace_Handle(state)) return Result_Not_Accepted;
-            const CURLcode resumed = Resume_At(state, request);
+            CURLcode resumed = CURLE_OK;
+            if (!Replace_Handle(state, request, resumed)) return Result_Not_Accepted;
             if (resumed != CURLE_OK) {
                 // The request would be asked again at every pass.
                 Report_Curl_Error(resumed);
@@ -408,9 +411,10 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                     }
                     waited = true;
                     state.Transfer_Started = false;
-                    if (!Replace_Handle(state)) return Result_Not_Accepted;
                     asked_from = state.Known_Size;
-                    Resume_At(state, static_cast<std::uint64_t>(asked_from));
+                    CURLcode resumed = CURLE_OK;
+                    if (!Replace_Handle(state, static_cast<std::uint64_t>(asked_from), resumed))
+                        return Result_Not_Accepted;
                     continue;
                 }
                 if (waited) {
