@@ -212,9 +212,10 @@ TEST(S3_Signing, LocationAnswerIsReadAcrossPiecesAndAnErrorPageReported) {
     EXPECT_EQ(answer_with_status("/answer", {"<LocationConstraint>eu-", "west-1</LocationConstraint>"}), "eu-west-1");
     EXPECT_TRUE(global.Recorder.Events.empty());
 
-    EXPECT_EQ(answer_with_status("/missing.dv", {"no\x1b[2Jbucket"}), "");
-    ASSERT_EQ(global.Recorder.Events.size(), 1u);
+    EXPECT_EQ(answer_with_status("/missing.dv", {"no\x1b[2Jbucket", "\xE9t\xE9"}), "");
+    ASSERT_EQ(global.Recorder.Events.size(), 2u);
     EXPECT_EQ(global.Recorder.Events[0].Text_Wide, u"http://s3.amazonaws.com/examplebucket, no\uFFFD[2Jbucket");
+    EXPECT_EQ(global.Recorder.Events[1].Text_Wide, u"http://s3.amazonaws.com/examplebucket, \u00E9t\u00E9");
     curl.Easy_Cleanup(handle);
 }
 

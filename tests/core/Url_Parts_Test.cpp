@@ -121,8 +121,11 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
         {u"http://KEY:se/cret@s3.amazonaws.com/b/k", u"http://KEY@s3.amazonaws.com/b/k"},
         {u"http://user:pa#ss@host/a", u"http://user@host/a"},
         {u"http://user:pa?ss@host/a", u"http://user"},
-        // An "@" in the query ends nothing that is shown.
-        {u"http://host:80/p?x=a@b", u"http://host"},
+        // A port or an address in brackets ends the authority; an "@" in the query ends nothing that is shown.
+        {u"http://host:8080/path@x/file", u"http://host:8080/path@x/file"},
+        {u"http://[::1]/x@y", u"http://[::1]/x@y"},
+        {u"http://host:80/p?x=a@b", u"http://host:80/p"},
+        {u"http://host/p?x=u:a@b", u"http://host/p"},
     };
     for (const auto& [url, display] : cases)
         EXPECT_EQ(std::u16string(orbicle::Url_Display_Form(vosk::WideString(url))), display)

@@ -18,13 +18,14 @@ std::atomic<S3_Signing_Clock> Signing_Clock{nullptr};
 // A bucket-location answer larger than this holds no usable region.
 constexpr std::size_t Location_Answer_Limit = 65536;
 
-// Server text for a message: UTF-8, with control characters and bytes that do not decode replaced by U+FFFD so
-// that no terminal escape or line break reaches the log.
+// Server text for a message: UTF-8 (a text that is not is read one character per byte), with control characters
+// replaced by U+FFFD so that no terminal escape or line break reaches the log.
 vosk::WideString Message_Text(const char* bytes, std::size_t size) {
     vosk::WideString text;
     text.Decode_Utf8_Range(bytes, 0, size);
+    if (text.empty()) text.Decode_Latin1_Range(bytes, 0, size);
     for (char16_t& unit : text)
-        if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0) || vosk::WideString::Is_Escaped_Byte(unit)) unit = 0xFFFD;
+        if (unit < 0x20 || (unit >= 0x7F && unit < 0xA0)) unit = 0xFFFD;
     return text;
 }
 
