@@ -1,6 +1,7 @@
 #include "Command_Line.h"
 
 #include "Frontend_Text.h"
+#include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
 
@@ -375,12 +376,13 @@ bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::Wide
     return false;
 }
 
+// A URL is named without its password and its query, as everywhere else.
 std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason) {
-    return name.Encode_Local() + ": cannot open: " + reason + "\n";
+    return orbicle::Url_Display_Form(name).Encode_Local() + ": cannot open: " + reason + "\n";
 }
 
 std::string Compose_No_Dv_Line(const vosk::WideString& name) {
-    return name.Encode_Local() + ": no DV stream found\n";
+    return orbicle::Url_Display_Form(name).Encode_Local() + ": no DV stream found\n";
 }
 
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name) {

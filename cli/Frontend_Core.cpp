@@ -161,6 +161,8 @@ namespace {
 // Why a name that the library could not open cannot be opened, as the system tells it.
 std::string Open_Failure_Reason(const vosk::WideString& name) {
     if (name == u"-") return fcntl(STDIN_FILENO, F_GETFL) == -1 ? std::strerror(EBADF) : "nothing to read";
+    // The library's message names what the transfer met.
+    if (name.find(u"://") != vosk::WideString::npos) return "nothing could be read from the URL";
     std::string bytes;
     if (!vosk::Encode_Os_Name(name, bytes)) return "the name cannot be written in the locale's character set";
     const int descriptor = ::open(bytes.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);

@@ -2,6 +2,7 @@
 // rate and file reference; every reported frame that carries information or errors becomes a marker on the clip.
 #include "Frontend_Core.h"
 #include "Frontend_Text.h"
+#include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
 
@@ -147,8 +148,11 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
         // The name's own bytes (those of a name that did not decode included), so that the URL opens that file: the
         // name as given when the entry has one (the library's name field shows a line end as " / "), else the
         // library's complete name.
+        const vosk::WideString source = entry.Name.empty() ? Entry_Complete_Name(entry) : entry.Name;
         std::string name_bytes;
-        if (!vosk::Encode_Os_Name(entry.Name.empty() ? Entry_Complete_Name(entry) : entry.Name, name_bytes))
+        if (source.find(u"://") != vosk::WideString::npos)
+            name_bytes = orbicle::Url_Display_Form(source).Encode_Utf8(); // a URL without password and query
+        else if (!vosk::Encode_Os_Name(source, name_bytes))
             name_bytes = complete_name;
         out += "\t\t\t<pathurl>" + Xml_Escape(Make_File_Url(name_bytes, folder)) + "</pathurl>\n";
         out += "\t\t</file>\n";

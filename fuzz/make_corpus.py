@@ -2307,6 +2307,17 @@ def main():
         "broken": external_csv + b"\0<r><s></r>",
     }
 
+    # URL texts (Fuzz_Url_Parts.cpp): one URL per seed.
+    url_parts = {
+        "all-parts": b"HTTP://user:pass@Example.com:8080/a/b%20c/d.dv?x=1&y=%41#frag",
+        "at-in-path": b"http://host/a/b@c.dv",
+        "hash-without-query": b"https://host/p#f",
+        "ipv6-port": b"http://user@[::1]:80/x?q",
+        "s3-secret": b"http://AKIAIOSFODNN7EXAMPLE:wJalrXUtnFEMI/K7MDENG+bPxRfiCYEXAMPLEKEY@"
+                     b"examplebucket.s3.amazonaws.com/test+file.txt",
+        "escapes": b"ftp://u%3Aa:p%40ss@h/%e2%82%ac%2?%zz=&==#%",
+        "utf8": "sftp://h/caf\u00e9 \u20ac".encode(),
+    }
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
     pmp, wtv, dpg, skm, swf, nut, small_probes = small_container_seeds()
     registry.update(small_probes)
@@ -2323,7 +2334,8 @@ def main():
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("external_metadata", external_metadata),
-                          ("camera_json", camera_json)):
+                          ("camera_json", camera_json),
+                          ("url_parts", url_parts)):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

@@ -1,6 +1,7 @@
 #include "config/Global_Config.h"
 
 #include "config/Codec_Tables.h"
+#include "config/Curl_Library.h"
 #include "config/Event_Sender.h"
 #include "config/Field_Definitions.h"
 #include "config/Graph_Renderer.h"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -70,15 +70,6 @@ void Drop_Partial_Utf8_Tail(std::string& bytes) {
     else if ((first & 0xF8) == 0xF0)
         length = 4;
     if (length > continuation + 1) bytes.resize(lead - 1);
-}
-
-// True when the library can be opened and exports the symbol; the handle is closed again at once.
-bool Can_Load_Library(const char* file_name, const char* symbol) {
-    void* handle = dlopen(file_name, RTLD_LAZY | RTLD_LOCAL);
-    if (!handle) return false;
-    const bool usable = dlsym(handle, symbol) != nullptr;
-    dlclose(handle);
-    return usable;
 }
 
 } // namespace
@@ -472,7 +463,8 @@ void Global_Config::Send_Log_Event_Narrow(std::uint8_t kind, std::uint8_t severi
 
 bool Global_Config::Can_Handle_Urls() {
     vosk::Mutex_Guard guard(Lock);
-    return Can_Load_Library("libcurl.so.4", "curl_easy_init") || Can_Load_Library("libcurl.so", "curl_easy_init");
+    // Every entry point the URL reader calls must resolve; the answer sends no message.
+    return Load_Curl_Library() == Curl_Load_State::Loaded;
 }
 
 bool Global_Config::Get_Graph_Svg_Plugin_State() {

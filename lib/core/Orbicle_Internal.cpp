@@ -7,6 +7,7 @@
 #include "core/readers/Reader_Cin_Thread.h"
 #include "core/readers/Reader_Directory.h"
 #include "core/readers/Reader_File.h"
+#include "core/readers/Reader_libcurl.h"
 #include "framework/File__Analyze.h"
 #include "framework/Nested_Analysis.h"
 #include "framework/Trace_Node.h"
@@ -30,14 +31,6 @@ constexpr std::uint8_t Reader_Message_Severity = 0xFF;
 
 bool Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
-}
-
-// The URL reader is not part of this build: a URL answers as it does when the transfer library is absent (the
-// message names the source in its display form) and nothing is read.
-int Open_Url_Source(Orbicle_Internal&, const vosk::WideString& name) {
-    Global_Config::Instance().Send_Log_Event(Reader_Message_Kind, Reader_Message_Severity, 0,
-                                             Url_Display_Form(name) + u", Libcurl library is not found");
-    return Reader__Base::Result_Not_Accepted;
 }
 
 // A folder is opened through the parser of its package kind, by a reader that lives for this call only.
@@ -222,11 +215,14 @@ void Orbicle_Internal::Run_Analysis() {
     }
 
     if (name.find(u"://") != vosk::WideString::npos) {
+        Reader__Base* reader;
         {
             vosk::Mutex_Guard guard(Analysis_Lock);
             if (Reader) return;
+            Reader = std::make_unique<Reader_libcurl>();
+            reader = Reader.get();
         }
-        Open_Url_Source(*this, name);
+        reader->Open_And_Parse(this, name);
         if (Config.Get_File_NextPacket()) return;
         Config.Set_Progress(1);
         return;

@@ -4,10 +4,12 @@
 
 #include "WideString.h"
 
+#include <cstddef>
+
 namespace orbicle {
 
-// "scheme://user:password@host/path?query#fragment" gives "scheme://user@host/path". A text without "://" is
-// answered unchanged.
+// "scheme://user:password@host/path?query#fragment" gives "scheme://user@host/path": the password and its ":" go,
+// and everything from the first "?" on. A text without "://" is answered unchanged.
 vosk::WideString Url_Display_Form(const vosk::WideString& url);
 
 // Position where the path of a URL begins (the end of its host part); npos for a text without "://".

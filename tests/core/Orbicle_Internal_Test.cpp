@@ -96,12 +96,16 @@ TEST(Orbicle_Internal, MmsNamesAreRefusedWithALogEvent) {
     }
 }
 
-TEST(Orbicle_Internal, UrlWithoutTransferLibraryIsReportedInDisplayForm) {
+TEST(Orbicle_Internal, UrlGoesToTheUrlReaderAndIsReportedInDisplayForm) {
     Global_Event_Scope global;
     Orbicle_Internal analysis;
+    // Upper-case "MMS://" is no refused stream name: the URL reader refuses its scheme.
     EXPECT_EQ(analysis.Open_File(u"MMS://user:secret@host/clip.dv?token=1"), 0u);
     ASSERT_EQ(global.Recorder.Events.size(), 1u);
-    EXPECT_EQ(global.Recorder.Events[0].Text_Wide, u"MMS://user@host/clip.dv, Libcurl library is not found");
+    const std::u16string& text = global.Recorder.Events[0].Text_Wide;
+    EXPECT_EQ(text.rfind(u"MMS://user@host/clip.dv, ", 0), 0u);
+    EXPECT_EQ(text.find(u"secret"), std::u16string::npos);
+    EXPECT_EQ(text.find(u"token"), std::u16string::npos);
 }
 
 TEST(Orbicle_Internal, CsvNameListOpensTheFirstWithTheOthersAsSequence) {
