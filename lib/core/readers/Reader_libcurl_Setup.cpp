@@ -20,8 +20,6 @@ namespace {
 // The only schemes read, for requests and for redirects.
 constexpr const char* Allowed_Protocols = "http,https,ftp,ftps,sftp,scp";
 constexpr long Maximum_Redirects = 3;
-// The host-name suffix of the S3 service.
-constexpr std::string_view S3_Host_Suffix = ".amazonaws.com";
 // Header lines with this prefix are sent only when an S3 request is signed with them.
 constexpr std::u16string_view S3_Header_Prefix = u"x-amz-";
 // A time to live longer than this is no limit.
