@@ -34,10 +34,13 @@ folder=$(mktemp -d "$base/dv-road.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 raw=$folder/big.dv
 for _ in $(seq 200); do cat "$fixture"; done >"$raw"
+# Written back before anything is timed: pages under writeback slow the first runs down.
+sync "$raw"
 
-# Wall and CPU seconds of one run, the output thrown away: "wall cpu".
+# Wall and CPU seconds of one run (to the millisecond), the output thrown away: "wall cpu".
 timed() {
-  /usr/bin/time -f "%e %U %S" -o "$folder/time.txt" "$@" >/dev/null 2>&1
+  local TIMEFORMAT="%3R %3U %3S"
+  { time "$@" >/dev/null 2>&1; } 2>"$folder/time.txt"
   awk '{ printf "%s %.3f\n", $1, $2 + $3 }' "$folder/time.txt"
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
@@ -88,6 +91,7 @@ for format in "${containers[@]}"; do
   [ "$format" = mkv ] && muxer=matroska
   wrapped=$folder/big.$format
   ffmpeg -v error -f dv -i "$raw" -map 0:v -c:v copy -f "$muxer" "$wrapped"
+  sync "$wrapped"
   cat "$wrapped" >/dev/null
   echo "--- $format ($(stat -c %s "$wrapped") bytes)"
   paired "$program --verbosity=10 $raw" "$program --verbosity=10 $wrapped" "trelvox raw" "trelvox $format"
