@@ -125,14 +125,17 @@ bool Os_File::Open(const WideString& name, uint32_t mode) {
     if (status_flags != -1) ::fcntl(descriptor, F_SETFL, status_flags & ~O_NONBLOCK);
 
     Descriptor = descriptor;
-    if (mode == Access_Append)
-        Size = static_cast<uint64_t>(status.st_size);
-    else
-        Position = 0;
+    Size = static_cast<uint64_t>(status.st_size);
+    if (mode != Access_Append) Position = 0;
+    Map_Allowed = mode == Access_Read && S_ISREG(status.st_mode);
+    Shortened = false;
     return true;
 }
 
 bool Os_File::Close() {
+    Release_Map();
+    Map_Allowed = false;
+    Position_Behind = false;
     Position = No_Value;
     Size = No_Value;
     if (Descriptor < 0) return false;
@@ -143,7 +146,7 @@ bool Os_File::Close() {
 }
 
 size_t Os_File::Read_Bytes(void* buffer, size_t count) {
-    if (Descriptor < 0 || !buffer) return 0;
+    if (Descriptor < 0 || !buffer || !Catch_Up_Position()) return 0;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     size_t total = 0;
     while (total < count) {
@@ -173,6 +176,8 @@ size_t Os_File::Write_Bytes(const void* buffer, size_t count) {
 }
 
 bool Os_File::Seek(int64_t offset, uint32_t base) {
+    // The system's position first catches up with the reads through the map.
+    if (Descriptor >= 0 && !Catch_Up_Position()) return false;
     Position = No_Value;
     if (Descriptor < 0) return false;
     int whence;
@@ -207,6 +212,11 @@ uint64_t Os_File::Get_Size() {
     if (::fstat(Descriptor, &status) != 0) return No_Value;
     Size = static_cast<uint64_t>(status.st_size);
     return Size;
+}
+
+uint64_t Os_File::Get_Size_Known() {
+    if (Descriptor < 0) return 0;
+    return Size != No_Value ? Size : Get_Size();
 }
 
 uint64_t Os_File::Get_File_Time(bool created) {
@@ -266,7 +276,7 @@ int Os_File::Open_Stream(const WideString& name) {
 uint64_t Os_File::Get_Size_Of_Named(const WideString& name) {
     Os_File file;
     if (!file.Open(name, Access_Read)) return 0;
-    return file.Get_Size();
+    return file.Get_Size_Known();
 }
 
 bool Os_File::Copy_File(const WideString& source, const WideString& target, bool overwrite) {

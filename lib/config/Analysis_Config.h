@@ -369,6 +369,10 @@ public:
     std::uint64_t Read_Buffer_Size_Wanted = 65536;
     std::uint64_t Read_Buffer_Length = 0;
     std::unique_ptr<std::uint8_t[]> Read_Buffer;
+    // The buffer being fed when it lies in memory that also holds the source's bytes just before it (a view of a
+    // mapped file), and how many of those may be read: the parser then takes its kept tail from there, uncopied.
+    const std::uint8_t* Fed_Buffer = nullptr;
+    std::uint64_t Fed_Buffer_Bytes_Before = 0;
 
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
     bool Packet_Pause = false; // the parse returns to the caller (packet-by-packet mode)

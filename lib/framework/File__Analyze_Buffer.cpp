@@ -176,8 +176,18 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
         }
     }
 
+    bool tail_in_place = false;
     if (parse) {
-        if (Saved_Bytes_Size != 0) {
+        if (Saved_Bytes_Size != 0 && size != 0 && !Is_Sub_Parser && config && data == config->Fed_Buffer &&
+            Saved_Bytes_Size <= config->Fed_Buffer_Bytes_Before &&
+            std::memcmp(data - Saved_Bytes_Size, Saved_Bytes.get(), Saved_Bytes_Size) == 0) {
+            // The kept tail lies just before the new bytes in the caller's memory (the file's map): the two are
+            // parsed there as one block, and the new bytes are not copied behind the tail.
+            tail_in_place = true;
+            Buffer_Data = data - Saved_Bytes_Size;
+            Buffer_Length = Saved_Bytes_Size + size;
+            Saved_Bytes_Size = 0;
+        } else if (Saved_Bytes_Size != 0) {
             if (Saved_Bytes_Size + size > Saved_Bytes_Capacity) {
                 const std::uint64_t capacity =
                     Saved_Bytes_Capacity + std::max({Saved_Bytes_Capacity, size, std::uint64_t(Saved_Bytes_Minimum)});
@@ -262,7 +272,7 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
     // Keep the unparsed tail.
     const std::uint64_t tail = Buffer_Length - Buffer_Cursor;
     if (!Is_Sub_Parser && config && config->Packet_Ready && config->Keep_Caller_Buffer && Buffer_Cursor == 0 &&
-        Buffer_Data != Saved_Bytes.get()) {
+        Buffer_Data != Saved_Bytes.get() && !tail_in_place) {
         config->Buffer_Not_Consumed = true;
         return;
     }

@@ -164,12 +164,15 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
     // Frames, then many gigabytes of nothing (a sparse file): still being read when the signal comes.
     ASSERT_EQ(Run_Script(folder.Path, "cp X.dv long.dv && truncate -s 20G long.dv && mkfifo in").Code, 0);
     // The signal comes once the command runs (its program is in place) and has read as many bytes as X.dv holds
-    // (/proc/PID/io), plus a moment to analyse them: on a loaded machine a fixed wait could end before the frames
-    // were read.
+    // (/proc/PID/io), or looks at a window of the file's map beyond them (/proc/PID/maps), plus a moment to
+    // analyse them: on a loaded machine a fixed wait could end before the frames were read.
     const std::string started =
+        "seen() { local m=0 o; for o in $(grep 'long\\.dv$' /proc/$1/maps | cut -d' ' -f3); do "
+        "(( 16#$o > m )) && m=$((16#$o)); done; read=$(sed -n 's/^rchar: //p' /proc/$1/io); "
+        "echo $(( ${read:-0} > m ? ${read:-0} : m )); }\n"
         "started() { for i in $(seq 200); do case $(readlink /proc/$1/exe) in */trelvox) break;; esac; sleep 0.05; "
-        "done; size=$(stat -c %s X.dv); for i in $(seq 400); do read=$(sed -n 's/^rchar: //p' /proc/$1/io); "
-        "[ \"${read:-0}\" -ge \"$size\" ] && break; sleep 0.05; done; sleep 0.5; }\n";
+        "done; size=$(stat -c %s X.dv); for i in $(seq 400); do "
+        "[ \"$(seen $1)\" -ge \"$size\" ] && break; sleep 0.05; done; sleep 0.5; }\n";
     struct Case {
         const char* Name;
         const char* Script;

@@ -11,7 +11,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <fstream>
+#include <functional>
 #include <memory>
+#include <thread>
+#include <unistd.h>
 
 namespace reader_file_test {
 
@@ -194,6 +198,90 @@ TEST(Reader_File, SeekSourceAnswersTheParserSeekCode) {
     EXPECT_EQ(fed.Reader.Seek_Source(&fed.Analysis, 0, 5, 7), 2u);
     EXPECT_EQ(fed.Parser->Seek_Value, 5u);
     EXPECT_EQ(fed.Reader.Seek_Source(nullptr, 0, 5, 7), 0u);
+}
+
+namespace {
+
+// A recording parser that does something to its file once it is fed the bytes at an offset, as another program
+// would while the file is read.
+class File_Changing_Parser : public analysis_test::Recording_Parser {
+public:
+    std::uint64_t Change_At = No_Value;
+    std::function<void()> Change;
+    void Read_Element_Payload() override {
+        const std::uint64_t end = Source_Offset + Buffer_Cursor + Element_Data_Size;
+        Recording_Parser::Read_Element_Payload();
+        if (Change && end > Change_At) {
+            const std::function<void()> change = std::move(Change);
+            Change = nullptr;
+            change(); // may set the next change
+        }
+    }
+};
+
+struct Changed_File_Analysis {
+    Event_Recorder Recorder;
+    Orbicle_Internal Analysis;
+    File_Changing_Parser* Parser = new File_Changing_Parser;
+    Reader_File Reader;
+    Changed_File_Analysis() {
+        Analysis.Set_Option(u"File_Event_CallBackFunction", Recorder.Registration());
+        Analysis.Set_Option(u"File_KeepInfo", u"1");
+        Analysis.Install_Parser(Parser);
+    }
+};
+
+} // namespace
+
+// Another thread shortens the file while the reader looks at it through a map: the parser gets the bytes that are
+// left, the read error ends the analysis, and nothing faults.
+TEST(Reader_File, FileShortenedWhileReadEndsWithTheBytesLeft) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Pattern(1000000);
+    const vosk::WideString name = folder.Write("shortened.bin", bytes);
+    const std::string path = (folder.Path / "shortened.bin").string();
+    constexpr std::size_t kept = 400000; // beyond the buffer being parsed when the file is shortened
+    Global_Event_Scope global;
+    Changed_File_Analysis run;
+    run.Parser->Change_At = 131072;
+    run.Parser->Change = [&path] { std::thread([&path] { ASSERT_EQ(::truncate(path.c_str(), kept), 0); }).join(); };
+
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
+    EXPECT_EQ(run.Parser->Change, nullptr);
+    EXPECT_EQ(run.Parser->All_Bytes(), Slice(bytes, 0, kept));
+    ASSERT_EQ(global.Recorder.Count(orbicle::Event_Code_Log), 1u);
+    EXPECT_EQ(global.Recorder.Find(orbicle::Event_Code_Log)->Text_Wide, u"File read error");
+}
+
+// A file that grows while it is read at full parse speed: the reader waits, reads the new bytes and gives up
+// waiting once the delay (set to nothing by the parser once it has them) has passed.
+TEST(Reader_File, GrowingFileIsReadToItsNewEnd) {
+    Scratch_Folder folder;
+    std::vector<std::uint8_t> bytes = Pattern(300000);
+    const vosk::WideString name = folder.Write("growing.bin", Slice(bytes, 0, 200000));
+    const std::string path = (folder.Path / "growing.bin").string();
+    Changed_File_Analysis run;
+    run.Analysis.Config.File_Names.push_back(name);
+    run.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+    run.Analysis.Set_Option(u"File_GrowingFile_Delay", u"5");
+    run.Parser->Change_At = 65536;
+    run.Parser->Change = [&] {
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(bytes.data()) + 200000, 100000);
+        // Once the new bytes come, the wait at the new end (before its last bytes are fed) gives up at once.
+        run.Parser->Change_At = 200000;
+        run.Parser->Change = [&run] { run.Analysis.Set_Option(u"File_GrowingFile_Delay", u"0"); };
+    };
+
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
+    EXPECT_EQ(run.Parser->All_Bytes(), bytes);
+    std::vector<std::uint32_t> waits;
+    for (const Event_Recorder::Event& event : run.Recorder.Events)
+        if (event.Code == orbicle::Event_Code_Growing_Wait_Begin)
+            waits.push_back(0);
+        else if (event.Code == orbicle::Event_Code_Growing_Wait_End)
+            waits.push_back(1 + event.Bytes[328]); // 2 when the wait ran out
+    EXPECT_EQ(waits, (std::vector<std::uint32_t>{0, 1, 0, 2}));
 }
 
 namespace {

@@ -120,6 +120,87 @@ TEST_F(Os_File_Test, SeekSetsTheNewPosition) {
     EXPECT_EQ(file.Get_Position(), 10u);
 }
 
+// Bytes read through the map are those a read gives, across map windows, seeks and plain reads between them.
+TEST_F(Os_File_Test, MappedReadsGiveTheBytesOfTheFile) {
+    std::string content(4 * 1024 * 1024 + 300000, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 4096);
+    const std::string name = Folder / "large.bin";
+    Write_File(name, content);
+    Os_File file(Widen(name), Os_File::Access_Read);
+    ASSERT_TRUE(file.Is_Open());
+    std::vector<uint8_t> buffer(200000);
+    size_t with_before = 0;
+    const auto expect_next = [&](size_t count, bool mapped) {
+        const uint64_t at = file.Get_Position();
+        const uint8_t* bytes = nullptr;
+        size_t before = 0;
+        const size_t got = file.Read_Mapped(buffer.data(), count, bytes, before);
+        const size_t left = at < content.size() ? std::min<size_t>(count, content.size() - at) : 0;
+        ASSERT_EQ(got, left) << "at " << at;
+        EXPECT_EQ(bytes != buffer.data(), mapped) << "at " << at;
+        EXPECT_EQ(std::string(bytes, bytes + got), content.substr(at, got)) << "at " << at;
+        EXPECT_EQ(file.Get_Position(), at + got);
+        // The bytes before a view are the file's too.
+        ASSERT_LE(before, std::min<uint64_t>(at, Os_File::Mapped_Bytes_Before_Maximum));
+        EXPECT_EQ(std::string(bytes - before, bytes), content.substr(at - before, before));
+        with_before += before != 0;
+    };
+    for (int i = 0; i < 63; ++i)
+        expect_next(65536, true);
+    expect_next(150000, true); // across the end of a window
+    EXPECT_GT(with_before, 32u);
+    file.Seek(-100000, Os_File::Seek_Current);
+    expect_next(1000, true);
+    uint8_t plain[16];
+    ASSERT_EQ(file.Read_Bytes(plain, sizeof plain), sizeof plain);
+    EXPECT_EQ(std::string(plain, plain + sizeof plain), content.substr(file.Get_Position() - sizeof plain, 16));
+    file.Seek(static_cast<int64_t>(content.size()) - 5000);
+    expect_next(65536, false); // beyond the end: read
+    expect_next(65536, false);
+    EXPECT_FALSE(file.Was_Shortened());
+
+    Os_File device(Widen("/dev/zero"), Os_File::Access_Read);
+    ASSERT_TRUE(device.Is_Open());
+    const uint8_t* bytes = nullptr;
+    size_t before = 1;
+    EXPECT_EQ(device.Read_Mapped(buffer.data(), 1000, bytes, before), 1000u);
+    EXPECT_EQ(bytes, buffer.data());
+    EXPECT_EQ(before, 0u);
+}
+
+// A file shortened while it is mapped: a view already shown reads zeros where bytes went away instead of faulting,
+// and the next read gives what is left of the file.
+TEST_F(Os_File_Test, FileShortenedWhileMappedNeverFaults) {
+    const std::string content(1000000, 'x');
+    const std::string name = Folder / "shortened.bin";
+    Write_File(name, content);
+    Os_File file(Widen(name), Os_File::Access_Read);
+    std::vector<uint8_t> buffer(65536);
+    size_t before = 0;
+    const uint8_t* shown = nullptr;
+    ASSERT_EQ(file.Read_Mapped(buffer.data(), 65536, shown, before), 65536u);
+    ASSERT_NE(shown, buffer.data());
+    const uint8_t* next = nullptr;
+    ASSERT_EQ(file.Read_Mapped(buffer.data(), 65536, next, before), 65536u);
+    ASSERT_EQ(::truncate(name.c_str(), 100000), 0);
+    EXPECT_EQ(next[40000], 0); // bytes 105536 on: gone
+    EXPECT_EQ(shown[40000], 'x');
+    const uint8_t* bytes = nullptr;
+    EXPECT_EQ(file.Read_Mapped(buffer.data(), 65536, bytes, before), 0u);
+    EXPECT_TRUE(file.Was_Shortened());
+
+    // Shortened before the bytes are shown: what is left of them is read.
+    Write_File(name, content);
+    ASSERT_TRUE(file.Open(Widen(name), Os_File::Access_Read));
+    ASSERT_EQ(file.Read_Mapped(buffer.data(), 65536, bytes, before), 65536u);
+    ASSERT_EQ(::truncate(name.c_str(), 100000), 0);
+    EXPECT_EQ(file.Read_Mapped(buffer.data(), 65536, bytes, before), 100000u - 65536u);
+    EXPECT_EQ(bytes, buffer.data());
+    EXPECT_TRUE(file.Was_Shortened());
+    EXPECT_EQ(file.Read_Mapped(buffer.data(), 65536, bytes, before), 0u);
+}
+
 TEST_F(Os_File_Test, AppendModeKeepsTheSizeAndCachesNoPosition) {
     Os_File file;
     ASSERT_TRUE(file.Open(Widen(Name), Os_File::Access_Append));

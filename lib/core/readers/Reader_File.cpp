@@ -129,7 +129,7 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
 
     Last_Status = 0;
     Source_Is_Growing = false;
-    const std::uint64_t size = Source_File.Get_Size();
+    const std::uint64_t size = Source_File.Get_Size_Known();
     config.File_Size = size;
     config.File_Current_Start_Offset = 0;
     config.File_Current_End_Offset = size;
@@ -157,6 +157,7 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     if (Partial_Begin != 0 && !Source_File.Seek(static_cast<std::int64_t>(
                                   std::min<std::uint64_t>(Partial_Begin, static_cast<std::uint64_t>(INT64_MAX)))))
         Partial_Begin = 0;
+    if (Partial_Begin == 0) Source_File.Advise_Sequential();
 
     Growing_Waits = 0;
     // The read loop works in positions of the file; the parser is told the size of the range it gets.
@@ -192,13 +193,22 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                (stop_after_filled && (status & File__Analyze::Status_Filled));
     };
 
+    // The bytes before a view of the map may hold the parser's kept tail: it takes it from there.
+    const auto feed = [&] {
+        config.Fed_Buffer = Fed_Bytes_Before ? Fed_Bytes : nullptr;
+        config.Fed_Buffer_Bytes_Before = Fed_Bytes_Before;
+        Last_Status = owner.Feed_Buffer(Fed_Bytes, config.Read_Buffer_Length);
+        config.Fed_Buffer = nullptr;
+        config.Fed_Buffer_Bytes_Before = 0;
+    };
+
     bool reached_end = false;
 
     // A buffer the parser left untouched in packet-by-packet mode goes in again.
     if (config.Buffer_Not_Consumed) {
         config.Buffer_Not_Consumed = false;
         config.Packet_Ready = false;
-        Last_Status = owner.Feed_Buffer(config.Read_Buffer.get(), config.Read_Buffer_Length);
+        feed();
         if (config.Packet_Ready) return Result_Packet_Ready;
         if (Stop_Wanted(owner)) return Result_Done;
         if (done(Last_Status)) reached_end = true;
@@ -255,15 +265,16 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                     if (!Source_File.Open(config.File_Names[index], vosk::Os_File::Access_Read)) break;
                     if (index >= config.File_Sizes.size()) {
                         config.File_Sizes.resize(index, No_Size);
-                        config.File_Sizes.push_back(Source_File.Get_Size());
+                        config.File_Sizes.push_back(Source_File.Get_Size_Known());
                     }
                     config.File_Names_Pos = index + 1;
-                    config.File_Current_End_Offset = config.File_Current_Start_Offset + Source_File.Get_Size();
+                    config.File_Current_End_Offset = config.File_Current_Start_Offset + Source_File.Get_Size_Known();
                     window = 0;
                 }
             }
             const std::uint64_t position = Source_File.Get_Position();
-            if (target >= Source_File.Get_Size()) break;
+            // The present size is asked only for a target beyond the size known.
+            if (target >= Source_File.Get_Size_Known() && target >= Source_File.Get_Size()) break;
             if (target <= position || target - position >= window) {
                 if (target > static_cast<std::uint64_t>(INT64_MAX) ||
                     !Source_File.Seek(static_cast<std::int64_t>(target)))
@@ -286,12 +297,14 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 config.Read_Buffer_Capacity = Read_Size_Maximum;
                 config.Read_Buffer_Size_Wanted = Read_Size_Maximum;
             }
-            config.Read_Buffer = std::make_unique<std::uint8_t[]>(config.Read_Buffer_Capacity);
+            // Not cleared: bytes read through the map never touch it, and its pages cost no memory then.
+            config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
         }
 
         // Next file of a sequence.
-        if (Source_File.Get_Position() >= Source_File.Get_Size() && config.File_Names_Pos != 0 &&
-            config.File_Names_Pos < config.File_Names.size()) {
+        if (config.File_Names_Pos != 0 && config.File_Names_Pos < config.File_Names.size() &&
+            Source_File.Get_Position() >= Source_File.Get_Size_Known() &&
+            Source_File.Get_Position() >= Source_File.Get_Size()) {
             const std::uint64_t previous = config.File_Names_Pos - 1;
             config.File_Current_Start_Offset +=
                 previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
@@ -304,10 +317,10 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
             }
             if (config.File_Names_Pos >= config.File_Sizes.size()) {
                 config.File_Sizes.resize(config.File_Names_Pos, 0);
-                config.File_Sizes.push_back(Source_File.Get_Size());
+                config.File_Sizes.push_back(Source_File.Get_Size_Known());
             }
             ++config.File_Names_Pos;
-            config.File_Current_End_Offset += Source_File.Get_Size();
+            config.File_Current_End_Offset += Source_File.Get_Size_Known();
             // The last file known of a long sequence: files written meanwhile join before the parse ends with it.
             if (config.Get_File_ParseSpeed() >= 1.0f && config.Get_File_TestContinuousFileNames() &&
                 config.File_Names.size() >= 24 && config.File_Names_Pos == config.File_Names.size()) {
@@ -329,7 +342,16 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         }
         if (config.Read_Buffer_Capacity > held) length = std::min(length, config.Read_Buffer_Capacity - held);
         length = std::min(length, config.Read_Buffer_Capacity);
-        config.Read_Buffer_Length = length ? Source_File.Read_Bytes(config.Read_Buffer.get(), length) : 0;
+        // A file that grows is read; a file of a settled size is looked at through the map, where it can be.
+        Fed_Bytes = config.Read_Buffer.get();
+        Fed_Bytes_Before = 0;
+        if (length == 0)
+            config.Read_Buffer_Length = 0;
+        else if (Source_Is_Growing || config.Get_File_GrowingFile_Force())
+            config.Read_Buffer_Length = Source_File.Read_Bytes(config.Read_Buffer.get(), length);
+        else
+            config.Read_Buffer_Length =
+                Source_File.Read_Mapped(config.Read_Buffer.get(), length, Fed_Bytes, Fed_Bytes_Before);
         position = Source_File.Get_Position();
         if (position == No_Size) position = 0;
 
@@ -384,7 +406,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 position >= Source_File.Get_Size())
                 break;
         }
-        Last_Status = owner.Feed_Buffer(config.Read_Buffer.get(), config.Read_Buffer_Length);
+        feed();
         if (Source_Is_Growing || config.Read_Buffer_Length != 0) {
             if (config.Packet_Ready) return Result_Packet_Ready;
             if (Stop_Wanted(owner)) break;
@@ -395,6 +417,9 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     }
 
     // End.
+    Source_File.Release_Map();
+    Fed_Bytes = nullptr;
+    Fed_Bytes_Before = 0;
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;

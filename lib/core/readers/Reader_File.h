@@ -53,6 +53,10 @@ public:
     std::uint64_t Source_Total = ~std::uint64_t(0);
     // The source is a file that grows (or may grow) while it is read.
     bool Source_Is_Growing = false;
+    // The bytes of the last buffer fed: in the read buffer, or in the file's map with the file's bytes before them,
+    // of which Fed_Bytes_Before may be read.
+    const std::uint8_t* Fed_Bytes = nullptr;
+    std::size_t Fed_Bytes_Before = 0;
     vosk::Mutex Reader_Lock;
     Orbicle_Internal* Owner = nullptr;
 };

@@ -179,12 +179,19 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     if (!S.Carry.empty() && offset < size) {
         const std::uint64_t joined = S.Carry.size();
         const std::uint64_t extra = std::min<std::uint64_t>(size - offset, Join_Bytes);
-        Joined.assign(S.Carry.begin(), S.Carry.end());
-        Joined.insert(Joined.end(), data + offset, data + offset + extra);
-        S.Carry.clear();
         Scan_Region region;
-        region.Data = Joined.data();
-        region.Size = Joined.size();
+        if (joined <= offset + buffer.Bytes_Before &&
+            std::memcmp(data + offset - joined, S.Carry.data(), joined) == 0) {
+            // The carry still lies just before the new bytes (in the buffer, or before it in the file's map):
+            // scanned there, not copied.
+            region.Data = data + offset - joined;
+        } else {
+            Joined.assign(S.Carry.begin(), S.Carry.end());
+            Joined.insert(Joined.end(), data + offset, data + offset + extra);
+            region.Data = Joined.data();
+        }
+        S.Carry.clear();
+        region.Size = joined + extra;
         region.Stream_Base = stream - joined;
         region.Joined = joined;
         region.Carry_File = S.Carry_File_Offset;

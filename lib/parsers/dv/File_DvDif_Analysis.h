@@ -303,6 +303,7 @@ struct DvDif_Scan_Buffer {
     std::uint64_t Stream_Bytes_Before = 0; // stream bytes before Data[0]
     std::uint64_t File_Size = ~std::uint64_t(0);
     std::uint64_t Demux_Frame_End = ~std::uint64_t(0); // stream position of a pending demux frame end, or none
+    std::uint64_t Bytes_Before = 0; // bytes just before Data that may be read too (a view of a mapped file)
 };
 
 class DvDif_Analysis {

@@ -26,6 +26,15 @@ void DvDif_Parser_Host::Run_Scan(File__Analyze& parser, DvDif_Analysis& analysis
     buffer.Stream_Bytes_Before = parser.Bytes_Consumed_Total;
     buffer.File_Size = parser.Source_Size;
     buffer.Demux_Frame_End = demux_frame_end;
+    // The reader's view of a mapped file, with the file's bytes before it (or the kept tail that stands in front of
+    // the view): the scan may find its carry there.
+    const Analysis_Config* config = parser.Per_File_Config;
+    if (!parser.Is_Sub_Parser && config && config->Fed_Buffer && parser.Buffer_Data) {
+        const auto data = reinterpret_cast<std::uintptr_t>(parser.Buffer_Data);
+        const auto fed = reinterpret_cast<std::uintptr_t>(config->Fed_Buffer);
+        if (data <= fed && fed - data <= config->Fed_Buffer_Bytes_Before)
+            buffer.Bytes_Before = config->Fed_Buffer_Bytes_Before - (fed - data);
+    }
     analysis.Parse_Whole_Buffer(buffer);
     parser.Buffer_Cursor = buffer.Offset;
 }
