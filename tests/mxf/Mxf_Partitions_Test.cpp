@@ -216,18 +216,32 @@ TEST(MxfPartitions, RandomIndexPackStoresOnlyTheEntriesItsValueHolds) {
     EXPECT_LE(bench.Parser.Partitions_To_Visit.size(), 3u);
 }
 
-TEST(MxfPartitions, ParseIndexOptionVisitsTheListedPartitions) {
-    Pack_Bench bench(0x100000, 0.5F);
-    auto& parser = bench.Parser;
-    bench.Config.Set_File_Mxf_ParseIndex(true);
-    parser.Accept_Parser();
-    parser.Parsed_Pack_Offsets.insert(0);
-    bench.Place(klv_writer::Random_Index_Pack_Key(), Rip_Value({{0, 0}, {1, 0x4000}, {1, 0x9000}}), 0xF0000);
-    parser.Parse_RandomIndexPack();
-    EXPECT_TRUE(parser.Essence_Skipped);
-    EXPECT_EQ(parser.Goto_Offset, 0x4000u);
-    const std::deque<std::pair<std::uint64_t, std::uint32_t>> left = {{0x9000, 1}};
-    EXPECT_EQ(parser.Partitions_To_Visit, left);
+TEST(MxfPartitions, QuickParseVisitsTheListedPartitionsWhenAskedOrChecked) {
+    // Visited in turn: with "file_mxf_parseindex", or when a conformance profile is requested; otherwise (a file
+    // that is neither an IMF track file nor on its way to a long-GOP ARD_ZDF profile) only the last listed
+    // partition is gone on from.
+    struct Case {
+        bool Parse_Index, Ard_Zdf, St2067_2;
+        bool Visited;
+    };
+    for (const Case& c : {Case{true, false, false, true}, Case{false, true, false, true},
+                          Case{false, false, true, true}, Case{false, false, false, false}}) {
+        Pack_Bench bench(0x100000, 0.5F);
+        auto& parser = bench.Parser;
+        bench.Config.Set_File_Mxf_ParseIndex(c.Parse_Index);
+        parser.Profile_Ard_Zdf = c.Ard_Zdf;
+        parser.Profile_St2067_2 = c.St2067_2;
+        parser.Accept_Parser();
+        parser.Parsed_Pack_Offsets.insert(0);
+        bench.Place(klv_writer::Random_Index_Pack_Key(), Rip_Value({{0, 0}, {1, 0x4000}, {1, 0x9000}}), 0xF0000);
+        parser.Parse_RandomIndexPack();
+        EXPECT_EQ(parser.Essence_Skipped, c.Visited) << c.Parse_Index << c.Ard_Zdf << c.St2067_2;
+        EXPECT_EQ(parser.Goto_Offset, c.Visited ? 0x4000u : 0x9000u);
+        const std::deque<std::pair<std::uint64_t, std::uint32_t>> left = {{0x9000, 1}};
+        if (c.Visited) {
+            EXPECT_EQ(parser.Partitions_To_Visit, left);
+        }
+    }
 }
 
 // ---- Filler set and primer pack ----

@@ -695,6 +695,10 @@ public:
     // ---- Partitions, random index pack, filler set, primer (File_Mxf_Partitions.cpp) ----
     void Parse_PartitionPack();
     void Parse_RandomIndexPack();
+    // In a quick parse, whether the partitions the random index pack lists are all visited: asked for
+    // ("file_mxf_parseindex"), a conformance check requested, the long-GOP ARD_ZDF profiles (HDF-01, XDF-01) met so
+    // far, or an IMF track file.
+    bool Wants_Listed_Partitions();
     const std::pair<std::uint64_t, std::uint32_t>* Find_RandomIndexPack_Entry(std::uint64_t byte_offset) const;
     void Parse_FillerSet();
     void Parse_PrimerPack();

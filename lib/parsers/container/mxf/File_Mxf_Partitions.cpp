@@ -2,6 +2,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/container/mxf/Mxf_ArdZdf.h"
 
 #include <algorithm>
 
@@ -255,8 +256,7 @@ void File_Mxf::Parse_RandomIndexPack() {
         RandomIndexPack_Length = length;
     }
 
-    if (Parse_Speed_Value() < 1.0F && !handled_before && !Partitions_To_Visit.empty() && Per_File_Config &&
-        Per_File_Config->Get_File_Mxf_ParseIndex()) {
+    if (Parse_Speed_Value() < 1.0F && !handled_before && !Partitions_To_Visit.empty() && Wants_Listed_Partitions()) {
         Essence_Skipped = true;
         const std::uint64_t target = Partitions_To_Visit.front().first;
         Partitions_To_Visit.pop_front();
@@ -272,6 +272,20 @@ void File_Mxf::Parse_RandomIndexPack() {
             Jump_To_Offset(last_offset);
     }
     RandomIndexPack_Done = true;
+}
+
+bool File_Mxf::Wants_Listed_Partitions() {
+    if (Per_File_Config && Per_File_Config->Get_File_Mxf_ParseIndex()) return true;
+    if (Profile_Ard_Zdf || Profile_Bits || Profile_St2067_2 || Profile_St2067_5 || Profile_St2067_204) return true;
+    // What the header metadata read so far says: a file that may meet a long-GOP profile has its index tables and
+    // partitions checked too.
+    for (std::size_t index = 0; index < std::size(Mxf_Profile_Table); ++index) {
+        const std::uint8_t kind = static_cast<std::uint8_t>(Mxf_Profile_Table[index].Code & 0xFF);
+        if (kind != ArdZdf_HDF_01 && kind != ArdZdf_XDF_01) continue;
+        const std::optional<Conformance_Message_List> found = Check_Mxf_ArdZdf_Profile(index, true);
+        if (found && found->Items.empty()) return true;
+    }
+    return Is_Mxf_IMF_Track_File();
 }
 
 const std::pair<std::uint64_t, std::uint32_t>* File_Mxf::Find_RandomIndexPack_Entry(std::uint64_t byte_offset) const {
