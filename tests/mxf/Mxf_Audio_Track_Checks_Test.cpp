@@ -10,6 +10,8 @@
 
 namespace mxf_audio_track_checks_test {
 
+using mxf_test::Conformance_Limit;
+
 namespace {
 
 using orbicle::Conformance_Message_List;
@@ -68,20 +70,6 @@ const std::string Assignment_2067_2 = Make_Mxf_UL(0x060E2B340401010D, 0x04020210
 const vosk::Unsigned128 Adm_Framework{0x0402021005010000, 0x060E2B340401010D};
 const vosk::Unsigned128 Wave_Clip{0x0D01030102060200, 0x060E2B3404010101};
 
-// Conformance messages are kept only under a limit above 0.
-class Conformance_Limit {
-public:
-    Conformance_Limit() : Saved(orbicle::Global_Config::Instance().Get_Conformance_Limit()) {
-        orbicle::Global_Config::Instance().Set_Conformance_Limit(64);
-    }
-    ~Conformance_Limit() { orbicle::Global_Config::Instance().Set_Conformance_Limit(Saved); }
-    Conformance_Limit(const Conformance_Limit&) = delete;
-    Conformance_Limit& operator=(const Conformance_Limit&) = delete;
-
-private:
-    std::int64_t Saved;
-};
-
 vosk::Unsigned128 Uid(std::uint64_t number) {
     return {number, 0x1000};
 }
@@ -119,7 +107,7 @@ std::string Id_Array(const std::vector<std::uint32_t>& ids) {
 
 // A parser whose set store and records are filled by hand.
 struct Sets {
-    const Conformance_Limit Limit;
+    const Conformance_Limit Limit{64};
     orbicle::Analysis_Config Config;
     File_Mxf Parser;
 
@@ -864,7 +852,7 @@ TEST(MxfAudioTrackChecks, AdmAudioTrackFiles) {
 
 // The finishing of a parsed file runs the sub-descriptor checks on the sets as read.
 TEST(MxfAudioTrackChecks, FinishingChecksTheSetsOfAFile) {
-    const Conformance_Limit limit;
+    const Conformance_Limit limit{64};
     using klv_writer::Key_From_Hex;
     const std::vector<std::pair<std::uint16_t, klv_writer::Key>> primer{
         {0x8000, Key_From_Hex("060E2B340101010E0402030801000000")},

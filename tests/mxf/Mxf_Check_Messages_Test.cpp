@@ -7,6 +7,8 @@
 
 namespace mxf_check_messages_test {
 
+using mxf_test::Conformance_Limit;
+
 namespace {
 
 using orbicle::Conformance_Message_List;
@@ -16,20 +18,6 @@ using orbicle::Make_Mxf_UInt_BE;
 using orbicle::Make_Mxf_UL;
 using orbicle::Mxf_TrackKindEntry;
 using orbicle::StreamKind;
-
-// Conformance messages are kept only under a limit above 0.
-class Conformance_Limit {
-public:
-    Conformance_Limit() : Saved(orbicle::Global_Config::Instance().Get_Conformance_Limit()) {
-        orbicle::Global_Config::Instance().Set_Conformance_Limit(32);
-    }
-    ~Conformance_Limit() { orbicle::Global_Config::Instance().Set_Conformance_Limit(Saved); }
-    Conformance_Limit(const Conformance_Limit&) = delete;
-    Conformance_Limit& operator=(const Conformance_Limit&) = delete;
-
-private:
-    std::int64_t Saved;
-};
 
 // "field | text" of every recorded message, errors then warnings.
 std::vector<std::string> Texts_Of(const File_Mxf& parser) {

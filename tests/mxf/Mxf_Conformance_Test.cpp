@@ -6,6 +6,8 @@
 
 namespace mxf_conformance_test {
 
+using mxf_test::Conformance_Limit;
+
 namespace {
 
 using orbicle::Conformance_Message_List;
@@ -139,20 +141,6 @@ std::ostream& operator<<(std::ostream& out, const Message& m) {
     return out << "{" << m.Field << " | " << m.Text << " | " << std::hex << m.Offset << std::dec << " | " << m.Level
                << "}";
 }
-
-// Conformance messages are kept only under a limit above 0 (the library's default is set by its options).
-class Conformance_Limit {
-public:
-    Conformance_Limit() : Saved(orbicle::Global_Config::Instance().Get_Conformance_Limit()) {
-        orbicle::Global_Config::Instance().Set_Conformance_Limit(32);
-    }
-    ~Conformance_Limit() { orbicle::Global_Config::Instance().Set_Conformance_Limit(Saved); }
-    Conformance_Limit(const Conformance_Limit&) = delete;
-    Conformance_Limit& operator=(const Conformance_Limit&) = delete;
-
-private:
-    std::int64_t Saved;
-};
 
 std::vector<Message> Messages_Of(const orbicle::File_Mxf& parser) {
     std::vector<Message> out;

@@ -23,6 +23,22 @@
 
 namespace mxf_test {
 
+// Conformance messages are kept only under a limit above 0 (the library's default is set by its options): sets
+// one for the scope and puts the previous one back.
+class Conformance_Limit {
+public:
+    explicit Conformance_Limit(std::int64_t limit = 32)
+        : Saved(orbicle::Global_Config::Instance().Get_Conformance_Limit()) {
+        orbicle::Global_Config::Instance().Set_Conformance_Limit(limit);
+    }
+    ~Conformance_Limit() { orbicle::Global_Config::Instance().Set_Conformance_Limit(Saved); }
+    Conformance_Limit(const Conformance_Limit&) = delete;
+    Conformance_Limit& operator=(const Conformance_Limit&) = delete;
+
+private:
+    std::int64_t Saved;
+};
+
 using orbicle::No_Value;
 using orbicle::StreamKind;
 
