@@ -4,7 +4,7 @@
 #include "../tests/support/Rpu_Writer.h"
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
-#include "parsers/video/DolbyVision_Metadata.h"
+#include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/audio/File_ChannelSplitting.h"
-#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

@@ -8,7 +8,7 @@
 
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
-#include "parsers/video/DolbyVision_Metadata.h"
+#include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
 
 #include <cstddef>
 #include <cstdint>

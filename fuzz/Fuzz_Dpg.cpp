@@ -1,7 +1,7 @@
 // Fuzz target of the parser of DPG files.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Dpg.h"
+#include "parsers/container/dpg/File_Dpg.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

@@ -9,7 +9,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/File_Mk.h"
+#include "parsers/container/matroska/File_Mk.h"
 
 #include <cstddef>
 #include <cstdint>

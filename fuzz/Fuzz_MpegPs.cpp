@@ -5,8 +5,8 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
-#include "parsers/container/mpegps/File_MpegPs.h"
+#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpegsys/File_MpegPs.h"
 
 #include <cstddef>
 #include <cstdint>

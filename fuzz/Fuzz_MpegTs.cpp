@@ -6,7 +6,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/mpegts/File_MpegTs.h"
+#include "parsers/container/mpegsys/File_MpegTs.h"
 
 #include <algorithm>
 #include <cstddef>

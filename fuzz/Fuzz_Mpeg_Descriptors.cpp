@@ -4,8 +4,8 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/mpegts/File_Mpeg_Descriptors.h"
-#include "parsers/container/mpegts/MpegTs_Tables.h"
+#include "parsers/container/mpegsys/File_Mpeg_Descriptors.h"
+#include "parsers/container/mpegsys/MpegTs_Tables.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/mpegts/File_Mpeg_Psi.h"
-#include "parsers/container/mpegts/MpegTs_Tables.h"
+#include "parsers/container/mpegsys/File_Mpeg_Psi.h"
+#include "parsers/container/mpegsys/MpegTs_Tables.h"
 
 #include "Crc32.h"
 

@@ -3,7 +3,7 @@
 // block's file data record), and one frame follows the header.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Nsv.h"
+#include "parsers/container/nsv/File_Nsv.h"
 
 #include <algorithm>
 #include <cstring>

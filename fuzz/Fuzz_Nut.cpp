@@ -1,7 +1,7 @@
 // Fuzz target of the parser of NUT files.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Nut.h"
+#include "parsers/container/nut/File_Nut.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

@@ -3,7 +3,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/File_ObXml.h"
+#include "parsers/container/obxml/File_ObXml.h"
 
 #include <cstddef>
 #include <cstdint>

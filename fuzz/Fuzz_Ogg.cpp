@@ -5,7 +5,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/File_Ogg.h"
+#include "parsers/container/ogg/File_Ogg.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz target of the parser of PMP files.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Pmp.h"
+#include "parsers/container/pmp/File_Pmp.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

@@ -4,7 +4,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/container/File_Rm.h"
+#include "parsers/container/realmedia/File_Rm.h"
 
 #include <cstddef>
 #include <cstdint>

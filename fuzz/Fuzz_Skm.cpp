@@ -1,7 +1,7 @@
 // Fuzz target of the parser of SKM files.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Skm.h"
+#include "parsers/container/skm/File_Skm.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

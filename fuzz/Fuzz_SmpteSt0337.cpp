@@ -9,7 +9,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz target of the parser of SWF movies, plain and compressed.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Swf.h"
+#include "parsers/container/swf/File_Swf.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

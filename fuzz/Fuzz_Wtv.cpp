@@ -1,7 +1,7 @@
 // Fuzz target of the parser of WTV recordings.
 #include "Fuzz_File_Parser.h"
 
-#include "parsers/container/File_Wtv.h"
+#include "parsers/container/wtv/File_Wtv.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

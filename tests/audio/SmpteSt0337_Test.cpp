@@ -3,7 +3,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include "support/Demux_Capture.h"
 #include "support/Scratch_Folder.h"

@@ -1,6 +1,6 @@
 // The AVC duplicate output, fed NAL units as the AVC parser hands them over: the configuration record, the frame
 // records with their length-prefixed slices, and the NAL units that never reach the output.
-#include "parsers/video/Avc_Duplicate.h"
+#include "parsers/video/avc/Avc_Duplicate.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "../support/Rpu_Writer.h"
 #include "Framework_Test_Parsers.h"
 #include "framework/File__Analyze.h"
-#include "parsers/video/DolbyVision_Metadata.h"
+#include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "Report_Double.h"
 
-#include "parsers/container/File_ObXml.h"
+#include "parsers/container/obxml/File_ObXml.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
 #include "support/Strict_Json.h"

@@ -3,7 +3,7 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "parsers/audio/File_Pcm.h"
-#include "parsers/audio/File_SmpteSt0337.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include "WideString.h"
 

@@ -5,7 +5,7 @@
 #include "Base64.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/container/Stream_Parsers.h"
+#include "parsers/Stream_Parsers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/Nested_Analysis.h"
-#include "parsers/container/Stream_Parsers.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include "Os_File.h"

@@ -21,7 +21,7 @@
 
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
-#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
+#include "parsers/File_Mpeg4_Descriptors.h"
 
 #include "WideString.h"
 

@@ -13,14 +13,14 @@
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/Colour_Names.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
-#include "parsers/audio/File_SmpteSt0337.h"
-#include "parsers/container/Stream_Parsers.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
-#include "parsers/video/Colour_Names.h"
 
 #include <bit>
 #include <cmath>

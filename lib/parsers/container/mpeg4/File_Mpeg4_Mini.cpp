@@ -4,8 +4,8 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "config/Global_Config.h"
-#include "parsers/container/Stream_Parsers.h"
-#include "parsers/video/Hdr_Metadata.h"
+#include "parsers/Hdr_Metadata.h"
+#include "parsers/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 #include "WideString.h"
@@ -329,8 +329,8 @@ void File_Mpeg4::Box_mini() {
         const bool existed = item.Stream_Kind == StreamKind::Video;
         Select_Item_Stream();
         if (existed)
-            Apply_CodecID_Table(vosk::WideString().Format_Code4(h.Infe_Type), StreamKind::Video,
-                                Last_Stream_Position, Global_Config::Container_Mpeg4);
+            Apply_CodecID_Table(vosk::WideString().Format_Code4(h.Infe_Type), StreamKind::Video, Last_Stream_Position,
+                                Global_Config::Container_Mpeg4);
     };
     const auto relate = [this](std::uint32_t from, const char* from_name, std::uint32_t to, const char* to_name) {
         Track(from).References_By_Name[from_name].push_back(to);

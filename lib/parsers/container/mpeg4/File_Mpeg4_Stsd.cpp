@@ -8,11 +8,11 @@
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
-#include "parsers/audio/File_SmpteSt0337.h"
-#include "parsers/container/Stream_Parsers.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 

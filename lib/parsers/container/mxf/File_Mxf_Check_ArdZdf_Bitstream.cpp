@@ -2,8 +2,8 @@
 // parser filled them, and the per-picture statistics of the AVC parser.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
-#include "parsers/video/Avc_Picture_Statistics.h"
-#include "parsers/video/Avc_Profile_Names.h"
+#include "parsers/video/avc/Avc_Picture_Statistics.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <string>
 #include <vector>

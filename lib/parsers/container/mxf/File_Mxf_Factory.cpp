@@ -8,8 +8,8 @@
 
 #include "config/Analysis_Config.h"
 #include "framework/Completion_Steps.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/archive/File_Unknown.h"
-#include "parsers/container/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>

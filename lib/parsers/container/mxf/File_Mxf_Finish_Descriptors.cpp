@@ -6,7 +6,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/video/Hdr_Metadata.h"
+#include "parsers/Hdr_Metadata.h"
 
 #include <algorithm>
 #include <cinttypes>

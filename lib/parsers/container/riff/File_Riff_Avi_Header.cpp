@@ -10,7 +10,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/container/Stream_Parsers.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include "Byte_Order.h"

@@ -1,0 +1,414 @@
+// The parsers of this library that container streams use are made here; the others answer null until they exist.
+#include "parsers/Stream_Parsers.h"
+
+#include "parsers/audio/File_ChannelGrouping.h"
+#include "parsers/audio/File_ChannelSplitting.h"
+#include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/container/ogg/File_Ogg.h"
+#include "parsers/container/realmedia/File_Rm.h"
+
+namespace orbicle {
+
+namespace {
+
+// The PCM family keeps its counts in 8 bits: a value that does not fit is unknown (0).
+std::uint8_t Clamp_8(std::uint32_t value) {
+    return value <= 0xFF ? static_cast<std::uint8_t>(value) : 0;
+}
+
+} // namespace
+
+std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Wm_Mpega_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t, bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t, std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ogg_Parser() {
+    return std::make_unique<File_Ogg>();
+}
+
+std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser() {
+    return std::make_unique<File_Ogg_SubElement>();
+}
+
+std::unique_ptr<File__Analyze> Make_Pcm_Parser(const vosk::WideString& codec_id, std::uint8_t endianness,
+                                               std::uint16_t bit_depth, std::uint16_t significant_bits,
+                                               std::uint16_t channels, std::uint32_t sampling_rate,
+                                               std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_Pcm>();
+    parser->Codec_Text = codec_id;
+    if (endianness == 'B' || endianness == 'L')
+        parser->Endianness_Code = static_cast<char>(endianness);
+    else if (endianness == 'F' || endianness == 'S' || endianness == 'U')
+        parser->Sign_Code = static_cast<char>(endianness);
+    parser->Bit_Depth = Clamp_8(bit_depth);
+    parser->Significant_Bits = Clamp_8(significant_bits);
+    parser->Channel_Count = Clamp_8(channels);
+    parser->Sampling_Rate = sampling_rate;
+    if (frames_to_fill != 0) parser->Frames_To_Fill = frames_to_fill;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t container_bit_depth, bool aligned,
+                                                       std::uint8_t endianness) {
+    auto parser = std::make_unique<File_SmpteSt0337>();
+    parser->Container_Bits = Clamp_8(container_bit_depth);
+    parser->Burst_Aligned = aligned;
+    if (endianness == 'B' || endianness == 'L') parser->Endianness_Code = static_cast<char>(endianness);
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString& codec_id, std::uint16_t bit_depth,
+                                                            std::uint8_t endianness, std::uint16_t channels,
+                                                            std::uint32_t sampling_rate, bool aligned) {
+    auto parser = std::make_unique<File_ChannelSplitting>();
+    parser->Codec_Text = codec_id;
+    parser->Bit_Depth = Clamp_8(bit_depth);
+    if (endianness == 'B' || endianness == 'L') parser->Endianness_Code = static_cast<char>(endianness);
+    parser->Channel_Count = Clamp_8(channels);
+    parser->Sampling_Rate = sampling_rate <= 0xFFFF ? static_cast<std::uint16_t>(sampling_rate) : 0;
+    parser->Burst_Aligned = aligned;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool second_channel, File__Analyze* first_channel_parser,
+                                                           std::uint32_t first_channel_position,
+                                                           std::uint16_t channel_total, std::uint16_t bit_depth,
+                                                           std::uint8_t endianness, std::uint16_t sampling_rate) {
+    auto parser = std::make_unique<File_ChannelGrouping>();
+    if (second_channel) {
+        // The second channel joins the record of the first; without a started first channel there is no group.
+        const auto* first = dynamic_cast<File_ChannelGrouping*>(first_channel_parser);
+        if (!first || !first->Group_Common) return nullptr;
+        parser->Group_Common = first->Group_Common;
+        parser->Channel_Index = 1;
+        parser->First_Channel_Track = first_channel_position;
+    }
+    parser->Channel_Count = Clamp_8(channel_total);
+    parser->Bit_Depth = Clamp_8(bit_depth);
+    if (endianness == 'B' || endianness == 'L') parser->Endianness_Code = static_cast<char>(endianness);
+    parser->Sampling_Rate = sampling_rate;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Iab_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mga_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t, std::uint32_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_CineForm_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_HuffYuv_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool, bool, std::unique_ptr<File__Analyze>*, bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_ProRes_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Avc_Parser(bool, bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Canopus_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind, bool, std::uint8_t, double) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vc1_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vc3_Parser(double) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Fraps_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Lagarith_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_SubRip_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_OtherText_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ancillary_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Adm_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Exif_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Xmp_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_PropertyList_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser() {
+    return nullptr;
+}
+
+void Set_Adm_Source_Chunk(File__Analyze&, const char*) {}
+
+void Copy_Adm_Chna(File__Analyze&, const File__Analyze*) {}
+
+void Add_Adm_Chna_Track_Uid(File__Analyze&, std::uint64_t, const vosk::WideString&) {}
+
+std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze&) {
+    return std::nullopt;
+}
+
+void Fill_Iab_Adm_Summary(File__Analyze&) {}
+
+void Merge_DolbyAudioMetadata_Into(File__Analyze&, File__Analyze&) {}
+
+bool Has_DolbyAtmos_Segment(const File__Analyze&) {
+    return false;
+}
+
+vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char*) {
+    return layout;
+}
+
+void Set_HuffYuv_Geometry(File__Analyze&, std::uint16_t, std::uint32_t) {}
+
+std::unique_ptr<File__Analyze> Make_Id3_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Id3v2_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Av1_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Av2_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Avs3V_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Dirac_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vp8_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Vp9_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind) {
+    auto parser = std::make_unique<File_Rm>();
+    parser->Header_Stream_Kind = header_stream_kind;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Rm_Chunk_Parser() {
+    return std::make_unique<File_Rm>();
+}
+
+std::unique_ptr<File__Analyze> Make_Flac_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Opus_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ogg_Laced_Block_Parser() {
+    auto parser = std::make_unique<File_Ogg>();
+    parser->Laced_Block_Mode = true;
+    parser->Must_Synchronise = false;
+    return parser;
+}
+
+void Set_Pcm_Settings(File__Analyze& parser, std::uint16_t channels, std::uint32_t sampling_rate,
+                      std::uint16_t bit_depth, char sign) {
+    auto* pcm = dynamic_cast<File_Pcm*>(&parser);
+    if (!pcm) return;
+    if (channels != 0) pcm->Channel_Count = Clamp_8(channels);
+    if (sampling_rate != 0) pcm->Sampling_Rate = sampling_rate;
+    if (bit_depth != 0) pcm->Bit_Depth = Clamp_8(bit_depth);
+    if (sign != 0) pcm->Sign_Code = sign;
+}
+
+void Set_Aac_Audio_Config(File__Analyze&, std::uint32_t, std::uint8_t, bool, bool) {}
+
+std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DolbyE_Parser() {
+    return nullptr;
+}
+
+void Set_DolbyE_Guard_Band_Before(File__Analyze&, std::uint64_t) {}
+
+std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze&) {
+    return 0;
+}
+
+void Set_Adm_MuxingMode(File__Analyze&, const vosk::WideString&) {}
+
+std::unique_ptr<File__Analyze> Make_Png_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Apv_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {
+    auto parser = std::make_unique<File_Ogg>();
+    parser->Length_Prefixed_Mode = true;
+    parser->Must_Synchronise = false;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind) {
+    return nullptr;
+}
+
+void Set_Hevc_Layered_Config_Record(File__Analyze&) {}
+
+void Set_Jpeg_Interlaced(File__Analyze&) {}
+
+} // namespace orbicle

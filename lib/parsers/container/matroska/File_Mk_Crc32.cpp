@@ -1,0 +1,283 @@
+// CRC-32 elements: each is checked against the bytes it covers as they arrive, and a repaired copy of the file is
+// written on request.
+//
+// An EBML master element may begin with a CRC-32 element whose value covers the rest of the master's payload
+// (EBML, RFC 8794, section 11.3.1). The covered bytes are fed to the check as the element loop passes them, so
+// nothing is held for it; an element that runs past the buffer is read on through the following buffers.
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "framework/Trace_Node.h"
+#include "parsers/container/matroska/File_Mk.h"
+
+#include "Crc32.h"
+#include "Os_File.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace orbicle {
+
+namespace {
+
+// The reflected polynomial of IEEE 802.3.
+constexpr std::uint32_t Crc32_Polynomial = 0xEDB88320u;
+// A repair reads at most this much of the covered data.
+constexpr std::uint64_t Repair_Read_Maximum = 0x1000000; // 16 MiB
+
+constexpr std::uint64_t Minus_Or_Zero(std::uint64_t a, std::uint64_t b) {
+    return a > b ? a - b : 0;
+}
+
+// The item and node of the first information item equal to the text, the node first, then its sub-nodes depth
+// first.
+TraceInfo* Find_Trace_Info(TraceNode* node, const std::string& text, TraceNode** holder, unsigned depth = 0) {
+    // The trace tree is as deep as the element stack; the bound only guards a malformed tree.
+    if (!node || depth > File__Analyze::Element_Stack_Size) return nullptr;
+    for (TraceInfo* info : node->InfoList)
+        if (info && info->Content.Equals_String(text)) {
+            if (holder) *holder = node;
+            return info;
+        }
+    for (TraceNode* sub : node->SubNodes)
+        if (TraceInfo* found = Find_Trace_Info(sub, text, holder, depth + 1)) return found;
+    return nullptr;
+}
+
+std::string Not_Tested_Text(std::uint64_t index, std::uint32_t expected) {
+    return "Not tested " + std::to_string(index) + ' ' + std::to_string(expected);
+}
+
+float Configured_Parse_Speed(const File__Analyze& parser) {
+    return parser.Per_File_Config ? parser.Per_File_Config->Get_File_ParseSpeed()
+                                  : Global_Config::Instance().Get_ParseSpeed();
+}
+
+} // namespace
+
+std::uint32_t Crc32_Update(std::uint32_t crc_register, const std::uint8_t* bytes, std::uint64_t size) {
+    // vosk::Crc32_Update, like zlib's crc32, takes and gives the complemented register: the IEEE 802.3 CRC with its
+    // preset and final complement.
+    std::uint32_t crc = ~crc_register;
+    while (size != 0) {
+        const auto chunk = static_cast<std::size_t>(std::min<std::uint64_t>(size, UINT_MAX / 2));
+        crc = vosk::Crc32_Update(crc, bytes, chunk);
+        bytes += chunk;
+        size -= chunk;
+    }
+    return ~crc;
+}
+
+std::uint64_t Crc32_Find_Single_Bit_Error(const std::uint8_t* bytes, std::uint64_t size, std::uint32_t expected,
+                                          std::uint8_t& byte) {
+    if (!bytes || size == 0 || size > (No_Value >> 3)) return No_Value;
+    // CRC-32 is linear: flipping one bit changes the final value by the register that a lone 1 bit followed by the
+    // zero bits up to the end of the data leaves, from a zero register. The bits enter least significant first, so
+    // bit b of byte k is bit number 8k + b of the message.
+    const std::uint32_t difference = ~Crc32_Update(0xFFFFFFFFu, bytes, size) ^ expected;
+    if (difference == 0) return No_Value;
+    std::uint32_t running = 1;
+    std::uint64_t found = No_Value;
+    for (std::uint64_t bit = size * 8; bit-- > 0;) {
+        running = (running >> 1) ^ ((running & 1) ? Crc32_Polynomial : 0);
+        if (running == difference) {
+            if (found != No_Value) return No_Value; // several flips would do: none is sure
+            found = bit;
+        }
+    }
+    if (found != No_Value) byte = bytes[found / 8];
+    return found;
+}
+
+bool Replace_Trace_Info_Text(TraceNode* node, const std::string& old_text, const std::string& new_text) {
+    TraceInfo* info = Find_Trace_Info(node, old_text, nullptr);
+    if (!info) return false;
+    info->Content.Set_String(new_text);
+    return true;
+}
+
+void File_Mk::Parse_Whole_Buffer() {
+    if (Crc32_Fed_Up_To == 0) return;
+    const std::uint64_t position = Source_Offset + Buffer_Cursor;
+    // Only the buffer that follows the one the element ran out of goes on with it; after a jump it is forgotten.
+    if (position != Crc32_Feed_Resume || position >= Crc32_Fed_Up_To || Buffer_Cursor > Buffer_Length) {
+        Crc32_Fed_Up_To = 0;
+        return;
+    }
+    const std::uint64_t count = std::min(Crc32_Fed_Up_To - position, Buffer_Length - Buffer_Cursor);
+    Feed_Crc32_Checks(position, position + count);
+    Element_Read_Offset = count;
+    Crc32_Feed_Resume = position + count;
+    if (Crc32_Feed_Resume >= Crc32_Fed_Up_To) Crc32_Fed_Up_To = 0;
+}
+
+void File_Mk::Read_Crc32_Element() {
+    Label_Element("CRC-32");
+    const std::uint64_t payload_begin = Source_Offset + Buffer_Cursor;
+    if (Payload_Size() != 4) {
+        // Not a CRC-32 value: traced as the number it holds, nothing is checked.
+        Read_UInteger();
+        return;
+    }
+    if (Element_Data_Size < 4) {
+        Mark_Element_Waiting();
+        return;
+    }
+
+    const std::uint64_t level = Element_Depth;
+    if (level == 0) return;
+    if (Crc32_Checks.empty())
+        Fill_Field_By_Name(StreamKind::General, 0, "ErrorDetectionType", level == 3 ? u"Per level 1" : u"Custom", true);
+    if (Crc32_Checks.size() < level) Crc32_Checks.resize(level);
+    Mk_Crc32_Check& check = Crc32_Checks[level - 1];
+    check = Mk_Crc32_Check();
+    Read_UInt32_LE(check.Expected, "Value");
+    Trace_ElementInfo_Add_String(Not_Tested_Text(level - 1, check.Expected));
+
+    const std::uint64_t parent_end = Element_Stack[level - 1].End_Offset;
+    check.Value_Offset = payload_begin;
+    check.Data_Begin = payload_begin + 4;
+    check.Fed_To = check.Data_Begin;
+    check.Computed = 0xFFFFFFFFu;
+    // A parent of no known end is never checked; one that ends with its CRC-32 covers nothing.
+    check.Data_End = parent_end == No_Value || parent_end < check.Data_Begin ? 0 : parent_end;
+    if (check.Data_End != 0 && check.Data_End == check.Data_Begin) Complete_Crc32_Check(level - 1);
+}
+
+void File_Mk::Update_Crc32_Checks() {
+    if (Crc32_Checks.empty()) return;
+    const Element_Level& element = Element_Stack[Element_Depth];
+    const std::uint64_t payload_begin = Source_Offset + Buffer_Cursor;
+    const std::uint64_t element_begin = payload_begin - std::min(Header_Size, payload_begin);
+    const std::uint64_t read_position = payload_begin + Element_Read_Offset;
+    const std::uint64_t buffer_end = Source_Offset + Buffer_Length;
+
+    // A container is fed up to where its children begin (they are fed as they are read); any other element, or a
+    // container read to its end, is fed whole, header and payload.
+    std::uint64_t end = element.End_Offset == No_Value ? std::max(read_position, buffer_end) : element.End_Offset;
+    if (Payload_Has_Children && read_position < end) end = read_position;
+
+    bool pending = false;
+    for (const Mk_Crc32_Check& check : Crc32_Checks)
+        pending = pending || (check.Data_End != 0 && check.Data_Begin <= element_begin);
+    if (!pending) return;
+
+    if (end > buffer_end) {
+        if (Goto_Offset != No_Value || Configured_Parse_Speed(*this) < 1) {
+            // The element is jumped over: its bytes are never seen, the checks stay unfinished.
+            Crc32_Checks.clear();
+            return;
+        }
+        // Read on through the element instead of jumping over it; the next buffers feed the rest.
+        Feed_Crc32_Checks(element_begin, buffer_end);
+        Crc32_Fed_Up_To = end;
+        Crc32_Feed_Resume = buffer_end;
+        Element_Read_Offset = Minus_Or_Zero(Buffer_Length, Buffer_Cursor);
+        Mark_Element_As_Container();
+        return;
+    }
+    Feed_Crc32_Checks(element_begin, end);
+}
+
+void File_Mk::Feed_Crc32_Checks(std::uint64_t begin, std::uint64_t end) {
+    for (std::uint64_t index = 0; index < Crc32_Checks.size(); ++index) {
+        Mk_Crc32_Check& check = Crc32_Checks[index];
+        if (check.Data_End == 0 || check.Data_Begin > begin) continue;
+        if (begin > check.Fed_To || check.Fed_To < Source_Offset) {
+            // Covered bytes went by unseen (data that could not be read as elements): no verdict.
+            check.Data_End = 0;
+            continue;
+        }
+        const std::uint64_t to = std::min({end, check.Data_End, Source_Offset + Buffer_Length});
+        if (to > check.Fed_To) {
+            check.Computed =
+                Crc32_Update(check.Computed, Buffer_Data + (check.Fed_To - Source_Offset), to - check.Fed_To);
+            check.Fed_To = to;
+        }
+        if (check.Fed_To >= check.Data_End) Complete_Crc32_Check(index);
+    }
+}
+
+void File_Mk::Complete_Crc32_Check(std::uint64_t index) {
+    Mk_Crc32_Check& check = Crc32_Checks[index];
+    check.Computed = ~check.Computed;
+    const bool ok = check.Computed == check.Expected;
+
+    TraceNode* holder = nullptr;
+    if (Trace_Level != 0)
+        if (TraceInfo* info =
+                Find_Trace_Info(Get_Level_Trace_Node(index), Not_Tested_Text(index, check.Expected), &holder)) {
+            info->Content.Set_String(ok ? "OK" : "NOK");
+            if (!ok) {
+                holder->ContainsError = true;
+                if (TraceNode* parent = Get_Level_Trace_Node(index)) parent->ContainsError = true;
+            }
+        }
+    if (!ok) {
+        if (Per_File_Config && Per_File_Config->Get_File_TryToFix()) Repair_Crc32_Check(check, holder);
+        Fill_Field_By_Name(StreamKind::General, 0, "CRC_Error_Pos", vosk::Make_WideString_Int64u(check.Value_Offset));
+    }
+    check.Data_End = 0;
+}
+
+void File_Mk::Repair_Crc32_Check(const Mk_Crc32_Check& check, TraceNode* node) {
+    // Only the file that the analysis opened is read and copied, never a name found in the data; the offsets are
+    // those of a single file read directly.
+    if (Is_Sub_Parser || !Per_File_Config || Per_File_Config->File_Names.size() != 1) return;
+    const auto add_info = [node](const char* text) {
+        if (!node) return;
+        auto* info = new TraceInfo();
+        info->Construct_Text(text, nullptr, 3);
+        node->InfoList.push_back(info);
+    };
+    const std::uint64_t size = check.Data_End - check.Data_Begin;
+    if (size > Repair_Read_Maximum) {
+        add_info("Not fixed");
+        return;
+    }
+    vosk::Os_File file;
+    if (!file.Open(Per_File_Config->File_Names[0], vosk::Os_File::Access_Read)) return;
+    const std::uint64_t file_size = file.Get_Size();
+    if (file_size == vosk::Os_File::No_Value || check.Data_End > file_size ||
+        check.Data_Begin > static_cast<std::uint64_t>(INT64_MAX) ||
+        !file.Seek(static_cast<std::int64_t>(check.Data_Begin)))
+        return;
+    std::vector<std::uint8_t> covered(static_cast<std::size_t>(size));
+    if (file.Read_Bytes(covered.data(), covered.size()) != covered.size()) return;
+    file.Close();
+
+    std::uint8_t byte = 0;
+    const std::uint64_t bit = Crc32_Find_Single_Bit_Error(covered.data(), size, check.Expected, byte);
+    if (bit == No_Value) return;
+    byte ^= static_cast<std::uint8_t>(1u << (bit % 8));
+    add_info(Write_Repaired_Bytes(check.Data_Begin + bit / 8, &byte, 1) ? "Fixed" : "Not fixed");
+}
+
+bool File_Mk::Write_Repaired_Bytes(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t size) {
+    if (!Per_File_Config || Per_File_Config->File_Names.size() != 1 || Per_File_Config->File_Names[0].empty())
+        return false;
+    if (Fixed_Copy_State == 0) {
+        // The copy is made at the first repair of the analysis, only when no file of its name exists: a copy left
+        // by anything else is never written into.
+        const vosk::WideString& source = Per_File_Config->File_Names[0];
+        Fixed_Copy_State = vosk::Os_File::Copy_File(source, source + u".Fixed", false) ? 1 : 2;
+    }
+    if (Fixed_Copy_State != 1) return false;
+    return Write_Fixed_File_Copy(offset, bytes, size);
+}
+
+void File_Mk::Abandon_Crc32_And_Jump(std::uint64_t offset) {
+    for (std::uint64_t index = 0; index < Crc32_Checks.size(); ++index) {
+        Mk_Crc32_Check& check = Crc32_Checks[index];
+        if (check.Data_End == 0) continue;
+        if (Trace_Level != 0)
+            Replace_Trace_Info_Text(Get_Level_Trace_Node(index), Not_Tested_Text(index, check.Expected), "Not tested");
+        check.Data_End = 0;
+    }
+    Crc32_Checks.clear();
+    Crc32_Fed_Up_To = 0;
+    Resync_After_Jump();
+    Jump_To_Offset(offset);
+}
+
+} // namespace orbicle

@@ -1,9 +1,0 @@
-#include "parsers/video/Avc_Picture_Statistics.h"
-
-namespace orbicle {
-
-const Avc_Picture_Statistics* Find_Avc_Picture_Statistics(const File__Analyze&) {
-    return nullptr;
-}
-
-} // namespace orbicle

@@ -1,0 +1,239 @@
+// File_Mk on the files a common muxer writes (tests/fixtures/README) and on DV wrapped by the test writer: the
+// file's own fields, its DV track analysed as the same frames are analysed raw, the frames handed to the DV parser
+// at each parse speed and whatever the buffer size, a file cut anywhere, and random bytes in a Cluster.
+#include "Ebml_Writer.h"
+#include "parsers/container/matroska/File_Mk.h"
+#include "parsers/dv/File_DvDif.h"
+#include "support/Parser_Run.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mk_files_test {
+
+namespace {
+
+using orbicle::StreamKind;
+using trelvox_test::Pal_Frame;
+using trelvox_test::Read_Fixture;
+namespace ew = ebml_writer;
+
+class Mk_Run : public trelvox_test::Container_Run<orbicle::File_Mk> {
+public:
+    using Container_Run::Container_Run;
+
+    orbicle::File_DvDif* Dv_Parser(std::uint64_t track_number = 1) {
+        auto found = Parser.Tracks.find(track_number);
+        return found == Parser.Tracks.end() ? nullptr : dynamic_cast<orbicle::File_DvDif*>(found->second.Parser.get());
+    }
+    // Frames the DV error analysis of the track's DV parser went through.
+    std::uint64_t Frames_Analysed(std::uint64_t track_number = 1) {
+        const orbicle::File_DvDif* dv = Dv_Parser(track_number);
+        return dv ? dv->Analysis.State.Analysis_Frame_Number : 0;
+    }
+};
+
+// Raw DV through File_DvDif with the settings of Mk_Run.
+class Raw_Dv_Run {
+public:
+    explicit Raw_Dv_Run(const std::string& dv) {
+        Config.Set_File_ParseSpeed(1.0F);
+        Config.Set_File_DvDif_Analysis(true);
+        Parser.Attach_Analysis(&Config, nullptr);
+        Parser.Open_Input(dv.size());
+        trelvox_test::Reader_Feed feed;
+        trelvox_test::Feed_Like_A_Reader(Parser, dv, dv.size(), 0, orbicle::No_Value, feed);
+        Parser.Finalize_Input();
+    }
+    orbicle::Analysis_Config Config;
+    orbicle::File_DvDif Parser;
+};
+
+std::string Field(orbicle::File__Analyze& parser, StreamKind kind, const char* name, std::uint64_t position = 0) {
+    return parser.Query_Field_By_Name(kind, position, name).Encode_Utf8();
+}
+
+// The DV error statistics of the first Video stream, one "name: value" line each.
+std::string Dv_Error_Stats(const orbicle::File__Base& parser) {
+    std::string text;
+    if (parser.Count_Streams(StreamKind::Video) == 0) return text;
+    for (std::uint64_t field = 0; field < parser.Count_Streams(StreamKind::Video, 0); ++field) {
+        const std::string name =
+            parser.Get_Field_By_Index(StreamKind::Video, 0, field, orbicle::InfoColumn::Name).Encode_Utf8();
+        if (name.rfind("Errors_Stats_", 0) == 0)
+            text += name + ": " + parser.Get_Field_By_Index(StreamKind::Video, 0, field).Encode_Utf8() + '\n';
+    }
+    return text;
+}
+
+// The Audio stream whose "ID" is the text; all ones when none.
+std::uint64_t Audio_With_Id(orbicle::File__Analyze& parser, const std::string& id) {
+    for (std::uint64_t k = 0; k < parser.Count_Streams(StreamKind::Audio); ++k)
+        if (Field(parser, StreamKind::Audio, "ID", k) == id) return k;
+    return orbicle::No_Value;
+}
+
+std::string Damaged_Matroska(unsigned copies = 1) {
+    std::string raw;
+    const std::string damaged = Read_Fixture("pal-damaged-25.dv");
+    for (unsigned k = 0; k < copies; ++k)
+        raw += damaged;
+    return ew::Dv_Matroska(ew::Split_Frames(raw, Pal_Frame));
+}
+
+} // namespace
+
+TEST(MkFiles, PalDvFileDescribedAndItsDvAnalysedAsRaw) {
+    Mk_Run run;
+    run.Run(Read_Fixture("ffmpeg-pal-3.mkv"));
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    ASSERT_NE(run.Dv_Parser(), nullptr);
+    EXPECT_EQ(run.Frames_Analysed(), 3u);
+
+    struct Expected {
+        StreamKind Kind;
+        const char* Name;
+        const char* Value;
+    };
+    const Expected fields[] = {
+        {StreamKind::General, "Format", "Matroska"},  {StreamKind::General, "Format_Version", "Version 4"},
+        {StreamKind::General, "IsStreamable", "Yes"}, {StreamKind::General, "ErrorDetectionType", "Per level 1"},
+        {StreamKind::General, "Duration", "120"},     {StreamKind::Video, "ID", "1"},
+        {StreamKind::Video, "Format", "DV"},          {StreamKind::Video, "CodecID", "dvsd"},
+        {StreamKind::Video, "Width", "720"},          {StreamKind::Video, "Height", "576"},
+        {StreamKind::Video, "FrameRate", "25.000"},   {StreamKind::Video, "Standard", "PAL"},
+    };
+    for (const Expected& e : fields)
+        EXPECT_EQ(run.Field(e.Kind, e.Name), e.Value) << e.Name;
+
+    Raw_Dv_Run raw(Read_Fixture("ffmpeg-pal-3.dv"));
+    const std::string stats = Dv_Error_Stats(raw.Parser);
+    EXPECT_NE(stats, "");
+    EXPECT_EQ(Dv_Error_Stats(run.Parser), stats);
+
+    // The DV parser's sound streams, muxed in the DV frames, numbered after the track.
+    const std::uint64_t audio = raw.Parser.Count_Streams(StreamKind::Audio);
+    ASSERT_GT(audio, 0u);
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), audio);
+    for (std::uint64_t k = 0; k < audio; ++k) {
+        EXPECT_EQ(run.Field(StreamKind::Audio, "MuxingMode", k), "DV") << k;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "ID", k), "1-" + std::to_string(k)) << k;
+    }
+}
+
+TEST(MkFiles, NtscAndPcmFilesDescribeTheirTracks) {
+    {
+        Mk_Run run;
+        run.Run(Read_Fixture("ffmpeg-ntsc-3.mkv"));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "480");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Standard"), "NTSC");
+        EXPECT_EQ(run.Frames_Analysed(), 3u);
+        Raw_Dv_Run raw(Read_Fixture("ffmpeg-ntsc-3.dv"));
+        EXPECT_EQ(Dv_Error_Stats(run.Parser), Dv_Error_Stats(raw.Parser));
+    }
+    {
+        Mk_Run run;
+        run.Run(Read_Fixture("dv-pcm-3.mkv"));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+        EXPECT_EQ(run.Frames_Analysed(), 3u);
+        const std::uint64_t pcm = Audio_With_Id(run.Parser, "2");
+        ASSERT_NE(pcm, orbicle::No_Value) << run.All_Fields();
+        EXPECT_EQ(run.Field(StreamKind::Audio, "CodecID", pcm), "A_PCM/INT/LIT");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Format", pcm), "PCM");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate", pcm), "48000");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)", pcm), "2");
+    }
+}
+
+TEST(MkFiles, WebmFileDescribesVp9AndOpus) {
+    Mk_Run run;
+    run.Run(Read_Fixture("vp9-opus.webm"));
+    EXPECT_EQ(run.Field(StreamKind::General, "Format"), "WebM");
+    // 1.008 s, as ffprobe gives it for this file.
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration"), "1008");
+    EXPECT_EQ(run.Field(StreamKind::Video, "CodecID"), "V_VP9");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "VP9");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "320");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "240");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "CodecID"), "A_OPUS");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "Opus");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
+}
+
+// Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.
+TEST(MkFiles, DvParserGetsTheFramesTheParseSpeedAsksFor) {
+    const std::string damaged = Damaged_Matroska();
+    struct Case {
+        float Speed;
+        const std::string* File;
+        std::vector<std::size_t> Chunks;
+        std::uint64_t Frames;
+    };
+    std::vector<Case> cases = {{1.0F, &damaged, {7, 1000, 65536}, 25}, {0.0F, &damaged, {7, 1000, 65536}, 3}};
+    const std::string long_file = Damaged_Matroska(13); // 325 frames
+    // Buffers of 7 bytes over 47 MB would take long; the large buffers see the same limit.
+    cases.push_back({0.5F, &long_file, {1000, 65536}, 300});
+    for (const Case& c : cases) {
+        for (std::size_t chunk : c.Chunks) {
+            SCOPED_TRACE("speed " + std::to_string(c.Speed) + ", buffers of " + std::to_string(chunk));
+            Mk_Run run(c.Speed);
+            run.Run(*c.File, orbicle::No_Value, chunk);
+            EXPECT_TRUE(run.Parser.Is_Finished());
+            ASSERT_NE(run.Dv_Parser(), nullptr);
+            EXPECT_EQ(run.Frames_Analysed(), c.Frames);
+            EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+        }
+    }
+    // The writer's file of the damaged transfer gives the raw file's error statistics.
+    Mk_Run run;
+    run.Run(damaged);
+    Raw_Dv_Run raw(Read_Fixture("pal-damaged-25.dv"));
+    EXPECT_EQ(Dv_Error_Stats(run.Parser), Dv_Error_Stats(raw.Parser));
+}
+
+TEST(MkFiles, FileCutAnywhereIsTruncated) {
+    const std::string whole = Read_Fixture("ffmpeg-pal-3.mkv");
+    for (std::size_t cut = 1000; cut < whole.size(); cut += 1000) {
+        SCOPED_TRACE("cut at " + std::to_string(cut));
+        Mk_Run run;
+        run.Run(whole.substr(0, cut));
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+        run.All_Fields();
+        if (::testing::Test::HasFailure()) break; // one cut's report is enough
+    }
+}
+
+// Random bytes over the blocks of a Cluster: the parser finishes within the feeding's buffer bound and every field
+// can be read.
+TEST(MkFiles, RandomBytesInAClusterNeverCrash) {
+    const std::string file = ew::Dv_Matroska(trelvox_test::Dv_Frames("ffmpeg-pal-3.dv", 3, Pal_Frame));
+    const auto clusters = ew::Find(file, ew::id::Cluster);
+    ASSERT_EQ(clusters.size(), 3u);
+    std::uint32_t noise = 0x2545F491U;
+    const auto next = [&noise] {
+        noise ^= noise << 13;
+        noise ^= noise >> 17;
+        noise ^= noise << 5;
+        return noise;
+    };
+    for (unsigned round = 0; round < 24; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::string damaged = file;
+        const ew::Element_Location& cluster = clusters[round % 3];
+        // The Cluster's first bytes (CRC-32, Timecode, block header) in half the rounds, anywhere in it in the other.
+        const std::uint64_t span = round % 2 ? cluster.Size : 32;
+        const unsigned count = 1 + next() % 16;
+        for (unsigned k = 0; k < count; ++k)
+            damaged[cluster.Payload_Offset() + next() % span] = static_cast<char>(next());
+        Mk_Run run(round % 4 < 2 ? 1.0F : 0.5F);
+        run.Run(damaged, orbicle::No_Value, round % 3 ? 0x40000 : 1000);
+        run.All_Fields();
+    }
+}
+
+} // namespace mk_files_test
