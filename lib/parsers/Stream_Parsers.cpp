@@ -1,12 +1,15 @@
 // The parsers of this library that container streams use are made here; the others answer null until they exist.
 #include "parsers/Stream_Parsers.h"
 
+#include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/container/realmedia/File_Rm.h"
+#include "parsers/container/riff/File_Riff.h"
+#include "parsers/text/File_Eia608.h"
 
 namespace orbicle {
 
@@ -41,6 +44,22 @@ std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t, std::uint64_t) {
 
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
     return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Unknown_Parser() {
+    return std::make_unique<File_Unknown>();
+}
+
+std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number) {
+    auto parser = std::make_unique<File_Eia608>();
+    parser->Field_Number = field_number;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot) {
+    auto parser = std::make_unique<File_Riff>();
+    parser->Ancillary_Parser_Slot = ancillary_slot;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_Parser() {

@@ -17,6 +17,15 @@
 
 namespace orbicle {
 
+// ---- Any stream ----
+// The parser of last resort: accepts at once, describes nothing the caller does not fill, consumes its input.
+std::unique_ptr<File__Analyze> Make_Unknown_Parser();
+// The CEA-608 decoder of one line-21 field (0 field 1, 1 field 2, 255 learned from the control codes).
+std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number);
+// The RIFF parser of a GXF ancillary-data track; the ANC packets it finds go to the parser *ancillary_slot points at
+// (the slot and the parser are the caller's).
+std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot);
+
 // ---- Audio ----
 std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay);
 // MPEG audio of ASF streams: fills after frames_to_fill frames and goes on parsing after it filled.

@@ -5,7 +5,7 @@
 #include "parsers/dv/File_DvDif.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/text/File_Eia608.h"
+#include "parsers/Stream_Parsers.h"
 
 namespace orbicle {
 
@@ -536,9 +536,7 @@ void File_DvDif::Pack_Closed_Captions() {
     if (Caption_Parsers.empty()) {
         // Line 21 fields 1 and 2 (EIA-608): PC1-PC2 and PC3-PC4.
         for (std::uint8_t field = 0; field < 2; ++field) {
-            auto parser = std::make_unique<File_Eia608>();
-            parser->Field_Number = field;
-            Caption_Parsers.push_back(std::move(parser));
+            Caption_Parsers.push_back(Make_Eia608_Parser(field));
         }
         Frames_Before_Fill *= 10;
     }

@@ -6,7 +6,6 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Stream_Parsers.h"
-#include "parsers/archive/File_Unknown.h"
 
 #include <zlib.h>
 
@@ -450,7 +449,7 @@ void File_SmpteSt0337::Feed_Burst(std::uint64_t internal_type, const std::vector
         if (!Sub_Parser && internal_type == Type_Sadm) {
             // An ADM burst that no parser reads (it has no payload, or there is no ADM parser) still says that
             // the metadata is there.
-            auto stub = std::make_unique<File_Unknown>();
+            auto stub = Make_Unknown_Parser();
             Start_Sub_Parser(stub.get());
             stub->Accept_Parser();
             stub->Create_Stream(StreamKind::Audio);

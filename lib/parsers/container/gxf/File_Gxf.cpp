@@ -7,7 +7,6 @@
 #include "parsers/Stream_Parsers.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
 #include "parsers/container/gxf/File_Umf.h"
-#include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <cmath>
@@ -611,9 +610,7 @@ void File_Gxf::Create_Track_Parser(std::uint8_t media_type, std::uint8_t track_i
         ++Audio_Track_Count;
         break;
     case 21: {
-        auto riff = std::make_unique<File_Riff>();
-        riff->Ancillary_Parser_Slot = &Ancillary_Parser_View;
-        parser = std::move(riff);
+        parser = Make_Gxf_Ancillary_Riff_Parser(&Ancillary_Parser_View);
         Ancillary_Parser = Make_Ancillary_Parser();
         Ancillary_Parser_View = Ancillary_Parser.get();
         if (Ancillary_Parser) Start_Sub_Parser(Ancillary_Parser.get());

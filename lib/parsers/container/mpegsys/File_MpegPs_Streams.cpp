@@ -3,7 +3,7 @@
 #include "parsers/container/mpegsys/File_MpegPs.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/archive/File_Unknown.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
 
 #include <algorithm>
@@ -160,7 +160,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
     case K::Vc1:
         return Create_Vc1_Parser();
     case K::Unknown:
-        return std::make_unique<File_Unknown>();
+        return Make_Unknown_Parser();
     default:
         return nullptr; // classes not part of this build
     }

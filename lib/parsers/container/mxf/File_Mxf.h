@@ -690,7 +690,6 @@ public:
     Timestamp_Fields Read_Timestamp_Fields();
     // Writes a descriptor field into the record of Current_InstanceUID.
     void Fill_Descriptor_Info(const std::string& name, const vosk::WideString& value);
-    bool Is_Duplicate_InstanceUID(const vosk::Unsigned128& uid) const;
 
     // ---- Partitions, random index pack, filler set, primer (File_Mxf_Partitions.cpp) ----
     void Parse_PartitionPack();

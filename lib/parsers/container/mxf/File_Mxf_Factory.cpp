@@ -9,7 +9,6 @@
 #include "config/Analysis_Config.h"
 #include "framework/Completion_Steps.h"
 #include "parsers/Stream_Parsers.h"
-#include "parsers/archive/File_Unknown.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>
@@ -407,7 +406,7 @@ void File_Mxf::Append_Parser(Mxf_Essence& essence, std::unique_ptr<File__Analyze
 
 void File_Mxf::Add_Placeholder_Parser(Mxf_Essence& essence, StreamKind kind, const char* format) {
     essence.StreamKind = kind;
-    auto parser = std::make_unique<File_Unknown>();
+    auto parser = Make_Unknown_Parser();
     Start_Sub_Parser(parser.get());
     const std::uint64_t position = parser->Create_Stream(kind);
     if (format && position != No_Value) {
@@ -448,7 +447,7 @@ void File_Mxf::Make_Ancillary_Parser(Mxf_Essence& essence) {
 }
 
 void File_Mxf::Make_Ancillary_Placeholder(Mxf_Essence& essence) {
-    auto parser = std::make_unique<File_Unknown>();
+    auto parser = Make_Unknown_Parser();
     Start_Sub_Parser(parser.get());
     const std::uint64_t position = parser->Create_Stream(StreamKind::Other);
     if (position != No_Value) parser->Fill_Field_By_Name(StreamKind::Other, position, "MuxingMode", u"xANC");
@@ -457,7 +456,7 @@ void File_Mxf::Make_Ancillary_Placeholder(Mxf_Essence& essence) {
 
 void File_Mxf::Make_Arriraw_Parser(Mxf_Essence& essence, Mxf_Descriptor* descriptor) {
     essence.StreamKind = StreamKind::Video;
-    auto parser = std::make_unique<File_Unknown>();
+    auto parser = Make_Unknown_Parser();
     Start_Sub_Parser(parser.get());
     if (!parser->Is_Accepted()) parser->Accept_Parser();
     const std::uint64_t position = parser->Create_Stream(StreamKind::Video);

@@ -1,7 +1,6 @@
 // Generic-stream data elements and their metadata parsers, and the finishing of what they found: the ADM channel
 // mappings handed to the ADM parser, the video metadata and generic streams, and the object-based audio merge.
 #include "parsers/Stream_Parsers.h"
-#include "parsers/archive/File_Unknown.h"
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "Digest.h"
@@ -111,7 +110,7 @@ void File_Mxf::Parse_GenericStreamData() {
         if (!element.Parser && candidate->Is_Accepted()) element.Parser = std::move(candidate);
     }
     if (!element.Parser) {
-        auto unknown = std::make_unique<File_Unknown>();
+        auto unknown = Make_Unknown_Parser();
         Start_Sub_Parser(unknown.get());
         unknown->Create_Stream(StreamKind::Other);
         element.Parser = std::move(unknown);

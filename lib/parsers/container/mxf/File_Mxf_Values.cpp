@@ -198,8 +198,4 @@ void File_Mxf::Fill_Descriptor_Info(const std::string& name, const vosk::WideStr
     Store_Descriptor_Info(name, value);
 }
 
-bool File_Mxf::Is_Duplicate_InstanceUID(const vosk::Unsigned128&) const {
-    return false;
-}
-
 } // namespace orbicle

@@ -8,7 +8,6 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Stream_Parsers.h"
-#include "parsers/archive/File_Unknown.h"
 #include "parsers/container/nsv/File_StarDiva.h"
 
 #include "Byte_Order.h"
@@ -510,7 +509,7 @@ void File_Nsv::Create_Stream_Parser(std::size_t index) {
 
     // Formats without a parser of their own: the codec parsers not built yet stand aside too, and the stream keeps
     // what the container says.
-    if (!parser) parser = std::make_unique<File_Unknown>();
+    if (!parser) parser = Make_Unknown_Parser();
     Start_Sub_Parser(parser.get());
     if (!fields.empty()) {
         parser->Create_Stream(kind);

@@ -14,8 +14,8 @@
 // small chunks it reads itself), File_Riff_Avi_Header.cpp (avih, strh, strf, vprp), File_Riff_Streams.cpp (the
 // parsers a stream format gives its stream, PCM candidates), File_Riff_Movi.cpp (movi lists, chunk routing,
 // indexes), File_Riff_Wave.cpp (fmt, ds64, fact, data, bext, chna, axml, bxml), File_Riff_Finish.cpp (stream
-// finishing), Riff_Channel_Masks.cpp (speaker-mask texts); the stream parsers are made by
-// ../Stream_Parsers.cpp.
+// finishing); the speaker-mask texts are audio/Wave_Speaker_Masks; the stream parsers are made by
+// parsers/Stream_Parsers.cpp.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -76,15 +76,6 @@ struct Riff_Index_Entry {
     std::uint32_t Stream_Key = 0;
     std::uint64_t Size = 0;
 };
-
-// The texts of a WAVE_FORMAT_EXTENSIBLE speaker mask (UTF-8): "Front: L C R, Side: L R, Back: L C R, LFE",
-// "3/2/0.1" and "FL FR FC LFE ...".
-std::string Build_ChannelPositions_FromMask(std::uint32_t mask);
-std::string Build_ChannelPositions2_FromMask(std::uint32_t mask);
-std::string Build_ChannelLayout_FromMask(std::uint32_t mask);
-// Fills the three texts of a mask into an Audio stream; a mask of 0 maps the channels to no position and fills
-// nothing.
-void Fill_Speaker_Mask_Fields(File__Analyze& parser, std::uint64_t position, std::uint32_t mask);
 
 class File_Riff : public File__Analyze {
 public:
