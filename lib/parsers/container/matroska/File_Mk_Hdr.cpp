@@ -1,6 +1,7 @@
 // HDR metadata of Matroska video: the ITU-T T.35 payloads of BlockAdditional elements (BlockAddID 4), HDR10+ as
 // SMPTE ST 2094-40 application 4 and HDR Vivid as T/UWA 005, and the mastering display of the Colour element. Each
-// source keeps its own slot of Hdr_Fields; at the end the slots are resolved into Video stream 0.
+// source keeps its own slot of Hdr_Fields; at the end the slots are resolved into Video stream 0, after the Dolby
+// Vision configuration that a block addition mapping gave the stream while the track was read.
 #include "config/Global_Config.h"
 #include "framework/Completion_Steps.h"
 #include "framework/Field_Rows.h"
