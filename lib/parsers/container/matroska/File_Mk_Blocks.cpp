@@ -82,7 +82,7 @@ constexpr Aac_Profile Aac_Profiles[] = {
     {u"A_AAC/MPEG4/LTP", u"Version 4", u"LTP", nullptr, nullptr, 4},
 };
 
-float Parse_Speed_Of(const File__Analyze& parser) {
+float Blocks_Parse_Speed(const File__Analyze& parser) {
     return parser.Per_File_Config ? parser.Per_File_Config->Get_File_ParseSpeed()
                                   : Global_Config::Instance().Get_ParseSpeed();
 }
@@ -453,7 +453,7 @@ void File_Mk::Hand_Frame_To_Track() {
     if (track && track->ContentCompAlgo != Compression_None && track->ContentCompAlgo != Compression_Header_Stripping)
         track->Parse_Frames = false; // zlib, bzlib and lzo1x frames are not decoded
     File__Analyze* parser = track && track->Parse_Frames ? track->Parser.get() : nullptr;
-    const float speed = Parse_Speed_Of(*this);
+    const float speed = Blocks_Parse_Speed(*this);
 
     if (!parser) {
         Skip_Bytes(frame_size, "Data");
