@@ -680,14 +680,13 @@ DvDif_Analysis::Realign_Outcome DvDif_Analysis::Realign(const Scan_Region& regio
             if (found_at != No_Offset) break;
         }
         // A next frame: a block of DIF sequence 0 of channel 0 (FSC 0, FSP 1) followed by the blocks of its next
-        // places, up to the eighth block of the sequence and three blocks at least (more than a few stray bytes
-        // can fake), the span of the whole first eight blocks in the bytes.
+        // two places (three blocks: more than a few stray bytes in a block can fake), the span of the whole first
+        // eight blocks in the bytes.
         if (dseq == 0 && in_sequence < DvDif_Realign_Places && ((word >> 8) & 0x0C) == 0x04 &&
             q + dvdif::Sequence_Start_Bytes <= size + std::uint64_t(in_sequence) * Block_Size &&
             q + 3 * Block_Size <= size) {
-            const unsigned last_checked = std::max(in_sequence + 2, 7u);
             bool fits = true;
-            for (unsigned k = in_sequence + 1; k <= last_checked && fits; ++k) {
+            for (unsigned k = in_sequence + 1; k <= in_sequence + 2 && fits; ++k) {
                 const std::uint32_t later = DvDif_Scan_Word(data + q + (k - in_sequence) * Block_Size);
                 fits = (later & 0x00FFFFFF) != 0 && (later & DvDif_Scan_Place_Mask) == Grid.Ids[k];
             }
