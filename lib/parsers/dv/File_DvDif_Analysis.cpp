@@ -623,7 +623,12 @@ DvDif_Analysis::Realign_Outcome DvDif_Analysis::Realign(const Scan_Region& regio
     std::uint64_t to_at = (frame_end ? position : last_fit_end) + reach - base;
     if (to_at + dvdif::Sequence_Start_Bytes > size) {
         if (!region.Final) {
-            Keep_From = std::min(at, from_at ? from_at - 1 : 0); // the last block that fitted too
+            // The last block that fitted is kept too, and while blocks are in doubt, where a search would begin.
+            Keep_From = std::min(at, from_at ? from_at - 1 : 0);
+            if (S.Misfit_Run || S.Pending_Null_Blocks) {
+                const std::uint64_t search = Search_Start(position) - 1;
+                Keep_From = search > base ? std::min(Keep_From, search - base) : 0;
+            }
             return Realign_Outcome::Wait;
         }
         if (size < 2 * Block_Size) return Realign_Outcome::Go_On;
