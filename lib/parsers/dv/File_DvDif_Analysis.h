@@ -149,9 +149,10 @@ inline constexpr std::uint32_t DvDif_Misfit_Run_Limit = 16;
 inline constexpr std::uint64_t DvDif_Search_Lookback_Blocks = 8;
 // Where the blocks stop fitting, the scan looks for where they go on (bytes lost or added inside a frame, a frame
 // whose first blocks are damaged): byte by byte from just inside the last block that fitted to this many blocks
-// past it, for a block that fits one of the next places (at most this many places ahead) and is followed by the
-// block of the place after it. A stretch of a few sectors or transport packets lost or added is found so; a longer
-// one ends the frame and the next frame start is searched instead.
+// past it, for a block that fits one of the next places (at most this many places past the one the grid gives its
+// position) and is followed by the block of the place after it. Up to a thousand bytes or so (two sectors, a few
+// transport packets) lost, or up to about ten blocks of bytes added, are found so; a longer stretch ends the frame
+// and the next frame start is searched instead.
 inline constexpr std::uint64_t DvDif_Realign_Window_Blocks = 12;
 inline constexpr std::uint64_t DvDif_Realign_Places = 16;
 
