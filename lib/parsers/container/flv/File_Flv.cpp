@@ -265,7 +265,7 @@ void File_Flv::Read_Element_Header() {
             if (!Walking_Back || record.Last_Timestamp == None) record.Last_Timestamp = t;
             const std::uint64_t held =
                 body_at < Buffer_Length ? std::min<std::uint64_t>(body, Buffer_Length - body_at) : 0;
-            if (type == 8 || Flv_Video_Tag_Holds_Frame(Buffer_Data + body_at, body, held)) {
+            if (type == 8 || Flv_Video_Tag_Holds_Frame(held != 0 ? Buffer_Data + body_at : nullptr, body, held)) {
                 if (record.First_Frame_Timestamp == None) {
                     record.First_Frame_Timestamp = t;
                 } else if (record.Last_Frame_Timestamp != None && record.Last_Frame_Timestamp < t) {
