@@ -6,6 +6,8 @@
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/container/gxf/File_Gxf_TimeCode.h"
+#include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
@@ -61,6 +63,21 @@ std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number) {
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot) {
     auto parser = std::make_unique<File_Riff>();
     parser->Ancillary_Parser_Slot = ancillary_slot;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_St12_TimeCode_Parser(const std::string& format_name, const std::string& id) {
+    auto parser = std::make_unique<File_Gxf_TimeCode>();
+    parser->Raw_Word_Form = true;
+    parser->Other_Stream_Only = true;
+    parser->Format_Name = format_name;
+    parser->Dump_Id = id;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser() {
+    auto parser = std::make_unique<File_Mxf>();
+    parser->Rtmd_Samples = true;
     return parser;
 }
 

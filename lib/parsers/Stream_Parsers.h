@@ -25,6 +25,9 @@ std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number);
 // The RIFF parser of a GXF ancillary-data track; the ANC packets it finds go to the parser *ancillary_slot points at
 // (the slot and the parser are the caller's).
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot);
+// SMPTE ST 12-1 time codes, one binary 8-byte word per block fed (a Matroska BlockAddition); it describes one Other
+// stream of that format name, and names its values id in the time-code report.
+std::unique_ptr<File__Analyze> Make_St12_TimeCode_Parser(const std::string& format_name, const std::string& id);
 
 // ---- Audio ----
 std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay);
@@ -126,6 +129,8 @@ using Caption_Parser_Maker = std::unique_ptr<File__Analyze> (*)(std::uint32_t ca
 void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker make);
 
 // ---- Data ----
+// The real-time metadata of a QuickTime "rtmd" track (acquisition metadata as MXF sets): one sample per block fed.
+std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser();
 // Vertical blanking lines and ancillary data packets (SMPTE ST 436 lines, SMPTE ST 291 packets).
 std::unique_ptr<File__Analyze> Make_Vbi_Parser();
 std::unique_ptr<File__Analyze> Make_Ancillary_Parser();

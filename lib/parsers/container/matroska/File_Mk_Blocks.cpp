@@ -201,7 +201,7 @@ void File_Mk::Create_Track_Parser() {
         parser = Make_Aac_Parser(4, 0); // ADTS
     } else if (format == u"MPEG Audio") {
         parser = Make_Mpega_Parser(false);
-    } else if (format == u"Flac") {
+    } else if (format == u"FLAC") {
         parser = Make_Flac_Parser();
     } else if (codec_id.starts_with(u"A_OPUS")) {
         parser = Make_Opus_Parser();

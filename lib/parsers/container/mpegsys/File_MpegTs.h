@@ -45,6 +45,8 @@ public:
     bool Vbr_Give_Up = false;
     bool Trace_Time_Once = false;
     bool Time_Section_Seen = false;
+    // The streams were concluded with the end of the source read: their time stamps span the whole stream.
+    bool End_Timestamps_Read = false;
 
     // The packet being parsed.
     std::uint16_t Current_Pid = 0;
@@ -114,6 +116,8 @@ private:
     void Import_Iod_Stream(const MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
     void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
     void Refresh_Pcr_Statistics();
+    // General "Duration" from the time stamps of the longest stream, once the start and the end were read.
+    void Refresh_Presentation_Duration();
 
     // File_MpegTs_Epg.cpp
     void Refresh_EPG();

@@ -4,6 +4,7 @@
 #include "parsers/container/mpegsys/File_MpegTs.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/container/mpegsys/File_MpegPs.h"
 #include "parsers/container/mpegsys/MpegTs_Tables.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
 
@@ -613,6 +614,23 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
     if (interval_max != 0) fill_seconds("PCR_Distance_Max", static_cast<double>(interval_max) / Fill_Pcr_Clock);
     Fill_Field_By_Name(StreamKind::General, 0, "PCR_Invalid_Count", vosk::Make_WideString_Int64u(invalid), true);
     Set_Field_Options(StreamKind::General, 0, "PCR_Invalid_Count", "N NT");
+}
+
+// The clock references give the duration of the bytes read, extrapolated to the file, which overshoots on short
+// files: once every stream's first and last time stamps are known, the longest span of them is the duration.
+void File_MpegTs::Refresh_Presentation_Duration() {
+    std::uint64_t longest = No_Value;
+    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
+        if (!Tables->Pids.Has(pid)) continue;
+        const MpegTs_PidEntry& entry = *Tables->Pids[pid];
+        if (entry.Pid_Kind != 1 || !entry.Parser) continue;
+        auto* pes = dynamic_cast<File_MpegPs*>(entry.Parser.get());
+        if (!pes) continue;
+        const std::uint64_t ticks = pes->Longest_Presentation_Span();
+        if (ticks != No_Value && (longest == No_Value || ticks > longest)) longest = ticks;
+    }
+    if (longest != No_Value)
+        Fill_Field_By_Name_Float(StreamKind::General, 0, "Duration", static_cast<double>(longest) / 90, 6, true);
 }
 
 } // namespace orbicle

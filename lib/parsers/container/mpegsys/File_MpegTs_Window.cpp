@@ -52,6 +52,14 @@ void File_MpegTs::Declare_Streams() {
         Per_File_Config->Has_Event_Callback())
         Per_File_Config->Packet_Ready = true;
 
+    // Numbered files that continue this one (segments of a recording, "name1.ts", "name2.ts" ...) are read as one
+    // stream, their sizes and names counted.
+    if (!Is_Sub_Parser && Per_File_Config && !Per_File_Config->Get_File_IsReferenced()) {
+        Per_File_Config->Set_File_IgnoreSequenceFileSize(false);
+        Per_File_Config->Set_File_IgnoreSequenceFilesCount(false);
+        Detect_File_Sequence(1, vosk::WideString(), true);
+    }
+
     const auto maximum = static_cast<std::uint64_t>(Global_Config::Instance().Get_MpegTs_MaximumOffset());
     const std::uint64_t first = First_Sync_Offset != No_Value ? First_Sync_Offset : 0;
     Begin_Limit = maximum == No_Value ? No_Value : first + maximum;
@@ -218,7 +226,10 @@ void File_MpegTs::Refresh_Streams() {
     if (!Tables) return;
     if (Status_Word & 0x80000) Refresh_Programs();
     if (Status_Word & 0x40000) Refresh_EPG();
-    if (Status_Word & 0x10000) Refresh_Pcr_Statistics();
+    if (Status_Word & 0x10000) {
+        Refresh_Pcr_Statistics();
+        if (End_Timestamps_Read) Refresh_Presentation_Duration();
+    }
     if (Status_Word & 0x20000) {
         Fill_Field_By_Name(StreamKind::General, 0, "Duration_End", Tables->End_Time_Text, true);
         Tables->End_Time_Changed = false;
@@ -233,6 +244,7 @@ void File_MpegTs::Refresh_Streams() {
 
 void File_MpegTs::Conclude_Streams() {
     if (!Tables) return;
+    End_Timestamps_Read = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
     const bool one_at_a_time = Per_File_Config && Per_File_Config->Packet_Ready;
     for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
         if (!Tables->Pids.Has(pid)) continue;

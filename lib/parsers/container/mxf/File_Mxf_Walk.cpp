@@ -244,6 +244,12 @@ void File_Mxf::Recheck_Header_Of(const std::string& path, std::uint64_t size, bo
 }
 
 void File_Mxf::Finish_Buffer() {
+    if (Rtmd_Samples) {
+        // Each block is one sample: what it leaves unread (its padding, a set longer than the sample) is not
+        // continued by the next sample.
+        Buffer_Cursor = Buffer_Length;
+        return;
+    }
     const std::uint64_t position = Source_Offset + Buffer_Cursor;
     const bool input_ended = Source_Size != No_Value && position >= Source_Size;
 
