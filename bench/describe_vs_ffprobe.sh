@@ -117,17 +117,21 @@ make_file() {
   local size loops
   size=$(stat -c %s "$source")
   loops=$(((520000000 + size - 1) / size))
-  ffmpeg -v error -y -stream_loop $((loops - 1)) -i "$source" -map 0 -c copy "${extra[@]}" -f "$muxer" "$out"
+  if [ "$format" = mxf ]; then
+    # The MXF muxer takes the repeated source's time stamps only once they run on, as a transport stream has them.
+    ffmpeg -v error -y -stream_loop $((loops - 1)) -i "$source" -map 0 -c copy -f mpegts "$folder/loop.ts"
+    ffmpeg -v error -y -i "$folder/loop.ts" -map 0 -c copy "${extra[@]}" -f "$muxer" "$out"
+    rm -f "$folder/loop.ts"
+  else
+    ffmpeg -v error -y -stream_loop $((loops - 1)) -i "$source" -map 0 -c copy "${extra[@]}" -f "$muxer" "$out"
+  fi
   echo "$out"
 }
 
 # Wall time in seconds of one run, the output thrown away.
 wall() {
-  local start end
-  start=$(date +%s.%N)
-  "$@" >/dev/null 2>&1
-  end=$(date +%s.%N)
-  echo "$end - $start" | bc -l
+  local TIMEFORMAT=%R
+  { time "$@" >/dev/null 2>&1; } 2>&1
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }

@@ -3,6 +3,8 @@
  * evicted) are the pages the program itself read or touched, not those the kernel fetched around them.
  * describe_vs_ffprobe.sh builds it with cc and counts the bytes of the library and of ffprobe with it.
  *
+ * On a 64-bit system, where the file functions have no separate 64-bit forms.
+ *
  *   cc -O2 -shared -fPIC -o no_read_ahead.so bench/no_read_ahead.c -ldl */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -21,65 +23,44 @@ static int no_read_ahead_random(int descriptor) {
     return descriptor;
 }
 
-int open(const char* name, int flags, ...) {
-    static int (*real)(const char*, int, ...);
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
-        va_end(arguments);
-    }
-    return no_read_ahead_random(real(name, flags, mode));
+/* The mode argument of an open call, present when the call may create the file. */
+static mode_t no_read_ahead_mode(int flags, va_list* arguments) {
+    return flags & (O_CREAT | O_TMPFILE) ? va_arg(*arguments, mode_t) : 0;
 }
 
-int open64(const char* name, int flags, ...) {
-    static int (*real)(const char*, int, ...);
-    if (!real) real = (int (*)(const char*, int, ...))dlsym(RTLD_NEXT, "open64");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
-        va_end(arguments);
-    }
+/* The function this file replaces, as the next library (the C library) defines it. */
+#define NO_READ_AHEAD_REAL(function)                                                                                   \
+    static __typeof__(&function) real = 0;                                                                             \
+    if (!real) real = (__typeof__(&function))dlsym(RTLD_NEXT, #function)
+
+int open(const char* name, int flags, ...) {
+    NO_READ_AHEAD_REAL(open);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = no_read_ahead_mode(flags, &arguments);
+    va_end(arguments);
     return no_read_ahead_random(real(name, flags, mode));
 }
 
 int openat(int folder, const char* name, int flags, ...) {
-    static int (*real)(int, const char*, int, ...);
-    if (!real) real = (int (*)(int, const char*, int, ...))dlsym(RTLD_NEXT, "openat");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = va_arg(arguments, mode_t);
-        va_end(arguments);
-    }
+    NO_READ_AHEAD_REAL(openat);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = no_read_ahead_mode(flags, &arguments);
+    va_end(arguments);
     return no_read_ahead_random(real(folder, name, flags, mode));
 }
 
 /* A program that asks for sequential reading gets none ahead either. */
 int posix_fadvise(int descriptor, off_t offset, off_t length, int advice) {
-    static int (*real)(int, off_t, off_t, int);
-    if (!real) real = (int (*)(int, off_t, off_t, int))dlsym(RTLD_NEXT, "posix_fadvise");
+    NO_READ_AHEAD_REAL(posix_fadvise);
     return real(descriptor, offset, length, advice == POSIX_FADV_SEQUENTIAL ? POSIX_FADV_RANDOM : advice);
-}
-
-int posix_fadvise64(int descriptor, off_t offset, off_t length, int advice) {
-    return posix_fadvise(descriptor, offset, length, advice);
 }
 
 /* A page of a map is read alone when it is first touched, without the pages around it. */
 void* mmap(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) {
-    static void* (*real)(void*, size_t, int, int, int, off_t);
-    if (!real) real = (void* (*)(void*, size_t, int, int, int, off_t))dlsym(RTLD_NEXT, "mmap");
+    NO_READ_AHEAD_REAL(mmap);
     void* map = real(address, length, protection, flags, descriptor, offset);
     if (map != MAP_FAILED && descriptor >= 0) madvise(map, length, MADV_RANDOM);
     return map;
-}
-
-void* mmap64(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) {
-    return mmap(address, length, protection, flags, descriptor, offset);
 }
