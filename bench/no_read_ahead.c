@@ -3,7 +3,6 @@
  * evicted) are the pages the program itself read or touched, not those the kernel fetched around them.
  * describe_vs_ffprobe.sh builds it with cc and counts the bytes of the library and of ffprobe with it.
  *
- * On a 64-bit system, where the file functions have no separate 64-bit forms.
  *
  *   cc -O2 -shared -fPIC -o no_read_ahead.so bench/no_read_ahead.c -ldl */
 #define _GNU_SOURCE
@@ -33,14 +32,18 @@ static mode_t no_read_ahead_mode(int flags, va_list* arguments) {
     static __typeof__(&function) real = 0;                                                                             \
     if (!real) real = (__typeof__(&function))dlsym(RTLD_NEXT, #function)
 
-int open(const char* name, int flags, ...) {
-    NO_READ_AHEAD_REAL(open);
-    va_list arguments;
-    va_start(arguments, flags);
-    const mode_t mode = no_read_ahead_mode(flags, &arguments);
-    va_end(arguments);
-    return no_read_ahead_random(real(name, flags, mode));
-}
+/* open, and open64, which programs built for large files call. */
+#define NO_READ_AHEAD_OPEN(function)                                                                                   \
+    int function(const char* name, int flags, ...) {                                                                   \
+        NO_READ_AHEAD_REAL(function);                                                                                  \
+        va_list arguments;                                                                                             \
+        va_start(arguments, flags);                                                                                    \
+        const mode_t mode = no_read_ahead_mode(flags, &arguments);                                                     \
+        va_end(arguments);                                                                                             \
+        return no_read_ahead_random(real(name, flags, mode));                                                          \
+    }
+NO_READ_AHEAD_OPEN(open)
+NO_READ_AHEAD_OPEN(open64)
 
 int openat(int folder, const char* name, int flags, ...) {
     NO_READ_AHEAD_REAL(openat);
@@ -63,4 +66,13 @@ void* mmap(void* address, size_t length, int protection, int flags, int descript
     void* map = real(address, length, protection, flags, descriptor, offset);
     if (map != MAP_FAILED && descriptor >= 0) madvise(map, length, MADV_RANDOM);
     return map;
+}
+
+/* The forms that programs built for large files call. */
+int posix_fadvise64(int descriptor, off_t offset, off_t length, int advice) {
+    return posix_fadvise(descriptor, offset, length, advice);
+}
+
+void* mmap64(void* address, size_t length, int protection, int flags, int descriptor, off_t offset) {
+    return mmap(address, length, protection, flags, descriptor, offset);
 }
