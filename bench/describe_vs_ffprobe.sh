@@ -4,7 +4,8 @@
 # and with large frames, WebM, AVI, MXF OP1a, MPEG-TS, MPEG-PS, FLV, ASF and Ogg. Each file is made by ffmpeg (run
 # by hand: short sources encoded once, then repeated with -stream_loop and -c copy) in one temporary folder, measured
 # and removed before the next is made. Per file:
-#   - warm: both programs in paired runs from the page cache (7 pairs), the medians and the median of the ratios;
+#   - warm: both programs in paired runs from the page cache (7 pairs), the medians and the median of the ratios,
+#     of wall time and of processor time (on a busy machine the wall time also holds the waits for a processor);
 #   - evicted: the same with the file dropped from the page cache before each run (3 pairs; bench/Page_Cache_Tool,
 #     posix_fadvise DONTNEED);
 #   - read: the bytes of the file each program read, counted as the file's pages in the page cache after a run on
@@ -128,10 +129,10 @@ make_file() {
   echo "$out"
 }
 
-# Wall time in seconds of one run, the output thrown away.
+# Wall time and processor time (user and system) in seconds of one run, the output thrown away.
 wall() {
-  local TIMEFORMAT=%R
-  { time "$@" >/dev/null 2>&1; } 2>&1
+  local TIMEFORMAT="%R %U %S"
+  { time "$@" >/dev/null 2>&1; } 2>&1 | awk '{ print $1, $2 + $3 }'
 }
 
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -151,48 +152,50 @@ bytes_read() {
 
 mib() { echo "scale=1; $1 / 1048576" | bc -l; }
 
-# Paired runs of a library program and ffprobe on the file: "warm_lib warm_probe warm_ratio cold_lib cold_probe
-# cold_ratio" (medians).
+# Paired runs of a library program and ffprobe on the file: "warm_lib warm_probe warm_ratio warm_cpu_ratio cold_lib
+# cold_probe cold_ratio" (medians; the processor-time ratio of the warm runs shows what a busy machine's waits hide).
 paired() {
   local file=$1 library=("$2" JSON "$1") probe=(ffprobe -v error -show_format -show_streams "$1")
-  local lib_times="" probe_times="" ratios="" l p answer=""
+  local lib_times="" probe_times="" ratios="" cpu_ratios="" l lc p pc answer=""
   cat "$file" >/dev/null
   for _ in 1 2 3 4 5 6 7; do
-    l=$(wall "${library[@]}")
-    p=$(wall "${probe[@]}")
+    read -r l lc < <(wall "${library[@]}")
+    read -r p pc < <(wall "${probe[@]}")
     lib_times+="$l"$'\n' probe_times+="$p"$'\n' ratios+="$(echo "$l / $p" | bc -l)"$'\n'
+    cpu_ratios+="$(echo "$lc / $pc" | bc -l)"$'\n'
   done
   answer="$(printf '%s' "$lib_times" | median) $(printf '%s' "$probe_times" | median) $(printf '%s' "$ratios" | median)"
+  answer+=" $(printf '%s' "$cpu_ratios" | median)"
   lib_times="" probe_times="" ratios=""
   for _ in 1 2 3; do
     "$page_cache" evict "$file"
-    l=$(wall "${library[@]}")
+    read -r l _ < <(wall "${library[@]}")
     "$page_cache" evict "$file"
-    p=$(wall "${probe[@]}")
+    read -r p _ < <(wall "${probe[@]}")
     lib_times+="$l"$'\n' probe_times+="$p"$'\n' ratios+="$(echo "$l / $p" | bc -l)"$'\n'
   done
   echo "$answer $(printf '%s' "$lib_times" | median) $(printf '%s' "$probe_times" | median)" \
     "$(printf '%s' "$ratios" | median)"
 }
 
-header=$(printf '%-10s %5s | %7s %7s %5s | %7s %7s %5s | %7s %7s | %7s %7s' format MB lib_warm ffp_warm ratio \
+header=$(printf '%-10s %5s | %7s %7s %5s %5s | %7s %7s %5s | %7s %7s | %7s %7s' format MB lib_warm ffp_warm ratio cpu \
   lib_evi ffp_evi ratio lib_MiB ffp_MiB lib_ra ffp_ra)
 [ -n "$before" ] && header+=$(printf ' | %6s %6s %7s' b_warm b_evi b_MiB)
 echo "$header"
 for format in $formats; do
   file=$(make_file "$format")
   if [ -n "$reports" ]; then "$program" JSON "$file" >"$reports/$format.json"; fi
-  read -r warm_lib warm_probe warm_ratio cold_lib cold_probe cold_ratio < <(paired "$file" "$program")
+  read -r warm_lib warm_probe warm_ratio warm_cpu cold_lib cold_probe cold_ratio < <(paired "$file" "$program")
   lib_read=$(bytes_read "$file" exact "$program" JSON "$file")
   probe_read=$(bytes_read "$file" exact ffprobe -v error -show_format -show_streams "$file")
   lib_cached=$(bytes_read "$file" plain "$program" JSON "$file")
   probe_cached=$(bytes_read "$file" plain ffprobe -v error -show_format -show_streams "$file")
-  line=$(printf '%-10s %5d | %7.3f %7.3f %5.2f | %7.3f %7.3f %5.2f | %7.1f %7.1f | %7.1f %7.1f' "$format" \
-    $(($(stat -c %s "$file") / 1000000)) "$warm_lib" "$warm_probe" "$warm_ratio" "$cold_lib" "$cold_probe" \
+  line=$(printf '%-10s %5d | %7.3f %7.3f %5.2f %5.2f | %7.3f %7.3f %5.2f | %7.1f %7.1f | %7.1f %7.1f' "$format" \
+    $(($(stat -c %s "$file") / 1000000)) "$warm_lib" "$warm_probe" "$warm_ratio" "$warm_cpu" "$cold_lib" "$cold_probe" \
     "$cold_ratio" "$(mib "$lib_read")" "$(mib "$probe_read")" "$(mib "$lib_cached")" "$(mib "$probe_cached")")
   if [ -n "$before" ]; then
     if [ -n "$reports" ]; then "$before" JSON "$file" >"$reports/$format.before.json"; fi
-    read -r _ _ b_warm _ _ b_cold < <(paired "$file" "$before")
+    read -r _ _ b_warm _ _ _ b_cold < <(paired "$file" "$before")
     b_read=$(bytes_read "$file" exact "$before" JSON "$file")
     line+=$(printf ' | %6.2f %6.2f %7.1f' "$b_warm" "$b_cold" "$(mib "$b_read")")
   fi
@@ -200,4 +203,4 @@ for format in $formats; do
   rm -f "$file"
 done
 echo "goals: ratio at most 1.00 warm and evicted (lib_evi against ffp_evi); lib_MiB at most 32 (lib_ra, ffp_ra:"
-echo "the same with the system's read-ahead)"
+echo "the same with the system's read-ahead; cpu: the processor-time ratio of the warm runs)"
