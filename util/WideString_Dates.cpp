@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t Earliest_Seconds1970 = -43200;
 constexpr int64_t Latest_Seconds1970 = 32536850399;
 constexpr int64_t Seconds_1904_To_1970 = 2082844800;
-constexpr int64_t Seconds_1601_To_1970 = 11644473600;
+constexpr int64_t Dates_Seconds_1601_To_1970 = 11644473600;
 constexpr uint64_t Milliseconds_1601_To_1970 = 11644473600000;
 
 void Append_Decimal(WideString& out, uint64_t value, size_t minDigits) {
@@ -114,7 +114,7 @@ WideString& WideString::Format_Date_Seconds1601(uint64_t seconds) {
         clear();
         return *this;
     }
-    return Format_Date_Seconds1970(static_cast<int64_t>(seconds) - Seconds_1601_To_1970);
+    return Format_Date_Seconds1970(static_cast<int64_t>(seconds) - Dates_Seconds_1601_To_1970);
 }
 
 WideString& WideString::Format_Date_Milliseconds1601(uint64_t milliseconds) {

@@ -83,7 +83,7 @@ constexpr Aac_Profile Aac_Profiles[] = {
     {u"A_AAC/MPEG4/LTP", u"Version 4", u"LTP", nullptr, nullptr, 4},
 };
 
-float Parse_Speed_Of(const File__Analyze& parser) {
+float Blocks_Parse_Speed(const File__Analyze& parser) {
     return parser.Per_File_Config ? parser.Per_File_Config->Get_File_ParseSpeed()
                                   : Global_Config::Instance().Get_ParseSpeed();
 }
@@ -458,7 +458,7 @@ void File_Mk::Hand_Frame_To_Track() {
     if (track && track->ContentCompAlgo != Compression_None && track->ContentCompAlgo != Compression_Header_Stripping)
         track->Parse_Frames = false; // zlib, bzlib and lzo1x frames are not decoded
     File__Analyze* parser = track && track->Parse_Frames ? track->Parser.get() : nullptr;
-    const float speed = Parse_Speed_Of(*this);
+    const float speed = Blocks_Parse_Speed(*this);
 
     if (!parser) {
         Skip_Bytes(frame_size, "Data");
@@ -564,7 +564,7 @@ void File_Mk::Hand_Frame_To_Track() {
 
 void File_Mk::Fill_After_Frames(std::uint64_t from) {
     Run_Fill();
-    if (Parse_Speed_Of(*this) >= 1) return;
+    if (Blocks_Parse_Speed(*this) >= 1) return;
     Fill_Segment_End = Segment_End;
     Jump_After_Fill(from);
 }
@@ -605,7 +605,7 @@ void File_Mk::Jump_After_Fill(std::uint64_t from) {
 }
 
 bool File_Mk::Pass_Over_Cluster(std::uint64_t position) {
-    if (!Is_Filled() && Cluster_Bytes_Most >= Cluster_Bytes_Per_Track && Parse_Speed_Of(*this) < 1)
+    if (!Is_Filled() && Cluster_Bytes_Most >= Cluster_Bytes_Per_Track && Blocks_Parse_Speed(*this) < 1)
         Fill_After_Frames(position + 1);
     if (!Is_Filled() || Fill_Segment_End == 0 || position >= Fill_Segment_End) return false;
     if (Goto_Offset == No_Value) Jump_After_Fill(position + 1);

@@ -15,8 +15,8 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Wrap = 0x200000000ULL;      // 2^33
-constexpr std::uint64_t Half_Wrap = 0x100000000ULL; // 2^32
+constexpr std::uint64_t Pes_Wrap = 0x200000000ULL;      // 2^33
+constexpr std::uint64_t Pes_Half_Wrap = 0x100000000ULL; // 2^32
 
 constexpr StreamKind Output_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
                                        StreamKind::Other, StreamKind::Image, StreamKind::Menu};
@@ -667,7 +667,7 @@ void File_MpegPs::Fill_Duration(MpegPs_Stream& record) {
     if (record.Start_Pts.Offset != No_Value && record.End_Pts.Offset != No_Value &&
         record.Start_Pts.Offset < record.End_Pts.Offset)
         span = record.End_Pts.Offset - record.Start_Pts.Offset;
-    if (end < Half_Wrap && start > Half_Wrap) end += Wrap;
+    if (end < Pes_Half_Wrap && start > Pes_Half_Wrap) end += Pes_Wrap;
     if (start >= end) return;
     std::uint64_t ticks = end - start;
     if (span != No_Value && static_cast<float>(span) * 8 / (static_cast<float>(ticks) / 9000) > 1e10F) return;

@@ -1,6 +1,8 @@
 // The payload dispatch: key families, the item, set and pack tables, private sets, and the checks after each
 // element.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 
@@ -11,8 +13,6 @@ namespace orbicle {
 namespace {
 
 // Key bytes 0-6 (Key_Family) of each family; byte 7, the version, is ignored.
-constexpr std::uint64_t Family_Item = 0x060E2B34010101;
-constexpr std::uint64_t Family_Essence = 0x060E2B34010201;
 constexpr std::uint64_t Family_Private_Set = 0x060E2B34021301;
 
 bool Is_Set_Family(std::uint64_t family) {
@@ -29,11 +29,8 @@ bool Is_Set_Family(std::uint64_t family) {
 }
 
 // Key bytes 8-15 of the items (SMPTE ST 377-1, ST 410, ST 377-1 generic stream data).
-constexpr std::uint64_t Low_Filler_Data = 0x0301021001000000;
-constexpr std::uint64_t Low_Terminating_Filler_Data = 0x0301021005000000;
 constexpr std::uint64_t Low_Xml_Document_Text = 0x0301022001000000;
 constexpr std::uint64_t Low_Package_Marker_Object = 0x06010104020F0000;
-constexpr std::uint64_t Low_Sub_Descriptors = 0x0601010406100000;
 
 // System items of the SDTI-CP and generic-container system schemes (key bytes 8-13).
 constexpr std::uint64_t System_Item_Prefix = 0x0D0103010401;
@@ -50,10 +47,6 @@ constexpr std::uint16_t Tag_InstanceUID = 0x3C0A;
 constexpr std::uint64_t Sixteen_MiB = 0x1000000;
 constexpr std::uint64_t Sixty_Four_MiB = 0x4000000;
 
-constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
-
 constexpr std::uint64_t All = ~std::uint64_t(0);
 constexpr std::uint64_t Masked_Byte_15 = 0xFFFFFFFFFFFFFF00;
 
@@ -65,8 +58,7 @@ using F = File_Mxf;
 const File_Mxf::Set_Entry Set_Table[] = {
     {0x0C02010101010000, All, "Lens Unit Acquisition Metadata", &F::Parse_LensUnitAcquisitionMetadata, true},
     {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", &F::Parse_CameraUnitAcquisitionMetadata_Tag, true},
-    {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", &F::Parse_UserDefinedAcquisitionMetadata_Tags,
-     true},
+    {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", &F::Parse_UserDefinedAcquisitionMetadata_Tags, true},
     {0x0D01010101010900, All, "Filler", &F::Parse_FillerSet, true},
     {0x0D01010101010F00, All, "Sequence", &File_Mxf::Parse_Sequence, true},
     {0x0D01010101011100, All, "Source Clip", &File_Mxf::Parse_SourceClip, true},

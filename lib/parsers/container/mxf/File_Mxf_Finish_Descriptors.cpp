@@ -4,6 +4,8 @@
 // The package walk finishes each track's essence first (its parser's streams become the file's streams), then the
 // package's descriptor, which finds the stream it describes and adds what the header metadata knows of it.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 #include "parsers/Hdr_Metadata.h"
@@ -25,19 +27,9 @@ namespace {
 // Descriptors reach their sub-descriptors through references the file gives; the nesting stops here.
 constexpr std::uint32_t Max_Descriptor_Depth = 16;
 
-constexpr std::uint32_t Unset32 = 0xFFFFFFFF;
-
-bool Is_Set(std::uint32_t value) {
-    return value != Unset32;
-}
-
 // A label whose first eight bytes are all ones was never read.
 bool Is_Present(const vosk::Unsigned128& label) {
     return label.High != ~std::uint64_t(0);
-}
-
-vosk::WideString Decimal(std::uint64_t value) {
-    return vosk::Make_WideString_Int64u(value);
 }
 
 // Sixteen upper-case hexadecimal digits.

@@ -1,6 +1,8 @@
 // Key prefix search and check, the file-header test, element headers with their BER lengths, clip-wrapped elements
 // cut into pieces, and batch headers.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 
@@ -22,25 +24,16 @@ constexpr std::uint64_t Skip_Threshold = 0x10000000; // 256 MiB
 constexpr std::uint64_t Minimum_Buffer_Hint = 0x20000; // 128 KiB
 
 // Key bytes 0-6 (Key_Family) of the families this layer tells apart.
-constexpr std::uint64_t Family_Item = 0x060E2B34010101;
-constexpr std::uint64_t Family_Essence = 0x060E2B34010201;
 // Key bytes 0-4.
 constexpr std::uint64_t Prefix_Item_Or_Essence = 0x060E2B3401;
 constexpr std::uint64_t Prefix_Set_Or_Pack = 0x060E2B3402;
 
 // Key bytes 8-15.
-constexpr std::uint64_t Low_Filler_Data = 0x0301021001000000;
-constexpr std::uint64_t Low_Terminating_Filler_Data = 0x0301021005000000;
 constexpr std::uint64_t Low_Open_Incomplete_Header = 0x0D01020101020100;
 constexpr std::uint64_t Low_Index_Table_Segment = 0x0D01020101100100;
 
 // Clip offsets are kept in signed members.
 constexpr std::uint64_t Largest_Offset = 0x7FFFFFFFFFFFFFFF;
-
-// a + b, or all ones when the sum does not fit.
-constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
 
 // True when the bytes are the start of the key prefix 06 0E 2B 34 (a key cut by the end of the buffer).
 bool Is_Prefix_Start(const std::uint8_t* bytes, std::uint64_t count) {

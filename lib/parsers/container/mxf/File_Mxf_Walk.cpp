@@ -2,6 +2,7 @@
 // the partitions followed backwards, a growing file looked at again, the nested analysis that gives the partitions
 // and index tables of the whole file, and repositioning and seeking.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 #include "framework/Nested_Analysis.h"
@@ -29,10 +30,6 @@ constexpr std::uint64_t Footer_Search_Size = 0x10000;
 constexpr std::uint64_t Recheck_Size_Bytes = 0x10000;
 // The shortest random index pack: key, one length byte, the 4-byte overall length.
 constexpr std::uint32_t Shortest_Rip = 20;
-
-constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
 
 // The metadata bytes of a partition: its pack, its header metadata and its index.
 std::uint64_t Metadata_End(const Mxf_Partition& partition) {

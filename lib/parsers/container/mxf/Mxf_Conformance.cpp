@@ -1,6 +1,7 @@
 // The building blocks of the MXF conformance checks: texts of raw values, the value-list and range checks, raw
 // value builders and readers, and the message text builders.
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 
 #include <cctype>
 
@@ -8,8 +9,6 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::size_t Batch_Header_Size = 8;
-constexpr std::size_t Label_Size = 16;
 constexpr std::string_view Label_Prefix("\x06\x0E\x2B\x34", 4);
 constexpr std::size_t Label_Version_Byte = 7;
 constexpr std::size_t Listed_Items_Cap = 3;
