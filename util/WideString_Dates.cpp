@@ -64,7 +64,7 @@ int Month_Number(const std::u16string& text, size_t pos) {
     return 0;
 }
 
-bool Is_Digit(char16_t c) {
+bool Dates_Is_Digit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
@@ -160,7 +160,8 @@ WideString& WideString::Format_Date_From_Text(const char* text, size_t length) {
     }
     size_t size = t.size();
     // C library form: "Tue Mar  1 10:20:30 2005", possibly with a line feed.
-    if ((size == 24 || (size == 25 && t[24] == u'\n')) && t[19] == u' ' && Is_Digit(t[21]) && Is_Digit(t[23])) {
+    if ((size == 24 || (size == 25 && t[24] == u'\n')) && t[19] == u' ' && Dates_Is_Digit(t[21]) &&
+        Dates_Is_Digit(t[23])) {
         int month = Month_Number(t, 4);
         if (!month) {
             *this = std::move(t);

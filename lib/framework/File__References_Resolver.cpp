@@ -25,7 +25,7 @@ using vosk::WideString;
 using vosk::WideStringList;
 using Path_Text = std::u16string_view;
 
-bool Begins_With(Path_Text text, Path_Text prefix) {
+bool Path_Begins_With(Path_Text text, Path_Text prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
@@ -68,7 +68,7 @@ WideString Join_Folder(const WideString& folder, const WideString& name) {
 // Drops a "file:" prefix (in its three forms) and decodes the percent escapes of what follows.
 WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
     for (Path_Text prefix : {Path_Text(u"file:///"), Path_Text(u"file://"), Path_Text(u"file:")}) {
-        if (!Begins_With(name, prefix)) continue;
+        if (!Path_Begins_With(name, prefix)) continue;
         decoded = true;
         // "file:///etc/x" names "/etc/x": the third slash belongs to the path.
         WideString rest(Path_Text(name).substr(prefix.size()));
@@ -105,7 +105,7 @@ WideString Canonical_Folder(const WideString& name) {
 bool Is_Inside(const WideString& name, const WideString& folder) {
     if (folder.empty()) return false;
     if (folder == u"/") return true;
-    return name.size() > folder.size() + 1 && Begins_With(name, folder) && name[folder.size()] == u'/';
+    return name.size() > folder.size() + 1 && Path_Begins_With(name, folder) && name[folder.size()] == u'/';
 }
 
 // Channel words of per-channel audio file names and what they set.
@@ -409,7 +409,7 @@ void File__References_Resolver::Resolve_Current_Source() {
         if (Is_Url(candidate)) {
             if (parent_is_url) {
                 // A URL source reaches only URLs under its own folder.
-                if (!Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
+                if (!Path_Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
                     refused_any = true;
                     return false;
                 }
@@ -492,7 +492,7 @@ void File__References_Resolver::Resolve_Current_Source() {
             WideStringList placed;
             bool all_common = true;
             for (const WideString& name : names) {
-                if (!Begins_With(name, common) || name.size() <= cut) {
+                if (!Path_Begins_With(name, common) || name.size() <= cut) {
                     all_common = false;
                     break;
                 }

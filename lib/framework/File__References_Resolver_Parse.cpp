@@ -27,7 +27,7 @@ WideString Parse_Decimal(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
-WideString Rate_Text(double rate) {
+WideString Parse_Rate_Text(double rate) {
     return WideString().Format_Float64(rate, 3);
 }
 
@@ -154,9 +154,9 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
     }
 
     if (FrameRate != 0)
-        a.Set_Option(u"File_Demux_Rate", Rate_Text(FrameRate));
+        a.Set_Option(u"File_Demux_Rate", Parse_Rate_Text(FrameRate));
     else if (!source.Pieces.empty() && source.Pieces[0]->EditRate != 0)
-        a.Set_Option(u"File_Demux_Rate", Rate_Text(source.Pieces[0]->EditRate));
+        a.Set_Option(u"File_Demux_Rate", Parse_Rate_Text(source.Pieces[0]->EditRate));
     if (Config->Get_File_Demux_Unpacketize()) a.Set_Option(u"File_Demux_Unpacketize", u"1");
     if (Config->Get_File_Demux_Avc_Transcode())
         a.Set_Option(u"File_Demux_Avc_Transcode_Iso14496_15_to_Iso14496_10", u"1");

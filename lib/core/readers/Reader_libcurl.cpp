@@ -123,14 +123,14 @@ vosk::WideString Message_Text(const char* bytes, std::size_t size) {
     return vosk::WideString(text);
 }
 
-void Send_Growing_Wait_Begin(Analysis_Config& config) {
+void Curl_Send_Growing_Wait_Begin(Analysis_Config& config) {
     Growing_Wait_Begin_Record record;
     Init_General_Event_Header(&record, Event_Code_Growing_Wait_Begin, sizeof record);
     record.Delay_Seconds = config.Get_File_GrowingFile_Delay();
     config.Send_Event(nullptr, &record, sizeof record, vosk::WideString());
 }
 
-void Send_Growing_Wait_End(Analysis_Config& config, double waits, bool gave_up) {
+void Curl_Send_Growing_Wait_End(Analysis_Config& config, double waits, bool gave_up) {
     Growing_Wait_End_Record record;
     Init_General_Event_Header(&record, Event_Code_Growing_Wait_End, sizeof record);
     record.Delay_Seconds = config.Get_File_GrowingFile_Delay();
@@ -352,7 +352,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
             // stays the same for the configured delay.
             const bool follow = state.Source_Is_Growing || config.Get_File_GrowingFile_Force();
             if (follow && result == CURLE_OK && state.Known_Size >= 0 && !finished()) {
-                Send_Growing_Wait_Begin(config);
+                Curl_Send_Growing_Wait_Begin(config);
                 state.Wait_Seconds = 0;
                 while (static_cast<double>(Curl_Wait_Limit(config.Get_File_GrowingFile_Delay())) > state.Wait_Seconds &&
                        !Curl_Stop_Wanted(owner) && !finished()) {
@@ -365,7 +365,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                     state.Wait_Seconds += 1;
                 }
                 if (result == CURLE_OK) {
-                    Send_Growing_Wait_End(config, state.Wait_Seconds, true);
+                    Curl_Send_Growing_Wait_End(config, state.Wait_Seconds, true);
                     state.Source_Is_Growing = false;
                 }
             }
@@ -406,7 +406,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                 const std::uint64_t limit = Curl_Wait_Limit(config.Get_File_GrowingFile_Delay());
                 if (static_cast<double>(limit) > state.Wait_Seconds && !Curl_Stop_Wanted(owner)) {
                     if (!waited) {
-                        Send_Growing_Wait_Begin(config);
+                        Curl_Send_Growing_Wait_Begin(config);
                         state.Wait_Seconds = 0;
                     }
                     waited = true;
@@ -418,7 +418,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                     continue;
                 }
                 if (waited) {
-                    Send_Growing_Wait_End(config, state.Wait_Seconds, true);
+                    Curl_Send_Growing_Wait_End(config, state.Wait_Seconds, true);
                     state.Source_Is_Growing = false;
                 }
                 break;
@@ -488,7 +488,7 @@ std::size_t Reader_libcurl::Receive_Data(char* bytes, std::size_t size, std::siz
             owner.Start_Buffer_Feed(static_cast<std::uint64_t>(state.Known_Size), state.Source_Name);
         } else {
             // A growing follow-up brought new data.
-            Send_Growing_Wait_End(config, state.Wait_Seconds, false);
+            Curl_Send_Growing_Wait_End(config, state.Wait_Seconds, false);
             state.Wait_Seconds = 0;
             state.Known_Size = announced > INT64_MAX - start ? INT64_MAX : start + announced;
             owner.Start_Buffer_Feed_At_Offset(static_cast<std::uint64_t>(state.Known_Size),

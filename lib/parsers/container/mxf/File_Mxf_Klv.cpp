@@ -41,7 +41,7 @@ bool Is_Prefix_Start(const std::uint8_t* bytes, std::uint64_t count) {
     return count < 4 && std::memcmp(bytes, Prefix, static_cast<std::size_t>(count)) == 0;
 }
 
-std::uint64_t Read_Be(const std::uint8_t* bytes, unsigned count) {
+std::uint64_t Klv_Read_Be(const std::uint8_t* bytes, unsigned count) {
     std::uint64_t value = 0;
     for (unsigned i = 0; i < count; ++i)
         value = value << 8 | bytes[i];
@@ -79,7 +79,7 @@ bool File_Mxf::Find_Sync() {
 bool File_Mxf::Check_Sync() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Key_Size) return false;
     const std::uint8_t* key = Buffer_Data + Buffer_Cursor;
-    if (Read_Be(key, 4) != Mxf_Key_Prefix) {
+    if (Klv_Read_Be(key, 4) != Mxf_Key_Prefix) {
         In_Sync = false;
         if (!Is_Accepted()) Mark_Data_Untrusted("Sync");
         return true;
@@ -93,8 +93,8 @@ bool File_Mxf::Check_Sync() {
     if (!In_Sync) return true;
 
     // Essence elements, fill items and system items go to trace layer 8, so that a layer mask can leave them out.
-    const std::uint64_t middle = Read_Be(key + 4, 8);
-    const std::uint64_t tail = Read_Be(key + 12, 3);
+    const std::uint64_t middle = Klv_Read_Be(key + 4, 8);
+    const std::uint64_t tail = Klv_Read_Be(key + 12, 3);
     std::uint64_t layer = 0;
     switch (middle) {
     case 0x010201010D010301: // essence element, version 1
@@ -123,8 +123,8 @@ bool File_Mxf::Check_Sync() {
 bool File_Mxf::Test_File_Header() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 24) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
-    if (Read_Be(bytes, 8) == 0xD0CF11E0A1B11AE1 && Read_Be(bytes + 8, 8) == 0x414146420D004F4D &&
-        Read_Be(bytes + 16, 8) == 0x060E2B34010101FF) {
+    if (Klv_Read_Be(bytes, 8) == 0xD0CF11E0A1B11AE1 && Klv_Read_Be(bytes + 8, 8) == 0x414146420D004F4D &&
+        Klv_Read_Be(bytes + 16, 8) == 0x060E2B34010101FF) {
         Reject_Parser("Mxf");
         return false;
     }
@@ -171,7 +171,7 @@ void File_Mxf::Read_Element_Header() {
                 Mark_Element_Waiting();
                 return false;
             }
-        } else if (Read_Be(Buffer_Data + Buffer_Cursor + header, 4) == Mxf_Key_Prefix) {
+        } else if (Klv_Read_Be(Buffer_Data + Buffer_Cursor + header, 4) == Mxf_Key_Prefix) {
             return true;
         }
         Split_Element_Flag = true;

@@ -69,7 +69,7 @@ vosk::WideString Summary_Ascii(const char* text) {
     return wide;
 }
 
-std::vector<vosk::WideString> Split(const vosk::WideString& text) {
+std::vector<vosk::WideString> Summary_Split(const vosk::WideString& text) {
     std::vector<vosk::WideString> items;
     if (text.empty()) return items;
     std::size_t from = 0;
@@ -81,7 +81,7 @@ std::vector<vosk::WideString> Split(const vosk::WideString& text) {
     }
     return items;
 }
-vosk::WideString Join(const std::vector<vosk::WideString>& items) {
+vosk::WideString Summary_Join(const std::vector<vosk::WideString>& items) {
     vosk::WideString text;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) text += u" / ";
@@ -119,7 +119,7 @@ void Fill_DolbyVision_Analysis_Field(File__Analyze& parser, const char* name, co
     parser.Fill_Field_By_Name(Summary_Video, 0, field.c_str(), Format_Luminance_Value(values.front()));
     parser.Set_Field_Options(Summary_Video, 0, field.c_str(), "N NFY");
     const std::string string_field = field + "/String";
-    parser.Fill_Field_By_Name(Summary_Video, 0, string_field.c_str(), Join(texts));
+    parser.Fill_Field_By_Name(Summary_Video, 0, string_field.c_str(), Summary_Join(texts));
     parser.Set_Field_Options(Summary_Video, 0, string_field.c_str(), "Y NTN");
 }
 
@@ -164,12 +164,12 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             {"HDR_Format_Profile", profile_text}, {"HDR_Format_Level", u""},
             {"HDR_Format_Settings", settings},    {"HDR_Format_Compression", compression ? compression : u""},
             {"HDR_Format_Compatibility", u""}};
-        const std::size_t n = Split(Query_Field_By_Name(Summary_Video, 0, "HDR_Format")).size();
+        const std::size_t n = Summary_Split(Query_Field_By_Name(Summary_Video, 0, "HDR_Format")).size();
         for (const auto& [name, value] : items) {
-            std::vector<vosk::WideString> list = Split(Query_Field_By_Name(Summary_Video, 0, name));
+            std::vector<vosk::WideString> list = Summary_Split(Query_Field_By_Name(Summary_Video, 0, name));
             list.resize(n);
             list.insert(list.begin(), value);
-            const vosk::WideString joined = Join(list);
+            const vosk::WideString joined = Summary_Join(list);
             if (joined.size() > 3 * n) Fill_Field_By_Name(Summary_Video, 0, name, joined, true);
         }
         // A2.
@@ -235,7 +235,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
     vosk::WideString summary;
     if (!profiles.empty()) {
         summary = u"Profile ";
-        summary += Join(profiles);
+        summary += Summary_Join(profiles);
     }
     if (expected_el && layer) {
         if (!summary.empty()) summary += u", ";
@@ -249,7 +249,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
                        !summary.empty()        ? summary
                        : !display_name.empty() ? display_name
                                                : vosk::WideString(u"Yes"));
-    if (!profiles.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Profile", Join(profiles));
+    if (!profiles.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Profile", Summary_Join(profiles));
     if (expected_el && layer) {
         vosk::WideString text;
         if (record.mel_count && record.fel_count) {
@@ -295,14 +295,14 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         std::vector<vosk::WideString> texts;
         for (const DolbyVision_Source_Primaries& block : record.source_primaries)
             Add_Once(texts, Build_DolbyVision_Primaries_Text(block));
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_ColorPrimaries", Join(texts));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_ColorPrimaries", Summary_Join(texts));
     }
     if (!record.source_pq_ranges.empty()) {
         std::vector<vosk::WideString> texts;
         for (std::uint32_t range : record.source_pq_ranges)
             texts.push_back(Build_Mastering_Luminance_Text(Convert_Pq12_To_Luminance(range >> 16, false),
                                                            Convert_Pq12_To_Luminance(range & 0xFFFF, false)));
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Luminance", Join(texts));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Luminance", Summary_Join(texts));
     }
     if (record.source_diagonal) {
         vosk::WideString text = Summary_Number(record.source_diagonal);
@@ -355,7 +355,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         std::vector<vosk::WideString> names;
         for (const auto& target : targets)
             names.push_back(target.second);
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision TargetDisplays", Join(names));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision TargetDisplays", Summary_Join(names));
     }
     // B15.
     {
@@ -365,7 +365,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
                 Add_Once(texts, Build_Mastering_Luminance_Text(levels.min_display_mastering_luminance / 10000.0,
                                                                levels.max_display_mastering_luminance));
         if (!texts.empty())
-            Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Luminance_HDR10", Join(texts));
+            Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Luminance_HDR10", Summary_Join(texts));
     }
     // B16: sides in the order top, bottom, left, right (stored left, right, top, bottom).
     const auto& max = record.active_area_max;
@@ -403,9 +403,9 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             Add_Once(values, Make_WideString_From_Float64(ratio, 3));
             Add_Once(names, Get_AspectRatio_Name(static_cast<float>(ratio)));
         }
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio", Join(values));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio", Summary_Join(values));
         Set_Field_Options(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio", "N NFY");
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio/String", Join(names));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio/String", Summary_Join(names));
         Set_Field_Options(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio/String", "Y NTN");
     }
     // B18.
@@ -418,9 +418,9 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             Add_Once(white_points, *white ? Summary_Ascii(white) : Summary_Number(content.white_point));
             if (content.reference_mode_flag != 255) Add_Once(modes, content.reference_mode_flag ? u"Yes" : u"No");
         }
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Content_Type", Join(types));
-        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision WhitePoint", Join(white_points));
-        if (!modes.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision ReferenceMode", Join(modes));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Content_Type", Summary_Join(types));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision WhitePoint", Summary_Join(white_points));
+        if (!modes.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision ReferenceMode", Summary_Join(modes));
     }
     // B19, B20.
     if (source_kind == 2 || (Per_File_Config && Per_File_Config->Get_File_ParseSpeed() >= 1)) {
