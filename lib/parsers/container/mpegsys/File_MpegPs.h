@@ -16,6 +16,10 @@ namespace orbicle {
 
 struct Mpeg4_SL_Config;
 
+// Below parse speed 1, the windows that program and transport streams read at their start and before their end
+// hold at most this much each.
+inline constexpr std::uint64_t Mpeg_Window_Below_Full_Speed = 0x1000000; // 16 MiB
+
 // A time stamp with the file offset of the packet that carried it; all ones means unknown.
 struct MpegPs_Timestamp {
     std::uint64_t Offset = No_Value;

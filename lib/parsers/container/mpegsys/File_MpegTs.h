@@ -36,6 +36,7 @@ public:
     std::uint64_t Begin_Limit = 0;
     std::uint64_t End_Size = 0;
     std::uint64_t Middle_Jump_End = No_Value;
+    bool End_Window_Jumped = false;          // the parser jumped to the window before the end
     std::uint64_t Max_Scan_Ticks = No_Value; // 27 MHz units
     bool Force_Stream_Display = false;
     bool Force_Text_Stream_Display = false;
@@ -108,6 +109,14 @@ private:
     void Jump_After_Fill();
     bool Whole_File_In_Windows() const;
     std::uint64_t Bytes_Since_Sync() const;
+    // The size of each window: "mpegts_maximumoffset", at most 16 MiB below parse speed 1.
+    std::uint64_t Window_Maximum() const;
+    // Below parse speed 1: every program has its PMT, every PES PID of the PMTs has started a PES packet and its
+    // parser has filled (or the PID was given up), and every PCR PID has given its first PCR: the start window
+    // has what it is read for.
+    bool Pmt_Streams_Ready() const;
+    // At the end: a PCR PID that gave no PCR in the end window is reported.
+    void Report_End_Window_Without_Pcr();
 
     // File_MpegTs_Fill.cpp
     void Refresh_Programs();
