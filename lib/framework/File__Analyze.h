@@ -388,8 +388,8 @@ public:
     std::uint64_t Import_Streams_From_Analysis(Nested_Analysis& analysis);
     // Copies the filled fields (bookkeeping rows left out) of one stream of a finished analysis into this parser's
     // stream target (pending fields when it does not exist yet), replacing. Always true.
-    bool Import_Stream_Fields_From_Analysis(Nested_Analysis& analysis, StreamKind kind,
-                                            std::uint64_t source_position, std::uint64_t target_position);
+    bool Import_Stream_Fields_From_Analysis(Nested_Analysis& analysis, StreamKind kind, std::uint64_t source_position,
+                                            std::uint64_t target_position);
     // A picture carried as the rest of the current element: classifies it from its description, fills the
     // General cover fields when it is a cover, has every image parser try it and describes it as a new Image
     // stream. source_name: the carrier ("ID3v2 APIC" ...), may be null.
@@ -853,6 +853,10 @@ public:
     std::uint64_t Import_Time_Reference = No_Value; // used by field fill and stream import
 
     std::uint64_t Frame_Count = 0;
+    // The frame counter counts frames of the parser's one stream, so that the completion may take it as that
+    // stream's frame count; true as well for an elementary-stream parser (Value_Origin 1). A container whose counter
+    // counts tags, packets or elements leaves it false.
+    bool Frame_Count_Counts_Frames = false;
     std::uint64_t Frame_Count_Before = 0;
     std::uint64_t Frames_In_Block = 0;
     std::uint64_t Field_Count = 0;

@@ -6,10 +6,14 @@
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/container/gxf/File_Gxf_TimeCode.h"
+#include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/text/File_Eia608.h"
+
+#include <atomic>
 
 namespace orbicle {
 
@@ -59,6 +63,21 @@ std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number) {
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot) {
     auto parser = std::make_unique<File_Riff>();
     parser->Ancillary_Parser_Slot = ancillary_slot;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_St12_TimeCode_Parser(const std::string& format_name, const std::string& id) {
+    auto parser = std::make_unique<File_Gxf_TimeCode>();
+    parser->Raw_Word_Form = true;
+    parser->Other_Stream_Only = true;
+    parser->Format_Name = format_name;
+    parser->Dump_Id = id;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser() {
+    auto parser = std::make_unique<File_Mxf>();
+    parser->Rtmd_Samples = true;
     return parser;
 }
 
@@ -221,6 +240,40 @@ std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool) {
 std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
     return nullptr;
 }
+
+namespace {
+
+std::atomic<Caption_Parser_Maker> Stream_Parsers_Caption_Makers[3] = {nullptr, nullptr, nullptr};
+
+Caption_Parser_Maker Stream_Parsers_Caption_Maker(Caption_Parser_Kind kind) {
+    return Stream_Parsers_Caption_Makers[static_cast<std::size_t>(kind)].load(std::memory_order_acquire);
+}
+
+} // namespace
+
+void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker make) {
+    Stream_Parsers_Caption_Makers[static_cast<std::size_t>(kind)].store(make, std::memory_order_release);
+}
+
+std::unique_ptr<File__Analyze> Make_DtvccTransport_Parser(std::uint32_t carrier, double aspect_ratio) {
+    if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::DtvccTransport))
+        return make(carrier, aspect_ratio, 255);
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_AfdBarData_Parser(std::uint32_t carrier, std::uint8_t frame_shape) {
+    if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::AfdBarData))
+        return make(carrier, 0, frame_shape);
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
+    if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Scte20))
+        return make(0, 0, 255);
+    return nullptr;
+}
+
+void Set_Scte20_Picture(File__Analyze&, const Scte20_Picture_Flags&) {}
 
 std::unique_ptr<File__Analyze> Make_Ancillary_Parser() {
     return nullptr;

@@ -25,6 +25,9 @@ std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number);
 // The RIFF parser of a GXF ancillary-data track; the ANC packets it finds go to the parser *ancillary_slot points at
 // (the slot and the parser are the caller's).
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot);
+// SMPTE ST 12-1 time codes, one binary 8-byte word per block fed (a Matroska BlockAddition); it describes one Other
+// stream of that format name, and names its values id in the time-code report.
+std::unique_ptr<File__Analyze> Make_St12_TimeCode_Parser(const std::string& format_name, const std::string& id);
 
 // ---- Audio ----
 std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay);
@@ -100,7 +103,34 @@ std::unique_ptr<File__Analyze> Make_Ttml_Parser();
 // 3GPP and QuickTime timed text, one text per sample; chapter: the texts are chapter names (menu entries).
 std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool chapter);
 
+// ---- Captions and active format in video user data ----
+// The video parsers make these for their user data and SEI messages; each is fed one payload per call and read
+// back as a sub-parser (status, Text or Video stream 0, General "LawRating" and "Title").
+// ATSC cc_data and DVD-Video captions: carrier 1 ATSC A/53 cc_data, 2 DVD-Video captions; display aspect ratio
+// 0 when unknown. It asks for time stamps and makes the CEA-608 and CEA-708 parsers of what it carries.
+std::unique_ptr<File__Analyze> Make_DtvccTransport_Parser(std::uint32_t carrier, double aspect_ratio);
+// Active format description and bar data: carrier 1 DTG1 active format description, 2 ATSC A/53 bar data, 3 SMPTE
+// ancillary AFD and bar data; frame_shape 0 for 4:3, 1 for 16:9, 255 unknown (kind 1 only).
+std::unique_ptr<File__Analyze> Make_AfdBarData_Parser(std::uint32_t carrier, std::uint8_t frame_shape);
+// SCTE 20 captions in MPEG video user data; the picture's flags are set before each feed (Set_Scte20_Picture).
+std::unique_ptr<File__Analyze> Make_Scte20_Parser();
+struct Scte20_Picture_Flags {
+    std::uint8_t Picture_Structure = 0xFF;
+    std::uint8_t Progressive_Sequence = 0;
+    std::uint8_t Progressive_Frame = 0;
+    std::uint8_t Top_Field_First = 0;
+    std::uint8_t Repeat_First_Field = 0;
+};
+void Set_Scte20_Picture(File__Analyze& parser, const Scte20_Picture_Flags& flags);
+// Tests put a recording parser in the place of one of these three (null: the library's own again).
+enum class Caption_Parser_Kind { DtvccTransport, AfdBarData, Scte20 };
+using Caption_Parser_Maker = std::unique_ptr<File__Analyze> (*)(std::uint32_t carrier, double aspect_ratio,
+                                                                std::uint8_t frame_shape);
+void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker make);
+
 // ---- Data ----
+// The real-time metadata of a QuickTime "rtmd" track (acquisition metadata as MXF sets): one sample per block fed.
+std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser();
 // Vertical blanking lines and ancillary data packets (SMPTE ST 436 lines, SMPTE ST 291 packets).
 std::unique_ptr<File__Analyze> Make_Vbi_Parser();
 std::unique_ptr<File__Analyze> Make_Ancillary_Parser();

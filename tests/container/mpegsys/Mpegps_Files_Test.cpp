@@ -221,4 +221,20 @@ TEST(MpegPsFiles, DvdMenuAndPrivateStream1) {
     EXPECT_GT(lpcm.Parser.Private1_Streams[0xA0].Packet_Count, 0u);
 }
 
+// The lone Video stream of a program stream (its sound is a private stream 1 sub-stream) has a frame count and a
+// frame rate only from a video parser: the parser's count of PES packets is not one.
+TEST(MpegPsFiles, PacketCountIsNoFrameCount) {
+    for (const char* name : {"dvd-ac3.vob", "dvd-lpcm.vob"}) {
+        SCOPED_TRACE(name);
+        Ps_Run run;
+        run.Run(Read_Fixture(name));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
+        EXPECT_GT(run.Parser.Frame_Count, 100u);
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "");
+        EXPECT_EQ(run.Field(StreamKind::General, "FrameCount"), "");
+        EXPECT_NE(run.Field(StreamKind::Video, "Duration"), "");
+    }
+}
+
 } // namespace mpegps_files_test

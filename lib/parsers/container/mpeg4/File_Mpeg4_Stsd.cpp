@@ -676,8 +676,16 @@ void File_Mpeg4::Parse_Sample_Entry_Other(const std::string& mime_format) {
         }
     }
     if (!Is_Element_Usable()) return;
-    // The real-time metadata of "rtmd" entries comes with the MXF parser.
-    Start_Track_Parsers(Track(Track_ID_Current));
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (track.Parsers.empty() && Current_Element_Code == Four_CC("rtmd")) {
+        // Each sample is one real-time metadata packet: the camera's acquisition metadata as MXF sets.
+        std::unique_ptr<File__Analyze> parser = Make_Mxf_Rtmd_Parser();
+        if (parser) {
+            track.Parsers.push_back(std::move(parser));
+            track.Demux_Flags = 4;
+        }
+    }
+    Start_Track_Parsers(track);
     Read_Sample_Entry_Rest();
 }
 

@@ -11,6 +11,7 @@
 
 #include "Base64.h"
 
+#include <algorithm>
 #include <string>
 
 namespace orbicle {
@@ -433,6 +434,7 @@ void File_Wm::Packet() {
         if (Streams_Still_Parsed != 0 && (Packet_Count < Quick_Packet_Count || Current_Parse_Speed() >= 1)) {
             // The next packet is read.
         } else if (Data_End != No_Value) {
+            if (Data_End > Source_Offset + Buffer_Cursor + Element_Data_Size) Packets_Passed_Over = true;
             Trace_Banner_Add("Data, Jumping to end of chunk");
             Jump_To_Offset(Data_End, "Windows Media");
         }
@@ -471,8 +473,12 @@ bool File_Wm::Payload(std::uint32_t media_object_size, bool& completed) {
         Read_UInt32_LE(presentation_time, "Presentation Time");
         if (Is_Element_Usable()) {
             const auto found = Streams.find(Stream_Number);
-            if (found != Streams.end() && found->second.Kind == StreamKind::Video)
-                found->second.Presentation_Times.insert(presentation_time);
+            if (found != Streams.end() && found->second.Kind == StreamKind::Video) {
+                Wm_StreamEntry& video = found->second;
+                video.Presentation_Times.insert(presentation_time);
+                video.Presentation_First = std::min(video.Presentation_First, presentation_time);
+                video.Presentation_Last = std::max(video.Presentation_Last, presentation_time);
+            }
         }
         if (replicated_length > 8) Replicated_Data_Extensions(replicated_length - 8);
     }
