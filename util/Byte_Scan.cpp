@@ -70,17 +70,18 @@ __attribute__((target("avx2"))) const std::uint8_t* Either_Avx2(const std::uint8
     return at;
 }
 
-// Two zero bytes in a row: the zero mask of the bytes and of the bytes one further, and-ed.
+// Two zero bytes in a row: the 64-bit mask of the zero bytes, and-ed with itself one byte further (the last byte's
+// pair with the byte after the block is tested apart).
 __attribute__((target("avx2"))) const std::uint8_t* Zero_Pair_Avx2(const std::uint8_t* at, const std::uint8_t* end) {
     const __m256i zero = _mm256_setzero_si256();
     while (end - at >= 65) {
         const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
         const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
-        const __m256i a1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
-        const __m256i b1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33));
-        const __m256i hits = _mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, zero), _mm256_cmpeq_epi8(a1, zero)),
-                                             _mm256_and_si256(_mm256_cmpeq_epi8(b, zero), _mm256_cmpeq_epi8(b1, zero)));
-        if (_mm256_movemask_epi8(hits) != 0) break;
+        const std::uint64_t zeros =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero))))
+                << 32;
+        if ((zeros & (zeros >> 1)) != 0 || ((zeros >> 63) != 0 && at[64] == 0)) break;
         at += 64;
     }
     return at;
