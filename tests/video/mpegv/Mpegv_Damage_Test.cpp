@@ -92,8 +92,8 @@ TEST(MpegvDamage, ElementsOfEverySize) {
             Mpegv_Run at_end;
             at_end.Run(Padded(before + cut));
             Mpegv_Run followed;
-            followed.Run(Padded(before + cut + scw::Picture_Header({2, 2}) + scw::Picture_Coding_Extension() +
-                                scw::Slice()));
+            followed.Run(
+                Padded(before + cut + scw::Picture_Header({2, 2}) + scw::Picture_Coding_Extension() + scw::Slice()));
             EXPECT_TRUE(followed.Parser.Is_Accepted());
         }
 }

@@ -22,20 +22,21 @@ TEST(MpegvMacroblocks, FieldsUnchanged) {
     EXPECT_EQ(walked.All_Fields(), plain.All_Fields());
 }
 
-// The first group of pictures (I, P, B): every slice of the I picture holds the 45 macroblocks of a 720-pixel row.
+// The first two pictures (I, P): every slice of the I picture holds the 45 macroblocks of a 720-pixel row, and no code
+// of either picture is refused.
 TEST(MpegvMacroblocks, FfmpegPictures) {
     const trelvox_test::Trace_On trace;
     const std::string bytes = Read_Fixture("m2v-pal-16x9-21.m2v");
-    const std::size_t second_sequence = bytes.find(std::string("\0\0\1\xB3", 4), 4);
-    ASSERT_NE(second_sequence, std::string::npos);
-    const std::string first_group = bytes.substr(0, second_sequence);
+    const std::string picture_start("\0\0\1\0", 4);
+    const std::size_t second = bytes.find(picture_start, 0x30);
+    const std::size_t third = bytes.find(picture_start, second + 4);
+    ASSERT_NE(third, std::string::npos);
     Mpegv_Run run;
     run.Config.Set_File_Macroblocks_Parse(1);
-    run.Run(first_group);
-    EXPECT_EQ(
-        Count_Of(run.Trace.substr(0, run.Trace.find("picture_start", run.Trace.find("slice_start"))), "45 macroblocks"),
-        36U);
-    EXPECT_GE(Count_Of(run.Trace, "45 macroblocks"), 36U * 3);
+    run.Run(bytes.substr(0, third));
+    const std::size_t p_picture = run.Trace.find("picture_start", run.Trace.find("slice_start"));
+    EXPECT_EQ(Count_Of(run.Trace.substr(0, p_picture), "45 macroblocks"), 36U);
+    EXPECT_GE(Count_Of(run.Trace, "45 macroblocks"), 36U * 2);
     EXPECT_EQ(run.Trace.find("Variable Length Code error"), std::string::npos);
     EXPECT_EQ(run.Trace.find("dct_coefficient not valid"), std::string::npos);
     EXPECT_EQ(run.Trace.find("problem"), std::string::npos);

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace mpegv_windows_test {
 
 using namespace mpegv_test;
@@ -22,8 +25,12 @@ std::uint64_t Feed_Repeated(Mpegv_Run& run, const std::string& unit, std::uint64
         EXPECT_LT(++buffers, 64 + 16 * size / chunk) << "the parser does not progress";
         if (buffers >= 64 + 16 * size / chunk) break;
         const std::uint64_t end = std::min<std::uint64_t>(size, position + chunk);
-        for (std::uint64_t at = position; at < end; ++at)
-            buffer[at - position] = static_cast<std::uint8_t>(unit[at % unit.size()]);
+        for (std::uint64_t at = position; at < end;) {
+            const std::uint64_t offset = at % unit.size();
+            const std::uint64_t count = std::min<std::uint64_t>(end - at, unit.size() - offset);
+            std::memcpy(buffer.data() + (at - position), unit.data() + offset, static_cast<std::size_t>(count));
+            at += count;
+        }
         run.Parser.Feed_Buffer(buffer.data(), end - position);
         fed += end - position;
         position = end;

@@ -18,7 +18,60 @@ struct Mpegv_Vlc_Source {
     std::int8_t Level;
 };
 
-// ISO/IEC 13818-2 Table B.14, DCT coefficients table zero; s: the sign bit (1 negative).
+// The codes of 13 to 16 bits (and their sign) that tables zero and one share.
+constexpr Mpegv_Vlc_Source Mpegv_Dct_Long[] = {
+    {"00000000011111s", Mpegv_Vlc_Value, 0, 16},
+    {"00000000011110s", Mpegv_Vlc_Value, 0, 17},
+    {"00000000011101s", Mpegv_Vlc_Value, 0, 18},
+    {"00000000011100s", Mpegv_Vlc_Value, 0, 19},
+    {"00000000011011s", Mpegv_Vlc_Value, 0, 20},
+    {"00000000011010s", Mpegv_Vlc_Value, 0, 21},
+    {"00000000011001s", Mpegv_Vlc_Value, 0, 22},
+    {"00000000011000s", Mpegv_Vlc_Value, 0, 23},
+    {"00000000010111s", Mpegv_Vlc_Value, 0, 24},
+    {"00000000010110s", Mpegv_Vlc_Value, 0, 25},
+    {"00000000010101s", Mpegv_Vlc_Value, 0, 26},
+    {"00000000010100s", Mpegv_Vlc_Value, 0, 27},
+    {"00000000010011s", Mpegv_Vlc_Value, 0, 28},
+    {"00000000010010s", Mpegv_Vlc_Value, 0, 29},
+    {"00000000010001s", Mpegv_Vlc_Value, 0, 30},
+    {"00000000010000s", Mpegv_Vlc_Value, 0, 31},
+    {"000000000011000s", Mpegv_Vlc_Value, 0, 32},
+    {"000000000010111s", Mpegv_Vlc_Value, 0, 33},
+    {"000000000010110s", Mpegv_Vlc_Value, 0, 34},
+    {"000000000010101s", Mpegv_Vlc_Value, 0, 35},
+    {"000000000010100s", Mpegv_Vlc_Value, 0, 36},
+    {"000000000010011s", Mpegv_Vlc_Value, 0, 37},
+    {"000000000010010s", Mpegv_Vlc_Value, 0, 38},
+    {"000000000010001s", Mpegv_Vlc_Value, 0, 39},
+    {"000000000010000s", Mpegv_Vlc_Value, 0, 40},
+    {"000000000011111s", Mpegv_Vlc_Value, 1, 8},
+    {"000000000011110s", Mpegv_Vlc_Value, 1, 9},
+    {"000000000011101s", Mpegv_Vlc_Value, 1, 10},
+    {"000000000011100s", Mpegv_Vlc_Value, 1, 11},
+    {"000000000011011s", Mpegv_Vlc_Value, 1, 12},
+    {"000000000011010s", Mpegv_Vlc_Value, 1, 13},
+    {"000000000011001s", Mpegv_Vlc_Value, 1, 14},
+    {"0000000000010011s", Mpegv_Vlc_Value, 1, 15},
+    {"0000000000010010s", Mpegv_Vlc_Value, 1, 16},
+    {"0000000000010001s", Mpegv_Vlc_Value, 1, 17},
+    {"0000000000010000s", Mpegv_Vlc_Value, 1, 18},
+    {"0000000000010100s", Mpegv_Vlc_Value, 6, 3},
+    {"0000000000011010s", Mpegv_Vlc_Value, 11, 2},
+    {"0000000000011001s", Mpegv_Vlc_Value, 12, 2},
+    {"0000000000011000s", Mpegv_Vlc_Value, 13, 2},
+    {"0000000000010111s", Mpegv_Vlc_Value, 14, 2},
+    {"0000000000010110s", Mpegv_Vlc_Value, 15, 2},
+    {"0000000000010101s", Mpegv_Vlc_Value, 16, 2},
+    {"0000000000011111s", Mpegv_Vlc_Value, 27, 1},
+    {"0000000000011110s", Mpegv_Vlc_Value, 28, 1},
+    {"0000000000011101s", Mpegv_Vlc_Value, 29, 1},
+    {"0000000000011100s", Mpegv_Vlc_Value, 30, 1},
+    {"0000000000011011s", Mpegv_Vlc_Value, 31, 1},
+    {nullptr, 0, 0, 0},
+};
+// ISO/IEC 13818-2 Table B.14, DCT coefficients table zero (followed by the long codes above); s: the sign bit (1
+// negative).
 constexpr Mpegv_Vlc_Source Mpegv_Dct_Zero[] = {
     {"10", Mpegv_Vlc_First_Or_End, 0, 1},
     {"11", Mpegv_Vlc_First_Or_Signed, 0, 1},
@@ -85,57 +138,9 @@ constexpr Mpegv_Vlc_Source Mpegv_Dct_Zero[] = {
     {"0000000011101s", Mpegv_Vlc_Value, 24, 1},
     {"0000000011100s", Mpegv_Vlc_Value, 25, 1},
     {"0000000011011s", Mpegv_Vlc_Value, 26, 1},
-    {"00000000011111s", Mpegv_Vlc_Value, 0, 16},
-    {"00000000011110s", Mpegv_Vlc_Value, 0, 17},
-    {"00000000011101s", Mpegv_Vlc_Value, 0, 18},
-    {"00000000011100s", Mpegv_Vlc_Value, 0, 19},
-    {"00000000011011s", Mpegv_Vlc_Value, 0, 20},
-    {"00000000011010s", Mpegv_Vlc_Value, 0, 21},
-    {"00000000011001s", Mpegv_Vlc_Value, 0, 22},
-    {"00000000011000s", Mpegv_Vlc_Value, 0, 23},
-    {"00000000010111s", Mpegv_Vlc_Value, 0, 24},
-    {"00000000010110s", Mpegv_Vlc_Value, 0, 25},
-    {"00000000010101s", Mpegv_Vlc_Value, 0, 26},
-    {"00000000010100s", Mpegv_Vlc_Value, 0, 27},
-    {"00000000010011s", Mpegv_Vlc_Value, 0, 28},
-    {"00000000010010s", Mpegv_Vlc_Value, 0, 29},
-    {"00000000010001s", Mpegv_Vlc_Value, 0, 30},
-    {"00000000010000s", Mpegv_Vlc_Value, 0, 31},
-    {"000000000011000s", Mpegv_Vlc_Value, 0, 32},
-    {"000000000010111s", Mpegv_Vlc_Value, 0, 33},
-    {"000000000010110s", Mpegv_Vlc_Value, 0, 34},
-    {"000000000010101s", Mpegv_Vlc_Value, 0, 35},
-    {"000000000010100s", Mpegv_Vlc_Value, 0, 36},
-    {"000000000010011s", Mpegv_Vlc_Value, 0, 37},
-    {"000000000010010s", Mpegv_Vlc_Value, 0, 38},
-    {"000000000010001s", Mpegv_Vlc_Value, 0, 39},
-    {"000000000010000s", Mpegv_Vlc_Value, 0, 40},
-    {"000000000011111s", Mpegv_Vlc_Value, 1, 8},
-    {"000000000011110s", Mpegv_Vlc_Value, 1, 9},
-    {"000000000011101s", Mpegv_Vlc_Value, 1, 10},
-    {"000000000011100s", Mpegv_Vlc_Value, 1, 11},
-    {"000000000011011s", Mpegv_Vlc_Value, 1, 12},
-    {"000000000011010s", Mpegv_Vlc_Value, 1, 13},
-    {"000000000011001s", Mpegv_Vlc_Value, 1, 14},
-    {"0000000000010011s", Mpegv_Vlc_Value, 1, 15},
-    {"0000000000010010s", Mpegv_Vlc_Value, 1, 16},
-    {"0000000000010001s", Mpegv_Vlc_Value, 1, 17},
-    {"0000000000010000s", Mpegv_Vlc_Value, 1, 18},
-    {"0000000000010100s", Mpegv_Vlc_Value, 6, 3},
-    {"0000000000011010s", Mpegv_Vlc_Value, 11, 2},
-    {"0000000000011001s", Mpegv_Vlc_Value, 12, 2},
-    {"0000000000011000s", Mpegv_Vlc_Value, 13, 2},
-    {"0000000000010111s", Mpegv_Vlc_Value, 14, 2},
-    {"0000000000010110s", Mpegv_Vlc_Value, 15, 2},
-    {"0000000000010101s", Mpegv_Vlc_Value, 16, 2},
-    {"0000000000011111s", Mpegv_Vlc_Value, 27, 1},
-    {"0000000000011110s", Mpegv_Vlc_Value, 28, 1},
-    {"0000000000011101s", Mpegv_Vlc_Value, 29, 1},
-    {"0000000000011100s", Mpegv_Vlc_Value, 30, 1},
-    {"0000000000011011s", Mpegv_Vlc_Value, 31, 1},
     {nullptr, 0, 0, 0},
 };
-// Table B.15, DCT coefficients table one (intra_vlc_format 1).
+// Table B.15, DCT coefficients table one (intra_vlc_format 1), followed by the long codes above.
 constexpr Mpegv_Vlc_Source Mpegv_Dct_One[] = {
     {"0110", Mpegv_Vlc_End_Of_Block, 0, 0},
     {"10s", Mpegv_Vlc_Value, 0, 1},
@@ -202,54 +207,6 @@ constexpr Mpegv_Vlc_Source Mpegv_Dct_One[] = {
     {"0000000011101s", Mpegv_Vlc_Value, 24, 1},
     {"0000000011100s", Mpegv_Vlc_Value, 25, 1},
     {"0000000011011s", Mpegv_Vlc_Value, 26, 1},
-    {"00000000011111s", Mpegv_Vlc_Value, 0, 16},
-    {"00000000011110s", Mpegv_Vlc_Value, 0, 17},
-    {"00000000011101s", Mpegv_Vlc_Value, 0, 18},
-    {"00000000011100s", Mpegv_Vlc_Value, 0, 19},
-    {"00000000011011s", Mpegv_Vlc_Value, 0, 20},
-    {"00000000011010s", Mpegv_Vlc_Value, 0, 21},
-    {"00000000011001s", Mpegv_Vlc_Value, 0, 22},
-    {"00000000011000s", Mpegv_Vlc_Value, 0, 23},
-    {"00000000010111s", Mpegv_Vlc_Value, 0, 24},
-    {"00000000010110s", Mpegv_Vlc_Value, 0, 25},
-    {"00000000010101s", Mpegv_Vlc_Value, 0, 26},
-    {"00000000010100s", Mpegv_Vlc_Value, 0, 27},
-    {"00000000010011s", Mpegv_Vlc_Value, 0, 28},
-    {"00000000010010s", Mpegv_Vlc_Value, 0, 29},
-    {"00000000010001s", Mpegv_Vlc_Value, 0, 30},
-    {"00000000010000s", Mpegv_Vlc_Value, 0, 31},
-    {"000000000011000s", Mpegv_Vlc_Value, 0, 32},
-    {"000000000010111s", Mpegv_Vlc_Value, 0, 33},
-    {"000000000010110s", Mpegv_Vlc_Value, 0, 34},
-    {"000000000010101s", Mpegv_Vlc_Value, 0, 35},
-    {"000000000010100s", Mpegv_Vlc_Value, 0, 36},
-    {"000000000010011s", Mpegv_Vlc_Value, 0, 37},
-    {"000000000010010s", Mpegv_Vlc_Value, 0, 38},
-    {"000000000010001s", Mpegv_Vlc_Value, 0, 39},
-    {"000000000010000s", Mpegv_Vlc_Value, 0, 40},
-    {"000000000011111s", Mpegv_Vlc_Value, 1, 8},
-    {"000000000011110s", Mpegv_Vlc_Value, 1, 9},
-    {"000000000011101s", Mpegv_Vlc_Value, 1, 10},
-    {"000000000011100s", Mpegv_Vlc_Value, 1, 11},
-    {"000000000011011s", Mpegv_Vlc_Value, 1, 12},
-    {"000000000011010s", Mpegv_Vlc_Value, 1, 13},
-    {"000000000011001s", Mpegv_Vlc_Value, 1, 14},
-    {"0000000000010011s", Mpegv_Vlc_Value, 1, 15},
-    {"0000000000010010s", Mpegv_Vlc_Value, 1, 16},
-    {"0000000000010001s", Mpegv_Vlc_Value, 1, 17},
-    {"0000000000010000s", Mpegv_Vlc_Value, 1, 18},
-    {"0000000000010100s", Mpegv_Vlc_Value, 6, 3},
-    {"0000000000011010s", Mpegv_Vlc_Value, 11, 2},
-    {"0000000000011001s", Mpegv_Vlc_Value, 12, 2},
-    {"0000000000011000s", Mpegv_Vlc_Value, 13, 2},
-    {"0000000000010111s", Mpegv_Vlc_Value, 14, 2},
-    {"0000000000010110s", Mpegv_Vlc_Value, 15, 2},
-    {"0000000000010101s", Mpegv_Vlc_Value, 16, 2},
-    {"0000000000011111s", Mpegv_Vlc_Value, 27, 1},
-    {"0000000000011110s", Mpegv_Vlc_Value, 28, 1},
-    {"0000000000011101s", Mpegv_Vlc_Value, 29, 1},
-    {"0000000000011100s", Mpegv_Vlc_Value, 30, 1},
-    {"0000000000011011s", Mpegv_Vlc_Value, 31, 1},
     {nullptr, 0, 0, 0},
 };
 // Table B.1, macroblock_address_increment.
@@ -430,10 +387,18 @@ constexpr Mpegv_Vlc_Source Mpegv_Dc_Size_Chrominance[] = {
     {nullptr, 0, 0, 0},
 };
 
-constexpr const Mpegv_Vlc_Source* Mpegv_Vlc_Sources[Mpegv_Vlc_Count] = {
-    Mpegv_Address_Increment,   Mpegv_Type_I,      Mpegv_Type_P,     Mpegv_Type_B,
-    Mpegv_Coded_Block_Pattern, Mpegv_Motion_Code, Mpegv_Dual_Prime, Mpegv_Dc_Size_Luminance,
-    Mpegv_Dc_Size_Chrominance, Mpegv_Dct_Zero,    Mpegv_Dct_One};
+// Each table's codes, and the list that completes it (the long DCT codes).
+constexpr const Mpegv_Vlc_Source* Mpegv_Vlc_Sources[Mpegv_Vlc_Count][2] = {{Mpegv_Address_Increment, nullptr},
+                                                                           {Mpegv_Type_I, nullptr},
+                                                                           {Mpegv_Type_P, nullptr},
+                                                                           {Mpegv_Type_B, nullptr},
+                                                                           {Mpegv_Coded_Block_Pattern, nullptr},
+                                                                           {Mpegv_Motion_Code, nullptr},
+                                                                           {Mpegv_Dual_Prime, nullptr},
+                                                                           {Mpegv_Dc_Size_Luminance, nullptr},
+                                                                           {Mpegv_Dc_Size_Chrominance, nullptr},
+                                                                           {Mpegv_Dct_Zero, Mpegv_Dct_Long},
+                                                                           {Mpegv_Dct_One, Mpegv_Dct_Long}};
 
 struct Mpegv_Built_Code {
     std::uint32_t Code;
@@ -442,26 +407,27 @@ struct Mpegv_Built_Code {
 };
 
 // The codes of a list, a coefficient with "s" given as its positive and its negative code, shortest first.
-std::vector<Vlc_Code> Mpegv_Build_Codes(const Mpegv_Vlc_Source* source) {
+std::vector<Vlc_Code> Mpegv_Build_Codes(const Mpegv_Vlc_Source* const (&lists)[2]) {
     std::vector<Mpegv_Built_Code> built;
-    for (; source->Bits; ++source) {
-        std::string_view bits(source->Bits);
-        const bool sign = !bits.empty() && bits.back() == 's';
-        if (sign) bits.remove_suffix(1);
-        std::uint32_t code = 0;
-        for (const char bit : bits)
-            code = code << 1 | static_cast<std::uint32_t>(bit == '1');
-        const auto length = static_cast<std::uint8_t>(bits.size());
-        for (int negative = 0; negative <= static_cast<int>(sign); ++negative) {
-            Mpegv_Built_Code entry{};
-            entry.Code = sign ? code << 1 | static_cast<std::uint32_t>(negative) : code;
-            entry.Length = static_cast<std::uint8_t>(length + sign);
-            entry.Payload[0] = source->Kind;
-            entry.Payload[1] = static_cast<std::uint8_t>(source->Value);
-            entry.Payload[2] = static_cast<std::uint8_t>(negative ? -source->Level : source->Level);
-            built.push_back(entry);
+    for (const Mpegv_Vlc_Source* source : lists)
+        for (; source && source->Bits; ++source) {
+            std::string_view bits(source->Bits);
+            const bool sign = !bits.empty() && bits.back() == 's';
+            if (sign) bits.remove_suffix(1);
+            std::uint32_t code = 0;
+            for (const char bit : bits)
+                code = code << 1 | static_cast<std::uint32_t>(bit == '1');
+            const auto length = static_cast<std::uint8_t>(bits.size());
+            for (int negative = 0; negative <= static_cast<int>(sign); ++negative) {
+                Mpegv_Built_Code entry{};
+                entry.Code = sign ? code << 1 | static_cast<std::uint32_t>(negative) : code;
+                entry.Length = static_cast<std::uint8_t>(length + sign);
+                entry.Payload[0] = source->Kind;
+                entry.Payload[1] = static_cast<std::uint8_t>(source->Value);
+                entry.Payload[2] = static_cast<std::uint8_t>(negative ? -source->Level : source->Level);
+                built.push_back(entry);
+            }
         }
-    }
     std::stable_sort(built.begin(), built.end(),
                      [](const Mpegv_Built_Code& a, const Mpegv_Built_Code& b) { return a.Length < b.Length; });
     std::vector<Vlc_Code> codes;
