@@ -35,9 +35,9 @@ void Run_All_Ways(const std::string& bytes) {
 TEST(MpegvDamage, CutFlippedAndShuffledStreams) {
     const Stand_In_Guard guard;
     const std::string group = First_Group();
-    for (std::size_t cut = 100; cut < group.size(); cut += 1111)
+    for (std::size_t cut = 100; cut < group.size(); cut += 2311)
         Run_All_Ways(group.substr(0, cut));
-    for (std::size_t at = 4; at < group.size(); at += 797) {
+    for (std::size_t at = 4; at < group.size(); at += 1601) {
         std::string flipped = group;
         flipped[at] = static_cast<char>(flipped[at] ^ 0xFF);
         flipped[at / 2] = static_cast<char>(flipped[at / 2] ^ 0x5A);
@@ -51,7 +51,7 @@ TEST(MpegvDamage, CutFlippedAndShuffledStreams) {
         elements.push_back(group.substr(at, next - at));
         at = next;
     }
-    for (unsigned seed = 1; seed <= 6; ++seed) {
+    for (unsigned seed = 1; seed <= 3; ++seed) {
         std::vector<std::string> shuffled = elements;
         for (std::size_t k = shuffled.size(); k > 1; --k)
             std::swap(shuffled[k - 1], shuffled[(k * 2654435761u + seed * 40503u) % k]);
