@@ -592,7 +592,7 @@ const std::string Bt2020_Mastering = Box("mdcv", U16(8500) + U16(39850) + U16(65
 const std::string Bt2020_Pq_Colour = Box("colr", "nclx" + U16(9) + U16(16) + U16(9) + std::string(1, '\0'));
 
 TEST(Mpeg4VideoConfig, HdrListsStayAlignedWhateverTheBoxOrder) {
-    // The record of the spec recipe: 01 00 10 35 10, then zeros.
+    // Profile 8, level 6, RPU and base layer, HDR10 compatibility: 01 00 10 35 10, then zeros.
     EXPECT_EQ(Dv_Record(8, 1).substr(0, 5), std::string("\x01\x00\x10\x35\x10", 5));
     struct Case {
         const char* Name;
