@@ -393,9 +393,11 @@ def asf_object(first8, payload, size=None):
     return bytes.fromhex(first8) + tail + struct.pack("<Q", len(payload) + 24 if size is None else size) + payload
 
 
-def asf_file(packet_size=256, header_extra=b"", packets=3, data_size=None, property_flags=0x5D, multiple=False):
+def asf_file(packet_size=256, header_extra=b"", packets=3, data_size=None, property_flags=0x5D, multiple=False,
+             picture=False):
     """A small ASF file of its own: File Properties, an audio and a video stream, an Extended Stream Properties object
-    with the time stamp extension, a few descriptors, then a Data object of fixed-size packets."""
+    with the time stamp extension, a few descriptors (with picture, a "WM/Picture" of a few bytes too), then a Data
+    object of fixed-size packets."""
     file_properties = asf_object("A1DCAB8C47A9CF11", b"\0" * 16 + struct.pack("<QQQQQQIIII", 0, 0, 0, 20000000,
                                  20000000, 100, 2, packet_size, packet_size, 128000))
     audio = struct.pack("<HHIIHHH", 0x161, 2, 44100, 16000, 4096, 16, 10) + b"\1" * 10
@@ -409,7 +411,13 @@ def asf_file(packet_size=256, header_extra=b"", packets=3, data_size=None, prope
     header_extension = asf_object("B503BF5F2EA9CF11", b"\0" * 18 + struct.pack("<I", 0) +
                                   asf_object("CBA5E61472C63243", extended))
     name = "WM/Track\0".encode("utf-16-le")
-    descriptors = asf_object("40A4D0D207E3D211", struct.pack("<HH", 1, len(name)) + name + struct.pack("<HHI", 3, 4, 4))
+    entries = struct.pack("<H", len(name)) + name + struct.pack("<HHI", 3, 4, 4)
+    if picture:
+        picture_name = "WM/Picture\0".encode("utf-16-le")
+        value = (bytes([3]) + struct.pack("<I", 8) + "image/png\0".encode("utf-16-le") + "Front\0".encode("utf-16-le") +
+                 b"\x89PNG\r\n\x1a\n")
+        entries += struct.pack("<H", len(picture_name)) + picture_name + struct.pack("<HH", 1, len(value)) + value
+    descriptors = asf_object("40A4D0D207E3D211", struct.pack("<H", 2 if picture else 1) + entries)
     children = [file_properties, header_extension, audio, video, descriptors]
     header = asf_object("3026B2758E66CF11", struct.pack("<IBB", len(children), 1, 2) + b"".join(children) + header_extra)
     body = b""
@@ -440,6 +448,7 @@ def wm_seeds():
         "wma2-only": audio_only[:821 + 50 + 2 * 3200] + trailer(flags=T1),
         "wmv2-wma2-trace": both[:900] + trailer(flags=TRACE),
         "writer-two-streams": asf_file() + trailer(flags=T2),
+        "writer-picture": asf_file(picture=True) + trailer(),
         "writer-multiple-payloads": asf_file(multiple=True) + trailer(flags=T1),
         "writer-length-type-0": asf_file(property_flags=0x4D) + trailer(),
         "writer-small-data-size": asf_file(data_size=100) + b"\0" * 2000 + trailer(),

@@ -9,7 +9,7 @@ namespace orbicle {
 const char Format_List_Text[] = R"TBL(AAF;;;M;Aaf;Advanced Authoring Format;aaf;;https://www.amwa.tv
 AIFF;;;M;Riff;Audio Interchange File Format;aiff aif aifc;audio/aiff
 AMV;;;M;Riff;Actions Media Video;amv
-AVI;;;M;Riff;Audio Video Interleave;avi;video/vnd.avi
+AVI;;;M;Riff;Audio Video Interleave;avi divx;video/vnd.avi
 BDAV;;;M;Bdav;Blu-ray Video;m2ts mts ssif;video/MP2T
 Blu-ray Clip info;;;M;Bdmv;Blu-ray clip information;clpi
 Blu-ray Index;;;M;Bdmv;Blu-ray disc index;bdmv
@@ -25,7 +25,7 @@ DVD Video;;;M;Dvdv;DVD-Video information files;ifo bup
 Flash Video;;;M;Flv;;flv;video/x-flv
 GXF;;;M;Gxf;General eXchange Format (SMPTE ST 360);gxf;application/gxf
 HDS F4M;Adobe HTTP Dynamic Streaming manifest;;M;HdsF4m;HTTP Dynamic Streaming;f4m
-HEIF;;;M;Mpeg4;High Efficiency Image File Format;heif heifs heic heics;image/heif
+HEIF;;;M;Mpeg4;High Efficiency Image File Format;heif heifs heic heics avif avifs;image/heif
 HLS;;;M;Hls;HTTP Live Streaming;m3u8;application/vnd.apple.mpegurl
 Google Video;;;M;Riff;Google Video (AVI based);gvi
 ICC;;;M;Icc;International Color Consortium profile;icc icm;application/vnd.iccprofile;https://www.color.org
@@ -35,7 +35,7 @@ LXF;;;M;Lxf;Leitch eXchange Format;lxf
 Matroska;;;M;Mk;;mkv mka mks mk3d;video/x-matroska;https://www.matroska.org
 MPEG-PS;;;M;MpegPs;MPEG Program Stream;mpeg mpg m2p vob vro pss evo;video/MP2P
 MPEG-TS;;;M;MpegTs;MPEG Transport Stream;ts m2t m2s m4t m4s tmf tp trp ty;video/MP2T
-MPEG-4;;;M;Mpeg4;;braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv ismv isma ismt f4a f4b f4v;video/mp4
+MPEG-4;;;M;Mpeg4;;braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv ismv isma ismt f4a f4b f4v avif avifs;video/mp4
 MTV;;;M;;Video of portable MP3/MTV players;mtv
 MXF;;;M;Mxf;Material eXchange Format;mxf;application/mxf
 NSV;;;M;Nsv;Nullsoft Streaming Video;nsv
@@ -48,7 +48,7 @@ RealMedia;;;M;Rm;;rm rmvb ra;application/vnd.rn-realmedia
 RIFF-MMP;;;M;Riff;RIFF multimedia movie
 ShockWave;;;M;Swf;Shockwave Flash;swf;application/x-shockwave-flash
 SKM;;;M;Skm;Korean mobile phone video;skm
-WebM;;;M;Mk;;webm;video/webm;https://www.webmproject.org
+WebM;;;M;Mk;;webm weba;video/webm;https://www.webmproject.org
 Windows Media;;;M;Wm;Advanced Systems Format;asf wmv wma dvr-ms;video/x-ms-asf
 WTV;;;M;Wtv;Windows Recorded TV Show;wtv
 APV;;;V;Apv;Advanced Professional Video;apv
@@ -133,7 +133,7 @@ TAK;;;A;Tak;Tom's lossless Audio Kompressor;tak;;;Lossless
 TrueHD;;;A;Ac3;Dolby TrueHD;thd;;;Lossless
 TwinVQ;;;A;TwinVQ;Transform-domain Weighted Interleave Vector Quantization;vqf;;;Lossy
 Vorbis;;;A;;;;;https://xiph.org/vorbis/;Lossy
-Wave;;;A;Riff;Waveform Audio;wav;audio/vnd.wave
+Wave;;;A;Riff;Waveform Audio;wav bwf rf64;audio/vnd.wave
 Wave64;;;A;Riff;Sony Wave64;w64
 WavPack;;;A;Wvpk;;wv wvc;;https://www.wavpack.com
 Amiga Icon;;;I;AmigaIcon;;info;;;Lossless

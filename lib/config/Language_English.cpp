@@ -1,5 +1,5 @@
 // The built-in English interface language, the default language and the base of every other one.
-// 1399 lines: 1398 "term;text" pairs (identity and layout terms with two leading spaces, units with one, then
+// 1405 lines: 1404 "term;text" pairs (identity and layout terms with two leading spaces, units with one, then
 // the language names and the labels and messages), and one line without ";" that continues the text of
 // Orbicle_About. Terms are unique and ASCII; texts hold no quote character.
 #include "config/Language_Tables_Data.h"
@@ -562,6 +562,7 @@ Customize;Customize
 Date;Date
 Debug;Debug
 Decimal point;Decimal point
+Default;Default
 DefaultTargetDeviceConfig;Default target device configuration
 Delay;Delay
 Delay_Source;Delay source
@@ -600,6 +601,8 @@ dynrngprof;Line mode compression profile
 Duration;Duration
 Duration_End;End time
 Duration_End_Command;End time (commands)
+Duration_FirstFrame;Duration of first frame
+Duration_LastFrame;Duration of last frame
 Duration_Start;Start time
 Duration_Start_Command;Start time (commands)
 Duration_Start2End;Start to end duration
@@ -662,6 +665,7 @@ Folder (R)_Hint;Select a folder to examine, with its sub-folders
 Folder (Recursively);Folder (recursively)
 Folder_Hint;Select a folder to examine
 FolderName;Folder name
+Forced;Forced
 Format;Format
 Format_Commercial;Commercial name
 Format_Commercial_IfAny;Commercial name
@@ -1237,6 +1241,8 @@ SoundCategory;Sound category
 SoundEngineer;Sound engineer
 Source;Source
 Source_Duration;Source duration
+Source_Duration_FirstFrame;Source duration of first frame
+Source_Duration_LastFrame;Source duration of last frame
 Source_FrameCount;Source frame count
 Source_SamplingCount;Source sampling count
 Source_StreamSize;Source stream size

@@ -57,6 +57,23 @@ WideString Html_Escape(const WideString& text) {
     return out;
 }
 
+// A decimal number ("40", "-12.5"): a value that the milliseconds of its field's unit apply to. A date or a time
+// code that a parser stored in such a field is no number of milliseconds.
+bool Is_Decimal_Number(const WideString& value) {
+    std::size_t i = !value.empty() && value[0] == u'-' ? 1 : 0;
+    const std::size_t first_digit = i;
+    while (i < value.size() && value[i] >= u'0' && value[i] <= u'9')
+        ++i;
+    if (i == first_digit) return false;
+    if (i < value.size() && value[i] == u'.') {
+        const std::size_t dot = i++;
+        while (i < value.size() && value[i] >= u'0' && value[i] <= u'9')
+            ++i;
+        if (i == dot + 1) return false;
+    }
+    return i == value.size();
+}
+
 // A value in milliseconds written in seconds, with three more decimals than it had.
 WideString Milliseconds_To_Seconds(const WideString& value) {
     const std::size_t dot = value.find(u'.');
@@ -256,7 +273,8 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             }
         }
         if (xml_or_json && index < defined &&
-            config.Get_Field_Info(kind, static_cast<std::size_t>(index), InfoColumn::Unit) == u" ms")
+            config.Get_Field_Info(kind, static_cast<std::size_t>(index), InfoColumn::Unit) == u" ms" &&
+            Is_Decimal_Number(value))
             value = Milliseconds_To_Seconds(value);
         value.Replace_Text(u"\\", u"|SC1|", 0, WideString::Option_All);
 

@@ -2,12 +2,15 @@
 // 2094-40 dynamic metadata (HDR10+), the ambient viewing environment (H.265 D.2.39) and the SMPTE ST 2084 PQ curve.
 #include "parsers/Hdr_Metadata.h"
 
+#include "framework/Completion_Steps.h"
 #include "framework/File__Analyze.h"
 #include "parsers/Colour_Names.h"
 
 #include "Byte_Order.h"
 
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 namespace orbicle {
 
@@ -33,6 +36,9 @@ constexpr Reference_Primaries Known_Primaries[] = {
     {11, {13250, 34500}, {7500, 3000}, {34000, 16000}, {15700, 17550}},
     {12, {13250, 34500}, {7500, 3000}, {34000, 16000}, {15635, 16450}},
 };
+
+// Between the entries of the HDR format lists.
+constexpr std::u16string_view Hdr_List_Separator = u" / ";
 
 // [reference - below, reference + above)
 bool Within(std::uint16_t value, std::uint16_t reference, int below, int above) {
@@ -460,6 +466,34 @@ void Append_DolbyVision_Codec_Prefix(vosk::WideString& text, std::uint8_t profil
     }
     if (profile < 10) text += u'0';
     text += vosk::Make_WideString_Int64u(profile);
+}
+
+void Fill_Hdr_Format_Entry(File__Analyze& parser, StreamKind kind, std::uint64_t position,
+                           const vosk::WideString& format,
+                           std::initializer_list<std::pair<const char*, vosk::WideString>> companions) {
+    const auto items_of = [&](const char* name) {
+        return completion::Split_Items(parser.Query_Field_By_Name_Ref(kind, position, name), Hdr_List_Separator);
+    };
+    const auto write = [&](const char* name, const std::vector<vosk::WideString>& items) {
+        parser.Fill_Field_By_Name(kind, position, name, completion::Join_Items(items, Hdr_List_Separator), true);
+    };
+
+    std::vector<vosk::WideString> formats = items_of("HDR_Format");
+    std::size_t entry = 0;
+    while (entry < formats.size() && formats[entry] != format)
+        ++entry;
+    if (entry == formats.size()) {
+        formats.push_back(format);
+        write("HDR_Format", formats);
+    }
+    for (const auto& [name, value] : companions) {
+        if (value.empty()) continue;
+        std::vector<vosk::WideString> items = items_of(name);
+        if (items.size() <= entry) items.resize(entry + 1);
+        if (!items[entry].empty()) continue;
+        items[entry] = value;
+        write(name, items);
+    }
 }
 
 } // namespace orbicle

@@ -5,12 +5,18 @@
 // Parse_St2094_App4_Metadata and Read_Ambient_Viewing_Record.
 #pragma once
 
+#include "config/Stream_Kind.h"
+
 #include "WideString.h"
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 
 namespace orbicle {
+
+class File__Analyze;
 
 // Standard units: chromaticities in steps of 0.00002, luminances in steps of 0.0001 cd/m2. Alternate (AV1) units:
 // chromaticities in steps of 1/65536, maximum luminance in steps of 1/256 and minimum in steps of 1/16384 cd/m2.
@@ -45,6 +51,14 @@ struct DolbyVision_Source_Primaries {
     bool operator==(const DolbyVision_Source_Primaries&) const = default;
 };
 vosk::WideString Build_DolbyVision_Primaries_Text(const DolbyVision_Source_Primaries& block);
+// One HDR format ("SMPTE ST 2086", "Dolby Vision" ...) added to the "HDR_Format" list of a stream of the parser,
+// with its companion texts ("HDR_Format_Version" ...) at that entry's position of their lists, whatever the other
+// entries came with: empty items stand for the values the earlier entries lack. A format already listed gets the
+// companions it lacks; an empty text leaves its list as it is.
+void Fill_Hdr_Format_Entry(File__Analyze& parser, StreamKind kind, std::uint64_t position,
+                           const vosk::WideString& format,
+                           std::initializer_list<std::pair<const char*, vosk::WideString>> companions);
+
 // Appends the sample-entry name of a Dolby Vision profile ("dvhe", "dav1" ...), else the profile in two digits.
 void Append_DolbyVision_Codec_Prefix(vosk::WideString& text, std::uint8_t profile);
 

@@ -6,6 +6,7 @@
 #include "config/Global_Config.h"
 #include "core/File__MultipleParsing.h"
 #include "core/Orbicle_Internal.h"
+#include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -418,6 +419,37 @@ TEST(Orbicle_Internal, SideCarIndexFindsDeliveryFiles) {
     Orbicle_Internal analysis;
     const std::string index = analysis.Gather_Side_Car_Index(name);
     EXPECT_NE(index.find(" <clip file=\"" + audio.Encode_Utf8() + "\" />\r\n"), std::string::npos);
+}
+
+// The extensions files of these formats are commonly given are expected ones: no conformance warning.
+TEST(Orbicle_Internal, CommonExtensionsOfTheFormatsAreExpected) {
+    Scratch_Folder folder;
+    struct Case {
+        const char* Fixture;
+        const char* Name;
+        const char16_t* Format;
+    };
+    const Case cases[] = {{"still-64.avif", "still.avif", u"HEIF"},
+                          {"vp9-opus.webm", "sound.weba", u"WebM"},
+                          {"wav-bext.wav", "sound.bwf", u"Wave"},
+                          {"wav-rf64.wav", "sound.rf64", u"Wave"},
+                          {"avi2-pal-3.avi", "movie.divx", u"AVI"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const vosk::WideString name =
+            folder.Write(c.Name, trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/" + c.Fixture));
+        Orbicle_Internal analysis;
+        ASSERT_EQ(analysis.Open_File(name), 1u);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format"), c.Format);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"FileExtension_Invalid"), u"");
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"ConformanceWarnings"), u"");
+    }
+    // An extension of another format still is not.
+    Orbicle_Internal other;
+    ASSERT_EQ(other.Open_File(folder.Write(
+                  "movie.weba", trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/avi2-pal-3.avi"))),
+              1u);
+    EXPECT_EQ(other.Get_Field_By_Name(StreamKind::General, 0, u"FileExtension_Invalid"), u"avi divx");
 }
 
 } // namespace orbicle_internal_test

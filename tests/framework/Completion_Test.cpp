@@ -858,7 +858,7 @@ TEST_F(Completion, GeneralFileExtensionCheck) {
     const Case cases[] = {
         {u"clip", u"avi", u"MPEG-4",
          u"braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv "
-         u"ismv isma ismt f4a f4b f4v"},
+         u"ismv isma ismt f4a f4b f4v avif avifs"},
         {u"clip", u"MP4", u"MPEG-4", u""},
         {u"clip", u"dv", u"DV", u""},
         {u"clip", u"", u"DV", u"dv dif"},

@@ -47,6 +47,22 @@ TEST_F(Report_Double, XmlAndJsonReshapeValues) {
     EXPECT_TRUE(Contains(json, "\"Title\":{\"@dt\":\"binary.base64\",\"#value\": \"YQli\"}")) << json;
 }
 
+// A field counted in milliseconds that holds a date (the start and end of a P2 clip's shoot) is written as the date,
+// not as a number of seconds.
+TEST_F(Report_Double, DatesInMillisecondFieldsStayDates) {
+    const std::uint64_t general = Add_Stream(StreamKind::General);
+    Set(StreamKind::General, general, u"Duration_Start", u"2023-05-06T07:08:09+09:00");
+    Set(StreamKind::General, general, u"Duration_End", u"2023-05-06 07:18:09");
+    Set(StreamKind::General, general, u"Duration", u"600000");
+    for (const char16_t* form : {u"XML", u"JSON"}) {
+        Inform(form);
+        const std::string text = Stream(StreamKind::General);
+        for (const std::string part : {"2023-05-06T07:08:09+09:00", "2023-05-06 07:18:09", "600.000"})
+            EXPECT_TRUE(Contains(text, part)) << part << "\n" << text;
+        EXPECT_FALSE(Contains(text, "2.023")) << text;
+    }
+}
+
 TEST_F(Report_Double, FieldOptionsChooseTheForms) {
     const std::uint64_t video = Add_Stream(StreamKind::Video);
     // A defined field meant for people only, and one meant for XML only.

@@ -115,4 +115,20 @@ inline std::unique_ptr<Run> Analyse(const std::string& name,
     return run;
 }
 
+// Packet by packet: asks the analysis for packets until none remains, at most limit times; the last status word and
+// the number of calls.
+struct Packets_Read {
+    std::uint32_t Status = 0;
+    std::size_t Calls = 0;
+};
+inline Packets_Read Read_All_Packets(Run& run, std::size_t limit = 200) {
+    Packets_Read read;
+    while (read.Calls < limit) {
+        ++read.Calls;
+        read.Status = run.Analysis->Parse_Next_Packet();
+        if (!(read.Status & orbicle::Orbicle_Internal::Status_More_Packets)) break;
+    }
+    return read;
+}
+
 } // namespace refs_test

@@ -86,6 +86,9 @@ TEST(Eia608Dv, PopOnCaptionOfFieldOneIsTheOnlyTextStream) {
     EXPECT_EQ(run.Field(StreamKind::Text, "FirstDisplay_Delay_Frames"), "5");
     EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start"), "200.000");
     EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start_Command"), "0.000");
+    // The caption decoder's duration, once: the DV stream's duration from its bit rate is not added to it.
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration"), run.Field(StreamKind::Video, "Duration"));
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration").find(" / "), std::string::npos);
 }
 
 TEST(Eia608Dv, ScreenEventCarriesTheDvCarriageAndTheServiceNumber) {

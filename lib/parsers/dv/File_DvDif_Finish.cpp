@@ -287,8 +287,10 @@ void File_DvDif::Conclude_Streams() {
                                           StreamKind::Other, StreamKind::Image, StreamKind::Menu}) {
                 const std::uint64_t index = Get_Generic_Field_Index(kind, Generic_Duration);
                 const std::uint64_t count = Count_Streams(kind);
+                // A stream that has its own duration keeps it (the closed captions' decoder gives one).
                 for (std::uint64_t position = 0; position < count; ++position)
-                    Fill_Field_Float(kind, position, index, duration, 0);
+                    if (Query_Field_By_Index_Ref(kind, position, index).empty())
+                        Fill_Field_Float(kind, position, index, duration, 0);
             }
     }
 

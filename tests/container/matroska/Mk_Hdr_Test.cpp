@@ -160,6 +160,59 @@ TEST_F(MkHdr, T35PayloadsAndTheMasteringDisplay) {
     }
 }
 
+// The 24-byte Dolby Vision configuration record: version 1.0, the profile, level 6, RPU and base layer, the
+// base-layer compatibility.
+std::string Dv_Record(std::uint8_t profile, std::uint8_t compatibility) {
+    const std::uint32_t bits =
+        (std::uint32_t{profile} << 25) | (6u << 19) | (1u << 18) | (1u << 16) | (std::uint32_t{compatibility} << 12);
+    return std::string("\x01\x00", 2) + ew::Be(bits, 4) + std::string(18, '\0');
+}
+
+std::string Dolby_Vision_File(const std::string& mapping_type, const std::string& record, const std::string& colour) {
+    ew::Dv_Matroska_Options options;
+    options.Extra_Track_Entry = ew::Element(ew::id::Video, ew::Uint(ew::id::PixelWidth, 720) +
+                                                               (colour.empty() ? "" : ew::Element(0x55B0, colour))) +
+                                ew::Block_Addition_Mapping(1, mapping_type, record, "Dolby Vision configuration");
+    options.Cues = false;
+    return ew::Dv_Matroska({Read_Fixture("ffmpeg-pal-3.dv").substr(0, Pal_Frame)}, options);
+}
+
+// The configuration record of a "dvcC" or "dvvC" block addition mapping describes the track as the same record in
+// a movie's sample entry does; a mapping of another type is passed over.
+TEST_F(MkHdr, DolbyVisionConfigurationOfABlockAdditionMapping) {
+    for (const char* type : {"dvcC", "dvvC"}) {
+        SCOPED_TRACE(type);
+        Mk_Run run;
+        run.Run(Dolby_Vision_File(type, Dv_Record(8, 1), {}));
+        EXPECT_EQ(Field(run.Parser, "HDR_Format"), "Dolby Vision");
+        EXPECT_EQ(Field(run.Parser, "HDR_Format_Version"), "1.0");
+        EXPECT_EQ(Field(run.Parser, "HDR_Format_Profile"), "dvhe.08");
+        EXPECT_EQ(Field(run.Parser, "HDR_Format_Level"), "06");
+        EXPECT_EQ(Field(run.Parser, "HDR_Format_Settings"), "BL+RPU");
+        EXPECT_EQ(Field(run.Parser, "HDR_Format_Compression"), "None");
+    }
+    Mk_Run other;
+    other.Run(Dolby_Vision_File("hvcE", Dv_Record(8, 1), {}));
+    EXPECT_EQ(Field(other.Parser, "HDR_Format"), "");
+
+    // With the mastering display of the Colour element the lists stay aligned: its entry comes second.
+    Mk_Run mastering;
+    mastering.Run(Dolby_Vision_File("dvcC", Dv_Record(8, 1), Mastering));
+    EXPECT_EQ(Field(mastering.Parser, "HDR_Format"), "Dolby Vision / SMPTE ST 2086");
+    EXPECT_EQ(Field(mastering.Parser, "HDR_Format_Version"), "1.0");
+    EXPECT_EQ(Field(mastering.Parser, "HDR_Format_Profile"), "dvhe.08");
+    EXPECT_EQ(Field(mastering.Parser, "MasteringDisplay_ColorPrimaries"), "Display P3");
+
+    // Profile 5 names its colours; the Colour element's codes do not add theirs.
+    Mk_Run profile5;
+    profile5.Run(
+        Dolby_Vision_File("dvcC", Dv_Record(5, 0), ew::Uint(0x55B1, 9) + ew::Uint(0x55BA, 16) + ew::Uint(0x55BB, 9)));
+    EXPECT_EQ(Field(profile5.Parser, "HDR_Format_Profile"), "dvhe.05");
+    EXPECT_EQ(Field(profile5.Parser, "colour_primaries"), "BT.2020");
+    EXPECT_EQ(Field(profile5.Parser, "transfer_characteristics"), "PQ");
+    EXPECT_EQ(Field(profile5.Parser, "matrix_coefficients"), "IPT-PQ-C2");
+}
+
 } // namespace
 
 } // namespace mk_hdr_test

@@ -519,6 +519,8 @@ TEST(Mpeg4VideoConfig, SmallBoxes) {
         {Box("dvc1", std::string("\x80", 1) + std::string(20, '\0')), "Format_Profile", "@"},
         {Box("d263", "xyzw" + std::string("\x00\x2D\x03", 3)), "Format_Profile", "3@4.5"},
         {Box("d263", "xyzw" + std::string("\x00\x2D\x03", 3)), "Encoded_Library/String", "xyzw"},
+        {Box("d263", "noki" + std::string("\x01\x2D\x03", 3)), "Encoded_Library/String", "Nokia Revision 1"},
+        {Box("d263", "moto" + std::string("\x00\x2D\x03", 3)), "Encoded_Library_Name", "Motorola"},
         {Box("fiel", std::string("\x02\x0E", 2)), "ScanType", "Interlaced"},
         {Box("fiel", std::string("\x02\x0E", 2)), "ScanOrder", "BFF"},
         {Box("fiel", std::string("\x02\x0E", 2)), "ScanType_StoreMethod", "InterleavedFields"},
@@ -561,6 +563,88 @@ TEST(Mpeg4VideoConfig, HdrAndLayeredBoxes) {
     profile.Run(Movie_With_Video_Boxes(Box("colr", "prof" + std::string(16, '\0')) +
                                        Box("colr", "nclx" + U16(9) + U16(16) + U16(9) + std::string(1, '\0'))));
     EXPECT_EQ(profile.Field(StreamKind::Video, "colour_primaries"), "BT.2020");
+}
+
+// ---- Dolby Vision and HDR lists ----
+
+// An HEVC track of the box writer's DV frames: no parser of this build reads them, the boxes describe the stream.
+std::string Hevc_Movie_With_Boxes(const std::string& boxes) {
+    Dv_Movie_Options o;
+    o.Sample_Entry_Code = "hvc1";
+    o.Compressor_Name = "";
+    o.Sample_Entry_Boxes = boxes;
+    return Make_Dv_Movie(Pal_Frames(2), o);
+}
+
+// The 24-byte Dolby Vision configuration record: version 1.0, the profile, level 6, RPU and base layer, the
+// base-layer compatibility.
+std::string Dv_Record(std::uint8_t profile, std::uint8_t compatibility) {
+    std::string record = "\x01";
+    record += '\0';
+    const std::uint32_t bits =
+        (std::uint32_t{profile} << 25) | (6u << 19) | (1u << 18) | (1u << 16) | (std::uint32_t{compatibility} << 12);
+    record += U32(bits);
+    return record + std::string(18, '\0');
+}
+
+const std::string Bt2020_Mastering = Box("mdcv", U16(8500) + U16(39850) + U16(6550) + U16(2300) + U16(35400) +
+                                                     U16(14600) + U16(15635) + U16(16450) + U32(10000000) + U32(50));
+const std::string Bt2020_Pq_Colour = Box("colr", "nclx" + U16(9) + U16(16) + U16(9) + std::string(1, '\0'));
+
+TEST(Mpeg4VideoConfig, HdrListsStayAlignedWhateverTheBoxOrder) {
+    // Profile 8, level 6, RPU and base layer, HDR10 compatibility: 01 00 10 35 10, then zeros.
+    EXPECT_EQ(Dv_Record(8, 1).substr(0, 5), std::string("\x01\x00\x10\x35\x10", 5));
+    struct Case {
+        const char* Name;
+        std::string Boxes;
+        std::vector<std::pair<const char*, const char*>> Expected;
+    };
+    const Case cases[] = {
+        {"mastering display first, as ffmpeg writes them",
+         Bt2020_Pq_Colour + Bt2020_Mastering + Box("dvcC", Dv_Record(8, 1)),
+         {{"HDR_Format", "SMPTE ST 2086 / Dolby Vision"},
+          {"HDR_Format_Version", " / 1.0"},
+          {"HDR_Format_Profile", " / dvhe.08"},
+          {"HDR_Format_Level", " / 06"},
+          {"HDR_Format_Settings", " / BL+RPU"},
+          {"HDR_Format_Compression", " / None"},
+          {"HDR_Format_Compatibility", "HDR10 / HDR10"}}},
+        {"configuration first",
+         Bt2020_Pq_Colour + Box("dvcC", Dv_Record(8, 1)) + Bt2020_Mastering,
+         {{"HDR_Format", "Dolby Vision / SMPTE ST 2086"},
+          {"HDR_Format_Version", "1.0"},
+          {"HDR_Format_Profile", "dvhe.08"},
+          {"HDR_Format_Level", "06"},
+          {"HDR_Format_Settings", "BL+RPU"},
+          {"HDR_Format_Compression", "None"},
+          {"HDR_Format_Compatibility", "HDR10 / HDR10"}}},
+        {"profile 5 without compatibility after the mastering display",
+         Bt2020_Mastering + Box("dvcC", Dv_Record(5, 0)),
+         {{"HDR_Format", "SMPTE ST 2086 / Dolby Vision"},
+          {"HDR_Format_Profile", " / dvhe.05"},
+          {"HDR_Format_Compatibility", "HDR10"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Mpeg4_Run run;
+        run.Run(Hevc_Movie_With_Boxes(c.Boxes));
+        for (const auto& [field, value] : c.Expected)
+            EXPECT_EQ(run.Field(StreamKind::Video, field), value) << field;
+    }
+}
+
+// Profile 5 names its colours (BT.2020, PQ, IPT-PQ-C2); the "colr" box of the same entry does not add its own.
+TEST(Mpeg4VideoConfig, DolbyVisionProfile5ColoursAreNotDoubled) {
+    for (const bool colr_first : {false, true}) {
+        SCOPED_TRACE(colr_first ? "colr first" : "dvcC first");
+        const std::string dvcc = Box("dvcC", Dv_Record(5, 0));
+        Mpeg4_Run run;
+        run.Run(Hevc_Movie_With_Boxes(colr_first ? Bt2020_Pq_Colour + dvcc : dvcc + Bt2020_Pq_Colour));
+        EXPECT_EQ(run.Field(StreamKind::Video, "colour_primaries"), "BT.2020");
+        EXPECT_EQ(run.Field(StreamKind::Video, "transfer_characteristics"), "PQ");
+        EXPECT_EQ(run.Field(StreamKind::Video, "matrix_coefficients"), "IPT-PQ-C2");
+        EXPECT_EQ(run.Field(StreamKind::Video, "colour_range"), "Limited");
+    }
 }
 
 TEST(Mpeg4VideoConfig, GlobalBoxOfAnMxfStream) {

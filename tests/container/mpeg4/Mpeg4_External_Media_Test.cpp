@@ -146,15 +146,9 @@ TEST(Mpeg4ExternalMedia, PacketByPacketFinishesAfterTheClip) {
     refs_test::Write_File(scratch.Path + "/clip.dv", Pal_Frames(2));
     refs_test::Write_File(scratch.Path + "/movie.mov", Reference_Movie("", "clip.dv"));
     const auto run = refs_test::Analyse(scratch.Path + "/movie.mov", {{"File_NextPacket", "1"}});
-    std::uint32_t status = 0;
-    std::size_t calls = 0;
-    while (calls < 200) {
-        ++calls;
-        status = run->Analysis->Parse_Next_Packet();
-        if (!(status & orbicle::Orbicle_Internal::Status_More_Packets)) break;
-    }
-    EXPECT_LT(calls, 200u);
-    EXPECT_NE(status & orbicle::File__Analyze::Status_Finished, 0u);
+    const refs_test::Packets_Read read = refs_test::Read_All_Packets(*run);
+    EXPECT_LT(read.Calls, 200u);
+    EXPECT_NE(read.Status & orbicle::File__Analyze::Status_Finished, 0u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Standard"), "PAL");
 }

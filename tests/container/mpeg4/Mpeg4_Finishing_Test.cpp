@@ -69,6 +69,15 @@ TEST(Mpeg4FileType, FfmpegMovieAndSecondFileType) {
     EXPECT_EQ(second.Field(StreamKind::General, "Format_Profile"), "QuickTime");
 }
 
+// The encoder vendor of a 3GPP H.263 configuration ("FFMP" in ffmpeg's files) by its maker's name.
+TEST(Mpeg4FileType, ThreeGppEncoderVendorIsNamed) {
+    Mpeg4_Run run;
+    run.Run(Read_Fixture("h263.3gp"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "H.263");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Encoded_Library_Name"), "FFMpeg");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Encoded_Library/String"), "FFMpeg");
+}
+
 // ---- Sound descriptions ----
 
 // A QuickTime sound description of version 0, 1 or 2 (fields from "Number of channels" on) as a "stsd" box.
@@ -204,9 +213,9 @@ TEST(Mpeg4SoundEntry, WaveChildrenAndFormatBlock) {
          "samr",
          Box("wave", Box("samr", "appl" + std::string(1, '\x02') + std::string(4, '\0')) + Box("srcq", U32(64)) +
                          Box("acbf", U32(1))),
-         {{"Encoded_Library_Name", "Apple QuickTime"},
+         {{"Encoded_Library_Name", "Apple"},
           {"Encoded_Library_Version", "2"},
-          {"Encoded_Library/String", "Apple QuickTime Revision 2"}},
+          {"Encoded_Library/String", "Apple Revision 2"}},
          0},
         {"owma format block",
          "owma",
@@ -291,7 +300,9 @@ TEST(Mpeg4TrackTiming, FfmpegMoviesGiveDurationCountRateAndSize) {
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "10");
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "29.970");
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate_Mode"), "CFR");
-    EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), "1200000");
+    // The DV samples hold the sound too: the video's size is its bit rate's share (24417183 b/s for 334 ms), as in
+    // the raw DV file of the same frames.
+    EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), "1019417");
 
     Mpeg4_Run variable;
     variable.Run(Read_Fixture("ntsc-clean-10-stts.mov"));

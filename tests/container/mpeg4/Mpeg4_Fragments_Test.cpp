@@ -145,6 +145,23 @@ TEST(Mpeg4Fragments, RunsFillTheSampleTables) {
     }
 }
 
+// Free space after a fragment whose run gives no data offset holds that fragment's data as a media-data box would;
+// the box is labelled in the trace.
+TEST(Mpeg4Fragments, FreeSpaceAfterAFragmentHoldsItsData) {
+    const Trace_On trace;
+    const std::string fragment = Moof(Tfhd({0x18, 1, 0, 7, 3}) + Trun(0, 2));
+    Mpeg4_Run run;
+    run.Run(fragment + Box("free", std::string(6, '\0')));
+    EXPECT_EQ(Fragment_Track(run).Chunk_Offsets, (std::vector<std::uint64_t>{fragment.size() + 8}));
+    EXPECT_NE(run.Trace.find("Free space"), std::string::npos) << run.Trace;
+
+    // With a data offset the run says where its samples are: the free space adds no chunk.
+    const std::string placed = Moof(Tfhd({0x19, 1, 1000, 7, 3}) + Trun(0x001, 2, 16));
+    Mpeg4_Run offset;
+    offset.Run(placed + Box("free", std::string(6, '\0')));
+    EXPECT_EQ(Fragment_Track(offset).Chunk_Offsets, (std::vector<std::uint64_t>{1016}));
+}
+
 TEST(Mpeg4Fragments, TrexDefaultsReachTheFragments) {
     const std::string moov =
         Box("moov", Box("mvex", Full_Box("trex", 0, 0, U32(1) + U32(1) + U32(1001) + U32(100) + U32(0))));

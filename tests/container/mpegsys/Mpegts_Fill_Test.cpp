@@ -194,9 +194,10 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
                       {StreamKind::Video, 0, "ID/String", "4113 (0x1011)"},
                       {StreamKind::Video, 0, "Format", "MPEG Video"},
                       {StreamKind::Audio, 0, "ID", "4352"},
-                      // No parser names it: the completion takes the CodecID, the stream_type in decimal.
+                      // Stream type 0x06 (private data) names no format: the audio stream id (0xC0) does.
                       {StreamKind::Audio, 0, "CodecID", "6"},
-                      {StreamKind::Audio, 0, "Format", "6"},
+                      {StreamKind::Audio, 0, "Format", "MPEG Audio"},
+                      {StreamKind::Menu, 0, "Format", "MPEG Video / MPEG Audio"},
                   },
                   "bdav");
 }
@@ -474,6 +475,31 @@ TEST(MpegTsFill, DescriptorsSeenAsFields) {
         if (c.Stream_Type == 0x06) {
             EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 0u);
         }
+    }
+}
+
+// A stream of private data (type 0x06) is MPEG audio when its PES packets have an audio stream id; one whose format
+// nothing names leaves no empty item at the end of the program's format list.
+TEST(MpegTsFill, PrivateDataStreamsAndTheProgramFormatList) {
+    using namespace ts_writer;
+    struct Case {
+        std::uint8_t Stream_Id;
+        const char* Audio_Format;
+        const char* Menu_Format;
+    };
+    const Case cases[] = {{0xC0, "MPEG Audio", "MPEG Video / MPEG Audio"}, {0xBD, "", "MPEG Video"}};
+    for (const Case& c : cases) {
+        Writer writer;
+        writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+        writer.Sections(0x100, Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x02, 0x101, {}}, {0x06, 0x102, {}}}, {})));
+        writer.Pes(0x101, Pes_Packet(0xE0, std::string(100, '\x44'), Pts_Start));
+        writer.Pes(0x102, Pes_Packet(c.Stream_Id, std::string(100, '\x22'), Pts_Start));
+        Pad_To_Sync(writer);
+        Ts_Run run;
+        run.Config.Set_File_MpegTs_ForceMenu(true);
+        run.Run(writer.Bytes);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), c.Audio_Format) << int(c.Stream_Id);
+        EXPECT_EQ(run.Field(StreamKind::Menu, "Format"), c.Menu_Format) << int(c.Stream_Id);
     }
 }
 

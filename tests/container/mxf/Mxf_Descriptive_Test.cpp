@@ -266,4 +266,35 @@ TEST(MxfLocators, ResolverOpensOnlyTheFilesInsideTheFolder) {
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
 }
 
+// Packet by packet, the finishing stops once the referenced files are opened; the calls that follow read them a
+// packet at a time and then name the format.
+TEST(MxfLocators, PacketByPacketReadsTheReferencesThenNamesTheFormat) {
+    const orbicle::Orbicle_Internal core;
+    trelvox_test::Scratch_Folder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::vector<std::string> frames = Dv_Frames("pal-clean-10.dv", 2, Pal_Frame);
+    refs_test::Write_File(scratch.Path + "/sibling.dv", frames[0] + frames[1]);
+    klv_writer::Dv_Metadata_Options metadata;
+    metadata.Duration = 2;
+    const Key uid = klv_writer::Uid(100);
+    metadata.Extra_Descriptor_Items.push_back(klv_writer::Item_Uids(0x2F01, {uid}));
+    klv_writer::Dv_File_Options options;
+    options.Header_Metadata =
+        klv_writer::Dv_Header_Metadata(2, metadata) +
+        klv_writer::Metadata_Set(Network_Locator_Key(), uid, {{0x4001, klv_writer::Utf16_Be("sibling.dv")}});
+    options.Dynamic_Tags = {{0x2F01, klv_writer::Key_From_Hex("06.0E.2B.34.01.01.01.02.06.01.01.04.06.03.00.00")},
+                            {0x4001, klv_writer::Key_From_Hex("06.0E.2B.34.01.01.01.01.01.02.01.01.00.00.00.00")}};
+    refs_test::Write_File(scratch.Path + "/clip.mxf", klv_writer::Dv_File({}, options));
+
+    const auto run = refs_test::Analyse(scratch.Path + "/clip.mxf", {{"File_NextPacket", "1"}});
+    const refs_test::Packets_Read read = refs_test::Read_All_Packets(*run);
+    // The first call stops when the references are open; a later one ends the finishing.
+    EXPECT_GE(read.Calls, 2u);
+    EXPECT_LT(read.Calls, 200u);
+    EXPECT_NE(read.Status & orbicle::File__Analyze::Status_Finished, 0u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), "sibling.dv");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Commercial"), "MXF DV");
+}
+
 } // namespace mxf_descriptive_test

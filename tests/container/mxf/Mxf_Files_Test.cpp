@@ -4,6 +4,7 @@
 #include "Mxf_Test_Support.h"
 
 #include "config/Event_Records.h"
+#include "config/Global_Config.h"
 #include "support/Klv_Writer.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,59 @@ TEST(MxfFiles, DvFrameEventsComeInFileOrderWithTheirNumbers) {
     const std::vector<Frame_Events::Frame> expected{
         {essence.Offsets[0], 0}, {essence.Offsets[1], 1}, {essence.Offsets[2], 2}};
     EXPECT_EQ(events.Frames, expected);
+}
+
+// The sound a DV track carries has the track's frame count and rate, as its video has.
+TEST(MxfFiles, DvSoundHasTheFrameCountAndRateOfItsTrack) {
+    struct Case {
+        const char* Name;
+        const char* Frame_Count;
+        const char* Frame_Rate;
+        std::uint64_t Audio_Streams;
+    };
+    const Case cases[] = {{"pal-damaged-25.mxf", "25", "25.000", 1}, {"dv50-ntsc-4.mxf", "4", "29.970", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Mxf_Run run(0.5F);
+        run.Run(Read_Fixture(c.Name));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), c.Audio_Streams);
+        for (std::uint64_t audio = 0; audio < c.Audio_Streams; ++audio) {
+            EXPECT_NE(run.Field(StreamKind::Audio, "MuxingMode", audio).find("DV"), std::string::npos);
+            EXPECT_EQ(run.Field(StreamKind::Audio, "FrameCount", audio), c.Frame_Count);
+            EXPECT_EQ(run.Field(StreamKind::Audio, "FrameRate", audio), c.Frame_Rate);
+        }
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), c.Frame_Count);
+    }
+}
+
+// AC-3 data bursts in the AES3 track of a file whose video lies between the sound elements: the bursts are spaced
+// by the track's own samples, 1536 AES3 frames apart, and no spacing is reported; a burst moved by one frame is.
+TEST(MxfFiles, Smpte337BurstSpacingCountsTheSoundTrackOwnFrames) {
+    orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    const std::int64_t saved = global.Get_Conformance_Limit();
+    global.Set_Conformance_Limit(32);
+    const std::string file = Read_Fixture("ac3-aes3.mxf");
+    const auto spacing = [](const std::string& bytes) {
+        Mxf_Run run;
+        run.Run(bytes);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "AC-3");
+        return run.Field(StreamKind::Audio, "ConformanceErrors Burst spacing");
+    };
+    EXPECT_EQ(spacing(file), "");
+
+    // The second burst of the first sound element moved by one AES3 frame (4 bytes) into the zeros after it.
+    const std::string sync("\x72\xF8\x1F\x4E", 4);
+    const std::size_t first = file.find(sync);
+    const std::size_t second = file.find(sync, first + 1);
+    ASSERT_NE(second, std::string::npos);
+    ASSERT_EQ(second - first, 6144u);
+    std::string moved = file;
+    moved.replace(second + 4, 776, file.substr(second, 776));
+    moved.replace(second, 4, std::string(4, '\0'));
+    const std::string messages = spacing(moved);
+    EXPECT_NE(messages.find("actual 1537 AES3 frames, expected 1536"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("actual 1535 AES3 frames, expected 1536"), std::string::npos) << messages;
+    global.Set_Conformance_Limit(saved);
 }
 
 TEST(MxfFiles, PipedFileTellsBothPartitionStatesAndFinishes) {

@@ -128,6 +128,8 @@ TEST(MxfFinishPackages, TimeCodeStreamsMaterialFirstAndTheSourceIsTheReference) 
         EXPECT_EQ(bench.Parser.TimeCode_Reference.InstanceUID.Low, from_material ? 13u : 23u);
         EXPECT_DOUBLE_EQ(bench.Parser.TimeCode_Reference_Seconds, from_material ? 36000.0 : 36001.0);
         EXPECT_EQ(bench.Parser.Timing_Current.DTS, from_material ? 36000000000000ULL : 36001000000000ULL);
+        // The events start at the reference too.
+        EXPECT_EQ(bench.Config.Event_Start_Time, from_material ? 36000000000000ULL : 36001000000000ULL);
         EXPECT_EQ(bench.Parser.TimeCode_Material.StartTimecode, 900000);
 
         bench.Parser.Run_Finishing();

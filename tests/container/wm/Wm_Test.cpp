@@ -345,6 +345,28 @@ TEST(Wm, ContentDescriptors) {
     }
 }
 
+// A "WM/Picture" descriptor is an attached picture: the cover fields and an Image stream that describes it, the
+// descriptors after it read as usual.
+TEST(Wm, PictureBecomesAnImageStream) {
+    const std::string bytes = trelvox_test::Read_Fixture("still-64x48.jp2").substr(0, 300);
+    const std::string picture = Descriptor("WM/Picture", 1,
+                                           std::string(1, '\x04') + Le32(static_cast<std::uint32_t>(bytes.size())) +
+                                               Utf16("image/jp2", true) + Utf16("Back", true) + bytes);
+    Wm_Run run;
+    run.Run(Simple_Header({Extended_Content_Description({picture, Descriptor("WM/Composer", 0, "Bach")})}));
+    EXPECT_EQ(run.Field(StreamKind::General, "Cover"), "Yes");
+    EXPECT_EQ(run.Field(StreamKind::General, "Cover_Description"), "Back");
+    EXPECT_EQ(run.Field(StreamKind::General, "Cover_Type"), "Cover (back)");
+    EXPECT_EQ(run.Field(StreamKind::General, "Cover_Mime"), "image/jp2");
+    EXPECT_EQ(run.Field(StreamKind::General, "Composer"), "Bach");
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Image, "Type"), "Cover_Back");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Title"), "Back");
+    EXPECT_EQ(run.Field(StreamKind::Image, "MuxingMode"), "WM/Picture");
+    EXPECT_EQ(run.Field(StreamKind::Image, "InternetMediaType"), "image/jp2");
+    EXPECT_EQ(run.Field(StreamKind::Image, "StreamSize"), "300");
+}
+
 TEST(Wm, BadInputIsReportedNotFatal) {
     const std::string packet = Packet({{{1, 0, 0, {}, std::string(40, 'x')}}}, Packet_Size);
     const std::string stream = Audio_Stream(1, 0x161);

@@ -54,7 +54,7 @@ public:
 private:
     // One burst header as the conformance checks see it; all ones: none.
     struct Burst_Info {
-        std::uint64_t Offset = 0; // in the source
+        std::uint64_t Offset = 0; // in the burst stream (the bytes this parser was given before it)
         std::uint64_t Size = 0;   // as framed
         std::uint64_t Length_Code = 0;
         std::uint64_t Extended_Data_Type = No_Value;

@@ -168,7 +168,9 @@ void File_SmpteSt0337::Read_Element_Payload() {
     Current_Element_Code = No_Value;
 
     Burst_Info info;
-    info.Offset = Source_Offset + Buffer_Cursor;
+    // The burst's place in its own stream: in a container, the other streams' data between the audio elements
+    // are no AES3 frames of this one.
+    info.Offset = Bytes_Consumed_Total + Buffer_Cursor;
     info.Size = Element_Data_Size;
     const std::uint8_t* original = Buffer_Data + Buffer_Cursor;
     const std::uint64_t original_size = Element_Data_Size;

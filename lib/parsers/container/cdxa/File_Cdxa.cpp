@@ -91,7 +91,16 @@ void File_Cdxa::Read_File_Header() {
     Analysis_Config& options = Inner_Analysis->Options();
     options.Set_File_FormatDetection_MaximumOffset(Inner_Detection_Limit);
     options.Set_File_IsReferenced(true);
-    if (Per_File_Config) options.Set_File_DisplayCaptions(Per_File_Config->Get_File_DisplayCaptions());
+    if (Per_File_Config) {
+        options.Set_File_DisplayCaptions(Per_File_Config->Get_File_DisplayCaptions());
+        // The sectors' content is this file's: it is read as far as this file is, with its DV analysis, and its
+        // events (the DV frames) go where this file's go.
+        options.Set_File_ParseSpeed(Per_File_Config->Get_File_ParseSpeed());
+        options.Set_File_DvDif_Analysis(Per_File_Config->Get_File_DvDif_Analysis());
+        options.Shared_Callback = Per_File_Config->Shared_Callback;
+        if (Per_File_Config->Has_Event_Callback())
+            Inner_Analysis->Set_Option(u"File_Event_CallBackFunction", Per_File_Config->Get_Event_Callback_Text());
+    }
     Inner_Analysis->Start_Buffer_Feed_At_Offset(Source_Size, Source_Offset + Buffer_Cursor + Element_Read_Offset);
 }
 
@@ -148,10 +157,12 @@ void File_Cdxa::Read_Element_Payload() {
     }
     Goto_Offset = Inner_Analysis->Get_Seek_Request();
 
-    // Once the inner parser is filled, the rest of the middle of the file tells nothing more.
+    // Once the inner parser is filled, the rest of the middle of the file tells nothing more, unless the whole file
+    // is to be read (every DV frame analysed).
     File__Analyze* inner = Inner_Analysis->Result_Parser();
     const std::uint64_t buffer_end = Source_Offset + Buffer_Length;
-    if (Goto_Offset == No_Value && inner && inner->Is_Filled() && Source_Size != No_Value &&
+    const bool whole_file = Per_File_Config && Per_File_Config->Get_File_ParseSpeed() >= 1.0F;
+    if (Goto_Offset == No_Value && !whole_file && inner && inner->Is_Filled() && Source_Size != No_Value &&
         buffer_end < Source_Size / 2)
         Jump_From_End(buffer_end);
     if (Goto_Offset != No_Value) Trace_Banner_Add("CDXA, Jumping to end of file");

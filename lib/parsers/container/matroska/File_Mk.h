@@ -288,6 +288,9 @@ public:
     void Parse_St2094_App4();
     // The mastering display of a Video track into Hdr_Fields, then Hdr_Fields into Video stream 0.
     void Conclude_Hdr_Fields(Mk_Track& track);
+    // BlockAddIDExtraData of a BlockAdditionMapping: the Dolby Vision configuration record of a "dvcC" or "dvvC"
+    // mapping into the track's Video stream; other data are passed over.
+    void Read_BlockAddIDExtraData();
 
     // ---- Brinemold reversibility data, decoded for the trace only (File_Mk_Brinemold.cpp) ----
     struct Brinemold_Bytes {

@@ -112,8 +112,15 @@ void File_Mk::Conclude_Track(std::uint64_t number, Mk_Track& track) {
     bool statistics_tags = false;
     double statistics_frame_rate = 0;
     if (track.TrackUID != 0 && track.TrackUID != No_Value) {
-        for (const auto& [name, value] : track.Infos)
+        for (const auto& [name, value] : track.Infos) {
+            // A colour value a configuration record gave the stream already (the Dolby Vision profile 5
+            // description of a block addition mapping) is not given a second time.
+            if ((name == "colour_primaries" || name == "transfer_characteristics" || name == "matrix_coefficients" ||
+                 name == "colour_range") &&
+                !Query_Field_By_Name_Ref(kind, position, name.c_str()).empty())
+                continue;
             Fill_Field_By_Name(kind, position, name.c_str(), value);
+        }
         statistics_tags = Conclude_Track_Tags(track, statistics_frame_rate);
     }
 

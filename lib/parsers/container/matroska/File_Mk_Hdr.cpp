@@ -1,10 +1,16 @@
 // HDR metadata of Matroska video: the ITU-T T.35 payloads of BlockAdditional elements (BlockAddID 4), HDR10+ as
 // SMPTE ST 2094-40 application 4 and HDR Vivid as T/UWA 005, and the mastering display of the Colour element. Each
-// source keeps its own slot of Hdr_Fields; at the end the slots are resolved into Video stream 0.
+// source keeps its own slot of Hdr_Fields; at the end the slots are resolved into Video stream 0, after the Dolby
+// Vision configuration that a block addition mapping gave the stream while the track was read.
 #include "config/Global_Config.h"
+#include "framework/Completion_Steps.h"
 #include "framework/Field_Rows.h"
 #include "parsers/Hdr_Metadata.h"
 #include "parsers/container/matroska/File_Mk.h"
+
+#include "Byte_Order.h"
+
+#include <vector>
 
 namespace orbicle {
 
@@ -150,6 +156,19 @@ void File_Mk::Parse_St2094_App4() {
             tone_mapping ? u"HDR10+ Profile B" : u"HDR10+ Profile A";
 }
 
+void File_Mk::Read_BlockAddIDExtraData() {
+    const bool dolby_vision =
+        BlockAddIDType_Current == vosk::Four_CC("dvcC") || BlockAddIDType_Current == vosk::Four_CC("dvvC");
+    // The record describes the track's Video stream, the last one made; a mapping read before the track's type
+    // has no stream to describe yet.
+    if (!dolby_vision || !Takes_First_Segment_Values() || Last_Stream_Kind != StreamKind::Video ||
+        Last_Stream_Position + 1 != Count_Streams(StreamKind::Video)) {
+        Skip_Bytes(Getter_Bytes_Left(), "Data");
+        return;
+    }
+    Parse_DolbyVision_Configuration(false);
+}
+
 void File_Mk::Conclude_Hdr_Fields(Mk_Track& track) {
     // The track keeps green, blue, red and the white point in steps of 0.00002, minimum then maximum luminance in
     // steps of 0.0001 cd/m2; all ones stands for a value the file did not give.
@@ -184,6 +203,12 @@ void File_Mk::Conclude_Hdr_Fields(Mk_Track& track) {
         if (!format->second[slot].empty()) mask.push_back(slot);
     const bool legacy = Global_Config::Instance().Get_LegacyStreamDisplay();
     const std::uint64_t compatibility_row = Video_Row("HDR_Format_Compatibility");
+    // Entries the stream lists already (the Dolby Vision configuration of a block addition mapping): the slots'
+    // entries follow them, each companion text at its entry's place.
+    const auto items_of = [this](std::uint64_t row) {
+        return completion::Split_Items(Query_Field_By_Index(StreamKind::Video, 0, row), u" / ");
+    };
+    const std::size_t listed = items_of(Video_Row("HDR_Format")).size();
     for (const auto& [row, slots] : Hdr_Fields) {
         if (row > compatibility_row) {
             // Fields past the HDR format family are shown once when every source that has them agrees.
@@ -200,14 +225,22 @@ void File_Mk::Conclude_Hdr_Fields(Mk_Track& track) {
             }
         }
         // The mastering display names "SMPTE ST 2086" beside dynamic metadata only in the legacy display.
-        vosk::WideString joined;
-        std::size_t parts = 0;
+        std::vector<vosk::WideString> items;
+        if (listed != 0) {
+            items = items_of(row);
+            if (items.size() < listed) items.resize(listed);
+        }
+        bool any = false;
         for (std::size_t slot : mask) {
             if (slot == Slot_Mastering && !legacy && mask.front() != Slot_Mastering) continue;
-            if (parts++) joined += u" / ";
-            joined += slots[slot];
+            items.push_back(slots[slot]);
+            any = any || !slots[slot].empty();
         }
-        if (parts && joined.size() > 3 * (parts - 1)) Fill_Field(StreamKind::Video, 0, row, joined);
+        if (!any) continue;
+        if (listed != 0)
+            while (items.back().empty())
+                items.pop_back();
+        Fill_Field(StreamKind::Video, 0, row, completion::Join_Items(items, u" / "), listed != 0);
     }
 }
 

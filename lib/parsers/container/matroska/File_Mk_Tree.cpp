@@ -774,7 +774,7 @@ const Tree_Entry Tree[] = {
     {0x41E4, 0x41A4, "BlockAddIDName", Element_Kind::Ascii, nullptr},
     {0x41E4, 0x41E7, "BlockAddIDType", Element_Kind::Leaf, &Read_BlockAddIDType},
     {0x41E4, 0x41F0, "BlockAddIDValue", Element_Kind::Leaf, &Read_BlockAddIDValue},
-    {0x41E4, 0x41ED, "BlockAddIDExtraData", Element_Kind::Data, nullptr},
+    {0x41E4, 0x41ED, "BlockAddIDExtraData", Element_Kind::Leaf, [](File_Mk& mk) { mk.Read_BlockAddIDExtraData(); }},
 
     // Cluster
     {0x18538067, 0x1F43B675, "Cluster", Element_Kind::Master, [](File_Mk& mk) { mk.Begin_Cluster(); }},

@@ -185,6 +185,10 @@ struct Grid_Tile_Sets {
     std::set<std::uint32_t> Skipped_Tiles; // the hidden tiles but the first of each grid
 };
 
+// The maker named by the encoder-vendor code of a 3GPP codec configuration ("FFMP" "FFMpeg"); any other code as
+// its four characters.
+vosk::WideString Get_Encoder_Vendor_Name(std::uint32_t code);
+
 class File_Mpeg4 : public File__Analyze, public File__HasReferences {
 public:
     File_Mpeg4();
@@ -365,6 +369,7 @@ public:
 
     // Boxes that the dispatcher reads itself.
     void Box_skip();
+    void Box_free();
     void Box_wide();
     void Box_cmov_cmvd();
     // File- and movie-level boxes read for the trace (File_Mpeg4_Top_Boxes.cpp).

@@ -14,6 +14,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Colour_Names.h"
+#include "parsers/Hdr_Metadata.h"
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/File_ChannelGrouping.h"
@@ -251,7 +252,7 @@ void File_Mpeg4::Box_glbl() {
 void File_Mpeg4::Fill_Encoder_Vendor(StreamKind kind, std::uint64_t position, std::uint32_t vendor,
                                      std::uint8_t version) {
     const vosk::WideString version_text = vosk::Make_WideString_Int64u(version);
-    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Vendor_Name(vendor));
+    Fill_Field_By_Name(kind, position, "Encoded_Library_Name", Get_Encoder_Vendor_Name(vendor));
     Fill_Field_By_Name(kind, position, "Encoded_Library_Version", version_text);
     const vosk::WideString name = Query_Field_By_Name(kind, position, "Encoded_Library_Name");
     Fill_Field_By_Name(kind, position, "Encoded_Library", vosk::WideString(name + u' ' + version_text));
@@ -910,8 +911,7 @@ void File_Mpeg4::Box_mdcv() {
     if (!Is_Element_Usable() || Last_Stream_Kind == StreamKind::None) return;
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
-    Fill_Field_By_Name(kind, position, "HDR_Format", u"SMPTE ST 2086");
-    Fill_Field_By_Name(kind, position, "HDR_Format_Compatibility", u"HDR10");
+    Fill_Hdr_Format_Entry(*this, kind, position, u"SMPTE ST 2086", {{"HDR_Format_Compatibility", u"HDR10"}});
     if (!primaries.empty()) Fill_Field_By_Name(kind, position, "MasteringDisplay_ColorPrimaries", primaries);
     if (!luminance.empty()) Fill_Field_By_Name(kind, position, "MasteringDisplay_Luminance", luminance);
 }
@@ -942,10 +942,9 @@ void File_Mpeg4::Box_cuvv() {
     for (int i = 0; i < 4; ++i)
         Skip_UInt32_BE("reserved");
     if (!Is_Element_Usable() || Last_Stream_Kind != StreamKind::Video) return;
-    Fill_Field_By_Name(StreamKind::Video, Last_Stream_Position, "HDR_Format", u"HDR Vivid");
-    if (map != 0)
-        Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "HDR_Format_Version",
-                                  static_cast<std::uint32_t>(std::bit_width(map)));
+    Fill_Hdr_Format_Entry(
+        *this, StreamKind::Video, Last_Stream_Position, u"HDR Vivid",
+        {{"HDR_Format_Version", map != 0 ? vosk::Make_WideString_Int64u(std::bit_width(map)) : vosk::WideString()}});
 }
 
 void File_Mpeg4::Box_gama() {

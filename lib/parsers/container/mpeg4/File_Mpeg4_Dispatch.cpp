@@ -3,7 +3,7 @@
 // boxes that the dispatcher reads itself (the track box and its small children, the movie's user data).
 //
 // The tree is data: a box is recognised only under the parents and at the level shown. A known box whose handler
-// comes with a later format family has none here: a leaf is then passed over, a container skipped whole as "Data".
+// comes with a later format family has none here: a leaf is then passed over.
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "framework/File__Analyze.h"
@@ -35,7 +35,6 @@ struct Node {
     const char* Label;                   // containers: the trace name given by the dispatcher (null: none)
     std::span<const Node> Children = {}; // containers
     const Node* Any = nullptr;           // the node of any other code among the children; null: "Unknown"
-    bool Is_Stub = false;                // a container whose handler is not built yet: skipped whole
     bool Is_Property = false;            // a child of an item property container: counts one property index
 };
 
@@ -59,11 +58,7 @@ constexpr Node Whole_Labelled(std::uint32_t code, const char* label, std::span<c
 }
 // A child of an item property container (a leaf).
 constexpr Node Property(std::uint32_t code, Handler run = nullptr) {
-    return {code, Kind::Leaf, run, nullptr, {}, nullptr, false, true};
-}
-// A container whose handler comes with a later format family: skipped whole.
-constexpr Node Stub(std::uint32_t code, std::span<const Node> children = {}, const Node* any = nullptr) {
-    return {code, Kind::Container, nullptr, nullptr, children, any, true};
+    return {code, Kind::Leaf, run, nullptr, {}, nullptr, true};
 }
 
 // ---- Sample descriptions (stsd at level 6, entries at 7, their boxes from 8 to 11) ----
@@ -229,7 +224,7 @@ constexpr Node Tref[] = {
     Leaf(Four_CC("sync"), &File_Mpeg4::Box_tref_track_ids), Leaf(Four_CC("thmb"), &File_Mpeg4::Box_tref_thmb),
     Leaf(Four_CC("tmcd"), &File_Mpeg4::Box_tref_tmcd),      Leaf(Four_CC("vdep"), &File_Mpeg4::Box_tref_one_track_id)};
 constexpr Node Trak_Udta_Any = Leaf(0, &File_Mpeg4::Box_udta_xxxx);
-constexpr Node Trak_Udta[] = {Leaf(Four_CC("free"))};
+constexpr Node Trak_Udta[] = {Leaf(Four_CC("free"), &File_Mpeg4::Box_free)};
 constexpr Node Trak[] = {Labelled(Four_CC("edts"), "Edit", Edts),
                          Leaf(Four_CC("load"), &File_Mpeg4::Box_trak_load),
                          Labelled(Four_CC("mdia"), "Media", Mdia),
@@ -272,7 +267,7 @@ constexpr Node Moov_Udta[] = {Leaf(Four_CC("AllF"), &File_Mpeg4::Box_udta_skippe
                               Leaf(Four_CC("date"), &File_Mpeg4::Box_date),
                               Labelled(Four_CC("DcMD"), "Kodak MetaData", Dcmd),
                               Leaf(Four_CC("FIEL"), &File_Mpeg4::Box_udta_skipped_data),
-                              Leaf(Four_CC("free")),
+                              Leaf(Four_CC("free"), &File_Mpeg4::Box_free),
                               Leaf(Four_CC("FXTC"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("hinf"), &File_Mpeg4::Box_udta_skipped_data),
                               Leaf(Four_CC("hinv"), &File_Mpeg4::Box_udta_text),
@@ -360,7 +355,7 @@ constexpr Node Top_Meta[] = {Labelled(Four_CC("grpl"), "Groups List", {}, &Grpl_
 constexpr Node Top[] = {Leaf(Four_CC("bloc"), &File_Mpeg4::Box_bloc),
                         Leaf(Four_CC("cdat"), &File_Mpeg4::Box_cdat),
                         Leaf(Four_CC("cdt2"), &File_Mpeg4::Box_cdat),
-                        Stub(Four_CC("free")),
+                        Container(Four_CC("free"), &File_Mpeg4::Box_free),
                         Leaf(Four_CC("ftyp"), &File_Mpeg4::Box_ftyp),
                         Leaf(Four_CC("idat"), &File_Mpeg4::Box_idsc),
                         Leaf(Four_CC("idsc"), &File_Mpeg4::Box_idsc),
@@ -430,10 +425,6 @@ void File_Mpeg4::Read_Element_Payload() {
                 Mark_Element_Waiting();
                 return;
             }
-            if (node->Is_Stub) {
-                Skip_Box_Rest("Data");
-                return;
-            }
             Mark_Element_As_Container();
             if (node->Label) Label_Element(node->Label);
             if (node->Run) (this->*node->Run)();
@@ -451,6 +442,17 @@ void File_Mpeg4::Box_skip() {
     Label_Element("Skip");
     Skip_Box_Rest("Data");
     Jump_When_Hashing(Source_Offset + Buffer_Cursor + Get_Element_End_In_Buffer());
+}
+
+// Free space: at the top level its header alone is read, inside user data the whole box.
+void File_Mpeg4::Box_free() {
+    Label_Element("Free space");
+    const std::uint64_t payload_offset = Source_Offset + Buffer_Cursor;
+    Skip_Box_Rest("Data");
+    Jump_When_Hashing(Source_Offset + Buffer_Cursor + Get_Element_End_In_Buffer());
+    // Fragments whose data follow their fragment box without an offset may have them in free space too.
+    if (Traf_Base_Data_Offset == No_Value && !Trun_Data_Offset_Present && Track_Current != Tracks.end())
+        Track_Current->second.Chunk_Offsets.push_back(payload_offset);
 }
 
 void File_Mpeg4::Box_wide() {

@@ -149,12 +149,13 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
             if (counts_frames && Query_Field_By_Name_Ref(kind, pos, "FrameCount").empty() &&
                 track.Stts_Sample_Count != 0)
                 Fill_Field_By_Name_UInt64(kind, pos, "FrameCount", track.Stts_Sample_Count);
-            if (track.Stream_Size != 0) {
+            // DV samples are the whole DIF stream, of which the sound it carries is described by streams of their
+            // own: the video's size is its share of the bit rate, as in a DV file of its own.
+            if (track.Stream_Size != 0 && !track.Is_Dv) {
                 // A sub-parser that reports an encoded rate, or finds padding, says the samples hold more than its
-                // stream. Not so for DV: its samples are the whole DIF stream, and the sound it carries becomes
-                // streams "Muxed in Video" of no size of their own, so the samples' size is the video's.
+                // stream.
                 bool encoded = false;
-                if (track.Parsers.size() == 1 && !track.Is_Dv) {
+                if (track.Parsers.size() == 1) {
                     File__Analyze& parser = *track.Parsers.front();
                     encoded =
                         !parser.Query_Field_By_Name_Ref(kind, pos, "BitRate_Encoded").empty() ||
@@ -199,7 +200,9 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
                 }
             }
             if (counts_frames) Fill_Field_By_Name_UInt64(kind, pos, "FrameCount", n, 10, true);
-            if (track.Sample_Sizes_All.empty()) {
+            if (track.Is_Dv) {
+                // The video's share of the bit rate, as above.
+            } else if (track.Sample_Sizes_All.empty()) {
                 const unsigned __int128 size =
                     static_cast<unsigned __int128>(track.Sample_Size_Multiplier) * track.Sample_Size_Constant * n;
                 if (size <= std::numeric_limits<std::uint64_t>::max())
@@ -482,18 +485,23 @@ void File_Mpeg4::Complete_Track_Descriptions(Mpeg4_Track& track) {
         out.Decode_Utf8(text);
         return out;
     };
+    // A colour value a configuration record gave the stream already (the Dolby Vision profile 5 description) is
+    // not given a second time.
+    const auto fill_colour = [&](const char* name, const vosk::WideString& value) {
+        if (Query_Field_By_Name_Ref(StreamKind::Video, v, name).empty())
+            Fill_Field_By_Name(StreamKind::Video, v, name, value);
+    };
     Fill_Field_By_Name(StreamKind::Video, v, "colour_description_present", u"Yes");
-    Fill_Field_By_Name(StreamKind::Video, v, "colour_primaries", wide(Get_Colour_Primaries_Name(colour[0])));
-    Fill_Field_By_Name(StreamKind::Video, v, "transfer_characteristics",
-                       wide(Get_Transfer_Characteristics_Name(colour[1])));
+    fill_colour("colour_primaries", wide(Get_Colour_Primaries_Name(colour[0])));
+    fill_colour("transfer_characteristics", wide(Get_Transfer_Characteristics_Name(colour[1])));
     std::uint8_t matrix = colour[2];
     // AVS3 numbers two of its matrices one below the common table.
     if (Query_Field_By_Name_Ref(StreamKind::Video, v, "CodecID") == u"avs3")
         matrix = matrix == 8 ? 9 : matrix == 9 ? 10 : matrix == 10 ? 0xFF : matrix;
-    Fill_Field_By_Name(StreamKind::Video, v, "matrix_coefficients", wide(Get_Matrix_Coefficients_Name(matrix)));
+    fill_colour("matrix_coefficients", wide(Get_Matrix_Coefficients_Name(matrix)));
     if (colour[2] != 2)
         Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", wide(Get_Colour_Space_From_Matrix(colour[2])), true);
-    if (colour[3]) Fill_Field_By_Name(StreamKind::Video, v, "colour_range", colour[4] ? u"Full" : u"Limited");
+    if (colour[3]) fill_colour("colour_range", colour[4] ? u"Full" : u"Limited");
 }
 
 void File_Mpeg4::Complete_Track_Geometry(Mpeg4_Track& track) {

@@ -145,8 +145,8 @@ void File_Mpeg4::Parse_Mini_Hdr_Properties(Mini_Hdr_Texts& texts) {
 void File_Mpeg4::Fill_Mini_Hdr(const Mini_Hdr_Texts& texts) {
     const std::uint64_t position = Last_Stream_Position;
     if (!texts.Primaries.empty() || !texts.Luminance.empty()) {
-        Fill_Field_By_Name(StreamKind::Video, position, "HDR_Format", u"SMPTE ST 2086");
-        Fill_Field_By_Name(StreamKind::Video, position, "HDR_Format_Compatibility", u"HDR10");
+        Fill_Hdr_Format_Entry(*this, StreamKind::Video, position, u"SMPTE ST 2086",
+                              {{"HDR_Format_Compatibility", u"HDR10"}});
         Fill_Field_By_Name(StreamKind::Video, position, "MasteringDisplay_ColorPrimaries", texts.Primaries);
         Fill_Field_By_Name(StreamKind::Video, position, "MasteringDisplay_Luminance", texts.Luminance);
     }

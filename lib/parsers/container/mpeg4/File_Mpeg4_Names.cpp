@@ -221,6 +221,25 @@ std::uint8_t File_Mpeg4::Map_Ilst_Code_Name(std::string& name, std::uint32_t cod
     return form;
 }
 
+// The encoder vendor of the 3GPP codec configurations ("d263", "damr"; 3GPP TS 26.244, 6.8 and 6.10).
+vosk::WideString Get_Encoder_Vendor_Name(std::uint32_t code) {
+    switch (code) {
+    case Four_CC("FFMP"):
+        return u"FFMpeg";
+    case Four_CC("MOTO"):
+    case Four_CC("moto"):
+        return u"Motorola";
+    case Four_CC("PHLP"):
+        return u"Philips";
+    case Four_CC("appl"):
+        return u"Apple";
+    case Four_CC("noki"):
+        return u"Nokia";
+    default:
+        return vosk::WideString().Format_Code4(code);
+    }
+}
+
 vosk::WideString File_Mpeg4::Get_Vendor_Name(std::uint32_t code) {
     switch (code) {
     case Four_CC("3IVX"):

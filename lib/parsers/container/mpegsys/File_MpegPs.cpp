@@ -1117,6 +1117,11 @@ void File_MpegPs::Read_Audio_Video(bool video) {
             }
         }
         if (!video && record.Stream_Type == 0 && !Pes_Input) record.Stream_Type = Mpeg_Version == 2 ? 0x04 : 0x03;
+        // An audio stream id (ISO/IEC 13818-1, Table 2-22) in PES packets of private data (stream type 0x06, which
+        // names no format; some Blu-ray muxers write it for MPEG audio): the audio the id says.
+        if (!video && Pes_Input && Transport_Stream_Type == 0x06 && record.Stream_Type == 0x06 && Stream_Id >= 0xC0 &&
+            Stream_Id <= 0xDF)
+            record.Stream_Type = Mpeg_Version == 2 ? 0x04 : 0x03;
         Accept_Program_Stream();
         record.First_Packet_Order = First_Packet_Counter++;
         Choose_Parsers(record, video ? Stream_Parser_Choice::Handler::Video : Stream_Parser_Choice::Handler::Audio);

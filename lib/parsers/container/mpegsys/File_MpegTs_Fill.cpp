@@ -35,6 +35,14 @@ vosk::WideString Without_Last_Separator(vosk::WideString list) {
     return list;
 }
 
+// A list of texts shown as they are, without the empty items at its end (the streams whose format, codec or
+// language is unknown): the items are those of the first streams of the "List".
+vosk::WideString Without_Trailing_Empty_Items(vosk::WideString list) {
+    while (list.size() >= 3 && list.compare(list.size() - 3, 3, u" / ") == 0)
+        list.resize(list.size() - 3);
+    return list;
+}
+
 } // namespace
 
 // The decoder configuration parser that the descriptor made, when the PES parser did not take it (it was made
@@ -483,13 +491,13 @@ void File_MpegTs::Fill_Program_Menu(std::uint16_t program_number, MpegTs_Program
             program.Infos.clear();
             program.Infos_2.clear();
             program.Infos_Options.clear();
-            Fill_Field_By_Name(StreamKind::Menu, menu, "Format", Without_Last_Separator(formats), true);
-            Fill_Field_By_Name(StreamKind::Menu, menu, "Codec", Without_Last_Separator(codecs), true);
+            Fill_Field_By_Name(StreamKind::Menu, menu, "Format", Without_Trailing_Empty_Items(formats), true);
+            Fill_Field_By_Name(StreamKind::Menu, menu, "Codec", Without_Trailing_Empty_Items(codecs), true);
             Fill_Field_By_Name(StreamKind::Menu, menu, "List_StreamKind", Without_Last_Separator(kinds), true);
             Fill_Field_By_Name(StreamKind::Menu, menu, "List/String", Without_Last_Separator(described), true);
             Fill_Field_By_Name(StreamKind::Menu, menu, "List", Without_Last_Separator(pid_list), true);
             Fill_Field_By_Name(StreamKind::Menu, menu, "List_StreamPos", Without_Last_Separator(positions), true);
-            Fill_Field_By_Name(StreamKind::Menu, menu, "Language", Without_Last_Separator(languages), true);
+            Fill_Field_By_Name(StreamKind::Menu, menu, "Language", Without_Trailing_Empty_Items(languages), true);
             Fill_Field_By_Name(StreamKind::Menu, menu, "LawRating", Without_Last_Separator(law_ratings), true);
             if (menu != 0) Clear_Field_By_Name(StreamKind::General, 0, "LawRating");
             Fill_Field_By_Name(StreamKind::Menu, menu, "Title", Without_Last_Separator(titles), true);

@@ -1476,6 +1476,8 @@ public:
     vosk::Smpte_Timecode SDTI_TimeCode;
     bool Caption_Probe_Started = false;
     double Duration_FromEssence = 0;
+    // Packet by packet with referenced files: the finishing stopped once they were opened, and its next calls
+    // read them and name the format.
     bool Finish_Reentered = false;
 };
 

@@ -34,9 +34,15 @@ void File_Mxf::Conclude_Streams() {
     Frame_Count = No_Value;
     Frame_Number = No_Value;
 
-    // A second run in packet-by-packet mode only resolves the referenced files, which this parser does not have
-    // until locators are read.
-    if (Finish_Reentered) return;
+    // Packet by packet: a call that resumes while the referenced files are read, then names the format.
+    if (Finish_Reentered) {
+        if (Per_File_Config) Per_File_Config->Demux_Event_Sent = false;
+        Open_Referenced_Sources();
+        if (Per_File_Config && Per_File_Config->Demux_Event_Sent) Per_File_Config->Packet_Ready = true;
+        if (!Packet_Waiting(Per_File_Config)) Fill_Commercial_Names();
+        Frame_Count = saved_count;
+        return;
+    }
 
     // A caption probe moved the position: the essence parsers start again from a clean state.
     if (Caption_Probe_Started && Should_Probe_Captions()) {
@@ -217,8 +223,15 @@ void File_Mxf::Conclude_Streams() {
             Fill_Field_By_Name_String(StreamKind::Other, other, "TimeCode_FirstFrame", values[k].Format_Text());
         }
 
-    // Referenced essence files named by locators.
+    // Referenced essence files named by locators. Packet by packet, they are read a packet at a time and the
+    // finishing goes on in the calls that follow.
     Register_Locator_Sources();
+    if (Per_File_Config && Per_File_Config->Get_File_NextPacket() && Resolver && Resolver->Count_Sources() != 0) {
+        Finish_Reentered = true;
+        Per_File_Config->Packet_Ready = true;
+        Frame_Count = saved_count;
+        return;
+    }
 
     // Footer and truncation.
     const std::uint64_t announced_footer = Partitions.empty() ? 0 : Partitions.front().FooterPartition;

@@ -213,9 +213,12 @@ void File_Mxf::Fill_Track_TimeCodes(const vosk::Unsigned128& sequence_uid, std::
             TimeCode_Reference_Seconds = static_cast<double>(timecode.StartTimecode) / base;
             if (timecode.DropFrame) TimeCode_Reference_Seconds = TimeCode_Reference_Seconds * 1001 / 1000;
             const double nanoseconds = TimeCode_Reference_Seconds * 1e9;
-            if (nanoseconds >= 0)
+            if (nanoseconds >= 0) {
                 Timing_Current.DTS = nanoseconds < 9.2e18 ? static_cast<std::uint64_t>(std::llround(nanoseconds))
                                                           : static_cast<std::uint64_t>(Int64_Max);
+                // The events count from the reference time code too, whichever set was read last.
+                if (Per_File_Config) Per_File_Config->Event_Start_Time = Timing_Current.DTS;
+            }
         }
         if (last) break;
     }
@@ -585,6 +588,18 @@ void File_Mxf::Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, doubl
         Fill_Field_By_Name_Int64(kind, position, "FrameCount", count);
     if (Query_Field_By_Name_Ref(kind, position, "FrameRate").empty())
         Fill_Field_By_Name_Float(kind, position, "FrameRate", rate, 3);
+    // The sound that came with a video track's essence (DV audio, "2-0" beside the video's "2") has the track's
+    // frame count and rate too.
+    if (kind == StreamKind::Video) {
+        const vosk::WideString own = Query_Field_By_Name(kind, position, "ID") + u"-";
+        for (std::uint64_t audio = 0; own.size() > 1 && audio < Count_Streams(StreamKind::Audio); ++audio) {
+            if (!Query_Field_By_Name_Ref(StreamKind::Audio, audio, "ID").starts_with(own)) continue;
+            if (Query_Field_By_Name_Ref(StreamKind::Audio, audio, "FrameCount").empty())
+                Fill_Field_By_Name_Int64(StreamKind::Audio, audio, "FrameCount", count);
+            if (Query_Field_By_Name_Ref(StreamKind::Audio, audio, "FrameRate").empty())
+                Fill_Field_By_Name_Float(StreamKind::Audio, audio, "FrameRate", rate, 3);
+        }
+    }
 
     // The container's edit rate wins; the essence's own rate is kept as the original one. Audio keeps its own
     // rate, but for Dolby E, whose frames follow the video.

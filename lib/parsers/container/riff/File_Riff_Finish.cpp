@@ -293,8 +293,12 @@ void Merge_Stream_Parser(File_Riff& riff, Riff_Stream& stream, const vosk::WideS
 
     const StreamKind last_kind = riff.Last_Stream_Kind;
     const std::uint64_t last = riff.Last_Stream_Position;
-    // The container's size of the stream stays; the parser's measure of the payload is the encoded one.
-    if (count == 1 && !saved_size.empty()) {
+    // DV chunks are the whole DIF stream, of which the sound it carries is described by streams of their own: the
+    // video's size is its share of the bit rate, as in a DV file of its own.
+    if (kind == StreamKind::Video && count == 1 && riff.Query_Field_By_Name_Ref(kind, first, "Format") == u"DV") {
+        riff.Clear_Field_By_Name(kind, first, "StreamSize");
+    } else if (count == 1 && !saved_size.empty()) {
+        // The container's size of the stream stays; the parser's measure of the payload is the encoded one.
         if (!riff.Query_Field_By_Name_Ref(last_kind, last, "StreamSize_Encoded").empty())
             riff.Fill_Field_By_Name(last_kind, last, "StreamSize_Encoded", saved_size, true);
         else

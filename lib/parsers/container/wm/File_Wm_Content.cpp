@@ -8,35 +8,22 @@
 #include "WideString.h"
 
 #include <cstring>
+#include <string>
 
 namespace orbicle {
 
 namespace {
 
-// ID3v2 APIC picture types (ID3v2.4 section 4.14).
-const char* Picture_Type_Name(std::uint8_t type) {
-    static const char* const Names[] = {"Other",
-                                        "32x32 pixels 'file icon' (PNG only)",
-                                        "Other file icon",
-                                        "Cover (front)",
-                                        "Cover (back)",
-                                        "Leaflet page",
-                                        "Media (e.g. label side of CD)",
-                                        "Lead artist/lead performer/soloist",
-                                        "Artist/performer",
-                                        "Conductor",
-                                        "Band/Orchestra",
-                                        "Composer",
-                                        "Lyricist/text writer",
-                                        "Recording Location",
-                                        "During recording",
-                                        "During performance",
-                                        "Movie/video screen capture",
-                                        "A bright coloured fish",
-                                        "Illustration",
-                                        "Band/artist logotype",
-                                        "Publisher/Studio logotype"};
-    return type < std::size(Names) ? Names[type] : "";
+// The picture types of ID3v2 APIC frames (ID3v2.4 section 4.14), by the names of their "Type_" terms; a type
+// above 20 by its number.
+std::string Wm_Picture_Type_Name(std::uint8_t type) {
+    static const char* const Names[] = {"Picture",       "FileIcon_32x32",     "FileIcon",        "Cover",
+                                        "Cover_Back",    "LeafletPage",        "Cover_Media",     "Performer_Lead",
+                                        "Performer",     "Conductor",          "Performer",       "Composer",
+                                        "Lyricist",      "RecordingLocation",  "DuringRecording", "DuringPerformance",
+                                        "ScreenCapture", "BrightColouredFish", "Illustration",    "PerformerLogo",
+                                        "PublisherLogo"};
+    return type < std::size(Names) ? std::string(Names[type]) : std::to_string(type);
 }
 
 } // namespace
@@ -94,7 +81,7 @@ bool File_Wm::Picture(std::uint16_t value_length) {
     std::uint8_t type = 0;
     std::uint32_t data_size = 0;
     Read_UInt8(type, "Picture Ttype");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Picture_Type_Name(type));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Wm_Picture_Type_Name(type).c_str());
     Read_UInt32_LE(data_size, "Data size");
     if (!Is_Element_Usable()) return false;
 
@@ -114,12 +101,13 @@ bool File_Wm::Picture(std::uint16_t value_length) {
         return fail("Unterminated picture text");
     if (data_size > value_end - Element_Read_Offset) return fail("Invalid picture data size");
 
-    // The picture is described, its bytes are not kept.
-    Fill_Field_By_Name(StreamKind::General, 0, "Cover", u"Yes", true);
-    if (!description.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Cover_Description", description);
-    Fill_Field_By_Name(StreamKind::General, 0, "Cover_Type", vosk::Make_WideString_From_Local(Picture_Type_Name(type)));
-    if (!mime.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Cover_Mime", mime);
-    Skip_Bytes(data_size, "Picture Data");
+    // The picture: the cover fields and an Image stream, the element ending with its bytes while it is read.
+    const std::uint64_t element_size = Element_Data_Size;
+    Element_Data_Size = Element_Read_Offset + data_size;
+    vosk::WideString type_name;
+    type_name.Decode_Utf8(Wm_Picture_Type_Name(type));
+    Parse_Attached_Picture("WM/Picture", description, type_name, mime, true);
+    Element_Data_Size = element_size;
     return true;
 }
 

@@ -2,9 +2,12 @@
 // stream descriptor) and the crosscheck of a container's HDR format texts with those of the stream it carries.
 #include "framework/File__Analyze.h"
 #include "parsers/Colour_Names.h"
+#include "parsers/Hdr_Metadata.h"
 #include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace orbicle {
@@ -118,46 +121,53 @@ void File__Analyze::Parse_DolbyVision_Configuration(bool descriptor_form,
         Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Unknown");
     if (!Is_Element_Usable()) return;
 
-    const std::uint64_t video_count = Count_Streams(Video);
-    auto fill = [&](const char* name, const vosk::WideString& value) {
-        if (field_map) {
-            (*field_map)[name] = value;
-        } else if (video_count) {
-            Fill_Field_By_Name(Video, video_count - 1, name, value);
-        }
-    };
-    fill("HDR_Format", u"Dolby Vision");
-    if (!known) {
-        fill("HDR_Format_Version", Number(major));
-        return;
-    }
     vosk::WideString version = Number(major);
-    version += u".";
-    version += Number(minor);
-    fill("HDR_Format_Version", version);
-    vosk::WideString profile_text;
-    Append_DolbyVision_Codec_Prefix(profile_text, profile);
-    profile_text += u".";
-    profile_text += Number(profile, 2);
-    fill("HDR_Format_Profile", profile_text);
-    fill("HDR_Format_Level", Number(level, 2));
-    vosk::WideString settings;
-    if (rpu || el) {
-        if (bl) settings += u"BL+";
-        if (el) settings += u"EL+";
-        if (rpu) settings += u"RPU+";
-        settings.pop_back();
-    } else if (bl) {
-        settings = u"BL";
+    vosk::WideString profile_text, level_text, settings, compression_text, compatibility_text;
+    if (known) {
+        version += u".";
+        version += Number(minor);
+        Append_DolbyVision_Codec_Prefix(profile_text, profile);
+        profile_text += u".";
+        profile_text += Number(profile, 2);
+        level_text = Number(level, 2);
+        if (rpu || el) {
+            if (bl) settings += u"BL+";
+            if (el) settings += u"EL+";
+            if (rpu) settings += u"RPU+";
+            settings.pop_back();
+        } else if (bl) {
+            settings = u"BL";
+        }
+        if (compression < std::size(Compression_Names) && Compression_Names[compression])
+            compression_text = Compression_Names[compression];
+        if (compatibility)
+            compatibility_text = compatibility < std::size(Compatibility_Names) && Compatibility_Names[compatibility]
+                                     ? vosk::WideString(Compatibility_Names[compatibility])
+                                     : Number(compatibility);
     }
-    if (compression < std::size(Compression_Names) && Compression_Names[compression])
-        fill("HDR_Format_Compression", Compression_Names[compression]);
-    fill("HDR_Format_Settings", settings);
-    if (compatibility)
-        fill("HDR_Format_Compatibility",
-             compatibility < std::size(Compatibility_Names) && Compatibility_Names[compatibility]
-                 ? vosk::WideString(Compatibility_Names[compatibility])
-                 : Number(compatibility));
+
+    const std::uint64_t video_count = Count_Streams(Video);
+    if (field_map) {
+        // The stream the descriptor describes comes later: its values wait, each replacing an earlier one.
+        const std::pair<const char*, const vosk::WideString*> values[] = {
+            {"HDR_Format_Version", &version},   {"HDR_Format_Profile", &profile_text},
+            {"HDR_Format_Level", &level_text},  {"HDR_Format_Compression", &compression_text},
+            {"HDR_Format_Settings", &settings}, {"HDR_Format_Compatibility", &compatibility_text}};
+        (*field_map)["HDR_Format"] = u"Dolby Vision";
+        for (const auto& [name, value] : values)
+            if (!value->empty() || (known && std::string_view(name) == "HDR_Format_Settings"))
+                (*field_map)[name] = *value;
+    } else if (video_count) {
+        // The entry's values go to its own place in the lists, whatever HDR formats the stream lists already.
+        Fill_Hdr_Format_Entry(*this, Video, video_count - 1, u"Dolby Vision",
+                              {{"HDR_Format_Version", version},
+                               {"HDR_Format_Profile", profile_text},
+                               {"HDR_Format_Level", level_text},
+                               {"HDR_Format_Settings", settings},
+                               {"HDR_Format_Compression", compression_text},
+                               {"HDR_Format_Compatibility", compatibility_text}});
+    }
+    if (!known) return;
     if (profile == 5 && video_count) {
         const std::uint64_t position = video_count - 1;
         if (Query_Field_By_Name(Video, position, "colour_primaries").empty() &&

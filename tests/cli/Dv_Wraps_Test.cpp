@@ -1,0 +1,93 @@
+// The same DV frames in every wrap: the library describes the DV video with one stream size whatever the container
+// (raw, QuickTime, AVI, MXF, Matroska, GXF), and the command reports the frames of DV carried in the sectors of a
+// CD-XA file as those of the raw DV.
+#include "Cli_Test_Support.h"
+#include "core/Orbicle_Internal.h"
+#include "support/Box_Writer.h"
+#include "support/Ebml_Writer.h"
+#include "support/Klv_Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dv_wraps_test {
+
+using namespace cli_test;
+using namespace cli_test::report;
+
+namespace {
+
+const std::string Fixtures = TRELVOX_FIXTURES;
+constexpr std::size_t Pal_Frame = 144000;
+
+// The first 13 frames of pal-damaged-25.dv, which the AVI and GXF fixtures wrap too.
+std::string Thirteen_Frames() {
+    return Read_Bytes(Fixtures + "/pal-damaged-25.dv").substr(0, 13 * Pal_Frame);
+}
+
+std::string Video_Field(const std::string& path, const char* name) {
+    orbicle::Orbicle_Internal analysis;
+    analysis.Open_File(W(path));
+    return analysis.Get_Field_By_Name(orbicle::StreamKind::Video, 0, W(name)).Encode_Utf8();
+}
+
+// A CD-XA file: the RIFF header, then mode 2 sectors of 2324 bytes of user data (the last one padded).
+std::string Cdxa_Of(const std::string& user_data) {
+    constexpr std::size_t Sector_Data = 2324;
+    const auto le32 = [](std::size_t v) {
+        return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+    };
+    std::string sectors;
+    for (std::size_t at = 0; at < user_data.size(); at += Sector_Data) {
+        const std::string part = user_data.substr(at, Sector_Data);
+        sectors += std::string("\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0", 12) + std::string(4, '\1') +
+                   std::string(8, '\0') + part + std::string(Sector_Data - part.size() + 4, '\0');
+    }
+    return "RIFF" + le32(sectors.size() + 36) + "CDXA" + "fmt " + le32(16) + std::string(6, '\0') + "XA" + le32(1) +
+           le32(0) + "data" + le32(sectors.size()) + sectors;
+}
+
+} // namespace
+
+// The DV samples of a container hold the sound of the DIF stream too, which has streams of its own: the video's
+// size is its bit rate's share of the frames in every wrap, as in the raw file.
+TEST(DvWraps, VideoStreamSizeIsOneValueInEveryWrap) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string raw = Thirteen_Frames();
+    const std::vector<std::string> frames = ebml_writer::Split_Frames(raw, Pal_Frame);
+    Write_Text(folder, "raw.dv", raw);
+    Write_Text(folder, "movie.mov", trelvox_test::Make_Dv_Movie(raw));
+    Write_Text(folder, "clip.mkv", ebml_writer::Dv_Matroska(frames));
+    Write_Text(folder, "clip.mxf", klv_writer::Dv_Metadata_File(frames));
+    std::filesystem::copy_file(Fixtures + "/avi2-pal-damaged-13.avi", folder.Path + "/clip.avi");
+    std::filesystem::copy_file(Fixtures + "/gxf-pal-damaged-13.gxf", folder.Path + "/clip.gxf");
+
+    // 13 frames of 144000 bytes, of which the video has 134/150 x 76/80.
+    for (const char* name : {"raw.dv", "movie.mov", "clip.avi", "clip.mxf", "clip.mkv", "clip.gxf"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Video_Field(folder.Path + "/" + name, "Format"), "DV");
+        EXPECT_EQ(Video_Field(folder.Path + "/" + name, "StreamSize"), "1588704");
+    }
+}
+
+// DV in the sectors of a CD-XA file: every frame is analysed and reported as the raw DV's.
+TEST(DvWraps, CdxaSectorsGiveTheirDvFrames) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string raw = Read_Bytes(Fixtures + "/pal-damaged-25.dv").substr(0, 5 * Pal_Frame);
+    Write_Text(folder, "clip.dv", raw);
+    Write_Text(folder, "clip.cdxa", Cdxa_Of(raw));
+    const auto from_cdxa = Run_Command("--verbosity=10 clip.cdxa", folder.Path);
+    const auto from_raw = Run_Command("--verbosity=10 clip.dv", folder.Path);
+    EXPECT_EQ(from_cdxa.Code, 0) << from_cdxa.Err;
+    EXPECT_EQ(from_cdxa.Err, "");
+    EXPECT_EQ(Frame_Lines(from_cdxa.Out).size(), 5u) << from_cdxa.Out;
+    EXPECT_EQ(Frame_Lines(from_cdxa.Out), Frame_Lines(from_raw.Out));
+}
+
+} // namespace dv_wraps_test
