@@ -233,6 +233,21 @@ static_assert(offsetof(Demux_Event_Record, Buffer_Offsets) == 360);
 static_assert(offsetof(Demux_Event_Record, Raw_Size) == 368);
 static_assert(offsetof(Demux_Event_Record, Raw_Data) == 376);
 
+// The video picture event (0x01780100), sent by the video parsers at the first slice or header of every picture.
+struct Video_Frame_Event_Record {
+    Event_Record_Header Header;
+    std::uint64_t Field_Count;       // fields counted before this picture
+    std::uint64_t First_Mb_In_Slice; // AVC: first_mb_in_slice, all ones when not readable; other parsers 0
+    std::uint8_t Picture_Type;       // AVC: 0 I or SI, 1 P or SP, 2 B, 255 unknown; other parsers their types
+    std::uint8_t Reserved_Bytes[7];
+    std::uint64_t Reserved; // 0
+};
+static_assert(sizeof(Video_Frame_Event_Record) == Event_Size_Video_Frame);
+static_assert(offsetof(Video_Frame_Event_Record, Field_Count) == 312);
+static_assert(offsetof(Video_Frame_Event_Record, First_Mb_In_Slice) == 320);
+static_assert(offsetof(Video_Frame_Event_Record, Picture_Type) == 328);
+static_assert(offsetof(Video_Frame_Event_Record, Reserved) == 336);
+
 // Caption event (0x00AF0100): the fields that the sender copies when it holds a caption back; the rest of the
 // payload is the caption parsers' own.
 struct Caption_Event_Record {

@@ -388,8 +388,8 @@ public:
     std::uint64_t Import_Streams_From_Analysis(Nested_Analysis& analysis);
     // Copies the filled fields (bookkeeping rows left out) of one stream of a finished analysis into this parser's
     // stream target (pending fields when it does not exist yet), replacing. Always true.
-    bool Import_Stream_Fields_From_Analysis(Nested_Analysis& analysis, StreamKind kind,
-                                            std::uint64_t source_position, std::uint64_t target_position);
+    bool Import_Stream_Fields_From_Analysis(Nested_Analysis& analysis, StreamKind kind, std::uint64_t source_position,
+                                            std::uint64_t target_position);
     // A picture carried as the rest of the current element: classifies it from its description, fills the
     // General cover fields when it is a cover, has every image parser try it and describes it as a new Image
     // stream. source_name: the carrier ("ID3v2 APIC" ...), may be null.
@@ -864,6 +864,7 @@ public:
     bool Blocks_Are_Whole = false;      // a container feeds whole frames
     bool Uses_Container_Timing = false; // takes the PES time stamps of its container before each block
     bool Caption_Data_Seen = false;     // a video parser found caption data (a container widens its window once)
+    bool Needs_Time_Stamps = false;     // the parser reads the time stamps its feeder gives (caption parsers)
     // Where the packets of a packetising container (PES) begin: whether the container tells (Pes_Start_Available)
     // and whether the block being parsed begins a packet (Pes_Start_Value).
     bool Pes_Start_Available = false;
@@ -956,7 +957,9 @@ public:
     bool Must_Synchronise = false; // must find sync before each element
     bool Propagate_By_Id = false;
     bool Accept_Without_Pause = false;
-    bool Inherited_Flag_A = false; // copied into sub-parsers
+    // A container that wants only the streams' configuration: a stream parser skips its frames and asks to finish.
+    // Copied into sub-parsers, as Inherited_Flag_B is.
+    bool Skip_Frame_Data = false;
     bool Inherited_Flag_B = false;
 
     std::uint64_t Pending_Frame_Number = No_Value; // frame number to take after the next jump

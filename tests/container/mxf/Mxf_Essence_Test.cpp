@@ -7,6 +7,7 @@
 #include "framework/Framework_Test_Parsers.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/video/avc/File_Avc.h"
 #include "support/Klv_Writer.h"
 
 #include <gtest/gtest.h>
@@ -106,11 +107,9 @@ TEST(MxfEssenceFactory, OtherPictureFamilyChoosesNothingByCoding) {
     EXPECT_EQ(essence.StreamKind, StreamKind::None);
 }
 
-// Parsers whose class is not part of the library make nothing: the essence stays unmatched. (The order in which
-// the three picture candidates are asked for is not observable while their creation points answer null.)
+// Parsers whose class is not part of the library make nothing: the essence stays unmatched.
 TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
     const char* keys[] = {
-        "06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01", // GC picture 05: MPEG video, AVC, HEVC
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.02.01", // GC data: ancillary
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.01.01", // GC data: VBI
     };
@@ -125,6 +124,21 @@ TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
         EXPECT_EQ(run.Parser.Ancillary_Parser, nullptr);
         EXPECT_FALSE(run.Parser.Essence_May_Carry_Captions);
     }
+}
+
+// A GC picture element 05 without a descriptor gets the candidates of MPEG video, AVC and HEVC that the library
+// has: the AVC parser among them, a Video stream that may carry captions.
+TEST(MxfEssenceFactory, GcPictureElementGetsTheAvcCandidate) {
+    Mxf_Run run;
+    run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01");
+    Mxf_Essence essence;
+    run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
+    EXPECT_EQ(essence.StreamKind, StreamKind::Video);
+    bool avc = false;
+    for (const auto& parser : essence.Parsers)
+        avc = avc || dynamic_cast<const orbicle::File_Avc*>(parser.get()) != nullptr;
+    EXPECT_TRUE(avc);
+    EXPECT_TRUE(run.Parser.Essence_May_Carry_Captions);
 }
 
 // A GC sound element without a descriptor is plain PCM: one PCM parser, an Audio stream.

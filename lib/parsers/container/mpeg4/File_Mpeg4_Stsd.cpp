@@ -15,6 +15,7 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,7 +46,26 @@ std::unique_ptr<File__Analyze> Make_Video_Parser(const vosk::WideString& format,
         track.Demux_Flags = 4;
         return std::make_unique<File_Mpeg4>();
     }
+    if (format == u"AVC") {
+        // Annex B samples until an "avcC" replaces the parser; every sample is read.
+        track.Parsers_Need_All_Samples = true;
+        return Make_Avc_Parser(true, false);
+    }
     return nullptr;
+}
+
+// "AVC-Intra 100", "AVC-Intra 200" or "AVC-Intra 50" by the class digit of the code, else "AVC-Intra".
+const char16_t* Mpeg4_Avc_Intra_Name(std::uint32_t code) {
+    switch ((code >> 8) & 0x0F) {
+    case 1:
+        return u"AVC-Intra 100";
+    case 2:
+        return u"AVC-Intra 200";
+    case 5:
+        return u"AVC-Intra 50";
+    default:
+        return u"AVC-Intra";
+    }
 }
 
 } // namespace
@@ -230,7 +250,21 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
-        if (auto parser = Make_Video_Parser(format, track)) track.Parsers.push_back(std::move(parser));
+        if (auto parser = Make_Video_Parser(format, track)) {
+            if (format == u"AVC") {
+                if (Is_Avc_Intra_FourCC(code)) {
+                    // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
+                    track.Demux_Flags |= 0x80;
+                    track.Avc_Intra_Code = code;
+                    Fill_Field_By_Name(StreamKind::Video, v, "Format_Commercial_IfAny", Mpeg4_Avc_Intra_Name(code));
+                } else if (Per_File_Config && Per_File_Config->Get_File_Demux_Avc_Transcode()) {
+                    track.Demux_Flags = 4;
+                    parser->Demux_Level_Mask = 2;
+                    parser->Frame_Check_Active = 1;
+                }
+            }
+            track.Parsers.push_back(std::move(parser));
+        }
         if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
             track.Parsers.push_back(std::make_unique<File__Analyze>());
         // A time-to-sample table read before the description gives its irregular frames now.
