@@ -69,6 +69,21 @@ __attribute__((target("avx2"))) const std::uint8_t* Either_Avx2(const std::uint8
     }
     return at;
 }
+
+// The 64-byte steps of the zero-pair search: byte i and byte i + 1 both zero (the 65th byte is read).
+__attribute__((target("avx2"))) const std::uint8_t* Zero_Pair_Avx2(const std::uint8_t* at, const std::uint8_t* end) {
+    const __m256i zero = _mm256_setzero_si256();
+    while (end - at >= 65) {
+        const __m256i a = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), zero);
+        const __m256i b = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32)), zero);
+        const __m256i a1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1)), zero);
+        const __m256i b1 = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 33)), zero);
+        const __m256i pairs = _mm256_or_si256(_mm256_and_si256(a, a1), _mm256_and_si256(b, b1));
+        if (_mm256_movemask_epi8(pairs) != 0) break;
+        at += 64;
+    }
+    return at;
+}
 #endif
 
 } // namespace
@@ -111,6 +126,28 @@ const std::uint8_t* Find_Either_Byte(const std::uint8_t* begin, const std::uint8
     while (at < end && *at != first && *at != second)
         ++at;
     return at;
+}
+
+const std::uint8_t* Find_Zero_Pair(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::uint8_t* at = begin;
+    if (end - at < 2) return end;
+#if defined(VOSK_BYTE_SCAN_AVX2)
+    if (Has_Avx2) at = Zero_Pair_Avx2(at, end);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - at >= 17) {
+        const __m128i pairs = _mm_and_si128(_mm_cmpeq_epi8(Load(at), zero), _mm_cmpeq_epi8(Load(at + 1), zero));
+        const int mask = _mm_movemask_epi8(pairs);
+        if (mask != 0) return at + __builtin_ctz(static_cast<unsigned>(mask));
+        at += 16;
+    }
+#endif
+    while (end - at >= 2) {
+        if (at[0] == 0 && at[1] == 0) return at;
+        ++at;
+    }
+    return end;
 }
 
 } // namespace vosk

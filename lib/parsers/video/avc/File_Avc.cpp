@@ -3,6 +3,7 @@
 // that are read or duplicated, and the decisions to accept, fill and finish.
 #include "parsers/video/avc/File_Avc.h"
 
+#include "Byte_Scan.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 
@@ -296,19 +297,19 @@ bool File_Avc::Find_Element_End(std::uint64_t& end) {
     if (Element_End_Search != No_Value && Element_End_Search >= Source_Offset + from &&
         Element_End_Search - Source_Offset <= Buffer_Length)
         from = Element_End_Search - Source_Offset;
-    // q: the position of the 0x01 of a start code.
-    std::uint64_t q = from + 2;
-    while (q < Buffer_Length) {
-        const void* found = std::memchr(Buffer_Data + q, 0x01, Buffer_Length - q);
-        if (!found) break;
-        q = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data);
-        if (Buffer_Data[q - 1] == 0 && Buffer_Data[q - 2] == 0) {
-            end = q - 2;
+    // p: the position of two zero bytes, a start code when 0x01 follows.
+    std::uint64_t p = from;
+    while (p + 2 < Buffer_Length) {
+        p = static_cast<std::uint64_t>(vosk::Find_Zero_Pair(Buffer_Data + p, Buffer_Data + Buffer_Length) -
+                                       Buffer_Data);
+        if (p + 2 >= Buffer_Length) break;
+        if (Buffer_Data[p + 2] == 1) {
+            end = p;
             if (!Blocks_Are_Whole && end > from && Buffer_Data[end - 1] == 0) --end;
             Element_End_Search = No_Value;
             return true;
         }
-        ++q;
+        ++p;
     }
     if (Blocks_Are_Whole || (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size)) {
         end = Buffer_Length;
@@ -372,30 +373,34 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
         const bool slice = type == 1 || type == 5 || type == 20;
         if (slice && window > Avc_Slice_Header_Window) window = Avc_Slice_Header_Window;
         const std::uint8_t* in = Buffer_Data + begin;
-        bool escaped = false;
-        for (std::uint64_t k = 2; k < window && !escaped; ++k) {
-            const void* found = std::memchr(in + k, 0x03, window - k);
-            if (!found) break;
-            k = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - in);
-            escaped = in[k - 1] == 0 && in[k - 2] == 0;
+        // Two zeros before a 0x03 in the input are two zeros before it in the copy: a removed byte is never 0.
+        Escape_Positions.clear();
+        for (std::uint64_t p = 0; p + 2 < window;) {
+            p = static_cast<std::uint64_t>(vosk::Find_Zero_Pair(in + p, in + window) - in);
+            if (p + 2 >= window) break;
+            if (in[p + 2] == 0x03) {
+                Escape_Positions.push_back(p + 2);
+                p += 3;
+            } else {
+                ++p;
+            }
         }
-        if (!escaped) {
+        if (Escape_Positions.empty()) {
             Dispatch_Nal_Unit(type);
         } else {
-            Unescaped.clear();
-            Unescaped.reserve(static_cast<std::size_t>(window));
-            std::vector<std::uint64_t> removed; // positions in the copy where a byte was left out
-            unsigned zeros = 0;
-            for (std::uint64_t k = 0; k < window; ++k) {
-                const std::uint8_t byte = in[k];
-                if (zeros >= 2 && byte == 0x03) {
-                    removed.push_back(Unescaped.size());
-                    zeros = 0;
-                    continue;
-                }
-                zeros = byte == 0 ? zeros + 1 : 0;
-                Unescaped.push_back(byte);
+            // The runs between the removed bytes are copied whole; each position becomes the copy's.
+            Unescaped.resize(static_cast<std::size_t>(window - Escape_Positions.size()));
+            std::uint64_t from = 0;
+            std::uint8_t* out = Unescaped.data();
+            for (std::size_t k = 0; k < Escape_Positions.size(); ++k) {
+                const std::uint64_t at = Escape_Positions[k];
+                std::memcpy(out, in + from, static_cast<std::size_t>(at - from));
+                out += at - from;
+                from = at + 1;
+                Escape_Positions[k] = at - k;
             }
+            std::memcpy(out, in + from, static_cast<std::size_t>(window - from));
+            const std::vector<std::uint64_t>& removed = Escape_Positions;
             const std::uint8_t* saved_data = Buffer_Data;
             const std::uint64_t saved_length = Buffer_Length, saved_cursor = Buffer_Cursor,
                                 saved_offset = Source_Offset, saved_read = Element_Read_Offset,

@@ -372,6 +372,8 @@ private:
     std::vector<Nal_Type_Flag> Nal_Type_Flags;
     Avc_Duplicate Duplicate_Output;
     std::vector<std::uint8_t> Unescaped; // a unit without its emulation-prevention bytes
+    // Where the emulation-prevention bytes are: in the unit while found, then in the copy (where each was left out).
+    std::vector<std::uint64_t> Escape_Positions;
 };
 
 } // namespace orbicle
