@@ -126,6 +126,37 @@ TEST(AvcPictureOrder, OrderCountType1GivesNoPresentationTimesAndNoSeek) {
     EXPECT_NE(run.Trace.find("Not supported"), std::string::npos);
 }
 
+// A frame-only stream of pic_order_cnt_type 2 (x264's streams without B pictures): a frame lasts two ticks as in
+// any other stream, so ten frames at time_scale 50 last 400 ms.
+TEST(AvcPictureOrder, FrameOnlyOrderCountType2FramesLastTwoTicks) {
+    Avc_Sets sets = Timed_Sets();
+    sets.Sps.pic_order_cnt_type = 2;
+    sets.Sps.vui->fixed_frame_rate = false;
+    std::string stream = sets.Units() + Picture(sets, I, 0, 0, true);
+    for (std::uint32_t k = 1; k < 10; ++k)
+        stream += Picture(sets, P, k, 0);
+    Avc_Run run;
+    run.Run(Padded(stream));
+    EXPECT_EQ(run.Parser.Frame_Count, 10u);
+    EXPECT_EQ(run.Video("Duration"), "400");
+    EXPECT_EQ(run.Video("FrameRate_Mode"), "VFR");
+}
+
+// Filler data is passed over without being read; a stream that ends with it (x264's constant bit rate) is read
+// to its end all the same: the duration and the frame count are known.
+TEST(AvcPictureOrder, StreamEndingWithFillerDataIsReadToItsEnd) {
+    const Avc_Sets sets = Timed_Sets();
+    std::string stream = sets.Units() + Picture(sets, I, 0, 0, true);
+    for (std::uint32_t k = 1; k < 4; ++k)
+        stream += aw::Annex_B({aw::Filler(300)}) + Picture(sets, P, k, 2 * k);
+    stream += aw::Annex_B({aw::Filler(3000)});
+    Avc_Run run;
+    run.Run(Padded(stream));
+    EXPECT_EQ(run.Parser.Frame_Count, 4u);
+    EXPECT_EQ(run.Video("Duration"), "160");
+    EXPECT_EQ(run.Video("FrameCount"), "4");
+}
+
 TEST(AvcPictureOrder, SliceTypeOutOfRangeIsSkipped) {
     const Avc_Sets sets = Timed_Sets();
     trelvox_test::Trace_On trace;

@@ -98,7 +98,14 @@ bool File_Avc::Test_File_Header() {
 }
 
 bool File_Avc::Find_Sync() {
-    return Find_Start_Code(true);
+    if (Find_Start_Code(true)) return true;
+    // No start code up to the end of the input: a unit passed over (filler data, say) ran to the end, and the
+    // stream was read to the end all the same.
+    if (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size) {
+        Buffer_Cursor = Buffer_Length;
+        Last_Unit_End = Source_Size;
+    }
+    return false;
 }
 
 bool File_Avc::Check_Sync() {

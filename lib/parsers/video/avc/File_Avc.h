@@ -251,6 +251,11 @@ private:
     void Read_Access_Unit_Delimiter();
     void Duplicate_Element(std::uint8_t type, std::uint64_t frame_id);
     Avc_Duplicate_Timing Duplicate_Timing() const; // the current times, the profile and level of set 0
+    // Ticks per frame: 2 (a frame lasts two ticks), 1 only for a stream that is not frame-only, of
+    // pic_order_cnt_type 2, with fewer field pictures than half its frame pictures.
+    double Ticks_Per_Frame(const Avc_Seq_Parameter_Set& sps) const {
+        return !sps.frame_mbs_only_flag && sps.pic_order_cnt_type == 2 && Field_Pictures < Frame_Pictures / 2 ? 1 : 2;
+    }
     void Switch_On_After_Sps(std::uint8_t duplicate_source);
     void Switch_On_After_Pps();
     void Fill_And_Finish_If_Due(std::uint8_t type);

@@ -95,10 +95,7 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
     if (const Avc_Vui_Parameters* vui = sps.Vui.get()) {
         if (vui->Has(Avc_Vui_Parameters::Timing_Info_Present)) {
             if (vui->Has(Avc_Vui_Parameters::Fixed_Frame_Rate) && vui->time_scale != 0 && vui->num_units_in_tick != 0) {
-                const float divisor =
-                    !sps.frame_mbs_only_flag && sps.pic_order_cnt_type == 2 && Field_Pictures < Frame_Pictures / 2
-                        ? 1.0F
-                        : 2.0F;
+                const auto divisor = static_cast<float>(Ticks_Per_Frame(sps));
                 frame_rate = static_cast<float>(vui->time_scale) / static_cast<float>(vui->num_units_in_tick) /
                              divisor / static_cast<float>(Frame_Repeat_Factor);
                 Fill_Field_By_Name_Float(Avc_Video, 0, "FrameRate", frame_rate, 3);

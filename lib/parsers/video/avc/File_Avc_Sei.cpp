@@ -244,12 +244,8 @@ void File_Avc::Parse_Sei_Pic_Timing(std::int64_t seq_parameter_set_id) {
                         frames = frame_max = 0;
                     } else if (vui->Has(Avc_Vui_Parameters::Fixed_Frame_Rate) && vui->time_scale != 0 &&
                                vui->num_units_in_tick != 0) {
-                        const double divisor = !sps->frame_mbs_only_flag && sps->pic_order_cnt_type == 2 &&
-                                                       Field_Pictures < Frame_Pictures / 2
-                                                   ? 1
-                                                   : 2;
-                        const double rate = static_cast<double>(vui->time_scale) / vui->num_units_in_tick / divisor /
-                                            Frame_Repeat_Factor;
+                        const double rate = static_cast<double>(vui->time_scale) / vui->num_units_in_tick /
+                                            Ticks_Per_Frame(*sps) / Frame_Repeat_Factor;
                         frames = n_frames;
                         const std::int64_t rounded = std::llround(rate);
                         frame_max =

@@ -298,9 +298,9 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     }
     if (field_pic_flag && sps->First_Pic_Struct == 255) sps->First_Pic_Struct = bottom_field_flag ? 2 : 1;
     if (sps->Vui && sps->Vui->time_scale != 0 && sps->Vui->num_units_in_tick != 0) {
-        const double divisor = sps->pic_order_cnt_type == 2 ? 1 : 2;
-        const double rate =
-            static_cast<double>(sps->Vui->time_scale) / sps->Vui->num_units_in_tick / divisor / Frame_Repeat_Factor;
+        // The ticks per frame of the frame rate (a frame-only stream of pic_order_cnt_type 2 has two as well).
+        const double rate = static_cast<double>(sps->Vui->time_scale) / sps->Vui->num_units_in_tick /
+                            Ticks_Per_Frame(*sps) / Frame_Repeat_Factor;
         const double fields = field_pic_flag && !sps->frame_mbs_only_flag ? 2 : 1;
         Frame_Duration = std::llround(1000000000.0 / rate / fields);
     }
