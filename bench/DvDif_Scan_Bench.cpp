@@ -112,8 +112,8 @@ std::vector<std::uint8_t> Make_Frame(unsigned index, bool with_errors) {
     return frame;
 }
 
-// cut: bytes taken out of the middle of every frame (a transfer that lost bytes), so that the scan loses its
-// alignment once per frame and looks for the next frame start.
+// cut: bytes taken out of the middle of every frame (a transfer that lost bytes), so that the blocks stop fitting
+// once per frame and the scan finds the rest of the frame out of step.
 std::vector<std::uint8_t> Make_Stream(unsigned frames, bool with_errors, std::size_t cut = 0) {
     std::vector<std::uint8_t> stream;
     stream.reserve(std::size_t(frames) * 144000);

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # The README's test command and CI's entry point (.ci/run). Stages:
 #   setup   the Debian packages (scripts/setup.sh)
-#   checks  no source includes a layer above its own (scripts/check_layers.py); every test file keeps its code in a
-#           namespace of its own (scripts/check_test_namespaces.py); every library, command and benchmark source
-#           compiles on its own with g++, warning-free (scripts/check_sources.sh)
+#   checks  no source includes a layer above its own or a sibling parser family (scripts/check_layers.py); no two
+#           sources of a folder keep the same file-local name (scripts/check_unity_names.py: the sanitizer tree
+#           compiles a folder's sources together); every test file keeps its code in a namespace of its own
+#           (scripts/check_test_namespaces.py); every library, command and benchmark source compiles on its own
+#           with g++, warning-free (scripts/check_sources.sh)
 #   build   the sanitizer tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
-#           test suite, the fuzz replay programs and the libFuzzer targets (preset "asan")
+#           libraries compiled in groups of a folder's sources, the test suite, the fuzz replay programs and the
+#           libFuzzer targets (preset "asan")
 #   tests   the test suite in that tree, the replays of the fuzz corpus and of fuzz/regressions/ included; no test
 #           found is a failure
 #   fuzz    every libFuzzer target within a fixed total time, the targets the change touched first
@@ -36,6 +39,7 @@ stage() {
 
 checks() {
   python3 scripts/check_layers.py --self-test
+  python3 scripts/check_unity_names.py --self-test
   python3 scripts/check_test_namespaces.py
   scripts/check_sources.sh
 }

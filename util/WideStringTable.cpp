@@ -8,7 +8,7 @@ namespace vosk {
 namespace {
 
 // Capacity to reserve so that the given index exists: the capacity doubles until it fits.
-std::size_t Growth_Capacity(std::uint64_t index) {
+std::size_t Table_Growth_Capacity(std::uint64_t index) {
     if (index >= (std::uint64_t(1) << 62)) return index; // beyond any real allocation: let reserve fail as usual
     return std::bit_ceil(index + 1);
 }
@@ -111,7 +111,7 @@ void WideStringTable::Set_Row(const WideStringList& row, std::uint64_t index) {
     }
     WideStringList copy(row); // the row may be one of ours, which growing would move
     Adopt_Row_Settings(copy);
-    reserve(Growth_Capacity(index));
+    reserve(Table_Growth_Capacity(index));
     while (size() < index)
         push_back(Make_Row());
     push_back(std::move(copy));

@@ -12,7 +12,7 @@ namespace {
 constexpr int64_t Earliest_Seconds1970 = -43200;
 constexpr int64_t Latest_Seconds1970 = 32536850399;
 constexpr int64_t Seconds_1904_To_1970 = 2082844800;
-constexpr int64_t Seconds_1601_To_1970 = 11644473600;
+constexpr int64_t Dates_Seconds_1601_To_1970 = 11644473600;
 constexpr uint64_t Milliseconds_1601_To_1970 = 11644473600000;
 
 void Append_Decimal(WideString& out, uint64_t value, size_t minDigits) {
@@ -64,7 +64,7 @@ int Month_Number(const std::u16string& text, size_t pos) {
     return 0;
 }
 
-bool Is_Digit(char16_t c) {
+bool Dates_Is_Digit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
@@ -114,7 +114,7 @@ WideString& WideString::Format_Date_Seconds1601(uint64_t seconds) {
         clear();
         return *this;
     }
-    return Format_Date_Seconds1970(static_cast<int64_t>(seconds) - Seconds_1601_To_1970);
+    return Format_Date_Seconds1970(static_cast<int64_t>(seconds) - Dates_Seconds_1601_To_1970);
 }
 
 WideString& WideString::Format_Date_Milliseconds1601(uint64_t milliseconds) {
@@ -160,7 +160,8 @@ WideString& WideString::Format_Date_From_Text(const char* text, size_t length) {
     }
     size_t size = t.size();
     // C library form: "Tue Mar  1 10:20:30 2005", possibly with a line feed.
-    if ((size == 24 || (size == 25 && t[24] == u'\n')) && t[19] == u' ' && Is_Digit(t[21]) && Is_Digit(t[23])) {
+    if ((size == 24 || (size == 25 && t[24] == u'\n')) && t[19] == u' ' && Dates_Is_Digit(t[21]) &&
+        Dates_Is_Digit(t[23])) {
         int month = Month_Number(t, 4);
         if (!month) {
             *this = std::move(t);

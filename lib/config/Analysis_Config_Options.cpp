@@ -39,7 +39,7 @@ void Lower_Ascii_In_Place(WideString& text, std::size_t end) {
         if (text[i] >= u'A' && text[i] <= u'Z') text[i] = static_cast<char16_t>(text[i] - u'A' + u'a');
 }
 
-WideString Lower_Ascii(const WideString& text) {
+WideString Option_Lower_Ascii(const WideString& text) {
     WideString lower(text);
     Lower_Ascii_In_Place(lower, lower.size());
     return lower;
@@ -133,10 +133,10 @@ struct Analysis_Config_Dispatch {
             start = end + 1;
             // "md5," asks for MD5 alone: an empty item names nothing.
             if (item.empty()) continue;
-            WideString lower = Lower_Ascii(item);
+            WideString lower = Option_Lower_Ascii(item);
             bool known = false;
             for (unsigned kind = 0; kind < vosk::Digest_Kind_Count; ++kind) {
-                if (lower == Lower_Ascii(Digest_Name(kind))) {
+                if (lower == Option_Lower_Ascii(Digest_Name(kind))) {
                     bits |= 1U << kind;
                     known = true;
                     break;
@@ -300,7 +300,7 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
         {u"file_filenameformat_get", D::Get_Text<&C::File_FileNameFormat>},
         {u"file_references_scope",
          [](C& c, const WideString& v) {
-             const WideString scope = Lower_Ascii(v);
+             const WideString scope = Option_Lower_Ascii(v);
              if (scope.empty() || scope == u"package")
                  c.Set_File_References_Scope(C::References_Scope_Package);
              else if (scope == u"local")
@@ -353,7 +353,7 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
         {u"file_buffer_read_size_get", [](C& c, const WideString&) { return WideString().Format_Int64u(c.Get_File_Buffer_Read_Size()); }},
         {u"file_filter",
          [](C& c, const WideString& v) {
-             if (Lower_Ascii(v) == u"audio")
+             if (Option_Lower_Ascii(v) == u"audio")
                  c.Set_File_Filter_Audio(true);
              else
                  c.Add_File_Filter_Id(static_cast<std::uint16_t>(Integer_Value(v)));
@@ -386,7 +386,7 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
          }},
         {u"file_demux_initdata",
          [](C& c, const WideString& v) {
-             WideString lower = Lower_Ascii(v);
+             WideString lower = Option_Lower_Ascii(v);
              if (lower == u"event")
                  c.Set_File_Demux_InitData(false);
              else if (lower == u"field")

@@ -370,7 +370,7 @@ extern const char Codec_Table_Audio_Matroska_Text[] =
     "A_AC3/BSID10;AC-3;;Dolby AC-3 with bsid 10\n"
     "A_DTS;DTS;;Digital Theater Systems\n"
     "A_EAC3;E-AC-3;;Dolby Digital Plus\n"
-    "A_FLAC;Flac;;Free Lossless Audio Codec;;;;;;;Lossless\n"
+    "A_FLAC;FLAC;;Free Lossless Audio Codec;;;;;;;Lossless\n"
     "A_OPUS;Opus;;Opus\n"
     "A_TTA1;TTA;;The True Audio lossless codec;;;;;;;Lossless\n"
     "A_VORBIS;Vorbis;;Xiph.Org Vorbis\n"

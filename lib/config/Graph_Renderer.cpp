@@ -46,7 +46,7 @@ struct Graph_Entry_Points {
 
 // The loader has a lock of its own, so that two first renderings, or a rendering and the configuration's query,
 // never fill the state at once. Rendering holds it too: the graph library's DOT reader keeps global state.
-std::mutex Loader_Lock;
+std::mutex Graphviz_Loader_Lock;
 Context_Entry_Points Gvc;
 Graph_Entry_Points Cgraph;
 std::string Context_Library_Name = "libgvc.so.6";
@@ -57,7 +57,7 @@ std::string Graph_Library_Name = "libcgraph.so.6";
 // context library that made one is never closed. New library names retire it here instead.
 std::vector<Context_Entry_Points> Retired_Contexts;
 
-template <typename Entry> bool Resolve(void* library, const char* name, Entry& entry) {
+template <typename Entry> bool Graphviz_Resolve(void* library, const char* name, Entry& entry) {
     entry = reinterpret_cast<Entry>(dlsym(library, name));
     return entry != nullptr;
 }
@@ -73,11 +73,13 @@ bool Load_Locked() {
         void* library = dlopen(Context_Library_Name.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!library) return false;
         Gvc.Library = library;
-        if (!Resolve(library, "gvContext", Gvc.gvContext) || !Resolve(library, "gvcVersion", Gvc.gvcVersion) ||
-            !Resolve(library, "gvLayout", Gvc.gvLayout) || !Resolve(library, "gvFreeLayout", Gvc.gvFreeLayout) ||
-            !Resolve(library, "gvRenderData", Gvc.gvRenderData) ||
-            !Resolve(library, "gvFreeRenderData", Gvc.gvFreeRenderData) ||
-            !Resolve(library, "gvFinalize", Gvc.gvFinalize)) {
+        if (!Graphviz_Resolve(library, "gvContext", Gvc.gvContext) ||
+            !Graphviz_Resolve(library, "gvcVersion", Gvc.gvcVersion) ||
+            !Graphviz_Resolve(library, "gvLayout", Gvc.gvLayout) ||
+            !Graphviz_Resolve(library, "gvFreeLayout", Gvc.gvFreeLayout) ||
+            !Graphviz_Resolve(library, "gvRenderData", Gvc.gvRenderData) ||
+            !Graphviz_Resolve(library, "gvFreeRenderData", Gvc.gvFreeRenderData) ||
+            !Graphviz_Resolve(library, "gvFinalize", Gvc.gvFinalize)) {
             Release(Gvc);
             return false;
         }
@@ -88,8 +90,8 @@ bool Load_Locked() {
         Release(Gvc);
         return false;
     }
-    if (!Resolve(Cgraph.Library, "agmemread", Cgraph.agmemread) ||
-        !Resolve(Cgraph.Library, "agclose", Cgraph.agclose)) {
+    if (!Graphviz_Resolve(Cgraph.Library, "agmemread", Cgraph.agmemread) ||
+        !Graphviz_Resolve(Cgraph.Library, "agclose", Cgraph.agclose)) {
         Release(Cgraph);
         Release(Gvc);
         return false;
@@ -108,12 +110,12 @@ unsigned Major_Version(const char* text) {
 } // namespace
 
 bool Load_Graphviz() {
-    std::lock_guard<std::mutex> guard(Loader_Lock);
+    std::lock_guard<std::mutex> guard(Graphviz_Loader_Lock);
     return Load_Locked();
 }
 
 void Set_Graphviz_Library_Names(const std::string& context_library, const std::string& graph_library) {
-    std::lock_guard<std::mutex> guard(Loader_Lock);
+    std::lock_guard<std::mutex> guard(Graphviz_Loader_Lock);
     Context_Library_Name = context_library;
     Graph_Library_Name = graph_library;
     Release(Cgraph);
@@ -125,7 +127,7 @@ void Set_Graphviz_Library_Names(const std::string& context_library, const std::s
 }
 
 vosk::WideString Render_Graph_Svg(const vosk::WideString& dot) {
-    std::lock_guard<std::mutex> guard(Loader_Lock);
+    std::lock_guard<std::mutex> guard(Graphviz_Loader_Lock);
     if (!Load_Locked() || dot.empty()) return {};
     const Context_Entry_Points& gv = Gvc;
 

@@ -38,7 +38,7 @@ bool Is_Number_Text(const vosk::WideString& text) {
                        [](char16_t unit) { return unit < Number_Characters.size() && Number_Characters[unit]; });
 }
 
-bool Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
+bool Language_Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
     return std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
@@ -93,7 +93,7 @@ const Language_Name_List& English_Language_Names() {
         Load_Language_English(english);
         Language_Name_List list;
         for (const auto& [term, text] : english)
-            if (term.size() > Language_Prefix.size() && Starts_With(term, Language_Prefix))
+            if (term.size() > Language_Prefix.size() && Language_Starts_With(term, Language_Prefix))
                 list.emplace_back(Lower_Case(text), vosk::WideString(term.substr(Language_Prefix.size())));
         return list;
     }();
@@ -183,7 +183,7 @@ vosk::WideString Language_Table::Translate(const vosk::WideString& term) {
 vosk::WideString Language_Table::Translate_With_Prefix(const vosk::WideString& prefix, const vosk::WideString& term) {
     if (prefix.empty()) return term;
     vosk::WideString result = Translate(prefix + term);
-    if (Starts_With(result, prefix)) return term; // the language has no entry: the key came back
+    if (Language_Starts_With(result, prefix)) return term; // the language has no entry: the key came back
     return result;
 }
 
@@ -201,7 +201,7 @@ vosk::WideString Language_Table::Translate_Language_Code(const vosk::WideString&
         vosk::WideString key(Language_Prefix);
         key += current;
         vosk::WideString name = Translate(key);
-        if (!Starts_With(name, Language_Prefix)) return name;
+        if (!Language_Starts_With(name, Language_Prefix)) return name;
     }
     return code;
 }

@@ -24,7 +24,7 @@ constexpr std::u16string_view Link_Text_End = u"_Pos/String";
 constexpr std::u16string_view Complementary = u"Complementary";
 constexpr std::size_t Field_Cells_Min = 5; // name, value, unit, options, display name
 
-bool Starts_With(std::u16string_view text, std::u16string_view prefix) {
+bool Filter_Starts_With(std::u16string_view text, std::u16string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
 }
 
@@ -32,14 +32,14 @@ bool Ends_With(std::u16string_view text, std::u16string_view suffix) {
     return text.size() >= suffix.size() && text.substr(text.size() - suffix.size()) == suffix;
 }
 
-bool Is_Digit(char16_t c) {
+bool Filter_Is_Digit(char16_t c) {
     return c >= u'0' && c <= u'9';
 }
 
 bool Is_All_Digits(std::u16string_view text) {
     if (text.empty()) return false;
     for (char16_t c : text)
-        if (!Is_Digit(c)) return false;
+        if (!Filter_Is_Digit(c)) return false;
     return true;
 }
 
@@ -72,17 +72,18 @@ const WideString& Name_Of(const WideStringList& row) {
 // True when the name is the element's own name or one of its fields ("Object1", "Object1 Gain"), not another
 // element that merely shares the prefix ("Object10").
 bool Belongs_To_Element(std::u16string_view name, std::u16string_view element) {
-    return Starts_With(name, element) && (name.size() == element.size() || !Is_Digit(name[element.size()]));
+    return Filter_Starts_With(name, element) &&
+           (name.size() == element.size() || !Filter_Is_Digit(name[element.size()]));
 }
 
 // The alternative number of a row of the element ("Object1 Alt2 Gain" gives "2"), or empty when the row belongs to
 // no alternative.
 std::u16string_view Alternative_Of(std::u16string_view name, std::u16string_view element) {
     constexpr std::u16string_view alt = u" Alt";
-    if (!Starts_With(name, element) || !Starts_With(name.substr(element.size()), alt)) return {};
+    if (!Filter_Starts_With(name, element) || !Filter_Starts_With(name.substr(element.size()), alt)) return {};
     const std::size_t first = element.size() + alt.size();
     std::size_t end = first;
-    while (end < name.size() && Is_Digit(name[end]))
+    while (end < name.size() && Filter_Is_Digit(name[end]))
         ++end;
     if (end == first || (end < name.size() && name[end] != u' ')) return {};
     return name.substr(first, end - first);
@@ -180,7 +181,7 @@ private:
         for (std::size_t start : Rows_Named(element)) {
             for (std::size_t row = start; row < Source.size(); ++row) {
                 const WideString& name = Name_Of(Source[row]);
-                if (row != start && !Belongs_To_Element(name, element) && !Starts_With(name, u" ")) break;
+                if (row != start && !Belongs_To_Element(name, element) && !Filter_Starts_With(name, u" ")) break;
                 if (Source[row].size() < Field_Cells_Min) continue;
                 if (Result.size() >= Stream_Filter::Expansion_Copy_Max) return;
                 Copy_Row(link, position, element, row);
@@ -191,7 +192,7 @@ private:
     void Copy_Row(const Link& link, const Link_Position& position, const WideString& element, std::size_t row) {
         WideStringList copy(Source[row]);
         WideString name = Name_Of(copy);
-        if (!position.Alternative.empty() && Starts_With(name, element)) {
+        if (!position.Alternative.empty() && Filter_Starts_With(name, element)) {
             const std::u16string_view alternative = Alternative_Of(name, element);
             const WideString rest(name.substr(element.size()));
             const WideString alternative_prefix = element + u" Alt" + position.Alternative;
@@ -283,7 +284,7 @@ void Write_Display_Names_Of(WideStringTable& table, const WideString& number_tag
                 const std::size_t end = word.find(u'-', start);
                 const WideString part(word.substr(start, end == WideString::npos ? WideString::npos : end - start));
                 std::size_t digits = part.size();
-                while (digits > 0 && Is_Digit(part[digits - 1]))
+                while (digits > 0 && Filter_Is_Digit(part[digits - 1]))
                     --digits;
                 if (digits < part.size())
                     parts.emplace_back(WideString(part.substr(0, digits)),
@@ -299,7 +300,7 @@ void Write_Display_Names_Of(WideStringTable& table, const WideString& number_tag
             WideString text = global.Translate(parts[i].first);
             if (text.empty()) text = parts[i].first;
             if (i == 0 && cut) text.insert(0, spaces, u' ');
-            if (text.size() >= 2 && text.back() == u'_' && Is_Digit(text[text.size() - 2])) text.pop_back();
+            if (text.size() >= 2 && text.back() == u'_' && Filter_Is_Digit(text[text.size() - 2])) text.pop_back();
             if (!parts[i].second.empty()) text += number_tag + parts[i].second;
             if (i != 0) display += u' ';
             display += text;

@@ -11,7 +11,7 @@ bool Is_Name_Character(char16_t unit) {
            unit == u'_';
 }
 
-bool Is_Digit(char16_t unit) {
+bool Xml_Is_Digit(char16_t unit) {
     return unit >= u'0' && unit <= u'9';
 }
 
@@ -36,7 +36,7 @@ vosk::WideString Make_Xml_Element_Name(const vosk::WideString& field_name) {
             if (Is_Name_Character(unit)) name += unit;
         }
     }
-    if (!name.empty() && Is_Digit(name[0])) name.insert(name.begin(), u'_');
+    if (!name.empty() && Xml_Is_Digit(name[0])) name.insert(name.begin(), u'_');
     if (name.empty()) name = u"Unknown";
     return name;
 }
@@ -44,7 +44,7 @@ vosk::WideString Make_Xml_Element_Name(const vosk::WideString& field_name) {
 vosk::WideString Make_OldXml_Element_Name(const vosk::WideString& field_name) {
     vosk::WideString name;
     name.reserve(field_name.size() + 1);
-    if (!field_name.empty() && Is_Digit(field_name[0])) name += u'_';
+    if (!field_name.empty() && Xml_Is_Digit(field_name[0])) name += u'_';
     for (const char16_t unit : field_name) {
         switch (unit) {
         case u' ':

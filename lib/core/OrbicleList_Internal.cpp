@@ -27,7 +27,7 @@ private:
     vosk::Mutex& Held;
 };
 
-bool Begins_With(const vosk::WideString& text, std::u16string_view prefix) {
+bool List_Begins_With(const vosk::WideString& text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
@@ -195,7 +195,7 @@ std::uint64_t OrbicleList_Internal::Drop_Consumed_Names(const vosk::WideString& 
 
     vosk::Mutex_Guard guard(Lock);
     std::uint64_t dropped = 0;
-    while (!Pending_Names.empty() && Begins_With(Pending_Names.front(), prefix)) {
+    while (!Pending_Names.empty() && List_Begins_With(Pending_Names.front(), prefix)) {
         Pending_Names.pop_front();
         ++dropped;
     }
@@ -310,14 +310,14 @@ vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, 
         Threaded = 1;
         return {};
     }
-    if (Begins_With(lower, u"file_inform_stringpointer") && Analyses.size() == 1)
+    if (List_Begins_With(lower, u"file_inform_stringpointer") && Analyses.size() == 1)
         return Analyses.front()->Set_Option(name, value);
-    if (Begins_With(lower, u"reset")) {
+    if (List_Begins_With(lower, u"reset")) {
         Stored_Options.clear();
         Global_Config::Instance().Reset_To_Defaults(true);
         return {};
     }
-    if (!Begins_With(lower, u"file_")) return Set_Library_Option(name, value);
+    if (!List_Begins_With(lower, u"file_")) return Set_Library_Option(name, value);
     if (lower == u"file_displaycaptions" || lower == u"file_probecaption") {
         // Checked on a scratch configuration first, so that a value the analyses would refuse is neither passed
         // on nor stored.

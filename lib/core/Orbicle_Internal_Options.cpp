@@ -27,7 +27,7 @@ constexpr std::uint64_t Nanoseconds_Per_Second = 1000000000;
 // Fraction digits beyond nanoseconds carry nothing.
 constexpr std::size_t Seek_Fraction_Digits_Maximum = 9;
 
-bool Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
+bool Option_Starts_With(const vosk::WideString& text, std::u16string_view prefix) {
     return text.size() >= prefix.size() && std::u16string_view(text).substr(0, prefix.size()) == prefix;
 }
 
@@ -125,23 +125,23 @@ vosk::WideString Orbicle_Internal::Set_Option(const vosk::WideString& key, const
         return {};
     }
     if (key == u"info_capacities") return u"Option removed";
-    if (Starts_With(lower, u"file_details_clear")) {
+    if (Option_Starts_With(lower, u"file_details_clear")) {
         if (Parser) Parser->Clear_Trace_Details();
         return {};
     }
-    if (Starts_With(lower, u"file_seek")) return Seek_Option(value);
-    if (Starts_With(lower, u"file_details_stringpointer")) {
+    if (Option_Starts_With(lower, u"file_seek")) return Seek_Option(value);
+    if (Option_Starts_With(lower, u"file_details_stringpointer")) {
         const vosk::WideString inform = Inform_Choice();
         if (inform != u"KEXML" && (Global_Config::Instance().Get_Trace_Level() != 0 || inform == u"Details") &&
             !Details_Text.empty())
             return Pointer_Answer(Details_Text);
     }
-    if (Starts_With(lower, u"file_inform_stringpointer")) return Inform_Pointer_Option(value);
-    if (Starts_With(lower, u"reset")) {
+    if (Option_Starts_With(lower, u"file_inform_stringpointer")) return Inform_Pointer_Option(value);
+    if (Option_Starts_With(lower, u"reset")) {
         Global_Config::Instance().Reset_To_Defaults(true);
         return {};
     }
-    if (Starts_With(lower, u"file_")) {
+    if (Option_Starts_With(lower, u"file_")) {
         const vosk::WideString answer = Config.Set_Option(key, value);
         if (Parser) Parser->Apply_File_Options();
         return answer;
@@ -217,7 +217,7 @@ vosk::WideString Orbicle_Internal::Seek_Option(const vosk::WideString& value) {
 
 vosk::WideString Orbicle_Internal::Inform_Pointer_Option(const vosk::WideString& value) {
     Report_Text = Compose_Report_Text(*this);
-    if (Starts_With(value, u"zlib")) {
+    if (Option_Starts_With(value, u"zlib")) {
         uLongf size = compressBound(static_cast<uLong>(Report_Text.size()));
         std::vector<Bytef> compressed(size);
         if (Report_Text.size() > 0xFFFFFFFFu ||

@@ -44,7 +44,7 @@ vosk::WideString Replace_Line_Breaks(const vosk::WideString& value, const vosk::
     return text;
 }
 
-bool Starts_With(const vosk::WideString& text, const vosk::WideString& prefix) {
+bool Fill_Starts_With(const vosk::WideString& text, const vosk::WideString& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -106,7 +106,7 @@ vosk::WideString Wide_Field_Name(const char* name) {
     return wide;
 }
 
-vosk::WideString Decimal(std::uint64_t value) {
+vosk::WideString Fill_Decimal(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -161,7 +161,7 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
                 }
                 return;
             }
-        } else if (index == rows[Known_Field::Description] && value.size() == 38 && Starts_With(value, u"ISAN ")) {
+        } else if (index == rows[Known_Field::Description] && value.size() == 38 && Fill_Starts_With(value, u"ISAN ")) {
             Fill_Field(kind, position, rows[Known_Field::ISAN], value.substr(5), replace);
             return;
         } else if (index == rows[Known_Field::Recorded_Location] && !Normalising) {
@@ -239,7 +239,7 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
 
     // A stream that does not exist yet: the value waits for its creation.
     if (k == Kind_None || position >= Stream_Count(*this, k)) {
-        Add_Pending_Field(*this, k, Decimal(index), value, replace);
+        Add_Pending_Field(*this, k, Fill_Decimal(index), value, replace);
         return;
     }
 
@@ -277,9 +277,9 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
         // An added text that continues the stored one replaces it; one that the stored text begins with is held
         // already. A replacing fill stores its text whatever was there.
         if (!replace && !target->empty()) {
-            if (target->size() < text.size() && Starts_With(text, *target))
+            if (target->size() < text.size() && Fill_Starts_With(text, *target))
                 replace = true;
-            else if (Starts_With(*target, text))
+            else if (Fill_Starts_With(*target, text))
                 keep_target = true;
         }
     }
@@ -443,7 +443,7 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
                 const vosk::WideString base_blank = base + u' ';
                 for (std::uint64_t r = extra.size(); r-- > 0;) {
                     const vosk::WideString& other = extra[r].Get_Item(0);
-                    if (other == base || Starts_With(other, base_blank)) {
+                    if (other == base || Fill_Starts_With(other, base_blank)) {
                         at = r + 1;
                         break;
                     }
@@ -473,7 +473,8 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
         Status_Word |= Status_Updated;
     }
     // The number of fields, refreshed after every change of the extra rows (a new row included).
-    Fill_Field(kind, position, Field_Rows::Of(kind)[Known_Field::Count], Decimal(Count_Streams(kind, position)), true);
+    Fill_Field(kind, position, Field_Rows::Of(kind)[Known_Field::Count], Fill_Decimal(Count_Streams(kind, position)),
+               true);
 }
 
 void File__Analyze::Fill_Field_By_Name_UInt8(StreamKind kind, std::uint64_t position, const char* name,

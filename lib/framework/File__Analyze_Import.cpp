@@ -15,9 +15,9 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Bookkeeping_Rows = 9; // "Count" to "FirstPacketOrder": never copied
+constexpr std::uint64_t Import_Bookkeeping_Rows = 9; // "Count" to "FirstPacketOrder": never copied
 
-bool Starts_With(const vosk::WideString& text, const vosk::WideString& prefix) {
+bool Import_Starts_With(const vosk::WideString& text, const vosk::WideString& prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
 
@@ -115,7 +115,9 @@ public:
     void Exchange_Color_Space() {
         const vosk::WideString saved = Saved_Value("ColorSpace");
         const vosk::WideString current = Current("ColorSpace");
-        if (saved.empty() || saved == current || Starts_With(saved, current) || Starts_With(current, saved)) return;
+        if (saved.empty() || saved == current || Import_Starts_With(saved, current) ||
+            Import_Starts_With(current, saved))
+            return;
         Set("ColorSpace_Original", current);
         Set("ColorSpace", saved);
     }
@@ -136,7 +138,7 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
     const std::uint64_t defined = rows.Size();
     const std::uint64_t count = merge.Source.Count_Streams(kind, merge.Source_Position);
     const vosk::WideString separator = Global_Config::Instance().Get_TagSeparator();
-    for (std::uint64_t i = Bookkeeping_Rows; i < count; ++i) {
+    for (std::uint64_t i = Import_Bookkeeping_Rows; i < count; ++i) {
         const vosk::WideString value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
         const std::uint64_t offset =
             kind == StreamKind::Video && i < defined ? File__Analyze::Source_Field_Offset(i) : 0;
@@ -261,7 +263,7 @@ void Reconcile_Image(Stream_Merge& merge) {
     merge.Exchange_Color_Space();
     const vosk::WideString saved = merge.Saved_Value("ColorSpace");
     const vosk::WideString icc = merge.Current("ColorSpace_ICC");
-    if (!saved.empty() && saved != icc && (Starts_With(saved, icc) || Starts_With(icc, saved)))
+    if (!saved.empty() && saved != icc && (Import_Starts_With(saved, icc) || Import_Starts_With(icc, saved)))
         merge.Target.Clear_Field_By_Name(merge.Kind, merge.Target_Position, "ColorSpace_ICC");
 }
 
@@ -365,7 +367,7 @@ bool File__Analyze::Import_Stream(File__Analyze& source, StreamKind kind, std::u
         const vosk::WideString saved_title = merge.Saved_Value("Title");
         const vosk::WideString source_title = merge.From_Source("Title");
         if (!saved_title.empty() && !source_title.empty() && saved_title != source_title &&
-            !Starts_With(source_title, saved_title + u" - "))
+            !Import_Starts_With(source_title, saved_title + u" - "))
             merge.Set("Title", saved_title + u" - " + source_title);
     }
     Fill_Field(kind, target_position, Field_Rows::Of(kind)[Known_Field::Count],

@@ -11,17 +11,17 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::size_t Kind_None = StreamKind_Count;
+constexpr std::size_t Streams_Kind_None = StreamKind_Count;
 
 const vosk::WideString& Empty_Text() {
     return Global_Config::Get_Empty_String();
 }
 
-vosk::WideString Decimal(std::uint64_t value) {
+vosk::WideString Streams_Decimal(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
-std::uint64_t Stream_Count(const File__Analyze& parser, std::size_t k) {
+std::uint64_t Streams_Stream_Count(const File__Analyze& parser, std::size_t k) {
     return parser.Stream_Values && k < StreamKind_Count ? (*parser.Stream_Values)[k].size() : 0;
 }
 
@@ -94,8 +94,8 @@ bool Is_Display_Form_Of(const std::string& field, const std::string& next) {
 
 std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t position) {
     const std::size_t k = Index_Of(kind);
-    if (k > Kind_None) return No_Value;
-    if (k == Kind_None) {
+    if (k > Streams_Kind_None) return No_Value;
+    if (k == Streams_Kind_None) {
         Last_Stream_Kind = StreamKind::None;
         Last_Stream_Position = No_Value;
         return 0;
@@ -123,14 +123,14 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
 
     // The values filled before the stream existed, taken out before anything else is filled (a fill for a
     // General stream that does not exist yet would otherwise take the values that wait without a kind).
-    const std::size_t source = Pending_Fields[k].empty() ? Kind_None : k;
+    const std::size_t source = Pending_Fields[k].empty() ? Streams_Kind_None : k;
     auto pending = std::move(Pending_Fields[source]);
     Pending_Fields[source].clear();
     auto options = std::move(Pending_Field_Options[source]);
     Pending_Field_Options[source].clear();
 
     Global_Config& config = Global_Config::Instance();
-    Fill_Field(kind, position, rows[Known_Field::Count], Decimal(Count_Streams(kind, position)));
+    Fill_Field(kind, position, rows[Known_Field::Count], Streams_Decimal(Count_Streams(kind, position)));
     const vosk::WideString kind_name = config.Get_Field_Info(kind, rows[Known_Field::StreamKind], InfoColumn::Value);
     Fill_Field(kind, position, rows[Known_Field::StreamKind], kind_name);
     Fill_Field(kind, position, rows[Known_Field::StreamKind_String], config.Translate(kind_name), true);
@@ -145,8 +145,8 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     } else {
         // The first stream of a kind gets its position once a second one arrives.
         for (std::uint64_t i = count == 2 ? 0 : position; i < count; ++i) {
-            Fill_Field(kind, i, id_row, Decimal(i), true);
-            Fill_Field(kind, i, pos_row, Decimal(i + 1), true);
+            Fill_Field(kind, i, id_row, Streams_Decimal(i), true);
+            Fill_Field(kind, i, pos_row, Streams_Decimal(i + 1), true);
         }
     }
 
@@ -154,12 +154,12 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     if (!is_sub && kind != StreamKind::General) {
         const std::string count_name =
             Query_Field_By_Index_Ref(kind, 0, rows[Known_Field::StreamKind]).Encode_Utf8() + "Count";
-        Fill_Field_By_Name(StreamKind::General, 0, count_name.c_str(), Decimal(count), true);
+        Fill_Field_By_Name(StreamKind::General, 0, count_name.c_str(), Streams_Decimal(count), true);
     }
     if (kind == StreamKind::General) {
         if (!is_sub && !Source_Name.empty()) Fill_File_Fields(*this, position);
         if (Source_Size != No_Value && (!is_sub || !Source_Name.empty()))
-            Fill_Field_By_Name(kind, position, "FileSize", Decimal(Source_Size));
+            Fill_Field_By_Name(kind, position, "FileSize", Streams_Decimal(Source_Size));
     }
 
     for (const auto& [key, value] : pending) {
@@ -179,9 +179,9 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
 
 std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t position) {
     const std::size_t k = Index_Of(kind);
-    if (k >= StreamKind_Count || position >= Stream_Count(*this, k)) return No_Value;
+    if (k >= StreamKind_Count || position >= Streams_Stream_Count(*this, k)) return No_Value;
     const Field_Rows& rows = Field_Rows::Of(kind);
-    const std::uint64_t old_count = Stream_Count(*this, k);
+    const std::uint64_t old_count = Streams_Stream_Count(*this, k);
 
     const bool is_sub = Is_Sub_Parser || (Per_File_Config && Per_File_Config->Get_File_IsSub());
     if (!is_sub && kind != StreamKind::General) {
@@ -195,7 +195,7 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
             Fill_Field_By_Name(StreamKind::General, 0, list_name.c_str(), items.Join_Text(), true);
         }
         const std::string count_name = kind_name + "Count";
-        Fill_Field_By_Name(StreamKind::General, 0, count_name.c_str(), Decimal(old_count - 1), true);
+        Fill_Field_By_Name(StreamKind::General, 0, count_name.c_str(), Streams_Decimal(old_count - 1), true);
     }
 
     auto& values = (*Stream_Values)[k];
@@ -208,9 +208,9 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
 
     const std::uint64_t count = values.size();
     for (std::uint64_t i = count == 1 ? 0 : position; i < count; ++i) {
-        Fill_Field(kind, i, rows[Known_Field::StreamKindID], Decimal(i), true);
+        Fill_Field(kind, i, rows[Known_Field::StreamKindID], Streams_Decimal(i), true);
         if (count >= 2)
-            Fill_Field(kind, i, rows[Known_Field::StreamKindPos], Decimal(i + 1), true);
+            Fill_Field(kind, i, rows[Known_Field::StreamKindPos], Streams_Decimal(i + 1), true);
         else
             Clear_Field(kind, i, rows[Known_Field::StreamKindPos]);
     }
@@ -221,9 +221,9 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
 
 void File__Analyze::Fill_StreamCount(StreamKind kind) {
     const std::size_t k = Index_Of(kind);
-    const std::uint64_t count = Stream_Count(*this, k);
+    const std::uint64_t count = Streams_Stream_Count(*this, k);
     if (count == 0) return;
-    const vosk::WideString text = Decimal(count);
+    const vosk::WideString text = Streams_Decimal(count);
     const std::uint64_t row = Field_Rows::Of(kind)[Known_Field::StreamCount];
     for (vosk::WideStringList& stream : (*Stream_Values)[k])
         stream.Get_Item_Growing(row) = text;
@@ -252,26 +252,26 @@ void File__Analyze::Clear_All_Streams() {
 vosk::WideString File__Analyze::Query_Field_By_Index(StreamKind kind, std::uint64_t position, std::uint64_t index,
                                                      InfoColumn info) {
     const std::size_t k = Index_Of(kind);
-    if (k >= StreamKind_Count || position >= Stream_Count(*this, k)) return {};
+    if (k >= StreamKind_Count || position >= Streams_Stream_Count(*this, k)) return {};
     return Get_Field_By_Index(kind, position, index, info);
 }
 
 vosk::WideString File__Analyze::Query_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name,
                                                     InfoColumn info) {
     const std::size_t k = Index_Of(kind);
-    if (k >= StreamKind_Count || position >= Stream_Count(*this, k)) return {};
+    if (k >= StreamKind_Count || position >= Streams_Stream_Count(*this, k)) return {};
     return Query_Field_By_Name_Ref(kind, position, name, info);
 }
 
 const vosk::WideString& File__Analyze::Query_Field_By_Index_Ref(StreamKind kind, std::uint64_t position,
                                                                 std::uint64_t index, InfoColumn info) {
     const std::size_t k = Index_Of(kind);
-    if (k > Kind_None || Index_Of(info) >= InfoColumn_Count) return Empty_Text();
-    if (k < StreamKind_Count && position < Stream_Count(*this, k) && index < Count_Streams(kind, position))
+    if (k > Streams_Kind_None || Index_Of(info) >= InfoColumn_Count) return Empty_Text();
+    if (k < StreamKind_Count && position < Streams_Stream_Count(*this, k) && index < Count_Streams(kind, position))
         return Get_Field_By_Index(kind, position, index, info);
     // Otherwise what waits for a stream that does not exist yet.
     if (index == No_Value) return Empty_Text();
-    const vosk::WideString key = Decimal(index);
+    const vosk::WideString key = Streams_Decimal(index);
     for (const auto& entry : Pending_Fields[k])
         if (entry.first == key) return entry.second;
     return Empty_Text();
@@ -287,7 +287,7 @@ const vosk::WideString& File__Analyze::Query_Field_By_Name_Ref(StreamKind kind, 
         if (row == No_Value) return Empty_Text();
         return Global_Config::Instance().Get_Field_Info(kind, row, info);
     }
-    const std::uint64_t count = Stream_Count(*this, k);
+    const std::uint64_t count = Streams_Stream_Count(*this, k);
     if (row != No_Value) {
         if (position >= count) return Empty_Text();
         return (*Stream_Values)[k][position].Get_Item(row);
@@ -310,7 +310,7 @@ const vosk::WideString& File__Analyze::Query_Field_By_Name_Ref(StreamKind kind, 
 
 void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
     const std::size_t k = Index_Of(kind);
-    if (k >= StreamKind_Count || position >= Stream_Count(*this, k) || index == No_Value) return;
+    if (k >= StreamKind_Count || position >= Streams_Stream_Count(*this, k) || index == No_Value) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
     const std::uint64_t defined = rows.Size();
     if (index >= defined) {
@@ -348,7 +348,7 @@ void File__Analyze::Clear_Field_By_Name(StreamKind kind, std::uint64_t position,
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || !name || !*name) return;
     const vosk::WideString wide_name = Decode_Name(name);
-    if (position < Stream_Count(*this, k)) {
+    if (position < Streams_Stream_Count(*this, k)) {
         const std::uint64_t row = Field_Rows::Of(kind).Find(name);
         if (row != No_Value) {
             Clear_Field(kind, position, row);

@@ -7,7 +7,7 @@ namespace orbicle {
 
 namespace {
 
-const vosk::WideString& Empty_Text() {
+const vosk::WideString& Base_Empty_Text() {
     return Global_Config::Get_Empty_String();
 }
 
@@ -55,22 +55,22 @@ const vosk::WideString& File__Base::Get_Field_By_Index(StreamKind kind, std::uin
     const std::size_t k = Index_Of(kind);
     const std::size_t column = Index_Of(info);
     if (k >= StreamKind_Count || !Stream_Values || position >= (*Stream_Values)[k].size() || column >= InfoColumn_Count)
-        return Empty_Text();
+        return Base_Empty_Text();
     // The rows of the definitions are fixed: only their other columns need the configuration (and its lock).
     const std::uint64_t defined = Field_Rows::Of(kind).Size();
     if (field_index < defined) {
         if (info == InfoColumn::Value) {
             const vosk::WideStringList& values = (*Stream_Values)[k][position];
-            return field_index < values.size() ? values[field_index] : Empty_Text();
+            return field_index < values.size() ? values[field_index] : Base_Empty_Text();
         }
         const vosk::WideStringList& row = Global_Config::Instance().Get_Field_Definitions(kind)[field_index];
-        return column < row.size() ? row[column] : Empty_Text();
+        return column < row.size() ? row[column] : Base_Empty_Text();
     }
-    if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Empty_Text();
+    if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Base_Empty_Text();
     const vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
     const std::uint64_t row = field_index - defined;
-    if (row >= extra.size()) return Empty_Text();
-    return column < extra[row].size() ? extra[row][column] : Empty_Text();
+    if (row >= extra.size()) return Base_Empty_Text();
+    return column < extra[row].size() ? extra[row][column] : Base_Empty_Text();
 }
 
 const vosk::WideString& File__Base::Get_Field_By_Name(StreamKind kind, std::uint64_t position,
@@ -79,17 +79,17 @@ const vosk::WideString& File__Base::Get_Field_By_Name(StreamKind kind, std::uint
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || !Stream_Values || position >= (*Stream_Values)[k].size() ||
         Index_Of(info) >= InfoColumn_Count)
-        return Empty_Text();
+        return Base_Empty_Text();
     // By name, through the row index; by another column, through the definitions themselves.
     const std::uint64_t row =
         search == InfoColumn::Name
             ? Field_Rows::Of(kind).Find(name.Encode_Utf8())
             : Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, Index_Of(search));
     if (row != No_Value) return Get_Field_By_Index(kind, position, row, info);
-    if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Empty_Text();
+    if (!Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Base_Empty_Text();
     vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
     const std::uint64_t extra_row = extra.Find_Row(name, Index_Of(search));
-    if (extra_row == No_Value) return Empty_Text();
+    if (extra_row == No_Value) return Base_Empty_Text();
     return extra[extra_row].Get_Item_Growing(Index_Of(info));
 }
 

@@ -23,27 +23,27 @@ namespace {
 
 using vosk::WideString;
 using vosk::WideStringList;
-using Text = std::u16string_view;
+using Path_Text = std::u16string_view;
 
-bool Begins_With(Text text, Text prefix) {
+bool Path_Begins_With(Path_Text text, Path_Text prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-bool Is_Url(Text name) {
-    return name.find(u"://") != Text::npos;
+bool Is_Url(Path_Text name) {
+    return name.find(u"://") != Path_Text::npos;
 }
 
 // A name is relative unless it begins with "/" or is a URL; "\" is a folder separator like "/".
-bool Is_Relative(Text name) {
+bool Is_Relative(Path_Text name) {
     return !name.empty() && name[0] != u'/' && name[0] != u'\\' && !Is_Url(name);
 }
 
-void Replace_All(WideString& text, Text from, Text to) {
+void Replace_All(WideString& text, Path_Text from, Path_Text to) {
     for (std::size_t at = text.find(from); at != WideString::npos; at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
 }
 
-void Replace_Until_Stable(WideString& text, Text from, Text to) {
+void Replace_Until_Stable(WideString& text, Path_Text from, Path_Text to) {
     for (std::size_t at = text.find(from); at != WideString::npos; at = text.find(from))
         text.replace(at, from.size(), to);
 }
@@ -67,11 +67,11 @@ WideString Join_Folder(const WideString& folder, const WideString& name) {
 
 // Drops a "file:" prefix (in its three forms) and decodes the percent escapes of what follows.
 WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
-    for (Text prefix : {Text(u"file:///"), Text(u"file://"), Text(u"file:")}) {
-        if (!Begins_With(name, prefix)) continue;
+    for (Path_Text prefix : {Path_Text(u"file:///"), Path_Text(u"file://"), Path_Text(u"file:")}) {
+        if (!Path_Begins_With(name, prefix)) continue;
         decoded = true;
         // "file:///etc/x" names "/etc/x": the third slash belongs to the path.
-        WideString rest(Text(name).substr(prefix.size()));
+        WideString rest(Path_Text(name).substr(prefix.size()));
         if (prefix.size() == 8) rest.insert(0, u"/");
         return vosk::Decode_Percent_Escapes(rest);
     }
@@ -105,12 +105,12 @@ WideString Canonical_Folder(const WideString& name) {
 bool Is_Inside(const WideString& name, const WideString& folder) {
     if (folder.empty()) return false;
     if (folder == u"/") return true;
-    return name.size() > folder.size() + 1 && Begins_With(name, folder) && name[folder.size()] == u'/';
+    return name.size() > folder.size() + 1 && Path_Begins_With(name, folder) && name[folder.size()] == u'/';
 }
 
 // Channel words of per-channel audio file names and what they set.
 struct Channel_Word {
-    Text Word;
+    Path_Text Word;
     const char16_t* Positions;
     const char16_t* Positions_String2;
     const char16_t* Layout;
@@ -134,7 +134,7 @@ constexpr std::array<Channel_Word, 15> Channel_Words = {{
 }};
 
 struct Language_Word {
-    Text Word;
+    Path_Text Word;
     const char16_t* Language;
 };
 constexpr std::array<Language_Word, 11> Language_Words = {{
@@ -260,10 +260,10 @@ void File__References_Resolver::Derive_Channels_And_Languages(
         for (std::size_t w = list.size(); w-- > 0 && (!channel || !language);) {
             if (!channel)
                 for (const Channel_Word& candidate : Channel_Words)
-                    if (candidate.Positions && Text(list[w]) == candidate.Word) channel = &candidate;
+                    if (candidate.Positions && Path_Text(list[w]) == candidate.Word) channel = &candidate;
             if (!language && w != 0)
                 for (const Language_Word& candidate : Language_Words)
-                    if (Text(list[w]) == candidate.Word) language = &candidate;
+                    if (Path_Text(list[w]) == candidate.Word) language = &candidate;
         }
         Referenced_Source& source = *sources[i];
         if (channel) {
@@ -409,7 +409,7 @@ void File__References_Resolver::Resolve_Current_Source() {
         if (Is_Url(candidate)) {
             if (parent_is_url) {
                 // A URL source reaches only URLs under its own folder.
-                if (!Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
+                if (!Path_Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
                     refused_any = true;
                     return false;
                 }
@@ -488,15 +488,15 @@ void File__References_Resolver::Resolve_Current_Source() {
         std::size_t cut = p;
         for (int level = 0; level < 2 && !found; ++level) {
             if (cut == WideString::npos || cut == 0) break;
-            const Text common = Text(first).substr(0, cut);
+            const Path_Text common = Path_Text(first).substr(0, cut);
             WideStringList placed;
             bool all_common = true;
             for (const WideString& name : names) {
-                if (!Begins_With(name, common) || name.size() <= cut) {
+                if (!Path_Begins_With(name, common) || name.size() <= cut) {
                     all_common = false;
                     break;
                 }
-                WideString rest(Text(name).substr(cut + 1));
+                WideString rest(Path_Text(name).substr(cut + 1));
                 Normalise_Separators(rest);
                 placed.push_back(Join_Folder(parent_folder, rest));
             }

@@ -16,7 +16,7 @@ namespace {
 
 using vosk::WideString;
 
-WideString Decimal(std::uint64_t value) {
+WideString Merge_Decimal(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -124,10 +124,10 @@ void File__References_Resolver::Merge_Stream() {
 
     WideString prefix;
     if (!Main_General_Filled || source.IsMain) {
-        if (source.StreamID != No_Value) prefix = Decimal(source.StreamID);
+        if (source.StreamID != No_Value) prefix = Merge_Decimal(source.StreamID);
     } else if (source.StreamID != No_Value) {
-        prefix = Decimal(source.StreamID + ID_Max - 1);
-        Parent->Fill_Field_By_Name(kind, p, "SideCar_FilePos", Decimal(source.StreamID - 1));
+        prefix = Merge_Decimal(source.StreamID + ID_Max - 1);
+        Parent->Fill_Field_By_Name(kind, p, "SideCar_FilePos", Merge_Decimal(source.StreamID - 1));
         Parent->Set_Field_Options(kind, p, "SideCar_FilePos", "N NT");
     }
 

@@ -23,11 +23,11 @@ WideString Flag_Text(bool on) {
     return on ? WideString(u"1") : WideString(u"0");
 }
 
-WideString Decimal(std::uint64_t value) {
+WideString Parse_Decimal(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
-WideString Rate_Text(double rate) {
+WideString Parse_Rate_Text(double rate) {
     return WideString().Format_Float64(rate, 3);
 }
 
@@ -136,7 +136,7 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
         WideString table;
         if (Main_Seen) {
             const std::uint64_t id = ((source.StreamID - 1) & 0x00FFFFFFFFFFFFFFull) | 0x7200000000000000ull;
-            table = Decimal(id) + u",16,114";
+            table = Parse_Decimal(id) + u",16,114";
         } else {
             for (std::uint64_t level = 0; level < Parent->Stream_Id_Count && level < File__Analyze::Stream_Id_Capacity;
                  ++level) {
@@ -145,18 +145,18 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
                 if (Parent->Stream_Id_Widths[level] == 0)
                     table += u"-1";
                 else
-                    table += Decimal(last ? source.StreamID : Parent->Stream_Ids[level]);
-                table +=
-                    u"," + Decimal(Parent->Stream_Id_Widths[level]) + u"," + Decimal(Parent->Stream_Id_Formats[level]);
+                    table += Parse_Decimal(last ? source.StreamID : Parent->Stream_Ids[level]);
+                table += u"," + Parse_Decimal(Parent->Stream_Id_Widths[level]) + u"," +
+                         Parse_Decimal(Parent->Stream_Id_Formats[level]);
             }
         }
         if (!table.empty()) a.Set_Option(u"File_SubFile_IDs_Set", table);
     }
 
     if (FrameRate != 0)
-        a.Set_Option(u"File_Demux_Rate", Rate_Text(FrameRate));
+        a.Set_Option(u"File_Demux_Rate", Parse_Rate_Text(FrameRate));
     else if (!source.Pieces.empty() && source.Pieces[0]->EditRate != 0)
-        a.Set_Option(u"File_Demux_Rate", Rate_Text(source.Pieces[0]->EditRate));
+        a.Set_Option(u"File_Demux_Rate", Parse_Rate_Text(source.Pieces[0]->EditRate));
     if (Config->Get_File_Demux_Unpacketize()) a.Set_Option(u"File_Demux_Unpacketize", u"1");
     if (Config->Get_File_Demux_Avc_Transcode())
         a.Set_Option(u"File_Demux_Avc_Transcode_Iso14496_15_to_Iso14496_10", u"1");
@@ -426,7 +426,7 @@ void File__References_Resolver::Distribute_Read_Size() {
         std::uint64_t power = 1;
         while (double(power) < share && power < (1ull << 62))
             power <<= 1;
-        source->Analysis->Set_Option(u"File_Buffer_Read_Size", Decimal(power));
+        source->Analysis->Set_Option(u"File_Buffer_Read_Size", Parse_Decimal(power));
     }
 }
 
@@ -518,8 +518,8 @@ void File__References_Resolver::Run_Loop() {
     if (Config->Get_File_IgnoreSequenceFileSize()) {
         Parent->Clear_Field_By_Name(StreamKind::General, 0, "FileSize");
     } else if (Total_Size != Own_Size()) {
-        Parent->Fill_Field_By_Name(StreamKind::General, 0, "FileSize", Decimal(Total_Size), true);
-        Parent->Fill_Field_By_Name(StreamKind::General, 0, "StreamSize", Decimal(Own_Size()), true);
+        Parent->Fill_Field_By_Name(StreamKind::General, 0, "FileSize", Parse_Decimal(Total_Size), true);
+        Parent->Fill_Field_By_Name(StreamKind::General, 0, "StreamSize", Parse_Decimal(Own_Size()), true);
     }
 }
 
@@ -634,7 +634,7 @@ std::int64_t File__References_Resolver::Seek_Sources(std::uint64_t method, std::
                 const std::uint64_t offset = analysis.Options().Event_Time_Offset;
                 return WideString().Format_Duration_Int64u((local + (offset == No_Value ? 0 : offset)) / 1000000);
             }
-            return WideString(WideString(u"Frame=") + Decimal(local));
+            return WideString(WideString(u"Frame=") + Parse_Decimal(local));
         };
         if (source->Pieces.size() < 2 || value < start_of(*source->Pieces[1])) {
             source->Piece_Current = 0;

@@ -8,7 +8,7 @@ namespace orbicle {
 
 namespace {
 
-vosk::WideString Upper(vosk::WideString text) {
+vosk::WideString Fill_Upper(vosk::WideString text) {
     text.Convert_To_Upper();
     return text;
 }
@@ -49,17 +49,17 @@ vosk::WideString Get_AspectRatio_Name(float ratio) {
 
 vosk::WideString Make_WideString_Int16u(std::uint16_t value, std::uint8_t radix) {
     vosk::WideString text;
-    return Upper(text.Format_Int16u(value, radix));
+    return Fill_Upper(text.Format_Int16u(value, radix));
 }
 
 vosk::WideString Make_WideString_Int32u(std::uint32_t value, std::uint8_t radix) {
     vosk::WideString text;
-    return Upper(text.Format_Int32u(value, radix));
+    return Fill_Upper(text.Format_Int32u(value, radix));
 }
 
 vosk::WideString Make_WideString_Int64s(std::int64_t value, std::uint8_t radix) {
     vosk::WideString text;
-    return Upper(text.Format_Int64s(value, radix));
+    return Fill_Upper(text.Format_Int64s(value, radix));
 }
 
 vosk::WideString Make_WideString_From_Float64(double value, std::uint8_t decimals) {

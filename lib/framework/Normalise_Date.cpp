@@ -29,7 +29,7 @@ constexpr Free_Form Free_Forms[] = {
 // Numbers of the slash form saturate here: any larger value is no day, month or year of a date.
 constexpr std::uint32_t Number_Ceiling = 1000000000;
 
-bool Is_Digit(char c) {
+bool Date_Is_Digit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -42,7 +42,7 @@ locale_t Classic_Locale() {
 // The leading decimal digits of text[from...] as a number (0 when there are none).
 std::uint32_t Leading_Number(const std::string& text, std::size_t from) {
     std::uint64_t value = 0;
-    for (std::size_t i = from; i < text.size() && Is_Digit(text[i]); ++i)
+    for (std::size_t i = from; i < text.size() && Date_Is_Digit(text[i]); ++i)
         value = std::min<std::uint64_t>(value * 10 + static_cast<std::uint64_t>(text[i] - '0'), Number_Ceiling);
     return static_cast<std::uint32_t>(value);
 }
@@ -108,7 +108,7 @@ bool Read_Free_Form(std::string& text, const std::string& candidate) {
 bool Normalize_Numeric_Date(std::string& text, std::string c, bool utc) {
     const auto digits = [&c](std::size_t from, std::size_t count) {
         for (std::size_t i = from; i < from + count; ++i)
-            if (i >= c.size() || !Is_Digit(c[i])) return false;
+            if (i >= c.size() || !Date_Is_Digit(c[i])) return false;
         return true;
     };
     const auto date_separator = [&c](std::size_t at) {
@@ -135,7 +135,7 @@ bool Normalize_Numeric_Date(std::string& text, std::string c, bool utc) {
     std::size_t x = 19;
     if (c[x] == '.') {
         ++x;
-        while (x < c.size() && Is_Digit(c[x]))
+        while (x < c.size() && Date_Is_Digit(c[x]))
             ++x;
     }
     if (x == c.size()) return Finish_Date_Text(text, c, utc); // fractional seconds as written

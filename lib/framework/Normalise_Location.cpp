@@ -20,13 +20,13 @@ constexpr std::size_t npos = std::string::npos;
 constexpr float Same_Latitude_Tolerance[] = {0.5F, 0.05F, 0.005F, 0.0005F, 0.00005F, 0.000005F, 0.0000005F};
 constexpr std::size_t Max_Compared_Decimals = sizeof Same_Latitude_Tolerance / sizeof Same_Latitude_Tolerance[0];
 
-bool Is_Digit(char c) {
+bool Location_Is_Digit(char c) {
     return c >= '0' && c <= '9';
 }
 
 // Position after the leading zeros of a number that starts at from (a "0" right before a non-digit stays).
 std::size_t Skip_Leading_Zeros(const std::string& text, std::size_t from, std::size_t end) {
-    while (from + 1 < end && text[from] == '0' && Is_Digit(text[from + 1]))
+    while (from + 1 < end && text[from] == '0' && Location_Is_Digit(text[from + 1]))
         ++from;
     return from;
 }

@@ -82,7 +82,7 @@ template <std::size_t N> std::uint32_t Find_Window(const Bit_Rate_Window (&windo
     return 0;
 }
 
-bool Starts_With(const vosk::WideString& text, const char16_t* prefix) {
+bool Rates_Starts_With(const vosk::WideString& text, const char16_t* prefix) {
     return text.starts_with(prefix);
 }
 
@@ -98,11 +98,12 @@ std::uint32_t Find_Avc_Intra_BitRate(std::uint32_t bit_rate) {
 }
 
 std::uint32_t Find_Standard_Audio_BitRate(const vosk::WideString& format, std::uint32_t bit_rate) {
-    if (Starts_With(format, u"MPEG")) return Find_Window(Mpeg_Audio_Windows, bit_rate);
-    if (Starts_With(format, u"AC3")) return Find_Window(Ac3_Windows, bit_rate);
-    if (Starts_With(format, u"AAC")) return Find_Window(Aac_Windows, bit_rate);
+    if (Rates_Starts_With(format, u"MPEG")) return Find_Window(Mpeg_Audio_Windows, bit_rate);
+    if (Rates_Starts_With(format, u"AC3")) return Find_Window(Ac3_Windows, bit_rate);
+    if (Rates_Starts_With(format, u"AAC")) return Find_Window(Aac_Windows, bit_rate);
     if (format == u"PCM" || format == u"Qdesign 2") return Find_Window(Pcm_Windows, bit_rate);
-    if (Starts_With(format, u"ADPCM") || Starts_With(format, u"U-Law")) return Find_Window(Adpcm_Windows, bit_rate);
+    if (Rates_Starts_With(format, u"ADPCM") || Rates_Starts_With(format, u"U-Law"))
+        return Find_Window(Adpcm_Windows, bit_rate);
     return 0;
 }
 
@@ -130,7 +131,7 @@ void File__Analyze::Round_Audio_BitRate_To_Standard(std::uint64_t position, std:
     const std::uint32_t target = Find_Standard_Audio_BitRate(format, value);
     if (target == 0) return;
     // A variable-rate MPEG audio stream has no nominal rate to come back to.
-    if (Starts_With(format, u"MPEG") &&
+    if (Rates_Starts_With(format, u"MPEG") &&
         Query_Field_By_Index_Ref(audio, position, rows[Known_Field::BitRate_Mode]) == u"VBR")
         return;
     if (target != value) Fill_Field_UInt32(audio, position, index, target, 10, true);

@@ -152,7 +152,7 @@ bool Is_Empty_Text(const TraceValue& value) {
     return value.Equals_String(std::string());
 }
 
-std::string Hex_Offset(std::uint64_t position, std::uint32_t digits) {
+std::string Trace_Hex_Offset(std::uint64_t position, std::uint32_t digits) {
     return fmt::format("{:0{}X}", position, digits);
 }
 
@@ -232,7 +232,8 @@ public:
     }
 
     void Write_Line_Start(const TraceNode& node) {
-        Context.Output << Hex_Offset(node.Position, Context.Offset_Digits) << std::string(Context.Indentation, ' ');
+        Context.Output << Trace_Hex_Offset(node.Position, Context.Offset_Digits)
+                       << std::string(Context.Indentation, ' ');
     }
 
 private:
@@ -513,7 +514,8 @@ std::int32_t TraceNode::Write_Text(Trace_Writer_Context& context) {
 }
 
 std::int32_t TraceNode::Write_Text_Banner(Trace_Writer_Context& context) {
-    const std::string line_start = Hex_Offset(Position, context.Offset_Digits) + std::string(context.Indentation, ' ');
+    const std::string line_start =
+        Trace_Hex_Offset(Position, context.Offset_Digits) + std::string(context.Indentation, ' ');
     const std::string rule(Title.size() + 12, '-');
     std::ostream& out = context.Output;
     out << line_start << rule << context.Line_Separator;

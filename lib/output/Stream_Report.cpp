@@ -21,7 +21,7 @@ namespace orbicle {
 namespace {
 
 using vosk::WideString;
-constexpr std::size_t npos = WideString::npos;
+constexpr std::size_t Text_Npos = WideString::npos;
 
 // Groups nest at most this deep; a deeper name is written inside the deepest group, its rest made an element
 // name, so that the writers' recursion stays bounded.
@@ -61,7 +61,7 @@ WideString Html_Escape(const WideString& text) {
 WideString Milliseconds_To_Seconds(const WideString& value) {
     const std::size_t dot = value.find(u'.');
     std::size_t decimals = 3;
-    if (dot != npos) decimals += value.size() - dot - 1;
+    if (dot != Text_Npos) decimals += value.size() - dot - 1;
     if (decimals > 40) decimals = 40;
     WideString seconds;
     seconds.Format_Float64(value.Parse_Float64() / 1000, static_cast<std::uint8_t>(decimals));
@@ -77,9 +77,9 @@ struct Group_Entry {
 // element per listed occurrence, each row giving an attribute.
 void Write_Conformance_Details(std::vector<Output_Node*>& target, const std::string& name, WideString value) {
     const std::size_t open = value.find(u" (");
-    if (open == npos) return;
+    if (open == Text_Npos) return;
     const std::size_t close = value.find(u')', open + 2);
-    if (close == npos) return;
+    if (close == Text_Npos) return;
     const WideString details = value.substr(open + 2, close - open - 2);
     value.resize(open);
 
@@ -92,13 +92,13 @@ void Write_Conformance_Details(std::vector<Output_Node*>& target, const std::str
     std::size_t start = 0;
     while (start <= details.size()) {
         std::size_t comma = details.find(u", ", start);
-        if (comma == npos) comma = details.size();
+        if (comma == Text_Npos) comma = details.size();
         Row row;
         const WideString text = details.substr(start, comma - start);
         std::size_t cell = 0;
         while (cell <= text.size()) {
             std::size_t blank = text.find(u' ', cell);
-            if (blank == npos) blank = text.size();
+            if (blank == Text_Npos) blank = text.size();
             row.Cells.push_back(text.substr(cell, blank - cell));
             cell = blank + 1;
         }
@@ -108,7 +108,7 @@ void Write_Conformance_Details(std::vector<Output_Node*>& target, const std::str
             const WideString& list = row.Cells[1];
             while (item <= list.size()) {
                 std::size_t plus = list.find(u'+', item);
-                if (plus == npos) plus = list.size();
+                if (plus == Text_Npos) plus = list.size();
                 row.Values.push_back(list.substr(item, plus - item));
                 item = plus + 1;
             }
@@ -228,7 +228,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                 conformance_detail = true;
 
             if (groups.size() < Group_Depth_Limit && Inside_Group(next_name, name)) {
-                WideString element = name.substr(name.rfind(u' ') == npos ? 0 : name.rfind(u' ') + 1);
+                WideString element = name.substr(name.rfind(u' ') == Text_Npos ? 0 : name.rfind(u' ') + 1);
                 const std::size_t length = element.size();
                 while (!element.empty() && element.back() >= u'0' && element.back() <= u'9')
                     element.pop_back();
@@ -248,7 +248,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
         if (form.Plain) {
             name = Pad_To_Column(name, column);
             if (full_width) name = Convert_To_FullWidth(name);
-            if (value.find_first_of(u"\r\n") != npos) {
+            if (value.find_first_of(u"\r\n") != Text_Npos) {
                 value.Replace_Text(u"\r\n", u" / ", 0, WideString::Option_All);
                 value.Replace_Text(u"\r", u" / ", 0, WideString::Option_All);
                 value.Replace_Text(u"\n", u" / ", 0, WideString::Option_All);
@@ -297,9 +297,9 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                     Starts_With(value, u"Version ")) {
                     value.erase(0, 8);
                     const std::size_t list = value.find(u" / ");
-                    if (list != npos) value.resize(list);
+                    if (list != Text_Npos) value.resize(list);
                 }
-                if (name == u"Format_Profile" && value.find(u'@') != npos && value.find(u" / ") == npos) {
+                if (name == u"Format_Profile" && value.find(u'@') != Text_Npos && value.find(u" / ") == Text_Npos) {
                     const std::size_t at = value.find(u'@');
                     level = value.substr(at + 1);
                     value.resize(at);
@@ -308,7 +308,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                     (name == u"Format_Profile" || name == u"SamplingRate" || name == u"Channels" ||
                      name == u"ChannelPositions" || name == u"ChannelLayout")) {
                     const std::size_t list = value.find(u" / ");
-                    if (list != npos) value.resize(list);
+                    if (list != Text_Npos) value.resize(list);
                 }
             } else {
                 name = Make_OldXml_Element_Name(name);
@@ -330,7 +330,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             if (!level.empty()) {
                 if (level.size() > 1 && level[0] == u'L' && level[1] >= u'0' && level[1] <= u'9') level.erase(0, 1);
                 const std::size_t at = level.find(u'@');
-                if (at != npos) {
+                if (at != Text_Npos) {
                     target->push_back(
                         new Output_Node("Format_Level", WideString(level.substr(0, at)).Encode_Utf8(), false));
                     target->push_back(

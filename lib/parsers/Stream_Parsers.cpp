@@ -6,12 +6,15 @@
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/container/gxf/File_Gxf_TimeCode.h"
+#include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <atomic>
 
@@ -50,6 +53,10 @@ std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_Mxf_Parser() {
+    return std::make_unique<File_Mxf>();
+}
+
 std::unique_ptr<File__Analyze> Make_Unknown_Parser() {
     return std::make_unique<File_Unknown>();
 }
@@ -63,6 +70,21 @@ std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number) {
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot) {
     auto parser = std::make_unique<File_Riff>();
     parser->Ancillary_Parser_Slot = ancillary_slot;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_St12_TimeCode_Parser(const std::string& format_name, const std::string& id) {
+    auto parser = std::make_unique<File_Gxf_TimeCode>();
+    parser->Raw_Word_Form = true;
+    parser->Other_Stream_Only = true;
+    parser->Format_Name = format_name;
+    parser->Dump_Id = id;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser() {
+    auto parser = std::make_unique<File_Mxf>();
+    parser->Rtmd_Samples = true;
     return parser;
 }
 
@@ -158,8 +180,20 @@ std::unique_ptr<File__Analyze> Make_HuffYuv_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool, bool, std::unique_ptr<File__Analyze>*, bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool whole_frames, bool trust_gop_time_codes,
+                                                 std::unique_ptr<File__Analyze>* shared_ancillary,
+                                                 bool init_data_repeated, std::uint64_t frames_before_fill) {
+    auto parser = std::make_unique<File_Mpegv>();
+    parser->Blocks_Are_Whole = whole_frames;
+    parser->Gop_Time_Codes_Unusable = !trust_gop_time_codes;
+    parser->Ancillary_Slot = shared_ancillary;
+    parser->Init_Data_Out_Of_Band = !init_data_repeated;
+    parser->Frames_Before_Fill = frames_before_fill;
+    return parser;
+}
+
+void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser) {
+    if (auto* mpegv = dynamic_cast<File_Mpegv*>(&parser)) mpegv->Enable_User_Data_Second_Pass();
 }
 
 std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool) {
@@ -272,10 +306,20 @@ std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
     return nullptr;
 }
 
-void Set_Scte20_Picture(File__Analyze&, const Scte20_Picture_Flags&) {}
+void Set_Scte20_Picture(File__Analyze& parser, const Scte20_Picture_Flags& flags) {
+    if (auto* settings = dynamic_cast<Caption_Feed_Settings*>(&parser)) settings->Set_Feed_Scte20_Picture(flags);
+}
+
+void Set_Caption_Aspect_Ratio(File__Analyze& parser, double aspect_ratio) {
+    if (auto* settings = dynamic_cast<Caption_Feed_Settings*>(&parser)) settings->Set_Feed_Aspect_Ratio(aspect_ratio);
+}
 
 std::unique_ptr<File__Analyze> Make_Ancillary_Parser() {
     return nullptr;
+}
+
+Ancillary_Picture_Feed* Get_Ancillary_Picture_Feed(File__Analyze* parser) {
+    return dynamic_cast<Ancillary_Picture_Feed*>(parser);
 }
 
 std::unique_ptr<File__Analyze> Make_Adm_Parser() {

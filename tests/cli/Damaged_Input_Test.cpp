@@ -177,8 +177,9 @@ TEST(DamagedInput, RandomBytesInEveryBlockAreAnalysedWithoutACrash) {
 }
 
 TEST(DamagedInput, SectorLostFromTheSampleKeepsEveryOtherFrame) {
-    // 512 bytes gone from the middle of the sample transfer (90 frames of 525/60): the frame they were taken from
-    // may be lost, every other frame is reported with its own errors, and no error appears that was not there.
+    // 512 bytes gone from the middle of the sample transfer (90 frames of 525/60): every frame is still reported,
+    // the frame they were taken from with the DIF incoherency mark, every other frame with its own errors, and no
+    // error appears that was not there.
     const std::vector<std::uint8_t> intact =
         trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/../../samples/tape-transfer.dv");
     ASSERT_EQ(intact.size(), 90 * Ntsc_Frame_Size);
@@ -210,10 +211,14 @@ TEST(DamagedInput, SectorLostFromTheSampleKeepsEveryOtherFrame) {
         const Command_Result result = Run_Command("--footer --verbosity=10 cut.dv", folder.Path);
         EXPECT_EQ(result.Code, 0);
         const std::vector<std::string> frames = Frames_Of(result.Out);
-        EXPECT_GE(frames.size(), 89u);
-        EXPECT_LE(frames.size(), 90u);
-        // The frame the sector was taken from is the only one whose errors may differ.
+        ASSERT_EQ(frames.size(), 90u);
+        // The frame the sector was taken from is the only one whose errors may differ; it is marked.
         const std::size_t cut_frame = at / Ntsc_Frame_Size;
+        std::size_t cell_13 = 0; // the DIF incoherency marker: after the 13th tab
+        for (int tab = 0; tab < 13 && cell_13 != std::string::npos; ++tab)
+            cell_13 = frames[cut_frame].find('\t', cell_13 + (tab ? 1 : 0));
+        ASSERT_NE(cell_13, std::string::npos) << frames[cut_frame];
+        EXPECT_EQ(frames[cut_frame].substr(cell_13 + 1, 1), "4") << frames[cut_frame];
         std::vector<std::string> got = errors_of(frames);
         std::vector<std::string> missing;
         for (const std::string& line : expected) {

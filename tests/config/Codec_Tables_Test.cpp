@@ -247,7 +247,7 @@ TEST(CodecTables, FormatNamesTheParsersSelectBy) {
         {orbicle::Load_Codec_Table_Text_Mpeg4, "dfxp", 1, "TTML"},
         {orbicle::Load_Codec_Table_Video_Matroska, "V_MPEG4/ISO/AVC", 1, "AVC"},
         {orbicle::Load_Codec_Table_Video_Matroska, "V_MPEGH/ISO/HEVC", 1, "HEVC"},
-        {orbicle::Load_Codec_Table_Audio_Matroska, "A_FLAC", 1, "Flac"},
+        {orbicle::Load_Codec_Table_Audio_Matroska, "A_FLAC", 1, "FLAC"},
         {orbicle::Load_Codec_Table_Audio_Matroska, "A_EAC3", 1, "E-AC-3"},
         {orbicle::Load_Codec_Table_General_Mpeg4, "mp42", 5, "Base Media / Version 2"},
         {orbicle::Load_Codec_Table_General_Mpeg4, "heic", 1, "HEIF"},

@@ -159,12 +159,14 @@ INSTANTIATE_TEST_SUITE_P(LostAndAddedBytes, DvDifAlignment,
                                                        12,
                                                        {{5 * Pal_Frame + 70001, 0, {0x55}}},
                                                        {5}},
+                                           // As if added inside the last block of frame 5: that frame carries
+                                           // the incoherency mark.
                                            Damage_Case{"77 zero bytes between frames 5 and 6",
                                                        Dv_System::System_625_50,
                                                        Dv_Rate::Rate_25,
                                                        12,
                                                        {{6 * Pal_Frame, 0, Zeros(77)}},
-                                                       {}},
+                                                       {5}},
                                            Damage_Case{"4 KiB of noise between frames 5 and 6",
                                                        Dv_System::System_625_50,
                                                        Dv_Rate::Rate_25,
@@ -263,8 +265,9 @@ TEST(DvDifAlignmentDetail, StrayHeaderBlocksMakeNoFrames) {
 }
 
 TEST(DvDifAlignmentDetail, AFrameNeverHoldsMoreBlocksThanItsSystemHas) {
-    // Every video block concealed, and the header of the second frame damaged: the first frame ends at its own
-    // size instead of running on into the next frame's blocks, so its concealment stays at 100 %.
+    // Every video block concealed, and the ID of the second frame's header damaged: the first frame ends at its own
+    // size instead of running on into the next frame's blocks, so its concealment stays at 100 %; the second frame
+    // opens where the grid puts it (its first DIF sequence goes on there), without its header.
     Frame_Options options;
     Frame_Builder builder(options);
     auto frame = builder.Build();
@@ -274,9 +277,11 @@ TEST(DvDifAlignmentDetail, AFrameNeverHoldsMoreBlocksThanItsSystemHas) {
     auto stream = Repeat(frame, 3);
     stream[frame.size() + 1] = 0x77; // the second frame's header: not a frame start any more
     const Analysed got = Analyse(stream, 65536);
-    ASSERT_EQ(got.Rows.size(), 2u);
-    EXPECT_EQ(Error_Column(got.Rows[0].Errors, 1).substr(0, 7), "100.00%");
-    EXPECT_EQ(Error_Column(got.Rows[1].Errors, 1).substr(0, 7), "100.00%");
+    ASSERT_EQ(got.Rows.size(), 3u);
+    for (const Row& row : got.Rows)
+        EXPECT_EQ(Error_Column(row.Errors, 1).substr(0, 7), "100.00%");
+    EXPECT_EQ(Error_Column(got.Rows[0].Errors, 4), "");
+    EXPECT_EQ(Error_Column(got.Rows[1].Errors, 4), "1 missing DIFs");
 }
 
 TEST(DvDifAlignmentDetail, BufferSizesNeverChangeTheResult) {

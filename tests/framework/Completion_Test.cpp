@@ -450,6 +450,7 @@ TEST_F(Completion, VideoLoneStreamFrameCountNeedsNoAudio) {
     Add(Video);
     Add(Audio);
     Parser.Frame_Count = 40;
+    Parser.Frame_Count_Counts_Frames = true;
     Parser.Source_Size = 1000;
     Parser.Source_Offset = 1000;
     Parser.Buffer_Cursor = 0;
@@ -458,6 +459,35 @@ TEST_F(Completion, VideoLoneStreamFrameCountNeedsNoAudio) {
     Parser.Remove_Stream(Audio, 0);
     Parser.Complete_Video_Stream(0);
     EXPECT_EQ(Get(Video, 0, "FrameCount"), u"40");
+}
+
+// A container whose counter counts tags or packets says nothing of the frames; an elementary-stream parser's
+// counter does.
+TEST_F(Completion, LoneStreamFrameCountOnlyFromACounterOfFrames) {
+    struct Case {
+        StreamKind Kind;
+        bool Counts_Frames;
+        std::uint32_t Value_Origin;
+        const char16_t* Expected;
+    };
+    for (const Case c : {Case{Video, false, 0, u""}, Case{Video, false, 1, u"40"}, Case{Video, true, 0, u"40"},
+                         Case{Audio, false, 0, u""}, Case{Audio, false, 1, u"40"}, Case{Audio, true, 0, u"40"}}) {
+        SCOPED_TRACE(static_cast<int>(c.Kind) * 100 + c.Counts_Frames * 10 + static_cast<int>(c.Value_Origin));
+        Parser.Clear_All_Streams();
+        Add(General);
+        Add(c.Kind);
+        Parser.Frame_Count = 40;
+        Parser.Frame_Count_Counts_Frames = c.Counts_Frames;
+        Parser.Value_Origin = c.Value_Origin;
+        Parser.Source_Size = 1000;
+        Parser.Source_Offset = 1000;
+        Parser.Buffer_Cursor = 0;
+        if (c.Kind == Video)
+            Parser.Complete_Video_Stream(0);
+        else
+            Parser.Complete_Audio_Stream(0);
+        EXPECT_EQ(Get(c.Kind, 0, "FrameCount"), c.Expected);
+    }
 }
 
 TEST_F(Completion, VideoTextsOfFormatAndColour) {

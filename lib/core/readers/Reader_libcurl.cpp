@@ -17,7 +17,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t No_Size = ~std::uint64_t(0);
+constexpr std::uint64_t Curl_No_Size = ~std::uint64_t(0);
 // Messages of the readers: kind and severity of their log events.
 constexpr std::uint8_t Message_Kind = 0xC0;
 constexpr std::uint8_t Message_Severity = 0xFF;
@@ -42,7 +42,7 @@ std::uint64_t Steady_Milliseconds() {
             .count());
 }
 
-bool Stop_Wanted(Orbicle_Internal& analysis) {
+bool Curl_Stop_Wanted(Orbicle_Internal& analysis) {
     return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
 }
 
@@ -51,9 +51,9 @@ bool Deadline_Passed(const Transfer_State& state) {
 }
 
 // Seconds to a whole count of one-second waits; negative or not-a-number gives none, a huge value saturates.
-std::uint64_t Wait_Limit(double seconds) {
+std::uint64_t Curl_Wait_Limit(double seconds) {
     if (!(seconds > 0)) return 0;
-    if (seconds >= 18446744073709551616.0) return No_Size;
+    if (seconds >= 18446744073709551616.0) return Curl_No_Size;
     return static_cast<std::uint64_t>(seconds);
 }
 
@@ -123,14 +123,14 @@ vosk::WideString Message_Text(const char* bytes, std::size_t size) {
     return vosk::WideString(text);
 }
 
-void Send_Growing_Wait_Begin(Analysis_Config& config) {
+void Curl_Send_Growing_Wait_Begin(Analysis_Config& config) {
     Growing_Wait_Begin_Record record;
     Init_General_Event_Header(&record, Event_Code_Growing_Wait_Begin, sizeof record);
     record.Delay_Seconds = config.Get_File_GrowingFile_Delay();
     config.Send_Event(nullptr, &record, sizeof record, vosk::WideString());
 }
 
-void Send_Growing_Wait_End(Analysis_Config& config, double waits, bool gave_up) {
+void Curl_Send_Growing_Wait_End(Analysis_Config& config, double waits, bool gave_up) {
     Growing_Wait_End_Record record;
     Init_General_Event_Header(&record, Event_Code_Growing_Wait_End, sizeof record);
     record.Delay_Seconds = config.Get_File_GrowingFile_Delay();
@@ -160,7 +160,7 @@ void Send_Message(const vosk::WideString& source, const vosk::WideString& text, 
 
 // Sleeps a growing-resource wait, in slices, until it is over or a stop is asked.
 void Wait_For_Growth(Orbicle_Internal& analysis) {
-    for (std::uint64_t slept = 0; slept < Growing_Wait_Milliseconds && !Stop_Wanted(analysis);
+    for (std::uint64_t slept = 0; slept < Growing_Wait_Milliseconds && !Curl_Stop_Wanted(analysis);
          slept += Stop_Poll_Milliseconds)
         vosk::Thread::Sleep_For(Stop_Poll_Milliseconds);
 }
@@ -204,7 +204,7 @@ int Reader_libcurl::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideS
     }
     // Events show the source as every report does: without password and query.
     const vosk::WideString display = Url_Display_Form(name);
-    analysis->Send_File_Start_Event(No_Size, &display);
+    analysis->Send_File_Start_Event(Curl_No_Size, &display);
     return Prepare_Transfer(analysis, name);
 }
 
@@ -325,7 +325,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
         config.Packet_Ready = false;
         state.Last_Status = owner.Feed_Buffer(nullptr, 0);
         if (config.Packet_Ready) return Result_Packet_Ready;
-        if (Stop_Wanted(owner)) return Result_Done;
+        if (Curl_Stop_Wanted(owner)) return Result_Done;
         ended = finished();
     }
 
@@ -334,7 +334,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
     while (!ended && !finished() && result == CURLE_WRITE_ERROR) {
         // A seek of the parser: the same transfer on a fresh handle, from the wanted offset.
         const std::uint64_t request = owner.Get_Seek_Request();
-        if (request != No_Size) {
+        if (request != Curl_No_Size) {
             CURLcode resumed = CURLE_OK;
             if (!Replace_Handle(state, request, resumed)) return Result_Not_Accepted;
             if (resumed != CURLE_OK) {
@@ -343,7 +343,7 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                 break;
             }
             state.Position = static_cast<std::int64_t>(std::min<std::uint64_t>(request, INT64_MAX));
-            owner.Start_Buffer_Feed_At_Offset(No_Size, request);
+            owner.Start_Buffer_Feed_At_Offset(Curl_No_Size, request);
         }
 
         if (!state.Multi_Mode) {
@@ -352,10 +352,10 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
             // stays the same for the configured delay.
             const bool follow = state.Source_Is_Growing || config.Get_File_GrowingFile_Force();
             if (follow && result == CURLE_OK && state.Known_Size >= 0 && !finished()) {
-                Send_Growing_Wait_Begin(config);
+                Curl_Send_Growing_Wait_Begin(config);
                 state.Wait_Seconds = 0;
-                while (static_cast<double>(Wait_Limit(config.Get_File_GrowingFile_Delay())) > state.Wait_Seconds &&
-                       !Stop_Wanted(owner) && !finished()) {
+                while (static_cast<double>(Curl_Wait_Limit(config.Get_File_GrowingFile_Delay())) > state.Wait_Seconds &&
+                       !Curl_Stop_Wanted(owner) && !finished()) {
                     const std::int64_t known = state.Known_Size;
                     state.Transfer_Started = false;
                     Resume_At(state, static_cast<std::uint64_t>(known));
@@ -365,12 +365,12 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                     state.Wait_Seconds += 1;
                 }
                 if (result == CURLE_OK) {
-                    Send_Growing_Wait_End(config, state.Wait_Seconds, true);
+                    Curl_Send_Growing_Wait_End(config, state.Wait_Seconds, true);
                     state.Source_Is_Growing = false;
                 }
             }
             if (result == CURLE_WRITE_ERROR) {
-                if (owner.Get_Seek_Request() == No_Size) break;
+                if (owner.Get_Seek_Request() == Curl_No_Size) break;
             } else if (result != CURLE_OK && result != CURLE_ABORTED_BY_CALLBACK) {
                 // A stop request or the time to live ended the transfer through the progress callback: no fault.
                 Report_Transfer_Result(*this, result);
@@ -393,20 +393,20 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                 if (step != CURLM_OK && step != CURLM_CALL_MULTI_PERFORM) break;
                 if (config.Packet_Ready) return Result_Packet_Ready;
                 if (running != 0) {
-                    if (Stop_Wanted(owner) || Deadline_Passed(state)) break;
+                    if (Curl_Stop_Wanted(owner) || Deadline_Passed(state)) break;
                     continue;
                 }
                 if (!state.Source_Is_Growing && !config.Get_File_GrowingFile_Force()) break;
-                if (state.Known_Size < 0 || finished() || Stop_Wanted(owner)) break;
+                if (state.Known_Size < 0 || finished() || Curl_Stop_Wanted(owner)) break;
                 // As without packets: a follow-up that brought nothing is followed by a wait.
                 if (asked_from >= 0) {
                     if (state.Known_Size == asked_from) Wait_For_Growth(owner);
                     state.Wait_Seconds += 1;
                 }
-                const std::uint64_t limit = Wait_Limit(config.Get_File_GrowingFile_Delay());
-                if (static_cast<double>(limit) > state.Wait_Seconds && !Stop_Wanted(owner)) {
+                const std::uint64_t limit = Curl_Wait_Limit(config.Get_File_GrowingFile_Delay());
+                if (static_cast<double>(limit) > state.Wait_Seconds && !Curl_Stop_Wanted(owner)) {
                     if (!waited) {
-                        Send_Growing_Wait_Begin(config);
+                        Curl_Send_Growing_Wait_Begin(config);
                         state.Wait_Seconds = 0;
                     }
                     waited = true;
@@ -418,18 +418,18 @@ int Reader_libcurl::Continue_Parsing(Orbicle_Internal* analysis) {
                     continue;
                 }
                 if (waited) {
-                    Send_Growing_Wait_End(config, state.Wait_Seconds, true);
+                    Curl_Send_Growing_Wait_End(config, state.Wait_Seconds, true);
                     state.Source_Is_Growing = false;
                 }
                 break;
             }
             result = CURLE_WRITE_ERROR;
-            if (running == 0 && owner.Get_Seek_Request() == No_Size) break;
-            if (running != 0 && (Stop_Wanted(owner) || Deadline_Passed(state))) break;
+            if (running == 0 && owner.Get_Seek_Request() == Curl_No_Size) break;
+            if (running != 0 && (Curl_Stop_Wanted(owner) || Deadline_Passed(state))) break;
         }
 
         if (config.Packet_Ready) return Result_Packet_Ready;
-        if (Stop_Wanted(owner)) break;
+        if (Curl_Stop_Wanted(owner)) break;
     }
 
     if (state.Last_Status & File__Analyze::Status_Accepted) {
@@ -479,7 +479,7 @@ std::size_t Reader_libcurl::Receive_Data(char* bytes, std::size_t size, std::siz
         // offset on.
         const std::int64_t start = state.Resumed ? state.Resume_Offset : 0;
         if (got != CURLE_OK || announced < 0) {
-            owner.Start_Buffer_Feed(No_Size, state.Source_Name);
+            owner.Start_Buffer_Feed(Curl_No_Size, state.Source_Name);
         } else if (announced == 0) {
             state.Restart_Requested = true;
             return 0;
@@ -488,7 +488,7 @@ std::size_t Reader_libcurl::Receive_Data(char* bytes, std::size_t size, std::siz
             owner.Start_Buffer_Feed(static_cast<std::uint64_t>(state.Known_Size), state.Source_Name);
         } else {
             // A growing follow-up brought new data.
-            Send_Growing_Wait_End(config, state.Wait_Seconds, false);
+            Curl_Send_Growing_Wait_End(config, state.Wait_Seconds, false);
             state.Wait_Seconds = 0;
             state.Known_Size = announced > INT64_MAX - start ? INT64_MAX : start + announced;
             owner.Start_Buffer_Feed_At_Offset(static_cast<std::uint64_t>(state.Known_Size),
@@ -510,7 +510,7 @@ std::size_t Reader_libcurl::Receive_Data(char* bytes, std::size_t size, std::siz
 
     state.Last_Status = owner.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes), length);
     if ((state.Last_Status & File__Analyze::Status_Finished) || Deadline_Passed(state) ||
-        owner.Get_Seek_Request() != No_Size)
+        owner.Get_Seek_Request() != Curl_No_Size)
         return 0;
     return length;
 }
@@ -519,7 +519,7 @@ int Reader_libcurl::Receive_Progress(void* data, curl_off_t, curl_off_t, curl_of
     auto& state = *static_cast<Transfer_State*>(data);
     if (!state.Analysis) return 0;
     // A stop request or the end of the time to live ends the transfer even while no data comes.
-    return Stop_Wanted(*state.Analysis) || Deadline_Passed(state) ? 1 : 0;
+    return Curl_Stop_Wanted(*state.Analysis) || Deadline_Passed(state) ? 1 : 0;
 }
 
 } // namespace orbicle

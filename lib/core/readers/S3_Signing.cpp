@@ -20,7 +20,7 @@ constexpr std::size_t Location_Answer_Limit = 65536;
 
 // Server text for a message: UTF-8 (a text that is not is read one character per byte), with control characters
 // replaced by U+FFFD so that no terminal escape or line break reaches the log.
-vosk::WideString Message_Text(const char* bytes, std::size_t size) {
+vosk::WideString S3_Message_Text(const char* bytes, std::size_t size) {
     vosk::WideString text;
     text.Decode_Utf8_Range(bytes, 0, size);
     if (text.empty()) text.Decode_Latin1_Range(bytes, 0, size);
@@ -32,7 +32,7 @@ vosk::WideString Message_Text(const char* bytes, std::size_t size) {
 void Report_Location_Answer(const Location_Answer& answer, const char* bytes, std::size_t size) {
     vosk::WideString text = Url_Display_Form(answer.Url);
     text += u", ";
-    text += Message_Text(bytes, size);
+    text += S3_Message_Text(bytes, size);
     Global_Config::Instance().Send_Log_Event(0xC0, 0xFF, 0, text);
 }
 

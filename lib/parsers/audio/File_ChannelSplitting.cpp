@@ -17,6 +17,7 @@ File_ChannelSplitting::File_ChannelSplitting() {
     Stream_Id_Widths[0] = 1;
     Demux_Level_Mask = 2;
     Set_Trace_Layer(0);
+    Frame_Count_Counts_Frames = true;
 }
 
 File_ChannelSplitting::~File_ChannelSplitting() = default;

@@ -135,6 +135,7 @@ File_Pcm::File_Pcm() {
     Stream_Ids[0] = 0xA4;
     Stream_Id_Widths[0] = 0;
     Set_Trace_Layer(8);
+    Frame_Count_Counts_Frames = true;
     // A block is never larger than the bytes held (Read_Element_Header), however large the container's chunk.
     Maximum_Element_Size = No_Value;
 }

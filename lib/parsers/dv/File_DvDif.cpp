@@ -26,6 +26,7 @@ File_DvDif::File_DvDif() {
     Stream_Id_Widths[0] = 4;
     Stream_Id_Formats[0] = 3;
     Must_Synchronise = true;
+    Frame_Count_Counts_Frames = true; // one per DV frame (the VAUX source pack of its first DIF sequence)
 }
 
 // Caption sub-parsers, audio descriptions and the analysis state go with their owning members.

@@ -51,9 +51,35 @@ constexpr Sequence_Grid Make_Sequence_Grid() {
 }
 constexpr Sequence_Grid Grid = Make_Sequence_Grid();
 
+// The place in its DIF sequence of a block with a section type (index bits 8-10) and a block number (bits 0-7), or
+// 255 when the section has no block of that number.
+struct DvDif_Scan_Place_Table {
+    std::uint8_t Places[8 * 256];
+};
+constexpr DvDif_Scan_Place_Table Make_DvDif_Scan_Place_Table() {
+    DvDif_Scan_Place_Table table{};
+    for (auto& place : table.Places)
+        place = 255;
+    for (std::uint32_t place = 0; place < Sequence_Blocks; ++place) {
+        const std::uint32_t id = Grid.Ids[place];
+        table.Places[((id >> 5) & 7) << 8 | (id >> 16)] = static_cast<std::uint8_t>(place);
+    }
+    return table;
+}
+constexpr DvDif_Scan_Place_Table DvDif_Scan_Places = Make_DvDif_Scan_Place_Table();
+// The bits of a block's first four bytes (read little-endian) that its place decides: SCT, Dseq and DBN.
+constexpr std::uint32_t DvDif_Scan_Place_Mask = 0x00FFF0E0;
+
 inline std::uint32_t Little_Endian(std::uint32_t word) {
     if constexpr (std::endian::native == std::endian::big) return __builtin_bswap32(word);
     return word;
+}
+
+// The first four bytes of a block, little-endian.
+inline std::uint32_t DvDif_Scan_Word(const std::uint8_t* block) {
+    std::uint32_t word;
+    std::memcpy(&word, block, sizeof word);
+    return Little_Endian(word);
 }
 
 // A BCD field with a tens part of tens_bits bits; an all-ones byte decodes to 45, 85 or 165 (no value).
@@ -127,6 +153,9 @@ struct DvDif_Analysis::Scan_Region {
     // scan has, and what cannot be decided yet is carried.
     std::uint64_t Stop = 0;
     DvDif_Scan_Buffer* Buffer = nullptr; // the held buffer, when Data is its bytes
+    // No byte follows the region's (the end of the stream, or a buffer that holds one whole frame): what would
+    // wait for more bytes is decided with those there.
+    bool Final = false;
 
     bool Ends_Data() const { return Stop == Size; }
     std::uint64_t File_Offset(std::uint64_t at) const {
@@ -213,6 +242,7 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         region.Buffer_File = buffer.File_Offset;
         region.Stop = size;
         region.Buffer = &buffer;
+        region.Final = S.Frame_Always_Complete;
         const std::uint64_t stopped = Scan_Bytes(region, offset);
         if (Stopped_For_Demux) {
             buffer.Offset = stopped;
@@ -251,6 +281,31 @@ void DvDif_Analysis::Handle_Jump() {
     S.Aligned = false;
     S.Misfit_Run = 0;
     S.Search_From = 0;
+}
+
+// The end of the stream: what the scan kept to look at again with the next bytes is scanned with what is there.
+void DvDif_Analysis::Flush_Carry() {
+    DvDif_Analysis_State& S = State;
+    if (S.Carry.empty() || !S.Aligned || S.Frame_Always_Complete || S.Scan_End == No_Offset ||
+        S.Scan_End < S.Carry.size()) {
+        S.Carry.clear();
+        S.Carry_Skip = 0;
+        return;
+    }
+    Joined.assign(S.Carry.begin(), S.Carry.end());
+    S.Carry.clear();
+    Scan_Region region;
+    region.Data = Joined.data();
+    region.Size = Joined.size();
+    region.Stream_Base = S.Scan_End - Joined.size();
+    region.Joined = region.Size;
+    region.Carry_File = S.Carry_File_Offset;
+    region.Buffer_File = S.Carry_File_Offset + region.Size;
+    region.Stop = region.Size;
+    region.Final = true;
+    Scan_Bytes(region, S.Carry_Skip);
+    S.Carry.clear();
+    S.Carry_Skip = 0;
 }
 
 void DvDif_Analysis::Keep_Carry(const Scan_Region& region, std::uint64_t resume) {
@@ -339,10 +394,12 @@ std::uint64_t DvDif_Analysis::Search_Frame_Start(const Scan_Region& region, std:
 
 // Scans the region from offset at. While aligned, each block is taken at its place in the open frame: the place
 // in the DIF sequence gives its section type and block number, the sequence its DIF sequence number. Blocks that
-// fit are counted; a null block counts as such; blocks that do not fit are left out, and a run of them (or a
-// frame that holds all its blocks and is not followed by a frame start) ends the alignment: the frame ends at the
-// last block that fitted and the next frame start is searched from there. Answers where the scan stopped: past
-// Stop for a region that does not end the data, else the offset from which the rest must be carried.
+// fit are counted; a null block counts as such; blocks that do not fit are left out. Where the blocks stop fitting
+// (and where a frame holds all its blocks and no frame start follows at once), Realign looks for where they go on:
+// the rest of the same frame out of step (bytes lost or added), or the next frame with damaged first blocks. When
+// it finds nothing, a run of misfits (or the frame's end) ends the alignment: the frame ends at the last block that
+// fitted and the next frame start is searched from there. Answers where the scan stopped: past Stop for a region
+// that does not end the data, else the offset from which the rest must be carried.
 std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_t at) {
     DvDif_Analysis_State& S = State;
     const std::uint8_t* const data = region.Data;
@@ -379,6 +436,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             S.Last_Fit_End = base + (misfits || pending_nulls ? fit_end : at);
         };
         bool lost = false;
+        Realign_Outcome realigned = Realign_Outcome::Go_On; // Moved: go on at the new place; Wait: for more bytes
 
         while (at < blocks_end) {
             if (at >= check_at) {
@@ -419,7 +477,11 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                                                  (block[1] & 0x0C) != 0x04 && (block[0] | block[1]) != 0 &&
                                                  S.Frame_Channels < DvDif_Max_Frame_Channels;
                     if (!further_channel) {
+                        // The next frame, out of step or with damaged first blocks; else the frame start is
+                        // searched.
                         keep_run();
+                        realigned = Realign(region, at, true);
+                        if (realigned != Realign_Outcome::Go_On) break;
                         Lose_Alignment(base + at);
                         lost = true;
                         break;
@@ -436,10 +498,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 const std::uint8_t* const block = data + at;
                 // The ID bytes (and the byte after them) in one load: SCT in bits 5-7, Dseq in bits 12-15, DBN in
                 // bits 16-23.
-                std::uint32_t word;
-                std::memcpy(&word, block, sizeof word);
-                word = Little_Endian(word);
-                if ((word & 0x00FFF0E0) == (*expected | sequence_id)) {
+                const std::uint32_t word = DvDif_Scan_Word(block);
+                if ((word & DvDif_Scan_Place_Mask) == (*expected | sequence_id)) {
                     if (misfits | pending_nulls) {
                         S.Null_Block_Count += pending_nulls;
                         S.Channel0_Block_Count = static_cast<std::uint16_t>(S.Channel0_Block_Count + pending_nulls);
@@ -459,6 +519,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         break;
                     }
                     case 3: // audio
+                        S.Audio_Blocks_Seen[(block[1] >> 3) & 1][block[1] >> 4] |=
+                            static_cast<std::uint16_t>(1u << block[2]);
                         Scan_Audio(block, block_index);
                         break;
                     case 0: // header of a DIF sequence
@@ -476,7 +538,13 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                     else
                         ++S.Channel0_Block_Count;
                 } else {
-                    if (!misfits && !pending_nulls) fit_end = at;
+                    if (!misfits && !pending_nulls) {
+                        // Doubt begins: a damaged block in place, or the first block out of step.
+                        fit_end = at;
+                        keep_run();
+                        realigned = Realign(region, at, false);
+                        if (realigned != Realign_Outcome::Go_On) break;
+                    }
                     if ((word & 0x00FFFFFF) == 0) {
                         // A null block is counted once a block that fits confirms that the frame's blocks go on.
                         ++pending_nulls;
@@ -494,7 +562,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 ++block_index;
                 ++expected;
             }
-            if (lost) break;
+            if (lost || realigned != Realign_Outcome::Go_On) break;
             place = static_cast<unsigned>(expected - Grid.Ids);
             if (place == Sequence_Blocks) {
                 place = 0;
@@ -505,18 +573,245 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
             }
         }
 
+        if (realigned == Realign_Outcome::Moved) continue; // the blocks go on at the new place
+        if (realigned == Realign_Outcome::Wait) return at; // the bytes to decide are not all there yet
         if (!lost) {
-            // The end of the bytes. While blocks are in doubt, the bytes where a search would begin are kept too.
+            // The end of the bytes. The last block is kept, so that a slip found in the next bytes may still reach
+            // back into it; while blocks are in doubt, the bytes where a search would begin are kept too.
             keep_run();
-            Keep_From = at;
+            Keep_From = at >= Block_Size ? at - Block_Size : 0;
             if (misfits || pending_nulls) {
                 const std::uint64_t search = Search_Start(base + at) - 1;
-                Keep_From = search > base ? std::min(at, search - base) : 0;
+                Keep_From = search > base ? std::min(Keep_From, search - base) : 0;
             }
             return at;
         }
         at = S.Search_From > base ? S.Search_From - base : 0;
     }
+}
+
+// Where the blocks stopped fitting at region offset at (frame_end: the grid reached the end of the frame's channels
+// and no frame start follows), the scan looks for where they go on: from just inside the last block that fitted
+// (bytes lost inside it leave its ID in place) to a few blocks further, the first block whose ID fits one of the
+// next places of the open frame, or one of the first places of a next frame (DIF sequence 0 of channel 0), and
+// whose next block fits the place after it. Found out of step with the grid, the frame goes on there (the places in
+// between stay empty) or the next frame opens there (the header's place empty when its ID was damaged). Go_On: the
+// grid still holds (nothing found, or what was found lies at its place), the caller goes on as before; Moved: at is
+// where the scan goes on; Wait: the bytes to decide are not all there yet (Keep_From set).
+DvDif_Analysis::Realign_Outcome DvDif_Analysis::Realign(const Scan_Region& region, std::uint64_t& at, bool frame_end) {
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t* const data = region.Data;
+    const std::uint64_t size = region.Size;
+    const std::uint64_t base = region.Stream_Base;
+    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    const std::uint64_t places = sequence_places * S.Frame_Channels;
+    const std::uint64_t last_fit_end = S.Last_Fit_End; // stream positions from here on
+    const std::uint64_t next_place = (last_fit_end - S.Frame_Start_Position) / Block_Size;
+    const std::uint64_t grid_end = S.Frame_Start_Position + places * Block_Size;
+    const std::uint64_t position = base + at;
+    const std::uint64_t reach = DvDif_Realign_Window_Blocks * Block_Size;
+
+    // The window: from just inside the last block that fitted (at the frame's end in doubt, from just inside the
+    // last block of the grid), to a few blocks past it.
+    const auto inside = [](std::uint64_t block_end) {
+        return block_end >= Block_Size ? block_end - (Block_Size - 1) : 0;
+    };
+    std::uint64_t from = inside(last_fit_end);
+    if (frame_end) from = std::max(from, inside(position));
+    const bool reaches_last_fit = from == inside(last_fit_end) && last_fit_end >= base + Block_Size;
+    const std::uint64_t from_at = from > base ? from - base : 0;
+    std::uint64_t to_at = (frame_end ? position : last_fit_end) + reach - base;
+    if (to_at + dvdif::Sequence_Start_Bytes > size) {
+        if (!region.Final) {
+            // The last block that fitted is kept too, and while blocks are in doubt, where a search would begin.
+            Keep_From = std::min(at, from_at ? from_at - 1 : 0);
+            if (S.Misfit_Run || S.Pending_Null_Blocks) {
+                const std::uint64_t search = Search_Start(position) - 1;
+                Keep_From = search > base ? std::min(Keep_From, search - base) : 0;
+            }
+            return Realign_Outcome::Wait;
+        }
+        if (size < 2 * Block_Size) return Realign_Outcome::Go_On;
+        to_at = std::min(to_at, size - 2 * Block_Size);
+    }
+
+    // At the frame's end, a frame header at its place in the grid followed by the first subcode block opens the
+    // next frame there (bytes lost or added among its first blocks are found again inside it).
+    if (frame_end && last_fit_end == position && size - at >= 2 * Block_Size && dvdif::Is_Frame_Header(data + at) &&
+        (DvDif_Scan_Word(data + at + Block_Size) & DvDif_Scan_Place_Mask) == Grid.Ids[1]) {
+        Start_Frame(region, at);
+        at += Block_Size;
+        return Realign_Outcome::Moved;
+    }
+
+    // The place (in the frame) of the block that fits an ID, after the last that fitted: the next places of the
+    // same frame first, then the first places of a next frame.
+    const auto fits_place = [&](std::uint32_t word, std::uint64_t frame_place) {
+        if ((word & 0x00FFFFFF) == 0) return false;
+        if (frame_place == places) return (word & DvDif_Scan_Place_Mask) == 0; // a header of DIF sequence 0
+        return (word & DvDif_Scan_Place_Mask) ==
+               (Grid.Ids[frame_place % Sequence_Blocks] | (frame_place / Sequence_Blocks % S.Frame_Sequences) << 12);
+    };
+    // Places of the same frame: from the next one to a few past the place the grid gives the byte (bytes lost move
+    // the blocks ahead of the grid, bytes added behind it).
+    const bool same_frame = !frame_end && next_place < places;
+    const std::uint64_t lfe_at = last_fit_end - base;
+    const std::uint64_t first_channel = next_place / sequence_places;
+    const std::uint64_t last_place_reached =
+        next_place + (to_at + Block_Size - std::min(to_at, lfe_at)) / Block_Size + DvDif_Realign_Places;
+    const std::uint64_t end_channel =
+        std::min<std::uint64_t>(S.Frame_Channels, last_place_reached / sequence_places + 1);
+    std::uint64_t found_at = No_Offset;
+    std::uint64_t found_place = 0;
+    bool new_frame = false;
+    for (std::uint64_t q = from_at; q <= to_at && found_at == No_Offset; ++q) {
+        const std::uint32_t word = DvDif_Scan_Word(data + q);
+        if ((word & 0x00FFFFFF) == 0) continue;
+        const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
+        if (in_sequence == 255) continue;
+        const unsigned dseq = (word >> 12) & 0x0F;
+        const std::uint32_t next_word = DvDif_Scan_Word(data + q + Block_Size);
+        if (same_frame && dseq < S.Frame_Sequences) {
+            const std::uint64_t grid_place = next_place + (q + Block_Size - std::min(q, lfe_at)) / Block_Size;
+            for (std::uint64_t c = first_channel; c < end_channel; ++c) {
+                const std::uint64_t frame_place = c * sequence_places + dseq * Sequence_Blocks + in_sequence;
+                if (frame_place >= next_place && frame_place < grid_place + DvDif_Realign_Places &&
+                    frame_place < places && fits_place(next_word, frame_place + 1)) {
+                    found_at = q;
+                    found_place = frame_place;
+                    break;
+                }
+            }
+            if (found_at != No_Offset) break;
+        }
+        // A next frame: a block of DIF sequence 0 of channel 0 (FSC 0, FSP 1) followed by the blocks of its next
+        // two places (three blocks: more than a few stray bytes in a block can fake), the span of the whole first
+        // eight blocks in the bytes.
+        if (dseq == 0 && in_sequence < DvDif_Realign_Places && ((word >> 8) & 0x0C) == 0x04 &&
+            q + dvdif::Sequence_Start_Bytes <= size + std::uint64_t(in_sequence) * Block_Size &&
+            q + 3 * Block_Size <= size) {
+            bool fits = true;
+            for (unsigned k = in_sequence + 1; k <= in_sequence + 2 && fits; ++k) {
+                const std::uint32_t later = DvDif_Scan_Word(data + q + (k - in_sequence) * Block_Size);
+                fits = (later & 0x00FFFFFF) != 0 && (later & DvDif_Scan_Place_Mask) == Grid.Ids[k];
+            }
+            if (fits) {
+                found_at = q;
+                found_place = in_sequence;
+                new_frame = true;
+            }
+        }
+    }
+    if (found_at == No_Offset) return Realign_Outcome::Go_On;
+
+    const std::uint64_t found = base + found_at;
+    // The places between the last block that fitted and the one found, and the bytes they would take.
+    const std::uint64_t skipped =
+        (new_frame ? places - std::min(next_place, places) + found_place : found_place - next_place) * Block_Size;
+    if (!new_frame && found == last_fit_end + skipped) return Realign_Outcome::Go_On; // a damaged block in place
+    if (new_frame && !frame_end && found == grid_end + found_place * Block_Size)
+        return Realign_Outcome::Go_On; // the grid reaches the next frame at its place
+    const bool overlap = found < last_fit_end;
+    const std::uint64_t extra = found > last_fit_end + skipped ? found - last_fit_end - skipped : 0;
+    // Bytes not a whole number of blocks were lost or added: the last block that fitted may hold some of them.
+    const bool touched = overlap || extra % Block_Size != 0;
+    if (touched && reaches_last_fit && next_place) Revoke_Touched_Block(region, next_place - 1);
+
+    // Null blocks right before the block found, at their places in the new step, were the frame's (a slip inside a
+    // stretch of null blocks); those read out of step before are not counted.
+    std::uint64_t nulls = 0;
+    const std::uint64_t first_null_place = new_frame ? 0 : next_place;
+    while (lfe_at <= found_at && found_at - lfe_at >= (nulls + 1) * Block_Size &&
+           found_place - nulls > first_null_place) {
+        const std::uint8_t* const block = data + found_at - (nulls + 1) * Block_Size;
+        if (std::any_of(block, block + Block_Size, [](std::uint8_t byte) { return byte != 0; })) break;
+        ++nulls;
+    }
+
+    if (!new_frame) {
+        if (touched || extra || (found - last_fit_end) % Block_Size != 0) S.Frame_Misaligned = true;
+        S.Frame_Start_Position = found - found_place * Block_Size;
+        S.Last_Fit_End = found;
+        S.Misfit_Run = 0;
+        S.Pending_Null_Blocks = static_cast<std::uint32_t>(nulls); // the others were read out of step
+        Count_Pending_Null_Blocks();
+        at = found_at;
+        return Realign_Outcome::Moved;
+    }
+
+    if (touched) S.Frame_Misaligned = true;
+    // Null blocks up to a next frame found at its place in the grid were the frame's; others were read out of step.
+    if (found != grid_end + found_place * Block_Size || S.Misfit_Run != 0) S.Pending_Null_Blocks = 0;
+    Open_Found_Frame(region, found_at, found_place);
+    S.Pending_Null_Blocks = static_cast<std::uint32_t>(nulls);
+    Count_Pending_Null_Blocks();
+    at = found_place == 0 ? found_at + Block_Size : found_at;
+    return Realign_Outcome::Moved;
+}
+
+// Opens the frame whose block of place first_place was found at region offset at (0: its header; else its first
+// blocks were lost or damaged, and the frame keeps the system of the frame before it).
+void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place) {
+    if (first_place == 0) {
+        Start_Frame(region, at);
+        return;
+    }
+    DvDif_Analysis_State& S = State;
+    if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
+    S.Pending_Null_Blocks = 0;
+    // The frame's first bytes that are there: where its header would lie, but not before the previous frame's end.
+    std::uint64_t first = at >= first_place * Block_Size ? at - first_place * Block_Size : 0;
+    if (S.Last_Fit_End > region.Stream_Base) first = std::max(first, std::min(S.Last_Fit_End - region.Stream_Base, at));
+    if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
+    const std::uint64_t position = region.Stream_Base + at;
+    S.Frame_Open = true;
+    S.Aligned = true;
+    S.Frame_Start_Position = position - first_place * Block_Size;
+    S.Frame_Start_Offset = static_cast<std::int64_t>(region.File_Offset(first));
+    S.Frame_Channels = 1;
+    S.Misfit_Run = 0;
+    S.Last_Fit_End = position;
+    Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+}
+
+// The last block that fitted before a slip (it ends at Last_Fit_End, at place) may hold bytes of another block:
+// what it counted as an error of the frame is taken back, and its place counts as not seen.
+void DvDif_Analysis::Revoke_Touched_Block(const Scan_Region& region, std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t base = region.Stream_Base;
+    if (S.Last_Fit_End < base + Block_Size || S.Last_Fit_End - base > region.Size) return;
+    const std::uint8_t* const block = region.Data + (S.Last_Fit_End - base - Block_Size);
+    const std::uint32_t word = DvDif_Scan_Word(block);
+    if ((word & DvDif_Scan_Place_Mask) !=
+        (Grid.Ids[place % Sequence_Blocks] | (place / Sequence_Blocks % S.Frame_Sequences) << 12))
+        return; // not the block that was counted at that place
+    const bool mapped = place < DvDif_Block_Status_Size;
+    switch ((word >> 5) & 7) {
+    case 4: { // video
+        const unsigned sta = block[3] >> 4;
+        if (sta && Dif.Video_STYPE != 255 && S.STA_Histogram_Exists && S.STA_Histogram[sta]) {
+            --S.STA_Histogram[sta];
+            std::uint64_t& by_sequence = S.STA_By_Sequence[(block[1] & 0xF0) | sta];
+            if (by_sequence) --by_sequence;
+            if (std::all_of(S.STA_Histogram.begin(), S.STA_Histogram.end(), [](std::uint64_t n) { return n == 0; }))
+                S.STA_Histogram_Exists = false;
+        }
+        break;
+    }
+    case 3: { // audio
+        const unsigned channel = (block[1] >> 3) & 1;
+        const unsigned sequence = block[1] >> 4;
+        S.Audio_Blocks_Seen[channel][sequence] &= static_cast<std::uint16_t>(~(1u << block[2]));
+        if (mapped && S.Block_Status[place] == 2 && channel < S.Audio_Errors_Channels) {
+            DvDif_Audio_Error_Record& record = S.Audio_Errors[channel][sequence];
+            if (record.Count && --record.Count == 0) record.Values.clear();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (mapped) S.Block_Status[place] = 0;
 }
 
 void DvDif_Analysis::Scan_Channel_Header(const std::uint8_t* block) {

@@ -147,6 +147,14 @@ inline constexpr std::uint32_t DvDif_Misfit_Run_Limit = 16;
 // Blocks before the first misfit of a run in which the next frame start is looked for when the run ends the
 // alignment (misaligned reads of a frame's first blocks misfit at once).
 inline constexpr std::uint64_t DvDif_Search_Lookback_Blocks = 8;
+// Where the blocks stop fitting, the scan looks for where they go on (bytes lost or added inside a frame, a frame
+// whose first blocks are damaged): byte by byte from just inside the last block that fitted to this many blocks
+// past it, for a block that fits one of the next places (at most this many places past the one the grid gives its
+// position) and is followed by the block of the place after it. Up to a thousand bytes or so (two sectors, a few
+// transport packets) lost, or up to about ten blocks of bytes added, are found so; a longer stretch ends the frame
+// and the next frame start is searched instead.
+inline constexpr std::uint64_t DvDif_Realign_Window_Blocks = 12;
+inline constexpr std::uint64_t DvDif_Realign_Places = 16;
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
@@ -160,7 +168,9 @@ struct DvDif_Analysis_State {
     // ---- Alignment on the DIF structure (stream positions: bytes handed to the parser before, not file offsets) --
     bool Frame_Open = false; // a frame is in progress; the next frame start or the end of the stream closes it
     bool Aligned = false;    // the blocks of the open frame are read at their places; else a frame start is searched
-    std::uint64_t Frame_Start_Position = 0;     // of the open frame's header block
+    // Of the open frame's header block; after bytes were lost or added inside the frame, where the header would
+    // lie for the blocks that follow (place = (position - Frame_Start_Position) / 80, modulo 2^64).
+    std::uint64_t Frame_Start_Position = 0;
     std::uint8_t Frame_Sequences = 12;          // DIF sequences per channel of the open frame (its header's DSF)
     std::uint8_t Frame_Channels = 1;            // channels the open frame holds so far (1 to 4)
     std::uint32_t Misfit_Run = 0;               // blocks that did not fit their place since the last that did
@@ -179,6 +189,11 @@ struct DvDif_Analysis_State {
     std::uint16_t Channel0_Block_Count = 0;
     std::uint16_t Channel1_Block_Count = 0;
     std::uint64_t Null_Block_Count = 0;
+    // Bytes that were not a whole number of blocks were lost or added in the frame (its blocks were found again
+    // out of step): the frame is marked as incoherent even when every place was filled.
+    bool Frame_Misaligned = false;
+    // Audio blocks of the frame that were there, per channel (FSC) and DIF sequence: bit n for DBN n.
+    std::array<std::array<std::uint16_t, 16>, 2> Audio_Blocks_Seen{};
     std::uint32_t Pack_Flags = 0;
     std::uint32_t Caption_Flags = 0;
     std::array<std::uint8_t, DvDif_Block_Status_Size> Block_Status{};
@@ -339,6 +354,11 @@ private:
     std::uint64_t Search_Frame_Start(const Scan_Region& region, std::uint64_t at);
     void Start_Frame(const Scan_Region& region, std::uint64_t at);
     std::uint64_t Search_Start(std::uint64_t position) const;
+    enum class Realign_Outcome { Go_On, Moved, Wait };
+    Realign_Outcome Realign(const Scan_Region& region, std::uint64_t& at, bool frame_end);
+    void Open_Found_Frame(const Scan_Region& region, std::uint64_t at, std::uint64_t first_place);
+    void Revoke_Touched_Block(const Scan_Region& region, std::uint64_t place);
+    void Flush_Carry();
     void Lose_Alignment(std::uint64_t position);
     void Count_Pending_Null_Blocks();
     void Keep_Carry(const Scan_Region& region, std::uint64_t resume);

@@ -6,6 +6,7 @@
 
 #include "config/Analysis_Config.h"
 #include "parsers/Stream_Parsers.h"
+#include "parsers/dv/DvDif_Text.h"
 
 namespace orbicle {
 
@@ -53,10 +54,7 @@ const char* Audio_Stype_Name(std::uint8_t stype) {
     }
 }
 
-void Append_Ascii(vosk::WideString& text, const char* ascii) {
-    while (*ascii)
-        text.push_back(static_cast<char16_t>(*ascii++));
-}
+using dvdif::Append_Ascii;
 
 void Append_Two_Digits(vosk::WideString& text, unsigned value) {
     text.push_back(static_cast<char16_t>(u'0' + value / 10 % 10));

@@ -550,10 +550,14 @@ void DvDif_Analysis::Report_Frame() {
             std::uint64_t total = 0;
             Detail.clear();
             for (unsigned sequence = first; sequence < first + half_sequences; ++sequence) {
+                // A sequence without a usable AAUX source pack counts as a whole when its audio blocks were all
+                // there; blocks that bytes lost or added took away are no errors of the tape.
+                const bool all_there = (S.Audio_Blocks_Seen[fsc][sequence] & 0x1FF) == 0x1FF;
                 std::uint64_t count;
-                if (fsc < S.Audio_Modes_Channels && (S.Audio_Modes[fsc][sequence] & 0x0F) == 0x0F)
+                if (fsc < S.Audio_Modes_Channels && (S.Audio_Modes[fsc][sequence] & 0x0F) == 0x0F &&
+                    (all_there || S.Audio_Modes[fsc][sequence] != 255))
                     count = 9; // no usable AAUX source pack for this sequence
-                else if (S.Audio_Modes_Channels == 0)
+                else if (S.Audio_Modes_Channels == 0 && all_there)
                     count = (S.Audio_Channel_Mask >> n) & 1 ? 9 : 0;
                 else
                     count = fsc < S.Audio_Errors_Channels ? S.Audio_Errors[fsc][sequence].Count : 0;
@@ -601,11 +605,29 @@ void DvDif_Analysis::Report_Frame() {
     Row.push_back(u'\t');
     Error_Text.push_back(u'\t');
 
-    // 4: null blocks (three zero ID bytes).
-    if (S.Null_Block_Count) {
+    // 4: DIF incoherency: null blocks (three zero ID bytes), places of the frame that no block filled (bytes lost,
+    // damaged IDs, a frame cut short), blocks found out of step (bytes lost or added that are not whole blocks).
+    const std::uint64_t places = S.Frame_Open ? std::uint64_t(S.Frame_Sequences) * 150 * S.Frame_Channels : 0;
+    const std::uint64_t filled = std::uint64_t(S.Channel0_Block_Count) + S.Channel1_Block_Count;
+    const std::uint64_t missing = places > filled ? places - filled : 0;
+    if (S.Null_Block_Count || missing || S.Frame_Misaligned) {
         columns[4] = true;
-        Append_Decimal(Error_Text, S.Null_Block_Count);
-        Append_Ascii(Error_Text, " NULL DIFs");
+        const char* separator = "";
+        if (S.Null_Block_Count) {
+            Append_Decimal(Error_Text, S.Null_Block_Count);
+            Append_Ascii(Error_Text, " NULL DIFs");
+            separator = ", ";
+        }
+        if (missing) {
+            Append_Ascii(Error_Text, separator);
+            Append_Decimal(Error_Text, missing);
+            Append_Ascii(Error_Text, " missing DIFs");
+            separator = ", ";
+        }
+        if (S.Frame_Misaligned) {
+            Append_Ascii(Error_Text, separator);
+            Append_Ascii(Error_Text, "misaligned DIFs");
+        }
         ++S.Frames_With_Null_Blocks;
         marks |= Mark_Level_3;
     }
@@ -863,6 +885,9 @@ void DvDif_Analysis::End_Frame() {
         }
     S.Audio_Errors_Channels = 0;
     S.Null_Block_Count = 0;
+    S.Frame_Misaligned = false;
+    for (auto& channel : S.Audio_Blocks_Seen)
+        channel.fill(0);
     S.Frame_Has_Error = false;
 }
 

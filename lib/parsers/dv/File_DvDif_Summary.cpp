@@ -46,6 +46,7 @@ void DvDif_Analysis::Summarize_Errors() {
         S.Analysis_Enabled = true;
     }
 
+    Flush_Carry();
     // Null blocks at the very end of an aligned frame are its own.
     if (S.Aligned && S.Misfit_Run == 0) {
         S.Null_Block_Count += S.Pending_Null_Blocks;

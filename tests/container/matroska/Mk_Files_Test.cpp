@@ -164,6 +164,15 @@ TEST(MkFiles, WebmFileDescribesVp9AndOpus) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
 }
 
+// "A_FLAC" is named as every other container names FLAC; a FLAC parser, once there, is the track's.
+TEST(MkFiles, FlacTrackIsNamedFlac) {
+    Mk_Run run;
+    run.Run(Read_Fixture("flac.mka"));
+    EXPECT_EQ(run.Field(StreamKind::Audio, "CodecID"), "A_FLAC");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "FLAC");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "8000");
+}
+
 // Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.
 TEST(MkFiles, DvParserGetsTheFramesTheParseSpeedAsksFor) {
     const std::string damaged = Damaged_Matroska();

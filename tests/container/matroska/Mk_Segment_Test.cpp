@@ -232,6 +232,55 @@ TEST(MkSegment, TrackFlagsGiveDefaultForcedAndServiceKind) {
     }
 }
 
+// A Cluster of one BlockGroup per time code: a DV frame of track 1 with a BlockMore of BlockAddID 2 holding the
+// SMPTE ST 12-1 word (8 bytes, the hours tens first) of HH:MM:SS:FF.
+std::string Clusters_With_Time_Codes(const std::vector<std::string>& time_codes) {
+    static const std::string frame = trelvox_test::Read_Fixture("ffmpeg-pal-3.dv").substr(0, trelvox_test::Pal_Frame);
+    std::string groups;
+    std::int16_t time = 0;
+    for (const std::string& text : time_codes) {
+        std::string word(8, '\0');
+        for (int digit = 0; digit < 8; ++digit) // HH MM SS FF, tens then units, from the last byte backwards
+            word[7 - digit] = static_cast<char>(text[(3 - digit / 2) * 3 + (digit % 2 == 0 ? 1 : 0)] - '0');
+        ew::Block_Layout block;
+        block.Timecode = time;
+        time += 40;
+        block.Frames = {frame};
+        const std::string more = ew::Element(0xA6, ew::Uint(0xEE, 2) + ew::Element(0xA5, word));
+        groups += ew::Element(0xA0, ew::Element(0xA1, ew::Block_Payload(block, false)) + ew::Element(0x75A1, more));
+    }
+    return ew::Element(ew::id::Cluster, ew::Uint(0xE7, 0) + groups);
+}
+
+// A BlockAdditionMapping of type 121 makes the BlockAdditionals of its BlockAddIDValue SMPTE ST 12-1 time codes: an
+// Other stream of their own, named after the track and the value. Other types make none.
+TEST(MkSegment, TimeCodeBlockAdditionsGiveATimeCodeStream) {
+    struct Case {
+        std::string Type;
+        std::uint64_t Others;
+    };
+    for (const Case& c : {Case{std::string("\0\0\0\x79", 4), 1},
+                          Case{std::string("\0"
+                                           "121",
+                                           4),
+                               1},
+                          Case{"dvcC", 0}}) {
+        SCOPED_TRACE(c.Others);
+        ew::Dv_Matroska_Options options;
+        options.Extra_Track_Entry = ew::Block_Addition_Mapping(2, c.Type);
+        options.Extra_Clusters = Clusters_With_Time_Codes({"10:00:00:00", "10:00:00:01", "10:00:00:02"});
+        options.Cues = false;
+        Mk_Run run;
+        run.Run(ew::Dv_Matroska({}, options));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), c.Others) << run.All_Fields();
+        if (c.Others == 0) continue;
+        EXPECT_EQ(run.Field(StreamKind::Other, "Format"), "SMPTE ST 12-1");
+        EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_FirstFrame"), "10:00:00:00");
+        EXPECT_EQ(run.Field(StreamKind::Other, "ID"), "1-Add-2");
+        EXPECT_EQ(run.Field(StreamKind::Other, "MuxingMode"), "BlockAddition");
+    }
+}
+
 std::string Chapter_Atom(const std::string& children) {
     return ew::Element(ew::id::ChapterAtom, children);
 }

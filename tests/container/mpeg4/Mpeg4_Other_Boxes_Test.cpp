@@ -268,6 +268,89 @@ TEST(Mpeg4OtherBoxes, ProjectionAndAuxiliaryNames) {
     EXPECT_EQ(orbicle::Get_Auxiliary_Type_Name("URN:mpeg:hevc:2015:auxid:1"), nullptr);
 }
 
+namespace mpeg4_rtmd_movie {
+
+// The unity matrix of a movie or track header.
+std::string Matrix() {
+    return U32(0x10000) + U32(0) + U32(0) + U32(0) + U32(0x10000) + U32(0) + U32(0) + U32(0) + U32(0x40000000);
+}
+
+// A movie of one timed-metadata track ("meta" handler) whose sample entry has the code given, one sample per frame
+// at 25 per second, the samples in the media data box right after "ftyp".
+std::string Metadata_Movie(const std::string& code, const std::vector<std::string>& samples) {
+    const std::string ftyp = Box("ftyp", std::string("qt  ") + U32(0) + "qt  ");
+    std::string data;
+    for (const std::string& sample : samples)
+        data += sample;
+    const std::string mdat = Box("mdat", data);
+    const auto count = static_cast<std::uint32_t>(samples.size());
+    std::string sizes;
+    for (const std::string& sample : samples)
+        sizes += U32(static_cast<std::uint32_t>(sample.size()));
+    std::string hdlr = std::string("mhlr") + "meta" + std::string(12, '\0');
+    trelvox_test::Put_Pascal(hdlr, "Timed Metadata Media Handler");
+    const std::string stbl =
+        Box("stbl", Full_Box("stsd", 0, 0, U32(1) + Box(code, std::string(6, '\0') + U16(1))) +
+                        Full_Box("stts", 0, 0, U32(1) + U32(count) + U32(1)) +
+                        Full_Box("stsc", 0, 0, U32(1) + U32(1) + U32(count) + U32(1)) +
+                        Full_Box("stsz", 0, 0, U32(0) + U32(count) + sizes) +
+                        Full_Box("stco", 0, 0, U32(1) + U32(static_cast<std::uint32_t>(ftyp.size() + 8))));
+    const std::string minf =
+        Box("minf", Full_Box("nmhd", 0, 0, "") +
+                        Box("dinf", Full_Box("dref", 0, 0, U32(1) + Full_Box("alis", 0, 1, ""))) + stbl);
+    const std::string mdia =
+        Box("mdia", Full_Box("mdhd", 0, 0, U32(0) + U32(0) + U32(25) + U32(count) + U16(0) + U16(0)) +
+                        Full_Box("hdlr", 0, 0, hdlr) + minf);
+    const std::string tkhd = Full_Box("tkhd", 0, 3,
+                                      U32(0) + U32(0) + U32(1) + U32(0) + U32(count * 24) + std::string(8, '\0') +
+                                          U16(0) + U16(0) + U16(0) + U16(0) + Matrix() + U32(0) + U32(0));
+    const std::string mvhd = Full_Box("mvhd", 0, 0,
+                                      U32(0) + U32(0) + U32(600) + U32(count * 24) + U32(0x10000) + U16(0x100) +
+                                          std::string(10, '\0') + Matrix() + std::string(24, '\0') + U32(2));
+    return ftyp + mdat + Box("moov", mvhd + Box("trak", tkhd + mdia));
+}
+
+// A real-time metadata sample: a header (its first word is its size), then the lens unit acquisition-metadata set
+// (SMPTE RDD 18) with the iris F-number and the lens attributes, then padding.
+std::string Rtmd_Sample(std::uint16_t iris) {
+    std::string set_items = U16(0x8000) + U16(2) + U16(iris) + U16(0x8007) + U16(6) + "Zoom 1";
+    const std::string key("\x06\x0E\x2B\x34\x02\x53\x01\x01\x0C\x02\x01\x01\x01\x01\x00\x00", 16);
+    std::string sample = U16(0x1C) + std::string(26, '\x01');
+    sample += key + U8(0x83) + U8(0) + U16(static_cast<std::uint16_t>(set_items.size())) + set_items;
+    return sample + std::string(64, '\0');
+}
+
+} // namespace mpeg4_rtmd_movie
+
+// A Sony real-time metadata track: its samples go to the MXF parser, whose acquisition metadata become fields of the
+// track's Other stream (runs of the values frame by frame).
+TEST(Mpeg4OtherBoxes, RealTimeMetadataTrackIsReadAsAcquisitionMetadata) {
+    using namespace mpeg4_rtmd_movie;
+    const std::string movie =
+        Metadata_Movie("rtmd", {Rtmd_Sample(0x8000), Rtmd_Sample(0x8000), Rtmd_Sample(0x4000), Rtmd_Sample(0x4000)});
+    Mpeg4_Run run;
+    run.Run(movie);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u) << run.All_Fields();
+    EXPECT_EQ(run.Field(StreamKind::Other, "CodecID"), "rtmd");
+    EXPECT_EQ(run.Field(StreamKind::Other, "IrisFNumber_FirstFrame"), "16.000000") << run.All_Fields();
+    EXPECT_EQ(run.Field(StreamKind::Other, "IrisFNumber_Values"), "16.000000 / 64.000000");
+    EXPECT_EQ(run.Field(StreamKind::Other, "IrisFNumber_FrameCounts"), "2 / 2");
+    EXPECT_EQ(run.Field(StreamKind::Other, "LensAttributes_FirstFrame"), "Zoom 1");
+
+    // A set announcing more bytes than its sample holds ends with its sample: the next samples are read.
+    std::string cut = Rtmd_Sample(0x2000);
+    cut[28 + 16 + 1] = '\x10';
+    Mpeg4_Run cut_run;
+    cut_run.Run(Metadata_Movie("rtmd", {cut, Rtmd_Sample(0x8000), Rtmd_Sample(0x8000)}));
+    EXPECT_EQ(cut_run.Field(StreamKind::Other, "IrisFNumber_Values"), "16.000000") << cut_run.All_Fields();
+    EXPECT_EQ(cut_run.Field(StreamKind::Other, "IrisFNumber_FrameCounts"), "2");
+
+    // Another timed-metadata code gets no parser.
+    Mpeg4_Run other;
+    other.Run(Metadata_Movie("xyzw", {Rtmd_Sample(0x8000)}));
+    EXPECT_EQ(other.Field(StreamKind::Other, "IrisFNumber_FirstFrame"), "");
+}
+
 } // namespace
 } // namespace mpeg4_other_boxes_test
 } // namespace mpeg4_test

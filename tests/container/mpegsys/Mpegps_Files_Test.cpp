@@ -142,10 +142,14 @@ TEST(MpegPsFiles, Mpeg1ProgramStream) {
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
     EXPECT_EQ(run.Field(StreamKind::Video, "ID"), "224");
     EXPECT_EQ(run.Field(StreamKind::Video, "ID/String"), "224 (0xE0)");
-    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "");
+    // The video parser describes the stream; its 100 pictures of 40 ms give the duration.
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "MPEG Video");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format_Profile"), "Main@Main");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "352");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "25.000");
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay"), "540.000000");
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay_Source"), "Container");
-    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "3960");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "4000");
     EXPECT_EQ(run.Field(StreamKind::Video, "StreamOrder"), "0");
     EXPECT_EQ(run.Field(StreamKind::Video, "FirstPacketOrder"), "0");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID"), "192");
@@ -167,7 +171,7 @@ TEST(MpegPsFiles, Mpeg2ProgramStreamInAnyBuffers) {
     EXPECT_EQ(one.Parser.Mpeg_Version, 2);
     EXPECT_EQ(one.Parser.Analysis_Window, 5040000u);
     EXPECT_EQ(one.Field(StreamKind::Audio, "Codec"), "MPEG-2A");
-    EXPECT_EQ(one.Field(StreamKind::Video, "Duration"), "3920");
+    EXPECT_EQ(one.Field(StreamKind::Video, "Duration"), "4000");
     EXPECT_EQ(one.Field(StreamKind::Audio, "Duration"), "3912");
     const std::string expected = Stream_Fields(one);
     for (const std::size_t chunk : {std::size_t(1000), std::size_t(7)}) {
@@ -219,6 +223,22 @@ TEST(MpegPsFiles, DvdMenuAndPrivateStream1) {
     const std::string pcm = Read_Fixture("dvd-lpcm.vob");
     lpcm.Run(pcm);
     EXPECT_GT(lpcm.Parser.Private1_Streams[0xA0].Packet_Count, 0u);
+}
+
+// The lone Video stream of a program stream (its sound is a private stream 1 sub-stream) has a frame count and a
+// frame rate only from a video parser: the parser's count of PES packets is not one.
+TEST(MpegPsFiles, PacketCountIsNoFrameCount) {
+    for (const char* name : {"dvd-ac3.vob", "dvd-lpcm.vob"}) {
+        SCOPED_TRACE(name);
+        Ps_Run run;
+        run.Run(Read_Fixture(name));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
+        EXPECT_GT(run.Parser.Frame_Count, 100u);
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "");
+        EXPECT_EQ(run.Field(StreamKind::General, "FrameCount"), "");
+        EXPECT_NE(run.Field(StreamKind::Video, "Duration"), "");
+    }
 }
 
 } // namespace mpegps_files_test

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace mpegps_pes_test {
 
@@ -536,16 +537,20 @@ TEST(MpegPsPes, ParserTimeStampBecomesTheStreamEnd) {
     EXPECT_EQ(run.Parser.Main_Streams[0xC0].Start_Pts.Value, 450000u);
 }
 
-// A stream parser that finds caption data widens the analysis window fourfold, once.
+// A stream parser that finds caption data widens the analysis window fourfold, once; below parse speed 1 to at most
+// 16 MiB.
 TEST(MpegPsPes, CaptionDataWidensTheWindow) {
-    std::vector<std::string> log;
-    std::vector<std::unique_ptr<Stub_Parser>> stubs;
-    stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "v", log));
-    stubs.back()->Captions = true;
-    Ps_Run run;
-    Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xE0, "one", 90000) + Pes_Packet(0xE0, "two", 93600), 0xE0);
-    EXPECT_EQ(run.Parser.Analysis_Window, 4u * 5040000u);
-    EXPECT_TRUE(run.Parser.Caption_Data_Seen);
+    for (const auto& [speed, window] : {std::pair{1.0F, 4u * 5040000u}, std::pair{0.5F, 16u << 20}}) {
+        SCOPED_TRACE(speed);
+        std::vector<std::string> log;
+        std::vector<std::unique_ptr<Stub_Parser>> stubs;
+        stubs.push_back(std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "v", log));
+        stubs.back()->Captions = true;
+        Ps_Run run(speed);
+        Run_With_Stubs(run, std::move(stubs), Pes_Packet(0xE0, "one", 90000) + Pes_Packet(0xE0, "two", 93600), 0xE0);
+        EXPECT_EQ(run.Parser.Analysis_Window, window);
+        EXPECT_TRUE(run.Parser.Caption_Data_Seen);
+    }
 }
 
 // A high or interlaced frame rate that the spacing of the video time stamps contradicts gives way to it.

@@ -3,7 +3,9 @@
 // routing, scrambling, shared PIDs, stream-type trust).
 #include "Mpegts_Test_Support.h"
 
+#include "core/Orbicle_Internal.h"
 #include "parsers/container/mpegsys/File_MpegPs.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +50,7 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                   {
                       {StreamKind::General, 0, "ID", "1"},
                       {StreamKind::General, 0, "ID/String", "1 (0x1)"},
-                      {StreamKind::General, 0, "Duration", "3987.404621"},
+                      {StreamKind::General, 0, "Duration", "3960.000000"},
                       {StreamKind::General, 0, "OverallBitRate", "714016"},
                       {StreamKind::General, 0, "OverallBitRate_Mode", "VBR"},
                       {StreamKind::General, 0, "OverallBitRate_Precision_Min", "713923"},
@@ -68,7 +70,15 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                       {StreamKind::Video, 0, "Codec", "MPEG-2V"},
                       {StreamKind::Video, 0, "Delay", "1440.000000"},
                       {StreamKind::Video, 0, "Delay_Source", "Container"},
-                      {StreamKind::Video, 0, "Duration", "3960"},
+                      // The video parser's: 100 pictures of 40 ms from the time stamps.
+                      {StreamKind::Video, 0, "Duration", "4000"},
+                      {StreamKind::Video, 0, "Format_Version", "Version 2"},
+                      {StreamKind::Video, 0, "Format_Profile", "Main@Main"},
+                      {StreamKind::Video, 0, "Width", "352"},
+                      {StreamKind::Video, 0, "Height", "288"},
+                      {StreamKind::Video, 0, "FrameRate", "25.000"},
+                      {StreamKind::Video, 0, "PixelAspectRatio", "1.000"},
+                      {StreamKind::Video, 0, "Format_Settings_GOP", "N=12"},
                       {StreamKind::Audio, 0, "ID", "257"},
                       {StreamKind::Audio, 0, "StreamOrder", "0-1"},
                       {StreamKind::Audio, 0, "Format", "MPEG Audio"},
@@ -116,7 +126,7 @@ TEST(MpegTsFill, TwoProgramsAsMenus) {
         const std::string label = "chunk " + std::to_string(chunk);
         Expect_Fields(run,
                       {
-                          {StreamKind::General, 0, "Duration", "4009.042495"},
+                          {StreamKind::General, 0, "Duration", "3960.000000"},
                           {StreamKind::General, 0, "OverallBitRate", "1765090"},
                           {StreamKind::General, 0, "Delay", ""},
                           {StreamKind::Menu, 0, "ID", "4096"},
@@ -157,7 +167,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
                       {StreamKind::General, 0, "OverallBitRate_Mode", "CBR"},
                       {StreamKind::General, 0, "OverallBitRate_Minimum", ""},
                       {StreamKind::General, 0, "OverallBitRate_Maximum", ""},
-                      {StreamKind::General, 0, "Duration", "3982.592000"},
+                      {StreamKind::General, 0, "Duration", "3960.000000"},
                       {StreamKind::General, 0, "PCR_Distance_Average", "0.039975003"},
                       {StreamKind::General, 0, "PCR_Distance_Min", "0.037098667"},
                       {StreamKind::General, 0, "PCR_Distance_Max", "0.042112000"},
@@ -167,9 +177,9 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     wrap.Run(Read_Fixture("ts-wrap.ts"));
     Expect_Fields(wrap,
                   {
-                      {StreamKind::General, 0, "Duration", "4040.350877"},
+                      {StreamKind::General, 0, "Duration", "3960.000000"},
                       {StreamKind::General, 0, "OverallBitRate", "437388"},
-                      {StreamKind::Video, 0, "Duration", "3960"},
+                      {StreamKind::Video, 0, "Duration", "4000"},
                       {StreamKind::Video, 0, "Delay", "95441400.000000"},
                   },
                   "wrap");
@@ -179,7 +189,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     Expect_Fields(bdav,
                   {
                       {StreamKind::General, 0, "Format", "BDAV"},
-                      {StreamKind::General, 0, "Duration", "4044.277270"},
+                      {StreamKind::General, 0, "Duration", "3960.000000"},
                       {StreamKind::Video, 0, "ID", "4113"},
                       {StreamKind::Video, 0, "ID/String", "4113 (0x1011)"},
                       {StreamKind::Video, 0, "Format", "MPEG Video"},
@@ -189,6 +199,55 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
                       {StreamKind::Audio, 0, "Format", "6"},
                   },
                   "bdav");
+}
+
+// The General duration is the span of the longest stream's time stamps once the start and the end were read: on a
+// 2-second file the clock references' rate, extrapolated to the file, gives 2175 ms. The video's span holds its
+// frames but the last one, whose duration comes with a video parser (its frame rate). The programs' Menu durations and
+// the overall bit rate stay those of the clock references.
+TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
+    const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
+    Ts_Run run;
+    run.Run(bytes);
+    Expect_Fields(run,
+                  {
+                      {StreamKind::General, 0, "Duration", "1960.000000"},
+                      {StreamKind::Video, 0, "Duration", "1960"},
+                      {StreamKind::Audio, 0, "Duration", "1800"},
+                      {StreamKind::General, 0, "OverallBitRate", "336050"},
+                      {StreamKind::Menu, 0, "Duration", "1920.000000"},
+                  },
+                  "2 s");
+    // Read only up to its middle, the file keeps the clock references' extrapolation.
+    Ts_Run half;
+    half.Open(bytes);
+    half.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() / 2 / 188 * 188);
+    half.Parser.Finalize_Input();
+    const double duration = std::stod(half.Field(StreamKind::General, "Duration"));
+    EXPECT_GT(duration, 2100) << duration;
+}
+
+// Numbered files that continue one another are read as one stream: their sizes and the last name are counted. A file
+// opened as a reference of another is read alone.
+TEST(MpegTsFill, NumberedFilesAreOneStream) {
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
+    const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+    const std::string first = folder.Write("clip1.ts", data);
+    folder.Write("clip2.ts", data);
+    for (const bool referenced : {false, true}) {
+        SCOPED_TRACE(referenced);
+        orbicle::Orbicle_Internal analysis;
+        if (referenced) analysis.Config.Set_File_IsReferenced(true);
+        analysis.Open_File(vosk::WideString().Decode_Utf8(first));
+        const auto field = [&](const char16_t* name) {
+            return analysis.Get_Field_By_Name(StreamKind::General, 0, name).Encode_Utf8();
+        };
+        EXPECT_EQ(field(u"Format"), "MPEG-TS");
+        EXPECT_EQ(field(u"FileSize"), std::to_string(referenced ? bytes.size() : 2 * bytes.size()));
+        EXPECT_EQ(field(u"FileNameExtension_Last"), referenced ? "" : "clip2.ts");
+    }
 }
 
 // Without PID 0, the SDT and the PMT: refused by the plain instance, read by the "No PAT/PMT" one.
@@ -206,8 +265,8 @@ TEST(MpegTsFill, NoPatPmtInstance) {
                       {StreamKind::General, 0, "Format", "MPEG-TS"},
                       {StreamKind::General, 0, "Format_Profile", "No PAT/PMT"},
                       {StreamKind::Video, 0, "ID", "256"},
-                      {StreamKind::Video, 0, "Format", ""},
-                      {StreamKind::Video, 0, "Duration", "3960"},
+                      {StreamKind::Video, 0, "Format", "MPEG Video"},
+                      {StreamKind::Video, 0, "Duration", "4000"},
                       {StreamKind::Audio, 0, "ID", "257"},
                       {StreamKind::Audio, 0, "Format", ""},
                       {StreamKind::Audio, 0, "Duration", "3864"},

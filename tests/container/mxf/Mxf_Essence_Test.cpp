@@ -127,12 +127,14 @@ TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
 }
 
 // A GC picture element 05 without a descriptor gets the candidates of MPEG video, AVC and HEVC that the library
-// has: the AVC parser among them, a Video stream that may carry captions.
-TEST(MxfEssenceFactory, GcPictureElementGetsTheAvcCandidate) {
+// has: the MPEG video parser first, the AVC parser among the others, a Video stream that may carry captions.
+TEST(MxfEssenceFactory, GcPictureElementGetsTheMpegVideoAndAvcCandidates) {
     Mxf_Run run;
     run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01");
     Mxf_Essence essence;
     run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
+    ASSERT_FALSE(essence.Parsers.empty());
+    EXPECT_EQ(essence.Parsers.front()->Parser_Label, "MPEG Video");
     EXPECT_EQ(essence.StreamKind, StreamKind::Video);
     bool avc = false;
     for (const auto& parser : essence.Parsers)

@@ -251,6 +251,59 @@ TEST(MxfFinishDescriptors, TrackNameGoesBeforeTheStreamTitleAndTrackIdBeforeItsI
     EXPECT_EQ(untracked.Field(StreamKind::Audio, 0, "Title"), "");
 }
 
+// What the container adds to an essence's stream: the spoken language of the DMS-1 production frameworks whose DM
+// segments list the track (the last one wins; a segment of another track or a framework without a language gives
+// none), the delay of the first System Scheme 1 time code (at first counted to 100 frames, then at the stream's frame
+// rate), and the size of an essence that covers the file, scaled to the frames a partial analysis covers.
+TEST(MxfFinishDescriptors, LanguageSystemSchemeDelayAndEssenceSize) {
+    struct Case {
+        std::uint64_t Range_Start, Range_End;
+        const char* Stream_Size;
+    };
+    for (const Case& c : {Case{0, No_Value, "720000"}, Case{1, 3, "288000"}, Case{0, 100, "720000"}}) {
+        SCOPED_TRACE(c.Stream_Size);
+        Finish_Bench bench;
+        bench.Add_Essence(0x15010501, 2, {StreamKind::Video})
+            .Fill_Field_By_Name(StreamKind::Video, 0, "FrameRate", u"25.000");
+        bench.Add_Track(1, 2, 0x15010501).EditRate = 25;
+        bench.Parser.Components[Uid(2)].Duration = 5;
+        bench.Parser.Essences[0x15010501].Clip_Size = 720000;
+        const auto segment = [&](std::uint64_t uid, std::uint64_t framework, std::vector<std::uint32_t> tracks) {
+            orbicle::Mxf_DMSegment& made = bench.Parser.DMSegments[Uid(uid)];
+            made.DMFramework = Uid(framework);
+            made.TrackIDs = std::move(tracks);
+        };
+        segment(50, 60, {2});
+        segment(51, 61, {3});
+        segment(52, 62, {1, 2});
+        segment(53, 63, {2});
+        bench.Parser.SpokenLanguage_Texts[Uid(60)] = u"fra";
+        bench.Parser.SpokenLanguage_Texts[Uid(61)] = u"deu";
+        bench.Parser.SpokenLanguage_Texts[Uid(62)] = u"ita";
+        bench.Parser.SystemScheme1_Timecodes[0x0100] = {
+            vosk::Smpte_Timecode::Construct_From_Fields(10, 0, 0, 5, 99, 0)};
+        bench.Config.Edit_Range_Start = c.Range_Start;
+        bench.Config.Edit_Range_End = c.Range_End;
+        bench.Parser.Finish_Essence(0x15010501, Uid(1));
+        ASSERT_EQ(bench.Parser.Count_Streams(StreamKind::Video), 1u);
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Language"), "it");
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Delay_SystemScheme1"), "36000200");
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "StreamSize"), c.Stream_Size);
+    }
+    {
+        // With a second stream in the file the essence's size says nothing of this one's.
+        Finish_Bench bench;
+        bench.Parser.Create_Stream(StreamKind::Audio);
+        bench.Add_Essence(0x15010501, 2, {StreamKind::Video});
+        bench.Add_Track(1, 2, 0x15010501);
+        bench.Parser.Essences[0x15010501].Clip_Size = 720000;
+        bench.Parser.Finish_Essence(0x15010501, Uid(1));
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "StreamSize"), "");
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Language"), "");
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Delay_SystemScheme1"), "");
+    }
+}
+
 TEST(MxfFinishDescriptors, EssenceWithoutAKindFillsNothingAndStaysUnfinished) {
     Finish_Bench bench;
     bench.Add_Essence(0x17010101, 4, {});

@@ -227,4 +227,41 @@ TEST(MxfHeaderFiles, WrittenFileDescribedFromItsPackages) {
     }
 }
 
+// A written file with a DMS-1 production framework describing the picture track (TrackID 2) by a DM segment, and a
+// GC system item whose System Scheme 1 element holds a time code in each content package (where the writer left a
+// fill item of its size): the picture stream gets the framework's spoken language and the time code's delay.
+TEST(MxfHeaderFiles, ProductionFrameworkLanguageAndSystemSchemeDelay) {
+    namespace kw = klv_writer;
+    const char* const spoken_language_ul = "06.0E.2B.34.01.01.01.05.03.01.01.02.03.11.00.00";
+    kw::Key framework_key = kw::Set_Key(0x01, 0x00);
+    framework_key[10] = 0x04; // 0D.01.04.01.01.01.01.00, the DMS-1 production framework
+    const std::string sets =
+        kw::Metadata_Set(kw::Set_Key(0x41), kw::Uid(40),
+                         {kw::Item_Uid(0x6101, kw::Uid(41)), {0x6102, kw::Batch(1, 4, kw::Be32(2))}}) +
+        kw::Metadata_Set(framework_key, kw::Uid(41), {{0x8001, "fra"}});
+    kw::Dv_File_Options options;
+    options.Header_Metadata = kw::Dv_Header_Metadata(3) + sets;
+    options.Dynamic_Tags = {{0x8001, kw::Key_From_Hex(spoken_language_ul)},
+                            {0x6101, kw::Key_From_Hex("06.0E.2B.34.01.01.01.02.06.01.01.04.06.0C.00.00")},
+                            {0x6102, kw::Key_From_Hex("06.0E.2B.34.01.01.01.04.01.07.01.05.00.00.00.00")}};
+    // 10:00:00:05 and no binary groups.
+    const std::string scheme = kw::Local_Set(kw::Key_From_Hex("06.0E.2B.34.02.53.01.01.0D.01.03.01.14.02.01.00"),
+                                             {{0x0102, kw::Batch(1, 8, std::string("\x05\x00\x00\x10\0\0\0\0", 8))}});
+    options.Fill_Between = scheme.size() - 17;
+    std::string file = kw::Dv_File(Dv_Frames("pal-clean-10.dv", 3, Pal_Frame), options);
+    std::size_t replaced = 0;
+    for (const kw::Element_Location& element : kw::Elements(file)) {
+        if (element.Key_Bytes != kw::Fill_Key() || element.End() - element.Offset != scheme.size()) continue;
+        file.replace(static_cast<std::size_t>(element.Offset), scheme.size(), scheme);
+        ++replaced;
+    }
+    ASSERT_EQ(replaced, 3u);
+
+    Mxf_Run run;
+    run.Run(file);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Language"), "fr") << run.All_Fields();
+    EXPECT_EQ(run.Field(StreamKind::Video, "Delay_SystemScheme1"), "36000200");
+}
+
 } // namespace mxf_header_metadata_files_test

@@ -219,6 +219,17 @@ struct Junk_Case {
     std::function<void(Riff_Run&)> Check;
 };
 
+// A chunk of the AVI header list that is none of its own is an INFO item, as in an "INFO" list.
+TEST(RiffChunks, InfoItemsAmongTheHeaderChunks) {
+    rw::Avi_Options options;
+    options.Extra_Hdrl_Chunks = rw::Chunk("ISFT", std::string("Capture 2\0", 10)) + rw::Chunk("INAM", "Tape 12");
+    Riff_Run run;
+    run.Run(rw::Build_Avi(Three_Frames(), options));
+    EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Application"), "Capture 2");
+    EXPECT_EQ(run.Field(StreamKind::General, "Title"), "Tape 12");
+    EXPECT_EQ(run.Frames_Analysed(), 3u);
+}
+
 // A chunk header of size 0 and name 0 (zeros where a writer left room) is "Junk" up to the end of its parent,
 // whatever lies after it there; the parent's end is kept.
 TEST(RiffChunks, ZeroSizeAndNameMakeJunkToTheEndOfTheParent) {

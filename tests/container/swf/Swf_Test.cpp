@@ -75,6 +75,36 @@ TEST(SmallContainers, SwfFromFfmpeg) {
     EXPECT_EQ(Swf_Fields(packed), fields);
 }
 
+// ffmpeg writes no frame count in the header of a movie of pictures: the frames are the "ShowFrame" tags (code 1) of
+// the movie, not the tags (five per picture) and not the frames of its sprites.
+TEST(SmallContainers, SwfFramesAreTheShowFrameTags) {
+    Container_Run<orbicle::File_Swf> pictures;
+    pictures.Run(Read_Fixture("swf-mjpeg.swf"));
+    EXPECT_EQ(pictures.Field(StreamKind::Video, "FrameCount"), "50");
+    EXPECT_EQ(pictures.Field(StreamKind::Video, "Duration"), "2000");
+    EXPECT_EQ(pictures.Field(StreamKind::General, "Duration"), "2000");
+
+    const std::string sprite = Swf_Tag(39, Le16(1) + Le16(2) + Swf_Tag(1, "") + Swf_Tag(1, "") + Swf_Tag(0, ""));
+    const std::string tags = Swf_Tag(9, "\x01\x02\x03") + Swf_Tag(1, "") + sprite + Swf_Tag(1, "") + Swf_Tag(1, "");
+    struct Case {
+        std::uint16_t Header_Count;
+        float Speed;
+        const char* Expected;
+    };
+    for (const Case c : {Case{0, 1.0F, "3"}, Case{5, 1.0F, "5"}}) {
+        Container_Run<orbicle::File_Swf> run(c.Speed);
+        run.Run(Swf_File(6, std::string("\x00\x18", 2), c.Header_Count, tags + Swf_Tag(0, "")));
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), c.Expected) << c.Header_Count;
+    }
+    // A parse ended by the tag limit counts no frames.
+    std::string many;
+    for (int k = 0; k < 1100; ++k)
+        many += Swf_Tag(1, "");
+    Container_Run<orbicle::File_Swf> stopped(0.5F);
+    stopped.Run(Swf_File(6, std::string("\x00\x18", 2), 0, many));
+    EXPECT_EQ(stopped.Field(StreamKind::Video, "FrameCount"), "");
+}
+
 TEST(SmallContainers, SwfHeadersAndTags) {
     {
         Container_Run<orbicle::File_Swf> run;

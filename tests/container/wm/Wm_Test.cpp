@@ -73,6 +73,8 @@ TEST(Wm, VideoAndAudioFixtureIsDescribed) {
     EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "320");
     EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "240");
     EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "25.000");
+    // The span of the 25 frames' presentation times (the stream's size over its bit rate would give 26).
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "25");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID"), "2");
     EXPECT_EQ(run.Field(StreamKind::Audio, "StreamOrder"), "1");
     EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "WMA");

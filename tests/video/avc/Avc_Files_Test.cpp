@@ -196,7 +196,7 @@ TEST(AvcFiles, PictureEventsAndStatistics) {
     run.Run(trelvox_test::Read_Fixture("avc-1080p.h264"));
     ASSERT_EQ(events.Records.size(), 25u);
     EXPECT_EQ(events.Records[0].Picture_Type, 0);
-    EXPECT_EQ(events.Records[0].First_Mb_In_Slice, 0u);
+    EXPECT_EQ(events.Records[0].Slice_Info, 0u);
     EXPECT_EQ(events.Records[0].Header.Record_Size, 344u);
     EXPECT_EQ(events.Records[1].Picture_Type, 1); // the P picture after the IDR picture
 

@@ -101,6 +101,7 @@ File_SmpteSt0337::File_SmpteSt0337() {
     Stream_Ids[0] = 0xA5;
     Stream_Id_Widths[0] = 0;
     Must_Synchronise = true;
+    Frame_Count_Counts_Frames = true; // one per data burst
     Detection_Limit = Sync_Search_Bytes;
 
     // The editions to check against: "mxfprofile" is a comma-separated list of names.

@@ -23,6 +23,23 @@ constexpr std::size_t Frame_Rate_Sample = 31;
 constexpr std::size_t Video = 1;
 constexpr std::size_t Audio = 2;
 
+// Whether a video tag's body of that size, of which the first bytes are held, carries a frame: not a codec
+// configuration record, an end of sequence or a command (Adobe FLV 10.1 annex E.4.3.1, and the extended video header
+// of enhanced RTMP). What is not held yet is taken for a frame.
+bool Flv_Video_Tag_Holds_Frame(const std::uint8_t* body, std::uint64_t size, std::uint64_t held) {
+    if (size == 0) return false;
+    if (held == 0) return true;
+    const std::uint8_t first = body[0];
+    if (((first >> 4) & 0x07) == 5) return false; // video info or command frame
+    if (first & 0x80) {
+        const std::uint8_t packet_type = first & 0x0F;
+        return packet_type == 1 || packet_type == 3; // coded frames, with or without composition time
+    }
+    const std::uint8_t codec = first & 0x0F;
+    if (codec == 7 || codec == 12) return held < 2 ? size >= 2 : body[1] == 1; // AVC or HEVC NAL units
+    return true;
+}
+
 struct Audio_Codec {
     const char* Format;
     const char* Profile;
@@ -246,6 +263,17 @@ void File_Flv::Read_Element_Header() {
                 record.Timestamp_Deltas.push_back(t - record.Last_Timestamp);
             }
             if (!Walking_Back || record.Last_Timestamp == None) record.Last_Timestamp = t;
+            const std::uint64_t held =
+                body_at < Buffer_Length ? std::min<std::uint64_t>(body, Buffer_Length - body_at) : 0;
+            if (type == 8 || Flv_Video_Tag_Holds_Frame(held != 0 ? Buffer_Data + body_at : nullptr, body, held)) {
+                if (record.First_Frame_Timestamp == None) {
+                    record.First_Frame_Timestamp = t;
+                } else if (record.Last_Frame_Timestamp != None && record.Last_Frame_Timestamp < t) {
+                    record.Frame_Step_Sum += t - record.Last_Frame_Timestamp;
+                    ++record.Frame_Step_Count;
+                }
+                if (!Walking_Back || record.Last_Frame_Timestamp == None) record.Last_Frame_Timestamp = t;
+            }
         }
     }
     if (type == 0 && Element_Has_Data_Left()) Mark_Data_Untrusted("Wrong type");
@@ -800,6 +828,14 @@ void File_Flv::Fill_Stream_Duration(StreamKind kind) {
 
 void File_Flv::Conclude_Streams() {
     if (Source_Size != No_Value && Source_Offset + Buffer_Cursor < Source_Size) Handle_Discontinuity();
+    // The span of the video frames' own times, the last frame's step included (the stream's duration counts from 0,
+    // and its first tag may be a configuration record).
+    const Flv_Stream_Record& video = Stream_Records[Video];
+    double video_span = 0;
+    if (video.First_Frame_Timestamp != None && video.Last_Frame_Timestamp != None &&
+        video.First_Frame_Timestamp < video.Last_Frame_Timestamp && video.Frame_Step_Count != 0)
+        video_span = static_cast<double>(video.Last_Frame_Timestamp - video.First_Frame_Timestamp) +
+                     static_cast<double>(video.Frame_Step_Sum) / static_cast<double>(video.Frame_Step_Count);
     Fill_Stream_Duration(StreamKind::Video);
     Fill_Stream_Duration(StreamKind::Audio);
     const StreamKind kinds[2] = {StreamKind::Video, StreamKind::Audio};
@@ -809,6 +845,11 @@ void File_Flv::Conclude_Streams() {
         Finish_Sub_Parser(parser);
         if (Count_Streams(kinds[k]) == 0) Create_Stream(kinds[k]);
         Import_Stream(*parser, kinds[k], 0, 0);
+    }
+    if (video_span != 0 && Count_Streams(StreamKind::Video) != 0 &&
+        Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameCount").empty()) {
+        const double rate = Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameRate").Parse_Float64();
+        if (rate > 0) Fill_Field_By_Name_Float(StreamKind::Video, 0, "FrameCount", video_span * rate / 1000, 0);
     }
     if (Query_Field_By_Name(StreamKind::General, 0, "Duration").empty() &&
         Query_Field_By_Name(StreamKind::Video, 0, "Duration").empty() && Meta_Duration != 0)
@@ -823,6 +864,7 @@ void File_Flv::Handle_Discontinuity() {
     if (Walking_Back) return;
     for (const std::size_t k : {Video, Audio}) {
         Stream_Records[k].Last_Timestamp = None;
+        Stream_Records[k].Last_Frame_Timestamp = None;
         if (Stream_Records[k].Parser) Stream_Records[k].Parser->Resync_After_Jump();
     }
 }

@@ -20,6 +20,11 @@ struct Flv_Stream_Record {
     std::uint32_t First_Timestamp = 0xFFFFFFFFu; // all ones: none
     std::uint32_t Last_Timestamp = 0xFFFFFFFFu;
     std::vector<std::uint32_t> Timestamp_Deltas;
+    // Of the tags that hold a frame (video: not the codec configuration, end of sequence or command tags).
+    std::uint32_t First_Frame_Timestamp = 0xFFFFFFFFu;
+    std::uint32_t Last_Frame_Timestamp = 0xFFFFFFFFu;
+    std::uint64_t Frame_Step_Sum = 0;
+    std::uint64_t Frame_Step_Count = 0;
 };
 
 class File_Flv : public File__Analyze {

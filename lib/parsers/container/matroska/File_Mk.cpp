@@ -58,6 +58,7 @@ File_Mk::File_Mk() {
     Payload_Must_Be_Whole = false;
     Must_Synchronise = true;
     Set_Trace_Layer(0);
+    Frame_Count_Counts_Frames = true; // one per frame of the blocks, lace by lace
 }
 
 File_Mk::~File_Mk() = default;

@@ -35,6 +35,7 @@ struct Mk_Track {
     orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
     std::uint64_t StreamPos = 0;
     std::uint64_t Block_Count = 0;
+    std::uint64_t Cluster_Bytes = 0; // bytes of the track's blocks read
     std::uint32_t AvgBytesPerSec = 0;
     float DisplayAspectRatio = 0;
     double FrameRate = 0;
@@ -60,6 +61,9 @@ struct Mk_Track {
     std::array<std::uint32_t, 2> MasteringDisplay_Luminance = {0xFFFFFFFFu, 0xFFFFFFFFu};
     std::map<std::uint64_t, std::unique_ptr<File__Analyze>> BlockAdditionMappings; // BlockAddIDValue -> parser
     std::uint64_t Trace_Block_Count = 0;
+    // A DV track whose parser runs the error analysis, which needs every frame: its blocks do not count towards
+    // Cluster_Bytes_Per_Track.
+    bool Frames_For_Analysis = false;
 };
 
 // The target of a Tag: a TrackUID, then a BlockAddIDValue; 0 in a member: not restricted; all ones: not known yet
@@ -80,6 +84,7 @@ vosk::WideString Get_SourceMedium_Name(const vosk::WideString& value);
 struct Mk_Seek_Entry {
     std::uint64_t SeekID = 0;
     std::uint64_t Position = 0;
+    bool Reported = false; // its position was found wrong and reported
 };
 
 // A StereoMode value's name; empty for an unknown value.
@@ -184,8 +189,18 @@ public:
     // Lace bookkeeping: laces of 0 bytes are counted and passed over; the end of the last lace ends the block.
     void Pass_Over_Empty_Laces();
     void Next_Lace();
-    // After the fill below ParseSpeed 1: the next SeekHead target after the block, else the Segment end.
-    void Jump_After_Fill(std::uint64_t block_end);
+    // Below ParseSpeed 1, the frames read of one track end with this many bytes of its blocks, as they end with
+    // the frame counts.
+    static constexpr std::uint64_t Cluster_Bytes_Per_Track = 0x1000000; // 16 MiB
+    // The fill once the frames read are enough; below ParseSpeed 1 the parser then leaves the Clusters of the
+    // Segment (Jump_After_Fill). from: the end of the current block or the start of the current Cluster.
+    void Fill_After_Frames(std::uint64_t from);
+    // After the fill below ParseSpeed 1: the next SeekHead target after from, else the Segment end.
+    void Jump_After_Fill(std::uint64_t from);
+    // Below ParseSpeed 1: a Cluster met at position, before the fill once a track's blocks reached
+    // Cluster_Bytes_Per_Track, or after the fill in the Segment the parser left, is not read; true when it is
+    // passed over (jumped or skipped).
+    bool Pass_Over_Cluster(std::uint64_t position);
 
     // ---- CRC-32 checking and repair (File_Mk_Crc32.cpp); stream finishing (File_Mk_Finish.cpp) ----
     void Read_Crc32_Element();
@@ -355,8 +370,14 @@ public:
     std::uint64_t Cluster_Trace_Count = 0;
     std::uint64_t CuePoint_Trace_Count = 0;
     std::uint64_t Seek_Trace_Count = 0;
-    std::uint64_t Junk_Search_Offset = 0;       // where the search for the end of a junk run goes on
-    std::set<std::uint64_t> Navigation_Targets; // offsets the Segment navigation already jumped to
+    std::uint64_t Junk_Search_Offset = 0;          // where the search for the end of a junk run goes on
+    std::set<std::uint64_t> Navigation_Targets;    // offsets the Segment navigation already jumped to
+    std::uint64_t Cluster_Bytes_Most = 0;          // the largest Cluster_Bytes of a track, but Frames_For_Analysis
+    std::uint64_t First_Cluster_Offset = No_Value; // of the current Segment
+    // Below ParseSpeed 1, the end of the Segment whose Clusters the parser left after the fill; 0: none.
+    std::uint64_t Fill_Segment_End = 0;
+    // The SeekHead entry the jump after the fill went to: the element it names must begin there.
+    Mk_Seek_Entry Seek_Landing{0, No_Value, false};
     std::uint64_t Lace_Unread = 0;            // bytes after the last frame of a fixed-laced block, read with that frame
     std::vector<Mk_Crc32_Check> Crc32_Checks; // by the level of the CRC-32 element minus 1
     std::uint64_t Crc32_Fed_Up_To = 0;        // end of an element read on through the next buffers

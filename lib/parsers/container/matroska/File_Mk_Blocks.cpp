@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace orbicle {
 
@@ -82,7 +83,7 @@ constexpr Aac_Profile Aac_Profiles[] = {
     {u"A_AAC/MPEG4/LTP", u"Version 4", u"LTP", nullptr, nullptr, 4},
 };
 
-float Parse_Speed_Of(const File__Analyze& parser) {
+float Blocks_Parse_Speed(const File__Analyze& parser) {
     return parser.Per_File_Config ? parser.Per_File_Config->Get_File_ParseSpeed()
                                   : Global_Config::Instance().Get_ParseSpeed();
 }
@@ -143,6 +144,7 @@ void File_Mk::Create_Track_Parser() {
         // No setting: the frames carry everything the DV parser needs. Each block is one whole frame.
         parser = std::make_unique<File_DvDif>();
         whole_frames = true;
+        track.Frames_For_Analysis = Per_File_Config && Per_File_Config->Get_File_DvDif_Analysis();
     } else if (format == u"FFV1") {
         const std::uint32_t width = Query_Field_By_Name_Ref(StreamKind::Video, pos, "Width").Parse_Int32u();
         const std::uint32_t height = Query_Field_By_Name_Ref(StreamKind::Video, pos, "Height").Parse_Int32u();
@@ -201,7 +203,7 @@ void File_Mk::Create_Track_Parser() {
         parser = Make_Aac_Parser(4, 0); // ADTS
     } else if (format == u"MPEG Audio") {
         parser = Make_Mpega_Parser(false);
-    } else if (format == u"Flac") {
+    } else if (format == u"FLAC") {
         parser = Make_Flac_Parser();
     } else if (codec_id.starts_with(u"A_OPUS")) {
         parser = Make_Opus_Parser();
@@ -256,6 +258,7 @@ void File_Mk::Read_Block_Header() {
         return;
     }
 
+    const std::uint64_t block_size = Payload_Size();
     std::uint64_t track_number = 0;
     Read_EbmlInteger_UInt64(track_number, "TrackNumber");
     if (!Is_Element_Usable()) return;
@@ -269,6 +272,8 @@ void File_Mk::Read_Block_Header() {
     Mk_Track& track = Tracks[track_number];
     if (Trace_Active && track.Trace_Block_Count <= Trace_Block_Maximum) ++track.Trace_Block_Count;
     ++track.Block_Count;
+    track.Cluster_Bytes = std::min(track.Cluster_Bytes, No_Value - block_size) + block_size;
+    if (!track.Frames_For_Analysis) Cluster_Bytes_Most = std::max(Cluster_Bytes_Most, track.Cluster_Bytes);
 
     if (track.Parse_Frames || track.Collect_TimeCodes || track.Read_Block_Times) {
         std::uint16_t timecode_bits = 0;
@@ -453,7 +458,7 @@ void File_Mk::Hand_Frame_To_Track() {
     if (track && track->ContentCompAlgo != Compression_None && track->ContentCompAlgo != Compression_Header_Stripping)
         track->Parse_Frames = false; // zlib, bzlib and lzo1x frames are not decoded
     File__Analyze* parser = track && track->Parse_Frames ? track->Parser.get() : nullptr;
-    const float speed = Parse_Speed_Of(*this);
+    const float speed = Blocks_Parse_Speed(*this);
 
     if (!parser) {
         Skip_Bytes(frame_size, "Data");
@@ -539,12 +544,10 @@ void File_Mk::Hand_Frame_To_Track() {
     bool jumped = false;
     if (!Is_Filled()) {
         const std::uint64_t per_track = speed == 0 ? Frames_Per_Track_Quick : Frames_Per_Track_Default;
-        if (Tracks_To_Parse == 0 || Frame_Count > per_track * Tracks.size()) {
-            Run_Fill();
-            if (speed < 1) {
-                Jump_After_Fill(block_end);
-                jumped = Goto_Offset != No_Value;
-            }
+        if (Tracks_To_Parse == 0 || Frame_Count > per_track * Tracks.size() ||
+            (speed < 1 && Cluster_Bytes_Most >= Cluster_Bytes_Per_Track)) {
+            Fill_After_Frames(block_end);
+            jumped = Goto_Offset != No_Value;
         }
     }
     if (jumped) {
@@ -559,16 +562,39 @@ void File_Mk::Hand_Frame_To_Track() {
     if (track && Trace_Active && track->Trace_Block_Count > Trace_Block_Maximum) Suppress_Element();
 }
 
-void File_Mk::Jump_After_Fill(std::uint64_t block_end) {
+void File_Mk::Fill_After_Frames(std::uint64_t from) {
+    Run_Fill();
+    if (Blocks_Parse_Speed(*this) >= 1) return;
+    Fill_Segment_End = Segment_End;
+    Jump_After_Fill(from);
+}
+
+void File_Mk::Jump_After_Fill(std::uint64_t from) {
     // The elements stored after the Clusters (Cues, Tags, Chapters, Attachments), in file order; an offset already
-    // jumped to and entries outside the Segment are not used.
+    // jumped to and entries outside the Segment are not used, nor entries that the file cannot hold or that lead
+    // back among the Clusters already read.
     std::stable_sort(Seek_Entries.begin(), Seek_Entries.end(),
                      [](const Mk_Seek_Entry& a, const Mk_Seek_Entry& b) { return a.Position < b.Position; });
-    for (const Mk_Seek_Entry& entry : Seek_Entries) {
-        if (entry.Position < block_end || entry.Position < Segment_Payload_Begin || entry.Position >= Segment_End)
+    for (Mk_Seek_Entry& entry : Seek_Entries) {
+        if (entry.Reported || Navigation_Targets.count(entry.Position)) continue;
+        if (Source_Size != No_Value && entry.Position >= Source_Size) {
+            entry.Reported = true;
+            Report_Parse_Error("SeekHead position " + std::to_string(entry.Position) +
+                               " is beyond the end of the file");
             continue;
-        if (Navigation_Targets.count(entry.Position)) continue;
+        }
+        if (entry.Position < Segment_Payload_Begin || entry.Position >= Segment_End) continue;
+        if (entry.Position < from) {
+            if (entry.SeekID == Code_Cues && First_Cluster_Offset != No_Value &&
+                entry.Position >= First_Cluster_Offset) {
+                entry.Reported = true;
+                Report_Parse_Error("SeekHead position " + std::to_string(entry.Position) +
+                                   " of the Cues lies back among the Clusters read");
+            }
+            continue;
+        }
         Navigation_Targets.insert(entry.Position);
+        Seek_Landing = entry;
         Abandon_Crc32_And_Jump(entry.Position);
         return;
     }
@@ -576,6 +602,15 @@ void File_Mk::Jump_After_Fill(std::uint64_t block_end) {
         Navigation_Targets.insert(Segment_End);
         Abandon_Crc32_And_Jump(Segment_End);
     }
+}
+
+bool File_Mk::Pass_Over_Cluster(std::uint64_t position) {
+    if (!Is_Filled() && Cluster_Bytes_Most >= Cluster_Bytes_Per_Track && Blocks_Parse_Speed(*this) < 1)
+        Fill_After_Frames(position + 1);
+    if (!Is_Filled() || Fill_Segment_End == 0 || position >= Fill_Segment_End) return false;
+    if (Goto_Offset == No_Value) Jump_After_Fill(position + 1);
+    if (Goto_Offset == No_Value) Skip_Bytes(Payload_Size(), "Data");
+    return true;
 }
 
 } // namespace orbicle

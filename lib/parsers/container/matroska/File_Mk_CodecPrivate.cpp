@@ -33,7 +33,7 @@ constexpr std::uint64_t Base_Format_High = 0x0000000000001000ull;
 constexpr std::uint64_t Base_Format_Low = 0x800000AA00389B71ull;
 
 // Columns of the container codec tables and of the general codec table.
-constexpr std::size_t Codec_Column_Format = 1;
+constexpr std::size_t Private_Codec_Column_Format = 1;
 constexpr std::size_t Codec_Column_ColorSpace = 7;
 constexpr std::size_t General_Codec_Column_Name = 1;
 
@@ -236,7 +236,7 @@ void File_Mk::Read_CodecPrivate_WaveFormatExtensible(std::uint16_t bits_per_samp
         Fill_Field_By_Name(
             StreamKind::Audio, pos, "Codec",
             vosk::WideString(Global_Config::Instance().Get_Codec_Info(codec_id, General_Codec_Column_Name)), true);
-        if (Riff_Codec_Info(StreamKind::Audio, codec_id, Codec_Column_Format) == u"PCM") {
+        if (Riff_Codec_Info(StreamKind::Audio, codec_id, Private_Codec_Column_Format) == u"PCM") {
             // A PCM parser describes the samples from these settings alone; it reads no data.
             std::unique_ptr<File__Analyze> pcm = Make_Pcm_Parser(
                 identifier, 0, bits_per_sample, valid_bits_per_sample != bits_per_sample ? valid_bits_per_sample : 0);
@@ -296,7 +296,7 @@ void File_Mk::Read_CodecPrivate_BitmapInfoHeader() {
 
         // Bit depth per component from the bits per pixel, as the colour space of the code tells it.
         const vosk::WideString color_space(Riff_Codec_Info(StreamKind::Video, code, Codec_Column_ColorSpace));
-        const vosk::WideString format(Riff_Codec_Info(StreamKind::Video, code, Codec_Column_Format));
+        const vosk::WideString format(Riff_Codec_Info(StreamKind::Video, code, Private_Codec_Column_Format));
         const auto has = [](const vosk::WideString& text, const char16_t* part) {
             return text.find(part) != vosk::WideString::npos;
         };

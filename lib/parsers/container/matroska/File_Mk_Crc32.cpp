@@ -25,7 +25,7 @@ constexpr std::uint32_t Crc32_Polynomial = 0xEDB88320u;
 // A repair reads at most this much of the covered data.
 constexpr std::uint64_t Repair_Read_Maximum = 0x1000000; // 16 MiB
 
-constexpr std::uint64_t Minus_Or_Zero(std::uint64_t a, std::uint64_t b) {
+constexpr std::uint64_t Crc_Minus_Or_Zero(std::uint64_t a, std::uint64_t b) {
     return a > b ? a - b : 0;
 }
 
@@ -172,7 +172,7 @@ void File_Mk::Update_Crc32_Checks() {
         Feed_Crc32_Checks(element_begin, buffer_end);
         Crc32_Fed_Up_To = end;
         Crc32_Feed_Resume = buffer_end;
-        Element_Read_Offset = Minus_Or_Zero(Buffer_Length, Buffer_Cursor);
+        Element_Read_Offset = Crc_Minus_Or_Zero(Buffer_Length, Buffer_Cursor);
         Mark_Element_As_Container();
         return;
     }

@@ -14,7 +14,7 @@ namespace orbicle {
 
 namespace {
 
-float Configured_Parse_Speed(const File__Analyze& parser) {
+float Finish_Parse_Speed(const File__Analyze& parser) {
     return parser.Per_File_Config ? parser.Per_File_Config->Get_File_ParseSpeed()
                                   : Global_Config::Instance().Get_ParseSpeed();
 }
@@ -135,7 +135,7 @@ void File_Mk::Conclude_Track(std::uint64_t number, Mk_Track& track) {
     if (parser) {
         Run_Fill_Of(parser);
         // A parser already finished keeps its state: resynchronising it would run its conclusions twice.
-        if (Configured_Parse_Speed(*this) <= 1.0F && !parser->Is_Finished()) parser->Resync_After_Jump();
+        if (Finish_Parse_Speed(*this) <= 1.0F && !parser->Is_Finished()) parser->Resync_After_Jump();
     }
 
     if (kind == StreamKind::Video) {

@@ -6,6 +6,7 @@
 #include "config/Event_Records.h"
 #include "framework/Nested_Analysis.h"
 #include "framework/Trace_Node.h"
+#include "parsers/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 
@@ -31,6 +32,8 @@ constexpr std::int64_t Seconds_1970_To_2001 = 978307200;
 // BlockAddIDType of a SMPTE ST 12-1 time code, as a number or as the text "121" in four bytes.
 constexpr std::uint64_t BlockAddIDType_TimeCode = 121;
 constexpr std::uint64_t BlockAddIDType_TimeCode_Text = 0x00313231;
+// Time-code BlockAdditions of one track that get a parser of their own (each distinct BlockAddIDValue one).
+constexpr std::size_t BlockAddition_Parsers_Max = 16;
 
 // Attachment event (0x00AF0400): one attached file; every pointer is valid only during the call.
 struct Attachment_Event_Record {
@@ -210,8 +213,21 @@ void File_Mk::Create_BlockAddition_Parser() {
     if (BlockAddIDType_Current == No_Value || BlockAddID_Current == No_Value) return;
     if (BlockAddIDType_Current != BlockAddIDType_TimeCode && BlockAddIDType_Current != BlockAddIDType_TimeCode_Text)
         return;
-    // A SMPTE ST 12-1 time-code parser for the BlockAdditional payloads of this BlockAddIDValue
-    // (TrackNumber-Add-BlockAddIDValue) is set up here once a time-code parser exists in this build.
+    if (TrackNumber_Current == No_Value) return;
+    // The BlockAdditional payloads of this BlockAddIDValue are SMPTE ST 12-1 time codes (Matroska, BlockAddIDType
+    // 121), one binary word each.
+    auto& mappings = Tracks[TrackNumber_Current].BlockAdditionMappings;
+    if (mappings.size() >= BlockAddition_Parsers_Max && mappings.count(BlockAddID_Current) == 0) {
+        Report_Parse_Error("More than " + std::to_string(BlockAddition_Parsers_Max) +
+                           " time-code BlockAdditions in track " + std::to_string(TrackNumber_Current) +
+                           ", the later ones are not read");
+        return;
+    }
+    const std::string id = std::to_string(TrackNumber_Current) + "-Add-" + std::to_string(BlockAddID_Current);
+    std::unique_ptr<File__Analyze> parser = Make_St12_TimeCode_Parser("SMPTE ST 12-1", id);
+    if (!parser) return;
+    Start_Sub_Parser(parser.get());
+    mappings[BlockAddID_Current] = std::move(parser);
 }
 
 // ---- Clusters ----

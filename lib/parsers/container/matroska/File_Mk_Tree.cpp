@@ -5,6 +5,7 @@
 #include "config/Global_Config.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace orbicle {
@@ -120,6 +121,7 @@ void Begin_Segment(File_Mk& mk) {
     mk.Segment_End = mk.Element_Stack[mk.Element_Depth].End_Offset;
     mk.Tracks_Count = 0;
     mk.First_Cluster_Seen = false;
+    mk.First_Cluster_Offset = No_Value;
     mk.Cluster_Trace_Count = 0;
 }
 
@@ -549,9 +551,23 @@ void Read_FileDescription(File_Mk& mk) {
 // The first Cluster of a Segment whose Tracks element was not met yet: the Tracks element the SeekHead names is
 // read first, then the parser comes back to this Cluster; without such an entry nothing of the Segment can be
 // understood, and the rest of it is passed over. A Tracks element read that way is passed over when reached again.
-// True when a jump is pending.
+// Below ParseSpeed 1 a Cluster is not read once the frames read are enough (File_Mk::Pass_Over_Cluster), and the
+// element where a jump to a SeekHead entry lands is checked. True when a jump is pending or the element was skipped.
 bool Navigate_Segment_Child(File_Mk& mk, std::uint64_t code) {
     const std::uint64_t position = mk.Source_Offset + mk.Buffer_Cursor - std::min(mk.Header_Size, mk.Buffer_Cursor);
+    if (mk.Seek_Landing.Position != No_Value) {
+        // The first element after the jump to a SeekHead entry: the one the entry names, or the entry is wrong
+        // (it points into a Cluster, at junk or at another element).
+        const Mk_Seek_Entry landing = mk.Seek_Landing;
+        mk.Seek_Landing.Position = No_Value;
+        if (position != landing.Position || code != landing.SeekID)
+            mk.Report_Parse_Error("SeekHead position " + std::to_string(landing.Position) +
+                                  " does not hold the element it names");
+    }
+    if (code == File_Mk::Code_Cluster) {
+        if (mk.First_Cluster_Offset == No_Value) mk.First_Cluster_Offset = position;
+        if (mk.Pass_Over_Cluster(position)) return true;
+    }
     if (code == File_Mk::Code_Cluster && mk.Tracks_Count == 0 && !mk.First_Cluster_Seen) {
         mk.First_Cluster_Seen = true;
         const auto tracks =

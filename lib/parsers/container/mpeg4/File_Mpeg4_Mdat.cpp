@@ -19,7 +19,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Buffer_Hint_Minimum = 0x20000;
+constexpr std::uint64_t Mdat_Buffer_Hint_Minimum = 0x20000;
 constexpr std::uint64_t Run_Hint_Minimum = 0x1000;
 constexpr double Nanoseconds = 1000000000.0;
 
@@ -327,7 +327,7 @@ void File_Mpeg4::Jump_To_Next_Block() {
                     }
                     std::uint64_t hint = run_end - first.Offset;
                     const std::uint64_t buffer_end = Source_Offset + Buffer_Length;
-                    if (first.Offset >= buffer_end && first.Offset - buffer_end < Buffer_Hint_Minimum)
+                    if (first.Offset >= buffer_end && first.Offset - buffer_end < Mdat_Buffer_Hint_Minimum)
                         hint += first.Offset - buffer_end;
                     *Buffer_Size_Hint = std::max(hint, Run_Hint_Minimum);
                 }

@@ -41,7 +41,7 @@ bool Contains(const vosk::WideString& text, std::u16string_view part) {
     return text.find(part) != vosk::WideString::npos;
 }
 
-bool Starts_With(const vosk::WideString& text, std::u16string_view part) {
+bool Movie_Starts_With(const vosk::WideString& text, std::u16string_view part) {
     return std::u16string_view(text).substr(0, part.size()) == part;
 }
 
@@ -283,8 +283,9 @@ void File_Mpeg4::Box_mdia_hdlr() {
         }
     }
     // Names that only say what a handler is are no titles.
-    if (Contains(name, u"Handler") || Contains(name, u" handler") || Starts_With(name, u"Gestionnaire ") ||
-        Starts_With(name, u"Module ") || Starts_With(name, u"Gestor ") || Starts_With(name, u"Procedura "))
+    if (Contains(name, u"Handler") || Contains(name, u" handler") || Movie_Starts_With(name, u"Gestionnaire ") ||
+        Movie_Starts_With(name, u"Module ") || Movie_Starts_With(name, u"Gestor ") ||
+        Movie_Starts_With(name, u"Procedura "))
         name.clear();
     if (!Is_Element_Usable()) return;
 

@@ -57,6 +57,8 @@ void File_Mpeg4::Box_jp2c() {
     Skip_Box_Rest("Data");
 
     if (Frame_Count == 0) {
+        // Each "jp2c" box is one picture: the counter counts the frames of a sequence.
+        Frame_Count_Counts_Frames = true;
         Accept_Parser("MPEG-4");
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"JPEG 2000", true);
         Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", u"MPEG-4");

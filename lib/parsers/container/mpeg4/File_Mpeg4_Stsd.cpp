@@ -35,23 +35,40 @@ bool Is_Code_Byte(std::uint8_t c) {
     return (c >= 0x41 && c <= 0x7A) || (c >= 0x30 && c <= 0x39);
 }
 
-// The parser of a video format, for the formats whose parser this build has; null otherwise.
-std::unique_ptr<File__Analyze> Make_Video_Parser(const vosk::WideString& format, Mpeg4_Track& track) {
+// The parsers of a video entry, for the formats whose parser this build has, appended to the track's (an MXF-wrapped
+// IMX entry gets two: the MXF parser, then the MPEG video parser).
+void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track) {
     if (format == u"DV") {
         track.Is_Dv = true;
-        return std::make_unique<File_DvDif>();
+        track.Parsers.push_back(std::make_unique<File_DvDif>());
+    }
+    if (code == Four_CC("mx3n") || code == Four_CC("mx3p") || code == Four_CC("mx5n") || code == Four_CC("mx5p")) {
+        track.Demux_Flags = 4;
+        if (auto parser = Make_Mxf_Parser()) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"MPEG Video") {
+        // Whole frames; the sequence header may be in the entry rather than in each sample.
+        if (auto parser = Make_Mpegv_Parser(true, true, nullptr, false)) {
+            if (track.Demux_Flags == 4) {
+                parser->Demux_Level_Mask = 2;
+                parser->Frame_Check_Active = 1;
+            }
+            track.Parsers.push_back(std::move(parser));
+            track.Parsers_Need_All_Samples = true;
+        }
     }
     if (format == u"JPEG 2000") {
         // Each sample is a JPEG 2000 file of boxes.
         track.Demux_Flags = 4;
-        return std::make_unique<File_Mpeg4>();
+        track.Parsers.push_back(std::make_unique<File_Mpeg4>());
     }
     if (format == u"AVC") {
         // Annex B samples until an "avcC" replaces the parser; every sample is read.
-        track.Parsers_Need_All_Samples = true;
-        return Make_Avc_Parser(true, false);
+        if (auto parser = Make_Avc_Parser(true, false)) {
+            track.Parsers.push_back(std::move(parser));
+            track.Parsers_Need_All_Samples = true;
+        }
     }
-    return nullptr;
 }
 
 // "AVC-Intra 100", "AVC-Intra 200" or "AVC-Intra 50" by the class digit of the code, else "AVC-Intra".
@@ -250,20 +267,18 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
-        if (auto parser = Make_Video_Parser(format, track)) {
-            if (format == u"AVC") {
-                if (Is_Avc_Intra_FourCC(code)) {
-                    // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
-                    track.Demux_Flags |= 0x80;
-                    track.Avc_Intra_Code = code;
-                    Fill_Field_By_Name(StreamKind::Video, v, "Format_Commercial_IfAny", Mpeg4_Avc_Intra_Name(code));
-                } else if (Per_File_Config && Per_File_Config->Get_File_Demux_Avc_Transcode()) {
-                    track.Demux_Flags = 4;
-                    parser->Demux_Level_Mask = 2;
-                    parser->Frame_Check_Active = 1;
-                }
+        Make_Video_Parsers(format, code, track);
+        if (format == u"AVC" && !track.Parsers.empty()) {
+            if (Is_Avc_Intra_FourCC(code)) {
+                // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
+                track.Demux_Flags |= 0x80;
+                track.Avc_Intra_Code = code;
+                Fill_Field_By_Name(StreamKind::Video, v, "Format_Commercial_IfAny", Mpeg4_Avc_Intra_Name(code));
+            } else if (Per_File_Config && Per_File_Config->Get_File_Demux_Avc_Transcode()) {
+                track.Demux_Flags = 4;
+                track.Parsers.back()->Demux_Level_Mask = 2;
+                track.Parsers.back()->Frame_Check_Active = 1;
             }
-            track.Parsers.push_back(std::move(parser));
         }
         if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
             track.Parsers.push_back(std::make_unique<File__Analyze>());
@@ -710,8 +725,16 @@ void File_Mpeg4::Parse_Sample_Entry_Other(const std::string& mime_format) {
         }
     }
     if (!Is_Element_Usable()) return;
-    // The real-time metadata of "rtmd" entries comes with the MXF parser.
-    Start_Track_Parsers(Track(Track_ID_Current));
+    Mpeg4_Track& track = Track(Track_ID_Current);
+    if (track.Parsers.empty() && Current_Element_Code == Four_CC("rtmd")) {
+        // Each sample is one real-time metadata packet: the camera's acquisition metadata as MXF sets.
+        std::unique_ptr<File__Analyze> parser = Make_Mxf_Rtmd_Parser();
+        if (parser) {
+            track.Parsers.push_back(std::move(parser));
+            track.Demux_Flags = 4;
+        }
+    }
+    Start_Track_Parsers(track);
     Read_Sample_Entry_Rest();
 }
 

@@ -1252,6 +1252,9 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         }
         if (!Caption_Data_Seen && parser->Caption_Data_Seen) {
             Analysis_Window *= 4;
+            // Below parse speed 1 a window holds at most 16 MiB, captions or not.
+            const float speed = Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : 0.5F;
+            if (speed < 1.0F) Analysis_Window = std::min(Analysis_Window, Mpeg_Window_Below_Full_Speed);
             Caption_Data_Seen = true;
         }
         if (probing) Pop_Element();

@@ -16,6 +16,10 @@ namespace orbicle {
 
 struct Mpeg4_SL_Config;
 
+// Below parse speed 1, the windows that program and transport streams read at their start and before their end
+// hold at most this much each.
+inline constexpr std::uint64_t Mpeg_Window_Below_Full_Speed = 0x1000000; // 16 MiB
+
 // A time stamp with the file offset of the packet that carried it; all ones means unknown.
 struct MpegPs_Timestamp {
     std::uint64_t Offset = No_Value;
@@ -198,6 +202,9 @@ public:
 
     // Every jump or resynchronisation: end time stamps are unknown again and system headers are no longer read.
     void Handle_Discontinuity() override;
+    // The longest presentation span of this parser's streams (90 kHz ticks), No_Value when none is known; read by
+    // a transport-stream parent once the streams are concluded.
+    std::uint64_t Longest_Presentation_Span();
     // Duplicate-output queries go to the stream parsers of the main table, in id order: the first non-zero answer.
     std::uint64_t Get_Duplicate_Output_By_Index(std::uint64_t index) override;
     std::uint64_t Get_Duplicate_Output_By_Name(const vosk::WideString& target) override;
@@ -276,6 +283,9 @@ private:
     void Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table);
     void Join_Caption_Streams(const MpegPs_Stream& record, File__Analyze& parser, int table);
     void Fill_Duration(MpegPs_Stream& record);
+    // The time a stream's packets span, from its first to its last time stamp (DTS when known, else PTS), with the
+    // last frame's duration when its frame rate is known, in 90 kHz ticks; No_Value when not known or not plausible.
+    std::uint64_t Presentation_Span(const MpegPs_Stream& record);
 
     // Time stamps of the current packet's header, for the private stream 1 sub-stream records.
     MpegPs_Timestamp Header_Pts, Header_Dts;

@@ -15,8 +15,8 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Wrap = 0x200000000ULL;      // 2^33
-constexpr std::uint64_t Half_Wrap = 0x100000000ULL; // 2^32
+constexpr std::uint64_t Pes_Wrap = 0x200000000ULL;      // 2^33
+constexpr std::uint64_t Pes_Half_Wrap = 0x100000000ULL; // 2^32
 
 constexpr StreamKind Output_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
                                        StreamKind::Other, StreamKind::Image, StreamKind::Menu};
@@ -78,7 +78,9 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegh3da_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegv_Parser() {
-    return nullptr;
+    std::unique_ptr<File__Analyze> parser = Make_Mpegv_Parser(false, true);
+    parser->Must_Continue = true; // the program stream decides when its streams are read enough
+    return parser;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Pcm_Parser() {
     return nullptr;
@@ -652,6 +654,11 @@ void File_MpegPs::Fill_Duration(MpegPs_Stream& record) {
     const StreamKind kind = record.Stream_Kind;
     const std::uint64_t position = record.Stream_Position;
     if (!Query_Field_By_Name(kind, position, "Duration").empty()) return;
+    const std::uint64_t ticks = Presentation_Span(record);
+    if (ticks != No_Value) Fill_Field_By_Name_UInt64(kind, position, "Duration", ticks / 90);
+}
+
+std::uint64_t File_MpegPs::Presentation_Span(const MpegPs_Stream& record) {
     std::uint64_t start = 0, end = 0, span = No_Value;
     if (record.Start_Dts.Known() && record.End_Dts.Known()) {
         start = record.Start_Dts.Value;
@@ -660,22 +667,36 @@ void File_MpegPs::Fill_Duration(MpegPs_Stream& record) {
         start = record.Start_Pts.Value;
         end = record.End_Pts.Value;
     } else {
-        return;
+        return No_Value;
     }
     // The bytes between the first and the last time-stamped packet, for the plausibility of the span (also when
     // the span is taken from the DTS: the PTS-only packets carry their DTS in the same packets).
     if (record.Start_Pts.Offset != No_Value && record.End_Pts.Offset != No_Value &&
         record.Start_Pts.Offset < record.End_Pts.Offset)
         span = record.End_Pts.Offset - record.Start_Pts.Offset;
-    if (end < Half_Wrap && start > Half_Wrap) end += Wrap;
-    if (start >= end) return;
+    if (end < Pes_Half_Wrap && start > Pes_Half_Wrap) end += Pes_Wrap;
+    if (start >= end) return No_Value;
     std::uint64_t ticks = end - start;
-    if (span != No_Value && static_cast<float>(span) * 8 / (static_cast<float>(ticks) / 9000) > 1e10F) return;
-    if (kind == StreamKind::Video) {
-        const double rate = Query_Field_By_Name(kind, position, "FrameRate").Parse_Float64();
+    if (span != No_Value && static_cast<float>(span) * 8 / (static_cast<float>(ticks) / 9000) > 1e10F) return No_Value;
+    if (record.Stream_Kind == StreamKind::Video) {
+        const double rate = Query_Field_By_Name(StreamKind::Video, record.Stream_Position, "FrameRate").Parse_Float64();
         if (rate > 0) ticks += static_cast<std::uint64_t>(std::llround(90000 / rate));
     }
-    Fill_Field_By_Name_UInt64(kind, position, "Duration", ticks / 90);
+    return ticks;
+}
+
+std::uint64_t File_MpegPs::Longest_Presentation_Span() {
+    std::uint64_t longest = No_Value;
+    for (const auto* table : {&Main_Streams, &Private1_Streams, &Extension_Streams})
+        for (const MpegPs_Stream& record : *table) {
+            if (record.Stream_Kind != StreamKind::Video && record.Stream_Kind != StreamKind::Audio &&
+                record.Stream_Kind != StreamKind::Text)
+                continue;
+            if (record.Stream_Position >= Count_Streams(record.Stream_Kind)) continue;
+            const std::uint64_t ticks = Presentation_Span(record);
+            if (ticks != No_Value && (longest == No_Value || ticks > longest)) longest = ticks;
+        }
+    return longest;
 }
 
 } // namespace orbicle

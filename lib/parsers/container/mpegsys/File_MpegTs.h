@@ -36,6 +36,7 @@ public:
     std::uint64_t Begin_Limit = 0;
     std::uint64_t End_Size = 0;
     std::uint64_t Middle_Jump_End = No_Value;
+    bool End_Window_Jumped = false;          // the parser jumped to the window before the end
     std::uint64_t Max_Scan_Ticks = No_Value; // 27 MHz units
     bool Force_Stream_Display = false;
     bool Force_Text_Stream_Display = false;
@@ -45,6 +46,8 @@ public:
     bool Vbr_Give_Up = false;
     bool Trace_Time_Once = false;
     bool Time_Section_Seen = false;
+    // The streams were concluded with the end of the source read: their time stamps span the whole stream.
+    bool End_Timestamps_Read = false;
 
     // The packet being parsed.
     std::uint16_t Current_Pid = 0;
@@ -106,6 +109,14 @@ private:
     void Jump_After_Fill();
     bool Whole_File_In_Windows() const;
     std::uint64_t Bytes_Since_Sync() const;
+    // The size of each window: "mpegts_maximumoffset", at most 16 MiB below parse speed 1.
+    std::uint64_t Window_Maximum() const;
+    // Below parse speed 1: every program has its PMT, every PES PID of the PMTs has started a PES packet and its
+    // parser has filled (or the PID was given up), and every PCR PID has given its first PCR: the start window
+    // has what it is read for.
+    bool Pmt_Streams_Ready() const;
+    // At the end: a PCR PID that gave no PCR in the end window is reported.
+    void Report_End_Window_Without_Pcr();
 
     // File_MpegTs_Fill.cpp
     void Refresh_Programs();
@@ -114,6 +125,8 @@ private:
     void Import_Iod_Stream(const MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
     void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
     void Refresh_Pcr_Statistics();
+    // General "Duration" from the time stamps of the longest stream, once the start and the end were read.
+    void Refresh_Presentation_Duration();
 
     // File_MpegTs_Epg.cpp
     void Refresh_EPG();

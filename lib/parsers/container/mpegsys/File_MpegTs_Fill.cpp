@@ -4,6 +4,7 @@
 #include "parsers/container/mpegsys/File_MpegTs.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/container/mpegsys/File_MpegPs.h"
 #include "parsers/container/mpegsys/MpegTs_Tables.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
 
@@ -16,11 +17,11 @@ namespace {
 
 constexpr std::uint32_t Registration_Hdmv = 0x48444D56; // "HDMV"
 constexpr std::uint32_t Registration_Tshv = 0x54534856; // "TSHV"
-constexpr StreamKind Output_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
-                                       StreamKind::Other, StreamKind::Image, StreamKind::Menu};
-constexpr std::uint64_t Pcr_Wrap = 0x25800000000ULL;
-constexpr std::uint64_t Pcr_Half_Wrap = 0x12C00000000ULL;
-constexpr double Pcr_Clock = 27000000.0;
+constexpr StreamKind Fill_Output_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
+                                            StreamKind::Other, StreamKind::Image, StreamKind::Menu};
+constexpr std::uint64_t Fill_Pcr_Wrap = 0x25800000000ULL;
+constexpr std::uint64_t Fill_Pcr_Half_Wrap = 0x12C00000000ULL;
+constexpr double Fill_Pcr_Clock = 27000000.0;
 
 vosk::WideString Wide(const char* text) {
     vosk::WideString value;
@@ -150,9 +151,9 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
                                        : first_program         ? first_program->Registration
                                                                : 0;
 
-    std::uint64_t before[std::size(Output_Kinds)];
-    for (std::size_t k = 0; k < std::size(Output_Kinds); ++k)
-        before[k] = Count_Streams(Output_Kinds[k]);
+    std::uint64_t before[std::size(Fill_Output_Kinds)];
+    for (std::size_t k = 0; k < std::size(Fill_Output_Kinds); ++k)
+        before[k] = Count_Streams(Fill_Output_Kinds[k]);
 
     StreamKind kind = StreamKind::None;
     std::uint64_t position = No_Value;
@@ -203,9 +204,9 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
             } else {
                 made = Import_All_Streams(*parser);
             }
-            for (std::size_t k = 0; made != 0 && k < std::size(Output_Kinds); ++k)
-                if (Count_Streams(Output_Kinds[k]) > before[k])
-                    set_current(Output_Kinds[k], Count_Streams(Output_Kinds[k]) - 1);
+            for (std::size_t k = 0; made != 0 && k < std::size(Fill_Output_Kinds); ++k)
+                if (Count_Streams(Fill_Output_Kinds[k]) > before[k])
+                    set_current(Fill_Output_Kinds[k], Count_Streams(Fill_Output_Kinds[k]) - 1);
             Import_Iod_Stream(entry, kind, position);
             if (kind == StreamKind::Audio && entry.Stream_Type == 0x11 &&
                 Query_Field_By_Name(StreamKind::Audio, position, "MuxingMode").empty())
@@ -251,8 +252,8 @@ void File_MpegTs::Refresh_Elementary_Stream(std::uint16_t pid) {
         return;
     }
 
-    for (std::size_t k = 0; k < std::size(Output_Kinds); ++k) {
-        const StreamKind made_kind = Output_Kinds[k];
+    for (std::size_t k = 0; k < std::size(Fill_Output_Kinds); ++k) {
+        const StreamKind made_kind = Fill_Output_Kinds[k];
         for (std::uint64_t made = before[k]; made < Count_Streams(made_kind); ++made) {
             entry.Stream_Kind = made_kind;
             entry.Stream_Position = made;
@@ -520,7 +521,8 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
         // Every PCR PID with a known span takes part, so that the result does not depend on which PIDs had a PCR
         // in the buffers since the last pass.
         if (entry.First_Pcr == No_Value || entry.Last_Pcr == No_Value) continue;
-        if (entry.Last_Pcr < Pcr_Half_Wrap && entry.First_Pcr > Pcr_Half_Wrap) entry.Last_Pcr += Pcr_Wrap;
+        if (entry.Last_Pcr < Fill_Pcr_Half_Wrap && entry.First_Pcr > Fill_Pcr_Half_Wrap)
+            entry.Last_Pcr += Fill_Pcr_Wrap;
         if (entry.First_Pcr < entry.Last_Pcr) {
             double d = static_cast<double>(entry.Last_Pcr - entry.First_Pcr);
             if (full && entry.Pcr_Discontinuity_Count != 0)
@@ -560,7 +562,7 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
         Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate_Mode");
     } else {
         if (n != 0 && spans > 0 && bytes != 0) {
-            const double rate = static_cast<double>(bytes) / (spans / (Pcr_Clock * 8));
+            const double rate = static_cast<double>(bytes) / (spans / (Fill_Pcr_Clock * 8));
             if (Source_Size != No_Value)
                 Fill_Field_By_Name_Float(StreamKind::General, 0, "Duration",
                                          static_cast<double>(Source_Size) / (rate / 8000), 6, true);
@@ -570,11 +572,11 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
             // infinite.
             if (spans > half_ms) {
                 const double precision_min =
-                    static_cast<double>(bytes - std::min(bytes, n)) * 8 / ((spans + half_ms) / Pcr_Clock);
+                    static_cast<double>(bytes - std::min(bytes, n)) * 8 / ((spans + half_ms) / Fill_Pcr_Clock);
                 Fill_Field_By_Name_Float(StreamKind::General, 0, "OverallBitRate_Precision_Min", precision_min, 0,
                                          true);
                 Set_Field_Options(StreamKind::General, 0, "OverallBitRate_Precision_Min", "N NT");
-                const double precision_max = static_cast<double>(bytes + n) * 8 / ((spans - half_ms) / Pcr_Clock);
+                const double precision_max = static_cast<double>(bytes + n) * 8 / ((spans - half_ms) / Fill_Pcr_Clock);
                 Fill_Field_By_Name_Float(StreamKind::General, 0, "OverallBitRate_Precision_Max", precision_max, 0,
                                          true);
                 Set_Field_Options(StreamKind::General, 0, "OverallBitRate_Precision_Max", "N NT");
@@ -607,11 +609,28 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
     };
     if (interval_count != 0)
         fill_seconds("PCR_Distance_Average",
-                     static_cast<double>(interval_sum) / Pcr_Clock / static_cast<double>(interval_count));
-    if (interval_min != No_Value) fill_seconds("PCR_Distance_Min", static_cast<double>(interval_min) / Pcr_Clock);
-    if (interval_max != 0) fill_seconds("PCR_Distance_Max", static_cast<double>(interval_max) / Pcr_Clock);
+                     static_cast<double>(interval_sum) / Fill_Pcr_Clock / static_cast<double>(interval_count));
+    if (interval_min != No_Value) fill_seconds("PCR_Distance_Min", static_cast<double>(interval_min) / Fill_Pcr_Clock);
+    if (interval_max != 0) fill_seconds("PCR_Distance_Max", static_cast<double>(interval_max) / Fill_Pcr_Clock);
     Fill_Field_By_Name(StreamKind::General, 0, "PCR_Invalid_Count", vosk::Make_WideString_Int64u(invalid), true);
     Set_Field_Options(StreamKind::General, 0, "PCR_Invalid_Count", "N NT");
+}
+
+// The clock references give the duration of the bytes read, extrapolated to the file, which overshoots on short
+// files: once every stream's first and last time stamps are known, the longest span of them is the duration.
+void File_MpegTs::Refresh_Presentation_Duration() {
+    std::uint64_t longest = No_Value;
+    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
+        if (!Tables->Pids.Has(pid)) continue;
+        const MpegTs_PidEntry& entry = *Tables->Pids[pid];
+        if (entry.Pid_Kind != 1 || !entry.Parser) continue;
+        auto* pes = dynamic_cast<File_MpegPs*>(entry.Parser.get());
+        if (!pes) continue;
+        const std::uint64_t ticks = pes->Longest_Presentation_Span();
+        if (ticks != No_Value && (longest == No_Value || ticks > longest)) longest = ticks;
+    }
+    if (longest != No_Value)
+        Fill_Field_By_Name_Float(StreamKind::General, 0, "Duration", static_cast<double>(longest) / 90, 6, true);
 }
 
 } // namespace orbicle

@@ -12,7 +12,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Ts_Packet = 188;
+constexpr std::uint64_t Filter_Ts_Packet = 188;
 
 // The PCR of a packet whose adaptation field carries one (27 MHz units), No_Value otherwise.
 std::uint64_t Packet_Pcr(const std::uint8_t* p, std::uint64_t available) {
@@ -57,7 +57,7 @@ bool File_MpegTs::Check_Sync() {
             Frame_Count = 0;
             return true;
         }
-        const std::uint64_t available = std::min(left - Prefix_Size, Ts_Packet);
+        const std::uint64_t available = std::min(left - Prefix_Size, Filter_Ts_Packet);
         if (Wants_Packet(packet, available)) return true;
         if (Tables->Pids[Current_Pid]->Duplicate_This_Pid) Duplicate_Packet(packet, available);
         Buffer_Cursor += std::min(Packet_Size, left);

@@ -12,8 +12,8 @@ namespace orbicle {
 
 namespace {
 
-constexpr StreamKind Output_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
-                                       StreamKind::Other, StreamKind::Image, StreamKind::Menu};
+constexpr StreamKind Merge_Output_Kinds[] = {StreamKind::Video, StreamKind::Audio, StreamKind::Text,
+                                             StreamKind::Other, StreamKind::Image, StreamKind::Menu};
 
 // The nine Video fields of the HDR format, in table order.
 constexpr const char* Hdr_Fields[] = {"HDR_Format",          "HDR_Format/String",      "HDR_Format_Commercial",
@@ -233,7 +233,7 @@ void File_MpegTs::Refresh_Sub_Streams(std::uint16_t pid, MpegTs_PidEntry& entry)
                 }
             }
         } else {
-            for (const StreamKind candidate : Output_Kinds)
+            for (const StreamKind candidate : Merge_Output_Kinds)
                 for (std::uint64_t p = 0; p < Count_Streams(candidate); ++p)
                     if (Query_Field_By_Name(candidate, p, "ID") == sub_id) {
                         kind = candidate;

@@ -9,6 +9,7 @@
 #include "parsers/container/mpegsys/MpegTs_Tables.h"
 
 #include <algorithm>
+#include <string>
 
 namespace orbicle {
 
@@ -43,6 +44,31 @@ bool File_MpegTs::Whole_File_In_Windows() const {
     return Source_Size != No_Value && End_Size == 0 && Begin_Limit >= Source_Size;
 }
 
+std::uint64_t File_MpegTs::Window_Maximum() const {
+    const auto maximum = static_cast<std::uint64_t>(Global_Config::Instance().Get_MpegTs_MaximumOffset());
+    return Analysis_Parse_Speed() < 1 ? std::min(maximum, Mpeg_Window_Below_Full_Speed) : maximum;
+}
+
+bool File_MpegTs::Pmt_Streams_Ready() const {
+    MpegTs_Tables& tables = *Tables; // the PID table makes no entry for a PID that Has() denies
+    if (No_Pat_Pmt || !tables.Transport_Stream_Id_Known || Analysis_Parse_Speed() >= 1) return false;
+    const auto stream = tables.Transport_Streams.find(tables.Transport_Stream_Id);
+    if (stream == tables.Transport_Streams.end() || stream->second.Programs_Awaiting_Pmt != 0) return false;
+    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
+        if (!tables.Pids.Has(pid)) continue;
+        const MpegTs_PidEntry& entry = *tables.Pids[pid];
+        if (entry.Carries_Pcr && entry.First_Pcr == No_Value) return false;
+        if (entry.Pid_Kind != 1 || entry.Program_Numbers.empty() || entry.Given_Up) continue;
+        // A PID given up before it had a parser (a stream type nothing reads, scrambled packets) waits no more.
+        if (!entry.Parser) {
+            if (entry.Wants_Section_Start) return false;
+            continue;
+        }
+        if (!entry.Parser->Is_Filled() && !entry.Parser->Is_Finished()) return false;
+    }
+    return true;
+}
+
 void File_MpegTs::Declare_Streams() {
     const char16_t* format = Prefix_Size != 0 ? u"BDAV" : Suffix_Size != 0 ? u"MPEG-TS 188+16" : u"MPEG-TS";
     Fill_Field_By_Name(StreamKind::General, 0, "Format", vosk::WideString(format));
@@ -52,7 +78,15 @@ void File_MpegTs::Declare_Streams() {
         Per_File_Config->Has_Event_Callback())
         Per_File_Config->Packet_Ready = true;
 
-    const auto maximum = static_cast<std::uint64_t>(Global_Config::Instance().Get_MpegTs_MaximumOffset());
+    // Numbered files that continue this one (segments of a recording, "name1.ts", "name2.ts" ...) are read as one
+    // stream, their sizes and names counted.
+    if (!Is_Sub_Parser && Per_File_Config && !Per_File_Config->Get_File_IsReferenced()) {
+        Per_File_Config->Set_File_IgnoreSequenceFileSize(false);
+        Per_File_Config->Set_File_IgnoreSequenceFilesCount(false);
+        Detect_File_Sequence(1, vosk::WideString(), true);
+    }
+
+    const std::uint64_t maximum = Window_Maximum();
     const std::uint64_t first = First_Sync_Offset != No_Value ? First_Sync_Offset : 0;
     Begin_Limit = maximum == No_Value ? No_Value : first + maximum;
     End_Size = maximum;
@@ -100,12 +134,14 @@ void File_MpegTs::Finish_Buffer() {
                 done = found != Tables->Transport_Streams.end() && found->second.Programs_Awaiting_Pmt == 0;
             }
         }
-        const bool window_read = since_sync >= Begin_Limit && Analysis_Parse_Speed() < 0.8F;
-        if (done || window_read || (Source_Size != No_Value && buffer_end >= Source_Size)) Fill_At_Window_End();
+        const bool window_read = since_sync >= Begin_Limit && Analysis_Parse_Speed() < 1;
+        if (done || window_read || (Source_Size != No_Value && buffer_end >= Source_Size) || Pmt_Streams_Ready())
+            Fill_At_Window_End();
         if (Is_Finished() || Goto_Offset != No_Value) return;
     }
     if (Middle_Jump_End != No_Value && buffer_end >= Middle_Jump_End) {
         Middle_Jump_End = No_Value;
+        End_Window_Jumped = true;
         Jump_From_End(End_Size);
         Resync_After_Jump();
     }
@@ -138,8 +174,8 @@ void File_MpegTs::Fill_At_Window_End() {
 
 void File_MpegTs::Jump_After_Fill() {
     const float speed = Analysis_Parse_Speed();
-    const std::uint64_t maximum = static_cast<std::uint64_t>(Global_Config::Instance().Get_MpegTs_MaximumOffset());
-    if (!(Bytes_Since_Sync() >= Begin_Limit && speed < 0.8F)) {
+    const std::uint64_t maximum = Window_Maximum();
+    if (!(Bytes_Since_Sync() >= Begin_Limit && speed < 1)) {
         const std::uint64_t position = Source_Offset + Buffer_Cursor;
         const std::uint64_t skipped = std::min(Bytes_Before_First_Sync, position);
         Begin_Limit = End_Size = position - skipped;
@@ -169,6 +205,7 @@ void File_MpegTs::Jump_After_Fill() {
     if (End_Size > Source_Size || buffer_end >= Source_Size - End_Size) return;
     // The caption parsers that would ask for the middle window are not part of this build: no middle window.
     Search_Start_Timestamps = false;
+    End_Window_Jumped = true;
     Jump_From_End(End_Size);
     Resync_After_Jump();
 }
@@ -218,7 +255,10 @@ void File_MpegTs::Refresh_Streams() {
     if (!Tables) return;
     if (Status_Word & 0x80000) Refresh_Programs();
     if (Status_Word & 0x40000) Refresh_EPG();
-    if (Status_Word & 0x10000) Refresh_Pcr_Statistics();
+    if (Status_Word & 0x10000) {
+        Refresh_Pcr_Statistics();
+        if (End_Timestamps_Read) Refresh_Presentation_Duration();
+    }
     if (Status_Word & 0x20000) {
         Fill_Field_By_Name(StreamKind::General, 0, "Duration_End", Tables->End_Time_Text, true);
         Tables->End_Time_Changed = false;
@@ -231,8 +271,24 @@ void File_MpegTs::Refresh_Streams() {
     }
 }
 
+void File_MpegTs::Report_End_Window_Without_Pcr() {
+    if (!End_Window_Jumped || Is_Sub_Parser) return;
+    End_Window_Jumped = false; // once
+    for (const auto& [pid, programs] : Tables->Pcr_Pids) {
+        if (!Tables->Pids.Has(pid)) continue;
+        const MpegTs_PidEntry& entry = *Tables->Pids[pid];
+        if (entry.First_Pcr == No_Value || entry.Last_Pcr != No_Value) continue;
+        Add_Conformance_Message(Make_Conformance_Field_Name("MPEG-TS", "GeneralCompliance"),
+                                "No PCR of PID " + std::to_string(pid) + " in the last " + std::to_string(End_Size) +
+                                    " bytes read, no duration from the PCR",
+                                1);
+    }
+}
+
 void File_MpegTs::Conclude_Streams() {
     if (!Tables) return;
+    End_Timestamps_Read = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
+    Report_End_Window_Without_Pcr();
     const bool one_at_a_time = Per_File_Config && Per_File_Config->Packet_Ready;
     for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
         if (!Tables->Pids.Has(pid)) continue;

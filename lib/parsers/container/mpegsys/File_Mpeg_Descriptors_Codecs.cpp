@@ -17,7 +17,7 @@ namespace orbicle {
 
 namespace {
 
-vosk::WideString Wide(const std::string& text) {
+vosk::WideString Codecs_Wide(const std::string& text) {
     vosk::WideString value;
     value.Decode_Utf8(text);
     return value;
@@ -83,10 +83,10 @@ void Fill_Vvc_Colour_Description(std::map<std::string, vosk::WideString>& infos,
     if (video_properties_tag == 0 || video_properties_tag > count) return;
     const Row& row = rows[video_properties_tag - 1];
     infos["colour_description_present"] = u"Yes";
-    infos["colour_primaries"] = Wide(Get_Colour_Primaries_Name(row.Primaries));
-    infos["transfer_characteristics"] = Wide(Get_Transfer_Characteristics_Name(row.Transfer));
-    infos["matrix_coefficients"] = Wide(Get_Matrix_Coefficients_Name(row.Matrix));
-    infos["ColorSpace"] = Wide(Get_Colour_Space_From_Matrix(row.Matrix));
+    infos["colour_primaries"] = Codecs_Wide(Get_Colour_Primaries_Name(row.Primaries));
+    infos["transfer_characteristics"] = Codecs_Wide(Get_Transfer_Characteristics_Name(row.Transfer));
+    infos["matrix_coefficients"] = Codecs_Wide(Get_Matrix_Coefficients_Name(row.Matrix));
+    infos["ColorSpace"] = Codecs_Wide(Get_Colour_Space_From_Matrix(row.Matrix));
     infos["colour_range"] = row.Full ? u"Full" : u"Limited";
 }
 
@@ -243,7 +243,7 @@ void File_Mpeg_Descriptors::Parse_AVC_Video_Descriptor() {
     if (!In_Pmt_Es_Loop()) return;
     auto& infos = Tables->Pids[elementary_PID]->Infos;
     infos["Format"] = u"AVC";
-    infos["Format_Profile"] = Wide(Build_Avc_Profile_Level_Text(profile_idc, level_idc, flags));
+    infos["Format_Profile"] = Codecs_Wide(Build_Avc_Profile_Level_Text(profile_idc, level_idc, flags));
 }
 
 void File_Mpeg_Descriptors::Parse_AVC_Timing_And_HRD_Descriptor() {
@@ -302,7 +302,7 @@ void File_Mpeg_Descriptors::Parse_HEVC_Video_Descriptor() {
     if (!Is_Element_Usable()) return;
     vosk::WideString text;
     if (profile_space == 0) {
-        if (profile_idc != 0) text = Wide(Get_Hevc_Profile_Name(profile_idc));
+        if (profile_idc != 0) text = Codecs_Wide(Get_Hevc_Profile_Name(profile_idc));
         if (level_idc != 0) {
             if (profile_idc != 0) text += u"@";
             text += u"L";
@@ -310,7 +310,7 @@ void File_Mpeg_Descriptors::Parse_HEVC_Video_Descriptor() {
             level.Format_Float64(level_idc / 30.0, level_idc % 10 != 0 ? 1 : 0);
             text += level;
             text += u"@";
-            text += Wide(Get_Hevc_Tier_Name(tier));
+            text += Codecs_Wide(Get_Hevc_Tier_Name(tier));
         }
     }
     Tables->Pids[elementary_PID]->Infos["Format_Profile"] = text;
@@ -350,7 +350,7 @@ void File_Mpeg_Descriptors::Parse_VVC_Video_Descriptor() {
     End_BitReading();
     if (!Is_Element_Usable()) return;
     auto& infos = Tables->Pids[elementary_PID]->Infos;
-    infos["Format_Profile"] = Wide(Build_Vvc_Profile_Level_Text(profile_idc, level_idc, tier));
+    infos["Format_Profile"] = Codecs_Wide(Build_Vvc_Profile_Level_Text(profile_idc, level_idc, tier));
     Fill_Vvc_Colour_Description(infos, hdr_wcg_idc, properties_tag);
 }
 
@@ -421,14 +421,14 @@ void File_Mpeg_Descriptors::Parse_MPEGH_3D_Audio_Descriptor() {
     MpegTs_PidEntry& entry = *Tables->Pids[elementary_PID];
     entry.Stream_Kind_From_Descriptor = StreamKind::Audio;
     entry.Infos["Format"] = u"MPEG-H 3D Audio";
-    if (indication != 0) entry.Infos["Format_Profile"] = Wide(Get_Mpegh3da_Profile_Level_Name(indication));
+    if (indication != 0) entry.Infos["Format_Profile"] = Codecs_Wide(Get_Mpegh3da_Profile_Level_Name(indication));
     const std::uint8_t channels = Get_Channel_Count_From_Configuration(layout);
     if (channels == 0) return;
     entry.Infos["Channel(s)"] = Decimal(channels);
-    entry.Infos["ChannelPositions"] = Wide(Get_Channel_Positions_From_Table(layout));
-    entry.Infos["ChannelPositions/String2"] = Wide(Get_Channel_Positions2_From_Table(layout));
-    entry.Infos["ChannelLayout"] = Wide(Get_Channel_Layout_From_Configuration(layout, true, false));
-    entry.Infos["ChannelMode"] = Wide(Get_Channel_Summary_From_Configuration(layout, true));
+    entry.Infos["ChannelPositions"] = Codecs_Wide(Get_Channel_Positions_From_Table(layout));
+    entry.Infos["ChannelPositions/String2"] = Codecs_Wide(Get_Channel_Positions2_From_Table(layout));
+    entry.Infos["ChannelLayout"] = Codecs_Wide(Get_Channel_Layout_From_Configuration(layout, true, false));
+    entry.Infos["ChannelMode"] = Codecs_Wide(Get_Channel_Summary_From_Configuration(layout, true));
 }
 
 void File_Mpeg_Descriptors::Parse_JPEG_XS_Video_Descriptor() {
@@ -518,13 +518,13 @@ void File_Mpeg_Descriptors::Parse_JPEG_XS_Video_Descriptor() {
         const bool bayer = profile.size() >= 5 && profile.find("Bayer") != std::string::npos;
         const std::string level = Get_Jxs_Level_Name(plev, bayer);
         if (!level.empty()) profile += "@" + level;
-        infos["Format_Profile"] = Wide(profile);
+        infos["Format_Profile"] = Codecs_Wide(profile);
     }
     if (buffer != 0) infos["BufferSize"] = Decimal(std::uint64_t(buffer) * 1000000);
     infos["colour_description_present"] = u"Yes";
-    infos["colour_primaries"] = Wide(Get_Colour_Primaries_Name(primaries));
-    infos["transfer_characteristics"] = Wide(Get_Transfer_Characteristics_Name(transfer));
-    infos["matrix_coefficients"] = Wide(Get_Matrix_Coefficients_Name(matrix));
+    infos["colour_primaries"] = Codecs_Wide(Get_Colour_Primaries_Name(primaries));
+    infos["transfer_characteristics"] = Codecs_Wide(Get_Transfer_Characteristics_Name(transfer));
+    infos["matrix_coefficients"] = Codecs_Wide(Get_Matrix_Coefficients_Name(matrix));
     infos["colour_range"] = full_range ? u"Full" : u"Limited";
 }
 

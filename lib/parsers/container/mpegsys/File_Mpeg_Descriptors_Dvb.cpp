@@ -20,13 +20,13 @@ namespace {
 constexpr std::uint32_t Registration_Bssd = 0x42535344; // "BSSD"
 constexpr std::uint32_t Language_Jpn = 0x6A706E;        // "jpn"
 
-vosk::WideString Wide(const char* text) {
+vosk::WideString Dvb_Wide(const char* text) {
     vosk::WideString value;
     value.Decode_Utf8(text);
     return value;
 }
 
-vosk::WideString Decimal(std::uint64_t value) {
+vosk::WideString Dvb_Decimal(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -224,9 +224,9 @@ void File_Mpeg_Descriptors::Parse_Teletext_Descriptor() {
                            : type == 0x04 ? "Programme schedule page"
                            : type == 0x05 ? "For hearing impaired people"
                                           : "";
-        infos["Language_More"] = Wide(more);
-        infos["Format"] = Wide(type_name);
-        infos["Codec"] = Wide(type_name);
+        infos["Language_More"] = Dvb_Wide(more);
+        infos["Format"] = Dvb_Wide(type_name);
+        infos["Codec"] = Dvb_Wide(type_name);
     }
 }
 
@@ -261,7 +261,7 @@ void File_Mpeg_Descriptors::Parse_Subtitling_Descriptor() {
     entry.Infos["Language"] = languages;
     entry.Infos["Format"] = u"DVB Subtitle";
     entry.Infos["Codec"] = u"DVB Subtitle";
-    entry.Infos["subtitling_type"] = Decimal(last_type);
+    entry.Infos["subtitling_type"] = Dvb_Decimal(last_type);
 }
 
 void File_Mpeg_Descriptors::Parse_Local_Time_Offset_Descriptor() {
@@ -290,7 +290,7 @@ void File_Mpeg_Descriptors::Parse_Local_Time_Offset_Descriptor() {
         key.Format_Code3(country);
         if (region != 0) {
             key += u" (";
-            key += Decimal(region);
+            key += Dvb_Decimal(region);
             key += u")";
         }
         vosk::WideString value = polarity ? u"-" : u"+";
@@ -313,7 +313,7 @@ bool File_Mpeg_Descriptors::Parse_Ac3_Component_Type(std::uint8_t coding_tag) {
     if (In_Pmt_Es_Loop()) {
         MpegTs_PidEntry& entry = *Tables->Pids[elementary_PID];
         entry.Coding_Descriptor_Tag = coding_tag;
-        entry.Infos["Channel(s)"] = Wide(Channel_Texts[channels & 7]);
+        entry.Infos["Channel(s)"] = Dvb_Wide(Channel_Texts[channels & 7]);
     }
     return enhanced;
 }
@@ -405,7 +405,7 @@ void File_Mpeg_Descriptors::Parse_Dvb_Aac_Descriptor() {
     if (!In_Pmt_Es_Loop()) return;
     MpegTs_PidEntry& entry = *Tables->Pids[elementary_PID];
     entry.Coding_Descriptor_Tag = 0x7C;
-    entry.Infos["Format_Profile"] = Wide(name);
+    entry.Infos["Format_Profile"] = Dvb_Wide(name);
 }
 
 void File_Mpeg_Descriptors::Parse_Dvb_Extension_Descriptor() {
@@ -441,7 +441,7 @@ void File_Mpeg_Descriptors::Parse_Dvb_Extension_Descriptor() {
     if (!In_ES_Loop) return;
     vosk::WideString& list = Tables->Pids[elementary_PID]->Infos["descriptor_tag_extension"];
     if (!list.empty()) list += u" / ";
-    list += Decimal(extension);
+    list += Dvb_Decimal(extension);
 }
 
 void File_Mpeg_Descriptors::Parse_Supplementary_Audio_Descriptor() {
@@ -467,7 +467,7 @@ void File_Mpeg_Descriptors::Parse_Supplementary_Audio_Descriptor() {
                        : classification == 0x04 ? "Dependent parametric data stream"
                        : classification == 0x17 ? "Unspecific supplementary audio for the general audience"
                                                 : "Reserved";
-    infos["EditorialClassification"] = Wide(name);
+    infos["EditorialClassification"] = Dvb_Wide(name);
     if (!language.empty()) {
         infos["Language"] = language;
         infos["Language/String"] = Global_Config::Instance().Translate_Language_Code(language);
@@ -492,7 +492,7 @@ void File_Mpeg_Descriptors::Parse_Dts_Neural_Descriptor() {
     auto& infos = Tables->Pids[elementary_PID]->Infos;
     infos["Matrix_Format"] = u"DTS Neural Audio";
     vosk::WideString positions = u"DTS Neural Audio ";
-    positions += Decimal(config);
+    positions += Dvb_Decimal(config);
     infos["Matrix_ChannelPositions"] = positions;
 }
 
@@ -573,20 +573,20 @@ void File_Mpeg_Descriptors::Parse_Audio_Preselection_Descriptor() {
     for (std::size_t n = 0; n < records.size(); ++n) {
         const Preselection& record = records[n];
         const std::string p = "Preselection" + std::to_string(n);
-        if (record.Id != n) entry.Infos[p + " ID"] = Decimal(record.Id);
-        entry.Infos[p] = Decimal(n);
+        if (record.Id != n) entry.Infos[p + " ID"] = Dvb_Decimal(record.Id);
+        entry.Infos[p] = Dvb_Decimal(n);
         if (record.Rendering != 0)
             entry.Infos[p + " AudioRenderingIndication"] = record.Rendering < std::size(Renderings)
-                                                               ? Wide(Renderings[record.Rendering])
-                                                               : Decimal(record.Rendering);
+                                                               ? Dvb_Wide(Renderings[record.Rendering])
+                                                               : Dvb_Decimal(record.Rendering);
         for (std::size_t f = 0; f < 4; ++f)
             entry.Infos[p + Flag_Keys[f]] = record.Flags[f] ? u"Yes" : u"No";
         if (!record.Language.empty()) {
             entry.Infos[p + " Language"] = record.Language;
             entry.Infos[p + " Language/String"] = Global_Config::Instance().Translate_Language_Code(record.Language);
         }
-        if (record.Has_Label) entry.Infos[p + " PreselectionLabel"] = Decimal(record.Message_Id);
-        if (record.Components != 255) entry.Infos[p + " NumberOfElementaryStreams"] = Decimal(record.Components);
+        if (record.Has_Label) entry.Infos[p + " PreselectionLabel"] = Dvb_Decimal(record.Message_Id);
+        if (record.Components != 255) entry.Infos[p + " NumberOfElementaryStreams"] = Dvb_Decimal(record.Components);
     }
 }
 

@@ -12,11 +12,11 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Registration_Klva = 0x4B4C5641; // "KLVA"
-constexpr std::uint32_t Registration_Bssd = 0x42535344; // "BSSD"
-constexpr std::uint32_t Copyright_Manz = 0x4D414E5A;    // "MANZ"
+constexpr std::uint32_t Registration_Klva = 0x4B4C5641;         // "KLVA"
+constexpr std::uint32_t Systems_Registration_Bssd = 0x42535344; // "BSSD"
+constexpr std::uint32_t Copyright_Manz = 0x4D414E5A;            // "MANZ"
 
-vosk::WideString Wide(const char* text) {
+vosk::WideString Systems_Wide(const char* text) {
     vosk::WideString value;
     value.Decode_Utf8(text);
     return value;
@@ -128,12 +128,12 @@ void File_Mpeg_Descriptors::Parse_Video_Stream_Descriptor() {
     auto& infos = Tables->Pids[elementary_PID]->Infos;
     if (!multiple_frame_rate && !frame_rate_extension && frame_rate_code != 0)
         infos["FrameRate"] = vosk::WideString().Format_Float64(Mpegv_Frame_Rates[frame_rate_code], 3);
-    infos["Format_Version"] = Wide(mpeg1_only ? "Version 1" : "Version 2");
-    infos["ChromaSubsampling"] = Wide(Mpegv_Chroma_Names[chroma_format]);
+    infos["Format_Version"] = Systems_Wide(mpeg1_only ? "Version 1" : "Version 2");
+    infos["ChromaSubsampling"] = Systems_Wide(Mpegv_Chroma_Names[chroma_format]);
     if (profile == 0) return;
     const std::string profile_level = std::string(Mpegv_Profile_Names[profile]) + '@' + Mpegv_Level_Names[level];
-    infos["Format_Profile"] = Wide(profile_level.c_str());
-    infos["Codec_Profile"] = Wide(profile_level.c_str());
+    infos["Format_Profile"] = Systems_Wide(profile_level.c_str());
+    infos["Codec_Profile"] = Systems_Wide(profile_level.c_str());
 }
 
 void File_Mpeg_Descriptors::Parse_Private_Data_Indicator_Descriptor() {
@@ -227,11 +227,11 @@ void File_Mpeg_Descriptors::Parse_Audio_Stream_Descriptor() {
     static constexpr const char* Layer_Codes[] = {"", "L3", "L2", "L1"};
     static constexpr const char* Layer_Names[] = {"", "Layer 3", "Layer 2", "Layer 1"};
     auto& infos = Tables->Pids[elementary_PID]->Infos;
-    infos["BitRate_Mode"] = Wide(variable ? "VBR" : "CBR");
-    infos["Codec"] = Wide((std::string(id ? "MPA1" : "MPA2") + Layer_Codes[layer]).c_str());
-    infos["Format"] = Wide("MPEG Audio");
-    infos["Format_Version"] = Wide(id ? "Version 1" : "Version 2");
-    infos["Format_Profile"] = Wide(Layer_Names[layer]);
+    infos["BitRate_Mode"] = Systems_Wide(variable ? "VBR" : "CBR");
+    infos["Codec"] = Systems_Wide((std::string(id ? "MPA1" : "MPA2") + Layer_Codes[layer]).c_str());
+    infos["Format"] = Systems_Wide("MPEG Audio");
+    infos["Format_Version"] = Systems_Wide(id ? "Version 1" : "Version 2");
+    infos["Format_Profile"] = Systems_Wide(Layer_Names[layer]);
 }
 
 void File_Mpeg_Descriptors::Parse_Registration_Descriptor() {
@@ -244,8 +244,8 @@ void File_Mpeg_Descriptors::Parse_Registration_Descriptor() {
     MpegTs_PidEntry& entry = *Tables->Pids[elementary_PID];
     if (!Is_Element_Usable()) {
         if (In_ES_Loop) {
-            entry.Infos["format_identifier"] = Wide("(INVALID)");
-            entry.Infos_Options["format_identifier"] = Wide("N NT");
+            entry.Infos["format_identifier"] = Systems_Wide("(INVALID)");
+            entry.Infos_Options["format_identifier"] = Systems_Wide("N NT");
         }
         return;
     }
@@ -266,12 +266,12 @@ void File_Mpeg_Descriptors::Parse_Registration_Descriptor() {
         text += low;
     }
     entry.Infos["format_identifier"] = text;
-    entry.Infos_Options["format_identifier"] = Wide("N NT");
+    entry.Infos_Options["format_identifier"] = Systems_Wide("N NT");
     if (format_identifier == Registration_Klva) {
-        entry.Infos["Format"] = Wide("KLV");
+        entry.Infos["Format"] = Systems_Wide("KLV");
         program.Unknown_Format = true;
     }
-    if (stream_type == 0x81 && entry.Registration == Registration_Bssd) entry.Registration = 0;
+    if (stream_type == 0x81 && entry.Registration == Systems_Registration_Bssd) entry.Registration = 0;
 }
 
 void File_Mpeg_Descriptors::Parse_ISO_639_Language_Descriptor() {
@@ -290,7 +290,7 @@ void File_Mpeg_Descriptors::Parse_ISO_639_Language_Descriptor() {
                            : audio_type == 2 ? "Hearing impaired"
                            : audio_type == 3 ? "Visual impaired commentary"
                                              : "Reserved";
-        infos["Language_More"] = Wide(name);
+        infos["Language_More"] = Systems_Wide(name);
     }
 }
 
@@ -304,7 +304,7 @@ void File_Mpeg_Descriptors::Parse_Copyright_Descriptor() {
     }
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Info");
     if (identifier == Copyright_Manz)
-        Tables->Current_Transport_Stream().Infos["Encoded_Library"] = Wide("Manzanita Systems");
+        Tables->Current_Transport_Stream().Infos["Encoded_Library"] = Systems_Wide("Manzanita Systems");
 }
 
 void File_Mpeg_Descriptors::Parse_Maximum_Bitrate_Descriptor() {
@@ -355,7 +355,7 @@ void File_Mpeg_Descriptors::Parse_MPEG4_Audio_Descriptor() {
     Read_UInt8(code, "Profile_and_level");
     const char* name = Get_Mpeg4_Audio_Profile_Level_Name(code);
     if (Trace_Active) Trace_FieldInfo_Add_Text(name);
-    if (Is_Element_Usable()) Tables->Pids[elementary_PID]->Infos["Format_Profile"] = Wide(name);
+    if (Is_Element_Usable()) Tables->Pids[elementary_PID]->Infos["Format_Profile"] = Systems_Wide(name);
 }
 
 void File_Mpeg_Descriptors::Parse_Fmc_Descriptor() {

@@ -17,8 +17,8 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Registration_Cuei = 0x43554549; // "CUEI", SCTE 35
-constexpr std::uint32_t Registration_Hdmv = 0x48444D56; // "HDMV", Blu-ray
+constexpr std::uint32_t Registration_Cuei = 0x43554549;     // "CUEI", SCTE 35
+constexpr std::uint32_t Pmt_Registration_Hdmv = 0x48444D56; // "HDMV", Blu-ray
 // Playlists a stereoscopic partner lookup opens at most.
 constexpr std::size_t Maximum_Playlists = 2000;
 
@@ -332,7 +332,7 @@ void File_Mpeg_Psi::Declare_Elementary_Stream(std::uint16_t pcr_pid) {
     if (Contains(entry.Program_Numbers, program_number)) return;
     program.Elementary_Pids.push_back(pid);
     entry.Program_Numbers.push_back(program_number);
-    if (Force_Stream_Display || (program.Registration == Registration_Hdmv && entry.Stream_Type == 0x90))
+    if (Force_Stream_Display || (program.Registration == Pmt_Registration_Hdmv && entry.Stream_Type == 0x90))
         tables.Pes_Pids.insert(pid);
 }
 

@@ -15,7 +15,7 @@ namespace {
 constexpr std::uint64_t Table_Header = 8;   // table_id up to last_section_number
 constexpr std::uint16_t Minimum_Length = 9; // the header after section_length, and CRC_32
 
-bool Starts_With(const vosk::WideString& text, const char16_t* prefix, std::size_t length) {
+bool Duplicate_Starts_With(const vosk::WideString& text, const char16_t* prefix, std::size_t length) {
     return text.size() >= length && text.compare(0, length, prefix) == 0;
 }
 
@@ -45,9 +45,9 @@ void MpegTs_Duplicate_Target::Configure(const vosk::WideString& order, bool remo
     static constexpr std::size_t Program_Length = sizeof Program / sizeof Program[0] - 1;
     static constexpr std::size_t Pmt_Pid_Length = sizeof Pmt_Pid / sizeof Pmt_Pid[0] - 1;
     static constexpr std::size_t Es_Pid_Length = sizeof Es_Pid / sizeof Es_Pid[0] - 1;
-    if (Starts_With(order, Program, Program_Length)) {
+    if (Duplicate_Starts_With(order, Program, Program_Length)) {
         Select_Program(Number_After(order, Program_Length), remove);
-    } else if (Starts_With(order, Pmt_Pid, Pmt_Pid_Length)) {
+    } else if (Duplicate_Starts_With(order, Pmt_Pid, Pmt_Pid_Length)) {
         const std::uint16_t pid = Number_After(order, Pmt_Pid_Length);
         if (remove)
             Selected_Pmt_Pids.erase(pid);
@@ -55,7 +55,7 @@ void MpegTs_Duplicate_Target::Configure(const vosk::WideString& order, bool remo
             Selected_Pmt_Pids.insert(pid);
         // The PAT decides which programs are kept: it is rebuilt as for a program_number order.
         Mark_First_Pat();
-    } else if (Starts_With(order, Es_Pid, Es_Pid_Length)) {
+    } else if (Duplicate_Starts_With(order, Es_Pid, Es_Pid_Length)) {
         const std::uint16_t pid = Number_After(order, Es_Pid_Length);
         if (remove)
             Selected_Elementary_Pids.erase(pid);

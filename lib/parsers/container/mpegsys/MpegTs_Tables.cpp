@@ -90,7 +90,7 @@ void Enable_Service_Information_Pids(MpegTs_Tables& tables) {
 
 namespace {
 
-constexpr std::uint32_t Four_Cc(const char (&text)[5]) {
+constexpr std::uint32_t Tables_Four_Cc(const char (&text)[5]) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
@@ -101,16 +101,16 @@ constexpr std::uint32_t Four_Cc(const char (&text)[5]) {
 
 StreamKind Get_Stream_Kind_Of_Registration(std::uint32_t format_identifier) {
     switch (format_identifier) {
-    case Four_Cc("AC-3"):
-    case Four_Cc("BSSD"):
-    case Four_Cc("DTS1"):
-    case Four_Cc("DTS2"):
-    case Four_Cc("DTS3"):
-    case Four_Cc("Opus"):
+    case Tables_Four_Cc("AC-3"):
+    case Tables_Four_Cc("BSSD"):
+    case Tables_Four_Cc("DTS1"):
+    case Tables_Four_Cc("DTS2"):
+    case Tables_Four_Cc("DTS3"):
+    case Tables_Four_Cc("Opus"):
         return StreamKind::Audio;
-    case Four_Cc("AVSV"):
-    case Four_Cc("HEVC"):
-    case Four_Cc("VC-1"):
+    case Tables_Four_Cc("AVSV"):
+    case Tables_Four_Cc("HEVC"):
+    case Tables_Four_Cc("VC-1"):
         return StreamKind::Video;
     default:
         return StreamKind::None;

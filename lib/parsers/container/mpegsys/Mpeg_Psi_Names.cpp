@@ -7,7 +7,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Four_Cc(const char (&text)[5]) {
+constexpr std::uint32_t Names_Four_Cc(const char (&text)[5]) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[0])) << 24 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[1])) << 16 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(text[2])) << 8 |
@@ -20,16 +20,16 @@ Registration_Group Group_Of(std::uint32_t registration) {
     switch (registration) {
     case 0xFFFFFFFFu:
         return Registration_Group::All_Ones;
-    case Four_Cc("CUEI"):
-    case Four_Cc("GA94"):
-    case Four_Cc("S14A"):
-    case Four_Cc("SCTE"):
+    case Names_Four_Cc("CUEI"):
+    case Names_Four_Cc("GA94"):
+    case Names_Four_Cc("S14A"):
+    case Names_Four_Cc("SCTE"):
         return Registration_Group::Atsc;
-    case Four_Cc("HDMV"):
+    case Names_Four_Cc("HDMV"):
         return Registration_Group::Bluray;
-    case Four_Cc("TSHV"):
+    case Names_Four_Cc("TSHV"):
         return Registration_Group::Hdv;
-    case Four_Cc("AVSV"):
+    case Names_Four_Cc("AVSV"):
         return Registration_Group::Avs;
     default:
         return Registration_Group::None;
@@ -513,35 +513,35 @@ const char* Get_Atsc_Service_Type_Name(std::uint8_t service_type) {
 
 const char* Get_Registration_Format_Name(std::uint32_t format_identifier) {
     switch (format_identifier) {
-    case Four_Cc("AC-3"):
+    case Names_Four_Cc("AC-3"):
         return "AC-3";
-    case Four_Cc("BSSD"):
+    case Names_Four_Cc("BSSD"):
         return "PCM";
-    case Four_Cc("CUEI"):
+    case Names_Four_Cc("CUEI"):
         return "SCTE 35 2003 - Digital Program Insertion Cueing Message for Cable";
-    case Four_Cc("DTS1"):
-    case Four_Cc("DTS2"):
-    case Four_Cc("DTS3"):
+    case Names_Four_Cc("DTS1"):
+    case Names_Four_Cc("DTS2"):
+    case Names_Four_Cc("DTS3"):
         return "DTS";
-    case Four_Cc("GA94"):
+    case Names_Four_Cc("GA94"):
         return "ATSC - Terrestrial";
-    case Four_Cc("HDMV"):
+    case Names_Four_Cc("HDMV"):
         return "Blu-ray";
-    case Four_Cc("HEVC"):
+    case Names_Four_Cc("HEVC"):
         return "HEVC";
-    case Four_Cc("KLVA"):
+    case Names_Four_Cc("KLVA"):
         return "KLV";
-    case Four_Cc("MANZ"):
+    case Names_Four_Cc("MANZ"):
         return "Manzanita Systems";
-    case Four_Cc("Opus"):
+    case Names_Four_Cc("Opus"):
         return "Opus";
-    case Four_Cc("S14A"):
+    case Names_Four_Cc("S14A"):
         return "ATSC - Satellite";
-    case Four_Cc("SCTE"):
+    case Names_Four_Cc("SCTE"):
         return "SCTE 54 2003 - DV Service Multiplex and Transport System for Cable Television";
-    case Four_Cc("TSHV"):
+    case Names_Four_Cc("TSHV"):
         return "DV";
-    case Four_Cc("VC-1"):
+    case Names_Four_Cc("VC-1"):
         return "VC-1";
     default:
         return "";

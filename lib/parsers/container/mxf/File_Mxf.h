@@ -581,6 +581,10 @@ public:
     File_Mxf();
     ~File_Mxf() override;
 
+    // Set by its creator: each block fed is one real-time metadata sample of a QuickTime "rtmd" track (a header,
+    // then acquisition-metadata sets), not a part of a KLV stream.
+    bool Rtmd_Samples = false;
+
     // ---- Framework operations (File_Mxf.cpp, File_Mxf_Klv.cpp, File_Mxf_Dispatch.cpp, File_Mxf_Finish.cpp) ----
     void Start_Input(std::uint64_t source_size) override;
     void Handle_Discontinuity() override;

@@ -2,6 +2,7 @@
 // text in its display unit and joins the runs of equal consecutive values of its tag; the finishing shows the
 // first value, the values and how many frames each lasted on the first Other stream.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <cmath>
 #include <string>
@@ -9,10 +10,6 @@
 namespace orbicle {
 
 namespace {
-
-std::string Fixed(double value, std::uint8_t decimals) {
-    return vosk::WideString().Format_Float64(value, decimals).Encode_Utf8();
-}
 
 std::string Fixed32(float value, std::uint8_t decimals) {
     return vosk::WideString().Format_Float32(value, decimals).Encode_Utf8();

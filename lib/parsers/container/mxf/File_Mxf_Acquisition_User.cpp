@@ -3,6 +3,7 @@
 // raw code values, monitoring texts and curve, and the lens record of the Cooke /i protocol. The values join the
 // runs of the acquisition store like those of the lens and camera unit sets.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <array>
 #include <initializer_list>
@@ -21,20 +22,6 @@ constexpr vosk::Unsigned128 Udam_Identifier_2{.Low = 0x20500002F0C01181ULL, .Hig
 constexpr std::uint64_t Lens_Record_Minimum = 27;
 constexpr std::uint64_t Lens_Serial_Bytes = 9;
 constexpr std::uint32_t Lens_Distance_Infinite = 0xFFFFFF;
-
-std::string Fixed(double value, std::uint8_t decimals) {
-    return vosk::WideString().Format_Float64(value, decimals).Encode_Utf8();
-}
-
-std::string Hex_Digits(std::uint64_t value) {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    do {
-        text.insert(text.begin(), digits[value & 0xF]);
-        value >>= 4;
-    } while (value);
-    return text;
-}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 // metadata finishing.
 #include "parsers/Camera_Look_Names.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <algorithm>
 #include <bit>
@@ -227,10 +228,6 @@ const char* const Mxf_Arri_Camera_Field_Names[Mxf_Arri_Camera_Field_Count] = {
 };
 
 namespace {
-
-std::string Fixed(double value, std::uint8_t decimals) {
-    return vosk::WideString().Format_Float64(value, decimals).Encode_Utf8();
-}
 
 vosk::WideString Wide(const std::string& utf8) {
     vosk::WideString text;

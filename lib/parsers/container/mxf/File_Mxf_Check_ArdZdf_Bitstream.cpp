@@ -1,6 +1,7 @@
 // The video bitstream group of the ARD_ZDF profile check: the fields of the picture essence's video stream as its
 // parser filled them, and the per-picture statistics of the AVC parser.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 #include "parsers/video/avc/Avc_Picture_Statistics.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
@@ -12,8 +13,6 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Unset_Id = 0xFFFFFFFF;
-
 // AVC profile_idc of High 4:2:2, and constraint_set3_flag, which makes it the intra profile.
 constexpr std::uint8_t Avc_High_422 = 122;
 constexpr std::uint8_t Avc_Intra_Flag = 0x10;
@@ -22,7 +21,6 @@ constexpr std::uint8_t Avc_Intra_Flag = 0x10;
 // 1080-line and 720-line AVC-Intra class 100 streams.
 constexpr std::uint64_t Slice_Start_1080 = 9728, Frame_Size_1080 = 568832;
 constexpr std::uint64_t Slice_Start_720 = 5632, Frame_Size_720 = 284672;
-
 constexpr std::uint64_t Xdf01_Max_Gop = 24;
 constexpr std::uint64_t Xdf01_Max_B_Run = 2;
 

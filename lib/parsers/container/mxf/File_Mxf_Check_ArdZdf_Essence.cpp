@@ -2,19 +2,18 @@
 // Package, checked by the track's kind (picture, sound, ANC data), then the order of the essence elements, the
 // durations against the picture's, and private metadata.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Unset_Id = 0xFFFFFFFF;
 constexpr std::uint64_t Item_Avc_Profile = 0x04010606010A0000;
 
 // The generic-container ANC data element (SMPTE ST 436) and its essence container, with undefined payload.
 constexpr std::uint32_t Element_Key_Anc = 0x17010201;
 constexpr std::uint64_t Anc_Container_High = 0x060E2B3404010109, Anc_Container_Low = 0x0D010301020E0000;
-
 } // namespace
 
 bool File_Mxf::Check_Mxf_ArdZdf_Essence_Tracks(Mxf_ArdZdf_Run& run) {

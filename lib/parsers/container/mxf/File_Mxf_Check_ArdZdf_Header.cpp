@@ -1,6 +1,7 @@
 // The header metadata group of the ARD_ZDF profile check: Preface, Identification, Content Storage, the one
 // Material Package and file Source Package, and the checks of their tracks.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <span>
@@ -11,11 +12,9 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Item_Preface_Version = 0x3B05;
 constexpr std::uint64_t Item_Is_Rip_Present = 0x0404050300000000;
 constexpr std::uint64_t Item_Operational_Pattern = 0x3B09;
-constexpr std::uint8_t Descriptor_Type_Multiple = 1;
-constexpr std::size_t Label_Size = 16;
+constexpr std::uint8_t Descriptor_Type_Multiple_Byte = 1;
 
 struct Identification_Item {
     std::uint64_t Key;
@@ -25,7 +24,6 @@ constexpr Identification_Item Identification_Items[] = {
     {0x3C01, "Company Name"},    {0x3C02, "Product Name"}, {0x3C03, "Product Version"},
     {0x3C07, "Toolkit Version"}, {0x3C08, "Platform"},
 };
-
 std::uint64_t Read_Be8(const std::string& value, std::size_t at) {
     std::uint64_t out = 0;
     for (std::size_t i = 0; i < 8; ++i)
@@ -95,7 +93,7 @@ bool File_Mxf::Check_Mxf_ArdZdf_Header_Metadata(Mxf_ArdZdf_Run& run) {
             continue;
         }
         const auto descriptor = Descriptors.find(package->second.Descriptor);
-        if (descriptor == Descriptors.end() || descriptor->second.Type != Descriptor_Type_Multiple) continue;
+        if (descriptor == Descriptors.end() || descriptor->second.Type != Descriptor_Type_Multiple_Byte) continue;
         if (!run.Source_Package)
             run.Source_Package = &package->second;
         else if (run.Add("More than 1 file Source Package"))

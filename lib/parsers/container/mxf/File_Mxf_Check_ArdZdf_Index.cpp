@@ -2,6 +2,7 @@
 // kinds, and for the long-GOP kinds complete, contiguous index entries placed at the essence start of the body
 // partitions, with GOPs of the allowed size.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <algorithm>
@@ -28,8 +29,7 @@ constexpr std::uint64_t Ul_Single_Essence_Location = 0x0406020600000000;
 constexpr std::uint16_t Tag_Forward_Index_Direction = 0x3F13;
 constexpr std::uint64_t Ul_Forward_Index_Direction = 0x0404050200000000;
 
-constexpr std::size_t Batch_Header_Size = 8;
-constexpr std::size_t Delta_Entry_Size = 6;
+constexpr std::size_t Delta_Entry_Bytes = 6;
 constexpr std::size_t First_Stream_Offset_End = 19; // the first index entry's Stream Offset ends at byte 19
 constexpr std::uint8_t Flags_Not_I = 0x30;
 constexpr std::uint8_t Flags_B = 0x10;
@@ -63,7 +63,7 @@ bool Check_Delta_Entry_Array(const Mxf_Set_Items& items, std::size_t expected_co
         return false;
     }
     const std::uint64_t count = Read_Be(*value, 0, 4);
-    const std::uint64_t expected_size = Batch_Header_Size + Delta_Entry_Size * count;
+    const std::uint64_t expected_size = Batch_Header_Size + Delta_Entry_Bytes * count;
     if (value->size() != expected_size) {
         run.Add("Delta Entry Array size is wrong (actual " + std::to_string(value->size()) + ", expected " +
                 std::to_string(expected_size) + ")");
@@ -72,7 +72,7 @@ bool Check_Delta_Entry_Array(const Mxf_Set_Items& items, std::size_t expected_co
     if (count != expected_count)
         run.Add("Delta Entry Array entry count is wrong (actual " + std::to_string(count) + ", expected " +
                 std::to_string(expected_count) + ")");
-    for (std::size_t at = Batch_Header_Size; at < value->size(); at += Delta_Entry_Size)
+    for (std::size_t at = Batch_Header_Size; at < value->size(); at += Delta_Entry_Bytes)
         entries.emplace_back(static_cast<std::int8_t>((*value)[at]), static_cast<std::uint8_t>((*value)[at + 1]));
     return true;
 }

@@ -1,15 +1,14 @@
 // The partition group of the ARD_ZDF profile check: partition packs, the header, footer and body partitions, the
 // header metadata size, the random index pack, and the header metadata of header and footer compared.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Kind_Header = 2, Kind_Body = 3, Kind_Footer = 4;
-constexpr std::uint8_t Status_Open_Incomplete = 1, Status_Closed_Incomplete = 2, Status_Closed_Complete = 4;
-constexpr std::uint8_t Status_Generic_Stream = 0x11;
+constexpr std::uint8_t Status_Open_Incomplete = 1;
 constexpr std::uint64_t Minimum_Header_Metadata_Size = 2000000;
 
 // The header partition statuses a kind accepts, and the text that names them.

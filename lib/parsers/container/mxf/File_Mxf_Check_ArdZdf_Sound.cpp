@@ -2,6 +2,7 @@
 // the kind, its container duration for the comparison with the picture's, and in the HD kinds the AES3 channel
 // status against the sound coding.
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Item_Container_Duration = 0x3002;
 constexpr std::uint64_t Item_Sound_Coding = 0x3D06;
 constexpr std::uint64_t Item_Channel_Status_Mode = 0x3D10;
 constexpr std::uint64_t Item_Fixed_Channel_Status = 0x3D11;
@@ -43,24 +43,19 @@ const std::string& Dolby_E_Coding() {
     return label;
 }
 
-std::string U(std::uint64_t value, unsigned bytes) {
-    return Make_Mxf_UInt_BE(value, bytes);
-}
-
 // AES3 channel status (batches of one item): the mode, and the 24 bytes of fixed data.
 constexpr std::size_t Channel_Status_Size = 24;
 std::string Channel_Status_Mode(std::uint8_t mode) {
-    return U(1, 4) + U(1, 4) + U(mode, 1);
+    return Make_Mxf_UInt_BE(1, 4) + Make_Mxf_UInt_BE(1, 4) + Make_Mxf_UInt_BE(mode, 1);
 }
 std::string Fixed_Channel_Status(std::uint8_t first, std::uint8_t third, std::uint8_t last) {
     std::string block(Channel_Status_Size, '\0');
     block[0] = static_cast<char>(first);
     block[2] = static_cast<char>(third);
     block[Channel_Status_Size - 1] = static_cast<char>(last);
-    return U(1, 4) + U(Channel_Status_Size, 4) + block;
+    return Make_Mxf_UInt_BE(1, 4) + Make_Mxf_UInt_BE(Channel_Status_Size, 4) + block;
 }
 constexpr std::uint8_t Mode_Minimum = 1, Mode_Standard = 2;
-
 // Accepted: standard mode with the PCM block (no Dolby E coding) or with the non-audio block (no PCM coding), or
 // the minimum mode with the minimum block (no Dolby E coding).
 bool Check_Channel_Status(Mxf_ArdZdf_Run& run, const Mxf_Set_Items& items) {
@@ -85,22 +80,22 @@ bool Check_Channel_Status(Mxf_ArdZdf_Run& run, const Mxf_Set_Items& items) {
 } // namespace
 
 bool Check_Mxf_ArdZdf_Sound_Track(Mxf_ArdZdf_Run& run, const Mxf_TrackKindEntry& entry, const Mxf_Set_Items& items) {
-    const std::string number_text = Format_Mxf_Bytes_Hex(U(entry.TrackNumber, 4));
+    const std::string number_text = Format_Mxf_Bytes_Hex(Make_Mxf_UInt_BE(entry.TrackNumber, 4));
     const std::string* duration = Find_Mxf_Property_Value(items, Item_Container_Duration);
 
     if (run.Kind == ArdZdf_SDF_01) {
         if (entry.TrackNumber != Element_Key_D10_Sound &&
             run.Add("Sound Element Key is wrong (actual " + number_text + ", expected " +
-                    Format_Mxf_Bytes_Hex(U(Element_Key_D10_Sound, 4)) + ")"))
+                    Format_Mxf_Bytes_Hex(Make_Mxf_UInt_BE(Element_Key_D10_Sound, 4)) + ")"))
             return true;
         const std::vector<Mxf_ExpectedItem> list = {
             {0x3004, "Audio Essence Container", {D10_Container()}, false},
             {0x3001, "Audio Sample Rate", {Make_Mxf_Rational(run.Frame_Rate, 1)}, false},
             {Item_Container_Duration, "Audio Container Duration", {}, false},
             {0x3D03, "Audio Sampling Rate", {Make_Mxf_Rational(48000, 1)}, false},
-            {0x3D02, "Locked", {U(1, 1)}, false},
-            {0x3D07, "Channel Count", {U(8, 4)}, false},
-            {0x3D01, "Quantization Bits", {U(16, 4)}, false},
+            {0x3D02, "Locked", {Make_Mxf_UInt_BE(1, 1)}, false},
+            {0x3D07, "Channel Count", {Make_Mxf_UInt_BE(8, 4)}, false},
+            {0x3D01, "Quantization Bits", {Make_Mxf_UInt_BE(16, 4)}, false},
         };
         if (Check_Mxf_Items_Against_Expected(items, list, run.List)) return true;
         run.Audio_Durations.emplace_back(run.List.Current_Id, duration);
@@ -117,8 +112,9 @@ bool Check_Mxf_ArdZdf_Sound_Track(Mxf_ArdZdf_Run& run, const Mxf_TrackKindEntry&
         (entry.TrackNumber & 0xFFFFFF00) == expected_key &&
         (run.Previous_Sound_Element_Number == 0xFFFF || element_number > run.Previous_Sound_Element_Number);
     run.Previous_Sound_Element_Number = element_number;
-    if (!key_right && run.Add("Sound Element Key is wrong (actual " + number_text + ", expected " +
-                              Format_Mxf_Bytes_Hex(U(expected_key >> 8, 3)) + "xx with increasing element numbers)"))
+    if (!key_right &&
+        run.Add("Sound Element Key is wrong (actual " + number_text + ", expected " +
+                Format_Mxf_Bytes_Hex(Make_Mxf_UInt_BE(expected_key >> 8, 3)) + "xx with increasing element numbers)"))
         return true;
 
     const bool xdf = Is_ArdZdf_XDF_Kind(run.Kind);
@@ -133,12 +129,12 @@ bool Check_Mxf_ArdZdf_Sound_Track(Mxf_ArdZdf_Run& run, const Mxf_TrackKindEntry&
     };
     if (!xdf) list.push_back({Item_Container_Duration, "Audio Container Duration", {}, false});
     list.push_back({0x3D03, "Audio Sampling Rate", {Make_Mxf_Rational(48000, 1)}, false});
-    list.push_back({0x3D02, "Locked", {U(1, 1)}, false});
-    list.push_back({0x3D07, "Channel Count", {U(1, 4)}, false});
-    list.push_back({0x3D01, "Quantization Bits", {U(run.Kind == ArdZdf_SDF_02 ? 16 : 24, 4)}, false});
+    list.push_back({0x3D02, "Locked", {Make_Mxf_UInt_BE(1, 1)}, false});
+    list.push_back({0x3D07, "Channel Count", {Make_Mxf_UInt_BE(1, 4)}, false});
+    list.push_back({0x3D01, "Quantization Bits", {Make_Mxf_UInt_BE(run.Kind == ArdZdf_SDF_02 ? 16 : 24, 4)}, false});
     if (run.Kind != ArdZdf_SDF_02) {
-        list.push_back({0x3D0A, "Block Align", {U(3, 2)}, false});
-        list.push_back({0x3D09, "Average Bytes Per Second", {U(144000, 4)}, false});
+        list.push_back({0x3D0A, "Block Align", {Make_Mxf_UInt_BE(3, 2)}, false});
+        list.push_back({0x3D09, "Average Bytes Per Second", {Make_Mxf_UInt_BE(144000, 4)}, false});
     }
     if (xdf) {
         list.push_back({Item_Channel_Status_Mode, "Channel Status Mode", {Channel_Status_Mode(Mode_Minimum)}, false});

@@ -3,6 +3,7 @@
 // durations, edit rates and origins of the top-level file package), the index table segments against each other
 // and against the tracks they index, and the classification of a package's tracks.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <algorithm>
@@ -12,46 +13,22 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Kind_Header = 2;
-constexpr std::size_t Uid_Size = 16;
-constexpr std::size_t Umid_Size = 32;
-constexpr std::size_t Batch_Header_Size = 8;
-
 // Set kinds: the low halves of the set keys.
 constexpr std::uint64_t Kind_Preface = 0x0D01010101012F00;
 constexpr std::uint64_t Kind_Identification = 0x0D01010101013000;
 constexpr std::uint64_t Kind_ContentStorage = 0x0D01010101011800;
-constexpr std::uint64_t Kind_EssenceContainerData = 0x0D01010101012300;
-constexpr std::uint64_t Kind_MaterialPackage = 0x0D01010101013600;
-constexpr std::uint64_t Kind_SourcePackage = 0x0D01010101013700;
-constexpr std::uint64_t Kind_TimelineTrack = 0x0D01010101013B00;
-constexpr std::uint64_t Kind_StaticTrack = 0x0D01010101013A00;
 constexpr std::uint64_t Kind_Sequence = 0x0D01010101010F00;
-constexpr std::uint64_t Kind_SourceClip = 0x0D01010101011100;
 constexpr std::uint64_t Kind_TimecodeComponent = 0x0D01010101011400;
-constexpr std::uint64_t Kind_Filler = 0x0D01010101010900;
 
 constexpr std::uint64_t Item_DataDefinition = 0x0201;
-constexpr std::uint64_t Item_Duration = 0x0202;
 constexpr std::uint64_t Item_GenerationUID = 0x0102;
-constexpr std::uint64_t Item_StructuralComponents = 0x1001;
-constexpr std::uint64_t Item_SourcePackageID = 0x1101;
 constexpr std::uint64_t Item_SourceTrackID = 0x1102;
 constexpr std::uint64_t Item_StartPosition = 0x1201;
-constexpr std::uint64_t Item_LinkedPackageUID = 0x2701;
 constexpr std::uint64_t Item_ThisGenerationUID = 0x3C09;
-constexpr std::uint64_t Item_PackageUID = 0x4401;
 constexpr std::uint64_t Item_TrackID = 0x4801;
 constexpr std::uint64_t Item_Sequence = 0x4803;
 constexpr std::uint64_t Item_TrackNumber = 0x4804;
-constexpr std::uint64_t Item_EditRate = 0x4B01;
-constexpr std::uint64_t Item_Origin = 0x4B02;
-constexpr std::uint64_t Item_EditUnitByteCount = 0x3F05;
-constexpr std::uint64_t Item_IndexSID = 0x3F06;
-constexpr std::uint64_t Item_BodySID = 0x3F07;
 constexpr std::uint64_t Item_IndexEditRate = 0x3F0B;
-constexpr std::uint64_t Item_IndexDuration = 0x3F0D;
-constexpr std::uint64_t Item_SubDescriptors = 0x0601010406100000;
 constexpr std::uint32_t Descriptor_Type_Multiple = 1;
 
 struct Required_Item {
@@ -102,7 +79,6 @@ constexpr Required_Item Required_Items[] = {
     {Kind_TimecodeComponent, 0x1503, "TimecodeComponent DropFrame"},
     {Kind_Filler, 0x0201, "Filler DataDefinition"},
 };
-
 struct Strong_Reference {
     std::uint64_t Key;
     bool Batch;
@@ -121,7 +97,6 @@ constexpr Strong_Reference Strong_References[] = {
     {0x2F01, true, "Locators of a Descriptor"},
     {0x0601010406100000, true, "SubDescriptors of a Descriptor"},
 };
-
 using Uid_Set = std::set<vosk::Unsigned128, Mxf_Uid_Less>;
 
 // The references of a value: one of exactly 16 bytes, or the complete items of a batch of 16-byte items.

@@ -3,7 +3,9 @@
 // groups labels, item pairs, languages, the content vocabulary, channel IDs per sound track), and the labels of one
 // sound track.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <algorithm>
 #include <tuple>
@@ -12,29 +14,14 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Level_Error = 0;
-constexpr std::uint8_t Level_Warning = 1;
-constexpr std::size_t Uid_Size = 16;
-constexpr std::size_t Batch_Header_Size = 8;
 constexpr std::uint32_t Unset_Count = 0xFFFFFFFF;
 
-constexpr std::uint64_t Kind_AudioChannelLabel = 0x0D01010101016B00;
-constexpr std::uint64_t Kind_SoundfieldGroupLabel = 0x0D01010101016C00;
-constexpr std::uint64_t Kind_GroupOfSoundfieldGroupsLabel = 0x0D01010101016D00;
 constexpr std::uint64_t Kind_IabSoundfieldLabel = 0x0D01010101017C00;
 constexpr std::uint64_t Kind_MgaSoundfieldGroupLabel = 0x0D01010101018108;
-constexpr std::uint64_t Kind_AdmSoundfieldGroupLabel = 0x0D01010101018112;
 
-constexpr std::uint64_t Item_MCALabelDictionaryID = 0x0103070101000000;
-constexpr std::uint64_t Item_MCATagSymbol = 0x0103070102000000;
-constexpr std::uint64_t Item_MCATagName = 0x0103070103000000;
-constexpr std::uint64_t Item_GroupOfSoundfieldGroupsLinkID = 0x0103070104000000;
-constexpr std::uint64_t Item_MCALinkID = 0x0103070105000000;
 constexpr std::uint64_t Item_SoundfieldGroupLinkID = 0x0103070106000000;
-constexpr std::uint64_t Item_MCAChannelID = 0x0103040A00000000;
 constexpr std::uint64_t Item_MCAPartitionKind = 0x0104010500000000;
 constexpr std::uint64_t Item_MCAPartitionNumber = 0x0104010600000000;
-constexpr std::uint64_t Item_MCATitle = 0x0105100000000000;
 constexpr std::uint64_t Item_MCATitleVersion = 0x0105110000000000;
 constexpr std::uint64_t Item_RFC5646SpokenLanguage = 0x0301010203150000;
 constexpr std::uint64_t Item_MCAAudioContentKind = 0x0302010220000000;
@@ -45,7 +32,6 @@ constexpr std::uint64_t Item_MCASpokenLanguageAttribute = 0x0302010226000000;
 constexpr std::uint64_t Item_RFC5646AdditionalSpokenLanguages = 0x0302010227000000;
 constexpr std::uint64_t Item_MCAAdditionalLanguageAttributes = 0x0302010228000000;
 constexpr std::uint64_t Item_Step = 0x0100000000; // from one content item to the next
-constexpr std::uint64_t Item_SubDescriptors = 0x0601010406100000;
 constexpr std::uint64_t Item_ChannelCount = 0x3D07;
 
 struct Label_Kind {
@@ -61,7 +47,6 @@ constexpr Label_Kind Label_Kinds[] = {
     {Kind_MgaSoundfieldGroupLabel, 'S', true},
     {Kind_AdmSoundfieldGroupLabel, 'S', true},
 };
-
 // The content symbols and the use classes each permits.
 struct Content_Row {
     const char* Content;
@@ -80,7 +65,6 @@ const std::vector<Content_Row>& Content_Vocabulary() {
     return rows;
 }
 constexpr const char* Use_Class_Vocabulary[] = {"FCMP", "ICMP", "SMPL", "SING"};
-
 bool Is_Use_Class(const std::string& text) {
     return std::find(std::begin(Use_Class_Vocabulary), std::end(Use_Class_Vocabulary), text) !=
            std::end(Use_Class_Vocabulary);
@@ -114,10 +98,6 @@ struct Label_Record {
     std::string Text(std::uint64_t key) const { return Decode_Mxf_Utf16BE_Ascii(Find(key)); }
     Link_Key Key_Of(const vosk::Unsigned128& link) const { return {Partition, Package, link}; }
 };
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 std::string Uuid_Text(const vosk::Unsigned128& uid) {
     return vosk::WideString().Format_Uuid(uid).Encode_Utf8();

@@ -3,7 +3,9 @@
 // the MCA label check against the controlled vocabularies, the counting of faulty label sub-descriptors, the
 // package of a sub-descriptor, the video stream match and the TrackIDs of a package.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <algorithm>
 
@@ -11,28 +13,11 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Level_Error = 0;
-constexpr std::uint8_t Level_Warning = 1;
-constexpr std::uint32_t No_TrackID = 0xFFFFFFFF;
-
-constexpr std::uint64_t Item_EditRate = 0x4B01;
-constexpr std::uint64_t Item_Origin = 0x4B02;
-constexpr std::uint64_t Item_MCALabelDictionaryID = 0x0103070101000000;
-constexpr std::uint64_t Item_MCATagSymbol = 0x0103070102000000;
-constexpr std::uint64_t Item_MCATagName = 0x0103070103000000;
-
 // Labels of the Labels register, whatever their version byte.
 constexpr std::uint64_t Labels_Register_First = 0x060E2B3404010100;
 constexpr std::uint64_t Labels_Register_Last = 0x060E2B34040101FF;
 constexpr std::size_t Origin_Size = 8;
 constexpr std::size_t Package_Walk_Steps = 3;
-
-std::uint64_t Read_Be64(const std::string& value, std::size_t at) {
-    std::uint64_t out = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        out = out << 8 | static_cast<std::uint8_t>(value[at + i]);
-    return out;
-}
 
 } // namespace
 

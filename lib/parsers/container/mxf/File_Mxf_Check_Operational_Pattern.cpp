@@ -2,6 +2,7 @@
 // package complexity and the qualifiers of the generalized patterns, the essence container and durations of OP1a,
 // the structure of OP-Atom, and a simpler pattern where one would describe the file.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <algorithm>
@@ -13,34 +14,9 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Kind_Header = 2;
-constexpr std::uint8_t Kind_Footer = 4;
-constexpr std::uint8_t Status_Closed_Complete = 4;
 constexpr std::uint8_t OP_Atom = 0x10;
-constexpr std::size_t Batch_Header_Size = 8;
-constexpr std::size_t Uid_Size = 16;
-constexpr std::size_t Umid_Size = 32;
 
-constexpr std::uint64_t Kind_EssenceContainerData = 0x0D01010101012300;
-constexpr std::uint64_t Kind_MaterialPackage = 0x0D01010101013600;
-constexpr std::uint64_t Kind_SourcePackage = 0x0D01010101013700;
-constexpr std::uint64_t Kind_TimelineTrack = 0x0D01010101013B00;
-constexpr std::uint64_t Kind_SourceClip = 0x0D01010101011100;
-constexpr std::uint64_t Kind_MultipleDescriptor = 0x0D01010101014400;
-
-constexpr std::uint64_t Item_Duration = 0x0202;
-constexpr std::uint64_t Item_StructuralComponents = 0x1001;
-constexpr std::uint64_t Item_SourcePackageID = 0x1101;
-constexpr std::uint64_t Item_LinkedPackageUID = 0x2701;
 constexpr std::uint64_t Item_EssenceContainer = 0x3004;
-constexpr std::uint64_t Item_PrimaryPackage = 0x3B08;
-constexpr std::uint64_t Item_OperationalPattern = 0x3B09;
-constexpr std::uint64_t Item_EssenceContainers = 0x3B0A;
-constexpr std::uint64_t Item_FileDescriptors = 0x3F01;
-constexpr std::uint64_t Item_BodySID = 0x3F07;
-constexpr std::uint64_t Item_PackageUID = 0x4401;
-constexpr std::uint64_t Item_Descriptor = 0x4701;
-constexpr std::uint64_t Item_EditRate = 0x4B01;
 
 bool All_Bytes(const std::string& value, char byte) {
     return std::all_of(value.begin(), value.end(), [byte](char c) { return c == byte; });

@@ -2,7 +2,9 @@
 // the Prefaces' versions and operational pattern, the header metadata repeated in the footer partition and the
 // InstanceUIDs used twice.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <algorithm>
 #include <map>
@@ -11,21 +13,9 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Kind_Header = 2;
-constexpr std::uint8_t Kind_Footer = 4;
-constexpr std::uint8_t Status_Closed_Complete = 4;
-constexpr std::uint8_t Level_Info = 2;
 constexpr std::uint64_t Static_Tag_Limit = 0x8000;
 
-constexpr std::uint64_t Item_IndexSID = 0x3F06;
-constexpr std::uint64_t Item_BodySID = 0x3F07;
-constexpr std::uint64_t Item_Preface_Version = 0x3B05;
 constexpr std::uint64_t Item_ObjectModelVersion = 0x3B07;
-constexpr std::uint64_t Item_OperationalPattern = 0x3B09;
-
-std::string Hex_Digits(std::uint64_t value) {
-    return Build_Hex_Offset_Text(value).substr(2);
-}
 
 std::uint64_t Sum_Or_Max(std::uint64_t a, std::uint64_t b) {
     return a > No_Value - b ? No_Value : a + b;

@@ -1,6 +1,7 @@
 // The delivery profiles: which ARD_ZDF profile fits the content, the order the profile checks run in, how their
 // findings are recorded, and the General "CompliantWith" list of the profiles a file meets.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 namespace orbicle {
@@ -8,7 +9,6 @@ namespace orbicle {
 namespace {
 
 constexpr std::size_t Ard_Zdf_Profile_Count = std::size(Mxf_Profile_Table);
-constexpr std::uint8_t Level_Info = 2;
 
 // The video of each content kind (kind = index).
 struct Content_Kind {
@@ -21,9 +21,7 @@ constexpr Content_Kind Content_Kinds[] = {
     {"MPEG Video", 1080, 0, 25}, {"AVC", 1080, 0, 25}, {"AVC", 720, 0, 50},  {"MPEG Video", 576, 608, 25},
     {"DV", 576, 0, 25},          {"AVC", 1080, 0, 50}, {"AVC", 2160, 0, 50},
 };
-
 constexpr std::uint32_t Audio_Class_Many = 16;
-constexpr std::uint64_t Item_ChannelAssignment = 0x3D32;
 
 } // namespace
 

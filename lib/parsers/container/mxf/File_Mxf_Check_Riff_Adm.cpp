@@ -4,7 +4,9 @@
 // the chunks and, when the ADM parser read the document of the chunk, against the ADM metadata.
 #include "parsers/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <algorithm>
 
@@ -12,43 +14,19 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Level_Warning = 1;
-constexpr std::size_t Uid_Size = 16;
-constexpr std::size_t Batch_Header_Size = 8;
 constexpr std::size_t Sha1_Size = 20;
 constexpr std::uint32_t Type_Multiple = 1;
 
-constexpr std::uint64_t Kind_RiffChunkDefinition = 0x0D0101010101810D;
-constexpr std::uint64_t Kind_RiffChunkReferences = 0x0D01010101018110;
-constexpr std::uint64_t Kind_AdmChna = 0x0D0101010101810E;
-constexpr std::uint64_t Kind_AdmChannelMapping = 0x0D0101010101810F;
-constexpr std::uint64_t Kind_AdmAudioMetadata = 0x0D01010101018111;
-constexpr std::uint64_t Kind_AdmSoundfieldGroupLabel = 0x0D01010101018112;
-constexpr std::uint64_t Kind_GroupOfSoundfieldGroupsLabel = 0x0D01010101016D00;
-
-constexpr std::uint64_t Item_RIFFChunkStreamID = 0x0402030801000000;
 constexpr std::uint64_t Item_RIFFChunkID = 0x0402030802000000;
 constexpr std::uint64_t Item_RIFFChunkUUID = 0x0402030803000000;
 constexpr std::uint64_t Item_RIFFChunkHashSHA1 = 0x0402030804000000;
-constexpr std::uint64_t Item_RIFFChunkStreamIDsArray = 0x0402030806000000;
 constexpr std::uint64_t Item_NumLocalChannels = 0x0402030901000000;
 constexpr std::uint64_t Item_NumADMAudioTrackUIDs = 0x0402030902000000;
 constexpr std::uint64_t Item_ADMChannelMappingsArray = 0x0402030903000000;
 constexpr std::uint64_t Item_LocalChannelID = 0x0402030904000000;
-constexpr std::uint64_t Item_ADMAudioTrackUID = 0x0402030905000000;
 constexpr std::uint64_t Item_ADMAudioTrackChannelFormatID = 0x0402030906000000;
 constexpr std::uint64_t Item_ADMAudioPackFormatID = 0x0402030907000000;
-constexpr std::uint64_t Item_RIFFChunkStreamID_link1 = 0x0402030A01000000;
 constexpr std::uint64_t Item_RIFFChunkStreamID_link2 = 0x0402030B01000000;
-constexpr std::uint64_t Item_ADMAudioProgrammeID = 0x0402030B02000000;
-constexpr std::uint64_t Item_ADMAudioContentID = 0x0402030B03000000;
-constexpr std::uint64_t Item_ADMAudioObjectID = 0x0402030B04000000;
-constexpr std::uint64_t Item_MCALabelDictionaryID = 0x0103070101000000;
-constexpr std::uint64_t Item_MCATagSymbol = 0x0103070102000000;
-constexpr std::uint64_t Item_MCATagName = 0x0103070103000000;
-constexpr std::uint64_t Item_GroupOfSoundfieldGroupsLinkID = 0x0103070104000000;
-constexpr std::uint64_t Item_MCALinkID = 0x0103070105000000;
-constexpr std::uint64_t Item_BodySID = 0x3F07;
 
 // Labels of the Labels register, whatever their version byte (bytes 0-6).
 constexpr std::uint64_t Labels_Register_Prefix = 0x060E2B34040101;
@@ -56,26 +34,6 @@ constexpr std::uint64_t Label_AdmFramework = 0x0402021005010000;  // bytes 8-15
 constexpr std::uint64_t Label_AdmSoundfield = 0x0302022300000000; // bytes 8-15
 constexpr std::uint64_t Mapping_Wave_Aes3 = 0x0D0103010206;       // bytes 8-13 of the essence container
 constexpr std::uint64_t Generic_Stream_Data_Key = 0x0D01050901000000;
-
-constexpr std::uint32_t Chunk_Axml = 0x61786D6C; // "axml"
-
-std::uint64_t Read_Be64(const std::string& value, std::size_t at) {
-    std::uint64_t out = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        out = out << 8 | static_cast<std::uint8_t>(value[at + i]);
-    return out;
-}
-
-bool Read_Stream_ID(const Mxf_Set_Items& items, std::uint64_t key, std::uint32_t& out) {
-    std::uint64_t value = 0;
-    if (!Read_Mxf_UInt_BE(Find_Mxf_Property_Value(items, key), 4, value)) return false;
-    out = static_cast<std::uint32_t>(value);
-    return true;
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
-}
 
 bool Has_Element_ID(const Adm_Document_Ids& adm, const std::string& element, const std::string& id) {
     const auto ids = adm.Element_IDs.find(element);

@@ -2,6 +2,7 @@
 // picture, sound, timed-text or ancillary data track, and the clip-wrapped Broadcast Wave audio rules the IMF and
 // ADM audio track files share.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <string_view>
@@ -10,19 +11,10 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t No_TrackID = 0xFFFFFFFF;
-
-constexpr std::uint64_t Kind_MultipleDescriptor = 0x0D01010101014400;
-constexpr std::uint64_t Kind_AES3Descriptor = 0x0D01010101014700;
-constexpr std::uint64_t Kind_WaveDescriptor = 0x0D01010101014800;
-constexpr std::uint64_t Kind_AncDescriptor = 0x0D01010101015C00;
 constexpr std::uint64_t Kind_TimedTextDescriptor = 0x0D01010101016400;
 constexpr std::uint64_t Kind_TimedTextResource = 0x0D01010101016500;
 
-constexpr std::uint64_t Item_SampleRate = 0x3001;
 constexpr std::uint64_t Item_QuantizationBits = 0x3D01;
-constexpr std::uint64_t Item_AudioSamplingRate = 0x3D03;
-constexpr std::uint64_t Item_ChannelAssignment = 0x3D32;
 constexpr std::uint64_t Item_DataEssenceCoding = 0x3E01;
 constexpr std::uint64_t Item_NamespaceURI = 0x0102010501000000;
 constexpr std::uint64_t Item_UCSEncoding = 0x0409050000000000;
@@ -31,7 +23,6 @@ constexpr std::uint64_t Item_ReferenceAudioAlignmentLevel = 0x0402010107000000;
 constexpr std::uint64_t Item_ReferenceImageEditRate = 0x0402010106000000;
 
 // The ANC data mapping: bytes 8-13 of the essence container label.
-constexpr std::uint64_t Mapping_Anc = 0x0D010301020E;
 
 // The profile designators of the IMSC recommendations all begin with this namespace.
 constexpr std::string_view Imsc_Profile_Prefix = "http://www.w3.org/ns/ttml/profile/imsc";

@@ -3,67 +3,35 @@
 // channels by an ADM CHNA sub-descriptor.
 #include "parsers/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t No_TrackID = 0xFFFFFFFF;
-
-constexpr std::uint64_t Kind_AudioChannelLabel = 0x0D01010101016B00;
-constexpr std::uint64_t Kind_SoundfieldGroupLabel = 0x0D01010101016C00;
-constexpr std::uint64_t Kind_GroupOfSoundfieldGroupsLabel = 0x0D01010101016D00;
-constexpr std::uint64_t Kind_AdmSoundfieldGroupLabel = 0x0D01010101018112;
-constexpr std::uint64_t Kind_RiffChunkDefinition = 0x0D0101010101810D;
-constexpr std::uint64_t Kind_RiffChunkReferences = 0x0D01010101018110;
-constexpr std::uint64_t Kind_AdmChna = 0x0D0101010101810E;
-constexpr std::uint64_t Kind_AdmChannelMapping = 0x0D0101010101810F;
-constexpr std::uint64_t Kind_AdmAudioMetadata = 0x0D01010101018111;
-
-constexpr std::uint64_t Item_ChannelAssignment = 0x3D32;
-constexpr std::uint64_t Item_RIFFChunkStreamID = 0x0402030801000000;
-constexpr std::uint64_t Item_RIFFChunkStreamIDsArray = 0x0402030806000000;
-constexpr std::uint64_t Item_ADMAudioTrackUID = 0x0402030905000000;
-constexpr std::uint64_t Item_RIFFChunkStreamID_link1 = 0x0402030A01000000;
 constexpr std::uint64_t Item_ADMProfileLevelULBatch = 0x0402030A02000000;
-constexpr std::uint64_t Item_ADMAudioProgrammeID = 0x0402030B02000000;
-constexpr std::uint64_t Item_ADMAudioContentID = 0x0402030B03000000;
-constexpr std::uint64_t Item_ADMAudioObjectID = 0x0402030B04000000;
-constexpr std::uint64_t Item_MCAChannelID = 0x0103040A00000000;
-constexpr std::uint64_t Item_MCATitle = 0x0105100000000000;
 
-constexpr std::uint32_t Chunk_Axml = 0x61786D6C; // "axml"
 constexpr std::uint32_t Chunk_Bxml = 0x62786D6C; // "bxml"
 constexpr std::uint32_t Chunk_Sxml = 0x73786D6C; // "sxml"
 
 // The items an ADM Soundfield Group Label must have, and whether a missing one is only a warning.
-struct Required_Item {
+struct Required_Label_Item {
     std::uint64_t Key;
     const char* Name;
     bool Warning;
 };
-constexpr Required_Item Required_Label_Items[] = {
+constexpr Required_Label_Item Required_Label_Items[] = {
     {0x0103070101000000, "MCALabelDictionaryID", false}, {0x0103070102000000, "MCATagSymbol", false},
     {0x0103070103000000, "MCATagName", false},           {0x0302010222000000, "MCAContent", true},
     {0x0302010223000000, "MCAUseClass", true},           {0x0105100000000000, "MCATitle", true},
     {0x0105110000000000, "MCATitleVersion", true},
 };
 
-bool Read_Stream_ID(const Mxf_Set_Items& items, std::uint64_t key, std::uint32_t& out) {
-    std::uint64_t value = 0;
-    if (!Read_Mxf_UInt_BE(Find_Mxf_Property_Value(items, key), 4, value)) return false;
-    out = static_cast<std::uint32_t>(value);
-    return true;
-}
-
 bool Is_Mca_Label_Kind(std::uint64_t kind) {
     return kind == Kind_AudioChannelLabel || kind == Kind_SoundfieldGroupLabel ||
            kind == Kind_GroupOfSoundfieldGroupsLabel;
-}
-
-std::string Quoted(const std::string& text) {
-    return "\"" + text + "\"";
 }
 
 } // namespace
@@ -259,7 +227,7 @@ Conformance_Message_List File_Mxf::Check_Mxf_ST2067_204_Audio(Conformance_Messag
         const std::string programme = Decode_Mxf_Utf16BE_Ascii(programme_value);
         const std::string name = programme.empty() ? "ADMSoundfieldGroupLabelSubDescriptor " + std::to_string(i + 1)
                                                    : "ADMSoundfieldGroupLabelSubDescriptor of " + programme;
-        for (const Required_Item& required : Required_Label_Items)
+        for (const Required_Label_Item& required : Required_Label_Items)
             if (!Find_Mxf_Property_Value(label, required.Key))
                 (required.Warning ? warnings : errors)
                     .Add_Unique(std::string(required.Name) + " of " + name + " is not present");

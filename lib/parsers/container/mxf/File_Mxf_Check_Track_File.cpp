@@ -2,6 +2,7 @@
 // essence track each, one essence container, OP1a with internal essence, the file descriptor and its essence
 // container, wrapping, edit rates, partition layout, random index pack and index table.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <algorithm>
@@ -11,55 +12,22 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Kind_Header = 2;
-constexpr std::uint8_t Kind_Footer = 4;
-constexpr std::uint8_t Status_Closed_Complete = 4;
-constexpr std::uint8_t Status_Generic_Stream = 0x11;
-constexpr std::size_t Uid_Size = 16;
-constexpr std::size_t Batch_Header_Size = 8;
-constexpr std::size_t Umid_Size = 32;
 constexpr double Track_File_Partition_Interval = 60; // seconds between the body partitions of a composition's file
 constexpr double Track_File_Partition_Tolerance = 6;
 
-constexpr std::uint64_t Kind_MaterialPackage = 0x0D01010101013600;
-constexpr std::uint64_t Kind_SourcePackage = 0x0D01010101013700;
 constexpr std::uint64_t Kind_EventTrack = 0x0D01010101013900;
-constexpr std::uint64_t Kind_StaticTrack = 0x0D01010101013A00;
 constexpr std::uint64_t Kind_NetworkLocator = 0x0D01010101013200;
 constexpr std::uint64_t Kind_TextLocator = 0x0D01010101013300;
-constexpr std::uint64_t Kind_MultipleDescriptor = 0x0D01010101014400;
-constexpr std::uint64_t Kind_AES3Descriptor = 0x0D01010101014700;
-constexpr std::uint64_t Kind_WaveDescriptor = 0x0D01010101014800;
 constexpr std::uint64_t Kind_VbiDescriptor = 0x0D01010101015B00;
-constexpr std::uint64_t Kind_AncDescriptor = 0x0D01010101015C00;
-constexpr std::uint64_t Kind_Filler = 0x0D01010101010900;
 
-constexpr std::uint64_t Item_Duration = 0x0202;
-constexpr std::uint64_t Item_StructuralComponents = 0x1001;
-constexpr std::uint64_t Item_Origin = 0x4B02;
 constexpr std::uint64_t Item_EssenceContainerData = 0x1902;
 constexpr std::uint64_t Item_Packages = 0x1901;
-constexpr std::uint64_t Item_LinkedPackageUID = 0x2701;
-constexpr std::uint64_t Item_SampleRate = 0x3001;
-constexpr std::uint64_t Item_AudioSamplingRate = 0x3D03;
-constexpr std::uint64_t Item_PrimaryPackage = 0x3B08;
-constexpr std::uint64_t Item_OperationalPattern = 0x3B09;
-constexpr std::uint64_t Item_EssenceContainers = 0x3B0A;
-constexpr std::uint64_t Item_FileDescriptors = 0x3F01;
-constexpr std::uint64_t Item_IndexSID = 0x3F06;
-constexpr std::uint64_t Item_BodySID = 0x3F07;
-constexpr std::uint64_t Item_EditUnitByteCount = 0x3F05;
 constexpr std::uint64_t Item_IndexStartPosition = 0x3F0C;
-constexpr std::uint64_t Item_IndexDuration = 0x3F0D;
-constexpr std::uint64_t Item_PackageUID = 0x4401;
-constexpr std::uint64_t Item_Descriptor = 0x4701;
-constexpr std::uint64_t Item_EditRate = 0x4B01;
 
 // Essence-container mappings by bytes 8-13 of the label.
 constexpr std::uint64_t Mapping_Aes3_Bwf = 0x0D0103010206;
 constexpr std::uint64_t Mapping_Jpeg2000 = 0x0D010301020C;
 constexpr std::uint64_t Mapping_Vbi = 0x0D010301020D;
-constexpr std::uint64_t Mapping_Anc = 0x0D010301020E;
 
 std::uint64_t Read_Sid(const Mxf_Set_Items& items, std::uint64_t key) {
     std::uint64_t value = 0;

@@ -6,8 +6,11 @@
 // picture tags (SMPTE ST 377-1), then passes every item to the file-descriptor tags, which pass it
 // on to the interchange-object tags.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/Stream_Parsers.h"
 
 #include <algorithm>
 #include <limits>
@@ -25,7 +28,7 @@ constexpr std::uint16_t Tag_LinkedTrackID = 0x3006;
 
 // Essence container labels of the generic container (SMPTE ST 379-2): byte 13 is the mapping kind, byte 14 the
 // mapping's own byte. JPEG 2000 pictures (SMPTE ST 422) keep the latter: it tells how the frame is laid out.
-constexpr std::uint8_t Mapping_Jpeg2000 = 0x0C;
+constexpr std::uint8_t Mapping_Byte_Jpeg2000 = 0x0C;
 
 // Mastering display items of the picture descriptor (SMPTE ST 2067-21), by label bytes 8-15.
 constexpr std::uint64_t Low_Mastering_Primaries = 0x0420040101010000;
@@ -35,10 +38,8 @@ constexpr std::uint64_t Low_Mastering_Luminance_Min = 0x0420040101040000;
 
 // Label bytes 0-4 of the SMPTE element register (06.0E.2B.34.01).
 constexpr std::uint64_t Element_Register_Prefix = 0x060E2B3401;
-constexpr std::uint64_t Low_Sub_Descriptors = 0x0601010406100000;
 
 // The item family (06.0E.2B.34.01.01.01) of single items such as the Package Marker Object.
-constexpr std::uint64_t Family_Item = 0x060E2B34010101;
 
 // The first edition with the active format in bits 6-3 of its byte (SMPTE ST 377-1:2009); earlier files put it in
 // bits 4-1.
@@ -49,12 +50,6 @@ constexpr double Afd_New_Layout_Version = 1.3;
 constexpr std::uint64_t Probe_Partition_Buffer = 65536;
 constexpr double Probe_Default_Duration = 3000;
 constexpr std::int32_t Generic_Duration = 26;
-
-constexpr std::uint32_t Unset32 = 0xFFFFFFFF;
-
-constexpr std::uint64_t Add_Saturated(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
 
 // Frame lines from field lines; a value whose double does not fit stays as it is.
 std::uint32_t Double_Lines(std::uint32_t lines) {
@@ -109,10 +104,6 @@ const char* Active_Format_Name(std::uint8_t code) {
     default:
         return nullptr;
     }
-}
-
-vosk::WideString Decimal(std::uint64_t value) {
-    return vosk::WideString().Format_Int64u(value);
 }
 
 } // namespace
@@ -202,7 +193,7 @@ void File_Mxf::Read_FileDescriptor_EssenceContainer() {
         if (wrapping != descriptor.Infos.end() && wrapping->second.find(u"Frame") != vosk::WideString::npos)
             Payload_Must_Be_Whole = true;
     }
-    if (static_cast<std::uint8_t>(label.Low >> 16) == Mapping_Jpeg2000)
+    if (static_cast<std::uint8_t>(label.Low >> 16) == Mapping_Byte_Jpeg2000)
         descriptor.Jpeg2000_Layout = static_cast<std::uint8_t>(label.Low >> 8);
 }
 
@@ -660,10 +651,10 @@ void File_Mxf::Start_Caption_Probe() {
     std::uint64_t d = 0;
     if (!Partitions.empty()) {
         const Mxf_Partition& first = Partitions.front();
-        d = Add_Saturated(Add_Saturated(first.PackByteCount, first.IndexByteCount), first.HeaderByteCount);
+        d = Plus_Or_Max(Plus_Or_Max(first.PackByteCount, first.IndexByteCount), first.HeaderByteCount);
         std::uint64_t f = 0;
         const Mxf_Partition& last = Partitions.back();
-        if (first.FooterPartition != 0 && last.PackOffset == Add_Saturated(first.PackOffset, first.FooterPartition) &&
+        if (first.FooterPartition != 0 && last.PackOffset == Plus_Or_Max(first.PackOffset, first.FooterPartition) &&
             last.PackOffset <= c)
             f = c - last.PackOffset;
         if (c < d || c - d < f) {
@@ -714,10 +705,10 @@ void File_Mxf::Start_Caption_Probe() {
         start = rule.Start;
         break;
     case ProbeCaption_Rule::Kind_Seconds:
-        start = share_of(rule.Start, start) ? Add_Saturated(start, d) : Add_Saturated(c, d);
+        start = share_of(rule.Start, start) ? Plus_Or_Max(start, d) : Plus_Or_Max(c, d);
         break;
     case ProbeCaption_Rule::Kind_Percent:
-        start = Add_Saturated(d, c / 100 * std::min<std::uint64_t>(rule.Start, 100));
+        start = Plus_Or_Max(d, c / 100 * std::min<std::uint64_t>(rule.Start, 100));
         break;
     default:
         return;
@@ -737,7 +728,7 @@ void File_Mxf::Start_Caption_Probe() {
         return;
     }
 
-    std::uint64_t end = Add_Saturated(c, d);
+    std::uint64_t end = Plus_Or_Max(c, d);
     if (start < end && length < end - start) end = start + length;
     start = std::max(start, d);
     // Essence already parsed is not parsed again.
@@ -782,9 +773,12 @@ void File_Mxf::Start_Caption_Probe() {
     }
     Essence_Skipped = false;
     Footer_Check_Pending = false;
-    for (auto& [number, essence] : Essences)
+    // The MPEG video parsers read the user data of the essence the probe goes back into.
+    for (auto& [number, essence] : Essences) {
         essence.Frame_Number = -1;
-    // The MPEG video parsers are re-armed for the new position once they are part of the library.
+        for (const auto& parser : essence.Parsers)
+            if (parser && parser->Parser_Label == "MPEG Video") Enable_Mpegv_User_Data_Second_Pass(*parser);
+    }
 }
 
 // The partitions around the probe start that the random index pack lists and that were not read: up to three,

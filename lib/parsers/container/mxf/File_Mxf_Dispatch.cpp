@@ -1,6 +1,8 @@
 // The payload dispatch: key families, the item, set and pack tables, private sets, and the checks after each
 // element.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 
@@ -11,8 +13,6 @@ namespace orbicle {
 namespace {
 
 // Key bytes 0-6 (Key_Family) of each family; byte 7, the version, is ignored.
-constexpr std::uint64_t Family_Item = 0x060E2B34010101;
-constexpr std::uint64_t Family_Essence = 0x060E2B34010201;
 constexpr std::uint64_t Family_Private_Set = 0x060E2B34021301;
 
 bool Is_Set_Family(std::uint64_t family) {
@@ -29,11 +29,8 @@ bool Is_Set_Family(std::uint64_t family) {
 }
 
 // Key bytes 8-15 of the items (SMPTE ST 377-1, ST 410, ST 377-1 generic stream data).
-constexpr std::uint64_t Low_Filler_Data = 0x0301021001000000;
-constexpr std::uint64_t Low_Terminating_Filler_Data = 0x0301021005000000;
 constexpr std::uint64_t Low_Xml_Document_Text = 0x0301022001000000;
 constexpr std::uint64_t Low_Package_Marker_Object = 0x06010104020F0000;
-constexpr std::uint64_t Low_Sub_Descriptors = 0x0601010406100000;
 
 // System items of the SDTI-CP and generic-container system schemes (key bytes 8-13).
 constexpr std::uint64_t System_Item_Prefix = 0x0D0103010401;
@@ -50,24 +47,21 @@ constexpr std::uint16_t Tag_InstanceUID = 0x3C0A;
 constexpr std::uint64_t Sixteen_MiB = 0x1000000;
 constexpr std::uint64_t Sixty_Four_MiB = 0x4000000;
 
-constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
-
 constexpr std::uint64_t All = ~std::uint64_t(0);
 constexpr std::uint64_t Masked_Byte_15 = 0xFFFFFFFFFFFFFF00;
 
-using F = File_Mxf;
+using Dispatch_F = File_Mxf;
 
 // Sets and packs by key bytes 8-15, with their names in the SMPTE groups register. A null handler walks the set
 // for its interchange-object tags only (its own values are not read yet); a row not walked and without handler
 // skips the value as "Data".
 const File_Mxf::Set_Entry Set_Table[] = {
-    {0x0C02010101010000, All, "Lens Unit Acquisition Metadata", &F::Parse_LensUnitAcquisitionMetadata, true},
-    {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", &F::Parse_CameraUnitAcquisitionMetadata_Tag, true},
-    {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", &F::Parse_UserDefinedAcquisitionMetadata_Tags,
+    {0x0C02010101010000, All, "Lens Unit Acquisition Metadata", &Dispatch_F::Parse_LensUnitAcquisitionMetadata, true},
+    {0x0C02010102010000, All, "Camera Unit Acquisition Metadata", &Dispatch_F::Parse_CameraUnitAcquisitionMetadata_Tag,
      true},
-    {0x0D01010101010900, All, "Filler", &F::Parse_FillerSet, true},
+    {0x0C0201017F010000, All, "UserDefinedAcquisitionMetadata", &Dispatch_F::Parse_UserDefinedAcquisitionMetadata_Tags,
+     true},
+    {0x0D01010101010900, All, "Filler", &Dispatch_F::Parse_FillerSet, true},
     {0x0D01010101010F00, All, "Sequence", &File_Mxf::Parse_Sequence, true},
     {0x0D01010101011100, All, "Source Clip", &File_Mxf::Parse_SourceClip, true},
     {0x0D01010101011400, All, "Timecode", &File_Mxf::Parse_TimecodeComponent, true},
@@ -75,91 +69,98 @@ const File_Mxf::Set_Entry Set_Table[] = {
     {0x0D01010101012300, All, "Essence Data", &File_Mxf::Parse_EssenceContainerData, true},
     {0x0D01010101012700, All, "Picture Descriptor", &File_Mxf::Parse_GenericPictureEssenceDescriptor, true},
     {0x0D01010101012800, All, "CDCI Descriptor", &File_Mxf::Parse_CDCIDescriptor_Tag, true},
-    {0x0D01010101012900, All, "RGBA Descriptor", &F::Parse_RGBAEssenceDescriptor, true},
+    {0x0D01010101012900, All, "RGBA Descriptor", &Dispatch_F::Parse_RGBAEssenceDescriptor, true},
     {0x0D01010101012F00, All, "Preface", &File_Mxf::Parse_Preface, true},
     {0x0D01010101013000, All, "Identification", &File_Mxf::Parse_Identification, true},
-    {0x0D01010101013200, All, "Network Locator", &F::Parse_NetworkLocator, true},
-    {0x0D01010101013300, All, "Text Locator", &F::Parse_TextLocator, true},
+    {0x0D01010101013200, All, "Network Locator", &Dispatch_F::Parse_NetworkLocator, true},
+    {0x0D01010101013300, All, "Text Locator", &Dispatch_F::Parse_TextLocator, true},
     {0x0D01010101013600, All, "Material Package", &File_Mxf::Parse_MaterialPackage, true},
     {0x0D01010101013700, All, "Source Package", &File_Mxf::Parse_SourcePackage, true},
     {0x0D01010101013900, All, "Event Package", &File_Mxf::Parse_EventTrack, true},
     {0x0D01010101013A00, All, "Static Track", nullptr, true},
     {0x0D01010101013B00, All, "Timeline Track", &File_Mxf::Parse_TimelineTrack, true},
-    {0x0D01010101014100, All, "Descriptive Marker", &F::Parse_DescriptiveMarker, true},
-    {0x0D01010101014200, All, "Sound Descriptor", &F::Parse_GenericSoundEssenceDescriptor, true},
-    {0x0D01010101014300, All, "Data Essence Descriptor", &F::Parse_GenericDataEssenceDescriptor, true},
-    {0x0D01010101014400, All, "Multiple Descriptor", &F::Parse_MultipleDescriptor, true},
-    {0x0D01010101014500, All, "Descriptive Clip", &F::Parse_DescriptiveClip, true},
-    {0x0D01010101014700, All, "AES3 PCM Descriptor", &F::Parse_Aes3PcmDescriptor_Tag, true},
-    {0x0D01010101014800, All, "WAVE PCM Descriptor", &F::Parse_WAVEPCMDescriptor, true},
-    {0x0D01010101015100, All, "MPEG Video Descriptor", &F::Parse_MPEGVideoDescriptor, true},
-    {0x0D01010101015A00, All, "JPEG 2000 Sub-Descriptor", &F::Parse_JPEG2000PictureSubDescriptor, true},
-    {0x0D01010101015B00, All, "VBI Data Descriptor", &F::Parse_VbiAncDataDescriptor_Tag, true},
-    {0x0D01010101015C00, All, "ANC Data Descriptor", &F::Parse_VbiAncDataDescriptor_Tag, true},
-    {0x0D01010101015E00, All, "MPEG Audio Descriptor", &F::Parse_MPEGAudioDescriptor, true},
+    {0x0D01010101014100, All, "Descriptive Marker", &Dispatch_F::Parse_DescriptiveMarker, true},
+    {0x0D01010101014200, All, "Sound Descriptor", &Dispatch_F::Parse_GenericSoundEssenceDescriptor, true},
+    {0x0D01010101014300, All, "Data Essence Descriptor", &Dispatch_F::Parse_GenericDataEssenceDescriptor, true},
+    {0x0D01010101014400, All, "Multiple Descriptor", &Dispatch_F::Parse_MultipleDescriptor, true},
+    {0x0D01010101014500, All, "Descriptive Clip", &Dispatch_F::Parse_DescriptiveClip, true},
+    {0x0D01010101014700, All, "AES3 PCM Descriptor", &Dispatch_F::Parse_Aes3PcmDescriptor_Tag, true},
+    {0x0D01010101014800, All, "WAVE PCM Descriptor", &Dispatch_F::Parse_WAVEPCMDescriptor, true},
+    {0x0D01010101015100, All, "MPEG Video Descriptor", &Dispatch_F::Parse_MPEGVideoDescriptor, true},
+    {0x0D01010101015A00, All, "JPEG 2000 Sub-Descriptor", &Dispatch_F::Parse_JPEG2000PictureSubDescriptor, true},
+    {0x0D01010101015B00, All, "VBI Data Descriptor", &Dispatch_F::Parse_VbiAncDataDescriptor_Tag, true},
+    {0x0D01010101015C00, All, "ANC Data Descriptor", &Dispatch_F::Parse_VbiAncDataDescriptor_Tag, true},
+    {0x0D01010101015E00, All, "MPEG Audio Descriptor", &Dispatch_F::Parse_MPEGAudioDescriptor, true},
     {0x0D01010101016100, All, "Application Plug-In Object", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016200, All, "Application Referenced Object", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016300, All, "Stereoscopic Picture Sub-Descriptor", nullptr, true},
-    {0x0D01010101016400, All, "DC Timed Text Descriptor", &F::Parse_DCTimedTextDescriptor, true},
+    {0x0D01010101016400, All, "DC Timed Text Descriptor", &Dispatch_F::Parse_DCTimedTextDescriptor, true},
     {0x0D01010101016500, All, "DC Timed Text Resource Sub-Descriptor", &File_Mxf::Parse_Common_Tags_Set, true},
     {0x0D01010101016700, All, "Container Constraints Sub-Descriptor", &File_Mxf::Parse_Common_Tags_Set, true},
-    {0x0D01010101016800, All, "MPEG-4 Visual Sub-Descriptor", &F::Parse_MPEG4VisualSubDescriptor, true},
-    {0x0D01010101016A00, All, "MCA Label Sub-Descriptor", &F::Parse_MCALabelSubDescriptor, true},
+    {0x0D01010101016800, All, "MPEG-4 Visual Sub-Descriptor", &Dispatch_F::Parse_MPEG4VisualSubDescriptor, true},
+    {0x0D01010101016A00, All, "MCA Label Sub-Descriptor", &Dispatch_F::Parse_MCALabelSubDescriptor, true},
     {0x0D01010101016B00, All, "Audio Channel Label Sub-Descriptor", &File_Mxf::Parse_AudioChannelLabelSubDescriptor_Tag,
      true},
-    {0x0D01010101016C00, All, "Soundfield Group Label Sub-Descriptor", &F::Parse_SoundfieldGroupLabelSubDescriptor,
-     true},
+    {0x0D01010101016C00, All, "Soundfield Group Label Sub-Descriptor",
+     &Dispatch_F::Parse_SoundfieldGroupLabelSubDescriptor, true},
     {0x0D01010101016D00, All, "Group Of Soundfield Groups Label Sub-Descriptor",
-     &F::Parse_GroupOfSoundfieldGroupsLabelSubDescriptor, true},
-    {0x0D01010101016E00, All, "AVC Sub-Descriptor", &F::Parse_AvcSubDescriptor_Tag, true},
-    {0x0D01010101017B00, All, "IAB Essence Descriptor", &F::Parse_GenericSoundEssenceDescriptor, true},
-    {0x0D01010101017C00, All, "IAB Soundfield Label SubDescriptor", &F::Parse_MCALabelSubDescriptor, true},
-    {0x0D01010101018103, All, "FFV1PictureSubDescriptor", &F::Parse_FFV1PictureSubDescriptor, true},
-    {0x0D01010101018106, All, "MGA Sound Essence Descriptor", &F::Parse_MGASoundEssenceDescriptor, true},
-    {0x0D01010101018107, All, "MGA Audio Metadata SubDescriptor", &F::Parse_MGAAudioMetadataSubDescriptor, true},
+     &Dispatch_F::Parse_GroupOfSoundfieldGroupsLabelSubDescriptor, true},
+    {0x0D01010101016E00, All, "AVC Sub-Descriptor", &Dispatch_F::Parse_AvcSubDescriptor_Tag, true},
+    {0x0D01010101017B00, All, "IAB Essence Descriptor", &Dispatch_F::Parse_GenericSoundEssenceDescriptor, true},
+    {0x0D01010101017C00, All, "IAB Soundfield Label SubDescriptor", &Dispatch_F::Parse_MCALabelSubDescriptor, true},
+    {0x0D01010101018103, All, "FFV1PictureSubDescriptor", &Dispatch_F::Parse_FFV1PictureSubDescriptor, true},
+    {0x0D01010101018106, All, "MGA Sound Essence Descriptor", &Dispatch_F::Parse_MGASoundEssenceDescriptor, true},
+    {0x0D01010101018107, All, "MGA Audio Metadata SubDescriptor", &Dispatch_F::Parse_MGAAudioMetadataSubDescriptor,
+     true},
     {0x0D01010101018108, All, "MGA Soundfield Group Label SubDescriptor",
-     &F::Parse_MGASoundfieldGroupLabelSubDescriptor, true},
-    {0x0D01010101018109, All, "S-ADM Audio Metadata SubDescriptor", &F::Parse_SADMAudioMetadataSubDescriptor, true},
-    {0x0D0101010101810D, All, "RIFF Chunk Definition Sub-Descriptor", &F::Parse_RIFFChunkDefinitionSubDescriptor, true},
-    {0x0D0101010101810E, All, "ADM CHNA Sub-Descriptor", &F::Parse_AdmChnaSubDescriptor_Tag, true},
-    {0x0D0101010101810F, All, "ADM Channel Mapping", &F::Parse_AdmChannelMapping_Tag, true},
-    {0x0D01010101018110, All, "RIFF Chunk References Sub-Descriptor", &F::Parse_RIFFChunkReferencesSubDescriptor, true},
-    {0x0D01010101018111, All, "ADM Audio Metadata Sub-Descriptor", &F::Parse_AdmAudioMetadataSubDescriptor_Tag, true},
+     &Dispatch_F::Parse_MGASoundfieldGroupLabelSubDescriptor, true},
+    {0x0D01010101018109, All, "S-ADM Audio Metadata SubDescriptor", &Dispatch_F::Parse_SADMAudioMetadataSubDescriptor,
+     true},
+    {0x0D0101010101810D, All, "RIFF Chunk Definition Sub-Descriptor",
+     &Dispatch_F::Parse_RIFFChunkDefinitionSubDescriptor, true},
+    {0x0D0101010101810E, All, "ADM CHNA Sub-Descriptor", &Dispatch_F::Parse_AdmChnaSubDescriptor_Tag, true},
+    {0x0D0101010101810F, All, "ADM Channel Mapping", &Dispatch_F::Parse_AdmChannelMapping_Tag, true},
+    {0x0D01010101018110, All, "RIFF Chunk References Sub-Descriptor",
+     &Dispatch_F::Parse_RIFFChunkReferencesSubDescriptor, true},
+    {0x0D01010101018111, All, "ADM Audio Metadata Sub-Descriptor", &Dispatch_F::Parse_AdmAudioMetadataSubDescriptor_Tag,
+     true},
     {0x0D01010101018112, All, "ADM Soundfield Group Label Sub-Descriptor",
-     &F::Parse_AdmSoundfieldGroupLabelSubDescriptor_Tag, true},
-    {0x0D01020101020100, All, "Header Partition Open Incomplete", &F::Parse_PartitionPack, true},
-    {0x0D01020101020200, All, "Header Partition Closed Incomplete", &F::Parse_PartitionPack, true},
-    {0x0D01020101020300, All, "Header Partition Open Complete", &F::Parse_PartitionPack, true},
-    {0x0D01020101020400, All, "Header Partition Closed Complete", &F::Parse_PartitionPack, true},
-    {0x0D01020101030100, All, "Body Partition Open Incomplete", &F::Parse_BodyPartition_Entry, true},
-    {0x0D01020101030200, All, "Body Partition Closed Incomplete", &F::Parse_BodyPartition_Entry, true},
-    {0x0D01020101030300, All, "Body Partition Open Complete", &F::Parse_BodyPartition_Entry, true},
-    {0x0D01020101030400, All, "Body Partition Closed Complete", &F::Parse_BodyPartition_Entry, true},
-    {0x0D01020101031100, All, "Generic Stream Partition", &F::Parse_PartitionPack, true},
-    {0x0D01020101040200, All, "Footer Partition Closed Incomplete", &F::Parse_PartitionPack, true},
-    {0x0D01020101040400, All, "Footer Partition Closed Complete", &F::Parse_PartitionPack, true},
-    {0x0D01020101050100, All, "Primer Pack", &F::Parse_PrimerPack, true},
-    {0x0D01020101100100, All, "Index Table Segment", &F::Parse_IndexTableSegment, true},
-    {0x0D01020101110100, All, "Random Index Pack", &F::Parse_RandomIndexPack, true},
+     &Dispatch_F::Parse_AdmSoundfieldGroupLabelSubDescriptor_Tag, true},
+    {0x0D01020101020100, All, "Header Partition Open Incomplete", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101020200, All, "Header Partition Closed Incomplete", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101020300, All, "Header Partition Open Complete", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101020400, All, "Header Partition Closed Complete", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101030100, All, "Body Partition Open Incomplete", &Dispatch_F::Parse_BodyPartition_Entry, true},
+    {0x0D01020101030200, All, "Body Partition Closed Incomplete", &Dispatch_F::Parse_BodyPartition_Entry, true},
+    {0x0D01020101030300, All, "Body Partition Open Complete", &Dispatch_F::Parse_BodyPartition_Entry, true},
+    {0x0D01020101030400, All, "Body Partition Closed Complete", &Dispatch_F::Parse_BodyPartition_Entry, true},
+    {0x0D01020101031100, All, "Generic Stream Partition", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101040200, All, "Footer Partition Closed Incomplete", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101040400, All, "Footer Partition Closed Complete", &Dispatch_F::Parse_PartitionPack, true},
+    {0x0D01020101050100, All, "Primer Pack", &Dispatch_F::Parse_PrimerPack, true},
+    {0x0D01020101100100, All, "Index Table Segment", &Dispatch_F::Parse_IndexTableSegment, true},
+    {0x0D01020101110100, All, "Random Index Pack", &Dispatch_F::Parse_RandomIndexPack, true},
     // System items: called directly, not through the walker.
-    {0x0D01030104010100, All, "SDTI System Metadata Pack", &F::Parse_SDTISystemMetadataPack, false},
-    {0x0D01030104010200, Masked_Byte_15, "SDTI Package Metadata Set", &F::Parse_SDTIPackageMetadataSet, false},
-    {0x0D01030104010300, Masked_Byte_15, "SDTI Picture Metadata Set", &F::Parse_SDTISystemItemData, false},
-    {0x0D01030104010400, Masked_Byte_15, "SDTI Sound Metadata Set", &F::Parse_SDTISystemItemData, false},
-    {0x0D01030104010500, Masked_Byte_15, "SDTI Data Metadata Set", &F::Parse_SDTISystemItemData, false},
-    {0x0D01030104010600, Masked_Byte_15, "SDTI Control Metadata Set", &F::Parse_SDTISystemItemData, false},
-    {0x0D01030114020100, All, "System Scheme 1 First Element", &F::Parse_SystemScheme1FirstElement, true},
-    {0x0D01040101010100, All, "Production Framework", &F::Parse_ProductionFramework, true},
-    {0x0D01040104010100, All, "Text-based Framework", &F::Parse_TextBasedFramework, true},
-    {0x0D01040104020100, All, "Generic Stream Text-based Set", &F::Parse_GenericStreamTextBasedSet, true},
-    {0x0D01070B01010100, All, "DM_AS_11_Core_Framework", &F::Parse_AS11CoreFramework, true},
-    {0x0D01070B02010100, All, "DM_AS_11_Segmentation_Framework", &F::Parse_AS11SegmentationFramework, true},
-    {0x0D0C010101010000, All, "DM_AS_11_UKDPP_Framework", &F::Parse_UKDPPFramework, true},
-    {0x0E09050200000000, All, "ISXD Data Essence Descriptor", &F::Parse_ISXDDataEssenceDescriptor, true},
-    {0x0E09060701010103, All, "PHDR Metadata Track Sub Descriptor", &F::Parse_PHDRMetadataTrackSubDescriptor, true},
-    {0x0E0B010201010100, All, "Omneon Video Networks Descriptive Metadata Links", &F::Parse_OmneonDMLinks, true},
-    {0x0E0B010201020100, All, "Omneon Video Networks Descriptive Metadata Data", &F::Parse_OmneonDMData, true},
-    {0x0E23060701010103, All, "HDR Vivid Track Sub Descriptor", &F::Parse_HDRVividTrackSubDescriptor, true},
+    {0x0D01030104010100, All, "SDTI System Metadata Pack", &Dispatch_F::Parse_SDTISystemMetadataPack, false},
+    {0x0D01030104010200, Masked_Byte_15, "SDTI Package Metadata Set", &Dispatch_F::Parse_SDTIPackageMetadataSet, false},
+    {0x0D01030104010300, Masked_Byte_15, "SDTI Picture Metadata Set", &Dispatch_F::Parse_SDTISystemItemData, false},
+    {0x0D01030104010400, Masked_Byte_15, "SDTI Sound Metadata Set", &Dispatch_F::Parse_SDTISystemItemData, false},
+    {0x0D01030104010500, Masked_Byte_15, "SDTI Data Metadata Set", &Dispatch_F::Parse_SDTISystemItemData, false},
+    {0x0D01030104010600, Masked_Byte_15, "SDTI Control Metadata Set", &Dispatch_F::Parse_SDTISystemItemData, false},
+    {0x0D01030114020100, All, "System Scheme 1 First Element", &Dispatch_F::Parse_SystemScheme1FirstElement, true},
+    {0x0D01040101010100, All, "Production Framework", &Dispatch_F::Parse_ProductionFramework, true},
+    {0x0D01040104010100, All, "Text-based Framework", &Dispatch_F::Parse_TextBasedFramework, true},
+    {0x0D01040104020100, All, "Generic Stream Text-based Set", &Dispatch_F::Parse_GenericStreamTextBasedSet, true},
+    {0x0D01070B01010100, All, "DM_AS_11_Core_Framework", &Dispatch_F::Parse_AS11CoreFramework, true},
+    {0x0D01070B02010100, All, "DM_AS_11_Segmentation_Framework", &Dispatch_F::Parse_AS11SegmentationFramework, true},
+    {0x0D0C010101010000, All, "DM_AS_11_UKDPP_Framework", &Dispatch_F::Parse_UKDPPFramework, true},
+    {0x0E09050200000000, All, "ISXD Data Essence Descriptor", &Dispatch_F::Parse_ISXDDataEssenceDescriptor, true},
+    {0x0E09060701010103, All, "PHDR Metadata Track Sub Descriptor", &Dispatch_F::Parse_PHDRMetadataTrackSubDescriptor,
+     true},
+    {0x0E0B010201010100, All, "Omneon Video Networks Descriptive Metadata Links", &Dispatch_F::Parse_OmneonDMLinks,
+     true},
+    {0x0E0B010201020100, All, "Omneon Video Networks Descriptive Metadata Data", &Dispatch_F::Parse_OmneonDMData, true},
+    {0x0E23060701010103, All, "HDR Vivid Track Sub Descriptor", &Dispatch_F::Parse_HDRVividTrackSubDescriptor, true},
 };
 
 // Reads a BER length of a private-set item at bytes[*at], moving *at past it; false for a form longer than 8

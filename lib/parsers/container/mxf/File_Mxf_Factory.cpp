@@ -5,6 +5,7 @@
 // yet come from their creation point (Stream_Parsers.h), which answers null: the maker then appends nothing and
 // leaves the essence as if no chooser had matched it, so that its elements are skipped.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 #include "framework/Completion_Steps.h"
@@ -47,10 +48,6 @@ std::uint16_t Sampling_Rate_16(const Mxf_Descriptor* descriptor) {
 
 std::uint16_t Clamp_16(std::uint64_t value) {
     return static_cast<std::uint16_t>(std::min<std::uint64_t>(value, 0xFFFF));
-}
-
-bool Is_Set(std::uint32_t value) {
-    return value != 0xFFFFFFFF;
 }
 
 // ADM profile labels (low half) and the profile names the ADM content gives for them; a row without a name is

@@ -46,7 +46,7 @@ void Convert_Squeeze_Factor(vosk::WideString& value) {
     value.Format_Float64(numerator / denominator, 2);
 }
 
-bool Starts_With(const vosk::WideString& text, const char16_t* prefix) {
+bool Camera_Starts_With(const vosk::WideString& text, const char16_t* prefix) {
     return text.compare(0, std::char_traits<char16_t>::length(prefix), prefix) == 0;
 }
 
@@ -73,7 +73,7 @@ void File_Mxf::Finish_Camera_Metadata() {
     for (std::size_t pass = 0; pass < Json_Passes; ++pass) {
         for (const vosk::Unsigned128& uid : Arri_Dm_Set_Order) {
             const auto set = Arri_Dm_Sets.find(uid);
-            if (set == Arri_Dm_Sets.end() || !Starts_With(set->second.MimeType, u"application/json")) continue;
+            if (set == Arri_Dm_Sets.end() || !Camera_Starts_With(set->second.MimeType, u"application/json")) continue;
             bool named = false;
             for (const char* name : Json_Object_Names)
                 if (set->second.Name == vosk::WideString().Decode_Utf8(name)) named = true;

@@ -4,6 +4,8 @@
 // The package walk finishes each track's essence first (its parser's streams become the file's streams), then the
 // package's descriptor, which finds the stream it describes and adds what the header metadata knows of it.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include "config/Analysis_Config.h"
@@ -14,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <iterator>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -26,19 +29,9 @@ namespace {
 // Descriptors reach their sub-descriptors through references the file gives; the nesting stops here.
 constexpr std::uint32_t Max_Descriptor_Depth = 16;
 
-constexpr std::uint32_t Unset32 = 0xFFFFFFFF;
-
-bool Is_Set(std::uint32_t value) {
-    return value != Unset32;
-}
-
 // A label whose first eight bytes are all ones was never read.
 bool Is_Present(const vosk::Unsigned128& label) {
     return label.High != ~std::uint64_t(0);
-}
-
-vosk::WideString Decimal(std::uint64_t value) {
-    return vosk::Make_WideString_Int64u(value);
 }
 
 // Sixteen upper-case hexadecimal digits.
@@ -769,7 +762,24 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
     if (Finished_Essences.count(essence_number) || essence.Parsers.size() != 1 || !essence.Parsers.front()) return;
     File__Analyze& parser = *essence.Parsers.front();
 
-    // The languages of the DMS-1 production frameworks of the track come with the DMS-1 sets.
+    // The DMS-1 production frameworks that describe this track (by its TrackID), in the order of the DM segments:
+    // each one's spoken language goes to the essence's streams, the last one winning.
+    std::vector<const vosk::WideString*> languages;
+    {
+        const auto track = Tracks.find(track_uid);
+        const std::uint32_t track_id = track == Tracks.end() ? 0xFFFFFFFF : track->second.TrackID;
+        if (track_id != 0xFFFFFFFF)
+            for (const auto& [segment_uid, segment] : DMSegments)
+                for (const std::uint32_t id : segment.TrackIDs) {
+                    if (id != track_id) continue;
+                    const auto language = SpokenLanguage_Texts.find(segment.DMFramework);
+                    if (language != SpokenLanguage_Texts.end()) languages.push_back(&language->second);
+                }
+    }
+    const auto fill_languages = [&](StreamKind target_kind, std::uint64_t target) {
+        for (const vosk::WideString* language : languages)
+            Fill_Field_By_Name(target_kind, target, "Language", *language, true);
+    };
 
     if (Parse_Speed_Value() < 1.0F && !parser.Is_Finished()) {
         Run_Fill_Of(&parser);
@@ -841,14 +851,25 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
                                TimeCode_Reference.DropFrame ? u"Yes" : u"No");
     }
 
-    // The SDTI-CP system items' time code, first pass (the second pass below knows the frame rate). The system
-    // scheme time codes come with the system scheme.
+    // The time codes of the SDTI-CP system items and of the first System Scheme 1 element, first pass (the second
+    // pass below knows the frame rate).
     std::uint64_t sdti_position = No_Value;
     if (SDTI_TimeCode.Is_Known_Value()) {
         sdti_position = Last_Stream_Position;
         if (Query_Field_By_Name_Ref(kind, sdti_position, "Delay_SDTI").empty())
             Fill_Field_By_Name_Int64(kind, sdti_position, "Delay_SDTI", SDTI_TimeCode.Get_Milliseconds());
         Set_Field_Options(kind, sdti_position, "Delay_SDTI", "N NT");
+    }
+    const vosk::Smpte_Timecode* scheme_timecode =
+        !SystemScheme1_Timecodes.empty() && !SystemScheme1_Timecodes.begin()->second.empty()
+            ? &SystemScheme1_Timecodes.begin()->second.front()
+            : nullptr;
+    std::uint64_t scheme_position = No_Value;
+    if (scheme_timecode) {
+        scheme_position = Last_Stream_Position;
+        if (Query_Field_By_Name_Ref(kind, scheme_position, "Delay_SystemScheme1").empty())
+            Fill_Field_By_Name_Int64(kind, scheme_position, "Delay_SystemScheme1", scheme_timecode->Get_Milliseconds());
+        Set_Field_Options(kind, scheme_position, "Delay_SystemScheme1", "N NT");
     }
 
     const bool grouping = parser_format == u"ChannelGrouping";
@@ -908,6 +929,7 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
                 if (name == "Delay_SDTI" || name == "Delay_SystemScheme1")
                     Set_Field_Options(kind, target, name.c_str(), "N NT");
             }
+            fill_languages(kind, target);
         }
     } else {
         const std::uint64_t position = Last_Stream_Position;
@@ -930,6 +952,7 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
         const vosk::WideString& title = parser.Query_Field_By_Name_Ref(StreamKind::General, 0, "Title");
         if (!title.empty() && Query_Field_By_Name_Ref(StreamKind::General, 0, "Title").empty())
             Fill_Field_By_Name(StreamKind::General, 0, "Title", title);
+        fill_languages(kind, position);
 
         for (std::uint64_t u = 1; u < parser.Count_Streams(kind); ++u) {
             const std::uint64_t added = Create_Stream(kind);
@@ -1041,6 +1064,7 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
                 Fill_Field_By_Name(StreamKind::Text, text, "Title",
                                    track == Tracks.end() ? vosk::WideString() : track->second.TrackName, true);
             }
+            fill_languages(StreamKind::Text, text);
         }
         const vosk::WideString& rating = parser.Query_Field_By_Name_Ref(StreamKind::General, 0, "LawRating");
         if (!rating.empty()) Fill_Field_By_Name(StreamKind::General, 0, "LawRating", rating, true);
@@ -1051,17 +1075,52 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
         Last_Stream_Position = video_position();
     }
 
-    // The stream size of a partial analysis comes with the count of essence bytes read.
-
-    // SDTI-CP time code, second pass: counted at the stream's frame rate.
-    if (sdti_position != No_Value && Last_Stream_Kind != StreamKind::None && Last_Stream_Position != No_Value &&
-        sdti_position < Count_Streams(Last_Stream_Kind)) {
-        vosk::Smpte_Timecode timecode = SDTI_TimeCode;
-        const long rate =
-            std::lround(Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, "FrameRate").Parse_Float64());
-        if (rate > 0 && rate <= 0x10000) timecode.Set_Frame_Max(static_cast<std::uint32_t>(rate - 1));
-        Fill_Field_By_Name_Int64(Last_Stream_Kind, sdti_position, "Delay_SDTI", timecode.Get_Milliseconds(), 10, true);
+    // The stream size: the essence that covers the file, the share of it that a partial analysis covers.
+    if (Last_Stream_Kind != StreamKind::None && Last_Stream_Position != No_Value &&
+        Count_Streams(StreamKind::Audio) + Count_Streams(StreamKind::Video) == 1 && essence.Clip_Size != -1) {
+        double size = static_cast<double>(essence.Clip_Size);
+        const std::uint64_t first = Per_File_Config ? Per_File_Config->Edit_Range_Start : 0;
+        const std::uint64_t last = Per_File_Config ? Per_File_Config->Edit_Range_End : No_Value;
+        if (first != 0 || last != No_Value) {
+            std::uint64_t shortest = No_Value;
+            for (const auto& [uid, component] : Components)
+                shortest = std::min(shortest, static_cast<std::uint64_t>(component.Duration));
+            double slowest = std::numeric_limits<double>::max();
+            for (const auto& [uid, track] : Tracks)
+                slowest = std::min(slowest, track.EditRate);
+            if (shortest != 0 && shortest != No_Value && slowest != 0 &&
+                slowest != std::numeric_limits<double>::max()) {
+                const double rate = Per_File_Config->Edit_Range_Rate;
+                const bool convert = rate != 0 && (slowest < rate * 0.9 || slowest > rate * 1.1);
+                const auto to_slowest = [&](std::uint64_t frame) {
+                    return convert ? std::round(static_cast<double>(frame) * slowest / rate)
+                                   : static_cast<double>(frame);
+                };
+                const double start = to_slowest(first);
+                const double end = last == No_Value ? std::numeric_limits<double>::max() : to_slowest(last);
+                const double units = static_cast<double>(shortest);
+                const double kept = std::max(std::min(end, units), start) - start;
+                size = std::round(kept * size / units);
+            }
+        }
+        Fill_Field_By_Name_Float(Last_Stream_Kind, Last_Stream_Position, "StreamSize", size, 0);
     }
+
+    // SDTI-CP and System Scheme 1 time codes, second pass: counted at the stream's frame rate.
+    const long stream_rate =
+        Last_Stream_Kind == StreamKind::None || Last_Stream_Position == No_Value
+            ? 0
+            : std::lround(Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, "FrameRate").Parse_Float64());
+    const auto second_pass = [&](vosk::Smpte_Timecode timecode, std::uint64_t target, const char* name) {
+        if (target == No_Value || Last_Stream_Kind == StreamKind::None || Last_Stream_Position == No_Value ||
+            target >= Count_Streams(Last_Stream_Kind))
+            return;
+        if (stream_rate > 0 && stream_rate <= 0x10000)
+            timecode.Set_Frame_Max(static_cast<std::uint32_t>(stream_rate - 1));
+        Fill_Field_By_Name_Int64(Last_Stream_Kind, target, name, timecode.Get_Milliseconds(), 10, true);
+    };
+    second_pass(SDTI_TimeCode, sdti_position, "Delay_SDTI");
+    if (scheme_timecode) second_pass(*scheme_timecode, scheme_position, "Delay_SystemScheme1");
 
     // Dolby Vision and HDR Vivid metadata parsers move to the video metadata once those parsers exist.
     Finished_Essences.insert(essence_number);

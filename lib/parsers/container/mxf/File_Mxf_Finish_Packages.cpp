@@ -7,6 +7,7 @@
 // at the first essence element, so that the essence frames already carry the start time; the rest is described at
 // the end of the parse.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 
@@ -43,12 +44,6 @@ bool Checked_Add(std::int64_t start, std::int64_t offset, std::int64_t& sum) {
         return false;
     sum = start + offset;
     return true;
-}
-
-vosk::WideString Decimal(std::uint64_t value) {
-    vosk::WideString text;
-    text.Format_Int64u(value);
-    return text;
 }
 
 vosk::WideString Decimals3(double value) {

@@ -2,6 +2,7 @@
 // mappings handed to the ADM parser, the video metadata and generic streams, and the object-based audio merge.
 #include "parsers/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 
 #include "Digest.h"
 
@@ -12,7 +13,6 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint32_t Chunk_Dbmd = 0x64626D64; // "dbmd"
-constexpr std::uint32_t Chunk_Axml = 0x61786D6C; // "axml"
 // The digest is fed in pieces of at most this size.
 constexpr std::uint64_t Digest_Piece = 0x10000000;
 // Track indexes a chna list holds (1-based).

@@ -1,6 +1,8 @@
 // Key prefix search and check, the file-header test, element headers with their BER lengths, clip-wrapped elements
 // cut into pieces, and batch headers.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 
@@ -22,25 +24,16 @@ constexpr std::uint64_t Skip_Threshold = 0x10000000; // 256 MiB
 constexpr std::uint64_t Minimum_Buffer_Hint = 0x20000; // 128 KiB
 
 // Key bytes 0-6 (Key_Family) of the families this layer tells apart.
-constexpr std::uint64_t Family_Item = 0x060E2B34010101;
-constexpr std::uint64_t Family_Essence = 0x060E2B34010201;
 // Key bytes 0-4.
 constexpr std::uint64_t Prefix_Item_Or_Essence = 0x060E2B3401;
 constexpr std::uint64_t Prefix_Set_Or_Pack = 0x060E2B3402;
 
 // Key bytes 8-15.
-constexpr std::uint64_t Low_Filler_Data = 0x0301021001000000;
-constexpr std::uint64_t Low_Terminating_Filler_Data = 0x0301021005000000;
 constexpr std::uint64_t Low_Open_Incomplete_Header = 0x0D01020101020100;
 constexpr std::uint64_t Low_Index_Table_Segment = 0x0D01020101100100;
 
 // Clip offsets are kept in signed members.
 constexpr std::uint64_t Largest_Offset = 0x7FFFFFFFFFFFFFFF;
-
-// a + b, or all ones when the sum does not fit.
-constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
 
 // True when the bytes are the start of the key prefix 06 0E 2B 34 (a key cut by the end of the buffer).
 bool Is_Prefix_Start(const std::uint8_t* bytes, std::uint64_t count) {
@@ -48,7 +41,7 @@ bool Is_Prefix_Start(const std::uint8_t* bytes, std::uint64_t count) {
     return count < 4 && std::memcmp(bytes, Prefix, static_cast<std::size_t>(count)) == 0;
 }
 
-std::uint64_t Read_Be(const std::uint8_t* bytes, unsigned count) {
+std::uint64_t Klv_Read_Be(const std::uint8_t* bytes, unsigned count) {
     std::uint64_t value = 0;
     for (unsigned i = 0; i < count; ++i)
         value = value << 8 | bytes[i];
@@ -86,7 +79,7 @@ bool File_Mxf::Find_Sync() {
 bool File_Mxf::Check_Sync() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Key_Size) return false;
     const std::uint8_t* key = Buffer_Data + Buffer_Cursor;
-    if (Read_Be(key, 4) != Mxf_Key_Prefix) {
+    if (Klv_Read_Be(key, 4) != Mxf_Key_Prefix) {
         In_Sync = false;
         if (!Is_Accepted()) Mark_Data_Untrusted("Sync");
         return true;
@@ -100,8 +93,8 @@ bool File_Mxf::Check_Sync() {
     if (!In_Sync) return true;
 
     // Essence elements, fill items and system items go to trace layer 8, so that a layer mask can leave them out.
-    const std::uint64_t middle = Read_Be(key + 4, 8);
-    const std::uint64_t tail = Read_Be(key + 12, 3);
+    const std::uint64_t middle = Klv_Read_Be(key + 4, 8);
+    const std::uint64_t tail = Klv_Read_Be(key + 12, 3);
     std::uint64_t layer = 0;
     switch (middle) {
     case 0x010201010D010301: // essence element, version 1
@@ -130,8 +123,8 @@ bool File_Mxf::Check_Sync() {
 bool File_Mxf::Test_File_Header() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 24) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
-    if (Read_Be(bytes, 8) == 0xD0CF11E0A1B11AE1 && Read_Be(bytes + 8, 8) == 0x414146420D004F4D &&
-        Read_Be(bytes + 16, 8) == 0x060E2B34010101FF) {
+    if (Klv_Read_Be(bytes, 8) == 0xD0CF11E0A1B11AE1 && Klv_Read_Be(bytes + 8, 8) == 0x414146420D004F4D &&
+        Klv_Read_Be(bytes + 16, 8) == 0x060E2B34010101FF) {
         Reject_Parser("Mxf");
         return false;
     }
@@ -178,7 +171,7 @@ void File_Mxf::Read_Element_Header() {
                 Mark_Element_Waiting();
                 return false;
             }
-        } else if (Read_Be(Buffer_Data + Buffer_Cursor + header, 4) == Mxf_Key_Prefix) {
+        } else if (Klv_Read_Be(Buffer_Data + Buffer_Cursor + header, 4) == Mxf_Key_Prefix) {
             return true;
         }
         Split_Element_Flag = true;

@@ -55,7 +55,7 @@ std::uint64_t Designator_Prefix(const vosk::Unsigned128& label, unsigned count) 
     return label.Low >> (8 * (8 - count));
 }
 
-constexpr std::uint32_t Family_Essence = 0x010201;
+constexpr std::uint32_t Family_Essence_Middle = 0x010201;
 constexpr std::uint32_t Family_Label = 0x040101;
 
 // Essence-container labels whose byte 14 is the stream_id of the mapped MPEG stream (SMPTE ST 381 family).
@@ -83,7 +83,7 @@ const char* Fixed_Byte_Name(const vosk::Unsigned128& label, unsigned byte) {
     const std::uint32_t family = Label_Family(label);
     const std::uint64_t five = Designator_Prefix(label, 5);
     const std::uint64_t six = Designator_Prefix(label, 6);
-    if (family == Family_Essence) {
+    if (family == Family_Essence_Middle) {
         if (five == 0x0E09050201) {
             static const char* const names[] = {"Essence Element Number", "Essence Element Type",
                                                 "Essence Element Count"};
@@ -209,7 +209,7 @@ vosk::Unsigned128 File_Mxf::Read_UL(vosk::Unsigned128& out, const char* name,
 
     // Bytes 8-15: the item designator, named while something follows; trailing zeros become "Reserved".
     const std::uint32_t family = Label_Family(out);
-    const bool essence = family == Family_Essence;
+    const bool essence = family == Family_Essence_Middle;
     const bool name_all = essence || Designator_Prefix(out, 6) == 0x00000D010201;
     unsigned last = 7;
     for (unsigned byte = 8; byte < 16; ++byte)

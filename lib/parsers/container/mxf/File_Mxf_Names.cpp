@@ -2,6 +2,7 @@
 // rates, partition status and kind, operational patterns, versions, set kinds), readers of the raw property values
 // the set captures keep, and the printable-text reader.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 
 #include <algorithm>
 #include <iterator>
@@ -14,19 +15,13 @@ namespace {
 // SMPTE ST 326 content package rates, by rate code (the rate byte without its bit 0) from code 1; bit 0 marks the
 // 1000/1001 rates.
 constexpr std::uint32_t CP_Rates[] = {24, 25, 30, 48, 50, 60, 72, 75, 90, 96, 100, 120};
-
 // Key bytes 8-15 of a partition pack: 0D 01 02 01 01 kind status 00 (SMPTE ST 377-1).
 constexpr unsigned Partition_Status_Shift = 8;
-
-constexpr std::uint8_t Status_Closed_Incomplete = 2;
-constexpr std::uint8_t Status_Closed_Complete = 4;
 
 // Bytes 0-7 of a local-set key with 2-byte tags and lengths: the group register names it.
 constexpr std::uint64_t Local_Set_Key_High = 0x060E2B3402530101;
 
 // A batch or array: a 4-byte item count and a 4-byte item length before the items.
-constexpr std::size_t Batch_Header_Size = 8;
-constexpr std::size_t Uid_Size = 16;
 
 std::uint32_t Read_Be32(const std::string& value, std::size_t at) {
     std::uint32_t out = 0;

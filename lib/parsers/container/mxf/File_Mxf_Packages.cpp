@@ -24,7 +24,7 @@ void Mark_Set(File_Mxf& mxf, const char* text) {
     ++mxf.Element_Depth;
 }
 
-vosk::WideString Uuid_Text(const vosk::Unsigned128& value) {
+vosk::WideString Uuid_Wide_Text(const vosk::Unsigned128& value) {
     return vosk::WideString().Format_Uuid(value);
 }
 
@@ -83,7 +83,7 @@ void File_Mxf::Parse_Preface() {
     case 0x3B03: {
         vosk::Unsigned128 storage;
         Read_Uuid(storage, "Data");
-        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Text(storage));
+        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Wide_Text(storage));
         if (Is_Element_Usable()) Prefaces[Preface_InstanceUID].ContentStorage = storage;
         break;
     }
@@ -155,7 +155,7 @@ void File_Mxf::Read_Preface_Identifications() {
         Push_Element_Named("Identification");
         vosk::Unsigned128 identification;
         Read_Uuid(identification, "UUID");
-        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Text(identification));
+        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Wide_Text(identification));
         const bool usable = Is_Element_Usable();
         Pop_Element();
         if (usable) Prefaces[Preface_InstanceUID].Identifications.push_back(identification);
@@ -169,7 +169,7 @@ void File_Mxf::Read_Preface_DMSchemes() {
     for (std::uint32_t i = 0; i < count; ++i) {
         vosk::Unsigned128 scheme;
         Read_UL(scheme, "DMScheme");
-        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Text(scheme));
+        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Wide_Text(scheme));
     }
 }
 
@@ -307,7 +307,7 @@ void File_Mxf::Parse_EssenceContainerData() {
         Skip_Uuid("Fixed");
         vosk::Unsigned128 material;
         Read_Uuid(material, "UUID");
-        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Text(material));
+        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Wide_Text(material));
         break;
     }
     case 0x3F06:
@@ -387,7 +387,7 @@ void File_Mxf::Parse_SourcePackage() {
     if (Current_Local_Tag == 0x4701) {
         vosk::Unsigned128 descriptor;
         Read_Uuid(descriptor, "Data");
-        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Text(descriptor));
+        if (Trace_Active) Trace_ElementInfo_Add_WideString(Uuid_Wide_Text(descriptor));
         if (Is_Element_Usable()) Packages[Current_InstanceUID].Descriptor = descriptor;
     }
     Parse_GenericPackage_Tags();

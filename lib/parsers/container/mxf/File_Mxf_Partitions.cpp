@@ -3,6 +3,8 @@
 
 #include "config/Analysis_Config.h"
 #include "parsers/container/mxf/Mxf_ArdZdf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include <algorithm>
 
@@ -11,10 +13,6 @@ namespace orbicle {
 namespace {
 
 // Partition kinds (key byte 13) and statuses (key byte 14), SMPTE ST 377-1.
-constexpr std::uint8_t Kind_Header = 0x02;
-constexpr std::uint8_t Kind_Body = 0x03;
-constexpr std::uint8_t Kind_Footer = 0x04;
-constexpr std::uint8_t Status_Generic_Stream = 0x11;
 
 // A random index pack entry: BodySID (4 bytes) and ByteOffset (8 bytes); the pack ends with a 4-byte length.
 constexpr std::uint64_t Rip_Entry_Size = 12;
@@ -24,10 +22,6 @@ constexpr std::uint64_t Near_Partition_Distance = 0x1000000;
 // Buffer sizes asked for when jumping to listed partitions, and at least for the essence of a body partition.
 constexpr std::uint64_t Listed_Partition_Buffer = 0x10000;
 constexpr std::uint64_t Body_Essence_Buffer_Minimum = 0x20000;
-
-constexpr std::uint64_t Add_Saturated(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
 
 bool Is_Open(std::uint8_t status) {
     return status == 0x01 || status == 0x03;
@@ -45,7 +39,7 @@ void File_Mxf::Parse_PartitionPack() {
     const std::uint64_t element_end = Element_Stack[Element_Depth].End_Offset;
     const std::uint64_t value_size =
         element_end != No_Value && element_end >= value_offset ? element_end - value_offset : Element_Data_Size;
-    const std::uint64_t value_end = Add_Saturated(value_offset, value_size);
+    const std::uint64_t value_end = Plus_Or_Max(value_offset, value_size);
     const std::uint8_t kind = static_cast<std::uint8_t>(Current_Key.Low >> 16);
     const std::uint8_t status = static_cast<std::uint8_t>(Current_Key.Low >> 8);
 
@@ -68,8 +62,7 @@ void File_Mxf::Parse_PartitionPack() {
     OperationalPattern = partition.OperationalPattern;
 
     Current_Partition_Offset = pack_offset;
-    HeaderMetadata_End =
-        partition.HeaderByteCount != 0 ? Add_Saturated(value_end, partition.HeaderByteCount) : No_Value;
+    HeaderMetadata_End = partition.HeaderByteCount != 0 ? Plus_Or_Max(value_end, partition.HeaderByteCount) : No_Value;
     Has_HeaderMetadata = partition.HeaderByteCount != 0 ? 1 : 0;
     Primer_Check_Fill_Seen = false;
     Primer_Seen = false;
@@ -110,9 +103,9 @@ void File_Mxf::Parse_PartitionPack() {
 
     // Offsets in a partition pack count from the header partition, which a run-in may move off 0.
     const std::uint64_t base = Partition_Base(pack_offset);
-    const std::uint64_t previous = Add_Saturated(base, partition.PreviousPartition);
+    const std::uint64_t previous = Plus_Or_Max(base, partition.PreviousPartition);
     if (previous != pack_offset) PreviousPartition_Offset = previous;
-    if (partition.FooterPartition != 0) FooterPartition_Offset = Add_Saturated(base, partition.FooterPartition);
+    if (partition.FooterPartition != 0) FooterPartition_Offset = Plus_Or_Max(base, partition.FooterPartition);
 
     const auto at =
         std::lower_bound(Partitions.begin(), Partitions.end(), pack_offset,
@@ -147,9 +140,9 @@ void File_Mxf::Parse_PartitionPack() {
     }
 
     if (kind == Kind_Body && status >= 0x01 && status <= 0x04 && Essence_Skipped && !Visiting_Listed_Partitions) {
-        const std::uint64_t metadata = Add_Saturated(partition.IndexByteCount, partition.HeaderByteCount);
-        Body_Essence_Start = Add_Saturated(value_end, metadata);
-        const std::uint64_t needed = Add_Saturated(Add_Saturated(Buffer_Cursor, value_size), metadata);
+        const std::uint64_t metadata = Plus_Or_Max(partition.IndexByteCount, partition.HeaderByteCount);
+        Body_Essence_Start = Plus_Or_Max(value_end, metadata);
+        const std::uint64_t needed = Plus_Or_Max(Plus_Or_Max(Buffer_Cursor, value_size), metadata);
         if (Buffer_Size_Hint && needed >= Buffer_Length)
             *Buffer_Size_Hint = std::max(needed - Buffer_Length, Body_Essence_Buffer_Minimum);
     }
@@ -186,10 +179,10 @@ void File_Mxf::Parse_PartitionPack() {
         std::uint64_t grid = partition.KAGSize;
         if (grid == 0 || grid >= Source_Size) grid = 1;
         const std::uint64_t read = Element_Read_Offset;
-        const std::uint64_t rounded = read % grid ? Add_Saturated(read - read % grid, grid) : read;
-        std::uint64_t expected = Add_Saturated(pack_offset, rounded);
+        const std::uint64_t rounded = read % grid ? Plus_Or_Max(read - read % grid, grid) : read;
+        std::uint64_t expected = Plus_Or_Max(pack_offset, rounded);
         if (kind == Kind_Header)
-            expected = Add_Saturated(expected, Add_Saturated(partition.HeaderByteCount, partition.IndexByteCount));
+            expected = Plus_Or_Max(expected, Plus_Or_Max(partition.HeaderByteCount, partition.IndexByteCount));
         if (Source_Size < expected) Report_Truncated_File(expected, true);
     }
 
@@ -252,7 +245,7 @@ void File_Mxf::Parse_RandomIndexPack() {
     if (!Is_Element_Usable()) return;
     if (!RandomIndexPack_Done) {
         RandomIndexPack_Offset = pack_offset;
-        RandomIndexPack_Size = Add_Saturated(Header_Size, value_size);
+        RandomIndexPack_Size = Plus_Or_Max(Header_Size, value_size);
         RandomIndexPack_Length = length;
     }
 

@@ -6,6 +6,8 @@
 // then passes the item on to the handler of the set it derives from.
 #include "parsers/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
@@ -13,13 +15,6 @@
 namespace orbicle {
 
 namespace {
-
-constexpr std::uint32_t Unset32 = 0xFFFFFFFF;
-constexpr std::uint64_t Low_Sub_Descriptors = 0x0601010406100000;
-
-vosk::WideString Decimal(std::uint64_t value) {
-    return vosk::WideString().Format_Int64u(value);
-}
 
 // The layout a ChannelAssignment label names (SMPTE ST 377-4 channel assignments), by the channel count read so
 // far; empty for other labels.

@@ -2,6 +2,7 @@
 // the partitions followed backwards, a growing file looked at again, the nested analysis that gives the partitions
 // and index tables of the whole file, and repositioning and seeking.
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
 #include "framework/Nested_Analysis.h"
@@ -29,10 +30,6 @@ constexpr std::uint64_t Footer_Search_Size = 0x10000;
 constexpr std::uint64_t Recheck_Size_Bytes = 0x10000;
 // The shortest random index pack: key, one length byte, the 4-byte overall length.
 constexpr std::uint32_t Shortest_Rip = 20;
-
-constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
-    return a > No_Value - b ? No_Value : a + b;
-}
 
 // The metadata bytes of a partition: its pack, its header metadata and its index.
 std::uint64_t Metadata_End(const Mxf_Partition& partition) {
@@ -247,6 +244,12 @@ void File_Mxf::Recheck_Header_Of(const std::string& path, std::uint64_t size, bo
 }
 
 void File_Mxf::Finish_Buffer() {
+    if (Rtmd_Samples) {
+        // Each block is one sample: what it leaves unread (its padding, a set longer than the sample) is not
+        // continued by the next sample.
+        Buffer_Cursor = Buffer_Length;
+        return;
+    }
     const std::uint64_t position = Source_Offset + Buffer_Cursor;
     const bool input_ended = Source_Size != No_Value && position >= Source_Size;
 

@@ -1,6 +1,7 @@
 // The building blocks of the MXF conformance checks: texts of raw values, the value-list and range checks, raw
 // value builders and readers, and the message text builders.
 #include "parsers/container/mxf/Mxf_Conformance.h"
+#include "parsers/container/mxf/Mxf_Codes.h"
 
 #include <cctype>
 
@@ -8,13 +9,11 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::size_t Batch_Header_Size = 8;
-constexpr std::size_t Label_Size = 16;
 constexpr std::string_view Label_Prefix("\x06\x0E\x2B\x34", 4);
 constexpr std::size_t Label_Version_Byte = 7;
 constexpr std::size_t Listed_Items_Cap = 3;
 
-std::uint64_t Read_Be(std::string_view value, std::size_t at, std::size_t count) {
+std::uint64_t Conformance_Read_Be(std::string_view value, std::size_t at, std::size_t count) {
     std::uint64_t out = 0;
     for (std::size_t i = 0; i < count; ++i)
         out = out << 8 | static_cast<std::uint8_t>(value[at + i]);
@@ -70,10 +69,12 @@ std::string Format_Mxf_Value_Text(std::string_view value, bool rational) {
     case 1:
     case 2:
     case 4:
-        return std::to_string(Read_Be(value, 0, value.size()));
+        return std::to_string(Conformance_Read_Be(value, 0, value.size()));
     case 8:
-        if (rational) return std::to_string(Read_Be(value, 0, 4)) + "/" + std::to_string(Read_Be(value, 4, 4));
-        return std::to_string(static_cast<std::int64_t>(Read_Be(value, 0, 8)));
+        if (rational)
+            return std::to_string(Conformance_Read_Be(value, 0, 4)) + "/" +
+                   std::to_string(Conformance_Read_Be(value, 4, 4));
+        return std::to_string(static_cast<std::int64_t>(Conformance_Read_Be(value, 0, 8)));
     case 0:
     case 3:
     case 5:
@@ -84,8 +85,8 @@ std::string Format_Mxf_Value_Text(std::string_view value, bool rational) {
         break;
     }
     if (Is_Label(value) || value.size() < Batch_Header_Size) return Format_Mxf_Bytes_Hex(value);
-    const std::uint64_t count = Read_Be(value, 0, 4);
-    const std::uint64_t item_length = Read_Be(value, 4, 4);
+    const std::uint64_t count = Conformance_Read_Be(value, 0, 4);
+    const std::uint64_t item_length = Conformance_Read_Be(value, 4, 4);
     if (Batch_Header_Size + count * item_length != value.size()) return Format_Mxf_Bytes_Hex(value);
     std::string out = "{";
     for (std::uint64_t i = 0; i < count && item_length != 0; ++i) {
@@ -178,7 +179,7 @@ std::string Make_Mxf_UL(std::uint64_t high, std::uint64_t low) {
 
 bool Read_Mxf_UInt_BE(const std::string* value, unsigned byte_count, std::uint64_t& out) {
     if (!value || byte_count > 8 || value->size() != byte_count) return false;
-    out = Read_Be(*value, 0, byte_count);
+    out = Conformance_Read_Be(*value, 0, byte_count);
     return true;
 }
 
@@ -186,13 +187,13 @@ std::vector<std::uint32_t> Read_Mxf_UInt32_Batch_Items(const std::string* value)
     std::vector<std::uint32_t> out;
     if (!value || value->size() < 12) return out;
     for (std::size_t at = 8; at + 4 <= value->size(); at += 4)
-        out.push_back(static_cast<std::uint32_t>(Read_Be(*value, at, 4)));
+        out.push_back(static_cast<std::uint32_t>(Conformance_Read_Be(*value, at, 4)));
     return out;
 }
 
 bool Read_Mxf_Batch_Count(const std::string* value, std::uint64_t& count) {
     if (!value || value->size() < Batch_Header_Size) return false;
-    count = Read_Be(*value, 0, 4);
+    count = Conformance_Read_Be(*value, 0, 4);
     return true;
 }
 
@@ -200,7 +201,7 @@ std::string Decode_Mxf_Utf16BE_Ascii(const std::string* value) {
     std::string out;
     if (!value) return out;
     for (std::size_t i = 0; i + 1 < value->size(); i += 2) {
-        const std::uint64_t unit = Read_Be(*value, i, 2);
+        const std::uint64_t unit = Conformance_Read_Be(*value, i, 2);
         out += unit < 128 ? static_cast<char>(unit) : '?';
     }
     while (!out.empty() && out.back() == '\0')

@@ -60,7 +60,7 @@ bool Has_Labels_Prefix(const vosk::Unsigned128& label) {
     return label.High >> 8 == Labels_Prefix;
 }
 
-vosk::WideString Wide(const char* text) {
+vosk::WideString Label_Wide(const char* text) {
     vosk::WideString out;
     out.Decode_Utf8(text);
     return out;
@@ -324,50 +324,50 @@ vosk::WideString Mpeg4v_Studio_Profile_Name(std::uint64_t low) {
         code = static_cast<std::uint8_t>(0xE6 + level); // Simple Studio@L5 and @L6
     else
         return {};
-    return Wide(Build_Hex_Offset_Text(code).c_str());
+    return Label_Wide(Build_Hex_Offset_Text(code).c_str());
 }
 
 } // namespace
 
 vosk::WideString Get_Mxf_OP_Label_Name(const vosk::Unsigned128& label) {
-    return Wide(Find_Name(OP_Names, label.Low));
+    return Label_Wide(Find_Name(OP_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_Container_Label_Name(const vosk::Unsigned128& label) {
     if (!Has_Labels_Prefix(label)) return {};
-    return Wide(Find_Name(Container_Names, label.Low));
+    return Label_Wide(Find_Name(Container_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_Coding_Label_Name(const vosk::Unsigned128& label) {
     if (!Has_Labels_Prefix(label)) return {};
-    return Wide(Find_Name(Coding_Names, label.Low));
+    return Label_Wide(Find_Name(Coding_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_Wrapping_Name(const vosk::Unsigned128& label) {
-    return Wide(Find_Wrapping_Name(label.Low));
+    return Label_Wide(Find_Wrapping_Name(label.Low));
 }
 
 vosk::WideString Get_Mxf_ChannelAssignment_Label_Name(const vosk::Unsigned128& label) {
     if (!Has_Labels_Prefix(label) && label.Low >> 32 != ChannelAssignment_Designator) return {};
-    return Wide(Find_Name(ChannelAssignment_Names, label.Low));
+    return Label_Wide(Find_Name(ChannelAssignment_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_CodingEquations_Label_Name(const vosk::Unsigned128& label) {
-    return Wide(Find_Name(CodingEquations_Names, label.Low));
+    return Label_Wide(Find_Name(CodingEquations_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_Primaries_Label_Name(const vosk::Unsigned128& label) {
-    return Wide(Find_Name(Primaries_Names, label.Low));
+    return Label_Wide(Find_Name(Primaries_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_Coding_Profile_Name(const vosk::Unsigned128& label) {
     vosk::WideString studio = Mpeg4v_Studio_Profile_Name(label.Low);
     if (!studio.empty()) return studio;
-    return Wide(Find_Name(Coding_Profile_Names, label.Low));
+    return Label_Wide(Find_Name(Coding_Profile_Names, label.Low));
 }
 
 vosk::WideString Get_Mxf_Coding_Version_Name(const vosk::Unsigned128& label) {
-    return Wide(Find_Name(Coding_Version_Names, label.Low));
+    return Label_Wide(Find_Name(Coding_Version_Names, label.Low));
 }
 
 // Transfer characteristics: the registered ones by byte 13, and a camera maker's private curves by group (byte

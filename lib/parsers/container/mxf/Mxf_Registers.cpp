@@ -38,7 +38,7 @@ template <typename Row> const Row* Find_Row(std::span<const Row> rows, std::uint
     return found != rows.end() && found->Key == key ? &*found : nullptr;
 }
 
-const char* Find_Name(std::span<const Mxf_Register_Row> rows, std::uint64_t key) {
+const char* Register_Find_Name(std::span<const Mxf_Register_Row> rows, std::uint64_t key) {
     const Mxf_Register_Row* row = Find_Row(rows, key);
     return row ? row->Name : nullptr;
 }
@@ -164,23 +164,23 @@ std::span<const Mxf_Kind_Row> Get_Mxf_Element_Kind_Rows() {
 }
 
 const char* Get_Mxf_UL_Name(std::uint32_t designator, std::uint64_t item) {
-    return Find_Name(Get_Mxf_Register_Rows(Select_Mxf_Register(designator)), item);
+    return Register_Find_Name(Get_Mxf_Register_Rows(Select_Mxf_Register(designator)), item);
 }
 
 const char* Get_Mxf_Element_Name(std::uint64_t item) {
-    return Find_Name(Element_Rows, item);
+    return Register_Find_Name(Element_Rows, item);
 }
 
 const char* Get_Mxf_Essence_Key_Name(std::uint64_t item) {
-    return Find_Name(Essence_Rows, item);
+    return Register_Find_Name(Essence_Rows, item);
 }
 
 const char* Get_Mxf_Group_Name(std::uint64_t item) {
-    return Find_Name(Group_Rows, item);
+    return Register_Find_Name(Group_Rows, item);
 }
 
 const char* Get_Mxf_Label_Name(std::uint64_t item) {
-    return Find_Name(Label_Rows, item);
+    return Register_Find_Name(Label_Rows, item);
 }
 
 const char* Get_Mxf_Group_UL_Byte_Name(std::uint64_t prefix, unsigned count) {

@@ -439,8 +439,12 @@ void File_Riff::Dispatch_Avi(std::uint64_t level, bool continuation) {
                 Begin_Stream_List();
                 return;
             default:
-                // INFO items among the header chunks: read by the tag handlers, not in this library yet.
-                if (Wait_For_Whole_Chunk()) Skip_Chunk(nullptr, "Unknown");
+                // Some writers put INFO items among the header chunks; zeros where a writer left room stay junk.
+                if (!Wait_For_Whole_Chunk()) return;
+                if (code == 0)
+                    Skip_Chunk(nullptr, "Unknown");
+                else
+                    Parse_Info_Item();
                 return;
             }
         }

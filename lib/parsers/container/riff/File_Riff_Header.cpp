@@ -18,12 +18,12 @@ namespace {
 
 using vosk::Four_CC;
 
-std::uint64_t Round_Half_Up(double value) {
+std::uint64_t Header_Round_Half_Up(double value) {
     return value <= 0 ? 0 : static_cast<std::uint64_t>(std::floor(value + 0.5));
 }
 
 // An "ix" + two characters or two characters + "ix" code: an OpenDML standard index in movi.
-bool Is_Index_Code(std::uint32_t name) {
+bool Header_Is_Index_Code(std::uint32_t name) {
     return (name >> 16) == 0x6978 || (name & 0xFFFF) == 0x6978;
 }
 
@@ -225,7 +225,7 @@ void File_Riff::Read_Element_Header() {
 
     // A movi chunk that dominates the movi lists and is larger than the buffer is read in pieces.
     const std::uint64_t movi_level = Rec_Lists_Present ? 4 : 3;
-    if (Movi_Total_Size != 0 && size > Movi_Total_Size / 2 && size + 8 > 0x100000 && !Is_Index_Code(name) &&
+    if (Movi_Total_Size != 0 && size > Movi_Total_Size / 2 && size + 8 > 0x100000 && !Header_Is_Index_Code(name) &&
         level == movi_level && chunk_start + 8 + size > Source_Offset + Buffer_Length &&
         (Read_Level_Code(2) == Four_CC("movi") || Read_Level_Code(3) == Four_CC("movi"))) {
         Data_End = chunk_start + 8 + size;
@@ -263,9 +263,10 @@ bool File_Riff::Test_Element_Header() {
         bool last = false;
         if (Avg_Bytes_Per_Sec != 0 && Demux_Rate != 0 && Block_Align != 0 && Data_Begin != No_Value) {
             const double bytes_per_frame = Avg_Bytes_Per_Sec / Demux_Rate;
-            const std::uint64_t frame = Round_Half_Up(static_cast<double>(position - Data_Begin) / bytes_per_frame);
+            const std::uint64_t frame =
+                Header_Round_Half_Up(static_cast<double>(position - Data_Begin) / bytes_per_frame);
             Frame_Number = frame;
-            const std::uint64_t frame_end = Round_Half_Up(static_cast<double>(frame + 1) * bytes_per_frame);
+            const std::uint64_t frame_end = Header_Round_Half_Up(static_cast<double>(frame + 1) * bytes_per_frame);
             piece_end = Data_Begin + frame_end / Block_Align * Block_Align;
             // Back by whole blocks to the end of the area, but not below one block after the position: the
             // number of steps is worked out, a rate of gigabytes a second would otherwise take millions of them.
@@ -275,7 +276,7 @@ bool File_Riff::Test_Element_Header() {
                 piece_end -= std::min(to_end, to_floor) * Block_Align;
             }
             if (piece_end <= position) piece_end = position + Block_Align;
-            const std::uint64_t time = Round_Half_Up(static_cast<double>(frame) * 1e9 / Demux_Rate);
+            const std::uint64_t time = Header_Round_Half_Up(static_cast<double>(frame) * 1e9 / Demux_Rate);
             Timing_Current.PTS = Timing_Current.DTS = time;
             if (piece_end > Source_Offset + Buffer_Length) return false;
             if (piece_end >= Data_End) last = true;

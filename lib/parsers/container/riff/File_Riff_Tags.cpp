@@ -123,7 +123,7 @@ vosk::WideString Code_Page_Name(std::uint16_t code_page) {
     }
 }
 
-bool Starts_With(const std::uint8_t* bytes, std::uint64_t size, const char* signature) {
+bool Tags_Starts_With(const std::uint8_t* bytes, std::uint64_t size, const char* signature) {
     const std::size_t length = std::strlen(signature);
     return size >= length && std::memcmp(bytes, signature, length) == 0;
 }
@@ -329,15 +329,15 @@ void File_Riff::Parse_Avi_Junk() {
     }
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
     const bool no_library = Query_Field_By_Name_Ref(StreamKind::General, 0, "Encoded_Library").empty();
-    if (Starts_With(bytes, size, "DivX ")) {
+    if (Tags_Starts_With(bytes, size, "DivX ")) {
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"DivX", true);
-    } else if (Starts_With(bytes, size, "[= MPlay")) {
+    } else if (Tags_Starts_With(bytes, size, "[= MPlay")) {
         if (no_library) Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library", u"MPlayer");
-    } else if (Starts_With(bytes, size, "scenalyz")) {
+    } else if (Tags_Starts_With(bytes, size, "scenalyz")) {
         if (no_library) Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library", u"Scenalyzer");
-    } else if (Starts_With(bytes, size, "odmldmlh")) {
+    } else if (Tags_Starts_With(bytes, size, "odmldmlh")) {
         Dmlh_Grand_Frames = 0;
-    } else if (Starts_With(bytes, size, "INFOISFT") || Starts_With(bytes, size, "INFOIENG")) {
+    } else if (Tags_Starts_With(bytes, size, "INFOISFT") || Tags_Starts_With(bytes, size, "INFOIENG")) {
         if (size > 11) {
             const std::uint64_t length = std::min<std::uint64_t>(vosk::Read_UInt32_LE(bytes + 8), size - 12);
             Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library",

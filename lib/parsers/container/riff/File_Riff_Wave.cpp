@@ -22,7 +22,7 @@ namespace {
 using vosk::Four_CC;
 
 // The key of the one audio stream of a WAVE (or RMP3) file.
-constexpr std::uint32_t Wave_Stream_Key = 0xFFFFFFFF;
+constexpr std::uint32_t Wave_Chunk_Stream_Key = 0xFFFFFFFF;
 
 // A data area read in pieces that is shorter than this is not audio worth feeding.
 constexpr std::uint64_t Data_Area_Minimum = 100;
@@ -111,9 +111,9 @@ void Adm_Withdraw_Tail_Request(File__Analyze&) {}
 
 void File_Riff::Parse_Wave_Format() {
     Current_Element_Code = No_Value;
-    Current_Stream_Key = Wave_Stream_Key;
+    Current_Stream_Key = Wave_Chunk_Stream_Key;
     Open_Stream_Count = 1;
-    Stream_Record(Wave_Stream_Key).Type_Code = Four_CC("auds");
+    Stream_Record(Wave_Chunk_Stream_Key).Type_Code = Four_CC("auds");
     // The stream format records the stream it creates: none unless this format creates one.
     Last_Stream_Kind = StreamKind::None;
     Last_Stream_Position = No_Value;

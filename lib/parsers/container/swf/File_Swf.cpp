@@ -390,7 +390,18 @@ void File_Swf::Read_Element_Payload() {
         }
     }
     if (Awaits_More_Data()) return;
+    if (code == 1 && Element_Depth == 1 && Is_Element_Usable()) ++Show_Frame_Count;
     if (++Frame_Count >= Tag_Count_Limit) Request_Finish("SWF");
+}
+
+void File_Swf::Conclude_Streams() {
+    // A movie header without a frame count (an encoder that could not come back to it): the frames shown, when every
+    // tag of the movie was read.
+    if (Show_Frame_Count == 0 || Count_Streams(StreamKind::Video) == 0 ||
+        !Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameCount").empty())
+        return;
+    if (Source_Size == No_Value || Source_Offset + Buffer_Cursor < Source_Size) return;
+    Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "FrameCount", Show_Frame_Count, 10, false);
 }
 
 void File_Swf::Fill_Audio(std::uint8_t format, std::uint8_t rate, std::uint8_t size, std::uint8_t type,

@@ -19,6 +19,7 @@ public:
     std::uint8_t Header_Version = 0;
 
 protected:
+    void Conclude_Streams() override;
     bool Test_File_Header() override;
     void Read_File_Header() override;
     void Read_Element_Header() override;
@@ -30,6 +31,10 @@ private:
     void Read_SoundStreamHead();
     void Read_DefineVideoStream();
     void Fill_Audio(std::uint8_t format, std::uint8_t rate, std::uint8_t size, std::uint8_t type, bool bit_depth);
+
+    // "ShowFrame" tags of the movie (not of its sprites): one per frame. The framework's frame counter counts
+    // every tag, for the tag limit.
+    std::uint64_t Show_Frame_Count = 0;
 };
 
 } // namespace orbicle

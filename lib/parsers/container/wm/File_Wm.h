@@ -51,6 +51,9 @@ struct Wm_StreamEntry {
     std::map<std::string, vosk::WideString> Info; // filled by name at the end
     bool Parsing = false;
     std::set<std::uint32_t> Presentation_Times; // ms, Video streams only
+    // The earliest and the latest presentation time of all the stream's payloads read (ms, Video streams only).
+    std::uint32_t Presentation_First = 0xFFFFFFFF;
+    std::uint32_t Presentation_Last = 0;
     std::vector<Wm_PayloadExtension> Payload_Extensions;
     std::int64_t First_Timestamp = -1; // ms; -1 unknown
 };
@@ -61,6 +64,7 @@ public:
     ~File_Wm() override;
 
     void Conclude_Streams() override;
+    void Fill_Frame_Count_From_Presentation_Times(const Wm_StreamEntry& entry);
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
 
@@ -86,6 +90,7 @@ public:
     std::uint64_t Aspect_Ratio_Y = 0;
     std::uint64_t Stream_Order = 0;
     std::uint64_t Data_End = No_Value;
+    bool Packets_Passed_Over = false; // the packets were left before the end of the Data object
     std::uint32_t Media_Object_Remaining = 0;
     bool File_Properties_Seen = false;
     // The stream the layout of the Stream Properties object being read created (None: no stream).

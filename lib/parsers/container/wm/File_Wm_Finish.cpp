@@ -111,11 +111,27 @@ void File_Wm::Conclude_Streams() {
         }
     }
 
+    for (const auto& [number, entry] : Streams)
+        Fill_Frame_Count_From_Presentation_Times(entry);
+
     if (Count_Streams(StreamKind::Video) == 0 && Count_Streams(StreamKind::Image) == 0)
         Fill_Field_By_Name(StreamKind::General, 0, "InternetMediaType", u"audio/x-ms-wma", true);
 
     // Read from a file, nothing is asked of the streams' parsers afterwards.
     if (!Source_Name.empty()) Streams.clear();
+}
+
+// The frames of a video stream whose payloads were all read: as many as the span of their presentation times
+// holds, the last frame included (the stream's duration comes from its size and bit rate, and is a little longer).
+void File_Wm::Fill_Frame_Count_From_Presentation_Times(const Wm_StreamEntry& entry) {
+    if (entry.Kind != StreamKind::Video || entry.Position == No_Value || Packets_Passed_Over ||
+        entry.Presentation_First > entry.Presentation_Last || entry.Position >= Count_Streams(StreamKind::Video) ||
+        !Query_Field_By_Name_Ref(StreamKind::Video, entry.Position, "FrameCount").empty())
+        return;
+    const double rate = Query_Field_By_Name_Ref(StreamKind::Video, entry.Position, "FrameRate").Parse_Float64();
+    if (rate <= 0) return;
+    const double span = static_cast<double>(entry.Presentation_Last - entry.Presentation_First);
+    Fill_Field_By_Name_Float(StreamKind::Video, entry.Position, "FrameCount", span * rate / 1000 + 1, 0);
 }
 
 } // namespace orbicle

@@ -11,11 +11,15 @@
 
 #include "Base64.h"
 
+#include <algorithm>
 #include <string>
 
 namespace orbicle {
 
 namespace {
+
+// MPEG video in ASF is filled after this many pictures.
+constexpr std::uint64_t Wm_Mpegv_Frames_Before_Fill = 30;
 
 // The RIFF codec table's format (column 1) of a codec identifier.
 const vosk::WideString& Riff_Format(StreamKind kind, const vosk::WideString& code) {
@@ -265,8 +269,11 @@ void File_Wm::Stream_Properties_Video(std::uint64_t specific_end) {
             }
             Skip_Bytes(extra, "Sequence Header");
         }
-    } else if (Global_Config::Instance().Get_Codec_Info(code, 4).compare(0, 6, u"MPEG-2") == 0) {
-        entry.Parser = Make_Mpegv_Parser(false, false, nullptr, false);
+    } else if (Global_Config::Instance()
+                   .Get_Codec_Info(vosk::WideString(code).Convert_To_Upper(), 4)
+                   .compare(0, 6, u"MPEG-2") == 0) {
+        // The general codec table lists the upper-case code ("MPG2"); writers also use the lower-case one.
+        entry.Parser = Make_Mpegv_Parser(false, false, nullptr, false, Wm_Mpegv_Frames_Before_Fill);
         if (entry.Parser) Start_Sub_Parser(entry.Parser.get());
     } else if (extra != 0) {
         Skip_Bytes(std::min<std::uint64_t>(extra, specific_end - Element_Read_Offset), "Codec Specific Data");
@@ -433,6 +440,7 @@ void File_Wm::Packet() {
         if (Streams_Still_Parsed != 0 && (Packet_Count < Quick_Packet_Count || Current_Parse_Speed() >= 1)) {
             // The next packet is read.
         } else if (Data_End != No_Value) {
+            if (Data_End > Source_Offset + Buffer_Cursor + Element_Data_Size) Packets_Passed_Over = true;
             Trace_Banner_Add("Data, Jumping to end of chunk");
             Jump_To_Offset(Data_End, "Windows Media");
         }
@@ -471,8 +479,12 @@ bool File_Wm::Payload(std::uint32_t media_object_size, bool& completed) {
         Read_UInt32_LE(presentation_time, "Presentation Time");
         if (Is_Element_Usable()) {
             const auto found = Streams.find(Stream_Number);
-            if (found != Streams.end() && found->second.Kind == StreamKind::Video)
-                found->second.Presentation_Times.insert(presentation_time);
+            if (found != Streams.end() && found->second.Kind == StreamKind::Video) {
+                Wm_StreamEntry& video = found->second;
+                video.Presentation_Times.insert(presentation_time);
+                video.Presentation_First = std::min(video.Presentation_First, presentation_time);
+                video.Presentation_Last = std::max(video.Presentation_Last, presentation_time);
+            }
         }
         if (replicated_length > 8) Replicated_Data_Extensions(replicated_length - 8);
     }

@@ -304,19 +304,14 @@ bool File_Avc::Find_Element_End(std::uint64_t& end) {
     if (Element_End_Search != No_Value && Element_End_Search >= Source_Offset + from &&
         Element_End_Search - Source_Offset <= Buffer_Length)
         from = Element_End_Search - Source_Offset;
-    // p: the position of two zero bytes, a start code when 0x01 follows.
-    std::uint64_t p = from;
-    while (p + 2 < Buffer_Length) {
-        p = static_cast<std::uint64_t>(vosk::Find_Zero_Pair(Buffer_Data + p, Buffer_Data + Buffer_Length) -
-                                       Buffer_Data);
-        if (p + 2 >= Buffer_Length) break;
-        if (Buffer_Data[p + 2] == 1) {
-            end = p;
+    if (from < Buffer_Length) {
+        const std::uint8_t* found = vosk::Find_Start_Code_Prefix(Buffer_Data + from, Buffer_Data + Buffer_Length);
+        if (found != Buffer_Data + Buffer_Length) {
+            end = static_cast<std::uint64_t>(found - Buffer_Data);
             if (!Blocks_Are_Whole && end > from && Buffer_Data[end - 1] == 0) --end;
             Element_End_Search = No_Value;
             return true;
         }
-        ++p;
     }
     if (Blocks_Are_Whole || (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size)) {
         end = Buffer_Length;

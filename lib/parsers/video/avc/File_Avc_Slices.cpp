@@ -646,10 +646,10 @@ void File_Avc::Send_Video_Frame_Event(std::uint64_t first_mb_in_slice, std::uint
     Video_Frame_Event_Record record;
     Init_Event_Record(&record, Event_Code_Video_Frame, sizeof record);
     record.Field_Count = Field_Count;
-    record.First_Mb_In_Slice = usable ? first_mb_in_slice : Event_Value_Unknown;
+    record.Slice_Info = usable ? first_mb_in_slice : Event_Value_Unknown;
     const std::uint32_t kind = slice_type % 5;
     record.Picture_Type = slice_type > 9 ? 255 : kind == 2 || kind == 4 ? 0 : kind == 1 ? 2 : 1;
-    record.Reserved = 0;
+    record.Reserved2 = 0;
     Per_File_Config->Send_Event(Is_Accepted() ? nullptr : this, &record, sizeof record,
                                 Is_Sub_Parser ? Sub_Source_Name : Source_Name);
 }

@@ -14,7 +14,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr StreamKind Video = StreamKind::Video;
+constexpr StreamKind Summary_Video = StreamKind::Video;
 
 struct Display_Row {
     std::uint8_t Key;
@@ -55,21 +55,21 @@ const Display_Row* Find_Target_Display_Entry(std::uint8_t index) {
     return Find_Row(std::begin(DolbyVision_Target_Displays), std::end(DolbyVision_Target_Displays), index);
 }
 
-vosk::WideString Number(std::uint64_t value) {
+vosk::WideString Summary_Number(std::uint64_t value) {
     vosk::WideString text;
     text.Format_Int64u(value);
     return text;
 }
 vosk::WideString Make_Name_Or_Number(const char16_t* name, std::uint64_t number) {
-    return name ? vosk::WideString(name) : Number(number);
+    return name ? vosk::WideString(name) : Summary_Number(number);
 }
-vosk::WideString Ascii(const char* text) {
+vosk::WideString Summary_Ascii(const char* text) {
     vosk::WideString wide;
     wide.Decode_Utf8(text);
     return wide;
 }
 
-std::vector<vosk::WideString> Split(const vosk::WideString& text) {
+std::vector<vosk::WideString> Summary_Split(const vosk::WideString& text) {
     std::vector<vosk::WideString> items;
     if (text.empty()) return items;
     std::size_t from = 0;
@@ -81,7 +81,7 @@ std::vector<vosk::WideString> Split(const vosk::WideString& text) {
     }
     return items;
 }
-vosk::WideString Join(const std::vector<vosk::WideString>& items) {
+vosk::WideString Summary_Join(const std::vector<vosk::WideString>& items) {
     vosk::WideString text;
     for (std::size_t i = 0; i < items.size(); ++i) {
         if (i) text += u" / ";
@@ -94,21 +94,21 @@ void Add_Once(std::vector<vosk::WideString>& list, const vosk::WideString& text)
 }
 
 void Prepend_Video_Field_Value(File__Analyze& parser, const char* name, const vosk::WideString& value) {
-    const vosk::WideString current = parser.Query_Field_By_Name(Video, 0, name);
+    const vosk::WideString current = parser.Query_Field_By_Name(Summary_Video, 0, name);
     if (current.find(u" / ") != vosk::WideString::npos) {
         vosk::WideString text = value;
         text += u" / ";
         text += current;
-        parser.Fill_Field_By_Name(Video, 0, name, text, true);
+        parser.Fill_Field_By_Name(Summary_Video, 0, name, text, true);
     } else if (current.empty() && !value.empty()) {
-        parser.Fill_Field_By_Name(Video, 0, name, value);
+        parser.Fill_Field_By_Name(Summary_Video, 0, name, value);
     }
 }
 
 void Fill_DolbyVision_Rpu_Field(File__Analyze& parser, const char* name, const vosk::WideString& value) {
     const std::string field = std::string("DolbyVision ") + name;
-    parser.Fill_Field_By_Name(Video, 0, field.c_str(), value);
-    parser.Set_Field_Options(Video, 0, field.c_str(), "N NT");
+    parser.Fill_Field_By_Name(Summary_Video, 0, field.c_str(), value);
+    parser.Set_Field_Options(Summary_Video, 0, field.c_str(), "N NT");
 }
 
 void Fill_DolbyVision_Analysis_Field(File__Analyze& parser, const char* name, const std::vector<double>& values) {
@@ -116,15 +116,15 @@ void Fill_DolbyVision_Analysis_Field(File__Analyze& parser, const char* name, co
     for (double value : values)
         Add_Once(texts, Global_Config::Instance().Translate_Number_With_Unit(Format_Luminance_Value(value), u" cd/m2"));
     const std::string field = std::string("DolbyVision ") + name;
-    parser.Fill_Field_By_Name(Video, 0, field.c_str(), Format_Luminance_Value(values.front()));
-    parser.Set_Field_Options(Video, 0, field.c_str(), "N NFY");
+    parser.Fill_Field_By_Name(Summary_Video, 0, field.c_str(), Format_Luminance_Value(values.front()));
+    parser.Set_Field_Options(Summary_Video, 0, field.c_str(), "N NFY");
     const std::string string_field = field + "/String";
-    parser.Fill_Field_By_Name(Video, 0, string_field.c_str(), Join(texts));
-    parser.Set_Field_Options(Video, 0, string_field.c_str(), "Y NTN");
+    parser.Fill_Field_By_Name(Summary_Video, 0, string_field.c_str(), Summary_Join(texts));
+    parser.Set_Field_Options(Summary_Video, 0, string_field.c_str(), "Y NTN");
 }
 
 double Read_Number(File__Analyze& parser, const char* name) {
-    return parser.Query_Field_By_Name(Video, 0, name).Parse_Float64();
+    return parser.Query_Field_By_Name(Summary_Video, 0, name).Parse_Float64();
 }
 
 } // namespace
@@ -147,7 +147,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             Append_DolbyVision_Codec_Prefix(profile_text, profile);
             profile_text += u".";
             if (profile < 10) profile_text += u"0";
-            profile_text += Number(profile);
+            profile_text += Summary_Number(profile);
         }
         vosk::WideString settings;
         if (!(expected_el && record.el_nal_count == 0)) settings += u"BL+";
@@ -164,13 +164,13 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             {"HDR_Format_Profile", profile_text}, {"HDR_Format_Level", u""},
             {"HDR_Format_Settings", settings},    {"HDR_Format_Compression", compression ? compression : u""},
             {"HDR_Format_Compatibility", u""}};
-        const std::size_t n = Split(Query_Field_By_Name(Video, 0, "HDR_Format")).size();
+        const std::size_t n = Summary_Split(Query_Field_By_Name(Summary_Video, 0, "HDR_Format")).size();
         for (const auto& [name, value] : items) {
-            std::vector<vosk::WideString> list = Split(Query_Field_By_Name(Video, 0, name));
+            std::vector<vosk::WideString> list = Summary_Split(Query_Field_By_Name(Summary_Video, 0, name));
             list.resize(n);
             list.insert(list.begin(), value);
-            const vosk::WideString joined = Join(list);
-            if (joined.size() > 3 * n) Fill_Field_By_Name(Video, 0, name, joined, true);
+            const vosk::WideString joined = Summary_Join(list);
+            if (joined.size() > 3 * n) Fill_Field_By_Name(Summary_Video, 0, name, joined, true);
         }
         // A2.
         vosk::WideString primaries, luminance;
@@ -187,15 +187,15 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             maxcll = std::max(maxcll, levels.max_content_light_level);
             maxfall = std::max(maxfall, levels.max_frame_average_light_level);
         }
-        if (maxcll != 0 && Query_Field_By_Name(Video, 0, "MaxCLL").empty())
-            Fill_Field_By_Name_Float(Video, 0, "MaxCLL", maxcll, 0);
-        if (maxfall != 0 && Query_Field_By_Name(Video, 0, "MaxFALL").empty())
-            Fill_Field_By_Name_Float(Video, 0, "MaxFALL", maxfall, 0);
+        if (maxcll != 0 && Query_Field_By_Name(Summary_Video, 0, "MaxCLL").empty())
+            Fill_Field_By_Name_Float(Summary_Video, 0, "MaxCLL", maxcll, 0);
+        if (maxfall != 0 && Query_Field_By_Name(Summary_Video, 0, "MaxFALL").empty())
+            Fill_Field_By_Name_Float(Summary_Video, 0, "MaxFALL", maxfall, 0);
         // A4.
         const auto& first = record.active_area_first;
         if (record.active_area_present && (first[0] || first[1] || first[2] || first[3]) &&
-            Query_Field_By_Name(Video, 0, "Active_Width").empty() &&
-            Query_Field_By_Name(Video, 0, "Active_Height").empty()) {
+            Query_Field_By_Name(Summary_Video, 0, "Active_Width").empty() &&
+            Query_Field_By_Name(Summary_Video, 0, "Active_Height").empty()) {
             const std::uint64_t width = static_cast<std::uint64_t>(Read_Number(*this, "Width") + 0.5);
             const std::uint64_t height = static_cast<std::uint64_t>(Read_Number(*this, "Height") + 0.5);
             double ratio = Read_Number(*this, "PixelAspectRatio");
@@ -203,15 +203,15 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             if (std::uint64_t(first[0]) + first[1] < width && std::uint64_t(first[2]) + first[3] < height) {
                 const std::uint64_t active_width = width - first[0] - first[1];
                 const std::uint64_t active_height = height - first[2] - first[3];
-                Fill_Field_By_Name(Video, 0, "Active_Width", Number(active_width));
-                Fill_Field_By_Name(Video, 0, "Active_Height", Number(active_height));
-                Fill_Field_By_Name_Float(Video, 0, "Active_DisplayAspectRatio",
+                Fill_Field_By_Name(Summary_Video, 0, "Active_Width", Summary_Number(active_width));
+                Fill_Field_By_Name(Summary_Video, 0, "Active_Height", Summary_Number(active_height));
+                Fill_Field_By_Name_Float(Summary_Video, 0, "Active_DisplayAspectRatio",
                                          double(active_width) / double(active_height) * ratio, 3);
             }
         }
         // A5, A6.
         if (record.dm_v4_count && !record.dm_mode_present)
-            Add_Conformance_Message("DolbyVision Level254", "Level254 is missing", 1, Video, 0);
+            Add_Conformance_Message("DolbyVision Level254", "Level254 is missing", 1, Summary_Video, 0);
         if (peak != 0)
             for (const DolbyVision_Light_Levels& levels : record.mastering_light_levels)
                 if (levels.max_content_light_level > peak) {
@@ -220,7 +220,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
                     text += ", expected <= ";
                     text += Format_Luminance_Value(peak).Encode_Utf8();
                     text += ")";
-                    Add_Conformance_Message("DolbyVision Level6", text, 1, Video, 0);
+                    Add_Conformance_Message("DolbyVision Level6", text, 1, Summary_Video, 0);
                 }
     }
 
@@ -230,12 +230,12 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         profiles.push_back(u"10");
     } else {
         for (unsigned p = 1; p < 16; ++p)
-            if (record.profiles_seen & (1u << p)) profiles.push_back(Number(p));
+            if (record.profiles_seen & (1u << p)) profiles.push_back(Summary_Number(p));
     }
     vosk::WideString summary;
     if (!profiles.empty()) {
         summary = u"Profile ";
-        summary += Join(profiles);
+        summary += Summary_Join(profiles);
     }
     if (expected_el && layer) {
         if (!summary.empty()) summary += u", ";
@@ -245,69 +245,70 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
     if (!record.mastering_display_id.empty())
         if (const Display_Row* row = Find_Mastering_Display_Entry(record.mastering_display_id.Parse_Int8u()))
             display_name = row->Name;
-    Fill_Field_By_Name(Video, 0, "DolbyVision",
+    Fill_Field_By_Name(Summary_Video, 0, "DolbyVision",
                        !summary.empty()        ? summary
                        : !display_name.empty() ? display_name
                                                : vosk::WideString(u"Yes"));
-    if (!profiles.empty()) Fill_Field_By_Name(Video, 0, "DolbyVision Profile", Join(profiles));
+    if (!profiles.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Profile", Summary_Join(profiles));
     if (expected_el && layer) {
         vosk::WideString text;
         if (record.mel_count && record.fel_count) {
             text = u"MEL (";
-            text += Number(std::uint64_t(record.mel_count));
+            text += Summary_Number(std::uint64_t(record.mel_count));
             text += u") / FEL (";
-            text += Number(std::uint64_t(record.fel_count));
+            text += Summary_Number(std::uint64_t(record.fel_count));
             text += u")";
         } else {
             text = layer;
         }
-        Fill_Field_By_Name(Video, 0, "DolbyVision EnhancementLayer", text);
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision EnhancementLayer", text);
     }
     // B6.
     if (bitstream) {
-        vosk::WideString depth = Number(record.bl_bit_depth);
+        vosk::WideString depth = Summary_Number(record.bl_bit_depth);
         depth += u" (BL) / ";
         if (expected_el) {
-            depth += Number(record.el_bit_depth);
+            depth += Summary_Number(record.el_bit_depth);
             depth += u" (EL) / ";
         }
-        depth += Number(record.vdr_bit_depth);
+        depth += Summary_Number(record.vdr_bit_depth);
         depth += u" bits (VDR)";
-        Fill_Field_By_Name(Video, 0, "DolbyVision BitDepth", depth);
-        Fill_Field_By_Name(Video, 0, "DolbyVision BaseLayer_ColorRange",
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision BitDepth", depth);
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision BaseLayer_ColorRange",
                            record.bl_video_full_range_flag ? u"Full" : u"Limited");
     }
     // B7 to B13.
     if (!record.cm_version.empty()) {
-        Fill_Field_By_Name(Video, 0, "DolbyVision CMVersion", record.cm_version);
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision CMVersion", record.cm_version);
     } else if (record.dm_payload_count) {
-        Fill_Field_By_Name(Video, 0, "DolbyVision CMVersion",
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision CMVersion",
                            record.dm_v4_count == 0                         ? u"2.9"
                            : record.dm_v4_count == record.dm_payload_count ? u"4.0"
                                                                            : u"2.9 / 4.0");
     }
-    if (record.dm_mode_present) Fill_Field_By_Name(Video, 0, "DolbyVision DMVersion", Number(record.dm_version_index));
-    if (!display_name.empty()) Fill_Field_By_Name(Video, 0, "DolbyVision MasteringDisplay_Name", display_name);
+    if (record.dm_mode_present)
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision DMVersion", Summary_Number(record.dm_version_index));
+    if (!display_name.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Name", display_name);
     if (!record.mastering_display_id.empty())
-        Fill_Field_By_Name(Video, 0, "DolbyVision MasteringDisplay_ID", record.mastering_display_id);
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_ID", record.mastering_display_id);
     if (!record.source_primaries.empty()) {
         std::vector<vosk::WideString> texts;
         for (const DolbyVision_Source_Primaries& block : record.source_primaries)
             Add_Once(texts, Build_DolbyVision_Primaries_Text(block));
-        Fill_Field_By_Name(Video, 0, "DolbyVision MasteringDisplay_ColorPrimaries", Join(texts));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_ColorPrimaries", Summary_Join(texts));
     }
     if (!record.source_pq_ranges.empty()) {
         std::vector<vosk::WideString> texts;
         for (std::uint32_t range : record.source_pq_ranges)
             texts.push_back(Build_Mastering_Luminance_Text(Convert_Pq12_To_Luminance(range >> 16, false),
                                                            Convert_Pq12_To_Luminance(range & 0xFFFF, false)));
-        Fill_Field_By_Name(Video, 0, "DolbyVision MasteringDisplay_Luminance", Join(texts));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Luminance", Summary_Join(texts));
     }
     if (record.source_diagonal) {
-        vosk::WideString text = Number(record.source_diagonal);
+        vosk::WideString text = Summary_Number(record.source_diagonal);
         text += u" inches";
-        Fill_Field_By_Name(Video, 0, "DolbyVision MasteringDisplay_Diagonal", text);
-        Set_Field_Options(Video, 0, "DolbyVision MasteringDisplay_Diagonal", "N NT");
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Diagonal", text);
+        Set_Field_Options(Summary_Video, 0, "DolbyVision MasteringDisplay_Diagonal", "N NT");
     }
     // B14: target displays, by luminance.
     std::vector<std::pair<double, vosk::WideString>> targets;
@@ -334,7 +335,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
                 name += u"-nit";
             } else {
                 name = u"Target display ";
-                name += Number(index);
+                name += Summary_Number(index);
             }
         }
         add_target(luminance, name);
@@ -354,7 +355,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         std::vector<vosk::WideString> names;
         for (const auto& target : targets)
             names.push_back(target.second);
-        Fill_Field_By_Name(Video, 0, "DolbyVision TargetDisplays", Join(names));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision TargetDisplays", Summary_Join(names));
     }
     // B15.
     {
@@ -363,7 +364,8 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             if (levels.max_display_mastering_luminance)
                 Add_Once(texts, Build_Mastering_Luminance_Text(levels.min_display_mastering_luminance / 10000.0,
                                                                levels.max_display_mastering_luminance));
-        if (!texts.empty()) Fill_Field_By_Name(Video, 0, "DolbyVision MasteringDisplay_Luminance_HDR10", Join(texts));
+        if (!texts.empty())
+            Fill_Field_By_Name(Summary_Video, 0, "DolbyVision MasteringDisplay_Luminance_HDR10", Summary_Join(texts));
     }
     // B16: sides in the order top, bottom, left, right (stored left, right, top, bottom).
     const auto& max = record.active_area_max;
@@ -375,13 +377,13 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             if (!text.empty()) text += u", ";
             text += name;
             text += u": ";
-            text += Number(record.active_area_min[o]);
+            text += Summary_Number(record.active_area_min[o]);
             if (max[o] != record.active_area_min[o]) {
                 text += u"-";
-                text += Number(max[o]);
+                text += Summary_Number(max[o]);
             }
         }
-        Fill_Field_By_Name(Video, 0, "DolbyVision ActiveArea", text);
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision ActiveArea", text);
     }
     // B17.
     std::vector<double> ratios = record.aspect_ratios;
@@ -401,24 +403,24 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
             Add_Once(values, Make_WideString_From_Float64(ratio, 3));
             Add_Once(names, Get_AspectRatio_Name(static_cast<float>(ratio)));
         }
-        Fill_Field_By_Name(Video, 0, "DolbyVision Active_DisplayAspectRatio", Join(values));
-        Set_Field_Options(Video, 0, "DolbyVision Active_DisplayAspectRatio", "N NFY");
-        Fill_Field_By_Name(Video, 0, "DolbyVision Active_DisplayAspectRatio/String", Join(names));
-        Set_Field_Options(Video, 0, "DolbyVision Active_DisplayAspectRatio/String", "Y NTN");
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio", Summary_Join(values));
+        Set_Field_Options(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio", "N NFY");
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio/String", Summary_Join(names));
+        Set_Field_Options(Summary_Video, 0, "DolbyVision Active_DisplayAspectRatio/String", "Y NTN");
     }
     // B18.
     if (!record.content_descriptions.empty()) {
         std::vector<vosk::WideString> types, white_points, modes;
         for (const DolbyVision_Content_Description& content : record.content_descriptions) {
             const char* type = Get_DolbyVision_ContentType_Name(content.content_type);
-            Add_Once(types, *type ? Ascii(type) : Number(content.content_type));
+            Add_Once(types, *type ? Summary_Ascii(type) : Summary_Number(content.content_type));
             const char* white = Get_DolbyVision_WhitePoint_Name(content.white_point);
-            Add_Once(white_points, *white ? Ascii(white) : Number(content.white_point));
+            Add_Once(white_points, *white ? Summary_Ascii(white) : Summary_Number(content.white_point));
             if (content.reference_mode_flag != 255) Add_Once(modes, content.reference_mode_flag ? u"Yes" : u"No");
         }
-        Fill_Field_By_Name(Video, 0, "DolbyVision Content_Type", Join(types));
-        Fill_Field_By_Name(Video, 0, "DolbyVision WhitePoint", Join(white_points));
-        if (!modes.empty()) Fill_Field_By_Name(Video, 0, "DolbyVision ReferenceMode", Join(modes));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision Content_Type", Summary_Join(types));
+        Fill_Field_By_Name(Summary_Video, 0, "DolbyVision WhitePoint", Summary_Join(white_points));
+        if (!modes.empty()) Fill_Field_By_Name(Summary_Video, 0, "DolbyVision ReferenceMode", Summary_Join(modes));
     }
     // B19, B20.
     if (source_kind == 2 || (Per_File_Config && Per_File_Config->Get_File_ParseSpeed() >= 1)) {
@@ -429,51 +431,52 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
                                             {Convert_Pq12_To_Luminance(record.max_l1_avg_pq, true)});
         }
         if (record.scene_refresh_count || (bitstream && record.dm_payload_count))
-            Fill_Field_By_Name(Video, 0, "DolbyVision ShotCount", Number(std::uint64_t(record.scene_refresh_count)));
+            Fill_Field_By_Name(Summary_Video, 0, "DolbyVision ShotCount",
+                               Summary_Number(std::uint64_t(record.scene_refresh_count)));
     }
     // B21.
     if (bitstream) {
         auto yes_no = [](bool flag) { return vosk::WideString(flag ? u"Yes" : u"No"); };
-        Fill_DolbyVision_Rpu_Field(*this, "RPU_Format", Number(record.rpu_format));
-        Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_Profile", Number(record.vdr_rpu_profile));
-        Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_Level", Number(record.vdr_rpu_level));
-        Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_NormalizedIdc", Number(record.vdr_rpu_normalized_idc));
+        Fill_DolbyVision_Rpu_Field(*this, "RPU_Format", Summary_Number(record.rpu_format));
+        Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_Profile", Summary_Number(record.vdr_rpu_profile));
+        Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_Level", Summary_Number(record.vdr_rpu_level));
+        Fill_DolbyVision_Rpu_Field(*this, "VDR_RPU_NormalizedIdc", Summary_Number(record.vdr_rpu_normalized_idc));
         constexpr const char16_t* data_types[] = {u"Fixed", u"Float"};
         Fill_DolbyVision_Rpu_Field(
             *this, "CoefficientDataType",
             Make_Name_Or_Number(record.coefficient_data_type < 2 ? data_types[record.coefficient_data_type] : nullptr,
                                 record.coefficient_data_type));
         if (record.coefficient_data_type == 0)
-            Fill_DolbyVision_Rpu_Field(*this, "CoefficientLog2Denom", Number(record.coefficient_log2_denom));
+            Fill_DolbyVision_Rpu_Field(*this, "CoefficientLog2Denom", Summary_Number(record.coefficient_log2_denom));
         Fill_DolbyVision_Rpu_Field(*this, "ChromaResamplingExplicitFilter",
                                    yes_no(record.chroma_resampling_explicit_filter_flag));
         Fill_DolbyVision_Rpu_Field(*this, "SpatialResamplingFilter", yes_no(record.spatial_resampling_filter_flag));
         Fill_DolbyVision_Rpu_Field(*this, "EL_SpatialResamplingFilter",
                                    yes_no(record.el_spatial_resampling_filter_flag));
         Fill_DolbyVision_Rpu_Field(*this, "DisableResidual", yes_no(record.disable_residual_flag));
-        Fill_DolbyVision_Rpu_Field(*this, "ExtMappingIdc", Number(record.ext_mapping_idc));
+        Fill_DolbyVision_Rpu_Field(*this, "ExtMappingIdc", Summary_Number(record.ext_mapping_idc));
         if (record.mapping_present) {
-            Fill_DolbyVision_Rpu_Field(*this, "MappingColorSpace", Number(record.mapping_color_space));
-            Fill_DolbyVision_Rpu_Field(*this, "MappingChromaFormat", Number(record.mapping_chroma_format_idc));
+            Fill_DolbyVision_Rpu_Field(*this, "MappingColorSpace", Summary_Number(record.mapping_color_space));
+            Fill_DolbyVision_Rpu_Field(*this, "MappingChromaFormat", Summary_Number(record.mapping_chroma_format_idc));
             if (expected_el)
                 Fill_DolbyVision_Rpu_Field(
                     *this, "NLQ_Method",
                     Make_Name_Or_Number(record.nlq_method_idc == 0 ? u"Linear dead zone" : nullptr,
                                         record.nlq_method_idc));
-            vosk::WideString partitions = Number(std::uint64_t(record.num_x_partitions_minus1) + 1);
+            vosk::WideString partitions = Summary_Number(std::uint64_t(record.num_x_partitions_minus1) + 1);
             partitions += u"x";
-            partitions += Number(std::uint64_t(record.num_y_partitions_minus1) + 1);
+            partitions += Summary_Number(std::uint64_t(record.num_y_partitions_minus1) + 1);
             Fill_DolbyVision_Rpu_Field(*this, "Partitions", partitions);
         }
         if (record.signal_present) {
-            Fill_DolbyVision_Rpu_Field(*this, "Signal_EOTF", Number(record.signal_eotf));
-            vosk::WideString parameters = Number(record.signal_eotf_param0);
+            Fill_DolbyVision_Rpu_Field(*this, "Signal_EOTF", Summary_Number(record.signal_eotf));
+            vosk::WideString parameters = Summary_Number(record.signal_eotf_param0);
             parameters += u", ";
-            parameters += Number(record.signal_eotf_param1);
+            parameters += Summary_Number(record.signal_eotf_param1);
             parameters += u", ";
-            parameters += Number(record.signal_eotf_param2);
+            parameters += Summary_Number(record.signal_eotf_param2);
             Fill_DolbyVision_Rpu_Field(*this, "Signal_EOTF_Parameters", parameters);
-            Fill_DolbyVision_Rpu_Field(*this, "Signal_BitDepth", Number(record.signal_bit_depth));
+            Fill_DolbyVision_Rpu_Field(*this, "Signal_BitDepth", Summary_Number(record.signal_bit_depth));
             constexpr const char16_t* spaces[] = {u"YCbCr", u"RGB", u"IPT"};
             constexpr const char16_t* formats[] = {u"4:2:0", u"4:2:2", u"4:4:4"};
             constexpr const char16_t* ranges[] = {u"Limited", u"Full", u"SDI"};
@@ -486,7 +489,7 @@ void File__Analyze::Fill_DolbyVision_Metadata(DolbyVision_Collected_Metadata& re
         }
     }
     // B22.
-    if (record.dm_mode_present) Fill_DolbyVision_Rpu_Field(*this, "DMMode", Number(record.dm_mode));
+    if (record.dm_mode_present) Fill_DolbyVision_Rpu_Field(*this, "DMMode", Summary_Number(record.dm_mode));
 }
 
 } // namespace orbicle
