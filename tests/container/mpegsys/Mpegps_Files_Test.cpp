@@ -225,18 +225,23 @@ TEST(MpegPsFiles, DvdMenuAndPrivateStream1) {
     EXPECT_GT(lpcm.Parser.Private1_Streams[0xA0].Packet_Count, 0u);
 }
 
-// The lone Video stream of a program stream (its sound is a private stream 1 sub-stream) has a frame count and a
-// frame rate only from a video parser: the parser's count of PES packets is not one.
+// The lone Video stream of a program stream (its sound is a private stream 1 sub-stream) has the frame count and the
+// frame rate of the video parser: the program stream's count of PES packets is not one, and the video parser keeps
+// its own count (ffprobe counts 50 and 100 frames).
 TEST(MpegPsFiles, PacketCountIsNoFrameCount) {
-    for (const char* name : {"dvd-ac3.vob", "dvd-lpcm.vob"}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* Name;
+        const char* Frames;
+    } cases[] = {{"dvd-ac3.vob", "50"}, {"dvd-lpcm.vob", "100"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         Ps_Run run;
-        run.Run(Read_Fixture(name));
+        run.Run(Read_Fixture(c.Name));
         ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u);
         EXPECT_GT(run.Parser.Frame_Count, 100u);
-        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "");
-        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "");
-        EXPECT_EQ(run.Field(StreamKind::General, "FrameCount"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), c.Frames);
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "25.000");
+        EXPECT_EQ(run.Field(StreamKind::General, "FrameCount"), c.Frames);
         EXPECT_NE(run.Field(StreamKind::Video, "Duration"), "");
     }
 }

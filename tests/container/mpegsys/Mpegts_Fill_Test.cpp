@@ -50,7 +50,7 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                   {
                       {StreamKind::General, 0, "ID", "1"},
                       {StreamKind::General, 0, "ID/String", "1 (0x1)"},
-                      {StreamKind::General, 0, "Duration", "3960.000000"},
+                      {StreamKind::General, 0, "Duration", "4000.000000"},
                       {StreamKind::General, 0, "OverallBitRate", "714016"},
                       {StreamKind::General, 0, "OverallBitRate_Mode", "VBR"},
                       {StreamKind::General, 0, "OverallBitRate_Precision_Min", "713923"},
@@ -126,7 +126,7 @@ TEST(MpegTsFill, TwoProgramsAsMenus) {
         const std::string label = "chunk " + std::to_string(chunk);
         Expect_Fields(run,
                       {
-                          {StreamKind::General, 0, "Duration", "3960.000000"},
+                          {StreamKind::General, 0, "Duration", "4000.000000"},
                           {StreamKind::General, 0, "OverallBitRate", "1765090"},
                           {StreamKind::General, 0, "Delay", ""},
                           {StreamKind::Menu, 0, "ID", "4096"},
@@ -167,7 +167,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
                       {StreamKind::General, 0, "OverallBitRate_Mode", "CBR"},
                       {StreamKind::General, 0, "OverallBitRate_Minimum", ""},
                       {StreamKind::General, 0, "OverallBitRate_Maximum", ""},
-                      {StreamKind::General, 0, "Duration", "3960.000000"},
+                      {StreamKind::General, 0, "Duration", "4000.000000"},
                       {StreamKind::General, 0, "PCR_Distance_Average", "0.039975003"},
                       {StreamKind::General, 0, "PCR_Distance_Min", "0.037098667"},
                       {StreamKind::General, 0, "PCR_Distance_Max", "0.042112000"},
@@ -177,7 +177,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     wrap.Run(Read_Fixture("ts-wrap.ts"));
     Expect_Fields(wrap,
                   {
-                      {StreamKind::General, 0, "Duration", "3960.000000"},
+                      {StreamKind::General, 0, "Duration", "4000.000000"},
                       {StreamKind::General, 0, "OverallBitRate", "437388"},
                       {StreamKind::Video, 0, "Duration", "4000"},
                       {StreamKind::Video, 0, "Delay", "95441400.000000"},
@@ -189,7 +189,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     Expect_Fields(bdav,
                   {
                       {StreamKind::General, 0, "Format", "BDAV"},
-                      {StreamKind::General, 0, "Duration", "3960.000000"},
+                      {StreamKind::General, 0, "Duration", "4000.000000"},
                       {StreamKind::Video, 0, "ID", "4113"},
                       {StreamKind::Video, 0, "ID/String", "4113 (0x1011)"},
                       {StreamKind::Video, 0, "Format", "MPEG Video"},
@@ -203,16 +203,16 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
 
 // The General duration is the span of the longest stream's time stamps once the start and the end were read: on a
 // 2-second file the clock references' rate, extrapolated to the file, gives 2175 ms. The video's span holds its
-// frames but the last one, whose duration comes with a video parser (its frame rate). The programs' Menu durations and
-// the overall bit rate stay those of the clock references.
+// frames, the last one included: the video parser moves the stream's end past each frame it reads. The programs' Menu
+// durations and the overall bit rate stay those of the clock references.
 TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
     Ts_Run run;
     run.Run(bytes);
     Expect_Fields(run,
                   {
-                      {StreamKind::General, 0, "Duration", "1960.000000"},
-                      {StreamKind::Video, 0, "Duration", "1960"},
+                      {StreamKind::General, 0, "Duration", "2000.000000"},
+                      {StreamKind::Video, 0, "Duration", "2000"},
                       {StreamKind::Audio, 0, "Duration", "1800"},
                       {StreamKind::General, 0, "OverallBitRate", "336050"},
                       {StreamKind::Menu, 0, "Duration", "1920.000000"},

@@ -297,6 +297,7 @@ void File_MpegPs::Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_
                 value += Wrap;
         end.Offset = packet_offset;
         end.Value = value;
+        record.End_Past_Last_Frame = false;
     }
     if (Want_Start_Timestamps && record.Want_Start_Timestamp && !mpeg1_private) {
         if (is_dts) {
@@ -1202,6 +1203,7 @@ void File_MpegPs::Take_Header_Timestamps(MpegPs_Stream& record) {
             value += Wrap;
         record.End_Pts = MpegPs_Timestamp{Header_Pts.Offset, value};
         record.End_Dts = Header_Dts.Known() ? Header_Dts : record.End_Pts;
+        record.End_Past_Last_Frame = false;
     }
     if (Want_Start_Timestamps && record.Want_Start_Timestamp) {
         record.Start_Pts = Header_Pts;
@@ -1238,8 +1240,6 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         }
         const bool probing = record.Parsers.size() > 1;
         if (probing) Push_Element_Named("Test");
-        parser->Frame_Count = Frame_Count;
-        parser->Field_Count = Field_Count;
         parser->Pes_Start_Available = Pes_Start_Available;
         parser->Pes_Start_Value = Pes_Start_Value;
         parser->Caption_Services_Declared = Caption_Services_Declared;
@@ -1249,6 +1249,8 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         if (parser->Is_Accepted()) {
             if (parser->Timing_Current.PTS != No_Value) main.End_Pts.Value = Ticks_From_Ns(parser->Timing_Current.PTS);
             if (parser->Timing_Current.DTS != No_Value) main.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
+            if (parser->Timing_Current.PTS != No_Value || parser->Timing_Current.DTS != No_Value)
+                main.End_Past_Last_Frame = true;
         }
         if (!Caption_Data_Seen && parser->Caption_Data_Seen) {
             Analysis_Window *= 4;
@@ -1419,6 +1421,7 @@ void File_MpegPs::Handle_Discontinuity() {
     for (auto* table : {&Main_Streams, &Private1_Streams, &Extension_Streams})
         for (MpegPs_Stream& record : *table) {
             record.End_Pts = record.End_Dts = MpegPs_Timestamp();
+            record.End_Past_Last_Frame = false;
             record.Want_Start_Timestamp = false;
             for (auto& parser : record.Parsers)
                 parser->Resync_After_Jump();

@@ -41,6 +41,9 @@ struct MpegPs_Stream {
     std::uint8_t Descriptor_Tag = 0;
     std::vector<std::unique_ptr<File__Analyze>> Parsers; // candidates, side by side until one is kept
     MpegPs_Timestamp Start_Pts, Start_Dts, End_Pts, End_Dts;
+    // The end times come from the stream parser, which moves them past each frame it reads: they already hold the
+    // last frame's duration.
+    bool End_Past_Last_Frame = false;
     std::uint64_t Packet_Count = 0;
     std::uint64_t Stream_Order = No_Value;
     std::uint64_t First_Packet_Order = No_Value;

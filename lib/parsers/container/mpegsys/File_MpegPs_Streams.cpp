@@ -678,7 +678,7 @@ std::uint64_t File_MpegPs::Presentation_Span(const MpegPs_Stream& record) {
     if (start >= end) return No_Value;
     std::uint64_t ticks = end - start;
     if (span != No_Value && static_cast<float>(span) * 8 / (static_cast<float>(ticks) / 9000) > 1e10F) return No_Value;
-    if (record.Stream_Kind == StreamKind::Video) {
+    if (record.Stream_Kind == StreamKind::Video && !record.End_Past_Last_Frame) {
         const double rate = Query_Field_By_Name(StreamKind::Video, record.Stream_Position, "FrameRate").Parse_Float64();
         if (rate > 0) ticks += static_cast<std::uint64_t>(std::llround(90000 / rate));
     }
