@@ -458,6 +458,72 @@ def wm_seeds():
     }
 
 
+
+# AVC (Fuzz_Avc.cpp): the start of each encoded stream (16 KiB); the parameter sets of one of them in a decoder
+# configuration record followed by length-prefixed units; SEI units of each kind the parser reads, between the sets
+# and a slice. Trailer bits: T1 record form (choice bit 0: without the version byte), T2 whole frames, T3 transcoding
+# demux; choice bit 1 undecodable frames, bit 2 the file reader's way.
+def avc_seeds(max_len):
+    def units(data):
+        found, starts = [], []
+        o = 0
+        while True:
+            o = data.find(b"\0\0\x01", o)
+            if o < 0:
+                break
+            starts.append(o + 3)
+            o += 3
+        for k, start in enumerate(starts):
+            end = starts[k + 1] - 3 if k + 1 < len(starts) else len(data)
+            found.append(data[start:end].rstrip(b"\0"))
+        return found
+
+    def annex_b(items):
+        return b"".join(b"\0\0\x01" + item for item in items)
+
+    def message(payload_type, payload):
+        size = len(payload)
+        return bytes([payload_type]) + b"\xFF" * (size // 255) + bytes([size % 255]) + payload
+
+    def sei(*messages):
+        return b"\x06" + b"".join(messages) + b"\x80"
+
+    cut = max_len - 16
+    seeds = {}
+    for name in ("avc-1080p", "avc-vfr", "avc-mbaff", "avc-cbr", "avc-intra"):
+        data = fixture(name + ".h264")[:cut]
+        seeds[name] = data + trailer()
+        seeds[name + "-file"] = data + trailer(flags=QUICK, choice=4)
+    seeds["avc-1080p-whole"] = fixture("avc-1080p.h264")[:cut] + trailer(flags=T2, sizes=(4096, 4096, 0, 0))
+
+    stream = units(fixture("avc-1080p.h264"))
+    sps = next(u for u in stream if u[0] & 0x1F == 7)
+    pps = next(u for u in stream if u[0] & 0x1F == 8)
+    idr = next(u for u in stream if u[0] & 0x1F == 5)[:1024]
+    slices = [u[:512] for u in stream if u[0] & 0x1F == 1][:4]
+    record = bytes([sps[1], sps[2], sps[3], 0xFF, 0xE1]) + struct.pack(">H", len(sps)) + sps + b"\x01" + \
+        struct.pack(">H", len(pps)) + pps
+    prefixed = b"".join(struct.pack(">I", len(u)) + u for u in [idr] + slices)
+    seeds["avcc"] = b"\x01" + record + prefixed + trailer(flags=T1 | T2, sizes=(len(record) + 1, 0, 0, 0))
+    seeds["avcc-mp4"] = record + prefixed + trailer(flags=T1 | T2 | T3, choice=1, sizes=(len(record), 0, 0, 0))
+
+    cc_data = b"\xB5\x00\x31GA94\x03\xC2\xFF" + b"\xFC\x94\x20" * 2 + b"\xFF"
+    afd = b"\xB5\x00\x31DTG1\x41\xF9"
+    bar = b"\xB5\x00\x31GA94\x06\xCF\xC0\x14\xC4\x24\xFF"
+    mdpm = bytes.fromhex("17EE8C60F84D11D98CD60800200C9A66") + b"MDPM\x04" + \
+        b"\x18\x12\x20\x11\x09\x19\x28\x10\x11\x12\xE0\x01\x08\x00\x00\xE4HDR-"
+    x264 = bytes.fromhex("DC45E9BDE6D948B7962CD820D923EEEF") + \
+        b"x264 - core 148 r2795 aaa9aa8 - H.264/MPEG-4 AVC codec - options: cabac=1 ref=3 bitrate=5000\0"
+    mastering = struct.pack(">8HII", 8500, 39850, 6550, 2300, 35400, 14600, 15635, 16450, 10000000, 50)
+    messages = {"cc": sei(message(4, cc_data)), "afd": sei(message(4, afd)), "bar": sei(message(4, bar)),
+                "mdpm": sei(message(5, mdpm)), "x264": sei(message(5, x264)),
+                "hdr": sei(message(137, mastering), message(144, b"\x03\xE8\x01\x90")),
+                "transfer": sei(message(147, b"\x12")), "recovery": sei(message(6, b"\x80\x80")), "aud": b"\x09\xF0"}
+    for name, unit in messages.items():
+        seeds["sei-" + name] = annex_b([sps, pps, unit, idr[:200]] + [s[:64] for s in slices]) + trailer()
+    return seeds
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -2371,6 +2437,7 @@ def main():
     registry.update(nsv_probes)
     hdr_metadata = hdr_metadata_seeds()
     dolbyvision = dolbyvision_seeds()
+    avc = avc_seeds(max_len["avc"])
     mpegv = mpegv_seeds()
     for target, seeds in (("mpegv", mpegv), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
@@ -2380,7 +2447,7 @@ def main():
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json),
                           ("url_parts", url_parts)):
         write_corpus(target, seeds, max_len[target])

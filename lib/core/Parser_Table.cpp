@@ -41,6 +41,7 @@
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/package/File_P2_Clip.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <memory>
@@ -75,7 +76,7 @@ constexpr Parser_Factory Make_Au = nullptr;
 constexpr Parser_Factory Make_Av1 = nullptr;
 constexpr Parser_Factory Make_Av1_L = nullptr;
 constexpr Parser_Factory Make_Av2_L = nullptr;
-constexpr Parser_Factory Make_Avc = nullptr;
+constexpr Parser_Factory Make_Avc = &Construct<File_Avc>;
 constexpr Parser_Factory Make_Avs3V = nullptr;
 constexpr Parser_Factory Make_AvsV = nullptr;
 constexpr Parser_Factory Make_Bdmv = nullptr;

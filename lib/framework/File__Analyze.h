@@ -870,6 +870,7 @@ public:
     bool Blocks_Are_Whole = false;      // a container feeds whole frames
     bool Uses_Container_Timing = false; // takes the PES time stamps of its container before each block
     bool Caption_Data_Seen = false;     // a video parser found caption data (a container widens its window once)
+    bool Needs_Time_Stamps = false;     // the parser reads the time stamps its feeder gives (caption parsers)
     // Where the packets of a packetising container (PES) begin: whether the container tells (Pes_Start_Available)
     // and whether the block being parsed begins a packet (Pes_Start_Value).
     bool Pes_Start_Available = false;
@@ -968,7 +969,9 @@ public:
     bool Must_Synchronise = false; // must find sync before each element
     bool Propagate_By_Id = false;
     bool Accept_Without_Pause = false;
-    bool Inherited_Flag_A = false; // copied into sub-parsers
+    // A container that wants only the streams' configuration: a stream parser skips its frames and asks to finish.
+    // Copied into sub-parsers, as Inherited_Flag_B is.
+    bool Skip_Frame_Data = false;
     bool Inherited_Flag_B = false;
 
     std::uint64_t Pending_Frame_Number = No_Value; // frame number to take after the next jump

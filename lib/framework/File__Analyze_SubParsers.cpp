@@ -119,7 +119,7 @@ void File__Analyze::Feed_Sub_Parser(File__Analyze* sub, const std::uint8_t* data
     s.Element_Stack[0].Extent_Complete = Element_Stack[Element_Depth].Extent_Complete;
     s.Trace_Depth_Base = Trace_Depth_Base + Element_Depth;
     if (sub != this && s.Source_Offset >= s.Buffer_Length) s.Source_Offset -= s.Buffer_Length; // its held bytes
-    s.Inherited_Flag_A = Inherited_Flag_A;
+    s.Skip_Frame_Data = Skip_Frame_Data;
     s.Inherited_Flag_B = Inherited_Flag_B;
 
     // Where the handed bytes come from in the source.

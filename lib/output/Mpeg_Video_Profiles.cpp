@@ -3,6 +3,7 @@
 #include "output/Mpeg_Video_Profiles.h"
 
 #include "core/Orbicle_Internal.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <array>
 #include <string_view>
@@ -72,11 +73,15 @@ WideString From_Table(const Profile_Row (&table)[Size], std::uint32_t profile, s
     return name;
 }
 
-// The AVC profile names and level texts and the ProRes profile names belong to the AVC and ProRes parsers, which
-// are not part of the library yet; until they are, no number has a name and the name stays the format alone.
-std::u16string_view Avc_Profile_Name(std::uint32_t /*number*/) {
-    return {};
+// Profile Y names the AVC profile at position Y - 1 of the parser's table.
+WideString Avc_Profile_Name(std::uint32_t number) {
+    const char* name = number != 0 ? Get_Avc_Profile_Name(number - 1) : nullptr;
+    WideString text;
+    if (name) text.Decode_Utf8(name);
+    return text;
 }
+// Which level the third number of an export's term names is left to the MPEG-7 export; until then no level has a
+// text. The ProRes profile names belong to the ProRes parser, which is not part of the library yet.
 std::u16string_view Avc_Level_Text(std::uint32_t /*number*/) {
     return {};
 }
@@ -113,7 +118,7 @@ WideString Describe_Mpeg_Video_Profile(std::uint32_t code, Orbicle_Internal& ana
     WideString name = analysis.Get_Field_By_Name(StreamKind::Video, video_stream, u"Format");
     // A number outside a name table adds nothing.
     if (profile != 0 && family == 50) {
-        const std::u16string_view profile_name = Avc_Profile_Name(profile);
+        const WideString profile_name = Avc_Profile_Name(profile);
         if (!profile_name.empty()) {
             name += u' ';
             name += profile_name;

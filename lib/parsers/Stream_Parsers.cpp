@@ -11,7 +11,9 @@
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
+#include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <atomic>
@@ -202,8 +204,22 @@ std::unique_ptr<File__Analyze> Make_ProRes_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Avc_Parser(bool, bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Avc_Parser(bool whole_frames, bool avcc_form, bool record_after_version) {
+    auto parser = std::make_unique<File_Avc>();
+    parser->Blocks_Are_Whole = whole_frames;
+    if (avcc_form) {
+        parser->Config_Record_Next = true;
+        parser->Must_Synchronise = false;
+        if (record_after_version)
+            parser->Length_Prefixed_After_Record = true;
+        else
+            parser->Length_Prefixed_Nal = true;
+    }
+    return parser;
+}
+
+const char* Get_Dv_White_Balance_Mode_Name(std::uint8_t code) {
+    return File_DvDif::Name_White_Balance_Mode(code);
 }
 
 std::unique_ptr<File__Analyze> Make_Canopus_Parser() {

@@ -88,8 +88,9 @@ void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser);
 std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames);
 std::unique_ptr<File__Analyze> Make_ProRes_Parser();
 // Start-code input (no configuration record, no length prefixes, synchronisation) or avcC form (configuration
-// record first, length-prefixed NAL units, no synchronisation).
-std::unique_ptr<File__Analyze> Make_Avc_Parser(bool whole_frames, bool avcc_form);
+// record first, length-prefixed NAL units, no synchronisation). record_after_version (avcC form only): the record
+// comes without its configurationVersion byte, which the container read (the MP4 "avcC" box).
+std::unique_ptr<File__Analyze> Make_Avc_Parser(bool whole_frames, bool avcc_form, bool record_after_version = false);
 std::unique_ptr<File__Analyze> Make_Canopus_Parser();
 // JPEG and JPEG 2000; kind: the stream kind the parser declares. Frames of two fields (interlaced JPEG 2000 in
 // MXF): two_fields, the wrapping layout byte of the container (0xFF: none) and the frame rate (0: none).
@@ -145,6 +146,10 @@ enum class Caption_Parser_Kind { DtvccTransport, AfdBarData, Scte20 };
 using Caption_Parser_Maker = std::unique_ptr<File__Analyze> (*)(std::uint32_t carrier, double aspect_ratio,
                                                                 std::uint8_t frame_shape);
 void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker make);
+
+// ---- Services of the DV family that other families read ----
+// The white balance mode of a 5-bit DV consumer-camera code (IEC 61834-4), also used by Blu-ray camera metadata.
+const char* Get_Dv_White_Balance_Mode_Name(std::uint8_t code);
 
 // ---- Data ----
 // The real-time metadata of a QuickTime "rtmd" track (acquisition metadata as MXF sets): one sample per block fed.

@@ -34,6 +34,9 @@ TEST_F(Report_Double, MpegVideoProfileNames) {
              Case{60200, "JPEG2000"},
              Case{80000, "H263"},
              // Other families name the stream's format; numbers outside the name tables add nothing.
+             Case{500400, "AVC High"},
+             Case{502700, "AVC Progressive High 10"},
+             Case{502800, "AVC"},
              Case{500000, "AVC"},
              Case{509999, "AVC"},
              Case{549900, "AVC"},

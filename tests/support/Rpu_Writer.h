@@ -1,8 +1,10 @@
-// Dolby Vision RPU writer of our own: a most-significant-bit-first bit writer with Exp-Golomb codes and the
+// Dolby Vision RPU writer of our own, on the bit writer of Bit_Writer.h: the
 // CRC-32/MPEG-2 (polynomial 0x04C11DB7, initial 0xFFFFFFFF, no reflection, no final XOR) that closes an RPU, and
 // an RPU built from a small description (one polynomial piece per component, optional NLQ, optional display
 // management payload with two lists of extension blocks). Header-only: used by the tests and the fuzz seeds.
 #pragma once
+
+#include "Bit_Writer.h"
 
 #include <cstdint>
 #include <utility>
@@ -12,30 +14,7 @@ namespace rpu_writer {
 
 using Bytes = std::vector<std::uint8_t>;
 
-class Bit_Writer {
-public:
-    Bytes Data;
-    std::size_t Used = 0;
-    void Put(std::uint64_t value, unsigned bits) {
-        for (unsigned i = bits; i-- > 0;) {
-            if (Used % 8 == 0) Data.push_back(0);
-            if ((value >> i) & 1) Data.back() |= static_cast<std::uint8_t>(0x80 >> (Used % 8));
-            ++Used;
-        }
-    }
-    void Ue(std::uint64_t value) {
-        unsigned bits = 0;
-        while ((value + 1) >> bits)
-            ++bits;
-        Put(0, bits - 1);
-        Put(value + 1, bits);
-    }
-    void Se(std::int64_t value) { Ue(value > 0 ? std::uint64_t(2 * value - 1) : std::uint64_t(-2 * value)); }
-    void Align() {
-        while (Used % 8)
-            Put(0, 1);
-    }
-};
+using Bit_Writer = bit_writer::Bit_Writer;
 
 inline std::uint32_t Crc32_Mpeg2(const std::uint8_t* data, std::size_t size) {
     std::uint32_t crc = 0xFFFFFFFFu;

@@ -7,6 +7,7 @@
 #include "framework/Framework_Test_Parsers.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/video/avc/File_Avc.h"
 #include "support/Klv_Writer.h"
 
 #include <gtest/gtest.h>
@@ -106,19 +107,6 @@ TEST(MxfEssenceFactory, OtherPictureFamilyChoosesNothingByCoding) {
     EXPECT_EQ(essence.StreamKind, StreamKind::None);
 }
 
-// A GC picture element of kind 05 without a descriptor: the MPEG video parser is the first candidate (AVC and HEVC
-// follow once their classes are part of the library); it may carry captions.
-TEST(MxfEssenceFactory, GcPictureIsAnMpegVideoCandidate) {
-    Mxf_Run run;
-    run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01");
-    Mxf_Essence essence;
-    run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
-    ASSERT_FALSE(essence.Parsers.empty());
-    EXPECT_EQ(essence.Parsers.front()->Parser_Label, "MPEG Video");
-    EXPECT_EQ(essence.StreamKind, StreamKind::Video);
-    EXPECT_TRUE(run.Parser.Essence_May_Carry_Captions);
-}
-
 // Parsers whose class is not part of the library make nothing: the essence stays unmatched.
 TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
     const char* keys[] = {
@@ -136,6 +124,23 @@ TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
         EXPECT_EQ(run.Parser.Ancillary_Parser, nullptr);
         EXPECT_FALSE(run.Parser.Essence_May_Carry_Captions);
     }
+}
+
+// A GC picture element 05 without a descriptor gets the candidates of MPEG video, AVC and HEVC that the library
+// has: the MPEG video parser first, the AVC parser among the others, a Video stream that may carry captions.
+TEST(MxfEssenceFactory, GcPictureElementGetsTheMpegVideoAndAvcCandidates) {
+    Mxf_Run run;
+    run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01");
+    Mxf_Essence essence;
+    run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
+    ASSERT_FALSE(essence.Parsers.empty());
+    EXPECT_EQ(essence.Parsers.front()->Parser_Label, "MPEG Video");
+    EXPECT_EQ(essence.StreamKind, StreamKind::Video);
+    bool avc = false;
+    for (const auto& parser : essence.Parsers)
+        avc = avc || dynamic_cast<const orbicle::File_Avc*>(parser.get()) != nullptr;
+    EXPECT_TRUE(avc);
+    EXPECT_TRUE(run.Parser.Essence_May_Carry_Captions);
 }
 
 // A GC sound element without a descriptor is plain PCM: one PCM parser, an Audio stream.

@@ -442,8 +442,10 @@ TEST(MxfFinishDescriptors, SubDescriptorsOfTheTrackAddTheirValuesAndThoseRepeati
     // No LinkedTrackID: its values join the stream.
     Mxf_Descriptor& own = bench.Add_Descriptor(6, StreamKind::None, 0xFFFFFFFF);
     own.Infos["ComponentCount"] = u"4";
-    own.Infos["Format_Profile"] = u"High";
+    // The AVC sub-descriptor's numbers become the profile text (constraint_set3 with High 4:2:2: Intra).
+    own.Infos["Temp_AVC_Profile"] = u"122";
     own.Infos["Temp_AVC_Level"] = u"41";
+    own.Infos["Temp_AVC_constraint_set"] = u"16";
     EXPECT_TRUE(bench.Parser.Is_Shadowed_SubDescriptor(repeating));
     EXPECT_FALSE(bench.Parser.Is_Shadowed_SubDescriptor(picture));
     EXPECT_FALSE(bench.Parser.Is_Shadowed_SubDescriptor(own));
@@ -452,9 +454,10 @@ TEST(MxfFinishDescriptors, SubDescriptorsOfTheTrackAddTheirValuesAndThoseRepeati
     EXPECT_EQ(bench.Parser.Finished_Descriptors.count(Uid(5)), 0u);
     EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Format_Level"), "");
     EXPECT_EQ(bench.Field(StreamKind::Video, 0, "ColorSpace"), "RGBA");
-    EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Format_Profile"), "High");
+    EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Format_Profile"), "High 4:2:2 Intra@L4.1");
     EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Format_Profile_Original"), "Main");
     EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Temp_AVC_Level"), "");
+    EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Temp_AVC_Profile"), "");
 
     // Alone with its LinkedTrackID, a sub-descriptor is found.
     bench.Parser.Descriptors.erase(Uid(20));

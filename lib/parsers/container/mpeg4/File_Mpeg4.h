@@ -225,6 +225,7 @@ public:
     void Jump_To_Next_Block();
     void Switch_To_Full_Plan();
     // The start time code of the tracks that refer to time-code track id, once its parser has its first value.
+    void Give_Avc_Intra_Parameter_Sets(Mpeg4_Track& track, const std::uint8_t* sample, std::uint64_t size);
     void Take_Start_TimeCode(std::uint32_t id, const Mpeg4_Track& track, const File__Analyze& parser);
     // The time-code parser of a time-code track gets a copy of what the track's headers and tables say now: they
     // may come after its sample entry (a late "tkhd", "stts"), and the record itself may move to another ID.

@@ -121,7 +121,14 @@ void File_Mpeg4::Box_avcC() {
         return;
     }
     if (!Is_Element_Usable()) return;
-    File__Analyze* parser = Replace_Track_Parser(Make_Avc_Parser(true, true));
+    // The record follows without the version byte read above; the units are length-prefixed after it.
+    std::unique_ptr<File__Analyze> avc = Make_Avc_Parser(true, true, true);
+    if (avc && Per_File_Config && Per_File_Config->Get_File_Demux_Avc_Transcode()) {
+        Track(Track_ID_Current).Demux_Flags = 4;
+        avc->Demux_Level_Mask = 2;
+        avc->Frame_Check_Active = 1;
+    }
+    File__Analyze* parser = Replace_Track_Parser(std::move(avc));
     if (parser) Feed_Element_Rest_To_Sub_Parser(parser);
     Skip_Box_Rest("Data");
 }

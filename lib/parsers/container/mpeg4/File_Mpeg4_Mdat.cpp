@@ -7,6 +7,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include "Byte_Order.h"
 
@@ -185,7 +186,12 @@ void File_Mpeg4::Box_mdat_xxxx() {
         Timing_Current.Duration = timing.Duration;
         Demux_Level_Mask = track.Demux_Flags;
         const std::uint64_t extra = std::min(track.Frame_Extra_Bytes, Element_Data_Size);
-        Emit_Demux_Event(Buffer_Data + Buffer_Cursor + extra, Element_Data_Size - extra, 0);
+        const std::uint8_t* sample = Buffer_Data + Buffer_Cursor + extra;
+        const std::uint64_t sample_size = Element_Data_Size - extra;
+        if ((track.Demux_Flags & 0x80) && sample_size != 0 && !track.Parsers.empty())
+            Give_Avc_Intra_Parameter_Sets(track, sample, sample_size);
+        else
+            Emit_Demux_Event(sample, sample_size, 0);
     }
     Timing_Current.DTS = timing.DTS;
     Timing_Current.PTS = timing.PTS;
@@ -247,6 +253,36 @@ void File_Mpeg4::Box_mdat_xxxx() {
           Mdat_Plan[Mdat_Plan_Current].Offset + Mdat_Plan[Mdat_Plan_Current].Size > Source_Size)))
         Switch_To_Full_Plan();
     Jump_To_Next_Block();
+}
+
+// AVC-Intra essence stored without parameter sets: the built-in sets of its code go in front of the sample in the
+// demux output and to the track's parser before the sample, until a sample shows sets of its own.
+void File_Mpeg4::Give_Avc_Intra_Parameter_Sets(Mpeg4_Track& track, const std::uint8_t* sample, std::uint64_t size) {
+    File__Analyze& parser = *track.Parsers.front();
+    if (!parser.Is_Accepted() && size >= 4) {
+        const std::uint64_t last = std::min<std::uint64_t>(16, size - 4);
+        for (std::uint64_t k = 0; k < last; ++k)
+            if (sample[k] == 0 && sample[k + 1] == 0 && sample[k + 2] == 1 && sample[k + 3] == 0x67) {
+                track.Demux_Flags &= 0x3F;
+                Demux_Level_Mask = track.Demux_Flags;
+                Emit_Demux_Event(sample, size, 0);
+                return;
+            }
+    }
+    if (track.Avc_Intra_Code == vosk::Four_CC("AVin")) {
+        const vosk::WideString scan = Query_Field_By_Name(track.Stream_Kind, track.Stream_Pos, "ScanType");
+        const std::uint8_t scan_type = scan == u"Progressive" ? 1 : scan == u"Interlaced" ? 2 : 0;
+        const std::uint32_t duration = track.Stts_Entries.size() == 1 ? track.Stts_Entries[0].second : 0;
+        track.Avc_Intra_Code =
+            Derive_Avc_Intra_FourCC(Query_Field_By_Name(track.Stream_Kind, track.Stream_Pos, "Width").Parse_Int32u(),
+                                    Query_Field_By_Name(track.Stream_Kind, track.Stream_Pos, "Height").Parse_Int32u(),
+                                    scan_type, duration, track.Media_Time_Scale, track.Sample_Size_Constant);
+    }
+    const Avc_Intra_Parameter_Sets sets = Get_Avc_Intra_Parameter_Sets(track.Avc_Intra_Code);
+    std::vector<std::uint8_t> frame(sets.Data, sets.Data + sets.Size);
+    frame.insert(frame.end(), sample, sample + size);
+    Emit_Demux_Event(frame.data(), frame.size(), 0);
+    if (sets.Size != 0) Feed_Sub_Parser(&parser, sets.Data, sets.Size);
 }
 
 void File_Mpeg4::Take_Start_TimeCode(std::uint32_t id, const Mpeg4_Track& track, const File__Analyze& parser) {

@@ -15,6 +15,7 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +61,27 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
         // Each sample is a JPEG 2000 file of boxes.
         track.Demux_Flags = 4;
         track.Parsers.push_back(std::make_unique<File_Mpeg4>());
+    }
+    if (format == u"AVC") {
+        // Annex B samples until an "avcC" replaces the parser; every sample is read.
+        if (auto parser = Make_Avc_Parser(true, false)) {
+            track.Parsers.push_back(std::move(parser));
+            track.Parsers_Need_All_Samples = true;
+        }
+    }
+}
+
+// "AVC-Intra 100", "AVC-Intra 200" or "AVC-Intra 50" by the class digit of the code, else "AVC-Intra".
+const char16_t* Mpeg4_Avc_Intra_Name(std::uint32_t code) {
+    switch ((code >> 8) & 0x0F) {
+    case 1:
+        return u"AVC-Intra 100";
+    case 2:
+        return u"AVC-Intra 200";
+    case 5:
+        return u"AVC-Intra 50";
+    default:
+        return u"AVC-Intra";
     }
 }
 
@@ -246,6 +268,18 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
         Make_Video_Parsers(format, code, track);
+        if (format == u"AVC" && !track.Parsers.empty()) {
+            if (Is_Avc_Intra_FourCC(code)) {
+                // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
+                track.Demux_Flags |= 0x80;
+                track.Avc_Intra_Code = code;
+                Fill_Field_By_Name(StreamKind::Video, v, "Format_Commercial_IfAny", Mpeg4_Avc_Intra_Name(code));
+            } else if (Per_File_Config && Per_File_Config->Get_File_Demux_Avc_Transcode()) {
+                track.Demux_Flags = 4;
+                track.Parsers.back()->Demux_Level_Mask = 2;
+                track.Parsers.back()->Frame_Check_Active = 1;
+            }
+        }
         if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
             track.Parsers.push_back(std::make_unique<File__Analyze>());
         // A time-to-sample table read before the description gives its irregular frames now.

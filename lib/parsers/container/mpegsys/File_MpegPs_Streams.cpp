@@ -54,7 +54,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Latm_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Avc_Parser() {
-    return nullptr;
+    return Make_Avc_Parser(false, false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Avs3V_Parser() {
     return nullptr;

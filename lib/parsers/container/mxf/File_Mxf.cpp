@@ -70,6 +70,7 @@ void Mxf_Descriptor::Copy_Values_From(const Mxf_Descriptor& other) {
     SubDescriptors = other.SubDescriptors;
     Locator_Refs = other.Locator_Refs;
     ScanType = other.ScanType;
+    Frame_Layout = other.Frame_Layout;
     StreamKind = other.StreamKind;
     StreamPos = other.StreamPos;
     SampleRate = other.SampleRate;

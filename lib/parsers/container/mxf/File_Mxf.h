@@ -171,6 +171,7 @@ struct Mxf_Descriptor {
     std::uint32_t QuantizationBits = 0xFFFFFFFF;
     std::int64_t ContainerDuration = -1;
     std::uint8_t Jpeg2000_Layout = 0xFF;
+    std::uint8_t Frame_Layout = 0xFF; // FrameLayout as read (SMPTE ST 377-1); 0xFF: not read
     std::uint8_t ActiveFormat = 0xFF;
     std::uint8_t Field_Order = 0xFF;
     std::uint8_t FieldDominance = 0x01;

@@ -426,6 +426,7 @@ void File_Mxf::Read_GenericPictureEssenceDescriptor_FrameLayout() {
     if (!Is_Element_Usable()) return;
 
     Mxf_Descriptor& descriptor = Current_Descriptor();
+    descriptor.Frame_Layout = layout;
     const bool interlaced = Is_Interlaced_Layout(layout);
     if (descriptor.ScanType.empty() && interlaced) {
         // Heights read before the layout counted field lines.

@@ -10,6 +10,7 @@
 
 #include "config/Analysis_Config.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
 #include <cmath>
@@ -173,6 +174,13 @@ void File_Mxf::Parse_Essence_Element() {
                                           Starts_With(descriptor->Infos, "Format_Settings_Wrapping", u"Frame");
             if (descriptor_frame || Starts_With(essence.Infos, "Format_Settings_Wrapping", u"Frame"))
                 Set_Whole_Blocks(essence, true);
+            // AVC-Intra essence may come without parameter sets: the code of its built-in ones.
+            if (Get_Mxf_Container_Label_Name(descriptor->EssenceContainer) == u"AVC") {
+                const auto layout = static_cast<std::uint8_t>(descriptor->Frame_Layout + 1);
+                essence.Avc_Intra_Code =
+                    Derive_Avc_Intra_FourCC(descriptor->Width, descriptor->Height, layout, 1,
+                                            static_cast<std::uint32_t>(std::lround(descriptor->SampleRate)), 0);
+            }
         }
 
         if (essence.Parsers.empty()) {
@@ -282,11 +290,28 @@ void File_Mxf::Parse_Essence_Element() {
     }
     Demux_Frame_Flag = 1;
 
-    // The built-in AVC-Intra parameter sets are not part of the library: the value is demuxed as it is.
-    essence.Avc_Intra_Code = 0;
     const std::uint8_t* const value = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
     const std::uint64_t value_size = Getter_Bytes_Left();
-    Emit_Demux_Event(value, value_size, content_type);
+    bool value_demuxed = false;
+    if (!essence.Parsers.empty() && essence.Avc_Intra_Code != 0) {
+        // The first frame of AVC-Intra essence without a sequence parameter set gets the built-in sets in front.
+        bool has_sps = false;
+        if (essence.Parsers.front()->Is_Accepted()) {
+            const std::uint64_t searched = std::min<std::uint64_t>(value_size, 16);
+            for (std::uint64_t k = 0; k + 4 <= searched && !has_sps; ++k)
+                has_sps = value[k] == 0 && value[k + 1] == 0 && value[k + 2] == 1 && value[k + 3] == 0x67;
+        }
+        const Avc_Intra_Parameter_Sets sets = Get_Avc_Intra_Parameter_Sets(essence.Avc_Intra_Code);
+        if (!has_sps && sets.Size != 0) {
+            std::vector<std::uint8_t> frame(sets.Data, sets.Data + sets.Size);
+            frame.insert(frame.end(), value, value + value_size);
+            Emit_Demux_Event(frame.data(), frame.size(), content_type);
+            value_demuxed = true;
+            Feed_Sub_Parser(essence.Parsers.front().get(), sets.Data, sets.Size);
+        }
+        essence.Avc_Intra_Code = 0;
+    }
+    if (!value_demuxed) Emit_Demux_Event(value, value_size, content_type);
 
     const auto family = static_cast<std::uint32_t>(Current_Key.Low >> 32);
     const auto item = static_cast<std::uint8_t>(Current_Key.Low >> 24);

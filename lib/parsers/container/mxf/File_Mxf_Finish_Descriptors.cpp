@@ -6,6 +6,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Helpers.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include "config/Analysis_Config.h"
 #include "parsers/Hdr_Metadata.h"
@@ -690,10 +691,22 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
         }
         if (kind == StreamKind::Audio && (sub.Type == 11 || sub.Type == 13)) Fill_Mca_Label_Fields(sub, position);
         if (sub.Type == 13) continue;
-        // The AVC profile text comes with the AVC profile names; the raw values never become fields.
-        sub.Infos.erase("Temp_AVC_Profile");
-        sub.Infos.erase("Temp_AVC_Level");
-        sub.Infos.erase("Temp_AVC_constraint_set");
+        // The AVC sub-descriptor's profile, level and constraint flags become the profile text.
+        if (sub.Infos.count("Temp_AVC_Profile") || sub.Infos.count("Temp_AVC_Level") ||
+            sub.Infos.count("Temp_AVC_constraint_set")) {
+            const auto value = [&sub](const char* name) {
+                const auto found = sub.Infos.find(name);
+                const std::uint32_t number = found == sub.Infos.end() ? 0 : found->second.Parse_Int32u();
+                sub.Infos.erase(name);
+                return static_cast<std::uint8_t>(number);
+            };
+            const std::uint8_t profile = value("Temp_AVC_Profile");
+            const std::uint8_t level = value("Temp_AVC_Level");
+            const std::uint8_t constraints = value("Temp_AVC_constraint_set");
+            vosk::WideString text;
+            text.Decode_Utf8(Build_Avc_Profile_Level_Text(profile, level, constraints));
+            sub.Infos["Format_Profile"] = text;
+        }
         for (const auto& [name, value] : sub.Infos) {
             if (name == "ComponentCount") {
                 const vosk::WideString space = Query_Field_By_Name(kind, position, "ColorSpace");

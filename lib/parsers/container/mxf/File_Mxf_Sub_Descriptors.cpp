@@ -8,6 +8,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Helpers.h"
+#include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
 
@@ -612,8 +613,9 @@ void File_Mxf::Parse_AvcSubDescriptor_Tag() {
         case 0x0D:
             Label_Local_Tag();
             Read_UInt8(value8, item == 0x0A ? "profile_idc" : "level_idc");
-            // The profile and level texts come with the AVC parser's names.
-            Trace_ElementInfo_Add_UInt8(value8);
+            if (Trace_Active)
+                Trace_ElementInfo_Add_String(item == 0x0A ? Build_Avc_Profile_Level_Text(value8, 0, 0)
+                                                          : Build_Avc_Profile_Level_Text(0, value8, 0));
             if (Is_Element_Usable() && value8 != 0)
                 Fill_Descriptor_Info(item == 0x0A ? "Temp_AVC_Profile" : "Temp_AVC_Level", Decimal(value8));
             break;

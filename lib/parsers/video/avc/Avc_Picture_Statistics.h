@@ -46,8 +46,7 @@ struct Avc_Picture_Statistics {
     std::uint16_t Transform_8x8_Mode_Flag = 0;
 };
 
-// The statistics of a parser when it is the AVC parser, else null. The AVC parser is not part of the library yet:
-// until it is, every parser answers null.
+// The statistics of a parser when it is the AVC parser, else null.
 const Avc_Picture_Statistics* Find_Avc_Picture_Statistics(const File__Analyze& parser);
 
 } // namespace orbicle
