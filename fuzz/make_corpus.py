@@ -223,6 +223,43 @@ def hdr_metadata_seeds():
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
+def mpegv_seeds():
+    """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
+    container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
+    cut = 16384
+    m2v = fixture("m2v-pal-16x9-21.m2v")[:cut]
+    def sc(code, payload=b""):
+        return b"\x00\x00\x01" + bytes([code]) + payload
+    sequence = m2v[:12]    # 720x576, 16:9, 25 frames per second
+    extension = m2v[12:22]  # Main@Main, progressive, 4:2:0
+    gop = sc(0xB8, bytes.fromhex("00080000"))
+    coding = sc(0xB5, bytes.fromhex("8ffff3418000"))
+    def picture(reference, kind, user_data=b""):
+        word = (reference << 22) | (kind << 19) | (0xFFFF << 3)
+        header = sc(0x00, struct.pack(">I", word) + (b"\x70" if kind in (2, 3) else b""))
+        return header + coding + user_data + sc(0x01, b"\x12\x34\x56")
+    cc = sc(0xB2, b"GA94\x03\x42\xff\xfc\x94\x2c\xfd\x80\x80\xff")
+    user_data = picture(2, 1, cc) + picture(0, 3, cc + sc(0xB2, b"\x43\x43\x01\xf8\x8a\x12\x34")) + \
+        picture(1, 3, cc + sc(0xB2, b"\x03\x81\x11") + sc(0xB2, b"\x03\x82\x22")) + \
+        picture(5, 2, sc(0xB2, b"DTG1\x41\xf8") + sc(0xB2, b"GA94\x06\x1f\x00\x10")) + \
+        picture(3, 3, sc(0xB2, b"encoded by TMPGEnc (ver. 2.5)") + sc(0xB2, b"build 1234")) + \
+        picture(4, 3, cc) + sc(0xBA, bytes(10)) + sc(0xB8, b"\x10\x00") + sc(0xB7)
+    stream = sequence + extension + gop + user_data
+    return {
+        "mpeg2": m2v + trailer(),
+        "mpeg2-whole-frames": m2v + trailer(choice=0x01, sizes=(1200, 3000, 0, 0)),
+        "mpeg2-macroblocks": m2v[:6000] + trailer(choice=0x02),
+        "mpeg2-demux-small-buffers": m2v + trailer(choice=0x10, sizes=(7, 1000, 0, 0)),
+        "mpeg2-must-continue": m2v + trailer(flags=QUICK, choice=0x0C),
+        "mpeg1": fixture("m1v-cif-10.m1v")[:cut] + trailer(),
+        "hdv": fixture("hdv-1080i-3.m2v")[:cut] + trailer(choice=0x02),
+        "pulldown": fixture("pulldown-ntsc.m2v")[:cut] + trailer(),
+        "user-data": stream + trailer(flags=T1 | T2),
+        "user-data-traced": stream[:150] + trailer(flags=T1 | TRACE),
+        "user-data-whole-frames": stream + trailer(flags=T1, choice=0x01),
+    }
+
+
 def small_container_seeds():
     """Seeds of the PMP, WTV, DPG, SKM and SWF targets: headers written here, the SWF and WTV fixtures cut small."""
     def le32(*values):
@@ -2421,7 +2458,8 @@ def main():
     registry.update(nsv_probes)
     hdr_metadata = hdr_metadata_seeds()
     dolbyvision = dolbyvision_seeds()
-    for target, seeds in (("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    mpegv = mpegv_seeds()
+    for target, seeds in (("mpegv", mpegv), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),

@@ -69,9 +69,67 @@ __attribute__((target("avx2"))) const std::uint8_t* Either_Avx2(const std::uint8
     }
     return at;
 }
+
+// Two zero bytes in a row: the 64-bit mask of the zero bytes, and-ed with itself one byte further (the last byte's
+// pair with the byte after the block is tested apart).
+__attribute__((target("avx2"))) const std::uint8_t* Zero_Pair_Avx2(const std::uint8_t* at, const std::uint8_t* end) {
+    const __m256i zero = _mm256_setzero_si256();
+    while (end - at >= 65) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 32));
+        const std::uint64_t zeros =
+            static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, zero))) |
+            static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, zero))))
+                << 32;
+        if ((zeros & (zeros >> 1)) != 0 || ((zeros >> 63) != 0 && at[64] == 0)) break;
+        at += 64;
+    }
+    return at;
+}
 #endif
 
 } // namespace
+
+const std::uint8_t* Find_Zero_Pair(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::uint8_t* at = begin;
+    if (end - at < 2) return end;
+#if defined(VOSK_BYTE_SCAN_AVX2)
+    if (Has_Avx2) at = Zero_Pair_Avx2(at, end);
+#endif
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    while (end - at >= 17) {
+        const int mask =
+            _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(Load(at), zero), _mm_cmpeq_epi8(Load(at + 1), zero)));
+        if (mask != 0) return at + __builtin_ctz(static_cast<unsigned>(mask));
+        at += 16;
+    }
+#endif
+    while (end - at >= 2) {
+        if (at[0] == 0 && at[1] == 0) return at;
+        ++at;
+    }
+    return end;
+}
+
+const std::uint8_t* Find_Start_Code_Prefix(const std::uint8_t* begin, const std::uint8_t* end) {
+    const std::uint8_t* at = begin;
+    while (end - at >= 3) {
+        const std::uint8_t* pair = Find_Zero_Pair(at, end - 1);
+        if (end - pair < 3) return end;
+        if (pair[2] == 1) return pair;
+        if (pair[2] != 0) {
+            at = pair + 3;
+            continue;
+        }
+        // A run of zeros: the prefix ends where the run does, when a 1 follows it.
+        const std::uint8_t* after = Find_Non_Zero_Byte(pair + 2, end);
+        if (after == end) return end;
+        if (*after == 1) return after - 2;
+        at = after + 1;
+    }
+    return end;
+}
 
 const std::uint8_t* Find_Non_Zero_Byte(const std::uint8_t* begin, const std::uint8_t* end) {
     const std::uint8_t* at = begin;

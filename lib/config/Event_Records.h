@@ -252,6 +252,21 @@ static_assert(offsetof(Caption_Event_Record, Column_Count) == 328);
 static_assert(offsetof(Caption_Event_Record, Character_Rows) == 336);
 static_assert(offsetof(Caption_Event_Record, Attribute_Rows) == 344);
 
+// Video_Frame_Event (0x01780100): one record per picture of the video parsers (MPEG video, MPEG-4 Visual, VC-1, AVC).
+struct Video_Frame_Event_Record {
+    Event_Record_Header Header;
+    std::uint64_t Field_Count; // the parser's count of fields so far
+    std::uint64_t Slice_Info;  // AVC: first_mb_in_slice (all ones when the slice header is not usable); others 0
+    std::uint8_t Picture_Type; // AVC: the slice-type class 0, 1, 2 or 255; others: 0 I, 1 P, 2 B, 0xFF other
+    std::uint8_t Reserved1[7]; // zero
+    std::uint64_t Reserved2;   // zero
+};
+static_assert(sizeof(Video_Frame_Event_Record) == Event_Size_Video_Frame);
+static_assert(offsetof(Video_Frame_Event_Record, Field_Count) == 312);
+static_assert(offsetof(Video_Frame_Event_Record, Slice_Info) == 320);
+static_assert(offsetof(Video_Frame_Event_Record, Picture_Type) == 328);
+static_assert(offsetof(Video_Frame_Event_Record, Reserved2) == 336);
+
 // Pointer fields of the DV analysis records that the sender copies when it holds one back (the records themselves
 // belong to the DV analysis). Each block designated at a "block" offset begins with its length in bytes, 64-bit.
 inline constexpr std::size_t DvDif_Frame_Error_Text_Offset = 16;    // 24-byte frame record: byte string

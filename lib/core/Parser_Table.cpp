@@ -45,6 +45,7 @@
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <memory>
 
@@ -160,7 +161,7 @@ constexpr Parser_Factory Make_MpegTs_P = &Construct_MpegTs<4, 0, false>;
 constexpr Parser_Factory Make_MpegTs_P_N = &Construct_MpegTs<4, 0, true>;
 constexpr Parser_Factory Make_MpegTs_S = &Construct_MpegTs<0, 16, false>;
 constexpr Parser_Factory Make_MpegTs_S_N = &Construct_MpegTs<0, 16, true>;
-constexpr Parser_Factory Make_Mpegv = nullptr;
+constexpr Parser_Factory Make_Mpegv = &Construct<File_Mpegv>;
 constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;
 constexpr Parser_Factory Make_N19 = nullptr;

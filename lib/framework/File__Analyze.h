@@ -713,6 +713,7 @@ public:
     // Element information (trace level 1 or more), attached to the current element's own node. The text form
     // marks the element as holding an error when the value is "NOK" or the label "Error".
     void Trace_ElementInfo_Add_UInt8(std::uint8_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_ElementInfo_Add_Int8(std::int8_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_ElementInfo_Add_UInt16(std::uint16_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_ElementInfo_Add_UInt32(std::uint32_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_ElementInfo_Add_UInt64(std::uint64_t value, const char* label = nullptr, std::uint8_t option = 3);
@@ -728,6 +729,7 @@ public:
     void Trace_FieldInfo_Add_UInt16(std::uint16_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_FieldInfo_Add_UInt32(std::uint32_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_FieldInfo_Add_UInt64(std::uint64_t value, const char* label = nullptr, std::uint8_t option = 3);
+    void Trace_FieldInfo_Add_Int8(std::int8_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_FieldInfo_Add_Int16(std::int16_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_FieldInfo_Add_Int32(std::int32_t value, const char* label = nullptr, std::uint8_t option = 3);
     void Trace_FieldInfo_Add_Float32(float value, const char* label = nullptr, std::uint8_t option = 3);
@@ -882,7 +884,13 @@ public:
     const std::map<std::uint16_t, MpegTs_Sub_Stream>* Sub_Streams_Declared = nullptr;
     bool In_Sync = false;
     bool Resync_Pending = false; // a jump happened; the next synchronisation does not count skipped bytes
+    // A synchronisation check ran out of data while it passed over elements it does not want: the bytes up to the
+    // next synchronisation were not lost, and are not counted as out of sync.
+    bool Sync_Search_Interrupted = false;
     bool Quick_Parse_Done = false;
+    std::uint64_t Fill_Byte_Limit = No_Value; // bytes read before the fill; all ones: no limit (captions lift it)
+    std::uint8_t Timing_Mode = 0;             // 1: the parser derives its own frame times (MPEG video)
+    std::uint32_t Stream_Id_Mode = 0;         // 1: the parser's own stream id is unknown when the input opens
 
     // Values and options addressed to streams that do not exist yet, per StreamKind 0 to 7. Key: the field
     // index in decimal, or the field name for fills by name.

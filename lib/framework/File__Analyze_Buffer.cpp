@@ -8,6 +8,8 @@
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
 
+#include "Byte_Scan.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -67,7 +69,7 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
     }
     Quick_Parse_Done = Parse_Speed() >= 1;
 
-    if (Stream_Id_Count >= 1 && Stream_Id_Count <= Stream_Id_Capacity && Value_Origin == 1)
+    if (Stream_Id_Count >= 1 && Stream_Id_Count <= Stream_Id_Capacity && (Value_Origin == 1 || Stream_Id_Mode == 1))
         Stream_Ids[Stream_Id_Count - 1] = No_Value;
 
     if (!Is_Sub_Parser && Per_File_Config) {
@@ -818,10 +820,11 @@ void File__Analyze::Note_Synchronised() {
     if (!Is_Sub_Parser) {
         if (Resync_Pending)
             Resync_Pending = false;
-        else
+        else if (!Sync_Search_Interrupted)
             Out_Of_Sync_Bytes += Minus_Or_Zero(position, Last_Sync_Position);
         Last_Sync_Position = position;
     }
+    Sync_Search_Interrupted = false;
     if (First_Sync_Offset == No_Value) {
         Begin_Synced_Parsing();
         Bytes_Before_First_Sync += position;
@@ -903,19 +906,12 @@ bool File__Analyze::Find_Start_Code(bool leading_zero) {
     const std::uint64_t needed = leading_zero ? 4 : 3;
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < needed) return false;
     const std::uint64_t start = Buffer_Cursor;
-    std::uint64_t q = Buffer_Cursor + 2;
-    while (q < Buffer_Length) {
-        const void* found = std::memchr(Buffer_Data + q, 0x01, Buffer_Length - q);
-        if (!found) break;
-        q = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data);
-        Buffer_Cursor = q - 2;
-        if (Buffer_Data[q - 2] == 0 && Buffer_Data[q - 1] == 0) {
-            if (leading_zero && q >= 3 && q - 3 >= start && Buffer_Data[q - 3] == 0) Buffer_Cursor = q - 3;
-            return true;
-        }
-        Buffer_Cursor = q - 1;
-        if (Buffer_Length - Buffer_Cursor < needed) return false;
-        ++q;
+    const std::uint8_t* end = Buffer_Data + Buffer_Length;
+    const std::uint8_t* found = vosk::Find_Start_Code_Prefix(Buffer_Data + Buffer_Cursor, end);
+    if (found != end) {
+        Buffer_Cursor = static_cast<std::uint64_t>(found - Buffer_Data);
+        if (leading_zero && Buffer_Cursor > start && Buffer_Data[Buffer_Cursor - 1] == 0) --Buffer_Cursor;
+        return true;
     }
     Buffer_Cursor = Buffer_Length - (leading_zero ? 3 : 2);
     return false;

@@ -237,6 +237,18 @@ void File__Analyze::Trace_FieldInfo_Add_UInt64(std::uint64_t value, const char* 
     Trace_FieldInfo_Append(info);
 }
 
+// 8-bit signed values are recorded as 16-bit ones: the same text.
+void File__Analyze::Trace_FieldInfo_Add_Int8(std::int8_t value, const char* label, std::uint8_t option) {
+    Trace_FieldInfo_Add_Int16(value, label, option);
+}
+
+void File__Analyze::Trace_ElementInfo_Add_Int8(std::int8_t value, const char* label, std::uint8_t option) {
+    if (!Element_Info_Level(Trace_Level) || !Element_Stack[Element_Depth].Trace_Node) return;
+    auto* info = new TraceInfo();
+    info->Construct_Int16(value, label, option);
+    Trace_ElementInfo_Append(info);
+}
+
 void File__Analyze::Trace_FieldInfo_Add_Int16(std::int16_t value, const char* label, std::uint8_t option) {
     if (!Trace_FieldInfo_Allowed()) return;
     auto* info = new TraceInfo();

@@ -12,6 +12,7 @@
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <atomic>
 
@@ -48,6 +49,10 @@ std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t, std::uint64_t) {
 
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
     return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Mxf_Parser() {
+    return std::make_unique<File_Mxf>();
 }
 
 std::unique_ptr<File__Analyze> Make_Unknown_Parser() {
@@ -173,8 +178,20 @@ std::unique_ptr<File__Analyze> Make_HuffYuv_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool, bool, std::unique_ptr<File__Analyze>*, bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool whole_frames, bool trust_gop_time_codes,
+                                                 std::unique_ptr<File__Analyze>* shared_ancillary,
+                                                 bool init_data_repeated, std::uint64_t frames_before_fill) {
+    auto parser = std::make_unique<File_Mpegv>();
+    parser->Blocks_Are_Whole = whole_frames;
+    parser->Gop_Time_Codes_Unusable = !trust_gop_time_codes;
+    parser->Ancillary_Slot = shared_ancillary;
+    parser->Init_Data_Out_Of_Band = !init_data_repeated;
+    parser->Frames_Before_Fill = frames_before_fill;
+    return parser;
+}
+
+void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser) {
+    if (auto* mpegv = dynamic_cast<File_Mpegv*>(&parser)) mpegv->Enable_User_Data_Second_Pass();
 }
 
 std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool) {
@@ -273,10 +290,20 @@ std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
     return nullptr;
 }
 
-void Set_Scte20_Picture(File__Analyze&, const Scte20_Picture_Flags&) {}
+void Set_Scte20_Picture(File__Analyze& parser, const Scte20_Picture_Flags& flags) {
+    if (auto* settings = dynamic_cast<Caption_Feed_Settings*>(&parser)) settings->Set_Feed_Scte20_Picture(flags);
+}
+
+void Set_Caption_Aspect_Ratio(File__Analyze& parser, double aspect_ratio) {
+    if (auto* settings = dynamic_cast<Caption_Feed_Settings*>(&parser)) settings->Set_Feed_Aspect_Ratio(aspect_ratio);
+}
 
 std::unique_ptr<File__Analyze> Make_Ancillary_Parser() {
     return nullptr;
+}
+
+Ancillary_Picture_Feed* Get_Ancillary_Picture_Feed(File__Analyze* parser) {
+    return dynamic_cast<Ancillary_Picture_Feed*>(parser);
 }
 
 std::unique_ptr<File__Analyze> Make_Adm_Parser() {

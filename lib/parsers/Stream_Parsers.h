@@ -17,6 +17,10 @@
 
 namespace orbicle {
 
+// ---- Containers inside a stream ----
+// MXF wrapped in a QuickTime sample entry (IMX "mx3n", "mx5p" ...).
+std::unique_ptr<File__Analyze> Make_Mxf_Parser();
+
 // ---- Any stream ----
 // The parser of last resort: accepts at once, describes nothing the caller does not fill, consumes its input.
 std::unique_ptr<File__Analyze> Make_Unknown_Parser();
@@ -73,10 +77,14 @@ std::unique_ptr<File__Analyze> Make_HuffYuv_Parser();
 // The settings a container gives the HuffYUV parser before its configuration record.
 void Set_HuffYuv_Geometry(File__Analyze& parser, std::uint16_t bit_count, std::uint32_t height);
 // shared_ancillary: the container's ancillary-data parser that the MPEG video parser feeds (null: none);
-// init_data_repeated false turns its "InitDataRepeated" field off.
+// init_data_repeated false: the sequence headers are carried out of band (no "InitDataRepeated" field);
+// frames_before_fill: pictures parsed before the stream is filled (0: the parser's own count).
 std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool whole_frames, bool trust_gop_time_codes,
                                                  std::unique_ptr<File__Analyze>* shared_ancillary = nullptr,
-                                                 bool init_data_repeated = true);
+                                                 bool init_data_repeated = true, std::uint64_t frames_before_fill = 0);
+// The MXF container's call before its second pass: an MPEG video parser reads user data again and makes no
+// quick-parse jump. Nothing for another parser.
+void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser);
 std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames);
 std::unique_ptr<File__Analyze> Make_ProRes_Parser();
 // Start-code input (no configuration record, no length prefixes, synchronisation) or avcC form (configuration
@@ -122,6 +130,16 @@ struct Scte20_Picture_Flags {
     std::uint8_t Repeat_First_Field = 0;
 };
 void Set_Scte20_Picture(File__Analyze& parser, const Scte20_Picture_Flags& flags);
+// The display aspect ratio (0: unknown) of the picture whose payload a caption parser is fed next.
+void Set_Caption_Aspect_Ratio(File__Analyze& parser, double aspect_ratio);
+// The per-feed settings above reach a caption parser (or a test's recording stand-in) that implements this; the
+// caption service descriptors a container declares reach it through File__Analyze::Caption_Services_Declared.
+class Caption_Feed_Settings {
+public:
+    virtual ~Caption_Feed_Settings() = default;
+    virtual void Set_Feed_Aspect_Ratio(double) {}
+    virtual void Set_Feed_Scte20_Picture(const Scte20_Picture_Flags&) {}
+};
 // Tests put a recording parser in the place of one of these three (null: the library's own again).
 enum class Caption_Parser_Kind { DtvccTransport, AfdBarData, Scte20 };
 using Caption_Parser_Maker = std::unique_ptr<File__Analyze> (*)(std::uint32_t carrier, double aspect_ratio,
@@ -134,6 +152,22 @@ std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser();
 // Vertical blanking lines and ancillary data packets (SMPTE ST 436 lines, SMPTE ST 291 packets).
 std::unique_ptr<File__Analyze> Make_Vbi_Parser();
 std::unique_ptr<File__Analyze> Make_Ancillary_Parser();
+// The ancillary-data parser of a container (GXF, LXF, MXF) as the MPEG video parser that carries the pictures sees
+// it: per picture it is told the aspect ratio and the frame rate, and it hands over the active format description
+// and bar-data blocks it queued, one per picture.
+class Ancillary_Picture_Feed {
+public:
+    virtual ~Ancillary_Picture_Feed() = default;
+    virtual void Set_Aspect_Ratio(double aspect_ratio) = 0; // 0: unknown
+    virtual void Set_Frame_Rate(double frame_rate) = 0;     // 0: unknown
+    // The first queued block, removed from the queue; false when none waits.
+    virtual bool Take_Afd_Block(std::vector<std::uint8_t>& block) = 0;
+    virtual bool Has_Afd_Block() const = 0;
+    // Nothing of earlier pictures waits in it (a discontinuity may then forget its aspect ratio).
+    virtual bool Is_Idle() const = 0;
+};
+// The feed of an ancillary-data parser; null for a parser that is not one.
+Ancillary_Picture_Feed* Get_Ancillary_Picture_Feed(File__Analyze* parser);
 
 // ---- Metadata ----
 std::unique_ptr<File__Analyze> Make_Adm_Parser();

@@ -235,6 +235,8 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
     // An MP4 file and a WebM file without DV.
     std::filesystem::copy_file(Fixtures + "/not-dv.mp4", folder.Path + "/clip.mp4");
     std::filesystem::copy_file(Fixtures + "/vp9-opus.webm", folder.Path + "/clip.webm");
+    // An MPEG-2 video elementary stream, which the library describes.
+    std::filesystem::copy_file(Fixtures + "/m2v-pal-16x9-21.m2v", folder.Path + "/clip.m2v");
     std::filesystem::create_directory(folder.Path + "/tape");
     std::filesystem::copy_file(Pal, folder.Path + "/tape/a.dv");
     std::filesystem::copy_file(folder.Path + "/notes.txt", folder.Path + "/tape/b.txt");
@@ -250,6 +252,7 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
         {"--xml notes.txt", "notes.txt: no DV stream found\n", 1, false},
         {"clip.mp4", "clip.mp4: no DV stream found\n", 1, false},
         {"clip.webm", "clip.webm: no DV stream found\n", 1, false},
+        {"clip.m2v", "clip.m2v: no DV stream found\n", 1, false},
         {Quote(Pal), "", 0, true},
         {Quote(Missing), Missing + ": cannot open: No such file or directory\n", 1, false},
         {Quote(Pal) + " noise.bin " + Quote(Missing),

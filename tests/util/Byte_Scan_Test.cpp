@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace byte_scan_test {
 
@@ -33,10 +34,48 @@ TEST(Byte_Scan, FindsTheFirstHitAtEveryPositionAndLength) {
     }
 }
 
+// Zero pairs and start-code prefixes at every position, among bytes that hold single zeros and ones, and in runs of
+// zeros of every length.
+TEST(Byte_Scan, FindsZeroPairsAndStartCodePrefixes) {
+    for (std::size_t size = 0; size <= 150; ++size) {
+        for (std::size_t hit = 0; hit <= size; ++hit) {
+            auto block = std::make_unique<std::uint8_t[]>(size + 1);
+            std::uint8_t* const data = block.get() + 1;
+            for (std::size_t i = 0; i < size; ++i)
+                data[i] = i % 2 == 0 ? 0x00 : 0x01; // 00 01 00 01 ...: no pair, no prefix
+            const bool pair = hit + 2 <= size;
+            const bool prefix = hit + 3 <= size;
+            if (pair) data[hit] = data[hit + 1] = 0;
+            if (prefix) data[hit + 2] = 1;
+            // The pair may have joined a zero before it: the first pair begins there.
+            std::size_t first_pair = pair ? hit : size;
+            if (pair && hit > 0 && data[hit - 1] == 0) first_pair = hit - 1;
+            const std::uint8_t* end = data + size;
+            EXPECT_EQ(vosk::Find_Zero_Pair(data, end) - data, static_cast<std::ptrdiff_t>(first_pair))
+                << size << " " << hit;
+            EXPECT_EQ(vosk::Find_Start_Code_Prefix(data, end) - data, static_cast<std::ptrdiff_t>(prefix ? hit : size))
+                << size << " " << hit;
+        }
+        // A run of zeros of every length before a 1: the prefix is its last two zeros.
+        for (std::size_t run = 0; run + 1 <= size; ++run) {
+            std::vector<std::uint8_t> bytes(size, 0x55);
+            for (std::size_t i = 0; i < run; ++i)
+                bytes[i] = 0;
+            bytes[run] = 1;
+            const std::uint8_t* end = bytes.data() + size;
+            EXPECT_EQ(vosk::Find_Start_Code_Prefix(bytes.data(), end) - bytes.data(),
+                      static_cast<std::ptrdiff_t>(run >= 2 ? run - 2 : size))
+                << size << " " << run;
+        }
+    }
+}
+
 TEST(Byte_Scan, EmptyAndReversedRangesAnswerTheirEnd) {
     const std::uint8_t bytes[4] = {1, 2, 3, 4};
     EXPECT_EQ(vosk::Find_Non_Zero_Byte(bytes + 2, bytes + 2), bytes + 2);
     EXPECT_EQ(vosk::Find_Either_Byte(bytes + 3, bytes + 1, 1, 2), bytes + 1);
+    EXPECT_EQ(vosk::Find_Zero_Pair(bytes + 3, bytes + 1), bytes + 1);
+    EXPECT_EQ(vosk::Find_Start_Code_Prefix(bytes + 3, bytes + 1), bytes + 1);
 }
 
 } // namespace

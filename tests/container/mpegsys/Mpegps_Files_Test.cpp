@@ -142,10 +142,14 @@ TEST(MpegPsFiles, Mpeg1ProgramStream) {
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
     EXPECT_EQ(run.Field(StreamKind::Video, "ID"), "224");
     EXPECT_EQ(run.Field(StreamKind::Video, "ID/String"), "224 (0xE0)");
-    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "");
+    // The video parser describes the stream; its 100 pictures of 40 ms give the duration.
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "MPEG Video");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format_Profile"), "Main@Main");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "352");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "25.000");
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay"), "540.000000");
     EXPECT_EQ(run.Field(StreamKind::Video, "Delay_Source"), "Container");
-    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "3960");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "4000");
     EXPECT_EQ(run.Field(StreamKind::Video, "StreamOrder"), "0");
     EXPECT_EQ(run.Field(StreamKind::Video, "FirstPacketOrder"), "0");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID"), "192");
@@ -167,7 +171,7 @@ TEST(MpegPsFiles, Mpeg2ProgramStreamInAnyBuffers) {
     EXPECT_EQ(one.Parser.Mpeg_Version, 2);
     EXPECT_EQ(one.Parser.Analysis_Window, 5040000u);
     EXPECT_EQ(one.Field(StreamKind::Audio, "Codec"), "MPEG-2A");
-    EXPECT_EQ(one.Field(StreamKind::Video, "Duration"), "3920");
+    EXPECT_EQ(one.Field(StreamKind::Video, "Duration"), "4000");
     EXPECT_EQ(one.Field(StreamKind::Audio, "Duration"), "3912");
     const std::string expected = Stream_Fields(one);
     for (const std::size_t chunk : {std::size_t(1000), std::size_t(7)}) {

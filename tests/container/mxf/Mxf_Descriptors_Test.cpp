@@ -2,6 +2,8 @@
 // CDCI descriptor tags, the Audio Channel Label Sub-Descriptor type, the sample-rate normalisation, and where the
 // caption probe starts. The sets are walked directly on a parser whose current element is a value built in memory.
 #include "Mxf_Test_Support.h"
+#include "parsers/Stream_Parsers.h"
+#include "parsers/video/mpegv/File_Mpegv.h"
 #include "support/Klv_Writer.h"
 
 namespace mxf_descriptors_test {
@@ -388,6 +390,19 @@ TEST(MxfDescriptors, CaptionProbeStartsOnce) {
     bench.Parser.Probe_End_Offset = -1;
     EXPECT_FALSE(bench.Parser.Run_End_Of_Data());
     EXPECT_EQ(bench.Parser.Goto_Offset, No_Value);
+}
+
+// The MPEG video parsers of the essence read user data again in the essence the probe goes back into, and make no
+// quick-parse jump there.
+TEST(MxfDescriptors, CaptionProbeArmsTheMpegVideoParsers) {
+    Probe_Bench bench(0.5);
+    orbicle::Mxf_Essence& essence = bench.Parser.Essences[1];
+    essence.Parsers.push_back(orbicle::Make_Mpegv_Parser(false, false, nullptr, false));
+    auto& mpegv = static_cast<orbicle::File_Mpegv&>(*essence.Parsers.back());
+    EXPECT_FALSE(bench.Parser.Run_End_Of_Data());
+    EXPECT_TRUE(bench.Parser.Caption_Probe_Started);
+    EXPECT_NE(mpegv.Wanted[0xB2] & orbicle::File_Mpegv::Want_Payload, 0);
+    EXPECT_TRUE(mpegv.Quick_Parse_Done);
 }
 
 TEST(MxfDescriptors, CaptionProbeContinuesFromTheEssenceAlreadyParsed) {

@@ -106,11 +106,22 @@ TEST(MxfEssenceFactory, OtherPictureFamilyChoosesNothingByCoding) {
     EXPECT_EQ(essence.StreamKind, StreamKind::None);
 }
 
-// Parsers whose class is not part of the library make nothing: the essence stays unmatched. (The order in which
-// the three picture candidates are asked for is not observable while their creation points answer null.)
+// A GC picture element of kind 05 without a descriptor: the MPEG video parser is the first candidate (AVC and HEVC
+// follow once their classes are part of the library); it may carry captions.
+TEST(MxfEssenceFactory, GcPictureIsAnMpegVideoCandidate) {
+    Mxf_Run run;
+    run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01");
+    Mxf_Essence essence;
+    run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
+    ASSERT_FALSE(essence.Parsers.empty());
+    EXPECT_EQ(essence.Parsers.front()->Parser_Label, "MPEG Video");
+    EXPECT_EQ(essence.StreamKind, StreamKind::Video);
+    EXPECT_TRUE(run.Parser.Essence_May_Carry_Captions);
+}
+
+// Parsers whose class is not part of the library make nothing: the essence stays unmatched.
 TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
     const char* keys[] = {
-        "06.0E.2B.34.01.02.01.01.0D.01.03.01.15.01.05.01", // GC picture 05: MPEG video, AVC, HEVC
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.02.01", // GC data: ancillary
         "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.01.01", // GC data: VBI
     };

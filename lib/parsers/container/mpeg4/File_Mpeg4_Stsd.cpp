@@ -34,18 +34,33 @@ bool Is_Code_Byte(std::uint8_t c) {
     return (c >= 0x41 && c <= 0x7A) || (c >= 0x30 && c <= 0x39);
 }
 
-// The parser of a video format, for the formats whose parser this build has; null otherwise.
-std::unique_ptr<File__Analyze> Make_Video_Parser(const vosk::WideString& format, Mpeg4_Track& track) {
+// The parsers of a video entry, for the formats whose parser this build has, appended to the track's (an MXF-wrapped
+// IMX entry gets two: the MXF parser, then the MPEG video parser).
+void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track) {
     if (format == u"DV") {
         track.Is_Dv = true;
-        return std::make_unique<File_DvDif>();
+        track.Parsers.push_back(std::make_unique<File_DvDif>());
+    }
+    if (code == Four_CC("mx3n") || code == Four_CC("mx3p") || code == Four_CC("mx5n") || code == Four_CC("mx5p")) {
+        track.Demux_Flags = 4;
+        if (auto parser = Make_Mxf_Parser()) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"MPEG Video") {
+        // Whole frames; the sequence header may be in the entry rather than in each sample.
+        if (auto parser = Make_Mpegv_Parser(true, true, nullptr, false)) {
+            if (track.Demux_Flags == 4) {
+                parser->Demux_Level_Mask = 2;
+                parser->Frame_Check_Active = 1;
+            }
+            track.Parsers.push_back(std::move(parser));
+            track.Parsers_Need_All_Samples = true;
+        }
     }
     if (format == u"JPEG 2000") {
         // Each sample is a JPEG 2000 file of boxes.
         track.Demux_Flags = 4;
-        return std::make_unique<File_Mpeg4>();
+        track.Parsers.push_back(std::make_unique<File_Mpeg4>());
     }
-    return nullptr;
 }
 
 } // namespace
@@ -230,7 +245,7 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
-        if (auto parser = Make_Video_Parser(format, track)) track.Parsers.push_back(std::move(parser));
+        Make_Video_Parsers(format, code, track);
         if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
             track.Parsers.push_back(std::make_unique<File__Analyze>());
         // A time-to-sample table read before the description gives its irregular frames now.

@@ -78,7 +78,9 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegh3da_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegv_Parser() {
-    return nullptr;
+    std::unique_ptr<File__Analyze> parser = Make_Mpegv_Parser(false, true);
+    parser->Must_Continue = true; // the program stream decides when its streams are read enough
+    return parser;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Pcm_Parser() {
     return nullptr;

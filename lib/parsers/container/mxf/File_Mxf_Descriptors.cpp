@@ -10,6 +10,7 @@
 #include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/Stream_Parsers.h"
 
 #include <algorithm>
 #include <limits>
@@ -771,9 +772,12 @@ void File_Mxf::Start_Caption_Probe() {
     }
     Essence_Skipped = false;
     Footer_Check_Pending = false;
-    for (auto& [number, essence] : Essences)
+    // The MPEG video parsers read the user data of the essence the probe goes back into.
+    for (auto& [number, essence] : Essences) {
         essence.Frame_Number = -1;
-    // The MPEG video parsers are re-armed for the new position once they are part of the library.
+        for (const auto& parser : essence.Parsers)
+            if (parser && parser->Parser_Label == "MPEG Video") Enable_Mpegv_User_Data_Second_Pass(*parser);
+    }
 }
 
 // The partitions around the probe start that the random index pack lists and that were not read: up to three,

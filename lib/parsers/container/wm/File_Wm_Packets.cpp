@@ -18,6 +18,9 @@ namespace orbicle {
 
 namespace {
 
+// MPEG video in ASF is filled after this many pictures.
+constexpr std::uint64_t Wm_Mpegv_Frames_Before_Fill = 30;
+
 // The RIFF codec table's format (column 1) of a codec identifier.
 const vosk::WideString& Riff_Format(StreamKind kind, const vosk::WideString& code) {
     return Global_Config::Instance().Get_Codec_Info_By_Container(kind, Global_Config::Container_Riff, code, 1);
@@ -266,8 +269,11 @@ void File_Wm::Stream_Properties_Video(std::uint64_t specific_end) {
             }
             Skip_Bytes(extra, "Sequence Header");
         }
-    } else if (Global_Config::Instance().Get_Codec_Info(code, 4).compare(0, 6, u"MPEG-2") == 0) {
-        entry.Parser = Make_Mpegv_Parser(false, false, nullptr, false);
+    } else if (Global_Config::Instance()
+                   .Get_Codec_Info(vosk::WideString(code).Convert_To_Upper(), 4)
+                   .compare(0, 6, u"MPEG-2") == 0) {
+        // The general codec table lists the upper-case code ("MPG2"); writers also use the lower-case one.
+        entry.Parser = Make_Mpegv_Parser(false, false, nullptr, false, Wm_Mpegv_Frames_Before_Fill);
         if (entry.Parser) Start_Sub_Parser(entry.Parser.get());
     } else if (extra != 0) {
         Skip_Bytes(std::min<std::uint64_t>(extra, specific_end - Element_Read_Offset), "Codec Specific Data");
