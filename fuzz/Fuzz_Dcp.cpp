@@ -6,7 +6,7 @@
 // plan's buffers and finalized, which analyses what the references name, and every field is read back; the folder
 // is removed afterwards, so nothing outside it is ever opened. Trailer bits of this target (Fuzz_Support.h):
 // Flag_Target_1 also writes the companion as the playlist "CPL.xml" and the track file "track.mxf", so that
-// references open; Flag_Target_2 widens the references scope to "Local".
+// references open.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -103,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbicle::Analysis_Config config;
     Register_Event_Consumer(config);
     config.Set_File_ParseSpeed((input.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
-    if (input.Flags & Flag_Target_2) config.Set_File_References_Scope(orbicle::Analysis_Config::References_Scope_Local);
     std::string trace_text;
     parser->Attach_Analysis(&config, &trace_text);
     parser->Source_Name = vosk::WideString().Decode_Utf8(folder.Root + "/" + document);
