@@ -34,8 +34,7 @@ bool Companion_File_Allowed(const File__Analyze& parser, const WideString& name,
                             WideString& opened) {
     const WideString folder = vosk::Get_Path_Directory(parser.Source_Name);
     // The package root: the one the parser declares, else its own folder (the current one for a bare name).
-    WideString root = package_folder.empty() ? folder : package_folder;
-    if (root.empty()) root = u".";
+    const WideString root = !package_folder.empty() ? package_folder : !folder.empty() ? folder : WideString(u".");
     return File__References_Resolver::Check_Local_File(name, folder, root, Companion_Scope(parser), opened);
 }
 
