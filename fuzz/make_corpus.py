@@ -1279,6 +1279,101 @@ def ogg_rm_seeds(max_len):
     return ogg, rm
 
 
+def package_seeds():
+    """Seeds of the DCP and XDCAM targets: documents written here. A DCP seed is the document read, a zero byte and
+    its companion (the asset map, or the packing list of an asset map); the trailer's choice picks the reader."""
+    head = b'<?xml version="1.0" encoding="UTF-8"?>\n'
+    am_smpte = b"http://www.smpte-ra.org/schemas/429-9/2007/AM"
+    am_interop = b"http://www.digicine.com/PROTO-ASDCP-AM-20040311#"
+
+    def uuid(n):
+        return b"urn:uuid:00000000-0000-0000-0000-%012d" % n
+
+    def asset_map(assets, ns=am_smpte):
+        text = head + b'<AssetMap xmlns="' + ns + b'"><Creator>M</Creator><IssueDate>2024-05-06T07:08:09</IssueDate>'
+        text += b"<Issuer>S</Issuer><AssetList>"
+        for ident, paths, packing_list in assets:
+            text += b"<Asset><Id>" + ident + b"</Id>" + (b"<PackingList>true</PackingList>" if packing_list else b"")
+            text += b"<ChunkList>" + b"".join(b"<Chunk><Path>" + p + b"</Path></Chunk>" for p in paths)
+            text += b"</ChunkList></Asset>"
+        return text + b"</AssetList></AssetMap>\n"
+
+    def packing_list(assets, ns=b"http://www.smpte-ra.org/schemas/2067-2/2016/PKL"):
+        text = head + b'<PackingList xmlns="' + ns + b'"><AssetList>'
+        for ident, kind, name in assets:
+            text += b"<Asset><Id>" + ident + b"</Id><Type>" + kind + b"</Type><OriginalFileName>" + name
+            text += b"</OriginalFileName></Asset>"
+        return text + b"</AssetList></PackingList>\n"
+
+    def resource(track, entry=b"0", duration=b"2", encoding=b""):
+        return (b"<Resource><EditRate>25 1</EditRate><EntryPoint>" + entry + b"</EntryPoint><SourceDuration>" +
+                duration + b"</SourceDuration>" + (b"<SourceEncoding>" + encoding + b"</SourceEncoding>"
+                                                    if encoding else b"") +
+                b"<TrackFileId>" + track + b"</TrackFileId></Resource>")
+
+    def imf_cpl(segments, before=b""):
+        text = (head + b'<CompositionPlaylist xmlns="http://www.smpte-ra.org/schemas/2067-3/2016" '
+                b'xmlns:cc="http://www.smpte-ra.org/schemas/2067-2/2013"><EditRate>25 1</EditRate>' + before +
+                b"<SegmentList>")
+        for sequences in segments:
+            text += b"<Segment><SequenceList>" + sequences + b"</SequenceList></Segment>"
+        return text + b"</SegmentList></CompositionPlaylist>\n"
+
+    def sequence(element, ident, resources):
+        return (b"<cc:" + element + b"><Id>" + ident + b"</Id><ResourceList>" + b"".join(resources) +
+                b"</ResourceList></cc:" + element + b">")
+
+    def dcp_cpl(reels, ns=b"http://www.smpte-ra.org/schemas/429-7/2006/CPL"):
+        text = head + b'<CompositionPlaylist xmlns="' + ns + b'"><ReelList>'
+        for reel in reels:
+            text += b"<Reel><AssetList>" + b"".join(b"<" + e + b"><Id>" + i + b"</Id></" + e + b">" for e, i in reel)
+            text += b"</AssetList></Reel>"
+        return text + b"</ReelList></CompositionPlaylist>\n"
+
+    time_code = (b"<CompositionTimecode><TimecodeDropFrame>1</TimecodeDropFrame><TimecodeRate>30</TimecodeRate>"
+                 b"<TimecodeStartAddress>01:00:00:00</TimecodeStartAddress></CompositionTimecode>")
+    descriptors = (b'<EssenceDescriptorList><EssenceDescriptor><Id>' + uuid(50) + b'</Id><m:RGBADescriptor '
+                   b'xmlns:m="urn:m"><m:SubDescriptors><m:JPEG2000PictureSubDescriptor><m:Rsiz>1298</m:Rsiz>'
+                   b'</m:JPEG2000PictureSubDescriptor></m:SubDescriptors></m:RGBADescriptor></EssenceDescriptor>'
+                   b'</EssenceDescriptorList>')
+    track_map = asset_map([(uuid(1), [b"CPL.xml"], False), (uuid(2), [b"PKL.xml"], True),
+                           (uuid(3), [b"track.mxf"], False), (uuid(4), [b"file:///etc/hostname"], False)])
+    pkl = packing_list([(uuid(1), b"text/xml", b"CPL.xml"), (uuid(3), b"application/mxf", b"track.mxf")])
+    cpl = imf_cpl([sequence(b"MainImageSequence", uuid(10), [resource(uuid(3), encoding=uuid(50)),
+                                                              resource(uuid(4), b"-1", b"x")]) +
+                   sequence(b"MainAudioSequence", uuid(11), [resource(uuid(3))]),
+                   sequence(b"MainImageSequence", uuid(12), [resource(uuid(3), b"1", b"1")]) +
+                   sequence(b"MainAudioSequence", uuid(13), [resource(uuid(3))])], time_code + descriptors)
+    dcp = dcp_cpl([[(b"MainPicture", uuid(3)), (b"MainSound", uuid(4))], [(b"MainPicture", uuid(3))]])
+    dv = fixture("pal-clean-10.dv")[:30 * BLOCK]
+    PKL, AM, CPL = 0, 1, 2
+    dcp_seeds = {
+        "pkl-imf": pkl + b"\0" + track_map + trailer(choice=PKL),
+        "pkl-references-open": pkl + b"\0" + track_map + trailer(flags=T1, choice=PKL),
+        "am-smpte": track_map + b"\0" + pkl + trailer(choice=AM),
+        "am-interop-split": asset_map([(uuid(1), [b"CPL.xml"], False), (uuid(2), [b"file://PKL.xml"], True)],
+                                      am_interop) + b"\0" + pkl + trailer(choice=AM, sizes=(60, 100, 0, 0)),
+        "cpl-imf": cpl + b"\0" + track_map + trailer(choice=CPL),
+        "cpl-imf-track": cpl + b"\0" + dv + trailer(flags=T1 | T2, choice=CPL),
+        "cpl-dcp": dcp + b"\0" + track_map + trailer(choice=CPL),
+        "cpl-interop": dcp_cpl([[(b"MainPicture", uuid(3))]], b"http://www.digicine.com/PROTO-ASDCP-CPL-20040511#") +
+                       trailer(choice=CPL, flags=TRACE),
+        "truncated": cpl[:300] + trailer(choice=CPL),
+        "other-root": head + b'<CompositionList xmlns="urn:x"/>' + trailer(choice=CPL),
+    }
+    side_file = (head + b'<NonRealTimeMeta xmlns="urn:schemas-professionalDisc:nrt"><Duration value="3"/>'
+                 b'<LtcChangeTable tcFps="25"/><CreationDate value="2024-01-02T03:04:05+09:00"/>'
+                 b'<LastUpdate value="2024-01-03T03:04:05+09:00"/><Device manufacturer="Sony" modelName="PDW"/>'
+                 b'</NonRealTimeMeta>\n')
+    xdcam = {
+        "side-file": side_file + trailer(),
+        "side-file-media": side_file + b"\0" + dv + trailer(flags=T1),
+        "side-file-mp4-quick": side_file + b"\0" + dv + trailer(flags=T1 | T2 | QUICK),
+        "no-root": head + b"<Other/>" + trailer(),
+    }
+    return dcp_seeds, xdcam
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -2431,6 +2526,7 @@ def main():
         "utf8": "sftp://h/caf\u00e9 \u20ac".encode(),
     }
     ogg, rm = ogg_rm_seeds(max_len["ogg"])
+    dcp, xdcam_clip = package_seeds()
     pmp, wtv, dpg, skm, swf, nut, small_probes = small_container_seeds()
     registry.update(small_probes)
     nsv, nsv_probes = nsv_seeds()
@@ -2448,7 +2544,7 @@ def main():
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("avc", avc), ("external_metadata", external_metadata),
-                          ("camera_json", camera_json),
+                          ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts)):
         write_corpus(target, seeds, max_len[target])
 

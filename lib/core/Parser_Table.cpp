@@ -40,6 +40,10 @@
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/package/File_P2_Clip.h"
+#include "parsers/package/File_Xdcam_Clip.h"
+#include "parsers/package/dcp/File_DcpAm.h"
+#include "parsers/package/dcp/File_DcpCpl.h"
+#include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
@@ -89,9 +93,9 @@ constexpr Parser_Factory Make_Cdp = nullptr;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = nullptr;
 constexpr Parser_Factory Make_Dat = nullptr;
-constexpr Parser_Factory Make_DcpAm = nullptr;
-constexpr Parser_Factory Make_DcpCpl = nullptr;
-constexpr Parser_Factory Make_DcpPkl = nullptr;
+constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
+constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
+constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
 constexpr Parser_Factory Make_Dds = nullptr;
 constexpr Parser_Factory Make_Dirac = nullptr;
 constexpr Parser_Factory Make_DolbyE = nullptr;
@@ -205,7 +209,7 @@ constexpr Parser_Factory Make_WebP = nullptr;
 constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
 constexpr Parser_Factory Make_Wvpk = nullptr;
-constexpr Parser_Factory Make_Xdcam_Clip = nullptr;
+constexpr Parser_Factory Make_Xdcam_Clip = &Construct<File_Xdcam_Clip>;
 constexpr Parser_Factory Make_Xmp = nullptr;
 constexpr Parser_Factory Make_Y4m = nullptr;
 constexpr Parser_Factory Make_Zip = nullptr;

@@ -405,25 +405,16 @@ bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject
         Reject_Parser();
         return false;
     }
-    if (!Is_Sub_Parser) {
-        if (Source_Size != No_Value && Source_Size > 0x4000000) {
-            Reject_Parser();
-            return false;
-        }
-        if (Source_Size != No_Value && Buffer_Length < Source_Size) {
-            Mark_Element_Waiting(); // the whole file must be held
-            return false;
-        }
-    }
 
     enum class Encoding { Utf8, Utf16BE, Utf16LE } encoding = Encoding::Utf8;
+    std::uint64_t start = 0;
     if (Buffer_Data[0] == 0xEF && Buffer_Data[1] == 0xBB && Buffer_Data[2] == 0xBF) {
-        Buffer_Cursor = 3;
+        start = 3;
     } else if (Buffer_Data[0] == 0xFE && Buffer_Data[1] == 0xFF) {
-        Buffer_Cursor = 2;
+        start = 2;
         encoding = Encoding::Utf16BE;
     } else if (Buffer_Data[0] == 0xFF && Buffer_Data[1] == 0xFE) {
-        Buffer_Cursor = 2;
+        start = 2;
         encoding = Encoding::Utf16LE;
     }
     // Blanks before the first tag; in UTF-16 a blank is a code unit whose other byte is 0.
@@ -434,15 +425,29 @@ bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject
         return encoding == Encoding::Utf16BE ? (Buffer_Data[position] << 8 | Buffer_Data[position + 1])
                                              : (Buffer_Data[position + 1] << 8 | Buffer_Data[position]);
     };
-    while (Buffer_Cursor < Buffer_Length) {
-        const std::uint32_t unit = unit_at(Buffer_Cursor);
+    while (start + step <= Buffer_Length) {
+        const std::uint32_t unit = unit_at(start);
         if (unit != '\t' && unit != '\n' && unit != '\r' && unit != ' ') break;
-        Buffer_Cursor += step;
+        start += step;
     }
-    if (Buffer_Cursor >= Buffer_Length || unit_at(Buffer_Cursor) != '<') {
+    // A document begins with "<" (XML 1.0, 2.1): other data is refused at once, before the whole file is held.
+    const bool held_whole = Is_Sub_Parser || Source_Size == No_Value || Buffer_Length >= Source_Size;
+    const bool first_unit_held = start + step <= Buffer_Length;
+    if (first_unit_held ? unit_at(start) != '<' : held_whole) {
         Reject_Parser();
         return false;
     }
+    if (!Is_Sub_Parser) {
+        if (Source_Size != No_Value && Source_Size > 0x4000000) {
+            Reject_Parser();
+            return false;
+        }
+        if (!held_whole) {
+            Mark_Element_Waiting(); // the whole file must be held
+            return false;
+        }
+    }
+    Buffer_Cursor = start;
 
     std::string utf8;
     const std::uint64_t rest = Buffer_Length - Buffer_Cursor;

@@ -108,6 +108,21 @@ bool Is_Inside(const WideString& name, const WideString& folder) {
     return name.size() > folder.size() + 1 && Path_Begins_With(name, folder) && name[folder.size()] == u'/';
 }
 
+enum class Local_File_Check { Allowed, Missing, Refused };
+
+// Whether a local candidate may be opened within the package root (canonical form); the name to open goes into
+// opened. Something that exists but is no regular file (a pipe, a device), or lies outside the root, is refused.
+Local_File_Check Check_Local_Candidate(const WideString& candidate, const WideString& package_root, std::uint8_t scope,
+                                       WideString& opened) {
+    WideString canonical;
+    if (!Canonical_Regular_File(candidate, canonical))
+        return vosk::Os_File::Test_Exists(candidate) ? Local_File_Check::Refused : Local_File_Check::Missing;
+    if (scope == Analysis_Config::References_Scope_Package && !Is_Inside(canonical, package_root))
+        return Local_File_Check::Refused;
+    opened = canonical;
+    return Local_File_Check::Allowed;
+}
+
 // Channel words of per-channel audio file names and what they set.
 struct Channel_Word {
     Path_Text Word;
@@ -242,6 +257,19 @@ bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> so
     }
     Sources.push_back(std::move(source));
     return true;
+}
+
+bool File__References_Resolver::Check_Local_File(const WideString& name, const WideString& base_folder,
+                                                 const WideString& package_folder, std::uint8_t scope,
+                                                 WideString& opened) {
+    bool decoded = false;
+    WideString local = Strip_File_Prefix(name, decoded);
+    if (local.empty() || Is_Url(local)) return false;
+    if (Is_Relative(local)) local = Join_Folder(base_folder, local);
+    Normalise_Separators(local);
+    WideString folder = package_folder.empty() ? vosk::Get_Path_Directory(local) : package_folder;
+    if (folder.empty()) folder = u".";
+    return Check_Local_Candidate(local, Canonical_Folder(folder), scope, opened) == Local_File_Check::Allowed;
 }
 
 void File__References_Resolver::Derive_Channels_And_Languages(
@@ -425,18 +453,9 @@ void File__References_Resolver::Resolve_Current_Source() {
             refused_any = true;
             return false;
         }
-        WideString canonical;
-        if (!Canonical_Regular_File(candidate, canonical)) {
-            // Something that exists but is no regular file (a pipe, a device) is never opened.
-            if (vosk::Os_File::Test_Exists(candidate)) refused_any = true;
-            return false;
-        }
-        if (scope == Analysis_Config::References_Scope_Package && !Is_Inside(canonical, package_root)) {
-            refused_any = true;
-            return false;
-        }
-        opened = canonical;
-        return true;
+        const Local_File_Check check = Check_Local_Candidate(candidate, package_root, scope, opened);
+        if (check == Local_File_Check::Refused) refused_any = true;
+        return check == Local_File_Check::Allowed;
     };
 
     const WideStringList& names = source.FileNames;

@@ -19,7 +19,10 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace orbicle {
@@ -50,6 +53,32 @@ public:
     // Answers 1 done, 2 refused, -1 failure, 0 unknown method.
     std::int64_t Seek_Sources(std::uint64_t method, std::uint64_t value);
     std::uint64_t Count_Sources() const { return Sources.size(); }
+
+    // ---- Lists of a composition (a playlist whose tracks come once per segment) ----
+    // counts: how many references each segment added, in list order, from the reference at first on. With two
+    // segments or more, when every segment that holds a kind holds as many references of it as the first one does,
+    // the references of the later segments are joined, as further pieces, to the reference of the same kind and
+    // rank that came first; the list is then renumbered (IDs 1, 2 ...). Segments that disagree change nothing.
+    void Merge_Sources_By_Segment(const std::vector<std::uint64_t>& counts, std::uint64_t first = 0);
+    // Every piece file name equal to from becomes to, and the reference keeps from as its "UniqueID" field.
+    void Replace_File_Name(const vosk::WideString& from, const vosk::WideString& to);
+    // The same for each pair (from, to) in turn, with the result of as many calls of Replace_File_Name, in a time
+    // that grows with the number of pairs and names, not with their product (an asset map of every asset of a
+    // long composition).
+    void Replace_File_Names(const std::vector<std::pair<vosk::WideString, vosk::WideString>>& replacements);
+    // Every piece that uses the essence descriptor id gets the field (name, value).
+    void Set_Piece_Field_By_Encoding(const std::string& id, const std::string& name, const std::string& value);
+    // Set_Piece_Field_By_Encoding for each (id, value) of the map in key order, in one walk over the pieces.
+    void Set_Piece_Fields_By_Encoding(const std::map<std::string, std::string>& values, const std::string& name);
+
+    // ---- The confinement of a file that a parser opens by itself (a companion document, a clip's media file) ----
+    // True when the local name may be opened. A name in a "file:" URL form is decoded as the opening pass decodes
+    // referenced names, and a relative name is taken in base_folder. It may be opened when, after following links,
+    // it names a regular file inside the package folder (the folder of the name when package_folder is empty; the
+    // current folder for a name without one), or, with a wider references scope, any regular file; a pipe, a
+    // device, a folder and a URL never. The name to open (links followed) goes into opened.
+    static bool Check_Local_File(const vosk::WideString& name, const vosk::WideString& base_folder,
+                                 const vosk::WideString& package_folder, std::uint8_t scope, vosk::WideString& opened);
 
     // ---- Steps (public for the parsers that drive parts of them and for tests) ----
     // Channel positions and languages from the words of per-channel audio file names.

@@ -372,7 +372,11 @@ void File__References_Resolver::Parse_Current_Source() {
                 return;
             }
             source.Piece_Current = 1;
-            if (source.Pieces.size() > 1 && source.Pieces[1]->Analysis)
+            // Outside packet mode the later pieces were read whole when they were opened: their frames were
+            // delivered then and are not read a second time.
+            if (Config->Get_File_ParseSpeed() < 1 || !Config->Get_File_NextPacket())
+                source.Piece_Current = source.Pieces.size();
+            else if (source.Pieces.size() > 1 && source.Pieces[1]->Analysis)
                 source.Pieces[1]->Analysis->Set_Option(u"File_Seek", u"0");
         }
         if (Config->Get_File_ParseSpeed() < 1) source.Piece_Current = source.Pieces.size();

@@ -25,6 +25,11 @@ struct Referenced_Source_Piece {
     Referenced_Source_Piece(const Referenced_Source_Piece&) = delete;
     Referenced_Source_Piece& operator=(const Referenced_Source_Piece&) = delete;
 
+    // Every file name equal to from becomes to; true when a name of the piece is to afterwards.
+    bool Replace_File_Name(const vosk::WideString& from, const vosk::WideString& to);
+    // Fields[name] = value when the piece uses the essence descriptor id.
+    void Set_Field_By_Encoding(const std::string& id, const std::string& name, const std::string& value);
+
     vosk::WideStringList FileNames;
     std::vector<std::string> Encoding_IDs;     // essence descriptors the piece uses
     std::map<std::string, std::string> Fields; // per-piece stream fields ("Format_Profile")
@@ -55,6 +60,10 @@ struct Referenced_Source {
     // starts at time 0.
     void Insert_Piece(std::unique_ptr<Referenced_Source_Piece> piece, std::uint64_t index = No_Value);
     void Store_Frame_Rate(double rate) { FrameRate = rate; }
+    // The pieces' file names equal to from become to; a piece then named to makes from the "UniqueID" field.
+    void Replace_File_Name(const vosk::WideString& from, const vosk::WideString& to);
+    // The pieces that use the essence descriptor id get the field.
+    void Set_Piece_Field_By_Encoding(const std::string& id, const std::string& name, const std::string& value);
 
     // ---- Set by the creator ----
     std::int32_t StreamKind = Kind_Unknown;

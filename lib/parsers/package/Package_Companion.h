@@ -1,0 +1,36 @@
+// The analyses that a package parser runs by itself on a file it names from its own name or from a short name in
+// its data (a package's asset map or packing list, a clip's media file), instead of handing it to the referenced-
+// files resolver. Such a file opens only when the resolver's own check allows it (a regular file inside the
+// package folder, links followed); the analyses count towards the nesting bound of referenced analyses, and take
+// their settings as options of their own: the process-wide ones never change.
+#pragma once
+
+#include "framework/Nested_Analysis.h"
+
+#include "WideString.h"
+
+#include <memory>
+
+namespace orbicle {
+
+class File__Analyze;
+
+enum class Companion_Kind {
+    // A document read for what it lists: parse speed 0, no demux, no events.
+    Document,
+    // Essence the parser's file describes: the parser's parse speed and DV analysis, and its events go to the
+    // parser's caller as the resolver's referenced analyses do.
+    Media,
+};
+
+// True when the companion file may be opened (the name to open, links followed, goes into opened). A "file:" URL
+// form is decoded as referenced names are, and a relative name lies in the parser's folder.
+bool Companion_File_Allowed(const File__Analyze& parser, const vosk::WideString& name,
+                            const vosk::WideString& package_folder, vosk::WideString& opened);
+
+// The analysis of the companion, run to its end; null when the file may not be opened, when the nesting is full or
+// when no parser recognised it. package_folder: the package root (the parser's own folder when empty).
+std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(File__Analyze& parser, const vosk::WideString& name,
+                                                         const vosk::WideString& package_folder, Companion_Kind kind);
+
+} // namespace orbicle

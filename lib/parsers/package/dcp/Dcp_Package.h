@@ -1,0 +1,80 @@
+// What the readers of a digital cinema package (DCP, Interop and SMPTE ST 429) and of an interoperable master
+// package (IMF, SMPTE ST 2067) share: the assets of the package inventory, the namespaces of the documents, and
+// the opening of another document of the package (the asset map beside a packing list or a composition playlist,
+// the packing list that an asset map designates).
+#pragma once
+
+#include "framework/Nested_Analysis.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbicle {
+
+class File__Analyze;
+class File__References_Resolver;
+
+// One asset of a package.
+struct Dcp_Asset {
+    // 1 picture track file, 2 sound track file, 4 an asset of another type, 7 not known, 8 composition playlist,
+    // 9 the packing list that the asset map designates (1, 2, 4 and 7 are stream kinds).
+    static constexpr std::int32_t Kind_Picture = 1;
+    static constexpr std::int32_t Kind_Sound = 2;
+    static constexpr std::int32_t Kind_Other = 4;
+    static constexpr std::int32_t Kind_Unknown = 7;
+    static constexpr std::int32_t Kind_Playlist = 8;
+    static constexpr std::int32_t Kind_Packing_List = 9;
+
+    std::int32_t Kind = Kind_Unknown;
+    std::string Id; // compared byte for byte
+    std::string OriginalFileName;
+    std::string AnnotationText;
+    std::vector<std::string> Paths; // one per chunk of the asset map
+};
+
+// The namespaces of the package documents: the ASDCP prototype (Interop) ones, SMPTE ST 429-7, -8 and -9, and
+// SMPTE ST 2067-2 and -3.
+namespace dcp_ns {
+inline constexpr std::string_view Interop_Pkl = "http://www.digicine.com/PROTO-ASDCP-PKL-20040311#";
+inline constexpr std::string_view Interop_Am = "http://www.digicine.com/PROTO-ASDCP-AM-20040311#";
+inline constexpr std::string_view Interop_Cpl = "http://www.digicine.com/PROTO-ASDCP-CPL-20040511#";
+inline constexpr std::string_view Smpte_Cpl = "http://www.smpte-ra.org/schemas/429-7/2006/CPL";
+inline constexpr std::string_view Smpte_Pkl = "http://www.smpte-ra.org/schemas/429-8/2007/PKL";
+inline constexpr std::string_view Smpte_Am = "http://www.smpte-ra.org/schemas/429-9/2007/AM";
+inline constexpr std::string_view Imf_Pkl = "http://www.smpte-ra.org/schemas/2067-2/2016/PKL";
+inline constexpr std::string_view Imf_Cpl_2013 = "http://www.smpte-ra.org/schemas/2067-3/2013";
+inline constexpr std::string_view Imf_Cpl_2016 = "http://www.smpte-ra.org/schemas/2067-3/2016";
+inline constexpr std::string_view Imf_Cpl_Draft = "http://www.smpte-ra.org/schemas/2067-3/XXXX";
+inline constexpr std::string_view Imf_Core_2013 = "http://www.smpte-ra.org/schemas/2067-2/2013";
+inline constexpr std::string_view Imf_Core_Draft = "http://www.smpte-ra.org/schemas/2067-2/XXXX";
+} // namespace dcp_ns
+
+// The asset map of the package a document lies in: "ASSETMAP.xml" in the document's folder, else "ASSETMAP" (older
+// Interop packages); empty when neither may be opened.
+vosk::WideString Dcp_Asset_Map_Name(const File__Analyze& parser);
+
+// Opens another document of the package with an analysis of its own (as a reference, at parse speed 0, without
+// demux) and answers it when its General "Format" is one of the two names; null otherwise.
+std::unique_ptr<Nested_Analysis> Dcp_Open_Companion(File__Analyze& parser, const vosk::WideString& name,
+                                                    const char16_t* format_1, const char16_t* format_2);
+
+// The resolver's references made from the playlists of an inventory: one per asset of kind 8 with exactly one
+// path, IDs 1, 2 ...
+void Dcp_Reference_Playlists(File__References_Resolver& resolver, const std::vector<Dcp_Asset>& assets);
+
+// True when a stream of the parser (Video to Menu) was merged from an IMF composition playlist: its "MuxingMode"
+// begins with "IMF CPL".
+bool Dcp_Holds_Imf_Composition(File__Analyze& parser);
+
+// The parser is opened as a reference of another analysis ("File_IsReferenced").
+bool Dcp_Is_Referenced(const File__Analyze& parser);
+
+// The text of an element as a wide text; empty when it has none.
+vosk::WideString Dcp_Text(const char* utf8);
+
+} // namespace orbicle
