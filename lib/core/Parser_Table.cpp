@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/dpg/File_Dpg.h"
@@ -64,7 +65,7 @@ constexpr Parser_Factory Make_Aac = nullptr;
 constexpr Parser_Factory Make_Aac_ADIF = nullptr;
 constexpr Parser_Factory Make_Aac_ADTS = nullptr;
 constexpr Parser_Factory Make_Aaf = nullptr;
-constexpr Parser_Factory Make_Ac3 = nullptr;
+constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = nullptr;
 constexpr Parser_Factory Make_Ace = nullptr;
 constexpr Parser_Factory Make_Adm = nullptr;
