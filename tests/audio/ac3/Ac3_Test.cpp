@@ -625,4 +625,295 @@ TEST(Ac3, ComplexityIndexAgainstTheDec3Record) {
     EXPECT_EQ(ac3.Query_Field_By_Name(StreamKind::Audio, 0, "ComplexityIndex").Encode_Utf8(), "Not present / 12");
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+// Configuration records
+
+TEST(Ac3, ConfigurationRecordsOfMp4Tracks) {
+    for (const char* name : {"ac3-51.mp4", "eac3-51.mp4", "thd-51.mp4"}) {
+        SCOPED_TRACE(name);
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path(name)));
+        const std::string raw_name = std::string(name).substr(0, std::string(name).find('.')) +
+                                     (name[0] == 'a' ? ".ac3" : name[0] == 'e' ? ".eac3" : ".thd");
+        Analysis raw;
+        ASSERT_TRUE(raw.Open(Fixture_Path(raw_name)));
+        for (const char* field : {"Format", "Format_Commercial_IfAny", "Channel(s)", "ChannelPositions",
+                                  "ChannelLayout", "SamplingRate"})
+            EXPECT_EQ(a.Audio(field), raw.Audio(field)) << field;
+    }
+}
+
+TEST(Ac3, ShortConfigurationRecords) {
+    struct Case {
+        std::uint32_t Box;
+        Bytes Record;
+        bool Rejected;
+    };
+    const Case cases[] = {
+        {0x646D6C70, {0x00, 0x97, 0xC0}, true},          // dmlp too short: rejected
+        {0x64616333, {0x10}, false},                     // dac3 too short: what was read is kept
+        {0x64656333, {0x0C, 0x00, 0x20}, false},         // dec3 too short
+        {0x64656333, {0x0C, 0x01, 0x20, 0x0F, 0x00, 0x20, 0x0F, 0x00}, false}, // num_ind_sub 1
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<orbicle::File__Analyze> parser = orbicle::Make_Dolby_Box_Parser(c.Box);
+        ASSERT_TRUE(parser);
+        auto& ac3 = static_cast<File_Ac3&>(*parser);
+        orbicle::Analysis_Config config;
+        std::string trace;
+        ac3.Attach_Analysis(&config, &trace);
+        ac3.Is_Sub_Parser = true;
+        ac3.Open_Input(orbicle::No_Value);
+        if (ac3.Dmlp_Pending) {
+            // As the MP4 parser hands a configuration record over.
+            ac3.Buffer_Data = c.Record.data();
+            ac3.Buffer_Length = c.Record.size();
+            ac3.Element_Read_Offset = 0;
+            ac3.Element_Data_Size = c.Record.size();
+            ac3.Parse_Config_Record();
+            ac3.Buffer_Data = nullptr;
+            ac3.Buffer_Length = ac3.Element_Data_Size = ac3.Element_Read_Offset = 0;
+        } else {
+            ac3.Feed_Buffer(c.Record.data(), c.Record.size());
+            EXPECT_FALSE(ac3.Dac3_Pending);
+            EXPECT_FALSE(ac3.Dec3_Pending);
+            EXPECT_TRUE(ac3.Config_Seen);
+        }
+        EXPECT_EQ(ac3.Is_Finished() && !ac3.Is_Accepted(), c.Rejected) << c.Record.size();
+        if (c.Record.size() == 8) {
+            EXPECT_EQ(ac3.Slot_Acmod[0], 7);
+            EXPECT_EQ(ac3.Slot_Acmod[9], 7);
+            EXPECT_EQ(ac3.Slot_Acmod[1], 255);
+        }
+    }
+    // The dmlp record of thd-51.mp4 sets one frame before the fill.
+    std::unique_ptr<orbicle::File__Analyze> parser = orbicle::Make_Dolby_Box_Parser(0x646D6C70);
+    auto& ac3 = static_cast<File_Ac3&>(*parser);
+    const Bytes record = {0x00, 0x97, 0xC0, 0x0F, 0x18, 0xFE, 0x00, 0x00, 0x00, 0x00};
+    ac3.Buffer_Data = record.data();
+    ac3.Buffer_Length = ac3.Element_Data_Size = record.size();
+    ac3.Element_Read_Offset = 0;
+    ac3.Parse_Config_Record();
+    ac3.Buffer_Data = nullptr;
+    EXPECT_FALSE(ac3.Dmlp_Pending);
+    EXPECT_EQ(ac3.Frames_To_Fill, 1u);
+    EXPECT_EQ(ac3.Peak_Data_Rate, 3199);
+    EXPECT_EQ(ac3.Channel_Assignment_8ch, 0x000F);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// "file_ac3_ignorecrc"
+
+TEST(Ac3, IgnoreCrcOption) {
+    trelvox_test::Scratch_Folder folder;
+    Bytes damaged = Fixture_Bytes("ac3-51.ac3");
+    for (std::size_t frame = 2; frame < 7; ++frame)
+        damaged[frame * 1792 + 1000] ^= 0x01; // an audio bit of frames 3 to 7
+    const std::string path = Write_Scratch(folder, "damaged.ac3", damaged);
+    {
+        Analysis a({{"ParseSpeed", "1"}});
+        ASSERT_TRUE(a.Open(path));
+        EXPECT_EQ(a.Audio("FrameCount"), "2");
+    }
+    {
+        Analysis a({{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
+        ASSERT_TRUE(a.Open(path));
+        EXPECT_EQ(a.Audio("FrameCount"), "7");
+        EXPECT_EQ(orbicle::Global_Config::Instance().Get_ParseSpeed(), 0.5F);
+    }
+    {
+        // The same bytes in memory: nothing is opened, the option has no effect.
+        Analysis a({{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
+        a.Open_Bytes(damaged);
+        EXPECT_EQ(a.Audio("FrameCount"), "2");
+    }
+    {
+        // One nested analysis per parser, however many CRC tests.
+        Direct_Run run;
+        run.Config.Set_File_Ac3_IgnoreCrc(true);
+        run.Parser.Source_Name = Wide(path);
+        run.Run(damaged);
+        EXPECT_EQ(run.Parser.Nested_Crc_Checks, 1u);
+        EXPECT_EQ(run.Parser.Frame_Count, 7u);
+    }
+    {
+        Analysis a({{"File_Ac3_IgnoreCrc", "1"}});
+        ASSERT_TRUE(a.Open(Fixture_Path("ac3-51.mp4")));
+        EXPECT_EQ(a.Audio("Format"), "AC-3");
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// End statistics
+
+TEST(Ac3, QuickParseEstimatesFromTheFileSize) {
+    const std::vector<Bytes> frames = Split_Ac3(Fixture_Bytes("ac3-640.ac3"), 2560);
+    ASSERT_FALSE(frames.empty());
+    const Bytes stream = Repeat({frames[0]}, 1000);
+    Analysis a({{"ParseSpeed", "0.5"}});
+    a.Open_Bytes(stream);
+    EXPECT_EQ(a.Audio("FrameCount"), "1000");
+    EXPECT_EQ(a.Audio("StreamSize"), "2560000");
+    EXPECT_EQ(a.Audio("SamplingCount"), "1536000");
+    EXPECT_EQ(a.Audio("Duration"), "32000");
+}
+
+TEST(Ac3, DialnormStatistics) {
+    Eac3_Frame quiet;
+    quiet.Dialnorm = 0;
+    Eac3_Frame loud;
+    loud.Dialnorm = 31;
+    Direct_Run run;
+    run.Run(Repeat({Make_Eac3_Frame(quiet), Make_Eac3_Frame(loud)}, 10));
+    EXPECT_EQ(run.Audio("dialnorm_Average"), "-31");
+    EXPECT_EQ(run.Audio("dialnorm_Minimum"), "-31");
+    EXPECT_EQ(run.Audio("dialnorm_Maximum"), "-31");
+    EXPECT_EQ(run.Audio("dialnorm_Count"), "10");
+    EXPECT_EQ(run.Audio("dynrng_Average"), ""); // no frame carried dynrng
+}
+
+TEST(Ac3, SubParserTakesItsDurationFromTheContainerTimes) {
+    const std::vector<Bytes> frames = Split_Ac3(Fixture_Bytes("ac3-51.ac3"), 1792);
+    std::unique_ptr<orbicle::File__Analyze> parser = orbicle::Make_Ac3_Parser(0, false);
+    auto& ac3 = static_cast<File_Ac3&>(*parser);
+    orbicle::Analysis_Config config;
+    std::string trace;
+    ac3.Attach_Analysis(&config, &trace);
+    ac3.Is_Sub_Parser = true;
+    ac3.Open_Input(orbicle::No_Value);
+    for (std::size_t k = 0; k < frames.size(); ++k) {
+        ac3.Timing_Current.PTS = ac3.Timing_Current.DTS = k * 32000000u;
+        ac3.Feed_Buffer(frames[k].data(), frames[k].size());
+    }
+    ac3.Finalize_Input();
+    EXPECT_EQ(ac3.Query_Field_By_Name(StreamKind::Audio, 0, "Duration").Encode_Utf8(), "224");
+    EXPECT_EQ(ac3.Query_Field_By_Name(StreamKind::Audio, 0, "FrameCount").Encode_Utf8(), "7");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Containers
+
+TEST(Ac3, StreamsInContainers) {
+    struct Case {
+        const char* Name;
+        const char* Format;
+    };
+    const Case cases[] = {{"ac3-51.mkv", "AC-3"},   {"eac3-51.mkv", "E-AC-3"}, {"thd-51.mkv", "MLP FBA"},
+                          {"ac3-51.ts", "AC-3"},    {"eac3-51.ts", "E-AC-3"},  {"ac3-51.mpg", "AC-3"},
+                          {"ac3-51.mp4", "AC-3"},   {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path(c.Name)));
+        EXPECT_EQ(a.Audio("Format"), c.Format);
+        EXPECT_EQ(a.Audio("Channel(s)"), "6");
+        EXPECT_EQ(a.Audio("SamplingRate"), "48000");
+        if (c.Format[0] != 'M') EXPECT_EQ(a.Audio("dialnorm"), "-31");
+    }
+    {
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("ts-h264-ac3-aac-eac3.ts")));
+        for (std::uint64_t k = 0; k < a.Core.Get_Stream_Count(StreamKind::Audio); ++k) {
+            const std::string id = a.Field(StreamKind::Audio, "ID", k);
+            if (id != "257" && id != "259") continue;
+            EXPECT_EQ(a.Field(StreamKind::Audio, "Format", k), id == "257" ? "AC-3" : "E-AC-3");
+            EXPECT_EQ(a.Field(StreamKind::Audio, "Channel(s)", k), "1");
+            EXPECT_EQ(a.Field(StreamKind::Audio, "ChannelPositions", k), "Front: C");
+            EXPECT_EQ(a.Field(StreamKind::Audio, "ChannelLayout", k), "M");
+            EXPECT_EQ(a.Field(StreamKind::Audio, "SamplingRate", k), "48000");
+        }
+    }
+    {
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("dvd-ac3.vob")));
+        EXPECT_EQ(a.Audio("Format"), "AC-3");
+    }
+    {
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("ac3-20.wav")));
+        EXPECT_EQ(a.Audio("Format"), "AC-3");
+        EXPECT_EQ(a.Audio("Channel(s)"), "2");
+        EXPECT_EQ(a.Audio("ChannelLayout"), "L R");
+        EXPECT_EQ(a.Audio("BitRate"), "192000");
+    }
+    {
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("ac3.spdif")));
+        EXPECT_EQ(a.Audio("Format"), "AC-3");
+        EXPECT_EQ(a.Audio("Channel(s)"), "2");
+        EXPECT_EQ(a.Audio("BitRate"), "192000");
+    }
+    {
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("eac3.spdif")));
+        EXPECT_EQ(a.Audio("Format"), "E-AC-3");
+    }
+    {
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("dv-ac3.mov")));
+        EXPECT_EQ(a.Field(StreamKind::Video, "Format"), "DV");
+        EXPECT_EQ(a.Audio("Format"), "AC-3");
+    }
+}
+
+TEST(Ac3, WaveDelayFromTheBytesBeforeTheFirstFrame) {
+    const std::vector<Bytes> frames = Split_Ac3(Fixture_Bytes("ac3-51.ac3"), 1792);
+    Bytes stream(200, 0);
+    for (const Bytes& frame : frames)
+        stream.insert(stream.end(), frame.begin(), frame.end());
+    std::unique_ptr<orbicle::File__Analyze> parser = orbicle::Make_Ac3_Parser(2, true);
+    auto& ac3 = static_cast<File_Ac3&>(*parser);
+    orbicle::Analysis_Config config;
+    std::string trace;
+    ac3.Attach_Analysis(&config, &trace);
+    ac3.Is_Sub_Parser = true;
+    ac3.Open_Input(stream.size());
+    ac3.Feed_Buffer(stream.data(), stream.size());
+    ac3.Finalize_Input();
+    // 200 bytes at 448 kbit/s.
+    EXPECT_EQ(ac3.Query_Field_By_Name(StreamKind::Audio, 0, "Delay").Encode_Utf8(), "3");
+    EXPECT_EQ(ac3.Query_Field_By_Name(StreamKind::Audio, 0, "Delay_Source").Encode_Utf8(), "Stream");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Damaged input
+
+TEST(Ac3, DamagedInputEndsCleanly) {
+    for (const char* name : {"ac3-51.ac3", "eac3-51.eac3", "thd-51.thd", "mlp-20.mlp", "ac3-51-swab.ac3"}) {
+        const Bytes bytes = Fixture_Bytes(name);
+        for (std::size_t cut = 0; cut < bytes.size(); cut += 100) {
+            Direct_Run run;
+            run.Run(Bytes(bytes.begin(), bytes.begin() + cut), 777);
+        }
+        for (std::size_t bit = 0; bit < bytes.size() * 8; bit += 997) {
+            Bytes flipped = bytes;
+            flipped[bit / 8] ^= static_cast<std::uint8_t>(1u << (bit % 8));
+            Direct_Run run;
+            run.Run(flipped, 1000);
+        }
+    }
+    // Frames with every bsid and frmsizecod, E-AC-3 sizes of 0 and 2 bytes, TrueHD lengths below 2 words,
+    // EMDF lengths past the frame, time stamps without a rate.
+    Bytes frame = Fixture_Bytes("ac3-51.ac3");
+    frame.resize(1792);
+    for (unsigned bsid = 0; bsid < 32; ++bsid)
+        for (unsigned code : {0u, 37u, 38u, 52u, 63u}) {
+            Bytes f = frame;
+            f[5] = static_cast<std::uint8_t>((bsid << 3) | (f[5] & 7));
+            f[4] = static_cast<std::uint8_t>((f[4] & 0xC0) | code);
+            f[2] = f[3] = 0;
+            Direct_Run run;
+            run.Run(Repeat({f}, 3));
+        }
+    Eac3_Frame long_emdf;
+    long_emdf.Emdf = Make_Emdf({{14, Joc_Payload(16)}});
+    long_emdf.Emdf[2] = 0xFF; // container length past the frame
+    Direct_Run emdf_run;
+    emdf_run.Run(Repeat({Make_Eac3_Frame(long_emdf)}, 3));
+    const Bytes short_units = {0x00, 0x01, 0x00, 0x00, 0xF8, 0x72, 0x6F, 0xBA, 0x00, 0x00, 0x00, 0x00};
+    Direct_Run hd_run;
+    hd_run.Run(Repeat({short_units}, 50));
+    SUCCEED();
+}
+
 } // namespace ac3_test
