@@ -504,7 +504,7 @@ std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code) {
-    constexpr auto code = [](const char (&text)[5]) {
+    constexpr auto code = [](const char(&text)[5]) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24 |
                static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16 |
                static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8 |

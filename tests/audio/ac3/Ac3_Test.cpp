@@ -209,22 +209,14 @@ Bytes Repeat(const std::vector<Bytes>& frames, std::size_t count) {
 // The 16-byte time stamp of broadcast encoders: 01 10 00 H 00 M 00 S 00 F, sample number, status and rate code.
 Bytes Timestamp(std::uint8_t hours, std::uint8_t frames, bool drop_frame, std::uint8_t rate_code) {
     const auto bcd = [](std::uint8_t v) { return static_cast<std::uint8_t>((v / 10) << 4 | (v % 10)); };
-    return {0x01,
-            0x10,
-            0x00,
-            bcd(hours),
-            0x00,
-            0x00,
-            0x00,
-            0x00,
-            0x00,
-            static_cast<std::uint8_t>(bcd(frames) | (drop_frame ? 0x40 : 0)),
-            0x00,
-            0x00,
-            0x00,
-            static_cast<std::uint8_t>(rate_code << 2),
-            0x00,
-            0x00};
+    return {0x01, 0x10,
+            0x00, bcd(hours),
+            0x00, 0x00,
+            0x00, 0x00,
+            0x00, static_cast<std::uint8_t>(bcd(frames) | (drop_frame ? 0x40 : 0)),
+            0x00, 0x00,
+            0x00, static_cast<std::uint8_t>(rate_code << 2),
+            0x00, 0x00};
 }
 
 std::vector<Bytes> Split_Ac3(const Bytes& stream, std::size_t frame_size) {
@@ -341,8 +333,8 @@ TEST(Ac3, ByteSwappedStreamGivesTheSameFields) {
     Analysis big, little;
     ASSERT_TRUE(big.Open(Fixture_Path("ac3-51.ac3")));
     ASSERT_TRUE(little.Open(Fixture_Path("ac3-51-swab.ac3")));
-    for (const char* name : {"Format", "Channel(s)", "ChannelLayout", "SamplingRate", "BitRate", "dialnorm",
-                             "cmixlev", "surmixlev", "FrameCount", "Duration", "StreamSize"})
+    for (const char* name : {"Format", "Channel(s)", "ChannelLayout", "SamplingRate", "BitRate", "dialnorm", "cmixlev",
+                             "surmixlev", "FrameCount", "Duration", "StreamSize"})
         EXPECT_EQ(little.Audio(name), big.Audio(name)) << name;
     EXPECT_EQ(little.Audio("Format_Settings_Endianness"), "Little");
 }
@@ -633,12 +625,14 @@ TEST(Ac3, ConfigurationRecordsOfMp4Tracks) {
         SCOPED_TRACE(name);
         Analysis a;
         ASSERT_TRUE(a.Open(Fixture_Path(name)));
-        const std::string raw_name = std::string(name).substr(0, std::string(name).find('.')) +
-                                     (name[0] == 'a' ? ".ac3" : name[0] == 'e' ? ".eac3" : ".thd");
+        const std::string raw_name =
+            std::string(name).substr(0, std::string(name).find('.')) + (name[0] == 'a'   ? ".ac3"
+                                                                        : name[0] == 'e' ? ".eac3"
+                                                                                         : ".thd");
         Analysis raw;
         ASSERT_TRUE(raw.Open(Fixture_Path(raw_name)));
-        for (const char* field : {"Format", "Format_Commercial_IfAny", "Channel(s)", "ChannelPositions",
-                                  "ChannelLayout", "SamplingRate"})
+        for (const char* field :
+             {"Format", "Format_Commercial_IfAny", "Channel(s)", "ChannelPositions", "ChannelLayout", "SamplingRate"})
             EXPECT_EQ(a.Audio(field), raw.Audio(field)) << field;
     }
 }
@@ -650,9 +644,9 @@ TEST(Ac3, ShortConfigurationRecords) {
         bool Rejected;
     };
     const Case cases[] = {
-        {0x646D6C70, {0x00, 0x97, 0xC0}, true},          // dmlp too short: rejected
-        {0x64616333, {0x10}, false},                     // dac3 too short: what was read is kept
-        {0x64656333, {0x0C, 0x00, 0x20}, false},         // dec3 too short
+        {0x646D6C70, {0x00, 0x97, 0xC0}, true},                                // dmlp too short: rejected
+        {0x64616333, {0x10}, false},                                           // dac3 too short: what was read is kept
+        {0x64656333, {0x0C, 0x00, 0x20}, false},                               // dec3 too short
         {0x64656333, {0x0C, 0x01, 0x20, 0x0F, 0x00, 0x20, 0x0F, 0x00}, false}, // num_ind_sub 1
     };
     for (const Case& c : cases) {
@@ -716,10 +710,12 @@ TEST(Ac3, IgnoreCrcOption) {
         EXPECT_EQ(a.Audio("FrameCount"), "2");
     }
     {
+        // The nested analysis that checks the file changes no process-wide option.
+        const float speed = orbicle::Global_Config::Instance().Get_ParseSpeed();
         Analysis a({{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
         ASSERT_TRUE(a.Open(path));
         EXPECT_EQ(a.Audio("FrameCount"), "7");
-        EXPECT_EQ(orbicle::Global_Config::Instance().Get_ParseSpeed(), 0.5F);
+        EXPECT_EQ(orbicle::Global_Config::Instance().Get_ParseSpeed(), speed);
     }
     {
         // The same bytes in memory: nothing is opened, the option has no effect.
@@ -798,9 +794,9 @@ TEST(Ac3, StreamsInContainers) {
         const char* Name;
         const char* Format;
     };
-    const Case cases[] = {{"ac3-51.mkv", "AC-3"},   {"eac3-51.mkv", "E-AC-3"}, {"thd-51.mkv", "MLP FBA"},
-                          {"ac3-51.ts", "AC-3"},    {"eac3-51.ts", "E-AC-3"},  {"ac3-51.mpg", "AC-3"},
-                          {"ac3-51.mp4", "AC-3"},   {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}};
+    const Case cases[] = {{"ac3-51.mkv", "AC-3"}, {"eac3-51.mkv", "E-AC-3"}, {"thd-51.mkv", "MLP FBA"},
+                          {"ac3-51.ts", "AC-3"},  {"eac3-51.ts", "E-AC-3"},  {"ac3-51.mpg", "AC-3"},
+                          {"ac3-51.mp4", "AC-3"}, {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Analysis a;

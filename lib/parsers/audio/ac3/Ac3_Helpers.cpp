@@ -21,9 +21,9 @@ constexpr std::uint16_t Ac3_Bit_Rates[19] = {32,  40,  48,  56,  64,  80,  96,  
                                              192, 224, 256, 320, 384, 448, 512, 576, 640};
 constexpr std::uint8_t Ac3_Channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 constexpr const char* Ac3_Service_Kinds[8] = {"CM", "ME", "VI", "HI", "D", "C", "E", "VO"};
-constexpr const char* Ac3_Service_Kind_Names[8] = {"Complete Main", "Music and Effects", "Visually Impaired",
-                                                   "Hearing Impaired", "Dialogue", "Commentary",
-                                                   "Emergency", "Voice Over"};
+constexpr const char* Ac3_Service_Kind_Names[8] = {"Complete Main",    "Music and Effects", "Visually Impaired",
+                                                   "Hearing Impaired", "Dialogue",          "Commentary",
+                                                   "Emergency",        "Voice Over"};
 constexpr const char* Ac3_Positions[8] = {"Dual mono",
                                           "Front: C",
                                           "Front: L R",
@@ -34,14 +34,14 @@ constexpr const char* Ac3_Positions[8] = {"Dual mono",
                                           "Front: L C R, Side: L R"};
 constexpr const char* Ac3_Positions2[8] = {"1+1", "1/0/0", "2/0/0", "3/0/0", "2/1/0", "3/1/0", "2/2/0", "3/2/0"};
 constexpr const char* Ac3_Layouts[8] = {"M M", "M", "L R", "L R C", "L R S", "L R C Cs", "L R Ls Rs", "L R C Ls Rs"};
-constexpr const char* Ac3_Layouts_Lfe[8] = {"1+1 LFE",     "C LFE",         "L R LFE",        "L R C LFE",
-                                            "L R S LFE",   "L R C LFE Cs",  "L R LFE Ls Rs",  "L R C LFE Ls Rs"};
+constexpr const char* Ac3_Layouts_Lfe[8] = {"1+1 LFE",   "C LFE",        "L R LFE",       "L R C LFE",
+                                            "L R S LFE", "L R C LFE Cs", "L R LFE Ls Rs", "L R C LFE Ls Rs"};
 constexpr std::uint16_t Ac3_Default_Chanmaps[8] = {0xA000, 0x4000, 0xA000, 0xE000, 0xA100, 0xE100, 0xB800, 0xF800};
 constexpr const char* Ac3_Dsurmod_Texts[4] = {"", "Not Dolby Surround encoded", "Dolby Surround encoded", ""};
 constexpr const char* Ac3_Roomtyp_Texts[4] = {"", "Large", "Small", "3"};
 constexpr const char* Ac3_Dmixmod_Texts[4] = {"3", "Lt/Rt", "Lo/Ro", "3"};
-constexpr const char* Eac3_Chanmap_Names[10] = {"Lc Rc",   "Lrs Rrs", "Cs",      "Ts",          "Lsd Rsd",
-                                                "Lw Rw",   "Lvh Rvh", "Vhc",     "Lts Rts",     "LFE2"};
+constexpr const char* Eac3_Chanmap_Names[10] = {"Lc Rc", "Lrs Rrs", "Cs",  "Ts",      "Lsd Rsd",
+                                                "Lw Rw", "Lvh Rvh", "Vhc", "Lts Rts", "LFE2"};
 constexpr const char* Emdf_Payload_Names[16] = {"Container End",
                                                 "Programme loudness data",
                                                 "Programme information",
@@ -58,20 +58,20 @@ constexpr const char* Emdf_Payload_Names[16] = {"Container End",
                                                 "Personalized Audio Mix-Graph",
                                                 "JOC",
                                                 ""};
-constexpr double Compr_Coarse_Gains[16] = {6.02,   12.04,  18.06,  24.08,  30.1,   36.12,  42.14, 48.16,
-                                           -42.14, -36.12, -30.1,  -24.08, -18.06, -12.04, -6.02, 0.0};
+constexpr double Compr_Coarse_Gains[16] = {6.02,   12.04,  18.06, 24.08,  30.1,   36.12,  42.14, 48.16,
+                                           -42.14, -36.12, -30.1, -24.08, -18.06, -12.04, -6.02, 0.0};
 constexpr double Dynrng_Coarse_Gains[8] = {6.02, 12.04, 18.06, 24.08, -18.06, -12.04, -6.02, 0.0};
 constexpr std::uint8_t TrueHD_Pair_Counts[13] = {2, 1, 1, 2, 2, 2, 2, 1, 1, 2, 2, 1, 1};
-constexpr const char* TrueHD_Layout_Names[13] = {"L R",   "C",       "LFE",     "Ls Rs", "Tfl Tfr", "Lsc Rsc", "Lb Rb",
-                                                 "Cb",    "Tc",      "Lsd Rsd", "Lw Rw", "Tfc",     "LFE2"};
+constexpr const char* TrueHD_Layout_Names[13] = {"L R", "C",  "LFE",     "Ls Rs", "Tfl Tfr", "Lsc Rsc", "Lb Rb",
+                                                 "Cb",  "Tc", "Lsd Rsd", "Lw Rw", "Tfc",     "LFE2"};
 constexpr std::uint8_t Mlp_Channel_Counts[32] = {1, 2, 3, 4, 3, 4, 5, 3, 4, 5, 4, 5, 6, 4, 5, 4,
                                                  5, 6, 5, 5, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 constexpr std::uint8_t Mlp_Bit_Depths[16] = {16, 20, 24};
 constexpr std::uint8_t Bed_Group_Sizes[10] = {2, 1, 1, 2, 2, 2, 2, 2, 2, 1};
-constexpr const char* Bed_Channel_Names[17] = {"L",   "R",   "C",   "LFE", "Ls",  "Rs",  "Lrs", "Rrs", "Lvh",
-                                               "Rvh", "Lts", "Rts", "Lrh", "Rrh", "Lw",  "Rw",  "LFE2"};
-constexpr const char* Drc_Profile_Names[6] = {"",           "Film Standard", "Film Light",
-                                              "Music Standard", "Music Light", "Speech"};
+constexpr const char* Bed_Channel_Names[17] = {"L",   "R",   "C",   "LFE", "Ls",  "Rs", "Lrs", "Rrs", "Lvh",
+                                               "Rvh", "Lts", "Rts", "Lrh", "Rrh", "Lw", "Rw",  "LFE2"};
+constexpr const char* Drc_Profile_Names[6] = {"",      "Film Standard", "Film Light", "Music Standard", "Music Light",
+                                              "Speech"};
 
 // Syncframe sizes in bytes by frmsizecod / 2 and fscod (48, 44.1, 32 kHz); A/52 table 5.18.
 constexpr std::uint16_t Ac3_Frame_Sizes[19][3] = {
@@ -205,8 +205,8 @@ vosk::WideString Build_TrueHD_Channel_Positions2_Text(std::uint16_t mask, bool m
     unsigned rear = 2 * b(4);
     if (!modifier) rear += b(11) + 2 * (b(5) + b(6) + b(8) + b(9) + b(10));
     const unsigned lfe = modifier ? 0 : b(2) + b(12);
-    const std::string text = std::to_string(front) + '/' + std::to_string(side) + '/' + std::to_string(rear) + '.' +
-                             std::to_string(lfe);
+    const std::string text =
+        std::to_string(front) + '/' + std::to_string(side) + '/' + std::to_string(rear) + '.' + std::to_string(lfe);
     vosk::WideString wide;
     wide.Decode_Utf8(text);
     return wide;

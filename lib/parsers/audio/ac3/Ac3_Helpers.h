@@ -13,8 +13,8 @@ namespace orbicle {
 class File__Analyze;
 
 // Tables indexed by a bitstream code; each answers 0 or an empty text out of range.
-std::uint32_t Get_Ac3_Sampling_Rate(std::uint8_t fscod);      // 48000, 44100, 32000, 0
-std::uint32_t Get_Ac3_Half_Sampling_Rate(std::uint8_t fscod); // 24000, 22050, 16000, 0
+std::uint32_t Get_Ac3_Sampling_Rate(std::uint8_t fscod);         // 48000, 44100, 32000, 0
+std::uint32_t Get_Ac3_Half_Sampling_Rate(std::uint8_t fscod);    // 24000, 22050, 16000, 0
 std::uint16_t Get_Ac3_Nominal_Bit_Rate(std::uint8_t frmsizecod); // kbit/s of frmsizecod / 2; 0 from 38 on
 std::uint8_t Get_Ac3_Channel_Count(std::uint8_t acmod);          // full-bandwidth channels
 const char* Get_Ac3_Service_Kind(std::uint8_t bsmod);

@@ -470,8 +470,8 @@ void File_Ac3::Parse_Frames() {
 }
 
 void File_Ac3::Parse_Timestamp() {
-    static constexpr double Ac3_Timestamp_Rates[16] = {0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50,
-                                                       60000.0 / 1001, 60, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr double Ac3_Timestamp_Rates[16] = {
+        0, 24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 50, 60000.0 / 1001, 60, 0, 0, 0, 0, 0, 0, 0};
     Timestamp_Next = false;
     std::uint8_t h1 = 0, h2 = 0, m1 = 0, m2 = 0, s1 = 0, s2 = 0, f1 = 0, f2 = 0, rate_code = 0;
     bool drop_frame = false;
@@ -623,8 +623,7 @@ void File_Ac3::Parse_Config_Record() {
     if (Trace_Active) {
         std::uint32_t rate = Get_TrueHD_Sampling_Rate(Hd_Rate_2);
         if (rate == 0) rate = Get_TrueHD_Sampling_Rate(Hd_Rate_1);
-        Trace_FieldInfo_Add_UInt32(static_cast<std::uint32_t>((std::uint64_t{rate} * Peak_Data_Rate + 8) / 16),
-                                   " bps");
+        Trace_FieldInfo_Add_UInt32(static_cast<std::uint32_t>((std::uint64_t{rate} * Peak_Data_Rate + 8) / 16), " bps");
     }
     Skip_Bits(33, "reserved");
     End_BitReading();

@@ -73,8 +73,8 @@ void File_Ac3::Fill_Eac3_Group(std::uint8_t group) {
         unsigned channels = 0;
         for (unsigned position = 0; position < 16; ++position) {
             if (!(chanmap & (0x8000u >> position))) continue;
-            const bool pair = position == 5 || position == 6 || position == 9 || position == 10 || position == 11 ||
-                              position == 13;
+            const bool pair =
+                position == 5 || position == 6 || position == 9 || position == 10 || position == 11 || position == 13;
             channels += pair ? 2 : 1;
         }
         Fill_Field_By_Name_UInt32(Ac3_Audio, 0, "Channel(s)", channels);
@@ -101,7 +101,8 @@ void File_Ac3::Fill_Eac3_Group(std::uint8_t group) {
     Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind/String", Get_Ac3_Service_Kind_Name(Slot_Bsmod[0]));
     if ((legacy || Query_Field_By_Name_Ref(Ac3_Audio, 0, "Channel(s)").empty()) && Slot_Acmod[base] != 255) {
         const bool lfe = Slot_Lfeon[base];
-        Fill_Field_By_Name_UInt32(Ac3_Audio, 0, "Channel(s)", Get_Ac3_Channel_Count(Slot_Acmod[base]) + (lfe ? 1u : 0u));
+        Fill_Field_By_Name_UInt32(Ac3_Audio, 0, "Channel(s)",
+                                  Get_Ac3_Channel_Count(Slot_Acmod[base]) + (lfe ? 1u : 0u));
         Fill_Field_By_Name_String(Ac3_Audio, 0, "ChannelPositions",
                                   std::string(Get_Ac3_Channel_Positions(Slot_Acmod[base])) + (lfe ? ", LFE" : ""));
         Fill_Field_By_Name_String(Ac3_Audio, 0, "ChannelPositions/String2",
@@ -157,8 +158,7 @@ void File_Ac3::Fill_Timestamp_Fields() {
     std::int64_t milliseconds = First_Timecode.Get_Milliseconds();
     if (First_Timestamp_Sample != 0) {
         text += '-' + std::to_string(First_Timestamp_Sample);
-        const std::uint64_t sampling_rate =
-            Query_Field_By_Name_Ref(Ac3_Audio, 0, "SamplingRate").Parse_Int64u(10, 0);
+        const std::uint64_t sampling_rate = Query_Field_By_Name_Ref(Ac3_Audio, 0, "SamplingRate").Parse_Int64u(10, 0);
         if (sampling_rate != 0) {
             text += 'S' + std::to_string(sampling_rate);
             milliseconds += static_cast<std::int64_t>(First_Timestamp_Sample * 1000u / sampling_rate);
@@ -177,7 +177,7 @@ void File_Ac3::Fill_Timestamp_Fields() {
     Fill_Field_By_Name(Ac3_Audio, 0, "Delay_Source", u"Stream");
     Fill_Field_By_Name(Ac3_Audio, 0, "Delay_Settings",
                        (First_Timecode.Flags() & vosk::Smpte_Timecode::Flag_Drop_Frame) ? u"drop_frame_flag=1"
-                                                                                          : u"drop_frame_flag=0");
+                                                                                        : u"drop_frame_flag=0");
 }
 
 void File_Ac3::Populate_Streams() {
@@ -252,9 +252,9 @@ void File_Ac3::Populate_Streams() {
                 if (c == u' ') ++count;
             Fill_Field_By_Name_UInt32(Ac3_Audio, 0, "BedChannelCount", count);
             Set_Field_Options(Ac3_Audio, 0, "BedChannelCount", "N NIY");
-            Fill_Field_By_Name(Ac3_Audio, 0, "BedChannelCount/String",
-                               Global_Config::Instance().Translate_Number_With_Unit(
-                                   vosk::Make_WideString_Int64u(count), u" channel"));
+            Fill_Field_By_Name(
+                Ac3_Audio, 0, "BedChannelCount/String",
+                Global_Config::Instance().Translate_Number_With_Unit(vosk::Make_WideString_Int64u(count), u" channel"));
             Set_Field_Options(Ac3_Audio, 0, "BedChannelCount/String", "Y NIN");
             Fill_Field_By_Name(Ac3_Audio, 0, "BedChannelConfiguration", names);
         }
@@ -277,8 +277,7 @@ void File_Ac3::Populate_Streams() {
         }
         std::uint32_t rate = Get_Ac3_Sampling_Rate(Fscod);
         if (Bsid_Max == 9) rate /= 2;
-        if (rate != 0)
-            Fill_Field_By_Name_If_Changed(Ac3_Audio, 0, "SamplingRate", vosk::Make_WideString_Int64u(rate));
+        if (rate != 0) Fill_Field_By_Name_If_Changed(Ac3_Audio, 0, "SamplingRate", vosk::Make_WideString_Int64u(rate));
         if (Frmsizecod < 38) {
             std::uint64_t bit_rate = Get_Ac3_Nominal_Bit_Rate(Frmsizecod) * 1000u;
             if (Bsid_Max == 9) bit_rate /= 2;
@@ -295,8 +294,9 @@ void File_Ac3::Populate_Streams() {
         Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind/String", Get_Ac3_Service_Kind_Name(Slot_Bsmod[0]));
         if (Slot_Acmod[0] != 255 && (legacy || Query_Field_By_Name_Ref(Ac3_Audio, 0, "ChannelLayout").empty())) {
             const bool lfe = Slot_Lfeon[0];
-            Fill_Field_By_Name_If_Changed(Ac3_Audio, 0, "Channel(s)",
-                                          vosk::Make_WideString_Int64u(Get_Ac3_Channel_Count(Slot_Acmod[0]) + (lfe ? 1u : 0u)));
+            Fill_Field_By_Name_If_Changed(
+                Ac3_Audio, 0, "Channel(s)",
+                vosk::Make_WideString_Int64u(Get_Ac3_Channel_Count(Slot_Acmod[0]) + (lfe ? 1u : 0u)));
             Fill_Field_By_Name_If_Changed(
                 Ac3_Audio, 0, "ChannelPositions",
                 Ac3_Wide(std::string(Get_Ac3_Channel_Positions(Slot_Acmod[0])) + (lfe ? ", LFE" : "")));
@@ -351,9 +351,7 @@ void File_Ac3::Populate_Streams() {
     // Commercial name.
     const vosk::WideString format = Query_Field_By_Name(Ac3_Audio, 0, "Format");
     const vosk::WideString profile = Query_Field_By_Name(Ac3_Audio, 0, "Format_Profile");
-    const auto begins = [](const vosk::WideString& text, const char16_t* prefix) {
-        return text.rfind(prefix, 0) == 0;
-    };
+    const auto begins = [](const vosk::WideString& text, const char16_t* prefix) { return text.rfind(prefix, 0) == 0; };
     const char16_t* commercial = nullptr;
     if (format == u"E-AC-3" || begins(profile, u"E-AC-3"))
         commercial = joc ? u"Dolby Digital Plus with Dolby Atmos" : u"Dolby Digital Plus";
@@ -502,8 +500,7 @@ void File_Ac3::Conclude_Streams() {
         if (Bsid_Max > 9 || Fscod_Counts.size() != 1 || Frmsizecod_Counts.size() != 1 || Source_Size == No_Value ||
             First_Sync_Offset == No_Value || First_Sync_Offset > Source_Size)
             return;
-        std::uint64_t frame_size =
-            Get_Ac3_Frame_Size(Frmsizecod_Counts.begin()->first, Fscod_Counts.begin()->first);
+        std::uint64_t frame_size = Get_Ac3_Frame_Size(Frmsizecod_Counts.begin()->first, Fscod_Counts.begin()->first);
         if (frame_size == 0) return;
         if (Timestamp_Present) frame_size += 16;
         frame_count = (Source_Size - First_Sync_Offset) / frame_size;

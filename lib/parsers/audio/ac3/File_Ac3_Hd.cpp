@@ -75,7 +75,8 @@ void File_Ac3::Parse_Hd_Access_Unit() {
         std::uint32_t sync = 0;
         Read_UInt32_BE(sync, "major_sync");
         Hd_Format_Sync = static_cast<std::uint8_t>(sync);
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Hd_Format_Sync == 0xBA ? "TrueHD" : Hd_Format_Sync == 0xBB ? "MLP" : "");
+        if (Trace_Active)
+            Trace_FieldInfo_Add_Text(Hd_Format_Sync == 0xBA ? "TrueHD" : Hd_Format_Sync == 0xBB ? "MLP" : "");
         if (Hd_Format_Sync != 0xBA && Hd_Format_Sync != 0xBB) {
             skip_rest("Data");
             Pop_Element();

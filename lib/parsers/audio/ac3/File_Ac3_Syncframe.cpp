@@ -104,7 +104,8 @@ void File_Ac3::Scan_Emdf(const std::uint8_t* frame, std::uint64_t frame_bytes) {
     for (std::uint64_t i = 0; i + 2 < frame_bytes; ++i) {
         const std::uint8_t offsets = Emdf_Middle_Byte_Offsets[frame[i + 1]];
         if (offsets == 0) continue;
-        const std::uint32_t window = (std::uint32_t{frame[i]} << 16) | (std::uint32_t{frame[i + 1]} << 8) | frame[i + 2];
+        const std::uint32_t window =
+            (std::uint32_t{frame[i]} << 16) | (std::uint32_t{frame[i + 1]} << 8) | frame[i + 2];
         for (unsigned k = 0; k < 8; ++k) {
             if (!(offsets & (1u << k))) continue;
             const std::uint64_t position = i * 8 + k;
@@ -136,8 +137,8 @@ bool File_Ac3::Check_Emdf_Container(vosk::Msb_Bit_Reader reader) const {
         if (smploffste) reader.Skip_Bits(12);
         if (reader.Read_Bit()) Read_Variable_Bits_From(reader, 11); // duratione
         if (reader.Read_Bit()) Read_Variable_Bits_From(reader, 2);  // groupide
-        if (reader.Read_Bit()) return false;                  // codecdatae
-        if (!reader.Read_Bit()) {                             // discard_unknown_payload
+        if (reader.Read_Bit()) return false;                        // codecdatae
+        if (!reader.Read_Bit()) {                                   // discard_unknown_payload
             bool frame_aligned = false;
             if (!smploffste) {
                 frame_aligned = reader.Read_Bit();
@@ -302,7 +303,8 @@ void File_Ac3::Parse_Emdf_Container() {
         std::uint32_t size = 0;
         Read_Variable_Bits(8, size, "emdf_payload_size");
         const std::uint64_t payload_bits = std::uint64_t{size} * 8;
-        const std::uint64_t end = Bit_Reader.Bits_Remaining > payload_bits ? Bit_Reader.Bits_Remaining - payload_bits : 0;
+        const std::uint64_t end =
+            Bit_Reader.Bits_Remaining > payload_bits ? Bit_Reader.Bits_Remaining - payload_bits : 0;
         Push_Element_Named("emdf_payload_bytes");
         if (id == 11) {
             Push_Element_Named("object_audio_metadata_payload");
@@ -616,9 +618,9 @@ void File_Ac3::Parse_Syncframe() {
                         Skip_Bit_Flag("drcsrc");
                         Skip_Bits_UInt8(3, "premixcmpscl");
                         static constexpr const char* Scales[7][2] = {
-                            {"extpgmlscle", "extpgmlscl"},     {"extpgmcscle", "extpgmcscl"},
-                            {"extpgmrscle", "extpgmrscl"},     {"extpgmlsscle", "extpgmlsscl"},
-                            {"extpgmrsscle", "extpgmrsscl"},   {"extpgmlfescle", "extpgmlfescl"},
+                            {"extpgmlscle", "extpgmlscl"},   {"extpgmcscle", "extpgmcscl"},
+                            {"extpgmrscle", "extpgmrscl"},   {"extpgmlsscle", "extpgmlsscl"},
+                            {"extpgmrsscle", "extpgmrsscl"}, {"extpgmlfescle", "extpgmlfescl"},
                             {"dmixscle", "dmixscl"}};
                         for (const auto& scale : Scales)
                             if (Ac3_Open_Optional(*this, scale[0])) {
@@ -731,7 +733,8 @@ void File_Ac3::Parse_Syncframe() {
     }
 
     // The rest of the frame up to the auxiliary data, with the EMDF container found by the scan.
-    const char* unparsed = Bsid <= 10 ? "(Unparsed audblk(continue)+5*audblk+padding)" : "(Unparsed bsi+6*audblk+padding)";
+    const char* unparsed =
+        Bsid <= 10 ? "(Unparsed audblk(continue)+5*audblk+padding)" : "(Unparsed bsi+6*audblk+padding)";
     if (Bit_Reader_Start_Bits != 0 && Is_Element_Usable() && Bit_Reader.Bits_Remaining >= trailing) {
         // A sync word behind the position reached is no container of this frame.
         if (Emdf_Position != No_Value && Emdf_Position > trailing && Emdf_Position <= Bit_Reader.Bits_Remaining) {
@@ -789,8 +792,8 @@ void File_Ac3::Parse_Syncframe() {
     }
     if (Bsid_Max == 255 || Bsid > Bsid_Max) Bsid_Max = Bsid;
     if (Slot_Frame_Bytes[slot] == 0) {
-        Slot_Frame_Bytes[slot] =
-            ac3 ? static_cast<std::uint16_t>(4u * Get_Ac3_Nominal_Bit_Rate(Frmsizecod)) : static_cast<std::uint16_t>(2u * v.Frmsiz + 2u);
+        Slot_Frame_Bytes[slot] = ac3 ? static_cast<std::uint16_t>(4u * Get_Ac3_Nominal_Bit_Rate(Frmsizecod))
+                                     : static_cast<std::uint16_t>(2u * v.Frmsiz + 2u);
         Slot_Acmod[slot] = v.Acmod;
         Slot_Lfeon[slot] = v.Lfeon;
         Slot_Bsmod[slot] = v.Bsmod;
