@@ -18,9 +18,9 @@
 
 #include <cstdint>
 #include <fstream>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ac3_test {
@@ -48,7 +48,9 @@ vosk::WideString Wide(const std::string& text) {
 
 // An analysis of a file or of bytes in memory, through the library core, with its fields read by name.
 struct Analysis {
-    explicit Analysis(const std::map<std::string, std::string>& options = {}) {
+    using Options = std::vector<std::pair<std::string, std::string>>;
+    Analysis() = default;
+    explicit Analysis(const Options& options) {
         for (const auto& [key, value] : options)
             Core.Set_Option(Wide(key), Wide(value));
     }
@@ -226,12 +228,6 @@ std::vector<Bytes> Split_Ac3(const Bytes& stream, std::size_t frame_size) {
     return frames;
 }
 
-std::string Write_Scratch(const trelvox_test::Scratch_Folder& folder, const std::string& name, const Bytes& bytes) {
-    const std::string path = folder.Path() + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -386,7 +382,7 @@ TEST(Ac3, TimeStampedFrames) {
         stream.insert(stream.end(), stamp.begin(), stamp.end());
         stream.insert(stream.end(), frames[k % 7].begin(), frames[k % 7].end());
     }
-    Analysis quick({{"ParseSpeed", "0.5"}});
+    Analysis quick(Analysis::Options{{"ParseSpeed", "0.5"}});
     quick.Open_Bytes(stream);
     EXPECT_EQ(quick.Audio("FrameCount"), "70");
     EXPECT_EQ(quick.Audio("StreamSize"), std::to_string(70 * 1808));
@@ -465,7 +461,7 @@ TEST(Ac3, Ac3FrameSizeCodeOutOfTableLeavesTheSlot) {
     File_Ac3 parser;
     EXPECT_EQ(parser.Slot_Frame_Bytes[0], 0);
     Bytes stream = Fixture_Bytes("ac3-51.ac3");
-    Analysis a({{"File_Ac3_IgnoreCrc", "0"}});
+    Analysis a(Analysis::Options{{"File_Ac3_IgnoreCrc", "0"}});
     a.Open_Bytes(stream);
     EXPECT_EQ(a.Audio("Channel(s)"), "6");
 }
@@ -703,23 +699,23 @@ TEST(Ac3, IgnoreCrcOption) {
     Bytes damaged = Fixture_Bytes("ac3-51.ac3");
     for (std::size_t frame = 2; frame < 7; ++frame)
         damaged[frame * 1792 + 1000] ^= 0x01; // an audio bit of frames 3 to 7
-    const std::string path = Write_Scratch(folder, "damaged.ac3", damaged);
+    const std::string path = folder.Write("damaged.ac3", damaged);
     {
-        Analysis a({{"ParseSpeed", "1"}});
+        Analysis a(Analysis::Options{{"ParseSpeed", "1"}});
         ASSERT_TRUE(a.Open(path));
         EXPECT_EQ(a.Audio("FrameCount"), "2");
     }
     {
         // The nested analysis that checks the file changes no process-wide option.
         const float speed = orbicle::Global_Config::Instance().Get_ParseSpeed();
-        Analysis a({{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
+        Analysis a(Analysis::Options{{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
         ASSERT_TRUE(a.Open(path));
         EXPECT_EQ(a.Audio("FrameCount"), "7");
         EXPECT_EQ(orbicle::Global_Config::Instance().Get_ParseSpeed(), speed);
     }
     {
         // The same bytes in memory: nothing is opened, the option has no effect.
-        Analysis a({{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
+        Analysis a(Analysis::Options{{"ParseSpeed", "1"}, {"File_Ac3_IgnoreCrc", "1"}});
         a.Open_Bytes(damaged);
         EXPECT_EQ(a.Audio("FrameCount"), "2");
     }
@@ -733,7 +729,7 @@ TEST(Ac3, IgnoreCrcOption) {
         EXPECT_EQ(run.Parser.Frame_Count, 7u);
     }
     {
-        Analysis a({{"File_Ac3_IgnoreCrc", "1"}});
+        Analysis a(Analysis::Options{{"File_Ac3_IgnoreCrc", "1"}});
         ASSERT_TRUE(a.Open(Fixture_Path("ac3-51.mp4")));
         EXPECT_EQ(a.Audio("Format"), "AC-3");
     }
@@ -746,7 +742,7 @@ TEST(Ac3, QuickParseEstimatesFromTheFileSize) {
     const std::vector<Bytes> frames = Split_Ac3(Fixture_Bytes("ac3-640.ac3"), 2560);
     ASSERT_FALSE(frames.empty());
     const Bytes stream = Repeat({frames[0]}, 1000);
-    Analysis a({{"ParseSpeed", "0.5"}});
+    Analysis a(Analysis::Options{{"ParseSpeed", "0.5"}});
     a.Open_Bytes(stream);
     EXPECT_EQ(a.Audio("FrameCount"), "1000");
     EXPECT_EQ(a.Audio("StreamSize"), "2560000");
@@ -804,7 +800,9 @@ TEST(Ac3, StreamsInContainers) {
         EXPECT_EQ(a.Audio("Format"), c.Format);
         EXPECT_EQ(a.Audio("Channel(s)"), "6");
         EXPECT_EQ(a.Audio("SamplingRate"), "48000");
-        if (c.Format[0] != 'M') EXPECT_EQ(a.Audio("dialnorm"), "-31");
+        if (c.Format[0] != 'M') {
+            EXPECT_EQ(a.Audio("dialnorm"), "-31");
+        }
     }
     {
         Analysis a;
