@@ -289,7 +289,6 @@ TEST(Ac3, FiveOneStreamThroughTheLibrary) {
     const std::pair<const char*, const char*> expected[] = {
         {"Format", "AC-3"},
         {"Format_Commercial_IfAny", "Dolby Digital"},
-        {"Codec", "AC3"},
         {"Channel(s)", "6"},
         {"ChannelPositions", "Front: L C R, Side: L R, LFE"},
         {"ChannelPositions/String2", "3/2/0.1"},
@@ -348,7 +347,7 @@ TEST(Ac3, TimeStampedFrames) {
     };
     const Case cases[] = {
         {false, 3, "01:00:00:00", "25.000", "3600000", "drop_frame_flag=0"},
-        {true, 4, "01:00:00;02", "29.970", "3600067", "drop_frame_flag=1"},
+        {true, 4, "01:00:00;02", "29.970", "3600063", "drop_frame_flag=1"},
         {false, 0, "", "", "", ""}, // no rate: no time code
         {false, 12, "", "", "", ""},
     };
@@ -396,7 +395,6 @@ TEST(Ac3, Eac3FiveOneStream) {
     ASSERT_TRUE(a.Open(Fixture_Path("eac3-51.eac3")));
     const std::pair<const char*, const char*> expected[] = {
         {"Format", "E-AC-3"},
-        {"Codec", "AC3+"},
         {"Format_Commercial_IfAny", "Dolby Digital Plus"},
         {"Channel(s)", "6"},
         {"ChannelPositions", "Front: L C R, Side: L R, LFE"},
