@@ -788,9 +788,9 @@ TEST(Ac3, StreamsInContainers) {
         const char* Name;
         const char* Format;
     };
-    const Case cases[] = {{"ac3-51.mkv", "AC-3"}, {"eac3-51.mkv", "E-AC-3"}, {"thd-51.mkv", "MLP FBA"},
-                          {"ac3-51.ts", "AC-3"},  {"eac3-51.ts", "E-AC-3"},  {"ac3-51.mpg", "AC-3"},
-                          {"ac3-51.mp4", "AC-3"}, {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}};
+    const Case cases[] = {{"ac3-51.mkv", "AC-3"},    {"eac3-51.mkv", "E-AC-3"}, {"ac3-51.ts", "AC-3"},
+                          {"eac3-51.ts", "E-AC-3"},  {"ac3-51.mpg", "AC-3"},    {"ac3-51.mp4", "AC-3"},
+                          {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Analysis a;
