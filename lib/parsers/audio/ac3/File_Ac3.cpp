@@ -331,7 +331,12 @@ std::int64_t File_Ac3::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
 bool File_Ac3::Test_File_Header() {
     if (Dac3_Pending || Dec3_Pending) return true;
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 4) return false;
-    if (!Is_Not_Other_Container()) {
+    // A file of SMPTE ST 337 bursts (16-bit preamble in either byte order) carries AC-3 in its bursts: the
+    // burst parser describes it, with its wrapper.
+    const std::uint8_t* p = Buffer_Data + Buffer_Cursor;
+    const bool burst = (p[0] == 0xF8 && p[1] == 0x72 && p[2] == 0x4E && p[3] == 0x1F) ||
+                       (p[0] == 0x72 && p[1] == 0xF8 && p[2] == 0x1F && p[3] == 0x4E);
+    if (!Is_Not_Other_Container() || (burst && !Is_Sub_Parser)) {
         Request_Finish("AC-3");
         return false;
     }
