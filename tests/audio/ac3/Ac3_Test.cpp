@@ -836,9 +836,10 @@ TEST(Ac3, StreamsInContainers) {
         EXPECT_EQ(a.Audio("BitRate"), "192000");
     }
     {
+        // A burst file is the burst parser's, not a raw stream's.
         Analysis a;
         ASSERT_TRUE(a.Open(Fixture_Path("eac3.spdif")));
-        EXPECT_EQ(a.Audio("Format"), "E-AC-3");
+        EXPECT_EQ(a.Field(StreamKind::General, "Format"), "SMPTE ST 337");
     }
     {
         Analysis a;
