@@ -104,12 +104,12 @@ TEST(HevcFraming, LengthPrefixedUnitsBeforeAnyRecord) {
 TEST(HevcFraming, FirstPictureDecidesByTheErrorCounts) {
     Hevc_Sets sets;
     {
-        // Access unit delimiters with bytes after their stop bit count an error each, against two clean sets.
-        std::string bad_aud = hw::Aud();
-        bad_aud += "\x80\x80";
+        // SPS naming a VPS that was never sent count an error each, against the clean VPS, SPS and PPS.
+        hw::Sps orphan = sets.Sps;
+        orphan.vps_id = 5;
         Hevc_Run run;
-        run.Run(Padded(Bytes(
-            {bad_aud, bad_aud, bad_aud, sets.Vps.Unit(), sets.Sps.Unit(), sets.Pps.Unit(), Picture_Unit(sets, true)})));
+        run.Run(Padded(Bytes({sets.Vps.Unit(), orphan.Unit(), orphan.Unit(), orphan.Unit(), sets.Sps.Unit(),
+                              sets.Pps.Unit(), Picture_Unit(sets, true)})));
         EXPECT_EQ(run.Parser.Error_Count, 3u);
         EXPECT_EQ(run.Parser.Checked_Count, 6u);
         EXPECT_FALSE(run.Parser.Is_Accepted());
@@ -142,14 +142,15 @@ TEST(HevcFraming, UnspecifiedAndDolbyVisionTypes) {
     Hevc_Sets sets;
     trelvox_test::Trace_On trace;
     Hevc_Run run;
-    std::vector<std::string> units = sets.Units();
+    // After the first picture: before it, two untrusted units in a small buffer end the trial.
+    std::vector<std::string> units = Short_Units(sets, 1);
     for (const std::uint8_t type : {48, 55, 61, 62})
         units.push_back(hw::Nal(type, "\x10\x20\x30"));
     units.push_back(hw::Nal(63, hw::Nal(39, "\x01\x02\x00\x00\x80")));
-    for (std::uint32_t k = 0; k < 2; ++k)
-        units.push_back(Picture_Unit(sets, k == 0, k));
+    units.push_back(Picture_Unit(sets, false, 1));
     run.Run(Padded(Bytes(units)));
     EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "Unspecified"), 4u);
+    EXPECT_EQ(run.Parser.Frame_Count, 2u);
     EXPECT_EQ(run.Parser.DolbyVision_Metadata.el_nal_count, 1);
     EXPECT_GE(trelvox_test::Count_Of(run.Trace, "Dolby Vision Enhancement Layer (EL)"), 1u);
     EXPECT_GE(trelvox_test::Count_Of(run.Trace, "pic_timing"), 1u);

@@ -283,6 +283,7 @@ TEST(HevcConfigRecord, BadUnitLengthsAndHeaders) {
         Hvcc_Run run;
         hw::Record_Array bad{39, {""}, 1};
         run.Feed(hw::Hvcc({{32, {sets.Vps.Unit()}}, bad, {33, {sets.Sps.Unit()}}, {34, {sets.Pps.Unit()}}}));
+        run.Parser.Finalize_Input();
         EXPECT_GE(trelvox_test::Count_Of(run.Trace, "Size is wrong"), 1u);
         EXPECT_EQ(run.Parser.Seq_Parameter_Sets.size(), 1u);
         EXPECT_EQ(run.Parser.Pic_Parameter_Sets.size(), 1u);
@@ -292,6 +293,7 @@ TEST(HevcConfigRecord, BadUnitLengthsAndHeaders) {
         Hvcc_Run run;
         const std::string vps = hw::Nal(32, sets.Vps.Rbsp(), 0, 0);
         run.Feed(hw::Hvcc({{32, {vps}}, {33, {sets.Sps.Unit()}}}));
+        run.Parser.Finalize_Input();
         EXPECT_GE(trelvox_test::Count_Of(run.Trace, "nuh_temporal_id_plus1 is invalid"), 1u);
         // The unit is read all the same.
         EXPECT_EQ(run.Parser.Seq_Parameter_Sets.size(), 1u);

@@ -112,7 +112,11 @@ bool File_Hevc::Test_File_Header() {
 }
 
 bool File_Hevc::Find_Sync() {
-    return Find_Start_Code(true);
+    if (Find_Start_Code(true)) return true;
+    // No start code up to the end of the input: a unit passed over (filler data, say) ran to the end, and the
+    // stream was read to the end all the same.
+    if (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size) Buffer_Cursor = Buffer_Length;
+    return false;
 }
 
 bool File_Hevc::Check_Sync() {
@@ -169,10 +173,18 @@ void File_Hevc::Begin_Synced_Parsing() {
 
 void File_Hevc::Handle_Discontinuity() {
     Last_Pic_Struct = 255;
+    Sized_Block_End = 0;
+    Element_End_Search = No_Value;
     Picture_Count = 0;
     // The parameter sets are kept: the next picture is counted as soon as its PPS is known.
     for (const auto& sps : Seq_Parameter_Sets)
         if (sps) Grow_Temporal_Span(*sps);
+}
+
+// The stream is named; what its parameter sets and SEI messages say of it is not filled yet.
+void File_Hevc::Populate_Streams() {
+    if (Count_Streams(StreamKind::Video) == 0) Create_Stream(StreamKind::Video);
+    Fill_Field_By_Name(StreamKind::Video, 0, "Format", u"HEVC");
 }
 
 void File_Hevc::Count_Picture(bool idr) {
@@ -346,7 +358,10 @@ void File_Hevc::Read_Element_Payload() {
         Skip_Bytes(Getter_Bytes_Left(), "Data");
         return;
     }
+    // The unit's extent is known (start codes, size fields): a fault inside it does not lose the synchronisation.
+    const bool in_sync = In_Sync;
     Read_Nal_Unit(static_cast<std::uint8_t>(Current_Element_Code));
+    In_Sync = in_sync;
 }
 
 // The unit from the element's read position to its end, read as a unit of the type.

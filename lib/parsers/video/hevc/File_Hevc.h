@@ -152,6 +152,7 @@ public:
 
     // ---- Overrides ----
     void Handle_Discontinuity() override;
+    void Populate_Streams() override;
     bool Find_Sync() override;
     bool Check_Sync() override;
     void Begin_Synced_Parsing() override;

@@ -142,11 +142,13 @@ bool File_Hevc::Read_Record_Unit() {
     }
     if (length < 2 || length > Getter_Bytes_Left()) {
         // The rest of this array is not read; the next one is.
+        const std::uint64_t offset = Element_Read_Offset;
         Element_Stack[Element_Depth].Extent_Complete = true;
         Mark_Data_Untrusted("Size is wrong");
         Pop_Element();
         Element_Stack[Element_Depth].Untrusted = false;
         Element_Stack[Element_Depth].Waiting = false;
+        Element_Read_Offset = offset;
         return false;
     }
     std::uint8_t type = 0;
