@@ -219,7 +219,8 @@ TEST(UsacStore, ProfileAndLevel) {
         p.SavedConfig.usacSamplingFrequency = 96000;
         p.SavedConfig.channelConfigurationIndex = 6;
         p.Publish_Compliance();
-        EXPECT_EQ(p.Field("ConformanceErrors"), "1");
+        EXPECT_EQ(p.Field("ConformanceErrors"), "2") << "the frequency and the channel configuration";
+        // Both findings have the same field name: the last one stands in the field.
         EXPECT_EQ(p.Field("ConformanceErrors Crosscheck InitialObjectDescriptor audioProfileLevelIndication"),
                   "MP4 InitialObjectDescriptor audioProfileLevelIndication Extended HE AAC@L2 does not permit USAC "
                   "UsacConfig channelConfigurationIndex 6");

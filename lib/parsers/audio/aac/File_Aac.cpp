@@ -395,6 +395,14 @@ void File_Aac::Parse_Whole_Buffer() {
     }
 }
 
+// Closes an element opened over the whole buffer; what it held does not reach the buffer's own level, which the
+// next buffer's elements would otherwise inherit.
+void File_Aac::Pop_Buffer_Element() {
+    Pop_Element();
+    Element_Stack[Element_Depth].Untrusted = false;
+    Element_Stack[Element_Depth].Waiting = false;
+}
+
 void File_Aac::Consume_Whole_Buffer() {
     Element_Read_Offset = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
 }
@@ -406,7 +414,7 @@ void File_Aac::Parse_Config_Buffer() {
     Begin_BitReading();
     Parse_AudioSpecificConfig(0);
     End_BitReading();
-    Pop_Element();
+    Pop_Buffer_Element();
     Infos_AudioSpecificConfig = Infos;
     Mode = Mode_Payload;
     Consume_Whole_Buffer();
@@ -420,8 +428,7 @@ void File_Aac::Parse_Payload_Buffer() {
     if (Blocks_Are_Whole && Bits_Left() != 0) Skip_Bits(Bits_Left(), "Unknown");
     End_BitReading();
     const bool usable = Is_Element_Usable();
-    Pop_Element();
-    Element_Stack[Element_Depth].Untrusted = false;
+    Pop_Buffer_Element();
     Consume_Whole_Buffer();
     if (!usable) {
         Infos = Infos_AudioSpecificConfig;
@@ -450,16 +457,16 @@ void File_Aac::Parse_HeAacWaveInfo() {
     Skip_UInt16_LE("wStructType");
     Skip_UInt16_LE("wReserved1");
     Skip_UInt32_LE("dwReserved2");
-    Pop_Element();
     const bool usable = Is_Element_Usable();
-    Element_Stack[Element_Depth].Untrusted = false;
+    Pop_Buffer_Element();
     if (!usable) {
         Consume_Whole_Buffer();
         Request_Finish();
         return;
     }
     if (payload_type != 0) {
-        Skip_Bytes(Element_Data_Size - Element_Read_Offset, "(Unknown)");
+        const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
+        if (held > Element_Read_Offset) Skip_Bytes(held - Element_Read_Offset, "(Unknown)");
     } else {
         Accept_Parser();
         Push_Element_Named("AudioSpecificConfig");
@@ -467,8 +474,7 @@ void File_Aac::Parse_HeAacWaveInfo() {
         Begin_BitReading();
         Parse_AudioSpecificConfig(0);
         End_BitReading();
-        Pop_Element();
-        Element_Stack[Element_Depth].Untrusted = false;
+        Pop_Buffer_Element();
         Infos_AudioSpecificConfig = Infos;
     }
     Consume_Whole_Buffer();
@@ -497,7 +503,8 @@ void File_Aac::Parse_HeAacWaveInfo() {
 // Stream fields
 
 void File_Aac::Declare_Streams() {
-    if (Mode == Mode_ADTS && !Is_Sub_Parser) Detect_File_Sequence(0, vosk::WideString(), false);
+    if (Mode == Mode_ADTS && !Is_Sub_Parser) Detect_File_Sequence(1, vosk::WideString(), true);
+    if (Frame_Number == No_Value) Frame_Number = 0;
 }
 
 void File_Aac::Populate_Streams() {

@@ -131,6 +131,7 @@ private:
     void Parse_HeAacWaveInfo();
     void Parse_Config_Buffer();
     void Consume_Whole_Buffer();
+    void Pop_Buffer_Element();
     void Skip_Not_Implemented(std::int64_t end_bits);
     void Count_Frame(std::uint64_t samples);
     void Finish_Frames();
