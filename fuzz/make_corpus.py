@@ -264,7 +264,7 @@ def aac_seeds():
         "asc-explicit-sbr-ps": asc_seed(bytes.fromhex("1410") + bytes.fromhex("56E52AA480")),
         "asc-explicit-frequency": asc_seed(bytes.fromhex("178009C404")),
         "asc-crosscheck": asc_seed(lc, flags=T2 | T3, seek_value=48000),
-        "asc-type-40": asc_seed(bytes.fromhex("C1901234")),
+        "asc-type-40": asc_seed(bytes.fromhex("F9064012")),
         "asc-usac": asc_seed(bytes.fromhex("F951AB00")),
         "asc-er-ep2": asc_seed(bytes.fromhex("8990") + bytes.fromhex("8040C0000C8180")),
         "payload-raw": access_units + trailer(choice=2, sizes=(60, 60, 0, 0)),

@@ -274,7 +274,7 @@ TEST(Aac, AudioSpecificConfigs) {
         cases.push_back({"explicit SBR, LATM end unknown: not examined",
                          bits,
                          -1,
-                         {{"Format_Settings_SBR", "(none)"}, {"SamplingRate", "16000"}},
+                         {{"Format_Settings_SBR", ""}, {"SamplingRate", "16000"}},
                          24});
     }
     {
@@ -292,7 +292,7 @@ TEST(Aac, AudioSpecificConfigs) {
     }
     {
         bit_writer::Bit_Writer bits;
-        bits.Put(40, 5), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0x1234, 16);
+        bits.Put(31, 5), bits.Put(8, 6), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0x1234, 16);
         cases.push_back({"type 40", bits, 0, {{"Format", "SMR Simple"}, {"CodecID", "40"}}, 0});
     }
     {
@@ -340,7 +340,7 @@ TEST(Aac, AudioSpecificConfigs) {
 TEST(Aac, UnparseableTypeKeepsCountingFrames) {
     auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
     bit_writer::Bit_Writer bits;
-    bits.Put(40, 5), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0, 3);
+    bits.Put(31, 5), bits.Put(8, 6), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0, 3);
     feed->Frame(Text_Of(bits.Data));
     for (int k = 0; k < 3; ++k)
         feed->Frame(std::string(50, '\x11'));
