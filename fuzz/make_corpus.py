@@ -506,6 +506,84 @@ def wm_seeds():
 
 
 
+# HEVC (Fuzz_Hevc.cpp): the start of each encoded stream (16 KiB); the parameter sets of one of them in an "hvcC"
+# record, in the older layout of Matroska and of FLV and followed by an "lhvC" record, each followed by
+# length-prefixed units; units of the types read only from the start (Dolby Vision RPU and enhancement layer,
+# unspecified types). Trailer bits: T1 record form (choice bits 0-1: hvcC, Matroska, FLV, hvcC then lhvC), T2 whole
+# frames; choice bit 2 the file reader's way.
+def hevc_seeds(max_len):
+    def units(data):
+        found, starts = [], []
+        o = 0
+        while True:
+            o = data.find(b"\0\0\x01", o)
+            if o < 0:
+                break
+            starts.append(o + 3)
+            o += 3
+        for k, start in enumerate(starts):
+            end = starts[k + 1] - 3 if k + 1 < len(starts) else len(data)
+            found.append(data[start:end].rstrip(b"\0"))
+        return found
+
+    def nal_type(unit):
+        return (unit[0] >> 1) & 0x3F
+
+    cut = max_len - 16
+    seeds = {}
+    for name in ("hevc-1080p", "hevc-hdr10", "hevc-422i", "hevc-tff"):
+        data = fixture(name + ".hevc")[:cut]
+        seeds[name] = data + trailer()
+        seeds[name + "-file"] = data + trailer(flags=QUICK, choice=4)
+    seeds["hevc-1080p-whole"] = fixture("hevc-1080p.hevc")[:cut] + trailer(flags=T2, sizes=(4096, 4096, 0, 0))
+
+    stream = units(fixture("hevc-1080p.hevc"))
+    vps = next(u for u in stream if nal_type(u) == 32)
+    sps = next(u for u in stream if nal_type(u) == 33)
+    pps = next(u for u in stream if nal_type(u) == 34)
+    sei = next(u for u in stream if nal_type(u) == 39)[:256]
+    pictures = [u[:768] for u in stream if nal_type(u) < 32][:6]
+    prefixed = b"".join(struct.pack(">I", len(u)) + u for u in pictures)
+
+    def array(type_, items):
+        return bytes([0x80 | type_]) + struct.pack(">H", len(items)) + b"".join(
+            struct.pack(">H", len(u)) + u for u in items)
+
+    def hvcc(layered=False):
+        head = b"\x01"
+        if not layered:
+            head += bytes([0x01]) + bytes.fromhex("60000000") + bytes.fromhex("900000000000") + bytes([120])
+        head += b"\xF0\x00\xFC"
+        if not layered:
+            head += b"\xFD\xF8\xF8\x00\x00"
+        head += b"\x0F"
+        arrays = [array(32, [vps]), array(33, [sps]), array(34, [pps])] + ([] if layered else [array(39, [sei])])
+        return head + bytes([len(arrays)]) + b"".join(arrays)
+
+    def legacy(flv):
+        def listed(items):
+            return b"".join(struct.pack(">H", len(u)) + u for u in items)
+        body = b"\x01\x00\x00\x00\xFF"
+        if flv:
+            body += bytes([0xE2]) + listed([vps, sps])
+        else:
+            body += bytes([0xE1]) + listed([vps]) + bytes([0xE1]) + listed([sps])
+        return body + b"\x01" + listed([pps])
+
+    record = hvcc()
+    seeds["hvcc"] = record + prefixed + trailer(flags=T1 | T2, sizes=(len(record), 0, 0, 0))
+    for choice, body in ((1, legacy(False)), (2, legacy(True))):
+        seeds["legacy-%d" % choice] = body + prefixed + trailer(flags=T1 | T2, choice=choice,
+                                                                  sizes=(len(body), 0, 0, 0))
+    layered = hvcc(True)
+    seeds["lhvc"] = record + layered + prefixed + trailer(flags=T1 | T2, choice=3,
+                                                           sizes=(len(record), len(layered), 0, 0))
+    extra = [b"\x7C\x01\x19" + bytes(range(40)), b"\x7E\x01" + b"\x4E\x01\x04\x02\xAA\xBB\x80",
+             b"\x60\x01\x10\x20", b"\x46\x01\x50\x80\x80"]
+    seeds["types"] = b"".join(b"\0\0\x01" + u for u in [vps, sps, pps] + extra + pictures[:2]) + trailer()
+    return seeds
+
+
 # AVC (Fuzz_Avc.cpp): the start of each encoded stream (16 KiB); the parameter sets of one of them in a decoder
 # configuration record followed by length-prefixed units; SEI units of each kind the parser reads, between the sets
 # and a slice. Trailer bits: T1 record form (choice bit 0: without the version byte), T2 whole frames, T3 transcoding
@@ -2581,6 +2659,7 @@ def main():
     hdr_metadata = hdr_metadata_seeds()
     dolbyvision = dolbyvision_seeds()
     avc = avc_seeds(max_len["avc"])
+    hevc = hevc_seeds(max_len["hevc"])
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     for target, seeds in (("mpegv", mpegv), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
@@ -2591,7 +2670,7 @@ def main():
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("avc", avc), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts)):
         write_corpus(target, seeds, max_len[target])

@@ -47,6 +47,7 @@
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <memory>
@@ -131,7 +132,7 @@ constexpr Parser_Factory Make_Gzip = nullptr;
 constexpr Parser_Factory Make_H263 = nullptr;
 constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
 constexpr Parser_Factory Make_HdsF4m = nullptr;
-constexpr Parser_Factory Make_Hevc = nullptr;
+constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = nullptr;
 constexpr Parser_Factory Make_Iamf = nullptr;
 constexpr Parser_Factory Make_Ibi = nullptr;
