@@ -18,6 +18,7 @@ std::string Fixture_Path(const char* name) {
 } // namespace
 
 TEST(Mpeg4vFiles, RawStreams) {
+    const trelvox_test::Legacy_On legacy; // "Codec", "Codec_Profile" and "Codec_Settings_*"
     struct Case {
         const char* Name;
         std::initializer_list<const char*> Fields;
@@ -62,13 +63,20 @@ TEST(Mpeg4vFiles, PictureEventPerVop) {
     }
 }
 
-// The containers hand the stream to the parser: the fields of the raw stream with the container's rate.
+// The containers hand the stream to the parser: the fields of the raw stream with the container's rate (AVI fills
+// its stream parser before the first B-VOP: the run of B-VOPs comes at the end). The transport stream gives no rate
+// of its own.
 TEST(Mpeg4vFiles, Containers) {
-    for (const char* name : {"m4v-bf2-10.avi", "m4v-bf2-10.mp4", "m4v-bf2-10.mkv", "m4v-bf2-10.ts"})
+    const std::pair<const char*, const char*> cases[] = {
+        {"m4v-bf2-10.avi", "Format_Settings_BVOP=2;FrameRate=25.000;"},
+        {"m4v-bf2-10.mp4", "Format_Settings_BVOP=2;FrameRate=25.000;"},
+        {"m4v-bf2-10.mkv", "Format_Settings_BVOP=2;FrameRate=25.000;"},
+        {"m4v-bf2-10.ts", "Format_Settings_BVOP=2;FrameRate=;"},
+    };
+    for (const auto& [name, rest] : cases)
         EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video,
-                                 {"Format", "Format_Profile", "Format_Settings_BVOP", "Width", "FrameRate"}),
-                  "Format=MPEG-4 Visual;Format_Profile=Advanced Simple@L1;Format_Settings_BVOP=2;Width=720;"
-                  "FrameRate=25.000;")
+                                 {"Format", "Format_Profile", "Width", "Format_Settings_BVOP", "FrameRate"}),
+                  std::string("Format=MPEG-4 Visual;Format_Profile=Advanced Simple@L1;Width=720;") + rest)
             << name;
 }
 

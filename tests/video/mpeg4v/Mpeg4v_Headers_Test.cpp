@@ -94,8 +94,8 @@ TEST(Mpeg4vHeaders, LayerFields) {
     const Case cases[] = {
         {"vbv",
          m4w::Headers(vbv) + Vops({0, 1}),
-         {"BitRate_Nominal", "BufferSize"},
-         "BitRate_Nominal=13107200;BufferSize=229376;"},
+         {"BitRate", "BufferSize"},
+         "BitRate=13107200;BufferSize=229376;"}, // the nominal rate of the only stream becomes its rate
         {"custom matrix",
          m4w::Headers(matrix) + Vops({0, 1}),
          {"Format_Settings_Matrix", "Format_Settings"},
@@ -233,6 +233,13 @@ TEST(Mpeg4vHeaders, GroupOfVopAndTiming) {
     Mpeg4v_Run duration;
     duration.Run(Padded(stream));
     EXPECT_EQ(duration.Field(StreamKind::Video, "Duration"), "61000");
+
+    // Time codes going backwards give no duration of their own (not a wrapped number): the frames' remains.
+    const std::string backwards = m4w::Video_Object() + m4w::Video_Object_Layer(fixed) + m4w::Group_Of_Vop(0, 1, 10) +
+                                  Vops({0}) + m4w::Group_Of_Vop(0, 0, 10) + Vops({24});
+    Mpeg4v_Run reversed;
+    reversed.Run(Padded(backwards));
+    EXPECT_EQ(reversed.Field(StreamKind::Video, "Duration"), "80");
 }
 
 } // namespace mpeg4v_headers_test

@@ -76,6 +76,7 @@ TEST(Mpeg4vSubParser, FramesWithoutLayer) {
 
 // Two VOPs in each block of AVI (a packed bitstream); three are not.
 TEST(Mpeg4vSubParser, PackedBitstream) {
+    const trelvox_test::Legacy_On legacy; // "Codec_Settings_PacketBitStream"
     for (const int per_block : {1, 2, 3}) {
         Sub_Parser_Feed feed(orbicle::Make_Mpeg4v_Parser(true));
         std::vector<std::string> blocks{m4w::Headers()};

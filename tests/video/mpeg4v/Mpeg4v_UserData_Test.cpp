@@ -70,7 +70,7 @@ TEST(Mpeg4vUserData, CameraBlock) {
     EXPECT_EQ(
         Fields(run.Parser, StreamKind::Video, {"FrameRate", "Delay", "Delay_Source", "Pan / Tilt / Zoom / Status"}),
         "FrameRate=29.970;Delay=1500;Delay_Source=Stream;Pan / Tilt / Zoom / Status=16 / 32 / 3 / Stop;");
-    EXPECT_EQ(run.Field(StreamKind::General, "Recorded_Date"), "UTC 2012-03-04 05:06:07");
+    EXPECT_EQ(run.Field(StreamKind::General, "Recorded_Date"), "2012-03-04 05:06:07 UTC");
 
     // A value of another length than 16 gives no position.
     Mpeg4v_Run longer;

@@ -9,6 +9,8 @@
 
 #include "Byte_Scan.h"
 
+#include <algorithm>
+
 namespace orbicle {
 
 namespace {

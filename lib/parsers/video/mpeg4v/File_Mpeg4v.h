@@ -178,6 +178,8 @@ private:
                           std::uint32_t& vop_time_increment);
     void Parse_Vop_Complexity_Estimation(std::uint8_t vop_coding_type);
     void Send_Vop_Event(std::uint8_t vop_coding_type);
+    // Fill (File_Mpeg4v_Fill.cpp).
+    void Fill_B_Vop_Run();
     // User data (File_Mpeg4v_UserData.cpp).
     void Parse_User_Data();
     void Parse_Camera_User_Data();

@@ -36,6 +36,18 @@ float Mpeg4v_Pixel_Aspect_Ratio(std::uint8_t info, std::uint8_t par_width, std::
 
 } // namespace
 
+// The longest run of B-VOPs in place of the plain "BVOP" (once: a container may fill the stream before the first
+// B-VOP, and the run is then given at the end).
+void File_Mpeg4v::Fill_B_Vop_Run() {
+    constexpr StreamKind V = StreamKind::Video;
+    if (B_Vop_Run_Longest == 0 || Count_Streams(V) == 0 || Query_Field_By_Name(V, 0, "Format_Settings_BVOP") != u"Yes")
+        return;
+    vosk::WideString settings = Query_Field_By_Name(V, 0, "Format_Settings");
+    settings.Replace_Text(u"BVOP", vosk::WideString(u"BVOP") + vosk::Make_WideString_Int64u(B_Vop_Run_Longest));
+    Fill_Field_By_Name(V, 0, "Format_Settings", settings, true);
+    Fill_Field_By_Name_UInt64(V, 0, "Format_Settings_BVOP", B_Vop_Run_Longest, 10, true);
+}
+
 void File_Mpeg4v::Populate_Streams() {
     constexpr StreamKind V = StreamKind::Video;
     if (Count_Streams(V) == 0) Create_Stream(V);
@@ -188,12 +200,7 @@ void File_Mpeg4v::Populate_Streams() {
         }
     }
 
-    if (B_Vop_Run_Longest != 0) {
-        vosk::WideString settings = Query_Field_By_Name(V, 0, "Format_Settings");
-        settings.Replace_Text(u"BVOP", vosk::WideString(u"BVOP") + vosk::Make_WideString_Int64u(B_Vop_Run_Longest));
-        wide("Format_Settings", settings, true);
-        Fill_Field_By_Name_UInt64(V, 0, "Format_Settings_BVOP", B_Vop_Run_Longest, 10, true);
-    }
+    Fill_B_Vop_Run();
 
     if (Most_Vops_In_Block == 2) {
         wide("MuxingMode", Global_Config::Instance().Translate(u"MuxingMode_PackedBitstream"));

@@ -5,6 +5,7 @@
 #include "parsers/Colour_Names.h"
 
 #include <string>
+#include <utility>
 
 namespace orbicle {
 

@@ -37,7 +37,7 @@ vosk::WideString Mpeg4v_Wide(const std::string& bytes) {
 
 void File_Mpeg4v::Parse_User_Data() {
     Label_Element("user_data_start");
-    const std::uint64_t size = Element_Data_Size - Element_Read_Offset;
+    const std::uint64_t size = Getter_Bytes_Left();
     const std::uint8_t* payload = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
     const std::size_t signature_size = sizeof Mpeg4v_Camera_Signature - 1;
     if (size >= Mpeg4v_Camera_Block_Min && size <= Mpeg4v_Camera_Block_Max &&
@@ -128,7 +128,7 @@ void File_Mpeg4v::Parse_User_Data() {
 
 void File_Mpeg4v::Parse_Camera_User_Data() {
     if (Trace_Active) Trace_ElementInfo_Add_Text("Sony SNC");
-    const std::uint64_t size = Element_Data_Size - Element_Read_Offset;
+    const std::uint64_t size = Getter_Bytes_Left();
     // Only the first camera block counts.
     if (!Camera_Values.empty()) {
         Skip_Bytes(size, "Value");
