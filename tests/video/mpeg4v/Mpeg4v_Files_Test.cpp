@@ -63,13 +63,13 @@ TEST(Mpeg4vFiles, PictureEventPerVop) {
     }
 }
 
-// The containers hand the stream to the parser: the fields of the raw stream with the container's rate (AVI fills
-// its stream parser before the first B-VOP: the run of B-VOPs comes at the end). The transport stream gives no rate
-// of its own.
+// The containers hand the stream to the parser: the fields of the raw stream with the container's rate. AVI fills
+// its stream before the first B-VOP, whose run comes at the end; the MP4 descriptor's parser stops at its first VOP
+// (its frame limit is 1), so no B-VOP is seen; the transport stream gives no rate of its own.
 TEST(Mpeg4vFiles, Containers) {
     const std::pair<const char*, const char*> cases[] = {
         {"m4v-bf2-10.avi", "Format_Settings_BVOP=2;FrameRate=25.000;"},
-        {"m4v-bf2-10.mp4", "Format_Settings_BVOP=2;FrameRate=25.000;"},
+        {"m4v-bf2-10.mp4", "Format_Settings_BVOP=Yes;FrameRate=25.000;"},
         {"m4v-bf2-10.mkv", "Format_Settings_BVOP=2;FrameRate=25.000;"},
         {"m4v-bf2-10.ts", "Format_Settings_BVOP=2;FrameRate=;"},
     };

@@ -94,6 +94,18 @@ TEST(Mpeg4vSubParser, PackedBitstream) {
     }
 }
 
+// A stream filled by its container before the first B-VOP gets the run of B-VOPs when it is finished.
+TEST(Mpeg4vSubParser, BVopRunAfterEarlyFill) {
+    Sub_Parser_Feed feed(orbicle::Make_Mpeg4v_Parser(true));
+    feed.Frames({m4w::Headers() + Vop_Of(0), Vop_Of(1)});
+    orbicle::File__Analyze::Run_Fill_Of(feed.Sub.get());
+    EXPECT_EQ(feed.Field(StreamKind::Video, "Format_Settings_BVOP"), "Yes");
+    feed.Frames({Vop_Of(2), Vop_Of(2), Vop_Of(1)});
+    feed.Finish();
+    EXPECT_EQ(Fields(*feed.Sub, StreamKind::Video, {"Format_Settings", "Format_Settings_BVOP"}),
+              "Format_Settings=BVOP2;Format_Settings_BVOP=2;");
+}
+
 // With "File_Demux_Unpacketize" a program stream's parser cuts frames at 0xB0, 0xB3 and 0xB6: the headers go with
 // the first VOP, every other VOP is a frame, the first frame is a key frame.
 TEST(Mpeg4vSubParser, DemuxFrames) {
