@@ -270,6 +270,35 @@ def aac_seeds():
         "payload-raw": access_units + trailer(choice=2, sizes=(60, 60, 0, 0)),
     }
 
+def mpeg4v_seeds():
+    """Seeds of the MPEG-4 Visual target: the fixtures of three encoders cut to 16 KiB (with the choices of the
+    target: whole frames of a container, frames without a layer, demux frames, the MP4 frame limit) and small streams
+    of a studio layer, a layer of every optional group, groups of VOPs and camera user data."""
+    cut = 16384
+    bf2 = fixture("m4v-bf2-10.m4v")[:cut]
+    def sc(code, payload=b""):
+        return b"\x00\x00\x01" + bytes([code]) + payload
+    vop = sc(0xB6, b"\x10\x60\xd1\x82" + bytes(12))
+    studio = sc(0xB0, b"\xe2") + sc(0xB5, b"\x41") + sc(0x00) + \
+        sc(0x20, bytes.fromhex("00020112845e00438040000800040002000080005c")) + sc(0xB6, b"\xff" * 16) * 2
+    camera = b"CamTim: 2012-03-04T05:06:07Z\r\nFrmRate: 29.97\r\nTimStamp: 1500\r\nCamPos: 000001000200003S\r\n"
+    camera = camera.ljust(130, b" ")
+    header = bf2[:bf2.find(b"\x00\x00\x01\xb3")]
+    timed = sc(0x00) + header[header.find(b"\x00\x00\x01\x20"):] + sc(0xB3, b"\x00\x10\x07") + vop + \
+        sc(0xB3, b"\x00\x11\x07") + vop
+    return {
+        "m4v-bf2": bf2 + trailer(),
+        "m4v-bf2-whole-frames": bf2 + trailer(choice=0x01, sizes=(1200, 3000, 0, 0)),
+        "m4v-bf2-without-layer": bf2[len(header):] + trailer(choice=0x03, sizes=(1500, 2500, 0, 0)),
+        "m4v-bf2-demux": bf2 + trailer(choice=0x04, sizes=(7, 1000, 0, 0)),
+        "m4v-bf2-descriptor": header + trailer(choice=0x09),
+        "m4v-qpel": fixture("m4v-qpel-10.m4v")[:cut] + trailer(flags=QUICK),
+        "xvid": fixture("xvid-10.m4v")[:cut] + trailer(choice=0x10),
+        "studio": studio + trailer(flags=TRACE),
+        "camera-and-timing": header + sc(0xB2, camera) + sc(0xB2, b"XviD build=2005x10x07") + timed + trailer(flags=TRACE),
+    }
+
+
 def mpegv_seeds():
     """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
     container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
@@ -2662,7 +2691,8 @@ def main():
     hevc = hevc_seeds(max_len["hevc"])
     mpegv = mpegv_seeds()
     aac = aac_seeds()
-    for target, seeds in (("mpegv", mpegv), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    mpeg4v = mpeg4v_seeds()
+    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("aac", aac), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),

@@ -48,6 +48,7 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
+#include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <memory>
@@ -153,7 +154,7 @@ constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
 constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
-constexpr Parser_Factory Make_Mpeg4v = nullptr;
+constexpr Parser_Factory Make_Mpeg4v = &Construct<File_Mpeg4v>;
 constexpr Parser_Factory Make_Mpega = nullptr;
 constexpr Parser_Factory Make_MpegPs = &Construct<File_MpegPs>;
 // Transport streams: "P" 192-byte packets (a 4-byte prefix, BDAV), "S" 204-byte packets (16 trailing bytes), "N"

@@ -14,6 +14,7 @@
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <atomic>
@@ -196,8 +197,15 @@ void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser) {
     if (auto* mpegv = dynamic_cast<File_Mpegv*>(&parser)) mpegv->Enable_User_Data_Second_Pass();
 }
 
-std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames, std::uint64_t frame_limit) {
+    auto parser = std::make_unique<File_Mpeg4v>();
+    parser->Blocks_Are_Whole = whole_frames;
+    parser->Frame_Limit = frame_limit;
+    return parser;
+}
+
+void Init_Mpeg4v_For_Frame_Input(File__Analyze& parser) {
+    if (auto* mpeg4v = dynamic_cast<File_Mpeg4v*>(&parser)) mpeg4v->Init_For_Frame_Input();
 }
 
 std::unique_ptr<File__Analyze> Make_ProRes_Parser() {

@@ -69,7 +69,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Hevc_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpeg4v_Parser() {
-    return nullptr;
+    return Make_Mpeg4v_Parser(false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpega_Parser() {
     return nullptr;
