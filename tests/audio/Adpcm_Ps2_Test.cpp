@@ -37,7 +37,7 @@ TEST(Adpcm, CodecIdentifierGivesProfileAndSettings) {
         const char* Settings;
     };
     const Case cases[] = {{u"171", "U-Law", "Unisys"}, {u"172", "A-Law", "Unisys"}, {u"ima4", "", "IMA"},
-                          {u"alaw", "A-Law", ""},     {u"6", "A-Law", ""},        {u"999", "", ""}};
+                          {u"alaw", "A-Law", ""},      {u"6", "A-Law", ""},         {u"999", "", ""}};
     const trelvox_test::Legacy_On legacy;
     for (const Case& c : cases) {
         orbicle::Analysis_Config config;
@@ -124,9 +124,8 @@ TEST(Ps2Audio, HeaderAndBodyDescribeTheStream) {
         EXPECT_EQ(!parser.Is_Accepted() && parser.Is_Finished(), c.Rejected) << c.Name;
         if (!c.Accepted) continue;
         const std::pair<const char*, const char*> expected[] = {
-            {"Format", "ADPCM"},     {"MuxingMode", "PS2"},      {"SamplingRate", "48000"},
-            {"Channel(s)", "2"},     {"BitRate", "1536000"},     {"Duration", "8000"},
-            {"StreamSize", "1536000"},
+            {"Format", "ADPCM"},    {"MuxingMode", "PS2"}, {"SamplingRate", "48000"}, {"Channel(s)", "2"},
+            {"BitRate", "1536000"}, {"Duration", "8000"},  {"StreamSize", "1536000"},
         };
         for (const auto& [name, value] : expected)
             EXPECT_EQ(parser.Query_Field_By_Name(StreamKind::Audio, 0, name).Encode_Utf8(), value) << name;

@@ -54,7 +54,8 @@ std::uint64_t Accepted_At(const std::string& dump) {
     run.Parser.Open_Input(dump.size());
     std::uint64_t at = 0;
     for (std::uint64_t k = 0; k * File_Dat::Frame_Size < dump.size() && !run.Parser.Is_Finished(); ++k) {
-        const std::uint64_t size = std::min<std::uint64_t>(File_Dat::Frame_Size, dump.size() - k * File_Dat::Frame_Size);
+        const std::uint64_t size =
+            std::min<std::uint64_t>(File_Dat::Frame_Size, dump.size() - k * File_Dat::Frame_Size);
         run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(dump.data()) + k * File_Dat::Frame_Size, size);
         if (at == 0 && run.Parser.Is_Accepted()) at = k + 1;
     }
@@ -130,9 +131,10 @@ TEST(Dat, AudioFieldsFollowTheVotes) {
         Dat_Run run;
         run.Run(dat_writer::Frames(c.Spec, 100));
         const std::pair<const char*, const char*> expected[] = {
-            {"Format", "PCM"},    {"SamplingRate", c.Rate},  {"Channel(s)", "2"},    {"BitDepth", "16"},
-            {"FrameRate", "33.333"}, {"BitRate", c.Bit_Rate}, {"StreamSize", c.Size},
-            {"Format_Settings_Emphasis", "off"}};
+            {"Format", "PCM"},       {"SamplingRate", c.Rate},
+            {"Channel(s)", "2"},     {"BitDepth", "16"},
+            {"FrameRate", "33.333"}, {"BitRate", c.Bit_Rate},
+            {"StreamSize", c.Size},  {"Format_Settings_Emphasis", "off"}};
         for (const auto& [name, value] : expected)
             EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name << '\n' << run.All_Fields();
     }
@@ -266,7 +268,8 @@ TEST(Dat, EveryUsableFrameSendsTwoRecords) {
         ASSERT_EQ(counts.Code, orbicle::Event_Code_DvDif_Frame_Counts);
         ASSERT_EQ(counts.Size, 416u);
         for (const Dat_Event* event : {&info, &counts}) {
-            EXPECT_EQ(Event_Recorder::At<std::uint64_t>(*event, offsetof(orbicle::Event_Record_Header, Frame_Number)), k);
+            EXPECT_EQ(Event_Recorder::At<std::uint64_t>(*event, offsetof(orbicle::Event_Record_Header, Frame_Number)),
+                      k);
             EXPECT_EQ(Event_Recorder::At<std::uint64_t>(*event, offsetof(orbicle::Event_Record_Header, PTS)),
                       k * 30000000u);
             EXPECT_EQ(Event_Recorder::At<std::uint64_t>(*event, offsetof(orbicle::Event_Record_Header, Duration)),

@@ -30,8 +30,8 @@ std::uint8_t Reverse_Bits(std::uint8_t value) {
 
 // A group of two samples of bits bits with their auxiliary nibbles, as ST 302 writes it.
 Bytes Group(std::uint32_t first, std::uint32_t second, unsigned bits, std::uint8_t aux) {
-    const std::uint64_t value = first | std::uint64_t{aux} << bits | std::uint64_t{second} << (bits + 4) |
-                                std::uint64_t{aux} << (2 * bits + 4);
+    const std::uint64_t value =
+        first | std::uint64_t{aux} << bits | std::uint64_t{second} << (bits + 4) | std::uint64_t{aux} << (2 * bits + 4);
     Bytes group;
     for (unsigned k = 0; k < (2 * bits + 8) / 8; ++k)
         group.push_back(Reverse_Bits(static_cast<std::uint8_t>(value >> (8 * k))));
@@ -100,8 +100,12 @@ TEST(SmpteSt0302, StereoSixteenBitPacketsGivePcm) {
     ASSERT_EQ(run.capture.Blocks.size(), 20u);
     EXPECT_EQ(run.capture.Blocks[0].size(), 1536u);
     const std::pair<const char*, const char*> expected[] = {
-        {"Format", "PCM"},       {"MuxingMode", "SMPTE ST 302"}, {"BitDepth", "16"},
-        {"Channel(s)", "2"},     {"SamplingRate", "48000"},      {"BitRate", "1536000"},
+        {"Format", "PCM"},
+        {"MuxingMode", "SMPTE ST 302"},
+        {"BitDepth", "16"},
+        {"Channel(s)", "2"},
+        {"SamplingRate", "48000"},
+        {"BitRate", "1536000"},
         {"BitRate_Encoded", "1920000"},
     };
     for (const auto& [name, value] : expected)
@@ -145,8 +149,7 @@ TEST(SmpteSt0302, EverySizeOfEveryHeaderEndsCleanly) {
     for (std::uint8_t header = 0; header < 16; ++header)
         for (std::uint16_t size = 0; size < 200; size += 7) {
             St302_Run run;
-            run.Feed(Packet(static_cast<std::uint16_t>(size + header % 3), header >> 2, header & 3,
-                            Bytes(size, 0x5A)));
+            run.Feed(Packet(static_cast<std::uint16_t>(size + header % 3), header >> 2, header & 3, Bytes(size, 0x5A)));
             run.Parser.Finalize_Input();
         }
     SUCCEED();

@@ -47,7 +47,9 @@ struct St331_Run {
         Parser->Open_Input(orbicle::No_Value);
     }
     void Feed(const Bytes& element) { Parser->Feed_Buffer(element.data(), element.size()); }
-    std::string Field(const char* name) { return Parser->Query_Field_By_Name(StreamKind::Audio, 0, name).Encode_Utf8(); }
+    std::string Field(const char* name) {
+        return Parser->Query_Field_By_Name(StreamKind::Audio, 0, name).Encode_Utf8();
+    }
 
     orbicle::Analysis_Config Config;
     trelvox_test::Demux_Capture capture;
@@ -133,7 +135,9 @@ TEST(SmpteSt0331, D10Fixtures) {
         vosk::WideString name;
         name.Decode_Utf8(Fixture(c.Name));
         ASSERT_EQ(analysis.Open_File(name), 1u) << c.Name;
-        const auto field = [&](const char16_t* n) { return analysis.Get_Field_By_Name(StreamKind::Audio, 0, n).Encode_Utf8(); };
+        const auto field = [&](const char16_t* n) {
+            return analysis.Get_Field_By_Name(StreamKind::Audio, 0, n).Encode_Utf8();
+        };
         EXPECT_EQ(field(u"Format"), "PCM") << c.Name;
         EXPECT_EQ(field(u"Channel(s)"), c.Channels) << c.Name;
         EXPECT_EQ(field(u"BitDepth"), "16") << c.Name;

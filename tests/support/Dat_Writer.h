@@ -45,15 +45,15 @@ inline std::vector<std::uint8_t> Pack(std::uint8_t id, std::uint64_t data_52) {
 inline std::vector<std::uint8_t> Time_Code_Pack(std::uint8_t id, const Time_Code& tc) {
     std::uint64_t data = tc.Pro ? 1 : 0;
     if (tc.Pro) {
-        data = data << 1;                              // fill
-        data = data << 2;                              // sid
-        data = data << 2 | (tc.Frequency & 3);         // freq
-        data = data << 3 | (tc.Rate_Code & 7);         // xrate
-        data = data << 11 | (tc.Sample & 0x7FF);       // sample
+        data = data << 1;                        // fill
+        data = data << 2;                        // sid
+        data = data << 2 | (tc.Frequency & 3);   // freq
+        data = data << 3 | (tc.Rate_Code & 7);   // xrate
+        data = data << 11 | (tc.Sample & 0x7FF); // sample
     } else {
-        data = data << 3;                              // pno1
-        data = data << 8 | 0x01;                       // pno2, pno3
-        data = data << 8 | 0x01;                       // index1, index2
+        data = data << 3;        // pno1
+        data = data << 8 | 0x01; // pno2, pno3
+        data = data << 8 | 0x01; // index1, index2
     }
     for (const std::uint8_t value : {tc.Hours, tc.Minutes, tc.Seconds, tc.Frames})
         data = data << 8 | Bcd(value);
@@ -72,8 +72,8 @@ inline std::vector<std::uint8_t> Date_Pack(std::uint8_t year, std::uint8_t month
 struct Frame_Spec {
     std::uint8_t Format = 0, Emphasis = 0, Sampling = 0, Channels = 0, Quantization = 0, Pitch = 0, Copy = 0;
     std::uint8_t Data_Id = 0, Pack_Count = 0;
-    std::uint16_t Program_Number = 0x001; // three 4-bit digits
-    std::uint8_t Interpolation = 0;       // 0x40 left, 0x80 right
+    std::uint16_t Program_Number = 0x001;             // three 4-bit digits
+    std::uint8_t Interpolation = 0;                   // 0x40 left, 0x80 right
     std::array<std::vector<std::uint8_t>, 7> Packs{}; // empty: a padding pack
     std::array<bool, 7> Parity_Error{};
     std::uint8_t Audio_Byte = 0;

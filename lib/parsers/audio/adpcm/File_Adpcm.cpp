@@ -15,8 +15,8 @@ struct Adpcm_Codec_Row {
 
 // QuickTime sample entry codes, then WAVE format tags in decimal.
 constexpr Adpcm_Codec_Row Adpcm_Codecs[] = {
-    {u"alaw", u"A-Law", nullptr}, {u"ulaw", u"U-Law", nullptr}, {u"ima4", nullptr, u"IMA"},
-    {u"6", u"A-Law", nullptr},    {u"7", u"U-Law", nullptr},    {u"102", u"A-Law", nullptr},
+    {u"alaw", u"A-Law", nullptr},  {u"ulaw", u"U-Law", nullptr},  {u"ima4", nullptr, u"IMA"},
+    {u"6", u"A-Law", nullptr},     {u"7", u"U-Law", nullptr},     {u"102", u"A-Law", nullptr},
     {u"171", u"U-Law", u"Unisys"}, {u"172", u"A-Law", u"Unisys"},
 };
 
@@ -40,7 +40,8 @@ void File_Adpcm::Parse_Whole_Buffer() {
         if (Codec_Id != row.Id) continue;
         if (row.Profile) Fill_Field_By_Name(Audio, 0, "Format_Profile", row.Profile);
         if (row.Settings)
-            for (const char* name : {"Format_Settings", "Format_Settings_Firm", "Codec_Settings", "Codec_Settings_Firm"})
+            for (const char* name :
+                 {"Format_Settings", "Format_Settings_Firm", "Codec_Settings", "Codec_Settings_Firm"})
                 Fill_Field_By_Name(Audio, 0, name, row.Settings);
         break;
     }

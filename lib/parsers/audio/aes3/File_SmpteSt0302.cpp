@@ -193,6 +193,19 @@ void File_SmpteSt0302::Populate_Streams() {
 }
 
 void File_SmpteSt0302::Conclude_Streams() {
+    if (Candidates.size() > 1) {
+        // A stream shorter than the candidates need to decide: the end of the data is given to each in turn, and
+        // the first that accepts with it describes the stream.
+        for (std::size_t k = 0; k < Candidates.size(); ++k) {
+            Start_And_Finish_Sub_Parser(Candidates[k].get());
+            if (!Candidates[k]->Is_Accepted()) continue;
+            std::unique_ptr<File__Analyze> winner = std::move(Candidates[k]);
+            Candidates.clear();
+            Candidates.push_back(std::move(winner));
+            if (Count_Streams(StreamKind::Audio) == 0) Populate_Streams();
+            break;
+        }
+    }
     if (Candidates.size() != 1 || !Candidates.front()->Is_Accepted()) return;
     File__Analyze& winner = *Candidates.front();
     Finish_Sub_Parser(&winner);

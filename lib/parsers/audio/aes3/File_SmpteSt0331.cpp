@@ -86,7 +86,8 @@ void File_SmpteSt0331::Populate_Streams() {
     Fill_Field_By_Name(Audio, 0, "Codec", u"PCM");
     Fill_Field_By_Name_UInt32(Audio, 0, "SamplingRate", St331_Sampling_Rate);
     if (Quantization_Bits != 0)
-        Fill_Field_By_Name_UInt64(Audio, 0, "BitRate", std::uint64_t{Quantization_Bits} * channels * St331_Sampling_Rate);
+        Fill_Field_By_Name_UInt64(Audio, 0, "BitRate",
+                                  std::uint64_t{Quantization_Bits} * channels * St331_Sampling_Rate);
     Fill_Field_By_Name_UInt64(Audio, 0, "BitRate_Encoded", St331_Bytes_Per_Second * 8);
     Fill_Field_By_Name(Audio, 0, "BitRate_Mode", u"CBR");
     Fill_Field_By_Name(Audio, 0, "Format_Settings_Endianness", u"Little");

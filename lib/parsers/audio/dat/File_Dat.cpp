@@ -185,10 +185,8 @@ void File_Dat::Read_Element_Payload() {
     Read_Bits_UInt8(4, pno2, "pno (program number) - 2");
     Read_Bits_UInt8(4, pno3, "pno (program number) - 3");
     Read_Bits_UInt8(8, interpolation, "ipf (interpolation flags)");
-    if (Trace_Active) {
-        Trace_ElementInfo_Add_Text(interpolation & 0x40 ? "left ipf" : "");
-        Trace_ElementInfo_Add_Text(interpolation & 0x80 ? "right ipf" : "");
-    }
+    if (Trace_Active && (interpolation & 0x40)) Trace_ElementInfo_Add_Text("left ipf");
+    if (Trace_Active && (interpolation & 0x80)) Trace_ElementInfo_Add_Text("right ipf");
     const auto pno = static_cast<std::uint16_t>(pno1 << 8 | pno2 << 4 | pno3);
     const auto pno_low = static_cast<std::uint8_t>(pno2 << 4 | pno3);
     const bool special = Dat_Is_Special(pno_low);
@@ -208,7 +206,8 @@ void File_Dat::Read_Element_Payload() {
     Read_Bits_UInt8(2, codes.Format, "fmtid");
     if (Trace_Active && codes.Format == 0) Trace_FieldInfo_Add_Text("for audio use");
     Read_Bits_UInt8(2, codes.Emphasis, "emphasis");
-    if (Trace_Active && Dat_Emphasis_Names[codes.Emphasis]) Trace_FieldInfo_Add_Text(Dat_Emphasis_Names[codes.Emphasis]);
+    if (Trace_Active && Dat_Emphasis_Names[codes.Emphasis])
+        Trace_FieldInfo_Add_Text(Dat_Emphasis_Names[codes.Emphasis]);
     Read_Bits_UInt8(2, codes.Sampling, "sampfreq");
     if (Trace_Active && Dat_Samples_Per_Frame[codes.Sampling])
         Trace_FieldInfo_Add_String(std::to_string(Dat_Samples_Per_Frame[codes.Sampling]) + " samples");
@@ -328,8 +327,7 @@ void File_Dat::Read_Time_Code_Pack(Dat_Subcode_Set& set, std::size_t slot) {
     } else {
         const std::uint32_t non_pro_max = seconds % 3 == 2 ? 34 : 33;
         std::uint32_t computed = non_pro_max;
-        if (pro)
-            computed = rate_code <= 2 ? 29 : static_cast<std::uint32_t>(Dat_Pro_Rates[rate_code]) - 1;
+        if (pro) computed = rate_code <= 2 ? 29 : static_cast<std::uint32_t>(Dat_Pro_Rates[rate_code]) - 1;
         const std::uint32_t previous = set.Time_Codes[slot].Frame_Max();
         std::uint32_t maximum = computed;
         if (frames <= computed) {
@@ -345,8 +343,10 @@ void File_Dat::Read_Time_Code_Pack(Dat_Subcode_Set& set, std::size_t slot) {
         }
         std::uint8_t flags = 0;
         if (pro && rate_code == 1) flags = vosk::Smpte_Timecode::Flag_Fractional;
-        if (pro && rate_code == 2) flags = vosk::Smpte_Timecode::Flag_Fractional | vosk::Smpte_Timecode::Flag_Drop_Frame;
-        set.Time_Codes[slot] = vosk::Smpte_Timecode::Construct_From_Fields(hours, minutes, seconds, frames, maximum, flags);
+        if (pro && rate_code == 2)
+            flags = vosk::Smpte_Timecode::Flag_Fractional | vosk::Smpte_Timecode::Flag_Drop_Frame;
+        set.Time_Codes[slot] =
+            vosk::Smpte_Timecode::Construct_From_Fields(hours, minutes, seconds, frames, maximum, flags);
         if (Trace_Active) {
             const std::string text = set.Time_Codes[slot].Format_Text();
             Trace_ElementInfo_Add_String(text);
@@ -363,8 +363,8 @@ void File_Dat::Read_Time_Code_Pack(Dat_Subcode_Set& set, std::size_t slot) {
 
 void File_Dat::Read_Date_Pack(Dat_Subcode_Set& set, std::size_t slot) {
     Skip_Bits_UInt8(4, "dayow");
-    static constexpr const char* Digit_Names[12] = {"year1",  "year2", "month1", "month2", "day1", "day2",
-                                                    "h1",     "h2",    "m1",     "m2",     "s1",   "s2"};
+    static constexpr const char* Digit_Names[12] = {"year1", "year2", "month1", "month2", "day1", "day2",
+                                                    "h1",    "h2",    "m1",     "m2",     "s1",   "s2"};
     std::uint8_t digits[12] = {};
     for (int k = 0; k < 12; ++k)
         Read_Bits_UInt8(4, digits[k], Digit_Names[k]);
@@ -423,8 +423,7 @@ void File_Dat::Send_Frame_Events(const Dat_Subcode_Set& set, const Main_Codes& c
     }
     Dat_Put_Length(info_items, at);
     const std::uint8_t* info_list = info_items;
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&info) + DvDif_Stream_Info_Block_Offset, &info_list,
-                sizeof info_list);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&info) + DvDif_Stream_Info_Block_Offset, &info_list, sizeof info_list);
     Per_File_Config->Send_Event(key, &info, sizeof info, source);
 
     // The per-frame counters, with one time code per slot that holds one.
@@ -456,8 +455,7 @@ void File_Dat::Send_Frame_Events(const Dat_Subcode_Set& set, const Main_Codes& c
         }
         std::uint32_t word = Dat_Time_Code_Word(current);
         const bool current_usable = current.Is_Known_Value();
-        if (previous.Is_Valid() &&
-            ((!current_usable && previous.Is_Unknown()) || Dat_Same_Clock(current, previous))) {
+        if (previous.Is_Valid() && ((!current_usable && previous.Is_Unknown()) || Dat_Same_Clock(current, previous))) {
             word |= DvDif_Timecode_Repeated;
         } else if (previous.Is_Valid()) {
             const vosk::Smpte_Timecode& compared = current_usable ? current : expected;
@@ -542,8 +540,8 @@ void File_Dat::Declare_Streams() {
         if (!first.Is_Valid()) continue;
         const vosk::Smpte_Timecode& latest = State->Latest.Time_Codes[slot];
         if (latest.Is_Valid()) {
-            const std::uint8_t rate_flags = latest.Flags() & (vosk::Smpte_Timecode::Flag_Drop_Frame |
-                                                              vosk::Smpte_Timecode::Flag_Fractional);
+            const std::uint8_t rate_flags =
+                latest.Flags() & (vosk::Smpte_Timecode::Flag_Drop_Frame | vosk::Smpte_Timecode::Flag_Fractional);
             first = vosk::Smpte_Timecode::Construct_From_Fields(first.Hours(), first.Minutes(), first.Seconds(),
                                                                 first.Frames(), latest.Frame_Max(), rate_flags);
         }
@@ -572,8 +570,8 @@ void File_Dat::Conclude_Streams() {
         if (!latest.Is_Valid()) continue;
         const vosk::Smpte_Timecode& first = State->First.Time_Codes[slot];
         if (first.Is_Valid()) {
-            const std::uint8_t rate_flags = first.Flags() & (vosk::Smpte_Timecode::Flag_Drop_Frame |
-                                                             vosk::Smpte_Timecode::Flag_Fractional);
+            const std::uint8_t rate_flags =
+                first.Flags() & (vosk::Smpte_Timecode::Flag_Drop_Frame | vosk::Smpte_Timecode::Flag_Fractional);
             latest = vosk::Smpte_Timecode::Construct_From_Fields(latest.Hours(), latest.Minutes(), latest.Seconds(),
                                                                  latest.Frames(), first.Frame_Max(), rate_flags);
         }
