@@ -7,6 +7,7 @@
 #include "parsers/DvDif_Events.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace orbicle {
@@ -376,15 +377,12 @@ void File_Dat::Read_Date_Pack(Dat_Subcode_Set& set, std::size_t slot) {
     }
     // A pair that is not decimal leaves the slot's date as it was.
     if (!decimal) return;
-    std::string text = std::to_string(values[0] < 70 ? 2000 + values[0] : 1900 + values[0]);
-    const char separators[5] = {'-', '-', ' ', ':', ':'};
-    for (int k = 1; k < 6; ++k) {
-        text += separators[k - 1];
-        text += static_cast<char>('0' + values[k] / 10);
-        text += static_cast<char>('0' + values[k] % 10);
-    }
-    set.Dates[slot] = text;
-    Trace_ElementInfo_Add_String(text);
+    // Written in place: no allocation for a pack that every frame may carry.
+    std::array<char, 32>& date = set.Dates[slot];
+    const unsigned year = values[0] < 70 ? 2000u + values[0] : 1900u + values[0];
+    std::snprintf(date.data(), date.size(), "%04u-%02u-%02u %02u:%02u:%02u", year, unsigned{values[1]},
+                  unsigned{values[2]}, unsigned{values[3]}, unsigned{values[4]}, unsigned{values[5]});
+    if (Trace_Active) Trace_ElementInfo_Add_Text(date.data());
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -556,8 +554,8 @@ void File_Dat::Declare_Streams() {
     }
 
     for (std::size_t slot = 0; slot < Dat_Subcode_Set::Slot_Count; ++slot)
-        if (!State->First.Dates[slot].empty())
-            Fill_Field_By_Name_String(StreamKind::General, 0, "Recorded_Date", State->First.Dates[slot]);
+        if (State->First.Dates[slot][0] != 0)
+            Fill_Field_By_Name_Text(StreamKind::General, 0, "Recorded_Date", State->First.Dates[slot].data());
 }
 
 void File_Dat::Conclude_Streams() {

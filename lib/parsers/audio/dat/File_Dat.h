@@ -11,7 +11,6 @@
 #include <array>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 namespace orbicle {
 
@@ -19,7 +18,8 @@ namespace orbicle {
 struct Dat_Subcode_Set {
     static constexpr std::size_t Slot_Count = 7;
     std::array<vosk::Smpte_Timecode, Slot_Count> Time_Codes{};
-    std::array<std::string, Slot_Count> Dates{};
+    // "YYYY-MM-DD hh:mm:ss", zero-terminated; empty: no date. Fixed storage: a frame's set is copied twice.
+    std::array<std::array<char, 32>, Slot_Count> Dates{};
     // 0 none, 1 program time, 2 absolute time, 3 running time: the id of the last time code pack of the slot.
     std::array<std::uint8_t, Slot_Count> Kinds{};
     // Three digits packed as pno1 << 8 | pno2 << 4 | pno3.
