@@ -141,12 +141,13 @@ TEST(Dat, AudioFieldsFollowTheVotes) {
 }
 
 TEST(Dat, VotesWithoutAClearWinnerFillNothing) {
-    // 20 frames of emphasis 0 and 20 of emphasis 1: equal votes. 30 and 10: a minority above a quarter.
-    for (const std::size_t minority : {20u, 10u}) {
-        std::vector<Frame_Spec> frames(40 - minority, Spec_48k());
+    // The votes are counted at acceptance (frame 32): emphasis 1 in the first 16 frames and 0 in the next 16 are
+    // equal votes; 10 and 22, a minority above a quarter.
+    for (const std::size_t minority : {16u, 10u}) {
         Frame_Spec other = Spec_48k();
         other.Emphasis = 1;
-        frames.insert(frames.end(), minority, other);
+        std::vector<Frame_Spec> frames(minority, other);
+        frames.resize(40, Spec_48k());
         Dat_Run run;
         run.Run(Dump(frames));
         ASSERT_TRUE(run.Parser.Is_Accepted());
