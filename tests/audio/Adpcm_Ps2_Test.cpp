@@ -74,9 +74,10 @@ TEST(Adpcm, ContainersRouteTheirAdpcmTracks) {
         name.Decode_Utf8(Fixture(c.Name));
         ASSERT_EQ(analysis.Open_File(name), 1u) << c.Name;
         EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Format").Encode_Utf8(), c.Format) << c.Name;
-        if (c.Settings)
+        if (c.Settings) {
             EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Format_Settings").Encode_Utf8(), c.Settings)
                 << c.Name;
+        }
     }
 }
 

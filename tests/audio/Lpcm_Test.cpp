@@ -141,7 +141,9 @@ TEST(Lpcm, PacketsCutAtEveryByte) {
         run.Feed(Bytes(dvd.begin(), dvd.begin() + static_cast<std::ptrdiff_t>(size)));
         EXPECT_EQ(run.Parser.Is_Accepted(), size >= 6) << size;
         run.Parser.Finalize_Input(); // writes the trace
-        if (size < 6) EXPECT_NE(run.Trace.find("Truncated PCM header"), std::string::npos) << size;
+        if (size < 6) {
+            EXPECT_NE(run.Trace.find("Truncated PCM header"), std::string::npos) << size;
+        }
         Lpcm_Run<orbicle::File_Pcm_M2ts> other;
         other.Feed(Bytes(bluray.begin(), bluray.begin() + static_cast<std::ptrdiff_t>(std::min(size, bluray.size()))));
         other.Parser.Finalize_Input();

@@ -557,6 +557,15 @@ void File_MpegPs::Conclude_Streams() {
 
 void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table) {
     if (record.Stream_Kind == StreamKind::None) Fill_Record(id, record, table);
+    if (record.Stream_Kind == StreamKind::None && !record.Parsers.empty() && !record.Parsers[0]->Is_Finished()) {
+        // A stream shorter than its parser needs to describe it (a few AES3 packets) is described at the end of
+        // its data: the parser is finished first.
+        File__Analyze& parser = *record.Parsers[0];
+        parser.Pes_Start_Available = false;
+        Feed_Sub_Parser(&parser, nullptr, 0);
+        Finish_Sub_Parser(&parser);
+        Fill_Record(id, record, table);
+    }
     if (record.Stream_Kind == StreamKind::None) return;
     const StreamKind kind = record.Stream_Kind;
     const std::uint64_t position = record.Stream_Position;
