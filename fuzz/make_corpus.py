@@ -10,6 +10,7 @@ blocks, audio error codes) written into those blocks or cut from the damaged fix
 seed ends with the 16-byte trailer of Fuzz_Support.h: flags, choice, seek method, reserved, seek value (u32 LE), four
 buffer sizes (u16 LE, 0 = the rest of the source). Run it from anywhere: python3 fuzz/make_corpus.py
 """
+import functools
 import os
 import shutil
 import subprocess
@@ -1528,6 +1529,75 @@ def package_seeds():
     return dcp_seeds, xdcam
 
 
+def dat_seeds():
+    """Seeds of the DAT target: one or two 5822-byte frames (5760 audio bytes, seven subcode packs with their XOR
+    parity, the sub-id and the main-id): clean 48 kHz and 44.1 kHz frames, time code and date packs, a parity error,
+    problem codes and a frame cut short."""
+    def pack(pid, data52):
+        raw = ((pid << 52 | data52) << 8).to_bytes(8, "big")
+        return raw[:7] + bytes([functools.reduce(lambda a, b: a ^ b, raw[:7])])
+    def bcd(v):
+        return (v // 10) << 4 | v % 10
+    def time_pack(pid, h, m, s, f, pro=False, xrate=0):
+        data = 1 if pro else 0
+        data = (data << 19) | ((xrate << 11) if pro else 0x0101)
+        for v in (h, m, s, f):
+            data = data << 8 | bcd(v)
+        return pack(pid, data)
+    def date_pack(y, mo, d, h, mi, s):
+        data = 5
+        for v in (y, mo, d, h, mi, s):
+            data = data << 8 | bcd(v)
+        return pack(5, data)
+    def frame(packs=(), sampfreq=0, program=1, numpacks=0, ipf=0, fmtid=0, emphasis=0, parity_error=None):
+        slots = list(packs) + [pack(0, 0)] * (7 - len(packs))
+        if parity_error is not None:
+            slots[parity_error] = slots[parity_error][:7] + bytes([slots[parity_error][7] ^ 1])
+        subid = (0 << 28 | (program >> 8 & 15) << 20 | numpacks << 16 | (program >> 4 & 15) << 12 |
+                 (program & 15) << 8 | ipf)
+        mainid = fmtid << 14 | emphasis << 12 | sampfreq << 10
+        return bytes(range(256)) * 22 + bytes(128) + b"".join(slots) + struct.pack(">IH", subid, mainid)
+    tc = [time_pack(2, 1, 2, 3, 4), date_pack(95, 7, 14, 10, 30, 0)]
+    return {
+        "two-frames-48k": frame() + frame(program=2) + trailer(flags=T1),
+        "time-code-date": frame(tc) + frame([time_pack(2, 1, 2, 3, 5), tc[1]], ipf=0xC0) + trailer(flags=TRACE),
+        "pro-time-code-44k": frame([time_pack(1, 0, 0, 0, 29, pro=True, xrate=2)], sampfreq=1) +
+        frame([time_pack(1, 0, 0, 1, 2, pro=True, xrate=2)], sampfreq=1) + trailer(sizes=(1000, 0, 0, 0)),
+        "parity-error": frame(tc, parity_error=0) + frame(tc, numpacks=8) + trailer(flags=QUICK),
+        "problem-codes": frame(fmtid=1, program=0x9) + frame(program=0x10, emphasis=3, sampfreq=3) + trailer(),
+        "cut-frame": frame(tc) + frame()[:3000] + trailer(flags=T2),
+    }
+
+
+def aes3_lpcm_seeds():
+    """Seeds of the AES3 and LPCM target: the setting byte, then packets (one per buffer, sizes in the trailer) of
+    each class: SMPTE ST 302 (16-bit stereo and 24-bit 6-channel), SMPTE ST 331 elements, Blu-ray and DVD LPCM
+    headers, PS2 "SShd"/"SSbd" and the ADPCM identifiers."""
+    def st302(size, channels_code, bits_code):
+        group = bits_code + 5
+        body = bytes((k * 37) & 0xFF for k in range(size))
+        return struct.pack(">HB B", size, channels_code << 6, bits_code << 4) + body
+    def st331(periods, valid):
+        return bytes([0x80, periods & 0xFF, periods >> 8, valid]) + bytes((k * 11) & 0xFF for k in range(32 * periods))
+    ps2_header = b"SShd" + struct.pack("<7I", 24, 16, 48000, 2, 512, 0, 0)
+    ps2_body = b"SSbd" + struct.pack("<I", 1536000) + bytes(200)
+    return {
+        "st302-16-stereo": bytes([0]) + st302(1920, 0, 0) * 2 + trailer(choice=0, sizes=(1924, 0, 0, 0)),
+        "st302-24-six": bytes([0]) + st302(21 * 20, 2, 2) + st302(100, 2, 2) + trailer(choice=0, flags=T1 | T2,
+                                                                                      sizes=(424, 0, 0, 0)),
+        "st331-24-four": bytes([3]) + st331(20, 0x0F) + trailer(choice=1, flags=T1),
+        "st331-unknown-partial": bytes([0]) + st331(3, 0xFF) + bytes(7) + trailer(choice=1),
+        "bd-lpcm": bytes([0]) + bytes.fromhex("03C03140") + bytes(960) + bytes.fromhex("03C05140") + bytes(10) +
+        trailer(choice=2, sizes=(964, 0, 0, 0)),
+        "dvd-lpcm-20": bytes([0]) + bytes.fromhex("000000004101") + bytes(2000) + bytes(3) +
+        trailer(choice=3, flags=T1, sizes=(2006, 0, 0, 0)),
+        "ps2": bytes([0]) + ps2_header + ps2_body + trailer(choice=4, flags=TRACE, sizes=(32, 0, 0, 0)),
+        "ps2-body-first": bytes([0]) + ps2_body + ps2_header + trailer(choice=4),
+        "adpcm-unisys": bytes([6]) + trailer(choice=5),
+        "adpcm-ima4": bytes([2]) + bytes(40) + trailer(choice=5, flags=T1),
+    }
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -2702,7 +2772,7 @@ def main():
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
-                          ("url_parts", url_parts)):
+                          ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds())):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

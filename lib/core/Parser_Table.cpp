@@ -15,6 +15,7 @@
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/dpg/File_Dpg.h"
@@ -103,7 +104,7 @@ constexpr Parser_Factory Make_Caf = nullptr;
 constexpr Parser_Factory Make_Cdp = nullptr;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = nullptr;
-constexpr Parser_Factory Make_Dat = nullptr;
+constexpr Parser_Factory Make_Dat = &Construct<File_Dat>;
 constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
 constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;

@@ -5,6 +5,8 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/adpcm/File_Adpcm.h"
+#include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
@@ -50,8 +52,10 @@ std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t, std::uint64_t) {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id) {
+    auto parser = std::make_unique<File_Adpcm>();
+    parser->Codec_Id = codec_id;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Mxf_Parser() {
@@ -124,8 +128,10 @@ std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t container_b
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t bit_depth) {
+    auto parser = std::make_unique<File_SmpteSt0331>();
+    parser->Quantization_Bits = bit_depth;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString& codec_id, std::uint16_t bit_depth,

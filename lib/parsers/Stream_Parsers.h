@@ -42,6 +42,7 @@ std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t frames_to_fill);
 // input_mode: 0 found by the parser, 1 AudioSpecificConfig, 3 ADIF, 4 ADTS stream, 5 LATM/LOAS, 6 HEAACWAVEINFO
 // record then AudioSpecificConfig.
 std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uint64_t frames_to_fill);
+// codec_id: a WAVE format tag in decimal ("171") or a QuickTime sample entry code ("ima4").
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id);
 std::unique_ptr<File__Analyze> Make_Ogg_Parser();
 std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser();
