@@ -1529,6 +1529,110 @@ def package_seeds():
     return dcp_seeds, xdcam
 
 
+
+def ac3_crc(data):
+    """CRC-16 of generator 0x8005, initial 0, most significant bit first (AC-3 and E-AC-3 syncframes)."""
+    crc = 0
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x8005) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+    return crc
+
+
+def ac3_seeds():
+    """Two or three frames of each AC-3 family fixture, and E-AC-3 frames built here with an EMDF container."""
+    class Bits:
+        def __init__(self):
+            self.bits = []
+
+        def put(self, value, count):
+            self.bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+
+        def variable(self, value, n):
+            groups = []
+            while value >= 1 << n:
+                groups.append(value & ((1 << n) - 1))
+                value = (value >> n) - 1
+            groups.append(value)
+            for i in range(len(groups) - 1, -1, -1):
+                self.put(groups[i], n)
+                self.put(1 if i else 0, 1)
+
+        def data(self):
+            bits = self.bits + [0] * (-len(self.bits) % 8)
+            return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+
+    def emdf(payloads):
+        body = Bits()
+        body.put(0, 5)
+        for payload_id, payload in payloads:
+            body.put(payload_id, 5)
+            body.put(0, 6)
+            body.variable(len(payload), 8)
+            for byte in payload:
+                body.put(byte, 8)
+        body.put(0, 5)
+        body.put(1, 2)
+        body.put(0, 2)
+        body.put(0xA5, 8)
+        data = body.data()
+        return b"\x58\x38" + struct.pack(">H", len(data)) + data
+
+    def eac3(strmtyp=0, words=256, acmod=7, chanmap=None, addbsi=b"", tail=b""):
+        b = Bits()
+        b.put(0x0B77, 16)
+        b.put(strmtyp, 2)
+        b.put(0, 3)
+        b.put(words - 1, 11)
+        b.put(0, 2)
+        b.put(3, 2)
+        b.put(acmod, 3)
+        b.put(1, 1)
+        b.put(16, 5)
+        b.put(27, 5)
+        b.put(0, 1)
+        if strmtyp == 1:
+            b.put(chanmap is not None, 1)
+            if chanmap is not None:
+                b.put(chanmap, 16)
+        b.put(0, 2)
+        b.put(bool(addbsi), 1)
+        if addbsi:
+            b.put(len(addbsi) - 1, 6)
+            for byte in addbsi:
+                b.put(byte, 8)
+        frame = bytearray(b.data() + tail)
+        frame += bytes(words * 2 - len(frame))
+        frame[-2:] = struct.pack(">H", ac3_crc(frame[2:-2]))
+        return bytes(frame)
+
+    ac3 = fixture("ac3-51.ac3")
+    eac3_file = fixture("eac3-51.eac3")
+    stamp = bytes([1, 0x10, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3 << 2, 0, 0])
+    joc = bytes([0x01, 0xE0, 0x00, 0x00, 0xFF, 0xFF])
+    oamd = bytes([0x3C, 0xC0])
+    atmos = eac3(addbsi=b"\x01\x10", tail=emdf([(14, joc), (11, oamd)]))
+    dependent = eac3(strmtyp=1, words=128, acmod=2, chanmap=0x0200)
+    dac3 = bytes([0x10, 0x3D, 0xE0])
+    dec3 = bytes([0x0C, 0x00, 0x20, 0x0F, 0x00, 0x01, 0x10])
+    dmlp = bytes([0x97, 0xC0, 0x0F, 0x18, 0xFE, 0x00, 0x00, 0x00, 0x00])
+    thd = fixture("thd-51.thd")
+    return {
+        "ac3-two-frames": ac3[:2 * 1792] + trailer(),
+        "ac3-swab": fixture("ac3-51-swab.ac3")[:2 * 1792] + trailer(sizes=(1000, 0, 0, 0)),
+        "ac3-time-stamps": stamp + ac3[:1792] + stamp + ac3[1792:2 * 1792] + trailer(flags=QUICK),
+        "ac3-ignore-crc": ac3[:2 * 1792] + trailer(flags=T1),
+        "ac3-fill-after-two": ac3[:3 * 1792] + trailer(choice=1),
+        "ac3-dac3": dac3 + ac3[:1792] + trailer(choice=2, sizes=(3, 0, 0, 0)),
+        "eac3-two-frames": eac3_file[:2 * 1536] + trailer(flags=TRACE),
+        "eac3-dec3": dec3 + eac3_file[:1536] + trailer(choice=3, sizes=(7, 0, 0, 0)),
+        "eac3-dependent": (eac3() + dependent) * 2 + trailer(),
+        "eac3-atmos": atmos * 2 + trailer(flags=TRACE),
+        "eac3-sub-parser": atmos + eac3() + trailer(choice=5),
+        "truehd": thd[:3000] + trailer(),
+        "truehd-dmlp": bytes([len(dmlp)]) + dmlp + thd[:2000] + trailer(choice=4),
+        "mlp": fixture("mlp-20.mlp")[:3000] + trailer(flags=QUICK),
 def dat_seeds():
     """Seeds of the DAT target: one or two 5822-byte frames (5760 audio bytes, seven subcode packs with their XOR
     parity, the sub-id and the main-id): clean 48 kHz and 44.1 kHz frames, time code and date packs, a parity error,
@@ -2764,7 +2868,7 @@ def main():
     mpeg4v = mpeg4v_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -76,7 +77,7 @@ constexpr Parser_Factory Make_Aac_ADTS = [] {
     return std::unique_ptr<File__Analyze>(std::move(parser));
 };
 constexpr Parser_Factory Make_Aaf = nullptr;
-constexpr Parser_Factory Make_Ac3 = nullptr;
+constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = nullptr;
 constexpr Parser_Factory Make_Ace = nullptr;
 constexpr Parser_Factory Make_Adm = nullptr;

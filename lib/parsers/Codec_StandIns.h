@@ -65,12 +65,6 @@ public:
     File_Mpega() : Codec_StandIn(StreamKind::Audio, u"MPEG Audio") {}
 };
 
-class File_Ac3 : public Codec_StandIn {
-public:
-    File_Ac3() : Codec_StandIn(StreamKind::Audio, u"AC-3") {}
-    std::uint64_t Frames_To_Fill = 0;
-};
-
 class File_Theora : public Codec_StandIn {
 public:
     File_Theora() : Codec_StandIn(StreamKind::Video, u"Theora") {}

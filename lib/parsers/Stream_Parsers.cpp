@@ -5,6 +5,7 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -40,8 +41,11 @@ std::unique_ptr<File__Analyze> Make_Wm_Mpega_Parser(std::uint64_t) {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t, bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t frames_to_fill, bool compute_delay) {
+    auto parser = std::make_unique<File_Ac3>();
+    parser->Frames_To_Fill = frames_to_fill;
+    parser->Delay_From_Stream = compute_delay;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t) {
@@ -513,8 +517,19 @@ std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code) {
+    constexpr auto code = [](const char(&text)[5]) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>(text[0])) << 24 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(text[1])) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>(text[3]));
+    };
+    if (box_code != code("dac3") && box_code != code("dec3") && box_code != code("dmlp")) return nullptr;
+    auto parser = std::make_unique<File_Ac3>();
+    parser->Dac3_Pending = box_code == code("dac3");
+    parser->Dec3_Pending = box_code == code("dec3");
+    parser->Dmlp_Pending = box_code == code("dmlp");
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser() {

@@ -41,6 +41,32 @@ public:
         for (const std::uint8_t byte : bytes)
             Put(byte, 8);
     }
+    // variable_bits(n) of E-AC-3 (ETSI TS 102 366 E.1.2): groups of n bits, each but the last followed by a 1.
+    void Variable_Bits(std::uint64_t value, unsigned n) {
+        std::vector<std::uint64_t> groups;
+        const std::uint64_t step = std::uint64_t{1} << n;
+        while (value >= step) {
+            groups.push_back(value & (step - 1));
+            value = (value >> n) - 1;
+        }
+        groups.push_back(value);
+        for (std::size_t i = groups.size(); i-- > 0;) {
+            Put(groups[i], n);
+            Flag(i != 0);
+        }
+    }
 };
+
+// CRC-16 of generator 0x8005 (x^16 + x^15 + x^2 + 1), initial value 0, most significant bit first: the CRC of
+// AC-3 and E-AC-3 syncframes. Appending the result big-endian makes the CRC of the whole 0.
+inline std::uint16_t Crc16_8005(const std::uint8_t* data, std::size_t size) {
+    std::uint16_t crc = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ (data[i] << 8));
+        for (int k = 0; k < 8; ++k)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+    }
+    return crc;
+}
 
 } // namespace bit_writer

@@ -46,7 +46,7 @@ std::pair<vosk::WideString, vosk::WideString> Sub_Stream_Ids(std::uint8_t main_i
 // stream keeps the format its stream type names.
 
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Ac3_Parser() {
-    return nullptr;
+    return Make_Ac3_Parser(0, false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Ac4_Parser() {
     return nullptr;

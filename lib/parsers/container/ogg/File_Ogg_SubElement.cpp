@@ -5,6 +5,7 @@
 
 #include "config/Global_Config.h"
 #include "parsers/Codec_StandIns.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "WideString.h"
@@ -328,9 +329,7 @@ void File_Ogg_SubElement::Read_Ogm_Audio() {
     if (format.size() > 4 && format.starts_with(u"MPEG-")) {
         Codec_Parser = std::make_unique<File_Mpega>();
     } else if (code_text == u"2000") {
-        auto ac3 = std::make_unique<File_Ac3>();
-        ac3->Frames_To_Fill = 2;
-        Codec_Parser = std::move(ac3);
+        Codec_Parser = Make_Ac3_Parser(2, false);
     }
 }
 
