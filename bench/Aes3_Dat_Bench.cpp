@@ -39,6 +39,11 @@ std::atomic<std::uint64_t> Allocations{0};
 
 } // namespace
 
+// The replaced operators pair malloc with free by design; g++ sees only the new-expressions at the call sites.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(std::size_t size) {
     Allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;

@@ -4,6 +4,7 @@
 #include "support/Parser_Run.h"
 
 #include "parsers/Codec_StandIns.h"
+#include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
