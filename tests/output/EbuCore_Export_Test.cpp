@@ -151,7 +151,7 @@ TEST_F(EbuCore, CompressionCodes) {
         {StreamKind::Audio, u"MPEG Audio", u"Version 2.5", u"Layer 3", u"", 90300, "9.3", "MPEG-2 Audio Layer III"},
         {StreamKind::Audio, u"MPEG Audio", u"Version 1", u"Layer 2", u"", 70200, "7.2", "MPEG-1 Audio Layer II"},
         {StreamKind::Audio, u"MPEG Audio", u"Version 1", u"Layer 3", u"", 70300, "7.3", "MPEG-1 Audio Layer III"},
-        {StreamKind::Audio, u"MPEG Audio", u"", u"Layer 3", u"", 0, "0", ""},
+        {StreamKind::Audio, u"MPEG Audio", u"", u"Layer 3", u"", 0, "0", "MPEG Audio"},
         {StreamKind::Audio, u"AC-3", u"", u"", u"", 40200, "4.2", "AC3"},
         {StreamKind::Audio, u"E-AC-3", u"", u"", u"", 40300, "4.3", "E-AC3"},
         {StreamKind::Audio, u"Dolby E", u"", u"", u"", 40600, "4.6", "Dolby E"},
@@ -350,21 +350,21 @@ TEST_F(EbuCore, VersionsCommentWhatTheirSchemaLacks) {
           "<!-- Not valid in XSD\r\n\t\t\t<ebucore:duration typeLabel=\"TotalProgrammeDuration\">",
           "<!-- (signingPresenceFlag not in XSD)\r\n\t\t\t<ebucore:signingFormat signingPresenceFlag=\"false\" />",
           "<!-- (timecodeFormat not in XSD)\r\n\t\t\t<ebucore:timecodeFormat timecodeFormatName=\"MXF TC\">",
-          "<!-- (metadataFormat not in XSD)\r\n\t\t\t<ebucore:metadataFormat metadataFormatName=\"AS-11 UKDPP\">"})
+          "<!-- (metadataFormat not in XSD)\r\n\t\t\t<ebucore:metadataFormat metadataFormatName=\"AS-11 UKDPP\" />"})
         EXPECT_TRUE(Has(v15, comment)) << comment << "\n" << v15;
     EXPECT_TRUE(Has(v15, "<ebucore:start typeLabel=\"LineUpStart\">"));
-    EXPECT_TRUE(Has(v15, "<ebucore:containerFormat>")); // formatLabel only with a General "Format"
+    EXPECT_TRUE(Has(v15, "<ebucore:containerFormat />")); // formatLabel only with a General "Format"
     EXPECT_TRUE(Has(v15, "<ebucore:normalPlayTime>PT1H2M3.500S</ebucore:normalPlayTime>"));
 
     for (const char16_t* form : {u"EBUCore_1.6", u"EBUCore_1.8"}) {
         const std::string text = Compose(form);
         EXPECT_EQ(Xml_Fault(text), "");
-        EXPECT_FALSE(Has(text, "<!-- ")) << U8(WideString(form)); // only the generation comment
+        EXPECT_EQ(text.find("<!-- "), text.rfind("<!-- ")) << U8(WideString(form)); // the generation comment only
         EXPECT_TRUE(Has(text, "\t\t\t<ebucore:start typeLabel=\"IdentClockStart\">"));
         EXPECT_TRUE(Has(text, "\t\t\t<ebucore:duration typeLabel=\"TotalProgrammeDuration\">"));
         EXPECT_TRUE(Has(text, "\t\t\t<ebucore:signingFormat signingPresenceFlag=\"false\" />"));
         EXPECT_TRUE(Has(text, "\t\t\t<ebucore:timecodeFormat timecodeFormatName=\"MXF TC\">"));
-        EXPECT_TRUE(Has(text, "\t\t\t<ebucore:metadataFormat metadataFormatName=\"AS-11 UKDPP\">"));
+        EXPECT_TRUE(Has(text, "\t\t\t<ebucore:metadataFormat metadataFormatName=\"AS-11 UKDPP\" />"));
     }
     const std::string v16 = Compose(u"EBUCore_1.6");
     EXPECT_TRUE(Has(v16, "xmlns:ebucore=\"urn:ebu:metadata-schema:ebuCore_2015\""));
@@ -867,18 +867,23 @@ TEST_F(EbuCore, HostileValuesStayWellFormed) {
     WideString hostile = u"a--b<c&d\x01";
     hostile += char16_t(0xD800); // a lone surrogate
     hostile += u"e-";
-    File_With_As11();
-    Set(StreamKind::General, 0, u"Title", hostile);
-    Set(StreamKind::General, 0, u"Format", hostile);
-    Set(StreamKind::General, 0, u"ID", hostile);
-    for (std::uint64_t other = 0; other < 2; ++other) {
-        Set(StreamKind::Other, other, u"ID", hostile);
-        Set(StreamKind::Other, other, u"Format", other == 0 ? WideString(u"AS-11 UKDPP") : hostile);
-        Set(StreamKind::Other, other, u"IdentClockStart", hostile);
-        Set(StreamKind::Other, other, u"TotalProgrammeDuration", hostile);
-        Set(StreamKind::Other, other, u"Genre", hostile);
-        Set(StreamKind::Other, other, u"SigningPresent", hostile);
-    }
+    const std::uint64_t general = Add_Stream(StreamKind::General);
+    for (const char16_t* name : {u"FileName", u"Title", u"Format", u"ID"})
+        Set(StreamKind::General, general, name, hostile);
+    Set(StreamKind::General, general, u"Duration", u"1000");
+    const std::uint64_t dpp = Add_Stream(StreamKind::Other);
+    Set(StreamKind::Other, dpp, u"Type", u"Metadata");
+    Set(StreamKind::Other, dpp, u"Format", u"AS-11 UKDPP");
+    Set(StreamKind::Other, dpp, u"LineUpStart", u"10:00:00:00");
+    for (const char16_t* name : {u"ID", u"IdentClockStart", u"TotalProgrammeDuration", u"Genre", u"SigningPresent"})
+        Set(StreamKind::Other, dpp, name, hostile);
+    const std::uint64_t timecode = Add_Stream(StreamKind::Other);
+    Set(StreamKind::Other, timecode, u"Type", u"Time code");
+    for (const char16_t* name : {u"Format", u"ID", u"TimeCode_FirstFrame"})
+        Set(StreamKind::Other, timecode, name, hostile);
+    const std::uint64_t core = Add_Stream(StreamKind::Other);
+    Set(StreamKind::Other, core, u"Format", u"AS-11 Core");
+    Set(StreamKind::Other, core, u"ProgrammeTitle", hostile);
     const std::uint64_t video = Add_Stream(StreamKind::Video);
     Set(StreamKind::Video, video, u"Format", hostile);
     Set(StreamKind::Video, video, u"Title", hostile);
