@@ -767,6 +767,8 @@ TEST_F(EbuCore, DurationsAndDates) {
         {u"59999", u"", u"", {"<ebucore:normalPlayTime>PT59.999S<"}},
         {u"3600000", u"", u"", {"<ebucore:normalPlayTime>PT1H0.000S<"}},
         {u"3723500", u"", u"", {"<ebucore:normalPlayTime>PT1H2M3.500S<"}},
+        {u"-5000", u"", u"", {"<ebucore:normalPlayTime>PT0.000S<"}}, // no negative time in a document
+        {u"99999999999999999999999", u"", u"", {"<ebucore:normalPlayTime>PT0.000S<"}},
         {u"",
          u"2014-03-18 10:20:30 UTC",
          u"",
