@@ -223,6 +223,53 @@ def hdr_metadata_seeds():
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
+def aac_seeds():
+    """Seeds of the AAC target (Fuzz_Aac.cpp): the first frames of the ADTS and LOAS fixtures in the modes that find
+    them, as a sub-parser and at quick parse speed, an ADIF header, HE-AAC wave headers, and AudioSpecificConfigs
+    (LC, hierarchical and explicit SBR and PS, an explicit frequency, unparseable types) each followed by access
+    units, one buffer each."""
+    T1, T2, T3, QUICK, TRACE = 0x10, 0x20, 0x40, 0x01, 0x08
+    adts = fixture("aac.adts")
+    latm = fixture("aac.latm")
+    def frames(data, count, length_of):
+        out, at = b"", 0
+        for _ in range(count):
+            size = length_of(data[at:at + 6])
+            out += data[at:at + size]
+            at += size
+        return out
+    adts4 = frames(adts, 4, lambda h: ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5))
+    latm4 = frames(latm, 4, lambda h: (((h[1] & 0x1F) << 8) | h[2]) + 3)
+    lc = bytes.fromhex("1210")
+    access_units = bytes(range(0x21, 0x21 + 60)) * 2
+    def asc_seed(asc, flags=0, seek_value=0):
+        return asc + access_units + trailer(flags=flags, choice=1, seek_value=seek_value,
+                                            sizes=(len(asc), 60, 60, 0))
+    adif = b"ADIF" + bytes.fromhex("10FA000000") + bytes.fromhex("0530400000") + access_units
+    return {
+        "adts-found": adts4 + trailer(),
+        "adts-mode-split": adts4 + trailer(choice=4, sizes=(100, 250, 7, 0)),
+        "adts-sub-quick": adts4 + trailer(flags=T1 | QUICK, choice=4, sizes=(400, 0, 0, 0)),
+        "adts-traced": adts4[:800] + trailer(flags=TRACE, choice=4),
+        "loas-found": latm4 + trailer(),
+        "loas-mode-sub": latm4 + trailer(flags=T1, choice=5, sizes=(200, 300, 0, 0)),
+        "adif": adif + trailer(),
+        "wave-adts": bytes([1, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + adts4 + trailer(choice=6, sizes=(12, 0, 0, 0)),
+        "wave-asc": bytes([0, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + lc + access_units +
+        trailer(choice=6, sizes=(14, 60, 60, 0)),
+        "asc-lc": asc_seed(lc),
+        "asc-m4a-explicit-no-sbr": asc_seed(bytes.fromhex("119056E500"), flags=TRACE),
+        "asc-he-aac": asc_seed(bytes.fromhex("2B098800")),
+        "asc-ps": asc_seed(bytes.fromhex("EB098800")),
+        "asc-explicit-sbr-ps": asc_seed(bytes.fromhex("1410") + bytes.fromhex("56E52AA480")),
+        "asc-explicit-frequency": asc_seed(bytes.fromhex("178009C404")),
+        "asc-crosscheck": asc_seed(lc, flags=T2 | T3, seek_value=48000),
+        "asc-type-40": asc_seed(bytes.fromhex("F9064012")),
+        "asc-usac": asc_seed(bytes.fromhex("F951AB00")),
+        "asc-er-ep2": asc_seed(bytes.fromhex("8990") + bytes.fromhex("8040C0000C8180")),
+        "payload-raw": access_units + trailer(choice=2, sizes=(60, 60, 0, 0)),
+    }
+
 def mpegv_seeds():
     """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
     container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
@@ -2535,9 +2582,10 @@ def main():
     dolbyvision = dolbyvision_seeds()
     avc = avc_seeds(max_len["avc"])
     mpegv = mpegv_seeds()
+    aac = aac_seeds()
     for target, seeds in (("mpegv", mpegv), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

@@ -14,6 +14,7 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/dpg/File_Dpg.h"
@@ -60,9 +61,17 @@ template <class Parser> std::unique_ptr<File__Analyze> Construct() {
 
 // ---- Factories, one per class and set of properties ----
 constexpr Parser_Factory Make_7z = nullptr;
-constexpr Parser_Factory Make_Aac = nullptr;
-constexpr Parser_Factory Make_Aac_ADIF = nullptr;
-constexpr Parser_Factory Make_Aac_ADTS = nullptr;
+constexpr Parser_Factory Make_Aac = &Construct<File_Aac>;
+constexpr Parser_Factory Make_Aac_ADIF = [] {
+    auto parser = std::make_unique<File_Aac>();
+    parser->Mode = File_Aac::Mode_ADIF;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
+constexpr Parser_Factory Make_Aac_ADTS = [] {
+    auto parser = std::make_unique<File_Aac>();
+    parser->Mode = File_Aac::Mode_ADTS;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
 constexpr Parser_Factory Make_Aaf = nullptr;
 constexpr Parser_Factory Make_Ac3 = nullptr;
 constexpr Parser_Factory Make_Ac4 = nullptr;
