@@ -1,7 +1,8 @@
 // Fuzz target of the library's reports: the input goes through the registry (an analysis fed its buffers, the
-// probe-all parser choosing), then the report is composed in every built-in form and in a template cut from the
-// input. Every XML form must parse with tinyxml2 and every JSON form with a strict reader; a report that does not
-// ends the process, so that the fuzzer keeps the input.
+// probe-all parser choosing), or with Flag_Target_2 it describes the streams and fields of an analysis directly;
+// then the report is composed in every built-in form, every EBUCore form and a template cut from the input. Every
+// XML form must parse with tinyxml2 (the exports binding every namespace prefix) and every JSON form with a strict
+// reader; a report that does not ends the process, so that the fuzzer keeps the input.
 #include "Fuzz_Support.h"
 
 #include "config/Global_Config.h"
@@ -10,6 +11,7 @@
 #include "framework/File__Analyze.h"
 
 #include "Strict_Json.h"
+#include "Xml_Namespaces.h"
 
 #include <tinyxml2.h>
 
@@ -18,14 +20,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace {
 
 // Bit 4 of the flags: the template is the first line of the input (the rest is the source).
 constexpr std::uint8_t Flag_Template = trelvox_fuzz::Flag_Target_1;
 constexpr std::size_t Template_Limit = 256;
+// Bit 5: the source is a description of streams and fields (Fill_Described_Analysis), not a file.
+constexpr std::uint8_t Flag_Described = trelvox_fuzz::Flag_Target_2;
+constexpr std::size_t Described_Stream_Limit = 64;
 
-enum class Check { None, Xml, Xml_Fragment, Json };
+enum class Check { None, Xml, Xml_Fragment, Xml_Namespaced, Json };
 
 struct Form {
     const char16_t* Name;
@@ -34,17 +40,81 @@ struct Form {
 
 // "Graph_Dot": the audio-metadata graph, whose counts and link fields come from a report read back.
 constexpr Form Forms[] = {
-    {u"", Check::None},          {u"HTML", Check::None},
-    {u"CSV", Check::None},       {u"XML", Check::Xml},
-    {u"OBXML", Check::Xml},      {u"KEXML", Check::Xml},
-    {u"OLDXML", Check::Xml},     {u"xmlwithattr", Check::Xml_Fragment},
-    {u"JSON", Check::Json},      {u"JSON_URL", Check::None},
+    {u"", Check::None},
+    {u"HTML", Check::None},
+    {u"CSV", Check::None},
+    {u"XML", Check::Xml},
+    {u"OBXML", Check::Xml},
+    {u"KEXML", Check::Xml},
+    {u"OLDXML", Check::Xml},
+    {u"xmlwithattr", Check::Xml_Fragment},
+    {u"JSON", Check::Json},
+    {u"JSON_URL", Check::None},
     {u"Graph_Dot", Check::None},
+    {u"EBUCore_1.5", Check::Xml_Namespaced},
+    {u"EBUCore_1.6", Check::Xml_Namespaced},
+    {u"EBUCore_1.8", Check::Xml_Namespaced},
+    {u"EBUCore_1.8_parameterSegment", Check::Xml_Namespaced},
+    {u"EBUCore_1.8_ps", Check::Xml_Namespaced},
+    {u"EBUCore_1.8_segmentParameter", Check::Xml_Namespaced},
+    {u"EBUCore_1.8_sp", Check::Xml_Namespaced},
+    {u"EBUCore_1.5_JSON", Check::Json},
+    {u"EBUCore_1.6_JSON", Check::Json},
+    {u"EBUCore_1.8_JSON", Check::Json},
+    {u"EBUCore_1.8_parameterSegment_JSON", Check::Json},
+    {u"EBUCore_1.8_ps_JSON", Check::Json},
+    {u"EBUCore_1.8_segmentParameter_JSON", Check::Json},
+    {u"EBUCore_1.8_sp_JSON", Check::Json},
+    {u"EBUCore", Check::Xml_Namespaced},
+    {u"EBUCore_JSON", Check::Json},
 };
 
 void Fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "report form %s does not parse:\n%s\n", what, text.substr(0, 4000).c_str());
     std::abort();
+}
+
+// One line per field: the first byte's low three bits give the kind (7 is read as General), its top bit starts a
+// new stream of that kind; the rest of the line is the field name, "=" and the value (UTF-8). A name that the kind
+// defines fills that row, any other becomes an extra field of the stream, in the order given.
+void Fill_Described_Analysis(orbicle::Orbicle_Internal& analysis, const std::uint8_t* bytes, std::size_t size) {
+    using orbicle::InfoColumn;
+    orbicle::Global_Config& config = orbicle::Global_Config::Instance();
+    std::size_t streams = 0;
+    std::size_t start = 0;
+    while (start < size) {
+        std::size_t end = start;
+        while (end < size && bytes[end] != '\n')
+            ++end;
+        const std::string_view line(reinterpret_cast<const char*>(bytes) + start, end - start);
+        start = end + 1;
+        if (line.empty()) continue;
+        const std::size_t k = (static_cast<std::uint8_t>(line[0]) & 7) % orbicle::StreamKind_Count;
+        const auto kind = static_cast<orbicle::StreamKind>(k);
+        auto& kind_streams = analysis.Streams[k];
+        if ((static_cast<std::uint8_t>(line[0]) & 0x80) || kind_streams.empty()) {
+            if (streams == Described_Stream_Limit) continue;
+            ++streams;
+            kind_streams.emplace_back();
+            kind_streams.back().resize(config.Get_Field_Definitions(kind).size());
+            analysis.Stream_Extras[k].resize(kind_streams.size());
+        }
+        const std::string_view field = line.substr(1);
+        const std::size_t equal = field.find('=');
+        vosk::WideString name, value;
+        name.Decode_Utf8(std::string(field.substr(0, equal)));
+        if (equal != std::string_view::npos) value.Decode_Utf8(std::string(field.substr(equal + 1)));
+        const std::uint64_t row = config.Get_Field_Definitions(kind).Find_Row(name, 0);
+        if (row != ~std::uint64_t(0)) {
+            kind_streams.back().Get_Item_Growing(row) = value;
+            continue;
+        }
+        vosk::WideStringTable& extras = analysis.Stream_Extras[k].back();
+        vosk::WideStringList& extra = extras.Get_Row_Growing(extras.size());
+        extra.Get_Item_Growing(orbicle::Index_Of(InfoColumn::Name)) = name;
+        extra.Get_Item_Growing(orbicle::Index_Of(InfoColumn::Value)) = value;
+        extra.Get_Item_Growing(orbicle::Index_Of(InfoColumn::Flags)) = u"Y YTY";
+    }
 }
 
 } // namespace
@@ -69,17 +139,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     orbicle::Orbicle_Internal analysis;
-    analysis.Start_Buffer_Feed(plan.Source_Size);
-    Buffer_Cutter cutter(plan);
-    std::size_t position = 0;
-    while (position < plan.Source_Size) {
-        const std::size_t count = cutter.Next(position);
-        Feed_Exact_Copy(plan.Source + position, count,
-                        [&analysis](const std::uint8_t* bytes, std::size_t n) { analysis.Feed_Buffer(bytes, n); });
-        position += count;
-        if (analysis.Parser && analysis.Parser->Is_Finished()) break;
+    if (plan.Flags & Flag_Described) {
+        Fill_Described_Analysis(analysis, plan.Source, plan.Source_Size);
+    } else {
+        analysis.Start_Buffer_Feed(plan.Source_Size);
+        Buffer_Cutter cutter(plan);
+        std::size_t position = 0;
+        while (position < plan.Source_Size) {
+            const std::size_t count = cutter.Next(position);
+            Feed_Exact_Copy(plan.Source + position, count,
+                            [&analysis](const std::uint8_t* bytes, std::size_t n) { analysis.Feed_Buffer(bytes, n); });
+            position += count;
+            if (analysis.Parser && analysis.Parser->Is_Finished()) break;
+        }
+        analysis.Finish_Buffer_Feed();
     }
-    analysis.Finish_Buffer_Feed();
 
     orbicle::Global_Config& config = orbicle::Global_Config::Instance();
     for (const Form& form : Forms) {
@@ -87,10 +161,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = orbicle::Get_Report_Text({&analysis}).Encode_Utf8();
         Consume(text.data(), text.size());
         if (form.Checked == Check::Json && !trelvox_test::Strict_Json::Is_Valid(text)) Fail("JSON", text);
-        if (form.Checked == Check::Xml || form.Checked == Check::Xml_Fragment) {
-            const std::string document = form.Checked == Check::Xml ? text : "<r>" + text + "</r>";
+        if (form.Checked == Check::Xml || form.Checked == Check::Xml_Fragment ||
+            (form.Checked == Check::Xml_Namespaced && !text.empty())) {
+            const std::string document = form.Checked == Check::Xml_Fragment ? "<r>" + text + "</r>" : text;
             tinyxml2::XMLDocument parsed;
             if (parsed.Parse(document.data(), document.size()) != tinyxml2::XML_SUCCESS) Fail("XML", text);
+            if (form.Checked == Check::Xml_Namespaced && !trelvox_test::Xml_Binds_Every_Prefix(parsed))
+                Fail("XML namespaces", text);
         }
     }
     if (!section.empty()) {

@@ -2892,6 +2892,27 @@ def main():
         b"<track type=\"General\"><FileExtension>xml</FileExtension></track><track type=\"Audio\"><Format>IAB</Format>"
         b"<NumberOfProgrammes>1</NumberOfProgrammes><NumberOfContents>1</NumberOfContents>"
         b"<NumberOfObjects>1000000000000</NumberOfObjects>" + graph_fields + b"</track></media></Orbicle>\n" + trailer())
+    # A described analysis (T2): a line per field, its first byte the stream kind (bit 7: a new stream), for the
+    # EBUCore forms: AS-11 programme metadata, a time code, acquisition data and values that no document may hold.
+    def described(lines):
+        return b"\n".join(bytes([kind]) + text for kind, text in lines) + b"\n"
+    hostile = "a--b<c&d\x01e-".encode("utf-8")
+    report_forms["ebucore-described"] = described([
+        (0x80, b"FileName=clip"), (0, b"FileExtension=mxf"), (0, b"Duration=3723500"), (0, b"Title=" + hostile),
+        (0x81, b"Format=MPEG Video"), (1, b"Format_Version=Version 2"), (1, b"Format_Profile=Main@High 1440"),
+        (1, b"FrameRate=29.970"), (1, b"FrameRate_Num=30000"), (1, b"FrameRate_Den=1001"),
+        (1, b"DisplayAspectRatio=1.778"), (1, b"DisplayAspectRatio/String=16:9"),
+        (0x82, b"Format=MPEG Audio"), (2, b"Format_Version=Version 1"), (2, b"Format_Profile=Layer 2"),
+        (0x83, b"Format=" + hostile),
+        (0x84, b"Format=AS-11 Core"), (4, b"ProgrammeTitle=" + hostile), (4, b"EpisodeTitleNumber=4"),
+        (0x84, b"Format=AS-11 UKDPP"), (4, b"LineUpStart=" + hostile), (4, b"IdentClockStart=10:00:00:00"),
+        (4, b"TotalProgrammeDuration=00:30:00:00"), (4, b"SigningPresent=Yes"),
+        (0x84, b"Format=AS-11 Segmentation"), (4, b"PartTotal=2"), (4, b"1=10:00:00:00 + 00:10:00:00 = 10:10:00:00"),
+        (0x84, b"Type=Time code"), (4, b"ID=1-Material"), (4, b"TimeCode_FirstFrame=" + hostile),
+        (0x84, b"Format=Acquisition Metadata"), (4, b"FrameRate=25"), (4, b"IrisFNumber_Values=2.8 / 4.0"),
+        (4, b"IrisFNumber_FrameCounts=10 / 18446744073709551615"), (4, b"WhiteBalance_Values=5600"),
+        (4, b"WhiteBalance_FrameCounts=100"),
+    ]) + trailer(flags=T2)
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
     # The XML report read back: the XML reports of the fixtures, printed by the test tree's print_report (built

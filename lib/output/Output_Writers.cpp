@@ -39,6 +39,15 @@ bool Is_Simple(const Output_Node& node) {
     return node.Attribute_List.empty() && node.Child_List.empty() && !node.Is_Array;
 }
 
+// Inside a commented-out node the escaped text must not end the comment early: no "--", no final "-".
+void Append_Commentable_Xml_Text(std::string& out, const std::string& text, bool in_comment) {
+    if (!in_comment) {
+        Append_Escaped_Xml_Text(out, text);
+        return;
+    }
+    out += Sanitize_Xml_Comment(Escape_Xml_Text(text));
+}
+
 void Json_String(std::string& out, const std::string& text) {
     out += '"';
     Append_Escaped_Json_Text(out, text);
@@ -107,7 +116,7 @@ void Append_Node_As_Xml(std::string& out, Output_Node& node, std::int32_t level,
         out += ' ';
         out += name;
         out += "=\"";
-        Append_Escaped_Xml_Text(out, value);
+        Append_Commentable_Xml_Text(out, value, node.In_Comment);
         out += '"';
     }
     node.Attribute_List.clear();
@@ -132,7 +141,7 @@ void Append_Node_As_Xml(std::string& out, Output_Node& node, std::int32_t level,
             out += '\n';
             Tabs(out, indent, Deeper(level, 1));
         }
-        Append_Escaped_Xml_Text(out, node.Text_Value);
+        Append_Commentable_Xml_Text(out, node.Text_Value, node.In_Comment);
     }
     if (has_children) {
         if (comment_due) trailing_comment();

@@ -8,6 +8,7 @@
 #include "output/Output_Node.h"
 #include "output/Output_Writers.h"
 #include "output/Report_Forms.h"
+#include "output/export/Export_EbuCore.h"
 
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -30,8 +31,7 @@ using vosk::WideString;
 
 constexpr std::u16string_view Version_Marker = u" - v";
 
-// Output names of the standard metadata exports, which answer the empty text until those outputs are part of the
-// library.
+// Output names of the standard metadata exports; those that are not yet part of the library answer the empty text.
 constexpr std::u16string_view Export_Names[] = {
     u"EBUCore_1.5",
     u"EBUCore_1.6",
@@ -110,6 +110,39 @@ constexpr char16_t Html_End[] =
     u"    </script>\n"
     u"  </body>\n"
     u"</html>\n";
+
+// The EBUCore output names: version (0: 1.5, 1: 1.6, 2: 1.8), acquisition layout (-1: the option's) and JSON.
+struct EbuCore_Form {
+    std::u16string_view Name;
+    Ebu_Version Version;
+    Acquisition_Output_Mode Mode;
+    bool Json;
+};
+
+constexpr EbuCore_Form EbuCore_Forms[] = {
+    {u"EBUCore_1.5", 0, 0, false},
+    {u"EBUCore_1.6", 1, 0, false},
+    {u"EBUCore_1.8", 2, -1, false},
+    {u"EBUCore_1.8_parameterSegment", 2, 1, false},
+    {u"EBUCore_1.8_ps", 2, 1, false},
+    {u"EBUCore_1.8_segmentParameter", 2, 2, false},
+    {u"EBUCore_1.8_sp", 2, 2, false},
+    {u"EBUCore_1.5_JSON", 0, 0, true},
+    {u"EBUCore_1.6_JSON", 1, 0, true},
+    {u"EBUCore_1.8_JSON", 2, -1, true},
+    {u"EBUCore_1.8_parameterSegment_JSON", 2, 1, true},
+    {u"EBUCore_1.8_ps_JSON", 2, 1, true},
+    {u"EBUCore_1.8_segmentParameter_JSON", 2, 2, true},
+    {u"EBUCore_1.8_sp_JSON", 2, 2, true},
+    {u"EBUCore", 2, -1, false},
+    {u"EBUCore_JSON", 2, -1, true},
+};
+
+const EbuCore_Form* EbuCore_Form_Of(const WideString& form) {
+    for (const EbuCore_Form& entry : EbuCore_Forms)
+        if (form == entry.Name) return &entry;
+    return nullptr;
+}
 
 bool Is_Export_Name(const WideString& form) {
     for (const std::u16string_view name : Export_Names)
@@ -266,6 +299,14 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         return Compose_Timecode_Xml(analysis, *analysis.Config.TimeCode_Report_Store);
 
     if (form == Quorfa_Name) return WideString(Quorfa_Refusal);
+    if (const EbuCore_Form* ebucore = EbuCore_Form_Of(form)) {
+        const Acquisition_Output_Mode mode =
+            ebucore->Mode >= 0 ? ebucore->Mode
+                               : static_cast<Acquisition_Output_Mode>(config.Get_AcquisitionDataOutputMode());
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_EbuCore_Report(analysis, ebucore->Version, mode, ebucore->Json, config.Get_ExternalMetadata(),
+                                      config.Get_ExternalMetadataConfig());
+    }
     if (Is_Export_Name(form)) return {};
     std::uint8_t graph_selector = 0;
     bool graph_svg = false;

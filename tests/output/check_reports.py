@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs print_report on every fixture in the XML forms and JSON and checks that an XML or JSON reader accepts
-what it writes.
+"""Runs print_report on every fixture in the XML forms, JSON and EBUCore and checks that an XML or JSON reader
+accepts what it writes.
 
     check_reports.py PRINT_REPORT FIXTURES_FOLDER
 """
@@ -11,10 +11,26 @@ import sys
 import xml.dom.minidom
 
 
+def check_documents(form, text):
+    """The EBUCore report of several files is one complete document per file: each must parse, with its
+    namespaces bound (minidom refuses an unbound prefix)."""
+    if form.endswith("JSON"):
+        decoder = json.JSONDecoder()
+        position = 0
+        while text[position:].strip():
+            position += len(text[position:]) - len(text[position:].lstrip())
+            _, position = decoder.raw_decode(text, position)
+        return
+    for document in text.split("<?xml ")[1:]:
+        xml.dom.minidom.parseString("<?xml " + document)
+
+
 def check(form, text):
     """The reader's complaint about a report of the form, or None."""
     try:
-        if form == "JSON":
+        if form.startswith("EBUCore"):
+            check_documents(form, text)
+        elif form == "JSON":
             json.loads(text)
         elif form == "xmlwithattr":
             xml.dom.minidom.parseString("<r>" + text + "</r>")
@@ -33,7 +49,8 @@ def main():
     program, folder = sys.argv[1], sys.argv[2]
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
     faults = []
-    for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0"):
+    for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
+                 "EBUCore_1.8_JSON"):
         arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
         # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
         # its own, so that the message names the file.
