@@ -105,7 +105,7 @@ TEST(NothingAnalysed, DeclaredDvWithoutAnalysedFrameFailsWithALine) {
         EXPECT_TRUE(Frame_Lines(result.Out).empty()) << result.Out;
     }
     // The same movie read from the file is analysed.
-    const auto from_file = Run_Command("index-first.mov", folder.Path);
+    const auto from_file = Run_Command("--verbosity=10 index-first.mov", folder.Path);
     EXPECT_EQ(from_file.Code, 0) << from_file.Err;
     EXPECT_EQ(Frame_Lines(from_file.Out).size(), 3u);
 }

@@ -93,8 +93,15 @@ struct Clip_Place {
 
 // A local name with its folder part: a name given without one ("0001AB.XML", "CLIP/0001AB.XML") lies in the
 // current folder, whose own path then tells where the card's folders are.
-WideString With_Folder_Part(const WideString& name) {
-    if (name.empty() || name[0] == u'/' || name.find(u"://") != WideString::npos) return name;
+WideString With_Folder_Part(const WideString& given) {
+    if (given.empty() || given.find(u"://") != WideString::npos) return given;
+    // "./" names the folder it is in: "./0001AB.XML" is "0001AB.XML", "CARD/./CLIP" is "CARD/CLIP".
+    WideString name = given;
+    while (name.size() > 2 && name.compare(0, 2, u"./") == 0)
+        name.erase(0, 2);
+    for (std::size_t at = name.find(u"/./"); at != WideString::npos; at = name.find(u"/./"))
+        name.erase(at, 2);
+    if (name[0] == u'/') return name;
     char folder[PATH_MAX];
     if (!::getcwd(folder, sizeof folder)) return name;
     const WideString current = vosk::Decode_Os_Name(folder);
