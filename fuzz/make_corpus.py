@@ -10,6 +10,7 @@ blocks, audio error codes) written into those blocks or cut from the damaged fix
 seed ends with the 16-byte trailer of Fuzz_Support.h: flags, choice, seek method, reserved, seek value (u32 LE), four
 buffer sizes (u16 LE, 0 = the rest of the source). Run it from anywhere: python3 fuzz/make_corpus.py
 """
+import functools
 import os
 import shutil
 import subprocess
@@ -222,6 +223,82 @@ def hdr_metadata_seeds():
 
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
+
+def aac_seeds():
+    """Seeds of the AAC target (Fuzz_Aac.cpp): the first frames of the ADTS and LOAS fixtures in the modes that find
+    them, as a sub-parser and at quick parse speed, an ADIF header, HE-AAC wave headers, and AudioSpecificConfigs
+    (LC, hierarchical and explicit SBR and PS, an explicit frequency, unparseable types) each followed by access
+    units, one buffer each."""
+    T1, T2, T3, QUICK, TRACE = 0x10, 0x20, 0x40, 0x01, 0x08
+    adts = fixture("aac.adts")
+    latm = fixture("aac.latm")
+    def frames(data, count, length_of):
+        out, at = b"", 0
+        for _ in range(count):
+            size = length_of(data[at:at + 6])
+            out += data[at:at + size]
+            at += size
+        return out
+    adts4 = frames(adts, 4, lambda h: ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5))
+    latm4 = frames(latm, 4, lambda h: (((h[1] & 0x1F) << 8) | h[2]) + 3)
+    lc = bytes.fromhex("1210")
+    access_units = bytes(range(0x21, 0x21 + 60)) * 2
+    def asc_seed(asc, flags=0, seek_value=0):
+        return asc + access_units + trailer(flags=flags, choice=1, seek_value=seek_value,
+                                            sizes=(len(asc), 60, 60, 0))
+    adif = b"ADIF" + bytes.fromhex("10FA000000") + bytes.fromhex("0530400000") + access_units
+    return {
+        "adts-found": adts4 + trailer(),
+        "adts-mode-split": adts4 + trailer(choice=4, sizes=(100, 250, 7, 0)),
+        "adts-sub-quick": adts4 + trailer(flags=T1 | QUICK, choice=4, sizes=(400, 0, 0, 0)),
+        "adts-traced": adts4[:800] + trailer(flags=TRACE, choice=4),
+        "loas-found": latm4 + trailer(),
+        "loas-mode-sub": latm4 + trailer(flags=T1, choice=5, sizes=(200, 300, 0, 0)),
+        "adif": adif + trailer(),
+        "wave-adts": bytes([1, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + adts4 + trailer(choice=6, sizes=(12, 0, 0, 0)),
+        "wave-asc": bytes([0, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0]) + lc + access_units +
+        trailer(choice=6, sizes=(14, 60, 60, 0)),
+        "asc-lc": asc_seed(lc),
+        "asc-m4a-explicit-no-sbr": asc_seed(bytes.fromhex("119056E500"), flags=TRACE),
+        "asc-he-aac": asc_seed(bytes.fromhex("2B098800")),
+        "asc-ps": asc_seed(bytes.fromhex("EB098800")),
+        "asc-explicit-sbr-ps": asc_seed(bytes.fromhex("1410") + bytes.fromhex("56E52AA480")),
+        "asc-explicit-frequency": asc_seed(bytes.fromhex("178009C404")),
+        "asc-crosscheck": asc_seed(lc, flags=T2 | T3, seek_value=48000),
+        "asc-type-40": asc_seed(bytes.fromhex("F9064012")),
+        "asc-usac": asc_seed(bytes.fromhex("F951AB00")),
+        "asc-er-ep2": asc_seed(bytes.fromhex("8990") + bytes.fromhex("8040C0000C8180")),
+        "payload-raw": access_units + trailer(choice=2, sizes=(60, 60, 0, 0)),
+    }
+
+def mpeg4v_seeds():
+    """Seeds of the MPEG-4 Visual target: the fixtures of three encoders cut to 16 KiB (with the choices of the
+    target: whole frames of a container, frames without a layer, demux frames, the MP4 frame limit) and small streams
+    of a studio layer, a layer of every optional group, groups of VOPs and camera user data."""
+    cut = 16384
+    bf2 = fixture("m4v-bf2-10.m4v")[:cut]
+    def sc(code, payload=b""):
+        return b"\x00\x00\x01" + bytes([code]) + payload
+    vop = sc(0xB6, b"\x10\x60\xd1\x82" + bytes(12))
+    studio = sc(0xB0, b"\xe2") + sc(0xB5, b"\x41") + sc(0x00) + \
+        sc(0x20, bytes.fromhex("00020112845e00438040000800040002000080005c")) + sc(0xB6, b"\xff" * 16) * 2
+    camera = b"CamTim: 2012-03-04T05:06:07Z\r\nFrmRate: 29.97\r\nTimStamp: 1500\r\nCamPos: 000001000200003S\r\n"
+    camera = camera.ljust(130, b" ")
+    header = bf2[:bf2.find(b"\x00\x00\x01\xb3")]
+    timed = sc(0x00) + header[header.find(b"\x00\x00\x01\x20"):] + sc(0xB3, b"\x00\x10\x07") + vop + \
+        sc(0xB3, b"\x00\x11\x07") + vop
+    return {
+        "m4v-bf2": bf2 + trailer(),
+        "m4v-bf2-whole-frames": bf2 + trailer(choice=0x01, sizes=(1200, 3000, 0, 0)),
+        "m4v-bf2-without-layer": bf2[len(header):] + trailer(choice=0x03, sizes=(1500, 2500, 0, 0)),
+        "m4v-bf2-demux": bf2 + trailer(choice=0x04, sizes=(7, 1000, 0, 0)),
+        "m4v-bf2-descriptor": header + trailer(choice=0x09),
+        "m4v-qpel": fixture("m4v-qpel-10.m4v")[:cut] + trailer(flags=QUICK),
+        "xvid": fixture("xvid-10.m4v")[:cut] + trailer(choice=0x10),
+        "studio": studio + trailer(flags=TRACE),
+        "camera-and-timing": header + sc(0xB2, camera) + sc(0xB2, b"XviD build=2005x10x07") + timed + trailer(flags=TRACE),
+    }
+
 
 def mpegv_seeds():
     """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
@@ -457,6 +534,84 @@ def wm_seeds():
                                  struct.pack("<HHIHQ", 1, 0, 1, 0, 0) + struct.pack("<II", 0x01020304, 0)) + trailer(),
     }
 
+
+
+# HEVC (Fuzz_Hevc.cpp): the start of each encoded stream (16 KiB); the parameter sets of one of them in an "hvcC"
+# record, in the older layout of Matroska and of FLV and followed by an "lhvC" record, each followed by
+# length-prefixed units; units of the types read only from the start (Dolby Vision RPU and enhancement layer,
+# unspecified types). Trailer bits: T1 record form (choice bits 0-1: hvcC, Matroska, FLV, hvcC then lhvC), T2 whole
+# frames; choice bit 2 the file reader's way.
+def hevc_seeds(max_len):
+    def units(data):
+        found, starts = [], []
+        o = 0
+        while True:
+            o = data.find(b"\0\0\x01", o)
+            if o < 0:
+                break
+            starts.append(o + 3)
+            o += 3
+        for k, start in enumerate(starts):
+            end = starts[k + 1] - 3 if k + 1 < len(starts) else len(data)
+            found.append(data[start:end].rstrip(b"\0"))
+        return found
+
+    def nal_type(unit):
+        return (unit[0] >> 1) & 0x3F
+
+    cut = max_len - 16
+    seeds = {}
+    for name in ("hevc-1080p", "hevc-hdr10", "hevc-422i", "hevc-tff"):
+        data = fixture(name + ".hevc")[:cut]
+        seeds[name] = data + trailer()
+        seeds[name + "-file"] = data + trailer(flags=QUICK, choice=4)
+    seeds["hevc-1080p-whole"] = fixture("hevc-1080p.hevc")[:cut] + trailer(flags=T2, sizes=(4096, 4096, 0, 0))
+
+    stream = units(fixture("hevc-1080p.hevc"))
+    vps = next(u for u in stream if nal_type(u) == 32)
+    sps = next(u for u in stream if nal_type(u) == 33)
+    pps = next(u for u in stream if nal_type(u) == 34)
+    sei = next(u for u in stream if nal_type(u) == 39)[:256]
+    pictures = [u[:768] for u in stream if nal_type(u) < 32][:6]
+    prefixed = b"".join(struct.pack(">I", len(u)) + u for u in pictures)
+
+    def array(type_, items):
+        return bytes([0x80 | type_]) + struct.pack(">H", len(items)) + b"".join(
+            struct.pack(">H", len(u)) + u for u in items)
+
+    def hvcc(layered=False):
+        head = b"\x01"
+        if not layered:
+            head += bytes([0x01]) + bytes.fromhex("60000000") + bytes.fromhex("900000000000") + bytes([120])
+        head += b"\xF0\x00\xFC"
+        if not layered:
+            head += b"\xFD\xF8\xF8\x00\x00"
+        head += b"\x0F"
+        arrays = [array(32, [vps]), array(33, [sps]), array(34, [pps])] + ([] if layered else [array(39, [sei])])
+        return head + bytes([len(arrays)]) + b"".join(arrays)
+
+    def legacy(flv):
+        def listed(items):
+            return b"".join(struct.pack(">H", len(u)) + u for u in items)
+        body = b"\x01\x00\x00\x00\xFF"
+        if flv:
+            body += bytes([0xE2]) + listed([vps, sps])
+        else:
+            body += bytes([0xE1]) + listed([vps]) + bytes([0xE1]) + listed([sps])
+        return body + b"\x01" + listed([pps])
+
+    record = hvcc()
+    seeds["hvcc"] = record + prefixed + trailer(flags=T1 | T2, sizes=(len(record), 0, 0, 0))
+    for choice, body in ((1, legacy(False)), (2, legacy(True))):
+        seeds["legacy-%d" % choice] = body + prefixed + trailer(flags=T1 | T2, choice=choice,
+                                                                  sizes=(len(body), 0, 0, 0))
+    layered = hvcc(True)
+    seeds["lhvc"] = record + layered + prefixed + trailer(flags=T1 | T2, choice=3,
+                                                           sizes=(len(record), len(layered), 0, 0))
+    extra = [b"\x7C\x01\x19" + bytes(range(40)), b"\x7E\x01" + b"\x4E\x01\x04\x02\xAA\xBB\x80",
+             b"\x60\x01\x10\x20", b"\x46\x01\x50\x80\x80"]
+    seeds["types"] = b"".join(b"\0\0\x01" + u for u in [vps, sps, pps] + extra + pictures[:2]) + trailer()
+    return seeds
 
 
 # AVC (Fuzz_Avc.cpp): the start of each encoded stream (16 KiB); the parameter sets of one of them in a decoder
@@ -1372,6 +1527,75 @@ def package_seeds():
         "no-root": head + b"<Other/>" + trailer(),
     }
     return dcp_seeds, xdcam
+
+
+def dat_seeds():
+    """Seeds of the DAT target: one or two 5822-byte frames (5760 audio bytes, seven subcode packs with their XOR
+    parity, the sub-id and the main-id): clean 48 kHz and 44.1 kHz frames, time code and date packs, a parity error,
+    problem codes and a frame cut short."""
+    def pack(pid, data52):
+        raw = ((pid << 52 | data52) << 8).to_bytes(8, "big")
+        return raw[:7] + bytes([functools.reduce(lambda a, b: a ^ b, raw[:7])])
+    def bcd(v):
+        return (v // 10) << 4 | v % 10
+    def time_pack(pid, h, m, s, f, pro=False, xrate=0):
+        data = 1 if pro else 0
+        data = (data << 19) | ((xrate << 11) if pro else 0x0101)
+        for v in (h, m, s, f):
+            data = data << 8 | bcd(v)
+        return pack(pid, data)
+    def date_pack(y, mo, d, h, mi, s):
+        data = 5
+        for v in (y, mo, d, h, mi, s):
+            data = data << 8 | bcd(v)
+        return pack(5, data)
+    def frame(packs=(), sampfreq=0, program=1, numpacks=0, ipf=0, fmtid=0, emphasis=0, parity_error=None):
+        slots = list(packs) + [pack(0, 0)] * (7 - len(packs))
+        if parity_error is not None:
+            slots[parity_error] = slots[parity_error][:7] + bytes([slots[parity_error][7] ^ 1])
+        subid = (0 << 28 | (program >> 8 & 15) << 20 | numpacks << 16 | (program >> 4 & 15) << 12 |
+                 (program & 15) << 8 | ipf)
+        mainid = fmtid << 14 | emphasis << 12 | sampfreq << 10
+        return bytes(range(256)) * 22 + bytes(128) + b"".join(slots) + struct.pack(">IH", subid, mainid)
+    tc = [time_pack(2, 1, 2, 3, 4), date_pack(95, 7, 14, 10, 30, 0)]
+    return {
+        "two-frames-48k": frame() + frame(program=2) + trailer(flags=T1),
+        "time-code-date": frame(tc) + frame([time_pack(2, 1, 2, 3, 5), tc[1]], ipf=0xC0) + trailer(flags=TRACE),
+        "pro-time-code-44k": frame([time_pack(1, 0, 0, 0, 29, pro=True, xrate=2)], sampfreq=1) +
+        frame([time_pack(1, 0, 0, 1, 2, pro=True, xrate=2)], sampfreq=1) + trailer(sizes=(1000, 0, 0, 0)),
+        "parity-error": frame(tc, parity_error=0) + frame(tc, numpacks=8) + trailer(flags=QUICK),
+        "problem-codes": frame(fmtid=1, program=0x9) + frame(program=0x10, emphasis=3, sampfreq=3) + trailer(),
+        "cut-frame": frame(tc) + frame()[:3000] + trailer(flags=T2),
+    }
+
+
+def aes3_lpcm_seeds():
+    """Seeds of the AES3 and LPCM target: the setting byte, then packets (one per buffer, sizes in the trailer) of
+    each class: SMPTE ST 302 (16-bit stereo and 24-bit 6-channel), SMPTE ST 331 elements, Blu-ray and DVD LPCM
+    headers, PS2 "SShd"/"SSbd" and the ADPCM identifiers."""
+    def st302(size, channels_code, bits_code):
+        group = bits_code + 5
+        body = bytes((k * 37) & 0xFF for k in range(size))
+        return struct.pack(">HB B", size, channels_code << 6, bits_code << 4) + body
+    def st331(periods, valid):
+        return bytes([0x80, periods & 0xFF, periods >> 8, valid]) + bytes((k * 11) & 0xFF for k in range(32 * periods))
+    ps2_header = b"SShd" + struct.pack("<7I", 24, 16, 48000, 2, 512, 0, 0)
+    ps2_body = b"SSbd" + struct.pack("<I", 1536000) + bytes(200)
+    return {
+        "st302-16-stereo": bytes([0]) + st302(1920, 0, 0) * 2 + trailer(choice=0, sizes=(1924, 0, 0, 0)),
+        "st302-24-six": bytes([0]) + st302(21 * 20, 2, 2) + st302(100, 2, 2) + trailer(choice=0, flags=T1 | T2,
+                                                                                      sizes=(424, 0, 0, 0)),
+        "st331-24-four": bytes([3]) + st331(20, 0x0F) + trailer(choice=1, flags=T1),
+        "st331-unknown-partial": bytes([0]) + st331(3, 0xFF) + bytes(7) + trailer(choice=1),
+        "bd-lpcm": bytes([0]) + bytes.fromhex("03C03140") + bytes(960) + bytes.fromhex("03C05140") + bytes(10) +
+        trailer(choice=2, sizes=(964, 0, 0, 0)),
+        "dvd-lpcm-20": bytes([0]) + bytes.fromhex("000000004101") + bytes(2000) + bytes(3) +
+        trailer(choice=3, flags=T1, sizes=(2006, 0, 0, 0)),
+        "ps2": bytes([0]) + ps2_header + ps2_body + trailer(choice=4, flags=TRACE, sizes=(32, 0, 0, 0)),
+        "ps2-body-first": bytes([0]) + ps2_body + ps2_header + trailer(choice=4),
+        "adpcm-unisys": bytes([6]) + trailer(choice=5),
+        "adpcm-ima4": bytes([2]) + bytes(40) + trailer(choice=5, flags=T1),
+    }
 
 
 def main():
@@ -2534,18 +2758,21 @@ def main():
     hdr_metadata = hdr_metadata_seeds()
     dolbyvision = dolbyvision_seeds()
     avc = avc_seeds(max_len["avc"])
+    hevc = hevc_seeds(max_len["hevc"])
     mpegv = mpegv_seeds()
-    for target, seeds in (("mpegv", mpegv), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    aac = aac_seeds()
+    mpeg4v = mpeg4v_seeds()
+    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("avc", avc), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
-                          ("url_parts", url_parts)):
+                          ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds())):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

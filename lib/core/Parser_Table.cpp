@@ -14,6 +14,8 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/aac/File_Aac.h"
+#include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/dpg/File_Dpg.h"
@@ -46,6 +48,8 @@
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/hevc/File_Hevc.h"
+#include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <memory>
@@ -60,9 +64,17 @@ template <class Parser> std::unique_ptr<File__Analyze> Construct() {
 
 // ---- Factories, one per class and set of properties ----
 constexpr Parser_Factory Make_7z = nullptr;
-constexpr Parser_Factory Make_Aac = nullptr;
-constexpr Parser_Factory Make_Aac_ADIF = nullptr;
-constexpr Parser_Factory Make_Aac_ADTS = nullptr;
+constexpr Parser_Factory Make_Aac = &Construct<File_Aac>;
+constexpr Parser_Factory Make_Aac_ADIF = [] {
+    auto parser = std::make_unique<File_Aac>();
+    parser->Mode = File_Aac::Mode_ADIF;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
+constexpr Parser_Factory Make_Aac_ADTS = [] {
+    auto parser = std::make_unique<File_Aac>();
+    parser->Mode = File_Aac::Mode_ADTS;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
 constexpr Parser_Factory Make_Aaf = nullptr;
 constexpr Parser_Factory Make_Ac3 = nullptr;
 constexpr Parser_Factory Make_Ac4 = nullptr;
@@ -92,7 +104,7 @@ constexpr Parser_Factory Make_Caf = nullptr;
 constexpr Parser_Factory Make_Cdp = nullptr;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = nullptr;
-constexpr Parser_Factory Make_Dat = nullptr;
+constexpr Parser_Factory Make_Dat = &Construct<File_Dat>;
 constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
 constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
@@ -122,7 +134,7 @@ constexpr Parser_Factory Make_Gzip = nullptr;
 constexpr Parser_Factory Make_H263 = nullptr;
 constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
 constexpr Parser_Factory Make_HdsF4m = nullptr;
-constexpr Parser_Factory Make_Hevc = nullptr;
+constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = nullptr;
 constexpr Parser_Factory Make_Iamf = nullptr;
 constexpr Parser_Factory Make_Ibi = nullptr;
@@ -143,7 +155,7 @@ constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
 constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
-constexpr Parser_Factory Make_Mpeg4v = nullptr;
+constexpr Parser_Factory Make_Mpeg4v = &Construct<File_Mpeg4v>;
 constexpr Parser_Factory Make_Mpega = nullptr;
 constexpr Parser_Factory Make_MpegPs = &Construct<File_MpegPs>;
 // Transport streams: "P" 192-byte packets (a 4-byte prefix, BDAV), "S" 204-byte packets (16 trailing bytes), "N"

@@ -82,11 +82,6 @@ public:
     bool Ignore_Sequence_End = false;
 };
 
-class File_Mpeg4v : public Codec_StandIn {
-public:
-    File_Mpeg4v() : Codec_StandIn(StreamKind::Video, u"MPEG-4 Visual") {}
-};
-
 class File_Kate : public Codec_StandIn {
 public:
     File_Kate() : Codec_StandIn(StreamKind::Text, u"Kate") {}

@@ -521,7 +521,7 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
             Add_Conformance_Message("GeneralCompliance", "Descriptors nest too deep, the deeper ones are skipped", 1);
         }
     } else if (ot == 0x20) {
-        Create_Parser("File_Mpeg4v", Make_Mpeg4v_Parser(true));
+        Create_Parser("File_Mpeg4v", Make_Mpeg4v_Parser(true, 1));
     } else if (ot == 0x21) {
         Create_Parser("File_Avc", Make_Avc_Parser(false, true));
     } else if (ot == 0x40 || (ot >= 0x66 && ot <= 0x68)) {

@@ -5,6 +5,8 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/adpcm/File_Adpcm.h"
+#include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
@@ -14,6 +16,7 @@
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <atomic>
@@ -49,8 +52,10 @@ std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t, std::uint64_t) {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString&) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id) {
+    auto parser = std::make_unique<File_Adpcm>();
+    parser->Codec_Id = codec_id;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Mxf_Parser() {
@@ -123,8 +128,10 @@ std::unique_ptr<File__Analyze> Make_SmpteSt0337_Parser(std::uint16_t container_b
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_SmpteSt0331_Parser(std::uint32_t bit_depth) {
+    auto parser = std::make_unique<File_SmpteSt0331>();
+    parser->Quantization_Bits = bit_depth;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_ChannelSplitting_Parser(const vosk::WideString& codec_id, std::uint16_t bit_depth,
@@ -196,8 +203,15 @@ void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser) {
     if (auto* mpegv = dynamic_cast<File_Mpegv*>(&parser)) mpegv->Enable_User_Data_Second_Pass();
 }
 
-std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames, std::uint64_t frame_limit) {
+    auto parser = std::make_unique<File_Mpeg4v>();
+    parser->Blocks_Are_Whole = whole_frames;
+    parser->Frame_Limit = frame_limit;
+    return parser;
+}
+
+void Init_Mpeg4v_For_Frame_Input(File__Analyze& parser) {
+    if (auto* mpeg4v = dynamic_cast<File_Mpeg4v*>(&parser)) mpeg4v->Init_For_Frame_Input();
 }
 
 std::unique_ptr<File__Analyze> Make_ProRes_Parser() {

@@ -42,6 +42,7 @@ std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t frames_to_fill);
 // input_mode: 0 found by the parser, 1 AudioSpecificConfig, 3 ADIF, 4 ADTS stream, 5 LATM/LOAS, 6 HEAACWAVEINFO
 // record then AudioSpecificConfig.
 std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uint64_t frames_to_fill);
+// codec_id: a WAVE format tag in decimal ("171") or a QuickTime sample entry code ("ima4").
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id);
 std::unique_ptr<File__Analyze> Make_Ogg_Parser();
 std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser();
@@ -85,7 +86,11 @@ std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool whole_frames, bool trust_g
 // The MXF container's call before its second pass: an MPEG video parser reads user data again and makes no
 // quick-parse jump. Nothing for another parser.
 void Enable_Mpegv_User_Data_Second_Pass(File__Analyze& parser);
-std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames);
+// frame_limit: VOPs parsed before the stream is filled (0: the parser's own count).
+std::unique_ptr<File__Analyze> Make_Mpeg4v_Parser(bool whole_frames, std::uint64_t frame_limit = 0);
+// MXF and SKM, right after starting an MPEG-4 Visual parser: frames without a preceding video object layer are
+// parsed. Nothing for another parser.
+void Init_Mpeg4v_For_Frame_Input(File__Analyze& parser);
 std::unique_ptr<File__Analyze> Make_ProRes_Parser();
 // Start-code input (no configuration record, no length prefixes, synchronisation) or avcC form (configuration
 // record first, length-prefixed NAL units, no synchronisation). record_after_version (avcC form only): the record

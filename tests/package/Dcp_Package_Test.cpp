@@ -137,6 +137,8 @@ TEST(DcpPackage, ImfPlaylistIsOneSequenceOfItsResources) {
 TEST(DcpPackage, PackingListAndAssetMapLeadToThePlaylists) {
     Imf_Package package;
     orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+    // The defaults are loaded first: the first analysis made would load them, and the settings read here with them.
+    global.Reset_To_Defaults(false);
     const vosk::WideString speed = global.Set_Option(u"ParseSpeed_Get", u"");
     const vosk::WideString demux = global.Set_Option(u"Demux_Get", u"");
 

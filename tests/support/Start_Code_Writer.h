@@ -26,6 +26,13 @@ public:
         }
     }
     void Put_Flag(bool value) { Put(value ? 1 : 0, 1); }
+    // next_start_code of ISO/IEC 14496-2: a 0 bit and 1 bits up to the byte boundary (nothing when aligned).
+    void Stuff() {
+        if (Filled == 0) return;
+        Put(0, 1);
+        while (Filled != 0)
+            Put(1, 1);
+    }
     // The bytes so far, the last one padded with zero bits.
     std::string Bytes() const {
         std::string bytes = Out;
@@ -287,5 +294,315 @@ struct Stream_Builder {
         }
     }
 };
+
+// ---- MPEG-4 Visual (ISO/IEC 14496-2 6.2) ----
+namespace mpeg4v {
+
+inline std::string Visual_Object_Sequence(std::uint8_t profile_and_level) {
+    return Start_Code(0xB0) + static_cast<char>(profile_and_level);
+}
+
+struct Visual_Object_Values {
+    bool Studio = false;    // the sequence's profile is a studio one: verid at once, no identifier flag
+    std::uint8_t Verid = 0; // 0: no is_visual_object_identifier
+    std::uint8_t Type = 1;
+    bool Signal_Type = false;
+    bool Colour = false;
+    std::uint8_t Primaries = 1, Transfer = 1, Matrix = 1;
+    std::string Trailing;
+};
+
+inline std::string Visual_Object(const Visual_Object_Values& v = {}) {
+    Bits bits;
+    if (v.Studio) {
+        bits.Put(v.Verid, 4);
+    } else {
+        bits.Put_Flag(v.Verid != 0);
+        if (v.Verid != 0) {
+            bits.Put(v.Verid, 4);
+            bits.Put(1, 3);
+        }
+    }
+    bits.Put(v.Type, 4);
+    if (!v.Studio) {
+        bits.Put_Flag(v.Signal_Type);
+        if (v.Signal_Type) {
+            bits.Put(5, 3);
+            bits.Put(0, 1);
+            bits.Put_Flag(v.Colour);
+            if (v.Colour) {
+                bits.Put(v.Primaries, 8);
+                bits.Put(v.Transfer, 8);
+                bits.Put(v.Matrix, 8);
+            }
+        }
+    }
+    bits.Stuff();
+    return Start_Code(0xB5) + bits.Bytes() + v.Trailing;
+}
+
+inline std::string Video_Object(std::uint8_t id = 0) {
+    return Start_Code(id);
+}
+
+struct Layer_Values {
+    std::uint8_t Code = 0x20;
+    std::uint8_t Verid = 0; // 0: no is_object_layer_identifier
+    std::uint8_t Aspect_Ratio_Info = 1;
+    std::uint8_t Par_Width = 0, Par_Height = 0;
+    bool Control = false; // vol_control_parameters
+    std::uint8_t Chroma = 1;
+    bool Low_Delay = false;
+    bool Vbv = false;
+    std::uint16_t First_Half_Bit_Rate = 0, Latter_Half_Bit_Rate = 0;
+    std::uint16_t First_Half_Vbv_Buffer_Size = 0;
+    std::uint8_t Latter_Half_Vbv_Buffer_Size = 0;
+    std::uint8_t Shape = 0;
+    std::uint8_t Shape_Extension = 0;
+    std::uint16_t Resolution = 25;
+    std::uint32_t Fixed_Increment = 0; // 0: no fixed_vop_rate
+    std::uint16_t Width = 176, Height = 144;
+    bool Interlaced = false;
+    std::uint8_t Sprite_Enable = 0;
+    std::uint8_t Warping_Points = 0;
+    std::uint8_t Bits_Per_Pixel = 0; // 0: 8 bits, not signalled
+    bool Quant_Type = false;
+    std::vector<std::uint8_t> Intra_Matrix;    // loaded when not empty (a 0 value ends it early)
+    std::vector<std::uint8_t> Nonintra_Matrix; // likewise
+    bool Quarter_Sample = false;
+    bool Complexity_Estimation = false; // estimation_method 0 with every flag set
+    bool Data_Partitioned = false;
+    bool Reversible_Vlc = false;
+    bool Newpred = false;
+    bool Reduced_Resolution = false;
+    bool Scalability = false;
+    bool Enhancement_Type = false;
+    std::string Trailing;
+};
+
+inline unsigned Time_Bits(std::uint16_t resolution) {
+    unsigned size = 1;
+    while (size < 16 && ((resolution - 1U) >> size) != 0)
+        ++size;
+    return size;
+}
+
+inline std::string Video_Object_Layer(const Layer_Values& l = {}) {
+    Bits bits;
+    bits.Put(0, 1);  // random_accessible_vol
+    bits.Put(17, 8); // video_object_type_indication: Advanced Simple
+    bits.Put_Flag(l.Verid != 0);
+    if (l.Verid != 0) {
+        bits.Put(l.Verid, 4);
+        bits.Put(1, 3);
+    }
+    const unsigned verid = l.Verid != 0 ? l.Verid : 1;
+    bits.Put(l.Aspect_Ratio_Info, 4);
+    if (l.Aspect_Ratio_Info == 15) {
+        bits.Put(l.Par_Width, 8);
+        bits.Put(l.Par_Height, 8);
+    }
+    bits.Put_Flag(l.Control);
+    if (l.Control) {
+        bits.Put(l.Chroma, 2);
+        bits.Put_Flag(l.Low_Delay);
+        bits.Put_Flag(l.Vbv);
+        if (l.Vbv) {
+            bits.Put(l.First_Half_Bit_Rate, 15);
+            bits.Put(1, 1);
+            bits.Put(l.Latter_Half_Bit_Rate, 15);
+            bits.Put(1, 1);
+            bits.Put(l.First_Half_Vbv_Buffer_Size, 15);
+            bits.Put(1, 1);
+            bits.Put(l.Latter_Half_Vbv_Buffer_Size, 3);
+            bits.Put(0, 11);
+            bits.Put(1, 1);
+            bits.Put(0, 15);
+            bits.Put(1, 1);
+        }
+    }
+    bits.Put(l.Shape, 2);
+    if (l.Shape == 3 && verid != 1) bits.Put(l.Shape_Extension, 4);
+    bits.Put(1, 1);
+    bits.Put(l.Resolution, 16);
+    bits.Put(1, 1);
+    const unsigned time_bits = l.Resolution != 0 ? Time_Bits(l.Resolution) : 0;
+    bits.Put_Flag(l.Fixed_Increment != 0);
+    if (l.Fixed_Increment != 0) bits.Put(l.Fixed_Increment, time_bits);
+    if (l.Shape == 2) {
+        if (verid != 1) bits.Put(0, 1);
+        bits.Put(1, 1); // resync_marker_disable
+        bits.Stuff();
+        return Start_Code(l.Code) + bits.Bytes() + l.Trailing;
+    }
+    if (l.Shape == 0) {
+        bits.Put(1, 1);
+        bits.Put(l.Width, 13);
+        bits.Put(1, 1);
+        bits.Put(l.Height, 13);
+        bits.Put(1, 1);
+    }
+    bits.Put_Flag(l.Interlaced);
+    bits.Put(1, 1); // obmc_disable
+    bits.Put(l.Sprite_Enable, verid == 1 ? 1 : 2);
+    if (l.Sprite_Enable == 1)
+        for (int k = 0; k < 4; ++k) {
+            bits.Put(16, 13);
+            bits.Put(1, 1);
+        }
+    if (l.Sprite_Enable == 1 || l.Sprite_Enable == 2) {
+        bits.Put(l.Warping_Points, 6);
+        bits.Put(0, 2);
+        bits.Put(0, 1);
+        if (l.Sprite_Enable != 2) bits.Put(0, 1);
+    }
+    if (verid != 1 && l.Shape != 0) bits.Put(0, 1);
+    bits.Put_Flag(l.Bits_Per_Pixel != 0);
+    if (l.Bits_Per_Pixel != 0) {
+        bits.Put(5, 4);
+        bits.Put(l.Bits_Per_Pixel, 4);
+    }
+    if (l.Shape == 3) bits.Put(0, 3);
+    bits.Put_Flag(l.Quant_Type);
+    if (l.Quant_Type) {
+        for (const std::vector<std::uint8_t>* matrix : {&l.Intra_Matrix, &l.Nonintra_Matrix}) {
+            bits.Put_Flag(!matrix->empty());
+            for (const std::uint8_t value : *matrix)
+                bits.Put(value, 8);
+        }
+        if (l.Shape == 3) bits.Put(0, 2); // one auxiliary component, no grayscale matrices
+    }
+    if (verid != 1) bits.Put_Flag(l.Quarter_Sample);
+    bits.Put_Flag(!l.Complexity_Estimation);
+    if (l.Complexity_Estimation) {
+        bits.Put(0, 2); // estimation_method
+        bits.Put(0, 1);
+        bits.Put(0x3F, 6);
+        bits.Put(0, 1);
+        bits.Put(0xF, 4);
+        bits.Put(1, 1);
+        bits.Put(0, 1);
+        bits.Put(0xF, 4);
+        bits.Put(0, 1);
+        bits.Put(0x3F, 6);
+        bits.Put(1, 1);
+    }
+    bits.Put(1, 1); // resync_marker_disable
+    bits.Put_Flag(l.Data_Partitioned);
+    if (l.Data_Partitioned) bits.Put_Flag(l.Reversible_Vlc);
+    if (verid != 1) {
+        bits.Put_Flag(l.Newpred);
+        if (l.Newpred) bits.Put(0, 3);
+        bits.Put_Flag(l.Reduced_Resolution);
+    }
+    bits.Put_Flag(l.Scalability);
+    if (l.Scalability) {
+        bits.Put(1, 1); // hierarchy_type
+        bits.Put(0, 4);
+        bits.Put(0, 1);
+        bits.Put(0x21, 10);
+        bits.Put(0x21, 10);
+        bits.Put_Flag(l.Enhancement_Type);
+    }
+    bits.Stuff();
+    return Start_Code(l.Code) + bits.Bytes() + l.Trailing;
+}
+
+struct Studio_Layer_Values {
+    bool Progressive = true;
+    std::uint8_t Chroma = 2;
+    std::uint8_t Bits_Per_Pixel = 10;
+    std::uint16_t Width = 1920, Height = 1080;
+    std::uint8_t Aspect_Ratio_Info = 1;
+    std::uint8_t Frame_Rate_Code = 3;
+};
+
+inline std::string Studio_Video_Object_Layer(const Studio_Layer_Values& l = {}) {
+    Bits bits;
+    bits.Put(0, 1);
+    bits.Put(0, 8);
+    bits.Put(4, 4); // video_object_layer_verid
+    bits.Put(0, 2); // rectangular
+    bits.Put(0, 4);
+    bits.Put_Flag(l.Progressive);
+    bits.Put(0, 1); // rgb_components
+    bits.Put(l.Chroma, 2);
+    bits.Put(l.Bits_Per_Pixel, 4);
+    bits.Put(1, 1);
+    bits.Put(l.Width, 14);
+    bits.Put(1, 1);
+    bits.Put(l.Height, 14);
+    bits.Put(1, 1);
+    bits.Put(l.Aspect_Ratio_Info, 4);
+    bits.Put(l.Frame_Rate_Code, 4);
+    for (const unsigned count : {15U, 15U, 15U})
+        bits.Put(0, count), bits.Put(1, 1);
+    bits.Put(0, 3);
+    bits.Put(0, 11);
+    bits.Put(1, 1);
+    bits.Put(0, 15);
+    bits.Put(1, 1);
+    bits.Put(1, 1); // low_delay
+    bits.Put(0, 1);
+    bits.Stuff();
+    return Start_Code(0x20) + bits.Bytes();
+}
+
+inline std::string Group_Of_Vop(std::uint8_t hours, std::uint8_t minutes, std::uint8_t seconds) {
+    Bits bits;
+    bits.Put(hours, 5);
+    bits.Put(minutes, 6);
+    bits.Put(1, 1);
+    bits.Put(seconds, 6);
+    bits.Put(1, 1); // closed_gop
+    bits.Put(0, 1);
+    bits.Stuff();
+    return Start_Code(0xB3) + bits.Bytes();
+}
+
+struct Vop_Values {
+    std::uint8_t Type = 0; // I, P, B, S: 0 to 3
+    unsigned Modulo = 0;   // modulo_time_base 1 bits
+    std::uint32_t Increment = 0;
+    unsigned Time_Bits = 5; // of the layer's resolution
+    bool Coded = true;
+    bool Interlaced = false;
+    bool Top_Field_First = true;
+    std::string Data = std::string(4, '\x5A');
+};
+
+inline std::string Vop(const Vop_Values& v = {}) {
+    Bits bits;
+    bits.Put(v.Type, 2);
+    for (unsigned k = 0; k < v.Modulo; ++k)
+        bits.Put(1, 1);
+    bits.Put(0, 1);
+    bits.Put(1, 1);
+    bits.Put(v.Increment, v.Time_Bits);
+    bits.Put(1, 1);
+    bits.Put_Flag(v.Coded);
+    if (v.Coded) {
+        if (v.Type == 1) bits.Put(0, 1); // vop_rounding_type
+        bits.Put(0, 3);                  // intra_dc_vlc_thr
+        if (v.Interlaced) {
+            bits.Put_Flag(v.Top_Field_First);
+            bits.Put(0, 1);
+        }
+    }
+    bits.Stuff();
+    return Start_Code(0xB6) + bits.Bytes() + v.Data;
+}
+
+inline std::string User_Data(const std::string& payload) {
+    return Start_Code(0xB2) + payload;
+}
+
+// A stream of the usual headers: sequence start, visual object, video object, layer.
+inline std::string Headers(const Layer_Values& layer = {}, std::uint8_t profile = 0xF1,
+                           const Visual_Object_Values& object = {}) {
+    return Visual_Object_Sequence(profile) + Visual_Object(object) + Video_Object() + Video_Object_Layer(layer);
+}
+
+} // namespace mpeg4v
 
 } // namespace start_code_writer

@@ -129,6 +129,10 @@ std::string Build_Channel_Summary_Text(const std::int32_t* indices, std::size_t 
     return text;
 }
 
+std::string Build_Channel_Summary_Text_From_List(const std::vector<std::int32_t>& indices) {
+    return indices.empty() ? std::string() : Build_Channel_Summary_Text(indices.data(), indices.size());
+}
+
 std::string Get_Channel_Summary_From_Configuration(std::uint8_t code, bool extended) {
     if (code == 0) return {};
     if (code == 1) return "M";
@@ -156,6 +160,10 @@ std::string Build_Channel_Layout_Text(const std::int32_t* indices, std::size_t c
     return text;
 }
 
+std::string Build_Channel_Layout_Text_From_List(const std::vector<std::int32_t>& indices) {
+    return indices.empty() ? std::string() : Build_Channel_Layout_Text(indices.data(), indices.size());
+}
+
 std::string Get_Channel_Layout_From_Configuration(std::uint8_t code, bool extended, bool wrapped) {
     if (code == 0) return {};
     if (code == 1) return wrapped ? " (M)" : "M";
@@ -164,6 +172,22 @@ std::string Get_Channel_Layout_From_Configuration(std::uint8_t code, bool extend
     const std::string text =
         Build_Channel_Layout_Text(table + Sum_Of_Counts(code - 1U), Channel_Configuration_Counts[code]);
     return wrapped ? " (" + text + ")" : text;
+}
+
+std::uint8_t Get_Sampling_Frequency_Index(std::int64_t frequency, bool usac_variant) {
+    // Lower bounds of the ranges of indices 0 to 10; below the last one, index 11.
+    static constexpr std::int64_t Lower_Bounds[] = {92017, 75132, 55426, 46009, 37566, 27713,
+                                                    23004, 18783, 13856, 11502, 9391};
+    if (usac_variant && frequency < Lower_Bounds[3]) {
+        if (frequency >= 42000) return 4;
+        if (frequency >= 35777) return 17;
+        for (std::uint8_t index = 5; index <= 7; ++index)
+            if (frequency >= Lower_Bounds[index]) return index;
+        return 8;
+    }
+    for (std::uint8_t index = 0; index < std::size(Lower_Bounds); ++index)
+        if (frequency >= Lower_Bounds[index]) return index;
+    return 11;
 }
 
 } // namespace orbicle

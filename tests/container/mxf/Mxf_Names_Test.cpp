@@ -86,8 +86,8 @@ const Label_Case Label_Cases[] = {
     {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0D.0E.21.01.01.01.07.25.00", "M1"},
     {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0D.0E.21.01.01.01.07.55.00", ""},
     // The MPEG-4 Visual studio profiles show their profile-and-level code until their names are in the library.
-    {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0A.0D.01.02.02.01.20.10.05", "0xEB"},
-    {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0A.0D.01.02.02.01.20.10.02", "0xE2"},
+    {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0A.0D.01.02.02.01.20.10.05", "Simple Studio@L5"},
+    {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0A.0D.01.02.02.01.20.10.02", "Simple Studio@L2"},
     {NAMER(Get_Mxf_Coding_Profile_Name), "06.0E.2B.34.04.01.01.0A.0D.01.02.02.01.20.10.07", ""},
     {NAMER(Get_Mxf_Coding_Version_Name), "06.0E.2B.34.04.01.01.01.04.02.02.02.04.03.02.00", "Version 4"},
     {NAMER(Get_Mxf_Coding_Version_Name), "06.0E.2B.34.04.01.01.01.FF.01.02.02.01.11.00.00", "Version 1"},

@@ -130,6 +130,26 @@ TEST(AvcFiles, StreamsInContainers) {
         EXPECT_EQ(mkv.Video(name), raw.Video(name)) << name;
 }
 
+// MXF essence of one AVC frame per element: every element is a frame (the parser reports one frame for each, as it
+// would for fields of a pair in every other element), so the track's count is its duration's.
+TEST(AvcFiles, MxfFrameCountIsTheTrackDuration) {
+    const struct {
+        const char* Name;
+        const char* Frames;
+        const char* Duration;
+    } cases[] = {{"mxf-avc-1080-2.mxf", "2", "80"}, {"mxf-avc-10.mxf", "10", "400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const char* speed : {"0.5", "1"}) {
+            Library_Run mxf(Fixture_Path(c.Name), speed);
+            EXPECT_EQ(mxf.Video("Format"), "AVC");
+            EXPECT_EQ(mxf.Video("FrameCount"), c.Frames) << speed;
+            EXPECT_EQ(mxf.Video("Duration"), c.Duration) << speed;
+            EXPECT_EQ(mxf.General("FrameCount"), c.Frames) << speed;
+        }
+    }
+}
+
 // The process-wide delivery profiles and demux level, set while it lives.
 class Mxf_Profile {
 public:

@@ -424,6 +424,14 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
     if (code == Four_CC("drms")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"iTunes");
     if (code == Four_CC("enca")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"Encrypted");
 
+    if (format == u"ADPCM") {
+        // The ADPCM parser describes the track from its code alone, fed nothing.
+        if (std::unique_ptr<File__Analyze> adpcm = Make_Adpcm_Parser(code_text)) {
+            Start_And_Finish_Sub_Parser(adpcm.get());
+            if (adpcm->Count_Streams(StreamKind::Audio) != 0) Import_Stream(*adpcm, StreamKind::Audio, 0, a);
+        }
+        track.Is_Pcm = true;
+    }
     if (format == u"PCM") Create_Pcm_Parsers(track, code_text, v, c, s, r, f);
     if (code == Four_CC("owma")) Read_Wave_Format_Block(track, a);
     if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)

@@ -4,6 +4,10 @@
 
 #include "config/Analysis_Config.h"
 #include "parsers/Stream_Parsers.h"
+#include "parsers/audio/adpcm/File_Ps2Audio.h"
+#include "parsers/audio/aes3/File_SmpteSt0302.h"
+#include "parsers/audio/lpcm/File_Pcm_M2ts.h"
+#include "parsers/audio/lpcm/File_Pcm_Vob.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
 
 #include <algorithm>
@@ -69,7 +73,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Hevc_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpeg4v_Parser() {
-    return nullptr;
+    return Make_Mpeg4v_Parser(false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpega_Parser() {
     return nullptr;
@@ -82,8 +86,10 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegv_Parser() {
     parser->Must_Continue = true; // the program stream decides when its streams are read enough
     return parser;
 }
+// Blu-ray LPCM (stream type 0x80) or DVD-Video LPCM (private stream 1 sub-streams 0xA0-0xAF).
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Pcm_Parser() {
-    return nullptr;
+    if (Transport_Stream_Type == 0x80) return std::make_unique<File_Pcm_M2ts>();
+    return std::make_unique<File_Pcm_Vob>();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Rle_Parser() {
     return nullptr;
@@ -93,7 +99,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_AribStdB24B37_Parser(bool) {
 }
 void File_MpegPs::Set_Ccis_Block_Next(File__Analyze&) {}
 std::unique_ptr<File__Analyze> File_MpegPs::Create_SmpteSt0302_Parser() {
-    return nullptr;
+    return std::make_unique<File_SmpteSt0302>();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Vc1_Parser() {
     return nullptr;
@@ -155,6 +161,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_Mpegv_Parser();
     case K::Pcm:
         return Create_Pcm_Parser();
+    case K::Ps2Audio:
+        return std::make_unique<File_Ps2Audio>();
     case K::Rle:
         return Create_Rle_Parser();
     case K::SmpteSt0302:
@@ -549,6 +557,15 @@ void File_MpegPs::Conclude_Streams() {
 
 void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table) {
     if (record.Stream_Kind == StreamKind::None) Fill_Record(id, record, table);
+    if (record.Stream_Kind == StreamKind::None && !record.Parsers.empty() && !record.Parsers[0]->Is_Finished()) {
+        // A stream shorter than its parser needs to describe it (a few AES3 packets) is described at the end of
+        // its data: the parser is finished first.
+        File__Analyze& parser = *record.Parsers[0];
+        parser.Pes_Start_Available = false;
+        Feed_Sub_Parser(&parser, nullptr, 0);
+        Finish_Sub_Parser(&parser);
+        Fill_Record(id, record, table);
+    }
     if (record.Stream_Kind == StreamKind::None) return;
     const StreamKind kind = record.Stream_Kind;
     const std::uint64_t position = record.Stream_Position;

@@ -113,8 +113,14 @@ struct Mxf_Essence {
     bool Linked_From_Package = false;
     bool Filled = false;
     bool Grouping_Started = false;
-    std::uint64_t One_Frame_Count = 0; // elements after which the parser reported one frame in the block
-    std::uint64_t Two_Frame_Count = 0; // ... two frames
+    std::uint64_t One_Frame_Count = 0;  // elements after which the parser reported one frame in the block
+    std::uint64_t Two_Frame_Count = 0;  // ... two frames
+    std::uint64_t Zero_Frame_Count = 0; // ... none (the second field of a pair, when each element holds a field)
+    // Elements that each hold one field: a frame starts in about every other element, never two in one. (A parser
+    // reports one frame for an element that holds a whole frame too: one frame per element alone says nothing.)
+    bool Elements_Hold_Fields() const {
+        return One_Frame_Count != 0 && Two_Frame_Count == 0 && Zero_Frame_Count * 2 >= One_Frame_Count;
+    }
     std::int64_t Frame_Number = -1;
     std::uint64_t Element_Count = 0; // elements traced in full
     std::uint32_t Avc_Intra_Code = 0;

@@ -329,6 +329,8 @@ void File_Mxf::Parse_Essence_Element() {
                     ++essence.One_Frame_Count;
                 else if (parser->Frames_In_Block == 2)
                     ++essence.Two_Frame_Count;
+                else if (parser->Frames_In_Block == 0)
+                    ++essence.Zero_Frame_Count;
 
                 if (essence.Parsers.size() > 1) {
                     // Of several candidates, the first that accepts stays alone; one that ends without accepting

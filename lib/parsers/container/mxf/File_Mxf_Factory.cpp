@@ -641,6 +641,7 @@ void File_Mxf::Make_Mpeg4v_Parser(Mxf_Essence& essence) {
     if (!parser) return;
     essence.StreamKind = StreamKind::Video;
     Start_Sub_Parser(parser.get());
+    Init_Mpeg4v_For_Frame_Input(*parser);
     Append_Parser(essence, std::move(parser));
 }
 

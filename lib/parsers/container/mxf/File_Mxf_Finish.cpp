@@ -159,7 +159,7 @@ void File_Mxf::Conclude_Streams() {
                 std::uint64_t frames = essence->second.Parsers.front()
                                            ->Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameCount")
                                            .Parse_Int64u();
-                if (essence->second.One_Frame_Count != 0 && essence->second.Two_Frame_Count == 0) frames *= 2;
+                if (essence->second.Elements_Hold_Fields()) frames *= 2;
                 if (frames > 2 * count) frames = count;
                 if (frames != 0) count = frames;
             }

@@ -574,7 +574,7 @@ void File_Mxf::Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, doubl
         for (const auto& [number, essence] : Essences) {
             if (essence.StreamKind != StreamKind::Video) continue;
             if (essence.StreamPos - (zero_based ? 0 : 1) != static_cast<std::int64_t>(position)) continue;
-            if (essence.One_Frame_Count != 0 && essence.Two_Frame_Count == 0) {
+            if (essence.Elements_Hold_Fields()) {
                 count /= 2;
                 rate /= 2;
             }

@@ -8,6 +8,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Helpers.h"
+#include "parsers/video/Mpeg4v_Profile_Names.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>
@@ -545,8 +546,16 @@ void File_Mxf::Read_Mpeg_Descriptor_Item(std::uint8_t group) {
         } else {
             std::uint8_t value = 0;
             Read_UInt8(value, "profile_and_level_indication");
-            Trace_ElementInfo_Add_UInt8(value);
-            // The MPEG-4 visual profile names come with the MPEG-4 visual parser.
+            const char* name = Get_Mpeg4v_Profile_Level_Name(value);
+            if (Trace_Active) {
+                Trace_FieldInfo_Add_Text(name);
+                Trace_ElementInfo_Add_Text(name);
+            }
+            if (Is_Element_Usable() && value != 0) {
+                vosk::WideString text;
+                text.Decode_Utf8(name);
+                Fill_Descriptor_Info("Format_Profile", text);
+            }
         }
         break;
     case 0x0B:

@@ -5,6 +5,7 @@
 // Each table compares the label's bytes 8-15 (the low half) under a mask; the first row that matches gives the
 // name. A row with an empty name ends the search without a name (it carves a value out of a later, wider row).
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/video/Mpeg4v_Profile_Names.h"
 
 #include <iterator>
 #include <span>
@@ -312,8 +313,7 @@ const char* Find_Wrapping_Name(std::uint64_t low) {
 // Bytes 8-14 of the MPEG-4 Visual studio profile labels (SMPTE labels register); byte 15 gives the level.
 constexpr std::uint64_t Mpeg4v_Studio_Designator = 0x0D010202012010;
 
-// The MPEG-4 Visual profile-and-level name of a studio profile label, or empty for another label. The MPEG-4
-// Visual profile names are not part of the library yet: the profile-and-level code is shown in hexadecimal.
+// The MPEG-4 Visual profile-and-level name of a studio profile label, or empty for another label.
 vosk::WideString Mpeg4v_Studio_Profile_Name(std::uint64_t low) {
     if (low >> 8 != Mpeg4v_Studio_Designator) return {};
     const std::uint8_t level = static_cast<std::uint8_t>(low);
@@ -324,7 +324,7 @@ vosk::WideString Mpeg4v_Studio_Profile_Name(std::uint64_t low) {
         code = static_cast<std::uint8_t>(0xE6 + level); // Simple Studio@L5 and @L6
     else
         return {};
-    return Label_Wide(Build_Hex_Offset_Text(code).c_str());
+    return Label_Wide(Get_Mpeg4v_Profile_Level_Name(code));
 }
 
 } // namespace

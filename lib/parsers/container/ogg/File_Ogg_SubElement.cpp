@@ -5,6 +5,7 @@
 
 #include "config/Global_Config.h"
 #include "parsers/Codec_StandIns.h"
+#include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "WideString.h"
 

@@ -351,8 +351,9 @@ void File_Riff::Parse_Stream_Format_Audio() {
     } else if (format == u"PCM") {
         Create_Pcm_Parsers(stream, channels, Bits_Per_Sample, Bits_Per_Sample, samples_per_sec, 0);
     } else if (format == u"ADPCM") {
-        // The ADPCM parser describes the stream from its codec identifier alone; it reads no data.
-        if (std::unique_ptr<File__Analyze> adpcm = Make_Adpcm_Parser(codec_id)) {
+        // The ADPCM parser describes the stream from its codec identifier alone (the format tag in decimal); it
+        // reads no data.
+        if (std::unique_ptr<File__Analyze> adpcm = Make_Adpcm_Parser(vosk::Make_WideString_Int64u(format_tag))) {
             Start_And_Finish_Sub_Parser(adpcm.get());
             if (adpcm->Count_Streams(StreamKind::Audio) != 0) Import_Stream(*adpcm, StreamKind::Audio, 0, pos, true);
         }

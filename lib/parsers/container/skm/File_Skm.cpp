@@ -63,6 +63,7 @@ void File_Skm::Read_Element_Payload() {
     const std::uint64_t left = Getter_Bytes_Left();
     if (Video_Parser) {
         Start_Sub_Parser(Video_Parser.get());
+        Init_Mpeg4v_For_Frame_Input(*Video_Parser);
         Feed_Sub_Parser(Video_Parser.get(), Getter_Position(), left);
     }
     if (left != 0) Element_Read_Offset += left;

@@ -3,6 +3,8 @@
 // that are read or duplicated, and the decisions to accept, fill and finish.
 #include "parsers/video/avc/File_Avc.h"
 
+#include "parsers/video/Nal_Emulation_Prevention.h"
+
 #include "Byte_Scan.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
@@ -375,33 +377,11 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
         const bool slice = type == 1 || type == 5 || type == 20;
         if (slice && window > Avc_Slice_Header_Window) window = Avc_Slice_Header_Window;
         const std::uint8_t* in = Buffer_Data + begin;
-        // Two zeros before a 0x03 in the input are two zeros before it in the copy: a removed byte is never 0.
-        Escape_Positions.clear();
-        for (std::uint64_t p = 0; p + 2 < window;) {
-            p = static_cast<std::uint64_t>(vosk::Find_Zero_Pair(in + p, in + window) - in);
-            if (p + 2 >= window) break;
-            if (in[p + 2] == 0x03) {
-                Escape_Positions.push_back(p + 2);
-                p += 3;
-            } else {
-                ++p;
-            }
-        }
+        Find_Emulation_Prevention_Bytes(in, window, Escape_Positions);
         if (Escape_Positions.empty()) {
             Dispatch_Nal_Unit(type);
         } else {
-            // The runs between the removed bytes are copied whole; each position becomes the copy's.
-            Unescaped.resize(static_cast<std::size_t>(window - Escape_Positions.size()));
-            std::uint64_t from = 0;
-            std::uint8_t* out = Unescaped.data();
-            for (std::size_t k = 0; k < Escape_Positions.size(); ++k) {
-                const std::uint64_t at = Escape_Positions[k];
-                std::memcpy(out, in + from, static_cast<std::size_t>(at - from));
-                out += at - from;
-                from = at + 1;
-                Escape_Positions[k] = at - k;
-            }
-            std::memcpy(out, in + from, static_cast<std::size_t>(window - from));
+            Copy_Without_Emulation_Prevention(in, window, Escape_Positions, Unescaped);
             const std::vector<std::uint64_t>& removed = Escape_Positions;
             const std::uint8_t* saved_data = Buffer_Data;
             const std::uint64_t saved_length = Buffer_Length, saved_cursor = Buffer_Cursor,

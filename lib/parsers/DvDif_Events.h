@@ -1,5 +1,6 @@
 // The three records that the DV error analysis sends for every analysed frame, in this order: the stream
-// description, the per-frame counters and the compact per-frame status. Plain records in native (little-endian)
+// description, the per-frame counters and the compact per-frame status. The DAT parser sends the first two for
+// every DAT frame, with item lists of its own. Plain records in native (little-endian)
 // byte order, zero-filled before their fields are set; pointers are 8 bytes wide and valid only during the
 // callback that receives them.
 #pragma once
@@ -58,6 +59,14 @@ inline constexpr std::uint32_t DvDif_Direction_Arb_Below = 1u << 2;
 // Item types of the extra-data block (offset 408 of the counts record).
 inline constexpr std::uint8_t DvDif_Extra_Audio_Values = 1;
 inline constexpr std::uint8_t DvDif_Extra_Speed_Bytes = 2;
+
+// Item types of the DAT parser's item lists (a 64-bit byte count, then items of an 8-bit value length, an 8-bit type
+// and the value): in the stream record (offset 368) the emphasis code (1 byte) and the program number (16 bits,
+// little-endian); in the counts record (offset 408) one time code per subcode slot (the time code word, a 32-bit
+// zero, the kind: 0 program, 1 absolute, 2 running time).
+inline constexpr std::uint8_t Dat_Item_Emphasis = 1;
+inline constexpr std::uint8_t Dat_Item_Program_Number = 2;
+inline constexpr std::uint8_t Dat_Item_Time_Code = 3;
 
 // DvDif_Frame_Event: the compact per-frame status, without the common head.
 struct DvDif_Frame_Event {
@@ -158,7 +167,7 @@ static_assert(offsetof(DvDif_Stream_Info_Event, Audio_Channels) == 352);
 static_assert(offsetof(DvDif_Stream_Info_Event, Audio_Bits_Per_Sample) == 356);
 static_assert(offsetof(DvDif_Stream_Info_Event, Closed_Captions) == 360);
 static_assert(offsetof(DvDif_Stream_Info_Event, Reserved2) == 364);
-// The event sender treats offset 368 of this record as an optional block pointer; it stays null here.
+// The event sender treats offset 368 of this record as an optional block pointer; the DV analysis leaves it null.
 static_assert(offsetof(DvDif_Stream_Info_Event, Reserved2) + 4 == DvDif_Stream_Info_Block_Offset);
 
 } // namespace orbicle

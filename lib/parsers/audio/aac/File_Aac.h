@@ -1,0 +1,149 @@
+// File_Aac: MPEG-2 and MPEG-4 AAC audio in every transport form: ADTS and ADIF files and streams, LOAS
+// AudioSyncStreams carrying LATM AudioMuxElements, an AudioSpecificConfig followed by raw access units (MP4,
+// Matroska, FLV ...), and the HE-AAC wave format extension of RIFF and ASF. The containers set Mode (and a few
+// other members) before the first buffer; the registry leaves Mode_Unknown, and the parser then finds ADTS, LOAS
+// or an ADIF header on its own.
+#pragma once
+
+#include "parsers/audio/aac/File_Usac.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+namespace orbicle {
+
+class File_Aac : public File_Usac {
+public:
+    enum Aac_Mode : std::uint8_t {
+        Mode_Unknown = 0,
+        Mode_AudioSpecificConfig = 1, // the first buffer is an AudioSpecificConfig, the next ones access units
+        Mode_Payload = 2,             // each buffer is one raw access unit
+        Mode_ADIF = 3,
+        Mode_ADTS = 4,
+        Mode_LATM = 5,
+        Mode_HEAACWAVEINFO = 6, // the first buffer starts with the HE-AAC wave format extension
+    };
+
+    // A top-level parser that has not synchronised within this many bytes is not AAC.
+    static constexpr std::uint64_t Sync_Search_Bytes = 0x10000;
+
+    File_Aac();
+    ~File_Aac() override;
+
+    // ---- Set by the creator before the first buffer ----
+    Aac_Mode Mode = Mode_Unknown;
+    std::uint64_t Frames_To_Fill = 0;         // frames parsed before the fill; 0: chosen from the parse speed
+    std::uint16_t Container_SamplingRate = 0; // MP4 AudioSampleEntry samplerate, for the cross-check
+    bool No_Channel_Fields = false;           // the channel fields do not come from channelConfiguration
+    bool Mux_Config_Present = true;           // LATM: each AudioMuxElement carries useSameStreamMux
+
+    // The Audio description of a known configuration (sampling_frequency 0: unknown; object_type 255: keep the
+    // current one and take the SBR and PS signalling from the description).
+    void Fill_Audio_Config(std::int64_t sampling_frequency, std::uint8_t object_type, bool explicit_sbr,
+                           bool explicit_ps, bool sbr_present, bool ps_present);
+
+    // ---- Overrides ----
+    void Start_Input(std::uint64_t source_size) override;
+    void Handle_Discontinuity() override;
+    void Parse_Whole_Buffer() override;
+    void Declare_Streams() override;
+    void Populate_Streams() override;
+    void Refresh_Streams() override;
+    void Conclude_Streams() override;
+    bool Find_Sync() override;
+    bool Check_Sync() override;
+    bool Test_File_Header() override;
+    void Read_File_Header() override;
+    bool Test_Element_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+    bool Is_Frame_Complete() override;
+
+    // ---- Syntax ----
+    // end_bits: the bits that remain in the reader where the configuration ends; -1 when unknown.
+    void Parse_AudioSpecificConfig(std::int64_t end_bits);
+    void Parse_GetAudioObjectType(std::uint8_t& type, const char* name);
+    void Parse_ErrorProtectionSpecificConfig();
+    void Parse_GASpecificConfig();
+    void Parse_program_config_element();
+    // One access unit; end_bits as above, -1 for the end of the element.
+    void Parse_Aac_Payload(std::int64_t end_bits);
+    void Parse_raw_data_block();
+    void Parse_adts_frame();
+    void Parse_adts_fixed_header();
+    void Parse_adif_header();
+    void Parse_AudioMuxElement();
+    void Parse_StreamMuxConfig();
+    bool Parse_PayloadLengthInfo();
+    std::uint32_t Parse_LatmGetValue();
+
+    // ---- State ----
+    std::uint8_t AudioObjectType = 255;
+    std::uint8_t ExtensionAudioObjectType = 255;
+    std::uint32_t ExtensionSamplingFrequency = 0xFFFFFFFF;
+    std::uint16_t Frame_Length = 1024; // samples per frame
+    std::uint64_t Frame_Size_Min = No_Value;
+    std::uint64_t Frame_Size_Max = 0;
+    bool Adts_Vbr = false;
+    std::uint64_t Frame_Bytes_Total = 0;
+    std::int32_t Macroblocks_Parse = 0;
+    std::uint64_t Adts_Channel_Count = 0;
+    std::uint64_t Decoded_Channel_Count = 0;
+    bool Gain_Control_Present = false;
+    // The configuration names an object type this parser cannot read: frames are still counted, the payloads
+    // skipped, and no field is derived from the frame count.
+    bool Not_Parseable = false;
+
+    // The LATM stream configuration, kept from one StreamMuxConfig to the next.
+    struct Latm_Stream_Config {
+        bool audioMuxVersion = false;
+        bool audioMuxVersionA = false;
+        bool allStreamsSameTimeFraming = false;
+        std::uint8_t numSubFrames = 0;
+        std::uint8_t numProgram = 0;
+        std::uint8_t numLayer[16] = {};
+        std::uint8_t streamCnt = 0;
+        std::uint8_t streamID[16][8] = {};
+        std::uint8_t progSIndx[128] = {};
+        std::uint8_t laySIndx[128] = {};
+        std::uint8_t frameLengthType[128] = {};
+        std::uint16_t frameLength[128] = {};
+        std::uint32_t MuxSlotLengthBytes[128] = {};
+        std::uint8_t numChunk = 0;
+        std::uint8_t progCIndx[16] = {};
+        std::uint8_t layCIndx[16] = {};
+        std::uint32_t otherDataLenBits = 0;
+    } Latm;
+
+    // Fields kept until the fill: General, Audio, and the Audio fields an AudioSpecificConfig gave.
+    std::map<std::string, vosk::WideString> Infos_General;
+    std::map<std::string, vosk::WideString> Infos;
+    std::map<std::string, vosk::WideString> Infos_AudioSpecificConfig;
+
+private:
+    bool Find_Sync_Adts();
+    bool Find_Sync_Latm();
+    std::uint64_t Search_End() const;
+    void Parse_Payload_Buffer();
+    void Parse_HeAacWaveInfo();
+    void Parse_Config_Buffer();
+    void Consume_Whole_Buffer();
+    void Pop_Buffer_Element();
+    void Skip_Not_Implemented(std::int64_t end_bits);
+    void Count_Frame(std::uint64_t samples);
+    void Finish_Frames();
+    float Aac_Parse_Speed() const;
+    bool Ends_At_File_End(std::uint64_t buffer_position) const;
+    std::uint64_t Bits_Left() const { return Bit_Reader.Bits_Remaining; }
+    void Set_Info(const char* name, const std::string& value);
+    void Set_Info_General(const char* name, const std::string& value);
+
+    bool Adts_Protection_Absent = true;
+    std::uint8_t Adts_Num_Raw_Data_Blocks = 0;
+    std::uint64_t Latm_Element_Size = 0;
+};
+
+} // namespace orbicle

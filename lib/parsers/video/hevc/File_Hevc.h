@@ -1,0 +1,261 @@
+// File_Hevc: the parser of H.265/HEVC video (ITU-T H.265). It reads a byte stream of Annex B (NAL units after
+// 00 00 01 start codes) or, from a container, a decoder configuration record (HEVCDecoderConfigurationRecord,
+// LHEVCDecoderConfigurationRecord or the older layout some Matroska and FLV writers used) followed by NAL units each
+// preceded by its size. It reads the video, sequence and picture parameter sets (with the multi-layer extension of
+// the VPS) and the first bits of each slice segment header, counts the pictures, and accepts, fills and finishes by
+// the parse speed.
+//
+// The parser is split by concern: framing and flow (File_Hevc.cpp), parameter sets (_Parameter_Sets), the VPS and
+// its multi-layer extension (_Vps), configuration records (_Config) and slice segments (_Slices).
+#pragma once
+
+#include "framework/File__Analyze.h"
+#include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace orbicle {
+
+// profile_tier_level() (ITU-T H.265 7.3.3): the general part.
+struct Hevc_Profile_Tier_Level {
+    std::uint8_t general_profile_space = 0;
+    std::uint8_t general_profile_idc = 0;
+    std::uint8_t general_level_idc = 0;
+    std::uint8_t general_tier_flag = 0;
+    std::uint8_t general_progressive_source_flag = 0;
+    std::uint8_t general_interlaced_source_flag = 0;
+    std::uint8_t general_frame_only_constraint_flag = 0;
+    std::uint8_t general_max_12bit_constraint_flag = 0;
+    std::uint8_t general_max_10bit_constraint_flag = 0;
+    std::uint8_t general_max_8bit_constraint_flag = 0;
+    std::uint8_t general_max_422chroma_constraint_flag = 0;
+    std::uint8_t general_max_420chroma_constraint_flag = 0;
+    std::uint8_t general_max_monochrome_constraint_flag = 0;
+    std::uint8_t general_intra_constraint_flag = 0;
+    std::uint8_t general_one_picture_only_constraint_flag = 0;
+    std::uint8_t general_lower_bit_rate_constraint_flag = 0;
+    std::uint8_t general_max_14bit_constraint_flag = 0;
+};
+
+// One SchedSelIdx entry of sub_layer_hrd_parameters() (ITU-T H.265 E.2.3).
+struct Hevc_Hrd_SchedSel {
+    std::uint64_t bit_rate = 0; // bit/s
+    std::uint64_t cpb_size = 0; // bits
+    std::uint8_t cbr_flag = 0;
+};
+
+// The common part of hrd_parameters() (ITU-T H.265 E.2.2).
+struct Hevc_Hrd_Common {
+    std::uint8_t sub_pic_hrd_params_present_flag = 0;
+    std::uint8_t du_cpb_removal_delay_increment_length_minus1 = 0;
+    std::uint8_t dpb_output_delay_du_length_minus1 = 0;
+    std::uint8_t initial_cpb_removal_delay_length_minus1 = 0;
+    std::uint8_t au_cpb_removal_delay_length_minus1 = 0;
+    std::uint8_t dpb_output_delay_length_minus1 = 0;
+};
+
+// vui_parameters() (ITU-T H.265 E.2.1): what the stream fields and the SEI readers use.
+struct Hevc_Vui_Parameters {
+    static constexpr std::uint32_t Video_Signal_Type_Present = 0x01;
+    static constexpr std::uint32_t Video_Full_Range = 0x02;
+    static constexpr std::uint32_t Colour_Description_Present = 0x04;
+    static constexpr std::uint32_t Field_Seq = 0x10;
+    static constexpr std::uint32_t Frame_Field_Info_Present = 0x20;
+
+    std::unique_ptr<std::vector<Hevc_Hrd_SchedSel>> Nal_Hrd;
+    std::unique_ptr<std::vector<Hevc_Hrd_SchedSel>> Vcl_Hrd;
+    std::unique_ptr<Hevc_Hrd_Common> Hrd_Common;
+    std::uint32_t num_units_in_tick = 0;
+    std::uint32_t time_scale = 0;
+    std::uint16_t sar_width = 0;
+    std::uint16_t sar_height = 0;
+    std::uint8_t video_format = 5;
+    std::uint8_t colour_primaries = 2;
+    std::uint8_t transfer_characteristics = 2;
+    std::uint8_t matrix_coefficients = 2;
+    std::uint32_t Flags = 0;
+
+    bool Has(std::uint32_t flag) const { return (Flags & flag) != 0; }
+};
+
+// seq_parameter_set_rbsp() (ITU-T H.265 7.3.2.2): what is kept of it.
+struct Hevc_Seq_Parameter_Set {
+    std::uint8_t nuh_layer_id = 0;
+    std::unique_ptr<Hevc_Vui_Parameters> Vui;
+    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    Hevc_Profile_Tier_Level Profile_Tier_Level;
+    std::uint32_t pic_width_in_luma_samples = 0;
+    std::uint32_t pic_height_in_luma_samples = 0;
+    std::uint32_t conf_win_left_offset = 0;
+    std::uint32_t conf_win_right_offset = 0;
+    std::uint32_t conf_win_top_offset = 0;
+    std::uint32_t conf_win_bottom_offset = 0;
+    std::uint8_t sps_video_parameter_set_id = 0;
+    std::uint8_t chroma_format_idc = 0;
+    std::uint8_t separate_colour_plane_flag = 0;
+    std::uint8_t log2_max_pic_order_cnt_lsb_minus4 = 0;
+    std::uint8_t bit_depth_luma_minus8 = 0;
+    std::uint8_t bit_depth_chroma_minus8 = 0;
+    std::uint8_t sps_max_num_reorder_pics = 0;
+    std::uint8_t Pic_Struct = 255;
+    std::uint8_t Source_Scan_Type = 255;
+    std::uint8_t First_Field_Parity = 255;
+
+    std::uint32_t Max_Pic_Order_Cnt_Lsb() const { return 1u << (log2_max_pic_order_cnt_lsb_minus4 + 4); }
+};
+
+// pic_parameter_set_rbsp() (ITU-T H.265 7.3.2.3): what the slice segment header needs.
+struct Hevc_Pic_Parameter_Set {
+    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::uint8_t pps_seq_parameter_set_id = 0;
+    std::uint8_t num_ref_idx_l0_default_active_minus1 = 0;
+    std::uint8_t num_ref_idx_l1_default_active_minus1 = 0;
+    std::uint8_t num_extra_slice_header_bits = 0;
+    std::uint8_t dependent_slice_segments_enabled_flag = 0;
+    std::uint8_t output_flag_present_flag = 0;
+};
+
+// video_parameter_set_rbsp() (ITU-T H.265 7.3.2.1 and F.7.3.2.1.1): its profiles and view identifiers.
+struct Hevc_Video_Parameter_Set {
+    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<Hevc_Profile_Tier_Level> Profiles;
+    std::vector<std::uint16_t> View_Ids; // by ViewOrderIdx; 0xFFFF: none
+    std::uint8_t vps_max_sub_layers_minus1 = 0;
+};
+
+// chroma_format_idc as "4:0:0", "4:2:0", "4:2:2" or "4:4:4"; other values the empty text.
+const char* Get_Hevc_Chroma_Format_Name(std::uint8_t chroma_format_idc);
+
+class File_Hevc : public File__Analyze {
+public:
+    // Bounds on what a stream may make the parser hold (the syntax's own limits).
+    static constexpr std::size_t Vps_Store_Capacity = 16;
+    static constexpr std::size_t Sps_Store_Capacity = 16;
+    static constexpr std::size_t Pps_Store_Capacity = 64;
+    static constexpr std::uint64_t Config_Record_Code = No_Value; // the element of a configuration record
+
+    File_Hevc();
+    ~File_Hevc() override;
+
+    // ---- Set by the creating container before the first block ----
+    bool Config_Record_Next = false;          // the next block is a decoder configuration record
+    bool Config_Record_Matroska = false;      // the record comes from Matroska and may have the older layout
+    bool Config_Record_Flv = false;           // from FLV: older layout possible, parameter sets only registered
+    bool Config_Record_Layered = false;       // an "lhvC" record: stored SPS and PPS are not replaced
+    bool Length_Prefixed_Nal = false;         // NAL units are preceded by a size field
+    std::uint8_t Length_Size_Minus_One = 255; // 255: not known yet
+
+    std::uint64_t Frames_To_Parse = 0;
+
+    // ---- Overrides ----
+    void Handle_Discontinuity() override;
+    void Populate_Streams() override;
+    bool Find_Sync() override;
+    bool Check_Sync() override;
+    void Begin_Synced_Parsing() override;
+    bool Test_File_Header() override;
+    void Read_Element_Header() override;
+    void Read_Element_Payload() override;
+
+    // ---- Parameter-set stores (index: the set's identifier; null: none) ----
+    std::vector<std::unique_ptr<Hevc_Video_Parameter_Set>> Video_Parameter_Sets;
+    std::vector<std::unique_ptr<Hevc_Seq_Parameter_Set>> Seq_Parameter_Sets;
+    std::vector<std::unique_ptr<Hevc_Pic_Parameter_Set>> Pic_Parameter_Sets;
+
+    // ---- Error accounting and picture counts ----
+    std::uint64_t Error_Count = 0;
+    std::uint64_t Checked_Count = 0;
+    std::uint64_t Idr_Count = 0;
+    std::uint64_t Temporal_Span = 0; // MaxPicOrderCntLsb of the largest SPS stored
+    std::uint64_t Picture_Count = 0;
+    DolbyVision_Collected_Metadata DolbyVision_Metadata;
+
+private:
+    struct Nal_Type_Flag {
+        bool Parse_Payload = false;
+    };
+
+    // ---- Framing and flow (File_Hevc.cpp) ----
+    float Parse_Speed_Value() const;
+    bool Find_Element_End(std::uint64_t& end);
+    void Read_Nal_Header();
+    void Read_Nal_Unit(std::uint8_t type);
+    void Dispatch_Nal_Unit(std::uint8_t type);
+    void Read_Access_Unit_Delimiter();
+    void Trace_DolbyVision_Enhancement_Layer();
+    void Count_Check() { ++Checked_Count; }
+    void Count_Error() {
+        ++Error_Count;
+        ++Checked_Count;
+    }
+    void Count_Picture(bool idr);
+
+    // ---- Parameter sets (_Parameter_Sets) ----
+    void Read_Flag_UInt8(std::uint8_t& out, const char* name) {
+        bool flag = false;
+        Read_Bit_Flag(flag, name);
+        out = flag ? 1 : 0;
+    }
+    // An optional group: the flag read inside an element of its name when set (the caller pops it then).
+    bool Open_Flag_Group(const char* name);
+    void Parse_Seq_Parameter_Set();
+    void Parse_Pic_Parameter_Set();
+    void Parse_Profile_Tier_Level(Hevc_Profile_Tier_Level& record, bool profile_present,
+                                  std::uint8_t max_sub_layers_minus1);
+    std::unique_ptr<Hevc_Vui_Parameters> Parse_Vui_Parameters(std::uint8_t sps_max_sub_layers_minus1);
+    void Parse_Hrd_Parameters(bool common_inf_present, std::uint8_t max_sub_layers_minus1,
+                              std::unique_ptr<Hevc_Hrd_Common>& common,
+                              std::unique_ptr<std::vector<Hevc_Hrd_SchedSel>>& nal,
+                              std::unique_ptr<std::vector<Hevc_Hrd_SchedSel>>& vcl);
+    void Parse_Sub_Layer_Hrd_Parameters(const Hevc_Hrd_Common& common, std::uint8_t bit_rate_scale,
+                                        std::uint8_t cpb_size_scale, std::uint32_t cpb_cnt_minus1,
+                                        std::unique_ptr<std::vector<Hevc_Hrd_SchedSel>>& out);
+    void Skip_Scaling_List_Data();
+    bool Parse_Short_Term_Ref_Pic_Sets(std::uint32_t num_short_term_ref_pic_sets);
+    void Parse_Rbsp_Trailing_Bits();
+    void Keep_Raw_Parameter_Set(std::vector<std::uint8_t>& raw) const;
+    void Grow_Temporal_Span(const Hevc_Seq_Parameter_Set& sps);
+
+    // ---- VPS (_Vps) ----
+    void Parse_Video_Parameter_Set();
+    bool Parse_Vps_Extension(Hevc_Video_Parameter_Set& record, bool base_layer_internal, std::uint8_t max_layers_minus1,
+                             std::uint32_t num_layer_sets_minus1);
+    void Store_Video_Parameter_Set(std::uint8_t id, std::unique_ptr<Hevc_Video_Parameter_Set> record);
+
+    // ---- Configuration records (_Config) ----
+    void Parse_Configuration_Record();
+    void Parse_Legacy_Configuration_Record();
+    // One unit of a record's array at the read position; false: its length is wrong (the array ends).
+    bool Read_Record_Unit();
+
+    // ---- Slice segments (_Slices) ----
+    void Parse_Slice_Segment_Layer(std::uint8_t type);
+    void Parse_Slice_Segment_Header(std::uint8_t type);
+
+    // The unit being read.
+    std::uint8_t Nuh_Layer_Id = 0;
+    std::uint8_t Nuh_Temporal_Id_Plus1 = 0;
+    std::uint8_t Is_Irap = 0;
+    std::uint8_t First_Slice_Segment_In_Pic = 0;
+    std::uint8_t Last_Pic_Struct = 255;
+    std::int32_t Slice_Pps_Id = -1;
+    std::int32_t Slice_Type = -1;
+    const std::uint8_t* Unit_Raw_Data = nullptr; // the unit's bytes as in the stream, header included
+    std::uint64_t Unit_Raw_Size = 0;
+
+    std::uint64_t Sized_Block_End = 0;           // source position of a length-prefixed unit cut at a start code
+    std::uint64_t Element_End_Search = No_Value; // source position where the last unsuccessful search stopped
+    bool Transcode_To_Annex_B = false;
+    std::uint8_t Preferred_Transfer_Characteristics = 2; // 2: none
+    std::int32_t Chroma_Loc_Top = -1;
+    std::int32_t Chroma_Loc_Bottom = -1;
+
+    std::vector<Nal_Type_Flag> Nal_Type_Flags;
+    std::vector<std::uint8_t> Unescaped;         // a unit without its emulation-prevention bytes
+    std::vector<std::uint64_t> Escape_Positions; // where they were
+};
+
+} // namespace orbicle

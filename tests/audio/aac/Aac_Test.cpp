@@ -1,0 +1,792 @@
+// The AAC parser: ADTS and LOAS files made by ffmpeg, and AudioSpecificConfigs, ADTS and ADIF headers,
+// StreamMuxConfigs and HE-AAC wave headers built here bit by bit.
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
+#include "core/Parser_Registry.h"
+#include "parsers/audio/aac/File_Aac.h"
+#include "support/Bit_Writer.h"
+#include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
+#include "support/Sub_Parser_Feed.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace aac_test {
+
+namespace {
+
+using orbicle::File_Aac;
+using orbicle::StreamKind;
+using Bytes = std::vector<std::uint8_t>;
+
+std::string Text_Of(const Bytes& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
+
+// The DecoderSpecificInfo of ffmpeg's aac.m4a (the fixture command with no format option): LC, 48 kHz, 2 channels,
+// then the explicit "no SBR" extension.
+const Bytes M4a_Decoder_Specific_Info = {0x11, 0x90, 0x56, 0xE5, 0x00};
+
+// A parser whose bit reader reads bytes built here, for the header and configuration syntax on its own.
+class Aac_Probe : public File_Aac {
+public:
+    Aac_Probe() {
+        Attach_Analysis(&Config, &Trace);
+        Blocks_Are_Whole = true;
+        Element_Stack[0].Extent_Complete = true;
+        Create_Stream(StreamKind::General);
+    }
+    void Read_From(const Bytes& bytes) {
+        Data = bytes;
+        Bit_Reader.Attach(Data.data(), Data.size());
+        Bit_Reader_Start_Bits = Data.size() * 8;
+    }
+    std::string Info(const char* name) {
+        const auto found = Infos.find(name);
+        return found == Infos.end() ? std::string("(none)") : found->second.Encode_Utf8();
+    }
+    orbicle::Analysis_Config Config;
+    std::string Trace;
+    Bytes Data;
+};
+
+struct Adts_Header {
+    unsigned Id = 0;
+    unsigned Profile = 1;
+    unsigned Sampling_Index = 3;
+    unsigned Channels = 2;
+    bool Protection_Absent = true;
+    unsigned Fullness = 0x7FF;
+    unsigned Blocks = 0;
+};
+
+// One ADTS frame of the size (header included), the payload bytes all 0x21.
+Bytes Adts_Frame(const Adts_Header& h, unsigned size) {
+    bit_writer::Bit_Writer bits;
+    bits.Put(0xFFF, 12);
+    bits.Put(h.Id, 1);
+    bits.Put(0, 2);
+    bits.Flag(h.Protection_Absent);
+    bits.Put(h.Profile, 2);
+    bits.Put(h.Sampling_Index, 4);
+    bits.Put(0, 1);
+    bits.Put(h.Channels, 3);
+    bits.Put(0, 4);
+    bits.Put(size, 13);
+    bits.Put(h.Fullness, 11);
+    bits.Put(h.Blocks, 2);
+    while (bits.Data.size() < size)
+        bits.Put(0x21, 8);
+    return bits.Data;
+}
+
+Bytes Concat(const std::vector<Bytes>& parts) {
+    Bytes out;
+    for (const Bytes& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+// An AudioSpecificConfig of type 2 at 44100 Hz, 2 channels (12 10), with what follows GASpecificConfig.
+bit_writer::Bit_Writer Asc_Lc(unsigned sampling_index = 4) {
+    bit_writer::Bit_Writer bits;
+    bits.Put(2, 5);
+    bits.Put(sampling_index, 4);
+    bits.Put(2, 4);
+    bits.Put(0, 3); // frameLengthFlag, dependsOnCoreCoder, extensionFlag
+    return bits;
+}
+
+std::unique_ptr<sub_parser_feed::Sub_Parser_Feed> Feed_Of(File_Aac::Aac_Mode mode, float speed = 1.0F) {
+    auto parser = std::make_unique<File_Aac>();
+    parser->Mode = mode;
+    return std::make_unique<sub_parser_feed::Sub_Parser_Feed>(std::move(parser), speed);
+}
+
+File_Aac& Aac_Of(sub_parser_feed::Sub_Parser_Feed& feed) {
+    return static_cast<File_Aac&>(*feed.Sub);
+}
+
+// Restores the process-wide display switches a test changes.
+class Display_Guard {
+public:
+    Display_Guard() { orbicle::Global_Config::Instance().Reset_To_Defaults(false); }
+    ~Display_Guard() {
+        orbicle::Global_Config::Instance().Set_Legacy(false);
+        orbicle::Global_Config::Instance().Set_LegacyStreamDisplay(false);
+    }
+    Display_Guard(const Display_Guard&) = delete;
+    Display_Guard& operator=(const Display_Guard&) = delete;
+};
+
+} // namespace
+
+// ---- Files made by ffmpeg ----
+
+TEST(Aac, AdtsFileAtBothSpeeds) {
+    const std::string adts = trelvox_test::Read_Fixture("aac.adts");
+    const std::vector<std::pair<const char*, const char*>> description = {
+        {"Format", "AAC"},
+        {"Format_Version", "Version 4"},
+        {"Format_Profile", "LC"},
+        {"CodecID", "2"},
+        {"SamplingRate", "48000"},
+        {"Channel(s)", "2"},
+        {"ChannelPositions", "Front: L R"},
+        {"ChannelPositions/String2", "2/0/0"},
+        {"ChannelLayout", "L R"},
+        {"BitRate_Mode", "VBR"},
+    };
+    const std::vector<std::pair<const char*, const char*>> measured = {
+        {"BitRate_Minimum", "114000"}, {"BitRate_Maximum", "150000"}, {"SamplingCount", "49152"}, {"Duration", "1024"}};
+    for (const float speed : {1.0F, 0.5F}) {
+        trelvox_test::Container_Run<File_Aac> run(speed);
+        run.Run(adts);
+        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "ADTS") << speed;
+        for (const auto& [name, value] : description)
+            EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name << " at " << speed;
+        for (const auto& [name, value] : measured)
+            EXPECT_EQ(run.Field(StreamKind::Audio, name), speed >= 1 ? value : "") << name << " at " << speed;
+        EXPECT_EQ(run.Parser.Frame_Count, 48u) << speed;
+    }
+}
+
+TEST(Aac, AdtsFileThroughTheLibraryAndByName) {
+    const trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Path + "/aac.adts";
+    std::ofstream(path, std::ios::binary) << trelvox_test::Read_Fixture("aac.adts");
+    orbicle::Orbicle_Internal analysis;
+    analysis.Set_Option(u"ParseSpeed", u"1");
+    ASSERT_NE(analysis.Open_File(vosk::WideString().Decode_Utf8(path)), 0u);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "ADTS");
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Format").Encode_Utf8(), "AAC");
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Duration").Encode_Utf8(), "1024");
+
+    const std::unique_ptr<orbicle::File__Analyze> by_name = orbicle::Create_Parser_By_Name(u"Adts");
+    const auto* aac = dynamic_cast<const File_Aac*>(by_name.get());
+    ASSERT_NE(aac, nullptr);
+    EXPECT_EQ(aac->Mode, File_Aac::Mode_ADTS);
+}
+
+TEST(Aac, LatmFileAndSubParser) {
+    const std::string latm = trelvox_test::Read_Fixture("aac.latm");
+    trelvox_test::Container_Run<File_Aac> run;
+    run.Run(latm);
+    EXPECT_EQ(run.Field(StreamKind::General, "Format"), "LATM");
+    for (const auto& [name, value] : std::vector<std::pair<const char*, const char*>>{{"Format", "AAC"},
+                                                                                      {"Format_Profile", "LC"},
+                                                                                      {"SamplingRate", "48000"},
+                                                                                      {"Channel(s)", "2"},
+                                                                                      {"ChannelLayout", "L R"},
+                                                                                      {"CodecID", "2"}})
+        EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name;
+    EXPECT_EQ(run.Parser.Frame_Count, 48u);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "MuxingMode"), "");
+
+    auto feed = Feed_Of(File_Aac::Mode_LATM);
+    feed->Frame(latm.substr(0, 5000));
+    feed->Frame(latm.substr(5000));
+    feed->Finish();
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "MuxingMode"), "LATM");
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "SamplingRate"), "48000");
+}
+
+TEST(Aac, DecoderSpecificInfoOfTheMovie) {
+    auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
+    feed->Frame(Text_Of(M4a_Decoder_Specific_Info));
+    feed->Frame(std::string(300, '\x21'));
+    feed->Finish();
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, const char*>>{{"Format", "AAC"},
+                                                          {"Format_Profile", "LC"},
+                                                          {"SamplingRate", "48000"},
+                                                          {"Channel(s)", "2"},
+                                                          {"Format_Settings_SBR", "No (Explicit)"}})
+        EXPECT_EQ(feed->Field(StreamKind::Audio, name), value) << name;
+    EXPECT_EQ(Aac_Of(*feed).Frame_Count, 1u);
+}
+
+// ---- AudioSpecificConfig ----
+
+TEST(Aac, AudioSpecificConfigs) {
+    const Display_Guard guard;
+    struct Asc_Case {
+        const char* Name;
+        bit_writer::Bit_Writer Bits;
+        std::int64_t End_Bits;
+        std::vector<std::pair<const char*, const char*>> Infos;
+        std::uint64_t Left_After; // bits the reader holds afterwards
+    };
+    std::vector<Asc_Case> cases;
+    cases.push_back({"12 10",
+                     Asc_Lc(),
+                     0,
+                     {{"CodecID", "2"}, {"SamplingRate", "44100"}, {"Channel(s)", "2"}, {"Format_Profile", "LC"}},
+                     0});
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(5, 5), bits.Put(6, 4), bits.Put(2, 4), bits.Put(3, 4), bits.Put(2, 5), bits.Put(0, 3);
+        cases.push_back({"hierarchical SBR",
+                         bits,
+                         0,
+                         {{"Format_Profile", "HE-AAC"}, {"SamplingRate", "48000"}, {"Format_Settings", "NBC"}},
+                         0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(29, 5), bits.Put(6, 4), bits.Put(1, 4), bits.Put(15, 4), bits.Put(48000, 24), bits.Put(2, 5);
+        bits.Put(0, 3);
+        cases.push_back({"hierarchical PS, explicit extension frequency",
+                         bits,
+                         0,
+                         {{"Format_Profile", "HE-AACv2"},
+                          {"SamplingRate", "48000"},
+                          {"Channel(s)", "2"},
+                          {"Format_Settings_PS", "Yes (NBC)"}},
+                         0});
+    }
+    {
+        bit_writer::Bit_Writer bits = Asc_Lc(8);
+        bits.Put(0x2B7, 11), bits.Put(5, 5), bits.Put(1, 1), bits.Put(5, 4);
+        bits.Put(0x548, 11), bits.Put(1, 1);
+        bits.Align();
+        cases.push_back({"explicit SBR and PS",
+                         bits,
+                         0,
+                         {{"Format_Settings_SBR", "Yes (Explicit)"},
+                          {"Format_Settings_PS", "Yes (Explicit)"},
+                          {"SamplingRate", "32000"},
+                          {"Format_Profile", "HE-AACv2"}},
+                         0});
+    }
+    {
+        bit_writer::Bit_Writer bits = Asc_Lc(8);
+        bits.Put(0x2B7, 11), bits.Put(5, 5), bits.Put(1, 1), bits.Put(5, 4);
+        bits.Align();
+        cases.push_back({"explicit SBR, LATM end unknown: not examined",
+                         bits,
+                         -1,
+                         {{"Format_Settings_SBR", ""}, {"SamplingRate", "16000"}},
+                         24});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(2, 5), bits.Put(15, 4), bits.Put(40000, 24), bits.Put(1, 4), bits.Put(0, 3);
+        cases.push_back({"explicit frequency", bits, 0, {{"SamplingRate", "40000"}, {"Channel(s)", "1"}}, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits = Asc_Lc();
+        bits.Put(0, 3);
+        cases.push_back({"three zero bits", bits, 0, {{"CodecID", "2"}}, 0});
+        bit_writer::Bit_Writer other = Asc_Lc();
+        other.Put(1, 1);
+        cases.push_back({"one non-zero bit", other, 0, {{"CodecID", "2"}}, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(31, 5), bits.Put(8, 6), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0x1234, 16);
+        cases.push_back({"type 40", bits, 0, {{"Format", "SMR Simple"}, {"CodecID", "40"}}, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(31, 5), bits.Put(10, 6), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0xAB, 8);
+        cases.push_back({"type 42 not implemented yet", bits, 0, {{"Format", "USAC"}, {"CodecID", "42"}}, 0});
+    }
+    for (const unsigned ep_config : {2u, 3u}) {
+        bit_writer::Bit_Writer bits;
+        bits.Put(17, 5), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0, 3); // ER AAC LC, no extension
+        bits.Put(ep_config, 2);
+        bits.Put(1, 8), bits.Put(0, 2), bits.Put(0, 3), bits.Put(1, 3); // one set, one frame
+        bits.Put(1, 6);                                                 // one class
+        bits.Put(0, 3), bits.Put(0, 2), bits.Put(0, 1), bits.Put(0, 1); // escapes, fec_type, termination, optional
+        bits.Put(100, 16), bits.Put(3, 5), bits.Put(4, 5);              // length, rate, crclen
+        bits.Put(0, 1), bits.Put(0, 1);                                 // reordered output, header protection
+        if (ep_config == 3) bits.Put(1, 1);                             // direct mapping
+        bits.Align();
+        cases.push_back({ep_config == 2 ? "epConfig 2" : "epConfig 3",
+                         bits,
+                         0,
+                         {{"Format", "ER AAC"}, {"Format_Profile", "LC"}},
+                         0});
+    }
+    for (Asc_Case& c : cases) {
+        Aac_Probe p;
+        p.Read_From(c.Bits.Data);
+        p.Parse_AudioSpecificConfig(c.End_Bits);
+        EXPECT_TRUE(p.Is_Element_Usable()) << c.Name;
+        for (const auto& [name, value] : c.Infos)
+            EXPECT_EQ(p.Info(name), value) << c.Name << ": " << name;
+        EXPECT_EQ(p.Bit_Reader.Bits_Remaining, c.Left_After) << c.Name;
+        const bool type_40 = std::string(c.Name) == "type 40" || std::string(c.Name).rfind("type 42", 0) == 0;
+        EXPECT_EQ(p.Not_Parseable, type_40) << c.Name;
+    }
+    {
+        Aac_Probe p;
+        p.Read_From(cases[1].Bits.Data);
+        p.Parse_AudioSpecificConfig(0);
+        EXPECT_EQ(p.Asc_SamplingFrequencyIndex, 6) << "the core index stays";
+        EXPECT_EQ(p.Asc_ExtensionSamplingFrequencyIndex, 3);
+    }
+}
+
+TEST(Aac, UnparseableTypeKeepsCountingFrames) {
+    auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
+    bit_writer::Bit_Writer bits;
+    bits.Put(31, 5), bits.Put(8, 6), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0, 3);
+    feed->Frame(Text_Of(bits.Data));
+    for (int k = 0; k < 3; ++k)
+        feed->Frame(std::string(50, '\x11'));
+    feed->Finish();
+    EXPECT_TRUE(Aac_Of(*feed).Not_Parseable);
+    EXPECT_EQ(Aac_Of(*feed).Frame_Count, 3u);
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "Format"), "SMR Simple");
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "SamplingCount"), "");
+}
+
+TEST(Aac, SampleEntryRateCrosscheck) {
+    auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
+    Aac_Of(*feed).ProfileMask = 4;
+    Aac_Of(*feed).Container_SamplingRate = 48000;
+    feed->Frame(Text_Of(Asc_Lc().Data));
+    feed->Finish();
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "ConformanceErrors Crosscheck AudioSampleEntry samplerate"),
+              "MP4 AudioSampleEntry samplerate 48000 does not match MP4 AudioSpecificConfig samplingFrequency 44100");
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "ConformanceErrors Crosscheck"), "Yes");
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "ConformanceErrors Crosscheck AudioSampleEntry"), "Yes");
+}
+
+TEST(Aac, CmafTrackOfAnotherTypeGetsNoUsacFinding) {
+    auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
+    const bool cmaf = true;
+    Aac_Of(*feed).Mp4_Cmaf = &cmaf;
+    feed->Frame(Text_Of(Asc_Lc().Data));
+    feed->Frame(std::string(100, '\x21'));
+    feed->Finish();
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "ConformanceErrors"), "");
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "Format"), "AAC");
+}
+
+// ---- The Audio description of a configuration ----
+
+TEST(Aac, FillAudioConfig) {
+    const Display_Guard guard;
+    orbicle::Global_Config::Instance().Set_Legacy(true);
+    const std::vector<std::pair<const char*, const char*>> he_aac = {
+        {"Format", "AAC"},
+        {"Format_Profile", "HE-AAC"},
+        {"SamplingRate", "44100"},
+        {"Format_Settings", "Explicit"},
+        {"Format_Settings_SBR", "Yes (Explicit)"},
+        {"Codec", "AAC LC-SBR"},
+        {"Channel(s)", "2"},
+        {"ChannelPositions", "Front: L R"},
+        {"ChannelPositions/String2", "2/0/0"},
+        {"ChannelLayout", "L R"},
+    };
+    for (const bool legacy_display : {false, true}) {
+        orbicle::Global_Config::Instance().Set_LegacyStreamDisplay(legacy_display);
+        Aac_Probe p;
+        p.Asc_ChannelConfiguration = 2;
+        p.Asc_ExtensionSamplingFrequencyIndex = 4;
+        p.ExtensionSamplingFrequency = 44100;
+        p.Fill_Audio_Config(22050, 2, true, false, true, false);
+        for (const auto& [name, value] : he_aac) {
+            std::string expected = value;
+            if (legacy_display && std::string(name) == "Format_Profile") expected = "HE-AAC / LC";
+            if (legacy_display && std::string(name) == "SamplingRate") expected = "44100 / 22050";
+            EXPECT_EQ(p.Info(name), expected) << name << (legacy_display ? " (legacy display)" : "");
+        }
+    }
+    orbicle::Global_Config::Instance().Set_LegacyStreamDisplay(false);
+    {
+        Aac_Probe p;
+        p.Fill_Audio_Config(24000, 2, false, false, true, false);
+        EXPECT_EQ(p.Info("SamplingRate"), "48000");
+        EXPECT_EQ(p.Info("Format_Settings"), "NBC");
+        EXPECT_EQ(p.Info("Format_Settings_SBR"), "Yes (NBC)");
+    }
+    {
+        Aac_Probe p;
+        p.Fill_Audio_Config(48000, 2, true, false, false, false);
+        EXPECT_EQ(p.Info("Format_Settings_SBR"), "No (Explicit)");
+        EXPECT_EQ(p.Info("Format_Profile"), "LC");
+    }
+    {
+        Aac_Probe p;
+        p.Fill_Audio_Config(48000, 255, false, false, false, false);
+        EXPECT_TRUE(p.Infos.empty()) << "type 255 on a parser without a type changes nothing";
+        p.Fill_Audio_Config(48000, 2, false, false, false, false);
+        EXPECT_EQ(p.Info("Format_Settings_SBR"), "");
+        p.Fill_Audio_Config(0, 255, false, false, false, false);
+        EXPECT_EQ(p.Info("Format_Settings_SBR"), "No (Explicit)");
+        EXPECT_EQ(p.Info("Format_Settings_PS"), "No (Explicit)");
+    }
+}
+
+// ---- ADTS and ADIF headers ----
+
+TEST(Aac, AdtsHeaders) {
+    const Display_Guard guard;
+    struct Adts_Case {
+        const char* Name;
+        Adts_Header Header;
+        unsigned Size;
+        bool Usable;
+        std::vector<std::pair<const char*, const char*>> Infos;
+    };
+    Adts_Header mpeg2;
+    mpeg2.Id = 1;
+    Adts_Header reserved_rate;
+    reserved_rate.Sampling_Index = 15;
+    Adts_Header blocks_unprotected;
+    blocks_unprotected.Blocks = 3;
+    Adts_Header blocks_protected = blocks_unprotected;
+    blocks_protected.Protection_Absent = false;
+    const Adts_Case cases[] = {
+        {"MPEG-2 LC",
+         mpeg2,
+         20,
+         true,
+         {{"Format_Version", "Version 2"}, {"Format_Profile", "LC"}, {"CodecID", "2"}, {"Codec", "AAC LC"}}},
+        {"reserved sampling frequency", reserved_rate, 20, true, {{"SamplingRate", "(none)"}, {"Format", "AAC"}}},
+        {"three blocks, no error check", blocks_unprotected, 9, true, {{"Format", "AAC"}}},
+        {"three blocks with error check words", blocks_protected, 9, false, {}},
+    };
+    for (const Adts_Case& c : cases) {
+        Aac_Probe p;
+        p.Read_From(Adts_Frame(c.Header, c.Size));
+        p.Parse_adts_frame();
+        EXPECT_EQ(p.Is_Element_Usable(), c.Usable) << c.Name;
+        for (const auto& [name, value] : c.Infos)
+            EXPECT_EQ(p.Info(name), value) << c.Name << ": " << name;
+    }
+    {
+        Aac_Probe p;
+        p.Payload_Encrypted = true;
+        p.Frames_To_Fill = 128;
+        p.Read_From(Adts_Frame(Adts_Header(), 40));
+        p.Parse_adts_frame();
+        EXPECT_EQ(p.Frames_To_Fill, 0u);
+        EXPECT_EQ(p.Bit_Reader.Bits_Remaining, 0u);
+    }
+    {
+        orbicle::Global_Config::Instance().Set_Legacy(true);
+        trelvox_test::Container_Run<File_Aac> run;
+        std::vector<Bytes> frames(6, Adts_Frame(mpeg2, 30));
+        run.Run(Text_Of(Concat(frames)));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Codec"), "AAC LC");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Mode"), "CBR") << "sizes within 2 %";
+    }
+}
+
+TEST(Aac, AdifHeader) {
+    for (const unsigned pce_count : {1u, 3u}) {
+        bit_writer::Bit_Writer bits;
+        bits.Bytes({'A', 'D', 'I', 'F'});
+        bits.Put(0, 1);             // copyright_id_present
+        bits.Put(0, 2);             // original_copy, home
+        bits.Put(1, 1);             // bitstream_type: VBR
+        bits.Put(128000, 23);       // bitrate
+        bits.Put(pce_count - 1, 4); // num_program_config_elements
+        for (unsigned k = 0; k < pce_count; ++k) {
+            bits.Put(k, 4), bits.Put(1, 2), bits.Put(3, 4); // tag, object type, frequency index
+            bits.Put(1, 4), bits.Put(0, 4), bits.Put(0, 4); // one front element
+            bits.Put(0, 2), bits.Put(0, 3), bits.Put(0, 4); // no LFE, data or coupling
+            bits.Put(0, 3);                                 // no mixdowns
+            bits.Put(1, 1), bits.Put(0, 4);                 // a channel pair
+            bits.Align();
+            bits.Put(0, 8); // comment_field_bytes
+        }
+        bits.Align();
+        bits.Bytes(Bytes(200, 0x21));
+        trelvox_test::Container_Run<File_Aac> run;
+        run.Run(Text_Of(bits.Data));
+        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "ADIF") << pce_count;
+        EXPECT_EQ(run.Field(StreamKind::General, "OverallBitRate_Mode"), "VBR") << pce_count;
+        EXPECT_FALSE(run.Field(StreamKind::General, "HeaderSize").empty()) << pce_count;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "MuxingMode"), "ADIF") << pce_count;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Mode"), pce_count == 1 ? "VBR" : "") << pce_count;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "2") << pce_count;
+    }
+}
+
+// ---- LATM ----
+
+namespace {
+
+// A StreamMuxConfig of one program and layer, the AudioSpecificConfig 12 10, frameLengthType 0.
+void Put_Stream_Mux_Config(bit_writer::Bit_Writer& bits, unsigned sub_frames = 0, bool same_framing = true) {
+    bits.Put(0, 1); // audioMuxVersion
+    bits.Put(same_framing, 1);
+    bits.Put(sub_frames, 6);
+    bits.Put(0, 4);       // numProgram
+    bits.Put(0, 3);       // numLayer
+    bits.Put(0x1210, 16); // AudioSpecificConfig
+    bits.Put(0, 3);       // frameLengthType
+    bits.Put(0xFF, 8);    // latmBufferFullness
+}
+
+} // namespace
+
+TEST(Aac, LatmElements) {
+    struct Latm_Case {
+        const char* Name;
+        bit_writer::Bit_Writer Bits;
+        bool Usable;
+        std::uint32_t Slot_Bytes;
+        std::uint32_t Other_Bits;
+    };
+    std::vector<Latm_Case> cases;
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1);
+        Put_Stream_Mux_Config(bits);
+        bits.Put(0, 1), bits.Put(0, 1); // no other data, no CRC
+        bits.Put(255, 8), bits.Put(255, 8), bits.Put(10, 8);
+        bits.Bytes(Bytes(520, 0x21));
+        bits.Align();
+        cases.push_back({"slot of 255 255 10", bits, true, 520, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1);
+        Put_Stream_Mux_Config(bits, 1);
+        bits.Put(0, 1), bits.Put(0, 1);
+        bits.Put(4, 8), bits.Bytes(Bytes(4, 0x21));
+        bits.Put(6, 8), bits.Bytes(Bytes(6, 0x21));
+        bits.Align();
+        cases.push_back({"two sub-frames", bits, true, 6, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1);
+        Put_Stream_Mux_Config(bits);
+        bits.Put(1, 1);                 // otherDataPresent
+        bits.Put(1, 1), bits.Put(1, 8); // escape, 1
+        bits.Put(0, 1), bits.Put(0, 8); // no escape, 0
+        bits.Put(0, 1);
+        bits.Put(2, 8), bits.Bytes(Bytes(2, 0x21));
+        bits.Bytes(Bytes(32, 0));
+        bits.Align();
+        cases.push_back({"other data of 256 bits", bits, true, 2, 256});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1);
+        Put_Stream_Mux_Config(bits);
+        bits.Put(0, 1), bits.Put(0, 1);
+        bits.Put(200, 8), bits.Bytes(Bytes(20, 0x21));
+        bits.Align();
+        cases.push_back({"slot beyond the element", bits, true, 200, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1);
+        bits.Put(1, 1), bits.Put(1, 1); // audioMuxVersion 1, audioMuxVersionA 1
+        bits.Bytes(Bytes(8, 0x21));
+        cases.push_back({"audioMuxVersionA", bits, true, 0, 0});
+    }
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1);
+        Put_Stream_Mux_Config(bits, 0, false);
+        bits.Bytes(Bytes(8, 0));
+        bits.Align();
+        cases.push_back({"chunks: frameLengthType 0 not implemented", bits, false, 0, 0});
+    }
+    for (Latm_Case& c : cases) {
+        Aac_Probe p;
+        p.Mode = File_Aac::Mode_LATM;
+        p.Read_From(c.Bits.Data);
+        p.Parse_AudioMuxElement();
+        EXPECT_EQ(p.Is_Element_Usable(), c.Usable) << c.Name;
+        EXPECT_EQ(p.Latm.MuxSlotLengthBytes[0], c.Slot_Bytes) << c.Name;
+        EXPECT_EQ(p.Latm.otherDataLenBits, c.Other_Bits) << c.Name;
+        EXPECT_EQ(p.Bit_Reader.Bits_Remaining, 0u) << c.Name;
+    }
+    {
+        Aac_Probe p;
+        p.Mode = File_Aac::Mode_LATM;
+        bit_writer::Bit_Writer bits;
+        bits.Put(1, 1); // useSameStreamMux before any configuration
+        bits.Bytes(Bytes(10, 0x21));
+        p.Read_From(bits.Data);
+        p.Parse_AudioMuxElement();
+        EXPECT_TRUE(p.Is_Element_Usable());
+        EXPECT_EQ(p.Bit_Reader.Bits_Remaining, 0u) << "skipped as waiting for the configuration";
+    }
+    {
+        Aac_Probe p;
+        p.Mode = File_Aac::Mode_LATM;
+        p.Asc_SamplingFrequencyIndex = 3;
+        p.Latm.streamCnt = 1;
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 4); // numChunk
+        bits.Put(5, 4); // streamIndx
+        bits.Bytes(Bytes(4, 0x21));
+        p.Read_From(bits.Data);
+        EXPECT_FALSE(p.Parse_PayloadLengthInfo());
+        EXPECT_FALSE(p.Is_Element_Usable()) << "invalid stream index";
+    }
+}
+
+TEST(Aac, LatmFrameBeforeConfigurationIsCounted) {
+    const std::string latm = trelvox_test::Read_Fixture("aac.latm");
+    // A first element that says "same configuration" although none came: a copy of the first element with
+    // useSameStreamMux set and its configuration left as payload bytes.
+    std::string first =
+        latm.substr(0, 3 + ((static_cast<unsigned char>(latm[1]) & 0x1F) << 8 | static_cast<unsigned char>(latm[2])));
+    first[3] = static_cast<char>(first[3] | 0x80);
+    auto feed = Feed_Of(File_Aac::Mode_LATM);
+    feed->Frame(first + latm);
+    feed->Finish();
+    EXPECT_EQ(Aac_Of(*feed).Frame_Count, 49u);
+    EXPECT_EQ(feed->Field(StreamKind::Audio, "Format"), "AAC");
+}
+
+// ---- Synchronisation and modes ----
+
+TEST(Aac, SynchronisationAndModes) {
+    const Bytes frame = Adts_Frame(Adts_Header(), 40);
+    {
+        trelvox_test::Container_Run<File_Aac> run;
+        run.Run(Text_Of(Concat({frame, frame})));
+        EXPECT_TRUE(run.Parser.Is_Accepted()) << "two frames";
+        EXPECT_EQ(run.Parser.Frame_Count, 2u);
+    }
+    {
+        Adts_Header reserved;
+        reserved.Sampling_Index = 13;
+        const Bytes bad = Adts_Frame(reserved, 40);
+        trelvox_test::Container_Run<File_Aac> run;
+        run.Run(Text_Of(Concat({bad, bad, bad, bad, bad})));
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << "sampling_frequency_index 13";
+    }
+    {
+        auto feed = Feed_Of(File_Aac::Mode_ADTS);
+        feed->Frame(Text_Of(frame));
+        EXPECT_TRUE(feed->Sub->Is_Accepted()) << "a sub-parser's frame ending at its buffer end";
+        feed->Finish();
+    }
+    {
+        trelvox_test::Container_Run<File_Aac> run;
+        std::string noise(0x12000, '\0');
+        std::mt19937 random(7);
+        for (char& c : noise)
+            c = static_cast<char>(random() & 0x7F); // no 0xFF, no 0x56 0xE0: nothing to synchronise on
+        run.Run(noise + Text_Of(Concat({frame, frame, frame, frame})));
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << "64 KiB without synchronisation";
+        EXPECT_TRUE(run.Parser.Is_Finished());
+    }
+    {
+        auto feed = Feed_Of(File_Aac::Mode_HEAACWAVEINFO);
+        std::string wave = {1, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        feed->Frame(wave);
+        feed->Frame(Text_Of(Concat({frame, frame, frame})));
+        feed->Finish();
+        EXPECT_EQ(Aac_Of(*feed).Mode, File_Aac::Mode_ADTS);
+        EXPECT_EQ(Aac_Of(*feed).Frame_Count, 3u);
+        EXPECT_EQ(feed->Field(StreamKind::Audio, "MuxingMode"), "ADTS");
+    }
+    {
+        auto feed = Feed_Of(File_Aac::Mode_HEAACWAVEINFO);
+        std::string wave = {0, 0, 0x29, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+        feed->Frame(wave + Text_Of(Asc_Lc().Data));
+        feed->Frame(std::string(1, '\0')); // an access unit too short for anything: still read
+        feed->Finish();
+        EXPECT_EQ(feed->Field(StreamKind::Audio, "SamplingRate"), "44100");
+        EXPECT_EQ(Aac_Of(*feed).Mode, File_Aac::Mode_Payload);
+    }
+}
+
+// ---- Bad input ----
+
+TEST(Aac, BadInputEndsCleanly) {
+    std::mt19937 random(11);
+    const std::string adts = trelvox_test::Read_Fixture("aac.adts");
+    const std::string latm = trelvox_test::Read_Fixture("aac.latm");
+    for (int round = 0; round < 8; ++round) {
+        std::string noise(3000, '\0');
+        for (char& c : noise)
+            c = static_cast<char>(random());
+        for (const auto mode :
+             {File_Aac::Mode_Unknown, File_Aac::Mode_AudioSpecificConfig, File_Aac::Mode_Payload, File_Aac::Mode_ADIF,
+              File_Aac::Mode_ADTS, File_Aac::Mode_LATM, File_Aac::Mode_HEAACWAVEINFO}) {
+            auto feed = Feed_Of(mode);
+            feed->Frame(noise.substr(0, 100));
+            feed->Frame(noise);
+            feed->Finish();
+            trelvox_test::Container_Run<File_Aac> run;
+            run.Parser.Mode = mode;
+            run.Run(noise);
+        }
+    }
+    // ADTS lengths below 7, LOAS lengths past the file.
+    {
+        std::string short_lengths = adts.substr(0, 2000);
+        for (std::size_t at = 0; at + 6 < short_lengths.size(); at += 97) {
+            short_lengths[at] = '\xFF';
+            short_lengths[at + 1] = '\xF1';
+            short_lengths[at + 3] = 0;
+            short_lengths[at + 4] = 0;
+            short_lengths[at + 5] = static_cast<char>(random() & 0xE0);
+        }
+        trelvox_test::Container_Run<File_Aac> run;
+        run.Run(short_lengths);
+        std::string long_loas = latm.substr(0, 1500);
+        long_loas[1] = '\xFF';
+        long_loas[2] = '\xFF';
+        trelvox_test::Container_Run<File_Aac> loas;
+        loas.Run(long_loas);
+        auto feed = Feed_Of(File_Aac::Mode_LATM);
+        feed->Frame(long_loas);
+        feed->Finish();
+    }
+    // StreamMuxConfigs with every count at its maximum.
+    {
+        bit_writer::Bit_Writer bits;
+        bits.Put(0, 1), bits.Put(0, 1), bits.Put(1, 1), bits.Put(63, 6), bits.Put(15, 4);
+        for (int prog = 0; prog < 16; ++prog) {
+            bits.Put(7, 3);
+            for (int lay = 0; lay < 8; ++lay) {
+                if (prog || lay) bits.Put(0, 1);
+                bits.Put(0x1210, 16);
+                bits.Put(0, 3), bits.Put(0xFF, 8);
+            }
+        }
+        bits.Put(1, 1);
+        for (int k = 0; k < 10; ++k)
+            bits.Put(1, 1), bits.Put(0xFF, 8);
+        bits.Bytes(Bytes(300, 0xFF));
+        Aac_Probe p;
+        p.Mode = File_Aac::Mode_LATM;
+        p.Read_From(bits.Data);
+        p.Parse_AudioMuxElement();
+        EXPECT_EQ(p.Latm.streamCnt, 128);
+    }
+    // AudioSpecificConfigs cut at every bit.
+    {
+        bit_writer::Bit_Writer bits = Asc_Lc(8);
+        bits.Put(0x2B7, 11), bits.Put(5, 5), bits.Put(1, 1), bits.Put(15, 4), bits.Put(32000, 24);
+        bits.Put(0x548, 11), bits.Put(1, 1);
+        bits.Align();
+        for (std::size_t size = 0; size <= bits.Data.size(); ++size) {
+            Aac_Probe p;
+            p.Read_From(Bytes(bits.Data.begin(), bits.Data.begin() + static_cast<std::ptrdiff_t>(size)));
+            p.Parse_AudioSpecificConfig(0);
+            auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
+            feed->Frame(Text_Of(Bytes(bits.Data.begin(), bits.Data.begin() + static_cast<std::ptrdiff_t>(size))));
+            feed->Finish();
+        }
+    }
+}
+
+} // namespace aac_test

@@ -1,0 +1,83 @@
+// MPEG-4 Visual files of ffmpeg through the library: raw streams of three encoders and the same stream in AVI, MP4,
+// Matroska and MPEG-TS, with the per-picture events.
+#include "Mpeg4v_Test_Support.h"
+
+#include <gtest/gtest.h>
+
+namespace mpeg4v_files_test {
+
+using namespace mpeg4v_test;
+using orbicle::StreamKind;
+
+namespace {
+
+std::string Fixture_Path(const char* name) {
+    return std::string(TRELVOX_FIXTURES) + "/" + name;
+}
+
+} // namespace
+
+TEST(Mpeg4vFiles, RawStreams) {
+    const trelvox_test::Legacy_On legacy; // "Codec", "Codec_Profile" and "Codec_Settings_*"
+    struct Case {
+        const char* Name;
+        std::initializer_list<const char*> Fields;
+        std::string Expected;
+    };
+    const Case cases[] = {
+        {"m4v-bf2-10.m4v",
+         {"Format", "Codec", "Format_Profile", "Codec_Profile", "Width", "Height", "PixelAspectRatio",
+          "DisplayAspectRatio", "ColorSpace", "ChromaSubsampling", "BitDepth", "ScanType", "Format_Settings",
+          "Format_Settings_BVOP", "Format_Settings_QPel", "Format_Settings_GMC", "Format_Settings_Matrix",
+          "Codec_Settings_PacketBitStream", "FrameRate"},
+         "Format=MPEG-4 Visual;Codec=MPEG-4V;Format_Profile=Advanced Simple@L1;Codec_Profile=Advanced Simple@L1;"
+         "Width=720;Height=576;PixelAspectRatio=1.067;DisplayAspectRatio=1.333;ColorSpace=YUV;"
+         "ChromaSubsampling=4:2:0;BitDepth=8;ScanType=Progressive;Format_Settings=BVOP2;Format_Settings_BVOP=2;"
+         "Format_Settings_QPel=No;Format_Settings_GMC=0;Format_Settings_Matrix=Default (H.263);"
+         "Codec_Settings_PacketBitStream=No;FrameRate=;"},
+        {"m4v-qpel-10.m4v",
+         {"Format_Settings", "Format_Settings_QPel", "Format_Settings_Matrix", "Format_Settings_BVOP"},
+         "Format_Settings=QPel;Format_Settings_QPel=Yes;Format_Settings_Matrix=Default (MPEG);"
+         "Format_Settings_BVOP=No;"},
+        {"xvid-10.m4v",
+         {"Format_Profile", "FrameRate", "PixelAspectRatio", "DisplayAspectRatio", "Encoded_Library",
+          "Encoded_Library_Name", "Encoded_Library_Version"},
+         "Format_Profile=Advanced Simple@L5;FrameRate=25.000;PixelAspectRatio=1.000;DisplayAspectRatio=1.222;"
+         "Encoded_Library=XviD0069;Encoded_Library_Name=XviD;Encoded_Library_Version=69;"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Library_Fields(Fixture_Path(c.Name), StreamKind::Video, c.Fields), c.Expected) << c.Name;
+}
+
+// One 344-byte record per VOP, whose type byte is the VOP's coding type in decoding order.
+TEST(Mpeg4vFiles, PictureEventPerVop) {
+    Picture_Events events;
+    Mpeg4v_Run run;
+    events.Register(run.Config);
+    run.Run(trelvox_test::Read_Fixture("m4v-bf2-10.m4v"));
+    const std::uint8_t types[] = {0, 1, 2, 2, 1, 2, 2, 1, 2, 2};
+    ASSERT_EQ(events.Records.size(), std::size(types));
+    for (std::size_t k = 0; k < events.Records.size(); ++k) {
+        EXPECT_EQ(events.Records[k].Picture_Type, types[k]) << k;
+        EXPECT_EQ(events.Records[k].Slice_Info, 0U);
+    }
+}
+
+// The containers hand the stream to the parser: the fields of the raw stream with the container's rate. AVI fills
+// its stream before the first B-VOP, whose run comes at the end; the MP4 descriptor's parser stops at its first VOP
+// (its frame limit is 1), so no B-VOP is seen; the transport stream gives no rate of its own.
+TEST(Mpeg4vFiles, Containers) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"m4v-bf2-10.avi", "Format_Settings_BVOP=2;FrameRate=25.000;"},
+        {"m4v-bf2-10.mp4", "Format_Settings_BVOP=Yes;FrameRate=25.000;"},
+        {"m4v-bf2-10.mkv", "Format_Settings_BVOP=2;FrameRate=25.000;"},
+        {"m4v-bf2-10.ts", "Format_Settings_BVOP=2;FrameRate=;"},
+    };
+    for (const auto& [name, rest] : cases)
+        EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video,
+                                 {"Format", "Format_Profile", "Width", "Format_Settings_BVOP", "FrameRate"}),
+                  std::string("Format=MPEG-4 Visual;Format_Profile=Advanced Simple@L1;Width=720;") + rest)
+            << name;
+}
+
+} // namespace mpeg4v_files_test
