@@ -364,6 +364,9 @@ bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::Wide
     std::string bytes;
     struct stat log {};
     if (!vosk::Encode_Os_Name(log_name, bytes) || ::stat(bytes.c_str(), &log) != 0) return false;
+    // Whatever the library opened for the analysis: referenced and essence files, companion and side files.
+    if (vosk::Os_File::Was_Read(static_cast<std::uint64_t>(log.st_dev), static_cast<std::uint64_t>(log.st_ino)))
+        return true;
     for (const vosk::WideString& source : sources) {
         struct stat status {};
         bool known = false;
@@ -383,6 +386,24 @@ std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::st
 
 std::string Compose_No_Dv_Line(const vosk::WideString& name) {
     return orbicle::Url_Display_Form(name).Encode_Local() + ": no DV stream found\n";
+}
+
+std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure) {
+    const std::string name = orbicle::Url_Display_Form(failure.Name).Encode_Local();
+    switch (failure.Kind) {
+    case Frontend_Core::Failure_Kind::Cannot_Open:
+        return Compose_Cannot_Open_Line(failure.Name, failure.Reason);
+    case Frontend_Core::Failure_Kind::No_Dv_Stream:
+        return Compose_No_Dv_Line(failure.Name);
+    case Frontend_Core::Failure_Kind::No_Dv_Frame:
+        return name + ": no DV frame analysed" + (failure.Reason.empty() ? "" : " (" + failure.Reason + ")") + "\n";
+    case Frontend_Core::Failure_Kind::Needs_Seeking:
+        return name + ": cannot be analysed from a stream (the file must be seekable)\n";
+    case Frontend_Core::Failure_Kind::Other_Dv_Stream:
+        return name + ": DV stream " + std::to_string(failure.Stream_Id) +
+               " not analysed (only the first DV stream of a file is reported)\n";
+    }
+    return {};
 }
 
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name) {
@@ -419,6 +440,7 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
 
     bool failed = false;
     // The log never replaces what is analysed: refused before anything is read.
+    vosk::Os_File::Forget_Files_Read();
     const vosk::WideString& log_name = state.Log_File_Name;
     bool log_wanted = !log_name.empty();
     if (log_wanted && Log_Is_Input(log_name, state.File_Names)) {
@@ -434,7 +456,7 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
         opened += core.Open_Source(name);
     }
     const bool interrupted = orbicle::AnalysisList::Is_Interruption_Requested();
-    // A folder's file may be the log too.
+    // A folder's file, or a file that a source refers to, may be the log too.
     if (log_wanted && Log_Is_Input(log_name, core.Analysed_Names())) {
         error_output(Compose_Log_Is_Input_Line(log_name));
         log_wanted = false;
@@ -456,6 +478,12 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     core.Write_Report(sink);
     sink.Finish();
     console("\n");
+    // Checked again just before the log replaces anything: the writing of the report may have read files too.
+    if (log_wanted && Log_Is_Input(log_name, core.Analysed_Names())) {
+        error_output(Compose_Log_Is_Input_Line(log_name));
+        log_wanted = false;
+        failed = true;
+    }
     if (log_wanted && !log.Commit(reason)) {
         error_output(Compose_Log_Not_Written_Line(log_name, reason));
         failed = true;
@@ -464,9 +492,8 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     // A stopped run says nothing of the sources it did not finish; its exit code tells.
     if (!interrupted) {
         for (const Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
-            error_output(failure.Reason.empty() ? Compose_No_Dv_Line(failure.Name)
-                                                : Compose_Cannot_Open_Line(failure.Name, failure.Reason));
-            failed = true;
+            error_output(Compose_Failure_Line(failure));
+            if (failure.Kind != Frontend_Core::Failure_Kind::Other_Dv_Stream) failed = true;
         }
     }
     return failed || opened == 0 ? 1 : 0;

@@ -82,12 +82,15 @@ private:
 };
 
 // Whether the log-file name is, after following links, the same file (device and inode) as one of the named
-// sources, or as what standard input reads when "-" is among them. A log that does not exist yet is no input.
+// sources, as what standard input reads when "-" is among them, or as any file that the run opened for reading
+// (Os_File::Was_Read). A log that does not exist yet is no input.
 bool Log_Is_Input(const vosk::WideString& log_name, const std::vector<vosk::WideString>& sources);
 
 // The lines of the error output: a named source that cannot be opened, one without DV, the log file's troubles.
 std::string Compose_Cannot_Open_Line(const vosk::WideString& name, const std::string& reason);
 std::string Compose_No_Dv_Line(const vosk::WideString& name);
+// The line of any failure of a source (and of a further DV stream that is not reported).
+std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure);
 std::string Compose_Log_Is_Input_Line(const vosk::WideString& log_name);
 std::string Compose_Log_Not_Written_Line(const vosk::WideString& log_name, const std::string& reason);
 

@@ -2,10 +2,12 @@
 #include "Frontend_Core.h"
 
 #include "config/Event_Records.h"
+#include "framework/Url_Display_Form.h"
 
 #include "Os_Directory.h"
 #include "Os_File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -74,6 +76,9 @@ void Frontend_Core::Set_Field_Source(Field_Source* source) {
 void Frontend_Core::Clear_Frame_Events() {
     Frame_Records.clear();
     Frame_Records.shrink_to_fit();
+    Dv_Streams.clear();
+    Current_Stream_Path.clear();
+    Current_Stream_Id = 0;
     Error_Texts.Clear();
     Current_Position.reset();
 }
@@ -120,13 +125,45 @@ void Frontend_Core::Take_Event(const unsigned char* record, std::uint64_t size) 
         if (position < Open_Floor) position = Open_Floor;
         // A source that announces itself again keeps its position and what it sent so far.
         if (Frame_Records.size() <= position) Frame_Records.resize(position + 1);
+        if (Dv_Streams.size() <= position) Dv_Streams.resize(position + 1);
         Current_Position = position;
+        Current_Stream_Path.clear();
+        Current_Stream_Id = 0;
+        return;
+    }
+
+    // The stream description that comes before each frame's records tells which DV stream the frame belongs to.
+    if (code == orbicle::Event_Code_DvDif_Stream_Info && size >= sizeof(orbicle::Event_Record_Header)) {
+        orbicle::Event_Record_Header header;
+        std::memcpy(&header, record, sizeof header);
+        const std::uint64_t depth = std::min<std::uint64_t>(header.Stream_Id_Depth, orbicle::Event_Stream_Id_Levels);
+        Current_Stream_Path.assign(reinterpret_cast<const char*>(header.Stream_Ids), depth * sizeof(std::uint64_t));
+        // The ID of the innermost level that has one (a track ID, a PID); else that of the innermost level.
+        Current_Stream_Id = depth ? header.Stream_Ids[depth - 1] : 0;
+        for (std::uint64_t level = depth; level-- > 0;)
+            if (header.Stream_Id_Widths[level] != orbicle::Stream_Id_Width_None) {
+                Current_Stream_Id = header.Stream_Ids[level];
+                break;
+            }
         return;
     }
 
     if (code == orbicle::Event_Code_DvDif_Frame && size == orbicle::Event_Size_DvDif_Frame) {
         // A frame of no started source has no place in the report.
         if (!Current_Position) return;
+        // Only the first DV stream of a source is reported; the others are named on the error output.
+        if (Dv_Streams.size() <= *Current_Position) Dv_Streams.resize(*Current_Position + 1);
+        Dv_Streams_Seen& streams = Dv_Streams[*Current_Position];
+        if (!streams.First) {
+            streams.First = Current_Stream_Path;
+        } else if (*streams.First != Current_Stream_Path) {
+            if (std::find(streams.Other_Paths.begin(), streams.Other_Paths.end(), Current_Stream_Path) ==
+                streams.Other_Paths.end()) {
+                streams.Other_Paths.push_back(Current_Stream_Path);
+                streams.Others.push_back(Current_Stream_Id);
+            }
+            return;
+        }
         orbicle::DvDif_Frame_Event event;
         std::memcpy(&event, record, sizeof event);
         Frame_Record kept;
@@ -175,13 +212,23 @@ std::string Open_Failure_Reason(const vosk::WideString& name) {
 
 } // namespace
 
+namespace {
+
+// Whether the source is read as a stream (standard input, a pipe, a device), whose bytes cannot be sought.
+bool Is_Stream_Source(const vosk::WideString& name) {
+    if (name == u"-") return true;
+    return name.find(u"://") == vosk::WideString::npos && vosk::Os_File::Test_Stream(name);
+}
+
+} // namespace
+
 std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
     const std::uint64_t count = Fields->Get_File_Count();
     std::vector<Source_Failure> failures;
     std::vector<bool> covered(count, false);
     for (const Noted_Source& source : Noted_Sources) {
         if (source.First == source.End) { // nothing of the name got a position
-            failures.push_back({source.Name, Open_Failure_Reason(source.Name)});
+            failures.push_back({source.Name, Open_Failure_Reason(source.Name), Failure_Kind::Cannot_Open});
             continue;
         }
         const bool one_file = !source.Folder && source.End - source.First == 1;
@@ -191,10 +238,32 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
             vosk::WideString name;
             if (!one_file) name = Fields->Get_Field(position, StreamKind::General, Wide("CompleteName"));
             if (name.empty()) name = source.Name;
-            if (!Fields->Was_Opened(position))
-                failures.push_back({name, Open_Failure_Reason(name)});
-            else if (!Holds_Dv(position))
-                failures.push_back({name, std::string()});
+            if (!Fields->Was_Opened(position)) {
+                failures.push_back({name, Open_Failure_Reason(name), Failure_Kind::Cannot_Open});
+                continue;
+            }
+            if (!Holds_Dv(position)) {
+                failures.push_back({name, std::string(), Failure_Kind::No_Dv_Stream});
+                continue;
+            }
+            if (Frame_Events_Of(position).empty()) {
+                // A movie's samples are found through its index, wherever they lie: a stream cannot go back.
+                const vosk::WideString format = Fields->Get_Field(position, StreamKind::General, Wide("Format"));
+                if ((format == u"MPEG-4" || format == u"QuickTime") && Is_Stream_Source(source.Name)) {
+                    failures.push_back({name, std::string(), Failure_Kind::Needs_Seeking});
+                    continue;
+                }
+                std::string reason;
+                if (Fields->Get_Field(position, StreamKind::Video, Wide("Source_Info")) == u"Missing")
+                    reason = "its media file " +
+                             Fields->Get_Field(position, StreamKind::Video, Wide("Source")).Encode_Local() +
+                             " is missing or not opened";
+                failures.push_back({name, reason, Failure_Kind::No_Dv_Frame});
+                continue;
+            }
+            if (position < Dv_Streams.size())
+                for (const std::uint64_t id : Dv_Streams[position].Others)
+                    failures.push_back({name, std::string(), Failure_Kind::Other_Dv_Stream, id});
         }
     }
     return failures;
@@ -241,10 +310,12 @@ vosk::WideString Frontend_Core::Entry_Field(const Report_Entry& entry, StreamKin
     return Fields->Get_Field(*entry.Position, kind, Wide(name));
 }
 
+// A URL is shown without its password and query, also when the name comes from the command line (a source that
+// could not be opened) or the library gave it as it was written.
 vosk::WideString Frontend_Core::Entry_Complete_Name(const Report_Entry& entry) {
     vosk::WideString name = Entry_Field(entry, StreamKind::General, "CompleteName");
     if (name.empty()) name = entry.Name;
-    return name;
+    return orbicle::Url_Display_Form(name);
 }
 
 } // namespace trelvox

@@ -109,13 +109,20 @@ public:
     Kept_Frame_Events Frame_Events_Of(std::uint64_t file_position) const;
     // Whether the file position holds a DV stream: the library sent DV frames for it or calls its video DV.
     bool Holds_Dv(std::uint64_t file_position);
-    // What went wrong with a named source, in command-line order: it could not be opened (Reason tells why: the
-    // system's text for a name that cannot be opened, or that a folder holds nothing to read), or it was opened
-    // but holds no DV stream (Reason empty). The name is the one given for a name that is one file, the library's
-    // complete name for each file of a folder.
+    // What went wrong with a named source, in command-line order:
+    // - Cannot_Open: it could not be opened (Reason tells why: the system's text for a name that cannot be opened,
+    //   or that a folder holds nothing to read);
+    // - No_Dv_Stream: it was opened but holds no DV stream;
+    // - No_Dv_Frame: it declares a DV stream of which no frame was analysed (Reason tells why where it is known);
+    // - Needs_Seeking: a QuickTime or MP4 movie read as a stream, whose samples can only be reached by seeking;
+    // - Other_Dv_Stream: a further DV stream of the source, not reported (Stream_Id names it); no failure.
+    // The name is the one given for a name that is one file, the library's complete name for each file of a folder.
+    enum class Failure_Kind { Cannot_Open, No_Dv_Stream, No_Dv_Frame, Needs_Seeking, Other_Dv_Stream };
     struct Source_Failure {
         vosk::WideString Name;
         std::string Reason;
+        Failure_Kind Kind = Failure_Kind::No_Dv_Stream;
+        std::uint64_t Stream_Id = 0;
     };
     std::vector<Source_Failure> Source_Failures();
     // The complete names of the files that were analysed (a folder's files included), for the log-file check.
@@ -142,7 +149,7 @@ public:
     std::vector<Report_Entry> Collect_Report_Entries();
     // A field of an entry's file position; empty for an entry without position.
     vosk::WideString Entry_Field(const Report_Entry& entry, orbicle::StreamKind kind, const char* name);
-    // "CompleteName", or the entry's own name when the library has none.
+    // "CompleteName", or the entry's own name when the library has none; a URL in its display form.
     vosk::WideString Entry_Complete_Name(const Report_Entry& entry);
     // The verbosity threshold of the frame levels (Verbosity x 10, halves up).
     std::int32_t Level_Threshold() const;
@@ -172,6 +179,17 @@ private:
     std::uint64_t Open_Floor = 0;
     std::vector<Noted_Source> Noted_Sources;
     bool Accepting_Events = true;
+    // The DV streams of each position: the frames of the first stream that sent a frame are kept; the IDs of the
+    // others are noted once each, in the order they came.
+    struct Dv_Streams_Seen {
+        std::optional<std::string> First;  // the stream path of the reported stream
+        std::vector<std::uint64_t> Others; // IDs of the streams that are not reported
+        std::vector<std::string> Other_Paths;
+    };
+    std::vector<Dv_Streams_Seen> Dv_Streams;
+    // The path of the stream whose frame comes next (from its stream description), and its ID.
+    std::string Current_Stream_Path;
+    std::uint64_t Current_Stream_Id = 0;
 };
 
 } // namespace trelvox

@@ -5,8 +5,11 @@
 #include <climits>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace vosk {
 
@@ -55,7 +58,36 @@ bool Write_All(int descriptor, const uint8_t* bytes, size_t count) {
     return true;
 }
 
+// The files opened for reading, by device and inode; one entry per distinct file.
+struct Files_Read_Record {
+    std::mutex Lock;
+    std::set<std::pair<uint64_t, uint64_t>> Files;
+};
+
+Files_Read_Record& Files_Read() {
+    static Files_Read_Record record;
+    return record;
+}
+
+void Note_File_Read(const struct stat& status) {
+    Files_Read_Record& record = Files_Read();
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    record.Files.emplace(static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino));
+}
+
 } // namespace
+
+bool Os_File::Was_Read(uint64_t device, uint64_t inode) {
+    Files_Read_Record& record = Files_Read();
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    return record.Files.count({device, inode}) != 0;
+}
+
+void Os_File::Forget_Files_Read() {
+    Files_Read_Record& record = Files_Read();
+    const std::lock_guard<std::mutex> guard(record.Lock);
+    record.Files.clear();
+}
 
 bool Encode_Os_Name(const WideString& name, std::string& bytes) {
     bytes.clear();
@@ -129,6 +161,7 @@ bool Os_File::Open(const WideString& name, uint32_t mode) {
     if (mode != Access_Append) Position = 0;
     Map_Allowed = mode == Access_Read && S_ISREG(status.st_mode);
     Shortened = false;
+    if (mode == Access_Read) Note_File_Read(status);
     return true;
 }
 
@@ -270,7 +303,10 @@ int Os_File::Open_Stream(const WideString& name) {
         return -1;
     }
     // No retry on EINTR: a signal while a pipe waits for its writer is a request to stop.
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat status;
+    if (descriptor >= 0 && ::fstat(descriptor, &status) == 0) Note_File_Read(status);
+    return descriptor;
 }
 
 uint64_t Os_File::Get_Size_Of_Named(const WideString& name) {

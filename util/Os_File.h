@@ -103,6 +103,11 @@ public:
     // target makes it fail. A file is never copied onto itself; a failed copy leaves no partial target.
     static bool Copy_File(const WideString& source, const WideString& target, bool overwrite = false);
 
+    // Every file that this process opened for reading (device and inode), so that a program that writes a file
+    // of its own can make sure it never replaces one that it read. Forget_Files_Read starts a new record.
+    static bool Was_Read(uint64_t device, uint64_t inode);
+    static void Forget_Files_Read();
+
 private:
     // File times as 100-nanosecond units since 1601; No_Value when unknown.
     uint64_t Get_File_Time(bool created);

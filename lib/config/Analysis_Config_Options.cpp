@@ -1,5 +1,6 @@
 // The per-analysis option dispatcher: every "file_..." key with its value form, its effect and its answer.
 #include "config/Analysis_Config.h"
+#include "config/Referenced_Analyses.h"
 
 #include "Base64.h"
 
@@ -322,6 +323,10 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
                  return WideString(u"Package");
              }
          }},
+        // Read by the referenced-files helper from the given options (Referenced_Analyses_Limit).
+        {u"file_references_limit", [](C&, const WideString&) { return WideString(); }},
+        {u"file_references_limit_get",
+         [](C& c, const WideString&) { return vosk::Make_WideString_Int64u(Referenced_Analyses_Limit(c)); }},
         {u"file_timetolive",
          [](C& c, const WideString& v) {
              c.Set_File_TimeToLive(v.Parse_Float64());
@@ -529,6 +534,19 @@ WideString Analysis_Config_Dispatch::Dispatch(Analysis_Config& config, const Wid
         return {};
     }
     return u"Option not known";
+}
+
+std::uint64_t Referenced_Analyses_Limit(const Analysis_Config& config) {
+    const vosk::WideStringTable given = config.Get_Given_Options();
+    std::uint64_t limit = Referenced_Analyses_Limit_Default;
+    for (const vosk::WideStringList& row : given) {
+        if (row.size() < 2) continue;
+        WideString key(row[0]);
+        Lower_Ascii_In_Place(key, key.find(u'='));
+        if (key == u"file_references_limit")
+            limit = row[1].empty() ? Referenced_Analyses_Limit_Default : row[1].Parse_Int64u();
+    }
+    return limit;
 }
 
 WideString Analysis_Config::Set_Option(const WideString& key, const WideString& value) {

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "config/Event_Records.h"
+#include "config/Referenced_Analyses.h"
 
 #include "Mutex.h"
 #include "Os_File.h"
@@ -41,12 +42,14 @@ vosk::WideString Format_Event_Callback_Text(Event_Callback_Function callback, st
 // "_", "-" and "+" is written as "0x" and eight hexadecimal digits.
 vosk::WideString Make_Demux_Dump_File_Name(const unsigned char* record, const vosk::WideString& source_name);
 
-// The holder of the registration that the referenced-files helper shares with the sub-analyses it opens.
+// The holder of what the referenced-files helper shares with the sub-analyses it opens: the event registration and
+// the record of the referenced analyses of the tree.
 struct Shared_Event_Callback {
     std::uint64_t Count = ~std::uint64_t(0); // number of referenced sources
     Event_Callback_Function Callback = nullptr;
     std::uint64_t User_Handle = 0;
     vosk::Mutex Lock;
+    Referenced_Analyses References;
 
     // As Parse_Event_Callback_Text, under the holder's lock.
     vosk::WideString Set_Event_Callback(const vosk::WideString& value);

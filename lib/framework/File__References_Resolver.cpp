@@ -78,6 +78,35 @@ WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
     return name;
 }
 
+// The percent escapes of a stored name decoded, once; a "+" stays a "+" (it is a name, not a form's field).
+WideString Decode_Name_Escapes(const WideString& name) {
+    WideString protected_name;
+    protected_name.reserve(name.size());
+    for (const char16_t unit : name) {
+        if (unit == u'+')
+            protected_name += u"%2B";
+        else
+            protected_name.push_back(unit);
+    }
+    return vosk::Decode_Percent_Escapes(protected_name);
+}
+
+// Whether a decoded name may never be opened: it holds a NUL or another control character, or (unless the parser
+// built the name itself) a ".." segment, whatever form it was written in ("%2e%2e/", "..%2f").
+bool Is_Unsafe_Name(Path_Text name, bool check_parent_segments) {
+    for (const char16_t unit : name)
+        if (unit < 0x20 || unit == 0x7F) return true;
+    if (!check_parent_segments) return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = name.find_first_of(u"/\\", start);
+        if (end == Path_Text::npos) end = name.size();
+        if (name.substr(start, end - start) == u"..") return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 // The canonical form of a local name (links and ".." resolved) and whether it is a regular file.
 bool Canonical_Regular_File(const WideString& name, WideString& canonical) {
     std::string bytes;
@@ -243,7 +272,11 @@ File__References_Resolver::File__References_Resolver(File__Analyze* parent, Anal
     if (Parent && !Is_Url(Parent->Source_Name)) Normalise_Separators(Parent->Source_Name);
 }
 
-File__References_Resolver::~File__References_Resolver() = default;
+// The analyses kept for reuse hold the shared record themselves (each one's options share it): the resolver that
+// made the record lets them go, so that the record and they are freed.
+File__References_Resolver::~File__References_Resolver() {
+    if (Owned_Record) Owned_Record->References.Done.clear();
+}
 
 bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> source) {
     if (!source) return false;
@@ -357,6 +390,8 @@ bool File__References_Resolver::Opening_Pass() {
     if (!Config->Shared_Callback) {
         Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
         Config->Shared_Callback->Count = Sources.size();
+        Config->Shared_Callback->References.Limit = Referenced_Analyses_Limit(*Config);
+        Owned_Record = Config->Shared_Callback;
     }
 
     for (Source_Current = 0; Source_Current < Sources.size(); ++Source_Current)
@@ -428,7 +463,11 @@ void File__References_Resolver::Resolve_Current_Source() {
 
     // The folder that a name must stay in: the package root the parser declares, else the parent's own folder.
     WideString package_root;
-    if (!parent_is_url) package_root = Canonical_Folder(Package_Folder.empty() ? parent_folder : Package_Folder);
+    // A source named without a folder part lies in the current folder.
+    if (!parent_is_url) {
+        const WideString& root = Package_Folder.empty() ? parent_folder : Package_Folder;
+        package_root = Canonical_Folder(root.empty() ? WideString(u".") : root);
+    }
 
     // Decides whether a candidate may be opened; the name to open goes into opened.
     bool refused_any = false;
@@ -463,10 +502,22 @@ void File__References_Resolver::Resolve_Current_Source() {
     resolved.Set_Separator(0, u",");
     bool decoded = false;
 
-    // Attempt 1: as written, relative names behind the parent's folder.
-    WideStringList copy;
+    // Each name decoded once, then checked, then joined: an escaped ".." is a ".." like any other.
+    WideStringList plain;
+    bool unsafe_name = false;
     for (const WideString& written : names) {
-        WideString name = Strip_File_Prefix(written, decoded);
+        bool prefixed = false;
+        WideString name = Strip_File_Prefix(written, prefixed);
+        if (!prefixed) name = Decode_Name_Escapes(written);
+        if (name != written) decoded = true;
+        if (Is_Unsafe_Name(name, !source.Names_Built)) unsafe_name = true;
+        plain.push_back(name);
+    }
+    if (unsafe_name) refused_any = true;
+
+    // Attempt 1: relative names behind the parent's folder.
+    WideStringList copy;
+    for (WideString name : plain) {
         if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
         if (!Is_Url(name)) Normalise_Separators(name);
         copy.push_back(name);
@@ -484,25 +535,12 @@ void File__References_Resolver::Resolve_Current_Source() {
         }
         return true;
     };
-    bool found = !nesting_full && accept_all(copy);
-
-    // Attempt 2: once more percent-decoded.
-    if (!found && !nesting_full && !names.empty()) {
-        decoded = true;
-        WideStringList again;
-        for (const WideString& name : copy) {
-            WideString decoded_name = vosk::Decode_Percent_Escapes(name);
-            if (Is_Relative(decoded_name)) decoded_name = Join_Folder(parent_folder, decoded_name);
-            Normalise_Separators(decoded_name);
-            again.push_back(decoded_name);
-        }
-        found = accept_all(again);
-    }
+    bool found = !nesting_full && !unsafe_name && accept_all(copy);
 
     // Attempt 3: the last segments of the names in the parent's folder (a package moved as a whole), one level,
     // then two.
-    if (!found && !nesting_full && !names.empty() && !parent_is_url) {
-        const WideString& first = names[0];
+    if (!found && !nesting_full && !unsafe_name && !names.empty() && !parent_is_url) {
+        const WideString& first = plain[0];
         const std::size_t p = first.find_last_of(u"\\/");
         std::size_t cut = p;
         for (int level = 0; level < 2 && !found; ++level) {
@@ -510,7 +548,7 @@ void File__References_Resolver::Resolve_Current_Source() {
             const Path_Text common = Path_Text(first).substr(0, cut);
             WideStringList placed;
             bool all_common = true;
-            for (const WideString& name : names) {
+            for (const WideString& name : plain) {
                 if (!Path_Begins_With(name, common) || name.size() <= cut) {
                     all_common = false;
                     break;
@@ -523,12 +561,10 @@ void File__References_Resolver::Resolve_Current_Source() {
             found = accept_all(placed);
             if (!found && level == 0) cut = cut == 0 ? WideString::npos : first.find_last_of(u"\\/", cut - 1);
         }
-        if (!found) decoded = false;
     }
 
-    // "Source": what the creator wrote.
-    source.Source_Text = names.empty() ? WideString() : names[0];
-    if (decoded) source.Source_Text = vosk::Decode_Percent_Escapes(source.Source_Text);
+    // "Source": what the creator wrote, its escapes decoded.
+    source.Source_Text = plain.empty() ? WideString() : (decoded ? plain[0] : names[0]);
     if (source.StreamKind != Referenced_Source::Kind_Unknown && source.StreamKind > 0 && !source.Source_Text.empty()) {
         const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
         if (source.StreamPos == No_Value) {
@@ -562,6 +598,10 @@ void File__References_Resolver::Resolve_Current_Source() {
         if (nesting_full && !names.empty()) {
             source.Refused = true;
             Report_Refused(source, "referenced files nest more than 16 levels deep");
+        } else if (unsafe_name) {
+            source.Refused = true;
+            Report_Refused(source,
+                           "its name holds \"..\" or a control character, which no File_References_Scope allows");
         } else if (refused_any) {
             source.Refused = true;
             Report_Refused(source, refused_url ? "a local file does not open a URL (option File_References_Scope)"

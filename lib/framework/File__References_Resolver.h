@@ -140,6 +140,10 @@ private:
     void Move_Positions_Up(std::int32_t kind, std::uint64_t from, const Referenced_Source* except);
 
     bool Dropped_Reported = false;
+    // References left out once the record's limit was reached.
+    std::uint64_t Left_Out = 0;
+    // The shared record, when this resolver made it (the outermost of the tree).
+    std::shared_ptr<Shared_Event_Callback> Owned_Record;
 };
 
 // "HH:MM:SS.mmm" of a duration in milliseconds, hours on two digits.

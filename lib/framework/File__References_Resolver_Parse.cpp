@@ -10,6 +10,9 @@
 #include "Os_File.h"
 
 #include <cmath>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace orbicle {
 
@@ -41,6 +44,16 @@ WideString Chain_Name(const WideString& name) {
     const std::string path(resolved);
     std::free(resolved);
     return vosk::Decode_Os_Name(path);
+}
+
+// What tells two references to one file apart from references to two files: its device and inode (links
+// followed), or its URL; empty when the file cannot be asked.
+std::string File_Identity(const WideString& name) {
+    if (name.find(u"://") != WideString::npos) return "url:" + name.Encode_Utf8();
+    std::string bytes;
+    struct stat status {};
+    if (!vosk::Encode_Os_Name(name, bytes) || ::stat(bytes.c_str(), &status) != 0) return {};
+    return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
 
 std::uint64_t Field_Integer(Nested_Analysis& analysis, StreamKind kind, std::uint64_t position, const char16_t* name) {
@@ -243,6 +256,33 @@ void File__References_Resolver::Close_Current_Source(Referenced_Source& source) 
 
 bool File__References_Resolver::Open_Current_Source() {
     Referenced_Source& source = *Sources[Source_Current];
+    // The record of the tree: made with the first analysis with references (Opening_Pass), which sets its limit.
+    if (!Config->Shared_Callback) {
+        Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
+        Config->Shared_Callback->References.Limit = Referenced_Analyses_Limit(*Config);
+        Owned_Record = Config->Shared_Callback;
+    }
+    Referenced_Analyses& record = Config->Shared_Callback->References;
+    // A file that an earlier reference of the tree analysed is not read again: its analysis is merged once more.
+    // Packet by packet, each reference reads its own packets, so nothing is shared there.
+    if (!source.IsCircular && source.Pieces.size() <= 1 && source.FileNames.size() == 1 &&
+        !Config->Get_File_NextPacket()) {
+        source.Identity = File_Identity(source.FileNames[0]);
+        const auto done = record.Done.find(source.Identity);
+        if (!source.Identity.empty() && done != record.Done.end()) {
+            source.Analysis = done->second;
+            source.Reused = true;
+            return true;
+        }
+    }
+    if (!source.IsCircular && record.Count >= record.Limit) {
+        ++Left_Out;
+        source.Identity.clear();
+        source.Status |= Referenced_Source::Status_Finished;
+        source.Progress = 10000;
+        return true;
+    }
+    if (!source.IsCircular) ++record.Count;
     source.Analysis = Create_Sub_Analysis();
     if (!source.Analysis) {
         source.Status |= Referenced_Source::Status_Finished;
@@ -359,7 +399,7 @@ void File__References_Resolver::Parse_Current_Source() {
     if (!source.Analysis) return;
     if (Too_Far_Ahead(source)) return;
 
-    if (Config->Has_Event_Callback() && !(source.Status & Referenced_Source::Status_Finished)) {
+    if (Config->Has_Event_Callback() && !(source.Status & Referenced_Source::Status_Finished) && !source.Reused) {
         Announce_Current_Source();
         if (source.Piece_Current == 0) {
             source.Status = source.Analysis->Parse_Next_Packet();
@@ -398,6 +438,9 @@ void File__References_Resolver::Parse_Current_Source() {
     source.Status |= Referenced_Source::Status_Finished;
 
     Merge_Current_Source();
+    // Only a finished analysis is offered to later references, so that none ever sees one half read.
+    if (!source.Identity.empty() && !source.Reused && Config->Shared_Callback)
+        Config->Shared_Callback->References.Done.emplace(source.Identity, source.Analysis);
 
     if (!Config->Get_File_KeepInfo()) {
         source.StreamKind = Referenced_Source::Kind_Unknown;
@@ -452,11 +495,16 @@ void File__References_Resolver::Update_Sizes() {
                 for (std::size_t i = 1; i < source->Pieces.size(); ++i)
                     total += named_sizes(source->Pieces[i]->FileNames);
         } else if (!ignore && !(source->Status & Referenced_Source::Status_Finished)) {
-            if (source->Pieces.empty())
-                total += named_sizes(source->FileNames);
-            else
-                for (const auto& piece : source->Pieces)
-                    total += named_sizes(piece->FileNames);
+            // Asked once: the loop updates the sizes after every step of every reference.
+            if (source->Named_Size == No_Value) {
+                source->Named_Size = 0;
+                if (source->Pieces.empty())
+                    source->Named_Size = named_sizes(source->FileNames);
+                else
+                    for (const auto& piece : source->Pieces)
+                        source->Named_Size += named_sizes(piece->FileNames);
+            }
+            total += source->Named_Size;
         }
     }
     Total_Size = total;
@@ -517,6 +565,17 @@ void File__References_Resolver::Run_Loop() {
             if (Source_Current >= Sources.size() && Demux_Interleave && wrap) Source_Current = 0;
         }
     }
+
+    if (Left_Out != 0) {
+        Parent->Add_Conformance_Message("References",
+                                        std::to_string(Left_Out) + " referenced files are not analysed: the limit of " +
+                                            std::to_string(Config->Shared_Callback->References.Limit) +
+                                            " referenced analyses (File_References_Limit) was reached",
+                                        1, StreamKind::General, 0);
+        Left_Out = 0;
+    }
+    // The tree's analyses are done: those kept for reuse go.
+    if (Owned_Record) Owned_Record->References.Done.clear();
 
     Update_Sizes();
     if (Config->Get_File_IgnoreSequenceFileSize()) {

@@ -69,8 +69,9 @@ struct Referenced_Source {
     std::int32_t StreamKind = Kind_Unknown;
     std::uint64_t StreamPos = No_Value; // existing parent stream that the reference completes
     std::uint64_t StreamID = No_Value;
-    std::uint64_t MenuPos = No_Value;                // Menu stream the resolver made for the reference
-    bool IsMain = false;                             // the main content of the parent
+    std::uint64_t MenuPos = No_Value; // Menu stream the resolver made for the reference
+    bool IsMain = false;              // the main content of the parent
+    bool Names_Built = false; // the parser made the names itself (from its own place), none was read from the file
     std::map<std::string, vosk::WideString> Options; // given to the reference's analysis before it opens
     std::map<std::string, vosk::WideString> Fields;  // filled into the reference's stream where the file is silent
     // ---- Kept by the resolver ----
@@ -85,7 +86,11 @@ struct Referenced_Source {
     std::uint64_t Delay = 0; // start offset in nanoseconds as the creator knows it
     std::uint64_t Size = No_Value;
     bool Size_Counted = false;
-    std::unique_ptr<Nested_Analysis> Analysis;
+    // Shared with the run's record of referenced analyses, so that another reference to the same file reuses it.
+    std::shared_ptr<Nested_Analysis> Analysis;
+    std::string Identity;                // the file's device and inode, or its URL; empty: not reusable
+    bool Reused = false;                 // the analysis was made for an earlier reference to the same file
+    std::uint64_t Named_Size = No_Value; // the size of the named files, asked once
     std::uint32_t Status = 0;
     bool Refused = false; // resolved only to files that the references scope does not allow
 };

@@ -211,16 +211,21 @@ TEST_F(EventIntake, NamedSourcesThatFailAreToldInCommandLineOrder) {
     Core.Note_Source_Positions(W("g"), 6, 7, true);
     Core.Note_Source_Positions(W("empty-folder"), 7, 7, true);
     Core.Note_Source_Positions(W("notes-again.txt"), 2, 3); // a position already told belongs to its first name
-    // A name that could not be opened gets the system's reason (the names do not exist here); one without DV none.
+    // A name that could not be opened gets the system's reason (the names do not exist here); one without DV none;
+    // a DV source without an analysed frame is a failure too.
+    using Kind = trelvox::Frontend_Core::Failure_Kind;
     const auto failures = Core.Source_Failures();
-    std::vector<std::pair<std::string, std::string>> got;
+    std::vector<std::tuple<std::string, std::string, Kind>> got;
     for (const auto& failure : failures)
-        got.emplace_back(failure.Name.Encode_Utf8(), failure.Reason);
-    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::string>>{{"notes.txt", ""},
-                                                                     {"missing.dv", "No such file or directory"},
-                                                                     {"/f/readme.txt", ""},
-                                                                     {"/g/only.bin", ""},
-                                                                     {"empty-folder", "No such file or directory"}}));
+        got.emplace_back(failure.Name.Encode_Utf8(), failure.Reason, failure.Kind);
+    EXPECT_EQ(got, (std::vector<std::tuple<std::string, std::string, Kind>>{
+                       {"a.dv", "", Kind::No_Dv_Frame},
+                       {"notes.txt", "", Kind::No_Dv_Stream},
+                       {"missing.dv", "No such file or directory", Kind::Cannot_Open},
+                       {"/f/in.dv", "", Kind::No_Dv_Frame},
+                       {"/f/readme.txt", "", Kind::No_Dv_Stream},
+                       {"/g/only.bin", "", Kind::No_Dv_Stream},
+                       {"empty-folder", "No such file or directory", Kind::Cannot_Open}}));
     EXPECT_TRUE(Core.Holds_Dv(0));
     EXPECT_TRUE(Core.Holds_Dv(1));
     EXPECT_FALSE(Core.Holds_Dv(2));

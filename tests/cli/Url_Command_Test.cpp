@@ -40,22 +40,31 @@ TEST(Url_Command, MissingResourceFeedsNothingAndFails) {
     EXPECT_TRUE(report::Frame_Lines(result.Out).empty());
 }
 
+// For a URL that opens, one that cannot be opened and one that is redirected: the report's header, the own XML,
+// the Final Cut path, the log and the error output show the URL without its password and query.
 TEST(Url_Command, PasswordAndQueryAppearNowhere) {
     Url_Fixture_Server server(Fixtures());
     ASSERT_TRUE(server.Ready());
     Scratch_Folder folder;
     const std::string port = std::to_string(server.Port);
-    const std::string url = "http://user:secret@127.0.0.1:" + port + "/" + Clip + "?token=abc";
-    const std::string shown = "http://user@127.0.0.1:" + port + "/" + Clip;
-    for (const std::string options : {"--header --footer", "--xml", "--applexmlifv3"}) {
-        SCOPED_TRACE(options);
-        const std::string log = folder.Path + "/run.log";
-        const auto result = Run_Command(options + " --logfile='" + log + "' '" + url + "'");
-        EXPECT_EQ(result.Code, 0) << result.Err;
-        const std::string all = result.Out + result.Err + Read_Bytes(log);
-        EXPECT_NE(all.find(shown), std::string::npos) << all.substr(0, 2000);
-        EXPECT_EQ(all.find("secret"), std::string::npos);
-        EXPECT_EQ(all.find("token"), std::string::npos);
+    struct Case {
+        std::string Path;
+        int Code;
+    };
+    const Case cases[] = {{"/" + Clip, 0}, {"/missing.dv", 1}, {"/redirect/data", 1}};
+    for (const Case& c : cases) {
+        const std::string url = "http://user:secret@127.0.0.1:" + port + c.Path + "?token=abc";
+        const std::string shown = "http://user@127.0.0.1:" + port + c.Path;
+        for (const std::string options : {"--header --footer", "--xml", "--applexmlifv3"}) {
+            SCOPED_TRACE(c.Path + " " + options);
+            const std::string log = folder.Path + "/run.log";
+            const auto result = Run_Command(options + " --logfile='" + log + "' '" + url + "'");
+            EXPECT_EQ(result.Code, c.Code) << result.Err;
+            const std::string all = result.Out + result.Err + Read_Bytes(log);
+            EXPECT_NE(all.find(shown), std::string::npos) << all.substr(0, 2000);
+            EXPECT_EQ(all.find("secret"), std::string::npos) << all.substr(0, 2000);
+            EXPECT_EQ(all.find("token"), std::string::npos) << all.substr(0, 2000);
+        }
     }
 }
 

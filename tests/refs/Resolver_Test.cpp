@@ -2,6 +2,7 @@
 // package folder, name resolution, the tidying of the list, per-channel names, pieces on a timeline, seeking, the
 // events of the loop and the merge of what the references hold.
 #include "refs/Stub_Parent.h"
+#include "support/Url_Fixture_Server.h"
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,43 @@ TEST(References, NamesOutsideThePackageAreNotOpened) {
     run.Parser.Open_Referenced_Sources();
     EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source_Info"), "Missing");
     EXPECT_EQ(run.Warnings(), "");
+}
+
+// A name is decoded once before it is checked: an escaped ".." or NUL is refused like a plain one, for a local
+// source and for a URL source (whose server never sees the request); a plain name inside the folder opens.
+TEST(References, EscapedParentFoldersAndControlsAreRefused) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string package = folder.Path + "/P";
+    std::filesystem::create_directories(package);
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", folder.Path + "/x.dv");
+    std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", package + "/x.dv");
+    url_test::Url_Fixture_Server server(folder.Path);
+    ASSERT_TRUE(server.Ready());
+    const std::string url_parent = server.Base() + "/P/list.xml";
+
+    for (const bool from_url : {false, true}) {
+        for (const std::string name : {"%2e%2e/x.dv", ".%2e/x.dv", "..%2fx.dv", "%2e%2e%2fx.dv", "x%00.dv"}) {
+            SCOPED_TRACE((from_url ? "URL " : "local ") + name);
+            Parent_Run run(package);
+            if (from_url) run.Parser.Source_Name = Wide(url_parent);
+            run.Add(Video, name, 1);
+            run.Parser.Open_Referenced_Sources();
+            EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+            EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "");
+            EXPECT_EQ(run.Events.Count(orbicle::Event_Code_File_Change), 0u);
+            EXPECT_NE(run.Warnings().find("control character"), std::string::npos) << run.Warnings();
+        }
+        Parent_Run run(package);
+        if (from_url) run.Parser.Source_Name = Wide(url_parent);
+        run.Add(Video, "x.dv", 1);
+        run.Parser.Open_Referenced_Sources();
+        EXPECT_EQ(run.Field(StreamKind::Video, 0, "Format"), "DV") << from_url;
+    }
+    // The server saw the plain name only.
+    const std::string requests = server.Requests();
+    EXPECT_NE(requests.find("GET /P/x.dv"), std::string::npos) << requests;
+    for (const char* refused : {"%2e", "%2E", "..", "%2f", "%00"})
+        EXPECT_EQ(requests.find(refused), std::string::npos) << refused << " in " << requests;
 }
 
 TEST(References, ResolutionFindsNamesOfAMovedPackage) {

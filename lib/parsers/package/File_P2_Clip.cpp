@@ -1,12 +1,16 @@
 #include "parsers/package/File_P2_Clip.h"
 
 #include "Os_Directory.h"
+#include "Os_File.h"
 
 #include <tinyxml2.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include <unistd.h>
 
 namespace orbicle {
 
@@ -87,8 +91,26 @@ struct Clip_Place {
     WideString Clip_Name;
 };
 
-Clip_Place Place_Of(const WideString& side_file) {
+// A local name with its folder part: a name given without one ("0001AB.XML", "CLIP/0001AB.XML") lies in the
+// current folder, whose own path then tells where the card's folders are.
+WideString With_Folder_Part(const WideString& given) {
+    if (given.empty() || given.find(u"://") != WideString::npos) return given;
+    // "./" names the folder it is in: "./0001AB.XML" is "0001AB.XML", "CARD/./CLIP" is "CARD/CLIP".
+    WideString name = given;
+    while (name.size() > 2 && name.compare(0, 2, u"./") == 0)
+        name.erase(0, 2);
+    for (std::size_t at = name.find(u"/./"); at != WideString::npos; at = name.find(u"/./"))
+        name.erase(at, 2);
+    if (name[0] == u'/') return name;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder)) return name;
+    const WideString current = vosk::Decode_Os_Name(folder);
+    return current == u"/" ? u"/" + name : current + u"/" + name;
+}
+
+Clip_Place Place_Of(const WideString& side_file_name) {
     Clip_Place place;
+    const WideString side_file = With_Folder_Part(side_file_name);
     const std::u16string_view name(side_file);
     if (name.size() <= Shortest_Side_File_Path || name.size() < Side_File_Name_Length + Clip_Folder.size())
         return place;
@@ -203,6 +225,7 @@ bool File_P2_Clip::Test_File_Header() {
                     ++audio_count;
                 }
                 source->Append_Path(relative + Essence_Extension(place.Clip_Folder, relative));
+                source->Names_Built = true;
                 source->StreamKind = static_cast<std::int32_t>(video ? StreamKind::Video : StreamKind::Audio);
                 source->StreamID = Resolver->Count_Sources() + 1;
                 Resolver->Add_Source(std::move(source));
