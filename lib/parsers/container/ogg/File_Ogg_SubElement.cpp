@@ -5,6 +5,8 @@
 
 #include "config/Global_Config.h"
 #include "parsers/Codec_StandIns.h"
+#include "parsers/audio/flac/File_Flac.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 
 #include "WideString.h"
 
