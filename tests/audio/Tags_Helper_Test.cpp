@@ -37,7 +37,7 @@ public:
             Create_Stream(A);
             const vosk::WideString value(std::u16string(Name, Name + std::char_traits<char>::length(Name)));
             Fill_Field_By_Name(G, 0, "Title", value);
-            Fill_Field_By_Name(A, 0, "Channel(s)", vosk::WideString(u"7"));
+            Fill_Field_By_Name(A, 0, "Format_Version", value);
             Fill_Field_By_Name(A, 0, "Language", value);
             Create_Stream(StreamKind::Image);
             Fill_Field_By_Name(StreamKind::Image, 0, "Format", value);
@@ -85,7 +85,7 @@ TEST(TagsHelper, MergeRules) {
     run.Parser.Make_Tag_Parser = &Make_Test_Tag;
     run.Run(file);
     // ID3v2 replaces the host's values; the trailing tags fill only what is empty.
-    EXPECT_EQ(run.Field(A, "Channel(s)"), "7") << run.All_Fields();
+    EXPECT_EQ(run.Field(A, "Format_Version"), "Id3v2") << run.All_Fields();
     EXPECT_EQ(run.Field(G, "Title"), "Id3v2");
     EXPECT_EQ(run.Field(A, "Language"), "Id3v2");
     EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Image), 3u);

@@ -132,7 +132,10 @@ void File_Mpega::Parse_Whole_Buffer() {
         Searching = false;
         return;
     }
+    // Tags passed over here (after a jump to them) count as read in step with the frames.
+    const std::uint64_t before = Source_Offset + Buffer_Cursor;
     Parse_Tags_In_Buffer();
+    if (Last_Sync == before && Source_Offset + Buffer_Cursor > before) Last_Sync = Source_Offset + Buffer_Cursor;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
