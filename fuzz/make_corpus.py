@@ -1633,6 +1633,9 @@ def ac3_seeds():
         "truehd": thd[:3000] + trailer(),
         "truehd-dmlp": bytes([len(dmlp)]) + dmlp + thd[:2000] + trailer(choice=4),
         "mlp": fixture("mlp-20.mlp")[:3000] + trailer(flags=QUICK),
+    }
+
+
 def dat_seeds():
     """Seeds of the DAT target: one or two 5822-byte frames (5760 audio bytes, seven subcode packs with their XOR
     parity, the sub-id and the main-id): clean 48 kHz and 44.1 kHz frames, time code and date packs, a parity error,
