@@ -213,11 +213,13 @@ void Append_Json_Children(std::string& out, Output_Node& node, std::int32_t leve
         }
         // A run: this child and the following ones of the same name, under one key.
         const std::string name = first->Element_Name;
-        const bool array = first->Is_Array;
         std::size_t end = index + 1;
         while (end < children.size() && children[end] && children[end]->Raw_Text.empty() &&
                children[end]->Element_Name == name)
             ++end;
+        // Several values under one key are an array, whether or not the first was marked as one: an object
+        // cannot hold a key twice.
+        const bool array = first->Is_Array || end - index > 1;
         if (pretty) {
             out += '\n';
             Tabs(out, indent, level);

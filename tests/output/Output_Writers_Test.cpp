@@ -96,6 +96,17 @@ TEST(Output_Writers, JsonRunsArraysAndHiddenAttributes) {
     EXPECT_EQ(Render_Node_As_Json(root, 0, false, false, false),
               "\"r\":{\"x\":[{\"#value\":\"1\"},\"2\",\"3\"],\"y\":\"4\"}");
 
+    // A run whose first member is not marked is an array all the same: an object cannot hold a key twice (binary
+    // values of one name in "extra" came out as "k":{...},{...}).
+    Output_Node repeated("r", "", false);
+    for (const char* value : {"QQ==", "Qg=="})
+        repeated.Append_Child_Text("k", value)->Append_Attribute("dt", "binary.base64");
+    repeated.Append_Child_Text("s", "1");
+    repeated.Append_Child_Text("s", "2");
+    EXPECT_EQ(Render_Node_As_Json(repeated, 0, false, false, false),
+              "\"r\":{\"k\":[{\"@dt\":\"binary.base64\",\"#value\":\"QQ==\"},{\"@dt\":\"binary.base64\",\"#value\":"
+              "\"Qg==\"}],\"s\":[\"1\",\"2\"]}");
+
     Output_Node with_namespaces("r", "", false);
     with_namespaces.Append_Attribute("a", "1");
     with_namespaces.Append_Attribute("xmlns:dc", "u");
