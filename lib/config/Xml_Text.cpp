@@ -44,7 +44,6 @@ vosk::WideString Make_Xml_Element_Name(const vosk::WideString& field_name) {
 vosk::WideString Make_OldXml_Element_Name(const vosk::WideString& field_name) {
     vosk::WideString name;
     name.reserve(field_name.size() + 1);
-    if (!field_name.empty() && Xml_Is_Digit(field_name[0])) name += u'_';
     for (const char16_t unit : field_name) {
         switch (unit) {
         case u' ':
@@ -61,6 +60,9 @@ vosk::WideString Make_OldXml_Element_Name(const vosk::WideString& field_name) {
             if (Is_Name_Character(unit)) name += unit;
         }
     }
+    // Checked on the name as built: a leading character that no name may hold is dropped, and what follows it
+    // may be a digit ("-4").
+    if (!name.empty() && Xml_Is_Digit(name[0])) name.insert(name.begin(), u'_');
     if (name.empty()) name = u"Unknown";
     return name;
 }

@@ -203,6 +203,7 @@ TEST(Output_Escaping, ElementNames) {
         {u"-", u"Unknown", u"Unknown"},
         {u"Format/Info", u"Format_Info", u"Format_Info"},
         {u"a.b@c", u"a_b_c", u"ab_c"},
+        {u"-4", u"_4", u"_4"}, // a digit after a dropped character still needs the prefix
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Make_Xml_Element_Name(WideString(c.In)), WideString(c.Xml));
