@@ -23,28 +23,28 @@ namespace dat_test {
 
 namespace {
 
-using dat_writer::Frame_Spec;
+using dat_writer::Frame_Recipe;
 using orbicle::File_Dat;
 using orbicle::StreamKind;
 using Dat_Run = trelvox_test::Container_Run<File_Dat>;
 
 constexpr std::uint64_t No_Value_Test = ~std::uint64_t{0};
 
-// Frame specs of a 48 kHz stereo 16-bit dump (codes 0) and of a 44.1 kHz one.
-Frame_Spec Spec_48k() {
-    return Frame_Spec{};
+// Frame recipes of a 48 kHz stereo 16-bit dump (codes 0) and of a 44.1 kHz one.
+Frame_Recipe Recipe_48k() {
+    return Frame_Recipe{};
 }
-Frame_Spec Spec_44k() {
-    Frame_Spec spec;
-    spec.Sampling = 1;
-    return spec;
+Frame_Recipe Recipe_44k() {
+    Frame_Recipe recipe;
+    recipe.Sampling = 1;
+    return recipe;
 }
 
-// The frames of the specs, one after the other, with consecutive frame k of each spec.
-std::string Dump(const std::vector<Frame_Spec>& specs) {
+// The frames of the recipes, one after the other, with consecutive frame k of each recipe.
+std::string Dump(const std::vector<Frame_Recipe>& recipes) {
     std::string out;
-    for (const Frame_Spec& spec : specs)
-        out += dat_writer::Frame(spec);
+    for (const Frame_Recipe& recipe : recipes)
+        out += dat_writer::Frame(recipe);
     return out;
 }
 
@@ -63,27 +63,27 @@ std::uint64_t Accepted_At(const std::string& dump) {
 }
 
 TEST(Dat, AcceptanceCountsPlausibleFrames) {
-    Frame_Spec problem = Spec_48k();
+    Frame_Recipe problem = Recipe_48k();
     problem.Format = 1;
-    std::vector<Frame_Spec> clean_40(40, Spec_48k());
-    std::vector<Frame_Spec> problems_40(40, problem);
+    std::vector<Frame_Recipe> clean_40(40, Recipe_48k());
+    std::vector<Frame_Recipe> problems_40(40, problem);
 
     // Program number 0x009 then 0x010 is no binary increment: one problem frame, and acceptance one frame later.
-    std::vector<Frame_Spec> program_jump;
+    std::vector<Frame_Recipe> program_jump;
     for (std::uint16_t k = 1; k <= 9; ++k) {
-        Frame_Spec spec = Spec_48k();
-        spec.Program_Number = k;
-        program_jump.push_back(spec);
+        Frame_Recipe recipe = Recipe_48k();
+        recipe.Program_Number = k;
+        program_jump.push_back(recipe);
     }
-    Frame_Spec tenth = Spec_48k();
+    Frame_Recipe tenth = Recipe_48k();
     tenth.Program_Number = 0x010;
     program_jump.resize(40, tenth);
-    std::vector<Frame_Spec> pack_count = clean_40;
+    std::vector<Frame_Recipe> pack_count = clean_40;
     pack_count[3].Pack_Count = 8;
 
     struct Case {
         const char* Name;
-        std::vector<Frame_Spec> Frames;
+        std::vector<Frame_Recipe> Frames;
         std::uint64_t Expected;
     };
     const Case cases[] = {{"clean", clean_40, 32},
@@ -95,7 +95,7 @@ TEST(Dat, AcceptanceCountsPlausibleFrames) {
 }
 
 TEST(Dat, ThirtyOneFramesAreAcceptedOnlyThroughATruncatedLastFrame) {
-    const std::string whole = dat_writer::Frames(Spec_48k(), 31);
+    const std::string whole = dat_writer::Frames(Recipe_48k(), 31);
     {
         Dat_Run run;
         run.Run(whole);
@@ -103,7 +103,7 @@ TEST(Dat, ThirtyOneFramesAreAcceptedOnlyThroughATruncatedLastFrame) {
     }
     {
         Dat_Run run;
-        run.Run(whole + dat_writer::Frame(Spec_48k()).substr(0, 1000));
+        run.Run(whole + dat_writer::Frame(Recipe_48k()).substr(0, 1000));
         ASSERT_TRUE(run.Parser.Is_Accepted());
         EXPECT_EQ(run.Field(StreamKind::General, "Format"), "DAT");
         EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
@@ -121,15 +121,15 @@ TEST(Dat, ThirtyOneFramesAreAcceptedOnlyThroughATruncatedLastFrame) {
 
 TEST(Dat, AudioFieldsFollowTheVotes) {
     struct Case {
-        Frame_Spec Spec;
+        Frame_Recipe Recipe;
         const char* Rate;
         const char* Bit_Rate;
         const char* Size;
     };
-    const Case cases[] = {{Spec_48k(), "48000", "1536000", "576000"}, {Spec_44k(), "44100", "1411200", "529200"}};
+    const Case cases[] = {{Recipe_48k(), "48000", "1536000", "576000"}, {Recipe_44k(), "44100", "1411200", "529200"}};
     for (const Case& c : cases) {
         Dat_Run run;
-        run.Run(dat_writer::Frames(c.Spec, 100));
+        run.Run(dat_writer::Frames(c.Recipe, 100));
         const std::pair<const char*, const char*> expected[] = {
             {"Format", "PCM"},       {"SamplingRate", c.Rate},
             {"Channel(s)", "2"},     {"BitDepth", "16"},
@@ -144,16 +144,16 @@ TEST(Dat, VotesWithoutAClearWinnerFillNothing) {
     // The votes are counted at acceptance (frame 32): emphasis 1 in the first 16 frames and 0 in the next 16 are
     // equal votes; 10 and 22, a minority above a quarter.
     for (const std::size_t minority : {16u, 10u}) {
-        Frame_Spec other = Spec_48k();
+        Frame_Recipe other = Recipe_48k();
         other.Emphasis = 1;
-        std::vector<Frame_Spec> frames(minority, other);
-        frames.resize(40, Spec_48k());
+        std::vector<Frame_Recipe> frames(minority, other);
+        frames.resize(40, Recipe_48k());
         Dat_Run run;
         run.Run(Dump(frames));
         ASSERT_TRUE(run.Parser.Is_Accepted());
         EXPECT_EQ(run.Field(StreamKind::Audio, "Format_Settings_Emphasis"), "") << minority;
     }
-    Frame_Spec code_3 = Spec_48k();
+    Frame_Recipe code_3 = Recipe_48k();
     code_3.Sampling = 3;
     Dat_Run run;
     run.Run(dat_writer::Frames(code_3, 40));
@@ -161,16 +161,16 @@ TEST(Dat, VotesWithoutAClearWinnerFillNothing) {
 }
 
 TEST(Dat, TimeCodeAndDatePacks) {
-    std::vector<Frame_Spec> frames;
+    std::vector<Frame_Recipe> frames;
     for (std::uint8_t k = 0; k < 40; ++k) {
-        Frame_Spec spec = Spec_48k();
+        Frame_Recipe recipe = Recipe_48k();
         dat_writer::Time_Code tc;
         tc.Hours = 1;
         tc.Seconds = static_cast<std::uint8_t>(k / 33);
         tc.Frames = static_cast<std::uint8_t>(k % 33);
-        spec.Packs[1] = dat_writer::Time_Code_Pack(2, tc);
-        spec.Packs[4] = dat_writer::Date_Pack(95, 7, 14, 10, 30, 0);
-        frames.push_back(spec);
+        recipe.Packs[1] = dat_writer::Time_Code_Pack(2, tc);
+        recipe.Packs[4] = dat_writer::Date_Pack(95, 7, 14, 10, 30, 0);
+        frames.push_back(recipe);
     }
     Dat_Run run;
     run.Run(Dump(frames));
@@ -254,10 +254,10 @@ std::uint32_t Word_Of_Item(const Dat_Event& event, std::size_t item) {
 }
 
 TEST(Dat, EveryUsableFrameSendsTwoRecords) {
-    std::vector<Frame_Spec> frames(40, Spec_48k());
+    std::vector<Frame_Recipe> frames(40, Recipe_48k());
     frames[5].Interpolation = 0xC0;
     frames[6].Interpolation = 0x40;
-    frames[7] = Spec_44k();
+    frames[7] = Recipe_44k();
     Recorded_Run r(Dump(frames));
     const std::vector<Dat_Event>& events = r.recorder.Events;
     ASSERT_EQ(events.size(), 80u);
@@ -301,9 +301,9 @@ TEST(Dat, EveryUsableFrameSendsTwoRecords) {
 }
 
 TEST(Dat, TimeCodeItemsMarkRepeatedAndJumpingValues) {
-    std::vector<Frame_Spec> frames;
+    std::vector<Frame_Recipe> frames;
     for (std::uint8_t k = 0; k < 40; ++k) {
-        Frame_Spec spec = Spec_48k();
+        Frame_Recipe recipe = Recipe_48k();
         dat_writer::Time_Code tc;
         tc.Pro = true;
         tc.Rate_Code = 3; // 25 frames per second
@@ -313,8 +313,8 @@ TEST(Dat, TimeCodeItemsMarkRepeatedAndJumpingValues) {
             tc.Frames = static_cast<std::uint8_t>(k - 25);
         }
         if (k >= 30) tc.Seconds = 2; // a jump of one second
-        spec.Packs[0] = dat_writer::Time_Code_Pack(1, tc);
-        frames.push_back(spec);
+        recipe.Packs[0] = dat_writer::Time_Code_Pack(1, tc);
+        frames.push_back(recipe);
     }
     frames[10].Parity_Error[0] = true; // the pack is lost: frame 9's value again
     Recorded_Run r(Dump(frames));
@@ -338,19 +338,19 @@ TEST(Dat, TimeCodeItemsMarkRepeatedAndJumpingValues) {
 TEST(Dat, RecordsBeforeAcceptanceArriveInOrder) {
     // Records held for the parser until it accepts: all 32 pairs arrive, in frame order, once it does; with fewer
     // frames none arrive.
-    Recorded_Run accepted(dat_writer::Frames(Spec_48k(), 32));
+    Recorded_Run accepted(dat_writer::Frames(Recipe_48k(), 32));
     ASSERT_EQ(accepted.recorder.Events.size(), 64u);
     for (std::size_t k = 0; k < 64; ++k)
         EXPECT_EQ(Event_Recorder::At<std::uint64_t>(accepted.recorder.Events[k],
                                                     offsetof(orbicle::Event_Record_Header, Frame_Number)),
                   k / 2);
-    Recorded_Run not_accepted(dat_writer::Frames(Spec_48k(), 31));
+    Recorded_Run not_accepted(dat_writer::Frames(Recipe_48k(), 31));
     EXPECT_TRUE(not_accepted.recorder.Events.empty());
 }
 
 TEST(Dat, RegistryFindsADump) {
     trelvox_test::Scratch_Folder folder;
-    const std::string dump = dat_writer::Frames(Spec_48k(), 40);
+    const std::string dump = dat_writer::Frames(Recipe_48k(), 40);
     const std::string path = folder.Write("tape.dat", std::vector<std::uint8_t>(dump.begin(), dump.end()));
     orbicle::Orbicle_Internal analysis;
     vosk::WideString name;
@@ -365,7 +365,7 @@ TEST(Dat, RandomSubcodeNeverOverReads) {
     std::uint32_t seed = 12345;
     std::string dump;
     for (int k = 0; k < 64; ++k) {
-        std::string frame = dat_writer::Frame(Spec_48k());
+        std::string frame = dat_writer::Frame(Recipe_48k());
         for (std::size_t b = dat_writer::Audio_Size; b < frame.size(); ++b) {
             seed = seed * 1103515245u + 12345u;
             if (k % 2) frame[b] = static_cast<char>(seed >> 16);

@@ -18,7 +18,7 @@ TEST(DatDumpCommand, NoFrameLineAndNoDvStream) {
     ASSERT_FALSE(folder.Path.empty());
     {
         std::ofstream dump(folder.Path + "/tape.dat", std::ios::binary);
-        dump << dat_writer::Frames(dat_writer::Frame_Spec{}, 40);
+        dump << dat_writer::Frames(dat_writer::Frame_Recipe{}, 40);
     }
     for (const std::string options : {"--header", "--header --verbosity=10"}) {
         const auto result = Run_Command(options + " tape.dat", folder.Path);

@@ -69,7 +69,7 @@ inline std::vector<std::uint8_t> Date_Pack(std::uint8_t year, std::uint8_t month
     return Pack(5, data);
 }
 
-struct Frame_Spec {
+struct Frame_Recipe {
     std::uint8_t Format = 0, Emphasis = 0, Sampling = 0, Channels = 0, Quantization = 0, Pitch = 0, Copy = 0;
     std::uint8_t Data_Id = 0, Pack_Count = 0;
     std::uint16_t Program_Number = 0x001;             // three 4-bit digits
@@ -79,32 +79,32 @@ struct Frame_Spec {
     std::uint8_t Audio_Byte = 0;
 };
 
-inline std::string Frame(const Frame_Spec& spec) {
-    std::string frame(Audio_Size, static_cast<char>(spec.Audio_Byte));
+inline std::string Frame(const Frame_Recipe& recipe) {
+    std::string frame(Audio_Size, static_cast<char>(recipe.Audio_Byte));
     for (std::size_t slot = 0; slot < 7; ++slot) {
-        std::vector<std::uint8_t> pack = spec.Packs[slot].empty() ? Pack(0, 0) : spec.Packs[slot];
-        if (spec.Parity_Error[slot]) pack[7] ^= 0x01;
+        std::vector<std::uint8_t> pack = recipe.Packs[slot].empty() ? Pack(0, 0) : recipe.Packs[slot];
+        if (recipe.Parity_Error[slot]) pack[7] ^= 0x01;
         frame.append(pack.begin(), pack.end());
     }
     bit_writer::Bit_Writer w;
     w.Put(0, 4); // control ids
-    w.Put(spec.Data_Id, 4);
-    w.Put(spec.Program_Number >> 8 & 0xF, 4);
-    w.Put(spec.Pack_Count, 4);
-    w.Put(spec.Program_Number >> 4 & 0xF, 4);
-    w.Put(spec.Program_Number & 0xF, 4);
-    w.Put(spec.Interpolation, 8);
-    for (const std::uint8_t code :
-         {spec.Format, spec.Emphasis, spec.Sampling, spec.Channels, spec.Quantization, spec.Pitch, spec.Copy})
+    w.Put(recipe.Data_Id, 4);
+    w.Put(recipe.Program_Number >> 8 & 0xF, 4);
+    w.Put(recipe.Pack_Count, 4);
+    w.Put(recipe.Program_Number >> 4 & 0xF, 4);
+    w.Put(recipe.Program_Number & 0xF, 4);
+    w.Put(recipe.Interpolation, 8);
+    for (const std::uint8_t code : {recipe.Format, recipe.Emphasis, recipe.Sampling, recipe.Channels,
+                                    recipe.Quantization, recipe.Pitch, recipe.Copy})
         w.Put(code, 2);
     w.Put(0, 2);
     frame.append(w.Data.begin(), w.Data.end());
     return frame;
 }
 
-// count frames of the spec.
-inline std::string Frames(const Frame_Spec& spec, std::size_t count) {
-    const std::string frame = Frame(spec);
+// count frames made from the recipe.
+inline std::string Frames(const Frame_Recipe& recipe, std::size_t count) {
+    const std::string frame = Frame(recipe);
     std::string out;
     out.reserve(frame.size() * count);
     for (std::size_t k = 0; k < count; ++k)
