@@ -6,6 +6,7 @@
 // streams, rebuilt at every refresh and at the end.
 #pragma once
 
+#include "framework/Caption_Service_Map.h"
 #include "framework/File__Analyze.h"
 #include "parsers/Stream_Parsers.h"
 
