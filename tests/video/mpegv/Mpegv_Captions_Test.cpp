@@ -4,9 +4,11 @@
 #include "Mpegv_Test_Support.h"
 
 #include "framework/Framework_Test_Parsers.h"
+#include "parsers/container/mpegsys/File_MpegTs.h"
 #include "parsers/text/File_Eia708.h"
 #include "support/Caption_Payloads.h"
 #include "support/Eia608_Pairs.h"
+#include "support/Ts_Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -42,15 +44,21 @@ std::vector<std::string> Caption_Payloads() {
     return payloads;
 }
 
-} // namespace
-
-TEST(MpegvCaptions, A53CaptionsGiveCea608AndCea708Streams) {
+// A stream whose pictures carry those payloads as A/53 user data.
+std::string Captioned_Stream() {
     std::string bytes = scw::Sequence_Header() + scw::Sequence_Extension() + scw::Group_Of_Pictures();
     std::uint16_t reference = 0;
     for (const std::string& payload : Caption_Payloads()) {
         bytes += Picture(reference, reference == 0 ? 1 : 2, scw::User_Data("GA94\x03" + payload));
         ++reference;
     }
+    return bytes;
+}
+
+} // namespace
+
+TEST(MpegvCaptions, A53CaptionsGiveCea608AndCea708Streams) {
+    const std::string bytes = Captioned_Stream();
     framework_test::Event_Log log;
     Mpegv_Run run;
     log.Register(run.Config);
@@ -100,6 +108,29 @@ TEST(MpegvCaptions, Dtg1ActiveFormatInA16By9Sequence) {
     EXPECT_EQ(run.Field(StreamKind::Video, "ActiveFormatDescription"), "8");
     EXPECT_EQ(run.Field(StreamKind::Video, "ActiveFormatDescription/String"), "Full frame 16:9 image");
     EXPECT_EQ(run.Field(StreamKind::Video, "ActiveFormatDescription_MuxingMode"), "A/53");
+}
+
+// The ATSC caption service descriptor of the video PID reaches the CEA-708 decoder through the transport stream,
+// the video parser and the DTVCC transport.
+TEST(MpegvCaptions, CaptionServiceDescriptorOfTheTransportStream) {
+    namespace tsw = ts_writer;
+    const std::string descriptor =
+        tsw::Descriptor(0x86, std::string("\xE1"
+                                          "eng\xC1\x3F\xFF",
+                                          7));
+    tsw::Writer writer;
+    writer.Sections(0, tsw::Long_Section(0x00, 1, 0, tsw::Pat_Body({{1, 0x100}})));
+    writer.Sections(0x100, tsw::Long_Section(0x02, 1, 0, tsw::Pmt_Body(0x101, {{0x02, 0x101, descriptor}})));
+    writer.Pes(0x101, tsw::Pes_Packet(0xE0, Captioned_Stream() + scw::Sequence_End(), 90000), 0);
+    writer.Null_Packets(40);
+    trelvox_test::Container_Run<orbicle::File_MpegTs> run;
+    run.Run(writer.Bytes);
+    std::uint64_t found = orbicle::No_Value;
+    for (std::uint64_t k = 0; k < run.Parser.Count_Streams(StreamKind::Text); ++k)
+        if (run.Field(StreamKind::Text, "Format", k) == "EIA-708") found = k;
+    ASSERT_NE(found, orbicle::No_Value);
+    EXPECT_EQ(run.Field(StreamKind::Text, "Language", found), "en");
+    EXPECT_EQ(run.Field(StreamKind::Text, "CaptionServiceDescriptor_IsPresent", found), "Yes");
 }
 
 } // namespace mpegv_captions_test
