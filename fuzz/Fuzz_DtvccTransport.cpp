@@ -70,8 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < plan.Source_Size && !transport.Is_Finished();) {
         guard.Count_Buffer();
         const std::size_t length = std::min<std::size_t>(plan.Source[at], plan.Source_Size - at - 1);
-        Feed_Exact_Copy(plan.Source + at + 1, length,
-                        [&](const std::uint8_t* bytes, std::size_t count) { parent.Hand_Over(transport, bytes, count); });
+        Feed_Exact_Copy(plan.Source + at + 1, length, [&](const std::uint8_t* bytes, std::size_t count) {
+            parent.Hand_Over(transport, bytes, count);
+        });
         at += 1 + length;
         if ((plan.Flags & Flag_Seek) && ++payloads == 2) transport.Resync_After_Jump();
     }

@@ -92,8 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (decoder.Cc_Type == 4)
             parent.Hand_Over(decoder, &nothing, 0);
         else
-            Feed_Exact_Copy(record + 2, 2,
-                            [&](const std::uint8_t* bytes, std::size_t count) { parent.Hand_Over(decoder, bytes, count); });
+            Feed_Exact_Copy(record + 2, 2, [&](const std::uint8_t* bytes, std::size_t count) {
+                parent.Hand_Over(decoder, bytes, count);
+            });
         if ((plan.Flags & Flag_Seek) && at == 4) decoder.Resync_After_Jump();
     }
     decoder.Run_Finishing();

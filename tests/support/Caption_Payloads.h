@@ -17,8 +17,7 @@ struct Cc_Pair {
 };
 
 // A/53 cc_data(): flags and cc_count, em_data, the pairs (marker bits set), then the trailing marker byte.
-inline std::string Cc_Data(const std::vector<Cc_Pair>& pairs, bool process_cc_data = true,
-                           int cc_count = -1) {
+inline std::string Cc_Data(const std::vector<Cc_Pair>& pairs, bool process_cc_data = true, int cc_count = -1) {
     std::string bytes;
     const auto count = static_cast<std::uint8_t>(cc_count < 0 ? pairs.size() : static_cast<std::size_t>(cc_count));
     bytes += static_cast<char>((process_cc_data ? 0x40 : 0x00) | (count & 0x1F));

@@ -52,8 +52,7 @@ std::vector<Cc_Pair> Pop_On_Hi() {
                                      {'H', 'I'},   {0x14, 0x2F}, {0x14, 0x2F}, {0, 0}};
     std::vector<Cc_Pair> out;
     for (const auto& pair : pairs)
-        out.push_back(
-            {0, trelvox_test::Eia608_Parity(pair[0]), trelvox_test::Eia608_Parity(pair[1])});
+        out.push_back({0, trelvox_test::Eia608_Parity(pair[0]), trelvox_test::Eia608_Parity(pair[1])});
     return out;
 }
 
@@ -79,9 +78,9 @@ struct Transport_Run {
     void Pairs(const std::vector<Cc_Pair>& pairs) {
         if (pairs.empty()) Payload(trelvox_test::Cc_Data(pairs));
         for (std::size_t at = 0; at < pairs.size(); at += 31)
-            Payload(trelvox_test::Cc_Data(std::vector<Cc_Pair>(
-                pairs.begin() + static_cast<std::ptrdiff_t>(at),
-                pairs.begin() + static_cast<std::ptrdiff_t>(std::min(pairs.size(), at + 31)))));
+            Payload(trelvox_test::Cc_Data(
+                std::vector<Cc_Pair>(pairs.begin() + static_cast<std::ptrdiff_t>(at),
+                                     pairs.begin() + static_cast<std::ptrdiff_t>(std::min(pairs.size(), at + 31)))));
     }
     void Finish() { Feed.Finish(); }
     std::string Field(const char* name, std::uint64_t position = 0, StreamKind kind = StreamKind::Text) {
@@ -548,8 +547,8 @@ TEST(Eia708, BadInputStaysBounded) {
     for (int k = 0; k < 1000; ++k)
         run.Packet(Bytes({0x01, 0xFF}));
     for (std::uint8_t service = 1; service < 64; ++service)
-        run.Packet(trelvox_test::Dtvcc_Packet(trelvox_test::Service_Block(
-            service, std::string("\x9F\xFF\xFF\xFF\xFF\xFF\xFF", 7) + "AB\x98\x01")));
+        run.Packet(trelvox_test::Dtvcc_Packet(
+            trelvox_test::Service_Block(service, std::string("\x9F\xFF\xFF\xFF\xFF\xFF\xFF", 7) + "AB\x98\x01")));
     EXPECT_EQ(run.Decoder.Services.size(), 64U);
     const orbicle::Eia708_Window& window = *run.Service(63).Windows[7];
     EXPECT_EQ(window.Row_Count, 15);

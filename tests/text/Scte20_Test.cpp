@@ -63,8 +63,7 @@ std::vector<Scte20_Pair> Pop_On_Hi(std::uint8_t field_number) {
                                      {'H', 'I'},   {0x14, 0x2F}, {0x14, 0x2F}, {0, 0}};
     std::vector<Scte20_Pair> out;
     for (const auto& pair : pairs)
-        out.push_back(
-            {field_number, trelvox_test::Eia608_Parity(pair[0]), trelvox_test::Eia608_Parity(pair[1])});
+        out.push_back({field_number, trelvox_test::Eia608_Parity(pair[0]), trelvox_test::Eia608_Parity(pair[1])});
     return out;
 }
 

@@ -209,7 +209,8 @@ void File_DtvccTransport::Merge_Caption_Streams(std::size_t slot) {
     for (std::uint64_t position = 0; position < count; ++position) {
         const std::uint64_t target = Create_Stream(StreamKind::Text);
         Import_Stream(*decoder, StreamKind::Text, position, target, true);
-        Fill_Field_By_Name(StreamKind::Text, target, "MuxingMode", Format_Kind == 2 ? u"DVD-Video" : u"DTVCC Transport");
+        Fill_Field_By_Name(StreamKind::Text, target, "MuxingMode",
+                           Format_Kind == 2 ? u"DVD-Video" : u"DTVCC Transport");
         Fill_Field_By_Name(StreamKind::Text, target, "ID",
                            decoder->Query_Field_By_Name_Ref(StreamKind::Text, position, "ID"), true);
     }

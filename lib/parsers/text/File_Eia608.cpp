@@ -672,8 +672,8 @@ void File_Eia608::Populate_Streams() {
         Per_File_Config ? Per_File_Config->Get_File_DisplayCaptions() : Display_Captions_Mode::Command;
     if (mode == Display_Captions_Mode::Stream && Services.size() < 2) Services.resize(2);
 
-    const bool field_described =
-        Caption_Services_Declared && Field_Number != 255 && Caption_Services_Declared->Line21_Languages.count(Field_Number) != 0;
+    const bool field_described = Caption_Services_Declared && Field_Number != 255 &&
+                                 Caption_Services_Declared->Line21_Languages.count(Field_Number) != 0;
     if (!Anything_Written && field_described) {
         // The carrier announces captions in this field: the first caption service is described even when empty.
         Text_Mode = 0;

@@ -275,8 +275,7 @@ void File_Eia708::Populate_Streams() {
     const Caption_Service_Map* declared = Caption_Services_Declared;
     if (declared)
         for (const auto& [number, entry] : declared->Dtvcc_Services)
-            if (number >= 1 && number < Eia708_Max_Services &&
-                (number >= Services.size() || !Services[number]))
+            if (number >= 1 && number < Eia708_Max_Services && (number >= Services.size() || !Services[number]))
                 Read_Service_Block(number, nullptr, 0);
 
     for (std::size_t number = 1; number < Services.size(); ++number) {

@@ -47,9 +47,9 @@ struct Eia708_Window {
 // One caption service: its windows and its display grid.
 struct Eia708_Service {
     std::array<std::unique_ptr<Eia708_Window>, Eia708_Window_Count> Windows;
-    std::vector<Eia708_Row> Grid;       // 15 rows of the grid width
-    std::uint8_t Current_Window = 255;  // 255: none
-    bool Content = false;               // a character was written into a current window
+    std::vector<Eia708_Row> Grid;      // 15 rows of the grid width
+    std::uint8_t Current_Window = 255; // 255: none
+    bool Content = false;              // a character was written into a current window
     std::uint64_t Lines_Total = 0;
     std::uint64_t Lines_MaxCountPerEvent = 0;
     std::uint64_t Lines_MaxCharacterCount = 0;

@@ -241,8 +241,11 @@ TEST(MpegTsWindows, MiddleWindowWhenCaptionsAreExpected) {
     const std::uint64_t size = 64 * MiB;
     const struct {
         bool Dtvcc, Descriptor, Scte20, Middle;
-    } cases[] = {{true, false, false, true}, {true, true, false, false}, {false, false, false, false},
-                 {false, false, true, true}, {false, true, true, true}};
+    } cases[] = {{true, false, false, true},
+                 {true, true, false, false},
+                 {false, false, false, false},
+                 {false, false, true, true},
+                 {false, true, true, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Dtvcc << c.Descriptor << c.Scte20);
         Ts_Run run(0.5F);

@@ -114,10 +114,9 @@ TEST(MpegvCaptions, Dtg1ActiveFormatInA16By9Sequence) {
 // the video parser and the DTVCC transport.
 TEST(MpegvCaptions, CaptionServiceDescriptorOfTheTransportStream) {
     namespace tsw = ts_writer;
-    const std::string descriptor =
-        tsw::Descriptor(0x86, std::string("\xE1"
-                                          "eng\xC1\x3F\xFF",
-                                          7));
+    const std::string descriptor = tsw::Descriptor(0x86, std::string("\xE1"
+                                                                     "eng\xC1\x3F\xFF",
+                                                                     7));
     tsw::Writer writer;
     writer.Sections(0, tsw::Long_Section(0x00, 1, 0, tsw::Pat_Body({{1, 0x100}})));
     writer.Sections(0x100, tsw::Long_Section(0x02, 1, 0, tsw::Pmt_Body(0x101, {{0x02, 0x101, descriptor}})));
