@@ -325,7 +325,7 @@ TEST(Eia708, DeclaredServiceWithoutData) {
         run.Finish();
         ASSERT_EQ(run.Transport->Count_Streams(StreamKind::Text), 1U);
         EXPECT_EQ(run.Field("ID"), "2");
-        EXPECT_EQ(run.Field("Language"), "en");
+        EXPECT_EQ(run.Field("Language"), "eng");
         EXPECT_EQ(run.Field("DisplayAspectRatio"), "1.778");
         EXPECT_EQ(run.Field("CaptionServiceDescriptor_IsPresent"), "Yes");
         EXPECT_EQ(run.Field("InternalDetectionKind"), "Command");
@@ -475,7 +475,7 @@ TEST(Eia708, DiscontinuityBlanksAndShowsEachServiceOnce) {
     EXPECT_EQ(run.Grid_Row(0), u"");
     EXPECT_EQ(Display_Of(run.Log.Events.back()).Service_Number, 3);
     EXPECT_EQ(run.Service().Events_Total, 2U);
-    EXPECT_EQ(std::u16string(run.Service().Windows[0]->Rows[0][0].Character, 1), u" ");
+    EXPECT_EQ(std::u16string(1, run.Service().Windows[0]->Rows[0][0].Character), u" ");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
