@@ -19,10 +19,12 @@ TEST(AvcCaptions, A53CaptionsGiveCea608AndCea708Streams) {
         trelvox_test::Dtvcc_Pairs(std::string("\x06\x29\x98\x20\x00\x00\x01\x1F\x00\x48\x49\x00", 12));
     Avc_Sets sets;
     std::string stream = sets.Units();
-    for (std::uint32_t k = 0; k < 8; ++k) {
-        std::vector<Cc_Pair> pairs = {
-            {0, trelvox_test::Eia608_Parity(pop_on_hi[k][0]), trelvox_test::Eia608_Parity(pop_on_hi[k][1])}};
-        if (k < dtvcc.size()) pairs.push_back(dtvcc[k]);
+    // The whole DTVCC packet in the first picture; the last pictures only carry null pairs.
+    for (std::uint32_t k = 0; k < 12; ++k) {
+        std::vector<Cc_Pair> pairs = {{0, 0x80, 0x80}};
+        if (k < 8)
+            pairs[0] = {0, trelvox_test::Eia608_Parity(pop_on_hi[k][0]), trelvox_test::Eia608_Parity(pop_on_hi[k][1])};
+        if (k == 0) pairs.insert(pairs.end(), dtvcc.begin(), dtvcc.end());
         stream += aw::Annex_B({aw::Sei({aw::Ga94_Cc_Data(trelvox_test::Cc_Data(pairs))})}) +
                   Picture(sets, 7, k, 2 * k, k == 0);
     }
@@ -31,7 +33,8 @@ TEST(AvcCaptions, A53CaptionsGiveCea608AndCea708Streams) {
     log.Register(run.Config);
     run.Run(Padded(stream));
 
-    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 2U);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 2U)
+        << run.Field(StreamKind::Text, "Format", 0) << " " << run.Field(StreamKind::Text, "ID", 0);
     EXPECT_EQ(run.Field(StreamKind::Text, "Format", 0), "EIA-608");
     EXPECT_EQ(run.Field(StreamKind::Text, "ID", 0), "CC1");
     EXPECT_EQ(run.Field(StreamKind::Text, "Format", 1), "EIA-708");
