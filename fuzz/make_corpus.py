@@ -679,6 +679,112 @@ def avc_seeds(max_len):
     return seeds
 
 
+# Caption carriers of video user data. The CEA-708 target reads records of cc_type, aspect-ratio selector and two
+# bytes; the transport, SCTE 20 and AFD targets read payloads, each a length byte and its bytes.
+DTVCC_ONE_CAPTION = bytes([0x06, 0x29, 0x98, 0x20, 0x00, 0x00, 0x01, 0x1F, 0x00, 0x48, 0x49, 0x00])
+CC_POP_ON_HI = [(0x14, 0x20), (0x14, 0x20), (0x14, 0x70), (0x14, 0x70), (0x48, 0x49), (0x14, 0x2F), (0x14, 0x2F)]
+
+
+def dtvcc_packet(blocks):
+    data = b"\0" + blocks
+    if len(data) % 2:
+        data += b"\0"
+    code = len(data) // 2
+    return bytes([0 if code == 64 else code]) + data[1:]
+
+
+def service_block(service, commands):
+    if service < 7:
+        return bytes([service << 5 | len(commands)]) + commands
+    return bytes([7 << 5 | len(commands), service]) + commands
+
+
+def dtvcc_records(packet, aspect=0):
+    records = b""
+    for at in range(0, len(packet) - 1, 2):
+        records += bytes([3 if at == 0 else 2, aspect if at == 0 else 0]) + packet[at:at + 2]
+    return records
+
+
+def cc_data(pairs, process=True):
+    data = bytes([(0x40 if process else 0) | len(pairs), 0xFF])
+    for cc_type, b1, b2 in pairs:
+        data += bytes([0xFC | cc_type, b1, b2])
+    return data + b"\xFF"
+
+
+def length_prefixed(payloads):
+    return b"".join(bytes([len(p)]) + p for p in payloads)
+
+
+def reverse_bits(byte):
+    return int(f"{byte:08b}"[::-1], 2)
+
+
+def scte20_payload(pairs, vbi=True):
+    bits = "1000000" + ("1" if vbi else "0")
+    if vbi:
+        bits += f"{len(pairs):05b}"
+        for field, b1, b2 in pairs:
+            bits += "00" + f"{field:02b}" + f"{21:05b}" + f"{reverse_bits(b1):08b}" + f"{reverse_bits(b2):08b}" + "1"
+    bits += "0000"
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[k:k + 8], 2) for k in range(0, len(bits), 8))
+
+
+def caption_carrier_seeds():
+    window = bytes([0x98, 0x20, 0x00, 0x00, 0x01, 0x1F, 0x00])
+    commands = window + b"AB\rC\x10\x25\x10\x2C\x7F\xA9\x08\x0e\x8a\x01\x89\x01\x8b\x01"
+    commands_2 = bytes([0x92, 0x01, 0x02, 0x97, 0x41, 0x42, 0x43, 0x44]) + b"X\x0c\x88\x01\x8c\x01Y"
+    relative = bytes([0x99, 0x20, 0x80 | 99, 50, 0x62, 0x09, 0x00]) + b"Z"
+    big = dtvcc_packet(service_block(1, window) + service_block(2, b"A" * 30) + service_block(3, b"B" * 30) +
+                       service_block(4, b"C" * 30) + service_block(5, b"D" * 25))
+    eia708 = {
+        "one-caption": dtvcc_records(DTVCC_ONE_CAPTION) + trailer(),
+        "one-caption-16-9": dtvcc_records(DTVCC_ONE_CAPTION, aspect=2) + trailer(flags=T3),
+        "commands": dtvcc_records(dtvcc_packet(service_block(1, commands))) +
+        dtvcc_records(dtvcc_packet(service_block(1, commands_2))) + trailer(flags=TRACE),
+        "relative-window-extended-service": dtvcc_records(dtvcc_packet(service_block(20, relative)), aspect=7) +
+        trailer(flags=T1, choice=2),
+        "discard-and-128-byte-packet": bytes([3, 0, 0x06, 0x29, 4, 0, 0, 0]) + dtvcc_records(big) +
+        trailer(flags=SEEK),
+        "before-first-start": bytes([2, 0, 0x98, 0x20]) + dtvcc_records(DTVCC_ONE_CAPTION, aspect=6) +
+        trailer(flags=QUICK),
+    }
+    dtvcc_pairs = [(3 if at == 0 else 2, DTVCC_ONE_CAPTION[at], DTVCC_ONE_CAPTION[at + 1])
+                   for at in range(0, len(DTVCC_ONE_CAPTION), 2)]
+    field_1 = [(0, cc_parity(a), cc_parity(b)) for a, b in CC_POP_ON_HI]
+    dtvcc_transport = {
+        "one-caption": length_prefixed([cc_data(dtvcc_pairs)]) + trailer(),
+        "cea608-and-cea708": length_prefixed([cc_data([p, q]) for p, q in zip(field_1, dtvcc_pairs)]) +
+        trailer(flags=TRACE, choice=1 | 8),
+        "dvd": length_prefixed([bytes([0x80 | 2]) + bytes([0xFE, cc_parity(a), cc_parity(b), 0xFF, 0x80, 0x80])
+                                for a, b in CC_POP_ON_HI]) + trailer(choice=2),
+        "stream-mode-service-map": length_prefixed([cc_data([]), bytes([0x40 | 1, 0xFF, 0xFA, 0, 0, 0xFF])]) +
+        trailer(flags=T1 | T3 | SEEK),
+        "not-processed": length_prefixed([cc_data(dtvcc_pairs, process=False)]) + trailer(flags=T2 | QUICK),
+    }
+    scte20 = {
+        "frame-top-first": length_prefixed([scte20_payload([(1, cc_parity(a), cc_parity(b))])
+                                            for a, b in CC_POP_ON_HI]) + trailer(choice=3 | 8),
+        "field-pictures": length_prefixed([scte20_payload([(2, cc_parity(a), cc_parity(b))])
+                                           for a, b in CC_POP_ON_HI]) + trailer(flags=TRACE, choice=2),
+        "progressive": length_prefixed([scte20_payload([(3, 0x94, 0x20)] * 3)]) + trailer(choice=3 | 4),
+        "no-vbi-stream-mode": length_prefixed([scte20_payload([], vbi=False) + b"\x12"]) + trailer(flags=T2),
+        "no-picture-yet": length_prefixed([scte20_payload([(1, 0x94, 0x20)])]) + trailer(flags=T1 | SEEK),
+    }
+    afdbardata = {
+        "a53-16-9": length_prefixed([b"\x41\xF8", b"\x41\xFA"]) + trailer(choice=1 | 4),
+        "a53-no-flag": length_prefixed([b"\x01"]) + trailer(choice=1),
+        "bar-data": length_prefixed([bytes([0xCF, 0xC0, 40, 0xC2, 0x18])]) + trailer(choice=2 | 8),
+        "st2016-pillarbox": length_prefixed([bytes([9 << 3 | 4, 0, 0, 0x30, 0xC0, 100, 0xC2, 0x6C])]) +
+        trailer(flags=TRACE, choice=3 | 8),
+        "quick": length_prefixed([b"\x41\xF9", b"\x41\xF8"]) + trailer(flags=QUICK, choice=1),
+        "unknown-kind": length_prefixed([b"\x41\xF8"]) + trailer(choice=0),
+    }
+    return {"eia708": eia708, "dtvcc_transport": dtvcc_transport, "scte20": scte20, "afdbardata": afdbardata}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -2879,7 +2985,8 @@ def main():
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
-                          ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds())):
+                          ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
+                          *caption_carrier_seeds().items()):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

@@ -15,7 +15,10 @@
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/text/File_AfdBarData.h"
+#include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_Scte20.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
@@ -309,19 +312,25 @@ void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker mak
 std::unique_ptr<File__Analyze> Make_DtvccTransport_Parser(std::uint32_t carrier, double aspect_ratio) {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::DtvccTransport))
         return make(carrier, aspect_ratio, 255);
-    return nullptr;
+    auto parser = std::make_unique<File_DtvccTransport>();
+    parser->Format_Kind = carrier;
+    parser->Aspect_Ratio = aspect_ratio;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_AfdBarData_Parser(std::uint32_t carrier, std::uint8_t frame_shape) {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::AfdBarData))
         return make(carrier, 0, frame_shape);
-    return nullptr;
+    auto parser = std::make_unique<File_AfdBarData>();
+    parser->Format_Kind = carrier;
+    parser->Frame_Aspect_Class = frame_shape;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Scte20))
         return make(0, 0, 255);
-    return nullptr;
+    return std::make_unique<File_Scte20>();
 }
 
 void Set_Scte20_Picture(File__Analyze& parser, const Scte20_Picture_Flags& flags) {
