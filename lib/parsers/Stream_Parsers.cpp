@@ -19,6 +19,7 @@
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
+#include "parsers/video/vc1/File_Vc1.h"
 
 #include <atomic>
 
@@ -253,11 +254,17 @@ std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Vc1_Parser() {
-    return nullptr;
+    return std::make_unique<File_Vc1>();
 }
 
-std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool wmv3) {
+    auto parser = std::make_unique<File_Vc1>();
+    parser->Blocks_Are_Whole = true;
+    if (wmv3) {
+        parser->Wmv3_Mode = true;
+        parser->Must_Synchronise = false;
+    }
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Vc3_Parser(double) {

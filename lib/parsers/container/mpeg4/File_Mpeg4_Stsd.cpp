@@ -69,6 +69,13 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
             track.Parsers_Need_All_Samples = true;
         }
     }
+    if (format == u"VC-1" && code != Four_CC("vc-1")) {
+        // Whole frames; the rest of the entry (the sequence and entry-point headers) is fed to it at once.
+        if (auto parser = Make_Vc1_Parser()) {
+            parser->Blocks_Are_Whole = true;
+            track.Parsers.push_back(std::move(parser));
+        }
+    }
 }
 
 // "AVC-Intra 100", "AVC-Intra 200" or "AVC-Intra 50" by the class digit of the code, else "AVC-Intra".
@@ -264,10 +271,12 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     }
 
     Mpeg4_Track& track = Track(Track_ID_Current);
+    bool vc1_entry = false;
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
         Make_Video_Parsers(format, code, track);
+        vc1_entry = format == u"VC-1" && code != Four_CC("vc-1") && !track.Parsers.empty();
         if (format == u"AVC" && !track.Parsers.empty()) {
             if (Is_Avc_Intra_FourCC(code)) {
                 // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
@@ -286,6 +295,13 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
         Give_Stts_Ranges_To_Dv(track);
     }
     Start_Track_Parsers(track);
+    if (vc1_entry) {
+        const std::uint64_t saved_code = Current_Element_Code;
+        Current_Element_Code = Track_ID_Current;
+        Feed_Element_Rest_To_Sub_Parser(track.Parsers.back().get());
+        Current_Element_Code = saved_code;
+        return;
+    }
 
     if (code == Four_CC("raw ") || code == Four_CC("rle ")) {
         if (grey) {
