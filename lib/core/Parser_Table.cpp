@@ -53,6 +53,7 @@
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "parsers/video/vc1/File_Vc1.h"
+#include "parsers/video/vc3/File_Vc3.h"
 
 #include <memory>
 
@@ -218,7 +219,7 @@ constexpr Parser_Factory Make_Ttml = nullptr;
 constexpr Parser_Factory Make_TwinVQ = nullptr;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
 constexpr Parser_Factory Make_Vc1 = &Construct<File_Vc1>;
-constexpr Parser_Factory Make_Vc3 = nullptr;
+constexpr Parser_Factory Make_Vc3 = &Construct<File_Vc3>;
 constexpr Parser_Factory Make_WebP = nullptr;
 constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;

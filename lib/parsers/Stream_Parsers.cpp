@@ -20,6 +20,7 @@
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "parsers/video/vc1/File_Vc1.h"
+#include "parsers/video/vc3/File_Vc3.h"
 
 #include <atomic>
 
@@ -267,8 +268,10 @@ std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool wmv3) {
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Vc3_Parser(double) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Vc3_Parser(double frame_rate) {
+    auto parser = std::make_unique<File_Vc3>();
+    parser->Frame_Rate = frame_rate;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Fraps_Parser() {
@@ -301,7 +304,7 @@ std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
 
 namespace {
 
-std::atomic<Caption_Parser_Maker> Stream_Parsers_Caption_Makers[3] = {nullptr, nullptr, nullptr};
+std::atomic<Caption_Parser_Maker> Stream_Parsers_Caption_Makers[4] = {nullptr, nullptr, nullptr, nullptr};
 
 Caption_Parser_Maker Stream_Parsers_Caption_Maker(Caption_Parser_Kind kind) {
     return Stream_Parsers_Caption_Makers[static_cast<std::size_t>(kind)].load(std::memory_order_acquire);
@@ -327,6 +330,12 @@ std::unique_ptr<File__Analyze> Make_AfdBarData_Parser(std::uint32_t carrier, std
 
 std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Scte20))
+        return make(0, 0, 255);
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Cdp_Parser() {
+    if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Cdp))
         return make(0, 0, 255);
     return nullptr;
 }
