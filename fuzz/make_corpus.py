@@ -349,6 +349,37 @@ def vc1_seeds():
     }
 
 
+def vc3_seeds():
+    """Seeds of the VC-3 target: the first frames of the DNxHR fixture (a file, blocks of a container with and
+    without a frame-size trailer, demux frames) and header-only frames of other IDs with a time code, Nexio user
+    data and alpha."""
+    lb = fixture("dnxhr-lb-3.dnxhd")
+    frame = lb[:8192]
+    def header(cid, size, lines=1080, samples=1920, tc=b"", label=0, user=b"", flags7=0xA0):
+        f = bytearray(size)
+        f[0:5] = b"\x00\x00\x02\x80\x03"
+        f[5], f[6], f[7] = 0x01, 0x80, flags7
+        f[24:28] = struct.pack(">HH", lines, samples)
+        f[33], f[34] = 0x38, 0x88
+        f[40:44] = struct.pack(">I", cid)
+        f[44] = 0x80
+        if tc:
+            f[48] = 0x80
+            f[49:57] = tc
+        f[95] = label << 4 | 1
+        f[96:96 + len(user)] = user
+        return bytes(f)
+    nexio = b"\x11" * 186 + b"\x96\x69" + b"\x22" * 71 + b"\x33"
+    return {
+        "dnxhr-file": lb[:16384] + trailer(),
+        "dnxhr-blocks": frame * 2 + b"\x00\x00\x20\x00" + trailer(choice=0x0B, sizes=(16388, 0, 0, 0)),
+        "dnxhr-demux": lb[:16384] + trailer(choice=0x04, sizes=(5000, 0, 0, 0)),
+        "hd-timecode": header(1238, 1400, tc=bytes([0, 4, 0, 0, 0, 0, 1, 0])) + trailer(choice=0x01, flags=TRACE),
+        "nexio": header(1271, 8192, lines=540, samples=960, label=8, user=nexio) + trailer(choice=0x01),
+        "alpha-unknown": header(1236, 2000, flags7=0xA1) + trailer(choice=0x03),
+    }
+
+
 def mpegv_seeds():
     """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
     container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
@@ -2919,7 +2950,8 @@ def main():
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
     vc1 = vc1_seeds()
-    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    vc3 = vc3_seeds()
+    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
