@@ -300,6 +300,86 @@ def mpeg4v_seeds():
     }
 
 
+def vc1_seeds():
+    """Seeds of the VC-1 target: advanced-profile streams (a sequence header of every optional group, entry points,
+    progressive, interlaced and two-field frames with pulldown flags) read as a file, as whole frames, cut for the
+    demux output and with a frame limit of 1; and the 4-byte WMV3 header followed by frames."""
+    def bits_of(fields):
+        bits = []
+        for value, count in fields:
+            bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+        bits += [0] * (-len(bits) % 8)
+        return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+    def sc(code, payload=b""):
+        return b"\x00\x00\x01" + bytes([code]) + payload
+    def sequence(interlace, pulldown, every):
+        fields = [(3, 2), (3, 3), (1, 2), (0, 3), (0, 5), (0, 1), (959, 12), (539, 12), (pulldown, 1),
+                  (interlace, 1), (every, 1), (0, 1), (0, 1), (0, 1)]
+        if every:
+            fields += [(1, 1), (1919, 14), (1079, 14), (1, 1), (15, 4), (16, 8), (15, 8), (1, 1), (0, 1), (3, 8),
+                       (2, 4), (1, 1), (1, 24), (1, 1), (2, 5), (0, 4), (3, 4), (0x1234, 16), (4095, 16),
+                       (0x1234, 16), (99, 16)]
+        else:
+            fields += [(0, 1), (0, 1), (1, 1), (1, 1), (959, 16), (0, 1), (0, 1)]
+        return sc(0x0F, bits_of(fields + [(1, 1)]))
+    def entry(buckets):
+        fields = [(0, 1), (1, 1), (0, 1), (0, 1), (1, 1), (0, 1), (1, 1), (0, 2), (1, 1), (0, 1), (1, 2)]
+        fields += [(0x80, 8)] * buckets + [(1, 1), (959, 12), (539, 12), (0, 1), (1, 1), (5, 3), (1, 1), (2, 3),
+                                            (1, 1)]
+        return sc(0x0E, bits_of(fields))
+    def frame(fields, size=40):
+        return sc(0x0D, bits_of(fields + [(1, 1)]) + b"\x5a" * size)
+    progressive = sequence(0, 0, 0) + entry(0) + frame([(6, 3)]) + frame([(0, 1)]) * 3 + frame([(2, 2)], 5000) + \
+        frame([(15, 4)]) + sc(0x0A) + sc(0x1F, b"user")
+    pulldown = sequence(1, 1, 1) + entry(2)
+    for k in range(12):
+        pulldown += frame([(0, 1), (0 if k else 6, 1 if k else 3), (0xA5, 8), (1 if k % 4 < 2 else 0, 1), (k % 2, 1)])
+    pulldown += frame([(1, 1), (1, 1), (5, 3), (0xA5, 8), (1, 1), (0, 1)]) + frame([(1, 1), (0, 1), (14, 4), (1, 1), (0, 1)])
+    wmv3 = bits_of([(1, 2), (0, 2), (7, 3), (31, 5), (0x21, 6), (1, 2), (0x11, 5), (1, 2), (0, 2), (0, 1), (1, 1),
+                    (1, 1)])
+    return {
+        "progressive": progressive + trailer(),
+        "progressive-whole-frames": progressive + trailer(choice=0x01, sizes=(30, 60, 60, 0)),
+        "progressive-demux": progressive + trailer(choice=0x04, sizes=(7, 100, 0, 0)),
+        "progressive-limit-1": progressive + trailer(flags=QUICK, choice=0x08),
+        "pulldown": pulldown + trailer(flags=TRACE),
+        "pulldown-whole-frames": pulldown + trailer(choice=0x01, sizes=(40, 9, 50, 0)),
+        "wmv3": wmv3 + b"\x80\x12\x34\x56" * 8 + trailer(choice=0x02, sizes=(4, 32, 0, 0)),
+        "not-vc1": sc(0x0F, b"\x80\xff") + sc(0x0D, b"\xff" * 30) + trailer(flags=TRACE),
+    }
+
+
+def vc3_seeds():
+    """Seeds of the VC-3 target: the first frames of the DNxHR fixture (a file, blocks of a container with and
+    without a frame-size trailer, demux frames) and header-only frames of other IDs with a time code, Nexio user
+    data and alpha."""
+    lb = fixture("dnxhr-lb-3.dnxhd")
+    frame = lb[:8192]
+    def header(cid, size, lines=1080, samples=1920, tc=b"", label=0, user=b"", flags7=0xA0):
+        f = bytearray(size)
+        f[0:5] = b"\x00\x00\x02\x80\x03"
+        f[5], f[6], f[7] = 0x01, 0x80, flags7
+        f[24:28] = struct.pack(">HH", lines, samples)
+        f[33], f[34] = 0x38, 0x88
+        f[40:44] = struct.pack(">I", cid)
+        f[44] = 0x80
+        if tc:
+            f[48] = 0x80
+            f[49:57] = tc
+        f[95] = label << 4 | 1
+        f[96:96 + len(user)] = user
+        return bytes(f)
+    nexio = b"\x11" * 186 + b"\x96\x69" + b"\x22" * 71 + b"\x33"
+    return {
+        "dnxhr-file": lb[:16384] + trailer(),
+        "dnxhr-blocks": frame * 2 + b"\x00\x00\x20\x00" + trailer(choice=0x0B, sizes=(16388, 0, 0, 0)),
+        "dnxhr-demux": lb[:16384] + trailer(choice=0x04, sizes=(5000, 0, 0, 0)),
+        "hd-timecode": header(1238, 1400, tc=bytes([0, 4, 0, 0, 0, 0, 1, 0])) + trailer(choice=0x01, flags=TRACE),
+        "nexio": header(1271, 8192, lines=540, samples=960, label=8, user=nexio) + trailer(choice=0x01),
+        "alpha-unknown": header(1236, 2000, flags7=0xA1) + trailer(choice=0x03),
+    }
+
+
 def mpegv_seeds():
     """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
     container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
@@ -2975,7 +3055,9 @@ def main():
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
-    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    vc1 = vc1_seeds()
+    vc3 = vc3_seeds()
+    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
