@@ -5,6 +5,7 @@
 
 #include "parsers/Codec_StandIns.h"
 #include "parsers/audio/ac3/File_Ac3.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
