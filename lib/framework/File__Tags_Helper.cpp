@@ -36,10 +36,17 @@ std::uint64_t Tags_Find(const std::uint8_t* begin, const std::uint8_t* end, std:
     return static_cast<std::uint64_t>(found - begin);
 }
 
-bool Tags_Signature_At(const std::uint8_t* bytes) {
-    return Tags_Starts_With(bytes, "ID3") || Tags_Starts_With(bytes, "APETAGEX") ||
-           Tags_Starts_With(bytes, "LYRICSBE") || Tags_Starts_With(bytes, "TAG");
+} // namespace
+
+bool File__Tags_Helper::Tag_Begins_At(const std::uint8_t* bytes, std::uint64_t available) {
+    if (available < 8) return false;
+    if (Tags_Starts_With(bytes, "APETAGEX"))
+        // A header whose size and version are 0 holds no tag (the tag reader passes over it too).
+        return available < 16 || Tags_Le32(bytes + 8) != 0 || Tags_Le32(bytes + 12) != 0;
+    return Tags_Starts_With(bytes, "ID3") || Tags_Starts_With(bytes, "LYRICSBE") || Tags_Starts_With(bytes, "TAG");
 }
+
+namespace {
 
 // Ends a tag parser's input as its own (the parent's once-per-input flag and trace text stay the parent's).
 void Tags_Finish_Parser(File__Analyze& tag) {
@@ -239,7 +246,7 @@ bool File__Tags_Helper::Parse_Tags_In_Buffer() {
             host.Mark_Element_Waiting();
         return true;
     }
-    if (Parse_Tags() && Bytes_Available() >= 8 && Tags_Signature_At(host.Buffer_Data + host.Buffer_Cursor))
+    if (Parse_Tags() && Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor, Bytes_Available()))
         Parse_Tags();
     return true;
 }
@@ -256,7 +263,7 @@ bool File__Tags_Helper::Check_Tag_At(bool& found, std::uint64_t distance) {
     if (distance == 0 && !Parse_Tags()) return false;
     const std::uint64_t available = Bytes_Available();
     if (available < 8 || available - 8 < distance) return false;
-    found = Tags_Signature_At(host.Buffer_Data + host.Buffer_Cursor + distance);
+    found = Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor + distance, available - distance);
     return true;
 }
 

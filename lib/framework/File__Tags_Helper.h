@@ -39,6 +39,9 @@ public:
     bool Parse_Tags_In_Buffer();
     // Whether a tag signature begins at distance from the host's position (into found); false: cannot tell yet.
     bool Check_Tag_At(bool& found, std::uint64_t distance);
+    // Whether a tag begins at the bytes ("ID3", "APETAGEX", "LYRICSBE" or "TAG"; an APE header of size and version
+    // 0 is none); false below 8 bytes.
+    static bool Tag_Begins_At(const std::uint8_t* bytes, std::uint64_t available);
     // A jump to distance before the end of the audio (the trailing tags are not counted).
     bool Go_To_From_End(std::uint64_t distance, const char* name);
     // The host is done with its own syntax: it goes to the trailing tags, or to the end of the file.

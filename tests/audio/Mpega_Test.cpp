@@ -188,7 +188,8 @@ TEST(Mpega, VbrHeadersAndEncoders) {
     abr_outside.Preset = 400;
     const std::string u_run = std::string("LAME3.98r") + std::string(20, 'U');
     const Case cases[] = {
-        {"VBRI", w::Vbri_Body(3000, 8, 4, 2, 4), {{"BitRate_Mode", "VBR"}, {"StreamSize", "3000"}}},
+        // 44100 x (3000 / 8) / 144, the VBRI frame not taken off (at full speed the stream size is the bytes read).
+        {"VBRI", w::Vbri_Body(3000, 8, 4, 2, 4), {{"BitRate_Mode", "VBR"}, {"BitRate", "114844"}}},
         {"Xing small FileSize",
          w::Xing_Body(h, "Xing", 3, 20, 400, 0, nullptr),
          {{"BitRate_Mode", "VBR"}, {"FrameCount", "20"}, {"StreamSize", "3753"}}},

@@ -121,6 +121,7 @@ std::uint64_t File_Mpega::Audio_End() const {
 
 void File_Mpega::Handle_Discontinuity() {
     Timing_Current.PTS = No_Value;
+    Pts_After_Frame = No_Value;
     Last_Sync = No_Value;
     Searching = false;
 }
@@ -209,11 +210,7 @@ bool File_Mpega::Find_Sync() {
     // 0 no tag, 1 a tag, 2 cannot tell yet.
     const auto tag_at = [&](std::uint64_t q) {
         if (q > length || length - q < 8) return 2;
-        const std::uint8_t* b = d + q;
-        return std::memcmp(b, "ID3", 3) == 0 || std::memcmp(b, "APETAGEX", 8) == 0 ||
-                       std::memcmp(b, "LYRICSBE", 8) == 0 || std::memcmp(b, "TAG", 3) == 0
-                   ? 1
-                   : 0;
+        return Tag_Begins_At(d + q, length - q) ? 1 : 0;
     };
 
     enum class Outcome { Found, Wait, Step };
@@ -274,6 +271,12 @@ bool File_Mpega::Find_Sync() {
             if (t == 1) {
                 Buffer_Cursor = p;
                 return true;
+            }
+            if (std::memcmp(d + p, "APETAGEX", 8) == 0) {
+                // An APE header that holds no tag: its "TAG" is no ID3v1 tag either.
+                Skipped_Non_Zero = true;
+                p += 8;
+                continue;
             }
             if (Frame_Count == 0 && std::memcmp(d + p, "\x00\x00\x01\xBA", 4) == 0 && ++Pack_Start_Codes >= 2) {
                 Reject("MPEG Audio");
@@ -407,7 +410,18 @@ void File_Mpega::Read_Element_Payload() {
     if (at_audio_end) Frames_To_Fill = Frame_Count;
     if (Frame_Count == 0 && Frame_Number == 0) First_PTS = Timing_Current.PTS;
     Stream_Clock_Rate = Mpega_Sampling_Rate(Version_Id, Sampling_Index);
+    // A container's time stamp belongs to the first frame that begins in its packet: a frame begun in the bytes
+    // kept from the packet before ends where that time stamp starts.
+    const bool ends_at_new_stamp = Is_Sub_Parser && Frames_In_Block == 0 && Saved_Bytes && Buffer_Data == Saved_Bytes.get() &&
+                                   frame_start == Source_Offset && Timing_Current.PTS != No_Value &&
+                                   Pts_After_Frame != No_Value && Timing_Current.PTS != Pts_After_Frame;
+    const Frame_Timing stamped = Timing_Current;
     Trace_Frame_Times(Mpega_Samples_Per_Frame(Version_Id, Layer), Frame_Time_PTS | Frame_Time_DTS);
+    if (ends_at_new_stamp) {
+        Timing_Current.PTS = stamped.PTS;
+        Timing_Current.DTS = stamped.DTS;
+    }
+    Pts_After_Frame = Timing_Current.PTS;
     if (Encoder_Name.empty() && (Frame_Count < Frames_To_Fill || at_audio_end)) Detect_Encoder_String();
     ++Bit_Rates[Mpega_Bit_Rate(Version_Id, Layer, Bitrate_Index)];
 
