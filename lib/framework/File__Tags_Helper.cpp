@@ -246,8 +246,7 @@ bool File__Tags_Helper::Parse_Tags_In_Buffer() {
             host.Mark_Element_Waiting();
         return true;
     }
-    if (Parse_Tags() && Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor, Bytes_Available()))
-        Parse_Tags();
+    if (Parse_Tags() && Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor, Bytes_Available())) Parse_Tags();
     return true;
 }
 

@@ -208,8 +208,8 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
 
 // The General duration is the span of the longest stream's time stamps once the start and the end were read: on a
 // 2-second file the clock references' rate, extrapolated to the file, gives 2175 ms. Each span holds its stream's
-// frames, the last one included: the video and audio parsers move the stream's end past each frame they read. The programs' Menu
-// durations and the overall bit rate stay those of the clock references.
+// frames, the last one included: the video and audio parsers move the stream's end past each frame they read. The
+// programs' Menu durations and the overall bit rate stay those of the clock references.
 TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
     Ts_Run run;

@@ -412,9 +412,10 @@ void File_Mpega::Read_Element_Payload() {
     Stream_Clock_Rate = Mpega_Sampling_Rate(Version_Id, Sampling_Index);
     // A container's time stamp belongs to the first frame that begins in its packet: a frame begun in the bytes
     // kept from the packet before ends where that time stamp starts.
-    const bool ends_at_new_stamp = Is_Sub_Parser && Frames_In_Block == 0 && Saved_Bytes && Buffer_Data == Saved_Bytes.get() &&
-                                   frame_start == Source_Offset && Timing_Current.PTS != No_Value &&
-                                   Pts_After_Frame != No_Value && Timing_Current.PTS != Pts_After_Frame;
+    const bool ends_at_new_stamp = Is_Sub_Parser && Frames_In_Block == 0 && Saved_Bytes &&
+                                   Buffer_Data == Saved_Bytes.get() && frame_start == Source_Offset &&
+                                   Timing_Current.PTS != No_Value && Pts_After_Frame != No_Value &&
+                                   Timing_Current.PTS != Pts_After_Frame;
     const Frame_Timing stamped = Timing_Current;
     Trace_Frame_Times(Mpega_Samples_Per_Frame(Version_Id, Layer), Frame_Time_PTS | Frame_Time_DTS);
     if (ends_at_new_stamp) {
