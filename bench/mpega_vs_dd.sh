@@ -13,11 +13,14 @@ tenth="$scratch/trelvox-mpega-tenth.mp3"
 frames="$scratch/trelvox-mpega-frames.mp3"
 # 17300 bytes: a 37-byte ID3v2 tag, 17135 bytes of frames, a 128-byte ID3v1 tag.
 tail -c +38 tests/fixtures/cbr-id3.mp3 | head -c 17135 > "$frames"
+block="$scratch/trelvox-mpega-block.mp3"
 if [ ! -s "$stream" ]; then
-    for _ in $(seq 62663); do cat "$frames"; done > "$stream"
+    for _ in $(seq 100); do cat "$frames"; done > "$block"
+    for _ in $(seq 627); do cat "$block"; done > "$stream.part"
+    mv "$stream.part" "$stream"
 fi
 if [ ! -s "$tenth" ]; then
-    head -c $((17135 * 6266)) "$stream" > "$tenth"
+    head -c $((17135 * 6270)) "$stream" > "$tenth"
 fi
 ls -l "$stream"
 cat "$stream" > /dev/null
@@ -37,6 +40,6 @@ parse_time=$(best "$build/cli/trelvox" "$stream")
 echo "dd $dd_time s, trelvox $parse_time s, ratio $(echo "scale=2; $parse_time / $dd_time" | bc)"
 if [ -x /usr/bin/time ]; then
     for file in "$tenth" "$stream"; do
-        /usr/bin/time -f "peak memory %M KiB: $file" "$build/cli/trelvox" "$file" > /dev/null
+        /usr/bin/time -f "peak memory %M KiB: $file" "$build/cli/trelvox" "$file" > /dev/null || true
     done
 fi
