@@ -34,6 +34,6 @@ parse_time=$(best "$build/cli/trelvox" "$stream")
 echo "dd $dd_time s, trelvox $parse_time s, ratio $(echo "scale=2; $parse_time / $dd_time" | bc)"
 if [ -x /usr/bin/time ]; then
     for file in "$tenth" "$stream"; do
-        /usr/bin/time -f "peak memory %M KiB: $file" "$build/cli/trelvox" "$file" > /dev/null
+        /usr/bin/time -f "peak memory %M KiB: $file" "$build/cli/trelvox" "$file" > /dev/null || true
     done
 fi

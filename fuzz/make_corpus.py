@@ -298,6 +298,58 @@ def mpeg4v_seeds():
         "studio": studio + trailer(flags=TRACE),
         "camera-and-timing": header + sc(0xB2, camera) + sc(0xB2, b"XviD build=2005x10x07") + timed + trailer(flags=TRACE),
     }
+def audio_file_seeds():
+    """Seeds of the MPEG audio and FLAC targets: a few frames of the fixtures with one tag each, the tags the tag
+    mix-in reads at the end of a file, and the FLAC forms of the containers (Ogg header, headerless, IAMF)."""
+    vbr, cbr, l2, mpa25 = fixture("vbr.mp3"), fixture("cbr-id3.mp3"), fixture("l2.mp2"), fixture("mpa25.mp3")
+    id3v1 = cbr[-128:]
+    def ape(items, header):
+        def head(flags):
+            return b"APETAGEX" + struct.pack("<IIII", 2000 if header else 1000, len(items) + 32, 1, flags) + bytes(8)
+        return (head(0xA0000000) if header else b"") + items + head(0x80000000)
+    lyrics_body = b"LYRICSBEGININD0000211" + b"words"
+    lyrics = lyrics_body + b"%06d" % len(lyrics_body) + b"LYRICS200"
+    frames = cbr[37:37 + 1254]
+    mpega = {
+        "vbr-xing-lame": vbr[:1500] + trailer(),
+        "cbr-id3-both": cbr[:37 + 1254] + id3v1 + trailer(flags=QUICK),
+        "ape-lyrics-id3v1": frames + ape(b"\x05\0\0\0\0\0\0\0Title\0Hello", True) + lyrics + id3v1 + trailer(),
+        "ape-footer-lyrics3": frames + ape(b"x" * 20, False) + b"LYRICSBEGINwordsLYRICSEND" + trailer(flags=QUICK),
+        "l2-sub": l2[:1881] + trailer(flags=T1, sizes=(627, 627, 627, 0)),
+        "mpa25-delay-risky": bytes(100) + mpa25[:900] + trailer(flags=T2 | T3),
+        "garbage-gap": frames[:836] + b"\x55" * 40 + frames[836:] + trailer(flags=TRACE),
+    }
+    flac_file = fixture("flac-hello.flac")
+    blocks, at = [], 4
+    while True:
+        size = int.from_bytes(flac_file[at + 1:at + 4], "big")
+        blocks.append(flac_file[at:at + 4 + size])
+        last = flac_file[at] & 0x80
+        at += 4 + size
+        if last:
+            break
+    first_frame = flac_file[at:at + 600]
+    def final(block):
+        return bytes([block[0] | 0x80]) + block[1:]
+    info, comment = blocks[0], blocks[1]
+    picture_file = fixture("flacpic.flac")
+    picture, at = b"", 4
+    while at + 4 <= len(picture_file):
+        kind, size = picture_file[at] & 0x7F, int.from_bytes(picture_file[at + 1:at + 4], "big")
+        if kind == 6:
+            picture = picture_file[at:at + 4 + size]
+        if picture_file[at] & 0x80:
+            break
+        at += 4 + size
+    flac = {
+        "file-comment": b"fLaC" + info + final(comment) + first_frame + trailer(),
+        "file-picture-id3v1": b"fLaC" + info + final(picture) + first_frame + id3v1 + trailer(flags=QUICK),
+        "ogg-header": b"\x7fFLAC\x01\x00\x00\x01fLaC" + final(info) + trailer(flags=T1),
+        "headerless": final(info) + first_frame[:200] + trailer(flags=T2, sizes=(38, 200, 0, 0)),
+        "iamf": final(info) + trailer(flags=T3),
+        "id3v2-not-flac": cbr[:37] + b"fLaX" + bytes(64) + trailer(),
+    }
+    return mpega, flac
 
 
 def vc1_seeds():
@@ -3057,6 +3109,7 @@ def main():
     mpeg4v = mpeg4v_seeds()
     vc1 = vc1_seeds()
     vc3 = vc3_seeds()
+    mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
@@ -3068,7 +3121,7 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          *caption_carrier_seeds().items()):
+                          ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items()):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

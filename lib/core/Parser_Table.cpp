@@ -17,6 +17,8 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
+#include "parsers/audio/flac/File_Flac.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/dpg/File_Dpg.h"
@@ -128,7 +130,7 @@ constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
 constexpr Parser_Factory Make_Elf = nullptr;
 constexpr Parser_Factory Make_Exr = nullptr;
 constexpr Parser_Factory Make_ExtendedModule = nullptr;
-constexpr Parser_Factory Make_Flac = nullptr;
+constexpr Parser_Factory Make_Flac = &Construct<File_Flac>;
 constexpr Parser_Factory Make_Flic = nullptr;
 constexpr Parser_Factory Make_Flv = &Construct<File_Flv>;
 constexpr Parser_Factory Make_Gif = nullptr;
@@ -159,7 +161,7 @@ constexpr Parser_Factory Make_MpcSv8 = nullptr;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
 constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
 constexpr Parser_Factory Make_Mpeg4v = &Construct<File_Mpeg4v>;
-constexpr Parser_Factory Make_Mpega = nullptr;
+constexpr Parser_Factory Make_Mpega = &Construct<File_Mpega>;
 constexpr Parser_Factory Make_MpegPs = &Construct<File_MpegPs>;
 // Transport streams: "P" 192-byte packets (a 4-byte prefix, BDAV), "S" 204-byte packets (16 trailing bytes), "N"
 // every PID taken as PES from the start (no PAT/PMT needed).

@@ -44,12 +44,6 @@ protected:
     void Read_First_Packet() override;
 };
 
-class File_Flac : public Codec_StandIn {
-public:
-    File_Flac() : Codec_StandIn(StreamKind::Audio, u"FLAC") {}
-    bool Has_Ogg_Mapping_Header = false;
-};
-
 class File_Speex : public Codec_StandIn {
 public:
     File_Speex() : Codec_StandIn(StreamKind::Audio, u"Speex") {}
@@ -58,11 +52,6 @@ public:
 class File_Celt : public Codec_StandIn {
 public:
     File_Celt() : Codec_StandIn(StreamKind::Audio, u"CELT") {}
-};
-
-class File_Mpega : public Codec_StandIn {
-public:
-    File_Mpega() : Codec_StandIn(StreamKind::Audio, u"MPEG Audio") {}
 };
 
 class File_Theora : public Codec_StandIn {

@@ -1,5 +1,6 @@
 // The parsers of this library that container streams use are made here; the others answer null until they exist.
 #include "parsers/Stream_Parsers.h"
+#include "parsers/Tag_Parsers.h"
 
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_ChannelGrouping.h"
@@ -8,6 +9,8 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
+#include "parsers/audio/flac/File_Flac.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
@@ -38,12 +41,16 @@ std::uint8_t Clamp_8(std::uint32_t value) {
 
 } // namespace
 
-std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay) {
+    auto parser = std::make_unique<File_Mpega>();
+    parser->Compute_Delay = compute_delay;
+    return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Wm_Mpega_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Wm_Mpega_Parser(std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_Mpega>();
+    parser->Frames_To_Fill = frames_to_fill;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t frames_to_fill, bool compute_delay) {
@@ -437,6 +444,36 @@ std::unique_ptr<File__Analyze> Make_Id3v2_Parser() {
     return nullptr;
 }
 
+std::unique_ptr<File__Analyze> Make_ApeTag_Parser() {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Lyrics3_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Lyrics3v2_Parser(std::uint64_t) {
+    return nullptr;
+}
+
+std::unique_ptr<File__Analyze> Make_Tag_Parser_Of_Kind(Tag_Kind kind, std::uint64_t total_size) {
+    switch (kind) {
+    case Tag_Kind::Id3v2:
+        return Make_Id3v2_Parser();
+    case Tag_Kind::Id3:
+        return Make_Id3_Parser();
+    case Tag_Kind::ApeTag:
+        return Make_ApeTag_Parser();
+    case Tag_Kind::Lyrics3:
+        return Make_Lyrics3_Parser(total_size);
+    case Tag_Kind::Lyrics3v2:
+        return Make_Lyrics3v2_Parser(total_size);
+    case Tag_Kind::Unknown:
+        return Make_Unknown_Parser();
+    }
+    return nullptr;
+}
+
 std::unique_ptr<File__Analyze> Make_Av1_Parser() {
     return nullptr;
 }
@@ -476,7 +513,7 @@ std::unique_ptr<File__Analyze> Make_Rm_Chunk_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Flac_Parser() {
-    return nullptr;
+    return std::make_unique<File_Flac>();
 }
 
 std::unique_ptr<File__Analyze> Make_Opus_Parser() {
@@ -562,7 +599,9 @@ std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Flac>();
+    parser->No_File_Header = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {

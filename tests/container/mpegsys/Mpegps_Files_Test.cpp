@@ -155,9 +155,11 @@ TEST(MpegPsFiles, Mpeg1ProgramStream) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID"), "192");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ID/String"), "192 (0xC0)");
     EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "MPEG Audio");
-    EXPECT_EQ(run.Field(StreamKind::Audio, "Codec"), "MPEG-1A");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Codec"), "MPA1L2");
     EXPECT_EQ(run.Field(StreamKind::Audio, "Delay"), "529.977778");
-    EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "3936");
+    // The audio parser's 167 frames of 24 ms; a frame cut by a packet's end ends where the next packet's time stamp
+    // starts, so it counts once.
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "4008");
     EXPECT_EQ(run.Field(StreamKind::Audio, "StreamOrder"), "1");
     EXPECT_EQ(run.Field(StreamKind::Audio, "FirstPacketOrder"), "1");
 }
@@ -170,9 +172,10 @@ TEST(MpegPsFiles, Mpeg2ProgramStreamInAnyBuffers) {
     one.Run(bytes);
     EXPECT_EQ(one.Parser.Mpeg_Version, 2);
     EXPECT_EQ(one.Parser.Analysis_Window, 5040000u);
-    EXPECT_EQ(one.Field(StreamKind::Audio, "Codec"), "MPEG-2A");
+    // MPEG-1 Layer 2 audio in an MPEG-2 program stream.
+    EXPECT_EQ(one.Field(StreamKind::Audio, "Codec"), "MPA1L2");
     EXPECT_EQ(one.Field(StreamKind::Video, "Duration"), "4000");
-    EXPECT_EQ(one.Field(StreamKind::Audio, "Duration"), "3912");
+    EXPECT_EQ(one.Field(StreamKind::Audio, "Duration"), "4008");
     const std::string expected = Stream_Fields(one);
     for (const std::size_t chunk : {std::size_t(1000), std::size_t(7)}) {
         Ps_Run run;

@@ -50,7 +50,8 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                   {
                       {StreamKind::General, 0, "ID", "1"},
                       {StreamKind::General, 0, "ID/String", "1 (0x1)"},
-                      {StreamKind::General, 0, "Duration", "4000.000000"},
+                      // The longest stream is the audio: its 167 frames of 24 ms from its first time stamp.
+                      {StreamKind::General, 0, "Duration", "4008.000000"},
                       {StreamKind::General, 0, "OverallBitRate", "714016"},
                       {StreamKind::General, 0, "OverallBitRate_Mode", "VBR"},
                       {StreamKind::General, 0, "OverallBitRate_Precision_Min", "713923"},
@@ -82,9 +83,12 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                       {StreamKind::Audio, 0, "ID", "257"},
                       {StreamKind::Audio, 0, "StreamOrder", "0-1"},
                       {StreamKind::Audio, 0, "Format", "MPEG Audio"},
-                      {StreamKind::Audio, 0, "Codec", "MPEG-1A"},
+                      // The MPEG audio parser names the version and the layer.
+                      {StreamKind::Audio, 0, "Codec", "MPA1L2"},
                       {StreamKind::Audio, 0, "Delay", "1429.977778"},
-                      {StreamKind::Audio, 0, "Duration", "3864"},
+                      // The audio parser's: 167 frames, the 6 of the last packet (time stamp 3864 ms after the
+                      // first) included.
+                      {StreamKind::Audio, 0, "Duration", "4008"},
                   },
                   "full speed");
     // The service description gives the lone program its Menu.
@@ -107,7 +111,7 @@ TEST(MpegTsFill, DefaultSpeedAndForcedMenu) {
                       {StreamKind::Menu, 0, "MenuID", "1"},
                       {StreamKind::Menu, 0, "StreamOrder", "0"},
                       {StreamKind::Menu, 0, "Format", "MPEG Video / MPEG Audio"},
-                      {StreamKind::Menu, 0, "Codec", "MPEG-2V / MPEG-1A"},
+                      {StreamKind::Menu, 0, "Codec", "MPEG-2V / MPA1L2"},
                       {StreamKind::Menu, 0, "List", "256 / 257"},
                       {StreamKind::Menu, 0, "List_StreamKind", "1 / 2"},
                       {StreamKind::Menu, 0, "List_StreamPos", "0 / 0"},
@@ -126,7 +130,7 @@ TEST(MpegTsFill, TwoProgramsAsMenus) {
         const std::string label = "chunk " + std::to_string(chunk);
         Expect_Fields(run,
                       {
-                          {StreamKind::General, 0, "Duration", "4000.000000"},
+                          {StreamKind::General, 0, "Duration", "4008.000000"},
                           {StreamKind::General, 0, "OverallBitRate", "1765090"},
                           {StreamKind::General, 0, "Delay", ""},
                           {StreamKind::Menu, 0, "ID", "4096"},
@@ -167,7 +171,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
                       {StreamKind::General, 0, "OverallBitRate_Mode", "CBR"},
                       {StreamKind::General, 0, "OverallBitRate_Minimum", ""},
                       {StreamKind::General, 0, "OverallBitRate_Maximum", ""},
-                      {StreamKind::General, 0, "Duration", "4000.000000"},
+                      {StreamKind::General, 0, "Duration", "4008.000000"},
                       {StreamKind::General, 0, "PCR_Distance_Average", "0.039975003"},
                       {StreamKind::General, 0, "PCR_Distance_Min", "0.037098667"},
                       {StreamKind::General, 0, "PCR_Distance_Max", "0.042112000"},
@@ -177,7 +181,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     wrap.Run(Read_Fixture("ts-wrap.ts"));
     Expect_Fields(wrap,
                   {
-                      {StreamKind::General, 0, "Duration", "4000.000000"},
+                      {StreamKind::General, 0, "Duration", "4008.000000"},
                       {StreamKind::General, 0, "OverallBitRate", "437388"},
                       {StreamKind::Video, 0, "Duration", "4000"},
                       {StreamKind::Video, 0, "Delay", "95441400.000000"},
@@ -189,7 +193,7 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     Expect_Fields(bdav,
                   {
                       {StreamKind::General, 0, "Format", "BDAV"},
-                      {StreamKind::General, 0, "Duration", "4000.000000"},
+                      {StreamKind::General, 0, "Duration", "4008.000000"},
                       {StreamKind::Video, 0, "ID", "4113"},
                       {StreamKind::Video, 0, "ID/String", "4113 (0x1011)"},
                       {StreamKind::Video, 0, "Format", "MPEG Video"},
@@ -203,18 +207,19 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
 }
 
 // The General duration is the span of the longest stream's time stamps once the start and the end were read: on a
-// 2-second file the clock references' rate, extrapolated to the file, gives 2175 ms. The video's span holds its
-// frames, the last one included: the video parser moves the stream's end past each frame it reads. The programs' Menu
-// durations and the overall bit rate stay those of the clock references.
+// 2-second file the clock references' rate, extrapolated to the file, gives 2175 ms. Each span holds its stream's
+// frames, the last one included: the video and audio parsers move the stream's end past each frame they read. The
+// programs' Menu durations and the overall bit rate stay those of the clock references.
 TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
     Ts_Run run;
     run.Run(bytes);
     Expect_Fields(run,
                   {
-                      {StreamKind::General, 0, "Duration", "2000.000000"},
+                      {StreamKind::General, 0, "Duration", "2016.000000"},
                       {StreamKind::Video, 0, "Duration", "2000"},
-                      {StreamKind::Audio, 0, "Duration", "1800"},
+                      // 84 frames of 24 ms: the audio is the longest stream.
+                      {StreamKind::Audio, 0, "Duration", "2016"},
                       {StreamKind::General, 0, "OverallBitRate", "336050"},
                       {StreamKind::Menu, 0, "Duration", "1920.000000"},
                   },
@@ -269,8 +274,9 @@ TEST(MpegTsFill, NoPatPmtInstance) {
                       {StreamKind::Video, 0, "Format", "MPEG Video"},
                       {StreamKind::Video, 0, "Duration", "4000"},
                       {StreamKind::Audio, 0, "ID", "257"},
-                      {StreamKind::Audio, 0, "Format", ""},
-                      {StreamKind::Audio, 0, "Duration", "3864"},
+                      // The stream id alone makes the MPEG audio parser read it.
+                      {StreamKind::Audio, 0, "Format", "MPEG Audio"},
+                      {StreamKind::Audio, 0, "Duration", "4008"},
                   },
                   "no PAT/PMT");
 }

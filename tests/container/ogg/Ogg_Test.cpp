@@ -1,10 +1,12 @@
 // Ogg: the ffmpeg files' fields, the page reader (synchronisation, lacing, the stop decision), the identification
 // of the first packet, the OGM headers, the comments, and the two framings of other containers.
+#include "support/Mpega_Writer.h"
 #include "support/Ogg_Writer.h"
 #include "support/Parser_Run.h"
 
 #include "parsers/Codec_StandIns.h"
 #include "parsers/audio/ac3/File_Ac3.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
@@ -180,10 +182,12 @@ TEST(OggIdentification, SignatureRows) {
         {std::string("CELT    ") + std::string(8, '\0'), StreamKind::Audio, "CELT", false},
         {std::string("CMML\0\0\0\0", 8) + "x", StreamKind::Text, "CMML", false},
         {std::string("BBCD\0", 5) + "xxxx", StreamKind::Video, "Dirac", false},
+        // The FLAC mapping: the FLAC parser names the stream from the STREAMINFO after "fLaC".
         {std::string("\x7F"
-                     "FLAC\x01\x00",
-                     7) +
-             "xxxx",
+                     "FLAC\x01\x00\x00\x01"
+                     "fLaC",
+                     13) +
+             mpega_writer::Flac_StreamInfo(0, 0, 44100, 1, 16, 44100, std::string(), true),
          StreamKind::Audio, "FLAC", false},
         {std::string("\x8BJNG\r\n\x1A\n", 8), StreamKind::Video, "JNG", true},
         {std::string("\x80kate\0\0\0", 8) + "x", StreamKind::Text, "Kate", false},

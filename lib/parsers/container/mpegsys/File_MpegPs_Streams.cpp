@@ -76,7 +76,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpeg4v_Parser() {
     return Make_Mpeg4v_Parser(false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpega_Parser() {
-    return nullptr;
+    return Make_Mpega_Parser(false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegh3da_Parser() {
     return nullptr;

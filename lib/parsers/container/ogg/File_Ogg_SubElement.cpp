@@ -6,6 +6,8 @@
 #include "config/Global_Config.h"
 #include "parsers/Codec_StandIns.h"
 #include "parsers/Stream_Parsers.h"
+#include "parsers/audio/flac/File_Flac.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "WideString.h"

@@ -8,6 +8,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/mpega/File_Mpega.h"
 
 #include <cmath>
 #include <cstddef>
@@ -79,9 +80,10 @@ bool Dolby_Has_Atmos_Segment(const File__Analyze& /*dolby*/) {
 }
 
 // The MPEG audio parser's Frame_Count_Target, the number of frames it reads before it is filled: a stream whose
-// chunk count equals it was read frame by frame to the end. No_Value while the MPEG audio parser is not built.
-std::uint64_t Mpeg_Audio_Frame_Count_Target(const File__Analyze& /*parser*/) {
-    return No_Value;
+// chunk count equals it was read frame by frame to the end. No_Value for another parser.
+std::uint64_t Mpeg_Audio_Frame_Count_Target(const File__Analyze& parser) {
+    const auto* mpega = dynamic_cast<const File_Mpega*>(&parser);
+    return mpega ? mpega->Frames_To_Fill : No_Value;
 }
 
 // Samples per MPEG audio frame (ISO/IEC 11172-3 and 13818-3).
