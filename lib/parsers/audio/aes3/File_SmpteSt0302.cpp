@@ -140,7 +140,8 @@ void File_SmpteSt0302::Parse_Whole_Buffer() {
     // The PCM block: 4, 5 or 6 bytes for each group of 5, 6 or 7.
     const std::uint64_t out_size = Audio_Packet_Size / group * (group - 1);
     Samples.resize(static_cast<std::size_t>(out_size));
-    Unpack_Aes3_Groups(Buffer_Data + Buffer_Cursor + 4, Audio_Packet_Size, Bits_Code, Samples.data());
+    if (Samples_Are_Read())
+        Unpack_Aes3_Groups(Buffer_Data + Buffer_Cursor + 4, Audio_Packet_Size, Bits_Code, Samples.data());
 
     Timing_Current.PTS = Timing_Current.DTS;
     Element_Read_Offset = 4;
@@ -165,6 +166,14 @@ void File_SmpteSt0302::Parse_Whole_Buffer() {
     Trace_Frame_Times(static_cast<std::int64_t>(Audio_Packet_Size / unit), Frame_Time_PTS | Frame_Time_DTS);
 
     if (!Is_Filled() && Candidates.size() == 1 && Candidates.front()->Is_Finished()) Request_Finish("SMPTE ST 302");
+}
+
+bool File_SmpteSt0302::Samples_Are_Read() const {
+    if ((Demux_Level_Mask & Demux_Option) != 0 || Trace_Active || Candidates.size() != 1) return true;
+    // A PCM candidate that only counts the samples (no demux, no trace, sound already found) is fed a block of the
+    // right size whatever it holds.
+    const auto* pcm = dynamic_cast<const File_Pcm*>(Candidates.front().get());
+    return !pcm || pcm->Reads_Sample_Values();
 }
 
 void File_SmpteSt0302::Declare_Streams() {
