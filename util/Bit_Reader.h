@@ -121,6 +121,23 @@ public:
         return value;
     }
 
+    // variable_bits(n) of E-AC-3 and its EMDF metadata: groups of n bits (1 to 16), each followed by a flag that asks
+    // for one more; each further group adds one to the value before the shift. Too few bits for a group and its
+    // flag: underrun, the reader emptied, the value read so far.
+    std::uint32_t Read_Variable_Bits(std::uint8_t n) {
+        std::uint32_t value = 0;
+        for (;;) {
+            if (Bits_Remaining < n + 1u) {
+                Underrun = true;
+                Bits_Remaining = 0;
+                return value;
+            }
+            value += Read_Bits(n);
+            if (!Read_Bit()) return value;
+            value = (value << n) + (1u << n);
+        }
+    }
+
     // Any count; past the end: underrun and empty.
     void Skip_Bits(std::uint64_t count) {
         if (count > Bits_Remaining) {

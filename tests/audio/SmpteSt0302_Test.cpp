@@ -83,6 +83,23 @@ TEST(SmpteSt0302, GroupsAreRebuiltAsLittleEndianSamples) {
     }
 }
 
+// A payload of many groups (read eight bytes at a time but for the last) gives what its groups give one by one.
+TEST(SmpteSt0302, LongPayloadsGiveWhatSingleGroupsGive) {
+    for (std::uint8_t bits_code = 0; bits_code < 3; ++bits_code) {
+        const unsigned group = bits_code + 5u;
+        Bytes payload(group * 37);
+        for (std::size_t k = 0; k < payload.size(); ++k)
+            payload[k] = static_cast<std::uint8_t>(k * 151 + 7 * (k >> 3) + bits_code);
+        Bytes whole(payload.size() / group * (group - 1));
+        orbicle::Unpack_Aes3_Groups(payload.data(), payload.size(), bits_code, whole.data());
+        Bytes one_by_one(whole.size());
+        for (std::size_t g = 0; g < payload.size() / group; ++g)
+            orbicle::Unpack_Aes3_Groups(payload.data() + g * group, group, bits_code,
+                                        one_by_one.data() + g * (group - 1));
+        EXPECT_EQ(whole, one_by_one) << int(bits_code);
+    }
+}
+
 TEST(SmpteSt0302, StereoSixteenBitPacketsGivePcm) {
     St302_Run run;
     Bytes payload;

@@ -352,6 +352,24 @@ TEST(SmpteSt0337, SpdifFixturesThroughTheRegistry) {
     }
 }
 
+// A quick parse stops after two bursts: the frame count and the duration are those of the whole file (its size over
+// the burst period), as a full parse counts them, not those of the bursts read.
+TEST(SmpteSt0337, QuickParseCountsTheWholeFile) {
+    for (const char16_t* speed : {u"", u"1"}) {
+        orbicle::Orbicle_Internal analysis;
+        if (*speed) analysis.Set_Option(u"ParseSpeed", speed);
+        ASSERT_EQ(analysis.Open_File(Wide(Fixture("ac3.spdif"))), 1u);
+        const auto audio = [&](const char16_t* name) {
+            return analysis.Get_Field_By_Name(StreamKind::Audio, 0, name).Encode_Utf8();
+        };
+        const std::string label = *speed ? "ParseSpeed 1" : "default speed";
+        EXPECT_EQ(audio(u"Format"), "AC-3") << label;
+        EXPECT_EQ(audio(u"FrameCount"), "7") << label;
+        EXPECT_EQ(audio(u"Duration"), "224") << label;
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Duration").Encode_Utf8(), "224") << label;
+    }
+}
+
 // The frame rate comes from a second analysis of the same file; without a parser for the bursts' data it has none,
 // so seeking by time or frame is refused while seeking by byte still works. Standard input and URLs are never
 // opened a second time.

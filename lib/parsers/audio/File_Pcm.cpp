@@ -146,6 +146,11 @@ float File_Pcm::Current_Parse_Speed() const {
     return Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
 }
 
+bool File_Pcm::Reads_Sample_Values() const {
+    return (Demux_Level_Mask & Demux_Option) != 0 || Trace_Active ||
+           (!Has_Non_Zero_Sample && Current_Parse_Speed() >= 1);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Input
 

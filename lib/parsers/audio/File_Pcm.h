@@ -46,6 +46,11 @@ public:
     // change, so the result also decides the demux repacking of later blocks. Run by Populate_Streams.
     void Classify_Codec_Text();
 
+    // Whether the values of the samples fed from now on are read (sent as demux blocks, traced, or still searched
+    // for a sample that is not silence), rather than only counted: a creator that has to rebuild the samples from
+    // another form may skip the rebuilding while this is false.
+    bool Reads_Sample_Values() const;
+
     // ---- Overrides ----
     void Parse_Whole_Buffer() override;
     void Populate_Streams() override;

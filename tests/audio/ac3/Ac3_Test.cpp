@@ -2,6 +2,7 @@
 // streams built here (time stamps, dependent substreams, EMDF with JOC and object audio metadata), the MP4
 // configuration records, the CRC bypass, the end statistics, the containers that carry these streams, and damaged
 // input.
+#include "Bit_Reader.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -269,14 +270,14 @@ TEST(Ac3, VariableBitsRoundTrip) {
         w.Variable_Bits(value, 3);
         vosk::Msb_Bit_Reader reader;
         reader.Attach(w.Data.data(), w.Data.size());
-        EXPECT_EQ(orbicle::Read_Variable_Bits_From(reader, 3), value);
+        EXPECT_EQ(reader.Read_Variable_Bits(3), value);
         EXPECT_FALSE(reader.Underrun);
     }
     // A run of groups that asks for more bits than there are: underrun.
     const std::uint8_t ones[1] = {0xFF};
     vosk::Msb_Bit_Reader reader;
     reader.Attach(ones, 1);
-    orbicle::Read_Variable_Bits_From(reader, 3);
+    reader.Read_Variable_Bits(3);
     EXPECT_TRUE(reader.Underrun);
 }
 
@@ -790,7 +791,7 @@ TEST(Ac3, StreamsInContainers) {
     };
     const Case cases[] = {{"ac3-51.mkv", "AC-3"},    {"eac3-51.mkv", "E-AC-3"}, {"ac3-51.ts", "AC-3"},
                           {"eac3-51.ts", "E-AC-3"},  {"ac3-51.mpg", "AC-3"},    {"ac3-51.mp4", "AC-3"},
-                          {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}};
+                          {"eac3-51.mp4", "E-AC-3"}, {"thd-51.mp4", "MLP FBA"}, {"thd-51.mkv", "MLP FBA"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Analysis a;
@@ -798,7 +799,9 @@ TEST(Ac3, StreamsInContainers) {
         EXPECT_EQ(a.Audio("Format"), c.Format);
         EXPECT_EQ(a.Audio("Channel(s)"), "6");
         EXPECT_EQ(a.Audio("SamplingRate"), "48000");
-        if (c.Format[0] != 'M') {
+        if (c.Format[0] == 'M') {
+            EXPECT_EQ(a.Audio("Format_Commercial_IfAny"), "Dolby TrueHD");
+        } else {
             EXPECT_EQ(a.Audio("dialnorm"), "-31");
         }
     }

@@ -321,18 +321,4 @@ vosk::WideString Build_Bed_Channel_Names_Text(std::uint32_t mask) {
     return wide;
 }
 
-std::uint32_t Read_Variable_Bits_From(vosk::Msb_Bit_Reader& reader, std::uint8_t n) {
-    std::uint32_t value = 0;
-    for (;;) {
-        if (reader.Bits_Remaining < n + 1u) {
-            reader.Underrun = true;
-            reader.Bits_Remaining = 0;
-            return value;
-        }
-        value += reader.Read_Bits(n);
-        if (!reader.Read_Bit()) return value;
-        value = (value << n) + (1u << n);
-    }
-}
-
 } // namespace orbicle

@@ -2,7 +2,6 @@
 // metadata of ETSI TS 103 420), shared by the AC-3 parser and the Dolby E and ED2 parsers.
 #pragma once
 
-#include "Bit_Reader.h"
 #include "WideString.h"
 
 #include <cstdint>
@@ -54,9 +53,5 @@ vosk::WideString Build_Eac3_Channel_Positions_Text(std::uint16_t chanmap);
 // "" for 0, the compression profile name for 1-5, the number above.
 std::string Get_Drc_Profile_Name(std::uint8_t profile);
 vosk::WideString Build_Bed_Channel_Names_Text(std::uint32_t mask);
-
-// variable_bits(n) of E-AC-3 (ETSI TS 102 366 E.1.2) read silently: groups of n bits (1 to 16), each followed by a
-// flag that asks for one more. Too few bits for a group and its flag: underrun, the value read so far.
-std::uint32_t Read_Variable_Bits_From(vosk::Msb_Bit_Reader& reader, std::uint8_t n);
 
 } // namespace orbicle

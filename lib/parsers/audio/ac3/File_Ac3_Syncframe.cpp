@@ -127,18 +127,18 @@ bool File_Ac3::Check_Emdf_Container(vosk::Msb_Bit_Reader reader) const {
     const std::uint64_t length = reader.Read_Bits(16);
     if (reader.Underrun || reader.Bits_Remaining <= length * 8 + 16) return false;
     if (reader.Read_Bits(2) != 0) return false; // emdf_version
-    if (reader.Read_Bits(3) == 7) Read_Variable_Bits_From(reader, 3);
+    if (reader.Read_Bits(3) == 7) reader.Read_Variable_Bits(3);
     for (;;) {
         const std::uint32_t id = reader.Read_Bits(5);
         if (reader.Underrun) return false;
         if (id == 0) break;
-        if (id == 31) Read_Variable_Bits_From(reader, 5);
+        if (id == 31) reader.Read_Variable_Bits(5);
         const bool smploffste = reader.Read_Bit();
         if (smploffste) reader.Skip_Bits(12);
-        if (reader.Read_Bit()) Read_Variable_Bits_From(reader, 11); // duratione
-        if (reader.Read_Bit()) Read_Variable_Bits_From(reader, 2);  // groupide
-        if (reader.Read_Bit()) return false;                        // codecdatae
-        if (!reader.Read_Bit()) {                                   // discard_unknown_payload
+        if (reader.Read_Bit()) reader.Read_Variable_Bits(11); // duratione
+        if (reader.Read_Bit()) reader.Read_Variable_Bits(2);  // groupide
+        if (reader.Read_Bit()) return false;                  // codecdatae
+        if (!reader.Read_Bit()) {                             // discard_unknown_payload
             bool frame_aligned = false;
             if (!smploffste) {
                 frame_aligned = reader.Read_Bit();
@@ -146,7 +146,7 @@ bool File_Ac3::Check_Emdf_Container(vosk::Msb_Bit_Reader reader) const {
             }
             if (smploffste || frame_aligned) reader.Skip_Bits(7);
         }
-        const std::uint64_t size = Read_Variable_Bits_From(reader, 8);
+        const std::uint64_t size = reader.Read_Variable_Bits(8);
         reader.Skip_Bits(size * 8);
         if (reader.Underrun) return false;
     }

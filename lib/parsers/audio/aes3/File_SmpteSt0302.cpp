@@ -6,6 +6,7 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -27,17 +28,46 @@ constexpr std::array<std::uint8_t, 256> Make_Bit_Reversal() {
 }
 constexpr std::array<std::uint8_t, 256> Aes3_Bit_Reversal = Make_Bit_Reversal();
 
+// The bits of each of the eight bytes of a word in reverse order.
+constexpr std::uint64_t Reverse_Bits_Of_Each_Byte(std::uint64_t word) {
+    word = (word >> 1 & 0x5555555555555555u) | (word & 0x5555555555555555u) << 1;
+    word = (word >> 2 & 0x3333333333333333u) | (word & 0x3333333333333333u) << 2;
+    return (word >> 4 & 0x0F0F0F0F0F0F0F0Fu) | (word & 0x0F0F0F0F0F0F0F0Fu) << 4;
+}
+static_assert(Reverse_Bits_Of_Each_Byte(0x0102040810204080u) == 0x8040201008040201u);
+
+// Eight bytes as a little-endian number.
+inline std::uint64_t Load_Le64(const std::uint8_t* in) {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, in, 8);
+    } else {
+        for (unsigned k = 8; k-- > 0;)
+            word = word << 8 | in[k];
+    }
+    return word;
+}
+
 template <unsigned Group> void Unpack_Aes3_Groups_Of(const std::uint8_t* in, std::uint64_t groups, std::uint8_t* out) {
     constexpr unsigned Bits = (Group - 1) * 4; // sample bits: 16, 20 or 24
     constexpr std::uint64_t Mask = (std::uint64_t{1} << Bits) - 1;
     constexpr unsigned Out_Bytes = Bits / 4;
-    for (std::uint64_t g = 0; g < groups; ++g, in += Group, out += Out_Bytes) {
+    // The group as one number, its first byte lowest: the first sample, 4 auxiliary bits, the second sample (and
+    // its 4 auxiliary bits, dropped).
+    const auto write_pair = [](std::uint64_t value, std::uint8_t* to) {
+        const std::uint64_t pair = (value & Mask) | ((value >> (Bits + 4)) & Mask) << Bits;
+        for (unsigned k = 0; k < Out_Bytes; ++k)
+            to[k] = static_cast<std::uint8_t>(pair >> (8 * k));
+    };
+    std::uint64_t g = 0;
+    // Eight bytes are loaded at once while they stay inside the input: all groups but the last.
+    for (; g + 1 < groups; ++g, in += Group, out += Out_Bytes)
+        write_pair(Reverse_Bits_Of_Each_Byte(Load_Le64(in)), out);
+    for (; g < groups; ++g, in += Group, out += Out_Bytes) {
         std::uint64_t value = 0;
         for (unsigned k = 0; k < Group; ++k)
             value |= static_cast<std::uint64_t>(Aes3_Bit_Reversal[in[k]]) << (8 * k);
-        const std::uint64_t pair = (value & Mask) | ((value >> (Bits + 4)) & Mask) << Bits;
-        for (unsigned k = 0; k < Out_Bytes; ++k)
-            out[k] = static_cast<std::uint8_t>(pair >> (8 * k));
+        write_pair(value, out);
     }
 }
 
@@ -110,7 +140,8 @@ void File_SmpteSt0302::Parse_Whole_Buffer() {
     // The PCM block: 4, 5 or 6 bytes for each group of 5, 6 or 7.
     const std::uint64_t out_size = Audio_Packet_Size / group * (group - 1);
     Samples.resize(static_cast<std::size_t>(out_size));
-    Unpack_Aes3_Groups(Buffer_Data + Buffer_Cursor + 4, Audio_Packet_Size, Bits_Code, Samples.data());
+    if (Samples_Are_Read())
+        Unpack_Aes3_Groups(Buffer_Data + Buffer_Cursor + 4, Audio_Packet_Size, Bits_Code, Samples.data());
 
     Timing_Current.PTS = Timing_Current.DTS;
     Element_Read_Offset = 4;
@@ -135,6 +166,14 @@ void File_SmpteSt0302::Parse_Whole_Buffer() {
     Trace_Frame_Times(static_cast<std::int64_t>(Audio_Packet_Size / unit), Frame_Time_PTS | Frame_Time_DTS);
 
     if (!Is_Filled() && Candidates.size() == 1 && Candidates.front()->Is_Finished()) Request_Finish("SMPTE ST 302");
+}
+
+bool File_SmpteSt0302::Samples_Are_Read() const {
+    if ((Demux_Level_Mask & Demux_Option) != 0 || Trace_Active || Candidates.size() != 1) return true;
+    // A PCM candidate that only counts the samples (no demux, no trace, sound already found) is fed a block of the
+    // right size whatever it holds.
+    const auto* pcm = dynamic_cast<const File_Pcm*>(Candidates.front().get());
+    return !pcm || pcm->Reads_Sample_Values();
 }
 
 void File_SmpteSt0302::Declare_Streams() {

@@ -29,6 +29,10 @@ public:
     std::uint8_t Bits_Code = 0;    // bits = 16 + 4 x code
 
 private:
+    // Whether the samples of the packet must be rebuilt: for this parser's demux output, its trace, or a candidate
+    // that reads them.
+    bool Samples_Are_Read() const;
+
     std::vector<std::unique_ptr<File__Analyze>> Candidates;
     std::vector<std::uint8_t> Samples; // the block of the packet being parsed, kept for the next
 };

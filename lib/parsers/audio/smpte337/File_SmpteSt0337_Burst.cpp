@@ -227,7 +227,12 @@ void File_SmpteSt0337::Read_Element_Payload() {
             Run_Fill();
             const float speed =
                 Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
-            if (!Is_Sub_Parser && speed < 1) Request_Finish();
+            if (!Is_Sub_Parser && speed < 1) {
+                // The rest of the file is not read: what the sub-parser timed from the bursts seen so far is no
+                // measure of the whole, the file size and the burst period give it at the end.
+                Resync_After_Jump();
+                Request_Finish();
+            }
         }
         if (!Is_Finished() && Frame_Count >= 2 && (!Sub_Parser || Sub_Parser->Is_Finished()))
             Request_Finish("SMPTE ST 337");

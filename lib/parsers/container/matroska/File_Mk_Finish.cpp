@@ -207,6 +207,13 @@ void File_Mk::Import_Track_Parser(Mk_Track& track) {
         Run_Fill_Of(&parser);
     }
     Finish_Sub_Parser(&parser);
+    // "TrueHD" is only the codec table's word for A_TRUEHD: the stream itself says whether it is MLP FBA or MLP,
+    // as it does in every other container.
+    if (kind == StreamKind::Audio && parser.Is_Accepted() &&
+        Query_Field_By_Name_Ref(StreamKind::Audio, position, "Format") == u"TrueHD" &&
+        parser.Count_Streams(StreamKind::Audio) != 0 &&
+        !parser.Query_Field_By_Name_Ref(StreamKind::Audio, 0, "Format").empty())
+        Clear_Field_By_Name(StreamKind::Audio, position, "Format");
     Import_Stream(parser, kind, 0, position);
     if (kind == StreamKind::Video && !codec.empty()) Fill_Field_By_Name(kind, position, "Codec", codec, true);
 
