@@ -167,13 +167,11 @@ TEST(HevcFields, ProfileText) {
         std::uint8_t profile_space;
         const char* text;
     };
-    constexpr std::uint16_t F12 = 1 << 9, F10 = 1 << 8, F422 = 1 << 6, F420 = 1 << 5, Mono = 1 << 4,
-                            Intra = 1 << 3;
+    constexpr std::uint16_t F12 = 1 << 9, F10 = 1 << 8, F422 = 1 << 6, F420 = 1 << 5, Mono = 1 << 4, Intra = 1 << 3;
     for (const Row& row : {Row{4, 60, F10 | F422, 0, "Main 4:2:2 10@L2@Main"},
                            Row{4, 60, F10 | F422 | Intra, 0, "Main 4:2:2 Intra 10@L2@Main"},
                            Row{4, 60, F12 | Mono | F420 | F422, 0, "Monochrome 12@L2@Main"},
-                           Row{0, 120, 0, 0, "L4@Main"}, Row{1, 93, 0, 0, "Main@L3.1@Main"},
-                           Row{1, 93, 0, 1, ""}}) {
+                           Row{0, 120, 0, 0, "L4@Main"}, Row{1, 93, 0, 0, "Main@L3.1@Main"}, Row{1, 93, 0, 1, ""}}) {
         Hevc_Sets sets;
         sets.Vps.Profile.profile_idc = sets.Sps.Profile.profile_idc = row.profile_idc;
         sets.Vps.Profile.level_idc = sets.Sps.Profile.level_idc = row.level_idc;
@@ -211,14 +209,13 @@ TEST(HevcFields, SeiFraming) {
 }
 
 TEST(HevcFields, SeiHdrAndEncoderTexts) {
-    const std::string mastering =
-        Bytes_Of({0x33, 0xC2, 0x86, 0xC4, 0x1D, 0x4C, 0x0B, 0xB8, 0x84, 0xD0, 0x3E, 0x80, 0x3D, 0x13, 0x40, 0x42,
-                  0x00, 0x98, 0x96, 0x80, 0x00, 0x00, 0x00, 0x32});
+    const std::string mastering = Bytes_Of({0x33, 0xC2, 0x86, 0xC4, 0x1D, 0x4C, 0x0B, 0xB8, 0x84, 0xD0, 0x3E, 0x80,
+                                            0x3D, 0x13, 0x40, 0x42, 0x00, 0x98, 0x96, 0x80, 0x00, 0x00, 0x00, 0x32});
     {
         // SL-HDR1, payload mode 0, k coefficients 0.
         std::string payload = Bytes_Of({0xB5, 0x00, 0x3A, 0x00});
         payload += Bytes_Of({0x01, 0x00, 0x00}); // mode value 0, version 1.0, no picture information, payload mode 0
-        payload += std::string(12 + 3, '\0');     // matrix, chroma injection, k coefficients
+        payload += std::string(12 + 3, '\0');    // matrix, chroma injection, k coefficients
         Sei_Run run({Sei_Unit(4, payload)});
         EXPECT_EQ(run.Video("HDR_Format"), "SL-HDR1");
         EXPECT_EQ(run.Video("HDR_Format_Settings"), "Parameter-based, non-constant");
@@ -247,7 +244,8 @@ TEST(HevcFields, SeiHdrAndEncoderTexts) {
         EXPECT_NE(run.Video("ConformanceErrors SMPTE_ST_2049_CVT Coherency"), "");
     }
     {
-        const std::string ateme_uuid = Bytes_Of({0x42, 0x7F, 0xCC, 0x9B, 0xB8, 0x92, 0x48, 0x21, 0, 0, 0, 0, 0, 0, 0, 0});
+        const std::string ateme_uuid =
+            Bytes_Of({0x42, 0x7F, 0xCC, 0x9B, 0xB8, 0x92, 0x48, 0x21, 0, 0, 0, 0, 0, 0, 0, 0});
         Sei_Run with_digit({Sei_Unit(5, ateme_uuid + "ATEME 4.2")});
         EXPECT_EQ(with_digit.Field(StreamKind::General, "Encoded_Library_Name"), "ATEME");
         EXPECT_EQ(with_digit.Field(StreamKind::General, "Encoded_Library_Version"), "4.2");
@@ -292,13 +290,12 @@ TEST(HevcFields, CaptionsReachTheCaptionParserInDisplayOrder) {
     for (const std::uint32_t reorder : {2u, 0u}) {
         std::vector<std::uint8_t> blocks;
         Recorded_Blocks = &blocks;
-        orbicle::Set_Caption_Parser_Maker(orbicle::Caption_Parser_Kind::DtvccTransport,
-                                          &Make_Recording_Caption_Parser);
+        orbicle::Set_Caption_Parser_Maker(orbicle::Caption_Parser_Kind::DtvccTransport, &Make_Recording_Caption_Parser);
         Hevc_Sets sets;
         sets.Sps.max_num_reorder_pics = reorder;
         std::vector<std::string> units = sets.Units();
         const std::vector<Picture> pictures = reorder != 0
-                                                  ? std::vector<Picture>{{true, 0}, {false, 3}, {false, 1}, {false, 2},
+                                                  ? std::vector<Picture>{{true, 0},  {false, 3}, {false, 1}, {false, 2},
                                                                          {false, 4}, {false, 5}, {false, 6}}
                                                   : std::vector<Picture>{{true, 0}, {true, 0}, {true, 0}, {true, 0}};
         for (std::size_t k = 0; k < pictures.size(); ++k) {
@@ -317,6 +314,65 @@ TEST(HevcFields, CaptionsReachTheCaptionParserInDisplayOrder) {
             EXPECT_EQ(blocks[k], k) << reorder;
         EXPECT_GE(run.Parser.Frames_To_Parse, 512u);
     }
+}
+
+// A conformance window that would leave no picture is not applied: the coded size, and no stored size.
+TEST(HevcFields, ConformanceWindowTooLargeIsNotApplied) {
+    for (const std::uint32_t bottom : {4u, 600u}) {
+        Hevc_Sets sets;
+        sets.Sps.conf_bottom = bottom;
+        Hevc_Run run;
+        run.Run(Padded(hw::Annex_B(Short_Units(sets))));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Height"), bottom == 4 ? "1080" : "1088") << bottom;
+        EXPECT_EQ(run.Field(StreamKind::Video, "Stored_Height"), bottom == 4 ? "1088" : "") << bottom;
+    }
+}
+
+// time_code SEIs on the first pictures: the earliest is kept, drop frame for counting_type 4.
+TEST(HevcFields, EarliestTimeCodeOfTheFirstPictures) {
+    const auto time_code = [](std::uint32_t frames) {
+        bit_writer::Bit_Writer bits;
+        bits.Put(1, 2);  // num_clock_ts
+        bits.Flag(true); // clock_timestamp_flag
+        bits.Flag(false);
+        bits.Put(4, 5);  // counting_type
+        bits.Flag(true); // full_timestamp_flag
+        bits.Flag(false);
+        bits.Flag(false);
+        bits.Put(frames, 9);
+        bits.Put(0, 6); // seconds
+        bits.Put(0, 6); // minutes
+        bits.Put(1, 5); // hours
+        bits.Put(0, 5); // time_offset_length
+        bits.Align();
+        return Sei_Unit(136, std::string(bits.Data.begin(), bits.Data.end()));
+    };
+    Hevc_Sets sets;
+    std::vector<std::string> units = sets.Units();
+    const std::uint32_t frames[] = {10, 5, 12};
+    for (std::uint32_t k = 0; k < 3; ++k) {
+        units.push_back(time_code(frames[k]));
+        units.push_back(Picture_Unit(sets, k == 0, k));
+    }
+    Hevc_Run run;
+    run.Run(Padded(hw::Annex_B(units)));
+    EXPECT_EQ(run.Field(StreamKind::Video, "TimeCode_FirstFrame"), "01:00:00;05");
+}
+
+// Decoding times of a raw stream count the pictures, rounded from the count each time: no drift.
+TEST(HevcFields, DecodingTimesFromTheVuiDoNotDrift) {
+    Hevc_Sets sets;
+    sets.Sps.vui = hw::Vui();
+    sets.Sps.vui->num_units_in_tick = 1001;
+    sets.Sps.vui->time_scale = 60000;
+    std::vector<std::string> units = sets.Units();
+    for (std::uint32_t k = 0; k < 1000; ++k)
+        units.push_back(Picture_Unit(sets, k == 0, k % 256));
+    Hevc_Run run;
+    run.Run(Padded(hw::Annex_B(units)));
+    EXPECT_EQ(run.Parser.Frame_Count, 1000u);
+    // The time stamp the 1001st picture would take.
+    EXPECT_EQ(run.Parser.Timing_Current.DTS, 16683333333u);
 }
 
 } // namespace hevc_fields_test

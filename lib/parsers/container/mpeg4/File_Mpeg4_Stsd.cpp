@@ -280,8 +280,7 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
-        Make_Video_Parsers(format, code, track,
-                           Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
+        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
         if (format == u"AVC" && !track.Parsers.empty()) {
             if (Is_Avc_Intra_FourCC(code)) {
                 // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.

@@ -154,7 +154,13 @@ struct Hevc_Scan_Info {
 Hevc_Scan_Info Derive_Hevc_Scan_Info(const Hevc_Seq_Parameter_Set& sps);
 
 // The sources of HDR metadata, in the order their formats are listed.
-enum Hevc_Hdr_Kind : std::uint8_t { Hevc_Hdr_St2094_10, Hevc_Hdr_St2094_40, Hevc_Hdr_Sl_Hdr, Hevc_Hdr_Vivid, Hevc_Hdr_St2086 };
+enum Hevc_Hdr_Kind : std::uint8_t {
+    Hevc_Hdr_St2094_10,
+    Hevc_Hdr_St2094_40,
+    Hevc_Hdr_Sl_Hdr,
+    Hevc_Hdr_Vivid,
+    Hevc_Hdr_St2086
+};
 // The HDR fields of the Video stream, in the order of the field table.
 enum Hevc_Hdr_Field : std::uint8_t {
     Hevc_Hdr_Format,
@@ -177,13 +183,13 @@ public:
     ~File_Hevc() override;
 
     // ---- Set by the creating container before the first block ----
-    bool Config_Record_Next = false;          // the next block is a decoder configuration record
-    bool Config_Record_Matroska = false;      // the record comes from Matroska and may have the older layout
-    bool Config_Record_Flv = false;           // from FLV: older layout possible, parameter sets only registered
-    bool Config_Record_Layered = false;       // an "lhvC" record: stored SPS and PPS are not replaced
-    bool Length_Prefixed_Nal = false;         // NAL units are preceded by a size field
+    bool Config_Record_Next = false;           // the next block is a decoder configuration record
+    bool Config_Record_Matroska = false;       // the record comes from Matroska and may have the older layout
+    bool Config_Record_Flv = false;            // from FLV: older layout possible, parameter sets only registered
+    bool Config_Record_Layered = false;        // an "lhvC" record: stored SPS and PPS are not replaced
+    bool Length_Prefixed_Nal = false;          // NAL units are preceded by a size field
     bool Length_Prefixed_After_Record = false; // units become length-prefixed once the record is read (MP4)
-    std::uint8_t Length_Size_Minus_One = 255; // 255: not known yet
+    std::uint8_t Length_Size_Minus_One = 255;  // 255: not known yet
 
     std::uint64_t Frames_To_Parse = 0;
 
@@ -353,7 +359,7 @@ private:
     std::uint64_t Element_End_Search = No_Value; // source position where the last unsuccessful search stopped
     bool Transcode_To_Annex_B = false;
     std::uint8_t Preferred_Transfer_Characteristics = 2; // 2: none
-    std::vector<std::uint8_t> Sei_Padded; // a message whose payload runs past its unit, zero-padded
+    std::vector<std::uint8_t> Sei_Padded;                // a message whose payload runs past its unit, zero-padded
     std::int32_t Chroma_Loc_Top = -1;
     std::int32_t Chroma_Loc_Bottom = -1;
 

@@ -53,7 +53,8 @@ Hevc_Scan_Info Derive_Hevc_Scan_Info(const Hevc_Seq_Parameter_Set& sps) {
     Hevc_Scan_Info info;
     info.pic_struct = sps.Pic_Struct;
     info.source_scan_type = sps.Source_Scan_Type;
-    info.field_coding = (sps.Vui && sps.Vui->Has(Hevc_Vui_Parameters::Field_Seq)) || Hevc_Field_Pic_Struct(sps.Pic_Struct);
+    info.field_coding =
+        (sps.Vui && sps.Vui->Has(Hevc_Vui_Parameters::Field_Seq)) || Hevc_Field_Pic_Struct(sps.Pic_Struct);
     const Hevc_Profile_Tier_Level& ptl = sps.Profile_Tier_Level;
     if (info.pic_struct <= 12) {
         info.interlaced = !(info.pic_struct == 0 || info.pic_struct == 7 || info.pic_struct == 8);
@@ -136,17 +137,18 @@ void File_Hevc::Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps) {
         (static_cast<std::uint64_t>(sps.conf_win_left_offset) + sps.conf_win_right_offset) * Sub_Width[chroma];
     const std::uint64_t crop_y =
         (static_cast<std::uint64_t>(sps.conf_win_top_offset) + sps.conf_win_bottom_offset) * Sub_Height[chroma];
+    // A window that would leave nothing is not applied to that dimension: the coded size is shown.
     const std::uint64_t field_factor = scan.field_coding ? 2 : 1;
-    const std::uint64_t width = sps.pic_width_in_luma_samples > crop_x ? sps.pic_width_in_luma_samples - crop_x : 0;
-    const std::uint64_t height =
-        (sps.pic_height_in_luma_samples > crop_y ? sps.pic_height_in_luma_samples - crop_y : 0) * field_factor;
+    const bool cropped_x = crop_x != 0 && crop_x < sps.pic_width_in_luma_samples;
+    const bool cropped_y = crop_y != 0 && crop_y < sps.pic_height_in_luma_samples;
+    const std::uint64_t width = sps.pic_width_in_luma_samples - (cropped_x ? crop_x : 0);
+    const std::uint64_t height = (sps.pic_height_in_luma_samples - (cropped_y ? crop_y : 0)) * field_factor;
 
     Fill_Profile_Text(sps.Profile_Tier_Level);
     Fill_Field_By_Name_UInt64(Hevc_Video, 0, "Width", width);
     Fill_Field_By_Name_UInt64(Hevc_Video, 0, "Height", height);
-    if (sps.conf_win_left_offset != 0 || sps.conf_win_right_offset != 0)
-        Fill_Field_By_Name_UInt64(Hevc_Video, 0, "Stored_Width", sps.pic_width_in_luma_samples);
-    if (sps.conf_win_top_offset != 0 || sps.conf_win_bottom_offset != 0)
+    if (cropped_x) Fill_Field_By_Name_UInt64(Hevc_Video, 0, "Stored_Width", sps.pic_width_in_luma_samples);
+    if (cropped_y)
         Fill_Field_By_Name_UInt64(Hevc_Video, 0, "Stored_Height",
                                   static_cast<std::uint64_t>(sps.pic_height_in_luma_samples) * field_factor);
 
@@ -160,9 +162,7 @@ void File_Hevc::Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps) {
     switch (scan.pic_struct) {
     case 1:
     case 2: {
-        const char16_t* order = sps.First_Field_Parity == 1   ? u"TFF"
-                                : sps.First_Field_Parity == 2 ? u"BFF"
-                                                              : nullptr;
+        const char16_t* order = sps.First_Field_Parity == 1 ? u"TFF" : sps.First_Field_Parity == 2 ? u"BFF" : nullptr;
         scan_fields(u"SeparatedFields", order, order ? order : u"Interlaced");
         break;
     }
@@ -217,10 +217,9 @@ void File_Hevc::Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps) {
     const Hevc_Vui_Parameters* vui = sps.Vui.get();
     if (!vui) return;
     if (vui->num_units_in_tick != 0 && vui->time_scale != 0)
-        Fill_Field_By_Name_Float(Hevc_Video, 0, "FrameRate",
-                                 static_cast<double>(vui->time_scale) / vui->num_units_in_tick /
-                                     static_cast<double>(field_factor),
-                                 3);
+        Fill_Field_By_Name_Float(
+            Hevc_Video, 0, "FrameRate",
+            static_cast<double>(vui->time_scale) / vui->num_units_in_tick / static_cast<double>(field_factor), 3);
     if (vui->sar_width != 0 && vui->sar_height != 0) {
         const float ratio = static_cast<float>(vui->sar_width) / static_cast<float>(vui->sar_height);
         Fill_Field_By_Name_Float(Hevc_Video, 0, "PixelAspectRatio", ratio, 3, true);
@@ -236,7 +235,8 @@ void File_Hevc::Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps) {
         if (vui->Has(Hevc_Vui_Parameters::Colour_Description_Present)) {
             fill("colour_description_present", u"Yes");
             fill("colour_primaries", Hevc_Text(Get_Colour_Primaries_Name(vui->colour_primaries)));
-            fill("transfer_characteristics", Hevc_Text(Get_Transfer_Characteristics_Name(vui->transfer_characteristics)));
+            fill("transfer_characteristics",
+                 Hevc_Text(Get_Transfer_Characteristics_Name(vui->transfer_characteristics)));
             fill("matrix_coefficients", Hevc_Text(Get_Matrix_Coefficients_Name(vui->matrix_coefficients)));
             if (vui->matrix_coefficients != 2)
                 fill("ColorSpace", Hevc_Text(Get_Colour_Space_From_Matrix(vui->matrix_coefficients)), true);
@@ -249,8 +249,7 @@ void File_Hevc::Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps) {
     for (const auto* list : {vui->Nal_Hrd.get(), vui->Vcl_Hrd.get()}) {
         if (!list) continue;
         for (const Hevc_Hrd_SchedSel& entry : *list) {
-            if (entry.cpb_size != 0xFFFFFFFFu)
-                Fill_Field_By_Name_UInt64(Hevc_Video, 0, "BufferSize", entry.cpb_size);
+            if (entry.cpb_size != 0xFFFFFFFFu) Fill_Field_By_Name_UInt64(Hevc_Video, 0, "BufferSize", entry.cpb_size);
             if (!first) {
                 first = &entry;
                 continue;

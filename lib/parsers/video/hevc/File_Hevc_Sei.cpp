@@ -252,19 +252,17 @@ void File_Hevc::Parse_Sei_Buffering_Period_Hrd(const Hevc_Hrd_Common* common, bo
 
 void File_Hevc::Parse_Sei_Pic_Timing(std::int32_t& sps_id, std::uint64_t) {
     if (sps_id == -1 && Seq_Parameter_Sets.size() == 1) sps_id = 0;
-    Hevc_Seq_Parameter_Set* sps =
-        sps_id >= 0 && static_cast<std::size_t>(sps_id) < Seq_Parameter_Sets.size()
-            ? Seq_Parameter_Sets[static_cast<std::size_t>(sps_id)].get()
-            : nullptr;
+    Hevc_Seq_Parameter_Set* sps = sps_id >= 0 && static_cast<std::size_t>(sps_id) < Seq_Parameter_Sets.size()
+                                      ? Seq_Parameter_Sets[static_cast<std::size_t>(sps_id)].get()
+                                      : nullptr;
     if (!sps) {
         Skip_Bytes(Getter_Bytes_Left(), "Data (seq_parameter_set is missing)");
         return;
     }
     const Hevc_Vui_Parameters* vui = sps->Vui.get();
-    const bool frame_field_info =
-        vui ? vui->Has(Hevc_Vui_Parameters::Frame_Field_Info_Present)
-            : sps->Profile_Tier_Level.general_progressive_source_flag &&
-                  sps->Profile_Tier_Level.general_interlaced_source_flag;
+    const bool frame_field_info = vui ? vui->Has(Hevc_Vui_Parameters::Frame_Field_Info_Present)
+                                      : sps->Profile_Tier_Level.general_progressive_source_flag &&
+                                            sps->Profile_Tier_Level.general_interlaced_source_flag;
     Begin_BitReading();
     if (frame_field_info) {
         std::uint8_t pic_struct = 0, source_scan_type = 0;
@@ -347,7 +345,8 @@ void File_Hevc::Parse_Sei_Time_Code() {
                 First_Time_Code = vosk::Smpte_Timecode::Construct_From_Fields(
                     hours, minutes, seconds, frames, frame_max,
                     counting_type == 4 ? vosk::Smpte_Timecode::Flag_Drop_Frame : 0);
-                if (Trace_Active) Trace_ElementInfo_Add_WideString(vosk::WideString().Decode_Utf8(First_Time_Code.Format_Text()));
+                if (Trace_Active)
+                    Trace_ElementInfo_Add_WideString(vosk::WideString().Decode_Utf8(First_Time_Code.Format_Text()));
             }
         }
         Pop_Element();
@@ -423,7 +422,8 @@ void File_Hevc::Parse_Sei_3D_Reference_Displays(std::uint64_t) {
     }
     // The mantissa width of a value with its precision (ITU-T H.265 G.14.3.x).
     const auto mantissa_bits = [](std::uint32_t exponent, std::uint32_t precision) -> std::uint32_t {
-        const std::int64_t bits = exponent == 0 ? std::int64_t(precision) - 30 : std::int64_t(exponent) + precision - 31;
+        const std::int64_t bits =
+            exponent == 0 ? std::int64_t(precision) - 30 : std::int64_t(exponent) + precision - 31;
         return bits > 0 ? static_cast<std::uint32_t>(bits) : 0;
     };
     for (std::uint32_t k = 0; k <= displays_minus1 && Is_Element_Usable(); ++k) {

@@ -330,14 +330,14 @@ void File_Hevc::Clear_Temporal_References() {
 // The time code of a time_code SEI goes to "TimeCode_FirstFrame" when it is the earliest among the first pictures.
 void File_Hevc::Note_First_Time_Code() {
     if (!First_Time_Code.Is_Valid() || (Frame_Number != No_Value && Frame_Number >= 16)) return;
-    const vosk::WideString current =
-        Count_Streams(StreamKind::Video) != 0 ? Query_Field_By_Name(StreamKind::Video, 0, "TimeCode_FirstFrame")
-                                              : vosk::WideString();
+    const vosk::WideString current = Count_Streams(StreamKind::Video) != 0
+                                         ? Query_Field_By_Name(StreamKind::Video, 0, "TimeCode_FirstFrame")
+                                         : vosk::WideString();
     bool keep = false;
     if (!current.empty()) {
         const std::string text = current.Encode_Utf8();
-        const vosk::Smpte_Timecode shown = vosk::Smpte_Timecode::Construct_From_Text(
-            text.data(), text.size(), First_Time_Code.Frame_Max(), 0);
+        const vosk::Smpte_Timecode shown =
+            vosk::Smpte_Timecode::Construct_From_Text(text.data(), text.size(), First_Time_Code.Frame_Max(), 0);
         if (shown.Is_Valid()) {
             const auto seconds = [](const vosk::Smpte_Timecode& tc) {
                 return (std::uint64_t(tc.Hours()) * 60 + tc.Minutes()) * 60 + tc.Seconds();

@@ -301,8 +301,7 @@ void File_Hevc::Parse_Sei_Afd() {
             std::int64_t(sps->pic_height_in_luma_samples) -
             std::int64_t((std::uint64_t(sps->conf_win_top_offset) + sps->conf_win_bottom_offset) * Sub_Height[chroma]);
         if (height > 0 && width > 0) {
-            const double ratio =
-                double(sps->Vui->sar_width) / sps->Vui->sar_height * double(width) / double(height);
+            const double ratio = double(sps->Vui->sar_width) / sps->Vui->sar_height * double(width) / double(height);
             if (ratio >= 1.2666666666666666 && ratio < 1.4)
                 shape = 0;
             else if (ratio >= 1.6888888888888887 && ratio < 1.8666666666666667)
