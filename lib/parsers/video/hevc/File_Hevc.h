@@ -226,6 +226,7 @@ public:
     double Ambient_Illuminance = 0;
     vosk::WideString Ambient_Illuminance_Text, Ambient_Chromaticity_Text;
     vosk::Smpte_Timecode First_Time_Code;
+    vosk::Smpte_Timecode Time_Code_Shown; // what "TimeCode_FirstFrame" holds
     bool Captions_Present = false;
 
     // ---- Picture order, for captions in display order ----

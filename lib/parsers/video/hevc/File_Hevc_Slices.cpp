@@ -327,32 +327,27 @@ void File_Hevc::Clear_Temporal_References() {
     Temporal_References.clear();
 }
 
-// The time code of a time_code SEI goes to "TimeCode_FirstFrame" when it is the earliest among the first pictures.
+// The time code of a time_code SEI goes to "TimeCode_FirstFrame" when it is the earliest among the first pictures
+// (the field may wait for the Video stream: the value shown is kept beside it).
 void File_Hevc::Note_First_Time_Code() {
     if (!First_Time_Code.Is_Valid() || (Frame_Number != No_Value && Frame_Number >= 16)) return;
-    const vosk::WideString current = Count_Streams(StreamKind::Video) != 0
-                                         ? Query_Field_By_Name(StreamKind::Video, 0, "TimeCode_FirstFrame")
-                                         : vosk::WideString();
     bool keep = false;
-    if (!current.empty()) {
-        const std::string text = current.Encode_Utf8();
-        const vosk::Smpte_Timecode shown =
-            vosk::Smpte_Timecode::Construct_From_Text(text.data(), text.size(), First_Time_Code.Frame_Max(), 0);
-        if (shown.Is_Valid()) {
-            const auto seconds = [](const vosk::Smpte_Timecode& tc) {
-                return (std::uint64_t(tc.Hours()) * 60 + tc.Minutes()) * 60 + tc.Seconds();
-            };
-            if (seconds(shown) != seconds(First_Time_Code))
-                keep = seconds(shown) < seconds(First_Time_Code);
-            else
-                keep = std::uint64_t(shown.Frames()) * (First_Time_Code.Frame_Max() + 1) <=
-                       std::uint64_t(First_Time_Code.Frames()) * (shown.Frame_Max() + 1);
-        }
+    if (Time_Code_Shown.Is_Valid()) {
+        const auto seconds = [](const vosk::Smpte_Timecode& tc) {
+            return (std::uint64_t(tc.Hours()) * 60 + tc.Minutes()) * 60 + tc.Seconds();
+        };
+        const vosk::Smpte_Timecode& shown = Time_Code_Shown;
+        if (seconds(shown) != seconds(First_Time_Code))
+            keep = seconds(shown) < seconds(First_Time_Code);
+        else
+            keep = std::uint64_t(shown.Frames()) * (First_Time_Code.Frame_Max() + 1) <=
+                   std::uint64_t(First_Time_Code.Frames()) * (shown.Frame_Max() + 1);
     }
     if (!keep) {
         vosk::WideString text;
         text.Decode_Utf8(First_Time_Code.Format_Text());
         Fill_Field_By_Name(StreamKind::Video, 0, "TimeCode_FirstFrame", text, true);
+        Time_Code_Shown = First_Time_Code;
     }
     First_Time_Code = vosk::Smpte_Timecode();
 }
