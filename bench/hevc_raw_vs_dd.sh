@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Manual check of the HEVC parser on a raw stream: trelvox (parse speed 1: every start code is found and every
 # parameter set, SEI and slice segment header read; the DV parser's trial comes first; it reports no DV stream) on
-# tests/fixtures/hevc-1080p.hevc repeated by cat to about 1 GB (25 pictures of 1920x1080 each time) against dd
+# tests/fixtures/hevc-1080p.hevc repeated to over 1 GB (25 pictures of 1920x1080 each time) against dd
 # reading the same file with 64 KiB blocks, both from the page cache, in paired runs (dd, then trelvox, seven
 # times); prints the median wall and CPU time of each, the median of the paired ratios (target at most 4) and the
 # maximum resident size. The file is made in a temporary folder (FOLDER, or /dev/shm when it has room) and removed
@@ -22,8 +22,9 @@ fi
 folder=$(mktemp -d "$base/hevc-raw.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 raw=$folder/big.hevc
-copies=$(( 1000000000 / $(stat -c %s "$fixture") + 1 ))
-for _ in $(seq "$copies"); do cat "$fixture"; done >"$raw"
+# The fixture doubled until the file passes 1 GB (a cat per copy would take minutes).
+cp "$fixture" "$raw"
+while [ "$(stat -c %s "$raw")" -lt 1000000000 ]; do cat "$raw" "$raw" >"$raw.2" && mv "$raw.2" "$raw"; done
 sync "$raw"
 
 # Wall and CPU seconds of one run (to the millisecond), the output thrown away: "wall cpu".
