@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     map.Line21_Languages[0] = "eng";
     orbicle::File_Eia608 parser;
     if (plan.Flags & Flag_Target_1) parser.Field_Number = plan.Choice & 1;
-    if (plan.Flags & Flag_Target_3) parser.Service_Map = &map;
+    if (plan.Flags & Flag_Target_3) parser.Caption_Services_Declared = &map;
     parser.Attach_Analysis(&config, &trace_text);
 
     Feed_Parser(parser, plan, true, [&](std::size_t buffers) {

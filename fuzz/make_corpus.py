@@ -300,6 +300,86 @@ def mpeg4v_seeds():
     }
 
 
+def vc1_seeds():
+    """Seeds of the VC-1 target: advanced-profile streams (a sequence header of every optional group, entry points,
+    progressive, interlaced and two-field frames with pulldown flags) read as a file, as whole frames, cut for the
+    demux output and with a frame limit of 1; and the 4-byte WMV3 header followed by frames."""
+    def bits_of(fields):
+        bits = []
+        for value, count in fields:
+            bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+        bits += [0] * (-len(bits) % 8)
+        return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+    def sc(code, payload=b""):
+        return b"\x00\x00\x01" + bytes([code]) + payload
+    def sequence(interlace, pulldown, every):
+        fields = [(3, 2), (3, 3), (1, 2), (0, 3), (0, 5), (0, 1), (959, 12), (539, 12), (pulldown, 1),
+                  (interlace, 1), (every, 1), (0, 1), (0, 1), (0, 1)]
+        if every:
+            fields += [(1, 1), (1919, 14), (1079, 14), (1, 1), (15, 4), (16, 8), (15, 8), (1, 1), (0, 1), (3, 8),
+                       (2, 4), (1, 1), (1, 24), (1, 1), (2, 5), (0, 4), (3, 4), (0x1234, 16), (4095, 16),
+                       (0x1234, 16), (99, 16)]
+        else:
+            fields += [(0, 1), (0, 1), (1, 1), (1, 1), (959, 16), (0, 1), (0, 1)]
+        return sc(0x0F, bits_of(fields + [(1, 1)]))
+    def entry(buckets):
+        fields = [(0, 1), (1, 1), (0, 1), (0, 1), (1, 1), (0, 1), (1, 1), (0, 2), (1, 1), (0, 1), (1, 2)]
+        fields += [(0x80, 8)] * buckets + [(1, 1), (959, 12), (539, 12), (0, 1), (1, 1), (5, 3), (1, 1), (2, 3),
+                                            (1, 1)]
+        return sc(0x0E, bits_of(fields))
+    def frame(fields, size=40):
+        return sc(0x0D, bits_of(fields + [(1, 1)]) + b"\x5a" * size)
+    progressive = sequence(0, 0, 0) + entry(0) + frame([(6, 3)]) + frame([(0, 1)]) * 3 + frame([(2, 2)], 5000) + \
+        frame([(15, 4)]) + sc(0x0A) + sc(0x1F, b"user")
+    pulldown = sequence(1, 1, 1) + entry(2)
+    for k in range(12):
+        pulldown += frame([(0, 1), (0 if k else 6, 1 if k else 3), (0xA5, 8), (1 if k % 4 < 2 else 0, 1), (k % 2, 1)])
+    pulldown += frame([(1, 1), (1, 1), (5, 3), (0xA5, 8), (1, 1), (0, 1)]) + frame([(1, 1), (0, 1), (14, 4), (1, 1), (0, 1)])
+    wmv3 = bits_of([(1, 2), (0, 2), (7, 3), (31, 5), (0x21, 6), (1, 2), (0x11, 5), (1, 2), (0, 2), (0, 1), (1, 1),
+                    (1, 1)])
+    return {
+        "progressive": progressive + trailer(),
+        "progressive-whole-frames": progressive + trailer(choice=0x01, sizes=(30, 60, 60, 0)),
+        "progressive-demux": progressive + trailer(choice=0x04, sizes=(7, 100, 0, 0)),
+        "progressive-limit-1": progressive + trailer(flags=QUICK, choice=0x08),
+        "pulldown": pulldown + trailer(flags=TRACE),
+        "pulldown-whole-frames": pulldown + trailer(choice=0x01, sizes=(40, 9, 50, 0)),
+        "wmv3": wmv3 + b"\x80\x12\x34\x56" * 8 + trailer(choice=0x02, sizes=(4, 32, 0, 0)),
+        "not-vc1": sc(0x0F, b"\x80\xff") + sc(0x0D, b"\xff" * 30) + trailer(flags=TRACE),
+    }
+
+
+def vc3_seeds():
+    """Seeds of the VC-3 target: the first frames of the DNxHR fixture (a file, blocks of a container with and
+    without a frame-size trailer, demux frames) and header-only frames of other IDs with a time code, Nexio user
+    data and alpha."""
+    lb = fixture("dnxhr-lb-3.dnxhd")
+    frame = lb[:8192]
+    def header(cid, size, lines=1080, samples=1920, tc=b"", label=0, user=b"", flags7=0xA0):
+        f = bytearray(size)
+        f[0:5] = b"\x00\x00\x02\x80\x03"
+        f[5], f[6], f[7] = 0x01, 0x80, flags7
+        f[24:28] = struct.pack(">HH", lines, samples)
+        f[33], f[34] = 0x38, 0x88
+        f[40:44] = struct.pack(">I", cid)
+        f[44] = 0x80
+        if tc:
+            f[48] = 0x80
+            f[49:57] = tc
+        f[95] = label << 4 | 1
+        f[96:96 + len(user)] = user
+        return bytes(f)
+    nexio = b"\x11" * 186 + b"\x96\x69" + b"\x22" * 71 + b"\x33"
+    return {
+        "dnxhr-file": lb[:16384] + trailer(),
+        "dnxhr-blocks": frame * 2 + b"\x00\x00\x20\x00" + trailer(choice=0x0B, sizes=(16388, 0, 0, 0)),
+        "dnxhr-demux": lb[:16384] + trailer(choice=0x04, sizes=(5000, 0, 0, 0)),
+        "hd-timecode": header(1238, 1400, tc=bytes([0, 4, 0, 0, 0, 0, 1, 0])) + trailer(choice=0x01, flags=TRACE),
+        "nexio": header(1271, 8192, lines=540, samples=960, label=8, user=nexio) + trailer(choice=0x01),
+        "alpha-unknown": header(1236, 2000, flags7=0xA1) + trailer(choice=0x03),
+    }
+
+
 def mpegv_seeds():
     """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
     container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
@@ -677,6 +757,112 @@ def avc_seeds(max_len):
     for name, unit in messages.items():
         seeds["sei-" + name] = annex_b([sps, pps, unit, idr[:200]] + [s[:64] for s in slices]) + trailer()
     return seeds
+
+
+# Caption carriers of video user data. The CEA-708 target reads records of cc_type, aspect-ratio selector and two
+# bytes; the transport, SCTE 20 and AFD targets read payloads, each a length byte and its bytes.
+DTVCC_ONE_CAPTION = bytes([0x06, 0x29, 0x98, 0x20, 0x00, 0x00, 0x01, 0x1F, 0x00, 0x48, 0x49, 0x00])
+CC_POP_ON_HI = [(0x14, 0x20), (0x14, 0x20), (0x14, 0x70), (0x14, 0x70), (0x48, 0x49), (0x14, 0x2F), (0x14, 0x2F)]
+
+
+def dtvcc_packet(blocks):
+    data = b"\0" + blocks
+    if len(data) % 2:
+        data += b"\0"
+    code = len(data) // 2
+    return bytes([0 if code == 64 else code]) + data[1:]
+
+
+def service_block(service, commands):
+    if service < 7:
+        return bytes([service << 5 | len(commands)]) + commands
+    return bytes([7 << 5 | len(commands), service]) + commands
+
+
+def dtvcc_records(packet, aspect=0):
+    records = b""
+    for at in range(0, len(packet) - 1, 2):
+        records += bytes([3 if at == 0 else 2, aspect if at == 0 else 0]) + packet[at:at + 2]
+    return records
+
+
+def cc_data(pairs, process=True):
+    data = bytes([(0x40 if process else 0) | len(pairs), 0xFF])
+    for cc_type, b1, b2 in pairs:
+        data += bytes([0xFC | cc_type, b1, b2])
+    return data + b"\xFF"
+
+
+def length_prefixed(payloads):
+    return b"".join(bytes([len(p)]) + p for p in payloads)
+
+
+def reverse_bits(byte):
+    return int(f"{byte:08b}"[::-1], 2)
+
+
+def scte20_payload(pairs, vbi=True):
+    bits = "1000000" + ("1" if vbi else "0")
+    if vbi:
+        bits += f"{len(pairs):05b}"
+        for field, b1, b2 in pairs:
+            bits += "00" + f"{field:02b}" + f"{21:05b}" + f"{reverse_bits(b1):08b}" + f"{reverse_bits(b2):08b}" + "1"
+    bits += "0000"
+    bits += "0" * (-len(bits) % 8)
+    return bytes(int(bits[k:k + 8], 2) for k in range(0, len(bits), 8))
+
+
+def caption_carrier_seeds():
+    window = bytes([0x98, 0x20, 0x00, 0x00, 0x01, 0x1F, 0x00])
+    commands = window + b"AB\rC\x10\x25\x10\x2C\x7F\xA9\x08\x0e\x8a\x01\x89\x01\x8b\x01"
+    commands_2 = bytes([0x92, 0x01, 0x02, 0x97, 0x41, 0x42, 0x43, 0x44]) + b"X\x0c\x88\x01\x8c\x01Y"
+    relative = bytes([0x99, 0x20, 0x80 | 99, 50, 0x62, 0x09, 0x00]) + b"Z"
+    big = dtvcc_packet(service_block(1, window) + service_block(2, b"A" * 30) + service_block(3, b"B" * 30) +
+                       service_block(4, b"C" * 30) + service_block(5, b"D" * 25))
+    eia708 = {
+        "one-caption": dtvcc_records(DTVCC_ONE_CAPTION) + trailer(),
+        "one-caption-16-9": dtvcc_records(DTVCC_ONE_CAPTION, aspect=2) + trailer(flags=T3),
+        "commands": dtvcc_records(dtvcc_packet(service_block(1, commands))) +
+        dtvcc_records(dtvcc_packet(service_block(1, commands_2))) + trailer(flags=TRACE),
+        "relative-window-extended-service": dtvcc_records(dtvcc_packet(service_block(20, relative)), aspect=7) +
+        trailer(flags=T1, choice=2),
+        "discard-and-128-byte-packet": bytes([3, 0, 0x06, 0x29, 4, 0, 0, 0]) + dtvcc_records(big) +
+        trailer(flags=SEEK),
+        "before-first-start": bytes([2, 0, 0x98, 0x20]) + dtvcc_records(DTVCC_ONE_CAPTION, aspect=6) +
+        trailer(flags=QUICK),
+    }
+    dtvcc_pairs = [(3 if at == 0 else 2, DTVCC_ONE_CAPTION[at], DTVCC_ONE_CAPTION[at + 1])
+                   for at in range(0, len(DTVCC_ONE_CAPTION), 2)]
+    field_1 = [(0, cc_parity(a), cc_parity(b)) for a, b in CC_POP_ON_HI]
+    dtvcc_transport = {
+        "one-caption": length_prefixed([cc_data(dtvcc_pairs)]) + trailer(),
+        "cea608-and-cea708": length_prefixed([cc_data([p, q]) for p, q in zip(field_1, dtvcc_pairs)]) +
+        trailer(flags=TRACE, choice=1 | 8),
+        "dvd": length_prefixed([bytes([0x80 | 2]) + bytes([0xFE, cc_parity(a), cc_parity(b), 0xFF, 0x80, 0x80])
+                                for a, b in CC_POP_ON_HI]) + trailer(choice=2),
+        "stream-mode-service-map": length_prefixed([cc_data([]), bytes([0x40 | 1, 0xFF, 0xFA, 0, 0, 0xFF])]) +
+        trailer(flags=T1 | T3 | SEEK),
+        "not-processed": length_prefixed([cc_data(dtvcc_pairs, process=False)]) + trailer(flags=T2 | QUICK),
+    }
+    scte20 = {
+        "frame-top-first": length_prefixed([scte20_payload([(1, cc_parity(a), cc_parity(b))])
+                                            for a, b in CC_POP_ON_HI]) + trailer(choice=3 | 8),
+        "field-pictures": length_prefixed([scte20_payload([(2, cc_parity(a), cc_parity(b))])
+                                           for a, b in CC_POP_ON_HI]) + trailer(flags=TRACE, choice=2),
+        "progressive": length_prefixed([scte20_payload([(3, 0x94, 0x20)] * 3)]) + trailer(choice=3 | 4),
+        "no-vbi-stream-mode": length_prefixed([scte20_payload([], vbi=False) + b"\x12"]) + trailer(flags=T2),
+        "no-picture-yet": length_prefixed([scte20_payload([(1, 0x94, 0x20)])]) + trailer(flags=T1 | SEEK),
+    }
+    afdbardata = {
+        "a53-16-9": length_prefixed([b"\x41\xF8", b"\x41\xFA"]) + trailer(choice=1 | 4),
+        "a53-no-flag": length_prefixed([b"\x01"]) + trailer(choice=1),
+        "bar-data": length_prefixed([bytes([0xCF, 0xC0, 40, 0xC2, 0x18])]) + trailer(choice=2 | 8),
+        "st2016-pillarbox": length_prefixed([bytes([9 << 3 | 4, 0, 0, 0x30, 0xC0, 100, 0xC2, 0x6C])]) +
+        trailer(flags=TRACE, choice=3 | 8),
+        "quick": length_prefixed([b"\x41\xF9", b"\x41\xF8"]) + trailer(flags=QUICK, choice=1),
+        "unknown-kind": length_prefixed([b"\x41\xF8"]) + trailer(choice=0),
+    }
+    return {"eia708": eia708, "dtvcc_transport": dtvcc_transport, "scte20": scte20, "afdbardata": afdbardata}
 
 
 def read_max_len():
@@ -2869,7 +3055,9 @@ def main():
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
-    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
+    vc1 = vc1_seeds()
+    vc3 = vc3_seeds()
+    for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
                           ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
@@ -2879,7 +3067,8 @@ def main():
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
-                          ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds())):
+                          ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
+                          *caption_carrier_seeds().items()):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

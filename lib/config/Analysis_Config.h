@@ -393,6 +393,10 @@ public:
     // Set to 1 by the ATSC caption service descriptor; the transport-stream parser reads it with the flags that the
     // caption parsers set when they start.
     std::uint8_t Caption_Descriptor_Seen = 0;
+    // Set by the SCTE 20 and the DTVCC transport parsers when they start: captions that the transport-stream parser
+    // may look for in the middle of the file too.
+    bool Scte20_Captions_Exist = false;
+    bool Dtvcc_Transport_Exists = false;
 
     // Start and end offset of the current file within the sequence.
     std::uint64_t File_Current_Start_Offset = 0;

@@ -14,8 +14,8 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
-#include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
@@ -52,6 +52,8 @@
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
+#include "parsers/video/vc1/File_Vc1.h"
+#include "parsers/video/vc3/File_Vc3.h"
 
 #include <memory>
 
@@ -216,8 +218,8 @@ constexpr Parser_Factory Make_Tta = nullptr;
 constexpr Parser_Factory Make_Ttml = nullptr;
 constexpr Parser_Factory Make_TwinVQ = nullptr;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
-constexpr Parser_Factory Make_Vc1 = nullptr;
-constexpr Parser_Factory Make_Vc3 = nullptr;
+constexpr Parser_Factory Make_Vc1 = &Construct<File_Vc1>;
+constexpr Parser_Factory Make_Vc3 = &Construct<File_Vc3>;
 constexpr Parser_Factory Make_WebP = nullptr;
 constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;

@@ -98,34 +98,63 @@ bool Has_Time_Code_Field(StreamKind kind) {
            kind == StreamKind::Other;
 }
 
-// Whether time codes at this frame rate count drop-frame: a time-code track says so first, then the stream's own
-// first time code, then the first time codes of all streams when they agree; otherwise a rate just below a
-// multiple of 30 (29.97, 59.94) is drop-frame unless the file's option says otherwise.
-bool Is_Drop_Frame(File__Analyze& parser, StreamKind kind, std::uint64_t position, const vosk::WideString& rate) {
+// What the time codes of a whole file say of drop-frame counting (Shared_Time_Code_Facts).
+struct Time_Code_Facts {
+    int Track = 0;
+    int Votes = 0;
+};
+
+Time_Code_Facts Read_Time_Code_Facts(File__Analyze& parser) {
+    Time_Code_Facts facts;
     const std::uint64_t others = parser.Count_Streams(StreamKind::Other);
     const bool mxf = parser.Query_Field_By_Name(StreamKind::General, 0, "Format") == u"MXF";
     // In MXF the time code of the source package comes first.
-    for (int pass = mxf ? 0 : 1; pass < 2; ++pass)
+    for (int pass = mxf ? 0 : 1; pass < 2 && facts.Track == 0; ++pass)
         for (std::uint64_t i = 0; i < others; ++i) {
             if (parser.Query_Field_By_Name(StreamKind::Other, i, "Type") != u"Time code") continue;
             if (pass == 0 && parser.Query_Field_By_Name(StreamKind::Other, i, "TimeCode_Settings") != u"Source Package")
                 continue;
             const vosk::WideString first = parser.Query_Field_By_Name(StreamKind::Other, i, "TimeCode_FirstFrame");
-            if (Is_Time_Code_Text(first)) return first[8] == u';';
+            if (Is_Time_Code_Text(first)) {
+                facts.Track = first[8] == u';' ? 2 : 1;
+                break;
+            }
         }
+    for (StreamKind other : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other})
+        for (std::uint64_t i = 0; i < parser.Count_Streams(other); ++i) {
+            const vosk::WideString first = parser.Query_Field_By_Name(other, i, "TimeCode_FirstFrame");
+            if (Is_Time_Code_Text(first)) facts.Votes |= first[8] == u';' ? 2 : 1;
+        }
+    return facts;
+}
+
+thread_local Shared_Time_Code_Facts* Current_Time_Code_Facts = nullptr;
+
+Time_Code_Facts File_Time_Code_Facts(File__Analyze& parser) {
+    Shared_Time_Code_Facts* shared = Current_Time_Code_Facts;
+    if (!shared || shared->Parser != &parser) return Read_Time_Code_Facts(parser);
+    if (!shared->Read) {
+        const Time_Code_Facts facts = Read_Time_Code_Facts(parser);
+        shared->Track = facts.Track;
+        shared->Votes = facts.Votes;
+        shared->Read = true;
+    }
+    return {shared->Track, shared->Votes};
+}
+
+// Whether time codes at this frame rate count drop-frame: a time-code track says so first, then the stream's own
+// first time code, then the first time codes of all streams when they agree; otherwise a rate just below a
+// multiple of 30 (29.97, 59.94) is drop-frame unless the file's option says otherwise.
+bool Is_Drop_Frame(File__Analyze& parser, StreamKind kind, std::uint64_t position, const vosk::WideString& rate) {
+    const Time_Code_Facts facts = File_Time_Code_Facts(parser);
+    if (facts.Track != 0) return facts.Track == 2;
 
     if (Has_Time_Code_Field(kind)) {
         const vosk::WideString own = parser.Query_Field_By_Name(kind, position, "TimeCode_FirstFrame");
         if (Is_Time_Code_Text(own)) return own[8] == u';';
     }
 
-    int votes = 0; // bit 0: a non-drop-frame time code seen, bit 1: a drop-frame one
-    for (StreamKind other : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other})
-        for (std::uint64_t i = 0; i < parser.Count_Streams(other); ++i) {
-            const vosk::WideString first = parser.Query_Field_By_Name(other, i, "TimeCode_FirstFrame");
-            if (Is_Time_Code_Text(first)) votes |= first[8] == u';' ? 2 : 1;
-        }
-    if (votes == 1 || votes == 2) return votes == 2;
+    if (facts.Votes == 1 || facts.Votes == 2) return facts.Votes == 2;
 
     const float frame_rate = rate.Parse_Float32();
     if (!(frame_rate > 0 && frame_rate < Max_Time_Code_Rate + 1)) return false;
@@ -274,6 +303,15 @@ constexpr Prefixed_Enumeration Video_Enumerations[] = {
 };
 
 } // namespace
+
+Shared_Time_Code_Facts::Shared_Time_Code_Facts(const File__Analyze& parser)
+    : Parser(&parser), Outer(Current_Time_Code_Facts) {
+    Current_Time_Code_Facts = this;
+}
+
+Shared_Time_Code_Facts::~Shared_Time_Code_Facts() {
+    Current_Time_Code_Facts = Outer;
+}
 
 vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_name, const vosk::WideString& name,
                                                 const vosk::WideString& version, const vosk::WideString& date,

@@ -22,4 +22,23 @@ vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_
 // rule of its own, or any field after the definitions (an extra field). Most rows have none.
 bool Field_Needs_Completion(StreamKind kind, std::uint64_t index);
 
+// While one lives, the facts of a parser's time codes that the time-code forms of every stream share (the first
+// time code of the time-code tracks, the first time codes of all streams) are read once, at their first use,
+// instead of once per duration: the completion of the display forms never changes them.
+class Shared_Time_Code_Facts {
+public:
+    explicit Shared_Time_Code_Facts(const File__Analyze& parser);
+    ~Shared_Time_Code_Facts();
+    Shared_Time_Code_Facts(const Shared_Time_Code_Facts&) = delete;
+    Shared_Time_Code_Facts& operator=(const Shared_Time_Code_Facts&) = delete;
+
+    const File__Analyze* const Parser;
+    bool Read = false;
+    int Track = 0; // the first time code of a time-code track: 0 none, 1 non-drop-frame, 2 drop-frame
+    int Votes = 0; // bit 0: a non-drop-frame first time code among the streams, bit 1: a drop-frame one
+
+private:
+    Shared_Time_Code_Facts* const Outer; // the one this one hides (a nested analysis completing its fields)
+};
+
 } // namespace orbicle

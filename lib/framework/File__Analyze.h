@@ -42,7 +42,7 @@ class Smpte_Timecode;
 
 namespace orbicle {
 
-struct Caption_Service_Languages;
+struct Caption_Service_Map;
 struct MpegTs_Sub_Stream;
 
 struct TraceNode;
@@ -881,7 +881,7 @@ public:
     bool Demux_Unpacketize = false;
     // Set by a transport stream before each block it feeds (not owned): the caption services its descriptors
     // declare, read by caption parsers, and the sub-streams (teletext pages and the like), read by teletext parsers.
-    const Caption_Service_Languages* Caption_Services_Declared = nullptr;
+    const Caption_Service_Map* Caption_Services_Declared = nullptr;
     const std::map<std::uint16_t, MpegTs_Sub_Stream>* Sub_Streams_Declared = nullptr;
     bool In_Sync = false;
     bool Resync_Pending = false; // a jump happened; the next synchronisation does not count skipped bytes

@@ -144,6 +144,7 @@ void File__Analyze::Complete_Each_Stream() {
 }
 
 void File__Analyze::Complete_All_Fields() {
+    const Shared_Time_Code_Facts facts(*this);
     for (StreamKind kind : All_Kinds)
         for (std::uint64_t position = 0; position < Count_Streams(kind); ++position)
             for (std::uint64_t index = 0; index < Count_Streams(kind, position); ++index)

@@ -3,9 +3,13 @@
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
+#include "framework/Stream_Limits.h"
 #include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
+
+#include <charconv>
+#include <string>
 
 namespace orbicle {
 
@@ -81,6 +85,35 @@ void Fill_File_Fields(File__Analyze& parser, std::uint64_t position) {
     parser.Fill_Field_By_Name(general, position, "File_Modified_Date_Local", file.Get_Modified_Time_Local());
 }
 
+// Counts a stream of a kind that already holds as many streams as a source describes, in one recorded message per
+// kind ("N video streams are not described: ..."), whose count is raised in place at each stream left out.
+void Count_Stream_Left_Out(File__Analyze& parser, StreamKind kind) {
+    std::string kind_name =
+        parser.Query_Field_By_Index_Ref(kind, 0, Field_Rows::Of(kind)[Known_Field::StreamKind]).Encode_Utf8();
+    for (char& c : kind_name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string rest = " " + kind_name + " streams are not described: the limit of " +
+                             std::to_string(Max_Streams_Per_Kind) + " streams of one kind was reached";
+    const char* const field_name = "Streams";
+    if (parser.Conformance) {
+        Conformance_Store& store = *parser.Conformance;
+        for (std::size_t level = 0; level < Conformance_Level_Count; ++level)
+            for (auto* messages : {&store.Pending[level], &store.Merged[level]})
+                for (Conformance_Message& message : *messages) {
+                    const std::size_t digits = message.Text.find_first_not_of("0123456789");
+                    if (message.Field_Name != field_name || digits == 0 || digits == std::string::npos ||
+                        message.Text.compare(digits, std::string::npos, rest) != 0)
+                        continue;
+                    std::uint64_t count = 0;
+                    const char* const start = message.Text.data();
+                    if (std::from_chars(start, start + digits, count).ptr != start + digits) continue;
+                    message.Text = std::to_string(count + 1) + rest;
+                    return;
+                }
+    }
+    parser.Add_Conformance_Message(field_name, "1" + rest, 1, StreamKind::General, 0);
+}
+
 // The row that follows a field is one of its display forms when it is named after it, followed by "/" or by
 // "_Proportion".
 bool Is_Display_Form_Of(const std::string& field, const std::string& next) {
@@ -104,6 +137,13 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
 
     auto& values = (*Stream_Values)[k];
     auto& extras = (*Stream_Extra_Fields)[k];
+    if (values.size() >= Max_Streams_Per_Kind) {
+        // Not described: the fills addressed to it go nowhere.
+        Count_Stream_Left_Out(*this, kind);
+        Last_Stream_Kind = kind;
+        Last_Stream_Position = No_Value;
+        return No_Value;
+    }
     extras.resize(values.size());    // the two tables of a kind always hold the same streams
     Forget_Extra_Field_Index(*this); // the tables of the kind may move
 

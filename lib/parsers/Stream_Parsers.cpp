@@ -15,11 +15,16 @@
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/text/File_AfdBarData.h"
+#include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_Scte20.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
+#include "parsers/video/vc1/File_Vc1.h"
+#include "parsers/video/vc3/File_Vc3.h"
 
 #include <atomic>
 
@@ -254,15 +259,23 @@ std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Vc1_Parser() {
-    return nullptr;
+    return std::make_unique<File_Vc1>();
 }
 
-std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Wm_Vc1_Parser(bool wmv3) {
+    auto parser = std::make_unique<File_Vc1>();
+    parser->Blocks_Are_Whole = true;
+    if (wmv3) {
+        parser->Wmv3_Mode = true;
+        parser->Must_Synchronise = false;
+    }
+    return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Vc3_Parser(double) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Vc3_Parser(double frame_rate) {
+    auto parser = std::make_unique<File_Vc3>();
+    parser->Frame_Rate = frame_rate;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Fraps_Parser() {
@@ -295,7 +308,7 @@ std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
 
 namespace {
 
-std::atomic<Caption_Parser_Maker> Stream_Parsers_Caption_Makers[3] = {nullptr, nullptr, nullptr};
+std::atomic<Caption_Parser_Maker> Stream_Parsers_Caption_Makers[4] = {nullptr, nullptr, nullptr, nullptr};
 
 Caption_Parser_Maker Stream_Parsers_Caption_Maker(Caption_Parser_Kind kind) {
     return Stream_Parsers_Caption_Makers[static_cast<std::size_t>(kind)].load(std::memory_order_acquire);
@@ -310,17 +323,29 @@ void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker mak
 std::unique_ptr<File__Analyze> Make_DtvccTransport_Parser(std::uint32_t carrier, double aspect_ratio) {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::DtvccTransport))
         return make(carrier, aspect_ratio, 255);
-    return nullptr;
+    auto parser = std::make_unique<File_DtvccTransport>();
+    parser->Format_Kind = carrier;
+    parser->Aspect_Ratio = aspect_ratio;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_AfdBarData_Parser(std::uint32_t carrier, std::uint8_t frame_shape) {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::AfdBarData))
         return make(carrier, 0, frame_shape);
-    return nullptr;
+    auto parser = std::make_unique<File_AfdBarData>();
+    parser->Format_Kind = carrier;
+    parser->Frame_Aspect_Class = frame_shape;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Scte20))
+        return make(0, 0, 255);
+    return std::make_unique<File_Scte20>();
+}
+
+std::unique_ptr<File__Analyze> Make_Cdp_Parser() {
+    if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Cdp))
         return make(0, 0, 255);
     return nullptr;
 }

@@ -146,8 +146,11 @@ public:
     virtual void Set_Feed_Aspect_Ratio(double) {}
     virtual void Set_Feed_Scte20_Picture(const Scte20_Picture_Flags&) {}
 };
-// Tests put a recording parser in the place of one of these three (null: the library's own again).
-enum class Caption_Parser_Kind { DtvccTransport, AfdBarData, Scte20 };
+// SMPTE ST 334 caption distribution packets (the Nexio user data of VC-3 frames); its display aspect ratio is set
+// before each feed (Set_Caption_Aspect_Ratio).
+std::unique_ptr<File__Analyze> Make_Cdp_Parser();
+// Tests put a recording parser in the place of one of these four (null: the library's own again).
+enum class Caption_Parser_Kind { DtvccTransport, AfdBarData, Scte20, Cdp };
 using Caption_Parser_Maker = std::unique_ptr<File__Analyze> (*)(std::uint32_t carrier, double aspect_ratio,
                                                                 std::uint8_t frame_shape);
 void Set_Caption_Parser_Maker(Caption_Parser_Kind kind, Caption_Parser_Maker make);

@@ -169,4 +169,26 @@ TEST(NothingAnalysed, SecondDvStreamIsNamedAndNotMixedIn) {
     EXPECT_EQ(Frame_Lines(two.Out).size(), 3u);
 }
 
+// A movie of more DV tracks than a source describes: the first is reported, each further described one is named
+// on the error output, the ones beyond the limit of 4,096 streams of a kind are not.
+TEST(NothingAnalysed, TracksBeyondTheStreamLimitAreNotNamed) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string frame = Read_Bytes(Fixtures + "/ffmpeg-ntsc-3.dv").substr(0, 120000);
+    trelvox_test::Dv_Movie_Options options = trelvox_test::Ntsc_Dv_Movie_Options();
+    Write_Text(folder, "one.mov", trelvox_test::Make_Dv_Movie(frame, options));
+    options.Video_Track_Copies = 4099; // 4,100 tracks
+    Write_Text(folder, "many.mov", trelvox_test::Make_Dv_Movie(frame, options));
+
+    const auto one = Run_Command("--verbosity=10 one.mov", folder.Path);
+    const auto many = Run_Command("--verbosity=10 many.mov", folder.Path);
+    EXPECT_EQ(many.Code, 0);
+    EXPECT_EQ(Frame_Lines(many.Out), Frame_Lines(one.Out));
+    ASSERT_EQ(Frame_Lines(many.Out).size(), 1u);
+    const std::vector<std::string> errors = Split_Lines(many.Err);
+    ASSERT_EQ(errors.size(), 4095u);
+    EXPECT_EQ(errors.front(), "many.mov: DV stream 2 not analysed (only the first DV stream of a file is reported)");
+    EXPECT_EQ(errors.back(), "many.mov: DV stream 4096 not analysed (only the first DV stream of a file is reported)");
+}
+
 } // namespace nothing_analysed_test

@@ -61,6 +61,35 @@ TEST_F(Stream_Management, InsertingRenumbersTheFollowingStreams) {
     EXPECT_EQ(Parser.Count_Streams(StreamKind::Video), 4u);
 }
 
+// A kind holds at most 4,096 streams: a creation beyond answers no position, what is filled for it goes nowhere (not
+// to a later stream), and one recorded message counts the streams left out.
+TEST_F(Stream_Management, StreamsBeyondTheLimitAreCountedNotCreated) {
+    Parser.Create_Stream(StreamKind::General);
+    for (std::uint64_t i = 0; i < 4096; ++i)
+        ASSERT_EQ(Parser.Create_Stream(StreamKind::Audio), i);
+    for (int extra = 0; extra < 2; ++extra) {
+        EXPECT_EQ(Parser.Create_Stream(StreamKind::Audio), No_Value);
+        EXPECT_EQ(Parser.Last_Stream_Kind, StreamKind::Audio);
+        EXPECT_EQ(Parser.Last_Stream_Position, No_Value);
+        Set(StreamKind::Audio, Parser.Last_Stream_Position, "Title", u"left out");
+        Set(StreamKind::Audio, Parser.Last_Stream_Position, "Custom field", u"left out");
+    }
+    EXPECT_EQ(Parser.Count_Streams(StreamKind::Audio), 4096u);
+    EXPECT_EQ(Get(StreamKind::Audio, 4095, "StreamCount"), u"4096");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamCount"), u"4096");
+    EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"4096");
+    // Another kind is not limited by it, and takes none of the values.
+    EXPECT_EQ(Parser.Create_Stream(StreamKind::Text), 0u);
+    EXPECT_EQ(Get(StreamKind::Text, 0, "Title"), u"");
+    EXPECT_EQ(Get(StreamKind::Text, 0, "Custom field"), u"");
+    Parser.Publish_Conformance(StreamKind::None, No_Value);
+    // The message ends with where the first stream left out was met, in parentheses.
+    const std::string message = Get(StreamKind::General, 0, "ConformanceWarnings Streams").Encode_Utf8();
+    const std::string expected = "2 audio streams are not described: the limit of 4096 streams of one kind was "
+                                 "reached (";
+    EXPECT_EQ(message.substr(0, expected.size()), expected);
+}
+
 TEST_F(Stream_Management, RemovingAStreamFixesTheGeneralLists) {
     Parser.Create_Stream(StreamKind::General);
     for (int i = 0; i < 3; ++i)

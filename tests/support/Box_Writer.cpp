@@ -518,10 +518,10 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
         longest = std::max(longest, audio_tkhd_duration);
     }
 
-    // Track IDs: video 1, then audio, then time code.
-    const uint32_t audio_id = 2;
-    const uint32_t timecode_id = o.Audio ? 3 : 2;
-    const uint32_t next_track_id = 2 + (o.Audio ? 1 : 0) + (o.Timecode ? 1 : 0);
+    // Track IDs: video 1, its copies, then audio, then time code.
+    const uint32_t audio_id = 2 + o.Video_Track_Copies;
+    const uint32_t timecode_id = audio_id + (o.Audio ? 1 : 0);
+    const uint32_t next_track_id = timecode_id + (o.Timecode ? 1 : 0);
 
     // Media data: the time-code sample first, then the chunks, each offset relative to the payload start.
     std::string media;
@@ -599,6 +599,10 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
             }
             Track_Header header{o.Tkhd_Flags, 1, video_tkhd_duration, 0, 0, o.Width, o.Height};
             traks += Trak(Tkhd(v1, header), video_edits, tref, mdia, o.Extra_Track_Boxes);
+            for (uint32_t copy = 0; copy < o.Video_Track_Copies; ++copy) {
+                header.Id = 2 + copy;
+                traks += Trak(Tkhd(v1, header), video_edits, tref, mdia, o.Extra_Track_Boxes);
+            }
         }
 
         // Sound.

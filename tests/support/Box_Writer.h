@@ -156,7 +156,10 @@ struct Dv_Movie_Options {
     bool Stts_Before_Stsd = false;    // stts, stsd, stsc, stsz, chunk offsets
     bool Sample_Sizes_Listed = false; // stsz with one size per sample (always with Sample_Sizes)
 
-    std::optional<Pcm_Audio_Track> Audio;   // track 2
+    // Further video tracks after the first, each a copy of it (track IDs 2, 3 ...) reading the same samples.
+    uint32_t Video_Track_Copies = 0;
+
+    std::optional<Pcm_Audio_Track> Audio;   // track after the video tracks
     std::optional<Timecode_Track> Timecode; // track after the others
 
     // moov > cmov > dcom "zlib" + cmvd (uncompressed size, then the zlib stream of the whole moov box). Before

@@ -435,7 +435,7 @@ TEST(Eia608, ServiceMapOfTheFieldDescribesAnEmptyFirstService) {
     orbicle::Caption_Service_Map map;
     map.Line21_Languages[0] = "fra";
     Decoder_Run run;
-    run.Decoder.Service_Map = &map;
+    run.Decoder.Caption_Services_Declared = &map;
     run.Feed({Null, Null});
     run.Finish();
     ASSERT_EQ(run.Decoder.Count_Streams(StreamKind::Text), 1u);

@@ -672,8 +672,8 @@ void File_Eia608::Populate_Streams() {
         Per_File_Config ? Per_File_Config->Get_File_DisplayCaptions() : Display_Captions_Mode::Command;
     if (mode == Display_Captions_Mode::Stream && Services.size() < 2) Services.resize(2);
 
-    const bool field_described =
-        Service_Map && Field_Number != 255 && Service_Map->Line21_Languages.count(Field_Number) != 0;
+    const bool field_described = Caption_Services_Declared && Field_Number != 255 &&
+                                 Caption_Services_Declared->Line21_Languages.count(Field_Number) != 0;
     if (!Anything_Written && field_described) {
         // The carrier announces captions in this field: the first caption service is described even when empty.
         Text_Mode = 0;
@@ -707,14 +707,14 @@ void File_Eia608::Populate_Streams() {
             Fill_Field_By_Name(StreamKind::Text, position, "CaptionServiceContent_IsPresent", content ? u"Yes" : u"No");
             Set_Field_Options(StreamKind::Text, position, "CaptionServiceContent_IsPresent", "N NT");
         }
-        if (Service_Map) {
+        if (Caption_Services_Declared) {
             Fill_Field_By_Name(StreamKind::Text, position, "CaptionServiceDescriptor_IsPresent",
                                field_described ? u"Yes" : u"No");
             Set_Field_Options(StreamKind::Text, position, "CaptionServiceDescriptor_IsPresent", "N NT");
             if (field_described && slot == 0 &&
                 Query_Field_By_Name_Ref(StreamKind::Text, position, "Language").empty()) {
                 vosk::WideString language;
-                language.Decode_Utf8(Service_Map->Line21_Languages.at(Field_Number));
+                language.Decode_Utf8(Caption_Services_Declared->Line21_Languages.at(Field_Number));
                 Fill_Field_By_Name(StreamKind::Text, position, "Language", language);
             }
         }

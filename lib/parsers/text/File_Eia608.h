@@ -9,6 +9,7 @@
 #pragma once
 
 #include "config/Event_Records.h"
+#include "framework/Caption_Service_Map.h"
 #include "framework/File__Analyze.h"
 
 #include <array>
@@ -21,18 +22,6 @@
 #include <vector>
 
 namespace orbicle {
-
-// Caption service descriptors a carrier found beside its caption streams (owned by that carrier): the language of
-// each line-21 field (0 or 1), and the language and flags of each DTVCC service (bit 0 descriptor present, bit 1
-// wide aspect ratio).
-struct Caption_Service_Map {
-    struct Dtvcc_Service {
-        std::string Language;
-        std::uint8_t Flags = 0;
-    };
-    std::map<std::uint8_t, std::string> Line21_Languages;
-    std::map<std::uint8_t, Dtvcc_Service> Dtvcc_Services;
-};
 
 // One character cell of a caption screen. Attribute: bits 0-2 colour (0 white, 1 green, 2 blue, 3 cyan, 4 red,
 // 5 yellow, 6 magenta), 0x10 underline, 0x20 italics.
@@ -103,7 +92,6 @@ public:
     // ---- Set by the carrier before the first pair ----
     std::uint8_t Field_Number = 255;  // 0 field 1, 1 field 2, 255 unknown (then learned from the control codes)
     std::uint8_t Carriage_Code = 255; // how the pairs reach the decoder; derived from the stream-id path when 255
-    const Caption_Service_Map* Service_Map = nullptr; // not owned
 
     // ---- State, readable by the carrier and the tests ----
     std::uint8_t Text_Mode = 0;    // 0 caption mode, 1 text mode

@@ -199,6 +199,36 @@ TEST(Mpeg4Tracks, HandlersMakeStreamsInTrackOrder) {
     EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
 }
 
+// A source describes at most 4,096 streams of a kind: the tracks beyond are counted in one recorded message, their
+// boxes after the handler are passed over and they get no parser; every stream states the count of its kind.
+TEST(Mpeg4Tracks, TracksBeyondTheStreamLimitAreCountedNotDescribed) {
+    Dv_Movie_Options options = Ntsc_Dv_Movie_Options();
+    options.Video_Track_Copies = 4098; // 4,099 video tracks
+    options.Timecode = Timecode_Track{};
+    Mpeg4_Run run;
+    run.Run(Make_Dv_Movie(Ntsc_Frames(1), options));
+
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 4096u);
+    for (const std::uint64_t position : {0u, 2000u, 4095u}) {
+        SCOPED_TRACE(position);
+        EXPECT_EQ(run.Field(StreamKind::Video, "StreamCount", position), "4096");
+        EXPECT_EQ(run.Field(StreamKind::Video, "ID", position), std::to_string(position + 1));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format", position), "DV");
+    }
+    EXPECT_EQ(run.Field(StreamKind::General, "VideoCount"), "4096");
+    const std::string message = run.Field(StreamKind::General, "ConformanceWarnings Streams");
+    const std::string expected = "3 video streams are not described: the limit of 4096 streams of one kind was "
+                                 "reached (offset 0x";
+    EXPECT_EQ(message.substr(0, expected.size()), expected);
+    EXPECT_EQ(run.Frames_Analysed(4096), 1u);
+    EXPECT_EQ(run.Dv_Parser(4097), nullptr);
+    EXPECT_EQ(run.Dv_Parser(4099), nullptr);
+    // The time-code track after them is a stream of another kind, described.
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Other), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Other, "Type"), "Time code");
+    EXPECT_EQ(run.Field(StreamKind::Other, "ID"), "4100");
+}
+
 // Two track headers with one ID: the later track gets a key of its own from 2^31 on and keeps the file's ID apart;
 // its stream shows the file's ID with the conformance errors.
 TEST(Mpeg4Tracks, RepeatedTrackIdIsRenumbered) {

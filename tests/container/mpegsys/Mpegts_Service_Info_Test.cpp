@@ -496,7 +496,7 @@ TEST(MpegTsServiceInfo, AtscStringsAndDescriptors) {
         const std::string service_eng = "eng" + Bytes({0xC1, 0x3F, 0xFF});
         const std::string service_spa = "spa" + Bytes({0xC1, 0x3F, 0xFF});
         run.Run(Descriptor(0x86, Bytes({0xE2}) + service_eng + service_spa));
-        EXPECT_EQ(run.Tables.Pids[0x102]->Caption_Services.Digital.at(1).Encode_Utf8(), "eng, spa");
+        EXPECT_EQ(run.Tables.Pids[0x102]->Caption_Services.Dtvcc_Services.at(1).Language, "eng, spa");
         EXPECT_TRUE(run.Tables.Pids[0x102]->Has_Caption_Services);
         EXPECT_EQ(run.Config.Caption_Descriptor_Seen, 1);
     }

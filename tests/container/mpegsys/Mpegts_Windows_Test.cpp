@@ -228,3 +228,42 @@ TEST(MpegTsWindows, StreamWithoutPatIsRejectedAfterAQuarterWindow) {
 }
 
 } // namespace mpegts_windows_test
+
+namespace mpegts_windows_test {
+
+using namespace mpegts_test;
+
+// Captions are expected when a DTVCC transport started without a caption service descriptor, or when SCTE 20
+// captions started (flags those parsers set in the analysis): a window in the middle of the file is read first,
+// then the end window. A descriptor, or no flag, jumps straight to the end window.
+TEST(MpegTsWindows, MiddleWindowWhenCaptionsAreExpected) {
+    const std::string stream = Stream_Of_Started_Pids({0x101}, 0x101, true);
+    const std::uint64_t size = 64 * MiB;
+    const struct {
+        bool Dtvcc, Descriptor, Scte20, Middle;
+    } cases[] = {{true, false, false, true},
+                 {true, true, false, false},
+                 {false, false, false, false},
+                 {false, false, true, true},
+                 {false, true, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Dtvcc << c.Descriptor << c.Scte20);
+        Ts_Run run(0.5F);
+        run.Config.Dtvcc_Transport_Exists = c.Dtvcc;
+        run.Config.Caption_Descriptor_Seen = c.Descriptor ? 1 : 0;
+        run.Config.Scte20_Captions_Exist = c.Scte20;
+        const Cyclic_Read read = Read_Cyclic(run, stream, size);
+        const std::uint64_t begin = run.Parser.Begin_Limit;
+        ASSERT_LT(begin, size / 4);
+        if (c.Middle) {
+            ASSERT_EQ(read.Jumps.size(), 2u);
+            EXPECT_EQ(read.Jumps[0], size / 2 - begin);
+            EXPECT_EQ(read.Jumps[1], size - run.Parser.End_Size);
+        } else {
+            ASSERT_EQ(read.Jumps.size(), 1u);
+            EXPECT_EQ(read.Jumps[0], size - run.Parser.End_Size);
+        }
+    }
+}
+
+} // namespace mpegts_windows_test

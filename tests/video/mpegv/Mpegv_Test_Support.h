@@ -67,7 +67,7 @@ struct Fed_Payload {
     std::uint64_t DTS = orbicle::No_Value;
     double Aspect_Ratio = -1;
     orbicle::Scte20_Picture_Flags Flags;
-    const orbicle::Caption_Service_Languages* Services = nullptr;
+    const orbicle::Caption_Service_Map* Services = nullptr;
 };
 
 struct Made_Stand_In {

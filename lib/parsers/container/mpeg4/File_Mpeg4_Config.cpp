@@ -317,6 +317,7 @@ void File_Mpeg4::Box_dvc1() {
         Read_Bits_UInt32(32, frame_rate, "FrameRate");
         End_BitReading();
         if (auto parser = Make_Vc1_Parser()) {
+            parser->Blocks_Are_Whole = true;
             Start_Sub_Parser(parser.get());
             Feed_Element_Rest_To_Sub_Parser(parser.get());
             Track(Track_ID_Current).Parsers.push_back(std::move(parser));

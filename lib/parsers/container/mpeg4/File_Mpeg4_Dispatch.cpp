@@ -401,6 +401,15 @@ void File_Mpeg4::Read_Element_Payload() {
     if (Current_Element_Code == 0 && Element_Data_Size == 0) return;
     const std::uint64_t level = Element_Depth;
     if (level == 0) return;
+    // The rest of a track whose stream was not created (its kind held as many streams as a source describes).
+    if (level >= 3 && Read_Level_Code(2) == Four_CC("trak") && Read_Level_Code(1) == Four_CC("moov")) {
+        const auto found = Tracks.find(Track_ID_Current);
+        if (found != Tracks.end() && found->second.Stream_Kind != StreamKind::None &&
+            found->second.Stream_Pos == No_Value) {
+            Skip_Box_Rest("Not described");
+            return;
+        }
+    }
 
     std::span<const Node> table = Top;
     const Node* any = nullptr;

@@ -37,7 +37,12 @@ bool Is_Code_Byte(std::uint8_t c) {
 
 // The parsers of a video entry, for the formats whose parser this build has, appended to the track's (an MXF-wrapped
 // IMX entry gets two: the MXF parser, then the MPEG video parser).
+<<<<<<< HEAD
 void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track, bool hevc_transcode) {
+=======
+void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track,
+                        bool demux_unpacketize) {
+>>>>>>> main
     if (format == u"DV") {
         track.Is_Dv = true;
         track.Parsers.push_back(std::make_unique<File_DvDif>());
@@ -80,6 +85,23 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
         if (auto parser = Make_Avc_Parser(true, false)) {
             track.Parsers.push_back(std::move(parser));
             track.Parsers_Need_All_Samples = true;
+        }
+    }
+    if (format == u"VC-3") {
+        if (auto parser = Make_Vc3_Parser(0)) {
+            if (demux_unpacketize) {
+                track.Demux_Flags = 4;
+                parser->Demux_Level_Mask = 2;
+                parser->Frame_Check_Active = 1;
+            }
+            track.Parsers.push_back(std::move(parser));
+        }
+    }
+    if (format == u"VC-1" && code != Four_CC("vc-1")) {
+        // Whole frames; the rest of the entry (the sequence and entry-point headers) is fed to it at once.
+        if (auto parser = Make_Vc1_Parser()) {
+            parser->Blocks_Are_Whole = true;
+            track.Parsers.push_back(std::move(parser));
         }
     }
 }
@@ -277,10 +299,16 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     }
 
     Mpeg4_Track& track = Track(Track_ID_Current);
+    bool vc1_entry = false;
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
+<<<<<<< HEAD
         Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
+=======
+        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize());
+        vc1_entry = format == u"VC-1" && code != Four_CC("vc-1") && !track.Parsers.empty();
+>>>>>>> main
         if (format == u"AVC" && !track.Parsers.empty()) {
             if (Is_Avc_Intra_FourCC(code)) {
                 // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
@@ -299,6 +327,13 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
         Give_Stts_Ranges_To_Dv(track);
     }
     Start_Track_Parsers(track);
+    if (vc1_entry) {
+        const std::uint64_t saved_code = Current_Element_Code;
+        Current_Element_Code = Track_ID_Current;
+        Feed_Element_Rest_To_Sub_Parser(track.Parsers.back().get());
+        Current_Element_Code = saved_code;
+        return;
+    }
 
     if (code == Four_CC("raw ") || code == Four_CC("rle ")) {
         if (grey) {

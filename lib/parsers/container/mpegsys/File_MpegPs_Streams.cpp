@@ -107,7 +107,10 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_SmpteSt0302_Parser() {
     return std::make_unique<File_SmpteSt0302>();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Vc1_Parser() {
-    return nullptr;
+    std::unique_ptr<File__Analyze> parser = Make_Vc1_Parser();
+    // Frames cut for the demux output by the parser itself (the levels are handed over by Create_Parser).
+    if (Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize()) parser->Frame_Check_Active = 1;
+    return parser;
 }
 
 Demux_Handover Get_Demux_Handover(Stream_Parser_Kind kind) {

@@ -16,6 +16,33 @@ namespace orbicle {
 
 namespace {
 
+// The caption services that the parsers of a PID see: the PID's own, else those of its programs, else those of the
+// first ATSC guide event of its programs' sources that declares some, else the PID's empty record.
+const Caption_Service_Map* MpegTs_Declared_Caption_Services(MpegTs_Tables& tables, MpegTs_PidEntry& entry) {
+    const auto declares = [](const Caption_Service_Map& map) {
+        return !map.Line21_Languages.empty() || !map.Dtvcc_Services.empty();
+    };
+    if (entry.Has_Caption_Services && declares(entry.Caption_Services)) return &entry.Caption_Services;
+    if (!tables.Transport_Stream_Id_Known) return &entry.Caption_Services;
+    MpegTs_TransportStreamEntry& stream = tables.Current_Transport_Stream();
+    for (const std::uint16_t number : entry.Program_Numbers) {
+        const auto program = stream.Programs.find(number);
+        if (program != stream.Programs.end() && program->second.Caption_Services &&
+            declares(*program->second.Caption_Services))
+            return program->second.Caption_Services.get();
+    }
+    for (const std::uint16_t number : entry.Program_Numbers) {
+        const auto program = stream.Programs.find(number);
+        if (program == stream.Programs.end() || !program->second.Source_Id_Known) continue;
+        const auto source = tables.Atsc_Sources.find(program->second.Source_Id);
+        if (source == tables.Atsc_Sources.end()) continue;
+        for (const auto& [table_number, events] : source->second.Eit_Tables)
+            for (const auto& [event_id, event] : events)
+                if (event.Caption_Services && declares(*event.Caption_Services)) return event.Caption_Services.get();
+    }
+    return &entry.Caption_Services;
+}
+
 constexpr std::uint64_t Scrambled_Packets_Limit = 16;
 
 // The demux buffer an MVC sub-bitstream (stream_type 0x20) shares with its base view, the PID it is paired with:
@@ -138,6 +165,7 @@ void File_MpegTs::Route_Pes_Payload() {
         return;
     }
     if (Embedded_Mode) parser->Timing_Current = Timing_Current;
+    parser->Caption_Services_Declared = MpegTs_Declared_Caption_Services(tables, entry);
     Feed_Element_Rest_To_Sub_Parser(parser);
     After_Pes_Feed();
 }

@@ -203,8 +203,20 @@ void File_MpegTs::Jump_After_Fill() {
     }
     const std::uint64_t buffer_end = Source_Offset + Buffer_Length;
     if (End_Size > Source_Size || buffer_end >= Source_Size - End_Size) return;
-    // The caption parsers that would ask for the middle window are not part of this build: no middle window.
+    // Captions are expected when a DTVCC transport started and no caption service descriptor declared the
+    // services, or when SCTE 20 captions started: a window in the middle of the file is read first.
     Search_Start_Timestamps = false;
+    const std::uint64_t half = Source_Size / 2;
+    const bool captions_expected =
+        Per_File_Config && ((Per_File_Config->Dtvcc_Transport_Exists && !Per_File_Config->Caption_Descriptor_Seen) ||
+                            Per_File_Config->Scte20_Captions_Exist);
+    if (captions_expected && half >= Begin_Limit && buffer_end < half - Begin_Limit &&
+        Begin_Limit + half < Source_Size - End_Size) {
+        Middle_Jump_End = Begin_Limit + half;
+        Jump_To_Offset(half - Begin_Limit);
+        Resync_After_Jump();
+        return;
+    }
     End_Window_Jumped = true;
     Jump_From_End(End_Size);
     Resync_After_Jump();

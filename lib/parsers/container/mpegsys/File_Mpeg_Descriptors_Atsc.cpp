@@ -118,22 +118,22 @@ void File_Mpeg_Descriptors::Parse_Atsc_Ac3_Audio_Descriptor() {
 
 void File_Mpeg_Descriptors::Parse_Caption_Service_Descriptor() {
     if (Per_File_Config) Per_File_Config->Caption_Descriptor_Seen = 1;
-    Caption_Service_Languages* target = nullptr;
+    Caption_Service_Map* target = nullptr;
     if (In_Event_Loop) {
         const std::uint16_t table_number =
             Pid < Tables->Pids.size() ? Tables->Pids[Pid]->Atsc_Table_Number : std::uint16_t(0);
         auto& event = Tables->Atsc_Sources[table_id_extension].Eit_Tables[table_number][event_id];
-        event.Caption_Services = std::make_unique<Caption_Service_Languages>();
+        event.Caption_Services = std::make_unique<Caption_Service_Map>();
         target = event.Caption_Services.get();
     } else if (In_ES_Loop) {
         MpegTs_PidEntry& entry = *Tables->Pids[elementary_PID];
-        entry.Caption_Services.Line21.clear();
-        entry.Caption_Services.Digital.clear();
+        entry.Caption_Services.Line21_Languages.clear();
+        entry.Caption_Services.Dtvcc_Services.clear();
         entry.Has_Caption_Services = true;
         target = &entry.Caption_Services;
     } else if (In_Program_Loop) {
         if (MpegTs_ProgramEntry* program = Tables->Find_Or_Add_Program(transport_stream_id, program_number)) {
-            program->Caption_Services = std::make_unique<Caption_Service_Languages>();
+            program->Caption_Services = std::make_unique<Caption_Service_Map>();
             target = program->Caption_Services.get();
         }
     }
@@ -164,10 +164,10 @@ void File_Mpeg_Descriptors::Parse_Caption_Service_Descriptor() {
         End_BitReading();
         Pop_Element();
         if (!Is_Element_Usable() || !target) continue;
-        vosk::WideString& languages =
-            digital_cc ? target->Digital[service_number] : target->Line21[static_cast<std::uint8_t>(line21_field)];
-        if (!languages.empty()) languages += u", ";
-        languages += language;
+        std::string& languages = digital_cc ? target->Dtvcc_Services[service_number].Language
+                                            : target->Line21_Languages[static_cast<std::uint8_t>(line21_field)];
+        if (!languages.empty()) languages += ", ";
+        languages += language.Encode_Utf8();
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/Stream_Kind.h"
+#include "framework/Caption_Service_Map.h"
 #include "framework/File__Analyze.h"
 #include "parsers/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpegsys/MpegTs_Duplicate.h"
@@ -33,12 +34,6 @@ struct Section_Version_Table {
     bool Accept_Any_Extension = true;
 };
 
-// Languages of an ATSC caption_service_descriptor: line-21 services by field, digital services by number.
-struct Caption_Service_Languages {
-    std::map<std::uint8_t, vosk::WideString> Line21;
-    std::map<std::uint8_t, vosk::WideString> Digital;
-};
-
 // A descriptor-declared sub-stream of an elementary stream (a teletext page and the like).
 struct MpegTs_Sub_Stream {
     std::map<std::string, vosk::WideString> Infos;
@@ -65,7 +60,7 @@ struct MpegTs_DvbEvent {
 
 // An ATSC programme-guide event (event information table, extended text table).
 struct MpegTs_AtscEvent {
-    std::unique_ptr<Caption_Service_Languages> Caption_Services;
+    std::unique_ptr<Caption_Service_Map> Caption_Services;
     std::uint32_t Start_Time = 0xFFFFFFFF; // GPS seconds since 1980-01-06; all ones: none
     vosk::WideString Duration;
     vosk::WideString Title;
@@ -143,7 +138,7 @@ struct MpegTs_PidEntry {
     std::uint64_t Scrambled_Packets = 0;
     std::uint16_t Ca_System_Id = 0;
     std::uint16_t Partner_Pid = 0;
-    Caption_Service_Languages Caption_Services;
+    Caption_Service_Map Caption_Services;
     bool Has_Caption_Services = false;
 
     void Update_Any_Wanted() {
@@ -156,7 +151,7 @@ struct MpegTs_PidEntry {
 };
 
 struct MpegTs_ProgramEntry {
-    std::unique_ptr<Caption_Service_Languages> Caption_Services;
+    std::unique_ptr<Caption_Service_Map> Caption_Services;
     std::map<std::string, vosk::WideString> Infos;
     std::map<std::string, vosk::WideString> Infos_2;
     std::map<std::string, vosk::WideString> Infos_Options;
@@ -190,7 +185,7 @@ struct MpegTs_IodStream {
 };
 
 struct MpegTs_TransportStreamEntry {
-    std::unique_ptr<Caption_Service_Languages> Caption_Services;
+    std::unique_ptr<Caption_Service_Map> Caption_Services;
     std::map<std::string, vosk::WideString> Infos;
     std::map<std::uint16_t, MpegTs_ProgramEntry> Programs;
     std::vector<std::uint16_t> Program_Order;

@@ -1,0 +1,88 @@
+// Fuzz target of the VC-1 parser, driven through the framework as a file reader drives it, or as a container drives
+// its sub-parser. The plan's choice byte: bit 0 feeds each buffer as one whole frame of a container (the parser is a
+// sub-parser with the frame-is-always-complete flag), bit 1 makes it the WMV3 parser of ASF (the first buffer is the
+// simple/main header, no synchronisation), bit 2 cuts the demux output into frames ("File_Demux_Unpacketize"), bit 3
+// sets the frame limit to 1.
+#include "Fuzz_Support.h"
+
+#include "config/Analysis_Config.h"
+#include "parsers/video/vc1/File_Vc1.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// The parent of the sub-parser mode: it hands each buffer over as the current element at its position.
+class Fuzz_Vc1_Parent : public orbicle::File__Analyze {
+public:
+    void Hand_Over(File__Analyze& sub, const std::uint8_t* data, std::size_t size, std::uint64_t position) {
+        Source_Offset = position;
+        Buffer_Data = data;
+        Buffer_Length = Element_Data_Size = size;
+        Buffer_Cursor = Element_Read_Offset = 0;
+        Feed_Sub_Parser(&sub, data, size);
+        Buffer_Data = nullptr;
+        Buffer_Length = Element_Data_Size = 0;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace trelvox_fuzz;
+    const Fuzz_Plan plan = Read_Plan(data, size);
+    const Trace_Scope trace(plan);
+
+    orbicle::Analysis_Config config;
+    Configure_Dv_Analysis(config, plan);
+
+    std::string trace_text;
+    orbicle::File_Vc1 parser;
+    if (plan.Choice & 0x04) {
+        parser.Demux_Level_Mask = 2;
+        parser.Demux_Unpacketize = true;
+        parser.Frame_Check_Active = 1;
+        parser.Demux_Option = 0xFF;
+    }
+    if (plan.Choice & 0x08) parser.Frame_Limit = 1;
+
+    if (plan.Choice & 0x03) {
+        // As a container's sub-parser, one whole frame per buffer.
+        Fuzz_Vc1_Parent parent;
+        parent.Attach_Analysis(&config, &trace_text);
+        parent.Source_Size = plan.Source_Size;
+        parser.Blocks_Are_Whole = true;
+        if (plan.Choice & 0x02) {
+            parser.Wmv3_Mode = true;
+            parser.Must_Synchronise = false;
+        }
+        parent.Start_Sub_Parser(&parser);
+        Buffer_Cutter cutter(plan);
+        Progress_Guard guard;
+        std::size_t position = 0;
+        while (position < plan.Source_Size && !parser.Is_Finished()) {
+            guard.Count_Buffer();
+            const std::size_t length = cutter.Next(position);
+            Feed_Exact_Copy(plan.Source + position, length, [&](const std::uint8_t* bytes, std::size_t count) {
+                parent.Hand_Over(parser, bytes, count, position);
+            });
+            position += length;
+        }
+        static const std::uint8_t nothing = 0;
+        parent.Hand_Over(parser, &nothing, 0, position);
+        parser.Run_Finishing();
+    } else {
+        parser.Attach_Analysis(&config, &trace_text);
+        Feed_Parser(parser, plan, config.Get_File_IsSeekable());
+    }
+    Read_All_Fields(parser);
+    Consume(trace_text.data(), trace_text.size());
+    return 0;
+}
