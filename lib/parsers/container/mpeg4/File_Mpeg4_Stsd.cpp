@@ -37,12 +37,8 @@ bool Is_Code_Byte(std::uint8_t c) {
 
 // The parsers of a video entry, for the formats whose parser this build has, appended to the track's (an MXF-wrapped
 // IMX entry gets two: the MXF parser, then the MPEG video parser).
-<<<<<<< HEAD
-void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track, bool hevc_transcode) {
-=======
-void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track,
-                        bool demux_unpacketize) {
->>>>>>> main
+void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track, bool demux_unpacketize,
+                        bool hevc_transcode) {
     if (format == u"DV") {
         track.Is_Dv = true;
         track.Parsers.push_back(std::make_unique<File_DvDif>());
@@ -303,12 +299,9 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
-<<<<<<< HEAD
-        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
-=======
-        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize());
+        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize(),
+                           Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
         vc1_entry = format == u"VC-1" && code != Four_CC("vc-1") && !track.Parsers.empty();
->>>>>>> main
         if (format == u"AVC" && !track.Parsers.empty()) {
             if (Is_Avc_Intra_FourCC(code)) {
                 // AVC-Intra: the samples may carry no parameter sets; the block feeding gives the built-in ones.
