@@ -23,6 +23,7 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "parsers/video/vc1/File_Vc1.h"
@@ -261,7 +262,7 @@ std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind, bool, std::uint8_t, 
 }
 
 std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
-    return nullptr;
+    return std::make_unique<File_Hevc>();
 }
 
 std::unique_ptr<File__Analyze> Make_Vc1_Parser() {
@@ -486,8 +487,26 @@ std::unique_ptr<File__Analyze> Make_Avs3V_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser() {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser(Hevc_Record_Origin origin) {
+    auto parser = std::make_unique<File_Hevc>();
+    parser->Config_Record_Next = true;
+    parser->Must_Synchronise = false;
+    switch (origin) {
+    case Hevc_Record_Origin::Mp4:
+        parser->Blocks_Are_Whole = true;
+        parser->Length_Prefixed_After_Record = true;
+        break;
+    case Hevc_Record_Origin::Matroska:
+        parser->Blocks_Are_Whole = true;
+        parser->Config_Record_Matroska = true;
+        parser->Length_Prefixed_Nal = true;
+        break;
+    case Hevc_Record_Origin::Flv:
+        parser->Config_Record_Flv = true;
+        parser->Length_Prefixed_Nal = true;
+        break;
+    }
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Dirac_Parser() {
@@ -615,7 +634,12 @@ std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind) {
     return nullptr;
 }
 
-void Set_Hevc_Layered_Config_Record(File__Analyze&) {}
+void Set_Hevc_Layered_Config_Record(File__Analyze& parser) {
+    if (auto* hevc = dynamic_cast<File_Hevc*>(&parser)) {
+        hevc->Config_Record_Next = true;
+        hevc->Config_Record_Layered = true;
+    }
+}
 
 void Set_Jpeg_Interlaced(File__Analyze&) {}
 

@@ -7,6 +7,7 @@
 #include "parsers/audio/Channel_Configuration.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
+#include "support/Hevc_Writer.h"
 
 namespace mpeg4_test {
 namespace mpeg4_config_test {
@@ -790,6 +791,32 @@ TEST(Mpeg4Fixtures, CodecIdsAndConfigurationBoxes) {
         EXPECT_EQ(run.Field(c.Kind, "CodecID"), c.Codec_Id);
         EXPECT_EQ(run.Field(c.Kind, "CodecConfigurationBox"), c.Config_Box);
     }
+}
+
+// A "hev1" sample entry without "hvcC": the HEVC parser reads the parameter sets the samples carry.
+TEST(Mpeg4VideoConfig, HevcSampleEntryWithoutRecordReadsInBandSets) {
+    const hevc_writer::Vps vps;
+    const hevc_writer::Sps sps;
+    const hevc_writer::Pps pps;
+    hevc_writer::Slice idr;
+    hevc_writer::Slice trailing;
+    trailing.nal_unit_type = 1;
+    trailing.slice_type = 1;
+    trailing.pic_order_cnt_lsb = 1;
+    const std::string first = hevc_writer::Annex_B({vps.Unit(), sps.Unit(), pps.Unit(), idr.Unit(sps)});
+    const std::string second = hevc_writer::Annex_B({trailing.Unit(sps)});
+    Dv_Movie_Options o;
+    o.Sample_Entry_Code = "hev1";
+    o.Compressor_Name = "";
+    o.Width = 1920;
+    o.Height = 1080;
+    o.Sample_Sizes = {static_cast<std::uint32_t>(first.size()), static_cast<std::uint32_t>(second.size())};
+    Mpeg4_Run run;
+    run.Run(Make_Dv_Movie(first + second, o));
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "HEVC");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format_Profile"), "Main@L4@Main");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "1080");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Stored_Height"), "1088");
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // and the properties, and the finishing that turns items into Image streams and folds grid tiles into their grid.
 #include "Mpeg4_Test_Support.h"
 
+#include "support/Hevc_Writer.h"
+
 #include <map>
 #include <set>
 #include <utility>
@@ -411,6 +413,21 @@ TEST(Mpeg4Items, MinimizedImage) {
         EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Image), 0u);
         EXPECT_NE(run.Trace.find("Chunk sizes"), std::string::npos);
     }
+}
+
+// An image item whose "hvcC" property makes the HEVC parser: its fields go to the item's Image stream.
+TEST(Mpeg4Items, HevcItemPropertyDescribesTheImage) {
+    const hevc_writer::Vps vps;
+    const hevc_writer::Sps sps;
+    const hevc_writer::Pps pps;
+    const std::string hvcc = hevc_writer::Hvcc({{32, {vps.Unit()}}, {33, {sps.Unit()}}, {34, {pps.Unit()}}});
+    Mpeg4_Run run;
+    run.Run(Heif(Iinf(Infe(1, "hvc1"), 1) + Box("iprp", Box("ipco", Box("hvcC", hvcc)) + Ipma({{1, {1}}}))));
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u) << run.All_Fields();
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "1920");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Height"), "1080");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Format_Profile"), "Main@L4@Main");
+    EXPECT_EQ(run.Field(StreamKind::Image, "ChromaSubsampling"), "4:2:0");
 }
 
 } // namespace

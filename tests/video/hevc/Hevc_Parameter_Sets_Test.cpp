@@ -231,7 +231,7 @@ TEST(HevcConfigRecord, HvccCarriesTheSetsAndAccepts) {
     run.Feed(hw::Length_Prefixed({Picture_Unit(sets, true)}, 2));
     run.Parser.Finalize_Input();
     EXPECT_EQ(run.Parser.Frame_Count, 1u);
-    EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "sei"), 1u);
+    EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "sei message header"), 1u);
 }
 
 // A record from Matroska or FLV that begins 01 00 00 00 FF is in the older layout; any other is an "hvcC".

@@ -622,7 +622,7 @@ void File_Flv::Parse_Nal_Packet(std::uint8_t form, bool hevc) {
     Flv_Stream_Record& record = Stream_Records[Video];
     if (kind == 0) {
         if (!record.Parser) {
-            record.Parser = hevc ? Make_Hevc_Hvcc_Parser() : Make_Avc_Parser(true, true);
+            record.Parser = hevc ? Make_Hevc_Hvcc_Parser(Hevc_Record_Origin::Flv) : Make_Avc_Parser(true, true);
             if (record.Parser) Start_Sub_Parser(record.Parser.get());
         }
         if (record.Parser)

@@ -127,7 +127,7 @@ void File_Mk::Create_Track_Parser() {
         if (avc)
             parser = Make_Avc_Parser(true, matroska_table);
         else
-            parser = matroska_table ? Make_Hevc_Hvcc_Parser() : Make_Hevc_Parser();
+            parser = matroska_table ? Make_Hevc_Hvcc_Parser(Hevc_Record_Origin::Matroska) : Make_Hevc_Parser();
         whole_frames = true;
         const bool transcode = Per_File_Config && (avc ? Per_File_Config->Get_File_Demux_Avc_Transcode()
                                                        : Per_File_Config->Get_File_Demux_Hevc_Transcode());

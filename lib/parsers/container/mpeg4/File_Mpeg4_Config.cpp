@@ -136,7 +136,13 @@ void File_Mpeg4::Box_avcC() {
 void File_Mpeg4::Box_stsd_xxxx_hvcC() {
     Label_Element("HEVCDecoderConfigurationRecord");
     Note_Configuration_Box();
-    File__Analyze* parser = Replace_Track_Parser(Make_Hevc_Hvcc_Parser());
+    std::unique_ptr<File__Analyze> hevc = Make_Hevc_Hvcc_Parser(Hevc_Record_Origin::Mp4);
+    if (hevc && Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode()) {
+        Track(Track_ID_Current).Demux_Flags = 4;
+        hevc->Demux_Level_Mask = 2;
+        hevc->Frame_Check_Active = 1;
+    }
+    File__Analyze* parser = Replace_Track_Parser(std::move(hevc));
     if (parser) Feed_Element_Rest_To_Sub_Parser(parser);
     Skip_Box_Rest("Data");
 }

@@ -37,8 +37,8 @@ bool Is_Code_Byte(std::uint8_t c) {
 
 // The parsers of a video entry, for the formats whose parser this build has, appended to the track's (an MXF-wrapped
 // IMX entry gets two: the MXF parser, then the MPEG video parser).
-void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track,
-                        bool demux_unpacketize) {
+void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track, bool demux_unpacketize,
+                        bool hevc_transcode) {
     if (format == u"DV") {
         track.Is_Dv = true;
         track.Parsers.push_back(std::make_unique<File_DvDif>());
@@ -62,6 +62,19 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
         // Each sample is a JPEG 2000 file of boxes.
         track.Demux_Flags = 4;
         track.Parsers.push_back(std::make_unique<File_Mpeg4>());
+    }
+    if (format == u"HEVC") {
+        // Annex B samples until an "hvcC" replaces the parser; every sample is read.
+        if (auto parser = Make_Hevc_Parser()) {
+            parser->Blocks_Are_Whole = true;
+            if (hevc_transcode) {
+                track.Demux_Flags = 4;
+                parser->Demux_Level_Mask = 2;
+                parser->Frame_Check_Active = 1;
+            }
+            track.Parsers.push_back(std::move(parser));
+            track.Parsers_Need_All_Samples = true;
+        }
     }
     if (format == u"AVC") {
         // Annex B samples until an "avcC" replaces the parser; every sample is read.
@@ -286,7 +299,8 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
     if (track.Parsers.empty()) {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
-        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize());
+        Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize(),
+                           Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
         vc1_entry = format == u"VC-1" && code != Four_CC("vc-1") && !track.Parsers.empty();
         if (format == u"AVC" && !track.Parsers.empty()) {
             if (Is_Avc_Intra_FourCC(code)) {

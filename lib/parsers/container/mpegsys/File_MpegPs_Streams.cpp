@@ -70,7 +70,12 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Dirac_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Hevc_Parser() {
-    return nullptr;
+    std::unique_ptr<File__Analyze> parser = Make_Hevc_Parser();
+    if (Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode()) {
+        parser->Demux_Level_Mask = 2;
+        parser->Frame_Check_Active = 1;
+    }
+    return parser;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpeg4v_Parser() {
     return Make_Mpeg4v_Parser(false);

@@ -22,5 +22,10 @@ const char* Get_Avc_Camera_Maker_Name(std::uint16_t code);
 // stream at position (ITU-T H.264 E.2.2).
 void Fill_Hrd_BitRate(File__Analyze& parser, std::uint64_t position, const Avc_Hrd_Parameters* nal,
                       const Avc_Hrd_Parameters* vcl);
+// The bit rate mode and rate of HRD entries (the first entry's CBR flag and bit rate; whether any entry exists and
+// whether all agree on each), shared by the AVC and HEVC parsers: "BitRate_Mode" when the flags agree, and the rate
+// as "BitRate_Nominal" (CBR) or "BitRate_Maximum" (VBR) when the rates agree too.
+void Fill_Hrd_BitRate(File__Analyze& parser, std::uint64_t position, bool first_cbr, bool any, bool same_mode,
+                      std::uint64_t first_rate, bool same_rate);
 
 } // namespace orbicle

@@ -39,12 +39,17 @@ void Fill_Hrd_BitRate(File__Analyze& parser, std::uint64_t position, const Avc_H
         same_mode = same_mode && entry->cbr_flag == entries.front()->cbr_flag;
         same_rate = same_rate && entry->bit_rate == entries.front()->bit_rate;
     }
-    if (!same_mode) return;
-    const bool cbr = entries.front()->cbr_flag;
-    parser.Fill_Field_By_Name(Avc_Video, position, "BitRate_Mode", cbr ? u"CBR" : u"VBR");
+    Fill_Hrd_BitRate(parser, position, entries.front()->cbr_flag, true, same_mode, entries.front()->bit_rate,
+                     same_rate);
+}
+
+void Fill_Hrd_BitRate(File__Analyze& parser, std::uint64_t position, bool first_cbr, bool any, bool same_mode,
+                      std::uint64_t first_rate, bool same_rate) {
+    if (!any || !same_mode) return;
+    parser.Fill_Field_By_Name(Avc_Video, position, "BitRate_Mode", first_cbr ? u"CBR" : u"VBR");
     if (same_rate)
-        parser.Fill_Field_By_Name_UInt64(Avc_Video, position, cbr ? "BitRate_Nominal" : "BitRate_Maximum",
-                                         entries.front()->bit_rate);
+        parser.Fill_Field_By_Name_UInt64(Avc_Video, position, first_cbr ? "BitRate_Nominal" : "BitRate_Maximum",
+                                         first_rate);
 }
 
 void File_Avc::Populate_Streams() {

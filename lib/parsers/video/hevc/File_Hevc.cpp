@@ -176,19 +176,21 @@ void File_Hevc::Handle_Discontinuity() {
     Sized_Block_End = 0;
     Element_End_Search = No_Value;
     Picture_Count = 0;
+    Clear_Temporal_References();
+    Pending_Caption_Block.reset();
+    Temporal_Min_Index = Temporal_Max_Index = Temporal_Offset = Temporal_Current_Index = 0;
+    Temporal_Min_Poc = 0;
+    Prev_Poc_Msb = 0;
+    Same_Dts_Count = 0;
+    Prev_Poc_Lsb = -1;
+    Prev_Pts = Prev_Dts = Caption_Time = -1;
+    if (Caption_Parser) Caption_Parser->Resync_After_Jump();
     // The parameter sets are kept: the next picture is counted as soon as its PPS is known.
     for (const auto& sps : Seq_Parameter_Sets)
         if (sps) Grow_Temporal_Span(*sps);
 }
 
-// The stream is named; what its parameter sets and SEI messages say of it is not filled yet.
-void File_Hevc::Populate_Streams() {
-    if (Count_Streams(StreamKind::Video) == 0) Create_Stream(StreamKind::Video);
-    Fill_Field_By_Name(StreamKind::Video, 0, "Format", u"HEVC");
-}
-
-void File_Hevc::Count_Picture(bool idr) {
-    if (idr) ++Idr_Count;
+void File_Hevc::Count_Picture() {
     const bool first = Frame_Count == 0;
     ++Frame_Count;
     if (Idr_Count != 0 && Frame_Number != No_Value) ++Frame_Number;
@@ -201,7 +203,7 @@ void File_Hevc::Count_Picture(bool idr) {
         Accept_Parser("HEVC");
     }
     if (!Is_Accepted() || Is_Filled()) return;
-    if (Idr_Count > 7) Frames_To_Parse = Frame_Count;
+    if (!Captions_Present && Idr_Count > 7) Frames_To_Parse = Frame_Count;
     if (Frame_Count < Frames_To_Parse) return;
     Run_Fill("HEVC");
     if (!Is_Sub_Parser && Parse_Speed_Value() < 1.0F) Request_Finish("HEVC");
@@ -467,7 +469,7 @@ void File_Hevc::Dispatch_Nal_Unit(std::uint8_t type) {
     case 39:
     case 40:
         Label_Element("sei");
-        Skip_Bytes(Getter_Bytes_Left(), "Data");
+        Parse_Sei();
         break;
     case 62: {
         std::uint8_t prefix = 0;

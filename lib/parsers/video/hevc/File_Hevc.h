@@ -12,8 +12,11 @@
 #include "framework/File__Analyze.h"
 #include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
 
+#include "Smpte_Timecode.h"
+
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -126,8 +129,47 @@ struct Hevc_Video_Parameter_Set {
     std::uint8_t vps_max_sub_layers_minus1 = 0;
 };
 
-// chroma_format_idc as "4:0:0", "4:2:0", "4:2:2" or "4:4:4"; other values the empty text.
+// The cc_data of one picture (ATSC A/53), kept until the picture's turn in display order.
+struct Hevc_Caption_Block {
+    std::vector<std::uint8_t> Data;
+};
+
+// One slot of the picture-order array: the picture's captions and its time stamp.
+struct Hevc_Temporal_Reference {
+    std::unique_ptr<Hevc_Caption_Block> Caption;
+    std::int64_t Time_Stamp = -1; // nanoseconds; -1: unknown
+};
+
+// chroma_format_idc as "4:2:0", "4:2:2" or "4:4:4"; other values the empty text.
 const char* Get_Hevc_Chroma_Format_Name(std::uint8_t chroma_format_idc);
+
+// How the pictures of a sequence are scanned, from its first picture timing and its profile flags.
+struct Hevc_Scan_Info {
+    std::uint8_t pic_struct = 255;       // 255: unknown
+    std::uint8_t source_scan_type = 255; // 255: unknown
+    bool field_coding = false;
+    bool interlaced = false;
+    bool progressive = false;
+};
+Hevc_Scan_Info Derive_Hevc_Scan_Info(const Hevc_Seq_Parameter_Set& sps);
+
+// The sources of HDR metadata, in the order their formats are listed.
+enum Hevc_Hdr_Kind : std::uint8_t {
+    Hevc_Hdr_St2094_10,
+    Hevc_Hdr_St2094_40,
+    Hevc_Hdr_Sl_Hdr,
+    Hevc_Hdr_Vivid,
+    Hevc_Hdr_St2086
+};
+// The HDR fields of the Video stream, in the order of the field table.
+enum Hevc_Hdr_Field : std::uint8_t {
+    Hevc_Hdr_Format,
+    Hevc_Hdr_Format_Version,
+    Hevc_Hdr_Format_Settings,
+    Hevc_Hdr_Format_Compatibility,
+    Hevc_Hdr_Mastering_Primaries,
+    Hevc_Hdr_Mastering_Luminance,
+};
 
 class File_Hevc : public File__Analyze {
 public:
@@ -141,18 +183,20 @@ public:
     ~File_Hevc() override;
 
     // ---- Set by the creating container before the first block ----
-    bool Config_Record_Next = false;          // the next block is a decoder configuration record
-    bool Config_Record_Matroska = false;      // the record comes from Matroska and may have the older layout
-    bool Config_Record_Flv = false;           // from FLV: older layout possible, parameter sets only registered
-    bool Config_Record_Layered = false;       // an "lhvC" record: stored SPS and PPS are not replaced
-    bool Length_Prefixed_Nal = false;         // NAL units are preceded by a size field
-    std::uint8_t Length_Size_Minus_One = 255; // 255: not known yet
+    bool Config_Record_Next = false;           // the next block is a decoder configuration record
+    bool Config_Record_Matroska = false;       // the record comes from Matroska and may have the older layout
+    bool Config_Record_Flv = false;            // from FLV: older layout possible, parameter sets only registered
+    bool Config_Record_Layered = false;        // an "lhvC" record: stored SPS and PPS are not replaced
+    bool Length_Prefixed_Nal = false;          // NAL units are preceded by a size field
+    bool Length_Prefixed_After_Record = false; // units become length-prefixed once the record is read (MP4)
+    std::uint8_t Length_Size_Minus_One = 255;  // 255: not known yet
 
     std::uint64_t Frames_To_Parse = 0;
 
     // ---- Overrides ----
     void Handle_Discontinuity() override;
     void Populate_Streams() override;
+    void Conclude_Streams() override;
     bool Find_Sync() override;
     bool Check_Sync() override;
     void Begin_Synced_Parsing() override;
@@ -173,6 +217,36 @@ public:
     std::uint64_t Picture_Count = 0;
     DolbyVision_Collected_Metadata DolbyVision_Metadata;
 
+    // ---- What the SEI messages gave ----
+    static constexpr std::size_t Caption_Block_Maximum = 96; // bytes kept of one picture's cc_data
+    vosk::WideString Encoded_Library_Text, Encoded_Library_Name_Text, Encoded_Library_Version_Text,
+        Encoded_Library_Settings_Text;
+    std::map<std::uint8_t, std::array<vosk::WideString, 5>> Hdr_Field_Map; // by Hevc_Hdr_Field, then Hevc_Hdr_Kind
+    vosk::WideString EtsiTS103433_Text, MaxCLL_Text, MaxFALL_Text;
+    double Ambient_Illuminance = 0;
+    vosk::WideString Ambient_Illuminance_Text, Ambient_Chromaticity_Text;
+    vosk::Smpte_Timecode First_Time_Code;
+    vosk::Smpte_Timecode Time_Code_Shown; // what "TimeCode_FirstFrame" holds
+    bool Captions_Present = false;
+
+    // ---- Picture order, for captions in display order ----
+    std::vector<std::unique_ptr<Hevc_Temporal_Reference>> Temporal_References;
+    std::uint64_t Temporal_Offset = 0;
+    std::uint64_t Temporal_Current_Index = 0;
+    std::uint64_t Temporal_Min_Index = 0;
+    std::uint64_t Temporal_Max_Index = 0;
+    std::int64_t Temporal_Min_Poc = 0;
+    std::int32_t Prev_Poc_Msb = 0;
+    std::int32_t Prev_Poc_Lsb = -1;
+    std::int32_t Poc_Base_Lsb = 0;
+    std::int64_t Frame_Duration = -1;
+    std::int64_t Prev_Pts = -1;
+    std::int64_t Prev_Dts = -1;
+    std::uint64_t Same_Dts_Count = 0;
+    std::int64_t Caption_Time = -1;
+    std::unique_ptr<Hevc_Temporal_Reference> Pending_Caption_Block;
+    std::unique_ptr<File__Analyze> Caption_Parser;
+
 private:
     struct Nal_Type_Flag {
         bool Parse_Payload = false;
@@ -191,7 +265,7 @@ private:
         ++Error_Count;
         ++Checked_Count;
     }
-    void Count_Picture(bool idr);
+    void Count_Picture();
 
     // ---- Parameter sets (_Parameter_Sets) ----
     void Read_Flag_UInt8(std::uint8_t& out, const char* name) {
@@ -231,9 +305,45 @@ private:
     // One unit of a record's array at the read position; false: its length is wrong (the array ends).
     bool Read_Record_Unit();
 
-    // ---- Slice segments (_Slices) ----
+    // ---- Slice segments and picture order (_Slices) ----
     void Parse_Slice_Segment_Layer(std::uint8_t type);
     void Parse_Slice_Segment_Header(std::uint8_t type);
+    void Place_Picture(const Hevc_Seq_Parameter_Set& sps, std::uint8_t type, std::uint32_t poc_lsb);
+    void Feed_Reordered_Captions(std::uint8_t sps_id);
+    void Clear_Temporal_References();
+    void Note_First_Time_Code();
+
+    // ---- SEI messages (_Sei) ----
+    void Parse_Sei();
+    void Parse_Sei_Message(std::int32_t& sps_id);
+    void Dispatch_Sei_Payload(std::uint64_t payload_type, std::uint64_t payload_size, std::int32_t& sps_id);
+    void Parse_Sei_Buffering_Period(std::int32_t& sps_id, std::uint64_t payload_size);
+    void Parse_Sei_Buffering_Period_Hrd(const Hevc_Hrd_Common* common, bool irap_cpb_params_present,
+                                        const std::vector<Hevc_Hrd_SchedSel>& list);
+    void Parse_Sei_Pic_Timing(std::int32_t& sps_id, std::uint64_t payload_size);
+    void Parse_Sei_Time_Code();
+    void Parse_Sei_Mastering_Display();
+    void Parse_Sei_3D_Reference_Displays(std::uint64_t payload_size);
+    void Parse_Sei_Decoded_Picture_Hash();
+    void Parse_Sei_Active_Parameter_Sets();
+
+    // ---- SEI user data (_User_Data) ----
+    void Parse_Sei_User_Data_Unregistered(std::uint64_t payload_size);
+    void Parse_Sei_User_Data_Registered();
+    void Parse_Sei_Hdr_Vivid();
+    void Parse_Sei_Afd();
+    void Parse_Sei_Ga94();
+    void Parse_Sei_St2094_10();
+    void Parse_Sei_Sl_Hdr();
+    void Parse_Sei_St2094_40();
+    void Parse_Sei_X265(std::uint64_t text_size);
+    void Parse_Sei_Ateme(std::uint64_t text_size);
+    vosk::WideString& Hdr_Entry(Hevc_Hdr_Field field, Hevc_Hdr_Kind kind) { return Hdr_Field_Map[field][kind]; }
+
+    // ---- Stream fields (_Fill) ----
+    void Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps);
+    void Fill_Profile_Text(const Hevc_Profile_Tier_Level& ptl);
+    void Fill_Hdr_Fields();
 
     // The unit being read.
     std::uint8_t Nuh_Layer_Id = 0;
@@ -250,6 +360,7 @@ private:
     std::uint64_t Element_End_Search = No_Value; // source position where the last unsuccessful search stopped
     bool Transcode_To_Annex_B = false;
     std::uint8_t Preferred_Transfer_Characteristics = 2; // 2: none
+    std::vector<std::uint8_t> Sei_Padded;                // a message whose payload runs past its unit, zero-padded
     std::int32_t Chroma_Loc_Top = -1;
     std::int32_t Chroma_Loc_Bottom = -1;
 

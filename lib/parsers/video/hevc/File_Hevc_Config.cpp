@@ -84,6 +84,8 @@ void File_Hevc::Parse_Configuration_Record() {
     }
 
     Config_Record_Next = false;
+    // MP4: the samples after the "hvcC" box are length-prefixed.
+    if (Length_Prefixed_After_Record) Length_Prefixed_Nal = true;
     if (Is_Element_Usable() && Getter_Bytes_Left() != 0) Mark_Data_Untrusted("Size is wrong");
     if (!Is_Element_Usable()) {
         // The record is not a frame of the stream: the message belongs to the frame before it.

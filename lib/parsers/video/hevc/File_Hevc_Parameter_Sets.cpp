@@ -31,21 +31,6 @@ void Hevc_Store(std::vector<std::unique_ptr<Record>>& store, std::size_t id, std
 
 } // namespace
 
-const char* Get_Hevc_Chroma_Format_Name(std::uint8_t chroma_format_idc) {
-    switch (chroma_format_idc) {
-    case 0:
-        return "4:0:0";
-    case 1:
-        return "4:2:0";
-    case 2:
-        return "4:2:2";
-    case 3:
-        return "4:4:4";
-    default:
-        return "";
-    }
-}
-
 bool File_Hevc::Open_Flag_Group(const char* name) {
     bool flag = false;
     Peek_Bit_Flag(flag);
@@ -89,7 +74,9 @@ void File_Hevc::Keep_Raw_Parameter_Set(std::vector<std::uint8_t>& raw) const {
 
 void File_Hevc::Grow_Temporal_Span(const Hevc_Seq_Parameter_Set& sps) {
     const std::uint64_t span = sps.Max_Pic_Order_Cnt_Lsb();
-    if (Temporal_Span < span) Temporal_Span = span;
+    if (Temporal_Span >= span) return;
+    Temporal_Span = span;
+    Temporal_References.resize(4 * span);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
