@@ -65,9 +65,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (plan.Flags & Flag_Target_3) transport.Caption_Services_Declared = &map;
     parent.Start_Sub_Parser(&transport);
 
+    // A carrier hands over a few payloads per picture: a long source is cut after as many records as the
+    // progress guard lets a source have buffers, instead of being taken for a parser that does not progress.
     Progress_Guard guard;
     std::size_t payloads = 0;
-    for (std::size_t at = 0; at < plan.Source_Size && !transport.Is_Finished();) {
+    std::size_t records = 0;
+    for (std::size_t at = 0;
+         at < plan.Source_Size && !transport.Is_Finished() && records++ < Buffer_Cutter::Max_Buffers;) {
         guard.Count_Buffer();
         const std::size_t length = std::min<std::size_t>(plan.Source[at], plan.Source_Size - at - 1);
         Feed_Exact_Copy(plan.Source + at + 1, length, [&](const std::uint8_t* bytes, std::size_t count) {

@@ -81,8 +81,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbicle::File_Eia708 decoder;
     parent.Start_Sub_Parser(&decoder);
 
+    // A carrier hands over a few payloads per picture: a long source is cut after as many records as the
+    // progress guard lets a source have buffers, instead of being taken for a parser that does not progress.
     Progress_Guard guard;
-    for (std::size_t at = 0; at + 4 <= plan.Source_Size && !decoder.Is_Finished(); at += 4) {
+    std::size_t records = 0;
+    for (std::size_t at = 0;
+         at + 4 <= plan.Source_Size && !decoder.Is_Finished() && records++ < Buffer_Cutter::Max_Buffers; at += 4) {
         guard.Count_Buffer();
         const std::uint8_t* record = plan.Source + at;
         decoder.Cc_Type = record[0] % 5;

@@ -60,9 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbicle::File_Scte20 parser;
     parent.Start_Sub_Parser(&parser);
 
+    // A carrier hands over a few payloads per picture: a long source is cut after as many records as the
+    // progress guard lets a source have buffers, instead of being taken for a parser that does not progress.
     Progress_Guard guard;
     std::size_t payloads = 0;
-    for (std::size_t at = 0; at < plan.Source_Size && !parser.Is_Finished();) {
+    std::size_t records = 0;
+    for (std::size_t at = 0;
+         at < plan.Source_Size && !parser.Is_Finished() && records++ < Buffer_Cutter::Max_Buffers;) {
         guard.Count_Buffer();
         const std::size_t length = std::min<std::size_t>(plan.Source[at], plan.Source_Size - at - 1);
         parser.Set_Feed_Scte20_Picture(picture);

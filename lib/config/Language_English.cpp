@@ -518,6 +518,7 @@ Collection;Collection
 Colorimetry;Colorimetry
 ColorSpace;Color space
 colour_primaries;Color primaries
+colour_primaries_Original;Original color primaries
 colour_range;Color range
 Comment;Comment
 CommissionedBy;Commissioned by
@@ -1031,6 +1032,7 @@ MasteringDisplay_Name;Mastering display name
 Matrix_Channel(s);Matrix channel(s)
 Matrix_ChannelPositions;Matrix channel positions
 matrix_coefficients;Matrix coefficients
+matrix_coefficients_Original;Original matrix coefficients
 Matrix_Format;Matrix format
 MaxCLL;Maximum Content Light Level
 MaxCLL_Analysis;Maximum Content Light Level (analysis)
@@ -1326,6 +1328,7 @@ TrackFormat;Track format
 TrackIndex;Track index
 TrackUID;Track UID
 transfer_characteristics;Transfer characteristics
+transfer_characteristics_Original;Original transfer characteristics
 Translator;Translator
 Transport;Transport
 Tree;Tree

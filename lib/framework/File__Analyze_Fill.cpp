@@ -8,6 +8,7 @@
 #include "framework/Fill_Helpers.h"
 #include "framework/Normalise_Date.h"
 #include "framework/Normalise_Location.h"
+#include "framework/Stream_Limits.h"
 
 #include <cmath>
 #include <cstring>
@@ -118,8 +119,9 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
                                const vosk::WideString& value, bool replace) {
     const std::size_t k = Index_Of(kind);
     if (k > Kind_None || index == No_Value) return;
-    // A stream that was not created (its kind held as many streams as a source describes) takes nothing.
-    if (k != Kind_None && position == No_Value) return;
+    // A stream that was not created (its kind held as many streams as a source describes) takes nothing; below the
+    // limit, a fill without a position still waits for the stream it was meant for.
+    if (k != Kind_None && position == No_Value && Count_Streams(kind) >= Max_Streams_Per_Kind) return;
 
     // Cleaning: byte order, leading marks, control characters, placeholders. Each rewrite fills again.
     if (!value.empty()) {
@@ -410,7 +412,8 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
                                        const vosk::WideString& value, bool replace) {
     const std::size_t k = Index_Of(kind);
     if (k > Kind_None || !name || !*name) return;
-    if (k != Kind_None && position == No_Value) return; // a stream that was not created
+    if (k != Kind_None && position == No_Value && Count_Streams(kind) >= Max_Streams_Per_Kind)
+        return; // a stream that was not created
     if (Has_Line_Break(value)) {
         const vosk::WideString replacement = Global_Config::Instance().Get_CarriageReturnReplace();
         if (!replacement.empty()) {
