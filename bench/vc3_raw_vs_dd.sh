@@ -21,7 +21,10 @@ fi
 folder=$(mktemp -d "$base/vc3-raw.XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 raw=$folder/big.dnxhd
-for _ in $(seq 30000); do cat "$fixture"; done >"$raw"
+# 100 copies, then 300 copies of those: one cat per copy would take minutes.
+for _ in $(seq 100); do cat "$fixture"; done >"$folder/block.dnxhd"
+for _ in $(seq 300); do cat "$folder/block.dnxhd"; done >"$raw"
+rm "$folder/block.dnxhd"
 sync "$raw"
 
 # Wall and CPU seconds of one run (to the millisecond), the output thrown away: "wall cpu".

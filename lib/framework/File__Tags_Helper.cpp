@@ -369,6 +369,9 @@ bool File__Tags_Helper::Go_To(std::uint64_t target, const char* name) {
         if (Deferred_Jump_Exact) to = Deferred_Jump_Target;
         Deferred_Jump_Exact = false;
         Deferred_Jump_Target = No_Value;
+        // The same jump again would read the same bytes again, and again: the data ends there instead.
+        if (to == Last_Jump_Target && host.Source_Size != No_Value) to = host.Source_Size;
+        Last_Jump_Target = to;
         host.Jump_To_Offset(to, name);
     }
     return true;

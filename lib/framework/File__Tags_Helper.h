@@ -70,6 +70,7 @@ public:
     std::uint64_t Lyrics3v2_Start = No_Value;
     std::uint64_t ApeTag_Start = No_Value;
     std::uint64_t Deferred_Jump_Target = No_Value;
+    std::uint64_t Last_Jump_Target = No_Value; // where the last jump went: the same jump again would not progress
     std::uint64_t Id3v1_Bytes = 0;
     std::uint64_t Lyrics3_Bytes = 0;
     std::uint64_t Lyrics3v2_Bytes = 0;
