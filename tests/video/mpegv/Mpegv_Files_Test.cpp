@@ -61,8 +61,8 @@ TEST(MpegvFiles, Mpeg2FileThroughTheLibrary) {
     EXPECT_EQ(Library_Fields(path, StreamKind::Video, names, {{u"File_ForceParser", u"Mpegv"}}), expected);
     EXPECT_EQ(Library_Fields(path, StreamKind::General, {"Format", "Format_Version"}),
               "Format=MPEG Video;Format_Version=Version 2;");
-    // Every picture is read at ParseSpeed 1.
-    EXPECT_EQ(Library_Fields(path, StreamKind::Video, {"FrameCount", "Duration"}, {{u"ParseSpeed", u"1"}}),
+    // Every picture is read at parse speed 1 (the list's own option: "ParseSpeed" would stay for every later test).
+    EXPECT_EQ(Library_Fields(path, StreamKind::Video, {"FrameCount", "Duration"}, {{u"File_ParseSpeed", u"1"}}),
               "FrameCount=21;Duration=840;");
 }
 
