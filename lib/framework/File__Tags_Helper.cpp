@@ -280,6 +280,13 @@ bool File__Tags_Helper::Detect_Trailing_Tags() {
         const std::uint64_t held_begin = host.Source_Offset;
         const std::uint64_t held_end = host.Source_Offset + host.Buffer_Length;
         if (held_begin <= start && held_end >= end) return true;
+        // A window the buffers never come to hold whole would be asked for again and again: after a few tries the
+        // scan ends without the tags.
+        constexpr std::uint64_t Tags_Window_Tries = 16;
+        if (++Jumps_Made > Tags_Window_Tries) {
+            Trailing_Scan_Complete = true;
+            return false;
+        }
         Trailing_Scan_Complete = false;
         if (held_begin != start) host.Jump_To_Offset(start, name);
         return false;
@@ -361,7 +368,7 @@ bool File__Tags_Helper::Go_To(std::uint64_t target, const char* name) {
         Deferred_Jump_Active = true;
     }
     while (!Trailing_Scan_Complete)
-        if (!Detect_Trailing_Tags()) return false;
+        if (!Detect_Trailing_Tags() && !Trailing_Scan_Complete) return false;
     Deferred_Jump_Active = false;
     if (Deferred_Jump_Target != No_Value) {
         const std::uint64_t tags = Id3v1_Bytes + Lyrics3_Bytes + Lyrics3v2_Bytes + ApeTag_Bytes;
@@ -369,8 +376,11 @@ bool File__Tags_Helper::Go_To(std::uint64_t target, const char* name) {
         if (Deferred_Jump_Exact) to = Deferred_Jump_Target;
         Deferred_Jump_Exact = false;
         Deferred_Jump_Target = No_Value;
-        // The same jump again would read the same bytes again, and again: the data ends there instead.
-        if (to == Last_Jump_Target && host.Source_Size != No_Value) to = host.Source_Size;
+        // The same jump again, or jumps without end between a few places, would read the same bytes again and
+        // again: the data ends there instead.
+        constexpr std::uint64_t Tags_Jump_Limit = 64;
+        if ((to == Last_Jump_Target || ++Jumps_Made > Tags_Jump_Limit) && host.Source_Size != No_Value)
+            to = host.Source_Size;
         Last_Jump_Target = to;
         host.Jump_To_Offset(to, name);
     }

@@ -71,6 +71,7 @@ public:
     std::uint64_t ApeTag_Start = No_Value;
     std::uint64_t Deferred_Jump_Target = No_Value;
     std::uint64_t Last_Jump_Target = No_Value; // where the last jump went: the same jump again would not progress
+    std::uint64_t Jumps_Made = 0;              // jumps asked of the host: a file needs a few, never many
     std::uint64_t Id3v1_Bytes = 0;
     std::uint64_t Lyrics3_Bytes = 0;
     std::uint64_t Lyrics3v2_Bytes = 0;
