@@ -28,6 +28,11 @@
 #include <string>
 #include <vector>
 
+// The fixtures folder: the build names it; a build of this file alone reads it from the repository's root.
+#ifndef TRELVOX_FIXTURES
+#define TRELVOX_FIXTURES "tests/fixtures"
+#endif
+
 namespace {
 
 constexpr std::size_t Codec_Read_Buffer = 64 * 1024;

@@ -20,6 +20,11 @@
 #include <string>
 #include <unistd.h>
 
+// The fixtures folder: the build names it; a build of this file alone reads it from the repository's root.
+#ifndef TRELVOX_FIXTURES
+#define TRELVOX_FIXTURES "tests/fixtures"
+#endif
+
 namespace {
 
 // A movie whose tracks all read the same NTSC DV frame, written in a scratch folder that the object removes.
