@@ -122,6 +122,11 @@ void File_DtvccTransport::Parse_Whole_Buffer() {
 // One valid pair, handed to the decoder of its slot (cc_type 3 goes with 2, after the marker that ends an
 // unfinished DTVCC packet).
 void File_DtvccTransport::Read_Pair(std::uint8_t cc_type) {
+    // A pair cut by the end of the payload is not handed over: its decoder would read past it.
+    if (Getter_Bytes_Left() < 2) {
+        Skip_Bytes(Getter_Bytes_Left(), "Data");
+        return;
+    }
     Push_Element_Named("cc_data");
     const std::size_t slot = cc_type == 3 ? Slot_Dtvcc : cc_type;
     Create_Caption_Parser(slot);
