@@ -228,7 +228,8 @@ def aac_seeds():
     """Seeds of the AAC target (Fuzz_Aac.cpp): the first frames of the ADTS and LOAS fixtures in the modes that find
     them, as a sub-parser and at quick parse speed, an ADIF header, HE-AAC wave headers, and AudioSpecificConfigs
     (LC, hierarchical and explicit SBR and PS, an explicit frequency, unparseable types) each followed by access
-    units, one buffer each."""
+    units, one buffer each; program configurations, the low-delay, lossless and speech configurations, and the
+    multichannel and LOAS fixtures of the configuration syntax."""
     T1, T2, T3, QUICK, TRACE = 0x10, 0x20, 0x40, 0x01, 0x08
     adts = fixture("aac.adts")
     latm = fixture("aac.latm")
@@ -239,7 +240,9 @@ def aac_seeds():
             out += data[at:at + size]
             at += size
         return out
-    adts4 = frames(adts, 4, lambda h: ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5))
+    def adts_length(h):
+        return ((h[3] & 3) << 11) | (h[4] << 3) | (h[5] >> 5)
+    adts4 = frames(adts, 4, adts_length)
     latm4 = frames(latm, 4, lambda h: (((h[1] & 0x1F) << 8) | h[2]) + 3)
     lc = bytes.fromhex("1210")
     access_units = bytes(range(0x21, 0x21 + 60)) * 2
@@ -247,6 +250,20 @@ def aac_seeds():
         return asc + access_units + trailer(flags=flags, choice=1, seek_value=seek_value,
                                             sizes=(len(asc), 60, 60, 0))
     adif = b"ADIF" + bytes.fromhex("10FA000000") + bytes.fromhex("0530400000") + access_units
+    def bits_of(fields):
+        value, count = 0, 0
+        for field, width in fields:
+            value, count = (value << width) | field, count + width
+        value <<= (-count) % 8
+        return value.to_bytes((count + 7) // 8, "big")
+    # ELD (31 + 7), 48 kHz, mono: low-delay SBR with one header, one extension of 2 bytes, the end.
+    eld = bits_of([(31, 5), (7, 6), (3, 4), (1, 4), (0, 4), (1, 1), (0, 2), (0x5400, 16), (1, 4), (2, 4),
+                   (0xABCD, 16), (0, 4)])
+    # ALS (31 + 4), 48 kHz, stereo: the ALS identifier, 2 channels, a WAVE header of 44 bytes.
+    wave = b"RIFF" + struct.pack("<I", 36) + b"WAVEfmt " + struct.pack("<IHHIIHH", 16, 1, 2, 44100, 176400, 4, 16) + \
+        b"data" + struct.pack("<I", 0)
+    als = bits_of([(31, 5), (4, 6), (3, 4), (2, 4), (0, 5)]) + b"ALS\x00" + struct.pack(">IIH", 44100, 1000, 1) + \
+        bytes([0x24, 0x07, 0xFF, 0, 0, 0, 0, 0]) + struct.pack(">II", len(wave), 0) + wave
     return {
         "adts-found": adts4 + trailer(),
         "adts-mode-split": adts4 + trailer(choice=4, sizes=(100, 250, 7, 0)),
@@ -269,6 +286,14 @@ def aac_seeds():
         "asc-usac": asc_seed(bytes.fromhex("F951AB00")),
         "asc-er-ep2": asc_seed(bytes.fromhex("8990") + bytes.fromhex("8040C0000C8180")),
         "payload-raw": access_units + trailer(choice=2, sizes=(60, 60, 0, 0)),
+        "asc-pce-lavc": asc_seed(bytes.fromhex("118004C844002000C4044C617663"), flags=TRACE),
+        "asc-960": asc_seed(bytes.fromhex("1214")),
+        "asc-eld": asc_seed(eld, flags=TRACE),
+        "asc-als-wave": asc_seed(als, flags=TRACE),
+        "asc-celp": asc_seed(bits_of([(8, 5), (3, 4), (1, 4), (0b1100000, 7)])),
+        "asc-parametric": asc_seed(bits_of([(26, 5), (3, 4), (1, 4), (0b110, 3), (0, 29), (0, 2)])),
+        "adts-pce-51": frames(fixture("aac-pce-51.aac"), 3, adts_length) + trailer(choice=4),
+        "loas-lc-20": fixture("aac-lc-20.latm")[:1200] + trailer(choice=5),
     }
 
 def mpeg4v_seeds():

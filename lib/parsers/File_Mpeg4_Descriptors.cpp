@@ -525,8 +525,15 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
     } else if (ot == 0x21) {
         Create_Parser("File_Avc", Make_Avc_Parser(false, true));
     } else if (ot == 0x40 || (ot >= 0x66 && ot <= 0x68)) {
-        // The AAC parser takes its profile from the initial object descriptor through its own interface.
-        Create_Parser("File_Aac", Make_Aac_Parser(1, 0));
+        std::unique_ptr<File__Analyze> aac = Make_Aac_Parser(1, 0);
+        if (aac) {
+            aac->Blocks_Are_Whole = true;
+            Set_Aac_Container_Settings(*aac, Container_Sampling_Rate, Import_Created_Streams);
+            // The initial object descriptor's audio profile, when it is attributed to this track.
+            const auto entry = Es_Id_Map.find(Container_Track_ID != 0xFFFFFFFF ? Container_Track_ID : ES_ID);
+            if (entry != Es_Id_Map.end()) Set_Aac_Audio_Profile_Level(*aac, entry->second.Audio_Level);
+        }
+        Create_Parser("File_Aac", std::move(aac));
     } else if ((ot >= 0x60 && ot <= 0x65) || ot == 0x6A) {
         Create_Parser("File_Mpegv", Make_Mpegv_Parser(true, true));
     } else if (ot == 0x69 || ot == 0x6B) {
@@ -553,8 +560,11 @@ void File_Mpeg4_Descriptors::Read_Decoder_Specific_Info() {
     if (Object_Type_Indication == 0 && Created_Parser_Class.empty()) {
         if (Kind_Of_Stream == StreamKind::Video)
             Create_Parser("File_Mpeg4v", Make_Mpeg4v_Parser(true));
-        else if (Kind_Of_Stream == StreamKind::Audio)
-            Create_Parser("File_Aac", Make_Aac_Parser(1, 0));
+        else if (Kind_Of_Stream == StreamKind::Audio) {
+            std::unique_ptr<File__Analyze> aac = Make_Aac_Parser(1, 0);
+            if (aac) Set_Aac_Container_Settings(*aac, Container_Sampling_Rate, false);
+            Create_Parser("File_Aac", std::move(aac));
+        }
     }
     const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
     if (!Created_Parser) {

@@ -6,6 +6,7 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
@@ -65,8 +66,48 @@ std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t) {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t, std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_Aac>();
+    switch (input_mode) {
+    case 1:
+        parser->Mode = File_Aac::Mode_AudioSpecificConfig;
+        break;
+    case 2:
+        parser->Mode = File_Aac::Mode_Payload;
+        break;
+    case 3:
+        parser->Mode = File_Aac::Mode_ADIF;
+        break;
+    case 4:
+        parser->Mode = File_Aac::Mode_ADTS;
+        break;
+    case 5:
+        parser->Mode = File_Aac::Mode_LATM;
+        break;
+    case 6:
+        parser->Mode = File_Aac::Mode_HEAACWAVEINFO;
+        break;
+    default:
+        parser->Mode = File_Aac::Mode_Unknown;
+        break;
+    }
+    parser->Frames_To_Fill = frames_to_fill;
+    return parser;
+}
+
+void Set_Aac_Raw_Frames(File__Analyze& parser) {
+    if (auto* aac = dynamic_cast<File_Aac*>(&parser)) aac->Mode = File_Aac::Mode_Payload;
+}
+
+void Set_Aac_Audio_Profile_Level(File__Analyze& parser, std::uint8_t audio_profile_level_indication) {
+    if (auto* aac = dynamic_cast<File_Aac*>(&parser)) aac->Set_Audio_Profile_Level(audio_profile_level_indication);
+}
+
+void Set_Aac_Container_Settings(File__Analyze& parser, std::uint32_t sampling_rate, bool no_channel_fields) {
+    auto* aac = dynamic_cast<File_Aac*>(&parser);
+    if (!aac) return;
+    aac->Container_SamplingRate = sampling_rate <= 0xFFFF ? static_cast<std::uint16_t>(sampling_rate) : 0;
+    aac->No_Channel_Fields = no_channel_fields;
 }
 
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id) {
@@ -87,6 +128,10 @@ std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number) {
     auto parser = std::make_unique<File_Eia608>();
     parser->Field_Number = field_number;
     return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Riff_Parser() {
+    return std::make_unique<File_Riff>();
 }
 
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot) {
@@ -560,7 +605,12 @@ void Set_Pcm_Settings(File__Analyze& parser, std::uint16_t channels, std::uint32
     if (sign != 0) pcm->Sign_Code = sign;
 }
 
-void Set_Aac_Audio_Config(File__Analyze&, std::uint32_t, std::uint8_t, bool, bool) {}
+void Set_Aac_Audio_Config(File__Analyze& parser, std::uint32_t sampling_rate, std::uint8_t object_type, bool sbr,
+                          bool ps) {
+    auto* aac = dynamic_cast<File_Aac*>(&parser);
+    if (!aac) return;
+    aac->Fill_Audio_Config(sampling_rate, object_type, sbr, ps, sbr, ps);
+}
 
 std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t) {
     return nullptr;

@@ -28,6 +28,8 @@ std::unique_ptr<File__Analyze> Make_Unknown_Parser();
 std::unique_ptr<File__Analyze> Make_Eia608_Parser(std::uint8_t field_number);
 // The RIFF parser of a GXF ancillary-data track; the ANC packets it finds go to the parser *ancillary_slot points at
 // (the slot and the parser are the caller's).
+// A RIFF file or header on its own (the original WAVE header an ALS configuration embeds).
+std::unique_ptr<File__Analyze> Make_Riff_Parser();
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot);
 // SMPTE ST 12-1 time codes, one binary 8-byte word per block fed (a Matroska BlockAddition); it describes one Other
 // stream of that format name, and names its values id in the time-code report.
@@ -42,6 +44,13 @@ std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t frames_to_fill);
 // input_mode: 0 found by the parser, 1 AudioSpecificConfig, 3 ADIF, 4 ADTS stream, 5 LATM/LOAS, 6 HEAACWAVEINFO
 // record then AudioSpecificConfig.
 std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uint64_t frames_to_fill);
+// The parser reads each block fed as one raw access unit from now on (Matroska's "A_AAC/..." tracks).
+void Set_Aac_Raw_Frames(File__Analyze& parser);
+// The audioProfileLevelIndication of an MP4 initial object descriptor, for an AAC parser (others ignore it).
+void Set_Aac_Audio_Profile_Level(File__Analyze& parser, std::uint8_t audio_profile_level_indication);
+// What the container knows of an AAC track: the sample entry's sampling rate, checked against the
+// AudioSpecificConfig's (0: none given), and whether the channel fields are the container's own.
+void Set_Aac_Container_Settings(File__Analyze& parser, std::uint32_t sampling_rate, bool no_channel_fields);
 // codec_id: a WAVE format tag in decimal ("171") or a QuickTime sample entry code ("ima4").
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id);
 std::unique_ptr<File__Analyze> Make_Ogg_Parser();

@@ -4,6 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/aac/File_Aac.h"
 #include "parsers/container/matroska/File_Mk.h"
 #include "parsers/dv/File_DvDif.h"
 #include "support/Ebml_Writer.h"
@@ -251,6 +252,36 @@ TEST(MkBlocks, WaveFormatExRecordDescribesTheAudio) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), "16");
     }
+}
+
+// An "A_AAC/..." track carries no AudioSpecificConfig: the codec identifier and the sampling frequency describe
+// the stream to its parser, and the first Cluster makes the parser read raw access units.
+TEST(MkBlocks, AacProfileTrackIsDescribedBeforeItsFrames) {
+    orbicle::Global_Config::Instance().Set_LegacyStreamDisplay(false);
+    ew::Track_Layout track;
+    track.Type = 2;
+    track.Codec_Id = "A_AAC/MPEG4/LC/SBR";
+    track.Sampling_Rate = 24000;
+    track.Channels = 1;
+    const std::string file = Track_File(track, ew::Cluster(0, Next_Block(std::string("\x00\x00\x1C", 3))));
+    Mk_Run run;
+    run.Open(file);
+    const std::uint64_t cluster = ew::Find(file, ew::id::Cluster).front().Offset;
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(file.data()), cluster);
+    ASSERT_TRUE(run.Parser.Tracks[1].Parser);
+    const auto* aac = dynamic_cast<const orbicle::File_Aac*>(run.Parser.Tracks[1].Parser.get());
+    ASSERT_NE(aac, nullptr);
+    const auto info = [aac](const char* name) {
+        const auto found = aac->Infos.find(name);
+        return found == aac->Infos.end() ? std::string() : found->second.Encode_Utf8();
+    };
+    EXPECT_EQ(info("Format_Profile"), "HE-AAC");
+    EXPECT_EQ(info("SamplingRate"), "48000");
+    EXPECT_EQ(info("Format_Settings_SBR"), "Yes (Explicit)");
+    EXPECT_EQ(aac->Mode, orbicle::File_Aac::Mode_AudioSpecificConfig);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(file.data()) + cluster, file.size() - cluster);
+    EXPECT_EQ(aac->Mode, orbicle::File_Aac::Mode_Payload);
+    EXPECT_EQ(aac->Frame_Count, 1u);
 }
 
 TEST(MkBlocks, WaveFormatExtensibleNamesItsSubFormat) {

@@ -5,6 +5,7 @@
 #include "config/Mpeg4_Audio_Profiles.h"
 #include "parsers/File_Mpeg4_Descriptors.h"
 #include "parsers/audio/Channel_Configuration.h"
+#include "parsers/audio/aac/File_Aac.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
 #include "support/Hevc_Writer.h"
@@ -376,8 +377,10 @@ TEST(Mpeg4AudioConfig, EsdsNamingAacReplacesPcm) {
     run.Run(Movie_With_Audio_Boxes(esds));
     const auto& track = run.Parser.Tracks.at(2);
     EXPECT_FALSE(track.Is_Pcm);
-    EXPECT_TRUE(track.Parsers.empty()); // this build has no AAC parser: the PCM ones are gone all the same
-    EXPECT_EQ(run.Field(StreamKind::Audio, "CodecID"), "sowt-40");
+    // The AAC parser is the track's only one: the PCM ones are gone.
+    ASSERT_EQ(track.Parsers.size(), 1u);
+    EXPECT_NE(dynamic_cast<const orbicle::File_Aac*>(track.Parsers.front().get()), nullptr);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "CodecID").rfind("sowt-40", 0), 0u);
 }
 
 TEST(Mpeg4AudioConfig, EsdsOfAacOrMpegAudioRemovesTheBitDepth) {
@@ -772,7 +775,7 @@ TEST(Mpeg4Fixtures, CodecIdsAndConfigurationBoxes) {
     const Case cases[] = {
         {"h264-aac.mp4", StreamKind::Video, "avc1", "avcC"},
         // The audio configuration boxes are read but not listed; the AAC parser adds the audio object type.
-        {"h264-aac.mp4", StreamKind::Audio, "mp4a-40", ""},
+        {"h264-aac.mp4", StreamKind::Audio, "mp4a-40-2", ""},
         {"hevc-ac3.mp4", StreamKind::Video, "hvc1", "hvcC"},
         {"hevc-ac3.mp4", StreamKind::Audio, "ac-3", ""},
         {"flac.mp4", StreamKind::Audio, "fLaC", ""},

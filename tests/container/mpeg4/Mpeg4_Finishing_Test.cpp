@@ -4,6 +4,7 @@
 
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include <typeinfo>
@@ -163,6 +164,28 @@ TEST(Mpeg4SoundEntry, ParsersAndFields) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)", a), c.Channels);
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth", a), c.Bit_Depth);
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate", a), c.Rate);
+    }
+}
+
+// A QuickTime "mp4a" description of version 1 or 2 makes an AAC parser of raw access units, LC at the entry's
+// rate until a decoder configuration says more; version 0 waits for the configuration.
+TEST(Mpeg4SoundEntry, AacOfAVersion1Or2Description) {
+    for (const auto& [fields, made] : {std::pair{Version_1(2, 0, 2), true}, std::pair{Version_2(2, 16, 0), true},
+                                       std::pair{Version_0(2, 16, 48000), false}}) {
+        Sound_Entry_Run read(Sound_Stsd("mp4a", fields));
+        const orbicle::Mpeg4_Track& track = read.Run.Parser.Tracks.at(2);
+        if (!made) {
+            EXPECT_TRUE(track.Parsers.empty() ||
+                        dynamic_cast<const orbicle::File_Aac*>(track.Parsers.front().get()) == nullptr);
+            continue;
+        }
+        ASSERT_FALSE(track.Parsers.empty());
+        const auto* aac = dynamic_cast<const orbicle::File_Aac*>(track.Parsers.front().get());
+        ASSERT_NE(aac, nullptr);
+        EXPECT_EQ(aac->Mode, orbicle::File_Aac::Mode_Payload);
+        EXPECT_TRUE(aac->Blocks_Are_Whole);
+        EXPECT_EQ(aac->AudioObjectType, 2);
+        EXPECT_EQ(aac->Stream_Clock_Rate, 48000u);
     }
 }
 

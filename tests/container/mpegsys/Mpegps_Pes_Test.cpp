@@ -4,11 +4,13 @@
 #include "support/Demux_Capture.h"
 
 #include "config/Event_Records.h"
+#include "parsers/audio/aac/File_Aac.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace mpegps_pes_test {
@@ -56,6 +58,20 @@ struct Exposed_MpegPs : orbicle::File_MpegPs {
 } // namespace
 
 // Rows: mux rate → analysis window, with and without a system header.
+// The AAC creators: ADTS and LATM by stream type, and the DVB AAC descriptor, whose parser finds the framing.
+TEST(MpegPsPes, AacCreators) {
+    using K = orbicle::Stream_Parser_Kind;
+    using orbicle::File_Aac;
+    for (const auto& [kind, mode] : {std::pair{K::Adts, File_Aac::Mode_ADTS}, std::pair{K::Latm, File_Aac::Mode_LATM},
+                                     std::pair{K::Aac, File_Aac::Mode_Unknown}}) {
+        orbicle::File_MpegPs ps;
+        const std::unique_ptr<orbicle::File__Analyze> parser = ps.Create_Parser(kind);
+        const auto* aac = dynamic_cast<const File_Aac*>(parser.get());
+        ASSERT_NE(aac, nullptr) << static_cast<int>(kind);
+        EXPECT_EQ(aac->Mode, mode);
+    }
+}
+
 TEST(MpegPsPes, PackHeaderSizesTheAnalysisWindow) {
     struct Row {
         std::uint32_t Mux_Rate;

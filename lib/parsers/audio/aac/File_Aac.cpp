@@ -5,6 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "config/Mpeg4_Audio_Profiles.h"
+#include "parsers/Tag_Parsers.h"
 #include "parsers/audio/Audio_Object_Types.h"
 
 #include <algorithm>
@@ -42,6 +43,8 @@ std::uint64_t Aac_Latm_Length(const std::uint8_t* b) {
 
 File_Aac::File_Aac() {
     Parser_Label = "AAC";
+    Host_Parser = this;
+    Make_Tag_Parser = &Make_Tag_Parser_Of_Kind;
     Stream_Id_Formats[0] = Aac_Parser_Identifier;
     Set_Trace_Layer(Aac_Trace_Layer);
     Must_Synchronise = true;
@@ -77,9 +80,10 @@ void File_Aac::Handle_Discontinuity() {
     Timing_Current.Flags = 0;
 }
 
-// Whether a frame that ends at this buffer position ends where the source does.
+// Whether a frame that ends at this buffer position ends where the audio does (before the trailing tags).
 bool File_Aac::Ends_At_File_End(std::uint64_t buffer_position) const {
-    return Source_Size != No_Value && Source_Offset + buffer_position == Source_Size;
+    return Source_Size != No_Value && Source_Size >= Trailing_Tags_Bytes &&
+           Source_Offset + buffer_position == Source_Size - Trailing_Tags_Bytes;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -94,13 +98,14 @@ bool File_Aac::Test_File_Header() {
     }
     Must_Synchronise = Mode == Mode_Unknown || Mode == Mode_ADTS || Mode == Mode_LATM;
     if (Mode == Mode_Unknown || Mode == Mode_ADIF || Mode == Mode_ADTS) {
+        if (!Parse_Tags()) return false;
         if (Buffer_Length < Buffer_Cursor + 4) return false;
         if (std::memcmp(Buffer_Data + Buffer_Cursor, "ADIF", 4) == 0) {
             Mode = Mode_ADIF;
             Must_Synchronise = false;
-            Accept_Parser("ADIF");
+            Accept("ADIF");
         } else if (Mode == Mode_ADIF) {
-            Reject_Parser("ADIF");
+            Reject("ADIF");
             return false;
         }
     }
@@ -114,6 +119,12 @@ void File_Aac::Read_File_Header() {
 }
 
 bool File_Aac::Find_Sync() {
+    if (Mode == Mode_Unknown || Mode == Mode_ADTS) {
+        // A tag at the position is read by the tags part.
+        bool tag = false;
+        if (!Check_Tag_At(tag, 0)) return false;
+        if (tag) return true;
+    }
     switch (Mode) {
     case Mode_Unknown: {
         const std::uint64_t start = Buffer_Cursor;
@@ -265,6 +276,10 @@ bool File_Aac::Find_Sync_Latm() {
 
 bool File_Aac::Check_Sync() {
     if (Mode == Mode_ADTS) {
+        const bool parsed = Parse_Tags();
+        if ((!parsed || Is_Tag_Active()) && (Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size))
+            return false;
+        if (Buffer_Cursor > Buffer_Length) return false;
         while (Buffer_Cursor < Buffer_Length && Buffer_Data[Buffer_Cursor] == 0)
             ++Buffer_Cursor;
         if (Buffer_Length - Buffer_Cursor < 2) return false;
@@ -345,13 +360,18 @@ void File_Aac::Read_Element_Payload() {
         if (First_Sync_Offset == No_Value) First_Sync_Offset = Source_Offset + Buffer_Cursor - Header_Size;
         Accept_Parser();
         Count_Frame(Frame_Length);
+        // The end of the audio is known from the first frame on: the trailing tags are looked for now.
+        if (Mode == Mode_ADTS && !Trailing_Scan_Complete) {
+            Scan_Trailing_Tags_And_Return(Source_Offset + frame_end);
+            if (Goto_Offset != No_Value) return;
+        }
     }
 
     if (Frame_Count >= Frames_To_Fill && Aac_Parse_Speed() < 1 && (Mode == Mode_ADTS || Mode == Mode_LATM) &&
         !Is_Filled()) {
         Run_Fill();
         if (!Ends_At_File_End(frame_end)) Resync_After_Jump();
-        if (!Is_Sub_Parser) Request_Finish();
+        if (!Is_Sub_Parser) Finish_And_Search_Tags("AAC");
     }
 }
 
@@ -385,12 +405,13 @@ void File_Aac::Parse_Whole_Buffer() {
     case Mode_ADIF:
     case Mode_ADTS:
     case Mode_LATM:
+        Parse_Tags_In_Buffer();
         break;
     case Mode_HEAACWAVEINFO:
         Parse_HeAacWaveInfo();
         break;
     default:
-        if (Frame_Count != 0) Request_Finish();
+        if (Frame_Count != 0) Finish_And_Search_Tags("AAC");
         break;
     }
 }
@@ -441,8 +462,12 @@ void File_Aac::Parse_Payload_Buffer() {
     Run_Fill();
     if (Aac_Parse_Speed() >= 1) return;
     Resync_After_Jump();
-    if (!Is_Sub_Parser) Mode = Mode_Unknown;
-    Request_Finish();
+    if (Is_Sub_Parser) {
+        Request_Finish();
+        return;
+    }
+    Mode = Mode_Unknown;
+    Finish_And_Search_Tags("AAC");
 }
 
 void File_Aac::Parse_HeAacWaveInfo() {
@@ -514,7 +539,7 @@ void File_Aac::Populate_Streams() {
     }
     for (const auto& [name, value] : Infos_General)
         Fill_Field_By_Name(StreamKind::General, 0, name.c_str(), value, true);
-    if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
+    Prepare_Stream(StreamKind::Audio);
     for (const auto& [name, value] : Infos_AudioSpecificConfig)
         Infos[name] = value;
     const std::uint64_t audio = Count_Streams(StreamKind::Audio) - 1;
@@ -528,6 +553,7 @@ void File_Aac::Populate_Streams() {
         Fill_Field_By_Name_UInt64(StreamKind::Audio, audio, "SamplesPerFrame",
                                   std::uint64_t(Frame_Length) * (doubled ? 2 : 1));
     }
+    if (Mode == Mode_ADTS) Merge_Tag_Streams();
     if (Gain_Control_Present) {
         Fill_Field_By_Name(StreamKind::Audio, audio, "GainControl_Present", u"Yes");
         Set_Field_Options(StreamKind::Audio, audio, "GainControl_Present", "N NTY");
@@ -553,6 +579,7 @@ void File_Aac::Refresh_Streams() {
 
 void File_Aac::Conclude_Streams() {
     if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
+    if (Mode == Mode_ADIF || Mode == Mode_ADTS) Fill_Stream_Sizes();
     const bool full = Aac_Parse_Speed() >= 1;
     if (Frame_Size_Max != 0) {
         const bool measurable = !Not_Parseable && Frame_Length != 0 && Stream_Clock_Rate != 0;

@@ -2,20 +2,24 @@
 // AudioSyncStreams carrying LATM AudioMuxElements, an AudioSpecificConfig followed by raw access units (MP4,
 // Matroska, FLV ...), and the HE-AAC wave format extension of RIFF and ASF. The containers set Mode (and a few
 // other members) before the first buffer; the registry leaves Mode_Unknown, and the parser then finds ADTS, LOAS
-// or an ADIF header on its own.
+// or an ADIF header on its own. ID3, APE and Lyrics tags around ADTS and ADIF files are read by the tags part.
 #pragma once
 
+#include "framework/File__Tags_Helper.h"
 #include "parsers/audio/aac/File_Usac.h"
+#include "parsers/audio/aac/Sbr_Header.h"
 
 #include "WideString.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace orbicle {
 
-class File_Aac : public File_Usac {
+class File_Aac : public File_Usac, public File__Tags_Helper {
 public:
     enum Aac_Mode : std::uint8_t {
         Mode_Unknown = 0,
@@ -44,6 +48,10 @@ public:
     // current one and take the SBR and PS signalling from the description).
     void Fill_Audio_Config(std::int64_t sampling_frequency, std::uint8_t object_type, bool explicit_sbr,
                            bool explicit_ps, bool sbr_present, bool ps_present);
+    // The HE-AACv2 description; word: how parametric stereo was signalled ("Explicit", "NBC", "Implicit").
+    void Fill_PS(const char* word);
+    // The output rate of SBR: the extension rate of the configuration, else twice the core rate.
+    std::uint64_t Sbr_Output_Rate() const;
 
     // ---- Overrides ----
     void Start_Input(std::uint64_t source_size) override;
@@ -67,8 +75,27 @@ public:
     void Parse_AudioSpecificConfig(std::int64_t end_bits);
     void Parse_GetAudioObjectType(std::uint8_t& type, const char* name);
     void Parse_ErrorProtectionSpecificConfig();
-    void Parse_GASpecificConfig();
-    void Parse_program_config_element();
+    // The configuration of the object type (AudioObjectType) that follows the channel configuration.
+    void Parse_Specific_Config(std::int64_t end_bits);
+    void GASpecificConfig();
+    void ELDSpecificConfig();
+    void ALSSpecificConfig();
+    void CelpSpecificConfig();
+    void ErrorResilientCelpSpecificConfig();
+    void HvxcSpecificConfig();
+    void ErrorResilientHvxcSpecificConfig();
+    void ErHVXCconfig();
+    void ParametricSpecificConfig();
+    void SSCSpecificConfig();
+    void MPEG_1_2_SpecificConfig();
+    void DSTSpecificConfig();
+    void SLSSpecificConfig();
+    void TTSSpecificConfig();
+    // An SBR header, read into Current_Sbr_Header (into a scratch record when there is none).
+    void sbr_header();
+    // A program configuration: the channel elements, their positions and the comment (ADIF header,
+    // GASpecificConfig with channelConfiguration 0, or an element of a raw data block).
+    void program_config_element();
     // One access unit; end_bits as above, -1 for the end of the element.
     void Parse_Aac_Payload(std::int64_t end_bits);
     void Parse_raw_data_block();
@@ -118,6 +145,10 @@ public:
         std::uint32_t otherDataLenBits = 0;
     } Latm;
 
+    // SBR header records: one per audio element slot of a block; the one the current element uses.
+    std::vector<std::unique_ptr<Sbr_Header>> Sbr_Headers;
+    Sbr_Header* Current_Sbr_Header = nullptr;
+
     // Fields kept until the fill: General, Audio, and the Audio fields an AudioSpecificConfig gave.
     std::map<std::string, vosk::WideString> Infos_General;
     std::map<std::string, vosk::WideString> Infos;
@@ -133,6 +164,7 @@ private:
     void Consume_Whole_Buffer();
     void Pop_Buffer_Element();
     void Skip_Not_Implemented(std::int64_t end_bits);
+    void Celp_Config(const char* name, const char* header_name, bool error_resilient);
     void Count_Frame(std::uint64_t samples);
     void Finish_Frames();
     float Aac_Parse_Speed() const;

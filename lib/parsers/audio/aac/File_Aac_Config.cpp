@@ -154,13 +154,9 @@ void File_Aac::Parse_AudioSpecificConfig(std::int64_t end_bits) {
     }
 
     if (Aac_Is_General_Audio(AudioObjectType)) {
-        Parse_GASpecificConfig();
+        GASpecificConfig();
     } else if (Aac_Has_Specific_Config(AudioObjectType)) {
-        // Their readers come with the general-audio syntax; until then the configuration is passed over.
-        Push_Element_Named("specific configuration");
-        const std::uint64_t stop = end_bits < 0 ? 0 : static_cast<std::uint64_t>(end_bits);
-        if (Bits_Left() > stop) Skip_Bits(Bits_Left() - stop, "(Not parsed)");
-        Pop_Element();
+        Parse_Specific_Config(end_bits);
     } else {
         Skip_Not_Implemented(end_bits);
     }
@@ -262,77 +258,248 @@ void File_Aac::Parse_ErrorProtectionSpecificConfig() {
     Pop_Element();
 }
 
-// The fields that decide where the configuration ends; the rest of the general-audio syntax is read with the
-// raw data blocks.
-void File_Aac::Parse_GASpecificConfig() {
-    Push_Element_Named("GASpecificConfig");
-    bool frame_length_flag = false, depends_on_core = false, extension = false;
-    Read_Bit_Flag(frame_length_flag, "frameLengthFlag");
-    Frame_Length = AudioObjectType == 23 ? (frame_length_flag ? 480 : 512) : (frame_length_flag ? 960 : 1024);
-    Read_Bit_Flag(depends_on_core, "dependsOnCoreCoder");
-    if (depends_on_core) Skip_Bits_UInt16(14, "coreCoderDelay");
-    Read_Bit_Flag(extension, "extensionFlag");
-    if (Asc_ChannelConfiguration == 0) Parse_program_config_element();
-    if (AudioObjectType == 6 || AudioObjectType == 20) Skip_Bits_UInt8(3, "layerNr");
-    if (extension) {
-        if (AudioObjectType == 22) {
-            Skip_Bits_UInt8(5, "numOfSubFrame");
-            Skip_Bits_UInt16(11, "layer_length");
-        }
-        if (AudioObjectType == 17 || AudioObjectType == 19 || AudioObjectType == 20 || AudioObjectType == 23) {
-            Skip_Bit_Flag("aacSectionDataResilienceFlag");
-            Skip_Bit_Flag("aacScalefactorDataResilienceFlag");
-            Skip_Bit_Flag("aacSpectralDataResilienceFlag");
-        }
-        Skip_Bit_Flag("extensionFlag3");
-    }
-    Pop_Element();
+namespace {
+
+// The rate of a program configuration's sampling_frequency_index: 0 for the reserved 13 and 14.
+std::uint32_t Aac_Pce_Sampling_Frequency(std::uint8_t index) {
+    if (index == 15) return 57600;
+    return Aac_Asc_Sampling_Frequency(index);
 }
 
-// ISO/IEC 14496-3 4.4.1.1: the syntax is read to its end and the channel count kept.
-void File_Aac::Parse_program_config_element() {
+// The three descriptions of a program configuration's channels.
+struct Aac_Pce_Texts {
+    std::string Positions;
+    std::string Layout;
+    std::string Summary;
+};
+
+Aac_Pce_Texts Aac_Pce_Channel_Texts(unsigned front, unsigned front_elements, bool first_front_is_cpe, unsigned side,
+                                    unsigned back, unsigned lfe_elements) {
+    Aac_Pce_Texts t;
+    const auto unknown = [&t](unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            t.Layout += "? ";
+    };
+    switch (front) {
+    case 0:
+        break;
+    case 1:
+        t.Positions = "Front: C";
+        t.Layout = "C ";
+        break;
+    case 2:
+        t.Positions = "Front: L R";
+        t.Layout = "L R ";
+        break;
+    case 3:
+        t.Positions = "Front: L C R";
+        if (front_elements == 2)
+            t.Layout = first_front_is_cpe ? "L R C " : "C L R ";
+        else
+            unknown(3);
+        break;
+    case 5:
+        t.Positions = "Front: L Lc C Rc R";
+        if (front_elements == 3)
+            t.Layout = first_front_is_cpe ? "Lc Rc C L R " : "C Lc Rc L R ";
+        else
+            unknown(5);
+        break;
+    default:
+        t.Positions = "Front:" + std::to_string(front);
+        unknown(front);
+        break;
+    }
+    switch (side) {
+    case 0:
+        break;
+    case 1:
+        t.Positions += ", Side: C";
+        t.Layout += "Cs ";
+        break;
+    case 2:
+        t.Positions += ", Side: L R";
+        t.Layout += "Ls Rs ";
+        break;
+    case 3:
+        t.Positions += ", Side: L C R";
+        unknown(3);
+        break;
+    default:
+        t.Positions += ", Side: " + std::to_string(side);
+        unknown(side);
+        break;
+    }
+    switch (back) {
+    case 0:
+        break;
+    case 1:
+        t.Positions += ", Back: C";
+        t.Layout += "Cs ";
+        break;
+    case 2:
+        t.Positions += ", Back: L R";
+        t.Layout += "Lrs Rrs ";
+        break;
+    case 3:
+        t.Positions += ", Back: L C R";
+        t.Layout += "Lrs Rrs Cs ";
+        break;
+    default:
+        t.Positions += ", Back: " + std::to_string(back);
+        unknown(back);
+        break;
+    }
+    switch (lfe_elements) {
+    case 0:
+        break;
+    case 1:
+        t.Positions += ", LFE";
+        t.Layout += "LFE ";
+        break;
+    case 2:
+        t.Positions += ", LFE LFE2";
+        t.Layout += "LFE LFE2 ";
+        break;
+    default:
+        t.Positions += ", LFE: " + std::to_string(lfe_elements);
+        t.Layout += "LFE ";
+        unknown(lfe_elements - 1);
+        break;
+    }
+    if (!t.Layout.empty()) t.Layout.pop_back();
+    t.Summary = std::to_string(front) + "/" + std::to_string(side) + "/" + std::to_string(back);
+    if (lfe_elements != 0) t.Summary += ".1";
+    return t;
+}
+
+} // namespace
+
+// ISO/IEC 14496-3 4.4.1.1: the channel elements of a program and their positions.
+void File_Aac::program_config_element() {
     Push_Element_Named("program_config_element");
-    std::uint8_t front = 0, side = 0, back = 0, lfe = 0, assoc = 0, cc = 0;
+    std::uint8_t object_type = 0, index = 0;
+    std::uint8_t front_elements = 0, side_elements = 0, back_elements = 0, lfe_elements = 0, assoc = 0, cc = 0;
     Skip_Bits_UInt8(4, "element_instance_tag");
-    Skip_Bits_UInt8(2, "object_type");
-    Skip_Bits_UInt8(4, "sampling_frequency_index");
-    Read_Bits_UInt8(4, front, "num_front_channel_elements");
-    Read_Bits_UInt8(4, side, "num_side_channel_elements");
-    Read_Bits_UInt8(4, back, "num_back_channel_elements");
-    Read_Bits_UInt8(2, lfe, "num_lfe_channel_elements");
+    Read_Bits_UInt8(2, object_type, "object_type");
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Audio_Object_Type_Codec_Name(object_type + 1));
+    Read_Bits_UInt8(4, index, "sampling_frequency_index");
+    const std::uint32_t rate = Aac_Pce_Sampling_Frequency(index);
+    if (Trace_Active && rate != 0) Trace_FieldInfo_Add_String(std::to_string(rate) + " Hz");
+    Read_Bits_UInt8(4, front_elements, "num_front_channel_elements");
+    Read_Bits_UInt8(4, side_elements, "num_side_channel_elements");
+    Read_Bits_UInt8(4, back_elements, "num_back_channel_elements");
+    Read_Bits_UInt8(2, lfe_elements, "num_lfe_channel_elements");
     Read_Bits_UInt8(3, assoc, "num_assoc_data_elements");
     Read_Bits_UInt8(4, cc, "num_valid_cc_elements");
-    bool present = false;
-    Read_Bit_Flag(present, "mono_mixdown_present");
-    if (present) Skip_Bits_UInt8(4, "mono_mixdown_element_number");
-    Read_Bit_Flag(present, "stereo_mixdown_present");
-    if (present) Skip_Bits_UInt8(4, "stereo_mixdown_element_number");
-    Read_Bit_Flag(present, "matrix_mixdown_idx_present");
-    if (present) {
+    const auto mixdown = [this](const char* name, const auto& fields) {
+        std::uint8_t present = 0;
+        Peek_Bits_UInt8(1, present);
+        if (present == 0) {
+            Skip_Bit_Flag(name);
+            return;
+        }
+        Push_Element_Named(name);
+        Skip_Bit_Flag(name);
+        fields();
+        Pop_Element();
+    };
+    mixdown("mono_mixdown_present", [this] { Skip_Bits_UInt8(4, "mono_mixdown_element_number"); });
+    mixdown("stereo_mixdown_present", [this] { Skip_Bits_UInt8(4, "stereo_mixdown_element_number"); });
+    mixdown("matrix_mixdown_idx_present", [this] {
         Skip_Bits_UInt8(2, "matrix_mixdown_idx");
         Skip_Bit_Flag("pseudo_surround_enable");
+    });
+    // A back element without side elements is read as the side one (the bits are the same).
+    if (side_elements == 0 && (back_elements == 1 || back_elements == 2)) {
+        side_elements = 1;
+        --back_elements;
     }
-    std::uint64_t channels = lfe;
-    for (unsigned i = 0; i < unsigned(front) + side + back; ++i) {
-        bool is_cpe = false;
-        Read_Bit_Flag(is_cpe, "is_cpe");
-        Skip_Bits_UInt8(4, "element_tag_select");
-        channels += is_cpe ? 2 : 1;
-    }
-    for (unsigned i = 0; i < lfe; ++i)
+    unsigned front = 0, side = 0, back = 0;
+    bool first_front_is_cpe = false;
+    const auto channel_elements = [&](unsigned count, const char* name, const char* is_cpe_name, const char* tag_name,
+                                      unsigned& channels, bool* first_is_cpe) {
+        for (unsigned i = 0; i < count; ++i) {
+            Push_Element_Named(name);
+            bool is_cpe = false;
+            Read_Bit_Flag(is_cpe, is_cpe_name);
+            Skip_Bits_UInt8(4, tag_name);
+            Pop_Element();
+            channels += is_cpe ? 2 : 1;
+            if (i == 0 && first_is_cpe) *first_is_cpe = is_cpe;
+        }
+    };
+    channel_elements(front_elements, "front_element", "front_element_is_cpe", "front_element_tag_select", front,
+                     &first_front_is_cpe);
+    channel_elements(side_elements, "side_element", "side_element_is_cpe", "side_element_tag_select", side, nullptr);
+    channel_elements(back_elements, "back_element", "back_element_is_cpe", "back_element_tag_select", back, nullptr);
+    for (unsigned i = 0; i < lfe_elements; ++i) {
+        Push_Element_Named("lfe_element");
         Skip_Bits_UInt8(4, "lfe_element_tag_select");
-    for (unsigned i = 0; i < assoc; ++i)
+        Pop_Element();
+    }
+    for (unsigned i = 0; i < assoc; ++i) {
+        Push_Element_Named("assoc_data_element");
         Skip_Bits_UInt8(4, "assoc_data_element_tag_select");
+        Pop_Element();
+    }
     for (unsigned i = 0; i < cc; ++i) {
+        Push_Element_Named("valid_cc_element");
         Skip_Bit_Flag("cc_element_is_ind_sw");
         Skip_Bits_UInt8(4, "valid_cc_element_tag_select");
+        Pop_Element();
     }
     if (Bits_Left() % 8 != 0) Skip_Bits(Bits_Left() % 8, "byte_alignment");
     std::uint8_t comment_bytes = 0;
     Read_Bits_UInt8(8, comment_bytes, "comment_field_bytes");
+    std::string comment;
+    // The reader is byte-aligned here: the comment is the bytes ahead of it.
+    if (Bits_Left() >= std::uint64_t(comment_bytes) * 8 && Bits_Left() % 8 == 0)
+        comment.assign(reinterpret_cast<const char*>(Bit_Reader.Next_Byte), comment_bytes);
     Skip_Bits(std::uint64_t(comment_bytes) * 8, "comment_field_data");
     Pop_Element();
-    if (Is_Element_Usable() && channels != 0) Set_Info("Channel(s)", std::to_string(channels));
+    if (!Is_Element_Usable()) return;
+
+    const unsigned channels = front + side + back + lfe_elements;
+    if (rate == 0 || channels > 24) {
+        Mark_Data_Untrusted("sampling frequency / channels");
+        if (Bits_Left() != 0) Skip_Bits(Bits_Left(), "(Unknown frequency)");
+        return;
+    }
+    if (AudioObjectType == 255) AudioObjectType = static_cast<std::uint8_t>(object_type + 1);
+    if (Asc_SamplingFrequencyIndex == 255) {
+        Asc_SamplingFrequencyIndex = index;
+        if (Stream_Clock_Rate == 0) Stream_Clock_Rate = rate;
+    }
+    if (!comment.empty()) Set_Info_General("Comment", comment);
+    Set_Info("CodecID", std::to_string(AudioObjectType));
+    Set_Info("Format", "AAC");
+    Set_Info("Format_Profile", Get_Audio_Object_Type_Profile_Name(AudioObjectType));
+    Set_Info("Codec", Get_Audio_Object_Type_Codec_Name(AudioObjectType));
+    const std::uint32_t own_rate = Aac_Pce_Sampling_Frequency(Asc_SamplingFrequencyIndex);
+    if (own_rate != 0) Set_Info("SamplingRate", std::to_string(own_rate));
+    if (!No_Channel_Fields) {
+        const Aac_Pce_Texts texts =
+            Aac_Pce_Channel_Texts(front, front_elements, first_front_is_cpe, side, back, lfe_elements);
+        Set_Info("Channel(s)", std::to_string(channels));
+        Set_Info("ChannelPositions", texts.Positions);
+        Set_Info("ChannelPositions/String2", texts.Summary);
+        Set_Info("ChannelLayout", texts.Layout);
+    }
+    if (!Infos["Format_Settings_SBR"].empty()) {
+        const vosk::WideString core_rate = Infos["SamplingRate"];
+        Set_Info("Format_Profile", "HE-AAC");
+        Set_Info("SamplingRate", std::to_string(Sbr_Output_Rate()));
+        if (Global_Config::Instance().Get_LegacyStreamDisplay()) {
+            Infos["Format_Profile"] += u" / LC";
+            Infos["SamplingRate"] += u" / ";
+            Infos["SamplingRate"] += core_rate;
+        }
+        Set_Info("Format_Settings", "NBC");
+        Set_Info("Format_Settings_SBR", "Yes (NBC)");
+        Set_Info("Codec", Get_Audio_Object_Type_Codec_Name(AudioObjectType) + std::string("-SBR"));
+    }
+    if (!Infos["Format_Settings_PS"].empty()) Fill_PS("NBC");
 }
 
 // The raw data blocks are walked with the general-audio syntax; until then an access unit is passed over.
@@ -353,6 +520,49 @@ void File_Aac::Parse_Aac_Payload(std::int64_t end_bits) {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Audio description
+
+// HE-AACv2: parametric stereo makes two channels of one; word says how it was signalled.
+void File_Aac::Fill_PS(const char* word) {
+    const bool legacy_display = Global_Config::Instance().Get_LegacyStreamDisplay();
+    const vosk::WideString channels = Infos["Channel(s)"];
+    const vosk::WideString positions = Infos["ChannelPositions"];
+    Set_Info("Format_Profile", "HE-AACv2");
+    if (!No_Channel_Fields) {
+        Set_Info("Channel(s)", "2");
+        Set_Info("ChannelPositions", "Front: L R");
+        Set_Info("ChannelPositions/String2", "2/0/0");
+        Set_Info("ChannelLayout", "L R");
+    }
+    if (legacy_display) {
+        const vosk::WideString rate = Infos["SamplingRate"];
+        Infos["Format_Profile"] += u" / HE-AAC / LC";
+        if (!No_Channel_Fields) {
+            for (int i = 0; i < 2; ++i) {
+                Infos["Channel(s)"] += u" / ";
+                Infos["Channel(s)"] += channels;
+                Infos["ChannelPositions"] += u" / ";
+                Infos["ChannelPositions"] += positions;
+            }
+        }
+        const std::uint64_t sbr_rate = Sbr_Output_Rate();
+        if (sbr_rate != 0) {
+            Set_Info("SamplingRate", std::to_string(sbr_rate));
+            Infos["SamplingRate"] += u" / ";
+            Infos["SamplingRate"] += rate;
+        }
+    }
+    const std::string settings = Infos["Format_Settings"].Encode_Utf8();
+    if (settings != word) Set_Info("Format_Settings", settings.empty() ? std::string(word) : word + (" / " + settings));
+    Set_Info("Format_Settings_PS", std::string("Yes (") + word + ")");
+    Set_Info("Codec", Get_Audio_Object_Type_Codec_Name(AudioObjectType) + std::string("-SBR-PS"));
+}
+
+// The rate SBR gives: the extension rate when the configuration names one, else twice the core rate.
+std::uint64_t File_Aac::Sbr_Output_Rate() const {
+    if (Asc_ExtensionSamplingFrequencyIndex != 255)
+        return ExtensionSamplingFrequency == 0xFFFFFFFF ? 0 : ExtensionSamplingFrequency;
+    return 2 * Stream_Clock_Rate;
+}
 
 void File_Aac::Fill_Audio_Config(std::int64_t sampling_frequency, std::uint8_t object_type, bool explicit_sbr,
                                  bool explicit_ps, bool sbr_present, bool ps_present) {
@@ -410,19 +620,7 @@ void File_Aac::Fill_Audio_Config(std::int64_t sampling_frequency, std::uint8_t o
     }
 
     if (ps_present || !Infos["Format_Settings_PS"].empty()) {
-        // HE-AACv2: parametric stereo makes two channels of one.
-        const char* signalling = explicit_ps ? "Explicit" : "NBC";
-        Set_Info("Format_Profile", "HE-AACv2");
-        if (!No_Channel_Fields) {
-            Set_Info("Channel(s)", "2");
-            Set_Info("ChannelPositions", "Front: L R");
-            Set_Info("ChannelPositions/String2", "2/0/0");
-            Set_Info("ChannelLayout", "L R");
-        }
-        Set_Info("Format_Settings_PS", std::string("Yes (") + signalling + ")");
-        const std::string current = Infos["Codec"].Encode_Utf8();
-        const bool with_sbr = current.size() >= 4 && current.compare(current.size() - 4, 4, "-SBR") == 0;
-        Set_Info("Codec", current + (with_sbr ? "-PS" : "-SBR-PS"));
+        Fill_PS(explicit_ps ? "Explicit" : "NBC");
     } else if (explicit_ps) {
         Set_Info("Format_Settings_PS", "No (Explicit)");
     }

@@ -150,7 +150,7 @@ void File_Aac::Parse_adif_header() {
     Read_Bits_UInt8(4, pce_count, "num_program_config_elements");
     if (!bitstream_type) Skip_Bits_UInt32(20, "adif_buffer_fullness");
     for (unsigned i = 0; i <= pce_count && Is_Element_Usable(); ++i)
-        Parse_program_config_element();
+        program_config_element();
     End_BitReading();
     Pop_Element();
 

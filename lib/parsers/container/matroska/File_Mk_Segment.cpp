@@ -11,6 +11,7 @@
 #include "Byte_Order.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -179,7 +180,15 @@ void File_Mk::Read_SamplingFrequency() {
     if (Query_Field_By_Name_Ref(StreamKind::Audio, Last_Stream_Position, "SamplingRate") == u"8000")
         Fill_Field_By_Name_Float(StreamKind::Audio, Last_Stream_Position, "SamplingRate", frequency, 0, true);
 
-    // An AAC track's sub-parser learns the sampling frequency here once an AAC parser exists in this build.
+    // An "A_AAC/..." track carries no AudioSpecificConfig: its parser learns the sampling frequency here.
+    if (TrackNumber_Current != No_Value) {
+        const auto found = Tracks.find(TrackNumber_Current);
+        if (found != Tracks.end() && found->second.Parser &&
+            Query_Field_By_Name_Ref(StreamKind::Audio, Last_Stream_Position, "CodecID").starts_with(u"A_AAC/") &&
+            frequency > 0 && frequency < 4294967295.0)
+            Set_Aac_Audio_Config(*found->second.Parser, static_cast<std::uint32_t>(std::lround(frequency)), 255, false,
+                                 false);
+    }
     Apply_Pcm_Settings();
 }
 
@@ -249,7 +258,10 @@ void File_Mk::Begin_Cluster() {
                 if (track.StreamKind == StreamKind::Video) track.Collect_TimeCodes = true;
             }
             if (track.Parse_Frames || track.Collect_TimeCodes || track.Read_Block_Times) ++Tracks_To_Parse;
-            // An AAC track's sub-parser is switched to raw frames here once an AAC parser exists in this build.
+            // "A_AAC/..." tracks carry no AudioSpecificConfig: their frames are raw access units.
+            if (track.Parser && track.StreamKind == StreamKind::Audio && track.StreamPos != No_Value &&
+                Query_Field_By_Name_Ref(StreamKind::Audio, track.StreamPos, "CodecID").starts_with(u"A_AAC/"))
+                Set_Aac_Raw_Frames(*track.Parser);
         }
     }
     ++Clusters_Seen;

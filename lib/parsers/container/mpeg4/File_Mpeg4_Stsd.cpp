@@ -473,6 +473,15 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
         }
         track.Is_Pcm = true;
     }
+    if (code == Four_CC("mp4a") && (v == 1 || v == 2)) {
+        // Raw access units, which the decoder configuration (when one follows) sets up; until then an LC stream
+        // at the entry's rate.
+        if (auto aac = Make_Aac_Parser(2, 0)) {
+            aac->Blocks_Are_Whole = true;
+            Set_Aac_Audio_Config(*aac, r, 2, false, false);
+            track.Parsers.push_back(std::move(aac));
+        }
+    }
     if (format == u"PCM") Create_Pcm_Parsers(track, code_text, v, c, s, r, f);
     if (format == u"MPEG Audio")
         if (auto parser = Make_Mpega_Parser(false)) track.Parsers.push_back(std::move(parser));

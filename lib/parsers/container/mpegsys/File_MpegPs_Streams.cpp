@@ -52,10 +52,10 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Ac4_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Adts_Parser() {
-    return nullptr;
+    return Make_Aac_Parser(4, 0);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Latm_Parser() {
-    return nullptr;
+    return Make_Aac_Parser(5, 0);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Avc_Parser() {
     return Make_Avc_Parser(false, false);
@@ -147,6 +147,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_Adts_Parser();
     case K::Latm:
         return Create_Latm_Parser();
+    case K::Aac:
+        return Make_Aac_Parser(0, 0); // the DVB AAC descriptor: the parser finds its framing
     case K::AribStdB24B37:
         return Create_AribStdB24B37_Parser(false);
     case K::Avc:
