@@ -367,8 +367,6 @@ private:
 
     // ---- Demux (_Demux) ----
     bool Transcode_Length_Prefixed_Frame();
-    bool Find_Annex_B_Frame_End(std::uint64_t& frame_end, bool& random_access);
-    bool Probe_Frame_Accepts();
     void Hand_Frame_Over(bool random_access);
     bool Transcode_To_Annex_B = false;
     bool Demux_Slice_Seen = false;

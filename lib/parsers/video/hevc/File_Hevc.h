@@ -6,7 +6,8 @@
 // the parse speed.
 //
 // The parser is split by concern: framing and flow (File_Hevc.cpp), parameter sets (_Parameter_Sets), the VPS and
-// its multi-layer extension (_Vps), configuration records (_Config) and slice segments (_Slices).
+// its multi-layer extension (_Vps), configuration records (_Config), slice segments (_Slices) and demux frames
+// (_Demux).
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -88,7 +89,7 @@ struct Hevc_Vui_Parameters {
 struct Hevc_Seq_Parameter_Set {
     std::uint8_t nuh_layer_id = 0;
     std::unique_ptr<Hevc_Vui_Parameters> Vui;
-    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<std::uint8_t> Raw; // 00 00 01 and the unit: kept in transcoding demux only
     Hevc_Profile_Tier_Level Profile_Tier_Level;
     std::uint32_t pic_width_in_luma_samples = 0;
     std::uint32_t pic_height_in_luma_samples = 0;
@@ -112,7 +113,7 @@ struct Hevc_Seq_Parameter_Set {
 
 // pic_parameter_set_rbsp() (ITU-T H.265 7.3.2.3): what the slice segment header needs.
 struct Hevc_Pic_Parameter_Set {
-    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<std::uint8_t> Raw; // 00 00 01 and the unit: kept in transcoding demux only
     std::uint8_t pps_seq_parameter_set_id = 0;
     std::uint8_t num_ref_idx_l0_default_active_minus1 = 0;
     std::uint8_t num_ref_idx_l1_default_active_minus1 = 0;
@@ -123,7 +124,7 @@ struct Hevc_Pic_Parameter_Set {
 
 // video_parameter_set_rbsp() (ITU-T H.265 7.3.2.1 and F.7.3.2.1.1): its profiles and view identifiers.
 struct Hevc_Video_Parameter_Set {
-    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<std::uint8_t> Raw; // 00 00 01 and the unit: kept in transcoding demux only
     std::vector<Hevc_Profile_Tier_Level> Profiles;
     std::vector<std::uint16_t> View_Ids; // by ViewOrderIdx; 0xFFFF: none
     std::uint8_t vps_max_sub_layers_minus1 = 0;
@@ -203,6 +204,7 @@ public:
     bool Test_File_Header() override;
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
+    bool Is_Frame_Complete() override;
 
     // ---- Parameter-set stores (index: the set's identifier; null: none) ----
     std::vector<std::unique_ptr<Hevc_Video_Parameter_Set>> Video_Parameter_Sets;
@@ -339,6 +341,13 @@ private:
     void Parse_Sei_X265(std::uint64_t text_size);
     void Parse_Sei_Ateme(std::uint64_t text_size);
     vosk::WideString& Hdr_Entry(Hevc_Hdr_Field field, Hevc_Hdr_Kind kind) { return Hdr_Field_Map[field][kind]; }
+
+    // ---- Demux frames (_Demux) ----
+    bool Transcode_Length_Prefixed_Frame();
+    bool Demux_Key_Frame_Test(const std::uint8_t* unit, std::uint64_t size, bool& key_frame) const;
+    void Hand_Frame_Over(bool random_access);
+    bool Demux_Picture_Seen = false;
+    std::vector<std::uint8_t> Transcoded_Frame;
 
     // ---- Stream fields (_Fill) ----
     void Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps);
