@@ -243,7 +243,6 @@ private:
     };
 
     // ---- Framing and flow (File_Avc.cpp) ----
-    bool Find_Element_End(std::uint64_t& end);
     void Read_Nal_Unit(std::uint8_t type);
     void Dispatch_Nal_Unit(std::uint8_t type);
     void Read_Nal_Header_Extension();
@@ -347,7 +346,6 @@ private:
     void Parse_Sei_Afd();
     void Parse_Sei_Cc_Data();
     void Parse_Sei_Bar_Data();
-    void Parse_Sei_Mastering_Display();
     void Parse_Sei_Recovery_Point();
     void Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps);
     std::unique_ptr<Avc_Caption_Block> Pending_Caption;

@@ -256,7 +256,6 @@ private:
 
     // ---- Framing and flow (File_Hevc.cpp) ----
     float Parse_Speed_Value() const;
-    bool Find_Element_End(std::uint64_t& end);
     void Read_Nal_Header();
     void Read_Nal_Unit(std::uint8_t type);
     void Dispatch_Nal_Unit(std::uint8_t type);
@@ -324,7 +323,6 @@ private:
                                         const std::vector<Hevc_Hrd_SchedSel>& list);
     void Parse_Sei_Pic_Timing(std::int32_t& sps_id, std::uint64_t payload_size);
     void Parse_Sei_Time_Code();
-    void Parse_Sei_Mastering_Display();
     void Parse_Sei_3D_Reference_Displays(std::uint64_t payload_size);
     void Parse_Sei_Decoded_Picture_Hash();
     void Parse_Sei_Active_Parameter_Sets();
