@@ -7,6 +7,7 @@
 #include "support/Scratch_Folder.h"
 
 #include <map>
+#include <memory>
 
 namespace hevc_fields_test {
 
@@ -252,6 +253,23 @@ TEST(HevcFields, SeiHdrAndEncoderTexts) {
         Sei_Run without_digit({Sei_Unit(5, ateme_uuid + "ATEME encoder")});
         EXPECT_EQ(without_digit.Field(StreamKind::General, "Encoded_Library"), "ATEME encoder");
         EXPECT_EQ(without_digit.Field(StreamKind::General, "Encoded_Library_Version"), "");
+
+        // The x265 text repeated at key frames, another encoder text between: the last text read holds.
+        const std::string x265 = Sei_Unit(
+            5,
+            Bytes_Of({0x2C, 0xA2, 0xDE, 0x09, 0xB5, 0x17, 0x47, 0xDB, 0xBB, 0x55, 0xA4, 0xFE, 0x7F, 0xC2, 0xFC, 0x4E}) +
+                "x265 (build 199) - 3.5+1:[Linux][GCC 12.2.0][64 bit] 8bit - H.265/HEVC codec - "
+                "options: cpuid=1 frame-threads=2 no-wpp");
+        for (const bool trace : {false, true}) {
+            std::unique_ptr<trelvox_test::Trace_On> tracing;
+            if (trace) tracing = std::make_unique<trelvox_test::Trace_On>();
+            Sei_Run repeated({x265, Sei_Unit(5, ateme_uuid + "ATEME 4.2"), x265});
+            EXPECT_EQ(repeated.Field(StreamKind::General, "Encoded_Library_Name"), "x265") << trace;
+            EXPECT_EQ(repeated.Field(StreamKind::General, "Encoded_Library_Version"),
+                      "3.5+1:[Linux][GCC 12.2.0][64 bit] 8bit")
+                << trace;
+            EXPECT_EQ(repeated.Video("Encoded_Library_Settings"), "cpuid=1 / frame-threads=2 / no-wpp") << trace;
+        }
     }
     {
         // Mastering display alone: SMPTE ST 2086 (its "HDR10" stays only in a BT.2020 PQ stream of 10 bits).

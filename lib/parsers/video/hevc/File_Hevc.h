@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orbicle {
@@ -368,6 +369,14 @@ private:
     bool Transcode_To_Annex_B = false;
     std::uint8_t Preferred_Transfer_Characteristics = 2; // 2: none
     std::vector<std::uint8_t> Sei_Padded;                // a message whose payload runs past its unit, zero-padded
+    // The last x265 text read whole and what it gave.
+    struct X265_Text_Cache {
+        static constexpr std::size_t Maximum = 65536;
+        std::string Text;
+        vosk::WideString Library, Name, Version, Settings;
+        bool Has_Settings = false;
+    };
+    X265_Text_Cache X265_Cache;
     std::int32_t Chroma_Loc_Top = -1;
     std::int32_t Chroma_Loc_Bottom = -1;
 
