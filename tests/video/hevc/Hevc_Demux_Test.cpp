@@ -146,6 +146,52 @@ TEST(HevcDemux, AnnexBAccessUnitsAndRandomAccess) {
     EXPECT_EQ(frames.Random_Access, (std::vector<bool>{true, false, true}));
 }
 
+// Cut and bit-flipped frames, in both forms: every frame ends without a crash or a read past it (the sanitizer run
+// of the suite checks the reads).
+TEST(HevcDemux, DamagedFramesEndCleanly) {
+    Hevc_Sets sets;
+    const std::string idr = Picture_Unit(sets, true), p = Picture_Unit(sets, false, 1);
+    const std::string record = hw::Hvcc({{32, {sets.Vps.Unit()}}, {33, {sets.Sps.Unit()}}, {34, {sets.Pps.Unit()}}});
+    const std::string sized = hw::Length_Prefixed({sets.Vps.Unit(), idr, p});
+    std::vector<std::string> units{hw::Aud(0)};
+    for (const std::string& unit : sets.Units())
+        units.push_back(unit);
+    units.push_back(idr);
+    units.push_back(hw::Aud(1));
+    units.push_back(p);
+    const std::string stream = hw::Annex_B(units);
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::string block = round % 2 ? sized : stream;
+        block.resize(1 + next() % block.size());
+        for (int flips = 0; flips < 3; ++flips)
+            block[next() % block.size()] ^= static_cast<char>(1u << (next() % 8));
+        if (round % 2) {
+            Transcoding_Run run;
+            run.Feed(record);
+            run.Feed(block);
+            run.Parser.Finalize_Input();
+            for (const std::vector<std::uint8_t>& frame : run.Frames.Blocks)
+                EXPECT_LE(frame.size(), block.size() + 3 * block.size() + 200) << round;
+        } else {
+            trelvox_test::Demux_Capture frames;
+            Hevc_Run run;
+            frames.Register(run.Config);
+            run.Parser.Demux_Option = 1;
+            run.Parser.Frame_Check_Active = 1;
+            run.Run(Padded(block));
+            std::size_t total = 0;
+            for (const std::vector<std::uint8_t>& frame : frames.Blocks)
+                total += frame.size();
+            EXPECT_LE(total, Padded(block).size()) << round;
+        }
+    }
+}
+
 } // namespace
 
 } // namespace hevc_demux_test
