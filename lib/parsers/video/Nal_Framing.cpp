@@ -3,6 +3,7 @@
 #include "parsers/video/Nal_Framing.h"
 
 #include "Byte_Scan.h"
+#include "WideString.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 
@@ -95,6 +96,40 @@ bool Find_Nal_Unit_End(File__Analyze& parser, std::uint64_t& search_position, bo
     }
     search_position = offset + std::max(from, length > 2 ? length - 2 : 0);
     return false;
+}
+
+bool Open_Nal_Config_Record_Element(File__Analyze& parser, bool record_next, std::uint64_t record_code) {
+    if (!record_next) return false;
+    parser.Set_Header_Code_Named(record_code, "Specific");
+    parser.Set_Header_Size(parser.Buffer_Length - parser.Buffer_Cursor);
+    return true;
+}
+
+bool Open_Nal_Start_Code_Element(File__Analyze& parser, const char* lost_message, std::uint64_t& search_position,
+                                 bool zero_of_next_in_whole_blocks, std::uint64_t& end) {
+    if (parser.Buffer_Length - parser.Buffer_Cursor < 5) {
+        if (!Nal_Input_Ends(parser))
+            parser.Mark_Element_Waiting();
+        else
+            parser.Mark_Data_Untrusted("Size is wrong");
+        return false;
+    }
+    if (!Read_Nal_Start_Code(parser, lost_message)) return false;
+    if (!Find_Nal_Unit_End(parser, search_position, zero_of_next_in_whole_blocks, end)) {
+        parser.Mark_Element_Waiting();
+        return false;
+    }
+    return true;
+}
+
+void Set_Nal_Element_Code(File__Analyze& parser, std::uint8_t type) {
+    if (!parser.Trace_Active) {
+        parser.Set_Header_Code(type);
+        return;
+    }
+    vosk::WideString name;
+    name.Format_Hex2(type);
+    parser.Set_Header_Code_Named_Wide(type, name);
 }
 
 std::uint64_t Nal_Size_Without_Trailing_Zeros(const File__Analyze& parser) {

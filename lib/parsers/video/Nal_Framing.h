@@ -61,6 +61,19 @@ std::uint32_t Read_Nal_Size_Field(File__Analyze& parser, unsigned width);
 // lost_message marking the element, when the bytes there are no start code.
 bool Read_Nal_Start_Code(File__Analyze& parser, const char* lost_message);
 
+// A configuration record (when record_next) is the whole block, one element named "Specific" of code record_code:
+// true when it is.
+bool Open_Nal_Config_Record_Element(File__Analyze& parser, bool record_next, std::uint64_t record_code);
+
+// The start of a unit of the Annex B form at the cursor: its start code read and end found (as Find_Nal_Unit_End
+// does). False when nothing else is to be done: fewer than 5 bytes held (the element waits, or at the end of the
+// input is too small), bytes that are no start code (lost_message), an end not found yet (the element waits).
+bool Open_Nal_Start_Code_Element(File__Analyze& parser, const char* lost_message, std::uint64_t& search_position,
+                                 bool zero_of_next_in_whole_blocks, std::uint64_t& end);
+
+// The element code of a unit: its NAL unit type, named by the type's two hexadecimal digits while tracing.
+void Set_Nal_Element_Code(File__Analyze& parser, std::uint8_t type);
+
 // Where the unit that starts at the cursor ends: at the next start code (a zero byte before it belongs to the next
 // unit, in whole blocks too only when zero_of_next_in_whole_blocks), else at the end of the block when the input
 // ends. False: more data is needed; search_position (a source position, No_Value: none) tells where to go on.

@@ -169,11 +169,7 @@ void File_Avc::Handle_Discontinuity() {
 // Element headers
 
 void File_Avc::Read_Element_Header() {
-    if (Config_Record_Next) {
-        Set_Header_Code_Named(Config_Record_Code, "Specific");
-        Set_Header_Size(Buffer_Length - Buffer_Cursor);
-        return;
-    }
+    if (Open_Nal_Config_Record_Element(*this, Config_Record_Next, Config_Record_Code)) return;
 
     const std::uint64_t available = Buffer_Length - Buffer_Cursor;
     const bool input_ends = Nal_Input_Ends(*this);
@@ -204,19 +200,8 @@ void File_Avc::Read_Element_Header() {
         }
         Set_Header_Size(width + static_cast<std::uint64_t>(size));
     } else {
-        if (available < 5) {
-            if (!input_ends)
-                Mark_Element_Waiting();
-            else
-                Mark_Data_Untrusted("Size is wrong");
-            return;
-        }
-        if (!Read_Nal_Start_Code(*this, "AVC, Synchronization lost")) return;
         std::uint64_t end = 0;
-        if (!Find_Nal_Unit_End(*this, Element_End_Search, false, end)) {
-            Mark_Element_Waiting();
-            return;
-        }
+        if (!Open_Nal_Start_Code_Element(*this, "AVC, Synchronization lost", Element_End_Search, false, end)) return;
         Set_Header_Size(end - Buffer_Cursor);
     }
 
@@ -227,14 +212,7 @@ void File_Avc::Read_Element_Header() {
     Read_Bits_UInt8(2, Nal_Ref_Idc, "nal_ref_idc");
     Read_Bits_UInt8(5, type, "nal_unit_type");
     End_BitReading();
-    if (!Is_Element_Usable()) return;
-    if (Trace_Active) {
-        vosk::WideString name;
-        name.Format_Hex2(type);
-        Set_Header_Code_Named_Wide(type, name);
-    } else {
-        Set_Header_Code(type);
-    }
+    if (Is_Element_Usable()) Set_Nal_Element_Code(*this, type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

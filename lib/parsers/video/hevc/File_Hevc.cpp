@@ -182,11 +182,7 @@ void File_Hevc::Count_Picture() {
 // Element headers
 
 void File_Hevc::Read_Element_Header() {
-    if (Config_Record_Next) {
-        Set_Header_Code_Named(Config_Record_Code, "Specific");
-        Set_Header_Size(Buffer_Length - Buffer_Cursor);
-        return;
-    }
+    if (Open_Nal_Config_Record_Element(*this, Config_Record_Next, Config_Record_Code)) return;
 
     const std::uint64_t available = Buffer_Length - Buffer_Cursor;
     const bool input_ends = Nal_Input_Ends(*this);
@@ -230,19 +226,8 @@ void File_Hevc::Read_Element_Header() {
             return;
         }
     } else {
-        if (available < 5) {
-            if (!input_ends)
-                Mark_Element_Waiting();
-            else
-                Mark_Data_Untrusted("Size is wrong");
-            return;
-        }
-        if (!Read_Nal_Start_Code(*this, "HEVC, Synchronization lost")) return;
         std::uint64_t end = 0;
-        if (!Find_Nal_Unit_End(*this, Element_End_Search, true, end)) {
-            Mark_Element_Waiting();
-            return;
-        }
+        if (!Open_Nal_Start_Code_Element(*this, "HEVC, Synchronization lost", Element_End_Search, true, end)) return;
         if (Sized_Block_End != 0 && Source_Offset + end >= Sized_Block_End) {
             if (Sized_Block_End >= Source_Offset + Buffer_Cursor) end = Sized_Block_End - Source_Offset;
             Sized_Block_End = 0;
@@ -260,11 +245,7 @@ void File_Hevc::Read_Nal_Header() {
     Read_Bits_UInt8(6, Nuh_Layer_Id, "nuh_layer_id");
     Read_Bits_UInt8(3, Nuh_Temporal_Id_Plus1, "nuh_temporal_id_plus1");
     End_BitReading();
-    if (!Is_Element_Usable()) return;
-    if (Trace_Active)
-        Set_Header_Code_Named_Wide(type, Hevc_Hex2(type));
-    else
-        Set_Header_Code(type);
+    if (Is_Element_Usable()) Set_Nal_Element_Code(*this, type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
