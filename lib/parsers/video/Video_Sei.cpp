@@ -3,6 +3,9 @@
 #include "parsers/video/Video_Sei.h"
 
 #include "parsers/Colour_Names.h"
+#include "parsers/Stream_Parsers.h"
+
+#include <memory>
 
 namespace orbicle {
 
@@ -57,6 +60,14 @@ void Read_Sei_Alternative_Transfer(File__Analyze& parser, std::uint8_t& preferre
 void Skip_Unknown_Sei_Payload(File__Analyze& parser, std::uint64_t bytes_left) {
     parser.Trace_ElementInfo_Add_Text("unknown");
     parser.Skip_Bytes(bytes_left, "data");
+}
+
+void Feed_Sei_Afd(File__Analyze& parser, std::uint8_t frame_shape, const std::uint8_t* data, std::uint64_t size) {
+    std::unique_ptr<File__Analyze> afd = Make_AfdBarData_Parser(1, frame_shape);
+    if (!afd) return;
+    parser.Start_Sub_Parser(afd.get());
+    parser.Feed_Sub_Parser(afd.get(), data, size);
+    if (afd->Count_Streams(StreamKind::Video) != 0) parser.Import_Stream(*afd, StreamKind::Video, 0, 0);
 }
 
 const char* Get_Sei_Pic_Struct_Name(std::uint8_t pic_struct) {

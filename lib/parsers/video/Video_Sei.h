@@ -63,6 +63,10 @@ void Read_Shared_Sei_Payload(File__Analyze& parser, std::uint64_t payload_type, 
     }
 }
 
+// An active format description (ATSC A/53, DTG1 "afd_data") handed to the AFD parser of the creation point with the
+// frame shape (0: 4:3, 1: 16:9, 255: unknown); the Video fields it gives go to the parser's Video stream.
+void Feed_Sei_Afd(File__Analyze& parser, std::uint8_t frame_shape, const std::uint8_t* data, std::uint64_t size);
+
 // The meaning of pic_struct (ITU-T H.264 Table D-1 for 0 to 8, H.265 Table D.2 for all 13); empty past them.
 const char* Get_Sei_Pic_Struct_Name(std::uint8_t pic_struct);
 

@@ -2,6 +2,8 @@
 // profile_tier_level rows, and the SEI messages that give HDR metadata, encoder texts and captions.
 #include "Hevc_Test_Support.h"
 
+#include "video/avc/Avc_Test_Support.h"
+
 #include "core/Orbicle_Internal.h"
 #include "parsers/Stream_Parsers.h"
 #include "support/Scratch_Folder.h"
@@ -206,6 +208,33 @@ TEST(HevcFields, SeiFraming) {
         rbsp += std::string(4000, '\x22');
         Sei_Run run({hw::Nal(39, rbsp)});
         EXPECT_TRUE(run.Parser.Is_Accepted());
+    }
+}
+
+// The DTG1 active format goes to the AFD parser of the creation point with the frame shape of the sequence.
+TEST(HevcFields, ActiveFormatGetsTheFrameShape) {
+    for (const bool square_samples : {true, false}) {
+        Hevc_Sets sets;
+        if (square_samples) {
+            hw::Vui vui;
+            vui.aspect_ratio_idc = 1;
+            sets.Sps.vui = vui;
+        }
+        std::vector<std::string> units = sets.Units();
+        units.push_back(Sei_Unit(4, std::string("\xB5\x00\x31"
+                                                "DTG1\x41\xFA",
+                                                9)));
+        units.push_back(Picture_Unit(sets, true));
+        avc_test_support::Recorders_On recorders;
+        Hevc_Run run;
+        run.Run(Padded(hw::Annex_B(units)));
+        const avc_test_support::Caption_Record& record = avc_test_support::Recorded_Afd();
+        EXPECT_EQ(record.Made, 1) << square_samples;
+        EXPECT_EQ(record.Carrier, 1u);
+        EXPECT_EQ(record.Frame_Shape, square_samples ? 1 : 255);
+        ASSERT_EQ(record.Payloads.size(), 1u);
+        EXPECT_EQ(record.Payloads[0], "\x41\xFA");
+        EXPECT_EQ(run.Field(StreamKind::Video, "ActiveFormatDescription"), "10");
     }
 }
 

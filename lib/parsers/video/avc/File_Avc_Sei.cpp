@@ -299,12 +299,7 @@ void File_Avc::Parse_Sei_Afd() {
         else if (ratio >= 1.6888888888888887F && ratio < 1.8666666666666667F)
             shape = 1;
     }
-    std::unique_ptr<File__Analyze> parser = Make_AfdBarData_Parser(1, shape);
-    if (parser) {
-        Start_Sub_Parser(parser.get());
-        Feed_Sub_Parser(parser.get(), Getter_Position(), left);
-        if (parser->Count_Streams(StreamKind::Video) != 0) Import_Stream(*parser, StreamKind::Video, 0, 0);
-    }
+    Feed_Sei_Afd(*this, shape, Getter_Position(), left);
     Skip_Bytes(Getter_Bytes_Left(), "afd_data");
 }
 

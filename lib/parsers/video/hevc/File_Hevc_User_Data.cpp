@@ -5,7 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Hdr_Metadata.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/video/Video_Sei.h"
 
 #include <algorithm>
 #include <cstring>
@@ -332,12 +332,7 @@ void File_Hevc::Parse_Sei_Afd() {
         }
         break;
     }
-    std::unique_ptr<File__Analyze> parser = Make_AfdBarData_Parser(1, shape);
-    if (parser) {
-        Start_Sub_Parser(parser.get());
-        Feed_Sub_Parser(parser.get(), Getter_Position(), left);
-        if (parser->Count_Streams(StreamKind::Video) != 0) Import_Stream(*parser, StreamKind::Video, 0, 0);
-    }
+    Feed_Sei_Afd(*this, shape, Getter_Position(), left);
     Skip_Bytes(Getter_Bytes_Left(), "afd_data");
 }
 
