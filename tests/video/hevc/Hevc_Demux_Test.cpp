@@ -3,6 +3,7 @@
 // stream with their random-access flag.
 #include "Hevc_Test_Support.h"
 
+#include "parsers/container/matroska/File_Mk.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "support/Demux_Capture.h"
 #include "support/File_Bytes.h"
@@ -73,6 +74,34 @@ TEST(HevcDemux, TranscodedSamplesOfAMovie) {
     EXPECT_TRUE(raw.Parser.Is_Accepted());
     EXPECT_EQ(raw.Parser.Frame_Count, video.size());
     EXPECT_EQ(raw.Field(StreamKind::Video, "Format_Profile"), "Main@L1@Main");
+}
+
+// A Matroska track ("hvcC" in its CodecPrivate, whole frames): its first frame is a key frame after the sets.
+TEST(HevcDemux, TranscodedBlocksOfMatroska) {
+    trelvox_test::Demux_Level demux(2); // container
+    trelvox_test::Demux_Capture frames;
+    trelvox_test::Container_Run<orbicle::File_Mk> run(1.0F);
+    run.Config.Set_File_Demux_Hevc_Transcode(true);
+    frames.Register(run.Config);
+    run.Run(trelvox_test::Read_Fixture("hevc-hdr10.mkv"));
+    std::vector<std::string> video; // the container also sends the track's CodecPrivate as it is
+    std::vector<bool> key;
+    for (std::size_t k = 0; k < frames.Blocks.size(); ++k)
+        if (Text(frames.Blocks[k]).compare(0, 3, std::string("\0\0\x01", 3)) == 0) {
+            video.push_back(Text(frames.Blocks[k]));
+            key.push_back(frames.Random_Access[k]);
+        }
+    ASSERT_EQ(video.size(), 25u);
+    EXPECT_EQ(video[0].substr(0, 5), Vps_Start);
+    EXPECT_NE(video[0].find(Sps_Start), std::string::npos);
+    EXPECT_TRUE(key[0]);
+    std::string stream;
+    for (const std::string& block : video)
+        stream += block;
+    Hevc_Run raw;
+    raw.Run(Padded(stream));
+    EXPECT_EQ(raw.Parser.Frame_Count, video.size());
+    EXPECT_EQ(raw.Field(StreamKind::Video, "HDR_Format"), "SMPTE ST 2086");
 }
 
 // Each identifier keeps its own copy: SPS 0 and 1 both precede the I frame; a P frame has none, a frame before the
