@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -179,6 +180,50 @@ TEST(CarrierLevels, CaptionEventsOfFilesNameEveryLevel) {
         ASSERT_NE(screen, nullptr);
         EXPECT_EQ(reinterpret_cast<const orbicle::Eia608_Screen_Event*>(screen->Bytes.data())->Carriage_Code, c.Kind);
     }
+}
+
+// The sender aligns the caption events of a transport stream with its first video stream, which it learns from the
+// PES level of the demux events (the PID at level 0, stream_id 0xE0 at level 1): a caption far ahead of the video
+// goes out at the video's time instead of waiting for a reference that never comes.
+TEST(CarrierLevels, TransportStreamCaptionIsAlignedWithTheVideo) {
+    const Demux_All_On demux;
+    trelvox_test::Container_Run<orbicle::File_MpegTs> run;
+    framework_test::Event_Log log;
+    log.Register(run.Config);
+    run.Run(trelvox_test::Read_Fixture("ts-h264-ac3-aac-eac3.ts"));
+
+    std::uint64_t video_pts = orbicle::Event_Value_Unknown;
+    bool video_seen = false;
+    for (const auto& event : log.Events) {
+        if (event.Size < sizeof(orbicle::Event_Record_Header)) continue;
+        orbicle::Event_Record_Header header;
+        std::memcpy(&header, event.Bytes.data(), sizeof header);
+        if (header.Stream_Id_Depth < 2 || header.Stream_Id_Formats[0] != orbicle::Stream_Format_MpegTs ||
+            header.Stream_Id_Formats[1] != orbicle::Stream_Format_MpegPs || header.Stream_Ids[0] != 0x100)
+            continue;
+        video_seen = video_seen || header.Stream_Ids[1] == 0xE0;
+        if (header.PTS != orbicle::Event_Value_Unknown) video_pts = header.PTS;
+    }
+    ASSERT_TRUE(video_seen);
+    ASSERT_NE(video_pts, orbicle::Event_Value_Unknown);
+
+    orbicle::Caption_Event_Record caption{};
+    caption.Header.Code = orbicle::Event_Code_Caption;
+    caption.Header.Record_Size = sizeof caption;
+    caption.Header.Stream_Id_Depth = 2;
+    caption.Header.Stream_Ids[0] = 0x101;
+    caption.Header.Stream_Ids[1] = 0xBD;
+    caption.Header.Stream_Id_Formats[0] = orbicle::Stream_Format_MpegTs;
+    caption.Header.Stream_Id_Formats[1] = orbicle::Stream_Format_MpegPs;
+    caption.Header.PTS = caption.Header.DTS = video_pts + 100000000000ULL;
+    caption.Header.Frame_Number = caption.Header.PCR = caption.Header.Duration = orbicle::Event_Value_Unknown;
+    caption.Text = u"x";
+    const std::size_t before = log.Events.size();
+    run.Config.Send_Event(nullptr, &caption, sizeof caption, u"ts-h264-ac3-aac-eac3.ts");
+    ASSERT_EQ(log.Events.size(), before + 1);
+    EXPECT_EQ(log.Events.back().Code, orbicle::Event_Code_Caption);
+    EXPECT_EQ(framework_test::Event_Log::Read_U64(log.Events.back(), offsetof(orbicle::Event_Record_Header, PTS)),
+              video_pts);
 }
 
 } // namespace carrier_levels_test
