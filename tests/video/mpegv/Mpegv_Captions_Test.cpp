@@ -167,4 +167,37 @@ TEST(MpegvCaptions, CaptionServiceDescriptorOfTheTransportStream) {
     EXPECT_EQ(run.Field(StreamKind::Text, "CaptionServiceDescriptor_IsPresent", found), "Yes");
 }
 
+// The PID's declared caption services reach the parser at the caption creation point with its first payload: the
+// services of the ATSC caption service descriptor of the PID, or the PID's empty record without one.
+TEST(MpegvCaptions, TransportStreamHandsItsCaptionServicesToTheFirstPayload) {
+    namespace tsw = ts_writer;
+    for (const bool declared : {true, false}) {
+        SCOPED_TRACE(declared);
+        const std::string descriptor = declared ? tsw::Descriptor(0x86, std::string("\xE1"
+                                                                                    "eng\xC1\x3F\xFF",
+                                                                                    7))
+                                                : std::string();
+        tsw::Writer writer;
+        writer.Sections(0, tsw::Long_Section(0x00, 1, 0, tsw::Pat_Body({{1, 0x100}})));
+        writer.Sections(0x100, tsw::Long_Section(0x02, 1, 0, tsw::Pmt_Body(0x101, {{0x02, 0x101, descriptor}})));
+        writer.Pes(0x101, tsw::Pes_Packet(0xE0, Captioned_Stream() + scw::Sequence_End(), 90000), 0);
+        writer.Null_Packets(40);
+        const Stand_In_Guard guard;
+        trelvox_test::Container_Run<orbicle::File_MpegTs> run;
+        run.Run(writer.Bytes);
+        const Made_Stand_In* a53 = Stand_In_Guard::Find(orbicle::Caption_Parser_Kind::DtvccTransport, 1);
+        ASSERT_NE(a53, nullptr);
+        ASSERT_FALSE(a53->Fed.empty());
+        const orbicle::Caption_Service_Map* services = a53->Fed.front().Services;
+        ASSERT_NE(services, nullptr);
+        if (declared) {
+            ASSERT_EQ(services->Dtvcc_Services.count(1), 1u);
+            EXPECT_EQ(services->Dtvcc_Services.at(1).Language, "eng");
+        } else {
+            EXPECT_TRUE(services->Dtvcc_Services.empty());
+            EXPECT_TRUE(services->Line21_Languages.empty());
+        }
+    }
+}
+
 } // namespace mpegv_captions_test
