@@ -5,11 +5,14 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "framework/Framework_Test_Parsers.h"
+#include "parsers/container/cdxa/File_Cdxa.h"
+#include "parsers/container/flv/File_Flv.h"
 #include "parsers/container/gxf/File_Gxf.h"
 #include "parsers/container/lxf/File_Lxf.h"
 #include "parsers/container/mpegsys/File_MpegPs.h"
 #include "parsers/container/mpegsys/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/container/wm/File_Wm.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Eia708.h"
 #include "support/Parser_Run.h"
@@ -72,6 +75,9 @@ TEST(CarrierLevels, SubParserOfEachContainerReadsItsParserIdentifierAtLevelZero)
         {"LXF", [] { return std::make_unique<orbicle::File_Lxf>(); }, 14},
         {"MPEG-TS", [] { return std::make_unique<orbicle::File_MpegTs>(); }, 1},
         {"MPEG-PS", [] { return std::make_unique<orbicle::File_MpegPs>(); }, 2},
+        {"CD-XA", [] { return std::make_unique<orbicle::File_Cdxa>(); }, 4},
+        {"FLV", [] { return std::make_unique<orbicle::File_Flv>(); }, 6},
+        {"Windows Media", [] { return std::make_unique<orbicle::File_Wm>(); }, 13},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
