@@ -150,7 +150,7 @@ TEST(AvcFiles, MxfFrameCountIsTheTrackDuration) {
     }
 }
 
-// The process-wide delivery profiles and demux level, set while it lives.
+// The process-wide delivery profiles, set while they live.
 class Mxf_Profile {
 public:
     explicit Mxf_Profile(const char16_t* value) : Saved(orbicle::Global_Config::Instance().Get_MxfProfile()) {
@@ -162,23 +162,6 @@ public:
 
 private:
     std::string Saved;
-};
-class Demux_Level {
-public:
-    // The defaults are loaded first: loaded by the first configuration made, they would set the level back to 0.
-    explicit Demux_Level(std::uint8_t value) : Saved(Loaded_Level()) {
-        orbicle::Global_Config::Instance().Set_Demux(value);
-    }
-    ~Demux_Level() { orbicle::Global_Config::Instance().Set_Demux(Saved); }
-    Demux_Level(const Demux_Level&) = delete;
-    Demux_Level& operator=(const Demux_Level&) = delete;
-
-private:
-    static std::uint8_t Loaded_Level() {
-        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
-        return orbicle::Global_Config::Instance().Get_Demux();
-    }
-    std::uint8_t Saved;
 };
 
 TEST(AvcFiles, DeliveryProfileChecksReadTheVideoStream) {
@@ -289,7 +272,7 @@ struct Demux_Frames {
 };
 
 TEST(AvcFiles, TranscodedFramesOfAMovie) {
-    Demux_Level demux(2); // container
+    trelvox_test::Demux_Level demux(2); // container
     Demux_Frames frames;
     trelvox_test::Container_Run<orbicle::File_Mpeg4> run(1.0F);
     run.Config.Set_File_Demux_Avc_Transcode(true);

@@ -2,11 +2,14 @@
 // profile_tier_level rows, and the SEI messages that give HDR metadata, encoder texts and captions.
 #include "Hevc_Test_Support.h"
 
+#include "video/avc/Avc_Test_Support.h"
+
 #include "core/Orbicle_Internal.h"
 #include "parsers/Stream_Parsers.h"
 #include "support/Scratch_Folder.h"
 
 #include <map>
+#include <memory>
 
 namespace hevc_fields_test {
 
@@ -208,6 +211,33 @@ TEST(HevcFields, SeiFraming) {
     }
 }
 
+// The DTG1 active format goes to the AFD parser of the creation point with the frame shape of the sequence.
+TEST(HevcFields, ActiveFormatGetsTheFrameShape) {
+    for (const bool square_samples : {true, false}) {
+        Hevc_Sets sets;
+        if (square_samples) {
+            hw::Vui vui;
+            vui.aspect_ratio_idc = 1;
+            sets.Sps.vui = vui;
+        }
+        std::vector<std::string> units = sets.Units();
+        units.push_back(Sei_Unit(4, std::string("\xB5\x00\x31"
+                                                "DTG1\x41\xFA",
+                                                9)));
+        units.push_back(Picture_Unit(sets, true));
+        avc_test_support::Recorders_On recorders;
+        Hevc_Run run;
+        run.Run(Padded(hw::Annex_B(units)));
+        const avc_test_support::Caption_Record& record = avc_test_support::Recorded_Afd();
+        EXPECT_EQ(record.Made, 1) << square_samples;
+        EXPECT_EQ(record.Carrier, 1u);
+        EXPECT_EQ(record.Frame_Shape, square_samples ? 1 : 255);
+        ASSERT_EQ(record.Payloads.size(), 1u);
+        EXPECT_EQ(record.Payloads[0], "\x41\xFA");
+        EXPECT_EQ(run.Field(StreamKind::Video, "ActiveFormatDescription"), "10");
+    }
+}
+
 TEST(HevcFields, SeiHdrAndEncoderTexts) {
     const std::string mastering = Bytes_Of({0x33, 0xC2, 0x86, 0xC4, 0x1D, 0x4C, 0x0B, 0xB8, 0x84, 0xD0, 0x3E, 0x80,
                                             0x3D, 0x13, 0x40, 0x42, 0x00, 0x98, 0x96, 0x80, 0x00, 0x00, 0x00, 0x32});
@@ -252,6 +282,23 @@ TEST(HevcFields, SeiHdrAndEncoderTexts) {
         Sei_Run without_digit({Sei_Unit(5, ateme_uuid + "ATEME encoder")});
         EXPECT_EQ(without_digit.Field(StreamKind::General, "Encoded_Library"), "ATEME encoder");
         EXPECT_EQ(without_digit.Field(StreamKind::General, "Encoded_Library_Version"), "");
+
+        // The x265 text repeated at key frames, another encoder text between: the last text read holds.
+        const std::string x265 = Sei_Unit(
+            5,
+            Bytes_Of({0x2C, 0xA2, 0xDE, 0x09, 0xB5, 0x17, 0x47, 0xDB, 0xBB, 0x55, 0xA4, 0xFE, 0x7F, 0xC2, 0xFC, 0x4E}) +
+                "x265 (build 199) - 3.5+1:[Linux][GCC 12.2.0][64 bit] 8bit - H.265/HEVC codec - "
+                "options: cpuid=1 frame-threads=2 no-wpp");
+        for (const bool trace : {false, true}) {
+            std::unique_ptr<trelvox_test::Trace_On> tracing;
+            if (trace) tracing = std::make_unique<trelvox_test::Trace_On>();
+            Sei_Run repeated({x265, Sei_Unit(5, ateme_uuid + "ATEME 4.2"), x265});
+            EXPECT_EQ(repeated.Field(StreamKind::General, "Encoded_Library_Name"), "x265") << trace;
+            EXPECT_EQ(repeated.Field(StreamKind::General, "Encoded_Library_Version"),
+                      "3.5+1:[Linux][GCC 12.2.0][64 bit] 8bit")
+                << trace;
+            EXPECT_EQ(repeated.Video("Encoded_Library_Settings"), "cpuid=1 / frame-threads=2 / no-wpp") << trace;
+        }
     }
     {
         // Mastering display alone: SMPTE ST 2086 (its "HDR10" stays only in a BT.2020 PQ stream of 10 bits).
@@ -309,8 +356,9 @@ TEST(HevcFields, CaptionsReachTheCaptionParserInDisplayOrder) {
         run.Run(Padded(hw::Annex_B(units)));
         orbicle::Set_Caption_Parser_Maker(orbicle::Caption_Parser_Kind::DtvccTransport, nullptr);
         Recorded_Blocks = nullptr;
-        ASSERT_GE(blocks.size(), 4u) << reorder;
-        for (std::uint8_t k = 0; k < 4; ++k)
+        // The pictures still held for reordering when the stream ends give their captions too.
+        ASSERT_EQ(blocks.size(), pictures.size()) << reorder;
+        for (std::uint8_t k = 0; k < blocks.size(); ++k)
             EXPECT_EQ(blocks[k], k) << reorder;
         EXPECT_GE(run.Parser.Frames_To_Parse, 512u);
     }

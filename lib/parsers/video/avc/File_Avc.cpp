@@ -3,14 +3,11 @@
 // that are read or duplicated, and the decisions to accept, fill and finish.
 #include "parsers/video/avc/File_Avc.h"
 
-#include "parsers/video/Nal_Emulation_Prevention.h"
+#include "parsers/video/Nal_Framing.h"
 
-#include "Byte_Scan.h"
 #include "config/Analysis_Config.h"
-#include "config/Global_Config.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace orbicle {
 
@@ -22,10 +19,6 @@ constexpr std::uint64_t Avc_Slice_Header_Window = 4096;
 // ITU-T H.264 Table 7-3.
 constexpr const char* Avc_Primary_Pic_Types[8] = {"I",      "I, P",  "I, P, B",      "SI",
                                                   "SI, SP", "I, SI", "I, SI, P, SP", "I, SI, P, SP, B"};
-
-bool Avc_Is_Start_Code(const std::uint8_t* p) {
-    return p[0] == 0 && p[1] == 0 && p[2] == 1;
-}
 
 } // namespace
 
@@ -47,7 +40,7 @@ File_Avc::File_Avc() {
 File_Avc::~File_Avc() = default;
 
 float File_Avc::Parse_Speed_Value() const {
-    return Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
+    return Nal_Parse_Speed(*this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -100,43 +93,18 @@ bool File_Avc::Test_File_Header() {
 }
 
 bool File_Avc::Find_Sync() {
-    if (Find_Start_Code(true)) return true;
-    // No start code up to the end of the input: a unit passed over (filler data, say) ran to the end, and the
-    // stream was read to the end all the same.
-    if (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size) {
-        Buffer_Cursor = Buffer_Length;
-        Last_Unit_End = Source_Size;
-    }
+    if (Find_Nal_Sync(*this)) return true;
+    // Without a start code up to the end of the input, the stream was read to its end.
+    if (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size) Last_Unit_End = Source_Size;
     return false;
 }
 
 bool File_Avc::Check_Sync() {
     if (Nal_Type_Flags.size() < 256) Nal_Type_Flags.resize(256);
-    for (;;) {
-        // The first synchronisation is searched within the detection limit, unwanted units included.
-        if (!Is_Accepted() && !Is_Sub_Parser && Buffer_Cursor + Bytes_Consumed_Total >= Detection_Limit) {
-            Reject_Parser();
-            return false;
-        }
-        if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 6) return false;
-        const std::uint8_t* p = Buffer_Data + Buffer_Cursor;
-        std::uint64_t prefix = 0;
-        if (Avc_Is_Start_Code(p))
-            prefix = 3;
-        else if (p[0] == 0 && Avc_Is_Start_Code(p + 1))
-            prefix = 4;
-        if (prefix == 0) {
-            Element_Stack[Element_Depth].Extent_Complete = true;
-            Mark_Data_Untrusted("AVC, Synchronization lost");
-            In_Sync = false;
-            return true;
-        }
-        const Nal_Type_Flag& flag = Nal_Type_Flags[p[prefix] & 0x1F];
-        if (flag.Parse_Payload || flag.Duplicate) return true;
-        // A unit of a type not read yet is passed over without parsing.
-        Buffer_Cursor += 4;
-        if (!Find_Sync()) return false;
-    }
+    return Check_Nal_Sync(*this, "AVC, Synchronization lost", [this](std::uint8_t header) {
+        const Nal_Type_Flag& flag = Nal_Type_Flags[header & 0x1F];
+        return flag.Parse_Payload || flag.Duplicate;
+    });
 }
 
 void File_Avc::Begin_Synced_Parsing() {
@@ -201,15 +169,10 @@ void File_Avc::Handle_Discontinuity() {
 // Element headers
 
 void File_Avc::Read_Element_Header() {
-    if (Config_Record_Next) {
-        Set_Header_Code_Named(Config_Record_Code, "Specific");
-        Set_Header_Size(Buffer_Length - Buffer_Cursor);
-        return;
-    }
+    if (Open_Nal_Config_Record_Element(*this, Config_Record_Next, Config_Record_Code)) return;
 
     const std::uint64_t available = Buffer_Length - Buffer_Cursor;
-    const bool input_ends =
-        Blocks_Are_Whole || (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size);
+    const bool input_ends = Nal_Input_Ends(*this);
     if (Length_Prefixed_Nal) {
         if (Length_Size_Minus_One > 3) {
             Mark_Data_Untrusted("No size of NALU defined");
@@ -225,27 +188,7 @@ void File_Avc::Read_Element_Header() {
             if (Is_Element_Usable()) Mark_Data_Untrusted("Size is wrong");
             return;
         }
-        std::uint32_t size = 0;
-        switch (width) {
-        case 1: {
-            std::uint8_t value = 0;
-            Read_UInt8(value, "size");
-            size = value;
-            break;
-        }
-        case 2: {
-            std::uint16_t value = 0;
-            Read_UInt16_BE(value, "size");
-            size = value;
-            break;
-        }
-        case 3:
-            Read_UInt24_BE(size, "size");
-            break;
-        default:
-            Read_UInt32_BE(size, "size");
-            break;
-        }
+        const std::uint32_t size = Read_Nal_Size_Field(*this, width);
         if (size == 0) {
             Mark_Data_Untrusted("Size is wrong");
             return;
@@ -257,26 +200,8 @@ void File_Avc::Read_Element_Header() {
         }
         Set_Header_Size(width + static_cast<std::uint64_t>(size));
     } else {
-        if (available < 5) {
-            if (!input_ends)
-                Mark_Element_Waiting();
-            else
-                Mark_Data_Untrusted("Size is wrong");
-            return;
-        }
-        const std::uint8_t* p = Buffer_Data + Buffer_Cursor;
-        if (p[0] == 0 && Avc_Is_Start_Code(p + 1)) {
-            Skip_UInt8("zero_byte");
-        } else if (!Avc_Is_Start_Code(p)) {
-            Mark_Data_Untrusted("AVC, Synchronization lost");
-            return;
-        }
-        Skip_UInt24_BE("start_code_prefix_one_3bytes");
         std::uint64_t end = 0;
-        if (!Find_Element_End(end)) {
-            Mark_Element_Waiting();
-            return;
-        }
+        if (!Open_Nal_Start_Code_Element(*this, "AVC, Synchronization lost", Element_End_Search, false, end)) return;
         Set_Header_Size(end - Buffer_Cursor);
     }
 
@@ -287,41 +212,7 @@ void File_Avc::Read_Element_Header() {
     Read_Bits_UInt8(2, Nal_Ref_Idc, "nal_ref_idc");
     Read_Bits_UInt8(5, type, "nal_unit_type");
     End_BitReading();
-    if (!Is_Element_Usable()) return;
-    if (Trace_Active) {
-        vosk::WideString name;
-        name.Format_Hex2(type);
-        Set_Header_Code_Named_Wide(type, name);
-    } else {
-        Set_Header_Code(type);
-    }
-}
-
-// Where the unit that starts at the cursor ends: at the next start code (a zero byte before it belongs to the next
-// unit), else at the end of the block when blocks are whole frames or the input ends. False: more data is needed;
-// the search goes on from where it stopped.
-bool File_Avc::Find_Element_End(std::uint64_t& end) {
-    const std::uint64_t start = Buffer_Cursor;
-    std::uint64_t from = start + 4;
-    if (Element_End_Search != No_Value && Element_End_Search >= Source_Offset + from &&
-        Element_End_Search - Source_Offset <= Buffer_Length)
-        from = Element_End_Search - Source_Offset;
-    if (from < Buffer_Length) {
-        const std::uint8_t* found = vosk::Find_Start_Code_Prefix(Buffer_Data + from, Buffer_Data + Buffer_Length);
-        if (found != Buffer_Data + Buffer_Length) {
-            end = static_cast<std::uint64_t>(found - Buffer_Data);
-            if (!Blocks_Are_Whole && end > from && Buffer_Data[end - 1] == 0) --end;
-            Element_End_Search = No_Value;
-            return true;
-        }
-    }
-    if (Blocks_Are_Whole || (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size)) {
-        end = Buffer_Length;
-        Element_End_Search = No_Value;
-        return true;
-    }
-    Element_End_Search = Source_Offset + std::max(from, Buffer_Length > 2 ? Buffer_Length - 2 : 0);
-    return false;
+    if (Is_Element_Usable()) Set_Nal_Element_Code(*this, type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -348,12 +239,9 @@ void File_Avc::Parse_Config_Record() {
 void File_Avc::Read_Nal_Unit(std::uint8_t type) {
     if (Nal_Type_Flags.size() < 256) Nal_Type_Flags.resize(256);
 
-    // Trailing zero bytes (cabac_zero_words, stuffing before the next start code) are not part of the unit.
     const std::uint64_t saved_size = Element_Data_Size;
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
-    std::uint64_t size = std::min(Element_Data_Size, held);
-    while (size > Element_Read_Offset && Buffer_Data[Buffer_Cursor + size - 1] == 0)
-        --size;
+    const std::uint64_t size = Nal_Size_Without_Trailing_Zeros(*this);
     Element_Data_Size = size;
     Nal_Start = Buffer_Cursor + Element_Read_Offset - (Buffer_Cursor + Element_Read_Offset != 0 ? 1 : 0);
     Nal_End = Buffer_Cursor + size;
@@ -370,51 +258,22 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
     } else {
         if (type == 14 || type == 20) Read_Nal_Header_Extension();
 
-        // Emulation prevention (ITU-T H.264 7.4.1): the bytes 00 00 03 lose their 03 before the bits are read. A
-        // copy without them stands for the buffer while the unit is read; positions keep referring to the input.
         const std::uint64_t begin = Buffer_Cursor + Element_Read_Offset;
         std::uint64_t window = Nal_End > begin ? Nal_End - begin : 0;
         const bool slice = type == 1 || type == 5 || type == 20;
         if (slice && window > Avc_Slice_Header_Window) window = Avc_Slice_Header_Window;
-        const std::uint8_t* in = Buffer_Data + begin;
-        Find_Emulation_Prevention_Bytes(in, window, Escape_Positions);
-        if (Escape_Positions.empty()) {
+        Read_Nal_Payload(*this, window, Escape_Positions, Unescaped, [this, type](bool copied) {
+            if (!copied) {
+                Dispatch_Nal_Unit(type);
+                return;
+            }
+            // Positions keep referring to the input; nothing may be duplicated from the copy.
+            const std::uint64_t saved_nal_start = Nal_Start, saved_nal_end = Nal_End;
+            Nal_Start = Nal_End = 0;
             Dispatch_Nal_Unit(type);
-        } else {
-            Copy_Without_Emulation_Prevention(in, window, Escape_Positions, Unescaped);
-            const std::vector<std::uint64_t>& removed = Escape_Positions;
-            const std::uint8_t* saved_data = Buffer_Data;
-            const std::uint64_t saved_length = Buffer_Length, saved_cursor = Buffer_Cursor,
-                                saved_offset = Source_Offset, saved_read = Element_Read_Offset,
-                                saved_unit_size = Element_Data_Size, saved_nal_start = Nal_Start,
-                                saved_nal_end = Nal_End;
-            Source_Offset = saved_offset + begin;
-            Buffer_Data = Unescaped.data();
-            Buffer_Length = Unescaped.size();
-            Buffer_Cursor = 0;
-            Element_Read_Offset = 0;
-            Element_Data_Size = Unescaped.size();
-            Nal_Start = Nal_End = 0; // nothing may be duplicated from the copy
-
-            Dispatch_Nal_Unit(type);
-
-            Bit_Reader.Detach();
-            Bit_Reader_Start_Bits = 0;
-            std::uint64_t consumed = Element_Read_Offset;
-            if (consumed >= Unescaped.size())
-                consumed = saved_unit_size - saved_read;
-            else
-                consumed += static_cast<std::uint64_t>(std::upper_bound(removed.begin(), removed.end(), consumed) -
-                                                       removed.begin());
-            Buffer_Data = saved_data;
-            Buffer_Length = saved_length;
-            Buffer_Cursor = saved_cursor;
-            Source_Offset = saved_offset;
-            Element_Data_Size = saved_unit_size;
-            Element_Read_Offset = std::min(saved_read + consumed, saved_unit_size);
             Nal_Start = saved_nal_start;
             Nal_End = saved_nal_end;
-        }
+        });
     }
 
     // Slices go to the duplicate output with their frame number; the other units without one.

@@ -243,7 +243,6 @@ private:
     };
 
     // ---- Framing and flow (File_Avc.cpp) ----
-    bool Find_Element_End(std::uint64_t& end);
     void Read_Nal_Unit(std::uint8_t type);
     void Dispatch_Nal_Unit(std::uint8_t type);
     void Read_Nal_Header_Extension();
@@ -347,9 +346,10 @@ private:
     void Parse_Sei_Afd();
     void Parse_Sei_Cc_Data();
     void Parse_Sei_Bar_Data();
-    void Parse_Sei_Mastering_Display();
     void Parse_Sei_Recovery_Point();
     void Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps);
+    void Flush_Reordered_Captions();
+    void Output_Reordered_Caption(const Avc_Temporal_Reference& entry);
     std::unique_ptr<Avc_Caption_Block> Pending_Caption;
     std::unique_ptr<File__Analyze> Caption_Parser;
 
@@ -367,8 +367,6 @@ private:
 
     // ---- Demux (_Demux) ----
     bool Transcode_Length_Prefixed_Frame();
-    bool Find_Annex_B_Frame_End(std::uint64_t& frame_end, bool& random_access);
-    bool Probe_Frame_Accepts();
     void Hand_Frame_Over(bool random_access);
     bool Transcode_To_Annex_B = false;
     bool Demux_Slice_Seen = false;

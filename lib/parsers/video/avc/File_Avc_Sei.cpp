@@ -4,9 +4,9 @@
 // characteristics; and the captions handed over in display order.
 #include "parsers/video/avc/File_Avc.h"
 
-#include "parsers/Colour_Names.h"
 #include "parsers/Hdr_Metadata.h"
 #include "parsers/Stream_Parsers.h"
+#include "parsers/video/Video_Sei.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,15 +19,6 @@ namespace {
 
 // ITU-T H.264 Table D-1.
 constexpr std::uint8_t Avc_Clock_Timestamps[9] = {1, 1, 1, 2, 2, 3, 3, 2, 3};
-constexpr const char* Avc_Pic_Struct_Names[9] = {"frame",
-                                                 "top field",
-                                                 "bottom field",
-                                                 "top field, bottom field",
-                                                 "bottom field, top field",
-                                                 "top field, bottom field, top field repeated",
-                                                 "bottom field, top field, bottom field repeated",
-                                                 "frame doubling",
-                                                 "frame tripling"};
 constexpr const char* Avc_Ct_Type_Names[4] = {"Progressive", "Interlaced", "Unknown", "Reserved"};
 
 // The element code of the caption data offered to the demux output: "GA94" and user_data_type_code 3.
@@ -69,17 +60,7 @@ void File_Avc::Parse_Sei() {
 
 void File_Avc::Parse_Sei_Message(std::int64_t& seq_parameter_set_id) {
     std::uint64_t payload_type = 0, payload_size = 0;
-    std::uint8_t byte = 0;
-    Push_Element_Named("sei message header");
-    do {
-        Read_UInt8(byte, "payload_type_byte");
-        payload_type += byte;
-    } while (byte == 0xFF && Is_Element_Usable());
-    do {
-        Read_UInt8(byte, "payload_size_byte");
-        payload_size += byte;
-    } while (byte == 0xFF && Is_Element_Usable());
-    Pop_Element();
+    Read_Sei_Message_Header(*this, payload_type, payload_size);
     if (!Is_Element_Usable()) return;
     if (payload_size > Getter_Bytes_Left()) {
         Mark_Data_Untrusted("Wrong size");
@@ -116,26 +97,16 @@ void File_Avc::Parse_Sei_Message(std::int64_t& seq_parameter_set_id) {
         Trace_ElementInfo_Add_Text("MainConcept text");
         Parse_Sei_MainConcept_Text(payload_size);
         break;
-    case 137:
-        Trace_ElementInfo_Add_Text("mastering_display_colour_volume");
-        Parse_Sei_Mastering_Display();
-        break;
-    case 144:
-        Trace_ElementInfo_Add_Text("light_level");
-        Parse_Content_Light_Level(MaxCLL_Text, MaxFALL_Text, 1);
-        break;
-    case 147: {
-        Trace_ElementInfo_Add_Text("alternative_transfer_characteristics");
-        std::uint8_t preferred = 2;
-        Read_UInt8(preferred, "preferred_transfer_characteristics");
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Transfer_Characteristics_Name(preferred));
-        if (Is_Element_Usable()) Preferred_Transfer_Characteristics = preferred;
+    default: {
+        const auto mastering = [this]() -> Sei_Mastering_Texts {
+            return {Hdr_Field_Map["HDR_Format"], Hdr_Field_Map["HDR_Format_Compatibility"],
+                    Hdr_Field_Map["MasteringDisplay_ColorPrimaries"], Hdr_Field_Map["MasteringDisplay_Luminance"]};
+        };
+        Read_Shared_Sei_Payload(
+            *this, payload_type, Getter_Bytes_Left(),
+            Sei_Shared_Results{mastering, MaxCLL_Text, MaxFALL_Text, Preferred_Transfer_Characteristics});
         break;
     }
-    default:
-        Trace_ElementInfo_Add_Text("unknown");
-        Skip_Bytes(Getter_Bytes_Left(), "data");
-        break;
     }
     Element_Read_Offset = payload_end;
     Element_Data_Size = saved_size;
@@ -200,7 +171,7 @@ void File_Avc::Parse_Sei_Pic_Timing(std::int64_t seq_parameter_set_id) {
             End_BitReading();
             return;
         }
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Avc_Pic_Struct_Names[pic_struct]);
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Sei_Pic_Struct_Name(pic_struct));
         Frame_Repeat_Factor = pic_struct == 7 ? 2 : pic_struct == 8 ? 3 : 1;
         for (std::uint8_t k = 0; k < Avc_Clock_Timestamps[pic_struct] && Is_Element_Usable(); ++k) {
             Push_Element_Named("ClockTS");
@@ -328,12 +299,7 @@ void File_Avc::Parse_Sei_Afd() {
         else if (ratio >= 1.6888888888888887F && ratio < 1.8666666666666667F)
             shape = 1;
     }
-    std::unique_ptr<File__Analyze> parser = Make_AfdBarData_Parser(1, shape);
-    if (parser) {
-        Start_Sub_Parser(parser.get());
-        Feed_Sub_Parser(parser.get(), Getter_Position(), left);
-        if (parser->Count_Streams(StreamKind::Video) != 0) Import_Stream(*parser, StreamKind::Video, 0, 0);
-    }
+    Feed_Sei_Afd(*this, shape, Getter_Position(), left);
     Skip_Bytes(Getter_Bytes_Left(), "afd_data");
 }
 
@@ -380,15 +346,6 @@ void File_Avc::Parse_Sei_Bar_Data() {
 // ---------------------------------------------------------------------------------------------------------------
 // HDR
 
-void File_Avc::Parse_Sei_Mastering_Display() {
-    if (Hdr_Field_Map["HDR_Format"].empty()) {
-        Hdr_Field_Map["HDR_Format"] = u"SMPTE ST 2086";
-        Hdr_Field_Map["HDR_Format_Compatibility"] = u"HDR10";
-    }
-    Parse_Mastering_Display_Colour_Volume(Hdr_Field_Map["MasteringDisplay_ColorPrimaries"],
-                                          Hdr_Field_Map["MasteringDisplay_Luminance"], false);
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Captions in display order
 
@@ -410,43 +367,62 @@ void File_Avc::Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps) {
         if (Lowest_Not_Output >= Highest_Slot) return;
     }
     while (used(Lowest_Not_Output) && Lowest_Not_Output + 2 * references < Highest_Slot) {
-        Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(Lowest_Not_Output)];
-        Push_Element_Named("Reordered DTVCC Transport");
-        if (!Caption_Parser) {
-            double ratio = 0;
-            for (const auto& candidate : Sps_Store) {
-                if (!candidate || !candidate->Vui || candidate->Vui->sar_width == 0 || candidate->Vui->sar_height == 0)
-                    continue;
-                ratio = static_cast<double>(candidate->Vui->sar_width) / candidate->Vui->sar_height * 16 *
-                        (static_cast<double>(candidate->pic_width_in_mbs_minus1) + 1) /
-                        ((2 - (candidate->frame_mbs_only_flag ? 1 : 0)) * 16 *
-                         (static_cast<double>(candidate->pic_height_in_map_units_minus1) + 1));
-                break;
-            }
-            Caption_Parser = Make_DtvccTransport_Parser(1, ratio);
-            if (Caption_Parser) Start_Sub_Parser(Caption_Parser.get());
-        }
-        if (Caption_Parser && entry.Caption && !entry.Caption->Data.empty()) {
-            if (Caption_Parser->Needs_Time_Stamps) {
-                Caption_Parser->Timing_Pending.PCR = Timing_Current.PCR;
-                Caption_Parser->Timing_Pending.PTS = Timing_Current.PTS;
-                Caption_Parser->Timing_Pending.DTS =
-                    !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : Timing_Current.DTS;
-            }
-            const std::vector<std::uint8_t>& data = entry.Caption->Data;
-            const std::uint64_t code = Current_Element_Code;
-            Current_Element_Code = Avc_Ga94_Cc_Data_Code;
-            Emit_Demux_Event(data.data(), data.size());
-            Current_Element_Code = code;
-            // The bytes were kept from an earlier unit: they lie at no place of the source whose end could cut them.
-            const std::uint64_t source_size = Source_Size;
-            Source_Size = No_Value;
-            Feed_Sub_Parser(Caption_Parser.get(), data.data(), data.size());
-            Source_Size = source_size;
-        }
-        Pop_Element();
+        const Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(Lowest_Not_Output)];
+        Output_Reordered_Caption(entry);
         Lowest_Not_Output += !sps.frame_mbs_only_flag && entry.Is_Field ? 1 : 2;
     }
+}
+
+// At the end of the stream no later picture comes to release the pictures still held for reordering: their captions
+// go out in display order, over the gaps of pictures that never came.
+void File_Avc::Flush_Reordered_Captions() {
+    const auto slots = static_cast<std::int64_t>(Temporal_References.size());
+    const std::int64_t end = std::min(Highest_Slot, slots);
+    bool waiting = false;
+    for (std::int64_t slot = std::max<std::int64_t>(Lowest_Not_Output, 0); slot < end; ++slot) {
+        const auto& entry = Temporal_References[static_cast<std::size_t>(slot)];
+        waiting = waiting || (entry && entry->Caption && !entry->Caption->Data.empty());
+    }
+    if (!waiting) return;
+    for (std::int64_t slot = std::max<std::int64_t>(Lowest_Not_Output, 0); slot < end; ++slot)
+        if (const auto& entry = Temporal_References[static_cast<std::size_t>(slot)]) Output_Reordered_Caption(*entry);
+    Lowest_Not_Output = end;
+}
+
+void File_Avc::Output_Reordered_Caption(const Avc_Temporal_Reference& entry) {
+    Push_Element_Named("Reordered DTVCC Transport");
+    if (!Caption_Parser) {
+        double ratio = 0;
+        for (const auto& candidate : Sps_Store) {
+            if (!candidate || !candidate->Vui || candidate->Vui->sar_width == 0 || candidate->Vui->sar_height == 0)
+                continue;
+            ratio = static_cast<double>(candidate->Vui->sar_width) / candidate->Vui->sar_height * 16 *
+                    (static_cast<double>(candidate->pic_width_in_mbs_minus1) + 1) /
+                    ((2 - (candidate->frame_mbs_only_flag ? 1 : 0)) * 16 *
+                     (static_cast<double>(candidate->pic_height_in_map_units_minus1) + 1));
+            break;
+        }
+        Caption_Parser = Make_DtvccTransport_Parser(1, ratio);
+        if (Caption_Parser) Start_Sub_Parser(Caption_Parser.get());
+    }
+    if (Caption_Parser && entry.Caption && !entry.Caption->Data.empty()) {
+        if (Caption_Parser->Needs_Time_Stamps) {
+            Caption_Parser->Timing_Pending.PCR = Timing_Current.PCR;
+            Caption_Parser->Timing_Pending.PTS = Timing_Current.PTS;
+            Caption_Parser->Timing_Pending.DTS = !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : Timing_Current.DTS;
+        }
+        const std::vector<std::uint8_t>& data = entry.Caption->Data;
+        const std::uint64_t code = Current_Element_Code;
+        Current_Element_Code = Avc_Ga94_Cc_Data_Code;
+        Emit_Demux_Event(data.data(), data.size());
+        Current_Element_Code = code;
+        // The bytes were kept from an earlier unit: they lie at no place of the source whose end could cut them.
+        const std::uint64_t source_size = Source_Size;
+        Source_Size = No_Value;
+        Feed_Sub_Parser(Caption_Parser.get(), data.data(), data.size());
+        Source_Size = source_size;
+    }
+    Pop_Element();
 }
 
 } // namespace orbicle

@@ -5,8 +5,7 @@
 
 #include "Byte_Scan.h"
 #include "config/Analysis_Config.h"
-#include "config/Global_Config.h"
-#include "parsers/video/Nal_Emulation_Prevention.h"
+#include "parsers/video/Nal_Framing.h"
 
 #include <algorithm>
 
@@ -18,10 +17,6 @@ namespace {
 constexpr std::uint64_t Hevc_Slice_Header_Window = 4096;
 
 constexpr const char* Hevc_Pic_Types[8] = {"I", "I, P", "I, P, B", "", "", "", "", ""};
-
-bool Hevc_Is_Start_Code(const std::uint8_t* p) {
-    return p[0] == 0 && p[1] == 0 && p[2] == 1;
-}
 
 const char* Hevc_Nal_Type_Name(std::uint8_t type) {
     if (type <= 9 || (type >= 16 && type <= 21)) return "slice_segment_layer";
@@ -101,7 +96,7 @@ File_Hevc::File_Hevc() {
 File_Hevc::~File_Hevc() = default;
 
 float File_Hevc::Parse_Speed_Value() const {
-    return Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
+    return Nal_Parse_Speed(*this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -112,40 +107,14 @@ bool File_Hevc::Test_File_Header() {
 }
 
 bool File_Hevc::Find_Sync() {
-    if (Find_Start_Code(true)) return true;
-    // No start code up to the end of the input: a unit passed over (filler data, say) ran to the end, and the
-    // stream was read to the end all the same.
-    if (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size) Buffer_Cursor = Buffer_Length;
-    return false;
+    return Find_Nal_Sync(*this);
 }
 
 bool File_Hevc::Check_Sync() {
     if (Nal_Type_Flags.size() < 256) Nal_Type_Flags.resize(256);
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 6) return false;
-    for (;;) {
-        // The first synchronisation is searched within the detection limit, unwanted units included.
-        if (!Is_Accepted() && !Is_Sub_Parser && Buffer_Cursor + Bytes_Consumed_Total >= Detection_Limit) {
-            Reject_Parser();
-            return false;
-        }
-        if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 6) return false;
-        const std::uint8_t* p = Buffer_Data + Buffer_Cursor;
-        std::uint64_t prefix = 0;
-        if (Hevc_Is_Start_Code(p))
-            prefix = 3;
-        else if (p[0] == 0 && Hevc_Is_Start_Code(p + 1))
-            prefix = 4;
-        if (prefix == 0) {
-            Element_Stack[Element_Depth].Extent_Complete = true;
-            Mark_Data_Untrusted("HEVC, Synchronization lost");
-            In_Sync = false;
-            return true;
-        }
-        if (Nal_Type_Flags[(p[prefix] >> 1) & 0x3F].Parse_Payload) return true;
-        // A unit of a type not read yet is passed over without parsing.
-        Buffer_Cursor += 4;
-        if (!Find_Sync()) return false;
-    }
+    return Check_Nal_Sync(*this, "HEVC, Synchronization lost",
+                          [this](std::uint8_t header) { return Nal_Type_Flags[(header >> 1) & 0x3F].Parse_Payload; });
 }
 
 void File_Hevc::Begin_Synced_Parsing() {
@@ -213,15 +182,10 @@ void File_Hevc::Count_Picture() {
 // Element headers
 
 void File_Hevc::Read_Element_Header() {
-    if (Config_Record_Next) {
-        Set_Header_Code_Named(Config_Record_Code, "Specific");
-        Set_Header_Size(Buffer_Length - Buffer_Cursor);
-        return;
-    }
+    if (Open_Nal_Config_Record_Element(*this, Config_Record_Next, Config_Record_Code)) return;
 
     const std::uint64_t available = Buffer_Length - Buffer_Cursor;
-    const bool input_ends =
-        Blocks_Are_Whole || (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size);
+    const bool input_ends = Nal_Input_Ends(*this);
     if (Length_Prefixed_Nal && Sized_Block_End == 0) {
         if (Length_Size_Minus_One > 3) {
             Set_Header_Size(available);
@@ -233,27 +197,7 @@ void File_Hevc::Read_Element_Header() {
             Mark_Element_Waiting();
             return;
         }
-        std::uint32_t size = 0;
-        switch (width) {
-        case 1: {
-            std::uint8_t value = 0;
-            Read_UInt8(value, "size");
-            size = value;
-            break;
-        }
-        case 2: {
-            std::uint16_t value = 0;
-            Read_UInt16_BE(value, "size");
-            size = value;
-            break;
-        }
-        case 3:
-            Read_UInt24_BE(size, "size");
-            break;
-        default:
-            Read_UInt32_BE(size, "size");
-            break;
-        }
+        const std::uint32_t size = Read_Nal_Size_Field(*this, width);
         if (!Is_Element_Usable()) return;
         if (available < width + 2u || size < 2 || size > available - width) {
             if (size > available - width && !input_ends) {
@@ -282,21 +226,8 @@ void File_Hevc::Read_Element_Header() {
             return;
         }
     } else {
-        if (available < 5) {
-            if (!input_ends)
-                Mark_Element_Waiting();
-            else
-                Mark_Data_Untrusted("Size is wrong");
-            return;
-        }
-        const std::uint8_t* p = Buffer_Data + Buffer_Cursor;
-        if (p[2] == 0) Skip_UInt8("zero_byte");
-        Skip_UInt24_BE("start_code_prefix_one_3bytes");
         std::uint64_t end = 0;
-        if (!Find_Element_End(end)) {
-            Mark_Element_Waiting();
-            return;
-        }
+        if (!Open_Nal_Start_Code_Element(*this, "HEVC, Synchronization lost", Element_End_Search, true, end)) return;
         if (Sized_Block_End != 0 && Source_Offset + end >= Sized_Block_End) {
             if (Sized_Block_End >= Source_Offset + Buffer_Cursor) end = Sized_Block_End - Source_Offset;
             Sized_Block_End = 0;
@@ -314,38 +245,7 @@ void File_Hevc::Read_Nal_Header() {
     Read_Bits_UInt8(6, Nuh_Layer_Id, "nuh_layer_id");
     Read_Bits_UInt8(3, Nuh_Temporal_Id_Plus1, "nuh_temporal_id_plus1");
     End_BitReading();
-    if (!Is_Element_Usable()) return;
-    if (Trace_Active)
-        Set_Header_Code_Named_Wide(type, Hevc_Hex2(type));
-    else
-        Set_Header_Code(type);
-}
-
-// Where the unit that starts at the cursor ends: at the next start code (a zero byte before it belongs to the next
-// unit), else at the end of the block when blocks are whole frames or the input ends. False: more data is needed;
-// the search goes on from where it stopped.
-bool File_Hevc::Find_Element_End(std::uint64_t& end) {
-    const std::uint64_t start = Buffer_Cursor;
-    std::uint64_t from = start + 4;
-    if (Element_End_Search != No_Value && Element_End_Search >= Source_Offset + from &&
-        Element_End_Search - Source_Offset <= Buffer_Length)
-        from = Element_End_Search - Source_Offset;
-    if (from < Buffer_Length) {
-        const std::uint8_t* found = vosk::Find_Start_Code_Prefix(Buffer_Data + from, Buffer_Data + Buffer_Length);
-        if (found != Buffer_Data + Buffer_Length) {
-            end = static_cast<std::uint64_t>(found - Buffer_Data);
-            if (end > from && Buffer_Data[end - 1] == 0) --end;
-            Element_End_Search = No_Value;
-            return true;
-        }
-    }
-    if (Blocks_Are_Whole || (Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size)) {
-        end = Buffer_Length;
-        Element_End_Search = No_Value;
-        return true;
-    }
-    Element_End_Search = Source_Offset + std::max(from, Buffer_Length > 2 ? Buffer_Length - 2 : 0);
-    return false;
+    if (Is_Element_Usable()) Set_Nal_Element_Code(*this, type);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -370,12 +270,8 @@ void File_Hevc::Read_Element_Payload() {
 void File_Hevc::Read_Nal_Unit(std::uint8_t type) {
     if (Nal_Type_Flags.size() < 256) Nal_Type_Flags.resize(256);
 
-    // Trailing zero bytes (cabac_zero_words, stuffing before the next start code) are not part of the unit.
     const std::uint64_t saved_size = Element_Data_Size;
-    const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
-    std::uint64_t size = std::min(Element_Data_Size, held);
-    while (size > Element_Read_Offset && Buffer_Data[Buffer_Cursor + size - 1] == 0)
-        --size;
+    const std::uint64_t size = Nal_Size_Without_Trailing_Zeros(*this);
     Element_Data_Size = size;
     const std::uint64_t begin = Buffer_Cursor + Element_Read_Offset;
     Unit_Raw_Data = begin >= 2 ? Buffer_Data + begin - 2 : nullptr;
@@ -389,45 +285,10 @@ void File_Hevc::Read_Nal_Unit(std::uint8_t type) {
         return;
     }
 
-    // Emulation prevention (ITU-T H.265 7.4.2): the bytes 00 00 03 lose their 03 before the bits are read. A copy
-    // without them stands for the buffer while the unit is read.
     std::uint64_t window = size > Element_Read_Offset ? size - Element_Read_Offset : 0;
     const bool slice = type <= 9 || (type >= 16 && type <= 21);
     if (slice && window > Hevc_Slice_Header_Window) window = Hevc_Slice_Header_Window;
-    const std::uint8_t* in = Buffer_Data + begin;
-    Find_Emulation_Prevention_Bytes(in, window, Escape_Positions);
-    if (Escape_Positions.empty()) {
-        Dispatch_Nal_Unit(type);
-    } else {
-        Copy_Without_Emulation_Prevention(in, window, Escape_Positions, Unescaped);
-        const std::uint8_t* saved_data = Buffer_Data;
-        const std::uint64_t saved_length = Buffer_Length, saved_cursor = Buffer_Cursor, saved_offset = Source_Offset,
-                            saved_read = Element_Read_Offset, saved_unit_size = Element_Data_Size;
-        Source_Offset = saved_offset + begin;
-        Buffer_Data = Unescaped.data();
-        Buffer_Length = Unescaped.size();
-        Buffer_Cursor = 0;
-        Element_Read_Offset = 0;
-        Element_Data_Size = Unescaped.size();
-
-        Dispatch_Nal_Unit(type);
-
-        Bit_Reader.Detach();
-        Bit_Reader_Start_Bits = 0;
-        std::uint64_t consumed = Element_Read_Offset;
-        if (consumed >= Unescaped.size())
-            consumed = saved_unit_size - saved_read;
-        else
-            consumed += static_cast<std::uint64_t>(
-                std::upper_bound(Escape_Positions.begin(), Escape_Positions.end(), consumed) -
-                Escape_Positions.begin());
-        Buffer_Data = saved_data;
-        Buffer_Length = saved_length;
-        Buffer_Cursor = saved_cursor;
-        Source_Offset = saved_offset;
-        Element_Data_Size = saved_unit_size;
-        Element_Read_Offset = std::min(saved_read + consumed, saved_unit_size);
-    }
+    Read_Nal_Payload(*this, window, Escape_Positions, Unescaped, [this, type](bool) { Dispatch_Nal_Unit(type); });
     Unit_Raw_Data = nullptr;
     Unit_Raw_Size = 0;
     Element_Data_Size = saved_size;

@@ -6,7 +6,8 @@
 // the parse speed.
 //
 // The parser is split by concern: framing and flow (File_Hevc.cpp), parameter sets (_Parameter_Sets), the VPS and
-// its multi-layer extension (_Vps), configuration records (_Config) and slice segments (_Slices).
+// its multi-layer extension (_Vps), configuration records (_Config), slice segments (_Slices) and demux frames
+// (_Demux).
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace orbicle {
@@ -88,7 +90,7 @@ struct Hevc_Vui_Parameters {
 struct Hevc_Seq_Parameter_Set {
     std::uint8_t nuh_layer_id = 0;
     std::unique_ptr<Hevc_Vui_Parameters> Vui;
-    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<std::uint8_t> Raw; // 00 00 01 and the unit: kept in transcoding demux only
     Hevc_Profile_Tier_Level Profile_Tier_Level;
     std::uint32_t pic_width_in_luma_samples = 0;
     std::uint32_t pic_height_in_luma_samples = 0;
@@ -112,7 +114,7 @@ struct Hevc_Seq_Parameter_Set {
 
 // pic_parameter_set_rbsp() (ITU-T H.265 7.3.2.3): what the slice segment header needs.
 struct Hevc_Pic_Parameter_Set {
-    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<std::uint8_t> Raw; // 00 00 01 and the unit: kept in transcoding demux only
     std::uint8_t pps_seq_parameter_set_id = 0;
     std::uint8_t num_ref_idx_l0_default_active_minus1 = 0;
     std::uint8_t num_ref_idx_l1_default_active_minus1 = 0;
@@ -123,7 +125,7 @@ struct Hevc_Pic_Parameter_Set {
 
 // video_parameter_set_rbsp() (ITU-T H.265 7.3.2.1 and F.7.3.2.1.1): its profiles and view identifiers.
 struct Hevc_Video_Parameter_Set {
-    std::vector<std::uint8_t> Raw; // kept in transcoding demux only
+    std::vector<std::uint8_t> Raw; // 00 00 01 and the unit: kept in transcoding demux only
     std::vector<Hevc_Profile_Tier_Level> Profiles;
     std::vector<std::uint16_t> View_Ids; // by ViewOrderIdx; 0xFFFF: none
     std::uint8_t vps_max_sub_layers_minus1 = 0;
@@ -203,6 +205,7 @@ public:
     bool Test_File_Header() override;
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
+    bool Is_Frame_Complete() override;
 
     // ---- Parameter-set stores (index: the set's identifier; null: none) ----
     std::vector<std::unique_ptr<Hevc_Video_Parameter_Set>> Video_Parameter_Sets;
@@ -254,7 +257,6 @@ private:
 
     // ---- Framing and flow (File_Hevc.cpp) ----
     float Parse_Speed_Value() const;
-    bool Find_Element_End(std::uint64_t& end);
     void Read_Nal_Header();
     void Read_Nal_Unit(std::uint8_t type);
     void Dispatch_Nal_Unit(std::uint8_t type);
@@ -309,7 +311,9 @@ private:
     void Parse_Slice_Segment_Layer(std::uint8_t type);
     void Parse_Slice_Segment_Header(std::uint8_t type);
     void Place_Picture(const Hevc_Seq_Parameter_Set& sps, std::uint8_t type, std::uint32_t poc_lsb);
-    void Feed_Reordered_Captions(std::uint8_t sps_id);
+    // At the end of the stream (at_end) every picture still held for reordering gives its captions.
+    void Feed_Reordered_Captions(std::uint8_t sps_id, bool at_end = false);
+    std::uint8_t Caption_Sps_Id = 255; // the set of the last picture whose captions wait in display order
     void Clear_Temporal_References();
     void Note_First_Time_Code();
 
@@ -322,7 +326,6 @@ private:
                                         const std::vector<Hevc_Hrd_SchedSel>& list);
     void Parse_Sei_Pic_Timing(std::int32_t& sps_id, std::uint64_t payload_size);
     void Parse_Sei_Time_Code();
-    void Parse_Sei_Mastering_Display();
     void Parse_Sei_3D_Reference_Displays(std::uint64_t payload_size);
     void Parse_Sei_Decoded_Picture_Hash();
     void Parse_Sei_Active_Parameter_Sets();
@@ -339,6 +342,13 @@ private:
     void Parse_Sei_X265(std::uint64_t text_size);
     void Parse_Sei_Ateme(std::uint64_t text_size);
     vosk::WideString& Hdr_Entry(Hevc_Hdr_Field field, Hevc_Hdr_Kind kind) { return Hdr_Field_Map[field][kind]; }
+
+    // ---- Demux frames (_Demux) ----
+    bool Transcode_Length_Prefixed_Frame();
+    bool Demux_Key_Frame_Test(const std::uint8_t* unit, std::uint64_t size, bool& key_frame) const;
+    void Hand_Frame_Over(bool random_access);
+    bool Demux_Picture_Seen = false;
+    std::vector<std::uint8_t> Transcoded_Frame;
 
     // ---- Stream fields (_Fill) ----
     void Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps);
@@ -361,6 +371,14 @@ private:
     bool Transcode_To_Annex_B = false;
     std::uint8_t Preferred_Transfer_Characteristics = 2; // 2: none
     std::vector<std::uint8_t> Sei_Padded;                // a message whose payload runs past its unit, zero-padded
+    // The last x265 text read whole and what it gave.
+    struct X265_Text_Cache {
+        static constexpr std::size_t Maximum = 65536;
+        std::string Text;
+        vosk::WideString Library, Name, Version, Settings;
+        bool Has_Settings = false;
+    };
+    X265_Text_Cache X265_Cache;
     std::int32_t Chroma_Loc_Top = -1;
     std::int32_t Chroma_Loc_Bottom = -1;
 

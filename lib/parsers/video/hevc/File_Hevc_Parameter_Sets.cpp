@@ -67,9 +67,12 @@ void File_Hevc::Parse_Rbsp_Trailing_Bits() {
     Checked_Count += errors;
 }
 
+// In transcoding demux each set keeps its unit (header included, as it is in the stream) behind a start code, for the
+// key frames' headers.
 void File_Hevc::Keep_Raw_Parameter_Set(std::vector<std::uint8_t>& raw) const {
     if (!Transcode_To_Annex_B || !Unit_Raw_Data || Unit_Raw_Size == 0) return;
-    raw.assign(Unit_Raw_Data, Unit_Raw_Data + Unit_Raw_Size);
+    raw.assign({0x00, 0x00, 0x01});
+    raw.insert(raw.end(), Unit_Raw_Data, Unit_Raw_Data + Unit_Raw_Size);
 }
 
 void File_Hevc::Grow_Temporal_Span(const Hevc_Seq_Parameter_Set& sps) {

@@ -4,7 +4,7 @@
 // displays of multiview streams. The user-data payloads are in _User_Data.
 #include "parsers/video/hevc/File_Hevc.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/video/Video_Sei.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,20 +16,6 @@ namespace {
 
 // A payload that runs past its unit is read zero-padded when at most this many bytes are missing.
 constexpr std::uint64_t Hevc_Sei_Padding_Maximum = 65536;
-
-constexpr const char* Hevc_Pic_Struct_Names[13] = {"frame",
-                                                   "top field",
-                                                   "bottom field",
-                                                   "top field, bottom field",
-                                                   "bottom field, top field",
-                                                   "top field, bottom field, top field repeated",
-                                                   "bottom field, top field, bottom field repeated",
-                                                   "frame doubling",
-                                                   "frame tripling",
-                                                   "top field paired with previous bottom field",
-                                                   "bottom field paired with previous top field",
-                                                   "top field paired with next bottom field",
-                                                   "bottom field paired with next top field"};
 
 } // namespace
 
@@ -59,17 +45,7 @@ void File_Hevc::Parse_Sei() {
 
 void File_Hevc::Parse_Sei_Message(std::int32_t& sps_id) {
     std::uint64_t payload_type = 0, payload_size = 0;
-    std::uint8_t byte = 0;
-    Push_Element_Named("sei message header");
-    do {
-        Read_UInt8(byte, "payload_type_byte");
-        payload_type += byte;
-    } while (byte == 0xFF && Is_Element_Usable());
-    do {
-        Read_UInt8(byte, "payload_size_byte");
-        payload_size += byte;
-    } while (byte == 0xFF && Is_Element_Usable());
-    Pop_Element();
+    Read_Sei_Message_Header(*this, payload_type, payload_size);
     if (!Is_Element_Usable()) return;
 
     const std::uint64_t left = Getter_Bytes_Left();
@@ -149,22 +125,6 @@ void File_Hevc::Dispatch_Sei_Payload(std::uint64_t payload_type, std::uint64_t p
         Trace_ElementInfo_Add_Text("time_code");
         Parse_Sei_Time_Code();
         break;
-    case 137:
-        Trace_ElementInfo_Add_Text("mastering_display_colour_volume");
-        Parse_Sei_Mastering_Display();
-        break;
-    case 144:
-        Trace_ElementInfo_Add_Text("light_level");
-        Parse_Content_Light_Level(MaxCLL_Text, MaxFALL_Text, 1);
-        break;
-    case 147: {
-        Trace_ElementInfo_Add_Text("alternative_transfer_characteristics");
-        std::uint8_t preferred = 2;
-        Read_UInt8(preferred, "preferred_transfer_characteristics");
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Transfer_Characteristics_Name(preferred));
-        if (Is_Element_Usable()) Preferred_Transfer_Characteristics = preferred;
-        break;
-    }
     case 148: {
         Trace_ElementInfo_Add_Text("ambient_viewing_environment");
         double illuminance = 0;
@@ -181,8 +141,16 @@ void File_Hevc::Dispatch_Sei_Payload(std::uint64_t payload_type, std::uint64_t p
         Parse_Sei_3D_Reference_Displays(payload_size);
         break;
     default:
-        Trace_ElementInfo_Add_Text("unknown");
-        Skip_Bytes(Getter_Bytes_Left(), "data");
+        // Mastering display metadata is the ST 2086 source of the HDR fields.
+        const auto mastering = [this]() -> Sei_Mastering_Texts {
+            return {Hdr_Entry(Hevc_Hdr_Format, Hevc_Hdr_St2086),
+                    Hdr_Entry(Hevc_Hdr_Format_Compatibility, Hevc_Hdr_St2086),
+                    Hdr_Entry(Hevc_Hdr_Mastering_Primaries, Hevc_Hdr_St2086),
+                    Hdr_Entry(Hevc_Hdr_Mastering_Luminance, Hevc_Hdr_St2086)};
+        };
+        Read_Shared_Sei_Payload(
+            *this, payload_type, Getter_Bytes_Left(),
+            Sei_Shared_Results{mastering, MaxCLL_Text, MaxFALL_Text, Preferred_Transfer_Characteristics});
         break;
     }
 }
@@ -267,7 +235,7 @@ void File_Hevc::Parse_Sei_Pic_Timing(std::int32_t& sps_id, std::uint64_t) {
     if (frame_field_info) {
         std::uint8_t pic_struct = 0, source_scan_type = 0;
         Read_Bits_UInt8(4, pic_struct, "pic_struct");
-        if (Trace_Active) Trace_FieldInfo_Add_Text(pic_struct <= 12 ? Hevc_Pic_Struct_Names[pic_struct] : "");
+        if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Sei_Pic_Struct_Name(pic_struct));
         Read_Bits_UInt8(2, source_scan_type, "source_scan_type");
         Skip_Bit_Flag("duplicate_flag");
         if (Is_Element_Usable()) {
@@ -356,15 +324,6 @@ void File_Hevc::Parse_Sei_Time_Code() {
 
 // ---------------------------------------------------------------------------------------------------------------
 // Static HDR metadata and other payloads
-
-void File_Hevc::Parse_Sei_Mastering_Display() {
-    if (Hdr_Entry(Hevc_Hdr_Format, Hevc_Hdr_St2086).empty()) {
-        Hdr_Entry(Hevc_Hdr_Format, Hevc_Hdr_St2086) = u"SMPTE ST 2086";
-        Hdr_Entry(Hevc_Hdr_Format_Compatibility, Hevc_Hdr_St2086) = u"HDR10";
-    }
-    Parse_Mastering_Display_Colour_Volume(Hdr_Entry(Hevc_Hdr_Mastering_Primaries, Hevc_Hdr_St2086),
-                                          Hdr_Entry(Hevc_Hdr_Mastering_Luminance, Hevc_Hdr_St2086), false);
-}
 
 void File_Hevc::Parse_Sei_Active_Parameter_Sets() {
     Begin_BitReading();

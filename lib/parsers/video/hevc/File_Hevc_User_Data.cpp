@@ -5,7 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Hdr_Metadata.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/video/Video_Sei.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,7 +72,19 @@ void File_Hevc::Parse_Sei_X265(std::uint64_t text_size) {
         Skip_Bytes(Getter_Bytes_Left(), "Unknown");
         return;
     }
+    // The encoder repeats its text at every key frame: a text read before gives what it gave then.
+    X265_Text_Cache& cache = X265_Cache;
+    if (!Trace_Active && cache.Text.size() == text_size && text_size != 0 &&
+        std::memcmp(cache.Text.data(), Getter_Position(), cache.Text.size()) == 0) {
+        Skip_Bytes(text_size, "data");
+        Encoded_Library_Text = cache.Library;
+        Encoded_Library_Name_Text = cache.Name;
+        Encoded_Library_Version_Text = cache.Version;
+        if (cache.Has_Settings) Encoded_Library_Settings_Text = cache.Settings;
+        return;
+    }
     const std::string text(reinterpret_cast<const char*>(Getter_Position()), static_cast<std::size_t>(text_size));
+    bool has_settings = false;
     std::size_t at = 0, part_index = 0;
     while (at < text.size() && Is_Element_Usable()) {
         if (part_index != 0) {
@@ -104,6 +116,7 @@ void File_Hevc::Parse_Sei_X265(std::uint64_t text_size) {
                 }
             }
             Encoded_Library_Settings_Text = Hevc_Wide(settings);
+            has_settings = true;
             Pop_Element();
         } else {
             Skip_Bytes(part.size(), "data");
@@ -130,6 +143,16 @@ void File_Hevc::Parse_Sei_X265(std::uint64_t text_size) {
         Encoded_Library_Version_Text = Hevc_Wide(library.substr(7));
     } else {
         Encoded_Library_Name_Text = Encoded_Library_Text;
+    }
+    if (Is_Element_Usable() && text.size() <= X265_Text_Cache::Maximum) {
+        cache.Text = text;
+        cache.Library = Encoded_Library_Text;
+        cache.Name = Encoded_Library_Name_Text;
+        cache.Version = Encoded_Library_Version_Text;
+        cache.Has_Settings = has_settings;
+        if (has_settings) cache.Settings = Encoded_Library_Settings_Text;
+    } else {
+        cache.Text.clear();
     }
 }
 
@@ -309,12 +332,7 @@ void File_Hevc::Parse_Sei_Afd() {
         }
         break;
     }
-    std::unique_ptr<File__Analyze> parser = Make_AfdBarData_Parser(1, shape);
-    if (parser) {
-        Start_Sub_Parser(parser.get());
-        Feed_Sub_Parser(parser.get(), Getter_Position(), left);
-        if (parser->Count_Streams(StreamKind::Video) != 0) Import_Stream(*parser, StreamKind::Video, 0, 0);
-    }
+    Feed_Sei_Afd(*this, shape, Getter_Position(), left);
     Skip_Bytes(Getter_Bytes_Left(), "afd_data");
 }
 
