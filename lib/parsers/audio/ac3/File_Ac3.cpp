@@ -11,7 +11,6 @@
 #include "Os_File.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace orbicle {
@@ -23,45 +22,6 @@ namespace {
 constexpr std::uint64_t Ac3_Sync_Search_Bytes = 0x10000;
 constexpr std::uint64_t Ac3_Resync_Search_Bytes = 0x100000;
 constexpr std::uint64_t Ac3_Timestamp_Bytes = 16;
-
-// CRC-16 of generator x^16 + x^15 + x^2 + 1 (A/52 5.4.1.2), most significant bit first.
-constexpr std::array<std::uint16_t, 256> Ac3_Crc_Table = [] {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
-        for (int k = 0; k < 8; ++k)
-            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
-        table[i] = crc;
-    }
-    return table;
-}();
-
-inline std::uint16_t Ac3_Crc_Step(std::uint16_t crc, std::uint8_t byte) {
-    return static_cast<std::uint16_t>((crc << 8) ^ Ac3_Crc_Table[(crc >> 8) ^ byte]);
-}
-
-// Ac3_Crc_Slices[k][b]: the CRC of byte b followed by k zero bytes, so that eight bytes are folded at once.
-constexpr std::array<std::array<std::uint16_t, 256>, 8> Ac3_Crc_Slices = [] {
-    std::array<std::array<std::uint16_t, 256>, 8> slices{};
-    slices[0] = Ac3_Crc_Table;
-    for (std::size_t k = 1; k < 8; ++k)
-        for (unsigned i = 0; i < 256; ++i)
-            slices[k][i] = static_cast<std::uint16_t>((slices[k - 1][i] << 8) ^ Ac3_Crc_Table[slices[k - 1][i] >> 8]);
-    return slices;
-}();
-
-// The CRC register after count more bytes. The register is linear in the data: it is folded into the first two
-// bytes of each group of eight, whose contributions are then added up.
-std::uint16_t Ac3_Crc_Run(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
-    for (; count >= 8; count -= 8, data += 8) {
-        const auto& t = Ac3_Crc_Slices;
-        crc = static_cast<std::uint16_t>(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFF)] ^ t[5][data[2]] ^
-                                         t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
-    }
-    for (; count != 0; --count)
-        crc = Ac3_Crc_Step(crc, *data++);
-    return crc;
-}
 
 // The 16-byte time stamp that some broadcast encoders put before each syncframe: 01 10 00 H 00 M 00 S 00 F with BCD
 // hours, minutes, seconds and frames (bit 6 of F the drop-frame flag).
@@ -146,28 +106,7 @@ bool File_Ac3::Crc_Bypass() {
 }
 
 bool File_Ac3::Check_Crc(const std::uint8_t* frame, std::uint64_t size, std::uint8_t bsid) {
-    if (Crc_Bypass()) return true;
-    if (size < 4) return false;
-    if (bsid <= 9) {
-        // crc1 closes the first five eighths of the frame; crc2 the rest, over the last two bytes inverted when
-        // crcrsv (the last bit before them) is set.
-        const std::uint64_t five_eighths = ((size / 4) + (size / 16)) * 2;
-        const bool inverted_tail = size >= 5 && (frame[size - 3] & 1);
-        const std::uint64_t end = inverted_tail ? size - 2 : size;
-        std::uint16_t crc = 0;
-        if (five_eighths >= 2 && five_eighths < end) {
-            if (Ac3_Crc_Run(0, frame + 2, five_eighths - 2) != 0) return false;
-            crc = Ac3_Crc_Run(0, frame + five_eighths, end - five_eighths);
-        } else {
-            crc = Ac3_Crc_Run(0, frame + 2, end - 2);
-        }
-        if (inverted_tail) {
-            crc = Ac3_Crc_Step(crc, static_cast<std::uint8_t>(~frame[size - 2]));
-            crc = Ac3_Crc_Step(crc, static_cast<std::uint8_t>(~frame[size - 1]));
-        }
-        return crc == 0;
-    }
-    return Ac3_Crc_Run(0, frame + 2, size - 2) == 0;
+    return Crc_Bypass() || Is_Ac3_Syncframe_Crc_Valid(frame, size, bsid);
 }
 
 // A big-endian copy of the byte-swapped bytes at offset, kept in Swap_Buffer.
