@@ -15,6 +15,18 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBICLE_READER_POISONING 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ORBICLE_READER_POISONING)
+#define ORBICLE_READER_POISONING 1
+#endif
+#ifdef ORBICLE_READER_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace orbicle {
 
 namespace {
@@ -25,6 +37,20 @@ constexpr std::uint64_t Format_Column_Parser = 4;
 constexpr std::uint64_t Format_Column_Extensions = 6;
 // Milliseconds of one wait for a growing file.
 constexpr std::uint64_t Growing_Wait_Step = 1000;
+
+// A checked build sees a read of the read window outside the bytes fed (and the file's bytes before them) as one
+// outside a buffer.
+void Reader_Window_Poison([[maybe_unused]] const std::uint8_t* begin, [[maybe_unused]] std::size_t size) {
+#ifdef ORBICLE_READER_POISONING
+    ASAN_POISON_MEMORY_REGION(begin, size);
+#endif
+}
+
+void Reader_Window_Unpoison([[maybe_unused]] const std::uint8_t* begin, [[maybe_unused]] std::size_t size) {
+#ifdef ORBICLE_READER_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(begin, size);
+#endif
+}
 
 bool Stop_Wanted(Orbicle_Internal& analysis) {
     return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
@@ -81,6 +107,14 @@ Reader_File::Reader_File() = default;
 
 Reader_File::~Reader_File() {
     Source_File.Close();
+    Release_Read_Window();
+}
+
+void Reader_File::Release_Read_Window() {
+    if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
+    Read_Window.reset();
+    Read_Window_Capacity = 0;
+    Read_Window_Valid = 0;
 }
 
 std::uint64_t Reader_File::Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
@@ -180,6 +214,7 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     // scan looks for its carry there).
     const std::size_t carried = static_cast<std::size_t>(
         std::min<std::uint64_t>({std::max<std::uint64_t>(held, Tail_Carry_Minimum), Read_Window_Valid, Tail_Room}));
+    if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
     if (Read_Window_Capacity < length) {
         // Grows as the read buffer does (at most its 64 MiB); the end of the old window comes along.
         std::uint64_t capacity = std::max<std::uint64_t>(Read_Window_Capacity, 0x10000);
@@ -200,6 +235,8 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     Read_Window_End = Tail_Room + count;
     Read_Window_Valid = carried + count;
     Read_Window_Next = position == No_Size ? No_Size : file_start + position + count;
+    Reader_Window_Poison(Read_Window.get(), Tail_Room - carried);
+    Reader_Window_Poison(start + count, Read_Window_Capacity - count);
     return count;
 }
 
@@ -453,9 +490,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     Source_File.Release_Map();
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
-    Read_Window.reset();
-    Read_Window_Capacity = 0;
-    Read_Window_Valid = 0;
+    Release_Read_Window();
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;

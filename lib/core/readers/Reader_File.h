@@ -76,6 +76,7 @@ public:
     // the end of the buffer fed before, of which the parser holds held bytes; sets Fed_Bytes and Fed_Bytes_Before
     // and answers the bytes read.
     std::size_t Read_Behind_Tail(std::uint64_t length, std::uint64_t held, std::uint64_t file_start);
+    void Release_Read_Window();
     vosk::Mutex Reader_Lock;
     Orbicle_Internal* Owner = nullptr;
 };
