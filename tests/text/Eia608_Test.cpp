@@ -540,4 +540,43 @@ TEST(Eia608, OddBufferSizesKeepThePairsAligned) {
 
 } // namespace
 
+// The carriage code from the parsers and identifiers of the levels above the decoder's; a carrier's level holds the
+// code its creator fed it under (the user data of the MPEG video parser name the level of the caption carrier).
+TEST(Eia608, CarriageCodeFromTheStreamIdentifierPath) {
+    constexpr std::uint64_t Ga94 = 0x4741393400000003, Scte20 = 0x0000000300000000, Dvd = 0x434301F800000000;
+    struct Level {
+        std::uint8_t Parser;
+        std::uint64_t Id;
+    };
+    const struct {
+        std::vector<Level> Above; // outermost first; the decoder's own level follows
+        std::uint8_t Code;
+    } cases[] = {
+        {{{1, 0}, {2, 0x100}, {0x80, 0xE0}, {0xF1, Ga94}}, 0},
+        {{{0x80, 0}, {0xF5, Scte20}}, 1},
+        {{{2, 0}, {0x80, 0xE0}, {0xF1, Dvd}}, 2},
+        {{{0x80, Ga94}, {0xF1, 0}}, 255}, // the identifier at the video parser's own level names its own stream
+        {{{10, 0}, {0x80, 2}, {0xF3, 0}}, 3},
+        {{{7, 0}, {0x80, 2}, {0xF3, 0}}, 3},
+        {{{14, 0}, {0x80, 2}, {0xF3, 0}}, 3},
+        {{{0x81, 0}, {0xF1, Ga94}}, 4},
+        {{{3, 0}}, 5},
+        {{{9, 0}, {0xF3, 0}}, 6},
+        {{{0xF8, 0}}, 10},
+        {{{9, 0}, {9, 1}}, 14},
+        {{{1, 0}, {0x80, 0}}, 255},
+        {{}, 255},
+    };
+    for (const auto& c : cases) {
+        File_Eia608 decoder;
+        decoder.Stream_Id_Count = c.Above.size() + 1;
+        for (std::size_t k = 0; k < c.Above.size(); ++k) {
+            decoder.Stream_Id_Formats[k] = c.Above[k].Parser;
+            decoder.Stream_Ids[k] = c.Above[k].Id;
+        }
+        decoder.Start_Input(orbicle::No_Value);
+        EXPECT_EQ(decoder.Carriage_Code, c.Code) << c.Above.size();
+    }
+}
+
 } // namespace eia608_test

@@ -11,7 +11,7 @@ namespace orbicle {
 
 File_ChannelGrouping::File_ChannelGrouping() {
     Parser_Label = "ChannelGrouping";
-    Stream_Ids[0] = 0xA7;
+    Stream_Id_Formats[0] = 0xA7;
     Stream_Id_Widths[0] = 0;
     Demux_Level_Mask = 2;
     Set_Trace_Layer(0);

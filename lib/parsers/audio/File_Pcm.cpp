@@ -132,7 +132,7 @@ constexpr Channel_Layout Aes3_Layouts[] = {
 
 File_Pcm::File_Pcm() {
     Parser_Label = "PCM";
-    Stream_Ids[0] = 0xA4;
+    Stream_Id_Formats[0] = 0xA4;
     Stream_Id_Widths[0] = 0;
     Set_Trace_Layer(8);
     Frame_Count_Counts_Frames = true;

@@ -161,16 +161,17 @@ void File_Eia608::Start_Input(std::uint64_t) {
 }
 
 // How the pairs reached the decoder, from the parsers of the levels above its own in the stream-id path. Later
-// rows of the table win over earlier ones.
+// rows of the table win over earlier ones. The user data that the MPEG video parser (two levels above) hands to its
+// caption carrier are named by the carrier's level, the one above: a level holds the code it was fed under.
 void File_Eia608::Derive_Carriage_Code() {
     const std::uint64_t n = std::min<std::uint64_t>(Stream_Id_Count, Stream_Id_Capacity);
     const auto parser_above = [&](std::uint64_t k) -> int { return k + 1 <= n ? Stream_Id_Formats[n - 1 - k] : -1; };
     const auto id_above = [&](std::uint64_t k) { return k + 1 <= n ? Stream_Ids[n - 1 - k] : No_Value; };
     std::uint8_t code = 255;
     if (parser_above(2) == Carrier_Mpegv) {
-        if (id_above(2) == User_Data_Atsc) code = 0;
-        if (id_above(2) == User_Data_Scte20) code = 1;
-        if (id_above(2) == User_Data_Dvd) code = 2;
+        if (id_above(1) == User_Data_Atsc) code = 0;
+        if (id_above(1) == User_Data_Scte20) code = 1;
+        if (id_above(1) == User_Data_Dvd) code = 2;
     }
     const int three_above = parser_above(3);
     if ((three_above == Carrier_Gxf || three_above == Carrier_Lxf || three_above == Carrier_Mxf) &&

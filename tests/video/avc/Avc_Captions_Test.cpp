@@ -3,6 +3,7 @@
 #include "Avc_Test_Support.h"
 
 #include "framework/Framework_Test_Parsers.h"
+#include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Eia708.h"
 #include "support/Caption_Payloads.h"
 #include "support/Eia608_Pairs.h"
@@ -46,6 +47,36 @@ TEST(AvcCaptions, A53CaptionsGiveCea608AndCea708Streams) {
         EXPECT_EQ(reinterpret_cast<const orbicle::Eia708_Display_Event*>(event.Bytes.data())->Detection_Kind, 4);
     }
     EXPECT_EQ(displays, 2U);
+    const auto* screen = log.Find(orbicle::Event_Code_Cea608_Caption);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(reinterpret_cast<const orbicle::Eia608_Screen_Event*>(screen->Bytes.data())->Carriage_Code, 4);
+}
+
+// The pictures held back for reordering when the stream ends give their captions too: a caption whose every pair
+// lies in the last pictures is shown.
+TEST(AvcCaptions, CaptionsOfTheLastPicturesReachTheDecoderAtTheEnd) {
+    const std::vector<Cc_Pair> dtvcc =
+        trelvox_test::Dtvcc_Pairs(std::string("\x06\x29\x98\x20\x00\x00\x01\x1F\x00\x48\x49\x00", 12));
+    for (const std::uint32_t references : {1u, 4u}) {
+        SCOPED_TRACE(references);
+        Avc_Sets sets;
+        sets.Sps.max_num_ref_frames = references;
+        std::string stream = sets.Units();
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const std::vector<Cc_Pair> pairs =
+                k < 3 ? std::vector<Cc_Pair>{{0, 0x80, 0x80}} : dtvcc; // the whole packet in the last picture
+            stream += aw::Annex_B({aw::Sei({aw::Ga94_Cc_Data(trelvox_test::Cc_Data(pairs))})}) +
+                      Picture(sets, 7, k, 2 * k, k == 0);
+        }
+        framework_test::Event_Log log;
+        Avc_Run run;
+        log.Register(run.Config);
+        run.Run(Padded(stream));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1U);
+        EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "EIA-708");
+        EXPECT_EQ(run.Field(StreamKind::Text, "Events_Total"), "2");
+        EXPECT_EQ(log.Count(orbicle::Event_Code_Cea708_Caption), 2U);
+    }
 }
 
 } // namespace avc_captions_test

@@ -151,10 +151,11 @@ TEST(AvcSei, CaptionsReachTheirParserInDisplayOrder) {
     const Caption_Record& record = Recorded_Captions();
     EXPECT_EQ(record.Made, 1);
     EXPECT_EQ(record.Carrier, 1u);
-    ASSERT_EQ(record.Payloads.size(), 6u);
+    // The last picture shown (the P of order 6) is held for reordering until the end, where it goes out too.
+    ASSERT_EQ(record.Payloads.size(), 7u);
     for (std::size_t k = 0; k < record.Payloads.size(); ++k)
         EXPECT_EQ(record.Payloads[k], std::string("\xC1\xFF", 2) + static_cast<char>('A' + k));
-    ASSERT_EQ(demux.Codes.size(), 6u);
+    ASSERT_EQ(demux.Codes.size(), 7u);
     for (std::size_t k = 0; k < demux.Codes.size(); ++k) {
         EXPECT_EQ(demux.Codes[k], 0x4741393400000003ull); // "GA94" and user_data_type_code 3
         EXPECT_EQ(demux.Payloads[k], record.Payloads[k]);

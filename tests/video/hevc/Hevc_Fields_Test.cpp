@@ -309,8 +309,9 @@ TEST(HevcFields, CaptionsReachTheCaptionParserInDisplayOrder) {
         run.Run(Padded(hw::Annex_B(units)));
         orbicle::Set_Caption_Parser_Maker(orbicle::Caption_Parser_Kind::DtvccTransport, nullptr);
         Recorded_Blocks = nullptr;
-        ASSERT_GE(blocks.size(), 4u) << reorder;
-        for (std::uint8_t k = 0; k < 4; ++k)
+        // The pictures still held for reordering when the stream ends give their captions too.
+        ASSERT_EQ(blocks.size(), pictures.size()) << reorder;
+        for (std::uint8_t k = 0; k < blocks.size(); ++k)
             EXPECT_EQ(blocks[k], k) << reorder;
         EXPECT_GE(run.Parser.Frames_To_Parse, 512u);
     }

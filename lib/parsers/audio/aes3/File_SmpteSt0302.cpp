@@ -91,7 +91,7 @@ void Unpack_Aes3_Groups(const std::uint8_t* in, std::uint64_t size, std::uint8_t
 
 File_SmpteSt0302::File_SmpteSt0302() {
     Parser_Label = "SMPTE ST 302";
-    Stream_Ids[0] = 0xA5;
+    Stream_Id_Formats[0] = 0xA5;
     Stream_Id_Widths[0] = 0;
     Uses_Container_Timing = true;
     Demux_Level_Mask = 1;

@@ -16,7 +16,7 @@ constexpr std::uint64_t St331_Bytes_Per_Second = St331_Period_Bytes * St331_Samp
 
 File_SmpteSt0331::File_SmpteSt0331() {
     Parser_Label = "SMPTE ST 331";
-    Stream_Ids[0] = 0xA5;
+    Stream_Id_Formats[0] = 0xA5;
     Stream_Id_Widths[0] = 0;
     Set_Trace_Layer(8);
     Uses_Container_Timing = true;

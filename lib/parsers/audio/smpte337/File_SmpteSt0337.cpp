@@ -98,7 +98,7 @@ std::uint64_t Round_To_UInt64(double value) {
 
 File_SmpteSt0337::File_SmpteSt0337() {
     Parser_Label = "SMPTE ST 337";
-    Stream_Ids[0] = 0xA5;
+    Stream_Id_Formats[0] = 0xA5;
     Stream_Id_Widths[0] = 0;
     Must_Synchronise = true;
     Frame_Count_Counts_Frames = true; // one per data burst

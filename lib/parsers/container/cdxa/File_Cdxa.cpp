@@ -43,7 +43,7 @@ bool Is_Sync(const std::uint8_t* bytes) {
 File_Cdxa::File_Cdxa() {
     Parser_Label = "CDXA";
     Stream_Id_Widths[0] = 0;
-    Stream_Ids[0] = 4;
+    Stream_Id_Formats[0] = 4;
     Must_Synchronise = true;
 }
 

@@ -118,7 +118,7 @@ std::uint32_t Be32(const std::uint8_t* p) {
 File_Flv::File_Flv() : Stream_Records(3) {
     Parser_Label = "FLV";
     Stream_Id_Widths[0] = 2;
-    Stream_Ids[0] = 6;
+    Stream_Id_Formats[0] = 6;
     Demux_Level_Mask = 2;
 }
 

@@ -143,8 +143,8 @@ const char* Get_Gxf_Tag_Name(std::uint8_t tag) {
 
 File_Gxf::File_Gxf() {
     Parser_Label = "GXF";
-    Stream_Ids[0] = 7;
     Stream_Id_Widths[0] = 2;
+    Stream_Id_Formats[0] = 7;
     Demux_Level_Mask = 2;
     Must_Synchronise = true;
     // The pause of packet-by-packet mode comes before the first media packet instead.

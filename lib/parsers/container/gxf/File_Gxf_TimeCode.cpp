@@ -34,8 +34,8 @@ double Get_Gxf_Frame_Rate(std::uint32_t code) {
 
 File_Gxf_TimeCode::File_Gxf_TimeCode() {
     Parser_Label = "Time code";
-    Stream_Ids[0] = 7;
     Stream_Id_Widths[0] = 0;
+    Stream_Id_Formats[0] = 7;
     Demux_Level_Mask = 2;
 }
 

@@ -57,8 +57,8 @@ bool Is_Regular_Local_File(const vosk::WideString& name) {
 
 File_Lxf::File_Lxf() {
     Parser_Label = "LXF";
-    Stream_Ids[0] = 14;
     Stream_Id_Widths[0] = 4;
+    Stream_Id_Formats[0] = 14;
     Demux_Level_Mask = 2;
     Must_Synchronise = true;
     // The pause of packet-by-packet mode comes after the header packet instead.

@@ -51,6 +51,7 @@ const char* Get_Stream_Id_Extension_Name(std::uint8_t value) {
 File_MpegPs::File_MpegPs() {
     Parser_Label = "MpegPs";
     Stream_Id_Widths[0] = 2;
+    Stream_Id_Formats[0] = 2;
     Demux_Level_Mask = 2;
     Must_Synchronise = true;
     Error_Budget_Multiplier = 2;

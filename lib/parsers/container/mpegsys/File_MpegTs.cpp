@@ -22,6 +22,7 @@ constexpr std::uint64_t Ts_Packet = 188;
 File_MpegTs::File_MpegTs() {
     Parser_Label = "MpegTs";
     Stream_Id_Widths[0] = 4;
+    Stream_Id_Formats[0] = 1;
     Demux_Level_Mask = 4;
     Must_Synchronise = true;
     Error_Budget_Multiplier = 2;

@@ -156,7 +156,14 @@ void File_MpegTs::Route_Pes_Payload() {
         pes->Want_Start_Timestamps = entry.Wants_Parser_Timestamps_Start;
         entry.Wants_Continuation = true;
         entry.Update_Any_Wanted();
+        // The PES parser's path names its PID at this parser's level: the PID and the stream_id of the level below
+        // are what the events of the streams carried (caption alignment, demux files) are told apart by.
+        const std::uint64_t own_level = Stream_Id_Count - 1;
+        const bool named = Stream_Id_Count >= 1 && Stream_Id_Count <= Stream_Id_Capacity;
+        const std::uint64_t own_id = named ? Stream_Ids[own_level] : 0;
+        if (named) Stream_Ids[own_level] = Current_Pid;
         Start_Sub_Parser(pes.get());
+        if (named) Stream_Ids[own_level] = own_id;
         entry.Parser = std::move(pes);
     }
     File__Analyze* parser = entry.Parser.get();

@@ -17,7 +17,6 @@ const Mxf_Profile_Row Mxf_Profile_Table[10] = {
 
 File_Mxf::File_Mxf() {
     Parser_Label = "MXF";
-    Stream_Ids[0] = 10;
     Stream_Id_Widths[0] = 8;
     Stream_Id_Formats[0] = 10; // the MXF parser identifier of the stream-id path, which the parsers it carries test
     Demux_Level_Mask = 2;

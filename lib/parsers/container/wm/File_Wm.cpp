@@ -24,7 +24,7 @@ constexpr std::uint64_t Small_Data_Size = 256;
 
 File_Wm::File_Wm() {
     Parser_Label = "Wm";
-    Stream_Ids[0] = 13;
+    Stream_Id_Formats[0] = 13;
     Stream_Id_Widths[0] = 2;
     Demux_Level_Mask = 2;
     // Containers are walked as their bytes come; objects read whole wait for their last byte.

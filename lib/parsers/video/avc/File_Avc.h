@@ -350,6 +350,8 @@ private:
     void Parse_Sei_Mastering_Display();
     void Parse_Sei_Recovery_Point();
     void Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps);
+    void Flush_Reordered_Captions();
+    void Output_Reordered_Caption(const Avc_Temporal_Reference& entry);
     std::unique_ptr<Avc_Caption_Block> Pending_Caption;
     std::unique_ptr<File__Analyze> Caption_Parser;
 

@@ -293,6 +293,7 @@ void File_Avc::Conclude_Streams() {
         if (span != 0) Fill_Field_By_Name_UInt64(Avc_Video, 0, "Duration", (span + 500000) / 1000000, 10, true);
     }
 
+    Flush_Reordered_Captions();
     if (Caption_Parser && Caption_Parser->Is_Accepted()) {
         Clear_Streams_Of_Kind(StreamKind::Text);
         Finish_Sub_Parser(Caption_Parser.get());

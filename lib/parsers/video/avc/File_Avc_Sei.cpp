@@ -410,43 +410,62 @@ void File_Avc::Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps) {
         if (Lowest_Not_Output >= Highest_Slot) return;
     }
     while (used(Lowest_Not_Output) && Lowest_Not_Output + 2 * references < Highest_Slot) {
-        Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(Lowest_Not_Output)];
-        Push_Element_Named("Reordered DTVCC Transport");
-        if (!Caption_Parser) {
-            double ratio = 0;
-            for (const auto& candidate : Sps_Store) {
-                if (!candidate || !candidate->Vui || candidate->Vui->sar_width == 0 || candidate->Vui->sar_height == 0)
-                    continue;
-                ratio = static_cast<double>(candidate->Vui->sar_width) / candidate->Vui->sar_height * 16 *
-                        (static_cast<double>(candidate->pic_width_in_mbs_minus1) + 1) /
-                        ((2 - (candidate->frame_mbs_only_flag ? 1 : 0)) * 16 *
-                         (static_cast<double>(candidate->pic_height_in_map_units_minus1) + 1));
-                break;
-            }
-            Caption_Parser = Make_DtvccTransport_Parser(1, ratio);
-            if (Caption_Parser) Start_Sub_Parser(Caption_Parser.get());
-        }
-        if (Caption_Parser && entry.Caption && !entry.Caption->Data.empty()) {
-            if (Caption_Parser->Needs_Time_Stamps) {
-                Caption_Parser->Timing_Pending.PCR = Timing_Current.PCR;
-                Caption_Parser->Timing_Pending.PTS = Timing_Current.PTS;
-                Caption_Parser->Timing_Pending.DTS =
-                    !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : Timing_Current.DTS;
-            }
-            const std::vector<std::uint8_t>& data = entry.Caption->Data;
-            const std::uint64_t code = Current_Element_Code;
-            Current_Element_Code = Avc_Ga94_Cc_Data_Code;
-            Emit_Demux_Event(data.data(), data.size());
-            Current_Element_Code = code;
-            // The bytes were kept from an earlier unit: they lie at no place of the source whose end could cut them.
-            const std::uint64_t source_size = Source_Size;
-            Source_Size = No_Value;
-            Feed_Sub_Parser(Caption_Parser.get(), data.data(), data.size());
-            Source_Size = source_size;
-        }
-        Pop_Element();
+        const Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(Lowest_Not_Output)];
+        Output_Reordered_Caption(entry);
         Lowest_Not_Output += !sps.frame_mbs_only_flag && entry.Is_Field ? 1 : 2;
     }
+}
+
+// At the end of the stream no later picture comes to release the pictures still held for reordering: their captions
+// go out in display order, over the gaps of pictures that never came.
+void File_Avc::Flush_Reordered_Captions() {
+    const auto slots = static_cast<std::int64_t>(Temporal_References.size());
+    const std::int64_t end = std::min(Highest_Slot, slots);
+    bool waiting = false;
+    for (std::int64_t slot = std::max<std::int64_t>(Lowest_Not_Output, 0); slot < end; ++slot) {
+        const auto& entry = Temporal_References[static_cast<std::size_t>(slot)];
+        waiting = waiting || (entry && entry->Caption && !entry->Caption->Data.empty());
+    }
+    if (!waiting) return;
+    for (std::int64_t slot = std::max<std::int64_t>(Lowest_Not_Output, 0); slot < end; ++slot)
+        if (const auto& entry = Temporal_References[static_cast<std::size_t>(slot)]) Output_Reordered_Caption(*entry);
+    Lowest_Not_Output = end;
+}
+
+void File_Avc::Output_Reordered_Caption(const Avc_Temporal_Reference& entry) {
+    Push_Element_Named("Reordered DTVCC Transport");
+    if (!Caption_Parser) {
+        double ratio = 0;
+        for (const auto& candidate : Sps_Store) {
+            if (!candidate || !candidate->Vui || candidate->Vui->sar_width == 0 || candidate->Vui->sar_height == 0)
+                continue;
+            ratio = static_cast<double>(candidate->Vui->sar_width) / candidate->Vui->sar_height * 16 *
+                    (static_cast<double>(candidate->pic_width_in_mbs_minus1) + 1) /
+                    ((2 - (candidate->frame_mbs_only_flag ? 1 : 0)) * 16 *
+                     (static_cast<double>(candidate->pic_height_in_map_units_minus1) + 1));
+            break;
+        }
+        Caption_Parser = Make_DtvccTransport_Parser(1, ratio);
+        if (Caption_Parser) Start_Sub_Parser(Caption_Parser.get());
+    }
+    if (Caption_Parser && entry.Caption && !entry.Caption->Data.empty()) {
+        if (Caption_Parser->Needs_Time_Stamps) {
+            Caption_Parser->Timing_Pending.PCR = Timing_Current.PCR;
+            Caption_Parser->Timing_Pending.PTS = Timing_Current.PTS;
+            Caption_Parser->Timing_Pending.DTS = !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : Timing_Current.DTS;
+        }
+        const std::vector<std::uint8_t>& data = entry.Caption->Data;
+        const std::uint64_t code = Current_Element_Code;
+        Current_Element_Code = Avc_Ga94_Cc_Data_Code;
+        Emit_Demux_Event(data.data(), data.size());
+        Current_Element_Code = code;
+        // The bytes were kept from an earlier unit: they lie at no place of the source whose end could cut them.
+        const std::uint64_t source_size = Source_Size;
+        Source_Size = No_Value;
+        Feed_Sub_Parser(Caption_Parser.get(), data.data(), data.size());
+        Source_Size = source_size;
+    }
+    Pop_Element();
 }
 
 } // namespace orbicle

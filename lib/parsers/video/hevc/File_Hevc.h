@@ -309,7 +309,9 @@ private:
     void Parse_Slice_Segment_Layer(std::uint8_t type);
     void Parse_Slice_Segment_Header(std::uint8_t type);
     void Place_Picture(const Hevc_Seq_Parameter_Set& sps, std::uint8_t type, std::uint32_t poc_lsb);
-    void Feed_Reordered_Captions(std::uint8_t sps_id);
+    // At the end of the stream (at_end) every picture still held for reordering gives its captions.
+    void Feed_Reordered_Captions(std::uint8_t sps_id, bool at_end = false);
+    std::uint8_t Caption_Sps_Id = 255; // the set of the last picture whose captions wait in display order
     void Clear_Temporal_References();
     void Note_First_Time_Code();
 

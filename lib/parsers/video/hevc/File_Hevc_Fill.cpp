@@ -349,6 +349,7 @@ void File_Hevc::Fill_Hdr_Fields() {
 
 void File_Hevc::Conclude_Streams() {
     Fill_DolbyVision_Metadata(DolbyVision_Metadata, 0);
+    if (Captions_Present && Caption_Sps_Id != 255) Feed_Reordered_Captions(Caption_Sps_Id, true);
     if (!Caption_Parser || !Caption_Parser->Is_Accepted()) return;
     Clear_Streams_Of_Kind(StreamKind::Text);
     Finish_Sub_Parser(Caption_Parser.get());

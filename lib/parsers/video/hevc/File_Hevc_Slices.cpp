@@ -153,7 +153,10 @@ void File_Hevc::Parse_Slice_Segment_Header(std::uint8_t type) {
         slot->Time_Stamp = Prev_Pts != previous_pts ? Prev_Pts : -1;
     }
     Pending_Caption_Block.reset();
-    if (Captions_Present) Feed_Reordered_Captions(sps_id);
+    if (Captions_Present) {
+        Caption_Sps_Id = sps_id;
+        Feed_Reordered_Captions(sps_id);
+    }
 
     if (!Is_Sub_Parser && duration != 0 && Timing_Current.DTS != No_Value)
         Timing_Current.DTS = static_cast<std::uint64_t>(std::llround(double(Picture_Count) * duration));
@@ -250,14 +253,15 @@ void File_Hevc::Place_Picture(const Hevc_Seq_Parameter_Set& sps, std::uint8_t ty
 }
 
 // The caption blocks of the pictures the reorder depth lets out, in display order, to the caption parser.
-void File_Hevc::Feed_Reordered_Captions(std::uint8_t sps_id) {
+void File_Hevc::Feed_Reordered_Captions(std::uint8_t sps_id, bool at_end) {
     const Hevc_Seq_Parameter_Set* sps = sps_id < Seq_Parameter_Sets.size() ? Seq_Parameter_Sets[sps_id].get() : nullptr;
     if (!sps) return;
     const std::uint64_t end = std::min<std::uint64_t>(Temporal_Max_Index + 1, Temporal_References.size());
     std::uint64_t n = 0;
     for (std::uint64_t k = Temporal_Min_Index; k < end; ++k)
         if (Temporal_References[k]) ++n;
-    while (n > sps->sps_max_num_reorder_pics) {
+    const std::uint64_t held = at_end ? 0 : sps->sps_max_num_reorder_pics;
+    while (n > held) {
         while (Temporal_Min_Index < end && !Temporal_References[Temporal_Min_Index])
             ++Temporal_Min_Index;
         if (Temporal_Min_Index >= end) break;
