@@ -13,6 +13,19 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBICLE_READER_POISONING 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ORBICLE_READER_POISONING)
+#define ORBICLE_READER_POISONING 1
+#endif
+#ifdef ORBICLE_READER_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace orbicle {
 
@@ -24,6 +37,20 @@ constexpr std::uint64_t Format_Column_Parser = 4;
 constexpr std::uint64_t Format_Column_Extensions = 6;
 // Milliseconds of one wait for a growing file.
 constexpr std::uint64_t Growing_Wait_Step = 1000;
+
+// A checked build sees a read of the read window outside the bytes fed (and the file's bytes before them) as one
+// outside a buffer.
+void Reader_Window_Poison([[maybe_unused]] const std::uint8_t* begin, [[maybe_unused]] std::size_t size) {
+#ifdef ORBICLE_READER_POISONING
+    ASAN_POISON_MEMORY_REGION(begin, size);
+#endif
+}
+
+void Reader_Window_Unpoison([[maybe_unused]] const std::uint8_t* begin, [[maybe_unused]] std::size_t size) {
+#ifdef ORBICLE_READER_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(begin, size);
+#endif
+}
 
 bool Stop_Wanted(Orbicle_Internal& analysis) {
     return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
@@ -80,6 +107,14 @@ Reader_File::Reader_File() = default;
 
 Reader_File::~Reader_File() {
     Source_File.Close();
+    Release_Read_Window();
+}
+
+void Reader_File::Release_Read_Window() {
+    if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
+    Read_Window.reset();
+    Read_Window_Capacity = 0;
+    Read_Window_Valid = 0;
 }
 
 std::uint64_t Reader_File::Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
@@ -169,6 +204,40 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
         vosk::Make_WideString_Int64u(reinterpret_cast<std::uintptr_t>(&config.Read_Buffer_Size_Wanted)));
     config.Keep_Caller_Buffer = true;
     return Continue_Parsing(analysis);
+}
+
+std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t held, std::uint64_t file_start) {
+    // The bytes before the new ones are the file's only when the read goes on where the last one ended.
+    const std::uint64_t position = Source_File.Get_Position();
+    if (position == No_Size || file_start + position != Read_Window_Next) Read_Window_Valid = 0;
+    // As much of the end of the bytes fed before as the parser holds, and a few kilobytes of it in any case (the DV
+    // scan looks for its carry there).
+    const std::size_t carried = static_cast<std::size_t>(
+        std::min<std::uint64_t>({std::max<std::uint64_t>(held, Tail_Carry_Minimum), Read_Window_Valid, Tail_Room}));
+    if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
+    if (Read_Window_Capacity < length) {
+        // Grows as the read buffer does (at most its 64 MiB); the end of the old window comes along.
+        std::uint64_t capacity = std::max<std::uint64_t>(Read_Window_Capacity, 0x10000);
+        while (capacity < length)
+            capacity *= 2;
+        auto window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+        if (carried != 0)
+            std::memcpy(window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
+        Read_Window = std::move(window);
+        Read_Window_Capacity = capacity;
+    } else if (carried != 0) {
+        std::memmove(Read_Window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
+    }
+    std::uint8_t* const start = Read_Window.get() + Tail_Room;
+    const std::size_t count = Source_File.Read_Bytes(start, static_cast<std::size_t>(length));
+    Fed_Bytes = start;
+    Fed_Bytes_Before = count != 0 ? carried : 0;
+    Read_Window_End = Tail_Room + count;
+    Read_Window_Valid = carried + count;
+    Read_Window_Next = position == No_Size ? No_Size : file_start + position + count;
+    Reader_Window_Poison(Read_Window.get(), Tail_Room - carried);
+    Reader_Window_Poison(start + count, Read_Window_Capacity - count);
+    return count;
 }
 
 std::uint64_t Reader_File::Seek_Source(Orbicle_Internal* analysis, std::uint64_t method, std::uint64_t value,
@@ -342,16 +411,17 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         }
         if (config.Read_Buffer_Capacity > held) length = std::min(length, config.Read_Buffer_Capacity - held);
         length = std::min(length, config.Read_Buffer_Capacity);
-        // A file that grows is read; a file of a settled size is looked at through the map, where it can be.
+        // A file that grows is read into the read buffer; a file of a settled size behind the tail the parser holds.
         Fed_Bytes = config.Read_Buffer.get();
         Fed_Bytes_Before = 0;
-        if (length == 0)
+        if (length == 0) {
             config.Read_Buffer_Length = 0;
-        else if (Source_Is_Growing || config.Get_File_GrowingFile_Force())
+        } else if (Source_Is_Growing || config.Get_File_GrowingFile_Force()) {
+            Read_Window_Valid = 0;
             config.Read_Buffer_Length = Source_File.Read_Bytes(config.Read_Buffer.get(), length);
-        else
-            config.Read_Buffer_Length =
-                Source_File.Read_Mapped(config.Read_Buffer.get(), length, Fed_Bytes, Fed_Bytes_Before);
+        } else {
+            config.Read_Buffer_Length = Read_Behind_Tail(length, held, config.File_Current_Start_Offset);
+        }
         position = Source_File.Get_Position();
         if (position == No_Size) position = 0;
 
@@ -420,6 +490,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     Source_File.Release_Map();
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
+    Release_Read_Window();
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;

@@ -13,6 +13,7 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <memory>
 
 namespace orbicle {
 
@@ -53,10 +54,29 @@ public:
     std::uint64_t Source_Total = ~std::uint64_t(0);
     // The source is a file that grows (or may grow) while it is read.
     bool Source_Is_Growing = false;
-    // The bytes of the last buffer fed: in the read buffer, or in the file's map with the file's bytes before them,
-    // of which Fed_Bytes_Before may be read.
+    // The bytes of the last buffer fed: in the read buffer, or in Read_Window with the file's bytes before them, of
+    // which Fed_Bytes_Before may be read.
     const std::uint8_t* Fed_Bytes = nullptr;
     std::size_t Fed_Bytes_Before = 0;
+    // A regular file of a settled size is read into Read_Window after Tail_Room bytes, where the end of the bytes
+    // fed before is copied first (as much of it as the parser still holds): the parser's kept tail then lies just
+    // before the new bytes, and it parses the two where they are instead of copying the new bytes behind its tail.
+    // Reading costs a copy from the page cache; a map of the file costs more than that in page faults and the
+    // unmapping of every window.
+    static constexpr std::size_t Tail_Room = vosk::Os_File::Mapped_Bytes_Before_Maximum;
+    std::unique_ptr<std::uint8_t[]> Read_Window;
+    std::uint64_t Read_Window_Capacity = 0; // bytes after the tail room
+    static constexpr std::size_t Tail_Carry_Minimum = 0x1000;
+    // Bytes of Read_Window ending at Read_Window_End (the end of the last buffer fed) that are the source's, and
+    // the position in the source (the files of a sequence one after the other) that follows them.
+    std::size_t Read_Window_Valid = 0;
+    std::size_t Read_Window_End = 0;
+    std::uint64_t Read_Window_Next = ~std::uint64_t(0);
+    // Reads length bytes of the current file (which begins at file_start in the source) into Read_Window behind
+    // the end of the buffer fed before, of which the parser holds held bytes; sets Fed_Bytes and Fed_Bytes_Before
+    // and answers the bytes read.
+    std::size_t Read_Behind_Tail(std::uint64_t length, std::uint64_t held, std::uint64_t file_start);
+    void Release_Read_Window();
     vosk::Mutex Reader_Lock;
     Orbicle_Internal* Owner = nullptr;
 };

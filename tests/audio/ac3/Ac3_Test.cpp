@@ -691,6 +691,63 @@ TEST(Ac3, ShortConfigurationRecords) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// CRC
+
+// The CRC folded eight bytes a step gives the bit-by-bit register at every length and from any register.
+TEST(Ac3, CrcMatchesTheBitwiseRegister) {
+    Bytes data(300);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 151 + (i >> 3) * 7 + 1);
+    for (std::size_t size = 0; size <= 40; ++size)
+        EXPECT_EQ(orbicle::Get_Ac3_Crc(0, data.data(), size), bit_writer::Crc16_8005(data.data(), size)) << size;
+    for (std::size_t split = 0; split <= data.size(); split += 13) {
+        const std::uint16_t head = orbicle::Get_Ac3_Crc(0, data.data(), split);
+        EXPECT_EQ(orbicle::Get_Ac3_Crc(head, data.data() + split, data.size() - split),
+                  bit_writer::Crc16_8005(data.data(), data.size()))
+            << split;
+    }
+}
+
+// Every syncframe of the AC-3 and E-AC-3 fixtures passes; a flipped bit in either part of an AC-3 frame or anywhere
+// in an E-AC-3 one fails; crc2 over inverted bytes when crcrsv is set.
+TEST(Ac3, SyncframeCrcOfKnownFrames) {
+    struct Known {
+        const char* name;
+        std::size_t frame_size;
+        std::uint8_t bsid;
+    };
+    for (const Known& known : {Known{"ac3-51.ac3", 1792, 8}, Known{"eac3-51.eac3", 1536, 16}}) {
+        SCOPED_TRACE(known.name);
+        const Bytes stream = Fixture_Bytes(known.name);
+        ASSERT_EQ(stream.size() % known.frame_size, 0u);
+        for (std::size_t start = 0; start < stream.size(); start += known.frame_size) {
+            Bytes frame(stream.begin() + static_cast<std::ptrdiff_t>(start),
+                        stream.begin() + static_cast<std::ptrdiff_t>(start + known.frame_size));
+            EXPECT_TRUE(orbicle::Is_Ac3_Syncframe_Crc_Valid(frame.data(), frame.size(), known.bsid)) << start;
+            for (const std::size_t at : {std::size_t{7}, std::size_t{600}, known.frame_size - 4}) {
+                frame[at] ^= 0x10;
+                EXPECT_FALSE(orbicle::Is_Ac3_Syncframe_Crc_Valid(frame.data(), frame.size(), known.bsid))
+                    << start << " " << at;
+                frame[at] ^= 0x10;
+            }
+        }
+    }
+
+    Bytes frame = Fixture_Bytes("ac3-51.ac3");
+    frame.resize(1792);
+    const std::size_t five_eighths = (1792 / 4 + 1792 / 16) * 2;
+    frame[1792 - 3] |= 0x01; // crcrsv
+    const std::uint16_t crc2 = bit_writer::Crc16_8005(frame.data() + five_eighths, 1792 - 2 - five_eighths);
+    frame[1792 - 2] = static_cast<std::uint8_t>(~(crc2 >> 8));
+    frame[1792 - 1] = static_cast<std::uint8_t>(~crc2);
+    EXPECT_TRUE(orbicle::Is_Ac3_Syncframe_Crc_Valid(frame.data(), frame.size(), 8));
+    frame[1792 - 2] = static_cast<std::uint8_t>(crc2 >> 8);
+    frame[1792 - 1] = static_cast<std::uint8_t>(crc2);
+    EXPECT_FALSE(orbicle::Is_Ac3_Syncframe_Crc_Valid(frame.data(), frame.size(), 8));
+    EXPECT_FALSE(orbicle::Is_Ac3_Syncframe_Crc_Valid(frame.data(), 3, 8));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // "file_ac3_ignorecrc"
 
 TEST(Ac3, IgnoreCrcOption) {

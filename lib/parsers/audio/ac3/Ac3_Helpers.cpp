@@ -4,6 +4,7 @@
 
 #include "framework/File__Analyze.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -79,6 +80,32 @@ constexpr std::uint16_t Ac3_Frame_Sizes[19][3] = {
     {320, 348, 480},    {384, 416, 576},    {448, 486, 672},    {512, 556, 768},    {640, 696, 960},
     {768, 834, 1152},   {896, 974, 1344},   {1024, 1114, 1536}, {1280, 1392, 1920}, {1536, 1670, 2304},
     {1792, 1950, 2688}, {2048, 2228, 3072}, {2304, 2506, 3456}, {2560, 2786, 3840}};
+
+// CRC-16 of generator x^16 + x^15 + x^2 + 1 (A/52 5.4.1.2), most significant bit first.
+constexpr std::array<std::uint16_t, 256> Ac3_Crc_Table = [] {
+    std::array<std::uint16_t, 256> table{};
+    for (unsigned i = 0; i < 256; ++i) {
+        std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
+        for (int k = 0; k < 8; ++k)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
+        table[i] = crc;
+    }
+    return table;
+}();
+
+std::uint16_t Ac3_Crc_Step(std::uint16_t crc, std::uint8_t byte) {
+    return static_cast<std::uint16_t>((crc << 8) ^ Ac3_Crc_Table[(crc >> 8) ^ byte]);
+}
+
+// Ac3_Crc_Slices[k][b]: the CRC of byte b followed by k zero bytes, so that eight bytes are folded at once.
+constexpr std::array<std::array<std::uint16_t, 256>, 8> Ac3_Crc_Slices = [] {
+    std::array<std::array<std::uint16_t, 256>, 8> slices{};
+    slices[0] = Ac3_Crc_Table;
+    for (std::size_t k = 1; k < 8; ++k)
+        for (unsigned i = 0; i < 256; ++i)
+            slices[k][i] = static_cast<std::uint16_t>((slices[k - 1][i] << 8) ^ Ac3_Crc_Table[slices[k - 1][i] >> 8]);
+    return slices;
+}();
 
 } // namespace
 
@@ -319,6 +346,43 @@ vosk::WideString Build_Bed_Channel_Names_Text(std::uint32_t mask) {
     vosk::WideString wide;
     wide.Decode_Utf8(text);
     return wide;
+}
+
+// The register is linear in the data: it is folded into the first two bytes of each group of eight, whose
+// contributions are then added up.
+std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
+    for (; count >= 8; count -= 8, data += 8) {
+        const auto& t = Ac3_Crc_Slices;
+        crc = static_cast<std::uint16_t>(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFF)] ^ t[5][data[2]] ^
+                                         t[4][data[3]] ^ t[3][data[4]] ^ t[2][data[5]] ^ t[1][data[6]] ^ t[0][data[7]]);
+    }
+    for (; count != 0; --count)
+        crc = Ac3_Crc_Step(crc, *data++);
+    return crc;
+}
+
+bool Is_Ac3_Syncframe_Crc_Valid(const std::uint8_t* frame, std::uint64_t size, std::uint8_t bsid) {
+    if (size < 4) return false;
+    if (bsid <= 9) {
+        // crc1 closes the first five eighths of the frame; crc2 the rest, over the last two bytes inverted when
+        // crcrsv (the last bit before them) is set.
+        const std::uint64_t five_eighths = ((size / 4) + (size / 16)) * 2;
+        const bool inverted_tail = size >= 5 && (frame[size - 3] & 1);
+        const std::uint64_t end = inverted_tail ? size - 2 : size;
+        std::uint16_t crc = 0;
+        if (five_eighths >= 2 && five_eighths < end) {
+            if (Get_Ac3_Crc(0, frame + 2, five_eighths - 2) != 0) return false;
+            crc = Get_Ac3_Crc(0, frame + five_eighths, end - five_eighths);
+        } else {
+            crc = Get_Ac3_Crc(0, frame + 2, end - 2);
+        }
+        if (inverted_tail) {
+            crc = Ac3_Crc_Step(crc, static_cast<std::uint8_t>(~frame[size - 2]));
+            crc = Ac3_Crc_Step(crc, static_cast<std::uint8_t>(~frame[size - 1]));
+        }
+        return crc == 0;
+    }
+    return Get_Ac3_Crc(0, frame + 2, size - 2) == 0;
 }
 
 } // namespace orbicle

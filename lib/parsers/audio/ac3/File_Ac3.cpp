@@ -11,7 +11,6 @@
 #include "Os_File.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace orbicle {
@@ -23,22 +22,6 @@ namespace {
 constexpr std::uint64_t Ac3_Sync_Search_Bytes = 0x10000;
 constexpr std::uint64_t Ac3_Resync_Search_Bytes = 0x100000;
 constexpr std::uint64_t Ac3_Timestamp_Bytes = 16;
-
-// CRC-16 of generator x^16 + x^15 + x^2 + 1 (A/52 5.4.1.2), most significant bit first.
-constexpr std::array<std::uint16_t, 256> Ac3_Crc_Table = [] {
-    std::array<std::uint16_t, 256> table{};
-    for (unsigned i = 0; i < 256; ++i) {
-        std::uint16_t crc = static_cast<std::uint16_t>(i << 8);
-        for (int k = 0; k < 8; ++k)
-            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x8005 : crc << 1);
-        table[i] = crc;
-    }
-    return table;
-}();
-
-inline std::uint16_t Ac3_Crc_Step(std::uint16_t crc, std::uint8_t byte) {
-    return static_cast<std::uint16_t>((crc << 8) ^ Ac3_Crc_Table[(crc >> 8) ^ byte]);
-}
 
 // The 16-byte time stamp that some broadcast encoders put before each syncframe: 01 10 00 H 00 M 00 S 00 F with BCD
 // hours, minutes, seconds and frames (bit 6 of F the drop-frame flag).
@@ -123,26 +106,7 @@ bool File_Ac3::Crc_Bypass() {
 }
 
 bool File_Ac3::Check_Crc(const std::uint8_t* frame, std::uint64_t size, std::uint8_t bsid) {
-    if (Crc_Bypass()) return true;
-    if (size < 4) return false;
-    std::uint16_t crc = 0;
-    if (bsid <= 9) {
-        // crc1 closes the first five eighths of the frame; crc2 the rest, inverted when crcrsv is set.
-        const std::uint64_t five_eighths = ((size / 4) + (size / 16)) * 2;
-        for (std::uint64_t i = 2; i < size; ++i) {
-            if (i == five_eighths && crc != 0) return false;
-            crc = Ac3_Crc_Step(crc, frame[i]);
-            if (i == size - 3 && (frame[i] & 1)) {
-                crc = Ac3_Crc_Step(crc, static_cast<std::uint8_t>(~frame[size - 2]));
-                crc = Ac3_Crc_Step(crc, static_cast<std::uint8_t>(~frame[size - 1]));
-                break;
-            }
-        }
-        return crc == 0;
-    }
-    for (std::uint64_t i = 2; i < size; ++i)
-        crc = Ac3_Crc_Step(crc, frame[i]);
-    return crc == 0;
+    return Crc_Bypass() || Is_Ac3_Syncframe_Crc_Valid(frame, size, bsid);
 }
 
 // A big-endian copy of the byte-swapped bytes at offset, kept in Swap_Buffer.

@@ -101,8 +101,17 @@ void File_Ac3::Skip_Variable_Bits(std::uint8_t n, const char* name) {
 void File_Ac3::Scan_Emdf(const std::uint8_t* frame, std::uint64_t frame_bytes) {
     Emdf_Position = No_Value;
     const std::uint64_t frame_bits = frame_bytes * 8;
+    const auto& middle = Emdf_Middle_Byte_Offsets;
     for (std::uint64_t i = 0; i + 2 < frame_bytes; ++i) {
-        const std::uint8_t offsets = Emdf_Middle_Byte_Offsets[frame[i + 1]];
+        // Eight positions a step while none of their middle bytes may belong to the sync word.
+        while (i + 10 < frame_bytes) {
+            const std::uint8_t* m = frame + i + 1;
+            if ((middle[m[0]] | middle[m[1]] | middle[m[2]] | middle[m[3]] | middle[m[4]] | middle[m[5]] |
+                 middle[m[6]] | middle[m[7]]) != 0)
+                break;
+            i += 8;
+        }
+        const std::uint8_t offsets = middle[frame[i + 1]];
         if (offsets == 0) continue;
         const std::uint32_t window =
             (std::uint32_t{frame[i]} << 16) | (std::uint32_t{frame[i + 1]} << 8) | frame[i + 2];

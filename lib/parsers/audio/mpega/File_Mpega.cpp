@@ -5,6 +5,7 @@
 #include "parsers/Tag_Parsers.h"
 #include "parsers/audio/mpega/Mpega_Names.h"
 
+#include <array>
 #include <cstring>
 
 namespace orbicle {
@@ -88,15 +89,32 @@ std::uint16_t Mpega_Samples_Per_Frame(std::uint8_t version_id, std::uint8_t laye
     }
 }
 
+namespace {
+
+// Frame bytes without the padding slot, indexed by the version and layer bits of the header's second byte and the
+// bitrate and sampling-frequency bits of its third: the length of every frame without a division; 0 where a code
+// is reserved or free.
+const std::array<std::uint16_t, 1024> Mpega_Frame_Bytes = [] {
+    std::array<std::uint16_t, 1024> table{};
+    for (unsigned index = 0; index < table.size(); ++index) {
+        const auto version_id = static_cast<std::uint8_t>((index >> 8) & 3);
+        const auto layer = static_cast<std::uint8_t>((index >> 6) & 3);
+        const std::uint32_t rate = Mpega_Sampling_Rate(version_id, index & 3);
+        const std::uint64_t bit_rate = Mpega_Bit_Rate(version_id, layer, static_cast<std::uint8_t>((index >> 2) & 15));
+        const std::uint16_t coefficient = Mpega_Coefficient(version_id, layer);
+        const std::uint8_t slot = Mpega_Slot_Size(layer);
+        if (rate != 0 && bit_rate != 0 && coefficient != 0 && slot != 0)
+            table[index] = static_cast<std::uint16_t>(slot * (coefficient * bit_rate * 1000 / rate));
+    }
+    return table;
+}();
+
+} // namespace
+
 std::uint64_t Mpega_Frame_Length(const std::uint8_t* header) {
-    const std::uint8_t version_id = (header[1] >> 3) & 3;
-    const std::uint8_t layer = (header[1] >> 1) & 3;
-    const std::uint32_t rate = Mpega_Sampling_Rate(version_id, (header[2] >> 2) & 3);
-    const std::uint64_t bit_rate = Mpega_Bit_Rate(version_id, layer, header[2] >> 4);
-    const std::uint16_t coefficient = Mpega_Coefficient(version_id, layer);
-    const std::uint8_t slot = Mpega_Slot_Size(layer);
-    if (rate == 0 || bit_rate == 0 || coefficient == 0 || slot == 0) return 0;
-    return slot * (coefficient * bit_rate * 1000 / rate + ((header[2] >> 1) & 1));
+    const std::uint16_t bytes = Mpega_Frame_Bytes[((header[1] & 0x1Eu) << 5) | (header[2] >> 2)];
+    if (bytes == 0) return 0;
+    return bytes + ((header[2] >> 1) & 1u) * Mpega_Slot_Size((header[1] >> 1) & 3);
 }
 
 File_Mpega::File_Mpega() {
@@ -343,6 +361,42 @@ void File_Mpega::Read_Element_Header() {
         return;
     }
 
+    if (!Trace_Active) {
+        // Nothing traced: the fields straight from the four bytes.
+        Version_Id = (header[1] >> 3) & 3;
+        Layer = (header[1] >> 1) & 3;
+        Protection_Bit = header[1] & 1;
+        Bitrate_Index = header[2] >> 4;
+        Sampling_Index = (header[2] >> 2) & 3;
+        Padding_Bit = (header[2] >> 1) & 1;
+        Mode = header[3] >> 6;
+        Mode_Extension = (header[3] >> 4) & 3;
+        Copyright = (header[3] >> 3) & 1;
+        Original_Home = (header[3] >> 2) & 1;
+        Emphasis = header[3] & 3;
+        Element_Read_Offset += 4;
+    } else {
+        Read_Traced_Header();
+    }
+
+    Frame_Declared_Size = frame_length;
+    std::uint64_t size = frame_length;
+    const std::uint64_t position = Source_Offset + Buffer_Cursor;
+    const std::uint64_t audio_end = Audio_End();
+    if (audio_end != No_Value && audio_end > position && size > audio_end - position) size = audio_end - position;
+    if (size < 4) size = 4;
+    Frame_Element_Size = size;
+    Set_Header_Code_Named(0, "frame");
+    Set_Header_Size(size);
+    if (Frame_Count == 0 && !Layout_Read) {
+        Layout_Read = true;
+        Layout_Check = Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize_StreamLayoutChange_Skip();
+        Layout_Sampling_Index = Sampling_Index;
+        Layout_Mode = Mode;
+    }
+}
+
+void File_Mpega::Read_Traced_Header() {
     Begin_BitReading();
     Skip_Bits_UInt16(11, "syncword");
     Read_Bits_UInt8(2, Version_Id, "ID");
@@ -375,22 +429,6 @@ void File_Mpega::Read_Element_Header() {
     Read_Bits_UInt8(2, Emphasis, "emphasis");
     Trace_FieldInfo_Add_Text(Mpega_Emphasis_Names[Emphasis]);
     End_BitReading();
-
-    Frame_Declared_Size = frame_length;
-    std::uint64_t size = frame_length;
-    const std::uint64_t position = Source_Offset + Buffer_Cursor;
-    const std::uint64_t audio_end = Audio_End();
-    if (audio_end != No_Value && audio_end > position && size > audio_end - position) size = audio_end - position;
-    if (size < 4) size = 4;
-    Frame_Element_Size = size;
-    Set_Header_Code_Named(0, "frame");
-    Set_Header_Size(size);
-    if (Frame_Count == 0 && !Layout_Read) {
-        Layout_Read = true;
-        Layout_Check = Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize_StreamLayoutChange_Skip();
-        Layout_Sampling_Index = Sampling_Index;
-        Layout_Mode = Mode;
-    }
 }
 
 void File_Mpega::Read_Element_Payload() {

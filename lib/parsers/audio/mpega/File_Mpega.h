@@ -78,6 +78,7 @@ private:
     std::uint32_t Bit_Rate = 0; // bits per second, for the fields
 
     std::uint64_t Audio_End() const; // file position of the end of the audio (all ones: unknown)
+    void Read_Traced_Header();
     void Parse_Layer3_Side_Info();
     void Parse_Surround_Block(std::uint64_t frame_end);
     bool Parse_Xing_Header();
