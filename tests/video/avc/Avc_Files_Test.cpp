@@ -260,6 +260,7 @@ TEST(AvcFiles, DuplicateOfTheStreamOfATransportStream) {
 struct Demux_Frames {
     std::vector<std::string> Blocks;
     std::vector<bool> Random_Access;
+    std::vector<std::uint64_t> Stream; // the outermost stream identifier of each block
     static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
         if (size != sizeof(orbicle::Demux_Event_Record)) return;
         orbicle::Demux_Event_Record r;
@@ -268,6 +269,23 @@ struct Demux_Frames {
         auto* self = reinterpret_cast<Demux_Frames*>(handle);
         self->Blocks.emplace_back(reinterpret_cast<const char*>(r.Data), static_cast<std::size_t>(r.Data_Size));
         self->Random_Access.push_back(r.Frame_Flag != 0);
+        self->Stream.push_back(r.Header.Stream_Id_Depth != 0 ? r.Header.Stream_Ids[0] : ~std::uint64_t{0});
+    }
+    // Keeps the blocks of the stream whose first block opens with the unit given (a movie demuxes its audio too).
+    void Keep_Stream_Opening_With(const std::string& unit) {
+        std::size_t first = 0;
+        while (first < Blocks.size() && Blocks[first].compare(0, unit.size(), unit) != 0)
+            ++first;
+        if (first == Blocks.size()) return;
+        const std::uint64_t stream = Stream[first];
+        Demux_Frames kept;
+        for (std::size_t k = first; k < Blocks.size(); ++k) {
+            if (Stream[k] != stream) continue;
+            kept.Blocks.push_back(Blocks[k]);
+            kept.Random_Access.push_back(Random_Access[k]);
+            kept.Stream.push_back(stream);
+        }
+        *this = std::move(kept);
     }
 };
 
@@ -278,6 +296,7 @@ TEST(AvcFiles, TranscodedFramesOfAMovie) {
     run.Config.Set_File_Demux_Avc_Transcode(true);
     trelvox_test::Register_Event_Callback(run.Config, &Demux_Frames::Receive, &frames);
     run.Run(trelvox_test::Read_Fixture("h264-aac.mp4"));
+    frames.Keep_Stream_Opening_With(std::string("\0\0\x01\x67", 4));
     ASSERT_GE(frames.Blocks.size(), 2u);
     const std::string& key = frames.Blocks[0];
     ASSERT_GE(key.size(), 8u);
