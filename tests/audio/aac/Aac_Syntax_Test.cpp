@@ -1,6 +1,7 @@
 // The AAC configuration syntax below the AudioSpecificConfig, built bit by bit: program configurations with their
 // channel positions, the general-audio, low-delay, lossless and small object-type configurations, SBR headers
 // and the SBR frequency band tables.
+#include "audio/aac/Aac_Probe.h"
 #include "config/Global_Config.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/aac/Sbr_Header.h"
@@ -23,34 +24,8 @@ namespace {
 using orbicle::File_Aac;
 using orbicle::StreamKind;
 using Bytes = std::vector<std::uint8_t>;
+using aac_probe::Aac_Probe;
 using Fields = std::vector<std::pair<const char*, const char*>>;
-
-// A parser whose bit reader reads bytes built here.
-class Syntax_Probe : public File_Aac {
-public:
-    Syntax_Probe() {
-        Attach_Analysis(&Config, &Trace);
-        Blocks_Are_Whole = true;
-        Element_Stack[0].Extent_Complete = true;
-        Create_Stream(StreamKind::General);
-    }
-    void Read_From(const Bytes& bytes) {
-        Data = bytes;
-        Bit_Reader.Attach(Data.data(), Data.size());
-        Bit_Reader_Start_Bits = Data.size() * 8;
-    }
-    std::string Info(const char* name) {
-        const auto found = Infos.find(name);
-        return found == Infos.end() ? std::string("(none)") : found->second.Encode_Utf8();
-    }
-    std::string General(const char* name) {
-        const auto found = Infos_General.find(name);
-        return found == Infos_General.end() ? std::string("(none)") : found->second.Encode_Utf8();
-    }
-    orbicle::Analysis_Config Config;
-    std::string Trace;
-    Bytes Data;
-};
 
 // One element of a program configuration's front, side or back list.
 struct Pce_Element {
@@ -152,7 +127,7 @@ TEST(AacSyntax, ProgramConfigurationPositions) {
           {"SamplingRate", "57600"}}},
     };
     for (const Case& c : cases) {
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Pce_Bytes(c.Pce));
         p.program_config_element();
         EXPECT_TRUE(p.Is_Element_Usable()) << c.Name;
@@ -165,7 +140,7 @@ TEST(AacSyntax, ProgramConfigurationPositions) {
 
 TEST(AacSyntax, ProgramConfigurationRefused) {
     {
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Pce_Bytes({1, 13, {Cpe}, {}, {}, 0, ""}));
         p.program_config_element();
         EXPECT_FALSE(p.Is_Element_Usable()) << "sampling frequency / channels";
@@ -173,7 +148,7 @@ TEST(AacSyntax, ProgramConfigurationRefused) {
     }
     {
         // 15 front pairs, 15 side pairs: more than 24 channels.
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Pce_Bytes({1, 3, std::vector<Pce_Element>(15, Cpe), std::vector<Pce_Element>(15, Cpe), {}, 0, ""}));
         p.program_config_element();
         EXPECT_FALSE(p.Is_Element_Usable());
@@ -183,7 +158,7 @@ TEST(AacSyntax, ProgramConfigurationRefused) {
         // A comment longer than the data: the element is untrusted, nothing is filled, nothing is over-read.
         Bytes bytes = Pce_Bytes({1, 3, {Cpe}, {}, {}, 0, "Lavc"});
         bytes.resize(bytes.size() - 2);
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(bytes);
         p.program_config_element();
         EXPECT_FALSE(p.Is_Element_Usable());
@@ -193,7 +168,7 @@ TEST(AacSyntax, ProgramConfigurationRefused) {
 
 TEST(AacSyntax, ProgramConfigurationAfterTheConfiguration) {
     // AudioObjectType and the sampling index are kept; the PCE adds the channel description.
-    Syntax_Probe p;
+    Aac_Probe p;
     p.AudioObjectType = 4;
     p.Asc_SamplingFrequencyIndex = 6;
     p.Stream_Clock_Rate = 24000;
@@ -206,7 +181,7 @@ TEST(AacSyntax, ProgramConfigurationAfterTheConfiguration) {
     EXPECT_EQ(p.Info("Channel(s)"), "6");
 
     // SBR and PS signalled before the PCE: the description stays HE-AACv2.
-    Syntax_Probe q;
+    Aac_Probe q;
     q.Stream_Clock_Rate = 24000;
     q.Asc_SamplingFrequencyIndex = 6;
     q.AudioObjectType = 2;
@@ -220,7 +195,7 @@ TEST(AacSyntax, ProgramConfigurationAfterTheConfiguration) {
     EXPECT_EQ(q.Info("Codec"), "AAC LC-SBR-PS");
 
     // No_Channel_Fields: the container gives the channels.
-    Syntax_Probe r;
+    Aac_Probe r;
     r.No_Channel_Fields = true;
     r.Read_From(Pce_Bytes({1, 3, {Sce, Cpe}, {}, {Cpe}, 1, ""}));
     r.program_config_element();
@@ -266,7 +241,7 @@ TEST(AacSyntax, GeneralAudioConfiguration) {
         bit_writer::Bit_Writer bits;
         bits.Put(c.Bits, c.Width);
         bits.Put(0xA5, 8); // what follows the configuration
-        Syntax_Probe p;
+        Aac_Probe p;
         p.AudioObjectType = static_cast<std::uint8_t>(c.Type);
         p.Asc_ChannelConfiguration = 2;
         p.Read_From(bits.Data);
@@ -278,7 +253,7 @@ TEST(AacSyntax, GeneralAudioConfiguration) {
     // extensionFlag3 set: the rest is not parsed.
     bit_writer::Bit_Writer bits;
     bits.Put(0b0011, 4), bits.Put(0xFFFF, 16);
-    Syntax_Probe p;
+    Aac_Probe p;
     p.AudioObjectType = 2;
     p.Asc_ChannelConfiguration = 2;
     p.Read_From(bits.Data);
@@ -300,7 +275,7 @@ TEST(AacSyntax, LowDelayConfiguration) {
             bits.Put(0x5A, 8);
         bits.Put(0, 4); // ELDEXT_TERM
         bits.Put(0, 1);
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Asc_ChannelConfiguration = 1;
         p.Read_From(bits.Data);
         p.ELDSpecificConfig();
@@ -315,7 +290,7 @@ TEST(AacSyntax, LowDelayConfiguration) {
             if (configuration == 2) bits.Put(0, 16); // an SBR header without extras
             bits.Put(0, 4);                          // ELDEXT_TERM
             bits.Align();
-            Syntax_Probe p;
+            Aac_Probe p;
             p.Asc_ChannelConfiguration = static_cast<std::uint8_t>(configuration);
             p.Read_From(bits.Data);
             p.ELDSpecificConfig();
@@ -328,7 +303,7 @@ TEST(AacSyntax, LowDelayConfiguration) {
         // A length running past the configuration: a recorded message, nothing read past it.
         bit_writer::Bit_Writer bits;
         bits.Put(0, 5), bits.Put(2, 4), bits.Put(15, 4), bits.Put(255, 8), bits.Put(0xFFFF, 16), bits.Put(0, 3);
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Asc_ChannelConfiguration = 1;
         p.Read_From(bits.Data);
         p.ELDSpecificConfig();
@@ -392,7 +367,7 @@ Bytes Wave_Header() {
 
 TEST(AacSyntax, LosslessConfiguration) {
     {
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Als_Bytes({3, 1, 1, false, Wave_Header(), 0}));
         p.ALSSpecificConfig();
         EXPECT_TRUE(p.Is_Element_Usable());
@@ -406,7 +381,7 @@ TEST(AacSyntax, LosslessConfiguration) {
     {
         // Three bytes before the identifier are skipped bit by bit; channels 0 with chan_sort reads one 0-bit
         // position.
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Als_Bytes({3, 0, 0, true, {}, 0}));
         p.ALSSpecificConfig();
         EXPECT_TRUE(p.Is_Element_Usable());
@@ -415,7 +390,7 @@ TEST(AacSyntax, LosslessConfiguration) {
     }
     {
         // A header size beyond the element.
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Als_Bytes({0, 1, 1, false, Wave_Header(), 0xFFFFFFFF}));
         p.ALSSpecificConfig();
         EXPECT_FALSE(p.Is_Element_Usable());
@@ -423,7 +398,7 @@ TEST(AacSyntax, LosslessConfiguration) {
     }
     {
         // No identifier: every bit is passed over, nothing is created.
-        Syntax_Probe p;
+        Aac_Probe p;
         p.Read_From(Bytes(40, 0x22));
         p.ALSSpecificConfig();
         EXPECT_EQ(p.Bit_Reader.Bits_Remaining, 0u);
@@ -459,7 +434,7 @@ TEST(AacSyntax, SmallConfigurations) {
         bit_writer::Bit_Writer bits;
         bits.Put(c.Bits, c.Width);
         bits.Put(0x5A, 8);
-        Syntax_Probe p;
+        Aac_Probe p;
         p.AudioObjectType = static_cast<std::uint8_t>(c.Type);
         p.Asc_ChannelConfiguration = static_cast<std::uint8_t>(c.Channel_Configuration);
         p.Read_From(bits.Data);
@@ -475,7 +450,7 @@ TEST(AacSyntax, SbrHeader) {
     {
         bit_writer::Bit_Writer bits;
         bits.Put(1, 1), bits.Put(5, 4), bits.Put(9, 4), bits.Put(3, 3), bits.Put(0, 2), bits.Put(0, 2);
-        Syntax_Probe p;
+        Aac_Probe p;
         orbicle::Sbr_Header header;
         header.bs_freq_scale = 0;
         p.Current_Sbr_Header = &header;
@@ -496,7 +471,7 @@ TEST(AacSyntax, SbrHeader) {
         bits.Put(1, 2), bits.Put(0, 1), bits.Put(3, 2); // extra 1
         bits.Put(0, 6);                                 // extra 2
         bits.Align();
-        Syntax_Probe p;
+        Aac_Probe p;
         orbicle::Sbr_Header header;
         p.Current_Sbr_Header = &header;
         p.Read_From(bits.Data);

@@ -1,5 +1,6 @@
 // The AAC parser: ADTS and LOAS files made by ffmpeg, and AudioSpecificConfigs, ADTS and ADIF headers,
 // StreamMuxConfigs and HE-AAC wave headers built here bit by bit.
+#include "audio/aac/Aac_Probe.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -26,6 +27,7 @@ namespace {
 using orbicle::File_Aac;
 using orbicle::StreamKind;
 using Bytes = std::vector<std::uint8_t>;
+using aac_probe::Aac_Probe;
 
 std::string Text_Of(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
@@ -34,29 +36,6 @@ std::string Text_Of(const Bytes& bytes) {
 // The DecoderSpecificInfo of ffmpeg's aac.m4a (the fixture command with no format option): LC, 48 kHz, 2 channels,
 // then the explicit "no SBR" extension.
 const Bytes M4a_Decoder_Specific_Info = {0x11, 0x90, 0x56, 0xE5, 0x00};
-
-// A parser whose bit reader reads bytes built here, for the header and configuration syntax on its own.
-class Aac_Probe : public File_Aac {
-public:
-    Aac_Probe() {
-        Attach_Analysis(&Config, &Trace);
-        Blocks_Are_Whole = true;
-        Element_Stack[0].Extent_Complete = true;
-        Create_Stream(StreamKind::General);
-    }
-    void Read_From(const Bytes& bytes) {
-        Data = bytes;
-        Bit_Reader.Attach(Data.data(), Data.size());
-        Bit_Reader_Start_Bits = Data.size() * 8;
-    }
-    std::string Info(const char* name) {
-        const auto found = Infos.find(name);
-        return found == Infos.end() ? std::string("(none)") : found->second.Encode_Utf8();
-    }
-    orbicle::Analysis_Config Config;
-    std::string Trace;
-    Bytes Data;
-};
 
 struct Adts_Header {
     unsigned Id = 0;
