@@ -159,16 +159,11 @@ bool Os_File::Open(const WideString& name, uint32_t mode) {
     Descriptor = descriptor;
     Size = static_cast<uint64_t>(status.st_size);
     if (mode != Access_Append) Position = 0;
-    Map_Allowed = mode == Access_Read && S_ISREG(status.st_mode);
-    Shortened = false;
     if (mode == Access_Read) Note_File_Read(status);
     return true;
 }
 
 bool Os_File::Close() {
-    Release_Map();
-    Map_Allowed = false;
-    Position_Behind = false;
     Position = No_Value;
     Size = No_Value;
     if (Descriptor < 0) return false;
@@ -179,7 +174,7 @@ bool Os_File::Close() {
 }
 
 size_t Os_File::Read_Bytes(void* buffer, size_t count) {
-    if (Descriptor < 0 || !buffer || !Catch_Up_Position()) return 0;
+    if (Descriptor < 0 || !buffer) return 0;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);
     size_t total = 0;
     while (total < count) {
@@ -208,9 +203,11 @@ size_t Os_File::Write_Bytes(const void* buffer, size_t count) {
     return count;
 }
 
+void Os_File::Advise_Sequential() {
+    if (Descriptor >= 0) ::posix_fadvise(Descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+}
+
 bool Os_File::Seek(int64_t offset, uint32_t base) {
-    // The system's position first catches up with the reads through the map.
-    if (Descriptor >= 0 && !Catch_Up_Position()) return false;
     Position = No_Value;
     if (Descriptor < 0) return false;
     int whence;

@@ -55,19 +55,6 @@ public:
     // Up to count bytes; fewer only at the end of the file (or of what a pipe holds now). 0 when no file is open
     // or the read fails. A cached position advances by the bytes read.
     size_t Read_Bytes(void* buffer, size_t count);
-    // Up to count bytes from the position, as Read_Bytes gives them, but not copied where they need not be: the
-    // bytes of a regular file opened for reading that lie within the size the system last reported are shown
-    // through a read-only map of a window of the file; other bytes are read into buffer. bytes points to them
-    // (into the map, or to buffer) until the next call, Release_Map or Close. A file shortened while it is mapped
-    // is noticed before its bytes are shown: what is left of them is read, and the file is never mapped again.
-    // bytes_before is how many of the file's bytes just before them may be read there too (at most
-    // Mapped_Bytes_Before_Maximum; 0 when they were read into buffer).
-    size_t Read_Mapped(uint8_t* buffer, size_t count, const uint8_t*& bytes, size_t& bytes_before);
-    static constexpr size_t Mapped_Bytes_Before_Maximum = 0x10000;
-    // Gives back the map window; no bytes that Read_Mapped showed stay valid.
-    void Release_Map();
-    // True once a map of the file lost pages (the file was shortened while it was mapped).
-    bool Was_Shortened() const { return Shortened; }
     // All count bytes, or 0 when no file is open or the write fails (the cached position is then cleared).
     size_t Write_Bytes(const void* buffer, size_t count);
     // Moves the file position by the offset from the base; clears the cached position. False when no file is
@@ -112,26 +99,10 @@ private:
     // File times as 100-nanosecond units since 1601; No_Value when unknown.
     uint64_t Get_File_Time(bool created);
 
-    // The bytes [offset, offset + count) in the map window, mapped first when the window does not hold them;
-    // null when they cannot be mapped or the file was found shortened.
-    const uint8_t* Map_View(uint64_t offset, size_t count, size_t& bytes_before);
-    // Moves the system's file position to the cached one after reads through the map.
-    bool Catch_Up_Position();
-
     WideString Name;
     uint64_t Position = No_Value;
     uint64_t Size = No_Value;
     int Descriptor = -1;
-    // Map window: Map_Length bytes of the file from Map_Offset at Map_Base, guarded under Map_Slot.
-    uint8_t* Map_Base = nullptr;
-    uint64_t Map_Offset = 0;
-    size_t Map_Length = 0;
-    int Map_Slot = -1;
-    // A regular file opened for reading that did not lose mapped pages.
-    bool Map_Allowed = false;
-    bool Shortened = false;
-    // Reads through the map moved the cached position only.
-    bool Position_Behind = false;
 };
 
 } // namespace vosk

@@ -487,7 +487,6 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     }
 
     // End.
-    Source_File.Release_Map();
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
     Release_Read_Window();

@@ -63,7 +63,7 @@ public:
     // before the new bytes, and it parses the two where they are instead of copying the new bytes behind its tail.
     // Reading costs a copy from the page cache; a map of the file costs more than that in page faults and the
     // unmapping of every window.
-    static constexpr std::size_t Tail_Room = vosk::Os_File::Mapped_Bytes_Before_Maximum;
+    static constexpr std::size_t Tail_Room = 0x10000;
     std::unique_ptr<std::uint8_t[]> Read_Window;
     std::uint64_t Read_Window_Capacity = 0; // bytes after the tail room
     static constexpr std::size_t Tail_Carry_Minimum = 0x1000;
