@@ -182,6 +182,49 @@ void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool see
     parser.Finalize_Input();
 }
 
+namespace {
+
+// The parent of a sub-parser: it hands each buffer over as its current element at the buffer's position.
+class Sub_Parser_Parent : public orbicle::File__Analyze {
+public:
+    void Hand_Over(File__Analyze& sub, const std::uint8_t* data, std::size_t size, std::uint64_t position) {
+        Source_Offset = position;
+        Buffer_Data = data;
+        Buffer_Length = Element_Data_Size = size;
+        Buffer_Cursor = Element_Read_Offset = 0;
+        Feed_Sub_Parser(&sub, data, size);
+        Buffer_Data = nullptr;
+        Buffer_Length = Element_Data_Size = 0;
+    }
+};
+
+} // namespace
+
+void Feed_Sub_Parser_Frames(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, orbicle::Analysis_Config& config,
+                            std::string& trace_text, const std::function<void()>& after_start,
+                            const std::function<void(std::size_t)>& before_each) {
+    Sub_Parser_Parent parent;
+    parent.Attach_Analysis(&config, &trace_text);
+    parent.Source_Size = plan.Source_Size;
+    parent.Start_Sub_Parser(&parser);
+    if (after_start) after_start();
+    Buffer_Cutter cutter(plan);
+    Progress_Guard guard;
+    std::size_t position = 0;
+    while (position < plan.Source_Size && !parser.Is_Finished()) {
+        guard.Count_Buffer();
+        const std::size_t length = cutter.Next(position);
+        if (before_each) before_each(position);
+        Feed_Exact_Copy(plan.Source + position, length, [&](const std::uint8_t* bytes, std::size_t count) {
+            parent.Hand_Over(parser, bytes, count, position);
+        });
+        position += length;
+    }
+    static const std::uint8_t nothing = 0;
+    parent.Hand_Over(parser, &nothing, 0, position);
+    parser.Run_Finishing();
+}
+
 vosk::WideString Event_Consumer_Registration() {
     const std::string text = "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive_Event)) +
                              ";UserHandler=memory://0";

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace orbicle {
 class File__Analyze;
@@ -87,6 +88,14 @@ void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
 // input is finalized. After each buffer, after_buffer (when given) gets the number of buffers fed so far.
 void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool seekable,
                  const std::function<void(std::size_t)>& after_buffer = {});
+
+// Hands the plan's source to a parser as a container hands a sub-parser its frames: a parent attached to the
+// configuration and the trace starts the parser, after_start (when given) runs, then each of the plan's buffers is
+// handed over as the parent's current element at its position (before_each, when given, gets that position first),
+// then an empty one, and the parser is finished.
+void Feed_Sub_Parser_Frames(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, orbicle::Analysis_Config& config,
+                            std::string& trace_text, const std::function<void()>& after_start = {},
+                            const std::function<void(std::size_t)>& before_each = {});
 
 // Registers the event consumer on a configuration (option "File_Event_CallBackFunction").
 void Register_Event_Consumer(orbicle::Analysis_Config& config);

@@ -12,24 +12,6 @@
 #include <cstdint>
 #include <string>
 
-namespace {
-
-// The parent of the sub-parser mode: it hands each buffer over as the current element at its position.
-class Fuzz_Vc1_Parent : public orbicle::File__Analyze {
-public:
-    void Hand_Over(File__Analyze& sub, const std::uint8_t* data, std::size_t size, std::uint64_t position) {
-        Source_Offset = position;
-        Buffer_Data = data;
-        Buffer_Length = Element_Data_Size = size;
-        Buffer_Cursor = Element_Read_Offset = 0;
-        Feed_Sub_Parser(&sub, data, size);
-        Buffer_Data = nullptr;
-        Buffer_Length = Element_Data_Size = 0;
-    }
-};
-
-} // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();
     return 0;
@@ -55,29 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (plan.Choice & 0x03) {
         // As a container's sub-parser, one whole frame per buffer.
-        Fuzz_Vc1_Parent parent;
-        parent.Attach_Analysis(&config, &trace_text);
-        parent.Source_Size = plan.Source_Size;
         parser.Blocks_Are_Whole = true;
         if (plan.Choice & 0x02) {
             parser.Wmv3_Mode = true;
             parser.Must_Synchronise = false;
         }
-        parent.Start_Sub_Parser(&parser);
-        Buffer_Cutter cutter(plan);
-        Progress_Guard guard;
-        std::size_t position = 0;
-        while (position < plan.Source_Size && !parser.Is_Finished()) {
-            guard.Count_Buffer();
-            const std::size_t length = cutter.Next(position);
-            Feed_Exact_Copy(plan.Source + position, length, [&](const std::uint8_t* bytes, std::size_t count) {
-                parent.Hand_Over(parser, bytes, count, position);
-            });
-            position += length;
-        }
-        static const std::uint8_t nothing = 0;
-        parent.Hand_Over(parser, &nothing, 0, position);
-        parser.Run_Finishing();
+        Feed_Sub_Parser_Frames(parser, plan, config, trace_text);
     } else {
         parser.Attach_Analysis(&config, &trace_text);
         Feed_Parser(parser, plan, config.Get_File_IsSeekable());
