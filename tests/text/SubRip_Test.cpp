@@ -323,6 +323,26 @@ TEST(SubRip, CharacterSets) {
     std::setlocale(LC_CTYPE, saved.c_str());
     ASSERT_EQ(latin.Parser.Cues.size(), 1u);
     EXPECT_EQ(latin.Parser.Cues[0].Text, u"d\uFFFDj\uFFFD");
+
+    // The 4 KiB detection window is UTF-8 but a later line is not: the whole file is read in the local code page
+    // (no line of it lost). And a window that ends inside a UTF-8 character keeps the file UTF-8.
+    std::string cues;
+    for (int k = 1; cues.size() < 6000; ++k)
+        cues += std::to_string(k) + "\n00:00:01,000 --> 00:00:02,000\nText\n\n";
+    const std::string late_byte = cues + "999\n00:00:01,000 --> 00:00:02,000\nd\xE9j\n";
+    ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+    SubRip_Run late(0.5F);
+    late.Run(late_byte);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    ASSERT_FALSE(late.Parser.Cues.empty());
+    EXPECT_EQ(late.Parser.Cues.back().Text, u"d\uFFFDj");
+
+    std::string cut = "1\n00:00:01,000 --> 00:00:02,000\n";
+    cut += std::string(4095 - cut.size(), 'a') + "\xC3\xA9\n";
+    SubRip_Run boundary(0.5F);
+    boundary.Run(cut);
+    ASSERT_EQ(boundary.Parser.Cues.size(), 1u);
+    EXPECT_EQ(boundary.Parser.Cues[0].Text.back(), u'\u00E9');
 }
 
 // The detection window: 4 KiB at ParseSpeed 0.5 or below, 1 MiB above. A SubRip file whose first blocks are not

@@ -68,16 +68,39 @@ template <class Handle> void For_Each_Block(std::string_view text, std::vector<s
     }
 }
 
-// false when the bytes are not UTF-8 (the text is then decoded in the local code page).
-bool Decode_Line(std::string_view bytes, bool local, vosk::WideString& out) {
+// One line, in UTF-8 or in the local code page.
+void Decode_Line(std::string_view bytes, bool local, vosk::WideString& out) {
     out.clear();
-    if (bytes.empty()) return true;
-    if (local) {
+    if (bytes.empty()) return;
+    if (local)
         out.Decode_Local_Range(bytes.data(), 0, bytes.size());
-        return true;
+    else
+        out.Decode_Utf8_Range(bytes.data(), 0, bytes.size());
+}
+
+// The bytes decode as UTF-8 (sequences of 1 to 4 bytes, as the text decoder takes them).
+bool Is_Utf8(std::string_view bytes) {
+    const auto continuation = [&](std::size_t at) {
+        return at < bytes.size() && (static_cast<std::uint8_t>(bytes[at]) & 0xC0) == 0x80;
+    };
+    for (std::size_t k = 0; k < bytes.size();) {
+        const auto lead = static_cast<std::uint8_t>(bytes[k]);
+        std::size_t length = 0;
+        if (lead < 0x80)
+            length = 1;
+        else if (lead >= 0xC0 && lead <= 0xDF)
+            length = 2;
+        else if (lead >= 0xE0 && lead <= 0xEF)
+            length = 3;
+        else if (lead >= 0xF0 && lead <= 0xF7)
+            length = 4;
+        else
+            return false;
+        for (std::size_t c = 1; c < length; ++c)
+            if (!continuation(k + c)) return false;
+        k += length;
     }
-    out.Decode_Utf8_Range(bytes.data(), 0, bytes.size());
-    return !out.empty();
+    return true;
 }
 
 bool Is_Time_Line_Candidate(const vosk::WideString& line) {
@@ -299,13 +322,7 @@ bool File_SubRip::Test_File_Header() {
 bool File_SubRip::Detect_Format(const std::uint8_t* bytes, std::size_t size) {
     const std::string text = Normalise_Line_Ends(bytes, size);
     std::vector<std::string_view> lines;
-    // The character set: UTF-8 unless a line is not.
-    Local_Code_Page = false;
-    vosk::WideString line;
-    For_Each_Block(text, lines, [&](const std::vector<std::string_view>& block) {
-        for (std::string_view bytes_of_line : block)
-            if (!Local_Code_Page && !Decode_Line(bytes_of_line, false, line)) Local_Code_Page = true;
-    });
+    Local_Code_Page = !Is_Utf8(text);
 
     bool first_block = true;
     Is_WebVTT = false;
@@ -338,6 +355,8 @@ void File_SubRip::Read_Cues(const std::uint8_t* bytes, std::size_t size) {
     Cues.clear();
     Next_Cue = 0;
     std::string text = Normalise_Line_Ends(bytes, size);
+    // The whole text decides again: bytes after the detection window may not be UTF-8.
+    if (!Local_Code_Page) Local_Code_Page = !Is_Utf8(text);
     std::vector<std::string_view> lines;
 
     std::uint64_t earliest = No_Time, latest = 0, total_lines = 0, states = 0, gaps = 0;
