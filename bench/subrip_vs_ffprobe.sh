@@ -34,8 +34,8 @@ with open(sys.argv[1], "w", newline="\r\n") as out:
     for k in range(300000):
         start = k * 2000
         end = start + (2500 if k % 10 == 0 else 1800)
-        out.write("%d\n%s --> %s\nLine %d of the subtitle text, long enough to be typical\n"
-                  "<i>and a second line</i>\n\n" % (k + 1, stamp(start), stamp(end), k))
+        out.write("%d\n%s --> %s\nLine %d of the subtitle text\n"
+                  "<i>second line</i>\n\n" % (k + 1, stamp(start), stamp(end), k))
 PY
 size=$(stat -c %s "$file")
 cat "$file" >/dev/null

@@ -140,6 +140,14 @@ TEST(Scc, Rejected) {
         run.Run(text);
         EXPECT_FALSE(run.Parser.Is_Accepted()) << text.size();
     }
+    // Held whole up to 64 MiB: a larger source is refused at its header test without being buffered.
+    Scc_Run huge;
+    huge.Open(trelvox_test::Read_Fixture("cc.scc"), (64u << 20) + 1);
+    huge.Feed_From(0);
+    EXPECT_TRUE(huge.Parser.Is_Finished());
+    EXPECT_FALSE(huge.Parser.Is_Accepted());
+    EXPECT_LE(huge.Bytes_Fed, 0x40000u);
+
     Scc_Run exact;
     exact.Run(magic + "\r\n\r\n"); // 22 bytes: accepted, no caption
     EXPECT_TRUE(exact.Parser.Is_Accepted());

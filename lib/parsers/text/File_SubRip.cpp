@@ -29,41 +29,52 @@ bool Is_Digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// CR LF and CR become LF; the bytes stop at the first NUL, as a decoded text would.
-std::string Normalise_Line_Ends(const std::uint8_t* bytes, std::size_t size) {
+// The text of the bytes: up to the first NUL, as a decoded text would end there.
+std::string_view Text_Of(const std::uint8_t* bytes, std::size_t size) {
     const void* zero = std::memchr(bytes, 0, size);
     if (zero) size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes);
-    std::string text;
-    text.reserve(size);
-    for (std::size_t k = 0; k < size; ++k) {
-        const char c = static_cast<char>(bytes[k]);
-        if (c == '\r') {
-            text += '\n';
-            if (k + 1 < size && bytes[k + 1] == '\n') ++k;
-        } else {
-            text += c;
-        }
-    }
-    return text;
+    return std::string_view(reinterpret_cast<const char*>(bytes), size);
 }
 
-// Calls handle(lines) for each block: blocks are separated by two LF, lines by one LF; a separator at the very end
-// makes no empty item, two blank lines make the next block begin with an empty line.
+bool Is_Line_End(char c) {
+    return c == '\n' || c == '\r';
+}
+
+// The length of the line end at position (CR LF, CR or LF: each one line end); 0 when none is there.
+std::size_t Line_End_Size(std::string_view text, std::size_t position) {
+    if (position >= text.size() || !Is_Line_End(text[position])) return 0;
+    return text[position] == '\r' && position + 1 < text.size() && text[position + 1] == '\n' ? 2 : 1;
+}
+
+// Calls handle(lines) for each block. Line ends are CR LF, CR or LF; two line ends in a row end a block; a line end
+// at the very end makes no empty line, and a third line end in a row makes the next block begin with an empty
+// line (a block of two more line ends has no line at all).
 template <class Handle> void For_Each_Block(std::string_view text, std::vector<std::string_view>& lines, Handle handle) {
     std::size_t position = 0;
     while (position < text.size()) {
-        std::size_t end = text.find("\n\n", position);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view block = text.substr(position, end - position);
-        position = end + 2;
-        lines.clear();
-        std::size_t at = 0;
-        while (at < block.size()) {
-            std::size_t line_end = block.find('\n', at);
-            if (line_end == std::string_view::npos) line_end = block.size();
-            lines.push_back(block.substr(at, line_end - at));
-            at = line_end + 1;
+        // The block runs to the first line end that another follows.
+        std::size_t block_end = text.size(), next = text.size();
+        for (std::size_t at = position; at < text.size(); ++at) {
+            const std::size_t first = Line_End_Size(text, at);
+            if (first == 0) continue;
+            const std::size_t second = Line_End_Size(text, at + first);
+            if (second != 0) {
+                block_end = at;
+                next = at + first + second;
+                break;
+            }
+            at += first - 1;
         }
+        lines.clear();
+        std::size_t at = position;
+        while (at < block_end) {
+            std::size_t line_end = at;
+            while (line_end < block_end && !Is_Line_End(text[line_end]))
+                ++line_end;
+            lines.push_back(text.substr(at, line_end - at));
+            at = line_end + std::max<std::size_t>(Line_End_Size(text, line_end), 1);
+        }
+        position = next;
         handle(lines);
     }
 }
@@ -320,7 +331,7 @@ bool File_SubRip::Test_File_Header() {
 }
 
 bool File_SubRip::Detect_Format(const std::uint8_t* bytes, std::size_t size) {
-    const std::string text = Normalise_Line_Ends(bytes, size);
+    const std::string_view text = Text_Of(bytes, size);
     std::vector<std::string_view> lines;
     Local_Code_Page = !Is_Utf8(text);
 
@@ -354,10 +365,15 @@ bool File_SubRip::Detect_Format(const std::uint8_t* bytes, std::size_t size) {
 void File_SubRip::Read_Cues(const std::uint8_t* bytes, std::size_t size) {
     Cues.clear();
     Next_Cue = 0;
-    std::string text = Normalise_Line_Ends(bytes, size);
+    const std::string_view text = Text_Of(bytes, size);
     // The whole text decides again: bytes after the detection window may not be UTF-8.
     if (!Local_Code_Page) Local_Code_Page = !Is_Utf8(text);
     std::vector<std::string_view> lines;
+    // Room for every time line at once (at most one cue per 32 bytes: arrows alone do not reserve more).
+    std::size_t arrows = 0;
+    for (std::size_t at = text.find("-->"); at != std::string_view::npos; at = text.find("-->", at + 3))
+        ++arrows;
+    Cues.reserve(std::min(arrows, text.size() / 32));
 
     std::uint64_t earliest = No_Time, latest = 0, total_lines = 0, states = 0, gaps = 0;
     std::uint64_t shortest = No_Time, most_lines = 0;
@@ -430,7 +446,6 @@ void File_SubRip::Read_Cues(const std::uint8_t* bytes, std::size_t size) {
         }
         Cues.push_back(std::move(cue));
     });
-    text = std::string();
 
     const auto milliseconds = [](std::uint64_t ns) { return (ns + 500000) / 1000000; };
     if (latest >= earliest)
