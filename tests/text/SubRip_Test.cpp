@@ -243,6 +243,8 @@ TEST(SubRip, TimeTexts) {
         {"1:2", 0},
         {"ab:cd", 0},
         {"00:00:01,5x7", 1500000000},
+        {"-5s", 0},
+        {"s", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SubRip_Parse_Timestamp(c.Text), c.Nanoseconds) << c.Text;

@@ -133,7 +133,9 @@ std::uint64_t SubRip_Parse_Timestamp(const std::string& text) {
         double seconds = 0;
         stream >> seconds;
         if (stream.fail()) seconds = 0;
-        return static_cast<std::uint64_t>(vosk::Round_Float64_To_Int64(seconds * 1e9, true));
+        // A negative time would wrap round to the far end of the time line.
+        const std::int64_t nanoseconds = vosk::Round_Float64_To_Int64(seconds * 1e9, true);
+        return nanoseconds > 0 ? static_cast<std::uint64_t>(nanoseconds) : 0;
     }
     if (length < 5) return 0;
     const char* t = text.data();
