@@ -13,10 +13,10 @@
 namespace trelvox_test {
 
 struct Cdp_Service {
-    std::string Language = "eng";  // three bytes
-    bool Digital = false;          // a DTVCC service (else a line-21 field)
+    std::string Language = "eng";    // three bytes
+    bool Digital = false;            // a DTVCC service (else a line-21 field)
     std::uint8_t Service_Number = 1; // DTVCC caption service number
-    std::uint8_t Line21_Field = 0; // 0 field 1, 1 field 2
+    std::uint8_t Line21_Field = 0;   // 0 field 1, 1 field 2
     bool Wide_Aspect_Ratio = false;
 };
 
@@ -28,7 +28,7 @@ struct Cdp_Packet_Options {
     int Cc_Count = -1; // the count written; -1: the pairs' count
     std::vector<Cdp_Service> Services;
     std::uint16_t Sequence = 0;
-    std::size_t Length = 0;   // the packet is padded with 0xFF sections up to this length (0: no padding)
+    std::size_t Length = 0; // the packet is padded with 0xFF sections up to this length (0: no padding)
     bool Bad_Checksum = false;
 };
 
@@ -37,7 +37,7 @@ inline std::string Cdp_Packet(const Cdp_Packet_Options& options) {
     if (options.Time_Code) body += std::string("\x71\xC1\x80\x80\x00", 5); // 01:00:00:00
     if (options.Ccdata) {
         const auto count = static_cast<std::uint8_t>(options.Cc_Count < 0 ? options.Pairs.size()
-                                                                           : static_cast<std::size_t>(options.Cc_Count));
+                                                                          : static_cast<std::size_t>(options.Cc_Count));
         body += '\x72';
         body += static_cast<char>(0xE0 | (count & 0x1F));
         for (const Cc_Pair& pair : options.Pairs) {
@@ -101,17 +101,17 @@ inline std::string Make_C708_Movie(const std::vector<std::string>& samples) {
                            static_cast<char>(v)};
     };
     const auto be16 = [](std::uint16_t v) { return std::string{static_cast<char>(v >> 8), static_cast<char>(v)}; };
-    const std::string matrix = be32(0x10000) + be32(0) + be32(0) + be32(0) + be32(0x10000) + be32(0) + be32(0) +
-                               be32(0) + be32(0x40000000);
+    const std::string matrix =
+        be32(0x10000) + be32(0) + be32(0) + be32(0) + be32(0x10000) + be32(0) + be32(0) + be32(0) + be32(0x40000000);
     const auto count = static_cast<std::uint32_t>(samples.size());
-    const std::string mvhd = Full_Box("mvhd", 0, 0,
-                                      be32(0) + be32(0) + be32(30000) + be32(1001 * count) + be32(0x10000) +
-                                          be16(0x100) + std::string(10, '\0') + matrix + std::string(24, '\0') +
-                                          be32(2));
-    const std::string tkhd = Full_Box("tkhd", 0, 15,
-                                      be32(0) + be32(0) + be32(1) + be32(0) + be32(1001 * count) +
-                                          std::string(8, '\0') + be16(0) + be16(0) + be16(0) + be16(0) + matrix +
-                                          be32(0) + be32(0));
+    const std::string mvhd =
+        Full_Box("mvhd", 0, 0,
+                 be32(0) + be32(0) + be32(30000) + be32(1001 * count) + be32(0x10000) + be16(0x100) +
+                     std::string(10, '\0') + matrix + std::string(24, '\0') + be32(2));
+    const std::string tkhd =
+        Full_Box("tkhd", 0, 15,
+                 be32(0) + be32(0) + be32(1) + be32(0) + be32(1001 * count) + std::string(8, '\0') + be16(0) + be16(0) +
+                     be16(0) + be16(0) + matrix + be32(0) + be32(0));
     const std::string mdhd =
         Full_Box("mdhd", 0, 0, be32(0) + be32(0) + be32(30000) + be32(1001 * count) + be16(0x7FFF) + be16(0));
     const std::string hdlr =

@@ -91,7 +91,8 @@ TEST(Cdp, PacketsOfEachCarriage) {
         {"field 1", {Packet_Of(Pop_On_Hi())}, {"EIA-608 CC1"}},
         {"field 2 on data channel 1", {Packet_Of(Pop_On_Hi(1, 0x15))}, {"EIA-608 CC3"}},
         {"DTVCC", {Packet_Of(Dtvcc_Hi())}, {"EIA-708 1"}},
-        {"all three", {Packet_Of(Pop_On_Hi()) + Packet_Of(Pop_On_Hi(1, 0x15)) + Packet_Of(Dtvcc_Hi())},
+        {"all three",
+         {Packet_Of(Pop_On_Hi()) + Packet_Of(Pop_On_Hi(1, 0x15)) + Packet_Of(Dtvcc_Hi())},
          {"EIA-608 CC1", "EIA-608 CC3", "EIA-708 1"}},
     };
     for (const Case& c : cases) {

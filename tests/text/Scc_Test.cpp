@@ -114,8 +114,8 @@ TEST(Scc, TimeCodes) {
     };
     const Case cases[] = {
         {"frames up to 29", "00:00:00:29\t9420\r\n00:00:01:00\t9420\r\n", "29", "29"},
-        {"frames field 27 starts only the 30 fps candidate", "00:00:00:27\t9420 9420\r\n00:00:01:05\t9420\r\n",
-         "27", "27"},
+        {"frames field 27 starts only the 30 fps candidate", "00:00:00:27\t9420 9420\r\n00:00:01:05\t9420\r\n", "27",
+         "27"},
         {"lines out of order", "00:00:05:10\t9420 9420 9420\r\n00:00:01:02\t9420\r\n00:00:00:01\t9420\r\n", "10",
          nullptr},
         {"no frames", "00:00:01:00\t9420\r\n", "", ""},
@@ -134,8 +134,8 @@ TEST(Scc, TimeCodes) {
 
 TEST(Scc, Rejected) {
     const std::string magic = "Scenarist_SCC V1.0";
-    for (const std::string& text : {magic + "\r\n\r", magic + "\r\n",
-                                    std::string("Scenarist_SCC V2.0\r\n\r\n00:00:01:00\t9420 9420\r\n")}) {
+    for (const std::string& text :
+         {magic + "\r\n\r", magic + "\r\n", std::string("Scenarist_SCC V2.0\r\n\r\n00:00:01:00\t9420 9420\r\n")}) {
         Scc_Run run;
         run.Run(text);
         EXPECT_FALSE(run.Parser.Is_Accepted()) << text.size();

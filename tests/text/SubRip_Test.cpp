@@ -209,7 +209,6 @@ TEST(SubRip, SeekSendsAgain) {
     run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(srt.data()), srt.size());
     ASSERT_EQ(texts.Texts.size(), 10u);
     EXPECT_EQ(texts.Texts[5], u"Hello");
-
 }
 
 TEST(SubRip, DemuxEventWithoutTheBom) {

@@ -443,7 +443,8 @@ void File_Cdp::Fill_From_Decoder(std::size_t slot) {
         Import_Stream(*decoder, StreamKind::Text, position, target, true);
         if (Box_Wrapped) Fill_Field_By_Name(StreamKind::Text, target, "MuxingMode", u"Final Cut");
         Fill_Field_By_Name(StreamKind::Text, target, "MuxingMode", u"CDP");
-        if (Frame_Rate_Code != 255 && rate != 0) Fill_Field_By_Name_Float(StreamKind::Text, target, "FrameRate", rate, 3, true);
+        if (Frame_Rate_Code != 255 && rate != 0)
+            Fill_Field_By_Name_Float(StreamKind::Text, target, "FrameRate", rate, 3, true);
         Fill_Field_By_Name(StreamKind::Text, target, "ID",
                            decoder->Query_Field_By_Name_Ref(StreamKind::Text, position, "ID"), true);
         if (Length_Maximum >= Length_Minimum) {

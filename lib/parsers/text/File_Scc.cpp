@@ -119,9 +119,9 @@ void File_Scc::Read_File_Header() {
     const std::uint32_t frame_max = Frames_Per_Second != 0 ? Frames_Per_Second - 1u : 0u;
     const auto flags = static_cast<std::uint8_t>((First_Time_Code.Flags() & vosk::Smpte_Timecode::Flag_Drop_Frame) |
                                                  (Fractional_Rate ? vosk::Smpte_Timecode::Flag_Fractional : 0));
-    const vosk::Smpte_Timecode at_rate =
-        vosk::Smpte_Timecode::Construct_From_Fields(First_Time_Code.Hours(), First_Time_Code.Minutes(),
-                                                    First_Time_Code.Seconds(), First_Time_Code.Frames(), frame_max, flags);
+    const vosk::Smpte_Timecode at_rate = vosk::Smpte_Timecode::Construct_From_Fields(
+        First_Time_Code.Hours(), First_Time_Code.Minutes(), First_Time_Code.Seconds(), First_Time_Code.Frames(),
+        frame_max, flags);
     if (at_rate.Is_Valid())
         First_Time_Code = at_rate;
     else
@@ -151,8 +151,8 @@ void File_Scc::Analyse_Time_Codes(const std::uint8_t* bytes, std::size_t size) {
         std::size_t text_length = 0;
         while (text_length < length && line[text_length] != ' ' && line[text_length] != '\t')
             ++text_length;
-        const vosk::Smpte_Timecode time_code = vosk::Smpte_Timecode::Construct_From_Text(
-            line, text_length, vosk::Smpte_Timecode::Frame_Max_Open, 0);
+        const vosk::Smpte_Timecode time_code =
+            vosk::Smpte_Timecode::Construct_From_Text(line, text_length, vosk::Smpte_Timecode::Frame_Max_Open, 0);
         if (!time_code.Is_Valid() || time_code.Is_Negative()) continue;
         most_frames = std::max(most_frames, Clamp_8(time_code.Frames()));
         theory = std::max(theory, Clamp_8(time_code.Frames()));

@@ -49,7 +49,8 @@ std::size_t Line_End_Size(std::string_view text, std::size_t position) {
 // Calls handle(lines) for each block. Line ends are CR LF, CR or LF; two line ends in a row end a block; a line end
 // at the very end makes no empty line, and a third line end in a row makes the next block begin with an empty
 // line (a block of two more line ends has no line at all).
-template <class Handle> void For_Each_Block(std::string_view text, std::vector<std::string_view>& lines, Handle handle) {
+template <class Handle>
+void For_Each_Block(std::string_view text, std::vector<std::string_view>& lines, Handle handle) {
     std::size_t position = 0;
     while (position < text.size()) {
         // The block runs to the first line end that another follows.

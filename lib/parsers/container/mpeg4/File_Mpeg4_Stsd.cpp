@@ -761,7 +761,8 @@ void File_Mpeg4::Parse_Sample_Entry_Text() {
         track.Needs_All_Samples = true;
     } else if (format == u"EIA-708") {
         // Each sample is a "ccdp" box around one caption distribution packet (the Final Cut form).
-        if (auto cdp = Make_Cdp_Parser(true, static_cast<double>(16.0F / 9.0F))) track.Parsers.push_back(std::move(cdp));
+        if (auto cdp = Make_Cdp_Parser(true, static_cast<double>(16.0F / 9.0F)))
+            track.Parsers.push_back(std::move(cdp));
         track.Needs_All_Samples = true;
     }
     if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
