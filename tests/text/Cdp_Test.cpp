@@ -159,6 +159,9 @@ TEST(Cdp, FramesAndChecksums) {
         run.Run(candidate + Cdp_Packet(empty) + candidate);
         EXPECT_EQ(run.Parser.Frame_Count, 1u);
         EXPECT_EQ(run.Parser.Length_Minimum, run.Parser.Length_Maximum);
+        Cdp_Run alone;
+        alone.Run(candidate + candidate);
+        EXPECT_FALSE(alone.Parser.Is_Accepted());
     }
 
     // A cc_count announcing more entries than the packet holds.
