@@ -942,6 +942,65 @@ def caption_carrier_seeds():
     return {"eia708": eia708, "dtvcc_transport": dtvcc_transport, "scte20": scte20, "afdbardata": afdbardata}
 
 
+def cdp_packet(pairs=(), services=(), length=0, frame_rate=4, time_code=False, cc_count=None, bad_checksum=False):
+    """A caption distribution packet: pairs are (cc_type, byte 1, byte 2), services (digital, number or field,
+    wide); padded with 0xFF up to length; the last byte makes the byte sum 0 modulo 256."""
+    body = b""
+    if time_code:
+        body += b"\x71\xC1\x80\x80\x00"
+    body += bytes([0x72, 0xE0 | ((len(pairs) if cc_count is None else cc_count) & 0x1F)])
+    for cc_type, b1, b2 in pairs:
+        body += bytes([0xFC | cc_type, b1, b2])
+    if services:
+        body += bytes([0x73, 0xF0 | len(services)])
+        for digital, number, wide in services:
+            body += bytes([0x80 | number]) + b"eng"
+            body += bytes([0xC0 | number if digital else 0x7E | number, 0x3F | (0x40 if wide else 0), 0xFF])
+    if length > 7 + len(body) + 4:
+        body += b"\xFF" * (length - 7 - len(body) - 4)
+    packet = bytes([0x96, 0x69, 7 + len(body) + 4, frame_rate << 4 | 0x0F, 0x43, 0, 1]) + body + b"\x74\x00\x01"
+    return packet + bytes([((256 - sum(packet) % 256) + (1 if bad_checksum else 0)) % 256])
+
+
+def caption_file_seeds():
+    """Seeds of the caption distribution packet, SubRip/WebVTT and SCC targets: the helper's packets (T1: each
+    buffer a "ccdp" box), and the text fixtures and cuts of them."""
+    pop_on = [(0, cc_parity(a), cc_parity(b)) for a, b in
+              ((0x14, 0x20), (0x14, 0x20), (0x14, 0x70), (0x14, 0x70), (0x48, 0x49), (0x14, 0x2F), (0x14, 0x2F))]
+    dtvcc = bytes([0x06, 0x29, 0x98, 0x20, 0x00, 0x00, 0x01, 0x1F, 0x00, 0x48, 0x49, 0x00])
+    dtvcc_pairs = [(3 if k == 0 else 2, dtvcc[k], dtvcc[k + 1]) for k in range(0, len(dtvcc), 2)]
+    field_2 = [(1, cc_parity(a), cc_parity(b)) for a, b in ((0x15, 0x20), (0x15, 0x20), (0x48, 0x49), (0x15, 0x2F))]
+    services = cdp_packet(services=((False, 1, False), (True, 1, True), (True, 5, False)))
+    box = lambda packet: struct.pack(">I", len(packet) + 8) + b"ccdp" + packet
+    first, second = cdp_packet(pop_on, length=73), cdp_packet(dtvcc_pairs, time_code=True)
+    cdp = {
+        "field-1-pop-on": first + cdp_packet(field_2, frame_rate=7) + trailer(),
+        "dtvcc-and-services": services + second + cdp_packet() + trailer(flags=TRACE),
+        "ccdp-boxes": box(first) + box(second) + trailer(flags=T1, sizes=(len(first) + 8, len(second) + 8, 0, 0)),
+        "short-and-bad": b"\x96\x69\x00\x96\x69\x05\xFC\x00" + cdp_packet(pop_on, bad_checksum=True)
+        + cdp_packet(pop_on[:2], cc_count=20) + b"\x96" + trailer(flags=QUICK, sizes=(9, 0, 0, 0)),
+    }
+    srt, vtt, s2 = fixture("s.srt"), fixture("s.vtt"), fixture("s2.srt")
+    subrip = {
+        "s.srt": srt + trailer(),
+        "s.vtt": vtt + trailer(flags=SEEK, sizes=(40, 0, 0, 0)),
+        "s2.srt": s2 + trailer(flags=QUICK),
+        "bom-and-cut": b"\xEF\xBB\xBF" + srt[:70] + trailer(flags=TRACE),
+        "arrows": b"WEBVTT\n\nNOTE x\n\n" + b"--> -->\n" * 8 + b"\n1:2 --> 62.5s align:start\nx\n" + trailer(),
+        "overlap": b"1\n00:00:00,000 --> 00:00:10,000\na\n\n2\n00:00:05,000 --> 00:00:15,000\nb\nc\n\n"
+        b"3\n00:00:05,000 --> 00:00:15,000\nd\n\n4\n00:00:02,000 --> 00:00:01,000\ne\n" + trailer(),
+    }
+    cc, cc_lf = fixture("cc.scc"), fixture("cc-lf.scc")
+    scc = {
+        "cc.scc": cc + trailer(),
+        "cc-lf.scc": cc_lf + trailer(flags=SEEK),
+        "two-services": b"Scenarist_SCC V1.0\r\n\r\n00:00:00:27\t9420 9420 c849 942f\r\n\r\n"
+        b"00:00:00;02\t1c20 1c20 c849 1c2f\r\n\r\n\r\n\r\n\r\n\r\n00:0\tzz\r\n" + trailer(flags=TRACE),
+        "cut": cc[:60] + trailer(),
+    }
+    return {"cdp": cdp, "subrip": subrip, "scc": scc}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -3146,7 +3205,8 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items()):
+                          ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
+                          *caption_file_seeds().items()):
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

@@ -233,24 +233,31 @@ static_assert(offsetof(Demux_Event_Record, Buffer_Offsets) == 360);
 static_assert(offsetof(Demux_Event_Record, Raw_Size) == 368);
 static_assert(offsetof(Demux_Event_Record, Raw_Data) == 376);
 
-// Caption event (0x00AF0100): the fields that the sender copies when it holds a caption back; the rest of the
-// payload is the caption parsers' own.
-struct Caption_Event_Record {
+// Caption text event (0x00AF0100): what a text-caption parser (teletext, EBU STL, SubRip/WebVTT, TTML, ARIB) shows
+// and when. The text and the grid belong to the sender and live only during the call; the event sender copies them
+// when it holds a record back.
+struct Caption_Text_Event {
     Event_Record_Header Header;
-    const char16_t* Text; // null-terminated
-    std::uint32_t Reserved1;
-    std::uint32_t Row_Count;
-    std::uint32_t Column_Count;
+    const char16_t* Content;    // null-terminated, lines joined by CR LF; empty (never null) when the screen clears
+    std::uint8_t Text_Flags;    // 1: a WebVTT cue
+    std::uint8_t Carriage_Code; // how the caption stream reached its parser; 255 not given
+    std::uint8_t Service_Code;  // low byte of the element code (TTML, ARIB); 255 not given
+    std::uint8_t Reserved1;
+    std::uint32_t Row_Count;    // 0: no grid
+    std::uint32_t Column_Count; // 0: no grid
     std::uint32_t Reserved2;
-    const char16_t* const* Character_Rows;     // Row_Count rows of Column_Count units
-    const std::uint8_t* const* Attribute_Rows; // Row_Count rows of Column_Count bytes
+    const char16_t* const* Row_Values;         // Row_Count rows of Column_Count units; null: no grid
+    const std::uint8_t* const* Row_Attributes; // Row_Count rows of Column_Count bytes; null from every sender
 };
-static_assert(sizeof(Caption_Event_Record) == Event_Size_Caption);
-static_assert(offsetof(Caption_Event_Record, Text) == 312);
-static_assert(offsetof(Caption_Event_Record, Row_Count) == 324);
-static_assert(offsetof(Caption_Event_Record, Column_Count) == 328);
-static_assert(offsetof(Caption_Event_Record, Character_Rows) == 336);
-static_assert(offsetof(Caption_Event_Record, Attribute_Rows) == 344);
+static_assert(sizeof(Caption_Text_Event) == Event_Size_Caption);
+static_assert(offsetof(Caption_Text_Event, Content) == 312);
+static_assert(offsetof(Caption_Text_Event, Text_Flags) == 320);
+static_assert(offsetof(Caption_Text_Event, Carriage_Code) == 321);
+static_assert(offsetof(Caption_Text_Event, Service_Code) == 322);
+static_assert(offsetof(Caption_Text_Event, Row_Count) == 324);
+static_assert(offsetof(Caption_Text_Event, Column_Count) == 328);
+static_assert(offsetof(Caption_Text_Event, Row_Values) == 336);
+static_assert(offsetof(Caption_Text_Event, Row_Attributes) == 344);
 
 // Video_Frame_Event (0x01780100): one record per picture of the video parsers (MPEG video, MPEG-4 Visual, VC-1, AVC).
 struct Video_Frame_Event_Record {

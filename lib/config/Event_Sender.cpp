@@ -37,11 +37,11 @@ constexpr std::size_t Offset_Demux_Buffer_Offsets = offsetof(Demux_Event_Record,
 constexpr std::size_t Offset_Demux_Raw_Size = offsetof(Demux_Event_Record, Raw_Size);
 constexpr std::size_t Offset_Demux_Raw_Data = offsetof(Demux_Event_Record, Raw_Data);
 
-constexpr std::size_t Offset_Caption_Text = offsetof(Caption_Event_Record, Text);
-constexpr std::size_t Offset_Caption_Rows = offsetof(Caption_Event_Record, Row_Count);
-constexpr std::size_t Offset_Caption_Columns = offsetof(Caption_Event_Record, Column_Count);
-constexpr std::size_t Offset_Caption_Characters = offsetof(Caption_Event_Record, Character_Rows);
-constexpr std::size_t Offset_Caption_Attributes = offsetof(Caption_Event_Record, Attribute_Rows);
+constexpr std::size_t Offset_Caption_Content = offsetof(Caption_Text_Event, Content);
+constexpr std::size_t Offset_Caption_Rows = offsetof(Caption_Text_Event, Row_Count);
+constexpr std::size_t Offset_Caption_Columns = offsetof(Caption_Text_Event, Column_Count);
+constexpr std::size_t Offset_Caption_Row_Values = offsetof(Caption_Text_Event, Row_Values);
+constexpr std::size_t Offset_Caption_Row_Attributes = offsetof(Caption_Text_Event, Row_Attributes);
 
 // The low 24 bits of a demux record's code; its parser byte is the format code of the deepest level.
 constexpr std::uint32_t Demux_Code_Low = Event_Code_Demux & 0xFFFFFF;
@@ -183,9 +183,9 @@ Queued_Event Make_Queued_Copy(const unsigned char* record, std::uint64_t size, c
     } else if (code == Event_Code_Caption && size == Event_Size_Caption) {
         const auto rows = Load<std::uint32_t>(record, Offset_Caption_Rows);
         const auto columns = Load<std::uint32_t>(record, Offset_Caption_Columns);
-        Own_Wide_String(event, Offset_Caption_Text);
-        Own_Grid(event, Offset_Caption_Characters, rows, std::uint64_t(columns) * sizeof(char16_t));
-        Own_Grid(event, Offset_Caption_Attributes, rows, columns);
+        Own_Wide_String(event, Offset_Caption_Content);
+        Own_Grid(event, Offset_Caption_Row_Values, rows, std::uint64_t(columns) * sizeof(char16_t));
+        Own_Grid(event, Offset_Caption_Row_Attributes, rows, columns);
     }
     return event;
 }

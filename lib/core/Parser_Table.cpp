@@ -49,7 +49,10 @@
 #include "parsers/package/dcp/File_DcpAm.h"
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
+#include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_Scc.h"
+#include "parsers/text/File_SubRip.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -106,7 +109,7 @@ constexpr Parser_Factory Make_Bpg = nullptr;
 constexpr Parser_Factory Make_Bzip2 = nullptr;
 constexpr Parser_Factory Make_C2pa = nullptr;
 constexpr Parser_Factory Make_Caf = nullptr;
-constexpr Parser_Factory Make_Cdp = nullptr;
+constexpr Parser_Factory Make_Cdp = &Construct<File_Cdp>;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = nullptr;
 constexpr Parser_Factory Make_Dat = &Construct<File_Dat>;
@@ -202,14 +205,14 @@ constexpr Parser_Factory Make_Rar = nullptr;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
 constexpr Parser_Factory Make_Rkau = nullptr;
 constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
-constexpr Parser_Factory Make_Scc = nullptr;
+constexpr Parser_Factory Make_Scc = &Construct<File_Scc>;
 constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
 constexpr Parser_Factory Make_Sdp = nullptr;
 constexpr Parser_Factory Make_SequenceInfo = nullptr;
 constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
 constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
 constexpr Parser_Factory Make_SphericalVideo = nullptr;
-constexpr Parser_Factory Make_SubRip = nullptr;
+constexpr Parser_Factory Make_SubRip = &Construct<File_SubRip>;
 constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = nullptr;
 constexpr Parser_Factory Make_Tar = nullptr;

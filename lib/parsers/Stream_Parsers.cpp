@@ -20,9 +20,11 @@
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_AfdBarData.h"
+#include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
+#include "parsers/text/File_SubRip.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -339,7 +341,7 @@ std::unique_ptr<File__Analyze> Make_Lagarith_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_SubRip_Parser() {
-    return nullptr;
+    return std::make_unique<File_SubRip>();
 }
 
 std::unique_ptr<File__Analyze> Make_OtherText_Parser() {
@@ -396,10 +398,13 @@ std::unique_ptr<File__Analyze> Make_Scte20_Parser() {
     return std::make_unique<File_Scte20>();
 }
 
-std::unique_ptr<File__Analyze> Make_Cdp_Parser() {
+std::unique_ptr<File__Analyze> Make_Cdp_Parser(bool box_wrapped, double aspect_ratio) {
     if (const Caption_Parser_Maker make = Stream_Parsers_Caption_Maker(Caption_Parser_Kind::Cdp))
-        return make(0, 0, 255);
-    return nullptr;
+        return make(box_wrapped ? 1 : 0, aspect_ratio, 255);
+    auto parser = std::make_unique<File_Cdp>();
+    parser->Box_Wrapped = box_wrapped;
+    parser->Display_Aspect_Ratio = aspect_ratio;
+    return parser;
 }
 
 void Set_Scte20_Picture(File__Analyze& parser, const Scte20_Picture_Flags& flags) {

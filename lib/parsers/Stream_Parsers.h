@@ -155,9 +155,11 @@ public:
     virtual void Set_Feed_Aspect_Ratio(double) {}
     virtual void Set_Feed_Scte20_Picture(const Scte20_Picture_Flags&) {}
 };
-// SMPTE ST 334 caption distribution packets (the Nexio user data of VC-3 frames); its display aspect ratio is set
-// before each feed (Set_Caption_Aspect_Ratio).
-std::unique_ptr<File__Analyze> Make_Cdp_Parser();
+// SMPTE ST 334 caption distribution packets (the Nexio user data of VC-3 frames, ancillary data, QuickTime "c708"
+// tracks); its display aspect ratio (0: not given) may also be set before each feed (Set_Caption_Aspect_Ratio).
+// box_wrapped: each buffer is a "ccdp" box around one packet (QuickTime); the recording stand-in of the tests gets
+// it as its carrier (1).
+std::unique_ptr<File__Analyze> Make_Cdp_Parser(bool box_wrapped = false, double aspect_ratio = 0);
 // Tests put a recording parser in the place of one of these four (null: the library's own again).
 enum class Caption_Parser_Kind { DtvccTransport, AfdBarData, Scte20, Cdp };
 using Caption_Parser_Maker = std::unique_ptr<File__Analyze> (*)(std::uint32_t carrier, double aspect_ratio,

@@ -59,11 +59,11 @@ void Record_Event(const unsigned char* record, std::uint64_t size, std::uint64_t
         std::memcpy(&demux, record, sizeof demux);
         if (demux.Data) received.Text.assign(reinterpret_cast<const char*>(demux.Data), demux.Data_Size);
     } else if (code == Event_Code_Caption && size == Event_Size_Caption) {
-        Caption_Event_Record caption;
+        Caption_Text_Event caption;
         std::memcpy(&caption, record, sizeof caption);
-        if (caption.Text) received.Wide = caption.Text;
-        if (caption.Character_Rows && caption.Row_Count)
-            received.Wide += std::u16string(caption.Character_Rows[0], caption.Column_Count);
+        if (caption.Content) received.Wide = caption.Content;
+        if (caption.Row_Values && caption.Row_Count)
+            received.Wide += std::u16string(caption.Row_Values[0], caption.Column_Count);
     }
     recorder->Events.push_back(std::move(received));
     recorder->Addresses.push_back(record);
@@ -336,13 +336,13 @@ TEST_F(EventSenderTest, NextPacketFlushStopsAfterEachDemuxRecord) {
 }
 
 // A caption record inside an MPEG program stream carried in a transport stream.
-Caption_Event_Record Make_Caption(std::uint64_t pts, const char16_t* text, const char16_t* const* rows) {
-    auto caption = Make_Record<Caption_Event_Record>(Event_Code_Caption, 0, pts);
+Caption_Text_Event Make_Caption(std::uint64_t pts, const char16_t* text, const char16_t* const* rows) {
+    auto caption = Make_Record<Caption_Text_Event>(Event_Code_Caption, 0, pts);
     Set_Path(caption.Header, {0x200, 0xBD}, {4, 2}, {Stream_Format_MpegTs, Stream_Format_MpegPs});
-    caption.Text = text;
+    caption.Content = text;
     caption.Row_Count = rows ? 1 : 0;
     caption.Column_Count = 2;
-    caption.Character_Rows = rows;
+    caption.Row_Values = rows;
     return caption;
 }
 

@@ -213,7 +213,7 @@ TEST(CarrierLevels, TransportStreamCaptionIsAlignedWithTheVideo) {
     ASSERT_TRUE(video_seen);
     ASSERT_NE(video_pts, orbicle::Event_Value_Unknown);
 
-    orbicle::Caption_Event_Record caption{};
+    orbicle::Caption_Text_Event caption{};
     caption.Header.Code = orbicle::Event_Code_Caption;
     caption.Header.Record_Size = sizeof caption;
     caption.Header.Stream_Id_Depth = 2;
@@ -223,7 +223,7 @@ TEST(CarrierLevels, TransportStreamCaptionIsAlignedWithTheVideo) {
     caption.Header.Stream_Id_Formats[1] = orbicle::Stream_Format_MpegPs;
     caption.Header.PTS = caption.Header.DTS = video_pts + 100000000000ULL;
     caption.Header.Frame_Number = caption.Header.PCR = caption.Header.Duration = orbicle::Event_Value_Unknown;
-    caption.Text = u"x";
+    caption.Content = u"x";
     const std::size_t before = log.Events.size();
     run.Config.Send_Event(nullptr, &caption, sizeof caption, u"ts-h264-ac3-aac-eac3.ts");
     ASSERT_EQ(log.Events.size(), before + 1);

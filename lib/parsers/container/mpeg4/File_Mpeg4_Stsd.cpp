@@ -759,6 +759,11 @@ void File_Mpeg4::Parse_Sample_Entry_Text() {
         // Each sample is a series of caption data boxes.
         track.Parsers.push_back(std::make_unique<File_Mpeg4>());
         track.Needs_All_Samples = true;
+    } else if (format == u"EIA-708") {
+        // Each sample is a "ccdp" box around one caption distribution packet (the Final Cut form).
+        if (auto cdp = Make_Cdp_Parser(true, static_cast<double>(16.0F / 9.0F)))
+            track.Parsers.push_back(std::move(cdp));
+        track.Needs_All_Samples = true;
     }
     if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
         track.Parsers.push_back(std::make_unique<File__Analyze>());
