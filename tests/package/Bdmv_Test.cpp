@@ -4,10 +4,10 @@
 // stereoscopic partner of a transport stream, confinement of the files a disc names, and damaged files.
 #include "refs/Refs_Test_Support.h"
 
+#include "Os_Directory.h"
 #include "config/Analysis_Config.h"
 #include "core/AnalysisList.h"
 #include "framework/Nested_Analysis.h"
-#include "Os_Directory.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
 #include "support/Bdmv_Writer.h"
 #include "support/Parser_Run.h"
@@ -105,8 +105,9 @@ TEST(Bdmv, FolderTakesTheFirstLongestPlaylist) {
     // The listing order decides between playlists of one length: the test holds only when it lists 00000 first.
     const auto listed = vosk::Os_Directory::List_File_Names(Wide(disc.Bdmv + "/PLAYLIST/*.mpls"), 1);
     ASSERT_EQ(listed.size(), 3u);
-    const bool first_is_00000 = Narrow(listed[0]).ends_with("00000.mpls") ||
-                                (Narrow(listed[0]).ends_with("00001.mpls") && Narrow(listed[1]).ends_with("00000.mpls"));
+    const bool first_is_00000 =
+        Narrow(listed[0]).ends_with("00000.mpls") ||
+        (Narrow(listed[0]).ends_with("00001.mpls") && Narrow(listed[1]).ends_with("00000.mpls"));
     auto run = Analyse(disc.Bdmv);
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "Blu-ray movie");
     EXPECT_EQ(run->Field(StreamKind::General, 0, "CompleteName"), disc.Root);
@@ -211,13 +212,23 @@ TEST(Bdmv, CodingTypesAndAttributes) {
         StreamKind Kind;
         std::map<std::string, std::string> Fields;
     } cases[] = {
-        {0x1B, 0x63, StreamKind::Video,
-         {{"Format", "AVC"}, {"Width", "1920"}, {"Height", "1080"}, {"Interlacement", "PPF"}, {"Standard", ""},
+        {0x1B,
+         0x63,
+         StreamKind::Video,
+         {{"Format", "AVC"},
+          {"Width", "1920"},
+          {"Height", "1080"},
+          {"Interlacement", "PPF"},
+          {"Standard", ""},
           {"FrameRate", "25.000"}}},
         {0x02, 0x24, StreamKind::Video, {{"Format", "MPEG-2 Video"}, {"Standard", "PAL"}, {"FrameRate", "29.970"}}},
-        {0x86, 0x31, StreamKind::Audio,
+        {0x86,
+         0x31,
+         StreamKind::Audio,
          {{"Format", "DTS"}, {"Format_Profile", "MA"}, {"Channel(s)", "2"}, {"SamplingRate", "48000"}}},
-        {0x85, 0x64, StreamKind::Audio,
+        {0x85,
+         0x64,
+         StreamKind::Audio,
          {{"Format", "DTS"}, {"Format_Profile", "HD"}, {"Channel(s)", ""}, {"SamplingRate", "96000"}}},
         {0x90, 0x00, StreamKind::Text, {{"Format", "PGS"}}},
         {0x91, 0x00, StreamKind::None, {}},
@@ -235,7 +246,8 @@ TEST(Bdmv, CodingTypesAndAttributes) {
     }
 
     // A clip's aspect ratio code: 3 is 16:9; 0, 1 and 5 to 15 say nothing.
-    const std::pair<std::uint8_t, const char*> aspects[] = {{3, "1.778"}, {2, "1.333"}, {0, ""}, {1, ""}, {5, ""}, {15, ""}};
+    const std::pair<std::uint8_t, const char*> aspects[] = {{3, "1.778"}, {2, "1.333"}, {0, ""},
+                                                            {1, ""},      {5, ""},      {15, ""}};
     for (const auto& [code, ratio] : aspects) {
         SCOPED_TRACE(static_cast<int>(code));
         const std::string path = scratch.Path + "/x.clpi";
@@ -264,9 +276,11 @@ TEST(Bdmv, PlayItemDurations) {
 TEST(Bdmv, PlayItemsMergeTheirClipsOnce) {
     Disc disc;
     // The clips tell their streams apart: clip 00001 is 16:9 and mono, clip 00002 4:3 and stereo.
-    disc.Clip("00001", Bdmv_Clip_File({{4113, 0x1B, {0x63, 0x30}}, {4352, 0x81, Bdmv_Clip_Audio(1, 1, "eng")},
+    disc.Clip("00001", Bdmv_Clip_File({{4113, 0x1B, {0x63, 0x30}},
+                                       {4352, 0x81, Bdmv_Clip_Audio(1, 1, "eng")},
                                        {4353, 0x81, Bdmv_Clip_Audio(1, 1, "fra")}}));
-    disc.Clip("00002", Bdmv_Clip_File({{0, 0x1B, {0x63, 0x20}}, {4352, 0x81, Bdmv_Clip_Audio(3, 1, "eng")},
+    disc.Clip("00002", Bdmv_Clip_File({{0, 0x1B, {0x63, 0x20}},
+                                       {4352, 0x81, Bdmv_Clip_Audio(3, 1, "eng")},
                                        {4353, 0x81, Bdmv_Clip_Audio(3, 1, "fra")}}));
     const std::vector<Bdmv_Stn_Entry> entries = {Video_Entry(), Audio_Entry("eng", 4352), Audio_Entry("fra", 4353)};
     std::vector<Bdmv_Stn_Entry> second = entries;
@@ -318,7 +332,8 @@ TEST(Bdmv, MarksBecomeChapters) {
     };
     for (const auto& c : cases) {
         Bdmv_File file;
-        file.Sections = {{0, Bdmv_Bytes(16, 0)}, {1, Bdmv_PlayList({{"00001", 0, 90000, {Video_Entry()}}})},
+        file.Sections = {{0, Bdmv_Bytes(16, 0)},
+                         {1, Bdmv_PlayList({{"00001", 0, 90000, {Video_Entry()}}})},
                          {2, Bdmv_Marks(c.Marks)}};
         Write_Bytes(path, file.Build());
         Parsed parsed(path);
@@ -405,8 +420,8 @@ TEST(Bdmv, DependentViewJoinsItsBaseView) {
     }
 
     // A sub-path of another type opens nothing.
-    const std::string path = disc.Playlist("00000", Bdmv_Playlist_File({{"00001", 0, 90000, {Video_Entry()}}},
-                                                                       {{5, {{"00002", 0, 90000}}}}));
+    const std::string path = disc.Playlist(
+        "00000", Bdmv_Playlist_File({{"00001", 0, 90000, {Video_Entry()}}}, {{5, {{"00002", 0, 90000}}}}));
     const orbicle::Nested_Analysis_Maker saved = orbicle::Register_Nested_Analysis(&Make_Clip_Video);
     Parsed parsed(path);
     orbicle::Register_Nested_Analysis(saved);
@@ -442,6 +457,18 @@ TEST(Bdmv, HeaderVersionsAndShortFiles) {
     EXPECT_EQ(unknown.Field(StreamKind::General, 0, "Format"), "Blu-ray Playlist");
     EXPECT_EQ(unknown.Count(StreamKind::Video), 0u);
 
+    // A structure file above 64 MiB gives its format only, and is not held.
+    const std::string whole = Read_File_Bytes(path);
+    orbicle::Analysis_Config large_config;
+    orbicle::File_Bdmv large;
+    large.Attach_Analysis(&large_config, nullptr);
+    large.Open_Input(orbicle::File_Bdmv::Maximum_Structure_File_Size + 1);
+    large.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(whole.data()), whole.size());
+    EXPECT_TRUE(large.Is_Accepted());
+    EXPECT_EQ(Narrow(large.Query_Field_By_Name(StreamKind::General, 0, "Format")), "Blu-ray Playlist");
+    EXPECT_TRUE(large.Is_Finished()); // the rest is passed over
+    EXPECT_EQ(large.Saved_Bytes_Size, 0u);
+
     // Three bytes: the header test waits.
     orbicle::Analysis_Config config;
     orbicle::File_Bdmv parser;
@@ -472,7 +499,8 @@ TEST(Bdmv, IndexAndMovieObjectsAreTraced) {
     Bdmv_Put_Text(extension, "", 24);
     Bdmv_Append(extension, block);
     const std::string index = scratch.Path + "/index.bdmv";
-    Write_Bytes(index, Bdmv_File{"INDX", "0200", {{0, Bdmv_Bytes(34, 0)}, {1, indexes}, {2, extension}}, {}, {}}.Build());
+    Write_Bytes(index,
+                Bdmv_File{"INDX", "0200", {{0, Bdmv_Bytes(34, 0)}, {1, indexes}, {2, extension}}, {}, {}}.Build());
     Parsed parsed(index, true);
     EXPECT_NE(parsed.Trace.find("BD-J"), std::string::npos);
     EXPECT_NE(parsed.Trace.find("Movie"), std::string::npos);
@@ -503,7 +531,8 @@ TEST(Bdmv, IndexAndMovieObjectsAreTraced) {
 
 TEST(Bdmv, StereoscopicStreamFindsItsBaseView) {
     Disc disc;
-    disc.Playlist("00000", Bdmv_Playlist_File({{"00001", 0, 90000, {Video_Entry(4113)}}}, {{8, {{"00002", 0, 90000}}}}));
+    disc.Playlist("00000",
+                  Bdmv_Playlist_File({{"00001", 0, 90000, {Video_Entry(4113)}}}, {{8, {{"00002", 0, 90000}}}}));
     disc.Clip("00002", Bdmv_Clip_File({{4114, 0x20, {0x63, 0x30}}}));
     ts_writer::Writer writer(4);
     for (int i = 0; i < 4; ++i) {
@@ -513,7 +542,7 @@ TEST(Bdmv, StereoscopicStreamFindsItsBaseView) {
     // The base view's packets, which only a declared PID makes a stream of.
     for (int i = 0; i < 4; ++i)
         writer.Pes(4113, ts_writer::Pes_Packet(0xE0, std::string("\0\0\0\x01\x09\x10\0\0\0\x01\x09\x10", 12),
-                                                 90000 + 3600 * i));
+                                               90000 + 3600 * i));
     writer.Null_Packets(24);
     const std::string ssif = disc.Bdmv + "/STREAM/SSIF/00001.ssif";
     Write_File(ssif, writer.Bytes);
@@ -559,7 +588,9 @@ TEST(Bdmv, DamagedFilesEndCleanly) {
         // Sections that overlap, loop back and lie past the end.
         Bdmv_File{"MPLS", "0200", {{0, Bdmv_Bytes(16, 0)}, {1, Bdmv_PlayList({})}}, {{2, 40}, {3, 0xFFFFFF00}}, {}}
             .Build(),
-        Bdmv_File{"HDMV", "0200", {{0, Bdmv_Bytes(8, 0)}, {5, Bdmv_Extension_Data({{2, 5, {0xFF, 0xFF}}}, false)}},
+        Bdmv_File{"HDMV",
+                  "0200",
+                  {{0, Bdmv_Bytes(8, 0)}, {5, Bdmv_Extension_Data({{2, 5, {0xFF, 0xFF}}}, false)}},
                   {},
                   {{5, 0xFFFFFFFF}}}
             .Build(),

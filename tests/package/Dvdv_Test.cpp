@@ -13,6 +13,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -118,8 +119,9 @@ TEST(Dvdv, TitleSetTakesItsVideoObject) {
     Write_Ifo(ifo, Title_Set().Build());
     std::filesystem::copy_file(Fixtures + "/dvd-ac3.vob", scratch.Path + "/VTS_01_1.VOB");
     auto run = Analyse(ifo);
-    EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"),
-              std::to_string(std::filesystem::file_size(ifo) + std::filesystem::file_size(scratch.Path + "/VTS_01_1.VOB")));
+    EXPECT_EQ(
+        run->Field(StreamKind::General, 0, "FileSize"),
+        std::to_string(std::filesystem::file_size(ifo) + std::filesystem::file_size(scratch.Path + "/VTS_01_1.VOB")));
     ASSERT_GE(run->Count(StreamKind::Audio), 1u);
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Language"), "en");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Source"), "VTS_01_1.VOB");
@@ -172,10 +174,19 @@ TEST(Dvdv, AttributeRecords) {
         StreamKind Kind;
         std::vector<std::pair<std::string, std::string>> Fields;
     } cases[] = {
-        {"NTSC 16:9", 0x4D00, Ifo_Audio(), StreamKind::Video,
-         {{"Width", "720"}, {"Height", "480"}, {"DisplayAspectRatio", "1.778"}, {"FrameRate", "29.970"},
+        {"NTSC 16:9",
+         0x4D00,
+         Ifo_Audio(),
+         StreamKind::Video,
+         {{"Width", "720"},
+          {"Height", "480"},
+          {"DisplayAspectRatio", "1.778"},
+          {"FrameRate", "29.970"},
           {"Format_Version", "Version 2"}}},
-        {"PCM", 0x5000, audio(4, 0, 0, "en"), StreamKind::Audio,
+        {"PCM",
+         0x5000,
+         audio(4, 0, 0, "en"),
+         StreamKind::Audio,
          {{"Format", "PCM"}, {"Codec", "LPCM (Big Endian)"}, {"BitDepth", ""}, {"SamplingRate", "48000"}}},
         {"MPEG-2 24 bits", 0x5000, audio(3, 2, 0, "en"), StreamKind::Audio, {{"BitDepth", "24"}}},
         {"96 kHz", 0x5000, audio(0, 0, 1, "en"), StreamKind::Audio, {{"SamplingRate", "96000"}}},
@@ -236,12 +247,14 @@ TEST(Dvdv, ShortChainsGoAndDelaysFollowTheirChains) {
     Scratch_Folder scratch;
     Ifo_File file = Title_Set();
     file.Chains = {Chain({3600}, 0), Chain({1200}, 1000), Chain({120}, 2000)};
+    file.Subpictures = {Ifo_Subpicture()};
     Write_Ifo(scratch.Path + "/VTS_01_0.IFO", file.Build());
     auto run = Analyse(scratch.Path + "/VTS_01_0.IFO");
     ASSERT_EQ(run->Count(StreamKind::Menu), 1u);
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), "3600000");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "3600000");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Duration"), "3600000");
+    EXPECT_EQ(run->Field(StreamKind::Text, 0, "Duration"), "3600000");
 
     // 10, 2 and 8 minutes in key order: the 2-minute chain goes, its time still counts for the next one's delay.
     file.Chains = {Chain({600}, 0), Chain({120}, 1000), Chain({480}, 2000)};
@@ -276,6 +289,21 @@ TEST(Dvdv, SectorMap) {
         EXPECT_EQ(parsed.Count(StreamKind::Menu), c.Menus);
         EXPECT_EQ(parsed.Field(StreamKind::General, 0, "Format_Profile"), "Program");
     }
+}
+
+TEST(Dvdv, HeaderInSmallBuffersMakesItsStreamsOnce) {
+    const Ifo_Bytes bytes = Title_Set().Build();
+    orbicle::Analysis_Config config;
+    orbicle::File_Dvdv parser;
+    parser.Attach_Analysis(&config, nullptr);
+    parser.Source_Name = u"x.ifo";
+    parser.Open_Input(bytes.size());
+    for (std::size_t at = 0; at < bytes.size(); at += 100)
+        parser.Feed_Buffer(bytes.data() + at, std::min<std::size_t>(100, bytes.size() - at));
+    parser.Finalize_Input();
+    EXPECT_EQ(parser.Count_Streams(StreamKind::Video), 1u);
+    EXPECT_EQ(parser.Count_Streams(StreamKind::Audio), 1u);
+    EXPECT_EQ(parser.Count_Streams(StreamKind::Menu), 1u);
 }
 
 TEST(Dvdv, DamagedAndUnsizedInput) {

@@ -320,7 +320,7 @@ inline Bdmv_Bytes Bdmv_Index_Extension(const std::string& name) {
     Bdmv_Put_Text(out, "IDEX", 4);
     Bdmv_Put32(out, 0);
     const std::uint32_t head = 40, app_info = 310, additional = 4 + 4;
-    Bdmv_Put32(out, head + app_info + additional);      // table of playlists
+    Bdmv_Put32(out, head + app_info + additional);     // table of playlists
     Bdmv_Put32(out, head + app_info + additional + 8); // maker's private data
     Bdmv_Put_Text(out, "", 24);
     Bdmv_Put32(out, 306);

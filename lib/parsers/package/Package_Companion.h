@@ -35,8 +35,9 @@ bool Companion_File_Allowed(const File__Analyze& parser, const vosk::WideString&
 // The analysis of the companion, run to its end; null when the file may not be opened, when the nesting is full or
 // when no parser recognised it. package_folder: the package root (the parser's own folder when empty). prepare,
 // when given, sets the options of the parser's own that the analysis takes before it opens.
-std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(
-    File__Analyze& parser, const vosk::WideString& name, const vosk::WideString& package_folder, Companion_Kind kind,
-    const std::function<void(Nested_Analysis&)>& prepare = std::function<void(Nested_Analysis&)>());
+std::unique_ptr<Nested_Analysis>
+Open_Companion_Analysis(File__Analyze& parser, const vosk::WideString& name, const vosk::WideString& package_folder,
+                        Companion_Kind kind,
+                        const std::function<void(Nested_Analysis&)>& prepare = std::function<void(Nested_Analysis&)>());
 
 } // namespace orbicle

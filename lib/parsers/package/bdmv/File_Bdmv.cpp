@@ -18,10 +18,10 @@ namespace {
 
 using vosk::WideString;
 
-constexpr std::uint32_t Type_Clip_Info = 0x48444D56; // "HDMV"
-constexpr std::uint32_t Type_Index = 0x494E4458;     // "INDX"
+constexpr std::uint32_t Type_Clip_Info = 0x48444D56;    // "HDMV"
+constexpr std::uint32_t Type_Index = 0x494E4458;        // "INDX"
 constexpr std::uint32_t Type_Movie_Object = 0x4D4F424A; // "MOBJ"
-constexpr std::uint32_t Type_Playlist = 0x4D504C53;  // "MPLS"
+constexpr std::uint32_t Type_Playlist = 0x4D504C53;     // "MPLS"
 
 constexpr std::u16string_view Bdmv_Folder_Ending = u"/BDMV";
 // Section 0 follows the 40-byte header.
@@ -34,9 +34,9 @@ bool Is_Known_Type(std::uint32_t type) {
 
 // The name of a section of a file type, under which it is traced and its header address is read.
 const char* Section_Name(std::uint32_t type, std::size_t index) {
-    static constexpr std::array<const char*, Section_Count> Clip_Info = {
-        "ClipInfo", "SequenceInfo", "ProgramInfo", "CPI", "ClipMark", "ExtensionData", "Reserved", "Reserved",
-        "Reserved"};
+    static constexpr std::array<const char*, Section_Count> Clip_Info = {"ClipInfo", "SequenceInfo", "ProgramInfo",
+                                                                         "CPI",      "ClipMark",     "ExtensionData",
+                                                                         "Reserved", "Reserved",     "Reserved"};
     static constexpr std::array<const char*, 3> Index = {"AppInfoBDMV", "Indexes", "ExtensionData"};
     static constexpr std::array<const char*, 4> Playlist = {"AppInfoPlayList", "PlayList", "PlayListMarks",
                                                             "ExtensionData"};
@@ -55,7 +55,7 @@ const char* Section_Name(std::uint32_t type, std::size_t index) {
     }
 }
 
-const char* Playback_Type_Name(std::uint8_t value) {
+const char* AppInfo_Playback_Type_Name(std::uint8_t value) {
     switch (value) {
     case 0:
         return "Sequential";
@@ -216,7 +216,8 @@ void File_Bdmv::Parse_Whole_Buffer() {
                     Begin_BitReading();
                     Skip_Bits_UInt8(6, "unknown");
                     Read_Bits_UInt32(2, playback_type, "playback_type");
-                    if (Trace_Active) Trace_FieldInfo_Add_Text(Playback_Type_Name(static_cast<std::uint8_t>(playback_type)));
+                    if (Trace_Active)
+                        Trace_FieldInfo_Add_Text(AppInfo_Playback_Type_Name(static_cast<std::uint8_t>(playback_type)));
                     End_BitReading();
                     Skip_UInt16_BE("playback_count");
                     Skip_UInt32_BE("user_operation_mask_code 1");
@@ -257,13 +258,11 @@ void File_Bdmv::Open_Bdmv_Folder() {
         std::uint64_t longest = 0;
         const WideString* selected = nullptr;
         for (const WideString& playlist : playlists) {
-            const auto scan = Open_Companion_Analysis(*this, playlist, folder, Companion_Kind::Structure,
-                                                      [](Nested_Analysis& analysis) {
-                                                          analysis.Options().Set_File_Bdmv_ParseTargetedFile(false);
-                                                      });
+            const auto scan = Open_Companion_Analysis(
+                *this, playlist, folder, Companion_Kind::Structure,
+                [](Nested_Analysis& analysis) { analysis.Options().Set_File_Bdmv_ParseTargetedFile(false); });
             if (!scan) continue;
-            const std::uint64_t duration =
-                scan->Get_Field_By_Name(StreamKind::General, 0, u"Duration").Parse_Int64u();
+            const std::uint64_t duration = scan->Get_Field_By_Name(StreamKind::General, 0, u"Duration").Parse_Int64u();
             if (duration > longest) {
                 longest = duration;
                 selected = &playlist;

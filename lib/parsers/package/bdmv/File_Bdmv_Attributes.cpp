@@ -103,7 +103,7 @@ WideString Utf8(const char* text) {
     return value;
 }
 
-WideString Number(std::uint64_t value) {
+WideString Attribute_Number(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -186,8 +186,9 @@ void Fill_Video_Entry(File__Analyze& parser, std::uint8_t coding_type, std::uint
     if (position == No_Value) return;
     const Video_Format& format = Video_Format_Of(format_code);
     parser.Fill_Field_By_Name(StreamKind::Video, position, "Format", Utf8(Get_Bdmv_Coding_Type_Name(coding_type)));
-    if (format.Width) parser.Fill_Field_By_Name(StreamKind::Video, position, "Width", Number(format.Width));
-    if (format.Height) parser.Fill_Field_By_Name(StreamKind::Video, position, "Height", Number(format.Height));
+    if (format.Width) parser.Fill_Field_By_Name(StreamKind::Video, position, "Width", Attribute_Number(format.Width));
+    if (format.Height)
+        parser.Fill_Field_By_Name(StreamKind::Video, position, "Height", Attribute_Number(format.Height));
     if (*format.Interlacement)
         parser.Fill_Field_By_Name(StreamKind::Video, position, "Interlacement", Utf8(format.Interlacement));
     if (*format.Standard) parser.Fill_Field_By_Name(StreamKind::Video, position, "Standard", Utf8(format.Standard));
@@ -203,9 +204,9 @@ void Fill_Audio_Entry(File__Analyze& parser, std::uint8_t coding_type, std::uint
     const char* profile = Audio_Profile_Of(coding_type);
     if (*profile) parser.Fill_Field_By_Name(StreamKind::Audio, position, "Format_Profile", Utf8(profile));
     if (const std::uint32_t channels = Channel_Count_Of(channel_code))
-        parser.Fill_Field_By_Name(StreamKind::Audio, position, "Channel(s)", Number(channels));
+        parser.Fill_Field_By_Name(StreamKind::Audio, position, "Channel(s)", Attribute_Number(channels));
     if (const std::uint32_t rate = Sampling_Rate_Of(rate_code))
-        parser.Fill_Field_By_Name(StreamKind::Audio, position, "SamplingRate", Number(rate));
+        parser.Fill_Field_By_Name(StreamKind::Audio, position, "SamplingRate", Attribute_Number(rate));
 }
 
 } // namespace

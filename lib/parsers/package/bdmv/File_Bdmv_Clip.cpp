@@ -27,10 +27,9 @@ void File_Bdmv::Read_Clip_ProgramInfo() {
         const WideString clip = Source_Name.substr(Source_Name.size() - Clip_File_Name_Length, Clip_Number_Length);
         const WideString path =
             Source_Name.substr(0, Source_Name.size() - Clip_Path_Tail) + u"STREAM/" + clip + u".m2ts";
-        const auto analysis = Open_Companion_Analysis(*this, path, Package_Root(), Companion_Kind::Structure,
-                                                      [](Nested_Analysis& nested) {
-                                                          nested.Options().Set_File_Bdmv_ParseTargetedFile(false);
-                                                      });
+        const auto analysis = Open_Companion_Analysis(
+            *this, path, Package_Root(), Companion_Kind::Structure,
+            [](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(false); });
         if (analysis) {
             Import_Streams_From_Analysis(*analysis);
             const WideString source = clip + u".m2ts";

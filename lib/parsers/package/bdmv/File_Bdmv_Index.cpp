@@ -28,7 +28,7 @@ const char* Title_Search_Name(std::uint32_t value) {
     }
 }
 
-const char* Playback_Type_Name(std::uint8_t object_type, std::uint32_t playback_type) {
+const char* Index_Playback_Type_Name(std::uint8_t object_type, std::uint32_t playback_type) {
     // HDMV objects use 0 and 1, BD-J objects 2 and 3.
     if (object_type == 1 && playback_type < 2) return playback_type == 0 ? "Movie" : "Interactive";
     if (object_type == 2 && playback_type >= 2) return playback_type == 2 ? "Movie" : "Interactive";
@@ -70,7 +70,7 @@ void File_Bdmv::Read_Index_Object(std::uint8_t object_type) {
     std::uint32_t playback_type = 0;
     Begin_BitReading();
     Read_Bits_UInt32(2, playback_type, "playback_type");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Playback_Type_Name(object_type, playback_type));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Index_Playback_Type_Name(object_type, playback_type));
     Skip_Bits_UInt16(14, "reserved");
     End_BitReading();
     if (object_type == 1) {

@@ -25,7 +25,7 @@ struct Extension_Entry {
     std::uint32_t Length = 0;
 };
 
-WideString Number(std::uint64_t value) {
+WideString Decimal_Text(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -40,7 +40,7 @@ void File_Bdmv::Read_PlayList() {
     for (std::uint16_t i = 0; i < play_items && Is_Element_Usable(); ++i)
         Read_PlayItem();
     if (Playlist_Duration != 0)
-        Fill_Field_By_Name(StreamKind::General, 0, "Duration", Number(Playlist_Duration / Ticks_Per_Millisecond));
+        Fill_Field_By_Name(StreamKind::General, 0, "Duration", Decimal_Text(Playlist_Duration / Ticks_Per_Millisecond));
 
     for (std::uint16_t i = 0; i < subpaths && Is_Element_Usable(); ++i) {
         Push_Element_Named("SubPath");
@@ -101,10 +101,9 @@ void File_Bdmv::Merge_Clip(const WideString& clip, const std::uint64_t (&base)[S
     const WideString path =
         Source_Name.substr(0, Source_Name.size() - Playlist_Path_Tail) + u"CLIPINF/" + clip + u".clpi";
     const bool targeted = Per_File_Config && Per_File_Config->Get_File_Bdmv_ParseTargetedFile();
-    const auto analysis = Open_Companion_Analysis(*this, path, Package_Root(), Companion_Kind::Structure,
-                                                  [targeted](Nested_Analysis& nested) {
-                                                      nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted);
-                                                  });
+    const auto analysis = Open_Companion_Analysis(
+        *this, path, Package_Root(), Companion_Kind::Structure,
+        [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
     if (!analysis) return;
     for (std::size_t k = 1; k < StreamKind_Count; ++k) {
         const auto kind = static_cast<StreamKind>(k);
@@ -184,11 +183,11 @@ void File_Bdmv::Read_STN() {
             const StreamKind kind = Last_Stream_Kind;
             const std::uint64_t position = Last_Stream_Position;
             if (pid != 0) {
-                Fill_Field_By_Name(kind, position, "ID", Number(pid), true);
+                Fill_Field_By_Name(kind, position, "ID", Decimal_Text(pid), true);
                 Fill_Field_By_Name(kind, position, "ID/String", Format_UInt64_DecimalHex(pid), true);
             }
             Fill_Field_By_Name(kind, position, "Language", language);
-            Fill_Field_By_Name(kind, position, "Duration", Number(PlayItem_Duration / Ticks_Per_Millisecond));
+            Fill_Field_By_Name(kind, position, "Duration", Decimal_Text(PlayItem_Duration / Ticks_Per_Millisecond));
         }
     }
     Skip_To(end, "unknown");
@@ -225,10 +224,9 @@ void File_Bdmv::Join_Dependent_View(const WideString& clip, std::uint16_t index)
     const WideString path =
         Source_Name.substr(0, Source_Name.size() - Playlist_Path_Tail) + u"CLIPINF/" + clip + u".clpi";
     const bool targeted = Per_File_Config && Per_File_Config->Get_File_Bdmv_ParseTargetedFile();
-    const auto analysis = Open_Companion_Analysis(*this, path, Package_Root(), Companion_Kind::Structure,
-                                                  [targeted](Nested_Analysis& nested) {
-                                                      nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted);
-                                                  });
+    const auto analysis = Open_Companion_Analysis(
+        *this, path, Package_Root(), Companion_Kind::Structure,
+        [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
     if (!analysis || analysis->Get_Stream_Count(StreamKind::Video) == 0) return;
 
     const StreamKind video = StreamKind::Video;
@@ -247,7 +245,7 @@ void File_Bdmv::Join_Dependent_View(const WideString& clip, std::uint16_t index)
     if (!bit_rate.empty()) {
         const std::uint64_t sum =
             std::uint64_t(dependent(u"BitRate").Parse_Int32u()) + std::uint64_t(bit_rate.Parse_Int32u());
-        Fill_Field_By_Name(video, index, "BitRate", Number(sum) + u" / " + bit_rate, true);
+        Fill_Field_By_Name(video, index, "BitRate", Decimal_Text(sum) + u" / " + bit_rate, true);
     }
     if (!source.empty()) Fill_Field_By_Name(video, index, "Source", clip + u".m2ts / " + source, true);
 }
@@ -256,7 +254,7 @@ void File_Bdmv::Read_PlayListMarks() {
     const std::uint64_t menu = Create_Stream(StreamKind::Menu);
     if (menu != No_Value)
         Fill_Field_By_Name(StreamKind::Menu, menu, "Chapters_Pos_Begin",
-                           Number(Count_Streams(StreamKind::Menu, menu)), true);
+                           Decimal_Text(Count_Streams(StreamKind::Menu, menu)), true);
     std::uint16_t count = 0;
     Read_UInt16_BE(count, "count");
     std::uint64_t chapter = 1;
@@ -281,7 +279,7 @@ void File_Bdmv::Read_PlayListMarks() {
                     const std::uint32_t offset = time - base_time;
                     const std::string name =
                         WideString().Format_Duration_Int64u(offset / Ticks_Per_Millisecond).Encode_Utf8();
-                    Fill_Field_By_Name(StreamKind::Menu, menu, name.c_str(), u"Chapter " + Number(chapter));
+                    Fill_Field_By_Name(StreamKind::Menu, menu, name.c_str(), u"Chapter " + Decimal_Text(chapter));
                     ++chapter;
                 }
             }
@@ -291,8 +289,8 @@ void File_Bdmv::Read_PlayListMarks() {
         Pop_Element();
     }
     if (menu != No_Value)
-        Fill_Field_By_Name(StreamKind::Menu, menu, "Chapters_Pos_End", Number(Count_Streams(StreamKind::Menu, menu)),
-                           true);
+        Fill_Field_By_Name(StreamKind::Menu, menu, "Chapters_Pos_End",
+                           Decimal_Text(Count_Streams(StreamKind::Menu, menu)), true);
 }
 
 void File_Bdmv::Read_Playlist_ExtensionData() {

@@ -14,8 +14,8 @@ using vosk::WideString;
 
 constexpr std::uint64_t Sector_Size = 2048;
 constexpr std::uint64_t Identifier_Dvd_Video = 0x445644564944454FULL; // "DVDVIDEO"
-constexpr std::uint32_t Type_Manager = 0x2D564D47;                   // "-VMG"
-constexpr std::uint32_t Type_Title_Set = 0x2D565453;                 // "-VTS"
+constexpr std::uint32_t Type_Manager = 0x2D564D47;                    // "-VMG"
+constexpr std::uint32_t Type_Title_Set = 0x2D565453;                  // "-VTS"
 // Versions above this carry tables of another layout.
 constexpr std::uint16_t Maximum_Version = 0x1F;
 
@@ -152,15 +152,14 @@ void File_Dvdv::Read_Vts_Header() {
     Read_UInt32_BE(title_vob, "start sector of Title Vob");
     Add_Bytes_Info(*this, title_vob);
     std::uint32_t pointers[8] = {};
-    static constexpr const char* Pointer_Names[8] = {
-        "sector pointer to VTS_PTT_SRPT (Table of Titles and Chapters)",
-        "sector pointer to VTS_PGCI (Title Program Chain table)",
-        "sector pointer to VTSM_PGCI_UT (Menu Program Chain table)",
-        "sector pointer to VTS_TMAPTI (Time map)",
-        "sector pointer to VTSM_C_ADT (Menu cell address table)",
-        "sector pointer to VTSM_VOBU_ADMAP(menu VOBU address map)",
-        "sector pointer to VTS_C_ADT (Title set cell address table)",
-        "sector pointer to VTS_VOBU_ADMAP (Title set VOBU address map)"};
+    static constexpr const char* Pointer_Names[8] = {"sector pointer to VTS_PTT_SRPT (Table of Titles and Chapters)",
+                                                     "sector pointer to VTS_PGCI (Title Program Chain table)",
+                                                     "sector pointer to VTSM_PGCI_UT (Menu Program Chain table)",
+                                                     "sector pointer to VTS_TMAPTI (Time map)",
+                                                     "sector pointer to VTSM_C_ADT (Menu cell address table)",
+                                                     "sector pointer to VTSM_VOBU_ADMAP(menu VOBU address map)",
+                                                     "sector pointer to VTS_C_ADT (Title set cell address table)",
+                                                     "sector pointer to VTS_VOBU_ADMAP (Title set VOBU address map)"};
     for (std::size_t i = 0; i < 8; ++i)
         Read_UInt32_BE(pointers[i], Pointer_Names[i]);
     Skip_Bytes(24, "Unknown");
@@ -258,8 +257,8 @@ void File_Dvdv::Read_Menu_Attributes(bool manager) {
 
     Push_Element_Named("Text streams");
     std::uint16_t texts = 0;
-    Read_UInt16_BE(texts, manager ? "number of subpicture streams in VMGM_VOBS"
-                                  : "number of subpicture streams in VTSM_VOBS");
+    Read_UInt16_BE(texts,
+                   manager ? "number of subpicture streams in VMGM_VOBS" : "number of subpicture streams in VTSM_VOBS");
     if (Trace_Active) Trace_ElementInfo_Add_String(std::to_string(texts) + " streams");
     if (texts != 0) {
         Push_Element_Named("Text");
@@ -414,8 +413,8 @@ void File_Dvdv::Read_Menu_Pgci_Unit_Table() {
             std::uint32_t menu_type = 0;
             Read_Bits_UInt32(4, menu_type, "menu type");
             if (Trace_Active) {
-                static constexpr const char* Menu_Names[8] = {"", "", "", "root", "sub-picture", "audio", "angle",
-                                                              "PTT (chapter)"};
+                static constexpr const char* Menu_Names[8] = {
+                    "", "", "", "root", "sub-picture", "audio", "angle", "PTT (chapter)"};
                 if (menu_type < 8) Trace_FieldInfo_Add_Text(Menu_Names[menu_type]);
             }
         } else {

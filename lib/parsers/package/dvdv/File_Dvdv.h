@@ -38,8 +38,8 @@ private:
     void Read_Vts_Header();
     void Read_Menu_Attributes(bool manager);
     void Skip_To_Sector_End();
-    void Build_Sector_Map(std::uint32_t last_sector, std::uint16_t version, bool manager,
-                          const std::uint32_t* pointers, std::size_t count, std::uint32_t first_kind);
+    void Build_Sector_Map(std::uint32_t last_sector, std::uint16_t version, bool manager, const std::uint32_t* pointers,
+                          std::size_t count, std::uint32_t first_kind);
     void Read_Title_Chapter_Table();
     void Read_Title_Pgci_Table();
     void Read_Menu_Pgci_Unit_Table();

@@ -17,7 +17,7 @@ WideString Utf8(const char* text) {
     return value;
 }
 
-WideString Number(std::uint64_t value) {
+WideString Record_Number(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -43,8 +43,8 @@ float Video_Frame_Rate(std::uint32_t standard) {
 // Audio, by coding mode (3 bits).
 constexpr std::array<const char*, 8> Audio_Formats = {"AC-3", "", "MPEG Audio", "MPEG Audio", "PCM", "", "DTS", "SDDS"};
 constexpr std::array<const char*, 8> Audio_Profiles = {"", "", "Version 1", "Version 2", "", "", "", ""};
-constexpr std::array<const char*, 8> Audio_Codecs = {"AC3",   "", "MPEG-1A", "MPEG-2A", "LPCM (Big Endian)",
-                                                     "",      "DTS", "SDDS"};
+constexpr std::array<const char*, 8> Audio_Codecs = {"AC3", "",    "MPEG-1A", "MPEG-2A", "LPCM (Big Endian)",
+                                                     "",    "DTS", "SDDS"};
 constexpr std::array<const char*, 4> Audio_Application_Modes = {"", "Karaoke", "Surround", ""};
 constexpr std::array<const char*, 4> Audio_Resolutions = {"16", "20", "24", "DRC"};
 constexpr std::array<const char*, 8> Audio_Language_Extensions = {
@@ -136,8 +136,8 @@ void File_Dvdv::Read_Video_Attributes() {
     Fill_Field_By_Name(video, position, "Format", Utf8(Video_Formats[coding & 3]));
     Fill_Field_By_Name(video, position, "Format_Version", Utf8(Video_Versions[coding & 3]));
     Fill_Field_By_Name(video, position, "Codec", Utf8(Video_Codec_Traces[coding & 3]));
-    if (width) Fill_Field_By_Name(video, position, "Width", Number(width));
-    if (height) Fill_Field_By_Name(video, position, "Height", Number(height));
+    if (width) Fill_Field_By_Name(video, position, "Width", Record_Number(width));
+    if (height) Fill_Field_By_Name(video, position, "Height", Record_Number(height));
     if (Aspect_Ratios[aspect & 3] != 0)
         Fill_Field_By_Name_Float32(video, position, "DisplayAspectRatio", Aspect_Ratios[aspect & 3], 3, true);
     if (const float rate = Video_Frame_Rate(standard); rate != 0)
@@ -207,8 +207,8 @@ void File_Dvdv::Read_Audio_Attributes() {
     Fill_Field_By_Name(audio, position, "Format_Profile", Utf8(Audio_Profiles[coding & 7]));
     Fill_Field_By_Name(audio, position, "Codec", Utf8(Audio_Codecs[coding & 7]));
     if (const std::uint32_t rate = Audio_Sampling_Rate(sampling))
-        Fill_Field_By_Name(audio, position, "SamplingRate", Number(rate));
-    Fill_Field_By_Name(audio, position, "Channel(s)", Number(channels + 1));
+        Fill_Field_By_Name(audio, position, "SamplingRate", Record_Number(rate));
+    Fill_Field_By_Name(audio, position, "Channel(s)", Record_Number(channels + 1));
     if (coding == 3) Fill_Field_By_Name(audio, position, "BitDepth", Utf8(Audio_Resolutions[resolution & 3]));
     if (coding == 4 && application != 0) Fill_Field_By_Name(audio, position, "BitDepth", u"DRC");
     Fill_Field_By_Name(audio, position, "Language", Language_Of(language));
@@ -250,15 +250,14 @@ void File_Dvdv::Read_Subpicture_Attributes() {
 }
 
 void File_Dvdv::Read_Multichannel_Extension() {
-    static constexpr const char* Channel_Bits[5][4] = {
-        {"", "", "", "ACH0 Guide Melody exists"},
-        {"", "", "", "ACH1 Guide Melody exists"},
-        {"ACH2 Guide Vocal 1 exists", "ACH2 Guide Vocal 2 exists", "ACH2 Guide Melody 1 exists",
-         "ACH2 Guide Melody 2 exists"},
-        {"ACH3 Guide Vocal 1 exists", "ACH3 Guide Vocal 2 exists", "ACH3 Guide Melody A exists",
-         "ACH3 Sound Effect A exists"},
-        {"ACH4 Guide Vocal 1 exists", "ACH4 Guide Vocal 2 exists", "ACH4 Guide Melody B exists",
-         "ACH4 Sound Effect B exists"}};
+    static constexpr const char* Channel_Bits[5][4] = {{"", "", "", "ACH0 Guide Melody exists"},
+                                                       {"", "", "", "ACH1 Guide Melody exists"},
+                                                       {"ACH2 Guide Vocal 1 exists", "ACH2 Guide Vocal 2 exists",
+                                                        "ACH2 Guide Melody 1 exists", "ACH2 Guide Melody 2 exists"},
+                                                       {"ACH3 Guide Vocal 1 exists", "ACH3 Guide Vocal 2 exists",
+                                                        "ACH3 Guide Melody A exists", "ACH3 Sound Effect A exists"},
+                                                       {"ACH4 Guide Vocal 1 exists", "ACH4 Guide Vocal 2 exists",
+                                                        "ACH4 Guide Melody B exists", "ACH4 Sound Effect B exists"}};
     static constexpr const char* Channel_Names[5] = {"ACH0", "ACH1", "ACH2", "ACH3", "ACH4"};
     for (int channel = 0; channel < 5; ++channel) {
         Push_Element_Named(Channel_Names[channel]);

@@ -17,7 +17,7 @@ namespace {
 using vosk::Smpte_Timecode;
 using vosk::WideString;
 
-WideString Number(std::uint64_t value) {
+WideString Chain_Number(std::uint64_t value) {
     return vosk::Make_WideString_Int64u(value);
 }
 
@@ -33,7 +33,7 @@ void Add_Time(Smpte_Timecode& total, const Smpte_Timecode& time) {
 
 // The stream identifier of the DVD's private stream 1 sub-streams: "189-<sub-stream>".
 void Fill_Private_Stream_Id(File__Analyze& parser, StreamKind kind, std::uint64_t position, std::uint32_t value) {
-    parser.Fill_Field_By_Name(kind, position, "ID", u"189-" + Number(value));
+    parser.Fill_Field_By_Name(kind, position, "ID", u"189-" + Chain_Number(value));
     parser.Fill_Field_By_Name(kind, position, "ID/String",
                               u"189 (0xBD)-" + File__Analyze::Format_UInt64_DecimalHex(value), true);
 }
@@ -176,8 +176,7 @@ void File_Dvdv::Read_Program_Chain(bool title_mode) {
 
     std::vector<std::uint8_t> entry_cells;
     if (program_map != 0) {
-        if (Element_Read_Offset < start + program_map)
-            Skip_Bytes(start + program_map - Element_Read_Offset, "Unknown");
+        if (Element_Read_Offset < start + program_map) Skip_Bytes(start + program_map - Element_Read_Offset, "Unknown");
         Push_Element_Named("program map");
         for (std::uint8_t i = 0; i < programs && Is_Element_Usable(); ++i) {
             Push_Element_Named("Entry");
@@ -236,29 +235,27 @@ void File_Dvdv::Read_Program_Chain(bool title_mode) {
     if (menu == No_Value) return;
     const StreamKind kind = StreamKind::Menu;
     if (last_sector != 0) Pgc_Records[first_sector] = Dvdv_Pgc_Record{menu, time};
-    Fill_Field_By_Name(kind, menu, "Chapters_Pos_Begin", Number(Count_Streams(kind, menu)), true);
+    Fill_Field_By_Name(kind, menu, "Chapters_Pos_Begin", Chain_Number(Count_Streams(kind, menu)), true);
     Smpte_Timecode chapter_start;
     for (std::size_t j = 0; j < entry_cells.size(); ++j) {
-        const std::string name =
-            WideString().Format_Duration_Int64s(chapter_start.Get_Milliseconds()).Encode_Utf8();
-        Fill_Field_By_Name(kind, menu, name.c_str(), u"Chapter " + Number(j + 1));
+        const std::string name = WideString().Format_Duration_Int64s(chapter_start.Get_Milliseconds()).Encode_Utf8();
+        Fill_Field_By_Name(kind, menu, name.c_str(), u"Chapter " + Chain_Number(j + 1));
         const std::uint32_t end_cell = j + 1 < entry_cells.size() ? entry_cells[j + 1] : std::uint32_t(cells) + 1;
         for (std::uint32_t cell = entry_cells[j]; cell < end_cell; ++cell)
             if (cell >= 1 && cell <= cell_times.size()) Add_Time(chapter_start, cell_times[cell - 1]);
     }
-    Fill_Field_By_Name(kind, menu, "Chapters_Pos_End", Number(Count_Streams(kind, menu)), true);
+    Fill_Field_By_Name(kind, menu, "Chapters_Pos_End", Chain_Number(Count_Streams(kind, menu)), true);
 
     const std::uint64_t fps = std::uint64_t(time.Frame_Max()) + 1;
     const bool fractional = (time.Flags() & Smpte_Timecode::Flag_Fractional) != 0;
-    const std::uint64_t duration =
-        ((std::uint64_t(time.Hours()) * 60 + time.Minutes()) * 60 + time.Seconds()) * 1000 +
-        std::uint64_t(time.Frames()) * 1000 / fps;
-    Fill_Field_By_Name(kind, menu, "Duration", Number(duration));
+    const std::uint64_t duration = ((std::uint64_t(time.Hours()) * 60 + time.Minutes()) * 60 + time.Seconds()) * 1000 +
+                                   std::uint64_t(time.Frames()) * 1000 / fps;
+    Fill_Field_By_Name(kind, menu, "Duration", Chain_Number(duration));
     Fill_Field_By_Name_Float(kind, menu, "FrameRate", fractional ? double(fps) / 1.001 : double(fps), 3);
-    Fill_Field_By_Name(kind, menu, "FrameRate_Num", Number(fractional ? fps * 1000 : fps), true);
+    Fill_Field_By_Name(kind, menu, "FrameRate_Num", Chain_Number(fractional ? fps * 1000 : fps), true);
     Fill_Field_By_Name(kind, menu, "FrameRate_Den", fractional ? u"1001" : u"1", true);
     const std::int64_t frame_count = time.Get_Frame_Count();
-    Fill_Field_By_Name(kind, menu, "FrameCount", Number(frame_count > 0 ? std::uint64_t(frame_count) : 0));
+    Fill_Field_By_Name(kind, menu, "FrameCount", Chain_Number(frame_count > 0 ? std::uint64_t(frame_count) : 0));
 
     const struct {
         const char* Name;
@@ -270,7 +267,7 @@ void File_Dvdv::Read_Program_Chain(bool title_mode) {
                  {"List (Subtitles Pan&Scan)", subtitles_pan_scan}};
     for (const auto& list : lists)
         for (const std::uint32_t value : list.Values)
-            Fill_Field_By_Name(kind, menu, list.Name, Number(value));
+            Fill_Field_By_Name(kind, menu, list.Name, Chain_Number(value));
 }
 
 void File_Dvdv::Open_Video_Object() {
@@ -298,7 +295,7 @@ void File_Dvdv::Open_Video_Object() {
     const std::uint64_t own_size = Source_Size != No_Value ? Source_Size : 0;
     const std::uint64_t object_size =
         analysis ? analysis->Get_Field_By_Name(StreamKind::General, 0, u"FileSize").Parse_Int64u() : 0;
-    Fill_Field_By_Name(StreamKind::General, 0, "FileSize", Number(own_size + object_size), true);
+    Fill_Field_By_Name(StreamKind::General, 0, "FileSize", Chain_Number(own_size + object_size), true);
     const WideString file_name = object->substr(separator + 1);
     for (std::size_t k = 1; k < StreamKind_Count; ++k)
         for (std::uint64_t i = 0; i < Count_Streams(static_cast<StreamKind>(k)); ++i)
@@ -333,8 +330,7 @@ void File_Dvdv::Conclude_Streams() {
     std::map<WideString, std::uint64_t> sums;
     for (std::uint64_t i = 0; i < Count_Streams(StreamKind::Menu); ++i) {
         const WideString duration = Query_Field_By_Name(StreamKind::Menu, i, "Duration");
-        if (!duration.empty())
-            sums[Query_Field_By_Name(StreamKind::Menu, i, "Source")] += duration.Parse_Int64u();
+        if (!duration.empty()) sums[Query_Field_By_Name(StreamKind::Menu, i, "Source")] += duration.Parse_Int64u();
     }
     if (!sums.empty()) {
         std::uint64_t total = 0;
@@ -344,10 +340,10 @@ void File_Dvdv::Conclude_Streams() {
             const auto kind = static_cast<StreamKind>(k);
             for (std::uint64_t i = 0; i < Count_Streams(kind); ++i) {
                 const auto sum = sums.find(Query_Field_By_Name(kind, i, "Source"));
-                if (sum != sums.end()) Fill_Field_By_Name(kind, i, "Duration", Number(sum->second), true);
+                if (sum != sums.end()) Fill_Field_By_Name(kind, i, "Duration", Chain_Number(sum->second), true);
             }
         }
-        Fill_Field_By_Name(StreamKind::General, 0, "Duration", Number(total), true);
+        Fill_Field_By_Name(StreamKind::General, 0, "Duration", Chain_Number(total), true);
     }
 
     // Delays: the time of the chains before, in the order of their first sectors, removed chains included.
@@ -358,8 +354,8 @@ void File_Dvdv::Conclude_Streams() {
     for (const auto& [key, record] : Pgc_Records) {
         if (const auto menu = menu_of_key.find(key); menu != menu_of_key.end()) {
             const std::int64_t delay = running.Get_Milliseconds();
-            Fill_Field_By_Name(StreamKind::Menu, menu->second, "Delay", Number(delay > 0 ? std::uint64_t(delay) : 0),
-                               true);
+            Fill_Field_By_Name(StreamKind::Menu, menu->second, "Delay",
+                               Chain_Number(delay > 0 ? std::uint64_t(delay) : 0), true);
         }
         Add_Time(running, record.Playback_Time);
     }
