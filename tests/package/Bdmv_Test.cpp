@@ -182,6 +182,17 @@ TEST(Bdmv, PlaylistTakesItsClipAndTransportStream) {
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "ID"), "4352");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "ID/String"), "4352 (0x1100)");
 
+    // Named relative to the current folder, the playlist finds the same files.
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(disc.Scratch.Path);
+    auto relative = Analyse("Disc/BDMV/PLAYLIST/00000.mpls");
+    auto relative_folder = Analyse("Disc/BDMV");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(relative->Field(StreamKind::Video, 0, "Source"), "00001.m2ts");
+    EXPECT_EQ(relative->Field(StreamKind::Audio, 0, "Format"), "AC-3");
+    EXPECT_EQ(relative_folder->Field(StreamKind::Video, 0, "Source"), "00001.m2ts");
+    EXPECT_EQ(relative_folder->Field(StreamKind::General, 0, "CompleteName"), "Disc");
+
     // The clip alone: the transport stream's Audio stream keeps its place and takes the clip's ID and language.
     auto clip = Analyse(disc.Bdmv + "/CLIPINF/00001.clpi");
     EXPECT_EQ(clip->Field(StreamKind::General, 0, "Format"), "Blu-ray Clip info");

@@ -4,6 +4,11 @@
 #include "framework/File__Analyze.h"
 #include "framework/File__References_Resolver.h"
 
+#include "Os_File.h"
+
+#include <climits>
+#include <unistd.h>
+
 namespace orbicle {
 
 namespace {
@@ -29,6 +34,14 @@ WideString Companion_Chain_Name(const WideString& name) {
 }
 
 } // namespace
+
+WideString Companion_Name_From_Current_Folder(const WideString& name) {
+    if (name.empty() || name[0] == u'/' || name.find(u"://") != WideString::npos) return name;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder)) return name;
+    const WideString current = vosk::Decode_Os_Name(folder);
+    return current == u"/" ? u"/" + name : current + u"/" + name;
+}
 
 bool Companion_File_Allowed(const File__Analyze& parser, const WideString& name, const WideString& package_folder,
                             WideString& opened) {

@@ -32,6 +32,11 @@ enum class Companion_Kind {
 bool Companion_File_Allowed(const File__Analyze& parser, const vosk::WideString& name,
                             const vosk::WideString& package_folder, vosk::WideString& opened);
 
+// A name that a parser built from its own source name, which is relative to the current folder when the source's is
+// (a disc opened as "Disc/BDMV"), as the functions below take it: absolute, since they place a relative name in the
+// parser's folder.
+vosk::WideString Companion_Name_From_Current_Folder(const vosk::WideString& name);
+
 // The analysis of the companion, run to its end; null when the file may not be opened, when the nesting is full or
 // when no parser recognised it. package_folder: the package root (the parser's own folder when empty). prepare,
 // when given, sets the options of the parser's own that the analysis takes before it opens.

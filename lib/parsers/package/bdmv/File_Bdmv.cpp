@@ -127,7 +127,7 @@ void File_Bdmv::Skip_Rest_Of_File(const char* name) {
 
 WideString File_Bdmv::Package_Root() const {
     // The BDMV folder: the parent of the folder (PLAYLIST, CLIPINF) that holds the file.
-    return vosk::Get_Path_Directory(vosk::Get_Path_Directory(Source_Name));
+    return Companion_Name_From_Current_Folder(vosk::Get_Path_Directory(vosk::Get_Path_Directory(Source_Name)));
 }
 
 void File_Bdmv::Parse_Whole_Buffer() {
@@ -248,7 +248,7 @@ void File_Bdmv::Parse_Whole_Buffer() {
 
 void File_Bdmv::Open_Bdmv_Folder() {
     Accept_Parser("BDMV");
-    const WideString folder = Source_Name;
+    const WideString folder = Companion_Name_From_Current_Folder(Source_Name);
 
     const vosk::WideStringList playlists =
         vosk::Os_Directory::List_File_Names(folder + u"/PLAYLIST/*.mpls", vosk::Os_Directory::List_Files);
@@ -294,8 +294,8 @@ void File_Bdmv::Open_Bdmv_Folder() {
              .empty())
         Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", u"BD-Java");
 
-    // The disc: the folder that holds the BDMV folder.
-    const WideString disc = folder.substr(0, folder.size() - Bdmv_Folder_Ending.size());
+    // The disc: the folder that holds the BDMV folder, named as it was given.
+    const WideString disc = Source_Name.substr(0, Source_Name.size() - Bdmv_Folder_Ending.size());
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"Blu-ray movie", true);
     Fill_Field_By_Name(StreamKind::General, 0, "CompleteName", disc, true);
     Fill_Field_By_Name(StreamKind::General, 0, "FolderName", vosk::Get_Path_Directory(disc), true);

@@ -28,7 +28,7 @@ void File_Bdmv::Read_Clip_ProgramInfo() {
         const WideString path =
             Source_Name.substr(0, Source_Name.size() - Clip_Path_Tail) + u"STREAM/" + clip + u".m2ts";
         const auto analysis = Open_Companion_Analysis(
-            *this, path, Package_Root(), Companion_Kind::Structure,
+            *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
             [](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(false); });
         if (analysis) {
             Import_Streams_From_Analysis(*analysis);

@@ -102,7 +102,7 @@ void File_Bdmv::Merge_Clip(const WideString& clip, const std::uint64_t (&base)[S
         Source_Name.substr(0, Source_Name.size() - Playlist_Path_Tail) + u"CLIPINF/" + clip + u".clpi";
     const bool targeted = Per_File_Config && Per_File_Config->Get_File_Bdmv_ParseTargetedFile();
     const auto analysis = Open_Companion_Analysis(
-        *this, path, Package_Root(), Companion_Kind::Structure,
+        *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
         [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
     if (!analysis) return;
     for (std::size_t k = 1; k < StreamKind_Count; ++k) {
@@ -225,7 +225,7 @@ void File_Bdmv::Join_Dependent_View(const WideString& clip, std::uint16_t index)
         Source_Name.substr(0, Source_Name.size() - Playlist_Path_Tail) + u"CLIPINF/" + clip + u".clpi";
     const bool targeted = Per_File_Config && Per_File_Config->Get_File_Bdmv_ParseTargetedFile();
     const auto analysis = Open_Companion_Analysis(
-        *this, path, Package_Root(), Companion_Kind::Structure,
+        *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
         [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
     if (!analysis || analysis->Get_Stream_Count(StreamKind::Video) == 0) return;
 

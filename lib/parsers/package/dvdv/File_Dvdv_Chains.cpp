@@ -282,7 +282,9 @@ void File_Dvdv::Open_Video_Object() {
         for (std::uint64_t i = 0; i < Count_Streams(kinds[k]); ++i)
             languages[k].push_back(Query_Field_By_Name(kinds[k], i, "Language"));
 
-    const auto analysis = Open_Companion_Analysis(*this, *object, WideString(), Companion_Kind::Structure);
+    const auto analysis = Open_Companion_Analysis(
+        *this, Companion_Name_From_Current_Folder(*object),
+        Companion_Name_From_Current_Folder(vosk::Get_Path_Directory(Source_Name)), Companion_Kind::Structure);
     if (analysis) {
         Import_Streams_From_Analysis(*analysis);
         for (int k = 0; k < 2; ++k)
