@@ -102,12 +102,13 @@ TEST(Bdmv, FolderTakesTheFirstLongestPlaylist) {
     disc.Playlist("00001", Bdmv_Playlist_File({{"00002", 0, Minutes(95), {Video_Entry(), Audio_Entry("eng")}}}));
     disc.Playlist("00002", Bdmv_Playlist_File({{"00003", 0, Minutes(120), {Video_Entry(), Audio_Entry("deu")}}}));
 
-    // The listing order decides between playlists of one length: the test holds only when it lists 00000 first.
+    // The first of the two longest playlists in the listing's order wins.
     const auto listed = vosk::Os_Directory::List_File_Names(Wide(disc.Bdmv + "/PLAYLIST/*.mpls"), 1);
     ASSERT_EQ(listed.size(), 3u);
-    const bool first_is_00000 =
-        Narrow(listed[0]).ends_with("00000.mpls") ||
-        (Narrow(listed[0]).ends_with("00001.mpls") && Narrow(listed[1]).ends_with("00000.mpls"));
+    std::string expected_language;
+    for (const auto& name : listed)
+        if (expected_language.empty() && !Narrow(name).ends_with("00001.mpls"))
+            expected_language = Narrow(name).ends_with("00000.mpls") ? "fr" : "de";
     auto run = Analyse(disc.Bdmv);
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "Blu-ray movie");
     EXPECT_EQ(run->Field(StreamKind::General, 0, "CompleteName"), disc.Root);
@@ -115,9 +116,7 @@ TEST(Bdmv, FolderTakesTheFirstLongestPlaylist) {
     EXPECT_EQ(run->Field(StreamKind::General, 0, "FileName"), "My.Disc");
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), "7200000");
     ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
-    if (first_is_00000) {
-        EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Language"), "fr");
-    }
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Language"), expected_language);
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "");
 
     // Without following the disc's files, only the General names.
