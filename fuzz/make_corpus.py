@@ -2027,6 +2027,145 @@ def aes3_lpcm_seeds():
     }
 
 
+def disc_seeds():
+    """Seeds of the Blu-ray and DVD-Video targets (Fuzz_Bdmv.cpp, Fuzz_Dvdv.cpp), laid out as the test writers
+    tests/support/Bdmv_Writer.h and Ifo_Writer.h lay them out: a playlist with two play items (video, audio and
+    PGS entries), a type 8 sub-path, marks and a sub-path extension, also opening its clips; a clip with a ProgramInfo
+    and a second one in its extension data; an index with HDMV and BD-J objects and an AVCHD index extension 48
+    bytes after its extension data; movie objects declaring more commands than they hold; a playlist read by the
+    folder case; a title set of two chains (programs, cells, audio and sub-picture controls), read with a size, without
+    one and with itself as its video object; a video manager."""
+    T1, T2, T3 = 0x10, 0x20, 0x40
+    u8, u16, u32 = (lambda v: struct.pack(">B", v)), (lambda v: struct.pack(">H", v)), (lambda v: struct.pack(">I", v))
+
+    def text(value, size):
+        return value[:size].ljust(size, b"\0")
+
+    def structure(kind, sections):
+        addresses, position, body = {}, 40, b""
+        for index, content in sections:
+            addresses[index] = position
+            position += 4 + len(content)
+            body += u32(len(content)) + content
+        return kind + b"0200" + b"".join(u32(addresses.get(i, 0)) for i in range(1, 9)) + body
+
+    def sub_play_item(clip):
+        body = clip + b"M2TS" + u32(0) + u8(0) + u32(0) + u32(90000) + u16(0) + u32(0)
+        return u16(len(body)) + body
+
+    def play_item(clip, out, entries):
+        stn = u16(0) + bytes(12)
+        for pid, coding, attributes, language in entries:
+            block = (u8(coding) + attributes + language).ljust(5, b"\0")
+            stn += u8(9) + u8(1) + u16(pid) + bytes(6) + u8(len(block)) + block
+        body = clip + b"M2TS" + bytes(3) + u32(0) + u32(out) + bytes(12) + u16(len(stn)) + stn
+        return u16(len(body)) + body
+
+    video, audio, pgs = (0x1011, 0x1B, b"\x63", b""), (0x1100, 0x81, b"\x31", b"eng"), (0x1200, 0x90, b"", b"fra")
+    sub_path = u8(0) + u8(8) + u16(0) + u16(1) + sub_play_item(b"00002")
+    playlist_section = (u16(0) + u16(2) + u16(1) + play_item(b"00001", 90000, [video, audio, pgs]) +
+                        play_item(b"00002", 45000, [video]) + u32(len(sub_path)) + sub_path)
+    marks = u16(3) + b"".join(u8(0) + u8(kind) + u16(0) + u32(time) + u16(0) + u32(0)
+                              for kind, time in ((1, 900000), (2, 1800000), (1, 2250000)))
+    extension_body = u8(0) + u8(8) + u8(0) + u16(0) + u8(1) + sub_play_item(b"00002")
+    extensions = u16(1) + u32(len(extension_body)) + extension_body
+    block = u32(len(extensions)) + extensions
+    playlist_extension = u32(0) + bytes(3) + u8(1) + u16(2) + u16(2) + u32(24) + u32(len(block)) + block
+    playlist = structure(b"MPLS", [(0, bytes(16)), (1, playlist_section), (2, marks), (3, playlist_extension)])
+
+    def program_info(streams):
+        out = u8(0) + u8(1) + u32(0) + u16(0x100) + u8(len(streams)) + u8(0)
+        for pid, coding, attributes in streams:
+            out += u16(pid) + u8(1 + len(attributes)) + u8(coding) + attributes
+        return out
+
+    second = program_info([(0x1201, 0x90, b"deu")])
+    clip_extension = u32(0) + bytes(3) + u8(1) + u16(2) + u16(5) + u32(24) + u32(4 + len(second)) + \
+        u32(len(second)) + second
+    clip = structure(b"HDMV", [(0, bytes(8)), (2, program_info([(0x1011, 0x1B, b"\x63\x30"),
+                                                                 (0x1100, 0x81, b"\x31fra"),
+                                                                 (0x1200, 0x92, b"\0eng")])),
+                               (5, clip_extension)])
+
+    def index_object(kind, playback, reference):
+        tail = text(reference, 5) + u8(0) if kind == 2 else u16(int(reference)) + u32(0)
+        return u32(kind << 30) + u16(playback << 14) + tail
+
+    indexes = (index_object(1, 0, b"1") + index_object(2, 3, b"00000") + u16(2) + index_object(2, 2, b"00001") +
+               index_object(1, 1, b"7"))
+    idex = (b"IDEX" + u32(0) + u32(358) + u32(366) + bytes(24) + u32(306) + bytes(50) + u8(6) + text(b"Camera", 255) +
+            u32(4) + u32(0) + u32(4) + u32(0) + u32(41) + u32(0) + bytes(24) + u8(1) + bytes(12))
+    index_extension = u32(0) + bytes(3) + u8(1) + u32(0x00010001) + u32(48) + u32(len(idex)) + bytes(24) + idex
+    index = structure(b"INDX", [(0, bytes(34)), (1, indexes), (2, index_extension)])
+    objects = u32(0) + u16(2) + u16(0xE000) + u16(2) + b"\x11" * 24 + u16(0) + u16(1000)
+    movie_objects = structure(b"MOBJ", [(0, objects)])
+    folder_playlist = structure(b"MPLS", [(0, bytes(16)), (1, u16(0) + u16(1) + u16(0) +
+                                                              play_item(b"00001", 162000000, [video, audio]))])
+    bdmv = {
+        "playlist": playlist + trailer(),
+        "playlist-opens-clips": playlist + trailer(flags=T1),
+        "clip": clip + trailer(choice=1),
+        "index": index + trailer(choice=2),
+        "movie-objects": movie_objects + trailer(choice=3),
+        "folder": folder_playlist + trailer(flags=T1, choice=4),
+    }
+
+    def bcd(value):
+        return (value // 10) << 4 | value % 10
+
+    def time(seconds):  # 25 frames per second
+        return bytes([bcd(seconds // 3600), bcd(seconds // 60 % 60), bcd(seconds % 60), 0x40])
+
+    def chain(first_sector):
+        out = bytearray(236)
+        out[2], out[3] = 2, 2
+        out[4:8] = time(20)
+        out[12], out[14] = 0x80, 0x81  # audio streams 0 and 1
+        out[28], out[29] = 0x80, 3     # sub-picture 0, Wide number 3
+        out[230:232], out[232:234], out[234:236] = u16(236), u16(238), u16(238 + 48)
+        out += bytes([1, 2])
+        for cell in range(2):
+            out += u32(0) + time(10) + u32(first_sector + 10 * cell) + u32(0) + u32(0) + u32(first_sector + 10 * cell + 9)
+        for cell in range(2):
+            out += bytes([0, 1, 0, cell + 1])
+        return bytes(out)
+
+    def audio_record(coding, resolution, sampling, channels, language, application, extension, last):
+        return bytes([coding << 5 | 1 << 2 | application, resolution << 6 | sampling << 4 | channels]) + \
+            text(language, 3) + bytes([extension, 0, last])
+
+    def information_file(manager):
+        header = bytearray(2048)
+        header[0:12] = b"DVDVIDEO-VMG" if manager else b"DVDVIDEO-VTS"
+        header[32:34] = u16(0x0011)
+        at = 256 if manager else 512
+        header[at:at + 2] = u16(0x5000)
+        header[at + 2:at + 4] = u16(2)
+        header[at + 4:at + 12] = audio_record(0, 0, 0, 1, b"en", 0, 0, 0)
+        header[at + 12:at + 20] = audio_record(6, 0, 1, 5, b"iw", 1, 3, 0x30)
+        header[at + 84:at + 86] = u16(1)
+        header[at + 86:at + 92] = bytes([1, 0]) + b"fr\0" + bytes([1])
+        tables = b""
+        if manager:
+            header[196:200] = u32(1)
+        else:
+            header[204:208] = u32(1)
+            chains = chain(0) + chain(100)
+            table = u16(2) + u16(0) + u32(16 + len(chains) - 1) + u32(0x81000000) + u32(16) + chains
+            tables = table.ljust(2048, b"\0")
+        header[28:32] = u32(1 if manager else len(tables) // 2048)
+        return bytes(header) + (tables or bytes(2048))
+
+    title_set = information_file(False)
+    dvdv = {
+        "title-set": title_set + trailer(),
+        "title-set-unsized": title_set + trailer(flags=T3),
+        "title-set-with-object": title_set + trailer(flags=T2),
+        "manager": information_file(True) + trailer(flags=T1),
+    }
+    return {"bdmv": bdmv, "dvdv": dvdv}
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -3207,6 +3346,8 @@ def main():
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
                           *caption_file_seeds().items()):
+        write_corpus(target, seeds, max_len[target])
+    for target, seeds in disc_seeds().items():
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

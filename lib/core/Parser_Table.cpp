@@ -45,10 +45,12 @@
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/package/File_P2_Clip.h"
+#include "parsers/package/bdmv/File_Bdmv.h"
 #include "parsers/package/File_Xdcam_Clip.h"
 #include "parsers/package/dcp/File_DcpAm.h"
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
+#include "parsers/package/dvdv/File_Dvdv.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scc.h"
@@ -103,7 +105,7 @@ constexpr Parser_Factory Make_Av2_L = nullptr;
 constexpr Parser_Factory Make_Avc = &Construct<File_Avc>;
 constexpr Parser_Factory Make_Avs3V = nullptr;
 constexpr Parser_Factory Make_AvsV = nullptr;
-constexpr Parser_Factory Make_Bdmv = nullptr;
+constexpr Parser_Factory Make_Bdmv = &Construct<File_Bdmv>;
 constexpr Parser_Factory Make_Bmp = nullptr;
 constexpr Parser_Factory Make_Bpg = nullptr;
 constexpr Parser_Factory Make_Bzip2 = nullptr;
@@ -127,7 +129,7 @@ constexpr Parser_Factory Make_Dsf = nullptr;
 constexpr Parser_Factory Make_Dts = nullptr;
 constexpr Parser_Factory Make_DtsUhd = nullptr;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
-constexpr Parser_Factory Make_Dvdv = nullptr;
+constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
 constexpr Parser_Factory Make_Dxw = nullptr;
 constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
 constexpr Parser_Factory Make_Elf = nullptr;

@@ -4,6 +4,11 @@
 #include "framework/File__Analyze.h"
 #include "framework/File__References_Resolver.h"
 
+#include "Os_File.h"
+
+#include <climits>
+#include <unistd.h>
+
 namespace orbicle {
 
 namespace {
@@ -30,6 +35,14 @@ WideString Companion_Chain_Name(const WideString& name) {
 
 } // namespace
 
+WideString Companion_Name_From_Current_Folder(const WideString& name) {
+    if (name.empty() || name[0] == u'/' || name.find(u"://") != WideString::npos) return name;
+    char folder[PATH_MAX];
+    if (!::getcwd(folder, sizeof folder)) return name;
+    const WideString current = vosk::Decode_Os_Name(folder);
+    return current == u"/" ? u"/" + name : current + u"/" + name;
+}
+
 bool Companion_File_Allowed(const File__Analyze& parser, const WideString& name, const WideString& package_folder,
                             WideString& opened) {
     const WideString folder = vosk::Get_Path_Directory(parser.Source_Name);
@@ -39,7 +52,8 @@ bool Companion_File_Allowed(const File__Analyze& parser, const WideString& name,
 }
 
 std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(File__Analyze& parser, const WideString& name,
-                                                         const WideString& package_folder, Companion_Kind kind) {
+                                                         const WideString& package_folder, Companion_Kind kind,
+                                                         const std::function<void(Nested_Analysis&)>& prepare) {
     Analysis_Config* config = parser.Per_File_Config;
     if (!config || config->Reference_Chain.size() >= File__References_Resolver::Max_Nesting) return nullptr;
     WideString opened;
@@ -55,6 +69,10 @@ std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(File__Analyze& parser, 
     if (kind == Companion_Kind::Document) {
         options.Set_File_ParseSpeed(0);
         options.Demux_Off = true;
+    } else if (kind == Companion_Kind::Structure) {
+        a.Set_Option(u"File_DisplayCaptions", config->Set_Option(u"File_DisplayCaptions_Get", u""));
+        options.Set_File_ParseSpeed(config->Get_File_ParseSpeed());
+        options.Demux_Off = true;
     } else {
         a.Set_Option(u"File_DisplayCaptions", config->Set_Option(u"File_DisplayCaptions_Get", u""));
         const WideString probe = config->Get_File_ProbeCaption();
@@ -68,6 +86,8 @@ std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(File__Analyze& parser, 
     }
     options.Reference_Chain = config->Reference_Chain;
     options.Reference_Chain.push_back(Companion_Chain_Name(parser.Source_Name));
+
+    if (prepare) prepare(a);
 
     if (a.Open_File(opened) == 0) return nullptr;
     return analysis;

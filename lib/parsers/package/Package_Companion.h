@@ -9,6 +9,7 @@
 
 #include "WideString.h"
 
+#include <functional>
 #include <memory>
 
 namespace orbicle {
@@ -21,6 +22,9 @@ enum class Companion_Kind {
     // Essence the parser's file describes: the parser's parse speed and DV analysis, and its events go to the
     // parser's caller as the resolver's referenced analyses do.
     Media,
+    // A file of a disc structure read for its streams (the Blu-ray playlists, clip information and transport
+    // streams, the DVD video object): the parser's parse speed and caption setting; no events.
+    Structure,
 };
 
 // True when the companion file may be opened (the name to open, links followed, goes into opened). A "file:" URL
@@ -28,9 +32,17 @@ enum class Companion_Kind {
 bool Companion_File_Allowed(const File__Analyze& parser, const vosk::WideString& name,
                             const vosk::WideString& package_folder, vosk::WideString& opened);
 
+// A name that a parser built from its own source name, which is relative to the current folder when the source's is
+// (a disc opened as "Disc/BDMV"), as the functions below take it: absolute, since they place a relative name in the
+// parser's folder.
+vosk::WideString Companion_Name_From_Current_Folder(const vosk::WideString& name);
+
 // The analysis of the companion, run to its end; null when the file may not be opened, when the nesting is full or
-// when no parser recognised it. package_folder: the package root (the parser's own folder when empty).
-std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(File__Analyze& parser, const vosk::WideString& name,
-                                                         const vosk::WideString& package_folder, Companion_Kind kind);
+// when no parser recognised it. package_folder: the package root (the parser's own folder when empty). prepare,
+// when given, sets the options of the parser's own that the analysis takes before it opens.
+std::unique_ptr<Nested_Analysis>
+Open_Companion_Analysis(File__Analyze& parser, const vosk::WideString& name, const vosk::WideString& package_folder,
+                        Companion_Kind kind,
+                        const std::function<void(Nested_Analysis&)>& prepare = std::function<void(Nested_Analysis&)>());
 
 } // namespace orbicle

@@ -221,6 +221,8 @@ void File_MpegTs::Route_Section_Payload() {
         auto section = std::make_unique<File_Mpeg_Psi>();
         section->Tables = Tables.get();
         section->Pid = pid;
+        // The file's name: a stereoscopic stream of a Blu-ray disc looks for its partner in the disc's playlists.
+        section->Source_Name = Source_Name;
         tables.Pids[pid]->Parser.reset();
         Start_Sub_Parser(section.get());
         tables.Pids[pid]->Parser = std::move(section);
