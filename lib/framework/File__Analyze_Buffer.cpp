@@ -413,11 +413,18 @@ bool File__Analyze::Start_Decryption() {
         config.Get_File_Encryption_Mode() != 1 || config.Get_File_Encryption_Padding() != 1)
         return true;
     const std::string key = config.Get_File_Encryption_Key();
-    if (key.size() != 16 || config.Get_File_Encryption_InitializationVector() != "Sequence number") return true;
+    const std::string vector = config.Get_File_Encryption_InitializationVector();
+    const bool by_sequence = vector == "Sequence number";
+    if (key.size() != 16 || (!by_sequence && vector.size() != Aes128_Decryptor::Block_Size)) return true;
     Aes_Key_Schedule = std::make_unique<Aes128_Decryptor>(reinterpret_cast<const std::uint8_t*>(key.data()));
     Aes_Iv = std::make_unique<std::uint8_t[]>(Aes128_Decryptor::Block_Size);
-    // The 128-bit big-endian sequence number: the index of the file counted from 1, minus 1.
-    std::uint64_t sequence = config.File_Names_Pos;
+    if (!by_sequence) {
+        // A given vector is the same for every file.
+        std::memcpy(Aes_Iv.get(), vector.data(), Aes128_Decryptor::Block_Size);
+        return true;
+    }
+    // The 128-bit big-endian sequence number: the sequence start plus the index of the file, counted from 0.
+    std::uint64_t sequence = config.Get_File_Encryption_SequenceStart() + config.File_Names_Pos;
     for (int i = 15; i >= 8; --i) {
         Aes_Iv[i] = static_cast<std::uint8_t>(sequence);
         sequence >>= 8;
