@@ -308,3 +308,28 @@ TEST(DashMpd, NamesOutsideThePackageAreNotOpened) {
 }
 
 } // namespace dash_test
+
+namespace dash_brand_test {
+
+// A movie segment whose file type names the "dash" brand, analysed alone, is followed by its numbered ".m4s"
+// siblings: the initialization segment and the media segments read as one movie.
+TEST(DashBrand, NumberedSiblingsFollowAnInitializationSegment) {
+    trelvox_test::Scratch_Folder folder;
+    std::string init = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/init-0.m4s");
+    ASSERT_EQ(init.substr(8, 4), "iso5");
+    for (const bool dash : {false, true}) {
+        SCOPED_TRACE(dash);
+        init.replace(8, 4, dash ? "dash" : "iso5");
+        refs_test::Write_File(folder.Path + "/v1.m4s", init);
+        for (int i = 1; i <= 4; ++i)
+            std::filesystem::copy_file(refs_test::Fixtures + "/dash-numbered/chunk-0-0000" + std::to_string(i) +
+                                           ".m4s",
+                                       folder.Path + "/v" + std::to_string(i + 1) + ".m4s",
+                                       std::filesystem::copy_options::overwrite_existing);
+        auto run = refs_test::Analyse(folder.Path + "/v1.m4s");
+        ASSERT_EQ(run->Count(orbicle::StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(orbicle::StreamKind::Video, 0, "FrameCount"), dash ? "100" : "");
+    }
+}
+
+} // namespace dash_brand_test
