@@ -194,6 +194,8 @@ TEST(BufferCore, EncryptedInputTakesItsVectorAsGiven) {
         Set_Decryption(analysis.Config, Test_Key, source.Cipher.size());
         analysis.Config.Set_Option(u"File_Encryption_InitializationVector", c.Vector);
         if (*c.Sequence_Start) analysis.Config.Set_Option(u"File_Encryption_SequenceStart", c.Sequence_Start);
+        // The first file of its list, as the file reader counts it.
+        analysis.Config.File_Names_Pos = 1;
         auto& parser = analysis.Subject;
         parser.Open_Input(source.Cipher.size());
         parser.Feed_Buffer(source.Cipher.data(), source.Cipher.size());

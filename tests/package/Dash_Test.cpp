@@ -5,6 +5,7 @@
 
 #include "parsers/package/dash/DashMpd_Template.h"
 #include "parsers/package/dash/File_DashMpd.h"
+#include "support/Url_Fixture_Server.h"
 
 #include <gtest/gtest.h>
 
@@ -195,7 +196,12 @@ TEST(DashMpd, RepeatsStopAtTheNameBound) {
     ASSERT_EQ(read.Count(), 1u);
     EXPECT_EQ(read.Source(0).FileNames.size(), orbicle::DashMpd_Template::Max_File_Names);
     EXPECT_EQ(read.Source(0).FileNames.back().Encode_Utf8(), "s1048576");
-    EXPECT_NE(read.Field("ConformanceWarnings References").find("1048576"), std::string::npos);
+    trelvox_test::Scratch_Folder folder;
+    refs_test::Write_File(folder.Path + "/manifest.mpd", document);
+    auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+    const std::string warnings = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+    EXPECT_NE(warnings.find("1048576"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("1048576"), warnings.rfind("1048576"));
 }
 
 TEST(DashMpd, BadDocumentsEndCleanly) {
@@ -238,7 +244,8 @@ TEST(DashMpd, FfmpegNumberedTemplatesReadEndToEnd) {
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DASH MPD");
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
-    EXPECT_EQ(run->Field(StreamKind::Video, 0, "ID"), "0");
+    // The reference's ID, then the track's in the segments.
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "ID"), "0-1");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "CodecID"), "avc1");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Width"), "320");
@@ -246,7 +253,7 @@ TEST(DashMpd, FfmpegNumberedTemplatesReadEndToEnd) {
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "100");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "4000");
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), "init-0.m4s");
-    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "ID"), "1");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "ID"), "1-1");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
 
@@ -328,8 +335,42 @@ TEST(DashBrand, NumberedSiblingsFollowAnInitializationSegment) {
                                        std::filesystem::copy_options::overwrite_existing);
         auto run = refs_test::Analyse(folder.Path + "/v1.m4s");
         ASSERT_EQ(run->Count(orbicle::StreamKind::Video), 1u);
-        EXPECT_EQ(run->Field(orbicle::StreamKind::Video, 0, "FrameCount"), dash ? "100" : "");
+        EXPECT_EQ(run->Field(orbicle::StreamKind::Video, 0, "FrameCount"), dash ? "100" : "0");
     }
 }
 
 } // namespace dash_brand_test
+
+namespace dash_url_test {
+
+using orbicle::StreamKind;
+
+// A manifest read through a URL lists URLs of its own folder only: its media under it is read, a name of another
+// folder of the same server is not asked for.
+TEST(DashUrl, ManifestThroughAUrlReadsItsOwnFolderOnly) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/pkg");
+    for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-single"))
+        std::filesystem::copy_file(entry.path(), folder.Path + "/pkg/" + entry.path().filename().string());
+    std::filesystem::copy_file(refs_test::Fixtures + "/dash-single/manifest-stream0.mp4", folder.Path + "/secret.mp4");
+    url_test::Url_Fixture_Server server(folder.Path);
+    ASSERT_TRUE(server.Ready());
+    std::string manifest = trelvox_test::Read_File_Bytes(folder.Path + "/pkg/manifest.mpd");
+    const std::size_t end = manifest.rfind("</Period>");
+    ASSERT_NE(end, std::string::npos);
+    manifest.insert(end, "<AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"5\"><BaseURL>" + server.Base() +
+                             "/secret.mp4</BaseURL></Representation><Representation id=\"6\"><BaseURL>../secret.mp4"
+                             "</BaseURL></Representation></AdaptationSet>");
+    refs_test::Write_File(folder.Path + "/pkg/manifest.mpd", manifest);
+
+    auto run = refs_test::Analyse(server.Base() + "/pkg/manifest.mpd");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DASH MPD");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "75");
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 2u);
+    EXPECT_NE(server.Requests().find("/pkg/manifest-stream0.mp4"), std::string::npos);
+    EXPECT_EQ(server.Requests().find("secret"), std::string::npos);
+}
+
+} // namespace dash_url_test

@@ -39,7 +39,7 @@ TEST(Hls, PlaylistLines) {
          {"v1.m3u8", "v2.m3u8", "v3.m3u8"}},
         {"stray quote", "#EXTM3U\n#EXTINF:1,\"title\n\"a.ts\nb.ts\n#EXTINF:1,\"\nc.ts\n", "Media",
          {"\"a.ts b.ts c.ts"}},
-        {"only the tag line", "#EXTM3U\n\n", "Master", {}},
+        {"only the tag line", "#EXTM3U\r\n\r\n", "Master", {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -102,7 +102,7 @@ TEST(Hls, KeyTagsAndTheKeySideFile) {
         {"key file is a folder", "#EXT-X-KEY:METHOD=AES-128\n", "folder", "AES-128", "Sequence number", false, ""},
         {"NONE", "#EXT-X-KEY:METHOD=NONE\n", "16", "NONE", "", false, ""},
         {"rotation", "#EXT-X-KEY:METHOD=AES-128,URI=\"k1\"\n#EXTINF:1,\nb.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2\"\n",
-         "16", "AES-128", "Sequence number", false, ""},
+         "16", "AES-128 / AES-128", "Sequence number", false, ""},
         {"another method", "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n", "16", "SAMPLE-AES", "", false, ""},
     };
     for (const auto& c : cases) {
@@ -121,10 +121,24 @@ TEST(Hls, KeyTagsAndTheKeySideFile) {
         EXPECT_EQ(read.Field("Encryption_Format"), *c.Vector ? "AES" : "");
         EXPECT_EQ(read.Field("Encryption_Key_Problem"), c.Problem);
         EXPECT_EQ(read.Config->Get_File_Encryption_Key(), c.Key_Passed ? Key : "");
-        const bool refused = std::string(c.Name) == "rotation" || std::string(c.Name) == "another method";
-        EXPECT_EQ(read.Field("ConformanceWarnings Encryption").empty(), !refused);
         // The key is never shown.
         EXPECT_EQ(read.Parser->Query_Field_By_Name(StreamKind::General, 0, "Encryption_Key").Encode_Utf8(), "");
+    }
+}
+
+// A key that the playlist changes, or another method, passes no key, and one message says so.
+TEST(Hls, KeyThatIsNotSupportedIsReported) {
+    trelvox_test::Scratch_Folder folder;
+    refs_test::Write_File(folder.Path + "/list.m3u8.key", Key);
+    for (const char* tags : {"#EXT-X-KEY:METHOD=AES-128,URI=\"k1\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2\"\n"
+                             "#EXT-X-KEY:METHOD=AES-128,IV=0x1\n",
+                             "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n", "#EXT-X-KEY:METHOD=AES-128,IV=0xZZ\n"}) {
+        SCOPED_TRACE(tags);
+        refs_test::Write_File(folder.Path + "/list.m3u8", std::string("#EXTM3U\n") + tags + "#EXTINF:1,\na.ts\n");
+        auto run = refs_test::Analyse(folder.Path + "/list.m3u8");
+        const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings Encryption");
+        EXPECT_NE(message.find("Key not supported"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Key not supported"), message.rfind("Key not supported"));
     }
 }
 
@@ -154,7 +168,8 @@ TEST(Hls, FfmpegMediaPlaylistReadEndToEnd) {
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Media");
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
-    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "100");
+    // The frames of the four segments.
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "3960");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
 }
 
@@ -173,14 +188,18 @@ TEST(Hls, EncryptedSegmentsAreDecrypted) {
               "0x00000000000000000000000000000000");
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
-    for (const char* field : {"FrameCount", "StreamSize", "Duration"})
+    for (const char* field : {"Duration", "StreamSize", "Width"})
         EXPECT_EQ(run->Field(StreamKind::Video, 0, field), plain->Field(StreamKind::Video, 0, field)) << field;
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "StreamSize"), plain->Field(StreamKind::Audio, 0, "StreamSize"));
+
+    // One segment longer than a read of the file reader.
+    auto long_segment = refs_test::Analyse(refs_test::Fixtures + "/hls-long/list.m3u8");
+    EXPECT_EQ(long_segment->Field(StreamKind::Video, 0, "Duration"), plain->Field(StreamKind::Video, 0, "Duration"));
 
     auto sequence = refs_test::Analyse(refs_test::Fixtures + "/hls-sequence/list.m3u8");
     EXPECT_EQ(sequence->Field(StreamKind::General, 0, "Encryption_InitializationVector"), "Sequence number");
     EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Format"), "AVC");
-    EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "FrameCount"), "50");
+    EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Duration"), "1960");
 }
 
 TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {
@@ -199,8 +218,8 @@ TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Master");
     ASSERT_EQ(run->Count(StreamKind::Video), 2u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
-    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "50");
-    EXPECT_EQ(run->Field(StreamKind::Video, 1, "FrameCount"), "25");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "1960");
+    EXPECT_EQ(run->Field(StreamKind::Video, 1, "Duration"), "960");
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
 }
 

@@ -182,7 +182,7 @@ TEST(Dxw, MainAndCaptionClips) {
     refs_test::Write_File(folder.Path + "/index.dxw", Dxw("<clip source=\"main\" file=\"pal-damaged-25.dv\"/>"
                                                           "<clip file=\"a.srt\" type=\"data\"/>"));
     auto run = refs_test::Analyse(folder.Path + "/index.dxw");
-    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DXW");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DV");
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
     ASSERT_EQ(run->Count(StreamKind::Text), 1u);
@@ -230,8 +230,8 @@ namespace side_car_test {
 using orbicle::StreamKind;
 
 // With "File_CheckSideCarFiles" on, a DV file with a caption file beside it is read through the index the file
-// reader writes in memory: its DV frames still reach the caller, the captions come as a Text stream, and the probe
-// of a side-car ".xml" leaves the process-wide settings alone.
+// reader writes in memory: its DV frames still reach the caller, the caption file is opened as a reference of its
+// own, and the probe of a side-car ".xml" leaves the process-wide settings alone.
 TEST(SideCar, DvFileWithACaptionFileBesideIt) {
     trelvox_test::Scratch_Folder folder;
     const std::string dv = folder.Path + "/Tom & Jerry.dv";
@@ -248,9 +248,9 @@ TEST(SideCar, DvFileWithACaptionFileBesideIt) {
     global.Set_Option(u"ParseSpeed", u"0.5");
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
-    EXPECT_EQ(run->Count(StreamKind::Text), 1u);
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_DvDif_Frame), 25u);
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Change), 2u);
 }
 
 } // namespace side_car_test

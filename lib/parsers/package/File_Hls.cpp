@@ -1,7 +1,7 @@
 #include "parsers/package/File_Hls.h"
 
 #include "config/Analysis_Config.h"
-#include "framework/File__References_Resolver.h"
+#include "parsers/package/Package_Companion.h"
 
 #include "Os_File.h"
 
@@ -191,7 +191,7 @@ void File_Hls::Read_Key_Tag(const WideString& list) {
     Key_Iv = iv;
     if (method == u"NONE") return;
     if (!Hls_Begins_With(method, u"AES-128") || (!iv.empty() && !Hls_Is_Vector(iv))) {
-        Refuse_Key("its method or vector is not supported");
+        Refuse_Key("another method, or a vector that is not 0x and 1 to 32 hexadecimal digits");
         return;
     }
     Fill_Field_By_Name(StreamKind::General, 0, "Encryption_Format", u"AES");
@@ -206,12 +206,11 @@ void File_Hls::Read_Key_Tag(const WideString& list) {
 
 // The key side file: "<playlist>.key", a regular file of exactly 16 bytes inside the package folder.
 void File_Hls::Load_Key_File() {
-    const WideString name = Source_Name + u".key";
+    // The playlist's own name, without its folder, which the check takes the name in.
+    const std::size_t slash = Source_Name.find_last_of(u'/');
+    const WideString name = WideString(slash == WideString::npos ? Source_Name : Source_Name.substr(slash + 1)) + u".key";
     WideString opened;
-    const std::uint8_t scope = Per_File_Config->Get_File_References_Scope();
-    const WideString folder = vosk::Get_Path_Directory(Source_Name);
-    if (Source_Name.find(u"://") != WideString::npos ||
-        !File__References_Resolver::Check_Local_File(name, folder, folder, scope, opened))
+    if (Source_Name.find(u"://") != WideString::npos || !Companion_File_Allowed(*this, name, WideString(), opened))
         return;
     std::string path;
     if (!vosk::Encode_Os_Name(opened, path)) return;
@@ -243,9 +242,8 @@ void File_Hls::Refuse_Key(const char* why) {
     if (Key_Refused) return;
     Key_Refused = true;
     if (Per_File_Config) Per_File_Config->Set_File_Encryption_Key(std::string());
-    std::string text = "The key is not supported (";
+    std::string text = "Key not supported, no segment is decrypted: ";
     text += why;
-    text += "): no segment is decrypted";
     Add_Conformance_Message("Encryption", text, 1, StreamKind::General, 0);
 }
 
