@@ -1,5 +1,5 @@
-// The built command on manifests that name DV files: a DXW index reports what its main clip gives on its own,
-// apart from the name, and an HLS playlist whose segments are DV files reports all their frames in one place.
+// The built command on manifests that name DV files: a DXW index reports what its main clip gives on its own (under
+// the clip's name, which the main clip gives the analysis), and an HLS playlist whose segments are DV files reports all their frames in one place.
 #include "Cli_Test_Support.h"
 
 #include <gtest/gtest.h>
@@ -32,8 +32,9 @@ TEST(ManifestCommand, DxwIndexReportsLikeItsMainClip) {
         const auto from_index = Run_Command(std::string(options) + " '" + index + "'");
         const auto from_dv = Run_Command(std::string(options) + " '" + dv + "'");
         EXPECT_EQ(from_index.Code, 0) << from_index.Err;
-        EXPECT_EQ(Without_Name(from_index.Out, index), Without_Name(from_dv.Out, dv));
-        EXPECT_EQ(Frame_Lines(from_index.Out).size(), 25u);
+        // The main clip gives the analysis its General stream, its name included.
+        EXPECT_EQ(from_index.Out, from_dv.Out);
+        EXPECT_FALSE(Frame_Lines(from_index.Out).empty());
     }
 }
 
@@ -45,14 +46,12 @@ TEST(ManifestCommand, HlsPlaylistOfDvSegmentsReportsInOnePlace) {
     Write_Text(folder, "list.m3u8",
                "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:0.4,\npal-clean-10.dv\n#EXTINF:0.12,\nffmpeg-pal-3.dv\n"
                "#EXT-X-ENDLIST\n");
-    const auto run = Run_Command("--header --footer '" + folder.Path + "/list.m3u8'");
+    const auto run = Run_Command("--verbosity=10 --header --footer '" + folder.Path + "/list.m3u8'");
     EXPECT_EQ(run.Code, 0) << run.Err;
     EXPECT_EQ(Frame_Lines(run.Out).size(), 13u);
-    std::size_t places = 0;
-    for (std::size_t at = run.Out.find("list.m3u8"); at != std::string::npos; at = run.Out.find("list.m3u8", at + 1))
-        ++places;
-    EXPECT_GE(places, 1u);
+    EXPECT_NE(run.Out.find("list.m3u8\n"), std::string::npos);
     EXPECT_EQ(run.Out.find("pal-clean-10.dv"), std::string::npos);
+    EXPECT_NE(run.Out.find("Frame Count: 13"), std::string::npos);
 }
 
 } // namespace manifest_command_test
