@@ -223,6 +223,28 @@ TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
 }
 
+// A variant playlist keeps its master's package folder: it may name a segment of the master's folder (by its full
+// name: a ".." is refused in any name), which the same playlist opened alone may not.
+TEST(Hls, VariantKeepsTheMastersPackageFolder) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/sub");
+    std::filesystem::copy_file(refs_test::Fixtures + "/hls-media/seg000.ts", folder.Path + "/seg000.ts");
+    refs_test::Write_File(folder.Path + "/master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nsub/v.m3u8\n");
+    for (const std::string& name : {folder.Path + "/seg000.ts", std::string("../seg000.ts")}) {
+        SCOPED_TRACE(name);
+        refs_test::Write_File(folder.Path + "/sub/v.m3u8", "#EXTM3U\n#EXTINF:1,\n" + name + "\n");
+        const bool allowed = name[0] == '/';
+        auto master = refs_test::Analyse(folder.Path + "/master.m3u8");
+        ASSERT_EQ(master->Count(StreamKind::Video), allowed ? 1u : 0u);
+        if (allowed) {
+            EXPECT_EQ(master->Field(StreamKind::Video, 0, "Duration"), "960");
+        }
+        auto alone = refs_test::Analyse(folder.Path + "/sub/v.m3u8");
+        EXPECT_EQ(alone->Count(StreamKind::Video), 0u);
+        EXPECT_EQ(alone->Events.Count(orbicle::Event_Code_File_Missing), 1u);
+    }
+}
+
 TEST(Hls, NamesOutsideThePackageAreNotOpened) {
     trelvox_test::Scratch_Folder folder;
     std::filesystem::create_directories(folder.Path + "/pkg");

@@ -1,5 +1,7 @@
 #include "parsers/package/File_Dxw.h"
 
+#include "parsers/package/Package_Companion.h"
+
 #include <tinyxml2.h>
 
 #include <charconv>
@@ -64,6 +66,8 @@ bool File_Dxw::Test_File_Header() {
     Accept_Parser("DXW");
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"DXW");
     Create_Resolver(this, Per_File_Config);
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
 
     bool names_dropped = false;
     for (const tinyxml2::XMLElement* clip = root->FirstChildElement("clip"); clip;

@@ -2,6 +2,8 @@
 
 #include "config/Analysis_Config.h"
 
+#include "parsers/package/Package_Companion.h"
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -41,6 +43,8 @@ bool File_HdsF4m::Test_File_Header() {
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"HDS F4M");
     if (Per_File_Config) Per_File_Config->Set_File_Id_OnlyRoot(false);
     Create_Resolver(this, Per_File_Config);
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
 
     WideString base;
     for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {

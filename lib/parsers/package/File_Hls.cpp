@@ -119,6 +119,8 @@ bool File_Hls::Test_File_Header() {
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"HLS");
     Create_Resolver(this, Per_File_Config);
     if (!Is_Sub_Parser) Resolver->Single_Source_Without_ID = true;
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
 
     auto current = std::make_unique<Referenced_Source>();
     bool variant_expected = false;

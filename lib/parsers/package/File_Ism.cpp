@@ -1,5 +1,7 @@
 #include "parsers/package/File_Ism.h"
 
+#include "parsers/package/Package_Companion.h"
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -40,6 +42,8 @@ File_Ism::File_Ism() {
 void File_Ism::Declare_Streams() {
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"ISM");
     Create_Resolver(this, Per_File_Config);
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
 }
 
 bool File_Ism::Test_File_Header() {
@@ -57,7 +61,6 @@ bool File_Ism::Test_File_Header() {
         for (const tinyxml2::XMLElement* group = body->FirstChildElement("switch"); group;
              group = group->NextSiblingElement("switch")) {
             if (!Is_Accepted()) Accept_Parser("ISM");
-            if (!Resolver) Create_Resolver(this, Per_File_Config);
             for (const tinyxml2::XMLElement* element = group->FirstChildElement(); element;
                  element = element->NextSiblingElement()) {
                 const std::int32_t kind = Ism_Kind(element);

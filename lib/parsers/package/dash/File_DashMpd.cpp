@@ -1,6 +1,7 @@
 #include "parsers/package/dash/File_DashMpd.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/package/Package_Companion.h"
 #include "parsers/package/dash/DashMpd_Template.h"
 
 #include <tinyxml2.h>
@@ -49,6 +50,8 @@ bool File_DashMpd::Test_File_Header() {
     if (Per_File_Config) Per_File_Config->Set_File_Id_OnlyRoot(false);
     Create_Resolver(this, Per_File_Config);
     Directory = vosk::Get_Path_Directory(Source_Name);
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
 
     for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (Dash_Named(child, "BaseURL")) {
