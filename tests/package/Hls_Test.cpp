@@ -79,6 +79,19 @@ TEST(Hls, OtherFilesAreRefused) {
     }
 }
 
+// More variants than a parser keeps references: the rest are counted, nothing grows without bound.
+TEST(Hls, ManyVariantsAndLongNames) {
+    std::string playlist = "#EXTM3U\n";
+    for (int i = 0; i < 30000; ++i)
+        playlist += "#EXT-X-STREAM-INF:B=1\nv" + std::to_string(i) + "\n";
+    const auto read = Read_Document<File_Hls>(playlist, "list.m3u8");
+    EXPECT_EQ(read.Count(), orbicle::File__References_Resolver::Max_Sources);
+    EXPECT_EQ(read.Field("Format_Profile"), "Master");
+    const auto long_name = Read_Document<File_Hls>("#EXTM3U\n" + std::string(10000, 'n') + "\n\n", "list.m3u8");
+    ASSERT_EQ(long_name.Count(), 1u);
+    EXPECT_EQ(long_name.Source(0).FileNames[0].size(), 10000u);
+}
+
 TEST(Hls, KeyTagsAndTheKeySideFile) {
     trelvox_test::Scratch_Folder folder;
     const std::string name = folder.Path + "/list.m3u8";
