@@ -2166,6 +2166,60 @@ def disc_seeds():
     return {"bdmv": bdmv, "dvdv": dvdv}
 
 
+def manifest_seeds():
+    """The DASH, HLS and small XML manifest targets: the documents ffmpeg writes and documents of our own, each
+    followed (after a zero byte) by the companion the target writes beside it: a segment, a key file, a clip."""
+    mpd = lambda body: b'<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011">' + body + b'</MPD>\n'
+    segment = fixture("dash-numbered/init-0.m4s")
+    dashmpd = {
+        "ffmpeg-numbered": fixture("dash-numbered/manifest.mpd") + trailer(),
+        "ffmpeg-timeline": fixture("dash-timeline/manifest.mpd") + trailer(flags=TRACE),
+        "ffmpeg-single": fixture("dash-single/manifest.mpd") + trailer(sizes=(100, 0, 0, 0)),
+        "probed-open": mpd(b'<Period><AdaptationSet mimeType="video/mp4"><SegmentTemplate initialization="init.mp4" '
+                           b'media="$Number$.m4s"/><Representation id="1"/></AdaptationSet></Period>') +
+                       b"\0" + segment + trailer(flags=T1),
+        "timeline-tokens": mpd(b'<BaseURL></BaseURL><BaseURL>./</BaseURL><Period><AdaptationSet><SegmentTemplate '
+                               b'media="$RepresentationID$_$Number%03d$_$Time$$$.m4s" startNumber="0"><SegmentTimeline>'
+                               b'<S t="5" d="2" r="1"/><S d="3" r="-1"/></SegmentTimeline></SegmentTemplate>'
+                               b'<Representation id="a" bandwidth="9"><SegmentList><Initialization sourceURL="a.mp4"/>'
+                               b'<SegmentURL media="a.mp4" mediaRange="0-9"/><SegmentURL media="a.mp4" '
+                               b'mediaRange="10-19"/></SegmentList></Representation></AdaptationSet><Representation '
+                               b'mimeType="audio/mp4"><SegmentInfo><Url sourceURL="a.mp4"/></SegmentInfo>'
+                               b'</Representation></Period>') + b"\0" + segment + trailer(flags=T1),
+        "other-namespace": mpd(b"").replace(b'2011"', b'2011 "') + trailer(),
+    }
+    key = fixture("hls-aes/list.m3u8.key")
+    ts = fixture("hls-media/seg000.ts")[:188 * 20]
+    hls = {
+        "ffmpeg-media": fixture("hls-media/list.m3u8") + trailer(),
+        "ffmpeg-master": fixture("hls-master/master.m3u8") + trailer(flags=TRACE),
+        "aes-written-vector": fixture("hls-aes/list.m3u8") + b"\0" + key + trailer(),
+        "segments-open": b"#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:3\n#EXTINF:1,\na.ts\na.ts\n#EXTINF:1,\nb.ts\n" + b"\0" + ts +
+                         trailer(flags=T1),
+        "variant-opens": b'#EXTM3U\r\n#EXT-X-STREAM-INF:BANDWIDTH=1,CODECS="a,b"\r\n#c\r\nv.m3u8\r\n' + b"\0" +
+                         b"#EXTM3U\n#EXTINF:1,\na.ts\n" + trailer(flags=T1),
+        "key-rotation": b'#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI="k1",IV=0x1\n#EXTINF:1,"\na.ts\n'
+                        b'#EXT-X-KEY:METHOD=AES-128,URI="k2"\nb.ts\n' + b"\0" + key[:15] + trailer(),
+    }
+    HDS, ISM, DXW = 0, 1, 2
+    manifest_xml = {
+        "hds-ffmpeg": fixture("hds/index.f4m") + trailer(choice=HDS),
+        "hds-base-open": b'<?xml version="1.0"?><manifest xmlns="http://ns.adobe.com/f4m/1.0"><BaseURL></BaseURL>'
+                         b'<media url="a"/><media/></manifest>' + b"\0" + segment + trailer(flags=T1, choice=HDS),
+        "ism-switch": b'<?xml version="1.0"?><smil><body><switch><video src="a.ismv"><param name="trackID" value="1"/>'
+                      b'</video><audio src="a.ismv"/><textstream src="c.ismt"/><image src="i"/></switch><switch/>'
+                      b'</body></smil>' + b"\0" + fixture("ism-a.ismv")[:4000] + trailer(flags=T1, choice=ISM),
+        "dxw-clips": b'<?xml version="1.0" encoding="UTF-8" ?>\r\n<indexFile xmlns="urn:digimetrics-xml-wrapper">\r\n'
+                     b' <clip source="main" file="a.dv" type="video" default_timecode="01:00:00:00" />\r\n'
+                     b' <clip file="b.srt" type="data" />\r\n <clip framerate="25"><frame file="a.dv"/>'
+                     b'<frame file="b.srt"/></clip>\r\n</indexFile>\r\n' + b"\0" + fixture("pal-clean-10.dv")[:4000] +
+                     trailer(flags=T1, choice=DXW),
+        "dxw-other-root": b'<?xml version="1.0"?><indexFile xmlns="urn:other"><clip file="a"/></indexFile>' +
+                          trailer(choice=DXW),
+    }
+    return dashmpd, hls, manifest_xml
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -3345,7 +3399,8 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
-                          *caption_file_seeds().items()):
+                          *caption_file_seeds().items(),
+                          *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():
         write_corpus(target, seeds, max_len[target])

@@ -275,11 +275,15 @@ public:
     // 0 none, 1 PKCS #7.
     std::uint32_t Get_File_Encryption_Padding() const { return Read(File_Encryption_Padding); }
     void Set_File_Encryption_Padding(std::uint32_t padding) { Write(File_Encryption_Padding, padding); }
-    // Raw bytes, or the text "Sequence number" (the vector is the index of the file in its sequence).
+    // Raw bytes (16, the same vector for every file), or the text "Sequence number" (the vector is the sequence
+    // number of the file: the sequence start plus the file's index in its sequence).
     std::string Get_File_Encryption_InitializationVector() const { return Read(File_Encryption_InitializationVector); }
     void Set_File_Encryption_InitializationVector(const std::string& bytes) {
         Write(File_Encryption_InitializationVector, bytes);
     }
+    // The sequence number of the first file (an HLS playlist's media sequence).
+    std::uint64_t Get_File_Encryption_SequenceStart() const { return Read(File_Encryption_SequenceStart); }
+    void Set_File_Encryption_SequenceStart(std::uint64_t start) { Write(File_Encryption_SequenceStart, start); }
 
     // ---- Sub-files ----
     // No_Value when not set.
@@ -534,6 +538,7 @@ private:
     std::uint32_t File_Encryption_Mode = 0;
     std::uint32_t File_Encryption_Padding = 0;
     std::string File_Encryption_InitializationVector;
+    std::uint64_t File_Encryption_SequenceStart = 0;
 
     bool File_NextPacket = false;
 

@@ -15,6 +15,28 @@ namespace {
 
 using vosk::WideString;
 
+// An initialisation vector written as up to 32 hexadecimal digits (after its "0x"): 16 bytes, the digits
+// right-aligned; a text that is not that gives no vector.
+std::string Hexadecimal_Vector(const std::string& digits) {
+    if (digits.empty() || digits.size() > 32) return {};
+    std::string bytes(16, '\0');
+    std::size_t nibble = 32 - digits.size();
+    for (const char c : digits) {
+        int value;
+        if (c >= '0' && c <= '9')
+            value = c - '0';
+        else if (c >= 'a' && c <= 'f')
+            value = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F')
+            value = c - 'A' + 10;
+        else
+            return {};
+        bytes[nibble / 2] = static_cast<char>(bytes[nibble / 2] | (nibble % 2 ? value : value << 4));
+        ++nibble;
+    }
+    return bytes;
+}
+
 const char16_t Hash_Unknown_Suffix[] = u" hash functions are unknown or disabled due to compilation options";
 
 // Empty or "0" is false, anything else true.
@@ -437,7 +459,17 @@ const std::vector<Analysis_Config_Dispatch::Row>& Analysis_Config_Dispatch::Rows
         {u"file_encryption_initializationvector",
          [](C& c, const WideString& v) {
              std::string text = v.Encode_Utf8();
-             c.Set_File_Encryption_InitializationVector(text == "Sequence number" ? text : vosk::Decode_Base64(text));
+             if (text == "Sequence number")
+                 c.Set_File_Encryption_InitializationVector(text);
+             else if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+                 c.Set_File_Encryption_InitializationVector(Hexadecimal_Vector(text.substr(2)));
+             else
+                 c.Set_File_Encryption_InitializationVector(vosk::Decode_Base64(text));
+             return WideString();
+         }},
+        {u"file_encryption_sequencestart",
+         [](C& c, const WideString& v) {
+             c.Set_File_Encryption_SequenceStart(v.Parse_Int64u());
              return WideString();
          }},
         {u"file_nextpacket", D::Store_Number_Flag<&C::File_NextPacket>},

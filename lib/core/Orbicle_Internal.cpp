@@ -56,9 +56,29 @@ constexpr std::array<const char16_t*, 25> Side_Car_Patterns = {
     u"_*_forcesub.stl",  u"_*_forcesub.vtt", u"_*_cc.dfxp",      u"_*_cc.sami",      u"_*_cc.sc2",
     u"_*_cc.scc",        u"_*_cc.smi",       u"_*_cc.srt",       u"_*_cc.stl",       u"_*_cc.vtt"};
 
+// A name as the value of an XML attribute: the markup characters and line breaks as references, so that any name
+// (one holding "&" or a quote) reads back as written.
+std::string Xml_Attribute_Text(const vosk::WideString& name) {
+    std::string text;
+    for (const char c : name.Encode_Utf8()) {
+        switch (c) {
+        case '&': text += "&amp;"; break;
+        case '<': text += "&lt;"; break;
+        case '>': text += "&gt;"; break;
+        case '"': text += "&quot;"; break;
+        case '\'': text += "&apos;"; break;
+        case '\t': text += "&#9;"; break;
+        case '\n': text += "&#10;"; break;
+        case '\r': text += "&#13;"; break;
+        default: text += c;
+        }
+    }
+    return text;
+}
+
 void Append_Clip_Line(std::string& index, const vosk::WideString& name) {
     index += " <clip file=\"";
-    index += name.Encode_Utf8();
+    index += Xml_Attribute_Text(name);
     index += "\" />\r\n";
 }
 
@@ -250,6 +270,8 @@ void Orbicle_Internal::Run_Analysis() {
         std::string bytes;
         if (Config.Get_File_CheckSideCarFiles() && !Config.Get_File_IsReferenced()) bytes = Gather_Side_Car_Index(name);
         if (!bytes.empty()) {
+            // The index goes to its own parser, whatever the analysis would force on the media file.
+            Select_Parser_By_Name(u"Dxw");
             Start_Buffer_Feed(bytes.size(), Join_Path(vosk::Get_Path_Directory(name), vosk::Get_Path_Base_Name(name)));
             Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
             if (!Config.Get_File_NextPacket()) {
@@ -305,16 +327,12 @@ std::string Orbicle_Internal::Gather_Side_Car_Index(const vosk::WideString& name
             Append_Clip_Line(clips, clip_name);
             continue;
         }
-        // An XML side-car counts only when it is a TTML document. The probe changes the process-wide parse speed
-        // and demux setting for its duration.
+        // An XML side-car counts only when it is a TTML document. The probe reads it at parse speed 0 without
+        // demux, as settings of its own: the process-wide ones stay as they are.
         Orbicle_Internal probe;
-        const vosk::WideString parse_speed = probe.Set_Option(u"ParseSpeed_Get", u"");
-        const vosk::WideString demux = probe.Set_Option(u"Demux_Get", u"");
-        probe.Set_Option(u"ParseSpeed", u"0");
-        probe.Set_Option(u"Demux", u"");
+        probe.Config.Set_File_ParseSpeed(0);
+        probe.Config.Demux_Off = true;
         const std::uint64_t opened = probe.Open_File(candidate);
-        probe.Set_Option(u"ParseSpeed", parse_speed);
-        probe.Set_Option(u"Demux", demux);
         if (opened != 0 && probe.Get_Field_By_Name(StreamKind::General, 0, u"Format") == u"TTML")
             Append_Clip_Line(clips, clip_name);
     }
@@ -338,7 +356,7 @@ std::string Orbicle_Internal::Gather_Side_Car_Index(const vosk::WideString& name
                            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
                            "xsi:schemaLocation=\"urn:digimetrics-xml-wrapper DMSCLIP.XSD\">\r\n";
     document += " <clip source=\"main\" file=\"";
-    document += vosk::WideString(base + u"." + extension).Encode_Utf8();
+    document += Xml_Attribute_Text(base + u"." + extension);
     document += "\" />\r\n";
     document += clips;
     document += "</indexFile>\r\n";

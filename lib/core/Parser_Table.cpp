@@ -44,9 +44,14 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/package/File_Dxw.h"
+#include "parsers/package/File_HdsF4m.h"
+#include "parsers/package/File_Hls.h"
+#include "parsers/package/File_Ism.h"
 #include "parsers/package/File_P2_Clip.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
 #include "parsers/package/File_Xdcam_Clip.h"
+#include "parsers/package/dash/File_DashMpd.h"
 #include "parsers/package/dcp/File_DcpAm.h"
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
@@ -113,7 +118,7 @@ constexpr Parser_Factory Make_C2pa = nullptr;
 constexpr Parser_Factory Make_Caf = nullptr;
 constexpr Parser_Factory Make_Cdp = &Construct<File_Cdp>;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
-constexpr Parser_Factory Make_DashMpd = nullptr;
+constexpr Parser_Factory Make_DashMpd = &Construct<File_DashMpd>;
 constexpr Parser_Factory Make_Dat = &Construct<File_Dat>;
 constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
 constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
@@ -130,7 +135,7 @@ constexpr Parser_Factory Make_Dts = nullptr;
 constexpr Parser_Factory Make_DtsUhd = nullptr;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
-constexpr Parser_Factory Make_Dxw = nullptr;
+constexpr Parser_Factory Make_Dxw = &Construct<File_Dxw>;
 constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
 constexpr Parser_Factory Make_Elf = nullptr;
 constexpr Parser_Factory Make_Exr = nullptr;
@@ -143,15 +148,15 @@ constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = nullptr;
 constexpr Parser_Factory Make_H263 = nullptr;
 constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
-constexpr Parser_Factory Make_HdsF4m = nullptr;
+constexpr Parser_Factory Make_HdsF4m = &Construct<File_HdsF4m>;
 constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
-constexpr Parser_Factory Make_Hls = nullptr;
+constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
 constexpr Parser_Factory Make_Iamf = nullptr;
 constexpr Parser_Factory Make_Ibi = nullptr;
 constexpr Parser_Factory Make_Icc = nullptr;
 constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = nullptr;
-constexpr Parser_Factory Make_Ism = nullptr;
+constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
 constexpr Parser_Factory Make_Jpeg = nullptr;

@@ -153,7 +153,14 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
             }
         }
         if (at_file_start && !Start_Decryption()) return;
-        if (Aes_Key_Schedule && !Decrypt_Input(data, size)) return;
+        if (Aes_Key_Schedule) {
+            const std::uint64_t end_before = config->File_Current_End_Offset;
+            if (!Decrypt_Input(data, size)) return;
+            // The padding of the file's last block is no data: the next file's bytes follow the last byte before it.
+            const std::uint64_t end_after = config->File_Current_End_Offset;
+            if (end_before != No_Value && end_after < end_before && end_before - end_after <= size)
+                size -= end_before - end_after;
+        }
     }
 
     // Bytes that are only hashed on the way to a skip target.
@@ -413,11 +420,20 @@ bool File__Analyze::Start_Decryption() {
         config.Get_File_Encryption_Mode() != 1 || config.Get_File_Encryption_Padding() != 1)
         return true;
     const std::string key = config.Get_File_Encryption_Key();
-    if (key.size() != 16 || config.Get_File_Encryption_InitializationVector() != "Sequence number") return true;
+    const std::string vector = config.Get_File_Encryption_InitializationVector();
+    const bool by_sequence = vector == "Sequence number";
+    if (key.size() != 16 || (!by_sequence && vector.size() != Aes128_Decryptor::Block_Size)) return true;
     Aes_Key_Schedule = std::make_unique<Aes128_Decryptor>(reinterpret_cast<const std::uint8_t*>(key.data()));
     Aes_Iv = std::make_unique<std::uint8_t[]>(Aes128_Decryptor::Block_Size);
-    // The 128-bit big-endian sequence number: the index of the file counted from 1, minus 1.
-    std::uint64_t sequence = config.File_Names_Pos;
+    if (!by_sequence) {
+        // A given vector is the same for every file.
+        std::memcpy(Aes_Iv.get(), vector.data(), Aes128_Decryptor::Block_Size);
+        return true;
+    }
+    // The 128-bit big-endian sequence number: the sequence start plus the index of the file, counted from 0 (the
+    // reader counts the file being read from 1).
+    std::uint64_t sequence =
+        config.Get_File_Encryption_SequenceStart() + (config.File_Names_Pos ? config.File_Names_Pos - 1 : 0);
     for (int i = 15; i >= 8; --i) {
         Aes_Iv[i] = static_cast<std::uint8_t>(sequence);
         sequence >>= 8;
@@ -448,7 +464,8 @@ bool File__Analyze::Decrypt_Input(const std::uint8_t*& data, std::uint64_t size)
         bool valid = n >= 1 && n <= 16 && n <= end && n <= size;
         for (std::uint64_t i = 0; valid && i < n; ++i)
             valid = data[size - 1 - i] == n;
-        const std::uint64_t index = config.File_Names_Pos;
+        // The size of the file being read (the reader counts it from 1) loses the padding.
+        const std::uint64_t index = config.File_Names_Pos ? config.File_Names_Pos - 1 : 0;
         if (valid && index < config.File_Sizes.size()) {
             if (config.File_Sizes[index] < n)
                 valid = false;

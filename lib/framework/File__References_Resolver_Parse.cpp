@@ -125,6 +125,8 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
     }
     const std::string key = Config->Get_File_Encryption_Key();
     if (!key.empty()) a.Set_Option(u"File_Encryption_Key", WideString().Decode_Utf8(vosk::Encode_Base64(key)));
+    if (Config->Get_File_Encryption_SequenceStart() != 0)
+        a.Set_Option(u"File_Encryption_SequenceStart", Parse_Decimal(Config->Get_File_Encryption_SequenceStart()));
     if (Config->Get_File_NextPacket()) a.Set_Option(u"File_NextPacket", u"1");
     if (Config->Get_File_Demux_Interleave()) a.Set_Option(u"File_Demux_Interleave", u"1");
     if (Config->Get_File_IgnoreSequenceFileSize()) a.Set_Option(u"File_IgnoreSequenceFileSize", u"1");

@@ -421,6 +421,18 @@ TEST(Orbicle_Internal, SideCarIndexFindsDeliveryFiles) {
     EXPECT_NE(index.find(" <clip file=\"" + audio.Encode_Utf8() + "\" />\r\n"), std::string::npos);
 }
 
+// Names holding XML markup characters are written as references, so that the index reads them back as written.
+TEST(Orbicle_Internal, SideCarIndexEscapesNames) {
+    Scratch_Folder folder;
+    const vosk::WideString name = folder.Write("Tom & \"Jerry\" <1>.dv", Pattern(10));
+    folder.Write("Tom & \"Jerry\" <1>.srt", Pattern(10));
+    Orbicle_Internal analysis;
+    const std::string index = analysis.Gather_Side_Car_Index(name);
+    EXPECT_NE(index.find(" <clip source=\"main\" file=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;.dv\" />\r\n"),
+              std::string::npos);
+    EXPECT_NE(index.find(" <clip file=\"Tom &amp; &quot;Jerry&quot; &lt;1&gt;.srt\" />\r\n"), std::string::npos);
+}
+
 // The extensions files of these formats are commonly given are expected ones: no conformance warning.
 TEST(Orbicle_Internal, CommonExtensionsOfTheFormatsAreExpected) {
     Scratch_Folder folder;

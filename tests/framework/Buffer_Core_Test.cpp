@@ -177,6 +177,36 @@ TEST(BufferCore, EncryptedInputIsParsedWithoutItsPadding) {
     EXPECT_EQ(parser.Bytes, std::vector<std::uint8_t>(source.Plain.begin(), source.Plain.end() - 3));
 }
 
+// The vector of a segment: one written in the playlist (the same for every file), or the sequence number, which
+// starts at the playlist's media sequence.
+TEST(BufferCore, EncryptedInputTakesItsVectorAsGiven) {
+    const Encrypted_Source source = Make_Encrypted_Source(Test_Key, 3, 3);
+    const struct {
+        const char16_t* Vector;
+        const char16_t* Sequence_Start;
+        std::uint8_t Last_Bytes[2];
+    } cases[] = {{u"0x0102", u"", {0x01, 0x02}},
+                 {u"0x00000000000000000000000000000a0B", u"", {0x0A, 0x0B}},
+                 {u"Sequence number", u"7", {0x00, 0x07}},
+                 {u"Sequence number", u"", {0x00, 0x00}}};
+    for (const auto& c : cases) {
+        Analysis<framework_test::Collecting_Parser> analysis;
+        Set_Decryption(analysis.Config, Test_Key, source.Cipher.size());
+        analysis.Config.Set_Option(u"File_Encryption_InitializationVector", c.Vector);
+        if (*c.Sequence_Start) analysis.Config.Set_Option(u"File_Encryption_SequenceStart", c.Sequence_Start);
+        // The first file of its list, as the file reader counts it.
+        analysis.Config.File_Names_Pos = 1;
+        auto& parser = analysis.Subject;
+        parser.Open_Input(source.Cipher.size());
+        parser.Feed_Buffer(source.Cipher.data(), source.Cipher.size());
+        parser.Finalize_Input();
+        std::vector<std::uint8_t> expected(source.Plain.begin(), source.Plain.end() - 3);
+        expected[14] ^= c.Last_Bytes[0];
+        expected[15] ^= c.Last_Bytes[1];
+        EXPECT_EQ(parser.Bytes, expected);
+    }
+}
+
 TEST(BufferCore, MalformedEncryptedInputRejectsTheParser) {
     struct Case {
         const char* Name;

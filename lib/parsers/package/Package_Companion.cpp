@@ -51,6 +51,25 @@ bool Companion_File_Allowed(const File__Analyze& parser, const WideString& name,
     return File__References_Resolver::Check_Local_File(name, folder, root, Companion_Scope(parser), opened);
 }
 
+WideString Manifest_Package_Root(const File__Analyze& parser) {
+    const Analysis_Config* config = parser.Per_File_Config;
+    if (!config || config->Reference_Chain.empty() || parser.Source_Name.find(u"://") != WideString::npos) return {};
+    const WideString& referencing = config->Reference_Chain.back();
+    if (referencing.find(u"://") != WideString::npos) return {};
+    // The chain holds the referencing documents' names with their links followed; so is the manifest's own.
+    WideString own;
+    if (!File__References_Resolver::Check_Local_File(parser.Source_Name, WideString(), WideString(),
+                                                    Analysis_Config::References_Scope_Local, own))
+        return {};
+    const WideString root = vosk::Get_Path_Directory(referencing);
+    const WideString folder = vosk::Get_Path_Directory(own);
+    if (root.empty() || folder.empty()) return {};
+    const bool holds = folder == root || root == u"/" ||
+                       (folder.size() > root.size() && folder.compare(0, root.size(), root) == 0 &&
+                        folder[root.size()] == u'/');
+    return holds ? root : WideString();
+}
+
 std::unique_ptr<Nested_Analysis> Open_Companion_Analysis(File__Analyze& parser, const WideString& name,
                                                          const WideString& package_folder, Companion_Kind kind,
                                                          const std::function<void(Nested_Analysis&)>& prepare) {

@@ -36,6 +36,10 @@ bool Companion_File_Allowed(const File__Analyze& parser, const vosk::WideString&
 // (a disc opened as "Disc/BDMV"), as the functions below take it: absolute, since they place a relative name in the
 // parser's folder.
 vosk::WideString Companion_Name_From_Current_Folder(const vosk::WideString& name);
+// The package root of a manifest or index that lists files (DASH, HLS, HDS, Smooth Streaming, DXW): its own folder,
+// or, when it was itself opened as a reference of another document, that document's folder, provided it holds the
+// manifest's folder (a variant playlist in a subfolder of its master's). Empty: the manifest's own folder.
+vosk::WideString Manifest_Package_Root(const File__Analyze& parser);
 
 // The analysis of the companion, run to its end; null when the file may not be opened, when the nesting is full or
 // when no parser recognised it. package_folder: the package root (the parser's own folder when empty). prepare,

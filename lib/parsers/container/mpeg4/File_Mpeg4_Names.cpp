@@ -288,9 +288,12 @@ void File_Mpeg4::Box_ftyp() {
     for (const std::uint32_t brand : brands) {
         if (brand == vosk::Four_CC("caqv"))
             Fill_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "Encoded_Application", u"Casio Digital Camera");
-        if (brand == vosk::Four_CC("cmfc") || brand == vosk::Four_CC("cmff") || brand == vosk::Four_CC("cmfl") ||
-            brand == vosk::Four_CC("cmfs"))
-            Profile_Is_Cmaf = true;
+        const bool cmaf = brand == vosk::Four_CC("cmfc") || brand == vosk::Four_CC("cmff") ||
+                          brand == vosk::Four_CC("cmfl") || brand == vosk::Four_CC("cmfs");
+        if (cmaf) Profile_Is_Cmaf = true;
+        // A DASH or CMAF segment analysed alone: its numbered ".m4s" siblings follow it.
+        if ((cmaf || brand == vosk::Four_CC("dash")) && Per_File_Config && Per_File_Config->File_Names.size() == 1)
+            Detect_File_Sequence(1, u"m4s", false);
     }
     const vosk::WideString major = vosk::WideString().Format_Code4(Major_Brand);
     Apply_CodecID_Table(major, StreamKind::General, 0, Global_Config::Container_Mpeg4, StreamKind::General);

@@ -1,0 +1,59 @@
+// Fuzz target of the small XML manifests: HDS (File_HdsF4m), Smooth Streaming server manifests (File_Ism) and DXW
+// indexes (File_Dxw), and the referenced-files resolver behind them. Each input gets an empty folder of its own
+// (Fuzz_Package_Folder.h); the trailer's choice picks the reader (0 HDS, 1 ISM, 2 DXW, then in turn), the document
+// is written there, fed in the plan's buffers and finalized, which opens what it names, and every field is read
+// back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes the companion as the files "aSeg1.f4f",
+// "a.ismv", "a.dv" and "b.srt", so that references open.
+#include "Fuzz_Package_Folder.h"
+
+#include "config/Analysis_Config.h"
+#include "parsers/package/File_Dxw.h"
+#include "parsers/package/File_HdsF4m.h"
+#include "parsers/package/File_Ism.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace trelvox_fuzz;
+    const Fuzz_Plan input = Read_Plan(data, size);
+    const Package_Scratch folder(input);
+    if (folder.Root.empty()) return 0;
+    std::unique_ptr<orbicle::File__Analyze> parser;
+    const char* document = nullptr;
+    switch (input.Choice % 3) {
+    case 0:
+        parser = std::make_unique<orbicle::File_HdsF4m>();
+        document = "index.f4m";
+        break;
+    case 1:
+        parser = std::make_unique<orbicle::File_Ism>();
+        document = "a.ism";
+        break;
+    default:
+        parser = std::make_unique<orbicle::File_Dxw>();
+        document = "index.dxw";
+        break;
+    }
+    folder.Write(document, folder.Document.Source, folder.Document.Source_Size);
+    if (input.Flags & Flag_Target_1) folder.Write_Companion({"aSeg1.f4f", "a.ismv", "a.dv", "b.srt"});
+    const Trace_Scope trace(input);
+
+    orbicle::Analysis_Config config;
+    Register_Event_Consumer(config);
+    config.Set_File_ParseSpeed((input.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
+    std::string trace_text;
+    parser->Attach_Analysis(&config, &trace_text);
+    parser->Source_Name = vosk::WideString().Decode_Utf8(folder.Root + "/" + document);
+    Feed_Parser(*parser, folder.Document, !(input.Flags & Flag_Not_Seekable));
+    Read_All_Fields(*parser);
+    Consume(trace_text.data(), trace_text.size());
+    return 0;
+}

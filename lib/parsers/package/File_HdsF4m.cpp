@@ -1,0 +1,74 @@
+#include "parsers/package/File_HdsF4m.h"
+
+#include "config/Analysis_Config.h"
+
+#include "parsers/package/Package_Companion.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <memory>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::WideString;
+
+constexpr const char* F4m_Namespace = "http://ns.adobe.com/f4m/1.0";
+
+bool Hds_Named(const tinyxml2::XMLElement* element, const char* name) {
+    return element->Name() && std::strcmp(element->Name(), name) == 0;
+}
+
+} // namespace
+
+File_HdsF4m::File_HdsF4m() {
+    Parser_Label = "HdsF4m";
+    Stream_Id_Widths[0] = 16;
+    Stream_Id_Formats[0] = 100;
+    Pause_After_References = true;
+}
+
+bool File_HdsF4m::Test_File_Header() {
+    tinyxml2::XMLDocument document;
+    if (!Load_Xml_Buffer(document)) return false;
+    const tinyxml2::XMLElement* root = document.FirstChildElement("manifest");
+    const char* ns = root ? root->Attribute("xmlns") : nullptr;
+    if (!ns || std::strcmp(ns, F4m_Namespace) != 0) {
+        Reject_Parser("HdsF4m");
+        return false;
+    }
+    Accept_Parser("HdsF4m");
+    Fill_Field_By_Name(StreamKind::General, 0, "Format", u"HDS F4M");
+    if (Per_File_Config) Per_File_Config->Set_File_Id_OnlyRoot(false);
+    Create_Resolver(this, Per_File_Config);
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
+
+    WideString base;
+    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (Hds_Named(child, "BaseURL")) {
+            if (base.empty() && child->GetText()) base.Decode_Utf8(child->GetText());
+        } else if (Hds_Named(child, "media")) {
+            auto source = std::make_unique<Referenced_Source>();
+            if (const char* url = child->Attribute("url"))
+                source->Append_Path(base + WideString().Decode_Utf8(url) + u"Seg1.f4f");
+            source->StreamID = Resolver->Count_Sources() + 1;
+            Resolver->Add_Source(std::move(source));
+        }
+    }
+
+    Element_Read_Offset = Buffer_Length - Buffer_Cursor;
+    return true;
+}
+
+void File_HdsF4m::Conclude_Streams() {
+    Open_Referenced_Sources();
+}
+
+std::int64_t File_HdsF4m::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {
+    return Seek_Referenced_Sources(method, value);
+}
+
+} // namespace orbicle

@@ -1,0 +1,260 @@
+#include "parsers/package/File_Hls.h"
+
+#include "config/Analysis_Config.h"
+#include "parsers/package/Package_Companion.h"
+
+#include "Os_File.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::WideString;
+
+constexpr std::u16string_view Playlist_Magic = u"#EXTM3U";
+constexpr std::uint64_t Key_Size = 16;
+
+bool Hls_Begins_With(std::u16string_view text, std::u16string_view prefix) {
+    return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
+}
+
+// The attributes of a tag's list, NAME=VALUE separated by ","; a quoted value may hold "," and loses its quotes.
+std::vector<std::pair<WideString, WideString>> Hls_Attributes(std::u16string_view list) {
+    std::vector<std::pair<WideString, WideString>> attributes;
+    std::size_t at = 0;
+    while (at < list.size()) {
+        WideString name, value;
+        bool in_value = false, quoted = false;
+        for (; at < list.size(); ++at) {
+            const char16_t c = list[at];
+            if (c == u'"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (!quoted && c == u',') break;
+            if (!in_value && c == u'=') {
+                in_value = true;
+                continue;
+            }
+            (in_value ? value : name).push_back(c);
+        }
+        ++at;
+        attributes.emplace_back(std::move(name), std::move(value));
+    }
+    return attributes;
+}
+
+// "0x" and 1 to 32 hexadecimal digits.
+bool Hls_Is_Vector(std::u16string_view text) {
+    if (text.size() < 3 || text.size() > 34 || text[0] != u'0' || (text[1] != u'x' && text[1] != u'X')) return false;
+    for (const char16_t c : text.substr(2))
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F'))) return false;
+    return true;
+}
+
+} // namespace
+
+File_Hls::File_Hls() {
+    Parser_Label = "HLS";
+    Stream_Id_Widths[0] = 0;
+    Stream_Id_Formats[0] = 96;
+    References_Flag = 1;
+    Pause_After_References = true;
+}
+
+bool File_Hls::Test_File_Header() {
+    const std::uint64_t size = Source_Size;
+    if (size == No_Value || size < Min_Size || size > Max_Size) {
+        Reject_Parser("HLS");
+        return false;
+    }
+    const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
+    const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
+    // Other data is refused at its first bytes, before the whole file is held.
+    for (std::size_t i = 0; i < Playlist_Magic.size() && i < held; ++i)
+        if (bytes[i] != Playlist_Magic[i]) {
+            Reject_Parser("HLS");
+            return false;
+        }
+    if (held < size) {
+        Mark_Element_Waiting();
+        return false;
+    }
+
+    WideString text;
+    text.Decode_Utf8_Range(reinterpret_cast<const char*>(bytes), 0, static_cast<std::size_t>(size));
+    const std::size_t first_break = text.find_first_of(u"\r\n");
+    if (first_break == WideString::npos) {
+        Reject_Parser("HLS");
+        return false;
+    }
+    std::u16string_view separator = u"\n";
+    if (text[first_break] == u'\r')
+        separator = first_break + 1 < text.size() && text[first_break + 1] == u'\n' ? u"\r\n" : u"\r";
+    // Lines are cut at the file's separator only: a stray quote never joins lines.
+    std::vector<std::u16string_view> lines;
+    const std::u16string_view all(text);
+    for (std::size_t start = 0; start <= all.size();) {
+        const std::size_t end = all.find(separator, start);
+        lines.push_back(all.substr(start, end == std::u16string_view::npos ? std::u16string_view::npos : end - start));
+        if (end == std::u16string_view::npos) break;
+        start = end + separator.size();
+    }
+    if (lines.empty() || lines[0] != Playlist_Magic) {
+        Reject_Parser("HLS");
+        return false;
+    }
+
+    Accept_Parser("HLS");
+    Fill_Field_By_Name(StreamKind::General, 0, "Format", u"HLS");
+    Create_Resolver(this, Per_File_Config);
+    if (!Is_Sub_Parser) Resolver->Single_Source_Without_ID = true;
+    // A manifest named by another document keeps that document's package root.
+    Resolver->Package_Folder = Manifest_Package_Root(*this);
+
+    auto current = std::make_unique<Referenced_Source>();
+    bool variant_expected = false;
+    WideString last_segment;
+    for (const std::u16string_view line : lines) {
+        if (line.empty()) continue;
+        if (Hls_Begins_With(line, u"#EXT-X-KEY:")) {
+            Read_Key_Tag(WideString(line.substr(11)));
+        } else if (Hls_Begins_With(line, u"#EXT-X-STREAM-INF:")) {
+            variant_expected = true;
+        } else if (Hls_Begins_With(line, u"#EXT-X-MEDIA-SEQUENCE:")) {
+            if (Per_File_Config)
+                Per_File_Config->Set_File_Encryption_SequenceStart(WideString(line.substr(22)).Parse_Int64u());
+        } else if (line[0] == u'#') {
+            // Other tags and comments.
+        } else if (variant_expected) {
+            current->Append_Path(WideString(line));
+            current->StreamID = Resolver->Count_Sources() + 1;
+            Resolver->Add_Source(std::move(current));
+            current = std::make_unique<Referenced_Source>();
+            variant_expected = false;
+            Stream_Id_Formats[0] = 97;
+            Stream_Id_Widths[0] = 8;
+        } else if (line != std::u16string_view(last_segment)) {
+            // A playlist of at most 1 MiB lists fewer names than a reference may hold.
+            last_segment = WideString(line);
+            current->Append_Path(last_segment);
+        }
+    }
+    if (current->FileNames.empty()) {
+        Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", u"Master");
+    } else {
+        Resolver->Add_Source(std::move(current));
+        Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", u"Media");
+    }
+
+    Element_Read_Offset = size;
+    if (Per_File_Config) {
+        Per_File_Config->Set_File_TestContinuousFileNames(false);
+        Per_File_Config->Set_File_TestDirectory(false);
+    }
+    return true;
+}
+
+void File_Hls::Read_Key_Tag(const WideString& list) {
+    const auto attributes = Hls_Attributes(list);
+    WideString method, uri, iv;
+    bool has_method = false;
+    for (const auto& [name, value] : attributes) {
+        if (name == u"METHOD") {
+            method = value;
+            has_method = true;
+        } else if (name == u"URI") {
+            uri = value;
+        } else if (name == u"IV") {
+            iv = value;
+        }
+    }
+    if (!has_method) return;
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption", method);
+
+    // One key for the whole playlist: a later tag that names another key (rotation) leaves every segment as it is.
+    if (Key_Tag_Seen) {
+        if (method != Key_Method || uri != Key_Uri || iv != Key_Iv) Refuse_Key("the key changes within the playlist");
+        return;
+    }
+    Key_Tag_Seen = true;
+    Key_Method = method;
+    Key_Uri = uri;
+    Key_Iv = iv;
+    if (method == u"NONE") return;
+    if (!Hls_Begins_With(method, u"AES-128") || (!iv.empty() && !Hls_Is_Vector(iv))) {
+        Refuse_Key("another method, or a vector that is not 0x and 1 to 32 hexadecimal digits");
+        return;
+    }
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption_Format", u"AES");
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption_Length", u"128");
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption_Method", u"Segment");
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption_Mode", u"CBC");
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption_Padding", u"PKCS7");
+    Fill_Field_By_Name(StreamKind::General, 0, "Encryption_InitializationVector",
+                       iv.empty() ? WideString(u"Sequence number") : iv);
+    if (Per_File_Config && Per_File_Config->Get_File_Encryption_Key().empty()) Load_Key_File();
+}
+
+// The key side file: "<playlist>.key", a regular file of exactly 16 bytes inside the package folder.
+void File_Hls::Load_Key_File() {
+    // The playlist's own name, without its folder, which the check takes the name in.
+    const std::size_t slash = Source_Name.find_last_of(u'/');
+    const WideString name = WideString(slash == WideString::npos ? Source_Name : Source_Name.substr(slash + 1)) + u".key";
+    WideString opened;
+    if (Source_Name.find(u"://") != WideString::npos || !Companion_File_Allowed(*this, name, WideString(), opened))
+        return;
+    std::string path;
+    if (!vosk::Encode_Os_Name(opened, path)) return;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) return;
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return;
+    }
+    const std::uint64_t size = static_cast<std::uint64_t>(status.st_size);
+    if (size != Key_Size) {
+        ::close(descriptor);
+        Fill_Field_By_Name_UInt64(StreamKind::General, 0, "Encryption_Key_Problem", size);
+        return;
+    }
+    std::string key(Key_Size, '\0');
+    std::size_t got = 0;
+    while (got < Key_Size) {
+        const ssize_t n = ::read(descriptor, key.data() + got, Key_Size - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(descriptor);
+    if (got == Key_Size && !Key_Refused) Per_File_Config->Set_File_Encryption_Key(key);
+}
+
+void File_Hls::Refuse_Key(const char* why) {
+    if (Key_Refused) return;
+    Key_Refused = true;
+    if (Per_File_Config) Per_File_Config->Set_File_Encryption_Key(std::string());
+    std::string text = "Key not supported, no segment is decrypted: ";
+    text += why;
+    Add_Conformance_Message("Encryption", text, 1, StreamKind::General, 0);
+}
+
+void File_Hls::Conclude_Streams() {
+    Open_Referenced_Sources();
+}
+
+std::int64_t File_Hls::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {
+    return Seek_Referenced_Sources(method, value);
+}
+
+} // namespace orbicle

@@ -1,0 +1,305 @@
+#include "parsers/package/dash/DashMpd_Template.h"
+
+#include "Os_File.h"
+
+#include <tinyxml2.h>
+
+#include <cstring>
+#include <string_view>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::WideString;
+
+// What a listed name costs beyond its characters, in code units.
+constexpr std::uint64_t Name_Overhead = 16;
+
+WideString Utf8_Text(const char* text) {
+    WideString value;
+    if (text) value.Decode_Utf8(text);
+    return value;
+}
+
+// A decimal attribute (a fraction rounded, a text that is not a number 0); absent: the default.
+std::uint64_t Decimal_Attribute(const tinyxml2::XMLElement* element, const char* name, std::uint64_t absent) {
+    const char* text = element->Attribute(name);
+    if (!text) return absent;
+    return Utf8_Text(text).Parse_Int64u();
+}
+
+WideString Padded_Number(std::uint64_t value, std::uint8_t width) {
+    WideString text = vosk::Make_WideString_Int64u(value);
+    if (text.size() < width) text.insert(0, width - text.size(), u'0');
+    return text;
+}
+
+// Where the number and time tokens stood in a media template, once removed from it.
+struct Media_Tokens {
+    WideString Text; // the template without its tokens
+    std::size_t Number_At = WideString::npos;
+    std::uint8_t Number_Width = 1;
+    std::size_t Time_At = WideString::npos;
+    bool Time_After_Number = false;
+};
+
+Media_Tokens Find_Tokens(const WideString& media) {
+    Media_Tokens tokens;
+    tokens.Text = media;
+    std::size_t number_at = media.find(u"$Index");
+    std::size_t word = 6;
+    if (number_at == WideString::npos) {
+        number_at = media.find(u"$Number");
+        word = 7;
+    }
+    std::size_t number_length = 0;
+    if (number_at != WideString::npos) {
+        const std::size_t after = number_at + word;
+        const std::size_t closing = media.find(u'$', after);
+        if (closing == after) {
+            number_length = word + 1;
+        } else if (closing != WideString::npos && closing >= after + 3 && media[after] == u'%' &&
+                   media[after + 1] == u'0') {
+            number_length = closing + 1 - number_at;
+            // The width: the digits at the start of what follows "%0".
+            std::size_t digits_end = after + 2;
+            while (digits_end < closing && media[digits_end] >= u'0' && media[digits_end] <= u'9')
+                ++digits_end;
+            tokens.Number_Width = WideString(media.substr(after + 2, digits_end - after - 2)).Parse_Int8u();
+        }
+        if (number_length == 0) number_at = WideString::npos;
+    }
+    std::size_t time_at = media.find(u"$Time$");
+    // A time token inside the number token is no token of its own.
+    if (time_at != WideString::npos && number_at != WideString::npos && time_at < number_at + number_length &&
+        time_at + 6 > number_at)
+        time_at = WideString::npos;
+
+    if (number_at != WideString::npos && time_at != WideString::npos) {
+        tokens.Time_After_Number = time_at > number_at;
+        if (tokens.Time_After_Number) {
+            tokens.Text.erase(time_at, 6);
+            tokens.Text.erase(number_at, number_length);
+            time_at -= number_length;
+        } else {
+            tokens.Text.erase(number_at, number_length);
+            tokens.Text.erase(time_at, 6);
+            number_at -= 6;
+        }
+    } else if (number_at != WideString::npos) {
+        tokens.Text.erase(number_at, number_length);
+    } else if (time_at != WideString::npos) {
+        tokens.Text.erase(time_at, 6);
+    }
+    tokens.Number_At = number_at;
+    tokens.Time_At = time_at;
+    return tokens;
+}
+
+// The name of one segment: the number (and the time, when given) in their places.
+WideString Segment_Name(const Media_Tokens& tokens, std::uint64_t number, const std::uint64_t* time) {
+    WideString name = tokens.Text;
+    std::size_t time_at = tokens.Time_At;
+    if (tokens.Number_At != WideString::npos) {
+        const WideString text = Padded_Number(number, tokens.Number_Width);
+        name.insert(tokens.Number_At, text);
+        if (time_at != WideString::npos && tokens.Time_After_Number) time_at += text.size();
+        if (time && time_at != WideString::npos) name.insert(time_at, vosk::Make_WideString_Int64u(*time));
+    } else if (time_at != WideString::npos) {
+        name.insert(time_at, time ? vosk::Make_WideString_Int64u(*time) : vosk::Make_WideString_Int64u(number));
+    }
+    return name;
+}
+
+} // namespace
+
+void DashMpd_Substitute_Identifiers(WideString& text, const std::map<WideString, WideString>& attributes) {
+    std::size_t scan = 0;
+    while (scan < text.size()) {
+        const std::size_t open = text.find(u'$', scan);
+        if (open == WideString::npos) return;
+        const std::size_t close = text.find(u'$', open + 1);
+        if (close == WideString::npos) return;
+        if (close == open + 1) {
+            text.erase(open, 1);
+            scan = open + 1;
+            continue;
+        }
+        WideString identifier(text.substr(open + 1, close - open - 1));
+        if (identifier == u"RepresentationID")
+            identifier = u"id";
+        else if (identifier == u"Bandwidth")
+            identifier = u"bandwidth";
+        const auto found = attributes.find(identifier);
+        if (found == attributes.end()) {
+            scan = close + 1;
+            continue;
+        }
+        text.replace(open, close + 1 - open, found->second);
+        scan = open + found->second.size();
+    }
+}
+
+StreamKind DashMpd_MimeType_To_StreamKind(const WideString& mime_type) {
+    const std::u16string_view text(mime_type);
+    if (text.size() >= 5 && text.substr(0, 5) == u"video") return StreamKind::Video;
+    if (text.size() >= 5 && text.substr(0, 5) == u"audio") return StreamKind::Audio;
+    if (text.size() >= 20 && text.substr(0, 20) == u"application/ttml+xml") return StreamKind::Text;
+    return StreamKind::Other;
+}
+
+WideString DashMpd_Codecs_To_CodecID(const WideString& codecs) {
+    std::size_t cut = codecs.find(u'.');
+    if (cut == 4 && codecs.compare(0, 3, u"mp4") == 0)
+        cut = codecs.size() >= 6 ? codecs.find(u'.', 5) : WideString::npos;
+    WideString id = cut == WideString::npos ? codecs : WideString(codecs.substr(0, cut));
+    for (std::size_t at = id.find(u"0x"); at != WideString::npos; at = id.find(u"0x", at))
+        id.erase(at, 2);
+    return id;
+}
+
+DashMpd_Template::DashMpd_Template(const WideString& base_url, const WideString& directory)
+    : Source(std::make_unique<Referenced_Source>()), Directory(directory), BaseURL(base_url) {}
+
+std::unique_ptr<DashMpd_Template> DashMpd_Template::Clone_For_Representation(const DashMpd_Template& other) {
+    auto copy = std::make_unique<DashMpd_Template>(other.BaseURL, other.Directory);
+    copy->Initialization = other.Initialization;
+    copy->Media = other.Media;
+    copy->Duration = other.Duration;
+    copy->StartNumber = other.StartNumber;
+    copy->Timeline = other.Timeline;
+    copy->Attributes = other.Attributes;
+    copy->Probe_Allowed = other.Probe_Allowed;
+    copy->Characters_Left = other.Characters_Left;
+    if (other.Source) {
+        const Referenced_Source& from = *other.Source;
+        Referenced_Source& to = *copy->Source;
+        to.StreamKind = from.StreamKind;
+        to.StreamPos = from.StreamPos;
+        to.StreamID = from.StreamID;
+        to.MenuPos = from.MenuPos;
+        to.IsMain = from.IsMain;
+        to.Names_Built = from.Names_Built;
+        to.Options = from.Options;
+        to.Fields = from.Fields;
+        to.FileNames = from.FileNames;
+        to.Source_Text = from.Source_Text;
+        to.FrameRate = from.FrameRate;
+        to.Delay = from.Delay;
+    }
+    return copy;
+}
+
+void DashMpd_Template::Read_AdaptationSet_Attributes(const tinyxml2::XMLElement* element) {
+    if (const char* text = element->Attribute("mimeType"))
+        Source->StreamKind = static_cast<std::int32_t>(DashMpd_MimeType_To_StreamKind(Utf8_Text(text)));
+    if (const char* text = element->Attribute("codecs"))
+        Source->Fields["CodecID"] = DashMpd_Codecs_To_CodecID(Utf8_Text(text));
+    if (const char* text = element->Attribute("lang")) Source->Fields["Language"] = Utf8_Text(text);
+}
+
+void DashMpd_Template::Read_Representation_Attributes(const tinyxml2::XMLElement* element) {
+    if (const char* text = element->Attribute("id")) Source->StreamID = Utf8_Text(text).Parse_Int64u(16);
+    if (const char* text = element->Attribute("bandwidth")) Source->Fields["BitRate"] = Utf8_Text(text);
+    if (const char* text = element->Attribute("width")) Source->Fields["Width"] = Utf8_Text(text);
+    if (const char* text = element->Attribute("height")) Source->Fields["Height"] = Utf8_Text(text);
+    Read_AdaptationSet_Attributes(element);
+    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
+        Attributes[Utf8_Text(attribute->Name())] = Utf8_Text(attribute->Value());
+}
+
+void DashMpd_Template::Read_SegmentTemplate_Attributes(const tinyxml2::XMLElement* element) {
+    if (const char* text = element->Attribute("initialization")) Initialization = Utf8_Text(text);
+    if (const char* text = element->Attribute("media")) Media = Utf8_Text(text);
+    Duration = Decimal_Attribute(element, "duration", Duration);
+    StartNumber = Decimal_Attribute(element, "startNumber", StartNumber);
+}
+
+void DashMpd_Template::Read_SegmentTimeline(const tinyxml2::XMLElement* segment_template) {
+    for (const tinyxml2::XMLElement* timeline = segment_template->FirstChildElement("SegmentTimeline"); timeline;
+         timeline = timeline->NextSiblingElement("SegmentTimeline"))
+        for (const tinyxml2::XMLElement* entry = timeline->FirstChildElement("S"); entry;
+             entry = entry->NextSiblingElement("S"))
+            Add_Timeline_Entry(entry);
+}
+
+void DashMpd_Template::Add_Timeline_Entry(const tinyxml2::XMLElement* element) {
+    DashMpd_Timeline_Entry entry;
+    entry.Duration = Decimal_Attribute(element, "d", Duration);
+    if (const char* repeat = element->Attribute("r")) {
+        const std::string_view text(repeat);
+        const std::size_t first = text.find_first_not_of(" \t\r\n");
+        if (first != std::string_view::npos && text[first] == '-')
+            entry.Repeat_To_End = true;
+        else
+            entry.Repeat = Utf8_Text(repeat).Parse_Int64u();
+    }
+    if (element->Attribute("t")) entry.Time = Decimal_Attribute(element, "t", 0);
+    // Entries beyond what one reference may list add nothing.
+    if (Timeline.size() < Max_File_Names) Timeline.push_back(entry);
+}
+
+void DashMpd_Template::Append_Name(const WideString& name) {
+    const std::uint64_t cost = name.size() + Name_Overhead;
+    if (Source->FileNames.size() >= Max_File_Names || (Characters_Left && *Characters_Left < cost)) {
+        Names_Dropped = true;
+        return;
+    }
+    if (Characters_Left) *Characters_Left -= cost;
+    Source->Append_Path(name);
+}
+
+bool DashMpd_Template::Exists_In_Package(const WideString& name) const {
+    if (!Probe_Allowed || BaseURL.find(u"://") != WideString::npos || name.find(u"://") != WideString::npos)
+        return false;
+    const WideString path = Directory.empty() ? BaseURL + name : Directory + vosk::Path_Separator + BaseURL + name;
+    return vosk::Os_File::Test_Exists(path);
+}
+
+void DashMpd_Template::Expand_Segment_Names() {
+    if (!Initialization.empty()) {
+        WideString name = Initialization;
+        DashMpd_Substitute_Identifiers(name, Attributes);
+        Append_Name(BaseURL + name);
+    }
+    if (Media.empty()) return;
+    WideString media = Media;
+    DashMpd_Substitute_Identifiers(media, Attributes);
+    const Media_Tokens tokens = Find_Tokens(media);
+    if (tokens.Number_At == WideString::npos && tokens.Time_At == WideString::npos) {
+        Append_Name(BaseURL + media);
+        return;
+    }
+
+    std::uint64_t number = StartNumber;
+    if (Timeline.empty()) {
+        // Numbered files next to the manifest, until the first missing one.
+        while (!Names_Dropped) {
+            const WideString name = Segment_Name(tokens, number, nullptr);
+            if (!Exists_In_Package(name)) break;
+            Append_Name(BaseURL + name);
+            ++number;
+        }
+        return;
+    }
+
+    std::uint64_t time = 0;
+    for (const DashMpd_Timeline_Entry& entry : Timeline) {
+        if (entry.Time != ~std::uint64_t(0)) time = entry.Time;
+        for (std::uint64_t k = 0; !Names_Dropped; ++k) {
+            if (entry.Repeat_To_End) {
+                // The first segment of the entry is listed; its repetitions while their files exist.
+                if (k > 0 && !Exists_In_Package(Segment_Name(tokens, number, &time))) break;
+            } else if (k > entry.Repeat) {
+                break;
+            }
+            Append_Name(BaseURL + Segment_Name(tokens, number, &time));
+            time += entry.Duration;
+            ++number;
+        }
+        if (Names_Dropped) break;
+    }
+}
+
+} // namespace orbicle

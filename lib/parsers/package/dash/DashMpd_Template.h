@@ -1,0 +1,89 @@
+// DashMpd_Template: what a DASH manifest says of one AdaptationSet or Representation: the reference it becomes
+// (kind, fields, ID, file names) and its SegmentTemplate information, from which the initialization name and the
+// media segment names are made: one name per timeline entry and repetition, numbered names probed in the package
+// folder until one is missing, or one fixed name.
+#pragma once
+
+#include "framework/Referenced_Source.h"
+
+#include "WideString.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace orbicle {
+
+class File__Analyze;
+
+// One S element of a SegmentTimeline.
+struct DashMpd_Timeline_Entry {
+    std::uint64_t Duration = 0;
+    std::uint64_t Repeat = 0;
+    // "r" below 0: the segment repeats while the next name exists in the package folder.
+    bool Repeat_To_End = false;
+    // "t": the time of the first segment of the entry; all ones: it follows the previous entry's end.
+    std::uint64_t Time = ~std::uint64_t(0);
+};
+
+class DashMpd_Template {
+public:
+    // One reference lists at most this many names; the rest are counted in one message.
+    static constexpr std::size_t Max_File_Names = 1048576;
+
+    DashMpd_Template(const vosk::WideString& base_url, const vosk::WideString& directory);
+    ~DashMpd_Template() = default;
+    DashMpd_Template(const DashMpd_Template&) = delete;
+    DashMpd_Template& operator=(const DashMpd_Template&) = delete;
+
+    // A Representation's record: every field of the AdaptationSet's, with a deep copy of its reference.
+    static std::unique_ptr<DashMpd_Template> Clone_For_Representation(const DashMpd_Template& other);
+
+    void Read_AdaptationSet_Attributes(const tinyxml2::XMLElement* element);
+    void Read_Representation_Attributes(const tinyxml2::XMLElement* element);
+    void Read_SegmentTemplate_Attributes(const tinyxml2::XMLElement* element);
+    // The S elements of the SegmentTimeline children of a SegmentTemplate.
+    void Read_SegmentTimeline(const tinyxml2::XMLElement* segment_template);
+    void Add_Timeline_Entry(const tinyxml2::XMLElement* element);
+    // Appends a name, unless the reference already holds Max_File_Names (then Names_Dropped is set).
+    void Append_Name(const vosk::WideString& name);
+    // Appends the initialization name and the media segment names.
+    void Expand_Segment_Names();
+
+    std::unique_ptr<Referenced_Source> Source;
+    vosk::WideString Directory;
+    vosk::WideString BaseURL;
+    vosk::WideString Initialization;
+    vosk::WideString Media;
+    std::uint64_t Duration = 1;
+    std::uint64_t StartNumber = 1;
+    std::vector<DashMpd_Timeline_Entry> Timeline;
+    std::map<vosk::WideString, vosk::WideString> Attributes;
+    // Names were left out past Max_File_Names.
+    bool Names_Dropped = false;
+    // Names are probed in the package folder (not for a manifest read through a URL).
+    bool Probe_Allowed = true;
+    // The text that the names of the whole manifest may still take (code units, each name counting 16 more);
+    // null: no bound beyond Max_File_Names. Shared by the records of one manifest.
+    std::uint64_t* Characters_Left = nullptr;
+
+private:
+    bool Exists_In_Package(const vosk::WideString& name) const;
+};
+
+// Replaces, in text, every "$identifier$" token that names an attribute ("RepresentationID" is "id", "Bandwidth"
+// is "bandwidth") by its value, and "$$" by "$"; other tokens stay as written.
+void DashMpd_Substitute_Identifiers(vosk::WideString& text, const std::map<vosk::WideString, vosk::WideString>& attributes);
+
+// The stream kind of a "mimeType" value: Video, Audio, Text (TTML) or Other.
+StreamKind DashMpd_MimeType_To_StreamKind(const vosk::WideString& mime_type);
+
+// The codec identifier of a "codecs" value: the sample-entry code (with the object type for "mp4a" and the like).
+vosk::WideString DashMpd_Codecs_To_CodecID(const vosk::WideString& codecs);
+
+} // namespace orbicle

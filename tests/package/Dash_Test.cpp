@@ -1,0 +1,376 @@
+// The DASH manifest reader: the root it accepts, what a Representation tells of its stream, the names its segment
+// template makes (numbered and probed, timed from a timeline, fixed), the manifests ffmpeg writes read end to end,
+// names that leave the package, and documents that try the bounds.
+#include "package/Manifest_Test_Support.h"
+
+#include "parsers/package/dash/DashMpd_Template.h"
+#include "parsers/package/dash/File_DashMpd.h"
+#include "support/Url_Fixture_Server.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace dash_test {
+
+using manifest_test::Read_Document;
+using orbicle::File_DashMpd;
+using orbicle::StreamKind;
+using refs_test::Wide;
+
+namespace {
+
+std::string Mpd(const std::string& body, const std::string& ns = "urn:mpeg:dash:schema:mpd:2011") {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<MPD xmlns=\"" + ns + "\" type=\"static\">" + body + "</MPD>\n";
+}
+
+// One Representation (attributes and children) in an AdaptationSet of the given children before it.
+std::string Rep(const std::string& attributes, const std::string& children = "",
+                const std::string& set_children = "") {
+    return "<Period><AdaptationSet mimeType=\"video/mp4\">" + set_children + "<Representation " + attributes + ">" +
+           children + "</Representation></AdaptationSet></Period>";
+}
+
+std::string Names_Of(const std::string& document, const std::string& folder) {
+    const auto read = Read_Document<File_DashMpd>(document, folder + "/manifest.mpd");
+    return read.Count() == 1 ? read.Names(0) : "(" + std::to_string(read.Count()) + " references)";
+}
+
+} // namespace
+
+TEST(DashMpd, RootAndNamespace) {
+    const struct {
+        std::string Document;
+        bool Accepted;
+    } cases[] = {
+        {Mpd(""), true},
+        {Mpd("", "urn:mpeg:DASH:schema:MPD:2011"), true},
+        {Mpd("", "urn:3GPP:ns:PSS:AdaptiveHTTPStreamingMPD:2009"), true},
+        {Mpd("", "urn:mpeg:dash:schema:mpd:2011 "), false},
+        {"<?xml version=\"1.0\"?><MPD type=\"static\"></MPD>", false},
+        {"<?xml version=\"1.0\"?><mpd:MPD xmlns:mpd=\"urn:mpeg:dash:schema:mpd:2011\"></mpd:MPD>", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Document);
+        const auto read = Read_Document<File_DashMpd>(c.Document);
+        EXPECT_EQ(read.Accepted(), c.Accepted);
+        EXPECT_EQ(read.Field("Format"), c.Accepted ? "DASH MPD" : "");
+        EXPECT_EQ(read.Count(), 0u);
+    }
+}
+
+TEST(DashMpd, RepresentationIdsAreHexadecimal) {
+    for (const auto& [id, value] : {std::pair{"10", 16u}, std::pair{"1a", 26u}, std::pair{"video", 0u}}) {
+        SCOPED_TRACE(id);
+        const auto read = Read_Document<File_DashMpd>(Mpd(Rep(std::string("id=\"") + id + "\"")));
+        ASSERT_EQ(read.Count(), 1u);
+        EXPECT_EQ(read.Source(0).StreamID, value);
+    }
+}
+
+TEST(DashMpd, CodecsAndMimeTypes) {
+    for (const auto& [codecs, id] : {std::pair{"avc1.640028", "avc1"}, std::pair{"hvc1.2.4.L153.B0", "hvc1"},
+                                     std::pair{"mp4a.40.2", "mp4a.40"}, std::pair{"mp4a.0x40", "mp4a.40"},
+                                     std::pair{"ec-3", "ec-3"}})
+        EXPECT_EQ(orbicle::DashMpd_Codecs_To_CodecID(Wide(codecs)).Encode_Utf8(), id) << codecs;
+    for (const auto& [mime, kind] :
+         {std::pair{"video/mp4", StreamKind::Video}, std::pair{"audio/mp4", StreamKind::Audio},
+          std::pair{"application/ttml+xml", StreamKind::Text}, std::pair{"application/mp4", StreamKind::Other},
+          std::pair{"", StreamKind::Other}, std::pair{"vide", StreamKind::Other}})
+        EXPECT_EQ(orbicle::DashMpd_MimeType_To_StreamKind(Wide(mime)), kind) << mime;
+}
+
+TEST(DashMpd, AttributesOfTheSetAndTheRepresentation) {
+    const std::string body = "<Period><AdaptationSet mimeType=\"audio/mp4\" codecs=\"mp4a.40.2\" lang=\"en\">"
+                             "<Representation id=\"1\" bandwidth=\"64000\"/>"
+                             "<Representation id=\"2\" lang=\"fr\" codecs=\"ec-3\" width=\"320\" height=\"240\"/>"
+                             "</AdaptationSet><AdaptationSet/><Other/></Period><Representation/>";
+    const auto read = Read_Document<File_DashMpd>(Mpd(body));
+    ASSERT_EQ(read.Count(), 2u);
+    const auto& first = read.Source(0);
+    const auto& second = read.Source(1);
+    EXPECT_EQ(first.StreamKind, static_cast<std::int32_t>(StreamKind::Audio));
+    EXPECT_EQ(first.Fields.at("Language").Encode_Utf8(), "en");
+    EXPECT_EQ(first.Fields.at("CodecID").Encode_Utf8(), "mp4a.40");
+    EXPECT_EQ(first.Fields.at("BitRate").Encode_Utf8(), "64000");
+    EXPECT_EQ(second.StreamKind, static_cast<std::int32_t>(StreamKind::Audio));
+    EXPECT_EQ(second.Fields.at("Language").Encode_Utf8(), "fr");
+    EXPECT_EQ(second.Fields.at("CodecID").Encode_Utf8(), "ec-3");
+    EXPECT_EQ(second.Fields.at("Width").Encode_Utf8(), "320");
+    EXPECT_EQ(second.Fields.at("Height").Encode_Utf8(), "240");
+}
+
+TEST(DashMpd, IdentifierSubstitution) {
+    const std::map<vosk::WideString, vosk::WideString> attributes = {
+        {u"id", u"rep1"}, {u"bandwidth", u"500000"}, {u"codecs", u"$Bandwidth$"}};
+    const struct {
+        const char* Text;
+        const char* Result;
+    } cases[] = {
+        {"$RepresentationID$/$Bandwidth$/init.mp4", "rep1/500000/init.mp4"},
+        {"a$$b", "a$b"},
+        {"x$$$Bandwidth$", "x$500000"},
+        {"$codecs$-$id$", "$Bandwidth$-rep1"},
+        {"$unknown$/$id$", "$unknown$/rep1"},
+        {"$Number%05d$_$id", "$Number%05d$_$id"},
+        {"open$id", "open$id"},
+    };
+    for (const auto& c : cases) {
+        vosk::WideString text = Wide(c.Text);
+        orbicle::DashMpd_Substitute_Identifiers(text, attributes);
+        EXPECT_EQ(text.Encode_Utf8(), c.Result) << c.Text;
+    }
+    vosk::WideString text = u"$RepresentationID$/$Bandwidth$";
+    orbicle::DashMpd_Substitute_Identifiers(text, {{u"bandwidth", u"9"}});
+    EXPECT_EQ(text.Encode_Utf8(), "$RepresentationID$/9");
+}
+
+TEST(DashMpd, SegmentNames) {
+    trelvox_test::Scratch_Folder folder;
+    for (const char* name : {"seg-1.m4s", "seg-2.m4s", "seg-3.m4s", "x-1.m4s", "x-3.m4s", "r-0.m4s", "r-5.m4s",
+                             "r-10.m4s"})
+        refs_test::Write_File(folder.Path + "/" + name, "");
+    const auto Template = [](const std::string& attributes, const std::string& timeline = "") {
+        return "<SegmentTemplate " + attributes + ">" +
+               (timeline.empty() ? "" : "<SegmentTimeline>" + timeline + "</SegmentTimeline>") + "</SegmentTemplate>";
+    };
+    const struct {
+        const char* Name;
+        std::string Document;
+        const char* Names;
+    } cases[] = {
+        {"probed", Mpd(Rep("id=\"1\"", Template("media=\"seg-$Number$.m4s\""))), "seg-1.m4s seg-2.m4s seg-3.m4s"},
+        {"probe stops at a gap", Mpd(Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\""))), "x-1.m4s"},
+        {"width and start", Mpd(Rep("id=\"1\"", Template("media=\"chunk_$Number%05d$.m4s\" startNumber=\"7\"",
+                                                         "<S d=\"2\" r=\"2\"/>"))),
+         "chunk_00007.m4s chunk_00008.m4s chunk_00009.m4s"},
+        {"times", Mpd(Rep("id=\"1\"", Template("media=\"t_$Time$.m4s\"", "<S d=\"10\" r=\"1\"/><S d=\"5\"/>"))),
+         "t_0.m4s t_10.m4s t_20.m4s"},
+        {"number and time", Mpd(Rep("id=\"1\"", Template("media=\"$Number$_$Time$.m4s\"", "<S d=\"3\" r=\"1\"/>"))),
+         "1_0.m4s 2_3.m4s"},
+        {"time before number",
+         Mpd(Rep("id=\"1\"", Template("media=\"$Time$-$Number%03d$.m4s\"", "<S d=\"40\" r=\"1\"/>"))),
+         "0-001.m4s 40-002.m4s"},
+        {"initialization", Mpd(Rep("id=\"rep1\" bandwidth=\"500000\"",
+                                   Template("initialization=\"$RepresentationID$/$Bandwidth$/init.mp4\""))),
+         "rep1/500000/init.mp4"},
+        {"the set's template and timeline",
+         Mpd(Rep("id=\"7\"", "", Template("media=\"s$RepresentationID$_$Number$\"", "<S d=\"1\" r=\"1\"/>"))),
+         "s7_1 s7_2"},
+        {"t starts and continues",
+         Mpd(Rep("id=\"1\"", Template("media=\"t_$Time$\"",
+                                      "<S d=\"30\" r=\"1\"/><S t=\"100\" d=\"10\"/><S d=\"10\"/>"))),
+         "t_0 t_30 t_100 t_110"},
+        {"r below 0 repeats while files exist",
+         Mpd(Rep("id=\"1\"", Template("media=\"r-$Time$.m4s\"", "<S d=\"5\" r=\"-1\"/>"))),
+         "r-0.m4s r-5.m4s r-10.m4s"},
+        {"media ranges", Mpd(Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL><SegmentList><Initialization sourceURL=\"i.mp4\"/>"
+                                             "<SegmentURL media=\"a.mp4\" mediaRange=\"0-999\"/><SegmentURL media=\"a.mp4\" "
+                                             "mediaRange=\"1000-1999\"/><SegmentURL media=\"b.mp4\"/></SegmentList>")),
+         "f.mp4 i.mp4 a.mp4 b.mp4"},
+        {"segment base", Mpd(Rep("id=\"1\"", "<SegmentBase><Initialization sourceURL=\"i.mp4\"/></SegmentBase>")),
+         "i.mp4"},
+        {"MPD base URL", Mpd("<BaseURL></BaseURL><BaseURL>media/</BaseURL><BaseURL>other/</BaseURL>" +
+                             Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL>" + Template("initialization=\"i.mp4\""))),
+         "media/f.mp4 media/i.mp4"},
+        {"no token", Mpd(Rep("id=\"1\"", Template("media=\"one.m4s\""))), "one.m4s"},
+        {"unclosed token", Mpd(Rep("id=\"1\"", Template("media=\"n$Number%05d.m4s\""))), "n$Number%05d.m4s"},
+        {"3GPP layout", Mpd("<Period><Representation mimeType=\"audio/mp4\"><SegmentInfo><InitialisationSegmentURL "
+                            "sourceURL=\"i.3gp\"/><Url sourceURL=\"1.3gp\"/><Url/></SegmentInfo></Representation>"
+                            "</Period>"),
+         "i.3gp 1.3gp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Names_Of(c.Document, folder.Path), c.Names);
+    }
+}
+
+// A timeline that repeats more often than a reference may list names stops at the bound, with one message.
+TEST(DashMpd, RepeatsStopAtTheNameBound) {
+    const std::string document =
+        Mpd(Rep("id=\"1\"", "<SegmentTemplate media=\"s$Number$\"><SegmentTimeline><S d=\"1\" r=\"4000000000\"/>"
+                            "</SegmentTimeline></SegmentTemplate>"));
+    const auto read = Read_Document<File_DashMpd>(document);
+    ASSERT_EQ(read.Count(), 1u);
+    EXPECT_EQ(read.Source(0).FileNames.size(), orbicle::DashMpd_Template::Max_File_Names);
+    EXPECT_EQ(read.Source(0).FileNames.back().Encode_Utf8(), "s1048576");
+    trelvox_test::Scratch_Folder folder;
+    refs_test::Write_File(folder.Path + "/manifest.mpd", document);
+    auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+    const std::string warnings = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+    EXPECT_NE(warnings.find("1048576"), std::string::npos) << warnings;
+    EXPECT_EQ(warnings.find("1048576"), warnings.rfind("1048576"));
+}
+
+TEST(DashMpd, BadDocumentsEndCleanly) {
+    std::string many = "<Period><AdaptationSet mimeType=\"video/mp4\"><SegmentTemplate media=\"s$Number$\">"
+                       "<SegmentTimeline>";
+    for (int i = 0; i < 100000; ++i)
+        many += "<S d=\"1\"/>";
+    many += "</SegmentTimeline></SegmentTemplate>";
+    for (int i = 0; i < 100000; ++i)
+        many += "<Representation id=\"1\"/>";
+    many += "</AdaptationSet></Period>";
+    const std::string long_name(10000, 'n');
+    const struct {
+        const char* Name;
+        std::string Document;
+        std::size_t References;
+    } cases[] = {
+        {"many", Mpd(many), orbicle::File__References_Resolver::Max_Sources},
+        {"wide number", Mpd(Rep("id=\"1\"", "<SegmentTemplate media=\"$Number%0" + std::string(255, '9') +
+                                                "d$\"><SegmentTimeline><S d=\"1\"/></SegmentTimeline>"
+                                                "</SegmentTemplate>")),
+         1},
+        {"numbers that do not parse",
+         Mpd(Rep("id=\"x\" bandwidth=\"-\"", "<SegmentTemplate media=\"$Time$\" duration=\"q\" startNumber=\"1e99\">"
+                                             "<SegmentTimeline><S d=\"z\" r=\"?\" t=\"-5\"/></SegmentTimeline>"
+                                             "</SegmentTemplate>")),
+         1},
+        {"long and empty names", Mpd(Rep("id=\"1\"", "<BaseURL>" + long_name + "</BaseURL><BaseURL></BaseURL>")), 1},
+        {"truncated", Mpd(Rep("id=\"1\"")).substr(0, 90), 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto read = Read_Document<File_DashMpd>(c.Document);
+        EXPECT_EQ(read.Count(), c.References);
+    }
+}
+
+TEST(DashMpd, FfmpegNumberedTemplatesReadEndToEnd) {
+    auto run = refs_test::Analyse(refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DASH MPD");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+    // The reference's ID, then the track's in the segments.
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "ID"), "0-1");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "CodecID"), "avc1");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Width"), "320");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Height"), "240");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "100");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "4000");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), "init-0.m4s");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "ID"), "1-1");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+
+    const auto read = Read_Document<File_DashMpd>(
+        trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd"),
+        refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    ASSERT_EQ(read.Count(), 2u);
+    EXPECT_EQ(read.Names(0), "init-0.m4s chunk-0-00001.m4s chunk-0-00002.m4s chunk-0-00003.m4s chunk-0-00004.m4s");
+    EXPECT_EQ(read.Names(1), "init-1.m4s chunk-1-00001.m4s chunk-1-00002.m4s chunk-1-00003.m4s chunk-1-00004.m4s "
+                             "chunk-1-00005.m4s");
+    EXPECT_EQ(read.Source(0).Fields.at("BitRate").Encode_Utf8(), "62084");
+}
+
+TEST(DashMpd, FfmpegTimelineAndSingleFileManifests) {
+    const std::string timeline = refs_test::Fixtures + "/dash-timeline/manifest.mpd";
+    const auto read = Read_Document<File_DashMpd>(trelvox_test::Read_File_Bytes(timeline), timeline);
+    ASSERT_EQ(read.Count(), 1u);
+    EXPECT_EQ(read.Names(0), "init-stream0.m4s chunk-0-0.m4s chunk-0-12800.m4s chunk-0-25600.m4s");
+    auto run = refs_test::Analyse(timeline);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "75");
+
+    const std::string single = refs_test::Fixtures + "/dash-single/manifest.mpd";
+    const auto read_single = Read_Document<File_DashMpd>(trelvox_test::Read_File_Bytes(single), single);
+    ASSERT_EQ(read_single.Count(), 1u);
+    EXPECT_EQ(read_single.Names(0), "manifest-stream0.mp4");
+    auto run_single = refs_test::Analyse(single);
+    EXPECT_EQ(run_single->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run_single->Field(StreamKind::Video, 0, "FrameCount"), "75");
+}
+
+// Names that leave the manifest's folder are reported missing, with one message naming the option that widens the
+// scope, and nothing outside is opened.
+TEST(DashMpd, NamesOutsideThePackageAreNotOpened) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/pkg");
+    std::filesystem::copy_file(refs_test::Fixtures + "/pal-clean-10.dv", folder.Path + "/outside.dv");
+    const struct {
+        const char* Name;
+        std::string Body;
+    } cases[] = {
+        {"parent base", "<BaseURL>../</BaseURL>" + Rep("id=\"1\"", "<BaseURL>outside.dv</BaseURL>")},
+        {"absolute", Rep("id=\"1\"", "<BaseURL>/etc/hostname</BaseURL>")},
+        {"file URL", Rep("id=\"1\"", "<BaseURL>file:///etc/hostname</BaseURL>")},
+        {"absolute inside the folder above", Rep("id=\"1\"", "<BaseURL>" + folder.Path + "/outside.dv</BaseURL>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        refs_test::Write_File(folder.Path + "/pkg/manifest.mpd", Mpd(c.Body));
+        auto run = refs_test::Analyse(folder.Path + "/pkg/manifest.mpd");
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DASH MPD");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "");
+        EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 1u);
+        EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Change), 0u);
+        EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References").find("File_References_Scope"),
+                  std::string::npos);
+    }
+}
+
+} // namespace dash_test
+
+namespace dash_brand_test {
+
+// A movie segment whose file type names the "dash" brand, analysed alone, is followed by its numbered ".m4s"
+// siblings: the initialization segment and the media segments read as one movie.
+TEST(DashBrand, NumberedSiblingsFollowAnInitializationSegment) {
+    trelvox_test::Scratch_Folder folder;
+    std::string init = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/init-0.m4s");
+    ASSERT_EQ(init.substr(8, 4), "iso5");
+    for (const bool dash : {false, true}) {
+        SCOPED_TRACE(dash);
+        init.replace(8, 4, dash ? "dash" : "iso5");
+        refs_test::Write_File(folder.Path + "/v1.m4s", init);
+        for (int i = 1; i <= 4; ++i)
+            std::filesystem::copy_file(refs_test::Fixtures + "/dash-numbered/chunk-0-0000" + std::to_string(i) +
+                                           ".m4s",
+                                       folder.Path + "/v" + std::to_string(i + 1) + ".m4s",
+                                       std::filesystem::copy_options::overwrite_existing);
+        auto run = refs_test::Analyse(folder.Path + "/v1.m4s");
+        ASSERT_EQ(run->Count(orbicle::StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(orbicle::StreamKind::Video, 0, "FrameCount"), dash ? "100" : "0");
+    }
+}
+
+} // namespace dash_brand_test
+
+namespace dash_url_test {
+
+using orbicle::StreamKind;
+
+// A manifest read through a URL lists URLs of its own folder only: its media under it is read, a name of another
+// folder of the same server is not asked for.
+TEST(DashUrl, ManifestThroughAUrlReadsItsOwnFolderOnly) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/pkg");
+    for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-single"))
+        std::filesystem::copy_file(entry.path(), folder.Path + "/pkg/" + entry.path().filename().string());
+    std::filesystem::copy_file(refs_test::Fixtures + "/dash-single/manifest-stream0.mp4", folder.Path + "/secret.mp4");
+    url_test::Url_Fixture_Server server(folder.Path);
+    ASSERT_TRUE(server.Ready());
+    std::string manifest = trelvox_test::Read_File_Bytes(folder.Path + "/pkg/manifest.mpd");
+    const std::size_t end = manifest.rfind("</Period>");
+    ASSERT_NE(end, std::string::npos);
+    manifest.insert(end, "<AdaptationSet mimeType=\"audio/mp4\"><Representation id=\"5\"><BaseURL>" + server.Base() +
+                             "/secret.mp4</BaseURL></Representation><Representation id=\"6\"><BaseURL>../secret.mp4"
+                             "</BaseURL></Representation></AdaptationSet>");
+    refs_test::Write_File(folder.Path + "/pkg/manifest.mpd", manifest);
+
+    auto run = refs_test::Analyse(server.Base() + "/pkg/manifest.mpd");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "DASH MPD");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "75");
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 2u);
+    EXPECT_NE(server.Requests().find("/pkg/manifest-stream0.mp4"), std::string::npos);
+    EXPECT_EQ(server.Requests().find("secret"), std::string::npos);
+}
+
+} // namespace dash_url_test

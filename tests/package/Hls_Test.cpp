@@ -1,0 +1,278 @@
+// The HLS playlist reader: master and media playlists, the lines it takes, the key side file and the vector the
+// segments are decrypted with, the playlists ffmpeg writes read end to end, and names outside the package.
+#include "package/Manifest_Test_Support.h"
+
+#include "parsers/package/File_Hls.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+
+namespace hls_test {
+
+using manifest_test::Read_Document;
+using orbicle::File_Hls;
+using orbicle::StreamKind;
+
+namespace {
+
+const std::string Key = "0123456789abcdef";
+
+} // namespace
+
+TEST(Hls, PlaylistLines) {
+    const struct {
+        const char* Name;
+        std::string Playlist;
+        const char* Profile;
+        std::vector<std::string> Names; // one entry per reference
+    } cases[] = {
+        {"CR LF, repeats", "#EXTM3U\r\n#EXTINF:1,\r\na.ts\r\na.ts\r\n\r\nb.ts\r\na.ts\r\n", "Media",
+         {"a.ts b.ts a.ts"}},
+        {"CR alone", "#EXTM3U\r#EXTINF:1,\ra.ts\rb.ts\r", "Media", {"a.ts b.ts"}},
+        {"variants", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n# one\nv1.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\n# two\n"
+                     "v2.m3u8\n#EXT-X-STREAM-INF:CODECS=\"avc1.64000d,mp4a.40.2\"\n# three\nv3.m3u8\n",
+         "Master",
+         {"v1.m3u8", "v2.m3u8", "v3.m3u8"}},
+        {"stray quote", "#EXTM3U\n#EXTINF:1,\"title\n\"a.ts\nb.ts\n#EXTINF:1,\"\nc.ts\n", "Media",
+         {"\"a.ts b.ts c.ts"}},
+        {"only the tag line", "#EXTM3U\r\n\r\n", "Master", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const auto read = Read_Document<File_Hls>(c.Playlist, "list.m3u8");
+        ASSERT_TRUE(read.Accepted());
+        EXPECT_EQ(read.Field("Format"), "HLS");
+        EXPECT_EQ(read.Field("Format_Profile"), c.Profile);
+        ASSERT_EQ(read.Count(), c.Names.size());
+        for (std::size_t i = 0; i < c.Names.size(); ++i) {
+            EXPECT_EQ(read.Names(i), c.Names[i]);
+            if (std::string(c.Profile) == "Master") {
+                EXPECT_EQ(read.Source(i).StreamID, i + 1);
+            }
+        }
+    }
+}
+
+TEST(Hls, OtherFilesAreRefused) {
+    const std::string size_limit = "#EXTM3U\n" + std::string(File_Hls::Max_Size - 9, '#') + "\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Accepted;
+    } cases[] = {
+        {"exactly 1 MiB", size_limit, true},
+        {"one byte more", size_limit + "#", false},
+        {"byte-order mark", "\xEF\xBB\xBF#EXTM3U\na.ts\n", false},
+        {"trailing blank", "#EXTM3U \na.ts\n", false},
+        {"no line break", "#EXTM3U a.ts b.ts", false},
+        {"too short", "#EXTM3U\n", false},
+        {"not UTF-8", "#EXTM3U\xFF\xFE\n\n\n", false},
+        {"other data", std::string(64, '\0'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(Read_Document<File_Hls>(c.Bytes, "list.m3u8").Accepted(), c.Accepted);
+    }
+}
+
+// More variants than a parser keeps references: the rest are counted, nothing grows without bound.
+TEST(Hls, ManyVariantsAndLongNames) {
+    std::string playlist = "#EXTM3U\n";
+    for (int i = 0; i < 30000; ++i)
+        playlist += "#EXT-X-STREAM-INF:B=1\nv" + std::to_string(i) + "\n";
+    const auto read = Read_Document<File_Hls>(playlist, "list.m3u8");
+    EXPECT_EQ(read.Count(), orbicle::File__References_Resolver::Max_Sources);
+    EXPECT_EQ(read.Field("Format_Profile"), "Master");
+    const auto long_name = Read_Document<File_Hls>("#EXTM3U\n" + std::string(10000, 'n') + "\n\n", "list.m3u8");
+    ASSERT_EQ(long_name.Count(), 1u);
+    EXPECT_EQ(long_name.Source(0).FileNames[0].size(), 10000u);
+}
+
+TEST(Hls, KeyTagsAndTheKeySideFile) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string name = folder.Path + "/list.m3u8";
+    const struct {
+        const char* Name;
+        std::string Tags;
+        const char* Key_File; // null: none; "pipe", "folder": not a file
+        const char* Encryption;
+        const char* Vector;
+        bool Key_Passed;
+        const char* Problem;
+    } cases[] = {
+        {"AES-128 with a key file", "#EXT-X-KEY:METHOD=AES-128,URI=\"a,b.key\",KEYFORMAT=\"identity\"\n", "16",
+         "AES-128", "Sequence number", true, ""},
+        {"written vector", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0x000000000000000000000000000000FF\n", "16",
+         "AES-128", "0x000000000000000000000000000000FF", true, ""},
+        {"15-byte key file", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n", "15", "AES-128", "Sequence number", false,
+         "15"},
+        {"no key file", "#EXT-X-KEY:METHOD=AES-128\n", nullptr, "AES-128", "Sequence number", false, ""},
+        {"key file is a pipe", "#EXT-X-KEY:METHOD=AES-128\n", "pipe", "AES-128", "Sequence number", false, ""},
+        {"key file is a folder", "#EXT-X-KEY:METHOD=AES-128\n", "folder", "AES-128", "Sequence number", false, ""},
+        {"NONE", "#EXT-X-KEY:METHOD=NONE\n", "16", "NONE", "", false, ""},
+        {"rotation", "#EXT-X-KEY:METHOD=AES-128,URI=\"k1\"\n#EXTINF:1,\nb.ts\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2\"\n",
+         "16", "AES-128 / AES-128", "Sequence number", false, ""},
+        {"another method", "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n", "16", "SAMPLE-AES", "", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::filesystem::remove_all(name + ".key");
+        if (c.Key_File && std::string(c.Key_File) == "pipe")
+            ASSERT_EQ(mkfifo((name + ".key").c_str(), 0600), 0);
+        else if (c.Key_File && std::string(c.Key_File) == "folder")
+            std::filesystem::create_directory(name + ".key");
+        else if (c.Key_File)
+            refs_test::Write_File(name + ".key", Key.substr(0, std::stoul(c.Key_File)));
+        const auto read = Read_Document<File_Hls>("#EXTM3U\n" + c.Tags + "#EXTINF:1,\na.ts\n", name);
+        ASSERT_TRUE(read.Accepted());
+        EXPECT_EQ(read.Field("Encryption"), c.Encryption);
+        EXPECT_EQ(read.Field("Encryption_InitializationVector"), c.Vector);
+        EXPECT_EQ(read.Field("Encryption_Format"), *c.Vector ? "AES" : "");
+        EXPECT_EQ(read.Field("Encryption_Key_Problem"), c.Problem);
+        EXPECT_EQ(read.Config->Get_File_Encryption_Key(), c.Key_Passed ? Key : "");
+        // The key is never shown.
+        EXPECT_EQ(read.Parser->Query_Field_By_Name(StreamKind::General, 0, "Encryption_Key").Encode_Utf8(), "");
+    }
+}
+
+// A key that the playlist changes, or another method, passes no key, and one message says so.
+TEST(Hls, KeyThatIsNotSupportedIsReported) {
+    trelvox_test::Scratch_Folder folder;
+    refs_test::Write_File(folder.Path + "/list.m3u8.key", Key);
+    for (const char* tags : {"#EXT-X-KEY:METHOD=AES-128,URI=\"k1\"\n#EXT-X-KEY:METHOD=AES-128,URI=\"k2\"\n"
+                             "#EXT-X-KEY:METHOD=AES-128,IV=0x1\n",
+                             "#EXT-X-KEY:METHOD=SAMPLE-AES,URI=\"k\"\n", "#EXT-X-KEY:METHOD=AES-128,IV=0xZZ\n"}) {
+        SCOPED_TRACE(tags);
+        refs_test::Write_File(folder.Path + "/list.m3u8", std::string("#EXTM3U\n") + tags + "#EXTINF:1,\na.ts\n");
+        auto run = refs_test::Analyse(folder.Path + "/list.m3u8");
+        const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings Encryption");
+        EXPECT_NE(message.find("Key not supported"), std::string::npos) << message;
+        EXPECT_EQ(message.find("Key not supported"), message.rfind("Key not supported"));
+    }
+}
+
+TEST(Hls, KeySetBeforehandStaysAndMediaSequenceStartsTheVector) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string name = folder.Path + "/list.m3u8";
+    refs_test::Write_File(name + ".key", "ffffffffffffffff");
+    manifest_test::Read_Result read;
+    read.Parser = std::make_unique<File_Hls>();
+    read.Config->Set_File_Encryption_Key(Key);
+    read.Parser->Attach_Analysis(read.Config.get(), nullptr);
+    read.Parser->Source_Name = refs_test::Wide(name);
+    const std::string playlist = "#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:7\n#EXT-X-KEY:METHOD=AES-128\na.ts\n";
+    read.Parser->Open_Input(playlist.size());
+    read.Parser->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(playlist.data()), playlist.size());
+    EXPECT_EQ(read.Config->Get_File_Encryption_Key(), Key);
+    EXPECT_EQ(read.Config->Get_File_Encryption_SequenceStart(), 7u);
+}
+
+TEST(Hls, FfmpegMediaPlaylistReadEndToEnd) {
+    const std::string list = refs_test::Fixtures + "/hls-media/list.m3u8";
+    const auto read = Read_Document<File_Hls>(trelvox_test::Read_File_Bytes(list), list);
+    ASSERT_EQ(read.Count(), 1u);
+    EXPECT_EQ(read.Names(0), "seg000.ts seg001.ts seg002.ts seg003.ts");
+    auto run = refs_test::Analyse(list);
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "HLS");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Media");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    // The frames of the four segments.
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "3960");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
+}
+
+// ffmpeg's AES-128 playlist (its vector written, the same for every segment), and one whose vectors are the media
+// sequence numbers 7 and 8: the segments decrypt to the plain segments of the media playlist.
+TEST(Hls, EncryptedSegmentsAreDecrypted) {
+    auto plain = refs_test::Analyse(refs_test::Fixtures + "/hls-media/list.m3u8");
+    auto run = refs_test::Analyse(refs_test::Fixtures + "/hls-aes/list.m3u8");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption"), "AES-128");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption_Format"), "AES");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption_Length"), "128");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption_Method"), "Segment");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption_Mode"), "CBC");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption_Padding"), "PKCS7");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Encryption_InitializationVector"),
+              "0x00000000000000000000000000000000");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    for (const char* field : {"Duration", "StreamSize", "Width"})
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, field), plain->Field(StreamKind::Video, 0, field)) << field;
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "StreamSize"), plain->Field(StreamKind::Audio, 0, "StreamSize"));
+
+    // One segment longer than a read of the file reader.
+    auto long_segment = refs_test::Analyse(refs_test::Fixtures + "/hls-long/list.m3u8");
+    EXPECT_EQ(long_segment->Field(StreamKind::Video, 0, "Duration"), plain->Field(StreamKind::Video, 0, "Duration"));
+
+    auto sequence = refs_test::Analyse(refs_test::Fixtures + "/hls-sequence/list.m3u8");
+    EXPECT_EQ(sequence->Field(StreamKind::General, 0, "Encryption_InitializationVector"), "Sequence number");
+    EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Duration"), "1960");
+}
+
+TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(refs_test::Fixtures + "/hls-master/master.m3u8", folder.Path + "/master.m3u8");
+    std::filesystem::create_directories(folder.Path + "/sub");
+    for (const char* segment : {"seg000.ts", "seg001.ts"}) {
+        std::filesystem::copy_file(refs_test::Fixtures + "/hls-media/" + segment, folder.Path + "/" + segment);
+        std::filesystem::copy_file(refs_test::Fixtures + "/hls-media/" + segment, folder.Path + "/sub/" + segment);
+    }
+    // Each variant lists its segments relative to itself.
+    refs_test::Write_File(folder.Path + "/v0.m3u8", "#EXTM3U\n#EXTINF:1,\nseg000.ts\n#EXTINF:1,\nseg001.ts\n");
+    refs_test::Write_File(folder.Path + "/v1.m3u8", "#EXTM3U\n#EXTINF:1,\nseg000.ts\n");
+    auto run = refs_test::Analyse(folder.Path + "/master.m3u8");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "HLS");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Master");
+    ASSERT_EQ(run->Count(StreamKind::Video), 2u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "1960");
+    EXPECT_EQ(run->Field(StreamKind::Video, 1, "Duration"), "960");
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+}
+
+// A variant playlist keeps its master's package folder: it may name a segment of the master's folder (by its full
+// name: a ".." is refused in any name), which the same playlist opened alone may not.
+TEST(Hls, VariantKeepsTheMastersPackageFolder) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/sub");
+    std::filesystem::copy_file(refs_test::Fixtures + "/hls-media/seg000.ts", folder.Path + "/seg000.ts");
+    refs_test::Write_File(folder.Path + "/master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nsub/v.m3u8\n");
+    for (const std::string& name : {folder.Path + "/seg000.ts", std::string("../seg000.ts")}) {
+        SCOPED_TRACE(name);
+        refs_test::Write_File(folder.Path + "/sub/v.m3u8", "#EXTM3U\n#EXTINF:1,\n" + name + "\n");
+        const bool allowed = name[0] == '/';
+        auto master = refs_test::Analyse(folder.Path + "/master.m3u8");
+        ASSERT_EQ(master->Count(StreamKind::Video), allowed ? 1u : 0u);
+        if (allowed) {
+            EXPECT_EQ(master->Field(StreamKind::Video, 0, "Duration"), "960");
+        }
+        auto alone = refs_test::Analyse(folder.Path + "/sub/v.m3u8");
+        EXPECT_EQ(alone->Count(StreamKind::Video), 0u);
+        EXPECT_EQ(alone->Events.Count(orbicle::Event_Code_File_Missing), 1u);
+    }
+}
+
+TEST(Hls, NamesOutsideThePackageAreNotOpened) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/pkg");
+    std::filesystem::copy_file(refs_test::Fixtures + "/hls-media/seg000.ts", folder.Path + "/outside.ts");
+    for (const std::string& uri : {std::string("http://127.0.0.1:9/x.ts"), std::string("../outside.ts"),
+                                   folder.Path + "/outside.ts", std::string("file:///etc/hostname")}) {
+        SCOPED_TRACE(uri);
+        refs_test::Write_File(folder.Path + "/pkg/list.m3u8", "#EXTM3U\n#EXTINF:1,\n" + uri + "\n");
+        auto run = refs_test::Analyse(folder.Path + "/pkg/list.m3u8");
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "HLS");
+        EXPECT_EQ(run->Count(StreamKind::Video), 0u);
+        EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 1u);
+        EXPECT_NE(run->Field(StreamKind::General, 0, "ConformanceWarnings References").find("File_References_Scope"),
+                  std::string::npos);
+    }
+}
+
+} // namespace hls_test

@@ -1,0 +1,55 @@
+// Helpers of the manifest tests: a manifest parser given a document under a name (in a scratch folder), stopped
+// once it has read the document, so that the references it describes can be looked at before the resolver opens
+// them.
+#pragma once
+
+#include "config/Analysis_Config.h"
+#include "framework/File__Analyze.h"
+#include "framework/File__HasReferences.h"
+
+#include "refs/Refs_Test_Support.h"
+#include "support/File_Bytes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace manifest_test {
+
+// What a parser made of a document.
+struct Read_Result {
+    std::unique_ptr<orbicle::Analysis_Config> Config = std::make_unique<orbicle::Analysis_Config>();
+    std::unique_ptr<orbicle::File__Analyze> Parser;
+
+    bool Accepted() const { return Parser->Is_Accepted(); }
+    const orbicle::File__References_Resolver* Resolver() const {
+        const auto* owner = dynamic_cast<const orbicle::File__HasReferences*>(Parser.get());
+        return owner ? owner->Resolver.get() : nullptr;
+    }
+    std::size_t Count() const { return Resolver() ? Resolver()->Sources.size() : 0; }
+    const orbicle::Referenced_Source& Source(std::size_t i) const { return *Resolver()->Sources.at(i); }
+    // The file names of reference i, joined by " ".
+    std::string Names(std::size_t i) const {
+        std::string text;
+        for (const vosk::WideString& name : Source(i).FileNames)
+            text += (text.empty() ? "" : " ") + name.Encode_Utf8();
+        return text;
+    }
+    std::string Field(const char* name) const {
+        return Parser->Query_Field_By_Name(orbicle::StreamKind::General, 0, name).Encode_Utf8();
+    }
+};
+
+// The parser P reads the bytes as the file at path (which need not exist), whole, in one buffer.
+template <class P>
+Read_Result Read_Document(const std::string& bytes, const std::string& path = "manifest") {
+    Read_Result result;
+    result.Parser = std::make_unique<P>();
+    result.Parser->Attach_Analysis(result.Config.get(), nullptr);
+    result.Parser->Source_Name = refs_test::Wide(path);
+    result.Parser->Open_Input(bytes.size());
+    result.Parser->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    return result;
+}
+
+} // namespace manifest_test
