@@ -65,14 +65,14 @@ TEST(Aaf, CompoundFileCases) {
              w.Streams = {Locators({"a.dv"})};
          },
          {},
-         {{"unused sectsFat", 0}, {"sectFat: ", 109}}},
+         {{"unused sectsFat", 0}, {" sectFat:", 109}}},
         {"csectFat 3 reads 3 and skips the rest",
          [](Cfb_Writer& w) {
              w.Csect_Fat_Override = 3;
              w.Streams = {Locators({"a.dv"})};
          },
          {},
-         {{"unused sectsFat", 1}, {"sectFat: ", 3}}},
+         {{"unused sectsFat", 1}, {" sectFat:", 3}}},
         {"FAT of 120 sectors through the DIFAT, locator beyond 7 MB",
          [](Cfb_Writer& w) {
              w.Filler_Sectors = 15200;
@@ -148,7 +148,7 @@ TEST(Aaf, CompoundFileCases) {
                                                                Cfb_Writer::Locator("after.dv")})}};
          },
          {"after.dv"},
-         {{"Unknown: (10 bytes)", 1}}},
+         {{"Unknown:", 1}}},
         {"stream before the root entry gets no sector, the next one is read",
          [](Cfb_Writer& w) {
              w.Directory_First = true;

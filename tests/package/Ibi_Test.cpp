@@ -80,8 +80,8 @@ TEST(Ibi, ListsShowRunningSums) {
     trelvox_test::Trace_On trace;
     Ibi_Run run;
     run.Run(Header() + Stream_With(1, Element(Byte_Offset, Vint(100) + Vint(50) + Vint(50))));
-    for (const char* value : {"100 (0x64)", "150 (0x96)", "200 (0xC8)"})
-        EXPECT_EQ(trelvox_test::Count_Of(run.Trace, value), 1u) << value << '\n' << run.Trace;
+    const std::string line = trelvox_test::Line_With(run.Trace, "Byte Offset");
+    EXPECT_NE(line.find("Byte Offset - 100 (0x64) - 150 (0x96) - 200 (0xC8)"), std::string::npos) << run.Trace;
 }
 
 TEST(Ibi, CompressedIndexIsParsedInPlaceWithinItsBounds) {
@@ -94,10 +94,11 @@ TEST(Ibi, CompressedIndexIsParsedInPlaceWithinItsBounds) {
         EXPECT_EQ(run.Field(StreamKind::Video, "ID", 2), "9");
     }
     {
-        // An uncompressed size of 64 MiB or more is refused whole.
+        // An uncompressed size of 64 MiB or more ends the reading: nothing after it is read.
         Ibi_Run run;
-        run.Run(Header() + Compressed(inner, 0x4000000));
-        EXPECT_FALSE(run.Parser.Is_Accepted());
+        run.Run(Header() + Compressed(inner, 0x4000000) + Stream_With(9));
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 0u);
     }
     {
         trelvox_test::Trace_On trace;
@@ -137,8 +138,8 @@ TEST(Ibi, ZeroBytesAcrossBuffersFormOnePadding) {
 
 TEST(Ibi, HugeSizesEndWithoutHoldingTheFile) {
     // An element that claims 2^56 - 2 bytes, and a list longer than the file.
-    for (const std::string& tail : {std::string("\x81\x01\x00\x00\x00\x00\x00\x00\x01", 9) + "xyz",
-                                    Element(Stream, Element(Byte_Offset, Vint(1)) + "\x82\x10\x00\x00\x00")}) {
+    for (const std::string& tail : {std::string("\x81\x01\xFF\xFF\xFF\xFF\xFF\xFF\xFE", 9) + "xyz",
+                                    Element(Stream, Element(Byte_Offset, Vint(1)) + "\x82\x1F\xFF\xFF\xFE")}) {
         Ibi_Run run;
         run.Run(Header() + tail);
         EXPECT_TRUE(run.Parser.Is_Finished());
@@ -163,13 +164,19 @@ TEST(Ibi, WholeElementIntegersAreShownBySize) {
         SCOPED_TRACE(c.Payload.size());
         Ibi_Run run;
         run.Run(Header() + Element(Stream, Element(Crc32, c.Payload)));
-        const std::string line = trelvox_test::Line_With(run.Trace, "CRC32");
-        ASSERT_FALSE(line.empty()) << run.Trace;
+        const std::size_t element = run.Trace.find("CRC32");
+        ASSERT_NE(element, std::string::npos) << run.Trace;
+        const std::string line = trelvox_test::Line_With(run.Trace.substr(element), "CRC32");
+        const std::string field = trelvox_test::Line_With(run.Trace.substr(element), "Data:");
         if (c.Shown) {
-            EXPECT_NE(line.find(std::string(" - ") + c.Shown), std::string::npos) << line;
-            EXPECT_NE(run.Trace.find(std::string("Data: ") + c.Shown), std::string::npos) << run.Trace;
-        } else if (!c.Payload.empty()) {
-            EXPECT_NE(run.Trace.find("Data: (12 bytes)"), std::string::npos) << run.Trace;
+            EXPECT_EQ(line.find(std::string("CRC32 - ") + c.Shown + " ("), 0u) << line;
+            EXPECT_NE(field.find(std::string(" ") + c.Shown + " ("), std::string::npos) << field;
+            EXPECT_EQ(field.find(":", field.find(":") + 1), std::string::npos);
+        } else {
+            EXPECT_EQ(line.find(" - "), std::string::npos) << line;
+            if (!c.Payload.empty()) {
+                EXPECT_NE(field.find("(12 bytes)"), std::string::npos) << field;
+            }
         }
     }
 }

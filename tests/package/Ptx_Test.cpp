@@ -77,14 +77,22 @@ TEST(Ptx, MalformedSessionsAreRejected) {
 
 TEST(Ptx, OpaqueBlocksAreReadAsTheirLengthsSay) {
     trelvox_test::Trace_On trace;
+    using Field = std::pair<const char*, const char*>; // a trace name and the start of its value
     const struct {
         std::uint16_t Opaque1;
         std::uint32_t Opaque3;
-        std::vector<const char*> Fields;
+        std::vector<Field> Fields;
+        std::vector<const char*> Absent;
     } cases[] = {
-        {5, 18, {"Opaque1: (5 bytes)", "Opaque3 - Unknown [2]"}},
-        {7, 20, {"Opaque1 - Unknown [2]", "Opaque1 - Unknown [3]: ", "Opaque3 - Unknown [3]: (2 bytes)"}},
-        {8, 30, {"Opaque1 - 0x0000", "Opaque3 - 0x00000000 [2]", "Opaque3 - Unknown  [4]: (8 bytes)"}},
+        {5, 18, {{"Opaque1:", "(5 bytes)"}, {"Opaque3 - Unknown [2]:", "858993459"}}, {"Opaque1 - ", "Opaque3 - Unknown [3]"}},
+        {7,
+         20,
+         {{"Opaque1 - Unknown [2]:", "4369"}, {"Opaque1 - Unknown [3]:", "17 (0x11)"}, {"Opaque3 - Unknown [3]:", "(2 bytes)"}},
+         {"Opaque1 - 0x0000", "Opaque3 - 0x00000000 [2]"}},
+        {8,
+         30,
+         {{"Opaque1 - 0x0000:", "4369"}, {"Opaque3 - 0x00000000 [2]:", "858993459"}, {"Opaque3 - Unknown  [4]:", "(8 bytes)"}},
+         {"Opaque1 - Unknown [3]", "Opaque3 - Unknown [3]"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Opaque1);
@@ -96,8 +104,13 @@ TEST(Ptx, OpaqueBlocksAreReadAsTheirLengthsSay) {
         Ptx_Run run;
         run.Run(writer.Bytes());
         EXPECT_TRUE(run.Parser.Is_Accepted());
-        for (const char* field : c.Fields)
-            EXPECT_EQ(Count_Of(run.Trace, field), 1u) << field << '\n' << run.Trace;
+        for (const auto& [name, value] : c.Fields) {
+            EXPECT_EQ(Count_Of(run.Trace, name), 1u) << name << '\n' << run.Trace;
+            const std::string line = trelvox_test::Line_With(run.Trace, name);
+            EXPECT_NE(line.find(value, line.find(name) + std::string(name).size()), std::string::npos) << line;
+        }
+        for (const char* name : c.Absent)
+            EXPECT_EQ(Count_Of(run.Trace, name), 0u) << name;
     }
 }
 

@@ -122,7 +122,7 @@ TEST(SequenceInfo, OtherDocumentsAreRejected) {
 TEST(SequenceInfo, NamesLeadingOutOfTheFolderAreNotOpened) {
     trelvox_test::Scratch_Folder outside;
     trelvox_test::Scratch_Folder scratch;
-    std::filesystem::copy_file(refs_test::Fixtures + "/pal-clean-10.dv", outside.Path + "/Reel_00000.dv");
+    std::filesystem::copy_file(refs_test::Fixtures + "/pal-clean-10.dv", outside.Path + "/Linked_00000.dv");
     const std::string linked = scratch.Path + "/Linked";
     std::filesystem::create_directories(linked);
     std::filesystem::create_directory_symlink(outside.Path, linked + "/Linked_0000");

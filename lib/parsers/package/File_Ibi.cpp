@@ -69,6 +69,12 @@ void File_Ibi::Read_Element_Header() {
     Peek_UInt8(first);
     if (!Is_Element_Usable()) return;
 
+    // Until its header has named it an index file, the file is not read further: any other first element is
+    // another format's.
+    if (first == 0 && !Is_Accepted() && Header_Level == Level_Base + 1) {
+        Reject_Parser("Ibi");
+        return;
+    }
     if (first == 0) {
         // A run of zero bytes, scanned where the last buffer ended when it was interrupted.
         const std::uint64_t position = Source_Offset + Buffer_Cursor;
@@ -98,8 +104,6 @@ void File_Ibi::Read_Element_Header() {
     Read_EbmlInteger_UInt64(size, "Size");
     if (!Is_Element_Usable()) return;
 
-    // Until its header has named it an index file, the file is not read further: any other first element is
-    // another format's.
     if (!Is_Accepted() && Header_Level == Level_Base + 1 && name != Code_Ebml) {
         Reject_Parser("Ibi");
         return;
@@ -322,7 +326,10 @@ void File_Ibi::Read_Compressed_Index() {
     if (!Is_Element_Usable()) return;
     const std::uint64_t uncompressed = declared & 0xFFFFFFFF;
     if (uncompressed >= Max_Uncompressed_Size) {
+        // Too large to be held: the file is read no further.
+        if (Trace_Active) Trace_ElementInfo_Add_Text("Uncompressed size too large");
         Reject_Parser("Ibi");
+        Run_Finishing();
         return;
     }
     const std::uint64_t compressed = Getter_Bytes_Left() & 0xFFFFFFFF;

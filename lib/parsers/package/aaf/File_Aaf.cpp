@@ -57,12 +57,10 @@ bool File_Aaf::Test_File_Header() {
         Reject_Parser("Aaf");
         return false;
     }
-    // The rest of the file is reached by jumps: only the header needs to be held.
+    // The rest of the file is reached by jumps: only the header needs to be held. The file is taken once the
+    // header's sector shifts are sound.
     if (held < Header_Size_Bytes) return false;
-    Accept_Parser("Aaf");
-    Fill_Field_By_Name(StreamKind::General, 0, "Format", u"AAF");
     Step = Step_Header;
-    Create_Resolver(this, Per_File_Config);
     return true;
 }
 
@@ -101,11 +99,13 @@ void File_Aaf::Parse_Whole_Buffer() {
     Pop_Element();
     Pop_Element();
 
-    if (SectorShift >= 32 || MiniSectorShift > SectorShift) {
+    if (SectorShift >= 32 || MiniSectorShift > SectorShift || !Is_Element_Usable()) {
         Reject_Parser("Aaf");
         return;
     }
-    if (!Is_Element_Usable()) return;
+    Accept_Parser("Aaf");
+    Fill_Field_By_Name(StreamKind::General, 0, "Format", u"AAF");
+    Create_Resolver(this, Per_File_Config);
     Run_Fill();
 
     // FAT sectors beyond the header's come from the DIFAT chain, never more than the file has sectors.

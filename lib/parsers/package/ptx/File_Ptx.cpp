@@ -65,7 +65,13 @@ void File_Ptx::Parse_Whole_Buffer() {
     }
     Base_Depth = Element_Depth;
     if (!Read_Session()) return;
-    if (!Is_Element_Usable()) return;
+    // The whole file is read.
+    Element_Read_Offset = Buffer_Length - Buffer_Cursor;
+    if (!Is_Element_Usable()) {
+        Element_Stack[Element_Depth].Untrusted = false;
+        Reject_Parser();
+        return;
+    }
 
     Accept_Parser("Ptx");
     Run_Fill("Ptx");
