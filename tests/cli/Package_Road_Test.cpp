@@ -31,8 +31,8 @@ TEST(PackageRoad, AafLocatorGivesTheReportOfTheDvFile) {
                            {trelvox_test::Cfb_Writer::Locator("file:///Volumes/Media/pal-damaged-25.dv"),
                             trelvox_test::Cfb_Writer::Locator("file:///Volumes/Media/missing.dv")})}};
     Write_Text(folder, "edit.aaf", writer.Bytes());
-    const Command_Result aaf = Run_Command("edit.aaf", folder.Path);
-    const Command_Result dv = Run_Command("pal-damaged-25.dv", folder.Path);
+    const Command_Result aaf = Run_Command("--verbosity=10 edit.aaf", folder.Path);
+    const Command_Result dv = Run_Command("--verbosity=10 pal-damaged-25.dv", folder.Path);
     ASSERT_EQ(Frame_Lines(dv.Out).size(), 25u) << dv.Out;
     EXPECT_EQ(Without_Name(aaf.Out, "edit.aaf"), Without_Name(dv.Out, "pal-damaged-25.dv"));
 }
@@ -51,8 +51,8 @@ TEST(PackageRoad, SequenceSideFileGivesTheFramesInOrder) {
     }
     std::ofstream(reel + "/x.xml") << "<?xml version=\"1.0\"?>\n<SEQUENCEINFO/>\n";
     std::filesystem::copy_file(Fixtures + "/pal-clean-10.dv", folder.Path + "/pal-clean-10.dv");
-    const Command_Result sequence = Run_Command("Reel/x.xml", folder.Path);
-    const Command_Result whole = Run_Command("pal-clean-10.dv", folder.Path);
+    const Command_Result sequence = Run_Command("--verbosity=10 Reel/x.xml", folder.Path);
+    const Command_Result whole = Run_Command("--verbosity=10 pal-clean-10.dv", folder.Path);
     ASSERT_EQ(Frame_Lines(whole.Out).size(), 10u) << whole.Out;
     EXPECT_EQ(Frame_Lines(sequence.Out), Frame_Lines(whole.Out)) << sequence.Out << sequence.Err;
 }
