@@ -186,8 +186,9 @@ TEST(Aaf, BadShiftsAndOtherFilesAreRejected) {
         EXPECT_TRUE(run.References().empty());
     }
     // A DV file is refused after its first 24 bytes.
+    const std::string dv = trelvox_test::Read_Fixture("pal-clean-10.dv");
     Aaf_Run run;
-    run.Open(trelvox_test::Read_Fixture("pal-clean-10.dv"));
+    run.Open(dv);
     run.Feed_From(0, 24);
     EXPECT_TRUE(run.Parser.Is_Finished());
     EXPECT_FALSE(run.Parser.Is_Accepted());

@@ -12,7 +12,6 @@ constexpr std::uint8_t Aaf_Signature[24] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 
                                             0x0D, 0x00, 0x4F, 0x4D, 0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0xFF};
 constexpr std::uint64_t Header_Size_Bytes = 512;
 constexpr std::uint64_t Header_Fat_List_Offset = 76;
-constexpr std::uint64_t Directory_Entry_Size = 128;
 // Directory entry types.
 constexpr std::uint8_t Entry_Stream = 2;
 constexpr std::uint8_t Entry_Root = 5;
