@@ -227,7 +227,14 @@ TEST(Aaf, HostileValuesEndWithoutHarm) {
         huge_size[directory + 120 + k] = '\xFF';
     for (int k = 0; k < 4; ++k)
         huge_fat_count[44 + k] = '\xFF';
-    for (const std::string* bytes : {&many_properties, &fat_anywhere, &huge_size, &huge_fat_count}) {
+    // In the 64-bit form of 4096-byte sectors: 2^64 - 1.
+    writer.Sector_Shift = 12;
+    std::string huge_size_64 = writer.Bytes();
+    const std::size_t directory_64 = huge_size_64.find(std::string("P\0r\0o\0p\0s\0", 10));
+    ASSERT_NE(directory_64, std::string::npos);
+    for (int k = 0; k < 8; ++k)
+        huge_size_64[directory_64 + 120 + k] = '\xFF';
+    for (const std::string* bytes : {&many_properties, &fat_anywhere, &huge_size, &huge_fat_count, &huge_size_64}) {
         Aaf_Run run;
         run.Run(*bytes);
         EXPECT_TRUE(run.Parser.Is_Finished());

@@ -53,8 +53,10 @@ public:
     std::uint16_t Mini_Sector_Shift = 6;
     std::uint32_t Mini_Cutoff = 4096;
     std::vector<Stream> Streams;
-    // Free sectors between the directory and the stream data (the streams then lie far into the file).
+    // Free sectors between the directory and the stream data (the streams then lie far into the file), or after
+    // the streams (a large file whose streams are at its start).
     std::uint64_t Filler_Sectors = 0;
+    bool Filler_At_End = false;
     // Header "csectFat" in place of the real count (the header lists the real sectors, then free ones).
     std::int64_t Csect_Fat_Override = -1;
     bool Directory_Loop = false;   // the last directory sector chains back to the first
@@ -105,7 +107,7 @@ public:
         const std::uint64_t first_difat = fat_sectors;
         const std::uint64_t first_minifat = first_difat + difat_sectors;
         const std::uint64_t first_directory = first_minifat + minifat_sectors;
-        const std::uint64_t first_ministream = first_directory + directory_sectors + Filler_Sectors;
+        const std::uint64_t first_ministream = first_directory + directory_sectors + (Filler_At_End ? 0 : Filler_Sectors);
         const std::uint64_t first_regular = first_ministream + ministream_sectors;
         std::vector<std::uint32_t> fat(fat_sectors * per_sector, Free);
         for (std::uint64_t k = 0; k < fat_sectors; ++k)
@@ -195,6 +197,8 @@ public:
         directory.resize(directory_sectors * sector, '\0');
         pieces.emplace_back(at(first_directory), directory);
 
+        // A file that ends in free sectors ends with its last sector written.
+        if (Filler_At_End && Filler_Sectors) pieces.emplace_back(at(first_regular + regular_sectors + Filler_Sectors - 1), std::string(sector, '\0'));
         // The mini stream and the regular streams.
         if (!mini_data.empty()) pieces.emplace_back(at(first_ministream), mini_data);
         for (std::size_t i = 0; i < Streams.size(); ++i)

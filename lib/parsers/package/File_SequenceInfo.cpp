@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <string>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -83,16 +84,23 @@ bool File_SequenceInfo::Test_File_Header() {
         const WideString stem_head = folder + base + u"_";
         WideString extension;
 
+        // The folder's numbered names, listed once: the digit count and every file test are answered from them.
+        const vosk::WideStringList listed = vosk::Os_Directory::List_File_Names(
+            stem_head + u"*", vosk::Os_Directory::List_Files | vosk::Os_Directory::List_Recursive);
+        std::unordered_set<std::u16string> present;
+        present.reserve(listed.size());
+        for (const WideString& name : listed)
+            present.insert(name);
+        const auto exists = [&present](const WideString& name) { return present.count(name) != 0; };
+
         // Digits of the file numbers: the one count E for which exactly one name with E zeros and any extension
-        // exists. One listing of the candidates serves all nine counts.
+        // exists.
         std::uint64_t file_digits = 0;
-        const vosk::WideStringList candidates = vosk::Os_Directory::List_File_Names(
-            stem_head + u"0*", vosk::Os_Directory::List_Files | vosk::Os_Directory::List_Recursive);
         for (std::uint64_t e = 1; e <= Max_File_Digits && file_digits == 0; ++e) {
             const WideString head = stem_head + WideString(e, u'0') + u".";
             std::uint64_t matches = 0;
             WideString match;
-            for (const WideString& candidate : candidates)
+            for (const WideString& candidate : listed)
                 if (candidate.size() >= head.size() && candidate.compare(0, head.size(), head) == 0 &&
                     candidate.find(u'/', head.size()) == WideString::npos) {
                     ++matches;
@@ -111,7 +119,7 @@ bool File_SequenceInfo::Test_File_Header() {
             first = names;
             WideString number = vosk::Make_WideString_Int64u(first);
             file_digits = number.size();
-            while (!vosk::Os_File::Test_Exists(Numbered(stem_head, extension, number))) {
+            while (!exists(Numbered(stem_head, extension, number))) {
                 ++file_digits;
                 if (file_digits >= Max_File_Digits + 1) break;
                 number.insert(0, 1, u'0');
@@ -121,7 +129,7 @@ bool File_SequenceInfo::Test_File_Header() {
 
         for (std::uint64_t d = first; d < Max_Number; ++d) {
             const WideString name = Numbered(stem_head, extension, Padded(d, file_digits));
-            if (!vosk::Os_File::Test_Exists(name)) break;
+            if (!exists(name)) break;
             if (names >= Max_File_Names) {
                 names_dropped = true;
                 break;
