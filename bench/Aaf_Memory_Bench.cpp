@@ -45,7 +45,8 @@ int main() {
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::printf("%5llu MB file: maximum resident size %.1f MB, %.3f s%s\n",
                     static_cast<unsigned long long>(std::filesystem::file_size(path) / 1000000),
-                    usage.ru_maxrss / 1024.0, seconds, WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (failed)");
+                    usage.ru_maxrss / 1024.0, seconds,
+                    WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (failed)");
         std::filesystem::remove(path);
     }
     std::filesystem::remove_all(folder);

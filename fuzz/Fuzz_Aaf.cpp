@@ -1,8 +1,9 @@
-// Fuzz target of the parser of AAF files (compound-file walk by jumps, property sets, locators) and the referenced-files resolver behind it. Each input gets an empty
-// scratch folder (Fuzz_Package_Folder.h) in which the parser is told its file, edit.aaf, lies; the source is fed in the
-// plan's buffers, following the parser's jumps, and finalized, which resolves the names it found (none exists, so
-// each is reported missing), and every field is read back. Flag_Target_1 writes the source itself into the folder
-// under its name, so that a name that leads back to it meets the loop check.
+// Fuzz target of the parser of AAF files (compound-file walk by jumps, property sets, locators) and the
+// referenced-files resolver behind it. Each input gets an empty scratch folder (Fuzz_Package_Folder.h) in which the
+// parser is told its file, edit.aaf, lies; the source is fed in the plan's buffers, following the parser's jumps, and
+// finalized, which resolves the names it found (none exists, so each is reported missing), and every field is read
+// back. Flag_Target_1 writes the source itself into the folder under its name, so that a name that leads back to it
+// meets the loop check.
 #include "Fuzz_Package_Folder.h"
 #include "Fuzz_Support.h"
 

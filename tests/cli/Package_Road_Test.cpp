@@ -26,10 +26,9 @@ TEST(PackageRoad, AafLocatorGivesTheReportOfTheDvFile) {
     ASSERT_FALSE(folder.Path.empty());
     std::filesystem::copy_file(Fixtures + "/pal-damaged-25.dv", folder.Path + "/pal-damaged-25.dv");
     trelvox_test::Cfb_Writer writer;
-    writer.Streams = {{u"Locators",
-                       trelvox_test::Cfb_Writer::Property_Set(
-                           {trelvox_test::Cfb_Writer::Locator("file:///Volumes/Media/pal-damaged-25.dv"),
-                            trelvox_test::Cfb_Writer::Locator("file:///Volumes/Media/missing.dv")})}};
+    writer.Streams = {{u"Locators", trelvox_test::Cfb_Writer::Property_Set(
+                                        {trelvox_test::Cfb_Writer::Locator("file:///Volumes/Media/pal-damaged-25.dv"),
+                                         trelvox_test::Cfb_Writer::Locator("file:///Volumes/Media/missing.dv")})}};
     Write_Text(folder, "edit.aaf", writer.Bytes());
     const Command_Result aaf = Run_Command("--verbosity=10 edit.aaf", folder.Path);
     const Command_Result dv = Run_Command("--verbosity=10 pal-damaged-25.dv", folder.Path);

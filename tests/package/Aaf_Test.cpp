@@ -50,7 +50,7 @@ TEST(Aaf, CompoundFileCases) {
     const struct {
         const char* Name;
         std::function<void(Cfb_Writer&)> Setup;
-        Names Expected;                     // references found
+        Names Expected;                                            // references found
         std::vector<std::pair<const char*, std::size_t>> In_Trace; // texts and their counts
     } cases[] = {
         {"two streams in directory order, two locators in index order",
@@ -144,8 +144,8 @@ TEST(Aaf, CompoundFileCases) {
          {{"Too large, not parsed", 1}}},
         {"unknown key skipped by its size",
          [](Cfb_Writer& w) {
-             w.Streams = {{u"Props", Cfb_Writer::Property_Set({{0x1234, std::string(10, 'u')},
-                                                               Cfb_Writer::Locator("after.dv")})}};
+             w.Streams = {{u"Props", Cfb_Writer::Property_Set(
+                                         {{0x1234, std::string(10, 'u')}, Cfb_Writer::Locator("after.dv")})}};
          },
          {"after.dv"},
          {{"Unknown:", 1}}},
@@ -253,8 +253,8 @@ TEST(Aaf, LocatorsResolveInsideTheAafFolder) {
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
     const auto missing = run->Events.Names(orbicle::Event_Code_File_Missing);
-    EXPECT_EQ(missing, (std::vector<std::string>{"/Volumes/Media/missing.dv", "/etc/hostname",
-                                                 "http://127.0.0.1:9/x.dv"}));
+    EXPECT_EQ(missing,
+              (std::vector<std::string>{"/Volumes/Media/missing.dv", "/etc/hostname", "http://127.0.0.1:9/x.dv"}));
     const std::string messages = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
     EXPECT_EQ(Count_Of(messages, "File_References_Scope"), 2u) << messages;
 }

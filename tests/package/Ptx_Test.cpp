@@ -84,14 +84,21 @@ TEST(Ptx, OpaqueBlocksAreReadAsTheirLengthsSay) {
         std::vector<Field> Fields;
         std::vector<const char*> Absent;
     } cases[] = {
-        {5, 18, {{"Opaque1:", "(5 bytes)"}, {"Opaque3 - Unknown [2]:", "858993459"}}, {"Opaque1 - ", "Opaque3 - Unknown [3]"}},
+        {5,
+         18,
+         {{"Opaque1:", "(5 bytes)"}, {"Opaque3 - Unknown [2]:", "858993459"}},
+         {"Opaque1 - ", "Opaque3 - Unknown [3]"}},
         {7,
          20,
-         {{"Opaque1 - Unknown [2]:", "4369"}, {"Opaque1 - Unknown [3]:", "17 (0x11)"}, {"Opaque3 - Unknown [3]:", "(2 bytes)"}},
+         {{"Opaque1 - Unknown [2]:", "4369"},
+          {"Opaque1 - Unknown [3]:", "17 (0x11)"},
+          {"Opaque3 - Unknown [3]:", "(2 bytes)"}},
          {"Opaque1 - 0x0000", "Opaque3 - 0x00000000 [2]"}},
         {8,
          30,
-         {{"Opaque1 - 0x0000:", "4369"}, {"Opaque3 - 0x00000000 [2]:", "858993459"}, {"Opaque3 - Unknown  [4]:", "(8 bytes)"}},
+         {{"Opaque1 - 0x0000:", "4369"},
+          {"Opaque3 - 0x00000000 [2]:", "858993459"},
+          {"Opaque3 - Unknown  [4]:", "(8 bytes)"}},
          {"Opaque1 - Unknown [3]", "Opaque3 - Unknown [3]"}},
     };
     for (const auto& c : cases) {

@@ -93,9 +93,7 @@ TEST(SequenceInfo, FoldersThatGiveNoFiles) {
          },
          0},
         {"no numbered folder", [](const std::string& reel) { Make_Files(reel + "/Other", 0, 3); }, 0},
-        {"nine-digit folder numbers",
-         [](const std::string& reel) { Make_Files(reel + "/Reel_000000000", 0, 3); },
-         0},
+        {"nine-digit folder numbers", [](const std::string& reel) { Make_Files(reel + "/Reel_000000000", 0, 3); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

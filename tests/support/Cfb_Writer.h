@@ -59,10 +59,10 @@ public:
     bool Filler_At_End = false;
     // Header "csectFat" in place of the real count (the header lists the real sectors, then free ones).
     std::int64_t Csect_Fat_Override = -1;
-    bool Directory_Loop = false;   // the last directory sector chains back to the first
-    bool Root_Chain_Loop = false;  // the mini stream's last sector chains back to its first
-    bool Difat_Loop = false;       // the last DIFAT sector names the first as the next
-    bool Directory_First = false;  // a stream entry before the root entry
+    bool Directory_Loop = false;  // the last directory sector chains back to the first
+    bool Root_Chain_Loop = false; // the mini stream's last sector chains back to its first
+    bool Difat_Loop = false;      // the last DIFAT sector names the first as the next
+    bool Directory_First = false; // a stream entry before the root entry
     std::uint64_t Directory_Sectors_Minimum = 1;
 
     // The file as pieces (offset, bytes); the gaps are zeros (sparse when written to a file).
@@ -107,7 +107,8 @@ public:
         const std::uint64_t first_difat = fat_sectors;
         const std::uint64_t first_minifat = first_difat + difat_sectors;
         const std::uint64_t first_directory = first_minifat + minifat_sectors;
-        const std::uint64_t first_ministream = first_directory + directory_sectors + (Filler_At_End ? 0 : Filler_Sectors);
+        const std::uint64_t first_ministream =
+            first_directory + directory_sectors + (Filler_At_End ? 0 : Filler_Sectors);
         const std::uint64_t first_regular = first_ministream + ministream_sectors;
         std::vector<std::uint32_t> fat(fat_sectors * per_sector, Free);
         for (std::uint64_t k = 0; k < fat_sectors; ++k)
@@ -187,9 +188,9 @@ public:
         if (!minifat_bytes.empty()) pieces.emplace_back(at(first_minifat), minifat_bytes);
 
         // Directory: the root entry, then one entry per stream (or the other way round).
-        std::string root = Entry(u"Root Entry", 5,
-                                 ministream_sectors ? static_cast<std::uint32_t>(first_ministream) : End_Of_Chain,
-                                 mini_data.size());
+        std::string root =
+            Entry(u"Root Entry", 5, ministream_sectors ? static_cast<std::uint32_t>(first_ministream) : End_Of_Chain,
+                  mini_data.size());
         std::string streams;
         for (std::size_t i = 0; i < Streams.size(); ++i)
             streams += Entry(Streams[i].Name, 2, starts[i], Size_Of(Streams[i]));
@@ -198,7 +199,8 @@ public:
         pieces.emplace_back(at(first_directory), directory);
 
         // A file that ends in free sectors ends with its last sector written.
-        if (Filler_At_End && Filler_Sectors) pieces.emplace_back(at(first_regular + regular_sectors + Filler_Sectors - 1), std::string(sector, '\0'));
+        if (Filler_At_End && Filler_Sectors)
+            pieces.emplace_back(at(first_regular + regular_sectors + Filler_Sectors - 1), std::string(sector, '\0'));
         // The mini stream and the regular streams.
         if (!mini_data.empty()) pieces.emplace_back(at(first_ministream), mini_data);
         for (std::size_t i = 0; i < Streams.size(); ++i)

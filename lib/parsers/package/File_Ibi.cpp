@@ -175,17 +175,30 @@ void File_Ibi::Read_Element_Payload() {
         case Code_Ebml:
             leaf = Leaf::UInt;
             switch (code) {
-            case Code_Ebml_Version: name = "Version"; break;
-            case Code_Ebml_ReadVersion: name = "ReadVersion"; break;
-            case Code_Ebml_MaxIDLength: name = "MaxIDLength"; break;
-            case Code_Ebml_MaxSizeLength: name = "MaxSizeLength"; break;
-            case Code_Ebml_DocTypeVersion: name = "DocTypeVersion"; break;
-            case Code_Ebml_DocTypeReadVersion: name = "DocTypeReadVersion"; break;
+            case Code_Ebml_Version:
+                name = "Version";
+                break;
+            case Code_Ebml_ReadVersion:
+                name = "ReadVersion";
+                break;
+            case Code_Ebml_MaxIDLength:
+                name = "MaxIDLength";
+                break;
+            case Code_Ebml_MaxSizeLength:
+                name = "MaxSizeLength";
+                break;
+            case Code_Ebml_DocTypeVersion:
+                name = "DocTypeVersion";
+                break;
+            case Code_Ebml_DocTypeReadVersion:
+                name = "DocTypeReadVersion";
+                break;
             case Code_Ebml_DocType:
                 name = "DocType";
                 leaf = Leaf::DocType;
                 break;
-            default: leaf = Leaf::Unknown;
+            default:
+                leaf = Leaf::Unknown;
             }
             break;
         case Code_Stream:
@@ -206,7 +219,8 @@ void File_Ibi::Read_Element_Payload() {
                 name = "DTS";
                 leaf = Leaf::Dts;
                 break;
-            default: break;
+            default:
+                break;
             }
             break;
         case Code_WritingApplication:
@@ -220,7 +234,8 @@ void File_Ibi::Read_Element_Payload() {
             if (code == Code_SourceInformation_SourceSize) name = "Source Size";
             if (name) leaf = Leaf::Date;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -231,19 +246,34 @@ void File_Ibi::Read_Element_Payload() {
     Label_Element(name);
     if (leaf == Leaf::Padding || !Leaf_Is_Held()) return;
     switch (leaf) {
-    case Leaf::UInt: Read_Element_UInt_BE(); break;
-    case Leaf::DocType: Read_DocType(); break;
+    case Leaf::UInt:
+        Read_Element_UInt_BE();
+        break;
+    case Leaf::DocType:
+        Read_DocType();
+        break;
     case Leaf::Text: {
         vosk::WideString text;
         Read_Text_UTF8(Getter_Bytes_Left(), text, "Data");
         break;
     }
-    case Leaf::Date: Skip_UInt64_BE("Data"); break;
-    case Leaf::StreamHeader: Read_Stream_Header(); break;
-    case Leaf::ByteOffsets: Read_Byte_Offsets(); break;
-    case Leaf::FrameNumbers: Read_Frame_Numbers(); break;
-    case Leaf::Dts: Read_Dts_List(); break;
-    default: break;
+    case Leaf::Date:
+        Skip_UInt64_BE("Data");
+        break;
+    case Leaf::StreamHeader:
+        Read_Stream_Header();
+        break;
+    case Leaf::ByteOffsets:
+        Read_Byte_Offsets();
+        break;
+    case Leaf::FrameNumbers:
+        Read_Frame_Numbers();
+        break;
+    case Leaf::Dts:
+        Read_Dts_List();
+        break;
+    default:
+        break;
     }
 }
 

@@ -18,21 +18,31 @@ constexpr std::uint8_t Entry_Root = 5;
 
 const char* Entry_Type_Name(std::uint8_t type) {
     switch (type) {
-    case 0: return "unknown";
-    case 1: return "storage";
-    case 2: return "stream";
-    case 3: return "ILockBytes";
-    case 4: return "IPropertyStorage";
-    case 5: return "root";
-    default: return "";
+    case 0:
+        return "unknown";
+    case 1:
+        return "storage";
+    case 2:
+        return "stream";
+    case 3:
+        return "ILockBytes";
+    case 4:
+        return "IPropertyStorage";
+    case 5:
+        return "root";
+    default:
+        return "";
     }
 }
 
 const char* Entry_Colour_Name(std::uint8_t flags) {
     switch (flags) {
-    case 0: return "red";
-    case 1: return "black";
-    default: return "";
+    case 0:
+        return "red";
+    case 1:
+        return "black";
+    default:
+        return "";
     }
 }
 
@@ -342,12 +352,12 @@ void File_Aaf::Read_Directory_Entry() {
     Skip_UInt32_LE("UserFlags");
     Read_UInt64_LE(create_time, stream ? "0" : "Create time");
     if (!stream && Trace_Active)
-        Trace_FieldInfo_Add_WideString(create_time ? vosk::WideString().Format_Date_Milliseconds1601(create_time / 10000)
-                                                   : vosk::WideString());
+        Trace_FieldInfo_Add_WideString(
+            create_time ? vosk::WideString().Format_Date_Milliseconds1601(create_time / 10000) : vosk::WideString());
     Read_UInt64_LE(modify_time, stream ? "0" : "Modify time");
     if (!stream && Trace_Active)
-        Trace_FieldInfo_Add_WideString(modify_time ? vosk::WideString().Format_Date_Milliseconds1601(modify_time / 10000)
-                                                   : vosk::WideString());
+        Trace_FieldInfo_Add_WideString(
+            modify_time ? vosk::WideString().Format_Date_Milliseconds1601(modify_time / 10000) : vosk::WideString());
     Read_UInt32_LE(start, storage ? "0" : "SectStart");
     if (SectorShift > 9) {
         Read_UInt64_LE(size, storage ? "0" : "Size");
@@ -385,7 +395,8 @@ void File_Aaf::Read_Directory_Entry() {
         std::uint64_t m = start;
         for (std::uint64_t n = 0; m < table.size() && m != End_Of_Chain && n <= limit; ++n) {
             if (Sector_Offsets_Left == 0) {
-                if (!Sector_Offsets_Reported) Trace_ElementInfo_Add_Text("Stream chains list more sectors than the file has");
+                if (!Sector_Offsets_Reported)
+                    Trace_ElementInfo_Add_Text("Stream chains list more sectors than the file has");
                 Sector_Offsets_Reported = true;
                 break;
             }

@@ -74,9 +74,7 @@ private:
     void Start_Streams();
     // The next stream after the current one that has a sector; its first sector, else the end.
     void Next_Stream();
-    std::uint64_t Sector_Offset(std::uint64_t sector) const {
-        return (sector + 1) << SectorShift;
-    }
+    std::uint64_t Sector_Offset(std::uint64_t sector) const { return (sector + 1) << SectorShift; }
 
     std::uint16_t SectorShift = 0;
     std::uint16_t MiniSectorShift = 0;

@@ -15,24 +15,42 @@ constexpr std::uint64_t Index_Entry_Size = 6;
 
 const char* Property_Label(std::uint16_t key) {
     switch (key) {
-    case 1: return "MetaDictionary";
-    case 2: return "Header";
-    case 3: return "ClassDefinitions";
-    case 4: return "TypeDefinitions";
-    case 5: return "Identification";
-    case 6: return "Name";
-    case 7: return "MetaDefinition";
-    case 8: return "ParentClass";
-    case 9: return "Properties";
-    case 10: return "IsConcrete";
-    case 11: return "Type";
-    case 12: return "IsOptional";
-    case 13: return "LocalIdentification";
-    case 14: return "IsUniqueIdentifier";
-    case 15: return "Size";
-    case 0x3D02: return "Locked";
-    case Key_NetworkLocator: return "NetworkLocator";
-    default: return nullptr;
+    case 1:
+        return "MetaDictionary";
+    case 2:
+        return "Header";
+    case 3:
+        return "ClassDefinitions";
+    case 4:
+        return "TypeDefinitions";
+    case 5:
+        return "Identification";
+    case 6:
+        return "Name";
+    case 7:
+        return "MetaDefinition";
+    case 8:
+        return "ParentClass";
+    case 9:
+        return "Properties";
+    case 10:
+        return "IsConcrete";
+    case 11:
+        return "Type";
+    case 12:
+        return "IsOptional";
+    case 13:
+        return "LocalIdentification";
+    case 14:
+        return "IsUniqueIdentifier";
+    case 15:
+        return "Size";
+    case 0x3D02:
+        return "Locked";
+    case Key_NetworkLocator:
+        return "NetworkLocator";
+    default:
+        return nullptr;
     }
 }
 

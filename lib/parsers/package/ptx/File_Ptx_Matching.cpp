@@ -84,8 +84,7 @@ void File_Ptx::Match_Tracks_To_Files() {
         for (const Ptx_File_Entry& entry : Files) {
             if (!candidate(entry) || entry.Purpose != Purpose_Wav) continue;
             for (const vosk::WideString& track : Ptx_Track_Names)
-                if (track.size() <= entry.Name_Lower.size() &&
-                    entry.Name_Lower.compare(0, track.size(), track) == 0) {
+                if (track.size() <= entry.Name_Lower.size() && entry.Name_Lower.compare(0, track.size(), track) == 0) {
                     Add_Reference(entry);
                     break;
                 }
