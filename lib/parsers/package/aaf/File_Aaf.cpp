@@ -50,7 +50,7 @@ const char* Entry_Colour_Name(std::uint8_t flags) {
 
 File_Aaf::File_Aaf() {
     Parser_Label = "Aaf";
-    Stream_Ids[0] = 106;
+    Stream_Id_Formats[0] = 106; // the parser number of its events
     Stream_Id_Widths[0] = 16;
 }
 

@@ -24,7 +24,7 @@ constexpr std::uint64_t Min_File_Name_Bytes = 13;
 
 File_Ptx::File_Ptx() {
     Parser_Label = "Ptx";
-    Stream_Ids[0] = 105;
+    Stream_Id_Formats[0] = 105; // the parser number of its events
     Stream_Id_Widths[0] = 8;
 }
 
