@@ -66,6 +66,16 @@ TEST(Ptx, MalformedSessionsAreRejected) {
         EXPECT_EQ(run.Field(StreamKind::General, "Format"), "");
         EXPECT_TRUE(run.References().empty());
     }
+    // A session above 64 MiB is not held: refused at its first bytes.
+    {
+        const std::string bytes = cut.Bytes();
+        Ptx_Run run;
+        run.Open(bytes, orbicle::File_Ptx::Max_File_Size + 1);
+        run.Feed_From(0, 4096);
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_FALSE(run.Parser.Is_Accepted());
+        EXPECT_EQ(run.Buffers, 1u);
+    }
     // A buffer that does not start at the file's first byte.
     Ptx_Run run;
     const std::string bytes = cut.Bytes();
