@@ -195,6 +195,28 @@ TEST(Aaf, BadShiftsAndOtherFilesAreRejected) {
     EXPECT_EQ(run.Bytes_Fed, 24u);
 }
 
+// The FAT held as runs answers every entry as a plain table would, whatever the mix of chains written in order,
+// free sectors and scattered values.
+TEST(Aaf, SectorTableAnswersEveryEntry) {
+    std::vector<std::uint32_t> plain;
+    orbicle::Aaf_Sector_Table table;
+    std::uint32_t seed = 12345;
+    const auto next_random = [&seed] { return seed = seed * 1103515245u + 12345u; };
+    for (int block = 0; block < 400; ++block) {
+        const std::uint32_t kind = next_random() % 4, length = 1 + next_random() % 9;
+        std::uint32_t value = next_random() % 3 == 0 ? 0xFFFFFFFEu : next_random() % 1000;
+        for (std::uint32_t k = 0; k < length; ++k) {
+            if (kind == 0) value = next_random();
+            if (kind == 1) value = value + 1;
+            plain.push_back(value);
+            table.push_back(value);
+        }
+    }
+    ASSERT_EQ(table.size(), plain.size());
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        ASSERT_EQ(table[i], plain[i]) << i;
+}
+
 // Offsets of sectors beyond 4 GiB are not cut to 32 bits.
 TEST(Aaf, LocatorBeyondFourGibOfASparseFileIsRead) {
     trelvox_test::Scratch_Folder folder;

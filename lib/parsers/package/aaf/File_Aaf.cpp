@@ -48,6 +48,71 @@ const char* Entry_Colour_Name(std::uint8_t flags) {
 
 } // namespace
 
+void Aaf_Sector_Table::push_back(std::uint32_t value) {
+    const std::uint64_t index = Count++;
+    if (!Runs.empty()) {
+        Run& last = Runs.back();
+        if (last.Kind == Run_Kind::Constant && value == last.Value) {
+            ++last.Count;
+            return;
+        }
+        if (last.Kind == Run_Kind::Sequential && value == last.Value + last.Count) {
+            ++last.Count;
+            return;
+        }
+        if (last.Kind == Run_Kind::Literal) {
+            // The last literals and this value as a run of their own, once they form one long enough.
+            const std::uint64_t tail = Min_Pattern - 1;
+            if (last.Count >= tail) {
+                const std::uint32_t* values = Literals.data() + Literals.size() - tail;
+                bool constant = true, sequential = true;
+                for (std::uint64_t k = 0; k < tail; ++k) {
+                    const std::uint32_t next = k + 1 < tail ? values[k + 1] : value;
+                    constant = constant && next == values[k];
+                    sequential = sequential && next == values[k] + 1;
+                }
+                if (constant || sequential) {
+                    Run run;
+                    run.First = index - tail;
+                    run.Count = tail + 1;
+                    run.Value = values[0];
+                    run.Kind = constant ? Run_Kind::Constant : Run_Kind::Sequential;
+                    last.Count -= tail;
+                    Literals.resize(Literals.size() - tail);
+                    if (last.Count == 0) Runs.pop_back();
+                    Runs.push_back(run);
+                    return;
+                }
+            }
+            ++last.Count;
+            Literals.push_back(value);
+            return;
+        }
+    }
+    Run run;
+    run.First = index;
+    run.Count = 1;
+    run.Literal_At = Literals.size();
+    Runs.push_back(run);
+    Literals.push_back(value);
+}
+
+std::uint32_t Aaf_Sector_Table::operator[](std::uint64_t index) const {
+    // The last run that begins at or before the index.
+    const auto after = std::upper_bound(Runs.begin(), Runs.end(), index,
+                                        [](std::uint64_t at, const Run& run) { return at < run.First; });
+    const Run& run = *(after - 1);
+    const std::uint64_t offset = index - run.First;
+    switch (run.Kind) {
+    case Run_Kind::Sequential:
+        return static_cast<std::uint32_t>(run.Value + offset);
+    case Run_Kind::Constant:
+        return run.Value;
+    default:
+        return Literals[run.Literal_At + offset];
+    }
+}
+
 File_Aaf::File_Aaf() {
     Parser_Label = "Aaf";
     Stream_Id_Formats[0] = 106; // the parser number of its events
@@ -387,7 +452,7 @@ void File_Aaf::Read_Directory_Entry() {
         record->Entry_Number = Directory_Entry_Count;
         record->Size = size;
         const bool mini = size < MiniSectorCutoff;
-        const std::vector<std::uint32_t>& table = mini ? MiniFat : Fat;
+        const Aaf_Sector_Table& table = mini ? MiniFat : Fat;
         const std::uint64_t shift = mini ? MiniSectorShift : SectorShift;
         const std::uint64_t mini_shift = SectorShift - MiniSectorShift;
         // A stream that is never assembled needs no sector list beyond its first sector.

@@ -30,6 +30,31 @@ struct Aaf_Stream {
     std::vector<std::uint64_t> Sector_Offsets; // file offset of each sector (or mini sector), in chain order
 };
 
+// The FAT or the MiniFAT: for each sector, the next sector of its chain. Held as runs: entries that each name the
+// next sector (a chain written in order), entries of one repeated value (free sectors), and literal values, so that
+// the memory of a file written in order does not grow with the file.
+class Aaf_Sector_Table {
+public:
+    void push_back(std::uint32_t value);
+    std::uint64_t size() const { return Count; }
+    std::uint32_t operator[](std::uint64_t index) const;
+
+private:
+    // Values repeated this many times in a row become a run of their own.
+    static constexpr std::uint64_t Min_Pattern = 4;
+    enum class Run_Kind : std::uint8_t { Sequential, Constant, Literal };
+    struct Run {
+        std::uint64_t First = 0; // index of the run's first entry
+        std::uint64_t Count = 0;
+        std::uint32_t Value = 0;      // Sequential: the first entry's value; Constant: every entry's
+        std::uint64_t Literal_At = 0; // Literal: index in Literals of the first entry's value
+        Run_Kind Kind = Run_Kind::Literal;
+    };
+    std::vector<Run> Runs;
+    std::vector<std::uint32_t> Literals;
+    std::uint64_t Count = 0;
+};
+
 class File_Aaf : public File__Analyze, public File__HasReferences {
 public:
     File_Aaf();
@@ -84,8 +109,8 @@ private:
     std::int32_t Step = Step_Header;
     std::vector<std::uint32_t> Fat_Sector_List;
     std::vector<std::uint32_t> Mini_Stream_Sectors;
-    std::vector<std::uint32_t> Fat;
-    std::vector<std::uint32_t> MiniFat;
+    Aaf_Sector_Table Fat;
+    Aaf_Sector_Table MiniFat;
     std::vector<std::unique_ptr<Aaf_Stream>> Streams;
     std::uint64_t Fat_Sector_Index = 0;
     std::uint64_t Stream_Index = 0;
