@@ -72,7 +72,7 @@ TEST(Aaf, CompoundFileCases) {
              w.Streams = {Locators({"a.dv"})};
          },
          {},
-         {{"unused sectsFat", 1}, {" sectFat:", 3}}},
+         {{"unused sectsFat", 1}, {" sectFat:", 3}, {"(424 bytes)", 1}}},
         {"FAT of 120 sectors through the DIFAT, locator beyond 7 MB",
          [](Cfb_Writer& w) {
              w.Filler_Sectors = 15200;
