@@ -501,8 +501,10 @@ void File_Aaf::Read_Stream_Sector() {
             if (!stream.Data) {
                 const std::uint64_t capacity = ((stream.Size >> shift) + 1) << shift;
                 if (capacity >= stream.Size) {
-                    stream.Data = std::make_unique<std::uint8_t[]>(capacity);
-                    stream.Data_Capacity = capacity;
+                    // No more than the sectors its chain has can be copied.
+                    const std::uint64_t held = std::min<std::uint64_t>(capacity, stream.Sector_Offsets.size() << shift);
+                    stream.Data = std::make_unique<std::uint8_t[]>(held);
+                    stream.Data_Capacity = held;
                 }
             }
             const std::uint64_t at = Stream_Sector_Index << shift;
