@@ -44,18 +44,22 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
-#include "parsers/package/File_Dxw.h"
-#include "parsers/package/File_HdsF4m.h"
-#include "parsers/package/File_Hls.h"
-#include "parsers/package/File_Ism.h"
-#include "parsers/package/File_P2_Clip.h"
+#include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
-#include "parsers/package/File_Xdcam_Clip.h"
 #include "parsers/package/dash/File_DashMpd.h"
 #include "parsers/package/dcp/File_DcpAm.h"
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/package/dvdv/File_Dvdv.h"
+#include "parsers/package/File_Dxw.h"
+#include "parsers/package/File_HdsF4m.h"
+#include "parsers/package/File_Hls.h"
+#include "parsers/package/File_Ibi.h"
+#include "parsers/package/File_Ism.h"
+#include "parsers/package/File_P2_Clip.h"
+#include "parsers/package/File_SequenceInfo.h"
+#include "parsers/package/File_Xdcam_Clip.h"
+#include "parsers/package/ptx/File_Ptx.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scc.h"
@@ -90,7 +94,7 @@ constexpr Parser_Factory Make_Aac_ADTS = [] {
     parser->Mode = File_Aac::Mode_ADTS;
     return std::unique_ptr<File__Analyze>(std::move(parser));
 };
-constexpr Parser_Factory Make_Aaf = nullptr;
+constexpr Parser_Factory Make_Aaf = &Construct<File_Aaf>;
 constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = nullptr;
 constexpr Parser_Factory Make_Ace = nullptr;
@@ -152,7 +156,7 @@ constexpr Parser_Factory Make_HdsF4m = &Construct<File_HdsF4m>;
 constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
 constexpr Parser_Factory Make_Iamf = nullptr;
-constexpr Parser_Factory Make_Ibi = nullptr;
+constexpr Parser_Factory Make_Ibi = &Construct<File_Ibi>;
 constexpr Parser_Factory Make_Icc = nullptr;
 constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = nullptr;
@@ -207,7 +211,7 @@ constexpr Parser_Factory Make_Pdf = nullptr;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = nullptr;
 constexpr Parser_Factory Make_Psd = nullptr;
-constexpr Parser_Factory Make_Ptx = nullptr;
+constexpr Parser_Factory Make_Ptx = &Construct<File_Ptx>;
 constexpr Parser_Factory Make_Rar = nullptr;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
 constexpr Parser_Factory Make_Rkau = nullptr;
@@ -215,7 +219,7 @@ constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
 constexpr Parser_Factory Make_Scc = &Construct<File_Scc>;
 constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
 constexpr Parser_Factory Make_Sdp = nullptr;
-constexpr Parser_Factory Make_SequenceInfo = nullptr;
+constexpr Parser_Factory Make_SequenceInfo = &Construct<File_SequenceInfo>;
 constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
 constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
 constexpr Parser_Factory Make_SphericalVideo = nullptr;

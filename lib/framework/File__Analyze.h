@@ -644,6 +644,10 @@ public:
     void Read_EbmlInteger_Int64(std::int64_t& out, const char* name);
     void Read_VariableSize_UInt64(std::uint64_t& out, const char* name);
     void Skip_VariableSize_UInt64(const char* name);
+    // The whole payload of the current element (EBML documents) as one big-endian unsigned number of 1 to 8 or 16
+    // bytes, shown as the field "Data" and as the element's info; other sizes are skipped as "Data". Nothing is
+    // returned: the value is only shown.
+    void Read_Element_UInt_BE();
     // out: the index in the table's Codes of the code read.
     void Read_Vlc(const struct Vlc_Table& table, std::uint64_t& out, const char* name);
     void Read_Vlc_BitByBit(const struct Vlc_Code* codes, std::uint64_t& out, const char* name);

@@ -249,4 +249,64 @@ void File__Analyze::Skip_InterleavedExpGolomb_Unsigned(const char* name) {
     Read_InterleavedExpGolomb_Unsigned(value, name);
 }
 
+// ---- Whole-element integers ----
+
+void File__Analyze::Read_Element_UInt_BE() {
+    // The payload begins at the element's read position; its end is the end of the current level.
+    const std::uint64_t start = Source_Offset + Buffer_Cursor + Element_Read_Offset;
+    const std::uint64_t end = Element_Stack[Element_Depth].End_Offset;
+    const std::uint64_t size = end == No_Value ? Getter_Bytes_Left() : (end > start ? end - start : 0);
+    switch (size) {
+    case 0:
+        return;
+    case 1: {
+        std::uint8_t value = 0;
+        Read_UInt8(value, "Data");
+        Trace_ElementInfo_Add_UInt8(value);
+        return;
+    }
+    case 2: {
+        std::uint16_t value = 0;
+        Read_UInt16_BE(value, "Data");
+        Trace_ElementInfo_Add_UInt16(value);
+        return;
+    }
+    case 3:
+    case 4: {
+        std::uint32_t value = 0;
+        if (size == 3)
+            Read_UInt24_BE(value, "Data");
+        else
+            Read_UInt32_BE(value, "Data");
+        Trace_ElementInfo_Add_UInt32(value);
+        return;
+    }
+    case 5:
+    case 6:
+    case 7:
+    case 8: {
+        std::uint64_t value = 0;
+        if (size == 5)
+            Read_UInt40_BE(value, "Data");
+        else if (size == 6)
+            Read_UInt48_BE(value, "Data");
+        else if (size == 7)
+            Read_UInt56_BE(value, "Data");
+        else
+            Read_UInt64_BE(value, "Data");
+        Trace_ElementInfo_Add_UInt64(value);
+        return;
+    }
+    case 16: {
+        vosk::Unsigned128 value{};
+        Read_UInt128_BE(value, "Data");
+        Trace_ElementInfo_Add_UInt128(value);
+        return;
+    }
+    default:
+        Skip_Bytes(size, "Data");
+        return;
+    }
+}
+
 } // namespace orbicle
