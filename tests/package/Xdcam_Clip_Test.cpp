@@ -105,6 +105,21 @@ TEST(XdcamClip, SideFileTakesOverItsMedia) {
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_DvDif_Frame), media->Events.Count(orbicle::Event_Code_DvDif_Frame));
 }
 
+// A side file named relative to the current folder finds its media beside it as one named in full does.
+TEST(XdcamClip, SideFileNamedFromTheCurrentFolderTakesOverItsMedia) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::create_directories(folder.Path + "/Clip");
+    std::filesystem::copy_file(Fixtures + "/mxf-dv25-pal-3.mxf", folder.Path + "/Clip/C0001.MXF");
+    Write_File(folder.Path + "/Clip/C0001M01.XML", Side_File("1500"));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(folder.Path);
+    auto run = Analyse("Clip/C0001M01.XML");
+    std::filesystem::current_path(before);
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), "Clip/C0001.MXF");
+}
+
 TEST(XdcamClip, NamesNotOfTheClipFormGiveTheMetadataOnly) {
     trelvox_test::Scratch_Folder folder;
     std::filesystem::copy_file(Fixtures + "/mxf-dv25-pal-3.mxf", folder.Path + "/C0001.MXF");

@@ -68,11 +68,15 @@ bool File_Xdcam_Clip::Test_File_Header() {
         base.append(clip);
         WideString media = base + u".MXF";
         WideString allowed;
-        if (!Companion_File_Allowed(*this, media, WideString(), allowed)) {
+        // The name is built from the side file's, relative to the current folder when that one is; the check places
+        // a relative name in the side file's folder, so it gets the name in full.
+        if (!Companion_File_Allowed(*this, Companion_Name_From_Current_Folder(media), WideString(), allowed)) {
             media = base + u".MP4";
-            if (!Companion_File_Allowed(*this, media, WideString(), allowed)) media = base;
+            if (!Companion_File_Allowed(*this, Companion_Name_From_Current_Folder(media), WideString(), allowed))
+                media = base;
         }
-        if (const auto analysis = Open_Companion_Analysis(*this, media, WideString(), Companion_Kind::Media)) {
+        if (const auto analysis = Open_Companion_Analysis(*this, Companion_Name_From_Current_Folder(media), WideString(),
+                                                          Companion_Kind::Media)) {
             Import_Streams_From_Analysis(*analysis);
             if (Count_Streams(StreamKind::Video) != 0) Fill_Field_By_Name(StreamKind::Video, 0, "Source", media);
             total_size = analysis->Get_Field_By_Name(StreamKind::General, 0, u"FileSize").Parse_Int64u() + own_size;
