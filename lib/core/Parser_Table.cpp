@@ -50,6 +50,7 @@
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -94,8 +95,12 @@ constexpr Parser_Factory Make_Aptx100 = nullptr;
 constexpr Parser_Factory Make_Apv = nullptr;
 constexpr Parser_Factory Make_ArriRaw = nullptr;
 constexpr Parser_Factory Make_Au = nullptr;
-constexpr Parser_Factory Make_Av1 = nullptr;
-constexpr Parser_Factory Make_Av1_L = nullptr;
+constexpr Parser_Factory Make_Av1 = &Construct<File_Av1>;
+constexpr Parser_Factory Make_Av1_L = [] {
+    auto parser = std::make_unique<File_Av1>();
+    parser->Length_Delimited = true;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
 constexpr Parser_Factory Make_Av2_L = nullptr;
 constexpr Parser_Factory Make_Avc = &Construct<File_Avc>;
 constexpr Parser_Factory Make_Avs3V = nullptr;

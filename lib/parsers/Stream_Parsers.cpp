@@ -23,6 +23,7 @@
 #include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
+#include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -521,7 +522,9 @@ std::unique_ptr<File__Analyze> Make_Tag_Parser_Of_Kind(Tag_Kind kind, std::uint6
 }
 
 std::unique_ptr<File__Analyze> Make_Av1_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Av1>();
+    parser->Blocks_Are_Whole = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Av2_Parser(bool) {
