@@ -698,6 +698,83 @@ def wm_seeds():
 # length-prefixed units; units of the types read only from the start (Dolby Vision RPU and enhancement layer,
 # unspecified types). Trailer bits: T1 record form (choice bits 0-1: hvcC, Matroska, FLV, hvcC then lhvC), T2 whole
 # frames; choice bit 2 the file reader's way.
+def av1_seeds(max_len):
+    """Seeds of the AV1 target (Fuzz_Av1.cpp): the starts of the OBU fixtures in the low-overhead form, as Annex B
+    (each temporal unit wrapped), as whole frames and behind an av1C record; writer-made metadata OBUs (light levels,
+    mastering display, HDR10+, an EMDF container, scalability with a structure, a time code) and damaged sizes."""
+    def leb(value):
+        out = b""
+        while True:
+            byte = value & 0x7F
+            value >>= 7
+            out += bytes([byte | (0x80 if value else 0)])
+            if not value:
+                return out
+
+    def obus(data):
+        found, at = [], 0
+        while at < len(data):
+            header = data[at]
+            size_at = at + 1 + ((header >> 2) & 1)
+            size, shift, o = 0, 0, size_at
+            while o < len(data):
+                size |= (data[o] & 0x7F) << shift
+                shift += 7
+                o += 1
+                if not data[o - 1] & 0x80:
+                    break
+            found.append(data[at:o + size])
+            at = o + size
+        return found
+
+    def annex_b(data, limit):
+        out, unit = b"", []
+        for obu in obus(data) + [b"\x12\x00"]:
+            if obu[0] >> 3 == 2 and unit:
+                # The size field is kept: obu_size then agrees with the Annex B size.
+                frame = b"".join(leb(len(o)) + o for o in unit)
+                tu = leb(len(frame)) + frame
+                if len(out) + len(tu) + 16 > limit:
+                    break
+                out += leb(len(tu)) + tu
+                unit = []
+            unit.append(obu)
+        return out
+
+    def metadata(kind, body, trailing=True):
+        payload = leb(kind) + body + (b"\x80" if trailing else b"")
+        return b"\x2A" + leb(len(payload)) + payload
+
+    cut = max_len - 16
+    seeds = {}
+    for name in ("av1-21", "av1-hdr10", "av1-pq10-grain"):
+        data = fixture(name + ".obu")
+        seeds[name] = data[:cut] + trailer(choice=1)
+        seeds[name + "-quick"] = data[:cut] + trailer(flags=QUICK, choice=1)
+        seeds[name + "-annexb"] = annex_b(data, max_len) + trailer(choice=0)
+    stream = obus(fixture("av1-21.obu"))
+    head = b"".join(stream[:2])
+    frames = [o for o in stream if o[0] >> 3 == 6][:4]
+    seeds["whole-frames"] = head + frames[0][:600] + b"\x12\x00" + frames[1][:300] + trailer(
+        choice=2, sizes=(len(head) + 600, 302, 0, 0))
+    record = b"\x81\x00\x0C\x00" + stream[1]
+    seeds["av1c"] = bytes([len(record)]) + record + b"\x12\x00" + frames[1][:300] + trailer(choice=3)
+    mdcv = struct.pack(">6H2HII", 44564, 20972, 17367, 45220, 9830, 3932, 20493, 21561, 256000, 82)
+    st2094 = bytes([1, 0x40]) + b"\0" * 40
+    emdf = bytes([0x1B, 0xE3, 0x02, 0x08]) + bytes(range(8)) + b"\x00\x40\xA5"
+    meta = (metadata(1, struct.pack(">HH", 1000, 400)) + metadata(2, mdcv) +
+            metadata(4, b"\xB5\x00\x3C\x00\x01\x04" + st2094, False) +
+            metadata(4, b"\xB5\x00\x3B\x00\x00\x08\x00" + emdf, False) +
+            metadata(4, b"\xB5\x58\x90\x01\x80\x00", False) + metadata(4, b"\xFF\xB5\x00\x3C", False) +
+            metadata(3, b"\x0E\xF0\x01\x60\x01\x20\x00\x01\x02\x10\x01") + metadata(3, b"\x28") +
+            metadata(5, b"\x04\x01\xA5\x06\x00\x10", False))
+    seeds["metadata"] = head + meta + frames[0][:200] + trailer(flags=TRACE, choice=1)
+    seeds["metadata-whole"] = head + meta + trailer(choice=2)
+    seeds["bad-sizes"] = (b"\x12\x80\x80\x80\x80\x80\x80\x80\x80\x01" + head +
+                          b"\x80\x80\x80\x80\x80\x80\x80\x01" + trailer(choice=0))
+    return seeds
+
+
 def hevc_seeds(max_len):
     def units(data):
         found, starts = [], []
@@ -3129,6 +3206,7 @@ def main():
     dolbyvision = dolbyvision_seeds()
     avc = avc_seeds(max_len["avc"])
     hevc = hevc_seeds(max_len["hevc"])
+    av1 = av1_seeds(max_len["av1"])
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
@@ -3143,7 +3221,7 @@ def main():
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items()):

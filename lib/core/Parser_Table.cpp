@@ -50,6 +50,7 @@
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/video/File_Apv.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
@@ -92,7 +93,7 @@ constexpr Parser_Factory Make_Amr = nullptr;
 constexpr Parser_Factory Make_Amv = nullptr;
 constexpr Parser_Factory Make_Ape = nullptr;
 constexpr Parser_Factory Make_Aptx100 = nullptr;
-constexpr Parser_Factory Make_Apv = nullptr;
+constexpr Parser_Factory Make_Apv = &Construct<File_Apv>;
 constexpr Parser_Factory Make_ArriRaw = nullptr;
 constexpr Parser_Factory Make_Au = nullptr;
 constexpr Parser_Factory Make_Av1 = &Construct<File_Av1>;

@@ -23,6 +23,7 @@
 #include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
+#include "parsers/video/File_Apv.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
@@ -636,7 +637,9 @@ std::unique_ptr<File__Analyze> Make_Png_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Apv_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Apv>();
+    parser->Blocks_Are_Whole = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
