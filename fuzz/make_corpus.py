@@ -775,6 +775,54 @@ def av1_seeds(max_len):
     return seeds
 
 
+def apv_seeds():
+    """Seeds of the APV target (Fuzz_Apv.cpp): writer-made access units (frames with their tiles, colour description,
+    an access unit information, metadata with mastering display and light levels, filler, an unknown unit), as a
+    file, as MP4 samples and behind an APVDecoderConfigurationRecord; damaged sizes and tile geometry."""
+    def pbu(kind, payload):
+        return struct.pack(">IB", len(payload) + 4, kind) + b"\x00\x01\x00" + payload
+
+    def frame_info(chroma=2, width=1920, height=1080):
+        return bytes([33, 123, 0x40]) + width.to_bytes(3, "big") + height.to_bytes(3, "big") + \
+            bytes([chroma << 4 | 2, 0, 0])
+
+    def frame(chroma=2, tile_w=120, tile_h=68, colour=False, tiles=1):
+        bits = "1" + format(9, "08b") + format(16, "08b") + format(9, "08b") + "0" if colour else "0"
+        components = {0: 1, 2: 3, 3: 3, 4: 4}.get(chroma, 0)
+        if components:
+            bits += "0" + format(tile_w, "020b") + format(tile_h, "020b") + "0" + "0" * 8
+        bits += "0" * (-len(bits) % 8)
+        header = frame_info(chroma) + b"\x00" + int(bits, 2).to_bytes(len(bits) // 8, "big")
+        size = 2 + 2 + 5 * components + 1
+        tile = struct.pack(">HH", size, 0) + struct.pack(">" + "I" * components, *([3] * components)) + \
+            b"\x20" * components + b"\x00" + b"\x55" * (3 * components)
+        return pbu(1, header + (struct.pack(">I", len(tile)) + tile) * tiles)
+
+    def au(*pbus):
+        body = b"aPv1" + b"".join(pbus)
+        return struct.pack(">I", len(body)) + body
+
+    mdcv = struct.pack(">8HII", 13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450, 10000000, 50)
+    meta_body = bytes([5, len(mdcv)]) + mdcv + bytes([6, 4]) + struct.pack(">HH", 1000, 400) + \
+        bytes([170, 18]) + b"u" * 18 + bytes([10, 2, 0xFF, 0xFF])
+    metadata = pbu(66, struct.pack(">I", len(meta_body)) + meta_body)
+    au_info = pbu(65, b"\x00\x01\x01\x00\x01\x00" + frame_info() + b"\x00")
+    record = b"\x01\x01\x01\x01\x02" + bytes([33, 123, 2]) + struct.pack(">II", 1920, 1080) + b"\x22\x00" + \
+        b"\x09\x10\x09\x00"
+    stream = au(au_info, metadata, frame(colour=True), pbu(67, b"\xFF" * 4), pbu(40, b"\x01\x02")) + \
+        au(frame(tile_h=67, tiles=2)) + au(frame())
+    return {
+        "stream": stream + trailer(flags=TRACE),
+        "stream-quick": stream + trailer(flags=QUICK),
+        "samples": stream[4:] + trailer(choice=1),
+        "record": bytes([len(record)]) + record + au(frame())[4:] + trailer(choice=3),
+        "odd-tiles": au(frame(tile_w=15)) + au(frame(chroma=1, tiles=2)) + au(frame(tile_w=16, tile_h=8)) +
+        trailer(flags=TRACE),
+        "bad-sizes": au(pbu(66, struct.pack(">I", 0x7FFFFFFF) + b"\x05\xFF")) + struct.pack(">I", 0xFFFFFFF0) +
+        b"aPv1" + trailer(),
+    }
+
+
 def hevc_seeds(max_len):
     def units(data):
         found, starts = [], []
@@ -3207,6 +3255,7 @@ def main():
     avc = avc_seeds(max_len["avc"])
     hevc = hevc_seeds(max_len["hevc"])
     av1 = av1_seeds(max_len["av1"])
+    apv = apv_seeds()
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
@@ -3221,7 +3270,7 @@ def main():
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items()):
