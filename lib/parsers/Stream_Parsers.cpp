@@ -25,6 +25,7 @@
 #include "parsers/text/File_Scte20.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/av1/File_Av1.h"
+#include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -528,8 +529,11 @@ std::unique_ptr<File__Analyze> Make_Av1_Parser() {
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Av2_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Av2_Parser(bool size_prefixed_obu) {
+    auto parser = std::make_unique<File_Av2>();
+    parser->Size_Prefixed_Obu = size_prefixed_obu;
+    parser->Blocks_Are_Whole = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Avs3V_Parser() {

@@ -303,6 +303,195 @@ inline Bytes Av1c(const Sequence& s, const Bytes& config_obus) {
     return out;
 }
 
+// ---- AV2 ----
+
+// An AV2 OBU: the header byte (extension flag, obu_type, tlayer 0), the extension byte when asked, the payload;
+// preceded by num_bytes_in_obu when size_prefixed.
+inline Bytes Av2_Obu(std::uint8_t obu_type, const Bytes& payload, bool size_prefixed = true, bool extension = false,
+                     std::uint8_t mlayer = 0, std::uint8_t xlayer = 0) {
+    Bytes obu = {std::uint8_t((extension ? 0x80 : 0) | (obu_type & 31) << 2)};
+    if (extension) obu.push_back(std::uint8_t(mlayer << 5 | (xlayer & 31)));
+    obu.insert(obu.end(), payload.begin(), payload.end());
+    return size_prefixed ? Join({Leb128(obu.size()), obu}) : obu;
+}
+
+struct Av2_Sequence {
+    unsigned Profile = 1, Level = 7, Tier = 0;
+    unsigned Chroma = 0, Bit_Depth_Idc = 0;
+    bool Single_Picture = false;
+    unsigned Max_Tlayer = 0, Max_Mlayer = 0;
+    bool Mlayer_Dependencies = false;
+    unsigned Width = 1920, Height = 1080;
+    bool Film_Grain = false;
+};
+
+inline Bytes Av2_Sequence_Header_Payload(const Av2_Sequence& s) {
+    Bit_Writer bits;
+    const bool mono = s.Chroma == 1, single = s.Single_Picture;
+    bits.Ue(0); // seq_header_id
+    bits.Put(s.Profile, 5);
+    bits.Put(single, 1);
+    bits.Put(s.Level, 5);
+    if (s.Level > 3 && !single) bits.Put(s.Tier, 1);
+    bits.Ue(s.Chroma);
+    bits.Ue(s.Bit_Depth_Idc);
+    if (!single) {
+        bits.Put(0, 3);
+        bits.Put(0, 1);
+        bits.Put(s.Max_Tlayer, 2);
+        bits.Put(s.Max_Mlayer, 3);
+        if (s.Max_Mlayer) {
+            unsigned width = 0;
+            while (s.Max_Mlayer >> (width + 1))
+                ++width;
+            bits.Put(0, width + 1);
+        }
+        bits.Put(0, 1); // monotonic_output_order_flag
+    }
+    bits.Put(15, 4);
+    bits.Put(15, 4);
+    bits.Put(s.Width - 1, 16);
+    bits.Put(s.Height - 1, 16);
+    bits.Put(0, 1); // seq_cropping_window_present_flag
+    if (!single) bits.Put(0, 2); // initial display delay, decoder model
+    if (s.Max_Mlayer) {
+        bits.Put(s.Mlayer_Dependencies, 1);
+        if (s.Mlayer_Dependencies)
+            for (unsigned i = 1; i <= s.Max_Mlayer; ++i)
+                bits.Put(0, i + 1);
+    }
+    if (s.Max_Tlayer) bits.Put(0, 1);
+    bits.Put(0, 1); // use_256x256_superblock
+    bits.Put(1, 1); // use_128x128_superblock
+    if (!mono) bits.Put(0, 1); // enable_sdp
+    bits.Put(0, 2);            // ext partitions, reduce pb aspect ratio
+    bits.Put(0, 2);            // enable_ext_seg, seq_seg_info_present_flag
+    bits.Put(0, 4);            // dip, intra edge, mrls, cfl
+    if (!mono) bits.Put(0, 2); // cfl_ds_filter_index
+    bits.Put(0, 2);            // mhccp, ibp
+    if (single) {
+        bits.Put(0, 1); // refmvbank
+        bits.Put(1, 1); // disable_drl_reorder
+        bits.Put(0, 1); // ns(3) 0
+        bits.Put(0, 2); // allow_frame_max_bvp_drl_bits, bawp
+    } else {
+        bits.Put(0, 4); // motion modes
+        bits.Put(0, 2); // masked compound, ref frame mvs
+        bits.Put(6, 4); // order_hint_bits_minus_1
+        bits.Put(0, 1); // refmvbank
+        bits.Put(1, 1); // disable_drl_reorder
+        bits.Put(0, 2); // explicit map, explicit count
+        bits.Put(3, 3); // long_term_frame_id_bits
+        bits.Put(0, 2); // ns(5) 0
+        bits.Put(0, 1);
+        bits.Put(0, 1); // ns(3) 0
+        bits.Put(0, 1);
+        bits.Put(0, 2); // num_same_ref_compound
+        bits.Put(0, 1); // enable_tip
+        bits.Put(0, 5); // mv_traj, bawp, cwp, imp_msk_bld, df_sub_pu
+        bits.Put(0, 2); // enable_opfl_refine
+        bits.Put(0, 1); // enable_refinemv
+        bits.Put(0, 6); // bru ... short refresh
+        bits.Put(0, 2); // screen content: choose 0, force 0
+    }
+    bits.Put(1, 1); // enable_fsc
+    bits.Put(0, 2); // intra ist, inter ist
+    if (!mono) bits.Put(0, 1);
+    if (!single) bits.Put(0, 1);
+    bits.Put(0, 1); // reduced_tx_part_set
+    if (!mono) bits.Put(0, 1);
+    bits.Put(0, 1); // enable_tcq
+    bits.Put(0, 1); // enable_parity_hiding
+    if (!single) bits.Put(0, 1); // enable_avg_cdf
+    if (!mono) bits.Put(0, 1);   // separate_uv_delta_q
+    bits.Put(1, 1);              // equal_ac_dc_q
+    if (!mono) bits.Put(0, 6);   // base_uv_ac_delta_q, enabled
+    bits.Put(0, 3);              // loop filters across tiles, cdef, gdf
+    bits.Put(0, 2);              // restoration, ccso
+    if (!single) bits.Put(1, 1); // cdef_on_skip_txfm_always_on
+    bits.Put(0, 2);              // df_par_bits_minus_2
+    bits.Put(0, 1);              // seq_tile_info_present_flag
+    bits.Put(s.Film_Grain, 1);
+    bits.Put(0, 1); // obu_extension_flag
+    bits.Trailing();
+    return bits.Data;
+}
+
+struct Content_Interpretation {
+    unsigned Scan_Type = 1;
+    int Colour_Idc = -1; // -1: none
+    unsigned Primaries = 9, Transfer = 16, Matrix = 9;
+    bool Full_Range = false;
+    int Top = -1, Bottom = 0; // -1: no chroma position
+    bool Timing = false;
+    std::uint32_t Tick = 1001, Time_Scale = 60000;
+    bool Equal = true;
+};
+
+inline Bytes Content_Interpretation_Payload(const Content_Interpretation& c) {
+    Bit_Writer bits;
+    bits.Put(c.Scan_Type, 2);
+    bits.Put(c.Colour_Idc >= 0, 1);
+    bits.Put(c.Top >= 0, 1);
+    bits.Put(0, 1);
+    bits.Put(c.Timing, 1);
+    bits.Put(0, 2);
+    if (c.Colour_Idc >= 0) {
+        for (int i = 0; i < (c.Colour_Idc >> 2); ++i)
+            bits.Put(1, 1);
+        bits.Put(0, 1);
+        bits.Put(c.Colour_Idc & 3, 2);
+        if (c.Colour_Idc == 0) {
+            bits.Put(c.Primaries, 8);
+            bits.Put(c.Transfer, 8);
+            bits.Put(c.Matrix, 8);
+        }
+        bits.Put(c.Full_Range, 1);
+    }
+    if (c.Top >= 0) {
+        bits.Ue(c.Top);
+        if (c.Scan_Type != 1) bits.Ue(c.Bottom);
+    }
+    if (c.Timing) {
+        bits.Put(c.Tick, 32);
+        bits.Put(c.Time_Scale, 32);
+        bits.Put(c.Equal, 1);
+        if (c.Equal) bits.Ue(0);
+    }
+    bits.Put(0, 1); // obu_extension_flag
+    bits.Trailing();
+    return bits.Data;
+}
+
+// A first tile group (OBU_CLOSED_LOOP_KEY) or a later one.
+inline Bytes Av2_Tile_Group(bool first = true, bool size_prefixed = true) {
+    return Av2_Obu(4, {std::uint8_t(first ? 0x80 : 0x40), 0x11, 0x22, 0x33}, size_prefixed);
+}
+
+// A metadata group of units (metadata_type, payload; a cancelled unit when cancel is set).
+struct Metadata_Unit {
+    std::uint64_t Type = 1;
+    Bytes Payload;
+    bool Cancel = false;
+};
+
+inline Bytes Metadata_Group_Payload(const std::vector<Metadata_Unit>& units, std::uint64_t count_minus_1) {
+    Bytes out = {0x00};
+    out = Join({out, Leb128(count_minus_1)});
+    for (const Metadata_Unit& unit : units) {
+        const Bytes size = Leb128(unit.Payload.size());
+        out = Join({out, Leb128(unit.Type)});
+        if (unit.Cancel) {
+            out.push_back(0x01); // header size 0, cancelled
+            continue;
+        }
+        out.push_back(std::uint8_t((size.size() + 2) << 1));
+        out = Join({out, size, Bytes{0x00, 0x00}, unit.Payload});
+    }
+    out.push_back(0x80);
+    return out;
+}
+
 inline std::string Text(const Bytes& bytes) {
     return std::string(bytes.begin(), bytes.end());
 }
