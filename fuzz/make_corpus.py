@@ -823,6 +823,49 @@ def apv_seeds():
     }
 
 
+def av2_seeds():
+    """Seeds of the AV2 target (Fuzz_Av2.cpp): streams of OBUs made from payloads of the test writer
+    (tests/support/Obu_Writer.h; no encoder writes AV2 yet): sequence headers (plain, with layers and film grain,
+    monochrome single picture), a content interpretation (colour, chroma positions, timing), a metadata group (a
+    cancelled unit, light levels, mastering display, ICC, user data), short metadata, tile groups, a multistream
+    decoder operation; size-prefixed, as MP4 samples and behind a configuration record."""
+    def leb(value):
+        out = b""
+        while True:
+            byte = value & 0x7F
+            value >>= 7
+            out += bytes([byte | (0x80 if value else 0)])
+            if not value:
+                return out
+
+    def obu(kind, payload, prefixed=True):
+        unit = bytes([(kind & 31) << 2]) + payload
+        return leb(len(unit)) + unit if prefixed else unit
+
+    seq = bytes.fromhex("8476007f83bf821b840000323000000801001040")
+    seq_layers = bytes.fromhex("8476031fe0efe086e2004000032300000080100114")
+    seq_mono = bytes.fromhex("8675ff077f04372002208010")
+    ci = bytes.fromhex("b40122012b000003e90000ea60d0")
+    group = bytes.fromhex("00040101010604000003e801900206180000ae1451ec43d7b0a426660f5c500d54390003e800000000520706"
+                          "040000000000000a06140000010101010101010101010101010101010101010180")
+    tile = b"\x80\x11\x22\x33"
+    msdo = bytes([0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x40])
+    stream = (obu(2, b"") + obu(1, seq) + obu(24, ci) + obu(9, group) + obu(8, b"\x00\x01\x03\xe8\x01\x90\x80") +
+              obu(20, msdo) + obu(4, tile) + obu(7, b"\x40\x00") + obu(4, tile) + obu(12, b"\x00"))
+    samples = [obu(1, seq_layers, False), obu(24, ci, False), obu(4, tile, False), obu(4, tile, False)]
+    record = b"\x81\x00\x0C\x00" + obu(1, seq_mono)
+    return {
+        "stream": stream + trailer(flags=TRACE),
+        "stream-quick": stream * 3 + trailer(flags=QUICK),
+        "layers": obu(2, b"") + obu(1, seq_layers) + obu(4, tile) * 2 + trailer(),
+        "samples": b"".join(samples) + trailer(choice=1, sizes=tuple(len(s) for s in samples)),
+        "whole": stream + trailer(choice=2, sizes=(40, 60, 0, 0)),
+        "record": bytes([len(record)]) + record + obu(4, tile) + trailer(choice=3),
+        "bad": obu(2, b"") + obu(1, seq) + obu(9, b"\x00\xe8\x07") + b"\xff\xff\xff\xff\xff\xff\xff\xff\x01" +
+        trailer(flags=TRACE),
+    }
+
+
 def hevc_seeds(max_len):
     def units(data):
         found, starts = [], []
@@ -3256,6 +3299,7 @@ def main():
     hevc = hevc_seeds(max_len["hevc"])
     av1 = av1_seeds(max_len["av1"])
     apv = apv_seeds()
+    av2 = av2_seeds()
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
@@ -3270,7 +3314,7 @@ def main():
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items()):
