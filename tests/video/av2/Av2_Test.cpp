@@ -231,6 +231,17 @@ TEST(Av2Stream, CountingAndFramings) {
     EXPECT_EQ(Field_List(traced.Run.Parser, {"Format_Profile", "Width", "ColorSpace"}), untraced_fields);
     EXPECT_EQ(untraced_fields, "Format_Profile=Main_420_10_IP1@5.1;Width=1920;ColorSpace=YUV;");
 
+    // max_mlayer_id 3 with its dependencies: 2 + 3 + 4 map flags.
+    ow::Av2_Sequence layered;
+    layered.Max_Mlayer = 3;
+    layered.Mlayer_Dependencies = true;
+    Raw_Run layers(Stream(layered));
+    std::size_t maps = 0;
+    for (std::size_t at = layers.Run.Trace.find("mlayer_dependency_map"); at != std::string::npos;
+         at = layers.Run.Trace.find("mlayer_dependency_map", at + 1))
+        ++maps;
+    EXPECT_EQ(maps, 9U);
+
     // Only first tile groups count.
     const Bytes with_later = ow::Join({Stream({}, {}, 1), ow::Av2_Tile_Group(false), ow::Av2_Tile_Group(false)});
     Raw_Run counted(with_later);
