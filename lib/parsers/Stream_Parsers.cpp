@@ -690,7 +690,18 @@ std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind) {
+namespace {
+
+std::atomic<Icc_Parser_Maker> Stream_Parsers_Icc_Maker = nullptr;
+
+} // namespace
+
+void Set_Icc_Parser_Maker(Icc_Parser_Maker make) {
+    Stream_Parsers_Icc_Maker.store(make, std::memory_order_release);
+}
+
+std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind kind) {
+    if (const Icc_Parser_Maker make = Stream_Parsers_Icc_Maker.load(std::memory_order_acquire)) return make(kind);
     return nullptr;
 }
 

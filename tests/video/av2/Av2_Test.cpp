@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,26 @@ struct Bits_Parser {
     }
     std::vector<std::uint8_t> Data;
     orbicle::File_Av2 Parser;
+};
+
+// The ICC profile parser's stand-in: records the stream kind and the bytes it is given, describes a Video stream.
+class Icc_Stub : public orbicle::File__Analyze {
+public:
+    static inline std::vector<StreamKind> Kinds;
+    static inline std::vector<std::string> Fed;
+    void Parse_Whole_Buffer() override {
+        Fed.emplace_back(reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor), Buffer_Length - Buffer_Cursor);
+        Element_Read_Offset = Buffer_Length - Buffer_Cursor;
+        if (!Is_Accepted()) {
+            Accept_Parser("ICC");
+            Create_Stream(StreamKind::Video);
+            Fill_Field_By_Name_Text(StreamKind::Video, 0, "Title", "ICC stub");
+        }
+    }
+    static std::unique_ptr<orbicle::File__Analyze> Make(StreamKind kind) {
+        Kinds.push_back(kind);
+        return std::make_unique<Icc_Stub>();
+    }
 };
 
 } // namespace
@@ -218,6 +239,22 @@ TEST(Av2Stream, Metadata) {
     EXPECT_EQ(short_one.Run.Trace.find("Size is wrong"), std::string::npos);
     Raw_Run short_cll(Stream({}, {ow::Av2_Obu(8, ow::Join({Bytes{0x00, 0x01}, cll, Bytes{0x80}}))}));
     EXPECT_EQ(Field_List(short_cll.Run.Parser, {"MaxCLL"}), "MaxCLL=1000;");
+}
+
+TEST(Av2Stream, IccProfileHandedOver) {
+    const Bytes icc = {'a', 'c', 's', 'p', 1, 2, 3};
+    const Bytes unit = ow::Av2_Obu(9, ow::Metadata_Group_Payload({{7, icc}}, 0));
+    orbicle::Set_Icc_Parser_Maker(&Icc_Stub::Make);
+    Raw_Run run(Stream({}, {unit}));
+    orbicle::Set_Icc_Parser_Maker(nullptr);
+    ASSERT_EQ(Icc_Stub::Kinds.size(), 1U);
+    EXPECT_EQ(Icc_Stub::Kinds[0], StreamKind::Video);
+    ASSERT_EQ(Icc_Stub::Fed.size(), 1U);
+    EXPECT_EQ(Icc_Stub::Fed[0], ow::Text(icc));
+    EXPECT_EQ(Field_List(run.Run.Parser, {"Title", "ColorSpace"}), "Title=ICC stub;ColorSpace=YUV;");
+    // Without an ICC parser the payload is passed over.
+    Raw_Run plain(Stream({}, {unit}));
+    EXPECT_EQ(Field_List(plain.Run.Parser, {"Title", "ColorSpace"}), "Title=;ColorSpace=YUV;");
 }
 
 TEST(Av2Stream, CountingAndFramings) {
