@@ -198,6 +198,7 @@ void File_Av1::Read_Obu(std::uint8_t obu_type) {
     case 6:
         Push_Element_Named("frame_header");
         Parse_Frame_Header();
+        if (Is_Finished()) return; // the count finished the parse: its levels are closed
         Pop_Element();
         Push_Element_Named("tile_group");
         Skip_Bytes(Getter_Bytes_Left(), "Data");
