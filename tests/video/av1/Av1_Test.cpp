@@ -394,6 +394,12 @@ TEST(Av1Metadata, ScalabilityModes) {
     Raw_Run run(Stream({}, {ow::Scalability(40), ow::Scalability(3), ow::Scalability(3)}));
     EXPECT_EQ(Field_List(run.Run.Parser, {"Format_Settings"}),
               "Format_Settings=Scalable Video Coding (L2T2) / Scalable Video Coding (40);");
+    // Mode 14 carries a structure: one layer with its dimensions.
+    trelvox_test::Trace_On trace;
+    const Bytes structure = {14, 0x20, 0x01, 0x60, 0x01, 0x20};
+    Raw_Run ss(Stream({}, {ow::Metadata(3, structure)}));
+    EXPECT_EQ(Field_List(ss.Run.Parser, {"Format_Settings"}), "Format_Settings=Scalable Video Coding (SS);");
+    EXPECT_NE(ss.Run.Trace.find("spatial_layer_max_width"), std::string::npos);
 }
 
 TEST(Av1Metadata, BadInputEndsInMessages) {
