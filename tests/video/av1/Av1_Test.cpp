@@ -147,7 +147,7 @@ TEST(Av1Files, ThroughTheContainers) {
               "Format=AV1;Format_Profile=Main@L2.0;BitDepth=8;ChromaSubsampling=4:2:0;");
 
     Library_Run avif("still-64.avif");
-    EXPECT_NE(avif.List.Get_Field(0, StreamKind::Image, 0, u"Format_Profile").Encode_Utf8(), "");
+    EXPECT_EQ(avif.List.Get_Field(0, StreamKind::Image, 0, u"Format_Profile").Encode_Utf8(), "High@L2.0");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
