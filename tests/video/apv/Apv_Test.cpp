@@ -136,6 +136,28 @@ TEST(Apv, MetadataAndUnknownUnits) {
     EXPECT_NE(run.Trace.find("(Unknown)"), std::string::npos);
 }
 
+TEST(Apv, SizesPastTheirUnitEndInMessages) {
+    trelvox_test::Trace_On trace;
+    std::string metadata_size;
+    aw::Put32(metadata_size, 0x7FFFFFFF);
+    std::string payload_size;
+    aw::Put32(payload_size, 2);
+    const std::string bytes = aw::Access_Unit({aw::Frame_Pbu({}), aw::Pbu(66, metadata_size + "\x05\xFF"),
+                                               aw::Pbu(66, payload_size + "\x05\x30")});
+    Apv_Run run;
+    run.Run(bytes);
+    EXPECT_NE(run.Trace.find("Size is wrong (metadata_size)"), std::string::npos);
+    EXPECT_NE(run.Trace.find("Size is wrong (payloadSize)"), std::string::npos);
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    // Cut anywhere: a message or a wait, never a read past the data.
+    for (std::size_t cut = 1; cut < bytes.size(); cut += 7) {
+        Apv_Run part_run;
+        const std::string part = bytes.substr(0, cut);
+        part_run.Run(part);
+        EXPECT_TRUE(part_run.Parser.Is_Finished()) << cut;
+    }
+}
+
 TEST(Apv, TwoFramesBelowFullSpeed) {
     Apv_Run run(0.5F);
     const std::string bytes = Stream({}, 6);
