@@ -698,6 +698,174 @@ def wm_seeds():
 # length-prefixed units; units of the types read only from the start (Dolby Vision RPU and enhancement layer,
 # unspecified types). Trailer bits: T1 record form (choice bits 0-1: hvcC, Matroska, FLV, hvcC then lhvC), T2 whole
 # frames; choice bit 2 the file reader's way.
+def av1_seeds(max_len):
+    """Seeds of the AV1 target (Fuzz_Av1.cpp): the starts of the OBU fixtures in the low-overhead form, as Annex B
+    (each temporal unit wrapped), as whole frames and behind an av1C record; writer-made metadata OBUs (light levels,
+    mastering display, HDR10+, an EMDF container, scalability with a structure, a time code) and damaged sizes."""
+    def leb(value):
+        out = b""
+        while True:
+            byte = value & 0x7F
+            value >>= 7
+            out += bytes([byte | (0x80 if value else 0)])
+            if not value:
+                return out
+
+    def obus(data):
+        found, at = [], 0
+        while at < len(data):
+            header = data[at]
+            size_at = at + 1 + ((header >> 2) & 1)
+            size, shift, o = 0, 0, size_at
+            while o < len(data):
+                size |= (data[o] & 0x7F) << shift
+                shift += 7
+                o += 1
+                if not data[o - 1] & 0x80:
+                    break
+            found.append(data[at:o + size])
+            at = o + size
+        return found
+
+    def annex_b(data, limit):
+        out, unit = b"", []
+        for obu in obus(data) + [b"\x12\x00"]:
+            if obu[0] >> 3 == 2 and unit:
+                # The size field is kept: obu_size then agrees with the Annex B size.
+                frame = b"".join(leb(len(o)) + o for o in unit)
+                tu = leb(len(frame)) + frame
+                if len(out) + len(tu) + 16 > limit:
+                    break
+                out += leb(len(tu)) + tu
+                unit = []
+            unit.append(obu)
+        return out
+
+    def metadata(kind, body, trailing=True):
+        payload = leb(kind) + body + (b"\x80" if trailing else b"")
+        return b"\x2A" + leb(len(payload)) + payload
+
+    cut = max_len - 16
+    seeds = {}
+    for name in ("av1-21", "av1-hdr10", "av1-pq10-grain"):
+        data = fixture(name + ".obu")
+        seeds[name] = data[:cut] + trailer(choice=1)
+        seeds[name + "-quick"] = data[:cut] + trailer(flags=QUICK, choice=1)
+        seeds[name + "-annexb"] = annex_b(data, max_len) + trailer(choice=0)
+    stream = obus(fixture("av1-21.obu"))
+    head = b"".join(stream[:2])
+    frames = [o for o in stream if o[0] >> 3 == 6][:4]
+    seeds["whole-frames"] = head + frames[0][:600] + b"\x12\x00" + frames[1][:300] + trailer(
+        choice=2, sizes=(len(head) + 600, 302, 0, 0))
+    record = b"\x81\x00\x0C\x00" + stream[1]
+    seeds["av1c"] = bytes([len(record)]) + record + b"\x12\x00" + frames[1][:300] + trailer(choice=3)
+    mdcv = struct.pack(">6H2HII", 44564, 20972, 17367, 45220, 9830, 3932, 20493, 21561, 256000, 82)
+    st2094 = bytes([1, 0x40]) + b"\0" * 40
+    emdf = bytes([0x1B, 0xE3, 0x02, 0x08]) + bytes(range(8)) + b"\x00\x40\xA5"
+    meta = (metadata(1, struct.pack(">HH", 1000, 400)) + metadata(2, mdcv) +
+            metadata(4, b"\xB5\x00\x3C\x00\x01\x04" + st2094, False) +
+            metadata(4, b"\xB5\x00\x3B\x00\x00\x08\x00" + emdf, False) +
+            metadata(4, b"\xB5\x58\x90\x01\x80\x00", False) + metadata(4, b"\xFF\xB5\x00\x3C", False) +
+            metadata(3, b"\x0E\xF0\x01\x60\x01\x20\x00\x01\x02\x10\x01") + metadata(3, b"\x28") +
+            metadata(5, b"\x04\x01\xA5\x06\x00\x10", False))
+    seeds["metadata"] = head + meta + frames[0][:200] + trailer(flags=TRACE, choice=1)
+    seeds["metadata-whole"] = head + meta + trailer(choice=2)
+    seeds["bad-sizes"] = (b"\x12\x80\x80\x80\x80\x80\x80\x80\x80\x01" + head +
+                          b"\x80\x80\x80\x80\x80\x80\x80\x01" + trailer(choice=0))
+    return seeds
+
+
+def apv_seeds():
+    """Seeds of the APV target (Fuzz_Apv.cpp): writer-made access units (frames with their tiles, colour description,
+    an access unit information, metadata with mastering display and light levels, filler, an unknown unit), as a
+    file, as MP4 samples and behind an APVDecoderConfigurationRecord; damaged sizes and tile geometry."""
+    def pbu(kind, payload):
+        return struct.pack(">IB", len(payload) + 4, kind) + b"\x00\x01\x00" + payload
+
+    def frame_info(chroma=2, width=1920, height=1080):
+        return bytes([33, 123, 0x40]) + width.to_bytes(3, "big") + height.to_bytes(3, "big") + \
+            bytes([chroma << 4 | 2, 0, 0])
+
+    def frame(chroma=2, tile_w=120, tile_h=68, colour=False, tiles=1):
+        bits = "1" + format(9, "08b") + format(16, "08b") + format(9, "08b") + "0" if colour else "0"
+        components = {0: 1, 2: 3, 3: 3, 4: 4}.get(chroma, 0)
+        if components:
+            bits += "0" + format(tile_w, "020b") + format(tile_h, "020b") + "0" + "0" * 8
+        bits += "0" * (-len(bits) % 8)
+        header = frame_info(chroma) + b"\x00" + int(bits, 2).to_bytes(len(bits) // 8, "big")
+        size = 2 + 2 + 5 * components + 1
+        tile = struct.pack(">HH", size, 0) + struct.pack(">" + "I" * components, *([3] * components)) + \
+            b"\x20" * components + b"\x00" + b"\x55" * (3 * components)
+        return pbu(1, header + (struct.pack(">I", len(tile)) + tile) * tiles)
+
+    def au(*pbus):
+        body = b"aPv1" + b"".join(pbus)
+        return struct.pack(">I", len(body)) + body
+
+    mdcv = struct.pack(">8HII", 13250, 34500, 7500, 3000, 34000, 16000, 15635, 16450, 10000000, 50)
+    meta_body = bytes([5, len(mdcv)]) + mdcv + bytes([6, 4]) + struct.pack(">HH", 1000, 400) + \
+        bytes([170, 18]) + b"u" * 18 + bytes([10, 2, 0xFF, 0xFF])
+    metadata = pbu(66, struct.pack(">I", len(meta_body)) + meta_body)
+    au_info = pbu(65, b"\x00\x01\x01\x00\x01\x00" + frame_info() + b"\x00")
+    record = b"\x01\x01\x01\x01\x02" + bytes([33, 123, 2]) + struct.pack(">II", 1920, 1080) + b"\x22\x00" + \
+        b"\x09\x10\x09\x00"
+    stream = au(au_info, metadata, frame(colour=True), pbu(67, b"\xFF" * 4), pbu(40, b"\x01\x02")) + \
+        au(frame(tile_h=67, tiles=2)) + au(frame())
+    return {
+        "stream": stream + trailer(flags=TRACE),
+        "stream-quick": stream + trailer(flags=QUICK),
+        "samples": stream[4:] + trailer(choice=1),
+        "record": bytes([len(record)]) + record + au(frame())[4:] + trailer(choice=3),
+        "odd-tiles": au(frame(tile_w=15)) + au(frame(chroma=1, tiles=2)) + au(frame(tile_w=16, tile_h=8)) +
+        trailer(flags=TRACE),
+        "bad-sizes": au(pbu(66, struct.pack(">I", 0x7FFFFFFF) + b"\x05\xFF")) + struct.pack(">I", 0xFFFFFFF0) +
+        b"aPv1" + trailer(),
+    }
+
+
+def av2_seeds():
+    """Seeds of the AV2 target (Fuzz_Av2.cpp): streams of OBUs made from payloads of the test writer
+    (tests/support/Obu_Writer.h; no encoder writes AV2 yet): sequence headers (plain, with layers and film grain,
+    monochrome single picture), a content interpretation (colour, chroma positions, timing), a metadata group (a
+    cancelled unit, light levels, mastering display, ICC, user data), short metadata, tile groups, a multistream
+    decoder operation; size-prefixed, as MP4 samples and behind a configuration record."""
+    def leb(value):
+        out = b""
+        while True:
+            byte = value & 0x7F
+            value >>= 7
+            out += bytes([byte | (0x80 if value else 0)])
+            if not value:
+                return out
+
+    def obu(kind, payload, prefixed=True):
+        unit = bytes([(kind & 31) << 2]) + payload
+        return leb(len(unit)) + unit if prefixed else unit
+
+    seq = bytes.fromhex("8476007f83bf821b840000323000000801001040")
+    seq_layers = bytes.fromhex("8476031fe0efe086e2004000032300000080100114")
+    seq_mono = bytes.fromhex("8675ff077f04372002208010")
+    ci = bytes.fromhex("b40122012b000003e90000ea60d0")
+    group = bytes.fromhex("00040101010604000003e801900206180000ae1451ec43d7b0a426660f5c500d54390003e800000000520706"
+                          "040000000000000a06140000010101010101010101010101010101010101010180")
+    tile = b"\x80\x11\x22\x33"
+    msdo = bytes([0, 0, 0x10, 0, 0, 0, 0, 0, 0, 0x40])
+    stream = (obu(2, b"") + obu(1, seq) + obu(24, ci) + obu(9, group) + obu(8, b"\x00\x01\x03\xe8\x01\x90\x80") +
+              obu(20, msdo) + obu(4, tile) + obu(7, b"\x40\x00") + obu(4, tile) + obu(12, b"\x00"))
+    samples = [obu(1, seq_layers, False), obu(24, ci, False), obu(4, tile, False), obu(4, tile, False)]
+    record = b"\x81\x00\x0C\x00" + obu(1, seq_mono)
+    return {
+        "stream": stream + trailer(flags=TRACE),
+        "stream-quick": stream * 3 + trailer(flags=QUICK),
+        "layers": obu(2, b"") + obu(1, seq_layers) + obu(4, tile) * 2 + trailer(),
+        "samples": b"".join(samples) + trailer(choice=1, sizes=tuple(len(s) for s in samples)),
+        "whole": stream + trailer(choice=2, sizes=(40, 60, 0, 0)),
+        "record": bytes([len(record)]) + record + obu(4, tile) + trailer(choice=3),
+        "bad": obu(2, b"") + obu(1, seq) + obu(9, b"\x00\xe8\x07") + b"\xff\xff\xff\xff\xff\xff\xff\xff\x01" +
+        trailer(flags=TRACE),
+    }
+
+
 def hevc_seeds(max_len):
     def units(data):
         found, starts = [], []
@@ -3381,6 +3549,9 @@ def main():
     dolbyvision = dolbyvision_seeds()
     avc = avc_seeds(max_len["avc"])
     hevc = hevc_seeds(max_len["hevc"])
+    av1 = av1_seeds(max_len["av1"])
+    apv = apv_seeds()
+    av2 = av2_seeds()
     mpegv = mpegv_seeds()
     aac = aac_seeds()
     mpeg4v = mpeg4v_seeds()
@@ -3395,7 +3566,7 @@ def main():
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
                           ("nsv", nsv),
-                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("external_metadata", external_metadata),
+                          ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),

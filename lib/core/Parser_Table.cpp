@@ -64,6 +64,9 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scc.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/video/File_Apv.h"
+#include "parsers/video/av1/File_Av1.h"
+#include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -105,12 +108,20 @@ constexpr Parser_Factory Make_Amr = nullptr;
 constexpr Parser_Factory Make_Amv = nullptr;
 constexpr Parser_Factory Make_Ape = nullptr;
 constexpr Parser_Factory Make_Aptx100 = nullptr;
-constexpr Parser_Factory Make_Apv = nullptr;
+constexpr Parser_Factory Make_Apv = &Construct<File_Apv>;
 constexpr Parser_Factory Make_ArriRaw = nullptr;
 constexpr Parser_Factory Make_Au = nullptr;
-constexpr Parser_Factory Make_Av1 = nullptr;
-constexpr Parser_Factory Make_Av1_L = nullptr;
-constexpr Parser_Factory Make_Av2_L = nullptr;
+constexpr Parser_Factory Make_Av1 = &Construct<File_Av1>;
+constexpr Parser_Factory Make_Av1_L = [] {
+    auto parser = std::make_unique<File_Av1>();
+    parser->Length_Delimited = true;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
+constexpr Parser_Factory Make_Av2_L = [] {
+    auto parser = std::make_unique<File_Av2>();
+    parser->Size_Prefixed_Obu = true;
+    return std::unique_ptr<File__Analyze>(std::move(parser));
+};
 constexpr Parser_Factory Make_Avc = &Construct<File_Avc>;
 constexpr Parser_Factory Make_Avs3V = nullptr;
 constexpr Parser_Factory Make_AvsV = nullptr;

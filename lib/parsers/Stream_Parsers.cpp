@@ -25,6 +25,9 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/video/File_Apv.h"
+#include "parsers/video/av1/File_Av1.h"
+#include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -526,11 +529,16 @@ std::unique_ptr<File__Analyze> Make_Tag_Parser_Of_Kind(Tag_Kind kind, std::uint6
 }
 
 std::unique_ptr<File__Analyze> Make_Av1_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Av1>();
+    parser->Blocks_Are_Whole = true;
+    return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Av2_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Av2_Parser(bool size_prefixed_obu) {
+    auto parser = std::make_unique<File_Av2>();
+    parser->Size_Prefixed_Obu = size_prefixed_obu;
+    parser->Blocks_Are_Whole = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Avs3V_Parser() {
@@ -638,7 +646,9 @@ std::unique_ptr<File__Analyze> Make_Png_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Apv_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Apv>();
+    parser->Blocks_Are_Whole = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
@@ -685,7 +695,18 @@ std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser() {
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind) {
+namespace {
+
+std::atomic<Icc_Parser_Maker> Stream_Parsers_Icc_Maker = nullptr;
+
+} // namespace
+
+void Set_Icc_Parser_Maker(Icc_Parser_Maker make) {
+    Stream_Parsers_Icc_Maker.store(make, std::memory_order_release);
+}
+
+std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind kind) {
+    if (const Icc_Parser_Maker make = Stream_Parsers_Icc_Maker.load(std::memory_order_acquire)) return make(kind);
     return nullptr;
 }
 

@@ -301,6 +301,9 @@ std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser();
 std::unique_ptr<File__Analyze> Make_Ogg_Sized_Packet_Parser();
 // An ICC profile embedded in a stream of that kind.
 std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind kind);
+// Tests put a recording parser in the place of the ICC profile parser (null: the library's own again).
+using Icc_Parser_Maker = std::unique_ptr<File__Analyze> (*)(StreamKind kind);
+void Set_Icc_Parser_Maker(Icc_Parser_Maker make);
 // The HEVC parser made for an "hvcC" reads a layered ("lhvC") configuration record next.
 void Set_Hevc_Layered_Config_Record(File__Analyze& parser);
 // The JPEG parser's frames hold two interlaced fields.

@@ -93,6 +93,14 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
             track.Parsers.push_back(std::move(parser));
         }
     }
+    if (format == u"AV1") {
+        // Whole temporal units; an "av1C" replaces the parser and hands it the configuration OBUs first.
+        if (auto parser = Make_Av1_Parser()) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"AV2") {
+        // One OBU per sample, without its size; an "av2C" replaces the parser with one that reads sizes.
+        if (auto parser = Make_Av2_Parser(false)) track.Parsers.push_back(std::move(parser));
+    }
     if (format == u"VC-1" && code != Four_CC("vc-1")) {
         // Whole frames; the rest of the entry (the sequence and entry-point headers) is fed to it at once.
         if (auto parser = Make_Vc1_Parser()) {
