@@ -460,7 +460,9 @@ TEST(Aac, AdtsHeaders) {
     };
     for (const Adts_Case& c : cases) {
         Aac_Probe p;
-        p.Read_From(Adts_Frame(c.Header, c.Size));
+        Bytes frame = Adts_Frame(c.Header, c.Size);
+        frame.resize(c.Size);
+        p.Read_From(frame);
         p.Parse_adts_frame();
         EXPECT_EQ(p.Is_Element_Usable(), c.Usable) << c.Name;
         for (const auto& [name, value] : c.Infos)
@@ -532,6 +534,13 @@ void Put_Stream_Mux_Config(bit_writer::Bit_Writer& bits, unsigned sub_frames = 0
     bits.Put(0xFF, 8);    // latmBufferFullness
 }
 
+// A mux slot of the size: a raw data block of END alone, then bytes 0x21 (behind the block, not read).
+Bytes End_Slot(std::size_t size) {
+    Bytes slot(size, 0x21);
+    slot[0] = 0xE0;
+    return slot;
+}
+
 } // namespace
 
 TEST(Aac, LatmElements) {
@@ -549,7 +558,7 @@ TEST(Aac, LatmElements) {
         Put_Stream_Mux_Config(bits);
         bits.Put(0, 1), bits.Put(0, 1); // no other data, no CRC
         bits.Put(255, 8), bits.Put(255, 8), bits.Put(10, 8);
-        bits.Bytes(Bytes(520, 0x21));
+        bits.Bytes(End_Slot(520));
         bits.Align();
         cases.push_back({"slot of 255 255 10", bits, true, 520, 0});
     }
@@ -558,8 +567,8 @@ TEST(Aac, LatmElements) {
         bits.Put(0, 1);
         Put_Stream_Mux_Config(bits, 1);
         bits.Put(0, 1), bits.Put(0, 1);
-        bits.Put(4, 8), bits.Bytes(Bytes(4, 0x21));
-        bits.Put(6, 8), bits.Bytes(Bytes(6, 0x21));
+        bits.Put(4, 8), bits.Bytes(End_Slot(4));
+        bits.Put(6, 8), bits.Bytes(End_Slot(6));
         bits.Align();
         cases.push_back({"two sub-frames", bits, true, 6, 0});
     }
@@ -571,7 +580,7 @@ TEST(Aac, LatmElements) {
         bits.Put(1, 1), bits.Put(1, 8); // escape, 1
         bits.Put(0, 1), bits.Put(0, 8); // no escape, 0
         bits.Put(0, 1);
-        bits.Put(2, 8), bits.Bytes(Bytes(2, 0x21));
+        bits.Put(2, 8), bits.Bytes(End_Slot(2));
         bits.Bytes(Bytes(32, 0));
         bits.Align();
         cases.push_back({"other data of 256 bits", bits, true, 2, 256});
@@ -581,7 +590,7 @@ TEST(Aac, LatmElements) {
         bits.Put(0, 1);
         Put_Stream_Mux_Config(bits);
         bits.Put(0, 1), bits.Put(0, 1);
-        bits.Put(200, 8), bits.Bytes(Bytes(20, 0x21));
+        bits.Put(200, 8), bits.Bytes(End_Slot(20));
         bits.Align();
         cases.push_back({"slot beyond the element", bits, true, 200, 0});
     }

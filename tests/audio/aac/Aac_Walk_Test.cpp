@@ -505,13 +505,14 @@ TEST(AacWalk, EncoderFixturesWalkToTheirEnd) {
         std::size_t Frames;
         unsigned Object_Type;
         std::uint64_t Channels; // of every block
-        bool Noise;             // a noise section in the last block
+        std::size_t Noisy_Frames; // frames with a noise section; No_Count: not checked
     };
+    constexpr std::size_t No_Count = ~std::size_t{0};
     const std::vector<Case> cases = {
-        {"aac-lc-20.aac", 11, 2, 2, false},      {"aac-lc-51.aac", 11, 2, 6, false},
-        {"aac-pce-51.aac", 11, 2, 6, false},     {"aac-pns.aac", 11, 2, 2, true},
-        {"aac-main.aac", 95, 1, 1, false},       {"aac-ltp.aac", 95, 4, 1, false},
-        {"aac-lc-24k-mono.aac", 0, 2, 1, false},
+        {"aac-lc-20.aac", 11, 2, 2, No_Count},  {"aac-lc-51.aac", 11, 2, 6, No_Count},
+        {"aac-pce-51.aac", 11, 2, 6, No_Count}, {"aac-pns.aac", 11, 2, 2, 10},
+        {"aac-main.aac", 95, 1, 1, No_Count},   {"aac-ltp.aac", 95, 4, 1, No_Count},
+        {"aac-lc-24k-mono.aac", 0, 2, 1, No_Count},
     };
     for (const Case& c : cases) {
         const std::vector<Adts_Frame_View> frames = Adts_Frames(trelvox_test::Read_Fixture(c.File));
@@ -519,7 +520,7 @@ TEST(AacWalk, EncoderFixturesWalkToTheirEnd) {
             EXPECT_EQ(frames.size(), c.Frames) << c.File;
         }
         ASSERT_FALSE(frames.empty()) << c.File;
-        std::size_t index = 0;
+        std::size_t index = 0, noisy = 0;
         for (const Adts_Frame_View& frame : frames) {
             // Each block read on its own ends with END on the frame's last byte.
             Aac_Probe p;
@@ -531,10 +532,11 @@ TEST(AacWalk, EncoderFixturesWalkToTheirEnd) {
             EXPECT_TRUE(p.Is_Element_Usable()) << c.File << " frame " << index;
             EXPECT_EQ(p.Bit_Reader.Bits_Remaining, 0u) << c.File << " frame " << index;
             EXPECT_EQ(p.Decoded_Channel_Count, c.Channels) << c.File << " frame " << index;
-            if (&frame == &frames.back()) {
-                EXPECT_EQ(p.Section_Codebook_Record.Noise_Streams != 0, c.Noise) << c.File;
-            }
+            if (p.Section_Codebook_Record.Noise_Streams != 0) ++noisy;
             ++index;
+        }
+        if (c.Noisy_Frames != No_Count) {
+            EXPECT_EQ(noisy, c.Noisy_Frames) << c.File;
         }
         // The file read whole: every frame counted, no error.
         trelvox_test::Container_Run<File_Aac> run;

@@ -115,6 +115,8 @@ bool File_Aac::Test_File_Header() {
 void File_Aac::Read_File_Header() {
     if (Mode != Mode_ADIF) return;
     Parse_adif_header();
+    // The header is the configuration of the raw blocks that follow: an unusable block goes back to it.
+    Infos_AudioSpecificConfig = Infos;
     Mode = Mode_Payload;
 }
 

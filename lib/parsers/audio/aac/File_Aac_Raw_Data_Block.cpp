@@ -97,7 +97,14 @@ void File_Aac::payload(std::int64_t end_bits) {
     const std::uint64_t stop = end_bits < 0 ? 0 : static_cast<std::uint64_t>(end_bits);
     const std::uint64_t count = Bits_Left() > stop ? Bits_Left() - stop : 0;
     if (AudioObjectType == 2) {
+        if (!Blocks_Walked()) {
+            // Passed over up to its end only: a LATM element goes on behind it.
+            if (count != 0) Skip_Bits(count, "raw_data_block");
+            return;
+        }
         raw_data_block();
+        // The access unit fills its slot (LATM): what the block left of it is not the next field.
+        if (end_bits >= 0 && Bits_Left() > stop) Skip_Bits(Bits_Left() - stop, "padding");
         return;
     }
     if (AudioObjectType == 42) {
@@ -116,8 +123,13 @@ bool File_Aac::Audio_Errors_Empty() {
     return true;
 }
 
+// Blocks are walked at "file_macroblocks_parse" 1 or more, and at 0 (the default) until the stream is filled.
+bool File_Aac::Blocks_Walked() const {
+    return Macroblocks_Parse > 0 || (Macroblocks_Parse == 0 && !Is_Filled());
+}
+
 void File_Aac::raw_data_block() {
-    if (Macroblocks_Parse < 0 || (Macroblocks_Parse == 0 && Is_Filled())) {
+    if (!Blocks_Walked()) {
         Skip_Rest("raw_data_block");
         return;
     }
