@@ -4,7 +4,8 @@
 # the folder given, default /tmp); then the best of three runs of
 #   - `ffmpeg -v error -i FILE -f null -` (a full decode),
 #   - the library with ParseSpeed 1 and "File_Macroblocks_Parse" 1 (every block walked to its last codeword),
-#   - the library with ParseSpeed 1 alone (every frame synchronised and counted, no block walked),
+#   - the library with ParseSpeed 1 and "File_Macroblocks_Parse" -1 (every frame synchronised and counted, no
+#     block walked; at parse speed 1 the default 0 walks every block too, the stream being filled at its end),
 #   - `dd bs=64k`.
 # Targets: the walk at most half the decode, the plain parse at most four times dd.
 #   bench/aac_walk_vs_ffmpeg.sh [build dir] [scratch folder]
@@ -40,7 +41,7 @@ best() {
 "$report" "Audio;%FrameCount% %Errors%" ParseSpeed=1 File_Macroblocks_Parse=1 "$stream"; echo
 decode_time=$(best ffmpeg -v error -i "$stream" -f null -)
 walk_time=$(best "$report" "Audio;%FrameCount%" ParseSpeed=1 File_Macroblocks_Parse=1 "$stream")
-parse_time=$(best "$report" "Audio;%FrameCount%" ParseSpeed=1 "$stream")
+parse_time=$(best "$report" "Audio;%FrameCount%" ParseSpeed=1 File_Macroblocks_Parse=-1 "$stream")
 dd_time=$(best dd if="$stream" of=/dev/null bs=64k)
 echo "decode $decode_time s, walk $walk_time s, ratio $(echo "scale=3; $walk_time / $decode_time" | bc)"
 echo "dd $dd_time s, parse $parse_time s, ratio $(echo "scale=2; $parse_time / $dd_time" | bc)"
