@@ -232,6 +232,7 @@ private:
     void Set_Info_General(const char* name, const std::string& value);
     bool Audio_Errors_Empty();
     bool Blocks_Walked() const;
+    bool Hcod_From_Window(std::uint8_t codebook);
     void Skip_Rest(const char* name);
     std::uint64_t Sbr_Envelope_Codeword(std::uint8_t table, const char* name);
 

@@ -518,7 +518,109 @@ void File_Aac::spectral_data() {
 // ---------------------------------------------------------------------------------------------------------------
 // Codewords
 
+namespace {
+
+// The decoding forms, looked up once.
+struct Aac_Codebook_Forms {
+    const Aac_Huffman::Two_Step_Form* Two_Step[12] = {};
+    const Aac_Huffman::Tree_Form* Tree[12] = {};
+    Aac_Codebook_Forms() {
+        for (int codebook = 1; codebook < 12; ++codebook) {
+            Two_Step[codebook] = Aac_Huffman::Get_Two_Step_Form(codebook);
+            Tree[codebook] = Aac_Huffman::Get_Tree_Form(codebook);
+        }
+    }
+};
+
+const Aac_Codebook_Forms& Aac_Forms() {
+    static const Aac_Codebook_Forms forms;
+    return forms;
+}
+
+// The next 32 bits of the reader, first bit highest, when 4 bytes are held from the byte of the next bit: at
+// least 25 of them are the reader's (a codeword with its sign bits takes at most 20).
+bool Aac_Peek_Window(const vosk::Msb_Bit_Reader& reader, std::uint32_t& window) {
+    const unsigned unread = static_cast<unsigned>(reader.Bits_Remaining & 7);
+    const unsigned used = unread != 0 ? 8 - unread : 0;
+    if (reader.Bits_Remaining + used < 32) return false;
+    const std::uint8_t* p = unread != 0 ? reader.Next_Byte - 1 : reader.Next_Byte;
+    window = (std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3]) << used;
+    return true;
+}
+
+} // namespace
+
+// The untraced walk of one spectral codeword from a window of the next bits. False when the window cannot hold it
+// (the caller then reads bit by bit); an index outside the tables skips the rest as "Error".
+bool File_Aac::Hcod_From_Window(std::uint8_t codebook) {
+    std::uint32_t window = 0;
+    if (!Aac_Peek_Window(Bit_Reader, window)) return false;
+    const Aac_Codebook_Forms& forms = Aac_Forms();
+    const std::int8_t* values = nullptr;
+    unsigned length = 0;
+    if (const Aac_Huffman::Two_Step_Form* form = forms.Two_Step[codebook]) {
+        const unsigned width = form->First_Width;
+        const std::uint32_t first = window >> (32 - width);
+        if (first >= form->Step1_Size) {
+            Skip_Rest("Error");
+            return true;
+        }
+        std::size_t offset = form->Step1[first].Offset;
+        if (const unsigned extra = form->Step1[first].Extra_Bits; extra != 0)
+            offset += (window << width) >> (32 - extra);
+        if (offset >= form->Step2_Size) {
+            Skip_Rest("Error");
+            return true;
+        }
+        values = form->Step2[offset].Values;
+        length = form->Step2[offset].Length;
+    } else if (const Aac_Huffman::Tree_Form* tree = forms.Tree[codebook]) {
+        std::size_t index = 0;
+        while (!tree->Nodes[index].Leaf) {
+            if (length == 24) return false;
+            index += tree->Nodes[index].Next[(window >> (31 - length)) & 1];
+            ++length;
+            if (index >= tree->Size) {
+                Skip_Rest("Error");
+                return true;
+            }
+        }
+        values = tree->Nodes[index].Values;
+    } else {
+        Mark_Data_Untrusted("(Problem)");
+        return true;
+    }
+    const unsigned count = codebook < 5 ? 4 : 2;
+    bool escape = false;
+    if (codebook != 1 && codebook != 2 && codebook != 5 && codebook != 6)
+        for (unsigned i = 0; i < count; ++i) {
+            if (values[i] != 0) ++length;
+            if (values[i] == 16 || values[i] == -16) escape = true;
+        }
+    if (length > Bit_Reader.Bits_Remaining) {
+        Mark_Data_Untrusted("Size is wrong");
+        return true;
+    }
+    Bit_Reader.Skip_Bits(length);
+    if (!escape || codebook != 11) return true;
+    for (unsigned i = 0; i < 2; ++i) {
+        if (values[i] != 16 && values[i] != -16) continue;
+        std::uint64_t ones = 0;
+        bool bit = true;
+        while (bit && Bits_Left() != 0) {
+            bit = Bit_Reader.Read_Bit();
+            if (bit) ++ones;
+        }
+        if (bit)
+            Mark_Data_Untrusted("Size is wrong");
+        else
+            Skip_Bits(ones + 4, "value");
+    }
+    return true;
+}
+
 void File_Aac::hcod(std::uint8_t codebook, const char* name) {
+    if (!Trace_Active && Hcod_From_Window(codebook)) return;
     // Codewords open a level of their own only for the trace: the walk's inside is otherwise never traced.
     const bool level = Trace_Active;
     if (level) Push_Element_Named(name);
@@ -639,9 +741,25 @@ void File_Aac::hcod_tree(std::uint8_t codebook, std::int8_t values[4], std::uint
 }
 
 void File_Aac::hcod_sf(const char* name) {
+    const auto& tree = Aac_Huffman::Scale_Factor_Tree();
+    std::uint32_t window = 0;
+    if (!Trace_Active && Aac_Peek_Window(Bit_Reader, window)) {
+        // Untraced, from a window of the next bits (a codeword takes at most 19).
+        std::size_t node = 0;
+        for (unsigned length = 0; length < 24; ++length) {
+            node += tree[node][(window >> (31 - length)) & 1];
+            if (node > 240) {
+                Skip_Rest("Error");
+                return;
+            }
+            if (tree[node][1] == 0) {
+                Bit_Reader.Skip_Bits(length + 1);
+                return;
+            }
+        }
+    }
     const bool level = Trace_Active;
     if (level) Push_Element_Named(name);
-    const auto& tree = Aac_Huffman::Scale_Factor_Tree();
     std::size_t index = 0;
     for (;;) {
         if (Bits_Left() == 0) {

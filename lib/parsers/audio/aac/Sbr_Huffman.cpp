@@ -125,13 +125,13 @@ const Table Sbr_Tables[Table_Count] = {{Codewords_T_Env_1_5dB, 121},    {Codewor
 
 // Inner nodes are numbered in creation order; an unset branch stays 0, which no codeword of a complete code
 // leaves behind.
-struct Built_Tree {
+struct Built_Sbr_Tree {
     std::vector<Tree_Node> Nodes;
     Tree View{};
 };
 
-Built_Tree Build_Tree(const Table& table) {
-    Built_Tree built;
+Built_Sbr_Tree Build_Sbr_Tree(const Table& table) {
+    Built_Sbr_Tree built;
     built.Nodes.push_back({{0, 0}});
     for (std::size_t index = 0; index < table.Count; ++index) {
         const Codeword& c = table.Codewords[index];
@@ -160,11 +160,11 @@ const Table& Get_Table(Table_Id id) {
 }
 
 const Tree& Get_Tree(Table_Id id) {
-    static const std::vector<Built_Tree> trees = [] {
-        std::vector<Built_Tree> all;
+    static const std::vector<Built_Sbr_Tree> trees = [] {
+        std::vector<Built_Sbr_Tree> all;
         all.reserve(Table_Count);
         for (std::uint8_t t = 0; t < Table_Count; ++t)
-            all.push_back(Build_Tree(Sbr_Tables[t]));
+            all.push_back(Build_Sbr_Tree(Sbr_Tables[t]));
         return all;
     }();
     return trees[id < Table_Count ? id : 0].View;
