@@ -124,8 +124,15 @@ struct Aac_Walk_Entry {
     std::uint8_t Escapes = 0;
 };
 
+// For the tree codebooks: where the first 8 bits lead (a leaf, or the node to go on from) and how many of them.
+struct Aac_Walk_Prefix {
+    std::uint16_t Node = 0;
+    std::uint8_t Length = 0;
+};
+
 struct Aac_Walk_Tables {
     std::vector<Aac_Walk_Entry> Entries[12];
+    std::vector<Aac_Walk_Prefix> Prefixes[12];
     Aac_Walk_Tables() {
         const Aac_Codebook_Forms& forms = Aac_Forms();
         for (std::uint8_t codebook = 1; codebook < 12; ++codebook) {
@@ -143,9 +150,19 @@ struct Aac_Walk_Tables {
             if (const auto* form = forms.Two_Step[codebook])
                 for (std::size_t i = 0; i < form->Step2_Size; ++i)
                     Entries[codebook].push_back(entry(form->Step2[i].Length, form->Step2[i].Values));
-            else if (const auto* tree = forms.Tree[codebook])
+            else if (const auto* tree = forms.Tree[codebook]) {
                 for (std::size_t i = 0; i < tree->Size; ++i)
                     Entries[codebook].push_back(entry(0, tree->Nodes[i].Values));
+                for (unsigned prefix = 0; prefix < 256; ++prefix) {
+                    std::size_t node = 0;
+                    std::uint8_t length = 0;
+                    while (length < 8 && node < tree->Size && !tree->Nodes[node].Leaf) {
+                        node += tree->Nodes[node].Next[(prefix >> (7 - length)) & 1];
+                        ++length;
+                    }
+                    Prefixes[codebook].push_back({static_cast<std::uint16_t>(node), length});
+                }
+            }
         }
     }
 };
@@ -154,6 +171,42 @@ const Aac_Walk_Tables& Aac_Walk() {
     static const Aac_Walk_Tables tables;
     return tables;
 }
+
+// The next bits of a reader, first bit highest, refilled byte by byte; Commit moves the reader past the bits
+// consumed.
+struct Aac_Bit_Cache {
+    const std::uint8_t* Next = nullptr;
+    const std::uint8_t* End = nullptr;
+    std::uint64_t Bits = 0;
+    unsigned Count = 0;
+    std::uint64_t Consumed = 0;
+
+    void Attach(const vosk::Msb_Bit_Reader& reader) {
+        const unsigned unread = static_cast<unsigned>(reader.Bits_Remaining & 7);
+        Next = unread != 0 ? reader.Next_Byte - 1 : reader.Next_Byte;
+        End = Next + (reader.Bits_Remaining + (unread != 0 ? 8 - unread : 0) + 7) / 8;
+        if (unread != 0) {
+            Bits = std::uint64_t(*Next++ & ((1u << unread) - 1)) << (64 - unread);
+            Count = unread;
+        }
+    }
+    bool Holds(unsigned count) {
+        while (Count <= 56 && Next != End) {
+            Bits |= std::uint64_t(*Next++) << (56 - Count);
+            Count += 8;
+        }
+        return Count >= count;
+    }
+    void Consume(unsigned count) {
+        Bits <<= count;
+        Count -= count;
+        Consumed += count;
+    }
+    void Commit(vosk::Msb_Bit_Reader& reader) {
+        reader.Skip_Bits(Consumed);
+        Consumed = 0;
+    }
+};
 
 enum class Aac_Walk_Result : std::uint8_t { Done, Bit_By_Bit, Escapes, Error };
 
@@ -166,6 +219,7 @@ Aac_Walk_Result Aac_Walk_Codewords(vosk::Msb_Bit_Reader& reader, std::uint8_t co
                                    std::size_t& walked, std::uint8_t& escapes) {
     const Aac_Codebook_Forms& forms = Aac_Forms();
     const std::vector<Aac_Walk_Entry>& entries = Aac_Walk().Entries[codebook];
+    const std::vector<Aac_Walk_Prefix>* prefixes = &Aac_Walk().Prefixes[codebook];
     const Aac_Huffman::Two_Step_Form* two_step = forms.Two_Step[codebook];
     const Aac_Huffman::Tree_Form* tree = forms.Tree[codebook];
     walked = 0;
@@ -210,7 +264,10 @@ Aac_Walk_Result Aac_Walk_Codewords(vosk::Msb_Bit_Reader& reader, std::uint8_t co
                 break;
             }
         } else {
-            while (!tree->Nodes[index].Leaf && length < 24) {
+            const Aac_Walk_Prefix& prefix = (*prefixes)[cache >> 56];
+            index = prefix.Node;
+            length = prefix.Length;
+            while (index < tree->Size && !tree->Nodes[index].Leaf && length < 24) {
                 index += tree->Nodes[index].Next[(cache >> (63 - length)) & 1];
                 ++length;
                 if (index >= tree->Size) break;
@@ -608,12 +665,42 @@ void File_Aac::section_data() {
 
 void File_Aac::scale_factor_data() {
     Push_Element_Named("scale_factor_data");
+    const auto& tree = Aac_Huffman::Scale_Factor_Tree();
+    // Untraced, the codewords are walked from a cache of the next bits while it holds 32 of them (a codeword takes
+    // at most 19); the last bytes of the reader go bit by bit.
+    Aac_Bit_Cache cache;
+    bool cached = !Trace_Active;
+    if (cached) cache.Attach(Bit_Reader);
     bool noise_pcm = true;
     for (std::uint8_t g = 0; g < num_window_groups; ++g)
         for (std::uint8_t sfb = 0; sfb < max_sfb[0] && Is_Element_Usable(); ++sfb) {
-            switch (sfb_cb[g][sfb]) {
-            case 0:
-                break;
+            const std::uint8_t codebook = sfb_cb[g][sfb];
+            if (codebook == 0) continue;
+            if (cached && !cache.Holds(32)) {
+                cache.Commit(Bit_Reader);
+                cached = false;
+            }
+            if (cached) {
+                unsigned length = 9;
+                if (codebook != Aac_Noise_Hcb || !noise_pcm) {
+                    std::size_t node = 0;
+                    for (length = 0; length < 24; ++length) {
+                        node += tree[node][(cache.Bits >> (63 - length)) & 1];
+                        if (node > 240 || tree[node][1] == 0) break;
+                    }
+                    if (node > 240 || length == 24) {
+                        cache.Commit(Bit_Reader);
+                        cached = false;
+                        Skip_Rest("Error");
+                        continue;
+                    }
+                    ++length;
+                }
+                if (codebook == Aac_Noise_Hcb) noise_pcm = false;
+                cache.Consume(length);
+                continue;
+            }
+            switch (codebook) {
             case Aac_Noise_Hcb:
                 if (noise_pcm) {
                     noise_pcm = false;
@@ -631,6 +718,7 @@ void File_Aac::scale_factor_data() {
                 break;
             }
         }
+    if (cached) cache.Commit(Bit_Reader);
     Pop_Element();
 }
 
