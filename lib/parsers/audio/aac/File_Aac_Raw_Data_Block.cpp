@@ -208,6 +208,28 @@ struct Aac_Bit_Cache {
     }
 };
 
+// For the scale-factor tree: where the first 8 bits lead (a leaf, or the node to go on from) and how many of them.
+struct Aac_Scale_Factor_Prefixes {
+    Aac_Walk_Prefix Prefix[256];
+    Aac_Scale_Factor_Prefixes() {
+        const auto& tree = Aac_Huffman::Scale_Factor_Tree();
+        for (unsigned prefix = 0; prefix < 256; ++prefix) {
+            std::size_t node = 0;
+            std::uint8_t length = 0;
+            do {
+                node += tree[node][(prefix >> (7 - length)) & 1];
+                ++length;
+            } while (length < 8 && node <= 240 && tree[node][1] != 0);
+            Prefix[prefix] = {static_cast<std::uint16_t>(node), length};
+        }
+    }
+};
+
+const Aac_Scale_Factor_Prefixes& Aac_Sf_Prefixes() {
+    static const Aac_Scale_Factor_Prefixes prefixes;
+    return prefixes;
+}
+
 enum class Aac_Walk_Result : std::uint8_t { Done, Bit_By_Bit, Escapes, Error };
 
 // Walks up to count spectral codewords of the codebook (with their sign bits) from the reader's position, untraced,
@@ -666,6 +688,7 @@ void File_Aac::section_data() {
 void File_Aac::scale_factor_data() {
     Push_Element_Named("scale_factor_data");
     const auto& tree = Aac_Huffman::Scale_Factor_Tree();
+    const Aac_Scale_Factor_Prefixes& prefixes = Aac_Sf_Prefixes();
     // Untraced, the codewords are walked from a cache of the next bits while it holds 32 of them (a codeword takes
     // at most 19); the last bytes of the reader go bit by bit.
     Aac_Bit_Cache cache;
@@ -683,12 +706,14 @@ void File_Aac::scale_factor_data() {
             if (cached) {
                 unsigned length = 9;
                 if (codebook != Aac_Noise_Hcb || !noise_pcm) {
-                    std::size_t node = 0;
-                    for (length = 0; length < 24; ++length) {
+                    const Aac_Walk_Prefix& prefix = prefixes.Prefix[cache.Bits >> 56];
+                    std::size_t node = prefix.Node;
+                    length = prefix.Length - 1u;
+                    while (node <= 240 && tree[node][1] != 0 && length < 23) {
+                        ++length;
                         node += tree[node][(cache.Bits >> (63 - length)) & 1];
-                        if (node > 240 || tree[node][1] == 0) break;
                     }
-                    if (node > 240 || length == 24) {
+                    if (node > 240 || tree[node][1] != 0) {
                         cache.Commit(Bit_Reader);
                         cached = false;
                         Skip_Rest("Error");
