@@ -463,7 +463,8 @@ void File_Aac::raw_data_block() {
             }
             break;
         }
-        default: // END
+        case Aac_Id_End:
+        default:
             end_found = true;
             break;
         }
