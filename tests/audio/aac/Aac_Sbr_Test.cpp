@@ -9,10 +9,12 @@
 #include "support/Aac_Writer.h"
 #include "support/Bit_Writer.h"
 #include "support/Parser_Run.h"
+#include "support/Sub_Parser_Feed.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -398,6 +400,32 @@ TEST(AacSbr, EveryHeaderAndBadData) {
         p.raw_data_block();
         ASSERT_LE(p.Bit_Reader.Bits_Remaining, block.Data.size() * 8);
     }
+}
+
+} // namespace aac_sbr_test
+
+namespace aac_sbr_test {
+
+// Raw access units after an AudioSpecificConfig of AAC LC (24 kHz, mono), as MP4 and Matroska hand them: SBR in
+// the frames makes the description HE-AAC over the configuration's.
+TEST(AacSbr, ImplicitHeAacInRawAccessUnits) {
+    const Legacy_Display display(false);
+    auto parser = std::make_unique<File_Aac>();
+    parser->Mode = File_Aac::Mode_AudioSpecificConfig;
+    sub_parser_feed::Sub_Parser_Feed feed(std::move(parser), 1.0F);
+    feed.Frame(std::string("\x13\x08", 2));
+    for (const bool header : {true, false, false}) {
+        const Bytes block = Sce_Block(Sbr_Sce_Payload(header));
+        feed.Frame(std::string(block.begin(), block.end()));
+    }
+    feed.Finish();
+    const Fields expected = {{"Format_Profile", "HE-AAC"},
+                             {"SamplingRate", "48000"},
+                             {"Format_Settings_SBR", "Yes (Implicit)"},
+                             {"Channel(s)", "1"}};
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(feed.Field(StreamKind::Audio, name), value) << name;
+    EXPECT_EQ(static_cast<File_Aac&>(*feed.Sub).Frame_Count, 3u);
 }
 
 } // namespace aac_sbr_test

@@ -542,8 +542,10 @@ void File_Aac::Populate_Streams() {
     for (const auto& [name, value] : Infos_General)
         Fill_Field_By_Name(StreamKind::General, 0, name.c_str(), value, true);
     Prepare_Stream(StreamKind::Audio);
+    // The configuration's fields complete what the frames left: the frames' own findings (an implicit HE-AAC or
+    // HE-AACv2 signalling) stay.
     for (const auto& [name, value] : Infos_AudioSpecificConfig)
-        Infos[name] = value;
+        if (Infos[name].empty()) Infos[name] = value;
     const std::uint64_t audio = Count_Streams(StreamKind::Audio) - 1;
     for (const auto& [name, value] : Infos)
         if (!value.empty()) Fill_Field_By_Name(StreamKind::Audio, audio, name.c_str(), value, true);
