@@ -120,11 +120,7 @@ TEST(AacWalk, BlockChecks) {
     const std::vector<Case> cases = {
         {"one SCE for two channels", {Block({Sce, End}), Block({Sce, End})}, 2, 1, "Incoherent count of channels"},
         {"one CPE for two channels", {Block({Cpe, End}), Block({Cpe, End})}, 2, 1, ""},
-        {"END missing, then faulty blocks",
-         {short_block.Data, Block({End}), Block({End})},
-         1,
-         1,
-         "Missing ID_END"},
+        {"END missing, then faulty blocks", {short_block.Data, Block({End}), Block({End})}, 1, 1, "Missing ID_END"},
         {"END missing and one SCE for two channels",
          {short_block.Data, Block({Cpe, End}), Block({Cpe, End})},
          2,
@@ -504,14 +500,14 @@ TEST(AacWalk, EncoderFixturesWalkToTheirEnd) {
         const char* File;
         std::size_t Frames;
         unsigned Object_Type;
-        std::uint64_t Channels; // of every block
+        std::uint64_t Channels;   // of every block
         std::size_t Noisy_Frames; // frames with a noise section; No_Count: not checked
     };
     constexpr std::size_t No_Count = ~std::size_t{0};
     const std::vector<Case> cases = {
-        {"aac-lc-20.aac", 11, 2, 2, No_Count},  {"aac-lc-51.aac", 11, 2, 6, No_Count},
-        {"aac-pce-51.aac", 11, 2, 6, No_Count}, {"aac-pns.aac", 11, 2, 2, 10},
-        {"aac-main.aac", 95, 1, 1, No_Count},   {"aac-ltp.aac", 95, 4, 1, No_Count},
+        {"aac-lc-20.aac", 11, 2, 2, No_Count},      {"aac-lc-51.aac", 11, 2, 6, No_Count},
+        {"aac-pce-51.aac", 11, 2, 6, No_Count},     {"aac-pns.aac", 11, 2, 2, 10},
+        {"aac-main.aac", 95, 1, 1, No_Count},       {"aac-ltp.aac", 95, 4, 1, No_Count},
         {"aac-lc-24k-mono.aac", 0, 2, 1, No_Count},
     };
     for (const Case& c : cases) {
