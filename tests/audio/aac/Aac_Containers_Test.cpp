@@ -139,6 +139,8 @@ TEST(AacContainers, TagsAroundAdts) {
         EXPECT_EQ(run.Parser.Leading_Tags_Bytes, id3v2.size()) << speed;
         EXPECT_EQ(run.Parser.Trailing_Tags_Bytes, ape.size()) << speed;
         EXPECT_EQ(run.Field(StreamKind::General, "StreamSize"), std::to_string(id3v2.size() + ape.size())) << speed;
+        // The Audio stream is the frames only.
+        EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), std::to_string(audio.size())) << speed;
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000") << speed;
         if (speed >= 1) {
             EXPECT_EQ(run.Parser.Frame_Count, 11u);
