@@ -1,9 +1,10 @@
 #!/bin/bash
 # The AAC parser at parse speed 1 against reading the file, both from the page cache: aac.adts concatenated 6000
 # times into a 100 MB ADTS stream (kept in the folder given, default /tmp), then the best of three runs of `dd` and
-# of `trelvox` (ParseSpeed 1: every frame is synchronised, its headers read and its size counted; it reports no DV
-# stream). Target: trelvox at most four times dd. The peak memory of a tenth of the stream and of the whole one
-# shows that it does not grow with the stream.
+# of `trelvox` (ParseSpeed 1: every frame is synchronised, its headers read and its size counted, and, the stream
+# being filled at its end, every raw data block walked; it reports no DV stream). Target: trelvox at most four times
+# dd (set before the blocks were walked; bench/aac_walk_vs_ffmpeg.sh measures the walk and the parse without it).
+# The peak memory of a tenth of the stream and of the whole one shows that it does not grow with the stream.
 #   bench/aac_adts_vs_dd.sh [build dir] [scratch folder]
 set -euo pipefail
 build=${1:-build}

@@ -1,6 +1,7 @@
 // Fuzz target of the AAC parser, driven through the framework as a container or the registry drives it. Trailer of
 // this target (Fuzz_Support.h): the choice byte modulo 7 is the mode the creator sets (0 found by the parser, 1
-// AudioSpecificConfig, 2 raw access units, 3 ADIF, 4 ADTS, 5 LATM, 6 HE-AAC wave header); Flag_Target_1 makes it a
+// AudioSpecificConfig, 2 raw access units, 3 ADIF, 4 ADTS, 5 LATM, 6 HE-AAC wave header), and an odd choice / 7
+// walks every raw data block ("file_macroblocks_parse" 1); Flag_Target_1 makes it a
 // sub-parser; Flag_Target_2 gives it the low 16 bits of the seek value as the MP4 sample entry's rate; Flag_Target_3
 // announces the Extended HE AAC profile (the profile cross-checks). In the modes without frame headers each buffer
 // of the plan is one access unit.
@@ -32,6 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbicle::Analysis_Config config;
     Register_Event_Consumer(config);
     config.Set_File_ParseSpeed((plan.Flags & Flag_Quick_Parse) ? 0.4F : 1.0F);
+    if ((plan.Choice / 7) % 2) config.Set_File_Macroblocks_Parse(1);
 
     std::string trace_text;
     orbicle::File_Aac parser;

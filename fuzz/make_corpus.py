@@ -264,6 +264,35 @@ def aac_seeds():
         b"data" + struct.pack("<I", 0)
     als = bits_of([(31, 5), (4, 6), (3, 4), (2, 4), (0, 5)]) + b"ALS\x00" + struct.pack(">IIH", 44100, 1000, 1) + \
         bytes([0x24, 0x07, 0xFF, 0, 0, 0, 0, 0]) + struct.pack(">II", len(wave), 0) + wave
+    # Every raw data block walked (the choice's second digit odd): the first frames of each ADTS fixture.
+    WALK = 7
+    walked = {}
+    for name in ("aac-lc-20", "aac-lc-51", "aac-pce-51", "aac-pns", "aac-main", "aac-ltp", "aac-lc-24k-mono"):
+        walked["walk-" + name] = frames(fixture(name + ".aac"), 3, adts_length) + trailer(choice=4 + WALK)
+    # Blocks of a 24 kHz mono core: a silent SCE, a fill element with SBR (header 5, 9, 0 at 48 kHz: 16 high
+    # bands, 4 noise bands, one envelope and one noise floor in time direction), END.
+    silent_sce = [(0, 3), (0, 4), (100, 8), (0, 11), (0, 3)]
+    def sbr_payload(header, extension):
+        fields = [(13, 4), (1 if header else 0, 1)]
+        if header:
+            fields += [(1, 1), (5, 4), (9, 4), (0, 3), (0, 2), (0, 2)]
+        fields += [(0, 1), (0, 4), (1, 1), (3, 2), (0, 8), (0, 32), (0, 4), (0, 1)] + extension
+        return bits_of(fields)
+    def he_block(payload):
+        count = [(len(payload), 4)] if len(payload) < 15 else [(15, 4), (len(payload) - 14, 8)]
+        block = bits_of(silent_sce + [(6, 3)] + count + [(b, 8) for b in payload] + [(7, 3)])
+        return b"\xFF\xF1\x58\x40" + bytes([((len(block) + 7) >> 3) & 0xFF, (((len(block) + 7) & 7) << 5) | 0x1F,
+                                               0xFC]) + block
+    ps_header = [(1, 1), (2, 4), (2, 2), (1, 1), (1, 1), (2, 3), (0, 9)]
+    ps_data = [(1, 1), (1, 4), (2, 2), (0, 6)]
+    esbr = [(1, 1), (1, 4), (3, 2), (0, 6)]
+    he_aac = {
+        "walk-he-aac": b"".join(he_block(sbr_payload(h, [(0, 1)])) for h in (True, False, False)) +
+        trailer(choice=4 + WALK),
+        "walk-he-aac-v2": b"".join(he_block(sbr_payload(h, ps_header if h else ps_data)) for h in (True, False, False)) +
+        trailer(choice=4 + WALK, flags=TRACE),
+        "walk-esbr": b"".join(he_block(sbr_payload(h, esbr)) for h in (True, False)) + trailer(choice=4 + WALK),
+    }
     return {
         "adts-found": adts4 + trailer(),
         "adts-mode-split": adts4 + trailer(choice=4, sizes=(100, 250, 7, 0)),
@@ -294,6 +323,11 @@ def aac_seeds():
         "asc-parametric": asc_seed(bits_of([(26, 5), (3, 4), (1, 4), (0b110, 3), (0, 29), (0, 2)])),
         "adts-pce-51": frames(fixture("aac-pce-51.aac"), 3, adts_length) + trailer(choice=4),
         "loas-lc-20": fixture("aac-lc-20.latm")[:1200] + trailer(choice=5),
+        "walk-loas-lc-20": fixture("aac-lc-20.latm")[:1200] + trailer(choice=5 + WALK),
+        "walk-asc-pce-lavc": asc_seed(bytes.fromhex("118004C844002000C4044C617663"))[:-12] +
+        trailer(choice=1 + WALK, sizes=(14, 60, 60, 0)),
+        **walked,
+        **he_aac,
     }
 
 def mpeg4v_seeds():

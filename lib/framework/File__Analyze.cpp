@@ -4,6 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
+#include "framework/File__Tags_Helper.h"
 
 #include <tinyxml2.h>
 
@@ -229,8 +230,13 @@ void File__Analyze::Run_Finishing(const char* label) {
     if (Parse_Speed() >= 1 && Value_Origin == 1) {
         if (Bytes_Consumed_Total != 0) {
             if (Last_Stream_Kind == StreamKind::Text) Last_Stream_Kind = StreamKind::Video;
-            Fill_Field_By_Name(Last_Stream_Kind, 0, "StreamSize", vosk::Make_WideString_Int64u(Bytes_Consumed_Total),
-                               true);
+            // A parser that reads the tags around its stream (ID3, APE, Lyrics) counts them apart: the stream is
+            // the rest.
+            std::uint64_t stream_bytes = Bytes_Consumed_Total;
+            if (const auto* tags = dynamic_cast<const File__Tags_Helper*>(this);
+                tags && tags->Parsed_Tags_Bytes < stream_bytes)
+                stream_bytes -= tags->Parsed_Tags_Bytes;
+            Fill_Field_By_Name(Last_Stream_Kind, 0, "StreamSize", vosk::Make_WideString_Int64u(stream_bytes), true);
         }
         if (Frame_Count != 0 && Frame_Count != No_Value &&
             Query_Field_By_Name_Ref(Last_Stream_Kind, 0, "FrameCount").empty())

@@ -28,8 +28,9 @@ using Fields = std::vector<std::pair<const char*, const char*>>;
 // channels).
 class Fixture_Analysis {
 public:
-    explicit Fixture_Analysis(const std::string& name) {
+    explicit Fixture_Analysis(const std::string& name, bool every_block = false) {
         Analysis.Set_Option(u"ParseSpeed", u"1");
+        if (every_block) Analysis.Set_Option(u"File_Macroblocks_Parse", u"1");
         Analysis.Set_Option(u"File_HighestFormat", u"0");
         Analysis.Set_Option(u"File_ChannelLayout", u"");
         const std::string path = std::string(TRELVOX_FIXTURES) + "/" + name;
@@ -138,6 +139,8 @@ TEST(AacContainers, TagsAroundAdts) {
         EXPECT_EQ(run.Parser.Leading_Tags_Bytes, id3v2.size()) << speed;
         EXPECT_EQ(run.Parser.Trailing_Tags_Bytes, ape.size()) << speed;
         EXPECT_EQ(run.Field(StreamKind::General, "StreamSize"), std::to_string(id3v2.size() + ape.size())) << speed;
+        // The Audio stream is the frames only.
+        EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), std::to_string(audio.size())) << speed;
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000") << speed;
         if (speed >= 1) {
             EXPECT_EQ(run.Parser.Frame_Count, 11u);
@@ -188,6 +191,29 @@ TEST(AacContainers, CreationServices) {
     orbicle::Set_Aac_Audio_Config(*other, 24000, 2, true, false);
     orbicle::Set_Aac_Raw_Frames(*other);
     orbicle::Set_Aac_Audio_Profile_Level(*other, 0x29);
+}
+
+} // namespace aac_containers_test
+
+namespace aac_containers_test {
+
+// Every raw data block walked to its last codeword through each container: no "Errors", every frame counted.
+TEST(AacContainers, EveryBlockWalkedInEveryContainer) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"aac-lc-20.aac", "11"}, {"aac-lc-20.latm", "11"}, {"aac-lc-20.mp4", "11"}, {"aac-pce-51.mp4", "11"},
+        {"aac-lc-20.mka", "11"}, {"aac-lc-20.ts", "11"},   {"ts-hevc-dvb.ts", ""},
+    };
+    for (const auto& [file, frames] : cases) {
+        Fixture_Analysis run(file, true);
+        ASSERT_TRUE(run.Opened) << file;
+        const std::uint64_t audio = run.Audio_Position(std::string(file) == "ts-hevc-dvb.ts" ? "258" : "");
+        ASSERT_LT(audio, run.Analysis.Get_Stream_Count(StreamKind::Audio)) << file;
+        EXPECT_EQ(run.Field(StreamKind::Audio, audio, "Format"), "AAC") << file;
+        EXPECT_EQ(run.Field(StreamKind::Audio, audio, "Errors"), "") << file;
+        if (*frames) {
+            EXPECT_EQ(run.Field(StreamKind::Audio, audio, "FrameCount"), frames) << file;
+        }
+    }
 }
 
 } // namespace aac_containers_test

@@ -6,6 +6,7 @@
 #include "core/Orbicle_Internal.h"
 #include "core/Parser_Registry.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "support/Aac_Writer.h"
 #include "support/Bit_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
@@ -47,7 +48,17 @@ struct Adts_Header {
     unsigned Blocks = 0;
 };
 
-// One ADTS frame of the size (header included), the payload bytes all 0x21.
+// A raw data block of silent channel elements for the channel configuration (0, 1 or 2; END alone for others).
+Bytes Silent_Block(unsigned channels) {
+    bit_writer::Bit_Writer bits;
+    if (channels == 1) aac_writer::Silent_Sce(bits);
+    if (channels == 2) aac_writer::Silent_Cpe(bits);
+    aac_writer::End_Block(bits);
+    return bits.Data;
+}
+
+// One ADTS frame of the size (header included): silent raw data blocks (with zero error check words when
+// protected), then bytes 0x21.
 Bytes Adts_Frame(const Adts_Header& h, unsigned size) {
     bit_writer::Bit_Writer bits;
     bits.Put(0xFFF, 12);
@@ -62,6 +73,12 @@ Bytes Adts_Frame(const Adts_Header& h, unsigned size) {
     bits.Put(size, 13);
     bits.Put(h.Fullness, 11);
     bits.Put(h.Blocks, 2);
+    const Bytes block = Silent_Block(h.Channels);
+    if (!h.Protection_Absent) bits.Put(0, 16 * (h.Blocks == 0 ? 1 : h.Blocks + 1));
+    for (unsigned i = 0; i <= h.Blocks; ++i) {
+        bits.Bytes(block);
+        if (!h.Protection_Absent && h.Blocks != 0) bits.Put(0, 16);
+    }
     while (bits.Data.size() < size)
         bits.Put(0x21, 8);
     return bits.Data;
@@ -181,7 +198,7 @@ TEST(Aac, LatmFileAndSubParser) {
 TEST(Aac, DecoderSpecificInfoOfTheMovie) {
     auto feed = Feed_Of(File_Aac::Mode_AudioSpecificConfig);
     feed->Frame(Text_Of(M4a_Decoder_Specific_Info));
-    feed->Frame(std::string(300, '\x21'));
+    feed->Frame(Text_Of(Silent_Block(2)) + std::string(300, '\x21'));
     feed->Finish();
     for (const auto& [name, value] :
          std::vector<std::pair<const char*, const char*>>{{"Format", "AAC"},
@@ -347,7 +364,7 @@ TEST(Aac, CmafTrackOfAnotherTypeGetsNoUsacFinding) {
     const bool cmaf = true;
     Aac_Of(*feed).Mp4_Cmaf = &cmaf;
     feed->Frame(Text_Of(Asc_Lc().Data));
-    feed->Frame(std::string(100, '\x21'));
+    feed->Frame(Text_Of(Silent_Block(2)) + std::string(100, '\x21'));
     feed->Finish();
     EXPECT_EQ(feed->Field(StreamKind::Audio, "ConformanceErrors"), "");
     EXPECT_EQ(feed->Field(StreamKind::Audio, "Format"), "AAC");
@@ -435,13 +452,17 @@ TEST(Aac, AdtsHeaders) {
          20,
          true,
          {{"Format_Version", "Version 2"}, {"Format_Profile", "LC"}, {"CodecID", "2"}, {"Codec", "AAC LC"}}},
-        {"reserved sampling frequency", reserved_rate, 20, true, {{"SamplingRate", "(none)"}, {"Format", "AAC"}}},
-        {"three blocks, no error check", blocks_unprotected, 9, true, {{"Format", "AAC"}}},
-        {"three blocks with error check words", blocks_protected, 9, false, {}},
+        // The header describes the stream; the raw data block has no band table at that rate.
+        {"reserved sampling frequency", reserved_rate, 20, false, {{"SamplingRate", "(none)"}, {"Format", "AAC"}}},
+        {"three blocks, no error check", blocks_unprotected, 40, true, {{"Format", "AAC"}}},
+        {"three blocks with error check words", blocks_protected, 60, true, {{"Format", "AAC"}}},
+        {"three blocks with error check words, cut", blocks_protected, 9, false, {}},
     };
     for (const Adts_Case& c : cases) {
         Aac_Probe p;
-        p.Read_From(Adts_Frame(c.Header, c.Size));
+        Bytes frame = Adts_Frame(c.Header, c.Size);
+        frame.resize(c.Size);
+        p.Read_From(frame);
         p.Parse_adts_frame();
         EXPECT_EQ(p.Is_Element_Usable(), c.Usable) << c.Name;
         for (const auto& [name, value] : c.Infos)
@@ -513,6 +534,13 @@ void Put_Stream_Mux_Config(bit_writer::Bit_Writer& bits, unsigned sub_frames = 0
     bits.Put(0xFF, 8);    // latmBufferFullness
 }
 
+// A mux slot of the size: a raw data block of END alone, then bytes 0x21 (behind the block, not read).
+Bytes End_Slot(std::size_t size) {
+    Bytes slot(size, 0x21);
+    slot[0] = 0xE0;
+    return slot;
+}
+
 } // namespace
 
 TEST(Aac, LatmElements) {
@@ -530,7 +558,7 @@ TEST(Aac, LatmElements) {
         Put_Stream_Mux_Config(bits);
         bits.Put(0, 1), bits.Put(0, 1); // no other data, no CRC
         bits.Put(255, 8), bits.Put(255, 8), bits.Put(10, 8);
-        bits.Bytes(Bytes(520, 0x21));
+        bits.Bytes(End_Slot(520));
         bits.Align();
         cases.push_back({"slot of 255 255 10", bits, true, 520, 0});
     }
@@ -539,8 +567,8 @@ TEST(Aac, LatmElements) {
         bits.Put(0, 1);
         Put_Stream_Mux_Config(bits, 1);
         bits.Put(0, 1), bits.Put(0, 1);
-        bits.Put(4, 8), bits.Bytes(Bytes(4, 0x21));
-        bits.Put(6, 8), bits.Bytes(Bytes(6, 0x21));
+        bits.Put(4, 8), bits.Bytes(End_Slot(4));
+        bits.Put(6, 8), bits.Bytes(End_Slot(6));
         bits.Align();
         cases.push_back({"two sub-frames", bits, true, 6, 0});
     }
@@ -552,7 +580,7 @@ TEST(Aac, LatmElements) {
         bits.Put(1, 1), bits.Put(1, 8); // escape, 1
         bits.Put(0, 1), bits.Put(0, 8); // no escape, 0
         bits.Put(0, 1);
-        bits.Put(2, 8), bits.Bytes(Bytes(2, 0x21));
+        bits.Put(2, 8), bits.Bytes(End_Slot(2));
         bits.Bytes(Bytes(32, 0));
         bits.Align();
         cases.push_back({"other data of 256 bits", bits, true, 2, 256});
@@ -562,7 +590,7 @@ TEST(Aac, LatmElements) {
         bits.Put(0, 1);
         Put_Stream_Mux_Config(bits);
         bits.Put(0, 1), bits.Put(0, 1);
-        bits.Put(200, 8), bits.Bytes(Bytes(20, 0x21));
+        bits.Put(200, 8), bits.Bytes(End_Slot(20));
         bits.Align();
         cases.push_back({"slot beyond the element", bits, true, 200, 0});
     }

@@ -263,7 +263,8 @@ TEST(MkBlocks, AacProfileTrackIsDescribedBeforeItsFrames) {
     track.Codec_Id = "A_AAC/MPEG4/LC/SBR";
     track.Sampling_Rate = 24000;
     track.Channels = 1;
-    const std::string file = Track_File(track, ew::Cluster(0, Next_Block(std::string("\x00\x00\x1C", 3))));
+    // One raw block: a silent single channel element and END.
+    const std::string file = Track_File(track, ew::Cluster(0, Next_Block(std::string("\x00\xC8\x00\x07", 4))));
     Mk_Run run;
     run.Open(file);
     const std::uint64_t cluster = ew::Find(file, ew::id::Cluster).front().Offset;

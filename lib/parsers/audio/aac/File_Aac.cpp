@@ -115,6 +115,8 @@ bool File_Aac::Test_File_Header() {
 void File_Aac::Read_File_Header() {
     if (Mode != Mode_ADIF) return;
     Parse_adif_header();
+    // The header is the configuration of the raw blocks that follow: an unusable block goes back to it.
+    Infos_AudioSpecificConfig = Infos;
     Mode = Mode_Payload;
 }
 
@@ -445,7 +447,7 @@ void File_Aac::Parse_Payload_Buffer() {
     Push_Element_Named("Raw access unit");
     Element_Stack[Element_Depth].Extent_Complete = true;
     Begin_BitReading();
-    Parse_Aac_Payload(-1);
+    payload(-1);
     if (Blocks_Are_Whole && Bits_Left() != 0) Skip_Bits(Bits_Left(), "Unknown");
     End_BitReading();
     const bool usable = Is_Element_Usable();
@@ -540,8 +542,10 @@ void File_Aac::Populate_Streams() {
     for (const auto& [name, value] : Infos_General)
         Fill_Field_By_Name(StreamKind::General, 0, name.c_str(), value, true);
     Prepare_Stream(StreamKind::Audio);
+    // The configuration's fields complete what the frames left: the frames' own findings (an implicit HE-AAC or
+    // HE-AACv2 signalling) stay.
     for (const auto& [name, value] : Infos_AudioSpecificConfig)
-        Infos[name] = value;
+        if (Infos[name].empty()) Infos[name] = value;
     const std::uint64_t audio = Count_Streams(StreamKind::Audio) - 1;
     for (const auto& [name, value] : Infos)
         if (!value.empty()) Fill_Field_By_Name(StreamKind::Audio, audio, name.c_str(), value, true);
@@ -579,6 +583,8 @@ void File_Aac::Refresh_Streams() {
 
 void File_Aac::Conclude_Streams() {
     if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
+    // Noise substitution in a channel stream of the last raw data block read.
+    if (Section_Codebook_Record.Noise_Streams != 0) Fill_Field_By_Name(StreamKind::Audio, 0, "Format_Settings", u"PNS");
     if (Mode == Mode_ADIF || Mode == Mode_ADTS) Fill_Stream_Sizes();
     const bool full = Aac_Parse_Speed() >= 1;
     if (Frame_Size_Max != 0) {
@@ -600,6 +606,11 @@ void File_Aac::Conclude_Streams() {
         } else if (full) {
             Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", u"CBR", true);
         }
+    }
+    // Gain control found in a block read after the fill.
+    if (Gain_Control_Present && Query_Field_By_Name_Ref(StreamKind::Audio, 0, "GainControl_Present").empty()) {
+        Fill_Field_By_Name(StreamKind::Audio, 0, "GainControl_Present", u"Yes");
+        Set_Field_Options(StreamKind::Audio, 0, "GainControl_Present", "N NTY");
     }
     if (Mode == Mode_ADTS && Adts_Channel_Count == 0 && Decoded_Channel_Count != 0 &&
         Query_Field_By_Name_Ref(StreamKind::Audio, 0, "Channel(s)").empty())

@@ -97,8 +97,40 @@ public:
     // GASpecificConfig with channelConfiguration 0, or an element of a raw data block).
     void program_config_element();
     // One access unit; end_bits as above, -1 for the end of the element.
-    void Parse_Aac_Payload(std::int64_t end_bits);
-    void Parse_raw_data_block();
+    void payload(std::int64_t end_bits);
+    // One raw data block of general audio, walked to its last codeword.
+    void raw_data_block();
+    void ics_info();
+    void individual_channel_stream(bool common_window_flag, bool scale_flag);
+    void section_data();
+    void scale_factor_data();
+    void spectral_data();
+    void coupling_channel_element();
+    void ltp_data();
+    // One spectral codeword of the codebook with its sign bits and escapes.
+    void hcod(std::uint8_t codebook, const char* name);
+    // The two decoding forms of the spectral codebooks: count (4 or 2) values into values.
+    void hcod_2step(std::uint8_t codebook, std::int8_t values[4], std::uint8_t count);
+    void hcod_tree(std::uint8_t codebook, std::int8_t values[4], std::uint8_t count);
+    // One scale-factor codeword.
+    void hcod_sf(const char* name);
+    // The payload of a fill element; end_bits: the bits that remain behind it; previous_id: the element before.
+    void extension_payload(std::uint64_t end_bits, std::uint8_t previous_id);
+    void dynamic_range_info(std::uint64_t end_bits);
+    void sbr_extension_data(std::uint64_t end_bits, std::uint8_t previous_id, bool crc_flag);
+    void sbr_single_channel_element(std::uint64_t end_bits);
+    void sbr_channel_pair_element(std::uint64_t end_bits);
+    void sbr_grid(std::uint8_t ch);
+    void sbr_dtdf(std::uint8_t ch);
+    void sbr_invf(std::uint8_t ch);
+    void sbr_envelope(std::uint8_t ch, bool coupling);
+    void sbr_noise(std::uint8_t ch, bool coupling);
+    void sbr_sinusoidal_coding(std::uint8_t ch);
+    void sbr_extended_data(std::uint64_t end_bits);
+    void esbr_data(std::uint64_t end_bits);
+    void ps_data(std::uint64_t end_bits);
+    // HE-AAC signalled by the first SBR payload of a stream.
+    void Fill_SBR_Implicit();
     void Parse_adts_frame();
     void Parse_adts_fixed_header();
     void Parse_adif_header();
@@ -118,8 +150,31 @@ public:
     std::uint64_t Frame_Bytes_Total = 0;
     std::int32_t Macroblocks_Parse = 0;
     std::uint64_t Adts_Channel_Count = 0;
+    // Channel streams completed in the raw data block being read (the last one, once parsing ended).
     std::uint64_t Decoded_Channel_Count = 0;
+    // A usable block carried gain control data.
     bool Gain_Control_Present = false;
+
+    // ---- Raw data block state ----
+    std::uint8_t common_window = 0;
+    std::uint8_t window_sequence = 0;
+    std::uint8_t scale_factor_grouping = 0;
+    std::uint8_t window_group_length[8] = {};
+    std::uint8_t num_swb = 0;
+    std::uint16_t sect_sfb_offset[8][64] = {};
+    std::uint8_t sfb_cb[8][64] = {};
+    std::uint8_t num_sec[8] = {};
+    std::uint8_t sect_cb[8][64] = {};
+    std::uint8_t sect_start[8][64] = {};
+    std::uint8_t sect_end[8][64] = {};
+    // Audio elements (SCE, CPE, CCE, LFE) finished in the current block: the slot of the SBR and PS headers.
+    std::uint64_t Block_Element_Index = 0;
+    bool Gain_Control_In_Block = false;
+    // What the section data of the current block held: whether a channel stream of it has a noise section.
+    struct {
+        std::uint64_t Channel_Streams = 0;
+        std::uint64_t Noise_Streams = 0;
+    } Section_Codebook_Record;
     // The configuration names an object type this parser cannot read: frames are still counted, the payloads
     // skipped, and no field is derived from the frame count.
     bool Not_Parseable = false;
@@ -148,6 +203,9 @@ public:
     // SBR header records: one per audio element slot of a block; the one the current element uses.
     std::vector<std::unique_ptr<Sbr_Header>> Sbr_Headers;
     Sbr_Header* Current_Sbr_Header = nullptr;
+    // Parametric stereo header records, kept as the SBR ones.
+    std::vector<std::unique_ptr<Ps_Header>> Ps_Headers;
+    Ps_Header* Current_Ps_Header = nullptr;
 
     // Fields kept until the fill: General, Audio, and the Audio fields an AudioSpecificConfig gave.
     std::map<std::string, vosk::WideString> Infos_General;
@@ -172,6 +230,11 @@ private:
     std::uint64_t Bits_Left() const { return Bit_Reader.Bits_Remaining; }
     void Set_Info(const char* name, const std::string& value);
     void Set_Info_General(const char* name, const std::string& value);
+    bool Audio_Errors_Empty();
+    bool Blocks_Walked() const;
+    bool Hcod_From_Window(std::uint8_t codebook);
+    void Skip_Rest(const char* name);
+    std::uint64_t Sbr_Envelope_Codeword(std::uint8_t table, const char* name);
 
     bool Adts_Protection_Absent = true;
     std::uint8_t Adts_Num_Raw_Data_Blocks = 0;

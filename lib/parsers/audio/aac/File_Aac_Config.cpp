@@ -502,22 +502,6 @@ void File_Aac::program_config_element() {
     if (!Infos["Format_Settings_PS"].empty()) Fill_PS("NBC");
 }
 
-// The raw data blocks are walked with the general-audio syntax; until then an access unit is passed over.
-void File_Aac::Parse_raw_data_block() {
-    if (Bits_Left() != 0) Skip_Bits(Bits_Left(), "raw_data_block");
-}
-
-void File_Aac::Parse_Aac_Payload(std::int64_t end_bits) {
-    const std::uint64_t stop = end_bits < 0 ? 0 : static_cast<std::uint64_t>(end_bits);
-    const std::uint64_t count = Bits_Left() > stop ? Bits_Left() - stop : 0;
-    if (AudioObjectType == 2 || AudioObjectType == 42) {
-        if (count != 0) Skip_Bits(count, "raw_data_block");
-        return;
-    }
-    if (count != 0) Skip_Bits(count, "payload");
-    Frames_To_Fill = Frame_Count;
-}
-
 // ---------------------------------------------------------------------------------------------------------------
 // Audio description
 

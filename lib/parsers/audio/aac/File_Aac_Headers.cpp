@@ -104,7 +104,7 @@ void File_Aac::Parse_adts_frame() {
             Skip_Bits_UInt16(16, "crc_check");
             Pop_Element();
         }
-        Parse_raw_data_block();
+        raw_data_block();
         return;
     }
     Push_Element_Named("adts_header_error_check");
@@ -115,7 +115,7 @@ void File_Aac::Parse_adts_frame() {
     }
     Pop_Element();
     for (std::uint8_t i = 0; i <= blocks && Bits_Left() != 0; ++i) {
-        Parse_raw_data_block();
+        raw_data_block();
         if (!Adts_Protection_Absent && Bits_Left() >= 16) {
             Push_Element_Named("adts_raw_data_block_error_check");
             Skip_Bits_UInt16(16, "crc_check");
@@ -362,7 +362,7 @@ void File_Aac::Parse_AudioMuxElement() {
                             Frames_To_Fill = 0;
                         } else {
                             // A slot longer than the element ends with the element.
-                            Parse_Aac_Payload(Bits_Left() > bits ? static_cast<std::int64_t>(Bits_Left() - bits) : 0);
+                            payload(Bits_Left() > bits ? static_cast<std::int64_t>(Bits_Left() - bits) : 0);
                         }
                     } else if (c.frameLengthType[s] == 1) {
                         fixed_payload(s);
@@ -376,7 +376,7 @@ void File_Aac::Parse_AudioMuxElement() {
             for (std::uint8_t chunk = 0; chunk <= c.numChunk && Is_Element_Usable(); ++chunk) {
                 const std::uint8_t s = c.streamID[c.progCIndx[chunk]][c.layCIndx[chunk]];
                 if (c.frameLengthType[s] == 0) {
-                    Parse_Aac_Payload(-1);
+                    payload(-1);
                 } else if (c.frameLengthType[s] == 1) {
                     fixed_payload(s);
                 } else {

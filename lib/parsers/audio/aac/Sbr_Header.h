@@ -37,4 +37,13 @@ struct Sbr_Header {
     std::uint8_t master_band_count = 0;
 };
 
+// The header fields of parametric stereo that the AAC parser keeps per audio element.
+struct Ps_Header {
+    bool enable_iid = false;
+    bool enable_icc = false;
+    bool enable_ext = false;
+    std::uint8_t iid_mode = 0;
+    std::uint8_t icc_mode = 0;
+};
+
 } // namespace orbicle
