@@ -142,7 +142,8 @@ TEST(Scc, Rejected) {
     }
     // Held whole up to 64 MiB: a larger source is refused at its header test without being buffered.
     Scc_Run huge;
-    huge.Open(trelvox_test::Read_Fixture("cc.scc"), (64u << 20) + 1);
+    const std::string head = trelvox_test::Read_Fixture("cc.scc");
+    huge.Open(head, (64u << 20) + 1);
     huge.Feed_From(0);
     EXPECT_TRUE(huge.Parser.Is_Finished());
     EXPECT_FALSE(huge.Parser.Is_Accepted());

@@ -424,7 +424,8 @@ TEST(SubRip, WholeFiles) {
     EXPECT_GT(big.Parser.Cues.size(), 300000u);
 
     SubRip_Run huge;
-    huge.Open(text.substr(0, 4096), (64u << 20) + 1);
+    const std::string head = text.substr(0, 4096);
+    huge.Open(head, (64u << 20) + 1);
     huge.Feed_From(0);
     EXPECT_TRUE(huge.Parser.Is_Finished());
     EXPECT_FALSE(huge.Parser.Is_Accepted());

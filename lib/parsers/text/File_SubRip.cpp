@@ -31,6 +31,7 @@ bool Is_Digit(char c) {
 
 // The text of the bytes: up to the first NUL, as a decoded text would end there.
 std::string_view Text_Of(const std::uint8_t* bytes, std::size_t size) {
+    if (size == 0) return {};
     const void* zero = std::memchr(bytes, 0, size);
     if (zero) size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - bytes);
     return std::string_view(reinterpret_cast<const char*>(bytes), size);
