@@ -95,6 +95,8 @@ TEST(AacContainers, CommittedContainerFixtures) {
         {"flv-h264-aac.flv",
          "",
          {{"Format", "AAC"}, {"Format_Profile", "LC"}, {"SamplingRate", "44100"}, {"Channel(s)", "2"}}},
+        // The tag header says 44 kHz stereo for every AAC stream: the configuration's values hold.
+        {"flv-aac-mono-22k.flv", "", {{"Format", "AAC"}, {"SamplingRate", "22050"}, {"Channel(s)", "1"}}},
         {"ts-h264-ac3-aac-eac3.ts",
          "258",
          {{"Format", "AAC"},

@@ -845,6 +845,13 @@ void File_Flv::Conclude_Streams() {
         Finish_Sub_Parser(parser);
         if (Count_Streams(kinds[k]) == 0) Create_Stream(kinds[k]);
         Import_Stream(*parser, kinds[k], 0, 0);
+        // The audio tag header can only say 5.5, 11, 22 or 44 kHz, mono or stereo (and says 44 kHz stereo for
+        // every AAC stream): what the codec's own header says holds.
+        if (kinds[k] == StreamKind::Audio && parser->Count_Streams(StreamKind::Audio) != 0)
+            for (const char* name : {"SamplingRate", "Channel(s)"}) {
+                const vosk::WideString value = parser->Query_Field_By_Name(StreamKind::Audio, 0, name);
+                if (!value.empty()) Fill_Field_By_Name(StreamKind::Audio, 0, name, value, true);
+            }
     }
     if (video_span != 0 && Count_Streams(StreamKind::Video) != 0 &&
         Query_Field_By_Name_Ref(StreamKind::Video, 0, "FrameCount").empty()) {
