@@ -291,7 +291,9 @@ void Prepare_Process() {
 }
 
 const std::string& Input_Folder(const char* prefix, std::initializer_list<const char*> sub_folders) {
-    static const std::string folder = [&] {
+    // Never destroyed: the exit handler that removes the folder runs after the destructors of the statics made
+    // before it was registered.
+    static const std::string& folder = *new std::string([&] {
         std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
         if (!mkdtemp(pattern.data())) return std::string();
         std::error_code ignored;
@@ -302,7 +304,7 @@ const std::string& Input_Folder(const char* prefix, std::initializer_list<const 
             std::filesystem::remove_all(folder, ignored_at_exit);
         });
         return pattern;
-    }();
+    }());
     return folder;
 }
 
