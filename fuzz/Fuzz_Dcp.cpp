@@ -1,12 +1,12 @@
 // Fuzz target of the DCP and IMF package readers (packing list, asset map, composition playlist), the companion
-// documents they open and the referenced-files resolver behind them. Each input gets an empty folder of its own in a
-// temporary folder: the source up to its first zero byte is the document read, the rest is its companion (the
-// asset map beside a packing list or a playlist, the packing list "PKL.xml" that an asset map may name). The
-// trailer's choice picks the reader (0 "DcpPkg", 1 "DcpAm", 2 "DcpCpl", then in turn); the source is fed in the
-// plan's buffers and finalized, which analyses what the references name, and every field is read back; the folder
-// is removed afterwards, so nothing outside it is ever opened. Trailer bits of this target (Fuzz_Support.h):
-// Flag_Target_1 also writes the companion as the playlist "CPL.xml" and the track file "track.mxf", so that
-// references open.
+// documents they open and the referenced-files resolver behind them. Each input finds an empty folder (the
+// process's input folder, Input_Folder): the source up to its first zero byte is the document read, the rest is its
+// companion (the asset map beside a packing list or a playlist, the packing list "PKL.xml" that an asset map may
+// name). The trailer's choice picks the reader (0 "DcpPkg", 1 "DcpAm", 2 "DcpCpl", then in turn); the source is fed
+// in the plan's buffers and finalized, which analyses what the references name, and every field is read back; the
+// files are removed afterwards, so nothing outside the folder is ever opened and the next input finds it empty.
+// Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 also writes the companion as the playlist "CPL.xml"
+// and the track file "track.mxf", so that references open.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -16,50 +16,24 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
-#include <system_error>
-
-namespace {
-
-// The folder of one input, removed with what it holds when the input is done.
-class Package_Folder {
-public:
-    Package_Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-dcp-XXXXXX").string();
-        if (mkdtemp(pattern.data())) Root = pattern;
-    }
-    ~Package_Folder() {
-        std::error_code ignored;
-        if (!Root.empty()) std::filesystem::remove_all(Root, ignored);
-    }
-    Package_Folder(const Package_Folder&) = delete;
-    Package_Folder& operator=(const Package_Folder&) = delete;
-
-    void Write(const char* name, const std::uint8_t* data, std::size_t size) const {
-        std::ofstream file(Root + "/" + name, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-
-    std::string Root; // empty when no folder could be made
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();
+    trelvox_fuzz::Input_Folder("trelvox-fuzz-dcp-");
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     const Fuzz_Plan input = Read_Plan(data, size);
-    const Package_Folder folder;
-    if (folder.Root.empty()) return 0;
+    const std::string& folder = Input_Folder("trelvox-fuzz-dcp-");
+    if (folder.empty()) return 0;
+    const auto write = [&folder](const char* name, const std::uint8_t* bytes, std::size_t count) {
+        Write_File(folder + "/" + name, bytes, count);
+    };
 
     // The document, then its companion after the first zero byte.
     Fuzz_Plan plan = input;
@@ -90,12 +64,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         document = "CPL.xml";
         break;
     }
-    folder.Write(document, plan.Source, plan.Source_Size);
+    write(document, plan.Source, plan.Source_Size);
     if (companion) {
-        folder.Write(companion_name, companion, companion_size);
+        write(companion_name, companion, companion_size);
         if (input.Flags & Flag_Target_1) {
-            folder.Write("CPL.xml", companion, companion_size);
-            folder.Write("track.mxf", companion, companion_size);
+            write("CPL.xml", companion, companion_size);
+            write("track.mxf", companion, companion_size);
         }
     }
     const Trace_Scope trace(plan);
@@ -105,9 +79,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.Set_File_ParseSpeed((input.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
     std::string trace_text;
     parser->Attach_Analysis(&config, &trace_text);
-    parser->Source_Name = vosk::WideString().Decode_Utf8(folder.Root + "/" + document);
+    parser->Source_Name = vosk::WideString().Decode_Utf8(folder + "/" + document);
     Feed_Parser(*parser, plan, !(input.Flags & Flag_Not_Seekable));
     Read_All_Fields(*parser);
     Consume(trace_text.data(), trace_text.size());
+    Clear_Input_Folder(folder);
     return 0;
 }

@@ -17,8 +17,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +24,10 @@ namespace {
 
 using namespace trelvox_fuzz;
 
-// The folder of the file roads, made once for the process and removed when it exits normally (a fuzzer that stops
-// on a fault leaves it behind, with the input that caused the fault).
-const std::filesystem::path& Scratch_Folder() {
-    static const std::filesystem::path folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) std::abort();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Scratch_Folder(), ignored);
-        });
-        return std::filesystem::path(pattern);
-    }();
+// The folder of the file roads (Input_Folder); a process that cannot make it stops.
+const std::string& Scratch_Folder() {
+    const std::string& folder = Input_Folder("trelvox-fuzz-");
+    if (folder.empty()) std::abort();
     return folder;
 }
 
@@ -84,13 +74,10 @@ void Feed_Buffers(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan) {
     analysis.Finish_Buffer_Feed();
 }
 
-void Open_As_File(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan, const std::filesystem::path& path) {
-    {
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(plan.Source), static_cast<std::streamsize>(plan.Source_Size));
-    }
+void Open_As_File(orbicle::Orbicle_Internal& analysis, const Fuzz_Plan& plan, const std::string& path) {
+    Write_File(path, plan.Source, plan.Source_Size);
     vosk::WideString name;
-    name.Decode_Utf8(path.string());
+    name.Decode_Utf8(path);
     analysis.Open_File(name);
 }
 
@@ -120,16 +107,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     case 2:
-        Open_As_File(analysis, plan, Scratch_Folder() / "source.dv");
+        Open_As_File(analysis, plan, Scratch_Folder() + "/source.dv");
         break;
     default:
-        Open_As_File(analysis, plan, Scratch_Folder() / "source.bin");
+        Open_As_File(analysis, plan, Scratch_Folder() + "/source.bin");
         break;
     }
     Read_All_Fields(analysis);
-    // The next input finds the folder as the first did.
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator(Scratch_Folder(), ignored))
-        std::filesystem::remove(entry.path(), ignored);
+    Clear_Input_Folder(Scratch_Folder());
     return 0;
 }

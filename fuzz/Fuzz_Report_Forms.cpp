@@ -1,8 +1,9 @@
 // Fuzz target of the library's reports: the input goes through the registry (an analysis fed its buffers, the
 // probe-all parser choosing), or with Flag_Target_2 it describes the streams and fields of an analysis directly;
-// then the report is composed in every built-in form, every EBUCore form and a template cut from the input. Every
-// XML form must parse with tinyxml2 (the exports binding every namespace prefix) and every JSON form with a strict
-// reader; a report that does not ends the process, so that the fuzzer keeps the input.
+// then the report is composed in every built-in form, every EBUCore form (not the names that repeat one) and a
+// template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace prefix)
+// and every JSON form with a strict reader; a report that does not ends the process, so that the fuzzer keeps the
+// input.
 #include "Fuzz_Support.h"
 
 #include "config/Global_Config.h"
@@ -38,7 +39,9 @@ struct Form {
     Check Checked;
 };
 
-// "Graph_Dot": the audio-metadata graph, whose counts and link fields come from a report read back.
+// "Graph_Dot": the audio-metadata graph, whose counts and link fields come from a report read back. The EBUCore
+// names that only repeat another's composition ("EBUCore_1.8_ps" and "_sp", "EBUCore" and their JSON forms) are
+// left out: they would compose the same report again (the export tests check the names).
 constexpr Form Forms[] = {
     {u"", Check::None},
     {u"HTML", Check::None},
@@ -55,18 +58,12 @@ constexpr Form Forms[] = {
     {u"EBUCore_1.6", Check::Xml_Namespaced},
     {u"EBUCore_1.8", Check::Xml_Namespaced},
     {u"EBUCore_1.8_parameterSegment", Check::Xml_Namespaced},
-    {u"EBUCore_1.8_ps", Check::Xml_Namespaced},
     {u"EBUCore_1.8_segmentParameter", Check::Xml_Namespaced},
-    {u"EBUCore_1.8_sp", Check::Xml_Namespaced},
     {u"EBUCore_1.5_JSON", Check::Json},
     {u"EBUCore_1.6_JSON", Check::Json},
     {u"EBUCore_1.8_JSON", Check::Json},
     {u"EBUCore_1.8_parameterSegment_JSON", Check::Json},
-    {u"EBUCore_1.8_ps_JSON", Check::Json},
     {u"EBUCore_1.8_segmentParameter_JSON", Check::Json},
-    {u"EBUCore_1.8_sp_JSON", Check::Json},
-    {u"EBUCore", Check::Xml_Namespaced},
-    {u"EBUCore_JSON", Check::Json},
 };
 
 void Fail(const char* what, const std::string& text) {

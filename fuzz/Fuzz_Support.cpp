@@ -12,9 +12,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace trelvox_fuzz {
 
@@ -284,6 +288,40 @@ void Prepare_Process() {
         config.Get_Field_Definitions(kind);
         orbicle::Field_Rows::Of(kind);
     }
+}
+
+const std::string& Input_Folder(const char* prefix, std::initializer_list<const char*> sub_folders) {
+    // Never destroyed: the exit handler that removes the folder runs after the destructors of the statics made
+    // before it was registered.
+    static const std::string& folder = *new std::string([&] {
+        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+        if (!mkdtemp(pattern.data())) return std::string();
+        std::error_code ignored;
+        for (const char* sub_folder : sub_folders)
+            std::filesystem::create_directories(pattern + "/" + sub_folder, ignored);
+        std::atexit([] {
+            std::error_code ignored_at_exit;
+            std::filesystem::remove_all(folder, ignored_at_exit);
+        });
+        return pattern;
+    }());
+    return folder;
+}
+
+void Clear_Input_Folder(const std::string& folder) {
+    if (folder.empty()) return;
+    std::error_code ignored;
+    std::vector<std::filesystem::path> files;
+    for (std::filesystem::recursive_directory_iterator entry(folder, ignored), end; !ignored && entry != end;
+         entry.increment(ignored))
+        if (!entry->is_directory(ignored)) files.push_back(entry->path());
+    for (const std::filesystem::path& file : files)
+        std::filesystem::remove(file, ignored);
+}
+
+void Write_File(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 Trace_Scope::Trace_Scope(const Fuzz_Plan& plan)

@@ -130,9 +130,12 @@ void WideStringTable::Append_Row_From_Text(const WideString& text) {
 }
 
 std::uint64_t WideStringTable::Find_Row(const WideString& text, std::uint64_t column, std::uint64_t start) const {
+    // The lengths first: the standard comparison of 16-bit strings compares their units before their lengths, and
+    // the field tables are searched by name hundreds of times for each report.
+    const std::size_t length = text.size();
     for (std::uint64_t index = start; index < size(); ++index) {
         const WideStringList& row = (*this)[index];
-        if (column < row.size() && row[column] == text) return index;
+        if (column < row.size() && row[column].size() == length && row[column] == text) return index;
     }
     return No_Index;
 }

@@ -163,12 +163,24 @@ void Language_Table::Clear() {
     Language_Is_Raw = false;
 }
 
+namespace {
+
+// The text of a term, or the term itself when the language has none. The term is not added to the map: terms come
+// from the files read (tag names, conformance texts), and a process that reads file after file must not grow by
+// each of them.
+const vosk::WideString& Text_Of(const vosk::WideStringMap& map, const vosk::WideString& term) {
+    const auto entry = map.find(term);
+    return entry == map.end() ? term : entry->second;
+}
+
+} // namespace
+
 vosk::WideString Language_Table::Translate(const vosk::WideString& term) {
     if (term.find(Term_Separator) == vosk::WideString::npos) {
         const auto suffix = term.find(String_Suffix);
         if (term.size() > 6 && suffix != vosk::WideString::npos && suffix + String_Suffix.size() == term.size())
-            return Lookup(vosk::WideString(term, 0, suffix));
-        return Lookup(term);
+            return Text_Of(Language_Map, vosk::WideString(term, 0, suffix));
+        return Text_Of(Language_Map, term);
     }
 
     vosk::WideStringList items;
@@ -176,7 +188,7 @@ vosk::WideString Language_Table::Translate(const vosk::WideString& term) {
     items.Set_Quote(u"\"");
     items.Split_Text(term);
     for (vosk::WideString& item : items)
-        item = Lookup(item);
+        item = Text_Of(Language_Map, item);
     return Join_Terms(items);
 }
 

@@ -64,11 +64,11 @@ public:
     void Clear();
 
     bool Is_Raw() const { return Language_Is_Raw; }
-    // The term-to-text map of the current language, which grows by every term looked up that it did not know.
+    // The term-to-text map of the current language; a term looked up that it does not know is not added.
     vosk::WideStringMap& Map() { return Language_Map; }
     const vosk::WideStringMap& Map() const { return Language_Map; }
 
-    // The text of a term; an unknown term translates to itself and is remembered. "Term/String" translates as
+    // The text of a term; an unknown term translates to itself (not remembered). "Term/String" translates as
     // "Term". Several terms joined by " / " are translated one by one and joined again, an item that holds a
     // space, "/", a quote, CR or LF being written between quotes.
     vosk::WideString Translate(const vosk::WideString& term);

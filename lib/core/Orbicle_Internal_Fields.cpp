@@ -227,6 +227,19 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     return row.Get_Item_Growing(column);
 }
 
+namespace {
+
+// The definition row whose column holds the text. A name is found through the index of the kind's names, not by
+// reading the table row after row: a report looks up hundreds of fields by name for every stream. The index holds
+// the names of the built-in table, whose rows never change order (a name with a zero unit is left to the table).
+std::uint64_t Definition_Row(StreamKind kind, const vosk::WideString& text, InfoColumn search) {
+    if (search == InfoColumn::Name && !text.empty() && text.find(u'\0') == vosk::WideString::npos)
+        return Field_Rows::Of(kind).Find(text.Encode_Utf8());
+    return Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(text, Index_Of(search));
+}
+
+} // namespace
+
 vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos,
                                                      const vosk::WideString& name, InfoColumn info, InfoColumn search) {
     // Every "_String" of a name is its "/String" form.
@@ -293,7 +306,7 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind kind, std::uint6
         if (k >= StreamKind_Count || stream_pos >= Streams[k].size() || Index_Of(info) >= InfoColumn_Count ||
             Index_Of(search) >= InfoColumn_Count)
             return {};
-        row = Global_Config::Instance().Get_Field_Definitions(kind).Find_Row(name, Index_Of(search));
+        row = Definition_Row(kind, name, search);
         if (row == No_Value) {
             if (stream_pos >= Stream_Extras[k].size()) return {};
             vosk::WideStringTable& extras = Stream_Extras[k][stream_pos];

@@ -296,8 +296,9 @@ void Conformance_Store::Write_Fields() {
 }
 
 std::uint8_t Conformance_Message_List::Add_Unique(const std::string& text) {
-    const auto key_of = [](const std::string& value) { return value.substr(0, value.find(" (actual ")); };
-    const std::string key = key_of(text);
+    // Compared in place: a checker adds hundreds of texts, each compared with those before it.
+    const auto key_of = [](std::string_view value) { return value.substr(0, value.find(" (actual ")); };
+    const std::string_view key = key_of(text);
     for (const auto& [known_text, id] : Items)
         if (id == Current_Id && key_of(known_text) == key) return Flag;
     Items.emplace_back(text, Current_Id);

@@ -198,12 +198,11 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
     const auto base_target = [&]() { return extra ? &extra->Child_List : &top; };
 
     const std::uint64_t count = analysis.Get_Stream_Count(kind, position);
-    WideString next_name = count ? analysis.Get_Field_By_Index(kind, position, 0, InfoColumn::Name) : WideString();
+    // A field's name is read only for a field that is shown: most fields of a stream are hidden or empty.
+    const auto name_of = [&](std::uint64_t index) {
+        return index < count ? analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Name) : WideString();
+    };
     for (std::uint64_t index = 0; index < count; ++index) {
-        const WideString field_name = std::move(next_name);
-        next_name =
-            index + 1 < count ? analysis.Get_Field_By_Index(kind, position, index + 1, InfoColumn::Name) : WideString();
-
         const WideString options = analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Flags);
         bool visible;
         if (xml_or_json)
@@ -212,10 +211,11 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
         else
             visible = !options.empty() && options[0] == u'Y';
         if (complete) visible = true;
+        if (!visible) continue;
+        const WideString field_name = name_of(index);
         if (form.Compact && field_name != u"StreamKind" && field_name != u"Format" &&
             field_name != u"Metadata_Format" && !Starts_With(field_name, u"Conformance"))
-            visible = false;
-        if (!visible) continue;
+            continue;
         WideString value = analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Value);
         if (value.empty()) continue;
 
@@ -244,7 +244,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             if (form.With_Attr && !groups.empty() && Starts_With(groups.back().Full_Name, u"Conformance"))
                 conformance_detail = true;
 
-            if (groups.size() < Group_Depth_Limit && Inside_Group(next_name, name)) {
+            if (groups.size() < Group_Depth_Limit && Inside_Group(name_of(index + 1), name)) {
                 WideString element = name.substr(name.rfind(u' ') == Text_Npos ? 0 : name.rfind(u' ') + 1);
                 const std::size_t length = element.size();
                 while (!element.empty() && element.back() >= u'0' && element.back() <= u'9')

@@ -137,10 +137,10 @@ TEST(LanguageTable, OverlayKeepsEnglishForOtherTerms) {
     EXPECT_EQ(N(language.Translate_Number_With_Unit(u"1234", u" ms")), "1234 ms");
 }
 
-TEST(LanguageTable, InstallingForgetsLearnedTerms) {
-    Language_Table language = English();
-    language.Translate(u"Not_A_Term");
-    EXPECT_EQ(language.Map().count(u"Not_A_Term"), 1u);
+TEST(LanguageTable, InstallingForgetsThePreviousLanguage) {
+    Language_Table language;
+    language.Set_Language(vosk::WideStringTable(u"Not_A_Term;Pas un terme"));
+    EXPECT_EQ(N(language.Translate(u"Not_A_Term")), "Pas un terme");
     language.Set_Language(vosk::WideStringTable());
     EXPECT_EQ(language.Map().count(u"Not_A_Term"), 0u);
     EXPECT_EQ(language.Map().size(), 1407u);
@@ -180,11 +180,19 @@ TEST(LanguageTable, TranslatesTermsAndStringForms) {
     EXPECT_EQ(N(language.Translate(u"ID/String")), "ID");
 }
 
-TEST(LanguageTable, UnknownTermTranslatesToItselfAndIsRemembered) {
+// Terms come from the files read: translating a thousand unknown ones leaves the map as it was.
+TEST(LanguageTable, UnknownTermsTranslateToThemselvesWithoutGrowingTheMap) {
     Language_Table language = English();
+    const std::size_t size = language.Map().size();
     EXPECT_EQ(N(language.Translate(u"Some_Unknown_Term")), "Some_Unknown_Term");
-    ASSERT_EQ(language.Map().count(u"Some_Unknown_Term"), 1u);
-    EXPECT_EQ(N(language.Map().at(u"Some_Unknown_Term")), "Some_Unknown_Term");
+    EXPECT_EQ(N(language.Translate(u"Some_Unknown_Term/String")), "Some_Unknown_Term");
+    EXPECT_EQ(N(language.Translate(u"Some_Unknown_Term / FrameCount")), "Some_Unknown_Term / \"Frame count\"");
+    for (int i = 0; i < 1000; ++i) {
+        const vosk::WideString term = u"Tag_" + vosk::Make_WideString_Int32s(i);
+        EXPECT_EQ(language.Translate(term), term);
+    }
+    EXPECT_EQ(language.Map().size(), size);
+    EXPECT_EQ(language.Map().count(u"Some_Unknown_Term"), 0u);
 }
 
 TEST(LanguageTable, TranslatesListsItemByItem) {

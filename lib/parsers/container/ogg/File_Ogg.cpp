@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace orbicle {
 
@@ -259,8 +260,10 @@ void File_Ogg::Populate_Streams() {
             has_kind) {
             const double ms =
                 static_cast<double>(stream.Last_Granule_Position) * 1000 / static_cast<double>(stream.Granule_Rate);
-            Fill_Field_By_Name_Int64(StreamKind::Audio, stream.Stream_Pos, "Duration",
-                                     static_cast<std::int64_t>(std::floor(ms + 0.5)), 10, true);
+            // A damaged granule position over a small rate gives no duration rather than one beyond the integers.
+            if (ms + 0.5 < static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+                Fill_Field_By_Name_Int64(StreamKind::Audio, stream.Stream_Pos, "Duration",
+                                         static_cast<std::int64_t>(std::floor(ms + 0.5)), 10, true);
         }
         if (!has_kind) {
             stream.Stream_Kind = StreamKind::General;
