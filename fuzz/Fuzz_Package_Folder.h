@@ -1,31 +1,35 @@
-// The scratch folder of the package-file fuzz targets: each input gets an empty folder of its own, in which the
-// parser is told its file lies (and the names the file refers to are looked for), removed with what it holds when
-// the input is done, so that nothing outside it is ever opened.
+// The scratch folder of the package-file fuzz targets: each input finds an empty folder, in which the parser is told
+// its file lies (and the names the file refers to are looked for), so that nothing outside it is ever opened. The
+// folder is made once for the process (Input_Folder); what an input wrote in it, sub-folders included, is removed
+// when the input is done.
 #pragma once
 
 #include "Fuzz_Support.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace trelvox_fuzz {
 
 class Package_Folder {
 public:
-    Package_Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-package-XXXXXX").string();
-        if (mkdtemp(pattern.data())) Root = pattern;
-    }
+    Package_Folder() : Root(Input_Folder("trelvox-fuzz-package-")) {}
     ~Package_Folder() {
+        if (Root.empty()) return;
         std::error_code ignored;
-        if (!Root.empty()) std::filesystem::remove_all(Root, ignored);
+        std::vector<std::filesystem::path> entries;
+        for (std::filesystem::directory_iterator entry(Root, ignored), end; !ignored && entry != end;
+             entry.increment(ignored))
+            entries.push_back(entry->path());
+        for (const std::filesystem::path& entry : entries)
+            std::filesystem::remove_all(entry, ignored);
     }
     Package_Folder(const Package_Folder&) = delete;
     Package_Folder& operator=(const Package_Folder&) = delete;

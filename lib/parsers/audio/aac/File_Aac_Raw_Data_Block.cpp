@@ -239,13 +239,15 @@ enum class Aac_Walk_Result : std::uint8_t { Done, Bit_By_Bit, Escapes, Error };
 // began).
 Aac_Walk_Result Aac_Walk_Codewords(vosk::Msb_Bit_Reader& reader, std::uint8_t codebook, std::size_t count,
                                    std::size_t& walked, std::uint8_t& escapes) {
+    walked = 0;
+    escapes = 0;
+    // Codebook 12 is reserved: no table, the walk ends as at an index outside them.
+    if (codebook == 0 || codebook > 11) return Aac_Walk_Result::Error;
     const Aac_Codebook_Forms& forms = Aac_Forms();
     const std::vector<Aac_Walk_Entry>& entries = Aac_Walk().Entries[codebook];
     const std::vector<Aac_Walk_Prefix>* prefixes = &Aac_Walk().Prefixes[codebook];
     const Aac_Huffman::Two_Step_Form* two_step = forms.Two_Step[codebook];
     const Aac_Huffman::Tree_Form* tree = forms.Tree[codebook];
-    walked = 0;
-    escapes = 0;
     if ((!two_step && !tree) || entries.empty()) return Aac_Walk_Result::Error;
     // A cache of the next bits, first bit highest, refilled byte by byte; a codeword with its sign bits takes at
     // most 20 of them.
@@ -816,6 +818,7 @@ void File_Aac::spectral_data() {
 // The untraced walk of one spectral codeword from a window of the next bits. False when the window cannot hold it
 // (the caller then reads bit by bit); an index outside the tables skips the rest as "Error".
 bool File_Aac::Hcod_From_Window(std::uint8_t codebook) {
+    if (codebook == 0 || codebook > 11) return false; // no table: the named reader marks the block
     std::uint32_t window = 0;
     if (!Aac_Peek_Window(Bit_Reader, window)) return false;
     const Aac_Codebook_Forms& forms = Aac_Forms();
