@@ -64,6 +64,7 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scc.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_Ttml.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -231,7 +232,7 @@ constexpr Parser_Factory Make_Teletext = nullptr;
 constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
 constexpr Parser_Factory Make_Tta = nullptr;
-constexpr Parser_Factory Make_Ttml = nullptr;
+constexpr Parser_Factory Make_Ttml = &Construct<File_Ttml>;
 constexpr Parser_Factory Make_TwinVQ = nullptr;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
 constexpr Parser_Factory Make_Vc1 = &Construct<File_Vc1>;

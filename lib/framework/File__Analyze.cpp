@@ -443,7 +443,9 @@ bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject
             return false;
         }
         if (!held_whole) {
-            Mark_Element_Waiting(); // the whole file must be held
+            // The whole file must be held: up to the 64 MiB accepted above, not only the default element size.
+            Maximum_Element_Size = std::max<std::uint64_t>(Maximum_Element_Size, 0x4000000);
+            Mark_Element_Waiting();
             return false;
         }
     }

@@ -25,6 +25,7 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_Ttml.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -349,7 +350,7 @@ std::unique_ptr<File__Analyze> Make_OtherText_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
-    return nullptr;
+    return std::make_unique<File_Ttml>();
 }
 
 std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool) {
