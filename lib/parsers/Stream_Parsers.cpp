@@ -25,6 +25,7 @@
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_TimedText.h"
 #include "parsers/text/File_Ttml.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
@@ -353,8 +354,10 @@ std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
     return std::make_unique<File_Ttml>();
 }
 
-std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool chapter) {
+    auto parser = std::make_unique<File_TimedText>();
+    parser->Is_Chapter_Track = chapter ? 1 : 0;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
