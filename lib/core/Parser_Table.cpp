@@ -62,6 +62,7 @@
 #include "parsers/package/ptx/File_Ptx.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_OtherText.h"
 #include "parsers/text/File_Scc.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/text/File_Ttml.h"
@@ -204,7 +205,7 @@ constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
 constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
-constexpr Parser_Factory Make_OtherText = nullptr;
+constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = nullptr;
 constexpr Parser_Factory Make_Pcx = nullptr;

@@ -23,6 +23,7 @@
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_OtherText.h"
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/text/File_TimedText.h"
@@ -347,7 +348,7 @@ std::unique_ptr<File__Analyze> Make_SubRip_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_OtherText_Parser() {
-    return nullptr;
+    return std::make_unique<File_OtherText>();
 }
 
 std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
