@@ -98,15 +98,32 @@ TEST(DvbSubtitle, RegionsOfPagesAndRegionCompositions) {
     EXPECT_TRUE(feed.Sub->Is_Accepted());
     ASSERT_EQ(feed.Sub->Count_Streams(StreamKind::Text), 1u);
     EXPECT_EQ(feed.Field(StreamKind::Text, "Format"), "DVB Subtitle");
-    // page 1 region 0, page 1 region 3 (only in a region composition), page 2 region 0
+    // page 1 region 0, page 1 region 3 (only in a region composition), page 2 region 0 (only in a page
+    // composition); the framework joins the values and leaves the empty ones out.
     EXPECT_EQ(feed.Field(StreamKind::Text, "page_id"), "1 / 1 / 2");
     EXPECT_EQ(feed.Field(StreamKind::Text, "region_id"), "0 / 3 / 0");
-    EXPECT_EQ(feed.Field(StreamKind::Text, "region_horizontal_address"), "10 /  / 30");
-    EXPECT_EQ(feed.Field(StreamKind::Text, "region_vertical_address"), "20 /  / 40");
-    EXPECT_EQ(feed.Field(StreamKind::Text, "region_width"), "720 / 100 / ");
-    EXPECT_EQ(feed.Field(StreamKind::Text, "region_height"), "80 / 50 / ");
-    EXPECT_EQ(feed.Field(StreamKind::Text, "region_depth"), "4 / 8 / ");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_horizontal_address"), "10 / 30");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_vertical_address"), "20 / 40");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_width"), "720 / 100");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_height"), "80 / 50");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_depth"), "4 / 8");
     EXPECT_EQ(feed.Field(StreamKind::Text, "subtitle_stream_id"), "0 / 0 / 0");
+}
+
+// A region seen only in a region composition has no addresses.
+TEST(DvbSubtitle, RegionWithoutPage) {
+    auto owned = std::make_unique<File_DvbSubtitle>();
+    File_DvbSubtitle* parser = owned.get();
+    sub_parser_feed::Sub_Parser_Feed feed(std::move(owned));
+    feed.Frame(Pes_Data(Region(1, 5, 320, 40, 1)));
+    feed.Finish();
+    ASSERT_EQ(parser->Dvb_Subtitle_Streams[0][1].count(5), 1u);
+    EXPECT_FALSE(parser->Dvb_Subtitle_Streams[0][1][5].Seen_In_Page);
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_id"), "5");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_horizontal_address"), "");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_vertical_address"), "");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_width"), "320");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "region_depth"), "2");
 }
 
 TEST(DvbSubtitle, SynchronisationNeedsASegmentAfterTheHeader) {
@@ -164,6 +181,7 @@ TEST(DvbSubtitle, TransportStreamEndToEnd) {
 }
 
 TEST(Pgs, OneTextStreamHoweverManyDisplaySets) {
+    const trelvox_test::Legacy_On legacy; // "Codec" is a legacy field
     sub_parser_feed::Sub_Parser_Feed feed(std::make_unique<orbicle::File_Pgs>());
     feed.Sub->Must_Continue = true; // as with a full parse: it goes on and adds nothing
     for (int k = 0; k < 10; ++k)
@@ -180,6 +198,7 @@ TEST(Pgs, OneTextStreamHoweverManyDisplaySets) {
 }
 
 TEST(Rle, FirstBufferAcceptsAndFinishes) {
+    const trelvox_test::Legacy_On legacy;
     sub_parser_feed::Sub_Parser_Feed feed(std::make_unique<orbicle::File_Rle>());
     feed.Frame(std::string(64, '\x01'));
     EXPECT_TRUE(feed.Sub->Is_Accepted());
@@ -187,6 +206,7 @@ TEST(Rle, FirstBufferAcceptsAndFinishes) {
     EXPECT_EQ(feed.Field(StreamKind::General, "Format"), "RLE");
     ASSERT_EQ(feed.Sub->Count_Streams(StreamKind::Text), 1u);
     EXPECT_EQ(feed.Field(StreamKind::Text, "Format"), "RLE");
+    EXPECT_EQ(feed.Field(StreamKind::Text, "Codec"), "RLE");
 
     // A program stream with private stream 1 sub-stream 0x20.
     using namespace ts_writer;

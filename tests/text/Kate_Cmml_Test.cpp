@@ -70,14 +70,14 @@ TEST(Cmml, HeadTitleAndClip) {
     sub_parser_feed::Sub_Parser_Feed feed(std::make_unique<orbicle::File_Cmml>());
     feed.Frame(Cmml_Header());
     EXPECT_TRUE(feed.Sub->Is_Accepted());
-    feed.Frame("<clip"); // 5 characters with "<clip": finishes
-    EXPECT_TRUE(feed.Sub->Is_Finished());
+    feed.Frame("<clip"); // 5 characters with "<clip": asks to finish (filled; a full parse goes on)
+    EXPECT_TRUE(feed.Sub->Is_Filled());
 
     sub_parser_feed::Sub_Parser_Feed head(std::make_unique<orbicle::File_Cmml>());
     head.Frame(Cmml_Header());
     head.Frame("<head><title>Talk</title></head>");
     head.Frame("<cli"); // 4 characters never finish
-    EXPECT_FALSE(head.Sub->Is_Finished());
+    EXPECT_FALSE(head.Sub->Is_Filled());
     head.Finish();
     EXPECT_EQ(head.Field(StreamKind::Text, "Format"), "CMML");
     EXPECT_EQ(head.Field(StreamKind::Text, "Title"), "Talk");

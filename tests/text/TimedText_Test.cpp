@@ -56,7 +56,9 @@ TEST(TimedText, ChapterSamples) {
     EXPECT_EQ(feed.Sub->Query_Field_By_Name(StreamKind::Menu, 0, "00:01:35.000").Encode_Utf8(), "");
     const std::uint64_t begin = std::stoull(feed.Field(StreamKind::Menu, "Chapters_Pos_Begin"));
     const std::uint64_t end = std::stoull(feed.Field(StreamKind::Menu, "Chapters_Pos_End"));
-    EXPECT_EQ(end - begin, 2u); // the empty chapter counts; "Second" (the second block) is never read
+    // The empty chapter leaves no field (the stream tables hold no empty value); "Second", the second block of the
+    // first sample, is never read.
+    EXPECT_EQ(end - begin, 1u);
     EXPECT_EQ(feed.Sub->Count_Streams(StreamKind::Menu, 0), end);
 }
 
