@@ -7,6 +7,7 @@
 #include "framework/Framework_Test_Parsers.h"
 #include "support/Demux_Capture.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 #include "support/Sub_Parser_Feed.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,21 @@ TEST(Ttml, EventsOfFirstDivisionAndOffsetTimes) {
     EXPECT_EQ(offsets.Field(StreamKind::Text, "Format"), "TTML");
     EXPECT_EQ(offsets.Field(StreamKind::Text, "Duration"), "");
     EXPECT_EQ(offsets.Field(StreamKind::Text, "Duration_Start"), "");
+}
+
+// Packet-by-packet delivery with a callback: the first call only accepts, the next one reads the document.
+TEST(Ttml, NextPacketAcceptsFirst) {
+    Ttml_Run run;
+    Text_Log log;
+    log.Register(run.Config);
+    run.Config.Set_File_NextPacket(true);
+    const std::string document = trelvox_test::Read_Fixture("sub.ttml");
+    run.Open(document);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(document.data()), document.size());
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(log.Entries.size(), 0u);
+    run.Parser.Feed_Buffer(nullptr, 0);
+    EXPECT_EQ(log.Entries.size(), 4u);
 }
 
 // A seek reads the document again and sends its events again.
@@ -313,6 +329,34 @@ TEST(Ttml, LargeDocumentIsRead) {
     run.Run(document, orbicle::No_Value, 0x100000);
     EXPECT_EQ(run.Field(StreamKind::General, "Format"), "TTML");
     EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start"), "1000");
+}
+
+// The track's events carry the MP4 carriage code; a "dfxp" sample entry gets the same parser.
+TEST(Ttml, Mp4TrackEventsAndDfxpEntry) {
+    std::string movie = trelvox_test::Read_Fixture("ttml.mp4");
+    for (const bool dfxp : {false, true}) {
+        SCOPED_TRACE(dfxp);
+        if (dfxp) {
+            const std::size_t at = movie.find("stpp");
+            ASSERT_NE(at, std::string::npos);
+            movie.replace(at, 4, "dfxp");
+        }
+        trelvox_test::Scratch_Folder folder;
+        const std::string path = folder.Write("t.mp4", std::vector<std::uint8_t>(movie.begin(), movie.end()));
+        orbicle::AnalysisList list;
+        Text_Log log;
+        list.Set_Option(u"File_Event_CallBackFunction",
+                        W("CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Text_Log::Receive)) +
+                          ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&log))));
+        ASSERT_EQ(list.Open(W(path)), 1u);
+        ASSERT_EQ(list.Get_Stream_Count(0, StreamKind::Text), 1u);
+        EXPECT_EQ(Library_Field(list, StreamKind::Text, "Format"), "TTML");
+        EXPECT_EQ(Library_Field(list, StreamKind::Text, "Events_Total"), "2");
+        ASSERT_EQ(log.Entries.size(), 4u);
+        for (const auto& entry : log.Entries)
+            EXPECT_EQ(entry.Record.Carriage_Code, 11);
+        EXPECT_EQ(log.Entries[0].Text, u"Hello\r\nworld");
+    }
 }
 
 TEST(Ttml, Mp4Track) {

@@ -96,11 +96,11 @@ std::uint64_t To_Unsigned(double value) {
     return static_cast<std::uint64_t>(value);
 }
 
-bool Is_Digit(char c) { return c >= '0' && c <= '9'; }
+bool Ttml_Is_Digit(char c) { return c >= '0' && c <= '9'; }
 
 bool Is_Clock_Form(const char* text, std::size_t length) {
-    return length >= 8 && Is_Digit(text[0]) && Is_Digit(text[1]) && text[2] == ':' && Is_Digit(text[3]) &&
-           Is_Digit(text[4]) && text[5] == ':' && Is_Digit(text[6]) && Is_Digit(text[7]);
+    return length >= 8 && Ttml_Is_Digit(text[0]) && Ttml_Is_Digit(text[1]) && text[2] == ':' && Ttml_Is_Digit(text[3]) &&
+           Ttml_Is_Digit(text[4]) && text[5] == ':' && Ttml_Is_Digit(text[6]) && Ttml_Is_Digit(text[7]);
 }
 
 // Two time codes are equal when both are not known, or when their clock parts and frame fractions agree.
@@ -111,7 +111,7 @@ bool Same_Time(const Smpte_Timecode& a, const Smpte_Timecode& b) {
                static_cast<unsigned __int128>(b.Frames()) * (static_cast<unsigned __int128>(a.Frame_Max()) + 1);
 }
 
-bool Is_Line_Break(const char* name) {
+bool Ttml_Is_Line_Break(const char* name) {
     if (!name) return false;
     return std::strcmp(name, "br") == 0 || std::strcmp(name, "tt:br") == 0 || std::strcmp(name, "ttml:br") == 0 ||
            std::strstr(name, ":br") != nullptr;
@@ -321,7 +321,7 @@ void File_Ttml::Count_Lines(const tinyxml2::XMLNode* element, Line_Counters& cou
                         ++p;
             }
         } else if (const tinyxml2::XMLElement* child = node->ToElement()) {
-            if (Is_Line_Break(child->Name())) {
+            if (Ttml_Is_Line_Break(child->Name())) {
                 End_Line(counters);
                 counters.Length = 0;
                 counters.In_Line = false;
