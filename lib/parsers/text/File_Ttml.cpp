@@ -639,9 +639,10 @@ void File_Ttml::Parse_Whole_Buffer() {
         Container_Code = 0xFF;
         if (Stream_Id_Count >= 2 && Stream_Id_Count <= Stream_Id_Capacity) {
             const std::uint8_t parent = Stream_Id_Formats[Stream_Id_Count - 2];
+            // The MXF parser's essence parsers sit right below it (path MXF, TTML): its level is enough.
             if (parent == Mp4_Parser_Identifier)
                 Container_Code = 0x0B;
-            else if (parent == Mxf_Parser_Identifier && Stream_Id_Count >= 3)
+            else if (parent == Mxf_Parser_Identifier)
                 Container_Code = 0x0D;
         }
         // Packet-by-packet delivery with a callback: this call only accepts, the next one reads the document.
