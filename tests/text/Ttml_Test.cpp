@@ -309,6 +309,19 @@ TEST(Ttml, BadInputEnds) {
     ASSERT_EQ(log.Entries.size(), 2u);
     EXPECT_EQ(log.Entries[0].Text, u"a &lt;p b &lt;span");
 
+    // Entities of a document type are not expanded: a "billion laughs" document stays its own size.
+    std::string bomb = "<?xml version=\"1.0\"?><!DOCTYPE tt [<!ENTITY a \"aaaaaaaaaa\">";
+    for (int k = 1; k < 10; ++k) {
+        std::string references;
+        for (int r = 0; r < 10; ++r)
+            references += "&" + std::string(1, static_cast<char>('a' + k - 1)) + ";";
+        bomb += "<!ENTITY " + std::string(1, static_cast<char>('a' + k)) + " \"" + references + "\">";
+    }
+    bomb += "]><tt><body><div><p begin=\"00:00:01.000\" end=\"00:00:02.000\">&j;&j;</p></div></body></tt>";
+    Ttml_Run bombed;
+    bombed.Run(bomb);
+    EXPECT_LE(bombed.Field(StreamKind::Text, "Lines_MaxCharacterCount").size(), 3u);
+
     std::string deep;
     for (int k = 0; k < 10000; ++k)
         deep += "<span>";
