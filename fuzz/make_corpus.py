@@ -1203,6 +1203,62 @@ def caption_file_seeds():
     return {"cdp": cdp, "subrip": subrip, "scc": scc}
 
 
+def subtitle_seeds():
+    """Seeds of the subtitle targets: the TTML fixture as a file and as MP4 samples (T1), documents of frame rates,
+    profiles, head metadata and offset times, DVB PES data fields, PGS and RLE payloads, timed-text samples (T1: a
+    chapter track, the seek value as DTS), Kate and CMML packets, and the first lines of the other text formats."""
+    ttml = fixture("sub.ttml")
+    doc = (b'<?xml version="1.0"?><tt xmlns="http://www.w3.org/ns/ttml" ttp:frameRate="25" '
+           b'ttp:frameRateMultiplier="1000 1001" ittp:aspectRatio="16 9" ttp:timeBase="media"><head><metadata>'
+           b'<smpte:information m608:captionService="F2C1CC" mode="Preserved"/><rosetta:format>X</rosetta:format>'
+           b'</metadata></head><body><div begin="00:00:01:00"><p begin="00:00:01:12" end="00:00:02:00">a<br/>b</p>'
+           b'<p begin="5s" dur="00:00:01.5">  c   d </p><p>e</p></div><div><p begin="00:00:09.000">f</p></div>'
+           b'</body></tt>')
+    ttml_seeds = {
+        "sub.ttml": ttml + trailer(),
+        "samples": ttml + doc + trailer(flags=T1, sizes=(len(ttml), len(doc), 0, 0)),
+        "rates-and-head": doc + trailer(flags=TRACE),
+        "bad-times": b'<tt><body><div><p begin="1e400s" end="99:99:99.9999999999">&lt;p<span>x</span></p>'
+        b'<p begin="00:00:01;29" end="00:00:00:00"/></div></body></tt>' + trailer(),
+    }
+    def segment(kind, page, body):
+        return bytes([0x0F, kind]) + struct.pack(">HH", page, len(body)) + body
+    page = segment(0x10, 1, bytes([5, 4, 0, 0, 0, 10, 0, 20]))
+    region = segment(0x11, 1, bytes([0, 8, 2, 208, 0, 80, 8, 0, 0, 0, 0, 1, 0x40, 0x10, 0, 0x20, 1, 2]))
+    pes = b"\x20\x00" + page + region + segment(0x80, 1, b"") + b"\xFF"
+    dvb = {
+        "pes": pes + pes + trailer(sizes=(len(pes), 0, 0, 0)),
+        "cut": b"\x20\x00\x10" + pes[:20] + b"\x0F\x10\x00\x01\xFF\xFF" + trailer(flags=QUICK),
+    }
+    pgs = {"display-sets": bytes([0x16, 0, 0x13, 0, 0, 0, 0, 0, 0, 0, 0x80, 0, 0]) * 4 + trailer(sizes=(13, 0, 0, 0))}
+    rle = {"subpicture": bytes(range(64)) + trailer()}
+    sample = lambda text: struct.pack(">H", len(text)) + text
+    intro = sample(b"Intro") + struct.pack(">I", 12) + b"styl" + bytes(4)
+    timed_text = {
+        "text": sample(b"Hello") + trailer(),
+        "chapters": intro + sample(b"") + trailer(flags=T1, seek_value=90000, sizes=(len(intro), 0, 0, 0)),
+    }
+    kate_header = b"\x80kate\0\0\0" + bytes([0, 0, 0, 1, 0, 0, 0, 0]) + bytes(16) + b"en".ljust(16, b"\0") + \
+        b"SUB".ljust(16, b"\0")
+    kate = {"header": kate_header + b"\x81x" + trailer(sizes=(len(kate_header), 0, 0, 0))}
+    cmml_header = b"CMML\0\0\0\0" + bytes(21)
+    head = b"<head><title>Talk</title></head>"
+    cmml = {"head-and-clip": cmml_header + head + b"<clip id='a'>" +
+            trailer(sizes=(len(cmml_header), len(head), 0, 0))}
+    def text_file(lines, end=b"\n"):
+        text = b"".join(line + end for line in lines)
+        return text + b"Dialogue: filler" * ((600 - len(text)) // 16 + 1)
+    other = {
+        "sub.ass": fixture("sub.ass") + trailer(),
+        "ssa-cr": text_file([b"[Script Info]", b"ScriptType: v4.00", b"[V4 Styles]"], b"\r") + trailer(),
+        "captions-inc": text_file([b"*Timecode type: PAL/EBU", b"", b"00:00:01:00 00:00:02:00"]) + trailer(),
+        "cpc-utf16": b"\xFF\xFE" + "".join(c + "\0" for c in text_file([b"~CPC12345~x", b"00:00:01:00"])
+                                          .decode()).encode("latin-1") + trailer(),
+    }
+    return {"ttml": ttml_seeds, "dvbsubtitle": dvb, "pgs": pgs, "rle": rle, "timedtext": timed_text,
+            "kate": kate, "cmml": cmml, "othertext": other}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -3604,7 +3660,7 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
-                          *caption_file_seeds().items(),
+                          *caption_file_seeds().items(), *subtitle_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():

@@ -62,8 +62,10 @@
 #include "parsers/package/ptx/File_Ptx.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_OtherText.h"
 #include "parsers/text/File_Scc.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_Ttml.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
@@ -214,7 +216,7 @@ constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
 constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
-constexpr Parser_Factory Make_OtherText = nullptr;
+constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = nullptr;
 constexpr Parser_Factory Make_Pcx = nullptr;
@@ -242,7 +244,7 @@ constexpr Parser_Factory Make_Teletext = nullptr;
 constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
 constexpr Parser_Factory Make_Tta = nullptr;
-constexpr Parser_Factory Make_Ttml = nullptr;
+constexpr Parser_Factory Make_Ttml = &Construct<File_Ttml>;
 constexpr Parser_Factory Make_TwinVQ = nullptr;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
 constexpr Parser_Factory Make_Vc1 = &Construct<File_Vc1>;

@@ -449,25 +449,30 @@ bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject
             return false;
         }
         if (!held_whole) {
-            Mark_Element_Waiting(); // the whole file must be held
+            // The whole file must be held: up to the 64 MiB accepted above, not only the default element size.
+            Maximum_Element_Size = std::max<std::uint64_t>(Maximum_Element_Size, 0x4000000);
+            Mark_Element_Waiting();
             return false;
         }
     }
     Buffer_Cursor = start;
 
+    // UTF-8 is parsed from the held bytes (the document makes its own copy); UTF-16 is converted first.
     std::string utf8;
     const std::uint64_t rest = Buffer_Length - Buffer_Cursor;
-    if (encoding == Encoding::Utf8) {
-        utf8.assign(reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor), rest);
-    } else {
+    const char* text_bytes = reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor);
+    std::size_t text_size = static_cast<std::size_t>(rest);
+    if (encoding != Encoding::Utf8) {
         vosk::WideString text;
         if (encoding == Encoding::Utf16BE)
             text.Decode_Utf16BE_Range(Buffer_Data, Buffer_Cursor, rest);
         else
             text.Decode_Utf16LE_Range(Buffer_Data, Buffer_Cursor, rest);
         utf8 = text.Encode_Utf8();
+        text_bytes = utf8.data();
+        text_size = utf8.size();
     }
-    if (document.Parse(utf8.data(), utf8.size()) != tinyxml2::XML_SUCCESS) {
+    if (document.Parse(text_bytes, text_size) != tinyxml2::XML_SUCCESS) {
         if (reject_on_error) Reject_Parser();
         return false;
     }

@@ -65,16 +65,6 @@ public:
     bool Ignore_Sequence_End = false;
 };
 
-class File_Kate : public Codec_StandIn {
-public:
-    File_Kate() : Codec_StandIn(StreamKind::Text, u"Kate") {}
-};
-
-class File_Cmml : public Codec_StandIn {
-public:
-    File_Cmml() : Codec_StandIn(StreamKind::Text, u"CMML") {}
-};
-
 // Vorbis comments: the vendor string and "NAME=value" entries. The encoder goes to the specific kind, the
 // language to the per-stream kind, every other entry to the common kind; a picture entry becomes an Image stream.
 class File_VorbisCom : public File__Analyze {

@@ -23,8 +23,11 @@
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_OtherText.h"
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_TimedText.h"
+#include "parsers/text/File_Ttml.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
@@ -348,15 +351,17 @@ std::unique_ptr<File__Analyze> Make_SubRip_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_OtherText_Parser() {
-    return nullptr;
+    return std::make_unique<File_OtherText>();
 }
 
 std::unique_ptr<File__Analyze> Make_Ttml_Parser() {
-    return nullptr;
+    return std::make_unique<File_Ttml>();
 }
 
-std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool chapter) {
+    auto parser = std::make_unique<File_TimedText>();
+    parser->Is_Chapter_Track = chapter ? 1 : 0;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Vbi_Parser() {

@@ -661,6 +661,8 @@ TEST(MpegPsPes, CcisBlocksGoToTheSubStreamParser) {
         run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
         auto stub = std::make_unique<Stub_Parser>(Stub_Parser::Accepts, "s", log);
         run.Parser.Start_Sub_Parser(stub.get());
+        // The stub stands in for the sub-stream's own parser (an RLE subpicture parser for 0x20).
+        run.Parser.Private1_Streams[0x20].Parsers.clear();
         run.Parser.Private1_Streams[0x20].Parsers.push_back(std::move(stub));
         run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(second.data()), second.size());
         ASSERT_EQ(log.size(), ccis ? 2u : 1u) << ccis;

@@ -180,7 +180,7 @@ TEST(OggIdentification, SignatureRows) {
     };
     const Row rows[] = {
         {std::string("CELT    ") + std::string(8, '\0'), StreamKind::Audio, "CELT", false},
-        {std::string("CMML\0\0\0\0", 8) + "x", StreamKind::Text, "CMML", false},
+        {std::string("CMML\0\0\0\0", 8) + std::string(21, '\0'), StreamKind::Text, "CMML", false},
         {std::string("BBCD\0", 5) + "xxxx", StreamKind::Video, "Dirac", false},
         // The FLAC mapping: the FLAC parser names the stream from the STREAMINFO after "fLaC".
         {std::string("\x7F"
@@ -190,7 +190,7 @@ TEST(OggIdentification, SignatureRows) {
              mpega_writer::Flac_StreamInfo(0, 0, 44100, 1, 16, 44100, std::string(), true),
          StreamKind::Audio, "FLAC", false},
         {std::string("\x8BJNG\r\n\x1A\n", 8), StreamKind::Video, "JNG", true},
-        {std::string("\x80kate\0\0\0", 8) + "x", StreamKind::Text, "Kate", false},
+        {std::string("\x80kate\0\0\0", 8) + std::string(56, '\0'), StreamKind::Text, "Kate", false},
         {std::string("KW-DIRAC") + "x", StreamKind::Video, "Dirac", false},
         {std::string("MggMIDI\0", 8), StreamKind::Audio, "Midi", true},
         {std::string("\x8AMNG\r\n\x1A\n", 8), StreamKind::Video, "MNG", true},

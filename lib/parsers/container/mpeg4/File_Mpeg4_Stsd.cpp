@@ -772,6 +772,9 @@ void File_Mpeg4::Parse_Sample_Entry_Text() {
         if (auto cdp = Make_Cdp_Parser(true, static_cast<double>(16.0F / 9.0F)))
             track.Parsers.push_back(std::move(cdp));
         track.Needs_All_Samples = true;
+    } else if (format == u"TTML") {
+        // Each sample is one TTML document.
+        if (auto ttml = Make_Ttml_Parser()) track.Parsers.push_back(std::move(ttml));
     }
     if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
         track.Parsers.push_back(std::make_unique<File__Analyze>());

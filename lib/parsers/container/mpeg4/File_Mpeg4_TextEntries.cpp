@@ -239,7 +239,9 @@ void File_Mpeg4::Box_stpp() {
     const std::uint64_t position = Last_Stream_Position;
     Apply_CodecID_Table(u"stpp", kind, position, Global_Config::Container_Mpeg4, kind);
     Fill_Field_By_Name(kind, position, "Codec", u"stpp", true);
-    if (name_space.find("smpte-tt") == std::string::npos) return;
+    // SMPTE-TT, or a document of the W3C TTML namespace itself.
+    if (name_space.find("smpte-tt") == std::string::npos && name_space.find("w3.org/ns/ttml") == std::string::npos)
+        return;
     Fill_Field_By_Name(kind, position, "Format", u"TTML", true);
     Add_Text_Parser(Make_Ttml_Parser());
 }

@@ -9,6 +9,9 @@
 #include "parsers/audio/lpcm/File_Pcm_M2ts.h"
 #include "parsers/audio/lpcm/File_Pcm_Vob.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
+#include "parsers/text/File_DvbSubtitle.h"
+#include "parsers/text/File_Pgs.h"
+#include "parsers/text/File_Rle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,7 +100,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Pcm_Parser() {
     return std::make_unique<File_Pcm_Vob>();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Rle_Parser() {
-    return nullptr;
+    return std::make_unique<File_Rle>();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_AribStdB24B37_Parser(bool) {
     return nullptr;
@@ -159,6 +162,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_Dts_Parser();
     case K::Dirac:
         return Create_Dirac_Parser();
+    case K::DvbSubtitle:
+        return std::make_unique<File_DvbSubtitle>();
     case K::Hevc:
         return Create_Hevc_Parser();
     case K::Mpeg4v:
@@ -171,6 +176,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_Mpegv_Parser();
     case K::Pcm:
         return Create_Pcm_Parser();
+    case K::Pgs:
+        return std::make_unique<File_Pgs>();
     case K::Ps2Audio:
         return std::make_unique<File_Ps2Audio>();
     case K::Rle:

@@ -8,6 +8,8 @@
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
+#include "parsers/text/File_Cmml.h"
+#include "parsers/text/File_Kate.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "WideString.h"

@@ -1,0 +1,719 @@
+// TTML documents: root declarations, head metadata, time range, presentation statistics and text events.
+#include "parsers/text/File_Ttml.h"
+
+#include "config/Analysis_Config.h"
+#include "config/Event_Records.h"
+
+#include <tinyxml2.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+namespace orbicle {
+
+namespace {
+
+using vosk::Smpte_Timecode;
+using vosk::WideString;
+
+constexpr std::uint8_t Ttml_Parser_Identifier = 0xFA;
+constexpr std::uint8_t Mp4_Parser_Identifier = 9;
+constexpr std::uint8_t Mxf_Parser_Identifier = 10;
+
+bool Named(const tinyxml2::XMLElement* element, const char* name) {
+    return element->Name() && std::strcmp(element->Name(), name) == 0;
+}
+
+// The first of two attribute names that the element carries.
+const char* Attribute_Of(const tinyxml2::XMLElement* element, const char* name, const char* second = nullptr) {
+    if (const char* value = element->Attribute(name)) return value;
+    return second ? element->Attribute(second) : nullptr;
+}
+
+bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Optional leading white space and sign, then decimal digits; 0 when there are none. Saturates.
+std::int64_t Read_Whole_Number(const char* text) {
+    while (Is_Blank(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    std::uint64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text)
+        value = value > (std::numeric_limits<std::uint64_t>::max() - 9) / 10 ? std::numeric_limits<std::uint64_t>::max()
+                                                                               : value * 10 + (*text - '0');
+    const std::uint64_t limit = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
+    const std::int64_t magnitude = static_cast<std::int64_t>(value > limit ? limit : value);
+    return negative ? -magnitude : magnitude;
+}
+
+// The whole numbers before and after the first space of a text.
+void Read_Number_Pair(const char* text, std::int64_t& first, std::int64_t& second, bool& has_second) {
+    first = Read_Whole_Number(text);
+    const char* space = std::strchr(text, ' ');
+    has_second = space != nullptr;
+    second = space ? Read_Whole_Number(space + 1) : 0;
+}
+
+// Decimal number: digits, optionally "." and digits, optionally an exponent; stops at the first other character.
+// The exponent is limited to +-400. Read in the classic form, whatever the locale.
+double Parse_Decimal_Seconds(const char* text) {
+    double value = 0;
+    const char* p = text;
+    for (; *p >= '0' && *p <= '9'; ++p)
+        value = value * 10 + (*p - '0');
+    if (*p == '.') {
+        double scale = 0.1;
+        for (++p; *p >= '0' && *p <= '9'; ++p, scale /= 10)
+            value += (*p - '0') * scale;
+    }
+    if (*p == 'e' || *p == 'E') {
+        ++p;
+        bool negative = false;
+        if (*p == '+' || *p == '-') negative = *p++ == '-';
+        int exponent = 0;
+        for (; *p >= '0' && *p <= '9'; ++p)
+            if (exponent < 400) exponent = exponent * 10 + (*p - '0');
+        if (exponent > 400) exponent = 400;
+        value *= std::pow(10.0, negative ? -exponent : exponent);
+    }
+    return value;
+}
+
+// Decimal number with optional fraction and exponent after leading white space; 0 when there is none.
+double Read_Decimal(const char* text) {
+    while (Is_Blank(*text)) ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-') negative = *text++ == '-';
+    const double value = Parse_Decimal_Seconds(text);
+    return negative ? -value : value;
+}
+
+std::uint64_t To_Unsigned(double value) {
+    if (!(value > 0)) return 0;
+    if (value >= 18446744073709551615.0) return std::numeric_limits<std::uint64_t>::max();
+    return static_cast<std::uint64_t>(value);
+}
+
+bool Ttml_Is_Digit(char c) { return c >= '0' && c <= '9'; }
+
+bool Is_Clock_Form(const char* text, std::size_t length) {
+    return length >= 8 && Ttml_Is_Digit(text[0]) && Ttml_Is_Digit(text[1]) && text[2] == ':' && Ttml_Is_Digit(text[3]) &&
+           Ttml_Is_Digit(text[4]) && text[5] == ':' && Ttml_Is_Digit(text[6]) && Ttml_Is_Digit(text[7]);
+}
+
+// Two time codes are equal when both are not known, or when their clock parts and frame fractions agree.
+bool Same_Time(const Smpte_Timecode& a, const Smpte_Timecode& b) {
+    if (!a.Is_Known_Value() || !b.Is_Known_Value()) return !a.Is_Known_Value() && !b.Is_Known_Value();
+    return a.Hours() == b.Hours() && a.Minutes() == b.Minutes() && a.Seconds() == b.Seconds() &&
+           static_cast<unsigned __int128>(a.Frames()) * (static_cast<unsigned __int128>(b.Frame_Max()) + 1) ==
+               static_cast<unsigned __int128>(b.Frames()) * (static_cast<unsigned __int128>(a.Frame_Max()) + 1);
+}
+
+bool Ttml_Is_Line_Break(const char* name) {
+    if (!name) return false;
+    return std::strcmp(name, "br") == 0 || std::strcmp(name, "tt:br") == 0 || std::strcmp(name, "ttml:br") == 0 ||
+           std::strstr(name, ":br") != nullptr;
+}
+
+void End_Line(File_Ttml::Line_Counters& counters) {
+    if (counters.Blank_Pending && counters.Length != 0) --counters.Length;
+    if (counters.In_Line && counters.Length != 0) {
+        counters.Longest = std::max(counters.Longest, counters.Length);
+        ++counters.Lines;
+    }
+}
+
+// Removes each opening tag (from "<name" to its '>') and the first closing tag after it; stops when either is
+// missing, so it always ends.
+void Strip_Tag(std::string& text, const char* name) {
+    const std::string opening = std::string("<") + name;
+    const std::string closing = std::string("</") + name + ">";
+    std::size_t from = 0;
+    for (;;) {
+        const std::size_t start = text.find(opening, from);
+        if (start == std::string::npos) return;
+        const std::size_t close = text.find('>', start + opening.size());
+        if (close == std::string::npos) return;
+        const std::size_t end_tag = text.find(closing, close + 1);
+        if (end_tag == std::string::npos) return;
+        text.erase(end_tag, closing.size());
+        text.erase(start, close + 1 - start);
+        from = start;
+    }
+}
+
+void Replace_All(std::string& text, const std::string& search, const std::string& replacement) {
+    std::size_t at = 0;
+    while ((at = text.find(search, at)) != std::string::npos) {
+        text.replace(at, search.size(), replacement);
+        at += replacement.size();
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------------------
+// Display tracker
+
+void Ttml_Display_Tracker::Remove(std::uint64_t sequence) {
+    const auto found = Shown_Events.find(sequence);
+    if (found == Shown_Events.end()) return;
+    const Ttml_Shown_Event& event = found->second;
+    Begins_Index.erase(Begins_Index.find({event.Begin_Ms, sequence}));
+    Ends_Index.erase(Ends_Index.find({event.End_Ms, sequence}));
+    Timing_Index.erase({event.Begin_Ms, event.End_Ms, sequence});
+    Decrement_Count(Begin_Counts, event.Begin_Ms);
+    if (event.End_Known) {
+        --Timed_Count;
+        Decrement_Count(Timed_Begin_Counts, event.Begin_Ms);
+        Decrement_Count(Timed_End_Counts, event.End_Ms);
+        Decrement_Count(Timing_Counts, {event.Begin_Ms, event.End_Ms});
+    }
+    Lines_On_Screen -= event.Lines;
+    Shown_Events.erase(found);
+}
+
+void Ttml_Display_Tracker::Drop_Later_Starts(std::int64_t ms) {
+    while (!Begins_Index.empty() && std::prev(Begins_Index.end())->first > ms)
+        Remove(std::prev(Begins_Index.end())->second);
+}
+
+void Ttml_Display_Tracker::Drop_Ended(std::int64_t ms) {
+    while (!Ends_Index.empty() && Ends_Index.begin()->first <= ms)
+        Remove(Ends_Index.begin()->second);
+}
+
+bool Ttml_Display_Tracker::Merge_Same_Timing(const Smpte_Timecode& begin, const Smpte_Timecode& end,
+                                             std::int64_t begin_ms, std::int64_t end_ms, std::uint64_t lines) {
+    bool matched = false;
+    for (auto at = Timing_Index.lower_bound({begin_ms, end_ms, 0});
+         at != Timing_Index.end() && std::get<0>(*at) == begin_ms && std::get<1>(*at) == end_ms; ++at) {
+        Ttml_Shown_Event& event = Shown_Events[std::get<2>(*at)];
+        if (!Same_Time(event.Begin, begin) || !Same_Time(event.End, end)) continue;
+        event.Lines += lines;
+        Lines_On_Screen += lines;
+        matched = true;
+    }
+    return matched;
+}
+
+void Ttml_Display_Tracker::Add(const Smpte_Timecode& begin, const Smpte_Timecode& end, std::int64_t begin_ms,
+                               std::int64_t end_ms, std::uint64_t lines) {
+    const std::uint64_t sequence = Next_Sequence++;
+    Ttml_Shown_Event& event = Shown_Events[sequence];
+    event.Begin = begin;
+    event.End = end;
+    event.Begin_Ms = begin_ms;
+    event.End_Ms = end_ms;
+    event.End_Known = end.Is_Known_Value();
+    event.Lines = lines;
+    Begins_Index.insert({begin_ms, sequence});
+    Ends_Index.insert({end_ms, sequence});
+    Timing_Index.insert({begin_ms, end_ms, sequence});
+    ++Begin_Counts[begin_ms];
+    if (event.End_Known) {
+        ++Timed_Count;
+        ++Timed_Begin_Counts[begin_ms];
+        ++Timed_End_Counts[end_ms];
+        ++Timing_Counts[{begin_ms, end_ms}];
+    }
+    Lines_On_Screen += lines;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Parser
+
+File_Ttml::File_Ttml() {
+    Parser_Label = "TTML";
+    Stream_Id_Widths[0] = 0;
+    Stream_Id_Formats[0] = Ttml_Parser_Identifier;
+    Frame_Count = 0;
+}
+
+File_Ttml::~File_Ttml() = default;
+
+void File_Ttml::Declare_Streams() {
+    Fill_Field_By_Name(StreamKind::General, 0, "Format", u"TTML");
+    Text_Position = Create_Stream(StreamKind::Text);
+    Fill_Field_By_Name(StreamKind::Text, Text_Position, "Format", u"TTML");
+    Line_Total = 0;
+    Max_Lines_On_Screen = 0;
+    Max_Line_Length = 0;
+    Gap_Count = 0;
+    Frame_Rate_Integer = 0;
+    Frame_Rate_Numerator = 1;
+    Frame_Rate_Denominator = 1;
+    Frame_Rate = 0;
+    Is_Fractional_Rate = false;
+}
+
+void File_Ttml::Handle_Discontinuity() {
+    Jump_To_Offset(0);
+}
+
+std::int64_t File_Ttml::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
+    Resync_After_Jump();
+    return 1;
+}
+
+std::int64_t File_Ttml::Parse_Time_Expression(const char* text) {
+    if (!text) return -1;
+    const std::size_t length = std::strlen(text);
+    if (Is_Clock_Form(text, length)) {
+        std::int64_t value = ((text[0] - '0') * 10 + (text[1] - '0')) * 3600LL +
+                             ((text[3] - '0') * 10 + (text[4] - '0')) * 60LL + (text[6] - '0') * 10 + (text[7] - '0');
+        value *= 1000000000LL;
+        if (length > 9 && (text[8] == '.' || text[8] == ',')) {
+            std::int64_t unit = 100000000;
+            for (std::size_t i = 9; i < length && i < 18; ++i, unit /= 10)
+                value += (text[i] - '0') * unit;
+        }
+        return value;
+    }
+    if (length < 2 || text[length - 1] != 's') return -1;
+    const double nanoseconds = std::round(Parse_Decimal_Seconds(text) * 1e9);
+    if (!(nanoseconds > 0)) return 0;
+    // Past the signed 64-bit range: the largest value.
+    if (nanoseconds >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
+    return static_cast<std::int64_t>(nanoseconds);
+}
+
+void File_Ttml::Adjust_Media_Time(Smpte_Timecode& time) const {
+    if ((time.Flags() & Smpte_Timecode::Flag_Fraction_Form) || Time_Base != 0) return;
+    const std::uint8_t clock_flags = static_cast<std::uint8_t>(
+        time.Flags() & ~(Smpte_Timecode::Flag_Drop_Frame | Smpte_Timecode::Flag_Fractional | Smpte_Timecode::Flag_Valid |
+                         Smpte_Timecode::Flag_Unknown | Smpte_Timecode::Flag_Negative));
+    const Smpte_Timecode clock =
+        Smpte_Timecode::Construct_From_Fields(time.Hours(), time.Minutes(), time.Seconds(), 0, time.Frame_Max(),
+                                              clock_flags);
+    const float rate = (time.Flags() & Smpte_Timecode::Flag_Fractional)
+                           ? static_cast<float>(time.Frame_Max() + 1.0) / 1.001F
+                           : static_cast<float>(time.Frame_Max() + 1.0);
+    const float frames_ms = rate > 0 ? std::round(static_cast<float>(time.Frames()) * 1000.0F / rate) : 0.0F;
+    const double milliseconds = static_cast<double>(clock.Get_Milliseconds()) + static_cast<double>(frames_ms);
+    time.Set_Seconds(milliseconds / 1000.0);
+}
+
+void File_Ttml::Count_Lines(const tinyxml2::XMLNode* element, Line_Counters& counters) {
+    for (const tinyxml2::XMLNode* node = element->FirstChild(); node; node = node->NextSibling()) {
+        if (const tinyxml2::XMLText* text = node->ToText()) {
+            const char* value = text->Value();
+            if (!value) continue;
+            for (const unsigned char* p = reinterpret_cast<const unsigned char*>(value); *p;) {
+                const unsigned char c = *p;
+                if (c == '\t' || c == '\n' || c == '\r' || c == ' ') {
+                    if (counters.In_Line && !counters.Blank_Pending) {
+                        ++counters.Length;
+                        counters.Blank_Pending = true;
+                    }
+                    ++p;
+                    continue;
+                }
+                ++counters.Length;
+                counters.In_Line = true;
+                counters.Blank_Pending = false;
+                ++p;
+                // Bytes beyond ASCII: the sequence and any that follow it count once.
+                if (c & 0x80)
+                    while (*p & 0x80)
+                        ++p;
+            }
+        } else if (const tinyxml2::XMLElement* child = node->ToElement()) {
+            if (Ttml_Is_Line_Break(child->Name())) {
+                End_Line(counters);
+                counters.Length = 0;
+                counters.In_Line = false;
+                counters.Blank_Pending = false;
+            } else {
+                Count_Lines(child, counters);
+            }
+        }
+    }
+}
+
+bool File_Ttml::Parse_Clock(const char* text, Smpte_Timecode& time, std::uint32_t frame_max_override) {
+    // Clock forms only: offset times (a number and a unit) take no part in the range.
+    const std::size_t length = std::strlen(text);
+    if (!Is_Clock_Form(text, length) || time.Parse_Text(text, length) != 0) {
+        time = Smpte_Timecode();
+        return false;
+    }
+    if (frame_max_override != 0 && !(time.Flags() & Smpte_Timecode::Flag_Fraction_Form))
+        time.Set_Frame_Max(frame_max_override);
+    return true;
+}
+
+void File_Ttml::Note_Time(const Smpte_Timecode& time) {
+    if (!Earliest_Time.Is_Known_Value() || time.Is_Earlier_Than(Earliest_Time)) Earliest_Time = time;
+    if (!Latest_Time.Is_Known_Value() || time.Is_Later_Than(Latest_Time)) Latest_Time = time;
+}
+
+void File_Ttml::Read_Root(const tinyxml2::XMLElement* root, std::uint64_t& tick_rate,
+                          std::uint32_t& frame_max_override) {
+    if (const char* value = Attribute_Of(root, "ittp:aspectRatio", "aspectRatio")) {
+        if (Query_Field_By_Name_Ref(StreamKind::Text, Text_Position, "DisplayAspectRatio").empty()) {
+            std::int64_t width = 0;
+            std::int64_t height = 0;
+            bool has_second = false;
+            Read_Number_Pair(value, width, height, has_second);
+            if (width != 0 && height != 0)
+                Fill_Field_By_Name_Float(StreamKind::Text, Text_Position, "DisplayAspectRatio",
+                                         static_cast<double>(width) / static_cast<double>(height), 3);
+        }
+    }
+    if (const char* value = Attribute_Of(root, "ttp:frameRate", "frameRate"))
+        Frame_Rate_Integer = To_Unsigned(Read_Decimal(value));
+    if (const char* value = Attribute_Of(root, "ttp:frameRateMultiplier", "frameRateMultiplier")) {
+        std::int64_t numerator = 0;
+        std::int64_t denominator = 0;
+        bool has_second = false;
+        Read_Number_Pair(value, numerator, denominator, has_second);
+        Frame_Rate_Numerator = numerator > 0 ? static_cast<std::uint64_t>(numerator) : 0;
+        if (has_second) Frame_Rate_Denominator = denominator > 0 ? static_cast<std::uint64_t>(denominator) : 0;
+    }
+    tick_rate = 0;
+    if (const char* value = root->Attribute("ttp:tickRate")) {
+        const std::int64_t rate = Read_Whole_Number(value);
+        tick_rate = rate > 0 ? static_cast<std::uint64_t>(rate) : 0;
+    }
+    const bool rate_known = Frame_Rate_Integer != 0 && Frame_Rate_Numerator != 0 && Frame_Rate_Denominator != 0;
+    if (rate_known) {
+        Frame_Rate = static_cast<double>(Frame_Rate_Integer) * static_cast<double>(Frame_Rate_Numerator) /
+                     static_cast<double>(Frame_Rate_Denominator);
+        Is_Fractional_Rate = (Frame_Rate_Numerator == 1000 && Frame_Rate_Denominator == 1001) ||
+                             (Frame_Rate_Numerator == 999 && Frame_Rate_Denominator == 1000);
+    }
+    if (Frame_Rate != 0) {
+        Fill_Field_By_Name_Float(StreamKind::General, 0, "FrameRate", Frame_Rate, 3);
+        Fill_Field_By_Name_Float(StreamKind::Text, Text_Position, "FrameRate", Frame_Rate, 3);
+        if (rate_known) {
+            const unsigned __int128 numerator =
+                static_cast<unsigned __int128>(Frame_Rate_Integer) * Frame_Rate_Numerator;
+            const std::uint64_t clamped = numerator > std::numeric_limits<std::uint64_t>::max()
+                                              ? std::numeric_limits<std::uint64_t>::max()
+                                              : static_cast<std::uint64_t>(numerator);
+            Fill_Field_By_Name_UInt64(StreamKind::Text, Text_Position, "FrameRate_Num", clamped, 10, true);
+            Fill_Field_By_Name_UInt64(StreamKind::Text, Text_Position, "FrameRate_Den", Frame_Rate_Denominator, 10,
+                                      true);
+        }
+    }
+    if (const char* value = Attribute_Of(root, "xml:lang", "lang"))
+        if (Query_Field_By_Name_Ref(StreamKind::Text, Text_Position, "Language").empty())
+            Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "Language", value);
+    if (const char* value = Attribute_Of(root, "ttp:timeBase", "timeBase")) {
+        if (Query_Field_By_Name_Ref(StreamKind::Text, Text_Position, "Duration_Base").empty()) {
+            if (std::strcmp(value, "media") == 0)
+                Time_Base = 0;
+            else if (std::strcmp(value, "smpte") == 0)
+                Time_Base = 1;
+            else if (std::strcmp(value, "clock") == 0)
+                Time_Base = 2;
+            Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "Duration_Base", value);
+        }
+    }
+
+    // Profiles, from every attribute of the root.
+    bool imsc1 = false;
+    bool ebu_tt = false;
+    bool smpte_tt = false;
+    for (const tinyxml2::XMLAttribute* attribute = root->FirstAttribute(); attribute; attribute = attribute->Next()) {
+        const std::string_view name = attribute->Name() ? attribute->Name() : "";
+        const std::string_view value = attribute->Value() ? attribute->Value() : "";
+        if (name.find("ittp") != std::string_view::npos || name.find("itts") != std::string_view::npos ||
+            value.find("imsc1") != std::string_view::npos)
+            imsc1 = true;
+        if (name.find("ebutt") != std::string_view::npos || value.find("ebu:tt") != std::string_view::npos)
+            ebu_tt = true;
+        if (name.find("smpte") != std::string_view::npos || value.find("smpte-tt") != std::string_view::npos)
+            smpte_tt = true;
+    }
+    const auto fill_profile = [this](const char16_t* profile) {
+        Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", profile);
+        Fill_Field_By_Name(StreamKind::Text, Text_Position, "Format_Profile", profile);
+    };
+    if (smpte_tt) fill_profile(u"SMPTE-TT");
+    if (ebu_tt) fill_profile(u"EBU-TT");
+    if (imsc1) fill_profile(u"IMSC1");
+    frame_max_override = 0;
+    if (smpte_tt && Frame_Rate_Integer == 0 && tick_rate >= 2000) {
+        const std::uint64_t maximum = static_cast<std::uint64_t>(std::llround(tick_rate / 1000.0)) - 1;
+        if (maximum <= 0xFFFFFFFFu) frame_max_override = static_cast<std::uint32_t>(maximum);
+    }
+
+    // Default rate, for the time codes only.
+    if (Frame_Rate_Integer == 0 && tick_rate == 0) {
+        double rate = Per_File_Config ? Round_FrameRate_To_Standard(Per_File_Config->Get_File_DefaultFrameRate()) : 0;
+        if (!(rate > 0) || !std::isfinite(rate)) rate = 30;
+        if (rate > 1e9) rate = 1e9;
+        Frame_Rate_Integer = static_cast<std::uint64_t>(std::llround(rate));
+        if (Frame_Rate_Integer == 0) Frame_Rate_Integer = 1;
+        if (static_cast<double>(Frame_Rate_Integer) != rate) {
+            Frame_Rate_Numerator = 1000;
+            Frame_Rate_Denominator =
+                static_cast<std::uint64_t>(std::llround(static_cast<double>(Frame_Rate_Integer) / rate * 1000));
+            if (Frame_Rate_Denominator == 1001) Is_Fractional_Rate = true;
+        }
+    }
+}
+
+void File_Ttml::Read_Head(const tinyxml2::XMLElement* head, std::string& format_name, std::string& format_version) {
+    for (const tinyxml2::XMLElement* metadata = head->FirstChildElement("metadata"); metadata;
+         metadata = metadata->NextSiblingElement("metadata")) {
+        for (const tinyxml2::XMLElement* item = metadata->FirstChildElement(); item;
+             item = item->NextSiblingElement()) {
+            if (Named(item, "smpte:information")) {
+                if (const char* value = item->Attribute("mode"))
+                    Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "608_Mode", value);
+                if (const char* value = item->Attribute("m608:channel"))
+                    Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "ID", value);
+                if (const char* value = item->Attribute("m608:programName"))
+                    Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "Title", value);
+                if (const char* value = item->Attribute("m608:captionService")) {
+                    const std::string_view service = value;
+                    const bool digits = service.size() == 6 && service[0] == 'F' && service[2] == 'C' &&
+                                        (service[1] == '1' || service[1] == '2') &&
+                                        (service[3] == '1' || service[3] == '2');
+                    const std::string_view kind = digits ? service.substr(4) : std::string_view();
+                    if (digits && (kind == "CC" || kind == "TX")) {
+                        std::string name = kind == "CC" ? "CC" : "T";
+                        name += static_cast<char>('0' + 2 * (service[1] - '1') + (service[3] - '0'));
+                        Fill_Field_By_Name_String(StreamKind::Text, Text_Position, "CaptionServiceName", name);
+                    } else {
+                        Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "CaptionServiceName", value);
+                    }
+                }
+            } else if (Named(item, "rosetta:format") || Named(item, "rosetta:version")) {
+                const tinyxml2::XMLNode* child = item->FirstChild();
+                const char* text = child && child->Value() ? child->Value() : "";
+                (Named(item, "rosetta:format") ? format_name : format_version) = text;
+            }
+        }
+    }
+}
+
+void File_Ttml::Count_Paragraph(const tinyxml2::XMLElement* paragraph, const Smpte_Timecode& begin,
+                                const Smpte_Timecode& end, Ttml_Display_Tracker& tracker) {
+    Line_Counters counters;
+    Count_Lines(paragraph, counters);
+    End_Line(counters);
+    const std::uint64_t lines = counters.Lines;
+    Max_Line_Length = std::max(Max_Line_Length, counters.Longest);
+
+    std::uint64_t on_screen = lines;
+    if (begin.Is_Known_Value()) {
+        const std::int64_t y = begin.Get_Milliseconds();
+        const std::int64_t z = end.Get_Milliseconds();
+        tracker.Drop_Later_Starts(y);
+        if (!tracker.Shown_Events.empty()) {
+            const Ttml_Shown_Event& last = std::prev(tracker.Shown_Events.end())->second;
+            if (last.End_Known && last.End_Ms < y) ++Gap_Count;
+        }
+        if (tracker.Merge_Same_Timing(begin, end, y, z, lines)) {
+            tracker.Drop_Ended(y);
+            on_screen = tracker.Lines_On_Screen;
+        } else {
+            if (!tracker.Begin_Counts.count(y) && !tracker.Timed_End_Counts.count(y)) ++Frame_Count;
+            const std::uint64_t ending = Ttml_Display_Tracker::Count_At(tracker.Timing_Counts, {z, z}) +
+                                         tracker.Timed_Count -
+                                         Ttml_Display_Tracker::Count_At(tracker.Timed_Begin_Counts, z);
+            if (ending != Ttml_Display_Tracker::Count_At(tracker.Timed_End_Counts, z)) ++Frame_Count;
+            tracker.Drop_Ended(y);
+            tracker.Add(begin, end, y, z, lines);
+            on_screen = tracker.Lines_On_Screen;
+        }
+    } else {
+        ++Frame_Count;
+    }
+    Line_Total += lines;
+    Max_Lines_On_Screen = std::max(Max_Lines_On_Screen, on_screen);
+}
+
+const tinyxml2::XMLElement* File_Ttml::Read_Body(const tinyxml2::XMLElement* body, std::uint64_t tick_rate,
+                                                 std::uint32_t frame_max_override) {
+    std::uint32_t base_max = 0;
+    if (Frame_Rate_Integer != 0)
+        base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(Frame_Rate_Integer - 1, 0xFFFFFFFEu));
+    else if (tick_rate != 0)
+        base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick_rate - 1, 0xFFFFFFFEu));
+    const std::uint8_t base_flags = Is_Fractional_Rate ? Smpte_Timecode::Flag_Fractional : 0;
+    // The value a time is read into: the last one read keeps its rate and flags, the base's at first.
+    const auto target_of = [&](const Smpte_Timecode& held) {
+        return held.Is_Valid() ? held : Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, base_max, base_flags);
+    };
+
+    Ttml_Display_Tracker tracker;
+    const tinyxml2::XMLElement* first_paragraph = nullptr;
+    Smpte_Timecode b;
+    Smpte_Timecode e;
+    const auto read_times = [&](const tinyxml2::XMLElement* element) {
+        if (const char* text = element->Attribute("begin")) {
+            b = target_of(b);
+            if (Parse_Clock(text, b, frame_max_override)) Note_Time(b);
+        }
+        if (const char* text = element->Attribute("end")) {
+            e = target_of(e);
+            if (Parse_Clock(text, e, frame_max_override)) Note_Time(e);
+        }
+        if (const char* text = element->Attribute("dur")) {
+            if (Earliest_Time.Is_Known_Value()) {
+                Smpte_Timecode duration = target_of(Smpte_Timecode());
+                if (Parse_Clock(text, duration, frame_max_override)) {
+                    e = b;
+                    if (e.Add(duration) == 0 && e.Is_Known_Value()) Note_Time(e);
+                }
+            }
+        }
+    };
+    for (const tinyxml2::XMLElement* division = body->FirstChildElement("div"); division;
+         division = division->NextSiblingElement("div")) {
+        b = Smpte_Timecode();
+        e = Smpte_Timecode();
+        read_times(division);
+        for (const tinyxml2::XMLElement* paragraph = division->FirstChildElement("p"); paragraph;
+             paragraph = paragraph->NextSiblingElement("p")) {
+            if (!first_paragraph) first_paragraph = paragraph;
+            read_times(paragraph);
+            Count_Paragraph(paragraph, b, e, tracker);
+        }
+    }
+    return first_paragraph;
+}
+
+void File_Ttml::Send_Text(const WideString& text, std::int64_t pts, std::int64_t duration) {
+    Caption_Text_Event record;
+    Init_Event_Record(&record, Event_Code_Caption, sizeof record);
+    record.Header.PTS = static_cast<std::uint64_t>(pts);
+    record.Header.DTS = static_cast<std::uint64_t>(pts);
+    record.Header.Duration = static_cast<std::uint64_t>(duration);
+    record.Content = text.c_str();
+    record.Text_Flags = 0;
+    record.Carriage_Code = Container_Code;
+    record.Service_Code = static_cast<std::uint8_t>(Current_Element_Code & 0xFF);
+    Per_File_Config->Send_Event(Is_Accepted() ? nullptr : this, &record, sizeof record,
+                                Is_Sub_Parser ? Sub_Source_Name : Source_Name);
+}
+
+void File_Ttml::Send_Events(const tinyxml2::XMLElement* first_paragraph) {
+    if (!Per_File_Config || !Per_File_Config->Has_Event_Callback()) return;
+    for (const tinyxml2::XMLElement* paragraph = first_paragraph; paragraph;
+         paragraph = paragraph->NextSiblingElement("p")) {
+        const std::int64_t begin = Parse_Time_Expression(paragraph->Attribute("begin"));
+        const std::int64_t end = Parse_Time_Expression(paragraph->Attribute("end"));
+
+        // The paragraph printed compact: the text holds no indentation of the printer's own.
+        tinyxml2::XMLPrinter printer(nullptr, true);
+        paragraph->Accept(&printer);
+        std::string printed(printer.CStr(), printer.CStrSize() ? printer.CStrSize() - 1 : 0);
+        std::string text;
+        text.reserve(printed.size());
+        for (char c : printed)
+            if (c != '\r' && c != '\n') text += c;
+        Strip_Tag(text, "p");
+        Strip_Tag(text, "span");
+        Replace_All(text, "<br />", "\r\n");
+        Replace_All(text, "<br/>", "\r\n");
+        Replace_All(text, "<br>", "\r\n");
+
+        Frame_Number = Frame_Count;
+        WideString wide;
+        wide.Decode_Utf8(text);
+        Send_Text(wide, begin, end - begin);
+        Send_Text(WideString(), end, 0);
+    }
+}
+
+void File_Ttml::Parse_Whole_Buffer() {
+    if (!Is_Sub_Parser && (Buffer_Cursor != 0 || Element_Read_Offset != 0 || Source_Offset != 0)) return;
+
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (!Load_Xml_Buffer(document)) return;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root || !Named(root, "tt")) {
+        Reject_Parser("TTML");
+        return;
+    }
+    if (!Is_Accepted()) {
+        Accept_Parser("TTML");
+        Container_Code = 0xFF;
+        if (Stream_Id_Count >= 2 && Stream_Id_Count <= Stream_Id_Capacity) {
+            const std::uint8_t parent = Stream_Id_Formats[Stream_Id_Count - 2];
+            // The MXF parser's essence parsers sit right below it (path MXF, TTML): its level is enough.
+            if (parent == Mp4_Parser_Identifier)
+                Container_Code = 0x0B;
+            else if (parent == Mxf_Parser_Identifier)
+                Container_Code = 0x0D;
+        }
+        // Packet-by-packet delivery with a callback: this call only accepts, the next one reads the document.
+        if (Per_File_Config && Per_File_Config->Get_File_NextPacket() && Per_File_Config->Has_Event_Callback()) {
+            Buffer_Cursor = 0;
+            Mark_Element_Waiting();
+            return;
+        }
+    }
+
+    std::uint64_t tick_rate = 0;
+    std::uint32_t frame_max_override = 0;
+    Read_Root(root, tick_rate, frame_max_override);
+
+    const tinyxml2::XMLElement* first_paragraph = nullptr;
+    std::string format_name;
+    std::string format_version;
+    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        if (Named(child, "body")) {
+            const tinyxml2::XMLElement* first = Read_Body(child, tick_rate, frame_max_override);
+            if (!first_paragraph) first_paragraph = first;
+        } else if (Named(child, "head")) {
+            Read_Head(child, format_name, format_version);
+        }
+    }
+    if (!format_name.empty()) {
+        std::string profile = format_name;
+        if (!format_version.empty()) profile += " " + format_version;
+        Fill_Field_By_Name_String(StreamKind::General, 0, "Format_Profile", profile);
+        Fill_Field_By_Name_String(StreamKind::Text, Text_Position, "Format_Profile", profile);
+    }
+
+    Emit_Demux_Event(Buffer_Data + Buffer_Cursor, Buffer_Length - Buffer_Cursor, 0);
+    Send_Events(first_paragraph);
+    Element_Read_Offset = Buffer_Length - Buffer_Cursor;
+}
+
+void File_Ttml::Conclude_Streams() {
+    if (Earliest_Time.Is_Known_Value() && Latest_Time.Is_Known_Value()) {
+        Adjust_Media_Time(Earliest_Time);
+        Adjust_Media_Time(Latest_Time);
+        Smpte_Timecode duration = Latest_Time;
+        duration.Subtract(Earliest_Time);
+        const std::int64_t duration_ms = duration.Get_Milliseconds();
+        Fill_Field_By_Name_Int64(StreamKind::General, 0, "Duration", duration_ms);
+        Fill_Field_By_Name_Int64(StreamKind::Text, Text_Position, "Duration", duration_ms);
+        const std::int64_t start = Earliest_Time.Get_Milliseconds();
+        const std::int64_t end = Latest_Time.Get_Milliseconds();
+        Fill_Field_By_Name_Int64(StreamKind::Text, Text_Position, "Duration_Start_Command", start);
+        Fill_Field_By_Name_Int64(StreamKind::Text, Text_Position, "Duration_Start", start);
+        Fill_Field_By_Name_Int64(StreamKind::Text, Text_Position, "Duration_End", end);
+        Fill_Field_By_Name_Int64(StreamKind::Text, Text_Position, "Duration_End_Command", end);
+        if (!(Earliest_Time.Flags() & Smpte_Timecode::Flag_Fraction_Form))
+            Fill_Field_By_Name_String(StreamKind::Text, Text_Position, "TimeCode_FirstFrame",
+                                      Earliest_Time.Format_Text());
+        if (!(Latest_Time.Flags() & Smpte_Timecode::Flag_Fraction_Form) && Latest_Time.Is_Later_Than(Earliest_Time)) {
+            Smpte_Timecode last = Latest_Time;
+            last.Set_Frame_Count_Signed(last.Get_Frame_Count() - 1);
+            Fill_Field_By_Name_String(StreamKind::Text, Text_Position, "TimeCode_LastFrame", last.Format_Text());
+        }
+    }
+    Fill_Field_By_Name(StreamKind::Text, Text_Position, "FrameRate_Mode", u"CFR");
+    const std::uint64_t events = Frame_Count > Gap_Count ? Frame_Count - Gap_Count : 0;
+    Fill_Field_By_Name_UInt64(StreamKind::Text, Text_Position, "Events_Total", events);
+    if (events != 0) {
+        Fill_Field_By_Name_UInt64(StreamKind::Text, Text_Position, "Lines_Count", Line_Total);
+        if (Line_Total != 0) {
+            Fill_Field_By_Name_UInt64(StreamKind::Text, Text_Position, "Lines_MaxCountPerEvent", Max_Lines_On_Screen);
+            Fill_Field_By_Name_UInt64(StreamKind::Text, Text_Position, "Lines_MaxCharacterCount", Max_Line_Length);
+        }
+    }
+}
+
+} // namespace orbicle

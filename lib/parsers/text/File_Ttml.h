@@ -1,0 +1,136 @@
+// File_Ttml: TTML documents (W3C Timed Text Markup Language, with the SMPTE-TT, EBU-TT and IMSC1 profiles), as files
+// and as samples of MP4 and MXF tracks.
+//
+// The document is read whole as XML. The root's declarations (frame rate, aspect ratio, language, time base,
+// profiles) and the head's caption metadata go into the General stream and one Text stream; the body's clock times
+// give the time range, and its paragraphs the presentation statistics (how many distinct screens, lines and the
+// longest line). Each paragraph of the first division goes to the event callback as a caption text event at its
+// begin, followed by an empty one at its end.
+#pragma once
+
+#include "framework/File__Analyze.h"
+
+#include "Smpte_Timecode.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+
+namespace tinyxml2 {
+class XMLElement;
+class XMLNode;
+} // namespace tinyxml2
+
+namespace orbicle {
+
+// One paragraph considered on screen.
+struct Ttml_Shown_Event {
+    vosk::Smpte_Timecode Begin;
+    vosk::Smpte_Timecode End;
+    std::int64_t Begin_Ms = 0;
+    std::int64_t End_Ms = 0;
+    bool End_Known = false;
+    std::uint64_t Lines = 0;
+};
+
+// The paragraphs on screen while the body is read in order, with the counts that tell whether a new paragraph
+// starts or ends a screen of its own. One per document.
+class Ttml_Display_Tracker {
+public:
+    using Count_Map = std::map<std::int64_t, std::uint64_t>;
+    using Pair_Count_Map = std::map<std::pair<std::int64_t, std::int64_t>, std::uint64_t>;
+
+    std::map<std::uint64_t, Ttml_Shown_Event> Shown_Events;
+    std::multiset<std::pair<std::int64_t, std::uint64_t>> Begins_Index;
+    std::multiset<std::pair<std::int64_t, std::uint64_t>> Ends_Index;
+    std::set<std::tuple<std::int64_t, std::int64_t, std::uint64_t>> Timing_Index;
+    Count_Map Begin_Counts;
+    Count_Map Timed_Begin_Counts;
+    Count_Map Timed_End_Counts;
+    Pair_Count_Map Timing_Counts;
+    std::uint64_t Timed_Count = 0;
+    std::uint64_t Lines_On_Screen = 0;
+    std::uint64_t Next_Sequence = 0;
+
+    void Drop_Later_Starts(std::int64_t ms);
+    void Drop_Ended(std::int64_t ms);
+    bool Merge_Same_Timing(const vosk::Smpte_Timecode& begin, const vosk::Smpte_Timecode& end, std::int64_t begin_ms,
+                           std::int64_t end_ms, std::uint64_t lines);
+    void Add(const vosk::Smpte_Timecode& begin, const vosk::Smpte_Timecode& end, std::int64_t begin_ms,
+             std::int64_t end_ms, std::uint64_t lines);
+    template <typename Map> static std::uint64_t Count_At(const Map& map, const typename Map::key_type& key) {
+        const auto found = map.find(key);
+        return found == map.end() ? 0 : found->second;
+    }
+    template <typename Map> static void Decrement_Count(Map& map, const typename Map::key_type& key) {
+        const auto found = map.find(key);
+        if (found == map.end()) return;
+        if (--found->second == 0) map.erase(found);
+    }
+
+private:
+    void Remove(std::uint64_t sequence);
+};
+
+class File_Ttml : public File__Analyze {
+public:
+    // Counters of one paragraph's line count.
+    struct Line_Counters {
+        std::uint64_t Lines = 0;
+        std::uint64_t Length = 0;
+        std::uint64_t Longest = 0;
+        bool In_Line = false;
+        bool Blank_Pending = false;
+    };
+
+    File_Ttml();
+    ~File_Ttml() override;
+
+    // Time text ("00:00:01.500", "1.5s") in nanoseconds; -1 when it is not recognised.
+    static std::int64_t Parse_Time_Expression(const char* text);
+    // A clock time code of the media time base: seconds plus frames, re-expressed as real seconds.
+    void Adjust_Media_Time(vosk::Smpte_Timecode& time) const;
+    static void Count_Lines(const tinyxml2::XMLNode* element, Line_Counters& counters);
+
+    // ---- State, readable by the tests ----
+    std::uint8_t Container_Code = 0xFF;
+    vosk::Smpte_Timecode Earliest_Time;
+    vosk::Smpte_Timecode Latest_Time;
+    std::uint64_t Line_Total = 0;
+    std::uint64_t Max_Lines_On_Screen = 0;
+    std::uint64_t Max_Line_Length = 0;
+    std::uint64_t Gap_Count = 0;
+    std::uint64_t Frame_Rate_Integer = 0;
+    std::uint64_t Frame_Rate_Numerator = 1;
+    std::uint64_t Frame_Rate_Denominator = 1;
+    double Frame_Rate = 0;
+    bool Is_Fractional_Rate = false;
+    std::int32_t Time_Base = 0; // 0 media, 1 smpte, 2 clock
+
+    // ---- Overrides ----
+    void Handle_Discontinuity() override;
+    void Parse_Whole_Buffer() override;
+    void Declare_Streams() override;
+    void Conclude_Streams() override;
+    std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
+
+private:
+    void Read_Root(const tinyxml2::XMLElement* root, std::uint64_t& tick_rate, std::uint32_t& frame_max_override);
+    void Read_Head(const tinyxml2::XMLElement* head, std::string& format_name, std::string& format_version);
+    // Returns the first paragraph met.
+    const tinyxml2::XMLElement* Read_Body(const tinyxml2::XMLElement* body, std::uint64_t tick_rate,
+                                          std::uint32_t frame_max_override);
+    bool Parse_Clock(const char* text, vosk::Smpte_Timecode& time, std::uint32_t frame_max_override);
+    void Note_Time(const vosk::Smpte_Timecode& time);
+    void Count_Paragraph(const tinyxml2::XMLElement* paragraph, const vosk::Smpte_Timecode& begin,
+                         const vosk::Smpte_Timecode& end, Ttml_Display_Tracker& tracker);
+    void Send_Events(const tinyxml2::XMLElement* first_paragraph);
+    void Send_Text(const vosk::WideString& text, std::int64_t pts, std::int64_t duration);
+
+    std::uint64_t Text_Position = 0;
+};
+
+} // namespace orbicle
