@@ -26,6 +26,7 @@
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
@@ -448,7 +449,7 @@ std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyVisionMetadata>();
 }
 
 std::unique_ptr<File__Analyze> Make_PropertyList_Parser() {
