@@ -2,7 +2,9 @@
 // the layouts of versions 2 to 6, malformed and incomplete documents, and the consistency, version and structure
 // checks.
 #include "core/AnalysisList.h"
+#include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
+#include "support/Box_Writer.h"
 #include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
@@ -332,6 +334,66 @@ TEST(DolbyVisionMetadata, HelpersSplitAndReadNumbers) {
     EXPECT_FALSE(orbicle::Is_Known_Major_Version("3.1"));
     const std::string raw = "\xEF\xBB\xBF<?xml?><!-- c --><a:DolbyLabsMDF>";
     EXPECT_TRUE(orbicle::Root_Is_DolbyLabsMDF(reinterpret_cast<const std::uint8_t*>(raw.data()), raw.size()));
+}
+
+namespace {
+
+std::string U16(std::uint16_t v) {
+    std::string out;
+    trelvox_test::Put_U16(out, v);
+    return out;
+}
+
+std::string U32(std::uint32_t v) {
+    std::string out;
+    trelvox_test::Put_U32(out, v);
+    return out;
+}
+
+// A movie of one timed-metadata track whose only sample is the document in a "PHDR" full box, the media data after
+// the movie box.
+std::string Phdr_Movie(const std::string& document) {
+    using trelvox_test::Box;
+    using trelvox_test::Full_Box;
+    const std::string sample = Full_Box("PHDR", 0, 0, document);
+    const auto moov = [&](std::uint32_t offset) {
+        const std::string entry =
+            Box("mebx", std::string(6, '\0') + U16(1) +
+                            Box("keys", Box("PHDR", Box("keyd", "mdtacom.apple.quicktime.hdr"))));
+        const std::string stbl =
+            Full_Box("stsd", 0, 0, U32(1) + entry) + Full_Box("stts", 0, 0, U32(1) + U32(1) + U32(1000)) +
+            Full_Box("stsc", 0, 0, U32(1) + U32(1) + U32(1) + U32(1)) +
+            Full_Box("stsz", 0, 0, U32(0) + U32(1) + U32(std::uint32_t(sample.size()))) +
+            Full_Box("stco", 0, 0, U32(1) + U32(offset));
+        std::string tkhd(80, '\0');
+        tkhd.replace(8, 4, U32(1));
+        std::string mvhd(96, '\0');
+        mvhd.replace(8, 4, U32(1000));
+        const std::string mdia = Full_Box("mdhd", 0, 0, U32(0) + U32(0) + U32(1000) + U32(1000) + U32(0)) +
+                                 Full_Box("hdlr", 0, 0, U32(0) + "meta" + std::string(13, '\0')) +
+                                 Box("minf", Box("stbl", stbl));
+        return Box("moov", Full_Box("mvhd", 0, 0, mvhd) +
+                               Box("trak", Full_Box("tkhd", 0, 3, tkhd) + Box("mdia", mdia)));
+    };
+    const std::string head = Box("ftyp", "qt  " + U32(0) + "qt  ");
+    const std::uint32_t offset = std::uint32_t(head.size() + moov(0).size() + 8);
+    return head + moov(offset) + Box("mdat", sample);
+}
+
+} // namespace
+
+TEST(DolbyVisionMetadata, DocumentOfAnMp4TimedMetadataTrack) {
+    trelvox_test::Container_Run<orbicle::File_Mpeg4> run;
+    run.Run(Phdr_Movie(trelvox_test::Read_Fixture("dolbyvision/mdf-4.0.2.xml")));
+    EXPECT_EQ(Field(run.Parser, StreamKind::Other, "Format"), "Dolby Vision MDF");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Other, "Title"), "Main track");
+    const auto track = run.Parser.Tracks.find(1);
+    ASSERT_NE(track, run.Parser.Tracks.end());
+    ASSERT_EQ(track->second.Parsers.size(), 1U);
+    auto& document = *track->second.Parsers.front();
+    EXPECT_EQ(Field(document, StreamKind::Video, "HDR_Format_Version"), "4.0.2");
+    EXPECT_EQ(Field(document, StreamKind::Video, "DolbyVision CMVersion"), "4.0");
+    EXPECT_EQ(Field(document, StreamKind::Video, "MaxCLL"), "1000");
 }
 
 } // namespace dolbyvision_metadata_test
