@@ -3,8 +3,10 @@
 // checks.
 #include "core/AnalysisList.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
+#include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "support/Box_Writer.h"
+#include "support/Klv_Writer.h"
 #include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +396,55 @@ TEST(DolbyVisionMetadata, DocumentOfAnMp4TimedMetadataTrack) {
     EXPECT_EQ(Field(document, StreamKind::Video, "HDR_Format_Version"), "4.0.2");
     EXPECT_EQ(Field(document, StreamKind::Video, "DolbyVision CMVersion"), "4.0");
     EXPECT_EQ(Field(document, StreamKind::Video, "MaxCLL"), "1000");
+}
+
+TEST(DolbyVisionMetadata, DocumentOfAnMxfIsxdEssence) {
+    // An OP1a file of one frame-wrapped element whose key is the private ISXD data essence key.
+    std::string file = klv_writer::Dv_File({trelvox_test::Read_Fixture("dolbyvision/mdf-4.0.2.xml")});
+    const std::string dv_key = klv_writer::Bytes(klv_writer::Essence_Key(0x18, 0x01, 0x02, 0x01));
+    const std::string isxd_key =
+        klv_writer::Bytes(klv_writer::Key_From_Hex("06.0E.2B.34.01.02.01.01.0E.09.05.02.17.01.01.01"));
+    const std::size_t at = file.find(dv_key);
+    ASSERT_NE(at, std::string::npos);
+    file.replace(at, isxd_key.size(), isxd_key);
+    trelvox_test::Container_Run<orbicle::File_Mxf> run;
+    run.Run(file);
+    EXPECT_EQ(Field(run.Parser, StreamKind::Other, "Format"), "Dolby Vision MDF");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Other, "Title"), "Main track");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Video, "HDR_Format_Version"), "4.0.2");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Video, "DolbyVision CMVersion"), "4.0");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Video, "MaxCLL"), "1000");
+}
+
+TEST(DolbyVisionMetadata, BoundsOfListsNestingAndSize) {
+    // Distinct level-5 ratios: the summary keeps 256.
+    std::string channel;
+    for (int i = 0; i < 2000; ++i)
+        channel += "<L5>" + std::to_string(4000 + 10 * i) + " 2000 0 0 0 0</L5>";
+    Dv_Run ratios;
+    ratios.Run(Mdf6("<Track><Channel>" + channel + "</Channel></Track>"));
+    const std::string listed = Field(ratios.Parser, StreamKind::Video, "DolbyVision Active_DisplayAspectRatio");
+    EXPECT_EQ(trelvox_test::Count_Of(listed, " / "), 255U) << listed.substr(0, 200);
+
+    // Nesting past the XML reader's depth limit is a load error, not a deep recursion.
+    std::string deep = "<DolbyLabsMDF><Version>4.0.2</Version>";
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
+    Dv_Run nested;
+    nested.Run(Document(deep));
+    ASSERT_TRUE(nested.Parser.Is_Accepted());
+    EXPECT_NE(trelvox_test::All_Fields(nested.Parser).find("XML is malformed (line "), std::string::npos);
+
+    // Above 64 MiB: rejected after the first buffer; data that does not begin with "<": the same.
+    const std::string head = Document("<DolbyLabsMDF><Version>4.0.2</Version>");
+    Dv_Run large;
+    large.Run(head, 0x4000001);
+    EXPECT_FALSE(large.Parser.Is_Accepted());
+    EXPECT_LE(large.Bytes_Fed, 0x40000U);
+    Dv_Run not_xml;
+    not_xml.Run(std::string(64, 'x'), 50000000);
+    EXPECT_FALSE(not_xml.Parser.Is_Accepted());
+    EXPECT_LE(not_xml.Bytes_Fed, 0x40000U);
 }
 
 } // namespace dolbyvision_metadata_test
