@@ -31,8 +31,8 @@ std::string Document(const std::string& body) {
 }
 
 std::string Mdf(const std::string& version, const std::string& track, const std::string& extra = {}) {
-    return Document("<DolbyLabsMDF><Version>" + version + "</Version>" + extra +
-                    "<Outputs><Output><Video><Track>" + track + "</Track></Video></Output></Outputs></DolbyLabsMDF>");
+    return Document("<DolbyLabsMDF><Version>" + version + "</Version>" + extra + "<Outputs><Output><Video><Track>" +
+                    track + "</Track></Video></Output></Outputs></DolbyLabsMDF>");
 }
 
 std::string Mdf6(const std::string& tracks) {
@@ -78,7 +78,8 @@ TEST(DolbyVisionMetadata, FixturesAreRecognisedThroughTheLibrary) {
 
 TEST(DolbyVisionMetadata, RootsAreMatchedOnTheirLocalName) {
     Dv_Run prefixed;
-    prefixed.Run(Document("<dvmd:DolbyLabsMDF xmlns:dvmd=\"x\"><dvmd:Version>4.0.2</dvmd:Version></dvmd:DolbyLabsMDF>"));
+    prefixed.Run(
+        Document("<dvmd:DolbyLabsMDF xmlns:dvmd=\"x\"><dvmd:Version>4.0.2</dvmd:Version></dvmd:DolbyLabsMDF>"));
     EXPECT_TRUE(prefixed.Parser.Is_Accepted());
     Dv_Run longer;
     longer.Run(Document("<DolbyLabsMDFx><Version>4.0.2</Version><Outputs><Output/></Outputs></DolbyLabsMDFx>"));
@@ -87,7 +88,8 @@ TEST(DolbyVisionMetadata, RootsAreMatchedOnTheirLocalName) {
 
 TEST(DolbyVisionMetadata, VersionChildAndAttributeByRoot) {
     Dv_Run mdf;
-    mdf.Run(Document("<DolbyLabsMDF version=\"2.0.5\"><Version>4.0.2</Version><Outputs><Output/></Outputs></DolbyLabsMDF>"));
+    mdf.Run(Document(
+        "<DolbyLabsMDF version=\"2.0.5\"><Version>4.0.2</Version><Outputs><Output/></Outputs></DolbyLabsMDF>"));
     EXPECT_EQ(Field(mdf.Parser, StreamKind::Video, "HDR_Format_Version"), "4.0.2");
     Dv_Run gsp;
     gsp.Run(trelvox_test::Read_Fixture("dolbyvision/gsp-6.0.0.xml"));
@@ -292,11 +294,10 @@ TEST(DolbyVisionMetadata, ConsistencyAndStructureMessages) {
         {Mdf("2.0.5", "<PluginNode><Level254><CMVersion>2 0</CMVersion></Level254></PluginNode>"),
          {"Level254 is not expected in version 2.0.5"},
          {"CMVersion 2"}},
-        {Mdf("4.0.1",
-             "<PluginNode><Level254><CMVersion>4 0</CMVersion></Level254></PluginNode>"
-             "<Shot><Record><In>0</In></Record><PluginNode><DolbyEDR level=\"1\"/></PluginNode></Shot>"
-             "<Shot><Record><In>5</In></Record><PluginNode><DolbyEDR level=\"1\"/></PluginNode></Shot>"
-             "<Shot><PluginNode><DolbyEDR level=\"1\"/></PluginNode></Shot>"),
+        {Mdf("4.0.1", "<PluginNode><Level254><CMVersion>4 0</CMVersion></Level254></PluginNode>"
+                      "<Shot><Record><In>0</In></Record><PluginNode><DolbyEDR level=\"1\"/></PluginNode></Shot>"
+                      "<Shot><Record><In>5</In></Record><PluginNode><DolbyEDR level=\"1\"/></PluginNode></Shot>"
+                      "<Shot><PluginNode><DolbyEDR level=\"1\"/></PluginNode></Shot>"),
          {"DolbyEDR element in Shot is not expected in version 4.0.1", "Record In or Duration is missing"},
          {}},
         {Mdf("4.0.1",
@@ -359,14 +360,13 @@ std::string Phdr_Movie(const std::string& document) {
     using trelvox_test::Full_Box;
     const std::string sample = Full_Box("PHDR", 0, 0, document);
     const auto moov = [&](std::uint32_t offset) {
-        const std::string entry =
-            Box("mebx", std::string(6, '\0') + U16(1) +
-                            Box("keys", Box("PHDR", Box("keyd", "mdtacom.apple.quicktime.hdr"))));
-        const std::string stbl =
-            Full_Box("stsd", 0, 0, U32(1) + entry) + Full_Box("stts", 0, 0, U32(1) + U32(1) + U32(1000)) +
-            Full_Box("stsc", 0, 0, U32(1) + U32(1) + U32(1) + U32(1)) +
-            Full_Box("stsz", 0, 0, U32(0) + U32(1) + U32(std::uint32_t(sample.size()))) +
-            Full_Box("stco", 0, 0, U32(1) + U32(offset));
+        const std::string entry = Box("mebx", std::string(6, '\0') + U16(1) +
+                                                  Box("keys", Box("PHDR", Box("keyd", "mdtacom.apple.quicktime.hdr"))));
+        const std::string stbl = Full_Box("stsd", 0, 0, U32(1) + entry) +
+                                 Full_Box("stts", 0, 0, U32(1) + U32(1) + U32(1000)) +
+                                 Full_Box("stsc", 0, 0, U32(1) + U32(1) + U32(1) + U32(1)) +
+                                 Full_Box("stsz", 0, 0, U32(0) + U32(1) + U32(std::uint32_t(sample.size()))) +
+                                 Full_Box("stco", 0, 0, U32(1) + U32(offset));
         std::string tkhd(80, '\0');
         tkhd.replace(8, 4, U32(1));
         std::string mvhd(96, '\0');
@@ -374,8 +374,8 @@ std::string Phdr_Movie(const std::string& document) {
         const std::string mdia = Full_Box("mdhd", 0, 0, U32(0) + U32(0) + U32(1000) + U32(1000) + U32(0)) +
                                  Full_Box("hdlr", 0, 0, U32(0) + "meta" + std::string(13, '\0')) +
                                  Box("minf", Box("stbl", stbl));
-        return Box("moov", Full_Box("mvhd", 0, 0, mvhd) +
-                               Box("trak", Full_Box("tkhd", 0, 3, tkhd) + Box("mdia", mdia)));
+        return Box("moov",
+                   Full_Box("mvhd", 0, 0, mvhd) + Box("trak", Full_Box("tkhd", 0, 3, tkhd) + Box("mdia", mdia)));
     };
     const std::string head = Box("ftyp", "qt  " + U32(0) + "qt  ");
     const std::uint32_t offset = std::uint32_t(head.size() + moov(0).size() + 8);

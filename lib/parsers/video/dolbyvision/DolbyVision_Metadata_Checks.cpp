@@ -170,7 +170,8 @@ void File_DolbyVisionMetadata::Collect_Target_Ids::operator()(const tinyxml2::XM
             if (id_element && id_element->GetText()) id = id_element->GetText();
             if (id) Ids.insert(id);
         } else if (Xml_Local_Name_Is(c, "MasteringDisplay")) {
-            if (const tinyxml2::XMLElement* peak = Xml_First_Child_Named(c, "PeakBrightness")) Peak_Text = peak->GetText();
+            if (const tinyxml2::XMLElement* peak = Xml_First_Child_Named(c, "PeakBrightness"))
+                Peak_Text = peak->GetText();
         }
     }
 }
@@ -210,8 +211,8 @@ void File_DolbyVisionMetadata::Check_Version_And_Structure(const tinyxml2::XMLEl
         for (char& c : expected)
             if (c == '.') c = '_';
         if (expected != rest)
-            Add_Message("DolbyVision Namespace", std::string("Namespace ") + xmlns + " does not match version " + version,
-                        0);
+            Add_Message("DolbyVision Namespace",
+                        std::string("Namespace ") + xmlns + " does not match version " + version, 0);
     }
     if (!track) return;
 
@@ -293,7 +294,8 @@ void File_DolbyVisionMetadata::Check_Version_And_Structure(const tinyxml2::XMLEl
     }
     Check_Shot_Coverage(shots);
     for (const std::string& tid : tids)
-        if (!target_ids.count(tid)) Add_Message("DolbyVision TID", "TID " + tid + " does not match any TargetDisplay ID", 0);
+        if (!target_ids.count(tid))
+            Add_Message("DolbyVision TID", "TID " + tid + " does not match any TargetDisplay ID", 0);
 }
 
 bool File_DolbyVisionMetadata::Check_Schema(const tinyxml2::XMLElement*, const std::string&) {

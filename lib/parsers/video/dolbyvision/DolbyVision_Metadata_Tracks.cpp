@@ -8,7 +8,9 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace orbicle {
 
@@ -181,10 +183,9 @@ void File_DolbyVisionMetadata::Parse_Track_List(const Track_Parse_Context& conte
                     }
                 } else if (Xml_Local_Name_Is(g, "L5")) {
                     if (n.size() == 6 && n[0] > n[2] + n[3] && n[1] > n[4] + n[5]) {
-                        const double ratio =
-                            double(vosk::Round_Float64_To_Int64((n[0] - n[2] - n[3]) / (n[1] - n[4] - n[5]) * 100000,
-                                                                true)) /
-                            100000;
+                        const double ratio = double(vosk::Round_Float64_To_Int64(
+                                                 (n[0] - n[2] - n[3]) / (n[1] - n[4] - n[5]) * 100000, true)) /
+                                             100000;
                         if (ratio > 0) Add_Distinct(summary.aspect_ratios, ratio);
                     }
                 } else if (Xml_Local_Name_Is(g, "L6")) {
@@ -222,8 +223,10 @@ void File_DolbyVisionMetadata::Parse_Track_List(const Track_Parse_Context& conte
                 } else if (Xml_Local_Name_Is(g, "L11")) {
                     if (n.size() == 2) {
                         const char* mode = g->Attribute("useInReferenceMode");
-                        const std::uint8_t reference =
-                            !mode ? 255 : (std::strcmp(mode, "true") == 0 || std::strcmp(mode, "1") == 0) ? 1 : 0;
+                        const std::uint8_t reference = !mode ? 255
+                                                       : (std::strcmp(mode, "true") == 0 || std::strcmp(mode, "1") == 0)
+                                                           ? 1
+                                                           : 0;
                         Add_Distinct(summary.content_descriptions,
                                      DolbyVision_Content_Description{Low_Byte(n[0]), Low_Byte(n[1]), reference});
                     }

@@ -8,6 +8,7 @@
 
 #include <tinyxml2.h>
 
+#include <cctype>
 #include <cstring>
 
 namespace orbicle {
@@ -247,7 +248,8 @@ void File_DolbyVisionMetadata::Parse_Global_Data_Child(const tinyxml2::XMLElemen
         }
         if (n && d) Fill_Field_By_Name_Float32(StreamKind::Video, 0, "FrameRate", float(n) / float(d), 3);
     } else if (Xml_Local_Name_Is(child, "TrackName")) {
-        if (child->GetText()) Fill_Field_By_Name_Text(StreamKind::Other, 0, "Title", child->GetText(), No_Value, true, true);
+        if (child->GetText())
+            Fill_Field_By_Name_Text(StreamKind::Other, 0, "Title", child->GetText(), No_Value, true, true);
     } else if (Xml_Local_Name_Is(child, "UniqueID")) {
         if (child->GetText()) Fill_Field_By_Name_Text(StreamKind::Other, 0, "UniqueID", child->GetText());
     }
@@ -274,9 +276,11 @@ void File_DolbyVisionMetadata::Parse_Mastering_Display(const tinyxml2::XMLElemen
     for (const tinyxml2::XMLElement* c = display->FirstChildElement(); c; c = c->NextSiblingElement()) {
         const char* text = c->GetText();
         if (Xml_Local_Name_Is(c, "MinimumBrightness") && text)
-            values.min_luminance = std::uint32_t(vosk::Round_Float64_To_Int64(Utf8_Text(text).Parse_Float64() * 10000, true));
+            values.min_luminance =
+                std::uint32_t(vosk::Round_Float64_To_Int64(Utf8_Text(text).Parse_Float64() * 10000, true));
         else if (Xml_Local_Name_Is(c, "PeakBrightness") && text)
-            values.max_luminance = std::uint32_t(vosk::Round_Float64_To_Int64(Utf8_Text(text).Parse_Float64() * 10000, true));
+            values.max_luminance =
+                std::uint32_t(vosk::Round_Float64_To_Int64(Utf8_Text(text).Parse_Float64() * 10000, true));
         else if (Xml_Local_Name_Is(c, "Primaries"))
             Read_Primaries(c, values);
         else if (Xml_Local_Name_Is(c, "WhitePoint"))
@@ -401,7 +405,8 @@ void File_DolbyVisionMetadata::Parse_Level_Block(const tinyxml2::XMLElement* blo
         entry.values = primaries;
         Add_Distinct(summary.source_primaries, entry);
     }
-    if (content_seen) Add_Distinct(summary.content_descriptions, DolbyVision_Content_Description{content_type, white_point, 255});
+    if (content_seen)
+        Add_Distinct(summary.content_descriptions, DolbyVision_Content_Description{content_type, white_point, 255});
 }
 
 } // namespace orbicle

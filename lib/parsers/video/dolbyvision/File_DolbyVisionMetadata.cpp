@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <string>
 
 namespace orbicle {
 
@@ -149,8 +150,7 @@ File_DolbyVisionMetadata::File_DolbyVisionMetadata() {
     Value_Origin = 2;
 }
 
-void File_DolbyVisionMetadata::Add_Message(const std::string& field_name, const std::string& text,
-                                           std::uint8_t level) {
+void File_DolbyVisionMetadata::Add_Message(const std::string& field_name, const std::string& text, std::uint8_t level) {
     Add_Conformance_Message(field_name, text, level);
 }
 
@@ -198,7 +198,8 @@ bool File_DolbyVisionMetadata::Test_File_Header() {
         frame_data = Xml_First_Child_Named(root, "DolbyVisionFrameData");
         read_version_child = true;
         const tinyxml2::XMLElement* canvas = Xml_First_Child_Named(global, "CanvasAspectRatio");
-        if (canvas && canvas->GetText()) canvas_aspect_ratio = vosk::WideString().Decode_Utf8(canvas->GetText()).Parse_Float32();
+        if (canvas && canvas->GetText())
+            canvas_aspect_ratio = vosk::WideString().Decode_Utf8(canvas->GetText()).Parse_Float32();
     } else if (Xml_Local_Name_Is(root, "DolbyVisionIntegratedWrapper")) {
         global_data = Xml_First_Child_Named(root, "DolbyVisionGlobalData");
         track = Xml_First_Child_Named(root, "DolbyVisionFrameData");
@@ -231,7 +232,8 @@ bool File_DolbyVisionMetadata::Test_File_Header() {
     const char* missing_path = nullptr;
     if (root_is_mdf) {
         Read_Version_Child(root, version);
-        for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
             if (Xml_Local_Name_Is(child, "RevisionHistory")) {
                 for (const tinyxml2::XMLElement* r = Xml_First_Child_Named(child, "Revision"); r;
                      r = Xml_Next_Sibling_Named(r, "Revision"))
@@ -249,7 +251,8 @@ bool File_DolbyVisionMetadata::Test_File_Header() {
     if (version6) {
         global_data = track = frame_data = nullptr;
         output = nullptr;
-        for (const tinyxml2::XMLElement* t = Xml_First_Child_Named(root, "Track"); t; t = Xml_Next_Sibling_Named(t, "Track"))
+        for (const tinyxml2::XMLElement* t = Xml_First_Child_Named(root, "Track"); t;
+             t = Xml_Next_Sibling_Named(t, "Track"))
             tracks.push_back(t);
         if (tracks.empty()) {
             if (!root_is_mdf) {
@@ -284,7 +287,8 @@ bool File_DolbyVisionMetadata::Test_File_Header() {
 
     for (const tinyxml2::XMLElement* slot : {global_data, track, frame_data}) {
         if (!slot) continue;
-        for (const tinyxml2::XMLElement* child = slot->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        for (const tinyxml2::XMLElement* child = slot->FirstChildElement(); child;
+             child = child->NextSiblingElement()) {
             if (Xml_Local_Name_Is(child, "Shot")) {
                 if (root_is_mdf) Parse_Shot(child, run);
             } else {
