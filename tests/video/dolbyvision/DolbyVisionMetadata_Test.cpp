@@ -172,6 +172,38 @@ TEST(DolbyVisionMetadata, TextValuesOfTheColourEncodingAndRates) {
     }
 }
 
+TEST(DolbyVisionMetadata, LevelBlocksOfShots) {
+    struct Case {
+        const char* Blocks;
+        const char* Name;
+        bool Filled;
+    };
+    const Case cases[] = {
+        {"<L level=\"9\"><SourceColorModel>255</SourceColorModel></L>", "DolbyVision MasteringDisplay_ColorPrimaries",
+         false},
+        {"<L level=\"9\"><SourceColorModel>0</SourceColorModel></L>", "DolbyVision MasteringDisplay_ColorPrimaries",
+         true},
+        {"<L level=\"11\"><IntendedWhitePoint>0</IntendedWhitePoint></L>", "DolbyVision Content_Type", false},
+        {"<L level=\"11\"><ContentType>1</ContentType></L>", "DolbyVision Content_Type", true},
+        {"<L level=\"1\"><ImageCharacter>0 1.2 1</ImageCharacter></L>", "DolbyVision MaxCLL_Analysis", false},
+        {"<L level=\"1\"><ImageCharacter>0 0.5 1</ImageCharacter></L>", "DolbyVision MaxCLL_Analysis", true},
+        {"<L level=\"5\"><AspectRatios>1.78 0</AspectRatios></L>", "DolbyVision Active_DisplayAspectRatio", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Blocks);
+        Dv_Run run;
+        run.Run(Mdf("4.0.2", std::string("<Shot><Record><In>0</In><Duration>5</Duration></Record><PluginNode>"
+                                         "<DVDynamicData>") +
+                                 c.Blocks + "</DVDynamicData></PluginNode></Shot>"));
+        EXPECT_EQ(Field(run.Parser, StreamKind::Video, c.Name).empty(), !c.Filled);
+    }
+    // Frame-level blocks come only from the first PluginNode of each Frame.
+    Dv_Run frames;
+    frames.Run(Mdf("4.0.2", "<Shot><Frame><PluginNode/><PluginNode><L level=\"1\"><ImageCharacter>0 0.5 1"
+                            "</ImageCharacter></L></PluginNode></Frame></Shot>"));
+    EXPECT_EQ(Field(frames.Parser, StreamKind::Video, "DolbyVision MaxCLL_Analysis"), "");
+}
+
 TEST(DolbyVisionMetadata, TargetDisplaysGetAutomaticIds) {
     Dv_Run run;
     run.Run(trelvox_test::Read_Fixture("dolbyvision/mdf-2.0.5.xml"));
