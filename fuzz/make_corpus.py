@@ -3702,6 +3702,17 @@ def main():
     ]) + trailer(flags=T2)
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
+    # Dolby Vision metadata documents: the hand-written fixtures, whole and in buffers of 64 bytes.
+    dv_xml = {}
+    dv_folder = os.path.join(HERE, "..", "tests", "fixtures", "dolbyvision")
+    for name in sorted(os.listdir(dv_folder)):
+        with open(os.path.join(dv_folder, name), "rb") as f:
+            document = f.read()
+        dv_xml[name] = document + trailer()
+        if name.startswith("mdf-"):
+            dv_xml["split-" + name] = document + trailer(sizes=(64, 64, 64, 0))
+    write_corpus("dolbyvisionmetadata", dv_xml, max_len["dolbyvisionmetadata"])
+
     # The XML report read back: the XML reports of the fixtures, printed by the test tree's print_report (built
     # with the default preset); without it the committed seeds stay.
     printer = os.environ.get("PRINT_REPORT", os.path.join(HERE, "..", "build", "tests", "print_report"))

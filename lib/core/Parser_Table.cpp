@@ -70,6 +70,7 @@
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
@@ -143,7 +144,7 @@ constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
 constexpr Parser_Factory Make_Dds = nullptr;
 constexpr Parser_Factory Make_Dirac = nullptr;
 constexpr Parser_Factory Make_DolbyE = nullptr;
-constexpr Parser_Factory Make_DolbyVisionMetadata = nullptr;
+constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;
 constexpr Parser_Factory Make_Dsdiff = nullptr;

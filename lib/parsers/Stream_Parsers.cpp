@@ -32,6 +32,7 @@
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
@@ -456,7 +457,7 @@ std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyVisionMetadata>();
 }
 
 std::unique_ptr<File__Analyze> Make_PropertyList_Parser() {
