@@ -64,6 +64,14 @@ FORMAT_NAMES = {
     "j2k_pipe": {"JPEG 2000"},
     "png_pipe": {"PNG"},
     "image2": {"JPEG", "JPEG 2000", "PNG", "DPX", "EXR"},
+    "srt": {"SubRip"},
+    "webvtt": {"WebVTT"},
+    "scc": {"SCC"},
+    "loas": {"LATM"},
+    "obu": {"AV1"},
+    "av1": {"AV1"},
+    "dash": {"DASH MPD"},
+    "hls": {"HLS"},
 }
 
 # ffprobe's codec names and the stream "Format" values that mean the same.
@@ -113,6 +121,10 @@ CODEC_NAMES = {
     "dvd_subtitle": {"RLE"},
     "dvb_subtitle": {"DVB Subtitle"},
     "eia_608": {"EIA-608"},
+    "aac_latm": {"AAC"},
+    "webvtt": {"WebVTT"},
+    "hdmv_pgs_subtitle": {"PGS"},
+    "ttml": {"TTML"},
 }
 
 # ISO 639-2 codes (bibliographic and terminology) of the common languages and the ISO 639-1 codes of the same.
