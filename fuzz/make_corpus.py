@@ -1001,6 +1001,54 @@ def caption_file_seeds():
     return {"cdp": cdp, "subrip": subrip, "scc": scc}
 
 
+def teletext_seeds():
+    """Seeds of the teletext and subtitle distribution packet targets, made as the teletext writer of the tests
+    makes them: raw lines (page headers with control bits, rows, junk and special packets), DVB data fields (T1:
+    each buffer one PES data field, bits reversed, a truncated unit), and chains of packets."""
+    hamming = [0x15, 0x02, 0x49, 0x5E, 0x64, 0x73, 0x38, 0x2F, 0xD0, 0xC7, 0x8C, 0x9B, 0xA1, 0xB6, 0xFD, 0xEA]
+    def parity(text, count):
+        out = b""
+        for k in range(count):
+            c = ord(text[k]) if k < len(text) else 0x20
+            out += bytes([c | (0x80 if bin(c).count("1") % 2 == 0 else 0)])
+        return out
+    def line(magazine, packet, data):
+        out = b"\x55\x55\x27" + bytes([hamming[(magazine & 7) | (packet & 1) << 3], hamming[packet >> 1]]) + data
+        return (out + parity("", 45))[:45]
+    def header(magazine, page, c4=0, c6=0, c7=0, subset=0, text=""):
+        nibbles = [page & 0xF, page >> 4, 0, c4 << 3, 0, c6 << 3, c7, ((subset >> 2) & 1) << 1 | ((subset >> 1) & 1) << 2 | (subset & 1) << 3]
+        return line(magazine, 0, bytes(hamming[n] for n in nibbles) + parity(text, 32))
+    def row(magazine, number, text):
+        return line(magazine, number, parity(text, 40))
+    def reverse(b):
+        return int("{:08b}".format(b)[::-1], 2)
+    def unit(data, unit_id=3):
+        return bytes([unit_id, 0x2C, 0xE0]) + bytes(reverse(b) for b in data[2:45])
+    page = header(0, 0x88, c4=1, c6=1) + row(0, 20, "HELLO WORLD") + header(0, 0x88, c6=1)
+    mixed = (row(1, 1, "junk") + header(1, 0xFF) + row(1, 2, "FF") + header(1, 0x00, subset=4, text="TOP") +
+             row(1, 1, "#@[") + row(1, 27, "special") + header(2, 0x23, c7=1, subset=5, text="X") + row(2, 3, "abc"))
+    field = b"\x10" + unit(header(0, 0x88, c6=1)) + unit(row(0, 20, "DVB"), 2) + unit(row(0, 20, "DVB"))
+    teletext = {
+        "page-events": page * 2 + trailer(flags=TRACE),
+        "junk-and-subsets": mixed + trailer(sizes=(50, 45, 7, 0)),
+        "not-at-start": b"\x00" + page + trailer(),
+        "dvb-field": field + b"\x03\x2C\x00" + trailer(flags=T1 | TRACE, sizes=(len(field) + 3, 0, 0, 0)),
+        "dvb-fields": field * 3 + trailer(flags=T1, sizes=(len(field), len(field), 0, 0)),
+    }
+    def sdp_packet(lines, descriptors, sequence=0):
+        body = bytes([0x02]) + bytes(descriptors) + lines + bytes([0x74, sequence >> 8, sequence & 0xFF, 0])
+        return b"\x51\x15" + bytes([3 + len(body)]) + body
+    two = sdp_packet(header(0, 0x88, c4=1, c6=1) + row(0, 20, "SDP"), [0x15, 0x95, 0, 0, 0])
+    empty = sdp_packet(b"", [0, 0, 0, 0, 0], 1)
+    short = b"\x51\x15\x20\x02\x15\x00\x00\x00\x00" + row(0, 1, "cut")[:20]
+    sdp = {
+        "five-packets": two + empty + two + empty + two + trailer(flags=TRACE),
+        "short-chain": two + empty + trailer(),
+        "bad-lengths": b"\x51\x15\x08" + two + b"\x51\x15\x00" + empty + short + trailer(sizes=(40, 0, 0, 0)),
+    }
+    return {"teletext": teletext, "sdp": sdp}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -3399,7 +3447,7 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
-                          *caption_file_seeds().items(),
+                          *caption_file_seeds().items(), *teletext_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():

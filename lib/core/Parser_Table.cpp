@@ -63,7 +63,9 @@
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_Scc.h"
+#include "parsers/text/File_Sdp.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_Teletext.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -218,7 +220,7 @@ constexpr Parser_Factory Make_Rkau = nullptr;
 constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
 constexpr Parser_Factory Make_Scc = &Construct<File_Scc>;
 constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
-constexpr Parser_Factory Make_Sdp = nullptr;
+constexpr Parser_Factory Make_Sdp = &Construct<File_Sdp>;
 constexpr Parser_Factory Make_SequenceInfo = &Construct<File_SequenceInfo>;
 constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
 constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
@@ -227,7 +229,7 @@ constexpr Parser_Factory Make_SubRip = &Construct<File_SubRip>;
 constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = nullptr;
 constexpr Parser_Factory Make_Tar = nullptr;
-constexpr Parser_Factory Make_Teletext = nullptr;
+constexpr Parser_Factory Make_Teletext = &Construct<File_Teletext>;
 constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
 constexpr Parser_Factory Make_Tta = nullptr;

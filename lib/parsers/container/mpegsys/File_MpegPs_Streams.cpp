@@ -9,6 +9,7 @@
 #include "parsers/audio/lpcm/File_Pcm_M2ts.h"
 #include "parsers/audio/lpcm/File_Pcm_Vob.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
+#include "parsers/text/File_Teletext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +180,11 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_SmpteSt0302_Parser();
     case K::Vc1:
         return Create_Vc1_Parser();
+    case K::Teletext: {
+        auto teletext = std::make_unique<File_Teletext>();
+        teletext->Dvb_Form = true;
+        return teletext;
+    }
     case K::Unknown:
         return Make_Unknown_Parser();
     default:
