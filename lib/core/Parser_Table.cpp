@@ -62,6 +62,7 @@
 #include "parsers/package/ptx/File_Ptx.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_N19.h"
 #include "parsers/text/File_Scc.h"
 #include "parsers/text/File_Sdp.h"
 #include "parsers/text/File_SubRip.h"
@@ -198,7 +199,7 @@ constexpr Parser_Factory Make_MpegTs_S_N = &Construct_MpegTs<0, 16, true>;
 constexpr Parser_Factory Make_Mpegv = &Construct<File_Mpegv>;
 constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;
-constexpr Parser_Factory Make_N19 = nullptr;
+constexpr Parser_Factory Make_N19 = &Construct<File_N19>;
 constexpr Parser_Factory Make_Nsv = &Construct<File_Nsv>;
 constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
