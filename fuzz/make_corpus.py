@@ -1049,6 +1049,33 @@ def teletext_seeds():
     return {"teletext": teletext, "sdp": sdp}
 
 
+def n19_seeds():
+    """Seeds of the EBU STL target, made as the EBU STL writer of the tests makes them: a GSI block and TTI blocks
+    (contiguous and with a gap, two blocks of one subtitle, invalid time code bytes, teletext rows), the quick parse
+    and a cut block."""
+    def gsi(**changes):
+        fields = [("CPN", 0, 3, "850"), ("DFC", 3, 8, "STL25.01"), ("DSC", 11, 1, "0"), ("CCT", 12, 2, "00"),
+                  ("LC", 14, 2, "09"), ("OPT", 16, 32, "Title"), ("CD", 224, 6, "230415"), ("RN", 236, 2, "05"),
+                  ("TNS", 243, 5, "00004"), ("MNC", 251, 2, "40"), ("MNR", 253, 2, "23"), ("TCS", 255, 1, "1"),
+                  ("TCP", 256, 8, "10000000"), ("CO", 274, 3, "gbr")]
+        block = bytearray(b" " * 1024)
+        for code, offset, size, default in fields:
+            value = changes.get(code, default).encode("latin-1")[:size].ljust(size, b" ")
+            block[offset:offset + size] = value
+        return bytes(block)
+    def tti(tci, tco, text, vp=20, jc=2, ebn=255):
+        return (bytes([0, 0, 1, ebn, 0]) + bytes(tci) + bytes(tco) + bytes([vp, jc, 0]) +
+                text[:112].ljust(112, b"\x8F"))
+    blocks = (tti((10, 0, 0, 0), (10, 0, 2, 0), b"One\x8ATwo", ebn=0) + tti((10, 0, 0, 0), (10, 0, 2, 0), b"\xC2e") +
+              tti((10, 0, 4, 0), (10, 0, 6, 0), b"  centred  ", jc=2) + tti((10, 70, 99, 0), (255, 255, 255, 255), b"bad"))
+    return {"n19": {
+        "subtitles": gsi() + blocks + trailer(flags=TRACE),
+        "teletext-drop-frame": gsi(DSC="1", MNR="00", DFC="STL29.01", CCT="01") + blocks + trailer(),
+        "code-zero-quick": gsi(DFC="STL00.01", TCS="0") + blocks + trailer(flags=QUICK),
+        "cut": gsi(MNC="99", MNR="99") + blocks[:200] + trailer(sizes=(600, 100, 0, 0)),
+    }}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -3447,7 +3474,7 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
-                          *caption_file_seeds().items(), *teletext_seeds().items(),
+                          *caption_file_seeds().items(), *teletext_seeds().items(), *n19_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():
