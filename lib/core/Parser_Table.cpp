@@ -63,6 +63,7 @@
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
 #include "parsers/text/File_N19.h"
+#include "parsers/text/File_Pac.h"
 #include "parsers/text/File_Scc.h"
 #include "parsers/text/File_Sdp.h"
 #include "parsers/text/File_SubRip.h"
@@ -208,7 +209,7 @@ constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
 constexpr Parser_Factory Make_OtherText = nullptr;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
-constexpr Parser_Factory Make_Pac = nullptr;
+constexpr Parser_Factory Make_Pac = &Construct<File_Pac>;
 constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
