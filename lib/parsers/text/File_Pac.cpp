@@ -412,7 +412,7 @@ void File_Pac::Read_Element_Payload() {
         }
     }
     if (!Is_Accepted()) {
-        const std::uint64_t packet_end = Source_Offset + Buffer_Cursor + Pac_Header_Size + Content_Length;
+        const std::uint64_t packet_end = Source_Offset + Buffer_Cursor + Element_Data_Size;
         if (Text_Packets >= Pac_Text_Packets_To_Accept || (Source_Size != No_Value && packet_end == Source_Size) ||
             (Source_Size == No_Value && Text_Packets + Empty_Packets != 0 && Packet_Type == Pac_Type_Footer))
             Accept_Parser("PAC");
