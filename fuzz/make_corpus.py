@@ -1076,6 +1076,32 @@ def n19_seeds():
     }}
 
 
+def pac_seeds():
+    """Seeds of the PAC target, made as the PAC writer of the tests makes them: the signature and packets with
+    information ("LANG: RUS", also in the RUS code page), FRAME, plain, attribute, UTF-8 and 16-bit runs, a line
+    without its marker, escapes at the last bytes, empty packets and a footer."""
+    signature = b"\x01" + bytes(19)
+    def packet(kind, frame, start, end, content, sub=0x60):
+        def tc(t):
+            return struct.pack("<HH", t[0] * 100 + t[1], t[2] * 100 + t[3])
+        return struct.pack("<BHB", kind, frame, sub) + tc(start) + tc(end) + struct.pack("<H", len(content)) + content
+    def lines(*texts):
+        return b"\x0A" + b"".join(b"\xFE\x02\x00" + t for t in texts)
+    t1, t2, t3 = (10, 0, 1, 0), (10, 0, 2, 24), (10, 0, 3, 0)
+    info = packet(0, 0, (0, 0, 0, 0), (0, 0, 0, 8), lines(b"LANG: RUS", b"TITLE: Test", b"STORY: 7"))
+    coded = packet(0, 0, (0, 0, 0, 0), (0, 0, 0, 8), lines(b"\xB7\x41\xB9\xB0\x25 GRK", b"Key\x25 v"))
+    runs = lines(b"abc\xE9", b"x\x1FC1yz", b"\x1F\xEF\xBB\xBF\xC3\xA9\xFFt.q", b"\x1FW16.A\x00B\x00", b"<i>x</i>")
+    return {"pac": {
+        "information-and-runs": signature + info + packet(0, 1, t1, t2, runs) + packet(0, 2, t2, t3, lines(b"FRAME 0100"))
+        + packet(0xFF, 0, (0, 0, 0, 0), (0, 0, 0, 0), b"", 0) + trailer(flags=TRACE),
+        "numbered-from-1": signature + packet(0, 1, t1, t2, lines(b"a")) + packet(0, 2, t2, t3, b"")
+        + packet(0, 2, t2, t3, lines(b"b")) + trailer(),
+        "coded-label": signature + coded + packet(0, 1, t1, t2, lines(b"\xB7\xB9")) + trailer(flags=NOT_SEEKABLE),
+        "no-marker-and-cut-escapes": signature + packet(0, 0, t1, t2, lines(b"one") + b"\x05zz")
+        + packet(0, 1, t2, t3, lines(b"x\x1F")) + packet(0, 2, t2, t3, lines(b"\x1FW16")) + trailer(flags=QUICK),
+    }}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -3474,7 +3500,7 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
-                          *caption_file_seeds().items(), *teletext_seeds().items(), *n19_seeds().items(),
+                          *caption_file_seeds().items(), *teletext_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():
