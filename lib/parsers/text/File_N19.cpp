@@ -16,7 +16,7 @@ constexpr std::uint8_t N19_Parser_Identifier = 0xFC;
 constexpr char16_t Text_Filler = 0x8F;
 constexpr char16_t Text_Line_Break = 0x8A;
 
-bool Is_Digit(char c) {
+bool Is_Stl_Digit(char c) {
     return c >= '0' && c <= '9';
 }
 
@@ -27,8 +27,8 @@ bool Is_Drop_Frame_Code(std::uint8_t code) {
 // Two digits give their value, a space and a digit that digit, anything else 0.
 std::uint8_t Two_Digit_Number(const std::string& text) {
     if (text.size() != 2) return 0;
-    if (Is_Digit(text[0]) && Is_Digit(text[1])) return static_cast<std::uint8_t>((text[0] - '0') * 10 + text[1] - '0');
-    if (text[0] == ' ' && Is_Digit(text[1])) return static_cast<std::uint8_t>(text[1] - '0');
+    if (Is_Stl_Digit(text[0]) && Is_Stl_Digit(text[1])) return static_cast<std::uint8_t>((text[0] - '0') * 10 + text[1] - '0');
+    if (text[0] == ' ' && Is_Stl_Digit(text[1])) return static_cast<std::uint8_t>(text[1] - '0');
     return 0;
 }
 
@@ -80,7 +80,7 @@ vosk::WideString N19_Language_Name(const std::string& code) {
 }
 
 vosk::WideString N19_Character_Set_Name(const std::string& code) {
-    if (code.size() != 2 || !Is_Digit(code[0]) || !Is_Digit(code[1])) return {};
+    if (code.size() != 2 || !Is_Stl_Digit(code[0]) || !Is_Stl_Digit(code[1])) return {};
     if (code == "00") return u"ISO 6937-2";
     if (code >= "01" && code <= "04") {
         vosk::WideString name = u"ISO 8859-";
@@ -94,8 +94,8 @@ vosk::WideString N19_Character_Set_Name(const std::string& code) {
 }
 
 vosk::WideString N19_Date_Text(const std::string& d) {
-    if (d.size() != 6 || !Is_Digit(d[0]) || !Is_Digit(d[1]) || (d[2] != '0' && d[2] != '1') || !Is_Digit(d[3]) ||
-        d[4] < '0' || d[4] > '3' || !Is_Digit(d[5]))
+    if (d.size() != 6 || !Is_Stl_Digit(d[0]) || !Is_Stl_Digit(d[1]) || (d[2] != '0' && d[2] != '1') || !Is_Stl_Digit(d[3]) ||
+        d[4] < '0' || d[4] > '3' || !Is_Stl_Digit(d[5]))
         return {};
     std::string text = d[0] < '8' ? "20" : "19";
     text += d.substr(0, 2) + "-" + d.substr(2, 2) + "-" + d.substr(4, 2);
@@ -127,7 +127,7 @@ vosk::Smpte_Timecode N19_Timecode_From_Word(std::uint32_t word, std::uint8_t cod
 }
 
 vosk::Smpte_Timecode N19_Timecode_From_Text(const std::string& t, std::uint8_t code) {
-    if (t.size() != 8 || !std::all_of(t.begin(), t.end(), Is_Digit) || t[2] > '5' || t[4] > '6') return {};
+    if (t.size() != 8 || !std::all_of(t.begin(), t.end(), Is_Stl_Digit) || t[2] > '5' || t[4] > '6') return {};
     const auto pair = [&](std::size_t at) { return static_cast<std::uint32_t>((t[at] - '0') * 10 + t[at + 1] - '0'); };
     return Make_Time_Code(pair(0), pair(2), pair(4), pair(6), code);
 }
@@ -214,7 +214,7 @@ void File_N19::Read_File_Header() {
         Reject_Parser("N19");
         return;
     }
-    const bool stl = dfc.compare(0, 3, "STL") == 0 && Is_Digit(dfc[3]) && Is_Digit(dfc[4]) && dfc.compare(5, 3, ".01") == 0;
+    const bool stl = dfc.compare(0, 3, "STL") == 0 && Is_Stl_Digit(dfc[3]) && Is_Stl_Digit(dfc[4]) && dfc.compare(5, 3, ".01") == 0;
     Frame_Rate_Code = stl ? static_cast<std::uint8_t>((dfc[3] - '0') * 10 + dfc[4] - '0') : 99;
     Accept_Parser("N19");
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"N19");
@@ -262,7 +262,7 @@ void File_N19::Read_File_Header() {
     std::uint64_t subtitles = 0;
     for (const char c : tns) {
         if (c == ' ') break;
-        if (!Is_Digit(c)) {
+        if (!Is_Stl_Digit(c)) {
             subtitles = 0;
             break;
         }
@@ -277,7 +277,7 @@ void File_N19::Read_File_Header() {
     Line_Has_Text = false;
     Line_Count_Max = 0;
     Lines_Total = 0;
-    if (Is_Digit(cct[0]) && Is_Digit(cct[1]))
+    if (Is_Stl_Digit(cct[0]) && Is_Stl_Digit(cct[1]))
         Character_Table = static_cast<std::uint8_t>((cct[0] - '0') * 10 + cct[1] - '0');
     else if (cct[0] == ' ' && cct[1] >= '1' && cct[1] <= '9')
         Character_Table = static_cast<std::uint8_t>(cct[1] - '0');

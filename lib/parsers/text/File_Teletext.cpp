@@ -13,7 +13,7 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint8_t Teletext_Parser_Identifier = 0xF7;
-constexpr std::uint8_t Sdp_Parser_Identifier = 0xFD;
+constexpr std::uint8_t Teletext_Carrier_Sdp = 0xFD;
 constexpr std::uint8_t Teletext_Stream_Id_Width = 2;
 constexpr std::uint8_t Carriage_Sdp = 12;
 constexpr std::uint8_t Carriage_Other = 14;
@@ -317,7 +317,7 @@ void File_Teletext::Send_Page(std::uint16_t key) {
     record.Header.Duration = No_Value;
     record.Content = content.c_str();
     record.Text_Flags = 0;
-    const bool from_sdp = depth >= 2 && depth <= Stream_Id_Capacity && Stream_Id_Formats[depth - 2] == Sdp_Parser_Identifier;
+    const bool from_sdp = depth >= 2 && depth <= Stream_Id_Capacity && Stream_Id_Formats[depth - 2] == Teletext_Carrier_Sdp;
     record.Carriage_Code = from_sdp ? Carriage_Sdp : Carriage_Other;
     record.Service_Code = 255;
     record.Row_Count = Teletext_Page::Row_Count;
