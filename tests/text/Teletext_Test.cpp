@@ -183,6 +183,7 @@ TEST(Teletext, ErasePageAndDiscontinuity) {
 
 TEST(Teletext, DvbDataField) {
     const trelvox_test::Trace_On trace;
+    const trelvox_test::Demux_Level level(1);
     Teletext_Run run;
     run.Parser.Dvb_Form = true;
     trelvox_test::Demux_Capture demux;
@@ -199,7 +200,12 @@ TEST(Teletext, DvbDataField) {
     EXPECT_NE(run.Trace.find("Truncated teletext unit"), std::string::npos);
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
     EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "888");
-    (void)demux;
+    // Each line as two demux blocks: the clock run-in, then the 43 bytes from the framing code on.
+    ASSERT_EQ(demux.Blocks.size(), 4u);
+    EXPECT_EQ(demux.Blocks[0], (std::vector<std::uint8_t>{0x55, 0x55}));
+    ASSERT_EQ(demux.Blocks[1].size(), 43u);
+    EXPECT_EQ(demux.Blocks[1][0], 0x27);
+    EXPECT_EQ(std::string(demux.Blocks[1].begin(), demux.Blocks[1].end()), line.substr(2));
 }
 
 TEST(Teletext, DescribedPages) {
