@@ -47,6 +47,19 @@ TEST(CaptionCuts, EveryCut) {
                                      pw::Text(1, {10, 0, 2, 0}, {10, 0, 3, 0}, {"\x1F\xEF\xBB\xBF"}) + pw::Footer());
 }
 
+TEST(CaptionCuts, SdpLengths) {
+    const std::uint8_t descriptors[5] = {0x15, 0, 0, 0, 0};
+    const std::string packet = tw::Sdp_Packet(tw::Header(8, 0x88, tw::C6), descriptors);
+    for (int length = 0; length < 256; ++length) {
+        std::string chain = packet + packet + packet;
+        chain[2] = static_cast<char>(length);
+        chain[packet.size() + 2] = static_cast<char>(255 - length);
+        trelvox_test::Container_Run<orbicle::File_Sdp> run;
+        run.Run(chain);
+        run.All_Fields();
+    }
+}
+
 TEST(CaptionCuts, EveryAddressAndHeaderByte) {
     for (int byte = 0; byte < 256; ++byte) {
         std::string line = tw::Header(1, 0x00, 0);
