@@ -1259,6 +1259,107 @@ def subtitle_seeds():
             "kate": kate, "cmml": cmml, "othertext": other}
 
 
+def teletext_seeds():
+    """Seeds of the teletext and subtitle distribution packet targets, made as the teletext writer of the tests
+    makes them: raw lines (page headers with control bits, rows, junk and special packets), DVB data fields (T1:
+    each buffer one PES data field, bits reversed, a truncated unit), and chains of packets."""
+    hamming = [0x15, 0x02, 0x49, 0x5E, 0x64, 0x73, 0x38, 0x2F, 0xD0, 0xC7, 0x8C, 0x9B, 0xA1, 0xB6, 0xFD, 0xEA]
+    def parity(text, count):
+        out = b""
+        for k in range(count):
+            c = ord(text[k]) if k < len(text) else 0x20
+            out += bytes([c | (0x80 if bin(c).count("1") % 2 == 0 else 0)])
+        return out
+    def line(magazine, packet, data):
+        out = b"\x55\x55\x27" + bytes([hamming[(magazine & 7) | (packet & 1) << 3], hamming[packet >> 1]]) + data
+        return (out + parity("", 45))[:45]
+    def header(magazine, page, c4=0, c6=0, c7=0, subset=0, text=""):
+        nibbles = [page & 0xF, page >> 4, 0, c4 << 3, 0, c6 << 3, c7, ((subset >> 2) & 1) << 1 | ((subset >> 1) & 1) << 2 | (subset & 1) << 3]
+        return line(magazine, 0, bytes(hamming[n] for n in nibbles) + parity(text, 32))
+    def row(magazine, number, text):
+        return line(magazine, number, parity(text, 40))
+    def reverse(b):
+        return int("{:08b}".format(b)[::-1], 2)
+    def unit(data, unit_id=3):
+        return bytes([unit_id, 0x2C, 0xE0]) + bytes(reverse(b) for b in data[2:45])
+    page = header(0, 0x88, c4=1, c6=1) + row(0, 20, "HELLO WORLD") + header(0, 0x88, c6=1)
+    mixed = (row(1, 1, "junk") + header(1, 0xFF) + row(1, 2, "FF") + header(1, 0x00, subset=4, text="TOP") +
+             row(1, 1, "#@[") + row(1, 27, "special") + header(2, 0x23, c7=1, subset=5, text="X") + row(2, 3, "abc"))
+    field = b"\x10" + unit(header(0, 0x88, c6=1)) + unit(row(0, 20, "DVB"), 2) + unit(row(0, 20, "DVB"))
+    teletext = {
+        "page-events": page * 2 + trailer(flags=TRACE),
+        "junk-and-subsets": mixed + trailer(sizes=(50, 45, 7, 0)),
+        "not-at-start": b"\x00" + page + trailer(),
+        "dvb-field": field + b"\x03\x2C\x00" + trailer(flags=T1 | TRACE, sizes=(len(field) + 3, 0, 0, 0)),
+        "dvb-fields": field * 3 + trailer(flags=T1, sizes=(len(field), len(field), 0, 0)),
+    }
+    def sdp_packet(lines, descriptors, sequence=0):
+        body = bytes([0x02]) + bytes(descriptors) + lines + bytes([0x74, sequence >> 8, sequence & 0xFF, 0])
+        return b"\x51\x15" + bytes([3 + len(body)]) + body
+    two = sdp_packet(header(0, 0x88, c4=1, c6=1) + row(0, 20, "SDP"), [0x15, 0x95, 0, 0, 0])
+    empty = sdp_packet(b"", [0, 0, 0, 0, 0], 1)
+    short = b"\x51\x15\x20\x02\x15\x00\x00\x00\x00" + row(0, 1, "cut")[:20]
+    sdp = {
+        "five-packets": two + empty + two + empty + two + trailer(flags=TRACE),
+        "short-chain": two + empty + trailer(),
+        "bad-lengths": b"\x51\x15\x08" + two + b"\x51\x15\x00" + empty + short + trailer(sizes=(40, 0, 0, 0)),
+    }
+    return {"teletext": teletext, "sdp": sdp}
+
+
+def n19_seeds():
+    """Seeds of the EBU STL target, made as the EBU STL writer of the tests makes them: a GSI block and TTI blocks
+    (contiguous and with a gap, two blocks of one subtitle, invalid time code bytes, teletext rows), the quick parse
+    and a cut block."""
+    def gsi(**changes):
+        fields = [("CPN", 0, 3, "850"), ("DFC", 3, 8, "STL25.01"), ("DSC", 11, 1, "0"), ("CCT", 12, 2, "00"),
+                  ("LC", 14, 2, "09"), ("OPT", 16, 32, "Title"), ("CD", 224, 6, "230415"), ("RN", 236, 2, "05"),
+                  ("TNS", 243, 5, "00004"), ("MNC", 251, 2, "40"), ("MNR", 253, 2, "23"), ("TCS", 255, 1, "1"),
+                  ("TCP", 256, 8, "10000000"), ("CO", 274, 3, "gbr")]
+        block = bytearray(b" " * 1024)
+        for code, offset, size, default in fields:
+            value = changes.get(code, default).encode("latin-1")[:size].ljust(size, b" ")
+            block[offset:offset + size] = value
+        return bytes(block)
+    def tti(tci, tco, text, vp=20, jc=2, ebn=255):
+        return (bytes([0, 0, 1, ebn, 0]) + bytes(tci) + bytes(tco) + bytes([vp, jc, 0]) +
+                text[:112].ljust(112, b"\x8F"))
+    blocks = (tti((10, 0, 0, 0), (10, 0, 2, 0), b"One\x8ATwo", ebn=0) + tti((10, 0, 0, 0), (10, 0, 2, 0), b"\xC2e") +
+              tti((10, 0, 4, 0), (10, 0, 6, 0), b"  centred  ", jc=2) + tti((10, 70, 99, 0), (255, 255, 255, 255), b"bad"))
+    return {"n19": {
+        "subtitles": gsi() + blocks + trailer(flags=TRACE),
+        "teletext-drop-frame": gsi(DSC="1", MNR="00", DFC="STL29.01", CCT="01") + blocks + trailer(),
+        "code-zero-quick": gsi(DFC="STL00.01", TCS="0") + blocks + trailer(flags=QUICK),
+        "cut": gsi(MNC="99", MNR="99") + blocks[:200] + trailer(sizes=(600, 100, 0, 0)),
+    }}
+
+
+def pac_seeds():
+    """Seeds of the PAC target, made as the PAC writer of the tests makes them: the signature and packets with
+    information ("LANG: RUS", also in the RUS code page), FRAME, plain, attribute, UTF-8 and 16-bit runs, a line
+    without its marker, escapes at the last bytes, empty packets and a footer."""
+    signature = b"\x01" + bytes(19)
+    def packet(kind, frame, start, end, content, sub=0x60):
+        def tc(t):
+            return struct.pack("<HH", t[0] * 100 + t[1], t[2] * 100 + t[3])
+        return struct.pack("<BHB", kind, frame, sub) + tc(start) + tc(end) + struct.pack("<H", len(content)) + content
+    def lines(*texts):
+        return b"\x0A" + b"".join(b"\xFE\x02\x00" + t for t in texts)
+    t1, t2, t3 = (10, 0, 1, 0), (10, 0, 2, 24), (10, 0, 3, 0)
+    info = packet(0, 0, (0, 0, 0, 0), (0, 0, 0, 8), lines(b"LANG: RUS", b"TITLE: Test", b"STORY: 7"))
+    coded = packet(0, 0, (0, 0, 0, 0), (0, 0, 0, 8), lines(b"\xB7\x41\xB9\xB0\x25 GRK", b"Key\x25 v"))
+    runs = lines(b"abc\xE9", b"x\x1FC1yz", b"\x1F\xEF\xBB\xBF\xC3\xA9\xFFt.q", b"\x1FW16.A\x00B\x00", b"<i>x</i>")
+    return {"pac": {
+        "information-and-runs": signature + info + packet(0, 1, t1, t2, runs) + packet(0, 2, t2, t3, lines(b"FRAME 0100"))
+        + packet(0xFF, 0, (0, 0, 0, 0), (0, 0, 0, 0), b"", 0) + trailer(flags=TRACE),
+        "numbered-from-1": signature + packet(0, 1, t1, t2, lines(b"a")) + packet(0, 2, t2, t3, b"")
+        + packet(0, 2, t2, t3, lines(b"b")) + trailer(),
+        "coded-label": signature + coded + packet(0, 1, t1, t2, lines(b"\xB7\xB9")) + trailer(flags=NOT_SEEKABLE),
+        "no-marker-and-cut-escapes": signature + packet(0, 0, t1, t2, lines(b"one") + b"\x05zz")
+        + packet(0, 1, t2, t3, lines(b"x\x1F")) + packet(0, 2, t2, t3, lines(b"\x1FW16")) + trailer(flags=QUICK),
+    }}
+
+
 def read_max_len():
     lengths = {}
     with open(os.path.join(HERE, "targets")) as f:
@@ -3661,6 +3762,7 @@ def main():
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),
+                          *teletext_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():

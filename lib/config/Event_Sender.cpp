@@ -318,6 +318,9 @@ void Event_Sender::Send_Locked(const void* key, unsigned char* record, std::uint
     if (Has_Common_Header(record, size)) {
         // Held records are shifted when they are finally sent, captions only once.
         if (!key && !shifted) Shift_Record(record, Read_Settings());
+        // A source without a reference stream still gives its captions, in order, when it ends.
+        if (!key && Event_Id_Of(Load<std::uint32_t>(record, Offset_Code)) == Event_Id_Of(Event_Code_File_End))
+            Replay_Waiting_Captions();
         if (Align_Caption(record, size, source_name)) return;
     }
     if (key) {
@@ -384,19 +387,7 @@ bool Event_Sender::Align_Caption(unsigned char* record, std::uint64_t size, cons
     const bool reference_known = Caption_Reference_Stream_Id != Event_Value_Unknown;
     if (reference_known && transport_id == Caption_Reference_Stream_Id && pts_known) Caption_Reference_Pts = pts;
 
-    if (!Waiting_Captions.empty() && reference_known && pts_known) {
-        // The captions go out in order before this record. They were shifted when they were first sent, and the
-        // busy flag keeps them out of the alignment; the list is taken out first, as the callback may send again.
-        Caption_Replay_Busy = true;
-        std::vector<Queued_Event> waiting = std::move(Waiting_Captions);
-        Waiting_Captions.clear();
-        for (Queued_Event& caption : waiting) {
-            Send_Locked(nullptr, caption.Bytes.get(), caption.Size, caption.Source_Name, true);
-            Release_Event_Copies(caption);
-            caption.Bytes.reset();
-        }
-        Caption_Replay_Busy = false;
-    }
+    if (reference_known && pts_known) Replay_Waiting_Captions();
 
     if (Event_Id_Of(Load<std::uint32_t>(record, Offset_Code)) != Event_Id_Caption) return false;
     if (!reference_known || Caption_Reference_Pts == Event_Value_Unknown) {
@@ -413,6 +404,21 @@ bool Event_Sender::Align_Caption(unsigned char* record, std::uint64_t size, cons
         if (dts != Event_Value_Unknown) Store(record, Offset_Dts, Subtract_Or_Zero(dts, shift));
     }
     return false;
+}
+
+// The captions go out in order before the record being sent. They were shifted when they were first sent, and the
+// busy flag keeps them out of the alignment; the list is taken out first, as the callback may send again.
+void Event_Sender::Replay_Waiting_Captions() {
+    if (Waiting_Captions.empty() || Caption_Replay_Busy) return;
+    Caption_Replay_Busy = true;
+    std::vector<Queued_Event> waiting = std::move(Waiting_Captions);
+    Waiting_Captions.clear();
+    for (Queued_Event& caption : waiting) {
+        Send_Locked(nullptr, caption.Bytes.get(), caption.Size, caption.Source_Name, true);
+        Release_Event_Copies(caption);
+        caption.Bytes.reset();
+    }
+    Caption_Replay_Busy = false;
 }
 
 void Event_Sender::Deliver(const unsigned char* record, std::uint64_t size, const WideString& source_name) {

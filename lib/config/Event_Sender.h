@@ -136,6 +136,7 @@ private:
                      bool shifted);
     static void Shift_Record(unsigned char* record, const Send_Settings& settings);
     // True when the record was held back as a caption waiting for the reference stream.
+    void Replay_Waiting_Captions();
     bool Align_Caption(unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
     void Deliver(const unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);
     void Write_Dump(const unsigned char* record, std::uint64_t size, const vosk::WideString& source_name);

@@ -62,13 +62,17 @@
 #include "parsers/package/ptx/File_Ptx.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_Eia608.h"
+#include "parsers/text/File_N19.h"
 #include "parsers/text/File_OtherText.h"
+#include "parsers/text/File_Pac.h"
 #include "parsers/text/File_Scc.h"
+#include "parsers/text/File_Sdp.h"
 #include "parsers/text/File_SubRip.h"
+#include "parsers/text/File_Teletext.h"
 #include "parsers/text/File_Ttml.h"
-#include "parsers/video/File_Apv.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
+#include "parsers/video/File_Apv.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/hevc/File_Hevc.h"
@@ -210,7 +214,7 @@ constexpr Parser_Factory Make_MpegTs_S_N = &Construct_MpegTs<0, 16, true>;
 constexpr Parser_Factory Make_Mpegv = &Construct<File_Mpegv>;
 constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
 constexpr Parser_Factory Make_Mz = nullptr;
-constexpr Parser_Factory Make_N19 = nullptr;
+constexpr Parser_Factory Make_N19 = &Construct<File_N19>;
 constexpr Parser_Factory Make_Nsv = &Construct<File_Nsv>;
 constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
@@ -219,7 +223,7 @@ constexpr Parser_Factory Make_OpenMG = nullptr;
 constexpr Parser_Factory Make_Other = nullptr;
 constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
-constexpr Parser_Factory Make_Pac = nullptr;
+constexpr Parser_Factory Make_Pac = &Construct<File_Pac>;
 constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
@@ -232,7 +236,7 @@ constexpr Parser_Factory Make_Rkau = nullptr;
 constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
 constexpr Parser_Factory Make_Scc = &Construct<File_Scc>;
 constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
-constexpr Parser_Factory Make_Sdp = nullptr;
+constexpr Parser_Factory Make_Sdp = &Construct<File_Sdp>;
 constexpr Parser_Factory Make_SequenceInfo = &Construct<File_SequenceInfo>;
 constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
 constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
@@ -241,7 +245,7 @@ constexpr Parser_Factory Make_SubRip = &Construct<File_SubRip>;
 constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = nullptr;
 constexpr Parser_Factory Make_Tar = nullptr;
-constexpr Parser_Factory Make_Teletext = nullptr;
+constexpr Parser_Factory Make_Teletext = &Construct<File_Teletext>;
 constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
 constexpr Parser_Factory Make_Tta = nullptr;

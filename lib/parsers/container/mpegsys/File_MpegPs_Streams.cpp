@@ -12,6 +12,7 @@
 #include "parsers/text/File_DvbSubtitle.h"
 #include "parsers/text/File_Pgs.h"
 #include "parsers/text/File_Rle.h"
+#include "parsers/text/File_Teletext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -186,6 +187,11 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_SmpteSt0302_Parser();
     case K::Vc1:
         return Create_Vc1_Parser();
+    case K::Teletext: {
+        auto teletext = std::make_unique<File_Teletext>();
+        teletext->Dvb_Form = true;
+        return teletext;
+    }
     case K::Unknown:
         return Make_Unknown_Parser();
     default:

@@ -173,6 +173,7 @@ void File_MpegTs::Route_Pes_Payload() {
     }
     if (Embedded_Mode) parser->Timing_Current = Timing_Current;
     parser->Caption_Services_Declared = MpegTs_Declared_Caption_Services(tables, entry);
+    parser->Sub_Streams_Declared = &entry.Sub_Streams;
     Feed_Element_Rest_To_Sub_Parser(parser);
     After_Pes_Feed();
 }

@@ -6,6 +6,7 @@
 #include "config/Stream_Kind.h"
 #include "framework/Caption_Service_Map.h"
 #include "framework/File__Analyze.h"
+#include "framework/Sub_Stream_Map.h"
 #include "parsers/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpegsys/MpegTs_Duplicate.h"
 
@@ -32,13 +33,6 @@ struct Section_Version_Table {
     // A table_id_extension not yet in the map is added at its first section; when false, only the extensions
     // already in the map are accepted (a PMT PID takes only the programs a PAT gave it).
     bool Accept_Any_Extension = true;
-};
-
-// A descriptor-declared sub-stream of an elementary stream (a teletext page and the like).
-struct MpegTs_Sub_Stream {
-    std::map<std::string, vosk::WideString> Infos;
-    StreamKind Kind = StreamKind::None;
-    std::uint64_t Position = No_Value;
 };
 
 // The SCTE 35 splice information of a program; its segmentation records are added by the splice table parser.

@@ -1,0 +1,13 @@
+// Fuzz target of the subtitle distribution packet parser, as a file of packets.
+#include "Fuzz_File_Parser.h"
+
+#include "parsers/text/File_Sdp.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return trelvox_fuzz::Fuzz_File_Parser<orbicle::File_Sdp>(data, size);
+}
