@@ -67,7 +67,9 @@ TEST(Sdp, RecognitionOfChains) {
         Sdp_Run run;
         run.Run(c.Bytes);
         EXPECT_EQ(run.Parser.Is_Accepted(), c.Accepted);
-        if (c.Accepted) EXPECT_EQ(run.Field(StreamKind::General, "Format"), "SDP");
+        if (c.Accepted) {
+            EXPECT_EQ(run.Field(StreamKind::General, "Format"), "SDP");
+        }
     }
 }
 
@@ -131,8 +133,9 @@ TEST(Sdp, FilesThroughTheTrials) {
         ASSERT_EQ(list.Get_Stream_Count(0, StreamKind::Text), 1u);
         EXPECT_EQ(list.Get_Field(0, StreamKind::Text, 0, u"ID").Encode_Utf8(), "888");
         EXPECT_EQ(list.Get_Field(0, StreamKind::Text, 0, u"Format").Encode_Utf8(), "Teletext Subtitle");
-        if (std::string(c.Format) == "SDP")
+        if (std::string(c.Format) == "SDP") {
             EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"Format").Encode_Utf8(), "SDP");
+        }
         if (*c.Other_Id) {
             ASSERT_EQ(list.Get_Stream_Count(0, StreamKind::Other), 1u);
             EXPECT_EQ(list.Get_Field(0, StreamKind::Other, 0, u"ID").Encode_Utf8(), c.Other_Id);
