@@ -40,7 +40,8 @@ bool File_Sdp::Find_Sync() {
     std::uint64_t position = start;
     std::size_t count = 0;
     for (;;) {
-        if (Buffer_Length - position < 3) {
+        // A chain may end past the bytes held: its last length reaches beyond them.
+        if (position > Buffer_Length || Buffer_Length - position < 3) {
             const bool chained =
                 count != 0 && ((Is_Sub_Parser && position == Buffer_Length) || (holds_end && position >= Buffer_Length));
             if (!chained) {
