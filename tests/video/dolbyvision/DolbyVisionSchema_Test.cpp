@@ -346,6 +346,51 @@ TEST(DolbyVisionSchema, ValueChecks) {
     EXPECT_TRUE(orbicle::Parse_Schema_Number("5.", 6, x));
 }
 
+// One fault file per check family; each message is looked up in the field of its family.
+TEST(DolbyVisionSchema, FaultFixturesOfEveryCheckFamily) {
+    struct Case {
+        const char* Name;
+        std::vector<std::string> Expected;
+    };
+    const Case cases[] = {
+        {"fault-schema-4.0.2.xml",
+         {"DolbyVision Schema: ", "DolbyLabsMDF/Outputs/Output/UniqueID element is missing (2 times",
+          "Track/Level6@level value \"7\" is not permitted, \"6\" is expected",
+          "MasteringDisplay/ApplicationType element is not part of the specs"}},
+        {"fault-values-6.0.0.xml",
+         {"DolbyLabsMDF/Track@uuid value \"{01234567-89ab-cdef-0123-456789abcdef}\" is not permitted, UUID is expected",
+          "Gamut value \"0.68 0.32 0.265 0.69 0.15 0.06 0.3127\" is not permitted, list of 8 decimals from -10 to 10 "
+          "is expected",
+          "Transfer value \"2.4\" is not permitted, list of 2 floats >= 0 is expected",
+          "FrameRate value \"4294967296 1\" is not permitted, list of 2 non negative integers is expected",
+          "MasteringDisplay/Gamut content \"x\" is not permitted with name \"p3d65\", no content is expected",
+          "MasteringDisplay/Luminance value \"0.005\" is not permitted, list of 2 floats >= 0 is expected"}},
+        {"fault-track-types-6.0.0.xml",
+         {"DolbyLabsMDF/Track/UniversalData/ShotList element is not permitted in a GlobalDolbyVision track",
+          "DolbyLabsMDF/Track/UniversalData/FrameRate element is not permitted in a DynamicDolbyVision track",
+          "DolbyLabsMDF/Track/Channel/MasteringDisplay element is not permitted in a DynamicDolbyVision track",
+          "DolbyLabsMDF/Track/Channel/SDRDefinition element is not permitted, ID, Gamut",
+          "DolbyLabsMDF/Track/Channel/MasteringDisplay@f attribute is missing"}},
+        {"fault-consistency-6.0.0.xml",
+         {"DolbyVision Level6: MaxCLL is more than mastering display peak brightness (actual 1200, expected <= 1000",
+          "1 overlap(s) between shots", "1 gap(s) between shots", "Trim t 3 does not match any Target ID"}},
+        {"fault-version-structure-4.0.1.xml",
+         {"version attribute (4.0.2) and Version element (4.0.1) differ",
+          "Namespace http://www.dolby.com/schemas/dvmd/4_0 does not match version 4.0.1",
+          "DolbyEDR element is not expected in version 4.0.1", "DolbyVision Level254: Level254 is missing",
+          "DolbyVision Shot: Record In or Duration is missing", "TID 2 does not match any TargetDisplay ID"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dv_Run run;
+        run.Run(trelvox_test::Read_Fixture(std::string("dolbyvision/") + c.Name));
+        ASSERT_TRUE(run.Parser.Is_Accepted());
+        const std::string fields = trelvox_test::All_Fields(run.Parser);
+        for (const std::string& text : c.Expected)
+            EXPECT_EQ(trelvox_test::Count_Of(fields, text), 1U) << text << '\n' << fields;
+    }
+}
+
 // A hostile document cannot grow the list of problems without bound: 1,024 are kept and one last message counts
 // the rest.
 TEST(DolbyVisionSchema, DistinctProblemsAreBounded) {

@@ -6,11 +6,12 @@
 
 #include <tinyxml2.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <locale>
-#include <sstream>
+#include <string_view>
+#include <system_error>
 
 namespace orbicle {
 
@@ -18,8 +19,8 @@ namespace {
 
 const char Q = '"';
 
-std::string Local_Name(const char* name) {
-    if (!name) return {};
+const char* Local_Name(const char* name) {
+    if (!name) return "";
     const char* colon = std::strrchr(name, ':');
     return colon ? colon + 1 : name;
 }
@@ -45,10 +46,12 @@ const char* Kind_Name(std::uint8_t kind) {
     }
 }
 
-bool Item_Passes(const std::string& item, const DolbyVision_Value_Type& type) {
+bool Parse_Number_View(std::string_view text, std::uint8_t kind, double& value);
+
+bool Item_Passes(std::string_view item, const DolbyVision_Value_Type& type) {
     switch (type.Kind) {
     case 5: return item == "true" || item == "false" || item == "1" || item == "0";
-    case 8: return Is_Schema_Date_Time(item);
+    case 8: return Is_Schema_Date_Time(std::string(item));
     case 9:
         if (item.size() != 36) return false;
         for (std::size_t i = 0; i < 36; ++i) {
@@ -66,7 +69,7 @@ bool Item_Passes(const std::string& item, const DolbyVision_Value_Type& type) {
     case 6:
     case 7: {
         double x = 0;
-        if (!Parse_Schema_Number(item, type.Kind, x)) return false;
+        if (!Parse_Number_View(item, type.Kind, x)) return false;
         if (std::isnan(x)) return false;
         if (type.Minimum_Exclusive ? !(x > type.Minimum) : !(x >= type.Minimum)) return false;
         return x <= type.Maximum;
@@ -82,16 +85,25 @@ void Check_Items(const std::string& t, const DolbyVision_Value_Type& type, const
                                          File_DolbyVisionMetadata::Describe_Value_Type(type) + " is expected");
     };
     if (type.List_Maximum > 0) {
-        const std::vector<std::string> items = Split_On_Whitespace(t);
-        if (items.size() < type.List_Minimum || items.size() > type.List_Maximum) {
+        // The items between runs of space, tab, CR and LF, counted first and checked only when the count holds.
+        const auto is_blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+        const auto for_each_item = [&](auto&& visit) {
+            std::size_t i = 0;
+            while (i < t.size()) {
+                while (i < t.size() && is_blank(t[i])) ++i;
+                const std::size_t begin = i;
+                while (i < t.size() && !is_blank(t[i])) ++i;
+                if (i > begin && !visit(std::string_view(t).substr(begin, i - begin))) return false;
+            }
+            return true;
+        };
+        std::size_t count = 0;
+        for_each_item([&](std::string_view) { return ++count <= type.List_Maximum; });
+        if (count < type.List_Minimum || count > type.List_Maximum) {
             fail(" count");
             return;
         }
-        for (const std::string& item : items)
-            if (!Item_Passes(item, type)) {
-                fail(" value");
-                return;
-            }
+        if (!for_each_item([&](std::string_view item) { return Item_Passes(item, type); })) fail(" value");
         return;
     }
     if (!Item_Passes(t, type)) fail(" value");
@@ -127,6 +139,12 @@ std::string Format_Schema_Number(double value) {
 }
 
 bool Parse_Schema_Number(const std::string& text, std::uint8_t kind, double& value) {
+    return Parse_Number_View(text, kind, value);
+}
+
+namespace {
+
+bool Parse_Number_View(std::string_view text, std::uint8_t kind, double& value) {
     if (kind == 7) {
         if (text == "INF" || text == "+INF") {
             value = std::numeric_limits<double>::infinity();
@@ -161,11 +179,12 @@ bool Parse_Schema_Number(const std::string& text, std::uint8_t kind, double& val
         if (!exponent_digits) return false;
     }
     if (i != text.size()) return false;
-    std::istringstream stream(text);
-    stream.imbue(std::locale::classic());
+    // Read as the "C" locale reads (from_chars is locale-free and rounds correctly); a leading "+" is not part of
+    // its syntax.
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
     double x = 0;
-    stream >> x;
-    if (stream.fail()) {
+    const std::from_chars_result read = std::from_chars(first, text.data() + text.size(), x);
+    if (read.ec == std::errc::result_out_of_range) {
         // Beyond the range of a 64-bit float: infinity (or 0 for a tiny number), with the text's sign.
         x = exponent_negative ? 0.0 : std::numeric_limits<double>::infinity();
         if (negative) x = -x;
@@ -173,6 +192,8 @@ bool Parse_Schema_Number(const std::string& text, std::uint8_t kind, double& val
     value = x;
     return true;
 }
+
+} // namespace
 
 bool Is_Schema_Date_Time(const std::string& text) {
     std::size_t i = 0;
@@ -283,14 +304,14 @@ void File_DolbyVisionMetadata::Check_Schema_Value(const char* text, const DolbyV
 
 void File_DolbyVisionMetadata::Check_Schema_Element(const tinyxml2::XMLElement* element,
                                                     const DolbyVision_Schema_Element& rule, std::uint8_t version_bit,
-                                                    const std::string& path, Schema_Message_Collector& collector) {
+                                                    std::string& path, Schema_Message_Collector& collector) {
+    const std::size_t element_end = path.size();
     for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute;
          attribute = attribute->Next()) {
         const char* name = attribute->Name();
         if (std::strcmp(name, "xmlns") == 0 || std::strncmp(name, "xmlns:", 6) == 0 ||
             std::strncmp(name, "xsi:", 4) == 0)
             continue;
-        const std::string apath = path + "@" + name;
         const DolbyVision_Schema_Attribute* entry = nullptr;
         if (rule.Attributes)
             for (const DolbyVision_Schema_Attribute* a = rule.Attributes; a->Name; ++a)
@@ -298,17 +319,16 @@ void File_DolbyVisionMetadata::Check_Schema_Element(const tinyxml2::XMLElement* 
                     entry = a;
                     break;
                 }
-        if (!entry) {
-            collector.Add(apath + " unknown", apath + " attribute is not part of the specs");
-            continue;
-        }
+        path.append("@").append(name); // the attribute's path, cut back below
         const char* value = attribute->Value();
-        if (entry->Fixed && std::strcmp(value, entry->Fixed) != 0) {
-            collector.Add(apath + " fixed", apath + " value " + Q + value + Q + " is not permitted, " + Q +
-                                                entry->Fixed + Q + " is expected");
-            continue;
-        }
-        if (entry->Type) Check_Schema_Value(value, *entry->Type, element, apath, collector);
+        if (!entry)
+            collector.Add(path + " unknown", path + " attribute is not part of the specs");
+        else if (entry->Fixed && std::strcmp(value, entry->Fixed) != 0)
+            collector.Add(path + " fixed", path + " value " + Q + value + Q + " is not permitted, " + Q +
+                                               entry->Fixed + Q + " is expected");
+        else if (entry->Type)
+            Check_Schema_Value(value, *entry->Type, element, path, collector);
+        path.resize(element_end);
     }
     if (rule.Attributes)
         for (const DolbyVision_Schema_Attribute* a = rule.Attributes; a->Name; ++a)
@@ -330,48 +350,54 @@ void File_DolbyVisionMetadata::Check_Schema_Element(const tinyxml2::XMLElement* 
         while (rule.Children[rule_count].Name) ++rule_count;
     std::vector<std::uint64_t> counters(rule_count, 0);
     std::size_t greatest_index = 0;
-    std::string previous_name;
-    bool has_previous = false;
+    const char* previous_name = nullptr;
+    // The path is extended in place for each child and cut back after it (no text is made per element).
+    const std::size_t base = path.size();
     for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
-        const std::string name = Local_Name(child->Name());
-        const std::string cpath = path + "/" + name;
+        const char* name = Local_Name(child->Name());
         std::size_t index = rule_count;
         for (std::size_t i = 0; i < rule_count; ++i)
-            if (name == rule.Children[i].Name && Rule_Applies(rule.Children[i], version_bit)) {
+            if (std::strcmp(name, rule.Children[i].Name) == 0 && Rule_Applies(rule.Children[i], version_bit)) {
                 index = i;
                 break;
             }
+        path.append("/").append(name);
         if (index == rule_count) {
-            collector.Add(cpath + " unknown", cpath + " element is not part of the specs");
+            collector.Add(path + " unknown", path + " element is not part of the specs");
+            path.resize(base);
             continue;
         }
         ++counters[index];
         if (rule.Flags & 4) {
-            if (has_previous && previous_name != name)
-                collector.Add(path + " choice", path + " element contains " + previous_name + " and " + name +
-                                                    " elements, only one kind is permitted");
+            if (previous_name && std::strcmp(previous_name, name) != 0) {
+                const std::string parent = path.substr(0, base);
+                collector.Add(parent + " choice", parent + " element contains " + previous_name + " and " + name +
+                                                      " elements, only one kind is permitted");
+            }
             previous_name = name;
-            has_previous = true;
         } else if (!(rule.Flags & 2)) {
             if (index < greatest_index)
-                collector.Add(cpath + " order", cpath + " element is not at the expected position");
+                collector.Add(path + " order", path + " element is not at the expected position");
             else
                 greatest_index = index;
         }
-        Check_Schema_Element(child, rule.Children[index], version_bit, cpath, collector);
+        Check_Schema_Element(child, rule.Children[index], version_bit, path, collector);
+        path.resize(base);
     }
     for (std::size_t i = 0; i < rule_count; ++i) {
         const DolbyVision_Schema_Element& child_rule = rule.Children[i];
         if (!Rule_Applies(child_rule, version_bit)) continue;
+        const bool missing = counters[i] < child_rule.Minimum;
+        if (!missing && !(child_rule.Maximum && counters[i] > child_rule.Maximum)) continue;
         const std::string cpath = path + "/" + child_rule.Name;
-        if (counters[i] < child_rule.Minimum)
+        if (missing)
             collector.Add(cpath + " missing", cpath + " element is missing");
-        else if (child_rule.Maximum && counters[i] > child_rule.Maximum)
+        else
             collector.Add(cpath + " count", cpath + " element count " + std::to_string(counters[i]) +
                                                 " is not permitted, max is " + std::to_string(child_rule.Maximum));
     }
-    if ((rule.Flags & 4) && !has_previous)
+    if ((rule.Flags & 4) && !previous_name)
         collector.Add(path + " empty", path + " element is empty, one child element is expected");
 }
 
@@ -468,7 +494,8 @@ bool File_DolbyVisionMetadata::Check_Schema(const tinyxml2::XMLElement* root, co
     static constexpr DolbyVision_Value_Type Container{0, 0, 0, 0, 0, 0, nullptr};
     const DolbyVision_Schema_Element root_rule{root_name.c_str(), 1, 1, 0, &Container, table, nullptr, 0};
     Schema_Message_Collector collector;
-    Check_Schema_Element(root, root_rule, version_bit, root_name, collector);
+    std::string path = root_name;
+    Check_Schema_Element(root, root_rule, version_bit, path, collector);
     if (version[0] == '6') Check_Track_Types(root, root_name, collector);
     for (const std::string& key : collector.Keys) {
         const Schema_Message_Collector::Entry& entry = collector.Entries.at(key);

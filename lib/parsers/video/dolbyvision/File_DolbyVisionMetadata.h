@@ -112,7 +112,7 @@ public:
     // The schema check; true when it ran (the version is one it knows).
     bool Check_Schema(const tinyxml2::XMLElement* root, const std::string& version);
     void Check_Schema_Element(const tinyxml2::XMLElement* element, const DolbyVision_Schema_Element& rule,
-                              std::uint8_t version_bit, const std::string& path, Schema_Message_Collector& collector);
+                              std::uint8_t version_bit, std::string& path, Schema_Message_Collector& collector);
     static void Check_Schema_Value(const char* text, const DolbyVision_Value_Type& type,
                                    const tinyxml2::XMLElement* element, const std::string& path,
                                    Schema_Message_Collector& collector);
