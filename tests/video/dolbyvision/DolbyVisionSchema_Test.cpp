@@ -399,6 +399,7 @@ TEST(DolbyVisionSchema, DistinctProblemsAreBounded) {
     body += "</DolbyLabsMDF>";
     // The framework's own limit on messages per level is lifted for this document.
     orbicle::Global_Config& config = orbicle::Global_Config::Instance();
+    config.Reset_To_Defaults(false); // the first use fills the defaults; the limit set here must outlive it
     const std::int64_t limit = config.Get_Conformance_Limit();
     config.Set_Conformance_Limit(2000);
     const std::string messages = Schema_Messages(body);

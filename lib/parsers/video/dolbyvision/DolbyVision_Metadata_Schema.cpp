@@ -19,7 +19,7 @@ namespace {
 
 const char Q = '"';
 
-const char* Local_Name(const char* name) {
+const char* Schema_Local_Name(const char* name) {
     if (!name) return "";
     const char* colon = std::strrchr(name, ':');
     return colon ? colon + 1 : name;
@@ -355,7 +355,7 @@ void File_DolbyVisionMetadata::Check_Schema_Element(const tinyxml2::XMLElement* 
     const std::size_t base = path.size();
     for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child;
          child = child->NextSiblingElement()) {
-        const char* name = Local_Name(child->Name());
+        const char* name = Schema_Local_Name(child->Name());
         std::size_t index = rule_count;
         for (std::size_t i = 0; i < rule_count; ++i)
             if (std::strcmp(name, rule.Children[i].Name) == 0 && Rule_Applies(rule.Children[i], version_bit)) {
@@ -429,7 +429,7 @@ void File_DolbyVisionMetadata::Check_Track_Types(const tinyxml2::XMLElement* roo
         if (global || dynamic)
             if (const tinyxml2::XMLElement* universal = Xml_First_Child_Named(track, "UniversalData"))
                 for (const tinyxml2::XMLElement* u = universal->FirstChildElement(); u; u = u->NextSiblingElement()) {
-                    const std::string n = Local_Name(u->Name());
+                    const std::string n = Schema_Local_Name(u->Name());
                     const bool wrong =
                         global ? Name_In(n, {"EncoderCompatible", "CMOfflineCompatible", "ShotList", "SceneList"})
                                : Name_In(n, {"ColorEncoding", "FrameRate", "DefaultEncodingTrack",
@@ -442,7 +442,7 @@ void File_DolbyVisionMetadata::Check_Track_Types(const tinyxml2::XMLElement* roo
         for (const tinyxml2::XMLElement* channel = Xml_First_Child_Named(track, "Channel"); channel;
              channel = Xml_Next_Sibling_Named(channel, "Channel"))
             for (const tinyxml2::XMLElement* e = channel->FirstChildElement(); e; e = e->NextSiblingElement()) {
-                const std::string n = Local_Name(e->Name());
+                const std::string n = Schema_Local_Name(e->Name());
                 const std::string epath = tpath + "/Channel/" + n;
                 const bool global_child = n == "History" || n == "MasteringDisplay";
                 if ((global && !global_child) || (dynamic && global_child))
@@ -468,7 +468,7 @@ void File_DolbyVisionMetadata::Check_Track_Types(const tinyxml2::XMLElement* roo
 }
 
 bool File_DolbyVisionMetadata::Check_Schema(const tinyxml2::XMLElement* root, const std::string& version) {
-    const std::string root_name = Local_Name(root->Name());
+    const std::string root_name = Schema_Local_Name(root->Name());
     std::uint8_t version_bit;
     if (version == "4.0.2")
         version_bit = 1;

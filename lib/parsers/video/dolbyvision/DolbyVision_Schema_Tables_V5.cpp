@@ -7,7 +7,8 @@
 
 namespace orbicle {
 
-namespace {
+// Named, not anonymous: the folder's sources are also compiled as one unit.
+namespace schema_v5 {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 
@@ -239,36 +240,36 @@ constexpr E Frame_Data_Root[] = {
     End,
 };
 
-} // namespace
+} // namespace schema_v5
 
 const DolbyVision_Schema_Element DolbyVision_Schema_V5_DolbyLabsMDF[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"RevisionHistory", 0, 1, 0, nullptr, Revision_History, nullptr, 0},
-    {"Outputs", 1, 1, 0, nullptr, Outputs, nullptr, 0},
+    {"Version", 1, 1, 0, &schema_v5::Text, nullptr, nullptr, 0},
+    {"RevisionHistory", 0, 1, 0, nullptr, schema_v5::Revision_History, nullptr, 0},
+    {"Outputs", 1, 1, 0, nullptr, schema_v5::Outputs, nullptr, 0},
     {"ExtensionProperties", 0, 1, 0, nullptr, nullptr, nullptr, 1},
-    End,
+    schema_v5::End,
 };
 const DolbyVision_Schema_Element DolbyVision_Schema_V5_DolbyVisionGlobalDataGSP[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"RevisionHistory", 0, 1, 0, nullptr, Revision_History, nullptr, 0},
-    {"CompositionName", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"CanvasAspectRatio", 1, 1, 0, &Decimal, nullptr, nullptr, 0},
-    {"ImageAspectRatio", 1, 1, 0, &Decimal, nullptr, nullptr, 0},
-    {"Track", 1, 1, 0, nullptr, Track, nullptr, 0},
+    {"Version", 1, 1, 0, &schema_v5::Text, nullptr, nullptr, 0},
+    {"RevisionHistory", 0, 1, 0, nullptr, schema_v5::Revision_History, nullptr, 0},
+    {"CompositionName", 1, 1, 0, &schema_v5::Text, nullptr, nullptr, 0},
+    {"CanvasAspectRatio", 1, 1, 0, &schema_v5::Decimal, nullptr, nullptr, 0},
+    {"ImageAspectRatio", 1, 1, 0, &schema_v5::Decimal, nullptr, nullptr, 0},
+    {"Track", 1, 1, 0, nullptr, schema_v5::Track, nullptr, 0},
     {"ExtensionProperties", 0, 1, 0, nullptr, nullptr, nullptr, 1},
-    End,
+    schema_v5::End,
 };
 const DolbyVision_Schema_Element DolbyVision_Schema_V5_DolbyVisionFrameData[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"Shot", 1, 1, 0, nullptr, Shot, nullptr, 0},
-    {"FrameNumber", 1, 1, 0, &Integer, nullptr, nullptr, 0},
-    End,
+    {"Version", 1, 1, 0, &schema_v5::Text, nullptr, nullptr, 0},
+    {"Shot", 1, 1, 0, nullptr, schema_v5::Shot, nullptr, 0},
+    {"FrameNumber", 1, 1, 0, &schema_v5::Integer, nullptr, nullptr, 0},
+    schema_v5::End,
 };
 const DolbyVision_Schema_Element DolbyVision_Schema_V5_DolbyVisionIntegratedData[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"DolbyVisionGlobalData", 1, 1, 0, nullptr, Global_Data_Root, nullptr, 0},
-    {"DolbyVisionFrameData", 1, 1, 0, nullptr, Frame_Data_Root, nullptr, 0},
-    End,
+    {"Version", 1, 1, 0, &schema_v5::Text, nullptr, nullptr, 0},
+    {"DolbyVisionGlobalData", 1, 1, 0, nullptr, schema_v5::Global_Data_Root, nullptr, 0},
+    {"DolbyVisionFrameData", 1, 1, 0, nullptr, schema_v5::Frame_Data_Root, nullptr, 0},
+    schema_v5::End,
 };
 
 } // namespace orbicle

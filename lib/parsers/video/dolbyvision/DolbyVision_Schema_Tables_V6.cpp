@@ -8,7 +8,8 @@
 
 namespace orbicle {
 
-namespace {
+// Named, not anonymous: the folder's sources are also compiled as one unit.
+namespace schema_v6 {
 
 constexpr double Inf = std::numeric_limits<double>::infinity();
 constexpr double Max_Float = std::numeric_limits<double>::max();
@@ -241,33 +242,33 @@ constexpr E Frame_Data_Track[] = {
     End,
 };
 
-} // namespace
+} // namespace schema_v6
 
 const DolbyVision_Schema_Element DolbyVision_Schema_V6_DolbyLabsMDF[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"Track", 1, 0, 0, nullptr, Track, Track_Attributes, 0},
+    {"Version", 1, 1, 0, &schema_v6::Text, nullptr, nullptr, 0},
+    {"Track", 1, 0, 0, nullptr, schema_v6::Track, schema_v6::Track_Attributes, 0},
     {"ExtensionProperties", 0, 1, 0, nullptr, nullptr, nullptr, 1},
-    End,
+    schema_v6::End,
 };
 const DolbyVision_Schema_Element DolbyVision_Schema_V6_DolbyVisionGlobalDataGSP[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"Track", 1, 0, 0, nullptr, Track, Track_Attributes, 0},
+    {"Version", 1, 1, 0, &schema_v6::Text, nullptr, nullptr, 0},
+    {"Track", 1, 0, 0, nullptr, schema_v6::Track, schema_v6::Track_Attributes, 0},
     {"ExtensionProperties", 0, 1, 0, nullptr, nullptr, nullptr, 1},
-    End,
+    schema_v6::End,
 };
 const DolbyVision_Schema_Element DolbyVision_Schema_V6_DolbyVisionFrameData[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"Track", 1, 0, 0, nullptr, Frame_Data_Track, Track_Attributes, 0},
-    {"FrameNumber", 1, 1, 0, &Non_Negative, nullptr, nullptr, 0},
+    {"Version", 1, 1, 0, &schema_v6::Text, nullptr, nullptr, 0},
+    {"Track", 1, 0, 0, nullptr, schema_v6::Frame_Data_Track, schema_v6::Track_Attributes, 0},
+    {"FrameNumber", 1, 1, 0, &schema_v6::Non_Negative, nullptr, nullptr, 0},
     {"ExtensionProperties", 0, 1, 0, nullptr, nullptr, nullptr, 1},
-    End,
+    schema_v6::End,
 };
 const DolbyVision_Schema_Element DolbyVision_Schema_V6_DolbyVisionIntegratedData[] = {
-    {"Version", 1, 1, 0, &Text, nullptr, nullptr, 0},
-    {"Track", 1, 0, 0, nullptr, Track, Track_Attributes, 0},
-    {"FrameNumber", 1, 1, 0, &Non_Negative, nullptr, nullptr, 0},
+    {"Version", 1, 1, 0, &schema_v6::Text, nullptr, nullptr, 0},
+    {"Track", 1, 0, 0, nullptr, schema_v6::Track, schema_v6::Track_Attributes, 0},
+    {"FrameNumber", 1, 1, 0, &schema_v6::Non_Negative, nullptr, nullptr, 0},
     {"ExtensionProperties", 0, 1, 0, nullptr, nullptr, nullptr, 1},
-    End,
+    schema_v6::End,
 };
 
 } // namespace orbicle
