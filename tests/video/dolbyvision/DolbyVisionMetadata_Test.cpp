@@ -320,6 +320,23 @@ TEST(DolbyVisionMetadata, ConsistencyAndStructureMessages) {
          {},
          {"Namespace"}},
         {Mdf("4.0.1", "<EditRate>25</EditRate>"), {"Level254 is missing"}, {}},
+        // Where the schema check ran, it reports what the version and structure checks leave to it.
+        {Mdf("4.0.2", "<EditRate>25</EditRate>"), {"Track/PluginNode element is missing"}, {"Level254 is missing"}},
+        {Document("<DolbyLabsMDF version=\"4.0.1\"><Version>4.0.2</Version><Outputs><Output/></Outputs>"
+                  "</DolbyLabsMDF>"),
+         {"DolbyLabsMDF@version attribute is not part of the specs"},
+         {"DolbyVision Version"}},
+        {Document("<DolbyLabsMDF version=\"4.0.2\"><Version>4.0.1</Version><Outputs><Output/></Outputs>"
+                  "</DolbyLabsMDF>"),
+         {"version attribute (4.0.2) and Version element (4.0.1) differ",
+          "version attribute is not expected in version 4.x or more, Version element is expected"},
+         {"DolbyVision Schema"}},
+        {Mdf("4.0.2", "<ColorEncoding><WhitePoint>0.3127,0.329</WhitePoint></ColorEncoding>"),
+         {"WhitePoint value \"0.3127,0.329\" is not permitted, list of 2 decimals from 0 to 1 is expected"},
+         {"separated by comma"}},
+        {Mdf("4.0.2", "<PluginNode><DolbyEDR/></PluginNode>"),
+         {"PluginNode/DolbyEDR element is not part of the specs"},
+         {"element is not expected in version"}},
         {Mdf("5.1.0", "<PluginNode><Level254><CMVersion>2 0</CMVersion></Level254></PluginNode>"),
          {"CMVersion 2 0 does not match version 5.1.0 (actual 2, expected 4"},
          {}},

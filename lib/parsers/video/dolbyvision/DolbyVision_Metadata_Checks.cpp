@@ -298,9 +298,4 @@ void File_DolbyVisionMetadata::Check_Version_And_Structure(const tinyxml2::XMLEl
             Add_Message("DolbyVision TID", "TID " + tid + " does not match any TargetDisplay ID", 0);
 }
 
-bool File_DolbyVisionMetadata::Check_Schema(const tinyxml2::XMLElement*, const std::string&) {
-    // The schema tables are not part of this reader yet: the checks that defer to them run themselves.
-    return false;
-}
-
 } // namespace orbicle

@@ -3,11 +3,13 @@
 // DolbyVisionIntegratedData, DolbyVisionIntegratedWrapper, DolbyVisionGlobalData, DolbyVisionFrameData). The whole
 // document is read in the file-header test: the layout of versions 2 to 5 (one track with global data and shots,
 // DolbyVision_Metadata_Xml.cpp) or the Track/Channel layout of version 6 (DolbyVision_Metadata_Tracks.cpp), the
-// Dolby Vision summary, and the consistency, version and structure checks (DolbyVision_Metadata_Checks.cpp).
+// Dolby Vision summary, the consistency, version and structure checks (DolbyVision_Metadata_Checks.cpp) and the
+// schema check (DolbyVision_Metadata_Schema.cpp).
 #pragma once
 
 #include "framework/File__Analyze.h"
 #include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
+#include "parsers/video/dolbyvision/DolbyVision_Schema.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -109,6 +111,14 @@ public:
                                      const std::string& version, bool schema_ran);
     // The schema check; true when it ran (the version is one it knows).
     bool Check_Schema(const tinyxml2::XMLElement* root, const std::string& version);
+    void Check_Schema_Element(const tinyxml2::XMLElement* element, const DolbyVision_Schema_Element& rule,
+                              std::uint8_t version_bit, std::string& path, Schema_Message_Collector& collector);
+    static void Check_Schema_Value(const char* text, const DolbyVision_Value_Type& type,
+                                   const tinyxml2::XMLElement* element, const std::string& path,
+                                   Schema_Message_Collector& collector);
+    static std::string Describe_Value_Type(const DolbyVision_Value_Type& type);
+    static void Check_Track_Types(const tinyxml2::XMLElement* root, const std::string& root_path,
+                                  Schema_Message_Collector& collector);
 
     struct Check_List_Separator {
         const bool& Skip;
