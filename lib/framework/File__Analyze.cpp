@@ -406,7 +406,7 @@ bool File__Analyze::Is_Not_Other_Container() {
     return true;
 }
 
-bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject_on_error) {
+bool File__Analyze::Hold_Xml_Text(std::string& converted, std::string_view& text) {
     if (Buffer_Length <= 31) {
         Reject_Parser();
         return false;
@@ -457,22 +457,29 @@ bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject
     }
     Buffer_Cursor = start;
 
-    // UTF-8 is parsed from the held bytes (the document makes its own copy); UTF-16 is converted first.
-    std::string utf8;
+    // UTF-8 is answered from the held bytes; UTF-16 is converted first.
     const std::uint64_t rest = Buffer_Length - Buffer_Cursor;
-    const char* text_bytes = reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor);
-    std::size_t text_size = static_cast<std::size_t>(rest);
-    if (encoding != Encoding::Utf8) {
-        vosk::WideString text;
-        if (encoding == Encoding::Utf16BE)
-            text.Decode_Utf16BE_Range(Buffer_Data, Buffer_Cursor, rest);
-        else
-            text.Decode_Utf16LE_Range(Buffer_Data, Buffer_Cursor, rest);
-        utf8 = text.Encode_Utf8();
-        text_bytes = utf8.data();
-        text_size = utf8.size();
+    if (encoding == Encoding::Utf8) {
+        text = std::string_view(reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor),
+                                static_cast<std::size_t>(rest));
+        return true;
     }
-    if (document.Parse(text_bytes, text_size) != tinyxml2::XML_SUCCESS) {
+    vosk::WideString wide;
+    if (encoding == Encoding::Utf16BE)
+        wide.Decode_Utf16BE_Range(Buffer_Data, Buffer_Cursor, rest);
+    else
+        wide.Decode_Utf16LE_Range(Buffer_Data, Buffer_Cursor, rest);
+    converted = wide.Encode_Utf8();
+    text = converted;
+    return true;
+}
+
+bool File__Analyze::Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject_on_error) {
+    std::string converted;
+    std::string_view text;
+    if (!Hold_Xml_Text(converted, text)) return false;
+    // The document makes its own copy of the text.
+    if (document.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) {
         if (reject_on_error) Reject_Parser();
         return false;
     }

@@ -144,6 +144,10 @@ public:
     void Save_Resume_Point();
     void Reset_Buffer_State();
     bool Is_Not_Other_Container();
+    // Holds the whole XML document (up to 64 MiB; a shorter hold waits for more bytes) and answers its text as
+    // UTF-8 from the first "<": the held bytes themselves, or `converted` for a UTF-16 document. False while the
+    // document is not all there, or when it was refused (the parser is then rejected).
+    bool Hold_Xml_Text(std::string& converted, std::string_view& text);
     bool Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject_on_error = true);
     bool Set_Trace_Layer(std::uint64_t bit = No_Value);
     void Mark_Data_Untrusted(const char* reason);

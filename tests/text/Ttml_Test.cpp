@@ -300,6 +300,44 @@ TEST(Ttml, NotTtml) {
     }
 }
 
+// A document that is not well formed anywhere, inside or outside the paragraphs, is refused before anything is read
+// from it; markup between the elements, empty divisions and bodies, and entities in the times are read as XML reads
+// them.
+TEST(Ttml, WellFormedWholeOrRefused) {
+    const std::string a = Paragraph("00:00:01.000", "00:00:02.000", "Aa");
+    for (const std::string& text : {
+             Document("<div>" + a + "</dvi>"),
+             Document("<div>" + a + "</div>").replace(Document("<div>" + a + "</div>").find("</body>"), 7, "</bod>"),
+             Document("<div>" + a + "</div>", "", "<metadata><x></metadata>"),
+             Document("<div>" + a + "<span></div>"),
+             Document("<div>" + a + "</div><div begin=\"1s\" begin=\"2s\"></div>"),
+             Document("<div>" + a + "</div>") + "<extra><open></extra>",
+             Document("<div>" + a + "</div>") + "</tt>",
+             Document("<div>" + a + "</div>") + "<!-- cut",
+         }) {
+        Ttml_Run run;
+        run.Run(text);
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << text;
+        EXPECT_TRUE(run.Field(StreamKind::Text, "Duration_Start").empty()) << text;
+    }
+
+    Ttml_Run run;
+    run.Run(Document("<!-- lead --><div/><?pi x?><div begin=\"00:00:0&#x31;.000\">"
+                     "<p end=\"00:00:02.000\"><![CDATA[a<b]]></p><!-- c --><span/>"
+                     "<p begin = 'x' >X</p></div>") +
+            "<!-- trailing -->\n");
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start"), "1000");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "2000");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Lines_MaxCharacterCount"), "3");
+
+    // Each body keeps its own screens: the second body's paragraph at the same times is a screen of its own.
+    const std::string two_bodies = "<tt><body><div>" + a + "</div></body><body><div>" + a + "</div></body></tt>";
+    Ttml_Run bodies;
+    bodies.Run(two_bodies);
+    EXPECT_EQ(bodies.Field(StreamKind::Text, "Events_Total"), "2");
+}
+
 // Markup left unclosed in a paragraph's text ends the tag stripping; deep nesting stops at the library's limit.
 TEST(Ttml, BadInputEnds) {
     Ttml_Run run;

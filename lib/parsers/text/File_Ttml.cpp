@@ -3,6 +3,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
+#include "Xml_Tokenizer.h"
 
 #include <tinyxml2.h>
 
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <vector>
 
 namespace orbicle {
 
@@ -33,6 +35,84 @@ const char* Attribute_Of(const tinyxml2::XMLElement* element, const char* name, 
 }
 
 bool Is_Blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+using vosk::Xml_Scanner;
+using vosk::Xml_Span;
+
+bool Span_Is(const Xml_Span& span, const char* text) { return vosk::Xml_Span_Compare_Text(span, text) == 0; }
+
+// A processing instruction, comment or declaration, which the scanner answers among the elements.
+bool Is_Markup(const Xml_Span& name) { return name.Length != 0 && (name.Data[0] == '?' || name.Data[0] == '!'); }
+
+// The end tag the scanner has just consumed (it stands right after its ">") names the element.
+bool End_Tag_Names(const char* begin, const char* position, const Xml_Span& name) {
+    const char* p = position;
+    if (p == begin || p[-1] != '>') return false;
+    --p;
+    while (p > begin && Is_Blank(p[-1]))
+        --p;
+    if (static_cast<std::size_t>(p - begin) < name.Length + 2) return false;
+    p -= name.Length;
+    return std::memcmp(p, name.Data, name.Length) == 0 && p[-1] == '/' && p[-2] == '<';
+}
+
+// Passes over the element whose start tag the scanner is in, content and end tag included.
+bool Pass_Element(Xml_Scanner& scanner) {
+    const int entered = scanner.Enter_Element();
+    if (entered == 1) return false;
+    return entered == -1 || scanner.Leave_Element() == 0;
+}
+
+// One element's bytes parsed as XML on their own.
+bool Parse_Fragment(tinyxml2::XMLDocument& document, const char* bytes, std::size_t size) {
+    return document.Parse(bytes, size) == tinyxml2::XML_SUCCESS && document.RootElement();
+}
+
+// A start tag parsed on its own, closed as an empty element: its attributes as XML reads them.
+bool Parse_Start_Tag(tinyxml2::XMLDocument& document, std::string& scratch, const char* begin, const char* end) {
+    if (end == begin || end[-1] != '>') return false;
+    --end;
+    while (end > begin && Is_Blank(end[-1]))
+        --end;
+    if (end > begin && end[-1] == '/') --end;
+    scratch.assign(begin, end);
+    scratch += "/>";
+    return Parse_Fragment(document, scratch.data(), scratch.size());
+}
+
+// The begin, end and dur attributes of the start tag at the text's offset, entities decoded.
+struct Timing_Attributes {
+    std::string Values[3];
+    bool Present[3] = {false, false, false};
+
+    const char* Get(int index) const { return Present[index] ? Values[index].c_str() : nullptr; }
+};
+
+void Append_Text(void* output, const char* bytes, std::size_t count) {
+    static_cast<std::string*>(output)->append(bytes, count);
+}
+
+void Read_Timing_Attributes(std::string_view text, std::uint32_t offset, Timing_Attributes& timing) {
+    static constexpr const char* Names[3] = {"begin", "end", "dur"};
+    for (int k = 0; k < 3; ++k) {
+        timing.Values[k].clear();
+        timing.Present[k] = false;
+    }
+    Xml_Scanner scanner;
+    if (scanner.Init(text.data() + offset, static_cast<std::uint32_t>(text.size() - offset)) != 0) return;
+    Xml_Span name;
+    Xml_Span value;
+    if (scanner.Next_Element(name) != 0) return;
+    while (scanner.Next_Attribute(name, value) == 0) {
+        while (name.Length && Is_Blank(name.Data[name.Length - 1]))
+            --name.Length;
+        for (int k = 0; k < 3; ++k) {
+            if (timing.Present[k] || !Span_Is(name, Names[k])) continue;
+            timing.Present[k] = true;
+            vosk::Xml_Decode_Entities(&timing.Values[k], value, Append_Text);
+        }
+    }
+}
 
 // Optional leading white space and sign, then decimal digits; 0 when there are none. Saturates.
 std::int64_t Read_Whole_Number(const char* text) {
@@ -493,13 +573,9 @@ void File_Ttml::Read_Head(const tinyxml2::XMLElement* head, std::string& format_
     }
 }
 
-void File_Ttml::Count_Paragraph(const tinyxml2::XMLElement* paragraph, const Smpte_Timecode& begin,
+void File_Ttml::Count_Paragraph(std::uint64_t lines, std::uint64_t longest, const Smpte_Timecode& begin,
                                 const Smpte_Timecode& end, Ttml_Display_Tracker& tracker) {
-    Line_Counters counters;
-    Count_Lines(paragraph, counters);
-    End_Line(counters);
-    const std::uint64_t lines = counters.Lines;
-    Max_Line_Length = std::max(Max_Line_Length, counters.Longest);
+    Max_Line_Length = std::max(Max_Line_Length, longest);
 
     std::uint64_t on_screen = lines;
     if (begin.Is_Known_Value()) {
@@ -530,8 +606,117 @@ void File_Ttml::Count_Paragraph(const tinyxml2::XMLElement* paragraph, const Smp
     Max_Lines_On_Screen = std::max(Max_Lines_On_Screen, on_screen);
 }
 
-const tinyxml2::XMLElement* File_Ttml::Read_Body(const tinyxml2::XMLElement* body, std::uint64_t tick_rate,
-                                                 std::uint32_t frame_max_override) {
+int File_Ttml::Outline_Document(std::string_view text, Ttml_Outline& outline) {
+    outline = Ttml_Outline();
+    if (text.size() > 0xFFFFFFFFu) return 1;
+    const char* const begin = text.data();
+    const auto offset_of = [begin](const char* p) { return static_cast<std::uint32_t>(p - begin); };
+    Xml_Scanner scanner;
+    if (scanner.Init(begin, static_cast<std::uint32_t>(text.size())) != 0) return 1;
+    tinyxml2::XMLDocument fragment(true, tinyxml2::PRESERVE_WHITESPACE);
+    std::string scratch;
+    Xml_Span name;
+
+    // Each element that the outline does not walk is parsed on its own, so that a document that is not well
+    // formed anywhere is refused as a whole.
+    const auto pass_and_check = [&](const Xml_Span& element) {
+        const char* start = element.Data - 1;
+        return Pass_Element(scanner) && Parse_Fragment(fragment, start, scanner.Position() - start);
+    };
+    // The start tag of a walked element, checked; false when it is not well formed. The scanner is left in its
+    // content (entered true) or after it (an empty element).
+    const auto read_start_tag = [&](const Xml_Span& element, bool& entered) {
+        const char* start = element.Data - 1;
+        if (scanner.Skip_Attributes() != 0) return false;
+        if (!Parse_Start_Tag(fragment, scratch, start, scanner.Position())) return false;
+        const int result = scanner.Enter_Element();
+        entered = result == 0;
+        return result != 1;
+    };
+    // The children of a walked element, up to its end tag; visit answers false for a child not well formed.
+    const auto walk_children = [&](const Xml_Span& element, auto&& visit) {
+        for (;;) {
+            Xml_Span child;
+            const int found = scanner.Next_Element(child);
+            if (found == 1) return false;
+            if (found == -1) return End_Tag_Names(begin, scanner.Position(), element);
+            if (Is_Markup(child)) continue;
+            if (!visit(child)) return false;
+        }
+    };
+
+    // The prolog, then the root.
+    for (;;) {
+        if (scanner.Next_Element(name) != 0) return 1;
+        if (!Is_Markup(name)) break;
+    }
+    if (!Span_Is(name, "tt")) return 2;
+    const Xml_Span root = name;
+    bool entered = false;
+    if (!read_start_tag(root, entered)) return 1;
+    outline.Root_Offset = offset_of(root.Data - 1);
+    outline.Root_Length = offset_of(scanner.Position()) - outline.Root_Offset;
+
+    const auto visit_paragraph = [&](const Xml_Span& child) {
+        const char* start = child.Data - 1;
+        if (!Span_Is(child, "p")) return pass_and_check(child);
+        if (!Pass_Element(scanner)) return false;
+        const std::size_t length = static_cast<std::size_t>(scanner.Position() - start);
+        if (!Parse_Fragment(fragment, start, length)) return false;
+        Line_Counters counters;
+        Count_Lines(fragment.RootElement(), counters);
+        End_Line(counters);
+        Ttml_Outline::Item item;
+        item.Kind = Ttml_Outline::Item::Paragraph;
+        item.Offset = offset_of(start);
+        item.Length = static_cast<std::uint32_t>(length);
+        item.Lines = static_cast<std::uint32_t>(std::min<std::uint64_t>(counters.Lines, 0xFFFFFFFFu));
+        item.Longest = static_cast<std::uint32_t>(std::min<std::uint64_t>(counters.Longest, 0xFFFFFFFFu));
+        outline.Items.push_back(item);
+        return true;
+    };
+    const auto visit_division = [&](const Xml_Span& child) {
+        if (!Span_Is(child, "div")) return pass_and_check(child);
+        Ttml_Outline::Item item;
+        item.Kind = Ttml_Outline::Item::Division;
+        item.Offset = offset_of(child.Data - 1);
+        bool division_entered = false;
+        if (!read_start_tag(child, division_entered)) return false;
+        outline.Items.push_back(item);
+        return !division_entered || walk_children(child, visit_paragraph);
+    };
+    const auto visit_root_child = [&](const Xml_Span& child) {
+        const char* start = child.Data - 1;
+        if (Span_Is(child, "body")) {
+            Ttml_Outline::Item item;
+            item.Kind = Ttml_Outline::Item::Body;
+            item.Offset = offset_of(start);
+            bool body_entered = false;
+            if (!read_start_tag(child, body_entered)) return false;
+            outline.Items.push_back(item);
+            return !body_entered || walk_children(child, visit_division);
+        }
+        if (!pass_and_check(child)) return false;
+        if (Span_Is(child, "head"))
+            outline.Heads.emplace_back(offset_of(start), offset_of(scanner.Position()) - offset_of(start));
+        return true;
+    };
+    if (entered && !walk_children(root, visit_root_child)) return 1;
+
+    // After the root: comments and processing instructions; any other element is checked as well.
+    for (;;) {
+        const int found = scanner.Next_Element(name);
+        if (found == 1) {
+            const std::string_view rest(scanner.Position(), scanner.Bytes_Left());
+            return rest.find('<') == std::string_view::npos ? 0 : 1;
+        }
+        if (found == -1) return 1; // an end tag of no element
+        if (!Is_Markup(name) && !pass_and_check(name)) return 1;
+    }
+}
+
+std::size_t File_Ttml::Read_Bodies(std::string_view text, const Ttml_Outline& outline, std::uint64_t tick_rate,
+                                   std::uint32_t frame_max_override) {
     std::uint32_t base_max = 0;
     if (Frame_Rate_Integer != 0)
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(Frame_Rate_Integer - 1, 0xFFFFFFFEu));
@@ -543,39 +728,48 @@ const tinyxml2::XMLElement* File_Ttml::Read_Body(const tinyxml2::XMLElement* bod
         return held.Is_Valid() ? held : Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, base_max, base_flags);
     };
 
+    // One tracker per body.
     Ttml_Display_Tracker tracker;
-    const tinyxml2::XMLElement* first_paragraph = nullptr;
+    std::size_t first_paragraph = outline.Items.size();
     Smpte_Timecode b;
     Smpte_Timecode e;
-    const auto read_times = [&](const tinyxml2::XMLElement* element) {
-        if (const char* text = element->Attribute("begin")) {
+    Timing_Attributes timing;
+    const auto read_times = [&](std::uint32_t offset) {
+        Read_Timing_Attributes(text, offset, timing);
+        if (const char* value = timing.Get(0)) {
             b = target_of(b);
-            if (Parse_Clock(text, b, frame_max_override)) Note_Time(b);
+            if (Parse_Clock(value, b, frame_max_override)) Note_Time(b);
         }
-        if (const char* text = element->Attribute("end")) {
+        if (const char* value = timing.Get(1)) {
             e = target_of(e);
-            if (Parse_Clock(text, e, frame_max_override)) Note_Time(e);
+            if (Parse_Clock(value, e, frame_max_override)) Note_Time(e);
         }
-        if (const char* text = element->Attribute("dur")) {
+        if (const char* value = timing.Get(2)) {
             if (Earliest_Time.Is_Known_Value()) {
                 Smpte_Timecode duration = target_of(Smpte_Timecode());
-                if (Parse_Clock(text, duration, frame_max_override)) {
+                if (Parse_Clock(value, duration, frame_max_override)) {
                     e = b;
                     if (e.Add(duration) == 0 && e.Is_Known_Value()) Note_Time(e);
                 }
             }
         }
     };
-    for (const tinyxml2::XMLElement* division = body->FirstChildElement("div"); division;
-         division = division->NextSiblingElement("div")) {
-        b = Smpte_Timecode();
-        e = Smpte_Timecode();
-        read_times(division);
-        for (const tinyxml2::XMLElement* paragraph = division->FirstChildElement("p"); paragraph;
-             paragraph = paragraph->NextSiblingElement("p")) {
-            if (!first_paragraph) first_paragraph = paragraph;
-            read_times(paragraph);
-            Count_Paragraph(paragraph, b, e, tracker);
+    for (std::size_t index = 0; index < outline.Items.size(); ++index) {
+        const Ttml_Outline::Item& item = outline.Items[index];
+        switch (item.Kind) {
+        case Ttml_Outline::Item::Body:
+            tracker = Ttml_Display_Tracker();
+            break;
+        case Ttml_Outline::Item::Division:
+            b = Smpte_Timecode();
+            e = Smpte_Timecode();
+            read_times(item.Offset);
+            break;
+        default:
+            if (first_paragraph == outline.Items.size()) first_paragraph = index;
+            read_times(item.Offset);
+            Count_Paragraph(item.Lines, item.Longest, b, e, tracker);
+            break;
         }
     }
     return first_paragraph;
@@ -595,10 +789,15 @@ void File_Ttml::Send_Text(const WideString& text, std::int64_t pts, std::int64_t
                                 Is_Sub_Parser ? Sub_Source_Name : Source_Name);
 }
 
-void File_Ttml::Send_Events(const tinyxml2::XMLElement* first_paragraph) {
+void File_Ttml::Send_Events(std::string_view text, const Ttml_Outline& outline, std::size_t first_paragraph) {
     if (!Per_File_Config || !Per_File_Config->Has_Event_Callback()) return;
-    for (const tinyxml2::XMLElement* paragraph = first_paragraph; paragraph;
-         paragraph = paragraph->NextSiblingElement("p")) {
+    tinyxml2::XMLDocument fragment(true, tinyxml2::PRESERVE_WHITESPACE);
+    // The paragraphs of the first division that has any.
+    for (std::size_t index = first_paragraph;
+         index < outline.Items.size() && outline.Items[index].Kind == Ttml_Outline::Item::Paragraph; ++index) {
+        const Ttml_Outline::Item& item = outline.Items[index];
+        if (!Parse_Fragment(fragment, text.data() + item.Offset, item.Length)) continue;
+        const tinyxml2::XMLElement* paragraph = fragment.RootElement();
         const std::int64_t begin = Parse_Time_Expression(paragraph->Attribute("begin"));
         const std::int64_t end = Parse_Time_Expression(paragraph->Attribute("end"));
 
@@ -627,11 +826,13 @@ void File_Ttml::Send_Events(const tinyxml2::XMLElement* first_paragraph) {
 void File_Ttml::Parse_Whole_Buffer() {
     if (!Is_Sub_Parser && (Buffer_Cursor != 0 || Element_Read_Offset != 0 || Source_Offset != 0)) return;
 
-    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (!Load_Xml_Buffer(document)) return;
-    const tinyxml2::XMLElement* root = document.RootElement();
-    if (!root || !Named(root, "tt")) {
-        Reject_Parser("TTML");
+    std::string converted;
+    std::string_view text;
+    if (!Hold_Xml_Text(converted, text)) return;
+    Ttml_Outline outline;
+    const int outlined = Outline_Document(text, outline);
+    if (outlined != 0) {
+        Reject_Parser(outlined == 2 ? "TTML" : nullptr);
         return;
     }
     if (!Is_Accepted()) {
@@ -655,19 +856,18 @@ void File_Ttml::Parse_Whole_Buffer() {
 
     std::uint64_t tick_rate = 0;
     std::uint32_t frame_max_override = 0;
-    Read_Root(root, tick_rate, frame_max_override);
+    tinyxml2::XMLDocument fragment(true, tinyxml2::PRESERVE_WHITESPACE);
+    std::string scratch;
+    const char* root_tag = text.data() + outline.Root_Offset;
+    if (Parse_Start_Tag(fragment, scratch, root_tag, root_tag + outline.Root_Length))
+        Read_Root(fragment.RootElement(), tick_rate, frame_max_override);
 
-    const tinyxml2::XMLElement* first_paragraph = nullptr;
     std::string format_name;
     std::string format_version;
-    for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (Named(child, "body")) {
-            const tinyxml2::XMLElement* first = Read_Body(child, tick_rate, frame_max_override);
-            if (!first_paragraph) first_paragraph = first;
-        } else if (Named(child, "head")) {
-            Read_Head(child, format_name, format_version);
-        }
-    }
+    for (const auto& [offset, length] : outline.Heads)
+        if (Parse_Fragment(fragment, text.data() + offset, length))
+            Read_Head(fragment.RootElement(), format_name, format_version);
+    const std::size_t first_paragraph = Read_Bodies(text, outline, tick_rate, frame_max_override);
     if (!format_name.empty()) {
         std::string profile = format_name;
         if (!format_version.empty()) profile += " " + format_version;
@@ -676,7 +876,7 @@ void File_Ttml::Parse_Whole_Buffer() {
     }
 
     Emit_Demux_Event(Buffer_Data + Buffer_Cursor, Buffer_Length - Buffer_Cursor, 0);
-    Send_Events(first_paragraph);
+    Send_Events(text, outline, first_paragraph);
     Element_Read_Offset = Buffer_Length - Buffer_Cursor;
 }
 

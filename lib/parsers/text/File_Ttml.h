@@ -1,11 +1,14 @@
 // File_Ttml: TTML documents (W3C Timed Text Markup Language, with the SMPTE-TT, EBU-TT and IMSC1 profiles), as files
 // and as samples of MP4 and MXF tracks.
 //
-// The document is read whole as XML. The root's declarations (frame rate, aspect ratio, language, time base,
-// profiles) and the head's caption metadata go into the General stream and one Text stream; the body's clock times
-// give the time range, and its paragraphs the presentation statistics (how many distinct screens, lines and the
-// longest line). Each paragraph of the first division goes to the event callback as a caption text event at its
-// begin, followed by an empty one at its end.
+// The document is held whole and read in one pass of a pull scanner over its outline (root, head, bodies, divisions,
+// paragraphs): each paragraph and every other element is parsed as XML on its own, so memory follows the document's
+// bytes and one paragraph, not a tree of the whole document; a document that is not well formed is refused before
+// anything is filled. The root's declarations (frame rate, aspect ratio, language, time base, profiles) and the
+// head's caption metadata go into the General stream and one Text stream; the body's clock times give the time
+// range, and its paragraphs the presentation statistics (how many distinct screens, lines and the longest line).
+// Each paragraph of the first division goes to the event callback as a caption text event at its begin, followed by
+// an empty one at its end.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -16,8 +19,10 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace tinyxml2 {
 class XMLElement;
@@ -75,6 +80,25 @@ private:
     void Remove(std::uint64_t sequence);
 };
 
+// Where the parts of a document that the statistics read lie in its text, in document order.
+struct Ttml_Outline {
+    // A body, a division of a body or a paragraph of a division: where its start tag begins and, for a
+    // paragraph, its length and line counts.
+    struct Item {
+        enum Kinds : std::uint8_t { Body, Division, Paragraph };
+        std::uint32_t Offset = 0;
+        std::uint32_t Length = 0;
+        std::uint32_t Lines = 0;
+        std::uint32_t Longest = 0;
+        std::uint8_t Kind = Body;
+    };
+
+    std::uint32_t Root_Offset = 0; // the root's start tag
+    std::uint32_t Root_Length = 0;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Heads; // offset and length of each head
+    std::vector<Item> Items;
+};
+
 class File_Ttml : public File__Analyze {
 public:
     // Counters of one paragraph's line count.
@@ -118,16 +142,18 @@ public:
     std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
 
 private:
+    // 0: the document is outlined; 1: it is not well formed; 2: its root is not "tt".
+    static int Outline_Document(std::string_view text, Ttml_Outline& outline);
     void Read_Root(const tinyxml2::XMLElement* root, std::uint64_t& tick_rate, std::uint32_t& frame_max_override);
     void Read_Head(const tinyxml2::XMLElement* head, std::string& format_name, std::string& format_version);
-    // Returns the first paragraph met.
-    const tinyxml2::XMLElement* Read_Body(const tinyxml2::XMLElement* body, std::uint64_t tick_rate,
-                                          std::uint32_t frame_max_override);
+    // Returns the index of the first paragraph met in the outline's items (their count when there is none).
+    std::size_t Read_Bodies(std::string_view text, const Ttml_Outline& outline, std::uint64_t tick_rate,
+                            std::uint32_t frame_max_override);
     bool Parse_Clock(const char* text, vosk::Smpte_Timecode& time, std::uint32_t frame_max_override);
     void Note_Time(const vosk::Smpte_Timecode& time);
-    void Count_Paragraph(const tinyxml2::XMLElement* paragraph, const vosk::Smpte_Timecode& begin,
+    void Count_Paragraph(std::uint64_t lines, std::uint64_t longest, const vosk::Smpte_Timecode& begin,
                          const vosk::Smpte_Timecode& end, Ttml_Display_Tracker& tracker);
-    void Send_Events(const tinyxml2::XMLElement* first_paragraph);
+    void Send_Events(std::string_view text, const Ttml_Outline& outline, std::size_t first_paragraph);
     void Send_Text(const vosk::WideString& text, std::int64_t pts, std::int64_t duration);
 
     std::uint64_t Text_Position = 0;
