@@ -2,6 +2,7 @@
 
 #include "WideString.h"
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -139,8 +140,11 @@ void File_Y4m::Read_File_Header() {
         const std::uint64_t frame_size = width * height * colour->Numerator / colour->Denominator;
         // Each frame is preceded by its "FRAME" line of 6 bytes.
         Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "FrameCount", Source_Size / (frame_size + 6));
-        if (frame_rate != 0)
-            Fill_Field_By_Name_Float(StreamKind::Video, 0, "BitRate", static_cast<double>(frame_size) * 8 * frame_rate, 3);
+        if (frame_rate != 0) {
+            const double bit_rate = static_cast<double>(frame_size) * 8 * frame_rate;
+            // A whole number of bits per second is written without decimals.
+            Fill_Field_By_Name_Float(StreamKind::Video, 0, "BitRate", bit_rate, bit_rate == std::floor(bit_rate) ? 0 : 3);
+        }
     }
     Request_Finish();
     // The frames tell nothing more: at full parse speed too, the rest of the file is not read.
