@@ -5,7 +5,9 @@
 #include "parsers/container/mpegsys/File_MpegPs.h"
 #include "parsers/container/mpegsys/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
+#include "parsers/Colour_Names.h"
 #include "support/Avs_Writer.h"
+#include "support/Box_Writer.h"
 #include "support/Ebml_Writer.h"
 #include "support/Klv_Writer.h"
 #include "support/Parser_Run.h"
@@ -102,6 +104,18 @@ TEST(VideoCarriage, Avs3InTransportStreamAndMatroska) {
     mkv.Run(file);
     EXPECT_EQ(mkv.Field(StreamKind::Video, "Format"), "AVS3 Video");
     EXPECT_EQ(mkv.Field(StreamKind::Video, "BitDepth"), "10") << mkv.All_Fields();
+}
+
+// The colour box of an "avs3" sample entry: matrix 8 is named as the common table's 9.
+TEST(VideoCarriage, Avs3ColourBoxInMp4) {
+    trelvox_test::Dv_Movie_Options options;
+    options.Sample_Entry_Code = "avs3";
+    const std::string nclx = std::string("nclx\0\x09\0\x10\0\x08\0", 11);
+    options.Sample_Entry_Boxes = trelvox_test::Box("colr", nclx);
+    trelvox_test::Container_Run<orbicle::File_Mpeg4> run(1.0F);
+    run.Run(trelvox_test::Make_Dv_Movie(std::string(144000 * 2, '\0'), options));
+    EXPECT_EQ(run.Field(StreamKind::Video, "matrix_coefficients"), orbicle::Get_Matrix_Coefficients_Name(9))
+        << run.All_Fields();
 }
 
 TEST(VideoCarriage, HdrVividDocumentAsMxfEssence) {
