@@ -1,5 +1,5 @@
-// Fuzz target of the YUV4MPEG2 parser, driven through the framework as a file reader feeds it, or (flag bit 0x10) as the
-// sub-parser of a container that hands it its blocks.
+// Fuzz target of the YUV4MPEG2 parser, driven through the framework as a file reader feeds it, or (flag bit 0x10) as
+// the sub-parser of a container that hands it its blocks.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"

@@ -163,11 +163,11 @@ inline std::string Avs3_Sequence_Header(const Avs3_Sequence& s) {
     bits.Put(0, 3);
     bits.Put(0, 2);
     bits.Put(1, 1);
-    bits.Put(0, 1);  // weight_quant_enable_flag
-    bits.Put(0, 7);  // st ... amvr
-    bits.Put(0, 4);  // num_of_hmvp_cand
-    bits.Put(0, 1);  // umve
-    bits.Put(0, 2);  // intra_pf, tscpm
+    bits.Put(0, 1); // weight_quant_enable_flag
+    bits.Put(0, 7); // st ... amvr
+    bits.Put(0, 4); // num_of_hmvp_cand
+    bits.Put(0, 1); // umve
+    bits.Put(0, 2); // intra_pf, tscpm
     bits.Put(1, 1);
     bits.Put(0, 1); // dt_enable_flag
     bits.Put(0, 1); // pbt_enable_flag

@@ -55,8 +55,8 @@ template <typename Parser_Type> void Run_All(const std::string& intact) {
 TEST(DamagedVideo, EveryParserEnds) {
     namespace aw = avs_writer;
     std::string avs = aw::Avs_Sequence_Header({}) + aw::User_Data("AVS Encoder 2.1");
-    std::string avs3 = aw::Avs3_Sequence_Header({}) + aw::Avs3_Display_Extension(9, 16, 8) +
-                       aw::Avs3_Mastering_Extension(1000, 400);
+    std::string avs3 =
+        aw::Avs3_Sequence_Header({}) + aw::Avs3_Display_Extension(9, 16, 8) + aw::Avs3_Mastering_Extension(1000, 400);
     for (int k = 0; k < 4; ++k) {
         avs += aw::Avs_Picture_Header({}) + aw::Slice(0x01, 300);
         avs3 += aw::Avs3_Picture_Header({}) + aw::Slice(0x00, 300);

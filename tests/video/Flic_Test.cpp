@@ -43,8 +43,8 @@ std::string Fields(const std::string& file, bool* accepted = nullptr) {
     run.Run(file);
     if (accepted) *accepted = run.Parser.Is_Accepted();
     std::string text = "General=" + run.Field(StreamKind::General, "Format") + ';';
-    for (const char* name : {"Format", "Codec", "FrameRate", "Duration", "DisplayAspectRatio", "BitDepth", "FrameCount",
-                             "Width"})
+    for (const char* name :
+         {"Format", "Codec", "FrameRate", "Duration", "DisplayAspectRatio", "BitDepth", "FrameCount", "Width"})
         text += std::string(name) + '=' + run.Field(StreamKind::Video, name) + ';';
     return text;
 }
@@ -69,19 +69,26 @@ TEST(Flic, Headers) {
         Header Values;
         const char* Expected;
     } cases[] = {
-        {"FLC", {}, "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;DisplayAspectRatio=1.000;"
-                    "BitDepth=8;FrameCount=250;Width=320;"},
+        {"FLC",
+         {},
+         "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;DisplayAspectRatio=1.000;"
+         "BitDepth=8;FrameCount=250;Width=320;"},
         // No aspect ratio in an FLI header: the completion's ratio of the picture size.
-        {"FLI", fli, "General=FLIC;Format=FLI;Codec=FLI;FrameRate=14.000;Duration=7143;DisplayAspectRatio=1.600;BitDepth=8;"
-                     "FrameCount=100;Width=320;"},
-        {"24 bits", bits_24, "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;"
-                             "DisplayAspectRatio=1.000;BitDepth=8;FrameCount=250;Width=320;"},
-        {"15 bits", bits_15, "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;"
-                             "DisplayAspectRatio=1.000;BitDepth=5;FrameCount=250;Width=320;"},
-        {"16 bits", bits_16, "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;"
-                             "DisplayAspectRatio=1.000;BitDepth=16;FrameCount=250;Width=320;"},
-        {"delay 0", no_delay, "General=FLIC;Format=FLC;Codec=FLC;FrameRate=;Duration=;DisplayAspectRatio=1.000;"
-                              "BitDepth=8;FrameCount=250;Width=320;"},
+        {"FLI", fli,
+         "General=FLIC;Format=FLI;Codec=FLI;FrameRate=14.000;Duration=7143;DisplayAspectRatio=1.600;BitDepth=8;"
+         "FrameCount=100;Width=320;"},
+        {"24 bits", bits_24,
+         "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;"
+         "DisplayAspectRatio=1.000;BitDepth=8;FrameCount=250;Width=320;"},
+        {"15 bits", bits_15,
+         "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;"
+         "DisplayAspectRatio=1.000;BitDepth=5;FrameCount=250;Width=320;"},
+        {"16 bits", bits_16,
+         "General=FLIC;Format=FLC;Codec=FLC;FrameRate=25.000;Duration=10000;"
+         "DisplayAspectRatio=1.000;BitDepth=16;FrameCount=250;Width=320;"},
+        {"delay 0", no_delay,
+         "General=FLIC;Format=FLC;Codec=FLC;FrameRate=;Duration=;DisplayAspectRatio=1.000;"
+         "BitDepth=8;FrameCount=250;Width=320;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Fields(Flic_Header(c.Values)), c.Expected) << c.Name;

@@ -15,8 +15,8 @@ using Vivid_Run = trelvox_test::Container_Run<orbicle::File_HdrVividMetadata>;
 namespace {
 
 std::string Fields(Vivid_Run& run) {
-    std::string text = "General=" + run.Field(StreamKind::General, "Format") + ";Other=" +
-                       run.Field(StreamKind::Other, "Format") + ';';
+    std::string text = "General=" + run.Field(StreamKind::General, "Format") +
+                       ";Other=" + run.Field(StreamKind::Other, "Format") + ';';
     for (const char* name : {"HDR_Format", "HDR_Format_Profile", "HDR_Format_Version", "colour_primaries",
                              "transfer_characteristics", "colour_range"})
         text += std::string(name) + '=' + run.Field(StreamKind::Video, name) + ';';

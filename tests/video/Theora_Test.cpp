@@ -53,7 +53,8 @@ std::string Fields(const std::string& packet, bool* finished_by_second = nullptr
     }
     feed.Finish();
     std::string text;
-    for (const char* name : {"Format", "Codec", "Width", "Height", "FrameRate", "DisplayAspectRatio", "BitRate_Nominal"})
+    for (const char* name :
+         {"Format", "Codec", "Width", "Height", "FrameRate", "DisplayAspectRatio", "BitRate_Nominal"})
         text += std::string(name) + '=' + feed.Field(StreamKind::Video, name) + ';';
     return text;
 }
@@ -111,16 +112,21 @@ TEST(Theora, IdentificationHeaders) {
         Identification Header;
         const char* Expected;
     } cases[] = {
-        {"3.2.1", {}, "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;DisplayAspectRatio=1.778;"
-                      "BitRate_Nominal=;"},
-        {"3.3.0", v330, "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;DisplayAspectRatio=1.778;"
-                        "BitRate_Nominal=;"},
+        {"3.2.1",
+         {},
+         "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;DisplayAspectRatio=1.778;"
+         "BitRate_Nominal=;"},
+        {"3.3.0", v330,
+         "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;DisplayAspectRatio=1.778;"
+         "BitRate_Nominal=;"},
         {"3.1.0", v310, "Format=Theora;Codec=Theora;Width=;Height=;FrameRate=;DisplayAspectRatio=;BitRate_Nominal=;"},
         {"2.2.0", v220, "Format=Theora;Codec=Theora;Width=;Height=;FrameRate=;DisplayAspectRatio=;BitRate_Nominal=;"},
-        {"PAR 4:3", par, "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;DisplayAspectRatio=2.370;"
-                         "BitRate_Nominal=;"},
-        {"nominal rate", rate, "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;"
-                               "DisplayAspectRatio=1.778;BitRate_Nominal=1234567;"},
+        {"PAR 4:3", par,
+         "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;DisplayAspectRatio=2.370;"
+         "BitRate_Nominal=;"},
+        {"nominal rate", rate,
+         "Format=Theora;Codec=Theora;Width=1920;Height=1080;FrameRate=29.970;"
+         "DisplayAspectRatio=1.778;BitRate_Nominal=1234567;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Fields(Identification_Packet(c.Header)), c.Expected) << c.Name;

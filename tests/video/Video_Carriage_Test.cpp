@@ -1,11 +1,11 @@
 // The video and metadata parsers of this folder reached through the containers: H.263 in 3GP, AVS in program
 // streams, AVS3 in transport streams and Matroska, and an HDR Vivid document as MXF essence.
+#include "parsers/Colour_Names.h"
 #include "parsers/container/matroska/File_Mk.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpegsys/File_MpegPs.h"
 #include "parsers/container/mpegsys/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
-#include "parsers/Colour_Names.h"
 #include "support/Avs_Writer.h"
 #include "support/Box_Writer.h"
 #include "support/Ebml_Writer.h"
@@ -98,8 +98,8 @@ TEST(VideoCarriage, Avs3InTransportStreamAndMatroska) {
         blocks += ew::Simple_Block(block);
     }
     const std::string file =
-        ew::Ebml_Header() + ew::Segment(ew::Info({}) + ew::Element(ew::id::Tracks, ew::Track_Entry(track)) +
-                                        ew::Cluster(0, blocks));
+        ew::Ebml_Header() +
+        ew::Segment(ew::Info({}) + ew::Element(ew::id::Tracks, ew::Track_Entry(track)) + ew::Cluster(0, blocks));
     trelvox_test::Container_Run<orbicle::File_Mk> mkv(1.0F);
     mkv.Run(file);
     EXPECT_EQ(mkv.Field(StreamKind::Video, "Format"), "AVS3 Video");

@@ -61,7 +61,8 @@ TEST(Y4m, HeaderLines) {
          "Width=16;Height=16;FrameRate=;ScanType=Interlaced;ScanOrder=BFF;PixelAspectRatio=1.000;ChromaSubsampling=;"
          "FrameCount=;BitRate=;"},
         {"three-character interlacing", "YUV4MPEG2 W16 H16 Itt  Im\n", 6220907,
-         "Width=16;Height=16;FrameRate=;ScanType=Mixed;ScanOrder=;PixelAspectRatio=1.000;ChromaSubsampling=;FrameCount=;"
+         "Width=16;Height=16;FrameRate=;ScanType=Mixed;ScanOrder=;PixelAspectRatio=1.000;ChromaSubsampling=;FrameCount="
+         ";"
          "BitRate=;"},
     };
     // Without an aspect parameter (or with a zero part) the completion's square pixels stand.

@@ -81,7 +81,8 @@ void File_Flic::Read_File_Header() {
     Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "FrameCount", frames);
     Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "Width", width);
     Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "Height", height);
-    Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "BitDepth", static_cast<std::uint16_t>(bits % 3 == 0 ? bits / 3 : bits), 10, true);
+    Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "BitDepth",
+                              static_cast<std::uint16_t>(bits % 3 == 0 ? bits / 3 : bits), 10, true);
     Request_Finish("FLIC");
     // The frames tell nothing more: at full parse speed too, the rest of the file is not read.
     if (!Is_Finished()) Jump_From_End(0);

@@ -58,7 +58,8 @@ void File_Theora::Parse_Identification() {
     Fill_Field_By_Name(StreamKind::Video, 0, "Codec", u"Theora");
     if (!known) return;
     if (frn && frd)
-        Fill_Field_By_Name_Float(StreamKind::Video, 0, "FrameRate", static_cast<float>(frn) / static_cast<float>(frd), 3);
+        Fill_Field_By_Name_Float(StreamKind::Video, 0, "FrameRate", static_cast<float>(frn) / static_cast<float>(frd),
+                                 3);
     const float pixel_aspect = parn && pard ? static_cast<float>(parn) / static_cast<float>(pard) : 1.0F;
     Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "Width", width);
     Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "Height", height);

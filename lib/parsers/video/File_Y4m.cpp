@@ -143,7 +143,8 @@ void File_Y4m::Read_File_Header() {
         if (frame_rate != 0) {
             const double bit_rate = static_cast<double>(frame_size) * 8 * frame_rate;
             // A whole number of bits per second is written without decimals.
-            Fill_Field_By_Name_Float(StreamKind::Video, 0, "BitRate", bit_rate, bit_rate == std::floor(bit_rate) ? 0 : 3);
+            Fill_Field_By_Name_Float(StreamKind::Video, 0, "BitRate", bit_rate,
+                                     bit_rate == std::floor(bit_rate) ? 0 : 3);
         }
     }
     Request_Finish();

@@ -28,8 +28,8 @@ std::string Avs_Stream(const aw::Avs_Sequence& sequence, std::size_t pictures, a
     return stream;
 }
 
-std::string Avs3_Stream(const aw::Avs3_Sequence& sequence, std::size_t pictures,
-                        const std::string& after_sequence = {}, aw::Avs3_Picture picture = {}) {
+std::string Avs3_Stream(const aw::Avs3_Sequence& sequence, std::size_t pictures, const std::string& after_sequence = {},
+                        aw::Avs3_Picture picture = {}) {
     std::string stream = aw::Avs3_Sequence_Header(sequence) + after_sequence;
     for (std::size_t k = 0; k < pictures; ++k)
         stream += aw::Avs3_Picture_Header(picture) + aw::Slice(0x00, 300) + aw::Slice(0x01);
@@ -150,7 +150,7 @@ TEST(Avs3V, ProfileLevelAndMatrixNames) {
     const struct {
         std::uint8_t Level;
         const char* Name;
-    } levels[] = {{0x10, "2.0.15"}, {0x22, "4.0.60"}, {0x44, "6.0.60"}, {0x45, "6.4.60"}, {0x4B, "6.6.120"},
+    } levels[] = {{0x10, "2.0.15"}, {0x22, "4.0.60"},   {0x44, "6.0.60"}, {0x45, "6.4.60"}, {0x4B, "6.6.120"},
                   {0x56, "8.2.60"}, {0x6B, "10.6.120"}, {0x11, "17"},     {0x4C, "76"}};
     for (const auto& l : levels)
         EXPECT_EQ(orbicle::Get_Avs3_Level_Name(l.Level), l.Name) << int(l.Level);

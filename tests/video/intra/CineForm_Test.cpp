@@ -37,8 +37,8 @@ std::string Fields(const std::string& frame) {
     feed.Frame(frame);
     feed.Finish();
     std::string text;
-    for (const char* name : {"Format", "Width", "Height", "ColorSpace", "ChromaSubsampling", "BitDepth", "ScanType",
-                             "DisplayAspectRatio"})
+    for (const char* name :
+         {"Format", "Width", "Height", "ColorSpace", "ChromaSubsampling", "BitDepth", "ScanType", "DisplayAspectRatio"})
         text += std::string(name) + '=' + feed.Field(StreamKind::Video, name) + ';';
     return text;
 }
@@ -52,14 +52,14 @@ TEST(CineForm, ThroughAviAndMp4) {
         if (std::string(fixture).ends_with(".avi")) {
             trelvox_test::Container_Run<orbicle::File_Riff> run(1.0F);
             run.Run(bytes);
-            for (const char* name : {"Format", "Width", "Height", "ColorSpace", "ChromaSubsampling", "BitDepth",
-                                     "ScanType"})
+            for (const char* name :
+                 {"Format", "Width", "Height", "ColorSpace", "ChromaSubsampling", "BitDepth", "ScanType"})
                 fields += run.Field(StreamKind::Video, name) + ';';
         } else {
             trelvox_test::Container_Run<orbicle::File_Mpeg4> run(1.0F);
             run.Run(bytes);
-            for (const char* name : {"Format", "Width", "Height", "ColorSpace", "ChromaSubsampling", "BitDepth",
-                                     "ScanType"})
+            for (const char* name :
+                 {"Format", "Width", "Height", "ColorSpace", "ChromaSubsampling", "BitDepth", "ScanType"})
                 fields += run.Field(StreamKind::Video, name) + ';';
         }
         EXPECT_EQ(fields, "CineForm;64;48;YUV;4:2:2;10;Progressive;") << fixture;

@@ -24,7 +24,7 @@ struct Result {
 
 // A HuffYUV stream fed as the AVI reader feeds it: the bitmap header's values, the record (when given), one frame.
 Result Run_Huffyuv(const std::string* record, std::uint16_t bit_count = 0, std::uint32_t height = 0,
-           bool frame_before = false) {
+                   bool frame_before = false) {
     sub_parser_feed::Sub_Parser_Feed feed(std::make_unique<orbicle::File_HuffYuv>());
     orbicle::Set_HuffYuv_Geometry(*feed.Sub, bit_count, height);
     if (frame_before) feed.Frame(std::string(16, '\x11'));

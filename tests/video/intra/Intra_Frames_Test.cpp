@@ -78,8 +78,7 @@ TEST(Canopus, InformationAtom) {
         {"INFO past the frame", Canopus_Info(400, 4, 3), false, "Format=;PixelAspectRatio=;ScanType=;ScanOrder=;"},
     };
     for (const auto& c : cases) {
-        const Outcome o = Feed_Frame(std::make_unique<orbicle::File_Canopus>(), c.Frame + "UVC\x07" + Le32(9),
-                                     names);
+        const Outcome o = Feed_Frame(std::make_unique<orbicle::File_Canopus>(), c.Frame + "UVC\x07" + Le32(9), names);
         EXPECT_EQ(o.Accepted, c.Accepted) << c.Name;
         EXPECT_EQ(o.Fields, c.Fields) << c.Name;
     }
@@ -101,9 +100,9 @@ TEST(Fraps, VersionsAndFlags) {
          "Format=Fraps;ColorSpace=YUV;ChromaSubsampling=;BitDepth=8;"},
         {"version 2 with planes", std::string("\x02\0\0\0", 4) + "FPSx" + Le32(0) + Le32(8) + Le32(16) + "data", true,
          "Format=Fraps;ColorSpace=YUV;ChromaSubsampling=;BitDepth=8;"},
-        {"flags 0x40: planes after 4 more bytes", std::string("\x04\0\0\x40", 4) + Le32(0) + "FPSx" + Le32(0) +
-                                                       Le32(8) + Le32(16),
-         true, "Format=Fraps;ColorSpace=YUV;ChromaSubsampling=;BitDepth=8;"},
+        {"flags 0x40: planes after 4 more bytes",
+         std::string("\x04\0\0\x40", 4) + Le32(0) + "FPSx" + Le32(0) + Le32(8) + Le32(16), true,
+         "Format=Fraps;ColorSpace=YUV;ChromaSubsampling=;BitDepth=8;"},
         {"flags 0x40, too short", std::string("\x04\0\0\x40\0\0", 6), false,
          "Format=;ColorSpace=;ChromaSubsampling=;BitDepth=;"},
         {"version 3", std::string("\x03\0\0\0", 4) + std::string(16, 'x'), false,
@@ -130,9 +129,8 @@ TEST(Lagarith, FrameTypes) {
         {12, "Format=Lagarith;ColorSpace=;ChromaSubsampling=;BitDepth=;"},
     };
     for (const auto& c : cases) {
-        const Outcome o =
-            Feed_Frame(std::make_unique<orbicle::File_Lagarith>(), static_cast<char>(c.Type) + std::string(9, 'x'),
-                       names);
+        const Outcome o = Feed_Frame(std::make_unique<orbicle::File_Lagarith>(),
+                                     static_cast<char>(c.Type) + std::string(9, 'x'), names);
         EXPECT_TRUE(o.Accepted) << int(c.Type);
         EXPECT_EQ(o.Fields, c.Fields) << int(c.Type);
     }
@@ -153,8 +151,7 @@ TEST(Aic, FrameHeader) {
         {"information 1", Aic_Header(0x0116, 24, 1), true, "Format=AIC;Width=640;Height=480;BitDepth=8;ScanType=;"},
         {"information 2", Aic_Header(0x0116, 24, 2), true, "Format=AIC;Width=640;Height=480;BitDepth=8;ScanType=;"},
         {"wrong sync", Aic_Header(0x0117, 24, 0), false, "Format=;Width=;Height=;BitDepth=;ScanType=;"},
-        {"size other than the buffer", Aic_Header(0x0116, 28, 0), false,
-         "Format=;Width=;Height=;BitDepth=;ScanType=;"},
+        {"size other than the buffer", Aic_Header(0x0116, 28, 0), false, "Format=;Width=;Height=;BitDepth=;ScanType=;"},
         {"too short", Aic_Header(0x0116, 24, 0).substr(0, 20), false, "Format=;Width=;Height=;BitDepth=;ScanType=;"},
     };
     for (const auto& c : cases) {

@@ -497,8 +497,8 @@ void File_Mpeg4::Complete_Track_Descriptions(Mpeg4_Track& track) {
     fill_colour("transfer_characteristics", wide(Get_Transfer_Characteristics_Name(colour[1])));
     // AVS3 numbers two of its matrices one below the common table.
     const bool avs3 = Query_Field_By_Name_Ref(StreamKind::Video, v, "CodecID") == u"avs3";
-    fill_colour("matrix_coefficients", wide(avs3 ? Get_Avs3_Matrix_Coefficients_Name(colour[2])
-                                                 : Get_Matrix_Coefficients_Name(colour[2])));
+    fill_colour("matrix_coefficients",
+                wide(avs3 ? Get_Avs3_Matrix_Coefficients_Name(colour[2]) : Get_Matrix_Coefficients_Name(colour[2])));
     if (colour[2] != 2)
         Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", wide(Get_Colour_Space_From_Matrix(colour[2])), true);
     if (colour[3]) fill_colour("colour_range", colour[4] ? u"Full" : u"Limited");

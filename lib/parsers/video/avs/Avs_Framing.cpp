@@ -82,7 +82,8 @@ std::uint8_t Avs_Framing::Read_Element_Header(File__Analyze& parser, bool may_en
     } else {
         // The last two bytes may begin a prefix that the next data completes.
         End_Search_Element = element;
-        End_Search_Position = parser.Source_Offset + (parser.Buffer_Length > from + 2 ? parser.Buffer_Length - 2 : from);
+        End_Search_Position =
+            parser.Source_Offset + (parser.Buffer_Length > from + 2 ? parser.Buffer_Length - 2 : from);
         parser.Mark_Element_Waiting();
         return start_code;
     }
@@ -137,8 +138,8 @@ void Fill_Avs_Aspect_Ratio(File__Analyze& parser, std::uint8_t code, std::uint16
     if (code == 0 || ratio == 0.0F) return;
     if (display_width != 0 && display_height != 0) {
         if (height == 0) return;
-        const double dar = ratio * (static_cast<double>(width) / height) /
-                           (static_cast<double>(display_width) / display_height);
+        const double dar =
+            ratio * (static_cast<double>(width) / height) / (static_cast<double>(display_width) / display_height);
         parser.Fill_Field_By_Name_Float(StreamKind::Video, 0, "DisplayAspectRatio", dar, 3, true);
     } else {
         parser.Fill_Field_By_Name_Float(StreamKind::Video, 0, "DisplayAspectRatio", ratio, 3, true);

@@ -7,7 +7,6 @@
 
 #include <fmt/format.h>
 
-
 namespace orbicle {
 
 namespace {
@@ -210,7 +209,8 @@ void File_Avs3V::Read_Sequence_Header() {
     Library_Picture_Enable_Flag = Duplicate_Sequence_Header_Flag = false;
     if (!Library_Stream_Flag) {
         Read_Bit_Flag(Library_Picture_Enable_Flag, "library_picture_enable_flag");
-        if (Library_Picture_Enable_Flag) Read_Bit_Flag(Duplicate_Sequence_Header_Flag, "duplicate_sequence_header_flag");
+        if (Library_Picture_Enable_Flag)
+            Read_Bit_Flag(Duplicate_Sequence_Header_Flag, "duplicate_sequence_header_flag");
     }
     Skip_MarkBit_1();
     std::uint16_t width = 0, height = 0;
@@ -525,8 +525,8 @@ void File_Avs3V::Read_Extension() {
         Skip_MarkBit_1();
         Read_Bits_UInt32(22, third, "copyright_number_3");
         if (Trace_Active) {
-            const std::uint64_t number = (static_cast<std::uint64_t>(first) << 44) |
-                                         (static_cast<std::uint64_t>(second) << 22) | third;
+            const std::uint64_t number =
+                (static_cast<std::uint64_t>(first) << 44) | (static_cast<std::uint64_t>(second) << 22) | third;
             Trace_ElementInfo_Add_String(fmt::format("0x{:016X}", number));
         }
         break;
@@ -565,8 +565,8 @@ void File_Avs3V::Read_Extension() {
             Skip_MarkBit_1();
         }
         std::uint16_t max_cll = 0, max_fall = 0;
-        for (const char* name : {"white_point_x", "white_point_y", "max_mastering_display_luminance",
-                                 "min_mastering_display_luminance"}) {
+        for (const char* name :
+             {"white_point_x", "white_point_y", "max_mastering_display_luminance", "min_mastering_display_luminance"}) {
             Skip_Bits_UInt16(16, name);
             Skip_MarkBit_1();
         }
@@ -655,7 +655,8 @@ void File_Avs3V::Populate_Streams() {
     static constexpr struct {
         std::uint8_t Flag;
         const char16_t* Name;
-    } Hdr_Formats[] = {{0x8, u"SMPTE ST 2094 App 4"}, {0x4, u"SL-HDR2"}, {0x2, u"SMPTE ST 2094-10"}, {0x1, u"HDR Vivid"}};
+    } Hdr_Formats[] = {
+        {0x8, u"SMPTE ST 2094 App 4"}, {0x4, u"SL-HDR2"}, {0x2, u"SMPTE ST 2094-10"}, {0x1, u"HDR Vivid"}};
     for (const auto& format : Hdr_Formats)
         if (Hdr_Format_Flags & format.Flag) Fill_Field_By_Name(StreamKind::Video, v, "HDR_Format", format.Name);
     if (Max_Content_Light_Level_Present)

@@ -55,9 +55,9 @@ std::uint64_t Get_Avs_Bit_Rate(std::uint32_t header_value) {
 }
 
 float Get_Avs_Frame_Rate(std::uint8_t code, bool extended) {
-    static constexpr float Rates[16] = {0.0F,   24000.0F / 1001, 24.0F,  25.0F,  30000.0F / 1001, 30.0F,
-                                        50.0F,  60000.0F / 1001, 60.0F,  100.0F, 120.0F,          200.0F,
-                                        240.0F, 300.0F,          120000.0F / 1001, 0.0F};
+    static constexpr float Rates[16] = {
+        0.0F,   24000.0F / 1001, 24.0F,  25.0F,  30000.0F / 1001,  30.0F, 50.0F, 60000.0F / 1001, 60.0F, 100.0F,
+        120.0F, 200.0F,          240.0F, 300.0F, 120000.0F / 1001, 0.0F};
     if (code > 15 || (!extended && code > 8)) return 0.0F;
     return Rates[code];
 }
@@ -139,8 +139,7 @@ void File_AvsV::Read_Element_Payload() {
         }
     }
     // A short file is described at its last element.
-    const bool at_end =
-        Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size;
+    const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size;
     if (at_end && Frame_Count != 0 && Count_Streams(StreamKind::Video) == 0) {
         Accept_Parser("AVS Video");
         Request_Finish("AVS Video");
@@ -214,7 +213,8 @@ void File_AvsV::Read_User_Data() {
     std::uint64_t start = size;
     while (start && printable(data[start - 1]))
         --start;
-    const bool is_3ivx = size - start == 4 && std::string_view(reinterpret_cast<const char*>(data + start), 4) == "3ivx";
+    const bool is_3ivx =
+        size - start == 4 && std::string_view(reinterpret_cast<const char*>(data + start), 4) == "3ivx";
     if (!is_3ivx)
         while (start < size && data[start] <= 0x40)
             ++start;
@@ -229,8 +229,7 @@ void File_AvsV::Read_User_Data() {
 
 void File_AvsV::Read_Picture_Header() {
     const bool intra = Current_Element_Code == 0xB3;
-    const bool at_end =
-        Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size;
+    const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size;
     if (at_end) Frames_To_Parse = Frame_Count;
     ++Frame_Count;
     Label_Element("picture_start");
@@ -321,8 +320,7 @@ void File_AvsV::Read_Extension() {
     switch (id) {
     case 2: {
         Read_Bits_UInt8(3, video_format, "video_format");
-        if (Trace_Active)
-            Trace_FieldInfo_Add_WideString(vosk::WideString(Get_Avs_Video_Format_Name(video_format)));
+        if (Trace_Active) Trace_FieldInfo_Add_WideString(vosk::WideString(Get_Avs_Video_Format_Name(video_format)));
         Skip_Bit_Flag("sample_range");
         bool colour = false;
         Read_Bit_Flag(colour, "colour_description");
@@ -350,8 +348,8 @@ void File_AvsV::Read_Extension() {
         Skip_MarkBit_1();
         Read_Bits_UInt32(22, third, "copyright_number_3");
         if (Trace_Active) {
-            const std::uint64_t number = (static_cast<std::uint64_t>(first) << 44) |
-                                         (static_cast<std::uint64_t>(second) << 22) | third;
+            const std::uint64_t number =
+                (static_cast<std::uint64_t>(first) << 44) | (static_cast<std::uint64_t>(second) << 22) | third;
             char text[24];
             std::snprintf(text, sizeof text, "0x%016llX", static_cast<unsigned long long>(number));
             Trace_ElementInfo_Add_Text(text);

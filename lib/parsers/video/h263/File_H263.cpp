@@ -16,8 +16,8 @@ struct H263_Source_Format {
 };
 
 constexpr H263_Source_Format H263_Source_Formats[8] = {
-    {nullptr, 0, 0},        {"sub-QCIF", 128, 96},     {"QCIF", 176, 144}, {"CIF", 352, 288},
-    {"4CIF", 704, 576},     {"16CIF", 1408, 1152},     {nullptr, 0, 0},    {nullptr, 0, 0},
+    {nullptr, 0, 0},    {"sub-QCIF", 128, 96}, {"QCIF", 176, 144}, {"CIF", 352, 288},
+    {"4CIF", 704, 576}, {"16CIF", 1408, 1152}, {nullptr, 0, 0},    {nullptr, 0, 0},
 };
 
 // Start code, temporal reference, the two fixed bits of PTYPE and a source format that is not 0.
@@ -195,8 +195,7 @@ void File_H263::Read_Element_Payload() {
         if (ufep > 1) {
             // A picture of a later edition of the syntax: not understood, not counted.
             End_BitReading();
-            if (Element_Read_Offset < Element_Data_Size)
-                Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Unknown");
+            if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Unknown");
             return;
         }
         std::uint8_t extended = 0;

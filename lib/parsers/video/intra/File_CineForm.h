@@ -21,7 +21,7 @@ const char* CineForm_Tag_Name(std::uint16_t tag);
 
 struct CineForm_Input_Format {
     std::uint8_t Code;
-    std::uint8_t Colour_Model; // 1 RGB, 2 YUV, 3 RGGB
+    std::uint8_t Colour_Model;   // 1 RGB, 2 YUV, 3 RGGB
     std::uint8_t Chroma_Pattern; // pattern width x 16 + pattern height, 0: none
     std::uint8_t Channel_Count;
     std::uint8_t Bit_Depth; // 0: none
