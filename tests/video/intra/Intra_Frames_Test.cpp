@@ -1,14 +1,19 @@
 // Canopus HQ, Fraps, Lagarith and AIC frames of our own: the header fields each describes and the frames each
 // refuses.
+#include "parsers/video/File_Theora.h"
 #include "parsers/video/intra/File_Aic.h"
 #include "parsers/video/intra/File_Canopus.h"
+#include "parsers/video/intra/File_CineForm.h"
 #include "parsers/video/intra/File_Fraps.h"
+#include "parsers/video/intra/File_HuffYuv.h"
 #include "parsers/video/intra/File_Lagarith.h"
 #include "support/Sub_Parser_Feed.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace intra_frames_test {
@@ -158,6 +163,37 @@ TEST(Aic, FrameHeader) {
         const Outcome o = Feed_Frame(std::make_unique<orbicle::File_Aic>(), c.Frame, names);
         EXPECT_EQ(o.Accepted, c.Accepted) << c.Name;
         EXPECT_EQ(o.Fields, c.Fields) << c.Name;
+    }
+}
+
+// Random bytes, and frames cut short, in frames of every size up to 64 bytes: every parser ends without a crash or a
+// read past the frame (the sanitizer tree checks the reads).
+TEST(IntraFrames, DamagedFramesEnd) {
+    const std::function<std::unique_ptr<orbicle::File__Analyze>()> makers[] = {
+        [] { return std::make_unique<orbicle::File_HuffYuv>(); },
+        [] { return std::make_unique<orbicle::File_CineForm>(); },
+        [] { return std::make_unique<orbicle::File_Canopus>(); },
+        [] { return std::make_unique<orbicle::File_Fraps>(); },
+        [] { return std::make_unique<orbicle::File_Lagarith>(); },
+        [] { return std::make_unique<orbicle::File_Aic>(); },
+        [] { return std::make_unique<orbicle::File_Theora>(); },
+    };
+    std::mt19937 random(77);
+    const std::string canopus = Canopus_Info(28, 1, 1, "FIEL" + Le32(4) + Le32(0));
+    const std::string aic = Aic_Header(0x0116, 24, 3);
+    for (const auto& make : makers) {
+        sub_parser_feed::Sub_Parser_Feed feed(make());
+        feed.Config_Record(std::string("\x00\x71", 2));
+        for (std::size_t size = 0; size <= 64; ++size) {
+            std::string frame(size, '\0');
+            for (char& c : frame)
+                c = static_cast<char>(random());
+            feed.Frame(frame);
+            feed.Frame(canopus.substr(0, std::min(size, canopus.size())));
+            feed.Frame(aic.substr(0, std::min(size, aic.size())));
+        }
+        feed.Finish();
+        EXPECT_TRUE(feed.Sub->Is_Finished());
     }
 }
 
