@@ -30,7 +30,7 @@ struct Avs_Framing {
     std::uint8_t Read_Element_Header(File__Analyze& parser, bool may_end_at_buffer_end);
     // Bytes left after an element's fields must be zero: they are passed over, a non-zero one is a size error.
     static void Skip_Zero_Tail(File__Analyze& parser);
-    // A start code above 0xB8; pictures_counted: no picture yet allows the error budget to drop to 0.
+    // A start code above 0xB8: untrusted; before the first picture and past the probe size, no error budget is left.
     static void Unattended_Element(File__Analyze& parser);
     // Passes over the rest of the bit window after the fields: a 1 bit when whole bytes remain.
     static void Skip_Trailing_One_Bit(File__Analyze& parser);
