@@ -1370,6 +1370,153 @@ def read_max_len():
     return lengths
 
 
+def video_frame_seeds():
+    """Seeds of the AVS, AVS3, H.263, YUV4MPEG2, FLIC, HDR Vivid and intra-frame targets: writer-made AVS and AVS3
+    elements (sequence headers, pictures, extensions, user data, slices), the starts of the H.263 and YUV4MPEG2
+    fixtures, FLI and FLC headers, the hand-written HDR Vivid documents, and one frame of each intra codec (the first
+    byte picks the parser of Fuzz_Intra_Frames.cpp)."""
+    class Bits:
+        def __init__(self):
+            self.text = ""
+
+        def put(self, value, count):
+            self.text += format(value, "0%db" % count) if count else ""
+
+        def ue(self, value):
+            code = format(value + 1, "b")
+            self.text += "0" * (len(code) - 1) + code
+
+        def finish(self):
+            self.text += "1"
+            self.text += "0" * (-len(self.text) % 8)
+            return int(self.text, 2).to_bytes(len(self.text) // 8, "big")
+
+    def sc(code, payload=b""):
+        return b"\x00\x00\x01" + bytes([code]) + payload
+
+    def avs_sequence(progressive=1, level=0x22):
+        b = Bits()
+        for value, count in ((0x20, 8), (level, 8), (progressive, 1), (720, 14), (576, 14), (1, 2), (1, 3), (2, 4),
+                             (3, 4), (62500, 18), (1, 1), (0, 12), (0, 1), (1, 1), (1024, 18), (0, 3)):
+            b.put(value, count)
+        return sc(0xB0, b.finish())
+
+    def avs_picture(progressive=1, tff=0):
+        b = Bits()
+        for value, count in ((0xFFFF, 16), (0, 1), (0, 8), (progressive, 1)):
+            b.put(value, count)
+        if not progressive:
+            b.put(1, 1)
+        for value, count in ((tff, 1), (0, 1), (1, 1), (30, 6), (0, 4), (1, 1)):
+            b.put(value, count)
+        return sc(0xB3, b.finish())
+
+    def avs3_sequence(lists=1):
+        b = Bits()
+        for value, count in ((0x22, 8), (0x44, 8), (1, 1), (0, 3), (1, 1), (1920, 14), (1, 1), (1080, 14), (1, 2),
+                             (2, 3), (2, 3), (1, 1), (1, 4), (3, 4), (1, 1), (62500, 18), (1, 1), (0, 12), (0, 2),
+                             (1, 1), (1024, 18), (1, 1), (3, 4), (0, 1), (1, 1), (1, 1)):
+            b.put(value, count)
+        b.ue(lists)
+        for _ in range(min(lists, 64)):
+            b.ue(0)
+        b.ue(0)
+        b.ue(0)
+        for value, count in ((4, 3), (0, 2), (0, 2), (0, 3), (0, 3), (0, 3), (0, 2), (1, 1), (0, 1), (0, 7), (0, 4),
+                             (0, 1), (0, 2), (1, 1), (0, 1), (0, 1), (0, 5), (0, 3), (0, 2)):
+            b.put(value, count)
+        return sc(0xB0, b.finish())
+
+    def avs3_picture():
+        b = Bits()
+        for value, count in ((0xFFFFFFFF, 32), (0, 1), (0, 8), (1, 1), (1, 1), (0, 1), (0, 1), (0x55, 8)):
+            b.put(value, count)
+        return sc(0xB3, b.finish())
+
+    def avs3_extension(fields):
+        b = Bits()
+        for value, count in fields:
+            b.put(value, count)
+        return sc(0xB5, b.finish())
+
+    slice_ = sc(0x01, b"\x55" * 200)
+    avs = avs_sequence() + sc(0xB2, b"AVS Encoder 2.1" + bytes(4))
+    avs += b"".join(avs_picture() + slice_ for _ in range(6))
+    avs_i = avs_sequence(0) + b"".join(avs_picture(0, 1) + slice_ for _ in range(4)) + sc(0xB1)
+    display = avs3_extension([(2, 4), (0, 3), (0, 1), (1, 1), (9, 8), (16, 8), (8, 8), (1920, 14), (1, 1),
+                              (1080, 14), (0, 1)])
+    mastering = avs3_extension([(10, 4)] + [(v, 16) if i % 2 == 0 else (1, 1) for i, v in
+                                            enumerate(x for k in range(12) for x in (1000 + k, 1))] + [(0, 16)])
+    hdr = sc(0xB5, bytes([0x55, 0xAA])) + sc(0xB5, bytes([0x54, 0xAA]))
+    avs3 = avs3_sequence() + display + mastering + hdr
+    avs3 += b"".join(avs3_picture() + sc(0x00, b"\x55" * 200) + sc(0x80, b"\x66" * 30) for _ in range(6))
+
+    seeds = {}
+    seeds["avsv"] = {
+        "progressive": avs + trailer(),
+        "interlaced-split": avs_i + trailer(flags=TRACE, sizes=(7, 100, 0, 0)),
+        "blocks": avs + trailer(flags=0x30, sizes=(300, 250, 0, 0)),
+        "quick": avs + sc(0xC0, bytes(8)) + trailer(flags=0x01),
+    }
+    seeds["avs3v"] = {
+        "extensions": avs3 + trailer(flags=TRACE),
+        "split": avs3 + trailer(sizes=(5, 64, 0, 0)),
+        "blocks": avs3 + trailer(flags=0x30, sizes=(500, 300, 0, 0)),
+        "clamped-lists": avs3_sequence(100000) + avs3_sequence() + avs3_picture() + slice_ + trailer(),
+    }
+    h263 = fixture("h263-qcif-10.h263")
+    h263p = fixture("h263p-320x240-10.h263")
+    seeds["h263"] = {
+        "qcif": h263[:8000] + trailer(flags=0x01),
+        "qcif-split": h263[:6000] + trailer(flags=TRACE, sizes=(7, 1000, 0, 0)),
+        "plus": h263p[:8000] + trailer(),
+        "blocks": h263p[:6000] + trailer(flags=0x30, sizes=(1900, 1900, 0, 0)),
+    }
+    y4m = fixture("y4m-422-tff-3.y4m")
+    seeds["y4m"] = {
+        "fixture": y4m[:300] + trailer(),
+        "pal": b"YUV4MPEG2 W720 H576 F25:1 Ip A128:117 C420jpeg\nFRAME\n" + bytes(64) + trailer(),
+        "odd": b"YUV4MPEG2 W2000000 H16 F0:0 A1 Ixy C420mpeg2 X\n" + trailer(sizes=(5, 0, 0, 0)),
+    }
+
+    def flic(kind, frames, bits, delay):
+        head = struct.pack("<IHHHHHHI", 1128, kind, frames, 320, 200, bits, 3, delay)
+        head += bytes(18) + struct.pack("<HH", 1, 1)
+        return head + bytes(128 - len(head)) + b"\x5A" * 64
+
+    seeds["flic"] = {
+        "flc": flic(0xAF12, 250, 8, 40) + trailer(),
+        "fli": flic(0xAF11, 100, 24, 5) + trailer(flags=TRACE),
+        "other": flic(0xAF13, 1, 15, 0) + trailer(),
+        "short": flic(0xAF12, 1, 8, 1)[:100] + trailer(),
+    }
+    vivid_folder = os.path.join(HERE, "..", "tests", "fixtures", "hdrvivid")
+    seeds["hdrvividmetadata"] = {}
+    for name in sorted(os.listdir(vivid_folder)):
+        with open(os.path.join(vivid_folder, name), "rb") as f:
+            document = f.read()
+        seeds["hdrvividmetadata"][name] = document + trailer()
+        seeds["hdrvividmetadata"]["block-" + name] = document + trailer(flags=0x10)
+
+    theora = fixture("theora-3.ogv")
+    theora_id = theora[theora.find(b"\x80theora"):][:42]
+    cfhd = fixture("cfhd-1.avi")
+    cfhd_frame = cfhd[cfhd.find(b"00dc") + 8:][:7192]
+    aic = struct.pack(">HIHHHHH", 0x0116, 30, 640, 480, 640, 480, 0) + bytes([0x30, 0]) + bytes(6) + b"abcdef"
+    canopus = b"INFO" + struct.pack("<6I", 24, 0, 0, 4, 3, 0)[:20] + b"FIEL" + struct.pack("<II", 4, 2) + b"UVC\x07"
+    seeds["intra_frames"] = {
+        "huffyuv-record": bytes([0, 4]) + bytes([0x00, 0x71, 0x25, 0x01]) + b"\x22" * 32 + trailer(flags=0x30),
+        "huffyuv-frames": bytes([1]) + b"\x22" * 32 + trailer(sizes=(8, 8, 0, 0)),
+        "cineform": bytes([2]) + cfhd_frame + trailer(),
+        "canopus": bytes([3]) + canopus + trailer(flags=0x01),
+        "fraps": bytes([4]) + b"\x02\x00\x00\x40" + bytes(4) + b"FPSx" + bytes(12) + trailer(),
+        "lagarith": bytes([5]) + bytes([3]) + b"\x11" * 16 + trailer(),
+        "aic": bytes([6]) + aic + trailer(),
+        "theora": bytes([7]) + theora_id + b"\x81theora" + bytes(20) + trailer(sizes=(42, 0, 0, 0)),
+    }
+    return seeds
+
+
 def write_corpus(target, seeds, max_len):
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -3814,6 +3961,9 @@ def main():
         if name.startswith("mdf-"):
             dv_xml["split-" + name] = document + trailer(sizes=(64, 64, 64, 0))
     write_corpus("dolbyvisionmetadata", dv_xml, max_len["dolbyvisionmetadata"])
+
+    for target, target_seeds in video_frame_seeds().items():
+        write_corpus(target, target_seeds, max_len[target])
 
     # The XML report read back: the XML reports of the fixtures, printed by the test tree's print_report (built
     # with the default preset); without it the committed seeds stay.

@@ -73,8 +73,14 @@
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/File_Apv.h"
+#include "parsers/video/File_Flic.h"
+#include "parsers/video/File_HdrVividMetadata.h"
+#include "parsers/video/File_Y4m.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/avs/File_Avs3V.h"
+#include "parsers/video/avs/File_AvsV.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
+#include "parsers/video/h263/File_H263.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
@@ -130,8 +136,8 @@ constexpr Parser_Factory Make_Av2_L = [] {
     return std::unique_ptr<File__Analyze>(std::move(parser));
 };
 constexpr Parser_Factory Make_Avc = &Construct<File_Avc>;
-constexpr Parser_Factory Make_Avs3V = nullptr;
-constexpr Parser_Factory Make_AvsV = nullptr;
+constexpr Parser_Factory Make_Avs3V = &Construct<File_Avs3V>;
+constexpr Parser_Factory Make_AvsV = &Construct<File_AvsV>;
 constexpr Parser_Factory Make_Bdmv = &Construct<File_Bdmv>;
 constexpr Parser_Factory Make_Bmp = nullptr;
 constexpr Parser_Factory Make_Bpg = nullptr;
@@ -163,13 +169,13 @@ constexpr Parser_Factory Make_Elf = nullptr;
 constexpr Parser_Factory Make_Exr = nullptr;
 constexpr Parser_Factory Make_ExtendedModule = nullptr;
 constexpr Parser_Factory Make_Flac = &Construct<File_Flac>;
-constexpr Parser_Factory Make_Flic = nullptr;
+constexpr Parser_Factory Make_Flic = &Construct<File_Flic>;
 constexpr Parser_Factory Make_Flv = &Construct<File_Flv>;
 constexpr Parser_Factory Make_Gif = nullptr;
 constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = nullptr;
-constexpr Parser_Factory Make_H263 = nullptr;
-constexpr Parser_Factory Make_HdrVividMetadata = nullptr;
+constexpr Parser_Factory Make_H263 = &Construct<File_H263>;
+constexpr Parser_Factory Make_HdrVividMetadata = &Construct<File_HdrVividMetadata>;
 constexpr Parser_Factory Make_HdsF4m = &Construct<File_HdsF4m>;
 constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
@@ -260,7 +266,7 @@ constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
 constexpr Parser_Factory Make_Wvpk = nullptr;
 constexpr Parser_Factory Make_Xdcam_Clip = &Construct<File_Xdcam_Clip>;
 constexpr Parser_Factory Make_Xmp = nullptr;
-constexpr Parser_Factory Make_Y4m = nullptr;
+constexpr Parser_Factory Make_Y4m = &Construct<File_Y4m>;
 constexpr Parser_Factory Make_Zip = nullptr;
 
 // ---- Tables ----

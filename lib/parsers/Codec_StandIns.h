@@ -54,11 +54,6 @@ public:
     File_Celt() : Codec_StandIn(StreamKind::Audio, u"CELT") {}
 };
 
-class File_Theora : public Codec_StandIn {
-public:
-    File_Theora() : Codec_StandIn(StreamKind::Video, u"Theora") {}
-};
-
 class File_Dirac : public Codec_StandIn {
 public:
     File_Dirac() : Codec_StandIn(StreamKind::Video, u"Dirac") {}

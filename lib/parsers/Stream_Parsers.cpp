@@ -29,11 +29,19 @@
 #include "parsers/text/File_TimedText.h"
 #include "parsers/text/File_Ttml.h"
 #include "parsers/video/File_Apv.h"
+#include "parsers/video/File_HdrVividMetadata.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/avs/File_Avs3V.h"
+#include "parsers/video/avs/File_AvsV.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/hevc/File_Hevc.h"
+#include "parsers/video/intra/File_Canopus.h"
+#include "parsers/video/intra/File_CineForm.h"
+#include "parsers/video/intra/File_Fraps.h"
+#include "parsers/video/intra/File_HuffYuv.h"
+#include "parsers/video/intra/File_Lagarith.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "parsers/video/vc1/File_Vc1.h"
@@ -251,11 +259,11 @@ std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t, std::uint32_t) {
 }
 
 std::unique_ptr<File__Analyze> Make_CineForm_Parser() {
-    return nullptr;
+    return std::make_unique<File_CineForm>();
 }
 
 std::unique_ptr<File__Analyze> Make_HuffYuv_Parser() {
-    return nullptr;
+    return std::make_unique<File_HuffYuv>();
 }
 
 std::unique_ptr<File__Analyze> Make_Mpegv_Parser(bool whole_frames, bool trust_gop_time_codes,
@@ -308,7 +316,7 @@ const char* Get_Dv_White_Balance_Mode_Name(std::uint8_t code) {
 }
 
 std::unique_ptr<File__Analyze> Make_Canopus_Parser() {
-    return nullptr;
+    return std::make_unique<File_Canopus>();
 }
 
 std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind, bool, std::uint8_t, double) {
@@ -340,11 +348,11 @@ std::unique_ptr<File__Analyze> Make_Vc3_Parser(double frame_rate) {
 }
 
 std::unique_ptr<File__Analyze> Make_Fraps_Parser() {
-    return nullptr;
+    return std::make_unique<File_Fraps>();
 }
 
 std::unique_ptr<File__Analyze> Make_Lagarith_Parser() {
-    return nullptr;
+    return std::make_unique<File_Lagarith>();
 }
 
 std::unique_ptr<File__Analyze> Make_SubRip_Parser() {
@@ -465,7 +473,7 @@ std::unique_ptr<File__Analyze> Make_PropertyList_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_HdrVividMetadata>();
 }
 
 std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser() {
@@ -494,7 +502,12 @@ vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const 
     return layout;
 }
 
-void Set_HuffYuv_Geometry(File__Analyze&, std::uint16_t, std::uint32_t) {}
+void Set_HuffYuv_Geometry(File__Analyze& parser, std::uint16_t bit_count, std::uint32_t height) {
+    auto* huffyuv = dynamic_cast<File_HuffYuv*>(&parser);
+    if (!huffyuv) return;
+    huffyuv->Container_BitCount = bit_count;
+    huffyuv->Container_Height = height;
+}
 
 std::unique_ptr<File__Analyze> Make_Id3_Parser() {
     return nullptr;
@@ -548,7 +561,11 @@ std::unique_ptr<File__Analyze> Make_Av2_Parser(bool size_prefixed_obu) {
 }
 
 std::unique_ptr<File__Analyze> Make_Avs3V_Parser() {
-    return nullptr;
+    return std::make_unique<File_Avs3V>();
+}
+
+std::unique_ptr<File__Analyze> Make_AvsV_Parser() {
+    return std::make_unique<File_AvsV>();
 }
 
 std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser(Hevc_Record_Origin origin) {

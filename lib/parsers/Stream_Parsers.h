@@ -248,6 +248,7 @@ std::unique_ptr<File__Analyze> Make_Av1_Parser();
 // size_prefixed_obu: each OBU of a frame is preceded by its size.
 std::unique_ptr<File__Analyze> Make_Av2_Parser(bool size_prefixed_obu);
 std::unique_ptr<File__Analyze> Make_Avs3V_Parser();
+std::unique_ptr<File__Analyze> Make_AvsV_Parser();
 // Who feeds an HEVC configuration record: MP4 (an "hvcC" box, whole frames after it), Matroska (CodecPrivate, whole
 // frames; the older record layout possible) or FLV (the sequence header; the older layout possible).
 enum class Hevc_Record_Origin { Mp4, Matroska, Flv };

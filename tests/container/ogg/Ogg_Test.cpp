@@ -77,7 +77,7 @@ TEST(OggFiles, FfmpegFixtures) {
         {"opus.ogg", "audio/ogg", StreamKind::Audio, 0, "Duration", "1007"},
         {"flac.oga", "audio/ogg", StreamKind::Audio, 0, "Format", "FLAC"},
         {"theora-vorbis.ogv", "video/ogg", StreamKind::Video, 0, "ID", "0"},
-        {"theora-vorbis.ogv", "video/ogg", StreamKind::Video, 0, "Duration", ""},
+        {"theora-vorbis.ogv", "video/ogg", StreamKind::Video, 0, "Duration", "1000"},
         {"theora-vorbis.ogv", "video/ogg", StreamKind::Audio, 0, "ID", "1"},
         {"theora-vorbis.ogv", "video/ogg", StreamKind::Audio, 0, "SamplingRate", "44100"},
     };

@@ -4,6 +4,7 @@
 #include "parsers/Colour_Names.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
+#include "parsers/video/avs/File_Avs3V.h"
 
 #include "Byte_Order.h"
 #include "framework/Field_Rows.h"
@@ -494,11 +495,10 @@ void File_Mpeg4::Complete_Track_Descriptions(Mpeg4_Track& track) {
     Fill_Field_By_Name(StreamKind::Video, v, "colour_description_present", u"Yes");
     fill_colour("colour_primaries", wide(Get_Colour_Primaries_Name(colour[0])));
     fill_colour("transfer_characteristics", wide(Get_Transfer_Characteristics_Name(colour[1])));
-    std::uint8_t matrix = colour[2];
     // AVS3 numbers two of its matrices one below the common table.
-    if (Query_Field_By_Name_Ref(StreamKind::Video, v, "CodecID") == u"avs3")
-        matrix = matrix == 8 ? 9 : matrix == 9 ? 10 : matrix == 10 ? 0xFF : matrix;
-    fill_colour("matrix_coefficients", wide(Get_Matrix_Coefficients_Name(matrix)));
+    const bool avs3 = Query_Field_By_Name_Ref(StreamKind::Video, v, "CodecID") == u"avs3";
+    fill_colour("matrix_coefficients",
+                wide(avs3 ? Get_Avs3_Matrix_Coefficients_Name(colour[2]) : Get_Matrix_Coefficients_Name(colour[2])));
     if (colour[2] != 2)
         Fill_Field_By_Name(StreamKind::Video, v, "ColorSpace", wide(Get_Colour_Space_From_Matrix(colour[2])), true);
     if (colour[3]) fill_colour("colour_range", colour[4] ? u"Full" : u"Limited");

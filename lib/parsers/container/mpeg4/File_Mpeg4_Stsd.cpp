@@ -16,6 +16,9 @@
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
+#include "parsers/video/avs/File_Avs3V.h"
+#include "parsers/video/h263/File_H263.h"
+#include "parsers/video/intra/File_Aic.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +103,22 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
     if (format == u"AV2") {
         // One OBU per sample, without its size; an "av2C" replaces the parser with one that reads sizes.
         if (auto parser = Make_Av2_Parser(false)) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"AIC") track.Parsers.push_back(std::make_unique<File_Aic>());
+    if (format == u"AVS3 Video") {
+        // Each sample holds whole elements.
+        auto parser = std::make_unique<File_Avs3V>();
+        parser->Frame_Is_Complete = true;
+        track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"H.263") {
+        // One whole picture per sample.
+        auto parser = std::make_unique<File_H263>();
+        parser->Blocks_Are_Whole = true;
+        track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"CineForm") {
+        if (auto parser = Make_CineForm_Parser()) track.Parsers.push_back(std::move(parser));
     }
     if (format == u"VC-1" && code != Four_CC("vc-1")) {
         // Whole frames; the rest of the entry (the sequence and entry-point headers) is fed to it at once.

@@ -171,6 +171,7 @@ public:
     virtual std::unique_ptr<File__Analyze> Create_Latm_Parser();
     std::unique_ptr<File__Analyze> Create_AribStdB24B37_Parser(bool ccis);
     std::unique_ptr<File__Analyze> Create_Avc_Parser();
+    std::unique_ptr<File__Analyze> Create_AvsV_Parser();
     std::unique_ptr<File__Analyze> Create_Avs3V_Parser();
     std::unique_ptr<File__Analyze> Create_Dts_Parser();
     std::unique_ptr<File__Analyze> Create_Dirac_Parser();

@@ -64,8 +64,11 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Latm_Parser() {
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Avc_Parser() {
     return Make_Avc_Parser(false, false);
 }
+std::unique_ptr<File__Analyze> File_MpegPs::Create_AvsV_Parser() {
+    return Make_AvsV_Parser();
+}
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Avs3V_Parser() {
-    return nullptr;
+    return Make_Avs3V_Parser();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Dts_Parser() {
     return nullptr;
@@ -157,6 +160,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Create_AribStdB24B37_Parser(false);
     case K::Avc:
         return Create_Avc_Parser();
+    case K::AvsV:
+        return Create_AvsV_Parser();
     case K::Avs3V:
         return Create_Avs3V_Parser();
     case K::Dts:
