@@ -86,18 +86,25 @@ bool File_Iamf::Test_File_Header() {
 }
 
 void File_Iamf::Read_Element_Header() {
-    std::uint8_t obu_type = 0;
-    bool redundant = false, flag = false, extension = false;
-    Begin_BitReading();
-    Read_Bits_UInt8(5, obu_type, "obu_type");
-    Read_Bit_Flag(redundant, "obu_redundant_copy");
+    std::uint8_t first = 0;
+    Peek_UInt8(first);
+    if (!Is_Element_Usable()) return;
+    const auto obu_type = static_cast<std::uint8_t>(first >> 3);
+    const bool redundant = (first & 0x04) != 0, flag = (first & 0x02) != 0, extension = (first & 0x01) != 0;
     const bool audio_frame = obu_type >= 5 && obu_type <= 23;
-    Read_Bit_Flag(flag, obu_type == 2   ? "optional_fields_flag"
-                        : obu_type == 4 ? "is_not_key_frame"
-                        : audio_frame   ? "obu_trimming_status_flag"
-                                        : "reserved");
-    Read_Bit_Flag(extension, "obu_extension_flag");
-    End_BitReading();
+    if (Trace_Active) {
+        Begin_BitReading();
+        Skip_Bits_UInt8(5, "obu_type");
+        Skip_Bit_Flag("obu_redundant_copy");
+        Skip_Bit_Flag(obu_type == 2   ? "optional_fields_flag"
+                      : obu_type == 4 ? "is_not_key_frame"
+                      : audio_frame   ? "obu_trimming_status_flag"
+                                      : "reserved");
+        Skip_Bit_Flag("obu_extension_flag");
+        End_BitReading();
+    } else {
+        ++Element_Read_Offset; // the byte peeked above
+    }
     std::uint64_t obu_size = 0;
     Read_Leb128(obu_size, "obu_size");
     const std::uint64_t size_end = Element_Read_Offset;
@@ -206,16 +213,22 @@ void File_Iamf::Parse_Sequence_Header() {
 }
 
 void File_Iamf::Parse_Audio_Frame() {
-    Push_Element_Named("audio_frame");
+    Open_Frame_Element("audio_frame");
     std::uint64_t substream_id = Current_Element_Code - 6;
     if (Current_Element_Code == 5) Read_Leb128(substream_id, "explicit_audio_substream_id");
     std::uint32_t codec = 0;
     if (Is_Element_Usable()) {
-        Add_Id(Substream_Map, substream_id, std::uint64_t{0}, "audio_substream_id", Substream_Map_Refused);
-        const auto substream = Substream_Map.find(substream_id);
+        auto substream = Substream_Map.find(substream_id);
+        if (substream == Substream_Map.end()) {
+            Add_Id(Substream_Map, substream_id, std::uint64_t{0}, "audio_substream_id", Substream_Map_Refused);
+            substream = Substream_Map.find(substream_id);
+        }
         const std::uint64_t codec_config_id = substream != Substream_Map.end() ? substream->second : 0;
-        Add_Id(Codec_Map, codec_config_id, std::uint32_t{0}, "codec_config_id", Codec_Map_Refused);
-        const auto found = Codec_Map.find(codec_config_id);
+        auto found = Codec_Map.find(codec_config_id);
+        if (found == Codec_Map.end()) {
+            Add_Id(Codec_Map, codec_config_id, std::uint32_t{0}, "codec_config_id", Codec_Map_Refused);
+            found = Codec_Map.find(codec_config_id);
+        }
         if (found != Codec_Map.end()) codec = found->second;
     }
     File__Analyze* sub = nullptr;
@@ -225,7 +238,7 @@ void File_Iamf::Parse_Audio_Frame() {
         Feed_Element_Rest_To_Sub_Parser(sub);
     else
         Skip_Bytes(Getter_Bytes_Left(), "Data");
-    Pop_Element();
+    Close_Frame_Element();
     Check_Body_End();
     if (!Is_Element_Usable()) return;
 

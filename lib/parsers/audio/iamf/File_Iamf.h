@@ -67,6 +67,14 @@ private:
         std::uint64_t value = 0;
         Read_Leb128(value, name);
     }
+    // Sub-elements of the OBUs that come with every frame: levels of their own only while the trace shows them (a
+    // fault inside marks the OBU untrusted either way).
+    void Open_Frame_Element(const char* name) {
+        if (Trace_Active) Push_Element_Named(name);
+    }
+    void Close_Frame_Element() {
+        if (Trace_Active) Pop_Element();
+    }
     // A body not read to its end.
     void Check_Body_End();
     // A UTF-8 text up to the next zero byte within the element, then the zero byte.

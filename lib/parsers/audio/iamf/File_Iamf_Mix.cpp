@@ -399,27 +399,27 @@ void File_Iamf::Parse_Parameter_Block() {
         if (own_durations) Skip_Leb128("subblock_duration");
         switch (definition.Parameter_Type) {
         case 0: {
-            Push_Element_Named("mix_gain_parameter_data");
+            Open_Frame_Element("mix_gain_parameter_data");
             std::uint64_t animation_type = 0;
             Read_Leb128(animation_type, "animation_type");
-            Push_Element_Named("param_data");
+            Open_Frame_Element("param_data");
             Begin_BitReading();
             Parse_Animated_Values(animation_type, 16);
             End_BitReading();
-            Pop_Element();
-            Pop_Element();
+            Close_Frame_Element();
+            Close_Frame_Element();
             break;
         }
         case 1:
-            Push_Element_Named("demixing_info_parameter_data");
+            Open_Frame_Element("demixing_info_parameter_data");
             Begin_BitReading();
             Skip_Bits_UInt8(3, "dmixp_mode");
             Skip_Bits_UInt8(5, "reserved_for_future_use");
             End_BitReading();
-            Pop_Element();
+            Close_Frame_Element();
             break;
         case 2:
-            Push_Element_Named("recon_gain_info_parameter_data");
+            Open_Frame_Element("recon_gain_info_parameter_data");
             for (std::size_t layer = 0; layer < Layer_Count && layer < Recon_Gain_Flags.size(); ++layer) {
                 if (!Recon_Gain_Flags[layer] || !Is_Element_Usable()) continue;
                 std::uint64_t flags = 0;
@@ -427,7 +427,7 @@ void File_Iamf::Parse_Parameter_Block() {
                 for (int bit = 0; bit < 12; ++bit)
                     if (flags & (std::uint64_t{1} << bit)) Skip_UInt8("recon_gain");
             }
-            Pop_Element();
+            Close_Frame_Element();
             break;
         case 3:
         case 4:
@@ -448,28 +448,28 @@ void File_Iamf::Parse_Parameter_Block() {
             const bool polar = type == 3 || type == 6;
             const bool dual = type >= 6;
             const std::uint8_t cart_width = (type == 5 || type == 8) ? 16 : 8;
-            Push_Element_Named(element_names[type - 3]);
+            Open_Frame_Element(element_names[type - 3]);
             std::uint8_t animation_type = 0;
             Read_UInt8(animation_type, "animation_type");
             Begin_BitReading();
             for (int i = 0; i < (dual ? 6 : 3); ++i) {
                 const char* name = polar ? (dual ? polar_names[i] : single_polar_names[i])
                                          : (dual ? cart_names[i] : single_cart_names[i]);
-                Push_Element_Named(name);
+                Open_Frame_Element(name);
                 Parse_Animated_Values(animation_type, polar ? polar_widths[i] : cart_width);
-                Pop_Element();
+                Close_Frame_Element();
             }
             End_BitReading();
-            Pop_Element();
+            Close_Frame_Element();
             break;
         }
         case 9:
-            Push_Element_Named("momentary_loudness_parameter_data");
+            Open_Frame_Element("momentary_loudness_parameter_data");
             Begin_BitReading();
             Skip_Bits_UInt8(6, "momentary_loudness");
             Skip_Bits_UInt8(2, "reserved");
             End_BitReading();
-            Pop_Element();
+            Close_Frame_Element();
             break;
         default: {
             std::uint64_t size = 0;
