@@ -1,8 +1,10 @@
 // IAMF: recognition, counts and durations, codec configurations, audio elements, mix presentations, parameter
 // definitions and blocks, tags, and malformed streams.
+#include "core/Orbicle_Internal.h"
 #include "parsers/audio/iamf/File_Iamf.h"
 #include "support/Iamf_Writer.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +20,7 @@ constexpr StreamKind A = StreamKind::Audio;
 constexpr StreamKind G = StreamKind::General;
 
 struct Iamf_Run : trelvox_test::Container_Run<orbicle::File_Iamf> {
-    explicit Iamf_Run(const std::string& stream, float parse_speed = 1.0F) : Container_Run(parse_speed) {
-        Run(stream);
-    }
+    explicit Iamf_Run(const std::string& stream, float parse_speed = 1.0F) : Container_Run(parse_speed) { Run(stream); }
     bool Traced(const char* text) const { return Trace.find(text) != std::string::npos; }
 };
 
@@ -51,6 +51,23 @@ TEST(IamfStream, Recognition) {
         EXPECT_EQ(extended.Field(A, name), value) << name << "\n" << extended.All_Fields();
     EXPECT_EQ(extended.Field(G, "Format"), "IAMF");
     EXPECT_EQ(orbicle::Get_Iamf_Profile_Name(9).Encode_Utf8(), "9");
+}
+
+// The registry tries the parser on files (after the DV parser) and creates it by its name.
+TEST(IamfStream, FoundByTheRegistry) {
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string stream = w::Opus_Descriptors({0}) + Frames({0}, 3);
+    const std::string trimmed = w::Sequence_Header(0, 1, "iamf", w::Obu_Flags{false, true, false}) + stream.substr(8);
+    const auto open = [&](const std::string& name, const std::string& bytes) {
+        vosk::WideString path;
+        path.Decode_Utf8(folder.Write(name, std::vector<std::uint8_t>(bytes.begin(), bytes.end())));
+        orbicle::Orbicle_Internal analysis;
+        analysis.Open_File(path);
+        return analysis.Get_Field_By_Name(G, 0, u"Format").Encode_Utf8();
+    };
+    EXPECT_EQ(open("a.iamf", stream), "IAMF");
+    EXPECT_NE(open("b.iamf", trimmed), "IAMF");
 }
 
 TEST(IamfStream, DurationAndCounts) {
@@ -148,7 +165,8 @@ TEST(IamfCodecConfig, AudioElementForms) {
     second.Layout = 2;
     second.Recon_Gain = true;
     second.Output_Gain = true;
-    Iamf_Run layers(head + w::Audio_Element(10, 0, 1, {0, 1}, {}, w::Channel_Based_Config({w::Channel_Layer{}, second})));
+    Iamf_Run layers(head +
+                    w::Audio_Element(10, 0, 1, {0, 1}, {}, w::Channel_Based_Config({w::Channel_Layer{}, second})));
     EXPECT_EQ(layers.Parser.Layer_Count, 2U);
     EXPECT_EQ(layers.Parser.Recon_Gain_Flags, (std::vector<bool>{false, true}));
     EXPECT_TRUE(layers.Traced("5.1ch"));
@@ -186,14 +204,15 @@ TEST(IamfParameters, BlocksAndDefinitions) {
     const std::string recon_block = w::Parameter_Block(7, w::Leb(5) + "\x10\x20");
     Iamf_Run early(head + recon_block + Recon_Element(7) + recon_block);
     EXPECT_EQ(early.Parser.Count_Streams(A), 1U);
-    EXPECT_EQ(trelvox_test::Count_Of(early.Trace,
-                                     "parameter_id is not found in any OBU_IA_Audio_Element or OBU_IA_Mix_Presentation"),
+    EXPECT_EQ(trelvox_test::Count_Of(
+                  early.Trace, "parameter_id is not found in any OBU_IA_Audio_Element or OBU_IA_Mix_Presentation"),
               1U);
     EXPECT_EQ(trelvox_test::Count_Of(early.Trace, "recon_gain_flags"), 1U);
     EXPECT_EQ(trelvox_test::Count_Of(early.Trace, "Size is wrong"), 0U);
 
     // The mix presentation defines the element and output mix gains (one subblock of 960 each).
-    Iamf_Run gain(head + Recon_Element(7) + w::Mix_Presentation(1, {10}, 29) + w::Parameter_Block(29, w::Step_Gain(-256)));
+    Iamf_Run gain(head + Recon_Element(7) + w::Mix_Presentation(1, {10}, 29) +
+                  w::Parameter_Block(29, w::Step_Gain(-256)));
     ASSERT_EQ(gain.Parser.Param_Definitions.count(29), 1U);
     EXPECT_EQ(gain.Parser.Param_Definitions.count(30), 1U);
     EXPECT_EQ(gain.Parser.Param_Definitions.at(29).Parameter_Type, 0U);
@@ -228,10 +247,10 @@ TEST(IamfParameters, ReconGainBeforeAnyChannelElementReadsNothing) {
     trelvox_test::Trace_On trace;
     w::Param_Definition d;
     d.Id = 8;
-    const std::string stream = w::Sequence_Header() + w::Codec_Config(1, "Opus", 960, w::Opus_Decoder_Config()) +
-                               w::Audio_Element(10, 2, 1, {0}, {{2, w::Param_Definition_Bytes(d)}},
-                                                w::Objects_Config(1)) +
-                               w::Parameter_Block(8, "");
+    const std::string stream =
+        w::Sequence_Header() + w::Codec_Config(1, "Opus", 960, w::Opus_Decoder_Config()) +
+        w::Audio_Element(10, 2, 1, {0}, {{2, w::Param_Definition_Bytes(d)}}, w::Objects_Config(1)) +
+        w::Parameter_Block(8, "");
     Iamf_Run run(stream);
     EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "recon_gain_flags"), 0U);
     EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "Size is wrong"), 0U);

@@ -83,9 +83,12 @@ std::string Opus_Head(std::uint8_t channels, std::uint8_t family, const std::str
 // Opus
 
 TEST(Opus, ContainerForms) {
-    const Fields stereo = {{"Format", "Opus"},           {"SamplingRate", "48000"},
-                           {"Channel(s)", "2"},          {"ChannelPositions", "Front: L R"},
-                           {"ChannelPositions/String2", "2/0/0"}, {"ChannelLayout", "L R"}};
+    const Fields stereo = {{"Format", "Opus"},
+                           {"SamplingRate", "48000"},
+                           {"Channel(s)", "2"},
+                           {"ChannelPositions", "Front: L R"},
+                           {"ChannelPositions/String2", "2/0/0"},
+                           {"ChannelLayout", "L R"}};
     const Fields quad = {{"Channel(s)", "4"},
                          {"ChannelPositions", "Front: L R,   Rear: L R"},
                          {"ChannelPositions/String2", "2/0/2"},
@@ -184,20 +187,20 @@ struct Lsb_Bits {
 // A setup header of one codebook of two 5-bit lengths, one time entry, the floor count field and one floor type.
 std::string Vorbis_Setup(unsigned floor_count_field, unsigned floor_type, bool with_sync = true) {
     Lsb_Bits bits;
-    bits.Put(0, 8);                             // vorbis_codebook_count: one codebook
+    bits.Put(0, 8); // vorbis_codebook_count: one codebook
     bits.Put(with_sync ? 0x564342 : 0x123456, 24);
-    bits.Put(1, 16);                            // dimensions
-    bits.Put(2, 24);                            // entries
-    bits.Put(0, 1);                             // ordered
-    bits.Put(0, 1);                             // sparse
+    bits.Put(1, 16); // dimensions
+    bits.Put(2, 24); // entries
+    bits.Put(0, 1);  // ordered
+    bits.Put(0, 1);  // sparse
     bits.Put(3, 5);
     bits.Put(3, 5);
-    bits.Put(0, 4);                             // lookup type
-    bits.Put(0, 6);                             // time count
+    bits.Put(0, 4); // lookup type
+    bits.Put(0, 6); // time count
     bits.Put(0, 16);
     bits.Put(floor_count_field, 6);
     bits.Put(floor_type, 16);
-    bits.Put(0, 32);                            // the floor's configuration follows
+    bits.Put(0, 32); // the floor's configuration follows
     return "vorbis" + bits.Bytes;
 }
 
@@ -210,8 +213,8 @@ std::string Vorbis_Head(std::int32_t maximum, std::int32_t nominal, std::int32_t
 TEST(Vorbis, Fixtures) {
     Container_Run<orbicle::File_Ogg> run;
     run.Run(Read_Fixture("vorbis.ogg"));
-    const Fields fields = {{"Format", "Vorbis"},   {"Channel(s)", "1"},         {"SamplingRate", "44100"},
-                           {"BitRate", "128000"},  {"BitRate_Mode", "VBR"},     {"BitRate_Maximum", ""},
+    const Fields fields = {{"Format", "Vorbis"},    {"Channel(s)", "1"},           {"SamplingRate", "44100"},
+                           {"BitRate", "128000"},   {"BitRate_Mode", "VBR"},       {"BitRate_Maximum", ""},
                            {"BitRate_Minimum", ""}, {"Format_Settings_Floor", "1"}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();
@@ -235,13 +238,21 @@ TEST(Vorbis, RatesAndFloors) {
         Fields Expected;
     };
     const Case cases[] = {
-        {"constant", Vorbis_Head(128000, 128000, 128000), Vorbis_Setup(1, 1),
+        {"constant",
+         Vorbis_Head(128000, 128000, 128000),
+         Vorbis_Setup(1, 1),
          {{"BitRate_Mode", "CBR"}, {"BitRate", "128000"}}}, // the completion drops a maximum equal to it
-        {"no maximum", Vorbis_Head(0, 128000, 0), Vorbis_Setup(1, 1),
+        {"no maximum",
+         Vorbis_Head(0, 128000, 0),
+         Vorbis_Setup(1, 1),
          {{"BitRate_Mode", "VBR"}, {"BitRate_Maximum", ""}, {"BitRate", "128000"}}},
-        {"one floor of type 0", Vorbis_Head(-1, 96000, -1), Vorbis_Setup(0, 0),
+        {"one floor of type 0",
+         Vorbis_Head(-1, 96000, -1),
+         Vorbis_Setup(0, 0),
          {{"Format_Settings_Floor", "0"}, {"Codec_Settings_Floor", "0"}, {"Format_Settings", "Floor0"}}},
-        {"codebook without its sync", Vorbis_Head(-1, 96000, -1), Vorbis_Setup(1, 1, false),
+        {"codebook without its sync",
+         Vorbis_Head(-1, 96000, -1),
+         Vorbis_Setup(1, 1, false),
          {{"Format_Settings_Floor", ""}, {"Channel(s)", "1"}}},
         {"version 1", Vorbis_Head(-1, 96000, -1, 1), Vorbis_Setup(1, 1), {{"Format", ""}, {"Channel(s)", ""}}},
     };
@@ -260,8 +271,8 @@ TEST(Vorbis, RatesAndFloors) {
 // Speex and CELT
 
 std::string Comment_List(const std::string& vendor, const std::vector<std::string>& entries) {
-    std::string out = Le32(static_cast<std::uint32_t>(vendor.size())) + vendor +
-                      Le32(static_cast<std::uint32_t>(entries.size()));
+    std::string out =
+        Le32(static_cast<std::uint32_t>(vendor.size())) + vendor + Le32(static_cast<std::uint32_t>(entries.size()));
     for (const std::string& entry : entries)
         out += Le32(static_cast<std::uint32_t>(entry.size())) + entry;
     return out;
@@ -270,8 +281,12 @@ std::string Comment_List(const std::string& vendor, const std::vector<std::strin
 TEST(Speex, Fixture) {
     Container_Run<orbicle::File_Ogg> run;
     run.Run(Read_Fixture("speex.ogg"));
-    const Fields fields = {{"Format", "Speex"},     {"SamplingRate", "16000"},      {"Channel(s)", "1"},
-                           {"BitRate", "27800"},    {"BitRate_Mode", "CBR"},        {"Encoded_Library", "1.2.1"},
+    const Fields fields = {{"Format", "Speex"},
+                           {"SamplingRate", "16000"},
+                           {"Channel(s)", "1"},
+                           {"BitRate", "27800"},
+                           {"BitRate_Mode", "CBR"},
+                           {"Encoded_Library", "1.2.1"},
                            {"Comment", "ffmpeg / encoder=Lavc libspeex"}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();

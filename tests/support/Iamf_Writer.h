@@ -78,8 +78,7 @@ inline std::string Codec_Config(std::uint64_t id, const std::string& codec4, std
 }
 
 // The Opus identification header without its magic text, big-endian.
-inline std::string Opus_Decoder_Config(std::uint8_t channels = 2, std::uint32_t rate = 48000,
-                                       std::uint8_t family = 0) {
+inline std::string Opus_Decoder_Config(std::uint8_t channels = 2, std::uint32_t rate = 48000, std::uint8_t family = 0) {
     std::string out = U8(1) + U8(channels) + U16(312) + U32(rate) + U16(0) + U8(family);
     if (family != 0) {
         out += U8(1) + U8(1);
@@ -149,8 +148,8 @@ inline std::string Audio_Element(std::uint64_t id, std::uint8_t type, std::uint6
                                  const std::vector<std::uint64_t>& substreams,
                                  const std::vector<std::pair<std::uint64_t, std::string>>& parameters,
                                  const std::string& config) {
-    std::string body = Leb(id) + U8(static_cast<std::uint8_t>(type << 5)) + Leb(codec_config_id) +
-                       Leb(substreams.size());
+    std::string body =
+        Leb(id) + U8(static_cast<std::uint8_t>(type << 5)) + Leb(codec_config_id) + Leb(substreams.size());
     for (std::uint64_t substream : substreams)
         body += Leb(substream);
     body += Leb(parameters.size());
@@ -162,8 +161,8 @@ inline std::string Audio_Element(std::uint64_t id, std::uint8_t type, std::uint6
 inline std::string Channel_Based_Config(const std::vector<Channel_Layer>& layers) {
     std::string out = U8(static_cast<std::uint8_t>(layers.size() << 5));
     for (const Channel_Layer& layer : layers) {
-        out += U8(static_cast<std::uint8_t>(layer.Layout << 4 | (layer.Output_Gain ? 8 : 0) |
-                                            (layer.Recon_Gain ? 4 : 0)));
+        out +=
+            U8(static_cast<std::uint8_t>(layer.Layout << 4 | (layer.Output_Gain ? 8 : 0) | (layer.Recon_Gain ? 4 : 0)));
         out += U8(layer.Substreams) + U8(layer.Coupled);
         if (layer.Output_Gain) out += U8(0) + U16(0x0100);
     }

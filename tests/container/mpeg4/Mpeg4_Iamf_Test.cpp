@@ -19,8 +19,8 @@ std::uint64_t Audio_Of_Format(Mpeg4_Run& run, const char* format) {
 }
 
 TEST(Mpeg4Iamf, TrackMatchesTheObuStream) {
-    const std::string config = w::Opus_Descriptors({0, 1}) + w::Mix_Presentation(1, {10}, 100) +
-                               w::Tags_Metadata({{"title", "Tone"}});
+    const std::string config =
+        w::Opus_Descriptors({0, 1}) + w::Mix_Presentation(1, {10}, 100) + w::Tags_Metadata({{"title", "Tone"}});
     std::vector<std::string> samples;
     for (int i = 0; i < 4; ++i)
         samples.push_back(w::Audio_Frame(0, "ab") + w::Audio_Frame(1, "cd"));
@@ -38,8 +38,8 @@ TEST(Mpeg4Iamf, TrackMatchesTheObuStream) {
         file += sample;
     trelvox_test::Container_Run<orbicle::File_Iamf> alone;
     alone.Run(file);
-    for (const char* name : {"Format", "Format_Commercial_IfAny", "Format_Profile", "SamplingRate",
-                             "SamplesPerFrame", "NumberOfSubstreams", "NumberOfPresentations", "NumberOfObjects"}) {
+    for (const char* name : {"Format", "Format_Commercial_IfAny", "Format_Profile", "SamplingRate", "SamplesPerFrame",
+                             "NumberOfSubstreams", "NumberOfPresentations", "NumberOfObjects"}) {
         EXPECT_FALSE(alone.Field(StreamKind::Audio, name).empty()) << name;
         EXPECT_EQ(run.Field(StreamKind::Audio, name, audio), alone.Field(StreamKind::Audio, name)) << name;
     }

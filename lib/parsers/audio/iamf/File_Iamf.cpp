@@ -124,9 +124,9 @@ void File_Iamf::Read_Element_Header() {
     if (obu_type == 0 && !redundant && Codec_Config_Count < std::numeric_limits<std::uint8_t>::max())
         ++Codec_Config_Count;
     // obu_size counts from after its own field; the optional fields above are inside it.
-    const std::uint64_t element_size =
-        obu_size > std::numeric_limits<std::uint64_t>::max() - size_end ? std::numeric_limits<std::uint64_t>::max()
-                                                                         : size_end + obu_size;
+    const std::uint64_t element_size = obu_size > std::numeric_limits<std::uint64_t>::max() - size_end
+                                           ? std::numeric_limits<std::uint64_t>::max()
+                                           : size_end + obu_size;
     Set_Header_Size(element_size < Element_Read_Offset ? Element_Read_Offset : element_size);
     Set_Header_Code_Named(obu_type, Iamf_Obu_Name(obu_type));
 }
@@ -182,9 +182,8 @@ void File_Iamf::Add_Id(Map& map, std::uint64_t id, const Value& value, const cha
     }
     if (refused) return;
     refused = true;
-    Add_Conformance_Message(name, std::string(name) + " count is over " + std::to_string(Maximum_Ids) +
-                                      ", the rest is ignored",
-                            0);
+    Add_Conformance_Message(
+        name, std::string(name) + " count is over " + std::to_string(Maximum_Ids) + ", the rest is ignored", 0);
 }
 
 template void File_Iamf::Add_Id(std::map<std::uint64_t, Iamf_Param_Definition>&, std::uint64_t,

@@ -44,8 +44,8 @@ public:
     std::uint8_t Layer_Count = 0;
     std::vector<bool> Recon_Gain_Flags; // per layer of the last channel-based audio element
     std::uint8_t Codec_Config_Count = 0;
-    std::map<std::uint64_t, std::uint32_t> Codec_Map;          // codec_config_id -> codec_id (0: unknown)
-    std::map<std::uint64_t, std::uint64_t> Substream_Map;      // audio_substream_id -> codec_config_id
+    std::map<std::uint64_t, std::uint32_t> Codec_Map;            // codec_config_id -> codec_id (0: unknown)
+    std::map<std::uint64_t, std::uint64_t> Substream_Map;        // audio_substream_id -> codec_config_id
     std::map<std::uint64_t, std::uint64_t> Mix_Presentation_Map; // mix_presentation_id -> num_sub_mixes
     std::uint8_t Object_Count = 0;
 

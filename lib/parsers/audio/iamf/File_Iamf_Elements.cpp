@@ -29,18 +29,18 @@ const char* Iamf_Audio_Element_Type_Name(std::uint8_t type) {
 }
 
 std::string Iamf_Loudspeaker_Layout_Name(std::uint8_t layout) {
-    static const char* const names[] = {"Mono",    "Stereo",  "5.1ch",   "5.1.2ch", "5.1.4ch",
-                                        "7.1ch",   "7.1.2ch", "7.1.4ch", "3.1.2ch", "Binaural"};
+    static const char* const names[] = {"Mono",  "Stereo",  "5.1ch",   "5.1.2ch", "5.1.4ch",
+                                        "7.1ch", "7.1.2ch", "7.1.4ch", "3.1.2ch", "Binaural"};
     if (layout < 10) return names[layout];
     if (layout == 15) return "Expanded channel layouts";
     return std::to_string(layout);
 }
 
 std::string Iamf_Expanded_Layout_Name(std::uint8_t layout) {
-    static const char* const names[] = {"LFE",        "Stereo-S",  "Stereo-SS",   "Stereo-RS",  "Stereo-TF",
-                                        "Stereo-TB",  "Top-4ch",   "3.0ch",       "9.1.6ch",    "Stereo-F",
-                                        "Stereo-Si",  "Stereo-TpSi", "Top-6ch",   "10.2.9.3ch", "LFE-Pair",
-                                        "Bottom-3ch", "7.1.5.4ch", "Bottom-4ch",  "Top-1ch",    "Top-5ch"};
+    static const char* const names[] = {"LFE",        "Stereo-S",    "Stereo-SS",  "Stereo-RS",  "Stereo-TF",
+                                        "Stereo-TB",  "Top-4ch",     "3.0ch",      "9.1.6ch",    "Stereo-F",
+                                        "Stereo-Si",  "Stereo-TpSi", "Top-6ch",    "10.2.9.3ch", "LFE-Pair",
+                                        "Bottom-3ch", "7.1.5.4ch",   "Bottom-4ch", "Top-1ch",    "Top-5ch"};
     if (layout < 20) return names[layout];
     return std::to_string(layout);
 }

@@ -13,8 +13,8 @@ std::string Iamf_Number_Or_Name(std::uint64_t value, const char* const* names, s
 }
 
 std::string Iamf_Parameter_Type_Name(std::uint64_t type) {
-    static const char* const names[] = {"MIX_GAIN", "DEMIXING",     "RECON_GAIN",   "POLAR",        "CART_8",
-                                        "CART_16",  "DUAL_POLAR",   "DUAL_CART_8",  "DUAL_CART_16", "MOMENTARY_LOUDNESS"};
+    static const char* const names[] = {"MIX_GAIN", "DEMIXING",   "RECON_GAIN",  "POLAR",        "CART_8",
+                                        "CART_16",  "DUAL_POLAR", "DUAL_CART_8", "DUAL_CART_16", "MOMENTARY_LOUDNESS"};
     return Iamf_Number_Or_Name(type, names, 10);
 }
 
@@ -89,8 +89,8 @@ void File_Iamf::Parse_Param_Definition(std::uint64_t parameter_type) {
         const bool dual = parameter_type == 6;
         Push_Element_Named(dual ? "dual_polar_param_definition" : "polar_param_definition");
         static const char* const single_names[] = {"default_azimuth", "default_elevation", "default_distance"};
-        static const char* const dual_names[] = {"default_first_azimuth",   "default_first_elevation",
-                                                 "default_first_distance",  "default_second_azimuth",
+        static const char* const dual_names[] = {"default_first_azimuth",    "default_first_elevation",
+                                                 "default_first_distance",   "default_second_azimuth",
                                                  "default_second_elevation", "default_second_distance"};
         static const std::uint8_t widths[] = {9, 8, 7, 9, 8, 7};
         Begin_BitReading();
@@ -440,7 +440,8 @@ void File_Iamf::Parse_Parameter_Block() {
                                                         "dual_cart8_parameter_data", "dual_cart16_parameter_data"};
             static const char* const polar_names[] = {"first_azimuth",  "first_elevation",  "first_distance",
                                                       "second_azimuth", "second_elevation", "second_distance"};
-            static const char* const cart_names[] = {"first_x", "first_y", "first_z", "second_x", "second_y", "second_z"};
+            static const char* const cart_names[] = {"first_x",  "first_y",  "first_z",
+                                                     "second_x", "second_y", "second_z"};
             static const char* const single_polar_names[] = {"azimuth", "elevation", "distance"};
             static const char* const single_cart_names[] = {"x", "y", "z"};
             static const std::uint8_t polar_widths[] = {9, 8, 7, 9, 8, 7};
