@@ -92,6 +92,33 @@ TEST(IamfStream, DurationAndCounts) {
     EXPECT_EQ(copies.Parser.Codec_Config_Count, 1U);
 }
 
+// Values derived by dividing by the rate or the sample count are not filled when either is 0; the configuration
+// count does not wrap back to 1 after 256 configurations.
+TEST(IamfStream, NoDurationFromZeroOrWrappedValues) {
+    const std::string element = w::Audio_Element(10, 0, 1, {0}, {}, w::Channel_Based_Config({w::Channel_Layer{}}));
+    Iamf_Run zero_rate(w::Sequence_Header() + w::Codec_Config(1, "ipcm", 64, w::Ipcm_Decoder_Config(1, 16, 0)) +
+                       element + Frames({0}, 10));
+    EXPECT_EQ(zero_rate.Parser.Frame_Count, 10U);
+    EXPECT_EQ(zero_rate.Field(A, "Duration"), "");
+    EXPECT_EQ(zero_rate.Field(A, "BitRate"), "");
+
+    std::string many = w::Sequence_Header();
+    for (std::uint64_t id = 1; id <= 257; ++id)
+        many += w::Codec_Config(id, "ipcm", 64, w::Ipcm_Decoder_Config(1, 16, 48000));
+    Iamf_Run wrapped(many + element + Frames({0}, 10));
+    EXPECT_EQ(wrapped.Parser.Codec_Config_Count, 255U);
+    EXPECT_EQ(wrapped.Field(A, "Duration"), "");
+}
+
+// With the trace on, the frames of an Opus substream go to the Opus parser of the configuration.
+TEST(IamfStream, TracedFramesReachTheOpusParser) {
+    trelvox_test::Trace_On trace;
+    Iamf_Run run(w::Opus_Descriptors({0}) + Frames({0}, 3, std::string("\xFC\x01\x02", 3)));
+    EXPECT_EQ(run.Parser.Frame_Count, 3U);
+    EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "CELT-only, FB, 20 ms"), 3U);
+    EXPECT_FALSE(run.Traced("Size is wrong"));
+}
+
 TEST(IamfStream, QuickParseStopsAfterOneFramePerSubstream) {
     Iamf_Run run(w::Opus_Descriptors({0, 1, 2}) + Frames({0, 1, 2}, 30), 0.5F);
     EXPECT_EQ(run.Parser.Frame_Limit, 3U);
