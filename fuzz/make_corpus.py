@@ -221,6 +221,96 @@ def hdr_metadata_seeds():
     }
 
 
+# Opus, Vorbis, Speex and CELT (Fuzz_Xiph_Audio.cpp): the header packets of the Ogg fixtures, one packet per buffer as
+# Ogg hands them over (the Vorbis setup without its packet type byte, which Ogg reads), the "dOps" and IAMF forms of
+# the Opus header, and a CELT header with its comment packet.
+def ogg_packets(data, count):
+    packets, pending, at = [], b"", 0
+    while at + 27 <= len(data) and data[at:at + 4] == b"OggS" and len(packets) < count:
+        segments = data[at + 26]
+        lacing = data[at + 27:at + 27 + segments]
+        at += 27 + segments
+        for size in lacing:
+            pending += data[at:at + size]
+            at += size
+            if size < 255:
+                packets.append(pending)
+                pending = b""
+    return packets[:count]
+
+
+def xiph_audio_seeds():
+    def fed(packets, choice, flags=0):
+        sizes = [len(p) for p in packets[:4]] + [0] * (4 - min(4, len(packets)))
+        return b"".join(packets) + trailer(flags=flags, choice=choice, sizes=tuple(sizes))
+    opus = ogg_packets(fixture("opus2.ogg"), 3)
+    quad = ogg_packets(fixture("opus-quad.ogg"), 3)
+    vorbis = ogg_packets(fixture("vorbis.ogg"), 3)
+    speex = ogg_packets(fixture("speex.ogg"), 3)
+    head = opus[0]
+    dops = bytes([0, head[9]]) + head[10:12][::-1] + head[12:16][::-1] + head[16:18][::-1] + head[18:19]
+    celt = b"CELT    " + b"0.11.1".ljust(20, b"\0") + struct.pack("<8I", 0x80000008, 60, 48000, 2, 256, 128, 0, 0)
+    celt_comment = struct.pack("<I", 26) + b"CELT 0.11.1 (bitstream 11)" + struct.pack("<II", 1, 3) + b"A=1"
+    return {
+        "opus-ogg": fed([opus[0], opus[2]], 0, TRACE),
+        "opus-quad": fed([quad[0], quad[2]], 0, QUICK),
+        "opus-dops": fed([dops, opus[2]], 4, TRACE),
+        "opus-iamf": fed([dops, opus[2], opus[2]], 8, TRACE),
+        "vorbis": fed([vorbis[0], vorbis[2][1:]], 1, TRACE),
+        "speex": fed([speex[0], speex[1], speex[2]], 2, TRACE),
+        "celt": fed([celt, celt_comment], 3, TRACE),
+    }
+
+
+# IAMF (Fuzz_Iamf.cpp): OBU streams as the tests' writer makes them (tests/support/Iamf_Writer.h), as a file and as
+# an "iacb" record followed by samples.
+def iamf_seeds():
+    def leb(value):
+        out = b""
+        while True:
+            byte = value & 0x7F
+            value >>= 7
+            out += bytes([byte | (0x80 if value else 0)])
+            if not value:
+                return out
+
+    def obu(kind, body, flag=False):
+        return bytes([kind << 3 | (2 if flag else 0)]) + leb(len(body)) + body
+
+    def definition(pid, duration=960, constant=960):
+        return leb(pid) + leb(48000) + b"\0" + leb(duration) + leb(constant)
+
+    sequence = obu(31, b"iamf\0\1")
+    opus_config = b"\1\2" + struct.pack(">HIHB", 312, 48000, 0, 0)
+    configs = {
+        "opus": obu(0, leb(1) + b"Opus" + leb(960) + b"\0\0" + opus_config),
+        "flac": obu(0, leb(1) + b"fLaC" + leb(4096) + b"\0\0" + b"\x80\0\0\x22" + bytes(34)),
+        "ipcm": obu(0, leb(1) + b"ipcm" + leb(64) + b"\0\0" + b"\1\x18" + struct.pack(">I", 48000)),
+        "mp4a": obu(0, leb(1) + b"mp4a" + leb(1024) + b"\0\0" + b"\x04\x0f\x40\x15" + bytes(11) + b"\x05\x02\x11\x90"),
+    }
+    layers = bytes([2 << 5, 1 << 4, 1, 1, 2 << 4 | 0xC, 1, 1, 0, 1, 0])
+    channel = obu(1, leb(10) + b"\0" + leb(1) + leb(2) + leb(0) + leb(1) + leb(1) + leb(2) + definition(7) + layers)
+    scene = obu(1, leb(11) + b"\x20" + leb(1) + leb(1) + leb(2) + leb(0) + leb(0) + b"\4\4\0\1\2\3")
+    objects = obu(1, leb(12) + b"\x40" + leb(1) + leb(1) + leb(3) + leb(0) + leb(1) + b"\2")
+    gain = definition(20) + b"\0\0"
+    mix = obu(2, leb(1) + leb(0) + leb(1) + leb(1) + leb(10) + b"\0" + leb(0) + gain + definition(21) + b"\0\0" +
+              leb(1) + b"\x80\x1b" + bytes(4) + b"\xfe\0\1\1\xe8\0" + leb(2) + b"\x80\0" +
+              b"\0" + leb(2) + b"\0\0", True)
+    blocks = obu(3, leb(7) + leb(5) + b"\x10\x20") + obu(3, leb(20) + leb(0) + b"\xff\0")
+    tags = obu(24, leb(2) + b"\1title\0Tone\0")
+    frames = b"".join(obu(6 + k % 3, b"\xfc\1\2") for k in range(6)) + obu(5, leb(40) + b"x")
+    descriptors = sequence + configs["opus"] + channel + scene + objects + mix + tags
+    seeds = {"opus-file": descriptors + blocks + frames + trailer(flags=TRACE),
+             "opus-quick": descriptors + frames + trailer(flags=QUICK)}
+    for name in ("flac", "ipcm", "mp4a"):
+        seeds[name + "-file"] = sequence + configs[name] + channel + frames + trailer(flags=TRACE)
+    record = b"\1" + leb(len(descriptors)) + descriptors
+    samples = frames[:15]
+    seeds["iacb-record"] = bytes([len(record)]) + record + samples + \
+        trailer(flags=TRACE, choice=1, sizes=(len(samples), 0, 0, 0))
+    return seeds
+
+
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
@@ -3907,7 +3997,8 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          ("mpega", mpega), ("flac", flac), *caption_carrier_seeds().items(),
+                          ("mpega", mpega), ("flac", flac), ("iamf", iamf_seeds()), ("xiph_audio", xiph_audio_seeds()),
+                          *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),
                           *teletext_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):

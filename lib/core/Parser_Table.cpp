@@ -18,6 +18,7 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/flac/File_Flac.h"
+#include "parsers/audio/iamf/File_Iamf.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
@@ -179,7 +180,7 @@ constexpr Parser_Factory Make_HdrVividMetadata = &Construct<File_HdrVividMetadat
 constexpr Parser_Factory Make_HdsF4m = &Construct<File_HdsF4m>;
 constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
-constexpr Parser_Factory Make_Iamf = nullptr;
+constexpr Parser_Factory Make_Iamf = &Construct<File_Iamf>;
 constexpr Parser_Factory Make_Ibi = &Construct<File_Ibi>;
 constexpr Parser_Factory Make_Icc = nullptr;
 constexpr Parser_Factory Make_Ico = nullptr;

@@ -648,6 +648,9 @@ public:
     void Read_EbmlInteger_Int64(std::int64_t& out, const char* name);
     void Read_VariableSize_UInt64(std::uint64_t& out, const char* name);
     void Skip_VariableSize_UInt64(const char* name);
+    // LEB128 (AV1, AV2, IAMF): 7 bits a byte, least significant group first, at most 8 bytes. A value that does not
+    // end within them or within the element gives 0 with "Size is wrong".
+    void Read_Leb128(std::uint64_t& out, const char* name);
     // The whole payload of the current element (EBML documents) as one big-endian unsigned number of 1 to 8 or 16
     // bytes, shown as the field "Data" and as the element's info; other sizes are skipped as "Data". Nothing is
     // returned: the value is only shown.

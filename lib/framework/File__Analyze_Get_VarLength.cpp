@@ -309,4 +309,24 @@ void File__Analyze::Read_Element_UInt_BE() {
     }
 }
 
+void File__Analyze::Read_Leb128(std::uint64_t& out, const char* name) {
+    out = 0;
+    for (std::uint8_t i = 0; i < 8 && Element_Read_Offset < Element_Data_Size && Getter_Bytes_Left() != 0; ++i) {
+        const std::uint8_t byte = Buffer_Data[Buffer_Cursor + Element_Read_Offset];
+        ++Element_Read_Offset;
+        out |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * i);
+        if ((byte & 0x80) == 0) {
+            if (Trace_Active) {
+                Element_Read_Offset -= i + 1U;
+                Trace_Field_Add_UInt64(name ? name : "", out, static_cast<std::uint8_t>(8 * (i + 1)));
+                Element_Read_Offset += i + 1U;
+                Trace_FieldInfo_Add_String("(" + std::to_string(i + 1) + " bytes)");
+            }
+            return;
+        }
+    }
+    Mark_Data_Untrusted("Size is wrong");
+    out = 0;
+}
+
 } // namespace orbicle

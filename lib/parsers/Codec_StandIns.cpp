@@ -25,33 +25,6 @@ void Codec_StandIn::Read_Element_Payload() {
     Skip_Bytes(Getter_Bytes_Left(), "Data");
 }
 
-// The identification header: 0x01 "vorbis", version, channels, sampling rate.
-void File_Vorbis::Read_First_Packet() {
-    std::uint8_t channels = 0;
-    std::uint32_t rate = 0;
-    Skip_Bytes(7, "Signature");
-    Skip_UInt32_LE("Version");
-    Read_UInt8(channels, "Channels");
-    Read_UInt32_LE(rate, "SamplingRate");
-    if (!Is_Element_Usable()) return;
-    Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", channels);
-    Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", rate);
-}
-
-// "OpusHead", version, channels, pre-skip, sampling rate of the input.
-void File_Opus::Read_First_Packet() {
-    std::uint8_t channels = 0;
-    std::uint32_t rate = 0;
-    Skip_Bytes(8, "Signature");
-    Skip_UInt8("Version");
-    Read_UInt8(channels, "Channels");
-    Skip_UInt16_LE("Pre-skip");
-    Read_UInt32_LE(rate, "SamplingRate");
-    if (!Is_Element_Usable()) return;
-    Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", channels);
-    Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", rate);
-}
-
 File_VorbisCom::File_VorbisCom() {
     Blocks_Are_Whole = true;
 }

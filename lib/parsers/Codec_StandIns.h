@@ -1,7 +1,6 @@
 // Minimal codec parsers for the streams that Ogg and the containers around it hand over: each accepts its first
-// packet, creates one stream of its kind with its format name and is then filled. Vorbis and Opus also read the
-// channel count and sampling rate of their identification header. They keep their class names and settings, so
-// the full parsers take their place without touching the callers.
+// packet, creates one stream of its kind with its format name and is then filled. They keep their class names and
+// settings, so the full parsers take their place without touching the callers.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -26,32 +25,6 @@ protected:
 private:
     StreamKind Kind;
     const char16_t* Format;
-};
-
-class File_Vorbis : public Codec_StandIn {
-public:
-    File_Vorbis() : Codec_StandIn(StreamKind::Audio, u"Vorbis") {}
-
-protected:
-    void Read_First_Packet() override;
-};
-
-class File_Opus : public Codec_StandIn {
-public:
-    File_Opus() : Codec_StandIn(StreamKind::Audio, u"Opus") {}
-
-protected:
-    void Read_First_Packet() override;
-};
-
-class File_Speex : public Codec_StandIn {
-public:
-    File_Speex() : Codec_StandIn(StreamKind::Audio, u"Speex") {}
-};
-
-class File_Celt : public Codec_StandIn {
-public:
-    File_Celt() : Codec_StandIn(StreamKind::Audio, u"CELT") {}
 };
 
 class File_Dirac : public Codec_StandIn {

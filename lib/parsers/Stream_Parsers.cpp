@@ -11,8 +11,10 @@
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/flac/File_Flac.h"
+#include "parsers/audio/iamf/File_Iamf.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/audio/xiph/File_Opus.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/ogg/File_Ogg.h"
@@ -617,7 +619,7 @@ std::unique_ptr<File__Analyze> Make_Flac_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Opus_Parser() {
-    return nullptr;
+    return std::make_unique<File_Opus>();
 }
 
 std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool) {
@@ -675,7 +677,7 @@ std::unique_ptr<File__Analyze> Make_Apv_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
-    return nullptr;
+    return std::make_unique<File_Iamf>();
 }
 
 std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t) {
@@ -702,7 +704,9 @@ std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code) {
 }
 
 std::unique_ptr<File__Analyze> Make_Opus_Headerless_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Opus>();
+    parser->Mp4_Form = true;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Flac_Headerless_Parser() {

@@ -509,6 +509,7 @@ TEST(SmpteSt0337, SeekByFrameAndTimeOnTheFrameGrid) {
         EXPECT_EQ(global.Get_Demux(), 3) << c.Method;
     }
     global.Reset_To_Defaults(false);
+    global.Set_Demux(0); // not one of the defaults the reset restores: the tests after this one run without demux
 }
 
 // One S-ADM burst (extended data type 1) in 24-bit big-endian words: Pc, Pd, the extended type, Pf, format_info and

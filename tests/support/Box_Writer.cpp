@@ -438,6 +438,27 @@ std::vector<uint32_t> Chunk_Counts(uint64_t samples, uint32_t per_chunk) {
 
 } // namespace
 
+Pcm_Audio_Track Iamf_Audio_Track(const std::string& config_obus, const std::vector<std::string>& samples,
+                                 uint32_t frame_samples) {
+    Pcm_Audio_Track track;
+    track.Sample_Entry_Code = "iamf";
+    track.Sample_Rate = 48000;
+    track.Sample_Duration = frame_samples;
+    std::string record(1, '\x01'); // configurationVersion, then configOBUs_size as LEB128
+    for (uint64_t size = config_obus.size();; size >>= 7) {
+        const auto byte = static_cast<uint8_t>(size & 0x7F);
+        record += static_cast<char>(size >> 7 ? byte | 0x80 : byte);
+        if (!(size >> 7)) break;
+    }
+    track.Sample_Entry_Boxes = Box("iacb", record + config_obus);
+    for (const std::string& sample : samples) {
+        track.Sample_Sizes.push_back(static_cast<uint32_t>(sample.size()));
+        track.Data += sample;
+    }
+    track.Handler_Name = "SoundHandler";
+    return track;
+}
+
 std::string Compress_Moov(const std::string& moov) {
     uLongf size = compressBound(static_cast<uLong>(moov.size()));
     std::string packed(size, '\0');
@@ -500,12 +521,21 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
         if (!audio_sample_size || a.Bytes_Per_Video_Frame % audio_sample_size)
             throw std::invalid_argument("Bytes_Per_Video_Frame is not whole audio samples");
         audio_chunks = a.Chunk_Samples;
+        if (audio_chunks.empty() && !a.Sample_Sizes.empty())
+            audio_chunks.push_back(static_cast<uint32_t>(a.Sample_Sizes.size()));
         if (audio_chunks.empty())
             for (uint32_t count : video_chunks)
                 audio_chunks.push_back(count * (a.Bytes_Per_Video_Frame / audio_sample_size));
         for (uint32_t count : audio_chunks)
             audio_samples += count;
-        if (a.Data.empty()) {
+        if (!a.Sample_Sizes.empty()) {
+            uint64_t total = 0;
+            for (uint32_t size : a.Sample_Sizes)
+                total += size;
+            if (a.Sample_Sizes.size() != audio_samples || a.Data.size() != total)
+                throw std::invalid_argument("the audio Sample_Sizes do not describe the chunks and the Data");
+            audio_data = a.Data;
+        } else if (a.Data.empty()) {
             audio_data.resize(audio_samples * audio_sample_size);
             for (size_t i = 0; i < audio_data.size(); ++i)
                 audio_data[i] = static_cast<char>(i);
@@ -514,7 +544,7 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
         } else {
             audio_data = a.Data;
         }
-        audio_tkhd_duration = Ceil_Scale(audio_samples, o.Movie_Time_Scale, a.Sample_Rate);
+        audio_tkhd_duration = Ceil_Scale(audio_samples * a.Sample_Duration, o.Movie_Time_Scale, a.Sample_Rate);
         longest = std::max(longest, audio_tkhd_duration);
     }
 
@@ -540,9 +570,15 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
             dv_at += sizes[next_sample++];
         }
     };
+    size_t next_audio_sample = 0;
     auto put_audio_chunk = [&](size_t chunk) {
         audio_chunk_at.push_back(media.size());
-        const size_t bytes = size_t(audio_chunks[chunk]) * audio_sample_size;
+        size_t bytes = size_t(audio_chunks[chunk]) * audio_sample_size;
+        if (!o.Audio->Sample_Sizes.empty()) {
+            bytes = 0;
+            for (uint32_t i = 0; i < audio_chunks[chunk]; ++i)
+                bytes += o.Audio->Sample_Sizes[next_audio_sample++];
+        }
         media.append(audio_data, audio_at, bytes);
         audio_at += bytes;
     };
@@ -609,15 +645,16 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
         if (o.Audio) {
             const auto& a = *o.Audio;
             std::vector<Stts_Entry> audio_stts;
-            if (audio_samples) audio_stts.push_back({static_cast<uint32_t>(audio_samples), 1});
+            if (audio_samples) audio_stts.push_back({static_cast<uint32_t>(audio_samples), a.Sample_Duration});
             const std::string sample_table = Stsd(Sound_Sample_Entry(a)) + Stts(audio_stts) + Stsc(audio_chunks) +
-                                             Stsz(audio_sample_size, static_cast<uint32_t>(audio_samples), nullptr) +
+                                             Stsz(audio_sample_size, static_cast<uint32_t>(audio_samples),
+                                                  a.Sample_Sizes.empty() ? nullptr : &a.Sample_Sizes) +
                                              Chunk_Offsets(absolute(audio_chunk_at, base), o.Use_Co64);
             std::string smhd(4, '\0'); // balance, reserved
             const std::string minf =
                 Box("minf", Full_Box("smhd", 0, 0, smhd) + Hdlr("dhlr", o.Data_Reference_Code, "DataHandler") +
                                 Dinf(o.Data_Reference_Code) + Box("stbl", sample_table));
-            const std::string mdia = Box("mdia", Mdhd(v1, a.Sample_Rate, audio_samples, o.Language) +
+            const std::string mdia = Box("mdia", Mdhd(v1, a.Sample_Rate, audio_samples * a.Sample_Duration, o.Language) +
                                                      Hdlr("mhlr", "soun", a.Handler_Name) + minf);
             Track_Header header{3, audio_id, audio_tkhd_duration, a.Alternate_Group, 0x100, 0, 0};
             traks += Trak(Tkhd(v1, header), whole_edit(audio_tkhd_duration), "", mdia, "");

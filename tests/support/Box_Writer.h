@@ -96,7 +96,16 @@ struct Pcm_Audio_Track {
     std::string Handler_Name = "SoundHandler";
     uint16_t Alternate_Group = 1;
     std::string Data; // given: the audio bytes, of the size the chunks hold; otherwise a byte ramp
+    // Given: coded samples of these sizes (listed in stsz, Data holds them all, Chunk_Samples or one chunk counts
+    // them), each of Sample_Duration media units, in place of Channels x 2-byte samples.
+    std::vector<uint32_t> Sample_Sizes;
+    uint32_t Sample_Duration = 1;
 };
+
+// An IAMF track: sample entry "iamf" with an "iacb" box holding the configuration OBUs, one sample per temporal
+// unit (each of frame_samples at 48000 Hz), all in one chunk.
+Pcm_Audio_Track Iamf_Audio_Track(const std::string& config_obus, const std::vector<std::string>& samples,
+                                 uint32_t frame_samples = 960);
 
 // A QuickTime time-code track: sample entry "tmcd" and one 4-byte sample holding the frame count of the first
 // frame; the video track refers to it through tref/tmcd. Its track ID is the next free one, its sample comes

@@ -95,6 +95,31 @@ std::string Vorbis_Identification(std::uint8_t channels, std::uint32_t rate) {
     return out;
 }
 
+namespace {
+
+std::string Version_Field(const std::string& version) {
+    std::string field = version.substr(0, 20);
+    field.resize(20, '\0');
+    return field;
+}
+
+} // namespace
+
+std::string Speex_Identification(std::uint32_t rate, std::uint32_t channels, std::uint32_t bitrate, std::uint32_t vbr,
+                                 const std::string& version) {
+    std::string out = "Speex   " + Version_Field(version);
+    for (std::uint32_t value : {1U, 80U, rate, 1U, 4U, channels, bitrate, 320U, vbr, 1U, 0U, 0U, 0U})
+        Put_Le(out, value, 4);
+    return out;
+}
+
+std::string Celt_Identification(std::uint32_t rate, std::uint32_t channels, const std::string& version) {
+    std::string out = "CELT    " + Version_Field(version);
+    for (std::uint32_t value : {0x80000008U, 60U, rate, channels, 256U, 128U, 0U, 0U})
+        Put_Le(out, value, 4);
+    return out;
+}
+
 std::string Comment_Packet(const std::string& prefix, const std::vector<std::string>& entries) {
     std::string out = prefix;
     const std::string vendor = "test vendor";

@@ -24,6 +24,10 @@ std::string Ogm_Audio_Header(const char* fourcc, std::uint16_t channels, std::ui
 std::string Ogm_Text_Header();
 
 std::string Vorbis_Identification(std::uint8_t channels, std::uint32_t rate);
+// The 80-byte Speex header (version 1) and the 60-byte CELT header; the version texts are cut to 20 bytes.
+std::string Speex_Identification(std::uint32_t rate, std::uint32_t channels, std::uint32_t bitrate, std::uint32_t vbr,
+                                 const std::string& version = "1.2.1");
+std::string Celt_Identification(std::uint32_t rate, std::uint32_t channels, const std::string& version = "0.11.1");
 // A comment packet: prefix (0x03 "vorbis", "OpusTags" ...), a vendor and "NAME=value" entries.
 std::string Comment_Packet(const std::string& prefix, const std::vector<std::string>& entries);
 

@@ -4,9 +4,10 @@
 #include "support/Ogg_Writer.h"
 #include "support/Parser_Run.h"
 
-#include "parsers/Codec_StandIns.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/mpega/File_Mpega.h"
+#include "parsers/audio/xiph/File_Opus.h"
+#include "parsers/audio/xiph/File_Vorbis.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
@@ -166,7 +167,7 @@ TEST(OggPages, PacketAcrossPages) {
     run.Parser.Finalize_Input();
     auto* vorbis = dynamic_cast<orbicle::File_Vorbis*>(run.Parser.Logical_Streams[5].Parser->Codec_Parser.get());
     ASSERT_NE(vorbis, nullptr);
-    EXPECT_EQ(vorbis->Packets_Seen, 2U);
+    EXPECT_TRUE(vorbis->Is_Accepted());
     EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
 }
 
@@ -179,7 +180,7 @@ TEST(OggIdentification, SignatureRows) {
         bool Own_Stream;
     };
     const Row rows[] = {
-        {std::string("CELT    ") + std::string(8, '\0'), StreamKind::Audio, "CELT", false},
+        {Celt_Identification(48000, 2), StreamKind::Audio, "CELT", false},
         {std::string("CMML\0\0\0\0", 8) + std::string(21, '\0'), StreamKind::Text, "CMML", false},
         {std::string("BBCD\0", 5) + "xxxx", StreamKind::Video, "Dirac", false},
         // The FLAC mapping: the FLAC parser names the stream from the STREAMINFO after "fLaC".
@@ -194,10 +195,10 @@ TEST(OggIdentification, SignatureRows) {
         {std::string("KW-DIRAC") + "x", StreamKind::Video, "Dirac", false},
         {std::string("MggMIDI\0", 8), StreamKind::Audio, "Midi", true},
         {std::string("\x8AMNG\r\n\x1A\n", 8), StreamKind::Video, "MNG", true},
-        {std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0", 16), StreamKind::Audio, "Opus", false},
+        {std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0", 19), StreamKind::Audio, "Opus", false},
         {std::string("PCM     "), StreamKind::Audio, "PCM", true},
         {std::string("\x89PNG\r\n\x1A\n", 8), StreamKind::Video, "PNG", true},
-        {std::string("Speex   ") + "x", StreamKind::Audio, "Speex", false},
+        {Speex_Identification(16000, 1, 27800, 0), StreamKind::Audio, "Speex", false},
         {std::string("\x80theora") + "xxx", StreamKind::Video, "Theora", false},
         {Vorbis_Identification(1, 8000), StreamKind::Audio, "Vorbis", false},
         {std::string("YUV4MPEG"), StreamKind::Video, "YUV", true},
@@ -281,11 +282,11 @@ TEST(OggComments, VorbisOpusAndPictures) {
     EXPECT_TRUE(vorbis.Parser.Is_Finished());
 
     Sub_Run opus(
-        {std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0", 16), Comment_Packet("OpusTags", {"TITLE=Opus tone"})});
+        {std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0", 19), Comment_Packet("OpusTags", {"TITLE=Opus tone"})});
     EXPECT_EQ(opus.Field(StreamKind::General, "Title"), "Opus tone");
     auto* codec = dynamic_cast<orbicle::File_Opus*>(opus.Parser.Codec_Parser.get());
     ASSERT_NE(codec, nullptr);
-    EXPECT_EQ(codec->Packets_Seen, 1U);
+    EXPECT_TRUE(codec->Is_Accepted()); // the tags packet goes to the comment parser, not to the codec's
 }
 
 // Is_Multiple_Streams sends the per-stream tags to the stream, Parent_Is_Sub the common ones.

@@ -81,26 +81,6 @@ void File_Av1::Declare_Streams() {
 // ---------------------------------------------------------------------------------------------------------------
 // Sizes and headers
 
-void File_Av1::Read_Leb128(std::uint64_t& value, const char* name) {
-    value = 0;
-    for (std::uint8_t i = 0; i < 8 && Element_Read_Offset < Element_Data_Size && Getter_Bytes_Left() != 0; ++i) {
-        const std::uint8_t byte = Buffer_Data[Buffer_Cursor + Element_Read_Offset];
-        ++Element_Read_Offset;
-        value |= static_cast<std::uint64_t>(byte & 0x7F) << (7 * i);
-        if ((byte & 0x80) == 0) {
-            if (Trace_Active) {
-                Element_Read_Offset -= i + 1U;
-                Trace_Field_Add_UInt64(name ? name : "", value, static_cast<std::uint8_t>(8 * (i + 1)));
-                Element_Read_Offset += i + 1U;
-                Trace_FieldInfo_Add_String("(" + std::to_string(i + 1) + " bytes)");
-            }
-            return;
-        }
-    }
-    Mark_Data_Untrusted("Size is wrong");
-    value = 0;
-}
-
 void File_Av1::Read_Element_Header() {
     std::uint64_t annex_b_size = 0;
     if (Length_Delimited) {

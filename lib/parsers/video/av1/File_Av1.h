@@ -59,7 +59,6 @@ public:
     static constexpr std::uint64_t Maximum_Temporal_Unit = 0x10000000; // 256 MiB
 
 private:
-    void Read_Leb128(std::uint64_t& value, const char* name);
     void Read_Obu(std::uint8_t obu_type);
     void Count_Frame();
     void Parse_Sequence_Header();

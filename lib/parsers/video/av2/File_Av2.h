@@ -31,8 +31,7 @@ public:
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
 
-    // ---- Value readers (inside a bit window, except LEB128) ----
-    void Read_Leb128(std::uint64_t& value, const char* name);
+    // ---- Value readers (inside a bit window) ----
     void Read_Ns(std::uint8_t n, std::uint32_t& value, const char* name);
     void Read_Uvlc(std::uint32_t& value, const char* name);
     void Read_Rice(std::uint8_t k, std::uint32_t& value, const char* name);
