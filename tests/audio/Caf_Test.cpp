@@ -181,6 +181,18 @@ TEST(Caf, UserChunksAndSignatures) {
     EXPECT_FALSE(other.Parser.Is_Accepted());
 }
 
+TEST(Caf, ChunksAreHeldWholeOnlyUpTo16MiB) {
+    // A cookie of 16 MiB and one byte is passed over with a message; the chunk after it is read.
+    const trelvox_test::Trace_On trace;
+    const std::string big = Chunk("kuki", std::string(0x1000001, '\0'));
+    const std::string file = Header() + big + Desc("lpcm", 4, 1, 2, 16);
+    Caf_Run run;
+    run.Run(file, orbicle::No_Value, 0x100000);
+    EXPECT_NE(run.Trace.find("Block is too big"), std::string::npos);
+    EXPECT_EQ(run.Field(A, "BitDepth"), "16");
+    EXPECT_EQ(run.Field(A, "BitRate_Nominal"), "");
+}
+
 TEST(Caf, TruncatedAndDamagedFiles) {
     const std::string file = Header() + Desc("alac", 0, 4096, 2, 0) +
                              Chunk("kuki", Alac_Config + Chan_Box(101u << 16 | 2)) + Pakt(2, 8192, 0, 0) +

@@ -315,6 +315,18 @@ TEST(Dsdiff, CommentCountBeyondTheChunkIsClamped) {
     EXPECT_NE(fields.find("numComments"), std::string::npos) << fields;
 }
 
+TEST(Dsdiff, ChunksAreHeldWholeOnlyUpTo16MiB) {
+    // Comments of 16 MiB and two bytes are passed over with a message; the chunk after them is read.
+    const trelvox_test::Trace_On trace;
+    std::string comments = Be(1, 2) + Comment(3, 1, "Lab");
+    comments.resize(0x1000002, '\0');
+    Dsdiff_Run run;
+    run.Run(Dsdiff_Form(Dsdiff_Chunk("COMT", comments) + Fver), orbicle::No_Value, 0x100000);
+    EXPECT_NE(run.Trace.find("Block is too big"), std::string::npos);
+    EXPECT_EQ(run.Field(G, "EncodedBy"), "");
+    EXPECT_EQ(run.Field(G, "Format_Version"), "Version 1.5.0.0");
+}
+
 TEST(Dsdiff, OddChunkIsFollowedByItsPadByte) {
     const trelvox_test::Trace_On trace;
     Dsdiff_Run run;
