@@ -95,6 +95,27 @@ TEST(Amr, FilesOfEachForm) {
     }
 }
 
+TEST(Amr, ContainerTrackFromItsCodeAlone) {
+    struct Case {
+        const char16_t* Code;
+        const char* Profile;
+        const char* Codec;
+    };
+    const trelvox_test::Legacy_On legacy;
+    for (const Case& c : {Case{u"sawb", "Wide band", "sawb"}, Case{u"samr", "Narrow band", "samr"}}) {
+        Amr_Run run;
+        run.Parser.Container_CodecId = c.Code;
+        run.Run("");
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Field(A, "Format"), "AMR");
+        EXPECT_EQ(run.Field(A, "Format_Profile"), c.Profile);
+        EXPECT_EQ(run.Field(A, "Codec"), c.Codec);
+        EXPECT_EQ(run.Field(A, "Channel(s)"), "1");
+        EXPECT_EQ(run.Field(A, "SamplingRate"), ""); // the container's
+        EXPECT_EQ(run.Field(G, "StreamSize"), "");
+    }
+}
+
 TEST(Amr, FramesAreReadOnlyInSingleChannelNarrowBand) {
     Amr_Run wide;
     wide.Run("#!AMR-WB\n" + Amr_Frames({7, 7, 7}));

@@ -241,6 +241,9 @@ TEST(Dsdiff, ChannelLayouts) {
          "Front: L R / Front: L C R, Side: L R, LFE",
          "2 / 3/2.1",
          "L R / L R C LFE Ls Rs"},
+        {{"SLFT", "SRGT"}, Dsdiff_Chunk("LSCO", Be(2, 2)), "Front: L R", "2", "L R"},
+        {{"SLFT", "SRGT"}, Dsdiff_Chunk("LSCO", Be(7, 2)), "Front: L R / 7", "2", "L R / 7"},
+        {{"SLFT", "SRGT"}, Dsdiff_Chunk("LSCO", Be(0xFFFF, 2)), "Front: L R", "2", "L R"},
     };
     for (const Case& c : cases) {
         Dsdiff_Run run;

@@ -439,7 +439,9 @@ void File_Dsdiff::Read_Loudspeaker_Configuration() {
     if (!Is_Element_Usable() || config == 0xFFFF) return;
     constexpr StreamKind A = StreamKind::Audio;
     if (config < 5) {
+        // Configurations 1 and 2 name no layout.
         const Dsdiff_Layout& layout = Dsdiff_Loudspeaker_Configs[config];
+        if (*layout.Positions == 0) return;
         Fill_Field_By_Name_If_Changed(A, 0, "ChannelPositions", layout.Positions);
         Fill_Field_By_Name_If_Changed(A, 0, "ChannelPositions/String2", layout.Counts);
         Fill_Field_By_Name_If_Changed(A, 0, "ChannelLayout", layout.Layout);
