@@ -228,6 +228,10 @@ TEST(Au, AnnotationAndDataStart) {
     EXPECT_EQ(beyond.Field(A, "Duration"), "1000");
     EXPECT_EQ(beyond.Field(A, "StreamSize"), "");
     EXPECT_EQ(beyond.Field(G, "Comment"), "");
+    // An annotation is read up to 64 KiB.
+    Au_Run long_annotation;
+    long_annotation.Run(Au_Header(24 + 70000, 0, 2, 8000, 1, std::string(70000, 'a')));
+    EXPECT_EQ(long_annotation.Field(G, "Comment").size(), 0x10000u);
     // Of unknown size in a source of unknown size: no duration.
     Au_Run streamed;
     streamed.Run_Once(Au_Header(24, 0xFFFFFFFF, 3, 8000, 1) + std::string(100, '\0'));

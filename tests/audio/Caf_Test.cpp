@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <utility>
 
@@ -148,6 +150,19 @@ TEST(Caf, InformationStrings) {
         Caf_Run run;
         run.Run(Header() + Chunk("info", payload));
         EXPECT_EQ(run.Field(G, "title"), "");
+    }
+}
+
+TEST(Caf, RatesThatAreNotNumbers) {
+    for (const double rate : {std::nan(""), -44100.0, std::numeric_limits<double>::infinity()}) {
+        std::string desc = Desc("lpcm", 4, 1, 2, 16);
+        desc.replace(12, 8, Be_Double(rate));
+        Caf_Run run;
+        run.Run(Header() + desc + Pakt(1, 44100, 1, 1) + Chunk("data", std::string(100, '\0')));
+        EXPECT_EQ(run.Field(A, "SamplingRate"), "") << rate;
+        EXPECT_EQ(run.Field(A, "BitRate"), "") << rate;
+        EXPECT_EQ(run.Field(A, "Duration"), "") << rate;
+        EXPECT_EQ(run.Field(A, "BitDepth"), "16") << rate;
     }
 }
 
