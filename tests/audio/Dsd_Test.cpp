@@ -148,6 +148,20 @@ TEST(Dsf, MetadataChunkGoesToTheTagHelper) {
     EXPECT_EQ(run.Field(A, "Format_Commercial_IfAny"), "DSD64");
 }
 
+TEST(Dsf, MetadataChunkOfMoreThan16MiBIsFedInPieces) {
+    Dsf_Options o;
+    o.Metadata = Id3v2_Tag("Tune");
+    const std::uint32_t size = 0x1000100; // in the ID3v2 tag's 7-bit bytes
+    o.Metadata.replace(6, 4,
+                       std::string{static_cast<char>((size >> 21) & 0x7F), static_cast<char>((size >> 14) & 0x7F),
+                                   static_cast<char>((size >> 7) & 0x7F), static_cast<char>(size & 0x7F)});
+    o.Metadata.resize(size + 10, '\0');
+    Dsf_Run run;
+    run.Run(Dsf_File(o), orbicle::No_Value, 0x100000);
+    EXPECT_EQ(run.Parser.Parsed_Tags_Bytes, o.Metadata.size());
+    EXPECT_EQ(run.Field(A, "Format_Commercial_IfAny"), "DSD64");
+}
+
 TEST(Dsf, LargeSampleDataIsSkippedNotRead) {
     Dsf_Options o;
     o.Data_Bytes = 0;
