@@ -23,7 +23,7 @@ struct Dsf_Channel_Type {
     const char16_t* Layout;
 };
 
-// "Channel Type" 1 to 7 of the DSF specification.
+// "Channel Type" 1 to 7 of the DSF file format (Sony, version 1.01).
 constexpr Dsf_Channel_Type Dsf_Channel_Types[8] = {
     {u"", u""},
     {u"Front: C", u"M"},
