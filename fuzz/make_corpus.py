@@ -501,6 +501,96 @@ def audio_file_seeds():
     return mpega, flac
 
 
+def chunked_audio_seeds():
+    """Seeds of the caf, dsdiff and audio_headers targets: one header or a few chunks each."""
+    be = lambda value, size: value.to_bytes(size, "big")
+    le = lambda value, size: value.to_bytes(size, "little")
+
+    def caf_chunk(kind, payload):
+        return kind + be(len(payload), 8) + payload
+    caf_head = b"caff" + be(1, 2) + be(0, 2)
+    desc = lambda fmt, bpp, fpp, ch, bits: caf_chunk(b"desc", struct.pack(">d", 44100.0) + fmt + be(0, 4) + be(bpp, 4) +
+                                                     be(fpp, 4) + be(ch, 4) + be(bits, 4))
+    alac = be(4096, 4) + bytes([0, 16, 40, 10, 14, 2, 0, 255]) + be(0, 4) + be(1411200, 4) + be(44100, 4)
+    chan = be(24, 4) + b"chan" + be(0, 4) + be((101 << 16) | 2, 4) + be(0, 8)
+    pakt = caf_chunk(b"pakt", be(44, 8) + be(44100, 8) + be(2112, 4) + be(576, 4) + b"\x10\x10\x10")
+    caf = {
+        "pcm-head": fixture("caf-pcm-head.caf") + trailer(),
+        "alac-wrapped": caf_head + desc(b"alac", 0, 4096, 2, 0) +
+                        caf_chunk(b"kuki", be(12, 4) + b"frmaalac" + be(36, 4) + b"alac" + be(0, 4) + alac) +
+                        caf_chunk(b"data", b"\x20" * 64) + pakt + trailer(),
+        "alac-chan-split": caf_head + desc(b"alac", 0, 4096, 2, 0) + caf_chunk(b"kuki", alac + chan) +
+                           caf_chunk(b"info", be(2, 4) + b"artist\0Someone\0title\0Tune") + trailer(sizes=(20, 7, 0, 0)),
+        "data-unknown-size-pipe": caf_head + desc(b"lpcm", 4, 1, 2, 16) + b"data" + b"\xFF" * 8 + bytes(64) +
+                                  trailer(flags=0x80),
+        "uuid-free-v2": b"caff" + be(2, 2) + be(0, 2) + caf_chunk(b"uuid", bytes(20)) + trailer(),
+    }
+
+    def dd_chunk(kind, payload):
+        return kind + be(len(payload), 8) + payload + (b"\0" if len(payload) % 2 else b"")
+    form = lambda content: b"FRM8" + be(4 + len(content), 8) + b"DSD " + content
+    prop = lambda content: dd_chunk(b"PROP", b"SND " + content)
+    comment = lambda kind, ref, text: (be(2024, 2) + bytes([1, 2, 3, 4]) + be(kind, 2) + be(ref, 2) + be(len(text), 4) +
+                                       text + (b"\0" if len(text) % 2 else b""))
+    fver = dd_chunk(b"FVER", bytes([1, 5, 0, 0]))
+    props = (dd_chunk(b"FS  ", be(2822400, 4)) + dd_chunk(b"CHNL", be(6, 2) + b"MLFTMRGTC   LFE LS  RS  ") +
+             dd_chunk(b"CMPR", b"DSD \x0enot compressed\0") + dd_chunk(b"ABSS", be(1, 2) + bytes([2, 3]) + be(7, 4)) +
+             dd_chunk(b"LSCO", be(4, 2)))
+    dsdiff = {
+        "dsd": form(fver + prop(props) + dd_chunk(b"COMT", be(2, 2) + comment(3, 1, b"Lab") + comment(7, 2, b"Tape")) +
+                    dd_chunk(b"DIIN", dd_chunk(b"DITI", be(3, 4) + b"Abc\0") + dd_chunk(b"DIAR", be(2, 4) + b"Me")) +
+                    dd_chunk(b"DSD ", b"\x55" * 128)) + trailer(),
+        "dst-split": form(prop(dd_chunk(b"CMPR", b"DST \0\0")) +
+                          dd_chunk(b"DST ", dd_chunk(b"FRTE", be(75, 4) + be(75, 2)) + dd_chunk(b"DSTF", bytes(33))) +
+                          dd_chunk(b"ID3 ", b"ID3\3\0\0" + be(0, 4))) + trailer(sizes=(16, 5, 0, 0)),
+        "truncated-odd": form(prop(dd_chunk(b"ODD ", b"abc") + dd_chunk(b"CHNL", be(2, 2) + b"SLFTSRG")) +
+                              dd_chunk(b"COMT", be(50, 2) + comment(1, 2, b"x")))[:-3] + trailer(flags=0x80),
+    }
+
+    def dsf_chunk(kind, payload):
+        return kind + le(12 + len(payload), 8) + payload
+    fmt = dsf_chunk(b"fmt ", le(1, 4) + le(0, 4) + le(2, 4) + le(2, 4) + le(2822400, 4) + le(1, 4) + le(256, 8) +
+                    le(4096, 4) + le(0, 4))
+    tag = b"ID3\3\0\0" + be(15, 4) + b"TIT2" + be(5, 4) + b"\0\0\0Tune"
+    data = dsf_chunk(b"data", b"\x69" * 64)
+    dsf = dsf_chunk(b"DSD ", le(28 + len(fmt) + len(data) + len(tag), 8) + le(28 + len(fmt) + len(data), 8)) + fmt + data + tag
+    amr_frames = lambda kinds: b"".join(bytes([k << 3 | 4]) + b"\x5a" * ([13, 14, 16, 18, 20, 21, 27, 32, 9, 9, 9, 9, 1, 1, 1, 1][k] - 1)
+                                        for k in kinds)
+    au = lambda start, size, fmt, text=b"": (b".snd" + be(start, 4) + be(size, 4) + be(fmt, 4) + be(8000, 4) + be(1, 4) +
+                                             text).ljust(start, b"\0")
+    aptx = (b"Feature".ljust(60, b"\0") + b"*ENGL".ljust(8, b"\0") + b"none".ljust(7, b"\0") + bytes([1]) + le(0, 2) +
+            le(3, 2) + le(1357, 2) + le(5, 2) + bytes([0, 0x10, 0, 0, 0x50, 0, 0x30, 1]))
+    twin = lambda chunks: b"TWIN" + b"97012000" + be(len(chunks), 4) + chunks
+    tchunk = lambda kind, payload: kind + be(len(payload), 4) + payload
+    it = (b"IMPM" + b"Song".ljust(26, b"\0") + bytes(2) + le(2, 2) * 4 + bytes([0x14, 2, 0x14, 2]) + le(1, 2) + le(0, 2) +
+          bytes([0x80, 0x30, 6, 0x8C, 0x80, 0]) + bytes(11) + b"\x20" * 128 + bytes(26))
+    mod = b"Module".ljust(20, b"\0") + b"".join(b"Sample".ljust(22, b"\0") + bytes(8) for _ in range(31)) + bytes(130) + b"6chN"
+    s3m = (b"Tune".ljust(28, b"\0") + b"\x1a\x10\0\0" + le(3, 2) * 3 + le(0, 2) + bytes([0x13, 0x20]) + le(2, 2) + b"SCRM" +
+           bytes([0x40, 6, 0x7d, 0x30, 0x10, 0xfc]) + bytes(10) + bytes(32) + bytes(15))
+    xm = (b"Extended Module: " + b"  My Song ".ljust(20, b" ") + b"\x1a" + b"FastTracker v2.00".ljust(20, b" ") +
+          bytes([4, 1]) + le(276, 4) + le(10, 2) + le(0, 2) + le(8, 2) + le(12, 2) + le(5, 2) + le(1, 2) + le(6, 2) +
+          le(125, 2) + bytes(256))
+    audio_headers = {
+        "dsf": dsf + trailer(choice=0),
+        "dsf-split": dsf + trailer(choice=0, sizes=(30, 60, 0, 0)),
+        "amr-nb": b"#!AMR\n" + amr_frames([7] * 20 + [8, 12, 7]) + trailer(choice=1),
+        "amr-wb-mc": b"#!AMR-WB_MC1.0\n" + amr_frames([1, 2]) + trailer(choice=1),
+        "amr-track": trailer(choice=1, flags=0x10),
+        "au-annotated": au(40, 100, 3, b"Notes") + bytes(100) + trailer(choice=2),
+        "au-beyond": au(24, 16000, 23)[:4] + be(100000, 4) + au(24, 16000, 23)[8:] + trailer(choice=2),
+        "amv": b"RIFF\x10\0\0\0AMV LIST" + trailer(choice=3),
+        "aptx100": aptx + bytes(64) + trailer(choice=4),
+        "twinvq": twin(tchunk(b"COMM", be(1, 4) + be(48, 4) + be(44, 4) + be(0, 4)) + tchunk(b"NAME", b"Song") +
+                       tchunk(b"AUTH", b"Me") + b"DATA" + be(99, 4) + tchunk(b"COMT", b"Late")) + trailer(choice=5),
+        "it": it + trailer(choice=6),
+        "mod": mod + bytes(16) + trailer(choice=7),
+        "s3m": s3m + trailer(choice=8),
+        "xm": xm + trailer(choice=9),
+        "midi": b"MThd\0\0\0\x06\0\x01\0\x02\0\x60" + trailer(choice=10),
+    }
+    return {"caf": caf, "dsdiff": dsdiff, "audio_headers": audio_headers}
+
+
 def vc1_seeds():
     """Seeds of the VC-1 target: advanced-profile streams (a sequence header of every optional group, entry points,
     progressive, interlaced and two-field frames with pulldown flags) read as a file, as whole frames, cut for the
@@ -3998,7 +4088,7 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), ("iamf", iamf_seeds()), ("xiph_audio", xiph_audio_seeds()),
-                          *caption_carrier_seeds().items(),
+                          *chunked_audio_seeds().items(), *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),
                           *teletext_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):

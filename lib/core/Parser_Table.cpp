@@ -14,6 +14,13 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/File_Amr.h"
+#include "parsers/audio/File_Aptx100.h"
+#include "parsers/audio/File_Au.h"
+#include "parsers/audio/File_Caf.h"
+#include "parsers/audio/File_Dsdiff.h"
+#include "parsers/audio/File_Dsf.h"
+#include "parsers/audio/File_TwinVQ.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
@@ -21,6 +28,11 @@
 #include "parsers/audio/iamf/File_Iamf.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/audio/tracker/File_ExtendedModule.h"
+#include "parsers/audio/tracker/File_ImpulseTracker.h"
+#include "parsers/audio/tracker/File_Midi.h"
+#include "parsers/audio/tracker/File_Module.h"
+#include "parsers/audio/tracker/File_ScreamTracker3.h"
 #include "parsers/container/cdxa/File_Cdxa.h"
 #include "parsers/container/dpg/File_Dpg.h"
 #include "parsers/container/flv/File_Flv.h"
@@ -118,13 +130,13 @@ constexpr Parser_Factory Make_Ace = nullptr;
 constexpr Parser_Factory Make_Adm = nullptr;
 constexpr Parser_Factory Make_Als = nullptr;
 constexpr Parser_Factory Make_AmigaIcon = nullptr;
-constexpr Parser_Factory Make_Amr = nullptr;
-constexpr Parser_Factory Make_Amv = nullptr;
+constexpr Parser_Factory Make_Amr = &Construct<File_Amr>;
+constexpr Parser_Factory Make_Amv = &Construct<File_Amv>;
 constexpr Parser_Factory Make_Ape = nullptr;
-constexpr Parser_Factory Make_Aptx100 = nullptr;
+constexpr Parser_Factory Make_Aptx100 = &Construct<File_Aptx100>;
 constexpr Parser_Factory Make_Apv = &Construct<File_Apv>;
 constexpr Parser_Factory Make_ArriRaw = nullptr;
-constexpr Parser_Factory Make_Au = nullptr;
+constexpr Parser_Factory Make_Au = &Construct<File_Au>;
 constexpr Parser_Factory Make_Av1 = &Construct<File_Av1>;
 constexpr Parser_Factory Make_Av1_L = [] {
     auto parser = std::make_unique<File_Av1>();
@@ -144,7 +156,7 @@ constexpr Parser_Factory Make_Bmp = nullptr;
 constexpr Parser_Factory Make_Bpg = nullptr;
 constexpr Parser_Factory Make_Bzip2 = nullptr;
 constexpr Parser_Factory Make_C2pa = nullptr;
-constexpr Parser_Factory Make_Caf = nullptr;
+constexpr Parser_Factory Make_Caf = &Construct<File_Caf>;
 constexpr Parser_Factory Make_Cdp = &Construct<File_Cdp>;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
 constexpr Parser_Factory Make_DashMpd = &Construct<File_DashMpd>;
@@ -158,8 +170,8 @@ constexpr Parser_Factory Make_DolbyE = nullptr;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;
-constexpr Parser_Factory Make_Dsdiff = nullptr;
-constexpr Parser_Factory Make_Dsf = nullptr;
+constexpr Parser_Factory Make_Dsdiff = &Construct<File_Dsdiff>;
+constexpr Parser_Factory Make_Dsf = &Construct<File_Dsf>;
 constexpr Parser_Factory Make_Dts = nullptr;
 constexpr Parser_Factory Make_DtsUhd = nullptr;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
@@ -168,7 +180,7 @@ constexpr Parser_Factory Make_Dxw = &Construct<File_Dxw>;
 constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
 constexpr Parser_Factory Make_Elf = nullptr;
 constexpr Parser_Factory Make_Exr = nullptr;
-constexpr Parser_Factory Make_ExtendedModule = nullptr;
+constexpr Parser_Factory Make_ExtendedModule = &Construct<File_ExtendedModule>;
 constexpr Parser_Factory Make_Flac = &Construct<File_Flac>;
 constexpr Parser_Factory Make_Flic = &Construct<File_Flic>;
 constexpr Parser_Factory Make_Flv = &Construct<File_Flv>;
@@ -184,7 +196,7 @@ constexpr Parser_Factory Make_Iamf = &Construct<File_Iamf>;
 constexpr Parser_Factory Make_Ibi = &Construct<File_Ibi>;
 constexpr Parser_Factory Make_Icc = nullptr;
 constexpr Parser_Factory Make_Ico = nullptr;
-constexpr Parser_Factory Make_ImpulseTracker = nullptr;
+constexpr Parser_Factory Make_ImpulseTracker = &Construct<File_ImpulseTracker>;
 constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
@@ -192,9 +204,9 @@ constexpr Parser_Factory Make_Jpeg = nullptr;
 constexpr Parser_Factory Make_La = nullptr;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
-constexpr Parser_Factory Make_Midi = nullptr;
+constexpr Parser_Factory Make_Midi = &Construct<File_Midi>;
 constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;
-constexpr Parser_Factory Make_Module = nullptr;
+constexpr Parser_Factory Make_Module = &Construct<File_Module>;
 constexpr Parser_Factory Make_Mpc = nullptr;
 constexpr Parser_Factory Make_MpcSv8 = nullptr;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
@@ -242,7 +254,7 @@ constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
 constexpr Parser_Factory Make_Rkau = nullptr;
 constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
 constexpr Parser_Factory Make_Scc = &Construct<File_Scc>;
-constexpr Parser_Factory Make_ScreamTracker3 = nullptr;
+constexpr Parser_Factory Make_ScreamTracker3 = &Construct<File_ScreamTracker3>;
 constexpr Parser_Factory Make_Sdp = &Construct<File_Sdp>;
 constexpr Parser_Factory Make_SequenceInfo = &Construct<File_SequenceInfo>;
 constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
@@ -257,7 +269,7 @@ constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
 constexpr Parser_Factory Make_Tta = nullptr;
 constexpr Parser_Factory Make_Ttml = &Construct<File_Ttml>;
-constexpr Parser_Factory Make_TwinVQ = nullptr;
+constexpr Parser_Factory Make_TwinVQ = &Construct<File_TwinVQ>;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
 constexpr Parser_Factory Make_Vc1 = &Construct<File_Vc1>;
 constexpr Parser_Factory Make_Vc3 = &Construct<File_Vc3>;

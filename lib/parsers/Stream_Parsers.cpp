@@ -3,6 +3,7 @@
 #include "parsers/Tag_Parsers.h"
 
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/File_Amr.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
@@ -132,6 +133,12 @@ void Set_Aac_Container_Settings(File__Analyze& parser, std::uint32_t sampling_ra
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id) {
     auto parser = std::make_unique<File_Adpcm>();
     parser->Codec_Id = codec_id;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Amr_Parser(const vosk::WideString& codec_id) {
+    auto parser = std::make_unique<File_Amr>();
+    parser->Container_CodecId = codec_id;
     return parser;
 }
 

@@ -53,6 +53,8 @@ void Set_Aac_Audio_Profile_Level(File__Analyze& parser, std::uint8_t audio_profi
 void Set_Aac_Container_Settings(File__Analyze& parser, std::uint32_t sampling_rate, bool no_channel_fields);
 // codec_id: a WAVE format tag in decimal ("171") or a QuickTime sample entry code ("ima4").
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id);
+// codec_id: the code of an MP4 sample entry ("samr", "sawb"); the parser describes the track from it, fed nothing.
+std::unique_ptr<File__Analyze> Make_Amr_Parser(const vosk::WideString& codec_id);
 std::unique_ptr<File__Analyze> Make_Ogg_Parser();
 std::unique_ptr<File__Analyze> Make_Ogg_SubElement_Parser();
 // endianness: 0 unspecified, else the PCM parser's endianness and sign code ('B', 'L' ...); significant_bits 0 =

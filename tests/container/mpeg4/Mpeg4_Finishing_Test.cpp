@@ -141,7 +141,8 @@ TEST(Mpeg4SoundEntry, ParsersAndFields) {
         {"v2 lpcm big signed", "lpcm", Version_2(2, 24, 0x0E), {burst, split, pcm}, "2", "24", "48000", 'B', 'S'},
         {"v2 lpcm little signed", "lpcm", Version_2(2, 24, 0x0C), {burst, split, pcm}, "2", "24", "48000", 'L', 'S'},
         {"v2 lpcm float", "lpcm", Version_2(2, 32, 1), {burst, split, pcm}, "2", "32", "48000", 0, 'F'},
-        {"samr is 8 kHz mono", "samr", Version_0(2, 16, 44100), {}, "1", "16", "8000", 0, 0},
+        // The AMR parser's 13 bits of narrow-band speech come before the entry's 16.
+        {"samr is 8 kHz mono", "samr", Version_0(2, 16, 44100), {}, "1", "13", "8000", 0, 0},
         {"a version above 2 is skipped", "twos", U16(3) + std::string(30, '\0'), {}, "", "", "", 0, 0},
     };
     for (const Case& c : cases) {

@@ -492,6 +492,13 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
     if (code == Four_CC("drms")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"iTunes");
     if (code == Four_CC("enca")) Fill_Field_By_Name(StreamKind::Audio, a, "Encryption", u"Encrypted");
 
+    if (format == u"AMR") {
+        // The AMR parser describes the track from its code alone, fed nothing.
+        if (std::unique_ptr<File__Analyze> amr = Make_Amr_Parser(code_text)) {
+            Start_And_Finish_Sub_Parser(amr.get());
+            if (amr->Count_Streams(StreamKind::Audio) != 0) Import_Stream(*amr, StreamKind::Audio, 0, a);
+        }
+    }
     if (format == u"ADPCM") {
         // The ADPCM parser describes the track from its code alone, fed nothing.
         if (std::unique_ptr<File__Analyze> adpcm = Make_Adpcm_Parser(code_text)) {

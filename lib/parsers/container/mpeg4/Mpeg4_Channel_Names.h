@@ -3,6 +3,8 @@
 // short name per channel in channel order ("L R C LFE Ls Rs").
 #pragma once
 
+#include "parsers/Chan_Layout_Tag_Names.h"
+
 #include <cstdint>
 #include <string>
 
@@ -12,9 +14,6 @@ std::string Get_Chan_Label_Name(std::uint32_t label);
 std::string Get_Chan_Bitmap_Positions(std::uint32_t bitmap);
 // Bit n set: channel label n (below 64) present.
 std::string Get_Chan_Label_Positions(std::uint64_t labels);
-// The layout number is the upper 16 bits of a layout tag; empty texts outside the table.
-const char* Get_Chan_Layout_Tag_Positions(std::uint16_t layout);
-const char* Get_Chan_Layout_Tag_Layout(std::uint16_t layout);
 std::string Get_Auro_Channel_Positions(std::uint16_t layout);
 std::string Get_Auro_Channel_Positions2(std::uint16_t layout);
 // Null when the layout has no name.
