@@ -31,6 +31,9 @@ void File_Tak::Parse_Whole_Buffer() {
 }
 
 void File_Tak::Conclude_Streams() {
+    if (Audio_Start != No_Value && Source_Size != No_Value && Source_Size >= Trailing_Tags_Bytes &&
+        Source_Size - Trailing_Tags_Bytes >= Audio_Start)
+        Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "StreamSize", Source_Size - Trailing_Tags_Bytes - Audio_Start);
     Fill_Stream_Sizes();
 }
 
@@ -64,10 +67,9 @@ void File_Tak::Read_Element_Payload() {
     if (type < 6 && Trace_Active) Trace_ElementInfo_Add_Text(Tak_Block_Names[type]);
     switch (type) {
     case 0: {
+        // The audio runs from here to the end tags, which are known once they have been searched.
         Fill_Field_By_Name_UInt8(StreamKind::General, 0, "StreamSize", 0, 10, true);
-        const std::uint64_t end = Source_Offset + Buffer_Cursor + Element_Data_Size;
-        if (Source_Size != No_Value && Source_Size >= end)
-            Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "StreamSize", Source_Size - end);
+        Audio_Start = Source_Offset + Buffer_Cursor + Element_Data_Size;
         Finish_And_Search_Tags("TAK");
         break;
     }

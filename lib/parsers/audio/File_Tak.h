@@ -6,6 +6,8 @@
 #include "framework/File__Analyze.h"
 #include "framework/File__Tags_Helper.h"
 
+#include <cstdint>
+
 namespace orbicle {
 
 class File_Tak : public File__Analyze, public File__Tags_Helper {
@@ -25,6 +27,8 @@ private:
     void Read_Seek_Table();
     void Read_Wave_Metadata();
     void Read_Encoder_Info();
+
+    std::uint64_t Audio_Start = No_Value; // after the end-of-metadata block
 };
 
 } // namespace orbicle
