@@ -54,7 +54,8 @@ File_OpenMG::File_OpenMG() {
     Host_Parser = this;
     Make_Tag_Parser = &Make_Tag_Parser_Of_Kind;
     Set_Trace_Layer(8);
-    Value_Origin = 1;
+    // The values are left with the container's origin: a stream's origin would make the finishing take every byte
+    // read, the header included, for the stream size, and give one to a source of unknown size.
 }
 
 File_OpenMG::~File_OpenMG() = default;

@@ -135,8 +135,12 @@ void File_Tak::Read_Seek_Table() {
     Read_UInt16_LE(count, "num_seekpoints");
     Skip_UInt8("unknown");
     Skip_UInt8("seek interval");
+    // A count larger than the block holds is lowered to what it holds (and reported).
+    std::uint64_t points = count;
+    const std::uint64_t left = Getter_Bytes_Left();
+    Clamp_Count_To_Element(points, left > 3 ? left - 3 : 0, Tak_Seekpoint_Size, "num_seekpoints");
     Push_Element_Named("seekpoints");
-    for (std::uint16_t k = 0; k < count && Is_Element_Usable(); ++k)
+    for (std::uint64_t k = 0; k < points; ++k)
         Skip_Bytes(Tak_Seekpoint_Size, "seekpoint");
     Pop_Element();
     Skip_UInt24_LE("crc");

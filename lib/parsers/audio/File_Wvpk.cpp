@@ -179,6 +179,18 @@ void Wvpk_Positions(std::uint32_t mask, std::string& positions, std::string& cou
     }
 }
 
+// A level inside the element: complete when the element is, so that a field it lacks is an error of the block and
+// not a wait for bytes that the element does not have.
+void Wvpk_Open_Level(File__Analyze& parser, const char* name) {
+    const std::uint64_t depth = parser.Element_Depth;
+    if (name)
+        parser.Push_Element_Named(name);
+    else
+        parser.Push_Element();
+    if (parser.Element_Depth == depth + 1)
+        parser.Element_Stack[depth + 1].Extent_Complete = parser.Element_Stack[depth].Extent_Complete;
+}
+
 } // namespace
 
 File_Wvpk::File_Wvpk() {
@@ -222,7 +234,10 @@ bool File_Wvpk::Find_Sync() {
     const std::uint8_t* d = Buffer_Data;
     const std::uint64_t length = Buffer_Length;
     std::uint64_t p = Buffer_Cursor;
+    // Before acceptance the search ends at the detection limit, where the framework rejects the parser.
+    const bool limited = !Is_Sub_Parser && !Is_Accepted();
     while (length - p >= 4) {
+        if (limited && Bytes_Consumed_Total + p >= Detection_Limit) break;
         if (std::memcmp(d + p, "wvpk", 4) != 0) {
             ++p;
             continue;
@@ -299,7 +314,7 @@ void File_Wvpk::Read_Element_Payload() {
     }
 
     ++Frame_Count;
-    Push_Element_Named("Block Header");
+    Wvpk_Open_Level(*this, "Block Header");
     if (!From_Matroska) Read_UInt16_LE(Version, "version");
     if ((Version >> 8) != 4 || !Is_Element_Usable()) {
         Pop_Element();
@@ -320,7 +335,7 @@ void File_Wvpk::Read_Element_Payload() {
 }
 
 bool File_Wvpk::Read_Block(bool first_of_frame) {
-    if (!first_of_frame) Push_Element_Named("Block Header");
+    if (!first_of_frame) Wvpk_Open_Level(*this, "Block Header");
     std::uint8_t index_high = 0, total_high = 0;
     std::uint32_t total = 0, index = 0, block_samples = 0, flags = 0;
     if (!From_Matroska) {
@@ -406,7 +421,7 @@ void File_Wvpk::Read_Sub_Blocks(std::uint64_t end) {
     const std::uint64_t element_end = Element_Data_Size;
     Element_Data_Size = end;
     while (Element_Read_Offset < Element_Data_Size && Is_Element_Usable()) {
-        Push_Element();
+        Wvpk_Open_Level(*this, nullptr);
         bool large = false, odd = false;
         std::uint8_t id = 0;
         Begin_BitReading();
@@ -551,7 +566,8 @@ void File_Wvpk::Read_Md5() {
     std::string hex;
     Format_UInt128(hex, md5, 16);
     if (hex.size() < 32) hex.insert(0, 32 - hex.size(), '0');
-    Fill_Field_By_Name_String(StreamKind::Audio, 0, "MD5_Unencoded", hex);
+    // Each block of a frame or of the file may carry it: the last one read stands.
+    Fill_Field_By_Name_String(StreamKind::Audio, 0, "MD5_Unencoded", hex, true);
 }
 
 void File_Wvpk::Fill_Audio_Stream() {
@@ -575,7 +591,8 @@ void File_Wvpk::Fill_Audio_Stream() {
     }
     if (!From_Matroska && Rate_Index < 15) {
         const std::uint64_t rate = static_cast<std::uint64_t>(Table_Rate()) << Dsd_Rate_Shift;
-        Fill_Field_By_Name_UInt64(A, 0, "SamplingRate", rate << (Dsd ? 3 : 0));
+        // A rate of its own sub-block stands instead of the table's.
+        if (Explicit_Rate == 0) Fill_Field_By_Name_UInt64(A, 0, "SamplingRate", rate << (Dsd ? 3 : 0));
         if (Total_Samples != 0xFFFFFFFF) Fill_Field_By_Name_UInt64(A, 0, "Duration", Total_Samples * 1000 / rate);
     }
     Fill_Field_By_Name_String(A, 0, "Encoded_Library_Settings", Encoder_Settings);

@@ -171,18 +171,19 @@ TEST(Tak, EndOfMetadataThenTags) {
 
 TEST(Tak, DamagedBlocks) {
     const std::string file =
-        Tak_File(w::Tak_Block(4, w::Tak_Encoder_Info(2, 3, 1, 1, 2)) +
+        Tak_File(w::Tak_Block(1, w::Tak_Stream_Info(44100, 16 * (44100 - 6000), true, 1)) +
                  w::Tak_Block(3, std::string("\xFF\xFF\xFF\xFF\xFF\xFF", 6) + std::string(10, '\0')) +
                  w::Tak_Block(2, std::string("\xFF\xFF\x00\x00", 4)) +
-                 w::Tak_Block(1, w::Tak_Stream_Info(44100, 16 * (44100 - 6000), true, 1)) + w::Tak_Block(0, ""));
+                 w::Tak_Block(4, w::Tak_Encoder_Info(2, 3, 1, 1, 2)) + w::Tak_Block(0, ""));
     for (std::size_t size = 0; size <= file.size(); ++size) {
         Runner<orbicle::File_Tak> run;
         run.Run(file.substr(0, size));
         EXPECT_TRUE(run.Parser.Is_Finished()) << size;
     }
+    trelvox_test::Trace_On trace;
     Runner<orbicle::File_Tak> whole;
     whole.Run(file + Audio);
-    EXPECT_TRUE(whole.Parser.Is_Accepted());
+    EXPECT_TRUE(whole.Parser.Is_Accepted()) << whole.Trace;
     EXPECT_EQ(whole.Field(A, "Encoded_Library_Settings"), "-p2e");
 
     // A block length of 2^24 - 1 past the end of the file.

@@ -150,7 +150,7 @@ TEST(Wvpk, BlockContents) {
          base | w::Wv_Flag_Dsd | w::Wv_Rate_Flags(9),
          w::Wv_Sub(0x0E, std::string("\x06\x00\x00", 3)) + audio,
          {{"SamplingRate", "22579200"}, {"Format_Settings", "DSD"}, {"BitDepth", ""}}},
-        {"explicit rate", base | w::Wv_Rate_Flags(9), w::Wv_Sub(0x27, rate + '\0') + audio,
+        {"explicit rate", base | w::Wv_Rate_Flags(9), w::Wv_Sub(0x27, rate) + audio,
          {{"SamplingRate", "12345"}}},
         {"no standard rate", base | w::Wv_Rate_Flags(15), audio, {{"SamplingRate", ""}, {"Duration", ""}}},
     };
@@ -209,7 +209,7 @@ TEST(Wvpk, EmptyOddSubBlockHasPadding) {
     std::string rate;
     w::Put_Le(rate, 23456, 3);
     w::Wv_Block block;
-    block.Subs = std::string("\x4B\x00\x00", 3) + w::Wv_Sub(0x27, rate + '\0') + w::Wv_Sub(0x0A, std::string(8, 'a'));
+    block.Subs = std::string("\x4B\x00\x00", 3) + w::Wv_Sub(0x27, rate) + w::Wv_Sub(0x0A, std::string(8, 'a'));
     trelvox_test::Trace_On trace;
     Wvpk_Run run;
     run.Run(w::Wv_Blocks(block, 2));
