@@ -271,6 +271,15 @@ TEST(LaRkauTta, HeadersCutAtEveryByteEndCleanly) {
         }
 }
 
+// An ID3v2 tag that declares 256 MiB before a header: the tag takes the rest of the file, nothing more is held.
+TEST(LaRkauTta, ForgedTagSize) {
+    const std::string forged = std::string("ID3\x03\x00\x00\x7F\x7F\x7F\x7F", 10) + std::string(100, '\0');
+    Runner<orbicle::File_Tta> run;
+    run.Run(forged + w::Tta_Bytes(2, 16, 44100, 44100) + std::string(300000, '\x5C'), orbicle::No_Value, 0x10000);
+    EXPECT_FALSE(run.Parser.Is_Accepted());
+    EXPECT_TRUE(run.Parser.Is_Finished());
+}
+
 // An old-layout seek table of 2^32 - 1 entries is not waited for: the header is read from what the file holds.
 TEST(Ape, HugeSeekTableIsNotWaitedFor) {
     w::Ape_Header h;

@@ -145,9 +145,14 @@ TEST(Tak, MetadataBlocks) {
          true,
          {{"SamplingRate", "44100"}, {"BitDepth", "16"}, {"Channel(s)", "2"}}},
     };
+    trelvox_test::Trace_On trace;
     for (const Case& c : cases) {
         Runner<orbicle::File_Tak> run;
         run.Run(Tak_File(c.Blocks) + Audio);
+        // The WAV header reaches a RIFF parser (its trace), whose 48 kHz and 24 bits stay out of the streams.
+        if (c.Blocks.find("RIFF") != std::string::npos) {
+            EXPECT_NE(run.Trace.find("fmt "), std::string::npos) << run.Trace;
+        }
         EXPECT_EQ(run.Parser.Is_Accepted(), c.Accepted) << c.Title;
         EXPECT_TRUE(run.Parser.Is_Finished()) << c.Title;
         for (const auto& [name, value] : c.Expected)
@@ -251,6 +256,12 @@ TEST(OpenMG, CutHeadersEndCleanly) {
     Runner<orbicle::File_OpenMG> other;
     other.Run("EA4" + Audio);
     EXPECT_FALSE(other.Parser.Is_Accepted());
+
+    // A header that declares 64 KiB in a file of 1 KiB: not accepted, and the parse ends.
+    Runner<orbicle::File_OpenMG> longer;
+    longer.Run(w::OpenMG_Bytes(1, false, 1, 2, 0x17F, 0xFFFF).substr(0, 40) + Audio);
+    EXPECT_FALSE(longer.Parser.Is_Accepted());
+    EXPECT_TRUE(longer.Parser.Is_Finished());
 }
 
 } // namespace musepack_tak_openmg_test
