@@ -30,11 +30,12 @@ PY
     mv "$wv.part" "$wv"
 fi
 if [ ! -s "$tta" ]; then
-    { head -c 22 tests/fixtures/tta.tta
-      body=$(mktemp "$scratch/trelvox-tta-body.XXXXXX")
-      tail -c +23 tests/fixtures/tta.tta | head -c 22455 > "$body"
-      for _ in $(seq 47800); do cat "$body"; done
-      rm -f "$body"; } | head -c "$size" > "$tta.part"
+    body=$(mktemp "$scratch/trelvox-tta-body.XXXXXX")
+    tail -c +23 tests/fixtures/tta.tta | head -c 22455 > "$body"
+    head -c 22 tests/fixtures/tta.tta > "$tta.part"
+    for _ in $(seq 47820); do cat "$body"; done >> "$tta.part"
+    rm -f "$body"
+    truncate -s "$size" "$tta.part"
     mv "$tta.part" "$tta"
 fi
 best() {
