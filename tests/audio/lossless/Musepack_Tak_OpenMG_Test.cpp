@@ -100,6 +100,24 @@ TEST(MpcSv8, DamagedPackets) {
     EXPECT_FALSE(other.Parser.Is_Accepted());
 }
 
+TEST(MpcSv8, CutAtEveryByteEndsCleanly) {
+    const std::string sv7 = w::Mpc_Sv7_Bytes(100, 10, 0, 115);
+    const std::string sv8 = "MPCK" + w::Mpc_Sv8_Packet("RG", std::string(9, '\x01')) +
+                            w::Mpc_Sv8_Packet("SH", w::Mpc_Sv8_Stream_Header(100, 1)) +
+                            w::Mpc_Sv8_Packet("AP", std::string(200, '\x66'));
+    for (std::size_t size = 0; size < sv7.size(); ++size) {
+        Runner<orbicle::File_Mpc> run;
+        run.Run(sv7.substr(0, size));
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << size;
+    }
+    for (std::size_t size = 0; size <= sv8.size(); ++size) {
+        Runner<orbicle::File_MpcSv8> run;
+        run.Run(sv8.substr(0, size));
+        EXPECT_TRUE(run.Parser.Is_Finished()) << size;
+        EXPECT_EQ(run.Field(A, "SamplingRate"), size >= 28 ? "48000" : "") << size;
+    }
+}
+
 std::string Tak_File(const std::string& blocks) {
     return "tBaK" + blocks;
 }
