@@ -625,7 +625,13 @@ void File_Wvpk::Conclude_Streams() {
         return;
     }
     const StreamKind A = StreamKind::Audio;
-    const std::uint64_t samples = Last_Block_Index + Last_Block_Samples - First_Block_Index;
+    // Damaged indexes (a last block before the first) give no duration rather than a wrapped one.
+    const std::uint64_t end_index = Last_Block_Index + Last_Block_Samples;
+    if (end_index < First_Block_Index) {
+        Fill_Stream_Sizes();
+        return;
+    }
+    const std::uint64_t samples = end_index - First_Block_Index;
     const std::uint64_t stream_size =
         Source_Size != No_Value && Source_Size > Parsed_Tags_Bytes ? Source_Size - Parsed_Tags_Bytes : 0;
     if (Source_Size != No_Value) Fill_Field_By_Name_UInt64(A, 0, "StreamSize", stream_size, 10, true);

@@ -277,6 +277,19 @@ TEST(Wvpk, DamagedBlocksEndCleanly) {
     EXPECT_TRUE(skipped.Parser.Is_Accepted());
     EXPECT_EQ(skipped.Field(A, "Duration"), "1000");
 
+    // A last block whose index lies before the first one's: no duration rather than a wrapped one.
+    w::Wv_Block early;
+    early.Index = 100000;
+    std::string backwards = w::Wv_Block_Bytes(early);
+    early.Index = 0;
+    backwards += w::Wv_Block_Bytes(early);
+    early.Samples = 10;
+    backwards += w::Wv_Block_Bytes(early);
+    Wvpk_Run wrapped;
+    wrapped.Run(backwards);
+    EXPECT_TRUE(wrapped.Parser.Is_Accepted());
+    EXPECT_LE(wrapped.Field(A, "Duration").size(), 4u) << wrapped.All_Fields();
+
     // Sub-blocks that run past their block, in both forms.
     w::Wv_Block overrun;
     overrun.Subs = std::string("\x8A\xFF\xFF\xFF", 4) + std::string(12, '\x11');
