@@ -141,8 +141,7 @@ inline std::string Tak_Encoder_Info(std::uint8_t major, std::uint8_t minor, std:
 }
 
 // The 44-byte header of a PCM WAV file.
-inline std::string Wav_Header(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits,
-                              std::uint32_t data_size) {
+inline std::string Wav_Header(std::uint16_t channels, std::uint32_t rate, std::uint16_t bits, std::uint32_t data_size) {
     std::string out = "RIFF";
     Put_Le(out, 36 + data_size, 4);
     out += "WAVEfmt ";
@@ -212,8 +211,8 @@ inline std::string OpenMG_Bytes(std::uint8_t coded_id, bool joint_stereo, std::u
     Put_Be(out, size, 2);
     out += std::string(26, '\0');
     out += static_cast<char>(coded_id);
-    const std::uint32_t bits = (joint_stereo ? 1u : 0u) << 16 | (rate_code & 7u) << 13 | (channel_code & 7u) << 10 |
-                               (frame_size & 0x3FFu);
+    const std::uint32_t bits =
+        (joint_stereo ? 1u : 0u) << 16 | (rate_code & 7u) << 13 | (channel_code & 7u) << 10 | (frame_size & 0x3FFu);
     Put_Be(out, bits, 3);
     if (out.size() < size) out.resize(size, '\0');
     return out;
@@ -287,8 +286,7 @@ inline std::string Wv_Frame_Block(bool first, std::uint32_t samples, std::uint32
     if (first) Put_Le(out, samples, 4);
     Put_Le(out, flags, 4);
     Put_Le(out, 0, 4);
-    if ((flags & (Wv_Flag_Initial | Wv_Flag_Final)) != (Wv_Flag_Initial | Wv_Flag_Final))
-        Put_Le(out, subs.size(), 4);
+    if ((flags & (Wv_Flag_Initial | Wv_Flag_Final)) != (Wv_Flag_Initial | Wv_Flag_Final)) Put_Le(out, subs.size(), 4);
     return out + subs;
 }
 

@@ -1,6 +1,6 @@
-// File_La: LA files ("LA0"), Lossless Audio: the fixed header at the start of the audio gives the whole description; the audio is not
-// read. Tags around the audio go to the tag mix-in, and the conclusion reports the stream size and the compression
-// ratio net of the tags.
+// File_La: LA files ("LA0"), Lossless Audio: the fixed header at the start of the audio gives the whole description;
+// the audio is not read. Tags around the audio go to the tag mix-in, and the conclusion reports the stream size and the
+// compression ratio net of the tags.
 #pragma once
 
 #include "framework/File__Analyze.h"

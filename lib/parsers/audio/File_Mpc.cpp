@@ -95,12 +95,10 @@ void File_Mpc::Read_File_Header() {
     End_BitReading();
     Skip_UInt16_LE("TitlePeak");
     Read_UInt16_LE(title_gain, "TitleGain");
-    if (Trace_Active)
-        Trace_FieldInfo_Add_WideString(Mpc_Gain_Text(title_gain));
+    if (Trace_Active) Trace_FieldInfo_Add_WideString(Mpc_Gain_Text(title_gain));
     Skip_UInt16_LE("AlbumPeak");
     Read_UInt16_LE(album_gain, "AlbumGain");
-    if (Trace_Active)
-        Trace_FieldInfo_Add_WideString(Mpc_Gain_Text(album_gain));
+    if (Trace_Active) Trace_FieldInfo_Add_WideString(Mpc_Gain_Text(album_gain));
     Begin_BitReading();
     Skip_Bits_UInt16(16, "unused");
     Skip_Bits_UInt8(4, "LastFrameLength (part 1)");

@@ -114,12 +114,10 @@ void File_MpcSv8::Read_Element_Payload() {
         std::uint16_t title = 0, album = 0;
         Skip_UInt8("Version");
         Read_UInt16_LE(title, "Title gain");
-        if (Trace_Active)
-            Trace_FieldInfo_Add_WideString(MpcSv8_Gain_Text(title));
+        if (Trace_Active) Trace_FieldInfo_Add_WideString(MpcSv8_Gain_Text(title));
         Skip_UInt16_LE("Title peak");
         Read_UInt16_LE(album, "Album gain");
-        if (Trace_Active)
-            Trace_FieldInfo_Add_WideString(MpcSv8_Gain_Text(album));
+        if (Trace_Active) Trace_FieldInfo_Add_WideString(MpcSv8_Gain_Text(album));
         Skip_UInt16_LE("Album peak");
         break;
     }
@@ -172,8 +170,8 @@ void File_MpcSv8::Read_Stream_Header() {
     Fill_Field_By_Name_UInt16(A, 0, "SamplingRate", rate);
     if (samples != 0) {
         Fill_Field_By_Name_UInt64(A, 0, "SamplingCount", samples);
-        Fill_Field_By_Name_UInt64(
-            A, 0, "Duration", static_cast<std::uint64_t>(static_cast<unsigned __int128>(samples) * 1000 / rate));
+        Fill_Field_By_Name_UInt64(A, 0, "Duration",
+                                  static_cast<std::uint64_t>(static_cast<unsigned __int128>(samples) * 1000 / rate));
         if (Source_Size != No_Value)
             Fill_Field_By_Name_UInt64(
                 A, 0, "BitRate",

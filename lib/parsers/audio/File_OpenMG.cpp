@@ -33,15 +33,15 @@ struct OpenMG_Channels {
     const char* Layout;
 };
 
-constexpr OpenMG_Channels OpenMG_Channel_Table[8] = {{"", ""},
-                                                     {"Front: C", "C"},
-                                                     {"Front: L R", "L R"},
-                                                     {"Front: L R, Side: C", "L R S"},
-                                                     {"Front: L R, Back: L R", "L R BL BR"},
-                                                     {"Front: L C R, Side: L R, LFE", "L R C SL SR LFE"},
-                                                     {"Front: L C R, Side: L R, Back: C, LFE", "L R C SL SR BC LFE"},
-                                                     {"Front: L C R, Side: L R, Back: L R, LFE",
-                                                      "L R C SL SR BL BR LFE"}};
+constexpr OpenMG_Channels OpenMG_Channel_Table[8] = {
+    {"", ""},
+    {"Front: C", "C"},
+    {"Front: L R", "L R"},
+    {"Front: L R, Side: C", "L R S"},
+    {"Front: L R, Back: L R", "L R BL BR"},
+    {"Front: L C R, Side: L R, LFE", "L R C SL SR LFE"},
+    {"Front: L C R, Side: L R, Back: C, LFE", "L R C SL SR BC LFE"},
+    {"Front: L C R, Side: L R, Back: L R, LFE", "L R C SL SR BL BR LFE"}};
 
 std::uint8_t OpenMG_Channel_Count(std::uint8_t code) {
     return static_cast<std::uint8_t>(code + (code > 4 ? 1 : 0));

@@ -11,7 +11,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr const char* Tak_Block_Names[6] = {"ENDOFMETADATA", "STREAMINFO", "SEEKTABLE",
+constexpr const char* Tak_Block_Names[6] = {"ENDOFMETADATA", "STREAMINFO",  "SEEKTABLE",
                                             "WAVEMETADATA",  "ENCODERINFO", "PADDING"};
 constexpr std::uint8_t Tak_Bit_Depths[4] = {8, 16, 24, 0};
 constexpr std::uint64_t Tak_Seekpoint_Size = 5;

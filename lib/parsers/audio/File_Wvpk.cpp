@@ -640,10 +640,10 @@ void File_Wvpk::Conclude_Streams() {
     if (stream_size != 0) {
         const unsigned channels = Channel_Count != 0 ? Channel_Count : Mono ? 1 : 2;
         const unsigned bits = Dsd ? 1 : Wvpk_Bit_Depths[Resolution1 * 2 + Resolution0];
-        const unsigned __int128 pcm = static_cast<unsigned __int128>(channels) * (rate << (Dsd ? 3 : 0)) * bits *
-                                      duration / 8000;
-        Fill_Field_By_Name_Float32(A, 0, "Compression_Ratio",
-                                   static_cast<float>(pcm) / static_cast<float>(stream_size), 3, true);
+        const unsigned __int128 pcm =
+            static_cast<unsigned __int128>(channels) * (rate << (Dsd ? 3 : 0)) * bits * duration / 8000;
+        Fill_Field_By_Name_Float32(A, 0, "Compression_Ratio", static_cast<float>(pcm) / static_cast<float>(stream_size),
+                                   3, true);
     }
     Fill_Stream_Sizes();
 }

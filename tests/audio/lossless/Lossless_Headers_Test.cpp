@@ -132,8 +132,8 @@ TEST(Als, Headers) {
     Runner<orbicle::File_Als> mono;
     mono.Run(w::Als_Bytes(48000, 48000, 0, 1) + Audio);
     ASSERT_TRUE(mono.Parser.Is_Accepted());
-    const Fields fields = {{"Format", "ALS"},    {"Channel(s)", "1"},      {"BitDepth", "16"},
-                           {"Duration", "1000"}, {"SamplingRate", "48000"}};
+    const Fields fields = {
+        {"Format", "ALS"}, {"Channel(s)", "1"}, {"BitDepth", "16"}, {"Duration", "1000"}, {"SamplingRate", "48000"}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(mono.Field(A, name), value) << name << "\n" << mono.All_Fields();
     const std::uint64_t size = 15 + Audio.size();
@@ -162,8 +162,8 @@ TEST(Tta, Fixture) {
     Runner<orbicle::File_Tta> run;
     run.Run(trelvox_test::Read_Fixture("tta.tta"));
     ASSERT_TRUE(run.Parser.Is_Accepted());
-    const Fields fields = {{"Format", "TTA"},         {"Channel(s)", "2"},      {"BitDepth", "16"},
-                           {"SamplingRate", "44100"}, {"Duration", "1000"},     {"BitRate_Mode", "VBR"},
+    const Fields fields = {{"Format", "TTA"},         {"Channel(s)", "2"},           {"BitDepth", "16"},
+                           {"SamplingRate", "44100"}, {"Duration", "1000"},          {"BitRate_Mode", "VBR"},
                            {"StreamSize", "22477"},   {"Compression_Ratio", "7.848"}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();

@@ -38,7 +38,8 @@ TEST(Mpc, Sv7Headers) {
     const std::uint64_t size = 25 + Audio.size();
     const std::string bit_rate = std::to_string(44100 * (size * 8 - 200) / 100 / 1152);
     const Case cases[] = {
-        {"1.15", w::Mpc_Sv7_Bytes(100, 10, 0, 115) + Audio,
+        {"1.15",
+         w::Mpc_Sv7_Bytes(100, 10, 0, 115) + Audio,
          {{"Encoded_Library", "1.15 Alpha"},
           {"Codec_Settings", "Standard (q=5)"},
           {"SamplingRate", "44100"},
@@ -47,7 +48,9 @@ TEST(Mpc, Sv7Headers) {
           {"BitRate", bit_rate.c_str()},
           {"Channel(s)", "2"},
           {"BitDepth", "16"}}},
-        {"1.16", w::Mpc_Sv7_Bytes(100, 10, 1, 116) + Audio, {{"Encoded_Library", "1.16 Beta"}, {"SamplingRate", "48000"}}},
+        {"1.16",
+         w::Mpc_Sv7_Bytes(100, 10, 1, 116) + Audio,
+         {{"Encoded_Library", "1.16 Beta"}, {"SamplingRate", "48000"}}},
         {"1.10", w::Mpc_Sv7_Bytes(100, 10, 0, 110) + Audio, {{"Encoded_Library", "1.10"}}},
         {"no frames", w::Mpc_Sv7_Bytes(0, 10, 0, 110) + Audio, {{"BitRate", ""}}},
         {"behind ID3v2", m::Id3v2(300) + w::Mpc_Sv7_Bytes(100, 10, 0, 110) + Audio, {{"Duration", "2612"}}},
@@ -75,8 +78,12 @@ TEST(MpcSv8, Packets) {
     Runner<orbicle::File_MpcSv8> run;
     run.Run(file);
     ASSERT_TRUE(run.Parser.Is_Accepted());
-    const Fields fields = {{"Format", "Musepack SV8"}, {"SamplingRate", "48000"}, {"SamplingCount", "100"},
-                           {"Duration", "2"},           {"BitDepth", "16"},        {"Channel(s)", ""},
+    const Fields fields = {{"Format", "Musepack SV8"},
+                           {"SamplingRate", "48000"},
+                           {"SamplingCount", "100"},
+                           {"Duration", "2"},
+                           {"BitDepth", "16"},
+                           {"Channel(s)", ""},
                            {"BitRate", std::to_string(48000ULL * file.size() * 8 / 100).c_str()}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();

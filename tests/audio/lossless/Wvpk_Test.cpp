@@ -41,9 +41,15 @@ TEST(Wvpk, FixtureFields) {
     Wvpk_Run run;
     run.Run(trelvox_test::Read_Fixture("wv.wv"));
     ASSERT_TRUE(run.Parser.Is_Accepted()) << run.All_Fields();
-    const Fields fields = {{"Format", "WavPack"},         {"Format_Profile", "4.16"},  {"BitDepth", "16"},
-                           {"Channel(s)", "2"},           {"SamplingRate", "44100"},   {"Duration", "1000"},
-                           {"Compression_Mode", "Lossless"}, {"BitRate_Mode", "VBR"}, {"StreamSize", "37314"},
+    const Fields fields = {{"Format", "WavPack"},
+                           {"Format_Profile", "4.16"},
+                           {"BitDepth", "16"},
+                           {"Channel(s)", "2"},
+                           {"SamplingRate", "44100"},
+                           {"Duration", "1000"},
+                           {"Compression_Mode", "Lossless"},
+                           {"BitRate_Mode", "VBR"},
+                           {"StreamSize", "37314"},
                            {"Compression_Ratio", "4.727"}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();
@@ -134,9 +140,13 @@ TEST(Wvpk, BlockContents) {
          base | w::Wv_Rate_Flags(9),
          Channel_Info(0x603, 4) + audio,
          {{"Channel(s)", "4"}, {"ChannelPositions", "Front: L R, Side: L R"}, {"ChannelPositions/String2", "2/2/0"}}},
-        {"fast and extra 4", base | w::Wv_Rate_Flags(9), Encoder_Info(0x20002, 4) + audio,
+        {"fast and extra 4",
+         base | w::Wv_Rate_Flags(9),
+         Encoder_Info(0x20002, 4) + audio,
          {{"Encoded_Library_Settings", "-f -x4"}}},
-        {"extra without its byte", base | w::Wv_Rate_Flags(9), Encoder_Info(0x20000, -1) + audio,
+        {"extra without its byte",
+         base | w::Wv_Rate_Flags(9),
+         Encoder_Info(0x20000, -1) + audio,
          {{"Encoded_Library_Settings", "-x1"}}},
         {"hybrid with correction",
          base | w::Wv_Flag_Hybrid | w::Wv_Rate_Flags(9),
@@ -150,8 +160,7 @@ TEST(Wvpk, BlockContents) {
          base | w::Wv_Flag_Dsd | w::Wv_Rate_Flags(9),
          w::Wv_Sub(0x0E, std::string("\x06\x00\x00", 3)) + audio,
          {{"SamplingRate", "22579200"}, {"Format_Settings", "DSD"}, {"BitDepth", ""}}},
-        {"explicit rate", base | w::Wv_Rate_Flags(9), w::Wv_Sub(0x27, rate) + audio,
-         {{"SamplingRate", "12345"}}},
+        {"explicit rate", base | w::Wv_Rate_Flags(9), w::Wv_Sub(0x27, rate) + audio, {{"SamplingRate", "12345"}}},
         {"no standard rate", base | w::Wv_Rate_Flags(15), audio, {{"SamplingRate", ""}, {"Duration", ""}}},
     };
     for (const Case& c : cases) {
