@@ -8,6 +8,7 @@
 #include "parsers/audio/File_Tta.h"
 #include "support/Lossless_Writer.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -278,6 +279,41 @@ TEST(LaRkauTta, ForgedTagSize) {
     run.Run(forged + w::Tta_Bytes(2, 16, 44100, 44100) + std::string(300000, '\x5C'), orbicle::No_Value, 0x10000);
     EXPECT_FALSE(run.Parser.Is_Accepted());
     EXPECT_TRUE(run.Parser.Is_Finished());
+}
+
+// Each format is found by the registry's trials among all the others.
+TEST(LaRkauTta, FoundByTheRegistry) {
+    trelvox_test::Scratch_Folder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::string sv8 = "MPCK" + w::Mpc_Sv8_Packet("SH", w::Mpc_Sv8_Stream_Header(100, 1)) +
+                            w::Mpc_Sv8_Packet("AP", std::string(200, '\x66'));
+    const std::string tak =
+        "tBaK" + w::Tak_Block(1, w::Tak_Stream_Info(44100, 16 * 38100, true, 1)) + w::Tak_Block(0, "");
+    const struct {
+        const char* Name;
+        std::string File;
+        StreamKind Kind;
+        const char* Format;
+    } cases[] = {
+        {"a.ape", w::Ape_Bytes(w::Ape_Header{}), A, "Monkey's Audio"},
+        {"a.als", w::Als_Bytes(44100, 44100, 1, 1), A, "ALS"},
+        {"a.mpc", w::Mpc_Sv7_Bytes(100, 10, 0, 115), A, "Musepack SV7"},
+        {"b.mpc", sv8, A, "Musepack SV8"},
+        {"a.tak", tak, A, "TAK"},
+        {"a.la", w::La_Bytes(2, 44100, 16, 88200), A, "LA"},
+        {"a.rka", w::Rkau_Bytes('7', 176400, 44100, 2, 16, 0), A, "RK Audio"},
+        {"a.tta", w::Tta_Bytes(2, 16, 44100, 44100), A, "TTA"},
+        {"a.oma", w::OpenMG_Bytes(1, false, 1, 2, 0x17F), G, "OpenMG"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = c.File + std::string(3000, '\x5C');
+        const std::string path = scratch.Write(c.Name, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        orbicle::Orbicle_Internal analysis;
+        vosk::WideString name;
+        name.Decode_Utf8(path);
+        ASSERT_EQ(analysis.Open_File(name), 1u) << c.Name;
+        EXPECT_EQ(analysis.Get_Field_By_Name(c.Kind, 0, u"Format").Encode_Utf8(), c.Format) << c.Name;
+    }
 }
 
 // An old-layout seek table of 2^32 - 1 entries is not waited for: the header is read from what the file holds.
