@@ -591,6 +591,73 @@ def chunked_audio_seeds():
     return {"caf": caf, "dsdiff": dsdiff, "audio_headers": audio_headers}
 
 
+def lossless_seeds():
+    """Seeds of the WavPack target (the start of the fixture's first block, written blocks with channel, encoder, DSD,
+    rate and MD5 sub-blocks, a block that declares 4 GiB, a Matroska frame of two blocks after its codec private
+    data) and of the target of the other lossless and tagged audio files (one header each, the trailer's choice
+    picking the parser)."""
+    def le(value, size):
+        return value.to_bytes(size, "little")
+    def sub(sub_id, data):
+        words, odd = (len(data) + 1) // 2, len(data) % 2
+        return bytes([(0x80 if words > 255 else 0) | (0x40 if odd else 0) | sub_id]) + (
+            le(words, 3) if words > 255 else bytes([words])) + data + (b"\0" if odd else b"")
+    def block(index, flags, subs):
+        return b"wvpk" + le(24 + len(subs), 4) + le(0x410, 2) + b"\0\0" + le(44100, 4) + le(index, 4) + le(
+            22050, 4) + le(flags, 4) + le(0, 4) + subs
+    stereo = 0x1 | 0x800 | 0x1000 | 9 << 23
+    audio = sub(0x0A, b"\x33" * 32)
+    described = (sub(0x0D, b"\x06" + le(0x3F, 3)) + sub(0x25, le(0x20002, 3) + b"\x04") + sub(0x26, bytes(range(16))) +
+                 sub(0x07, b"\x01\x02") + audio)
+    frame = (le(22050, 4) + le(0x1 | 0x800 | 9 << 23, 4) + le(0, 4) + le(len(audio), 4) + audio + le(0x5 | 0x1000, 4) +
+             le(0, 4) + le(len(audio) + 5, 4) + sub(0x27, le(12345, 3) + b"\0") + audio)
+    wvpk = {
+        "fixture-block-start": fixture("wv.wv")[:3000] + trailer(),
+        "described-blocks": block(0, stereo | 0x8, described) + block(22050, stereo | 0x8, described) + trailer(),
+        "dsd-rate": block(0, stereo | 0x80000000, sub(0x0E, b"\x06\0\0") + audio) + block(
+            22050, stereo | 0x80000000, audio) + trailer(flags=QUICK),
+        "huge-then-blocks": b"wvpk\xff\xff\xff\xff" + bytes(40) + block(0, stereo, audio) + block(22050, stereo, audio) +
+        trailer(sizes=(30, 60, 0, 0)),
+        "padding-ape-tag": block(0, stereo, b"\x4b\x00\x00" + audio) + b"APETAGEX" + le(2000, 4) + le(40, 4) + le(
+            1, 4) + le(0x80000000, 4) + bytes(8) + bytes(8) + trailer(flags=TRACE),
+        "matroska-frames": b"\x10\x04" + frame + frame + trailer(flags=T1, sizes=(2, len(frame), len(frame), 0)),
+    }
+    def choice(n):
+        return trailer(choice=n)
+    ape_new = (b"MAC " + le(3990, 2) + bytes(30) + bytes(16) + le(2000, 2) + le(0, 2) + le(73728, 4) + le(44100, 4) +
+               le(1, 4) + le(16, 2) + le(2, 2) + le(44100, 4))
+    ape_old = (b"MACF" + le(3850, 2) + le(4000, 2) + le(0, 2) + le(2, 2) + le(44100, 4) + le(44, 4) + le(0, 4) +
+               le(2, 4) + le(100, 4) + le(0, 4) + le(3, 4) + b"R" * 44 + b"S" * 12)
+    id3 = b"ID3\x03\0\0\0\0\0\x14" + bytes(20)
+    ape_tag = b"APETAGEX" + le(2000, 4) + le(52, 4) + le(1, 4) + le(0x80000000, 4) + bytes(8) + b"\5\0\0\0\0\0\0\0Title\0Hello"
+    tak_info = b"\0" + bytes([1 << 6]) + le(11025, 4) + le(16 * 38100, 3) + b"\x0a" + bytes(3)
+    wave = b"RIFF" + le(36, 4) + b"WAVEfmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) + le(176400, 4) + le(
+        4, 2) + le(16, 2) + b"data" + le(0, 4)
+    def tak_block(kind, payload):
+        return bytes([kind]) + le(len(payload), 3) + payload
+    def sv8(key, payload):
+        return key + bytes([3 + len(payload)]) + payload
+    headers = {
+        "ape-new": ape_new + bytes(64) + ape_tag + choice(0),
+        "ape-old": ape_old + bytes(64) + choice(0),
+        "als-behind-id3": id3 + b"ALS\0" + (44100).to_bytes(4, "big") + (44100).to_bytes(4, "big") + b"\0\1\x04" +
+        bytes(64) + choice(1),
+        "mpc-sv7": b"MP+\x07" + le(100, 4) + le(0, 2) + b"\xa0\0" + bytes(12) + bytes([115]) + bytes(64) + choice(2),
+        "mpc-sv8": b"MPCK" + sv8(b"EI", b"\x60\1\1\7") + sv8(b"SH", bytes(4) + b"\x08\x64\0\x20\x10") +
+        b"AP\x83" + bytes(128) + choice(3),
+        "tak": b"tBaK" + tak_block(1, tak_info) + tak_block(4, b"\1\3\2\x12") + tak_block(
+            3, le(44, 3) + le(0, 3) + wave + bytes(3)) + tak_block(2, le(1, 2) + b"\0\0" + bytes(5) + bytes(3)) +
+        tak_block(0, b"") + bytes(64) + choice(4),
+        "la": b"LA04" + le(176400, 4) + b"WAVE" + le(16, 4) + b"fmt " + le(16, 4) + le(1, 2) + le(2, 2) + le(44100, 4) +
+        le(176400, 4) + le(4, 2) + le(16, 2) + le(88200, 4) + b"\0" + le(0, 4) + bytes(64) + choice(5),
+        "rkau": b"RKA7" + le(176400, 4) + le(44100, 4) + b"\2\x10\0\1" + bytes(64) + choice(6),
+        "tta": fixture("tta.tta")[:600] + choice(7),
+        "openmg": id3 + b"EA3\1\0\x60" + bytes(26) + b"\1" + (1 << 13 | 2 << 10 | 0x17F).to_bytes(3, "big") + bytes(
+            60) + bytes(64) + choice(8),
+    }
+    return wvpk, headers
+
+
 def vc1_seeds():
     """Seeds of the VC-1 target: advanced-profile streams (a sequence header of every optional group, entry points,
     progressive, interlaced and two-field frames with pulldown flags) read as a file, as whole frames, cut for the
@@ -4088,7 +4155,8 @@ def main():
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
                           ("mpega", mpega), ("flac", flac), ("iamf", iamf_seeds()), ("xiph_audio", xiph_audio_seeds()),
-                          *chunked_audio_seeds().items(), *caption_carrier_seeds().items(),
+                          *chunked_audio_seeds().items(), *zip(("wvpk", "lossless_headers"), lossless_seeds()),
+                          *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),
                           *teletext_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):

@@ -14,13 +14,23 @@
 
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/audio/File_Als.h"
 #include "parsers/audio/File_Amr.h"
+#include "parsers/audio/File_Ape.h"
 #include "parsers/audio/File_Aptx100.h"
 #include "parsers/audio/File_Au.h"
 #include "parsers/audio/File_Caf.h"
 #include "parsers/audio/File_Dsdiff.h"
 #include "parsers/audio/File_Dsf.h"
+#include "parsers/audio/File_La.h"
+#include "parsers/audio/File_Mpc.h"
+#include "parsers/audio/File_MpcSv8.h"
+#include "parsers/audio/File_OpenMG.h"
+#include "parsers/audio/File_Rkau.h"
+#include "parsers/audio/File_Tak.h"
+#include "parsers/audio/File_Tta.h"
 #include "parsers/audio/File_TwinVQ.h"
+#include "parsers/audio/File_Wvpk.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
@@ -128,11 +138,11 @@ constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = nullptr;
 constexpr Parser_Factory Make_Ace = nullptr;
 constexpr Parser_Factory Make_Adm = nullptr;
-constexpr Parser_Factory Make_Als = nullptr;
+constexpr Parser_Factory Make_Als = &Construct<File_Als>;
 constexpr Parser_Factory Make_AmigaIcon = nullptr;
 constexpr Parser_Factory Make_Amr = &Construct<File_Amr>;
 constexpr Parser_Factory Make_Amv = &Construct<File_Amv>;
-constexpr Parser_Factory Make_Ape = nullptr;
+constexpr Parser_Factory Make_Ape = &Construct<File_Ape>;
 constexpr Parser_Factory Make_Aptx100 = &Construct<File_Aptx100>;
 constexpr Parser_Factory Make_Apv = &Construct<File_Apv>;
 constexpr Parser_Factory Make_ArriRaw = nullptr;
@@ -201,14 +211,14 @@ constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
 constexpr Parser_Factory Make_Jpeg = nullptr;
-constexpr Parser_Factory Make_La = nullptr;
+constexpr Parser_Factory Make_La = &Construct<File_La>;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
 constexpr Parser_Factory Make_Midi = &Construct<File_Midi>;
 constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;
 constexpr Parser_Factory Make_Module = &Construct<File_Module>;
-constexpr Parser_Factory Make_Mpc = nullptr;
-constexpr Parser_Factory Make_MpcSv8 = nullptr;
+constexpr Parser_Factory Make_Mpc = &Construct<File_Mpc>;
+constexpr Parser_Factory Make_MpcSv8 = &Construct<File_MpcSv8>;
 constexpr Parser_Factory Make_Mpeg4 = &Construct<File_Mpeg4>;
 constexpr Parser_Factory Make_Mpeg4_TimeCode = &Construct<File_Mpeg4_TimeCode>;
 constexpr Parser_Factory Make_Mpeg4v = &Construct<File_Mpeg4v>;
@@ -238,7 +248,7 @@ constexpr Parser_Factory Make_Nsv = &Construct<File_Nsv>;
 constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
-constexpr Parser_Factory Make_OpenMG = nullptr;
+constexpr Parser_Factory Make_OpenMG = &Construct<File_OpenMG>;
 constexpr Parser_Factory Make_Other = nullptr;
 constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
@@ -251,7 +261,7 @@ constexpr Parser_Factory Make_Psd = nullptr;
 constexpr Parser_Factory Make_Ptx = &Construct<File_Ptx>;
 constexpr Parser_Factory Make_Rar = nullptr;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
-constexpr Parser_Factory Make_Rkau = nullptr;
+constexpr Parser_Factory Make_Rkau = &Construct<File_Rkau>;
 constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
 constexpr Parser_Factory Make_Scc = &Construct<File_Scc>;
 constexpr Parser_Factory Make_ScreamTracker3 = &Construct<File_ScreamTracker3>;
@@ -262,12 +272,12 @@ constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
 constexpr Parser_Factory Make_SphericalVideo = nullptr;
 constexpr Parser_Factory Make_SubRip = &Construct<File_SubRip>;
 constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
-constexpr Parser_Factory Make_Tak = nullptr;
+constexpr Parser_Factory Make_Tak = &Construct<File_Tak>;
 constexpr Parser_Factory Make_Tar = nullptr;
 constexpr Parser_Factory Make_Teletext = &Construct<File_Teletext>;
 constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
-constexpr Parser_Factory Make_Tta = nullptr;
+constexpr Parser_Factory Make_Tta = &Construct<File_Tta>;
 constexpr Parser_Factory Make_Ttml = &Construct<File_Ttml>;
 constexpr Parser_Factory Make_TwinVQ = &Construct<File_TwinVQ>;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
@@ -276,7 +286,7 @@ constexpr Parser_Factory Make_Vc3 = &Construct<File_Vc3>;
 constexpr Parser_Factory Make_WebP = nullptr;
 constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
-constexpr Parser_Factory Make_Wvpk = nullptr;
+constexpr Parser_Factory Make_Wvpk = &Construct<File_Wvpk>;
 constexpr Parser_Factory Make_Xdcam_Clip = &Construct<File_Xdcam_Clip>;
 constexpr Parser_Factory Make_Xmp = nullptr;
 constexpr Parser_Factory Make_Y4m = &Construct<File_Y4m>;

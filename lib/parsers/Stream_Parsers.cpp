@@ -7,6 +7,7 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/File_Wvpk.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
@@ -629,8 +630,10 @@ std::unique_ptr<File__Analyze> Make_Opus_Parser() {
     return std::make_unique<File_Opus>();
 }
 
-std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Wvpk_Parser(bool container_input) {
+    auto parser = std::make_unique<File_Wvpk>();
+    parser->From_Matroska = container_input;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Ogg_Laced_Block_Parser() {
