@@ -17,6 +17,7 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
+#include "parsers/audio/dts/File_Dts.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -153,7 +154,7 @@ constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;
 constexpr Parser_Factory Make_Dsdiff = nullptr;
 constexpr Parser_Factory Make_Dsf = nullptr;
-constexpr Parser_Factory Make_Dts = nullptr;
+constexpr Parser_Factory Make_Dts = &Construct<File_Dts>;
 constexpr Parser_Factory Make_DtsUhd = nullptr;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
