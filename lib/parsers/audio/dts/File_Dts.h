@@ -81,10 +81,15 @@ public:
     std::uint32_t Presence_Flags = 0;
     std::array<vosk::WideStringList, 12> Layer_Values;
 
+    // The frame of stream_size bytes at frame, in the stream's packing, converted into Swap_Buffer as 16-bit
+    // big-endian words (for a 14-bit stream, the 14 * stream_size / 16 bytes of its payload). The block is kept
+    // and reused for every frame.
+    void Convert_Frame(const std::uint8_t* frame, std::uint64_t stream_size);
+    std::vector<std::uint8_t> Swap_Buffer;
+
 private:
     // Frame search and conversion (File_Dts.cpp).
     bool Test_Sync_At_Offset();
-    void Convert_Frame(const std::uint8_t* frame, std::uint64_t stream_size);
     void Count_Frame();
     void Accept_After_Core();
     void Accept_After_Extensions();
@@ -113,8 +118,6 @@ private:
     void Fill_Es_Values();
     void Fill_Asset_Values();
 
-    // The frame converted to 16-bit big-endian words; allocated once, reused for every frame.
-    std::vector<std::uint8_t> Swap_Buffer;
     bool Substream_Frame = false; // the frame being parsed is an extension substream frame
     bool In_Substream_Asset = false;
     bool Frame_Handled = true; // false: the substream header failed, the frame is not counted

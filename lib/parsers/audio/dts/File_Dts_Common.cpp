@@ -108,11 +108,9 @@ void File_Dts_Common::Read_File_Header() {
                                                 : Source_Size - std::min(Source_Size, Source_Offset + Buffer_Cursor +
                                                                                           Element_Read_Offset);
             if (size > file_left || size > Maximum_Element_Size) {
-                Mark_Data_Untrusted("Invalid chunk size");
+                if (Trace_Active) Trace_ElementInfo_Add_Text("Invalid chunk size", "Error");
                 Pop_Element();
-                Element_Stack[Element_Depth].Untrusted = false;
                 Element_Read_Offset = chunk_start;
-                In_Sync = false;
                 return;
             }
             if (size > Element_Data_Size - Element_Read_Offset) {
@@ -247,10 +245,9 @@ bool File_Dts_Common::Test_Element_Header() {
         Pop_Element();
         Label_Element_Wide(Chunk_Name(name));
         if (size > footer_size - Element_Read_Offset) {
-            Mark_Data_Untrusted("Invalid footer size");
+            if (Trace_Active) Trace_ElementInfo_Add_Text("Invalid footer size", "Error");
             Pop_Element();
             Pop_Element();
-            Element_Stack[Element_Depth].Untrusted = false;
             Element_Data_Size = saved_size;
             Element_Read_Offset = 0;
             Buffer_Cursor = Buffer_Length;
