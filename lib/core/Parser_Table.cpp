@@ -18,6 +18,7 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/dts/File_Dts.h"
+#include "parsers/audio/dts/File_DtsUhd.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -155,7 +156,7 @@ constexpr Parser_Factory Make_Dpx = nullptr;
 constexpr Parser_Factory Make_Dsdiff = nullptr;
 constexpr Parser_Factory Make_Dsf = nullptr;
 constexpr Parser_Factory Make_Dts = &Construct<File_Dts>;
-constexpr Parser_Factory Make_DtsUhd = nullptr;
+constexpr Parser_Factory Make_DtsUhd = &Construct<File_DtsUhd>;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
 constexpr Parser_Factory Make_Dxw = &Construct<File_Dxw>;

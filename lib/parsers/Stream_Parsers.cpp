@@ -11,6 +11,7 @@
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/dts/File_Dts.h"
+#include "parsers/audio/dts/File_DtsUhd.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -664,8 +665,10 @@ std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_DtsUhd>();
+    parser->Frames_To_Accept = frames_to_fill;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {
