@@ -2416,6 +2416,73 @@ def dts_seeds():
     }
 
 
+def dtsuhd_seeds():
+    """Seeds of the DTS-UHD target: full-channel-mix streams (a sync frame and non-sync frames) with the 5.1 layout,
+    an IMAX Enhanced mask and a half-length audio chunk, the same as the MP4 parser's sub-parser, a frame whose
+    table fails its CRC, and a stream inside a DTS-HD file."""
+    def variable(bits, value, widths):
+        base = 0
+        for k, width in enumerate(widths):
+            size = 1 << width
+            if value < base + (size if width else 1) or k == 3:
+                bits.put((0, 2, 6, 7)[k], (1, 2, 3, 3)[k])
+                if width:
+                    bits.put(value - base, width)
+                return
+            base += size
+    def frame(sync, layout=3, mask=0, chunk_id=0, audio=64, break_crc=False):
+        metadata = b""
+        if sync:
+            m = Msb_Bits()
+            m.put(1, 8)
+            variable(m, 0, (0, 2, 4, 4))
+            m.put(0, 4)
+            m.put(1, 1)
+            m.put(16, 6)
+            m.put(0, 2)
+            m.put(0, 6)
+            m.put(0, 3)
+            m.put(layout, 4)
+            if layout == 14:
+                m.put(mask, 16)
+            metadata = m.data()
+        guess = 16
+        while True:
+            b = Msb_Bits()
+            b.put(0x40411BF2 if sync else 0x71C442E8, 32)
+            variable(b, guess - 1, (5, 8, 10, 12))
+            if sync:
+                b.put(1, 1)
+                for value, count in ((0, 2), (0, 3), (2, 2), (0, 1), (0, 2)):
+                    b.put(value, count)
+                variable(b, len(metadata), (6, 9, 12, 15))
+                variable(b, chunk_id, (2, 4, 6, 8))
+            variable(b, audio, (9, 11, 13, 16))
+            ftoc = b.data()
+            size = len(ftoc) + (2 if sync else 0)
+            if size == guess:
+                break
+            guess = size
+        if sync:
+            ftoc += struct.pack(">H", crc16_ccitt(ftoc) ^ (0x5A if break_crc else 0))
+        return ftoc + metadata + bytes(audio)
+    def stream(**fields):
+        return frame(True, **fields) + frame(False) * 3
+    def chunk(name, payload):
+        return name + struct.pack(">Q", len(payload)) + payload
+    plain = stream()
+    dtshd = (chunk(b"DTSHDHDR", struct.pack(">IBIBHBB", 0, 0x80, 0, 3, 0x10, 1, 0)) + chunk(b"STRMDATA", plain) +
+             chunk(b"BUILDVER", b"seed\0"))
+    return {
+        "full-channel-mix": plain + trailer(),
+        "imax": stream(layout=14, mask=0x2F) + trailer(flags=0x08),
+        "half-chunk": stream(chunk_id=3) + trailer(flags=0x01),
+        "sub-parser": plain + trailer(choice=1, sizes=(len(frame(True)), len(frame(False)), 0, 0)),
+        "bad-crc": frame(True, break_crc=True) + plain + trailer(),
+        "dtshd-file": dtshd + trailer(),
+    }
+
+
 def dat_seeds():
     """Seeds of the DAT target: one or two 5822-byte frames (5760 audio bytes, seven subcode packs with their XOR
     parity, the sub-id and the main-id): clean 48 kHz and 44.1 kHz frames, time code and date packs, a parity error,
@@ -3850,7 +3917,7 @@ def main():
     mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("dts", dts_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
