@@ -3,6 +3,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "parsers/audio/dts/Dts_Helpers.h"
+#include "parsers/audio/dts/Dts_Object_Detection.h"
 #include "parsers/audio/dts/File_Dts.h"
 
 #include "support/Dts_Writer.h"
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -381,7 +383,7 @@ TEST(Dts, CoreExtensions) {
 
 // An XLL asset: header, one channel set of 2 channels at 48 kHz and 24 bits, a navigation table of one segment of
 // 8 bytes; nav_extra adds bytes to the table (a table of the wrong size, closed by its CRC further on).
-Bytes Xll_Asset(std::size_t nav_extra = 0) {
+Bytes Xll_Asset(std::size_t nav_extra = 0, const Bytes& tail = {}) {
     using bit_writer::Bit_Writer;
     Bytes header;
     {
@@ -389,7 +391,7 @@ Bytes Xll_Asset(std::size_t nav_extra = 0) {
         w.Put(0, 4);  // Version
         w.Put(13, 8); // HeaderSize: 14 bytes with the sync word
         w.Put(15, 5); // Bits4FrameFsize - 1: 16 bits
-        w.Put(32 + nav_extra, 16);
+        w.Put(32 + nav_extra + tail.size(), 16);
         w.Put(0, 4); // one channel set
         w.Put(0, 4); // one segment
         w.Put(4, 4);
@@ -427,14 +429,26 @@ Bytes Xll_Asset(std::size_t nav_extra = 0) {
         asset.insert(asset.end(), part->begin(), part->end());
     asset.insert(asset.end(), 8, 0x33); // the segment
     asset.push_back(0x44);
+    asset.insert(asset.end(), tail.begin(), tail.end());
     return asset;
 }
 
-Bytes Core_And_Xll(std::size_t pairs, std::size_t nav_extra = 0) {
-    const Bytes cores = Frames("dts-51.dts", pairs, 1884);
+// Core frames of the fixture (with the bytes of core_patch written at 1000 in each), each followed by a substream
+// frame with an XLL asset; xll_tail: a 4-byte word placed on a 4-byte boundary at the end of the XLL frame.
+Bytes Core_And_Xll(std::size_t pairs, std::size_t nav_extra = 0, const Bytes& core_patch = {},
+                   const Bytes& xll_tail = {}) {
+    Bytes cores = Frames("dts-51.dts", pairs, 1884);
+    for (std::size_t k = 0; k < pairs; ++k)
+        std::copy(core_patch.begin(), core_patch.end(), cores.begin() + static_cast<std::ptrdiff_t>(k * 1884 + 1000));
     dts_writer::Substream_Fields f;
-    f.Assets[0].Data = Xll_Asset(nav_extra);
-    f.Assets[0].Size = 48 + static_cast<unsigned>(nav_extra);
+    Bytes tail;
+    if (!xll_tail.empty()) {
+        const std::size_t header = dts_writer::Substream_Frame(f).size() - f.Assets[0].Size;
+        tail.assign((4 - (header + 33) % 4) % 4, 0);
+        tail.insert(tail.end(), xll_tail.begin(), xll_tail.end());
+    }
+    f.Assets[0].Data = Xll_Asset(nav_extra, tail);
+    f.Assets[0].Size = 48 + static_cast<unsigned>(nav_extra + tail.size());
     const Bytes substream = dts_writer::Substream_Frame(f);
     Bytes out;
     for (std::size_t k = 0; k < pairs; ++k) {
@@ -474,6 +488,74 @@ TEST(Dts, LegacyDisplayShowsEveryLayer) {
     config.Set_LegacyStreamDisplay(saved);
     EXPECT_EQ(run.Audio("Compression_Mode"), "Lossless / Lossy");
     EXPECT_EQ(run.Audio("BitRate_Mode"), "VBR / CBR");
+}
+
+// ---- Object metadata ----
+
+// A 0xF14000D3 marker block closed by its CRC and the end bytes, then the frame-code structure and a metadata packet
+// that make four extra height channels; closed_twice: a second end with a valid CRC follows the first.
+Bytes Object_Marker(bool closed_twice = false) {
+    Bytes block{0xF1, 0x40, 0x00, 0xD3};
+    block.resize(16, 0);
+    dts_writer::Append_Crc(block, 0);
+    const Bytes end{0x03, 0x34, 0x38, 0x8C, 0x4F, 0x00};
+    block.insert(block.end(), end.begin(), end.end());
+    if (closed_twice) {
+        block.insert(block.end(), 4, 0x21);
+        dts_writer::Append_Crc(block, 0);
+        block.insert(block.end(), end.begin(), end.end());
+    }
+    // The structure: the frame code at bit 18 (x 0, y 9, z 3), the packet offset 0 in bits 9 to 12.
+    const Bytes structure{0xB2, 0x00, 0x02, 0x46, 0x00, 0x00, 0x00};
+    block.insert(block.end(), structure.begin(), structure.end());
+    block.resize(block.size() + 5, 0);
+    Bytes packet{0x01, 0xCC, 0x00, 0xFC, 0x00, 0x00};
+    dts_writer::Append_Crc(packet, 0);
+    block.insert(block.end(), packet.begin(), packet.end());
+    return block;
+}
+
+TEST(DtsObjects, MarkerBlocks) {
+    const Bytes marker = Object_Marker();
+    EXPECT_TRUE(orbicle::Check_Metadata_Packet(marker.data(), marker.size(), 36));
+    EXPECT_EQ(orbicle::Check_Object_Marker(marker.data(), marker.size(), 0, 0xF14000D3), 4U);
+    const Bytes twice = Object_Marker(true);
+    std::uint64_t block = 0;
+    EXPECT_FALSE(orbicle::Find_Crc_Closed_Block(twice.data(), twice.size(), 0, block));
+    unsigned count = 0;
+    EXPECT_TRUE(orbicle::Read_Object_Count(marker.data(), 18, 1, count));
+    EXPECT_EQ(count, 4U);
+    // The other marker word gives no count.
+    const Bytes other{0x02, 0x00, 0x08, 0x50, 0, 0, 0, 0};
+    EXPECT_EQ(orbicle::Check_Object_Marker(other.data(), other.size(), 0, 0x02000850), 0U);
+}
+
+TEST(DtsObjects, ObjectLayers) {
+    Dts_Run run;
+    run.Run_Bytes(Core_And_Xll(4, 0, Object_Marker()));
+    EXPECT_EQ(run.Audio("Format_Profile"), "X / MA / Core");
+    EXPECT_EQ(run.Audio("Channel(s)"), "10");
+    EXPECT_NE(run.Audio("ChannelLayout").find("Tfl Tfr Tbl Tbr"), std::string::npos);
+    EXPECT_EQ(run.Audio("ChannelPositions"), "Front: L C R, Side: L R, TopFront: L R, TopRear: L R, LFE");
+    EXPECT_EQ(run.Audio("ChannelPositions/String2"), "3/2/0.1.4");
+    EXPECT_EQ(run.Audio("NumberOfDynamicObjects"), "4");
+    EXPECT_EQ(run.Audio("Compression_Mode"), "Lossless");
+
+    // A block closed twice, and the other marker word alone, detect nothing.
+    for (const Bytes& patch : {Object_Marker(true), Bytes{0x02, 0x00, 0x08, 0x50}}) {
+        Dts_Run none;
+        none.Run_Bytes(Core_And_Xll(4, 0, patch));
+        EXPECT_EQ(none.Audio("Format_Profile"), "MA / Core");
+        EXPECT_EQ(none.Audio("NumberOfDynamicObjects"), "");
+        // A substream frame without object metadata ends the substream scan.
+        EXPECT_TRUE(none.Parser.Object_Scan_Done);
+    }
+
+    // The IMAX marker after the lossless data adds the IMAX layer.
+    Dts_Run imax;
+    imax.Run_Bytes(Core_And_Xll(4, 0, {}, Bytes{0xF1, 0x40, 0x00, 0xD0}));
+    EXPECT_EQ(imax.Audio("Format_Profile"), "IMAX / X / MA / Core");
+    EXPECT_NE(imax.Trace.find("X IMAX?"), std::string::npos);
 }
 
 // ---- DTS-HD files ----
@@ -604,6 +686,16 @@ TEST(Dts, DamagedInputEndsCleanly) {
             run.Run_Bytes(flipped, 512);
         }
     }
+    // 256 marker words in one frame, each opening a block closed by its CRC.
+    Bytes markers = Frames("dts-51.dts", 3, 1884);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const Bytes block = Object_Marker();
+        for (std::size_t at = 20; at + block.size() < 1884 && at < 20 + 256 * 4; at += 4)
+            std::copy(block.begin(), block.begin() + 4, markers.begin() + static_cast<std::ptrdiff_t>(k * 1884 + at));
+    }
+    Dts_Run many;
+    many.Run_Bytes(markers);
+    EXPECT_TRUE(many.Parser.Is_Accepted());
     // Size fields of 0 and of all ones in the substream header and the XLL header.
     for (const std::uint16_t size : {std::uint16_t{0}, std::uint16_t{0xFFFF}}) {
         Bytes source = Core_And_Xll(2);
