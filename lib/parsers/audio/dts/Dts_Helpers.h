@@ -48,6 +48,8 @@ extern const std::uint8_t Dts_Core_Channel_Counts[16];
 // Core sampling frequencies (SFREQ, 0: invalid) and transmission bit rates (RATE, 0: open or none).
 extern const std::uint32_t Dts_Core_Sampling_Rates[16];
 extern const std::uint32_t Dts_Core_Bit_Rates[32];
+// Reference clock rates of the DTS-HD time stamps (codes 0 to 2; 3 has none).
+extern const std::uint32_t Dts_Reference_Clock_Rates[3];
 // Substream maximum sample rates and their rate-family shift.
 extern const std::uint32_t Dts_Substream_Sampling_Rates[16];
 extern const std::uint8_t Dts_Substream_Rate_Shifts[16];

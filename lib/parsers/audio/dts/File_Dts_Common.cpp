@@ -4,6 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/audio/dts/Dts_Helpers.h"
 
 #include "Smpte_Timecode.h"
 
@@ -30,7 +31,6 @@ constexpr std::uint64_t Chunk_Buildver = Chunk_Code("BUILDVER");
 constexpr std::uint64_t Chunk_Fileinfo = Chunk_Code("FILEINFO");
 constexpr std::uint64_t Chunk_Timecode = Chunk_Code("TIMECODE");
 
-constexpr std::uint32_t Reference_Clock_Rates[3] = {32000, 44100, 48000};
 constexpr float Timecode_Frame_Rates[6] = {0.0F, 23.976025F, 24.0F, 25.0F, 29.97003F, 29.97003F};
 
 float Timecode_Frame_Rate(std::uint8_t code) {
@@ -126,7 +126,7 @@ void File_Dts_Common::Read_File_Header() {
             Skip_UInt32_BE("Hdr_Version");
             Read_UInt8(clock, "Time_Code RefClockCode");
             clock_code = clock >> 6;
-            if (Trace_Active && clock_code < 3) Trace_FieldInfo_Add_UInt32(Reference_Clock_Rates[clock_code], " Hz");
+            if (Trace_Active && clock_code < 3) Trace_FieldInfo_Add_UInt32(Dts_Reference_Clock_Rates[clock_code], " Hz");
             Read_UInt32_BE(time_stamp, "Time_Code TimeStamp");
             Read_UInt8(frame_rate_code, "TC_Frame_Rate");
             if (Trace_Active && frame_rate_code >= 1 && frame_rate_code <= 5)
@@ -201,7 +201,7 @@ void File_Dts_Common::Read_File_Header() {
         if (Stream_Data_End < size) Stream_Data_End = No_Value;
         Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", (stream_flags & 0x1) ? u"VBR" : u"CBR");
         if (clock_code < 3 && frame_rate_code != 0) {
-            const std::uint32_t clock_rate = Reference_Clock_Rates[clock_code];
+            const std::uint32_t clock_rate = Dts_Reference_Clock_Rates[clock_code];
             const vosk::Smpte_Timecode timecode = vosk::Smpte_Timecode::Construct_From_Frame_Count(
                 time_stamp, clock_rate - 1, vosk::Smpte_Timecode::Flag_Fraction_Form);
             Fill_Field_By_Name_Float(StreamKind::Audio, 0, "Delay", timecode.Get_Seconds() * 1000, 3);

@@ -26,7 +26,6 @@ const char* const Asset_Type_Names[16] = {"Music",
                                           "Music, Effects, Dialog",
                                           "Complete Audio Presentation",
                                           ""};
-constexpr std::uint32_t Reference_Clock_Rates[3] = {32000, 44100, 48000};
 constexpr std::uint8_t Pcm_Resolution_Bits[4] = {16, 20, 24, 24};
 
 } // namespace
@@ -128,7 +127,7 @@ bool File_Dts::Parse_Substream_Header() {
         Skip_Bit_Flag("StaticFieldsPresent");
         std::uint8_t clock = 0, duration = 0;
         Read_Bits_UInt8(2, clock, "RefClockCode");
-        if (Trace_Active && clock < 3) Trace_FieldInfo_Add_UInt32(Reference_Clock_Rates[clock], " Hz");
+        if (Trace_Active && clock < 3) Trace_FieldInfo_Add_UInt32(Dts_Reference_Clock_Rates[clock], " Hz");
         Read_Bits_UInt8(3, duration, "ExSSFrameDurationCode");
         ExtSS_Frame_Duration = static_cast<std::uint8_t>(duration + 1);
         bool time_stamp = false;
