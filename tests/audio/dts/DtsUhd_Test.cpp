@@ -113,12 +113,18 @@ TEST(DtsUhd, BadFrameTables) {
     EXPECT_NE(clock.Trace.find("Parsing issue"), std::string::npos);
     EXPECT_EQ(clock.Parser.Frame_Count, 0U);
 
-    // A frame table whose CRC fails is no frame start.
+    // A frame table whose CRC fails is no frame start: it is stepped over and the next sync frame found.
     Frame_Fields broken;
     broken.Break_Crc = true;
     Uhd_Run crc;
     crc.Run_Bytes(Stream(broken));
     EXPECT_FALSE(crc.Parser.Is_Accepted());
+    Bytes then_good = dtsuhd_writer::Frame(broken);
+    const Bytes good = Stream(Frame_Fields{});
+    then_good.insert(then_good.end(), good.begin(), good.end());
+    Uhd_Run stepped;
+    stepped.Run_Bytes(then_good);
+    EXPECT_EQ(stepped.Parser.Frame_Count, 4U);
 
     // A stream that begins with non-sync frames is found at its first sync frame.
     Frame_Fields non_sync;
@@ -131,6 +137,19 @@ TEST(DtsUhd, BadFrameTables) {
     late.Run_Bytes(stream);
     EXPECT_EQ(late.Parser.Frame_Count, 3U);
     EXPECT_EQ(late.Audio("Channel(s)"), "6");
+}
+
+TEST(DtsUhd, NextFrameSearchIsBounded) {
+    // A frame whose next frame start lies more than 64 KiB on is no frame start; the search goes on from it.
+    const Bytes two = Stream(Frame_Fields{}, 1);
+    Bytes stream = two;
+    const Bytes lone = dtsuhd_writer::Frame(Frame_Fields{});
+    stream.insert(stream.end(), lone.begin(), lone.end());
+    stream.resize(stream.size() + 70000, 0x11);
+    stream.insert(stream.end(), two.begin(), two.end());
+    Uhd_Run run;
+    run.Run_Bytes(stream);
+    EXPECT_EQ(run.Parser.Frame_Count, 4U);
 }
 
 TEST(DtsUhd, StaticMetadataInPackets) {

@@ -221,6 +221,19 @@ TEST(Dts, PackingsGiveTheSameStream) {
     }
 }
 
+TEST(Dts, FourteenBitFramesLastTheirSamples) {
+    // Given time stamps, 18 frames of 512 samples at 44.1 kHz last 209 ms in their 14-bit form too.
+    const Bytes packed = dts_writer::Pack_14(Fixture_Bytes("dts-1792.dts"), true);
+    const std::string source(packed.begin(), packed.end());
+    Dts_Run run;
+    run.Open(source);
+    run.Parser.Timing_Current.PTS = run.Parser.Timing_Current.DTS = 0;
+    run.Feed_From(0);
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(run.Parser.Frame_Count, 18U);
+    EXPECT_EQ(run.Audio("Duration"), "209");
+}
+
 TEST(Dts, FrameStartsAndGaps) {
     const Bytes frames = Frames("dts-51.dts", 4, 1884);
     // Runs of zero bytes between frames are stepped over.
@@ -480,10 +493,10 @@ TEST(Dts, LosslessLayer) {
 }
 
 TEST(Dts, LegacyDisplayShowsEveryLayer) {
+    Dts_Run run; // loads the process-wide defaults before the option is set
     orbicle::Global_Config& config = orbicle::Global_Config::Instance();
     const bool saved = config.Get_LegacyStreamDisplay();
     config.Set_LegacyStreamDisplay(true);
-    Dts_Run run;
     run.Run_Bytes(Core_And_Xll(4));
     config.Set_LegacyStreamDisplay(saved);
     EXPECT_EQ(run.Audio("Compression_Mode"), "Lossless / Lossy");
