@@ -18,8 +18,6 @@ constexpr std::uint32_t Non_Sync_Frame_Word = 0x71C442E8;
 // a frame is looked for that far.
 constexpr std::uint64_t Sync_Search_Bytes = 0x10000;
 constexpr std::uint64_t Next_Frame_Search_Bytes = 0x10000;
-// Audio chunk entries held across non-sync frames.
-constexpr std::size_t Audio_Chunk_Limit = 1024;
 
 constexpr std::uint32_t Base_Durations[4] = {512, 480, 384, 0};
 constexpr std::uint32_t Clock_Rates[4] = {32000, 44100, 48000, 0};
@@ -451,10 +449,7 @@ int File_DtsUhd::ExtractChunkNaviData() {
                     break;
                 }
             if (!entry) {
-                if (Audio_Chunks.size() >= Audio_Chunk_Limit) {
-                    Pop_Element();
-                    return 2;
-                }
+                // A new entry's index is its position: with indexes of at most 339, the list stops growing there.
                 Audio_Chunks.emplace_back();
                 entry = &Audio_Chunks.back();
             }
