@@ -396,7 +396,7 @@ TEST(Dts, CoreExtensions) {
 
 // An XLL asset: header, one channel set of 2 channels at 48 kHz and 24 bits, a navigation table of one segment of
 // 8 bytes; nav_extra adds bytes to the table (a table of the wrong size, closed by its CRC further on).
-Bytes Xll_Asset(std::size_t nav_extra = 0, const Bytes& tail = {}) {
+Bytes Xll_Asset(std::size_t nav_extra = 0, const Bytes& tail = {}, unsigned segments_log = 0) {
     using bit_writer::Bit_Writer;
     Bytes header;
     {
@@ -406,7 +406,7 @@ Bytes Xll_Asset(std::size_t nav_extra = 0, const Bytes& tail = {}) {
         w.Put(15, 5); // Bits4FrameFsize - 1: 16 bits
         w.Put(32 + nav_extra + tail.size(), 16);
         w.Put(0, 4); // one channel set
-        w.Put(0, 4); // one segment
+        w.Put(segments_log, 4);
         w.Put(4, 4);
         w.Put(7, 5); // 8-bit segment sizes
         w.Put(0, 2);
@@ -698,6 +698,24 @@ TEST(Dts, DamagedInputEndsCleanly) {
             Dts_Run run;
             run.Run_Bytes(flipped, 512);
         }
+    }
+    // A navigation table larger than the XLL frame (2^15 segments).
+    {
+        const Bytes cores = Frames("dts-51.dts", 3, 1884);
+        dts_writer::Substream_Fields f;
+        f.Assets[0].Data = Xll_Asset(0, {}, 15);
+        f.Assets[0].Size = 48;
+        const Bytes substream = dts_writer::Substream_Frame(f);
+        Bytes source;
+        for (std::size_t k = 0; k < 3; ++k) {
+            source.insert(source.end(), cores.begin() + static_cast<std::ptrdiff_t>(k * 1884),
+                          cores.begin() + static_cast<std::ptrdiff_t>((k + 1) * 1884));
+            source.insert(source.end(), substream.begin(), substream.end());
+        }
+        Dts_Run run;
+        run.Run_Bytes(source);
+        EXPECT_NE(run.Trace.find("Invalid navigation size"), std::string::npos);
+        EXPECT_EQ(run.Parser.Frame_Count, 3U);
     }
     // 256 marker words in one frame, each opening a block closed by its CRC.
     Bytes markers = Frames("dts-51.dts", 3, 1884);
