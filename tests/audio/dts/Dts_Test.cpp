@@ -472,6 +472,47 @@ Bytes Core_And_Xll(std::size_t pairs, std::size_t nav_extra = 0, const Bytes& co
     return out;
 }
 
+// An XBR or XXCH extension of one channel set of 40 bytes, its header checked by its CRC.
+Bytes Bit_Rate_Or_Channel_Extension(bool xxch) {
+    bit_writer::Bit_Writer w;
+    if (xxch) {
+        w.Put(10, 6); // header: 11 bytes from the sync word
+        w.Put(0, 1);  // no channel-set header CRC
+        w.Put(7, 5);  // 8-bit speaker masks
+        w.Put(0, 2);  // one channel set
+        w.Put(39, 14);
+        w.Put(0x03, 8);
+    } else {
+        w.Put(8, 6); // header: 9 bytes from the sync word
+        w.Put(0, 2);
+        w.Put(39, 14);
+    }
+    w.Align();
+    Bytes header = w.Data;
+    dts_writer::Append_Crc(header, 0);
+    Bytes out = xxch ? Bytes{0x47, 0x00, 0x4A, 0x03} : Bytes{0x65, 0x5E, 0x31, 0x5E};
+    out.insert(out.end(), header.begin(), header.end());
+    if (xxch) out.push_back(0x04); // the channel set's header size, 3 bytes
+    out.resize(out.size() + (xxch ? 39 : 40), 0x22);
+    return out;
+}
+
+TEST(Dts, SubstreamExtensions) {
+    for (const bool xxch : {false, true}) {
+        SCOPED_TRACE(xxch);
+        dts_writer::Substream_Fields f;
+        f.Assets[0].Data = Bit_Rate_Or_Channel_Extension(xxch);
+        f.Assets[0].Size = 60;
+        const Bytes frame = dts_writer::Substream_Frame(f);
+        Dts_Run run;
+        run.Run_Bytes(Concat({frame, frame, frame}));
+        EXPECT_EQ(run.Audio("Format_Profile"), xxch ? "XXCH" : "XBR");
+        EXPECT_EQ(run.Audio("ChannelLayout"), "C L R Ls Rs LFE");
+        EXPECT_NE(run.Trace.find("Channel Set"), std::string::npos);
+        EXPECT_EQ(run.Trace.find("CRC NOK"), std::string::npos);
+    }
+}
+
 TEST(Dts, LosslessLayer) {
     trelvox_test::Legacy_On legacy; // "Codec" is a legacy field
     Dts_Run run;
