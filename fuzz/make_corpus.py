@@ -2711,6 +2711,172 @@ def ac3_seeds():
     }
 
 
+def crc16_ccitt(data):
+    crc = 0xFFFF
+    for byte in data:
+        crc ^= byte << 8
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1) & 0xFFFF
+    return crc
+
+
+class Msb_Bits:
+    def __init__(self):
+        self.bits = []
+
+    def put(self, value, count):
+        self.bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+
+    def data(self):
+        bits = self.bits + [0] * (-len(self.bits) % 8)
+        return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+
+
+def dts_seeds():
+    """Seeds of the DTS target: core frames of the fixtures in the four packings, an extension substream frame with
+    an LBR asset behind a core frame, a DTS-HD file (header chunks, STRMDATA, footer), a core frame whose payload
+    carries an XCh block, and an object marker closed by its CRC."""
+    core = fixture("dts-51.dts")
+    frame = core[:1884]
+    def pack14(data, little):
+        out = b""
+        for at in range(0, len(data) - len(data) % 7, 7):
+            bits = int.from_bytes(data[at:at + 7], "big")
+            for k in range(4):
+                word = (bits >> (42 - 14 * k)) & 0x3FFF
+                word |= 0xC000 if word & 0x2000 else 0
+                out += word.to_bytes(2, "little" if little else "big")
+        return out
+    def substream(asset):
+        body = Msb_Bits()
+        body.put(1, 1)          # static fields
+        body.put(2, 2)          # 48 kHz reference clock
+        body.put(3, 3)          # 2048 samples
+        body.put(0, 1)
+        body.put(0, 3)          # one presentation
+        body.put(0, 3)          # one asset
+        body.put(1, 1)          # ActiveExSSMask
+        body.put(1, 8)          # ActiveAssetMask
+        body.put(0, 1)          # no mix metadata
+        body.put(len(asset) - 1, 16)
+        descriptor = Msb_Bits()
+        for value, count in ((0, 3), (0, 1), (0, 1), (0, 1), (23, 5), (12, 4), (5, 8), (1, 1), (0, 1), (1, 1),
+                             (3, 2), (0x000F, 16), (0, 3)):
+            descriptor.put(value, count)
+        size = (9 + len(descriptor.bits) + 7) // 8
+        body.put(size - 1, 9)
+        body.bits += descriptor.bits + [0] * (size * 8 - 9 - len(descriptor.bits))
+        header_size = 5 + (3 + 8 + 16 + len(body.bits) + 7) // 8 + 2
+        head = Msb_Bits()
+        head.put(0x64582025, 32)
+        head.put(0, 8)
+        head.put(0, 2)
+        head.put(0, 1)
+        head.put(header_size - 1, 8)
+        head.put(header_size + len(asset) - 1, 16)
+        head.bits += body.bits
+        data = head.data().ljust(header_size - 2, b"\0")
+        return data + struct.pack(">H", crc16_ccitt(data[5:])) + asset
+    def chunk(name, payload):
+        return name + struct.pack(">Q", len(payload)) + payload
+    lbr = substream(b"\x0A\x80\x19\x21" + bytes(28))
+    dtshd = (chunk(b"DTSHDHDR", struct.pack(">IBIBHBB", 0, 0x80, 172800000, 3, 0x09, 1, 0)) +
+             chunk(b"AUPR-HDR", struct.pack(">BH", 0, 1) + (48000).to_bytes(3, "big") +
+                   struct.pack(">IH", 2, 512) + (1024).to_bytes(5, "big") + struct.pack(">HH", 15, 0) + b"\0\0") +
+             chunk(b"CORESSMD", (48000).to_bytes(3, "big") + struct.pack(">HHI", 1413, 15, 1884)) +
+             chunk(b"EXTSS_MD", (10).to_bytes(3, "big") + (20).to_bytes(3, "big") + b"\0\x40") +
+             chunk(b"STRMDATA", core[:2 * 1884]) + chunk(b"BUILDVER", b"seed\0") +
+             chunk(b"FILEINFO", b"\x03ab\0\0") + chunk(b"TIMECODE", bytes(29)))
+    header = bytearray(frame[:16])
+    header[10] = (header[10] & 0x0F) | 0x10  # descriptor 0, Extended Coding
+    xch = bytearray(header) + bytes(0x11 + k % 7 for k in range(16, 1784)) + bytes(100)
+    xch[1784:1788] = b"\x5A\x5A\x5A\x5A"
+    xch[1788] = 99 >> 2
+    xch[1789] = (99 & 3) << 6 | 1 << 2
+    block = b"\xF1\x40\x00\xD3" + bytes(12)
+    block += struct.pack(">H", crc16_ccitt(block))
+    marker = bytearray(frame)
+    marker[1600:1600 + len(block) + 6] = block + b"\x03\x34\x38\x8C\x4F\x00"
+    return {
+        "core-two-frames": core[:2 * 1884] + trailer(),
+        "core-swab": fixture("dts-51-swab.dts")[:3 * 1884] + trailer(choice=1),
+        "core-14le": fixture("dts-cd.wav")[44:44 + 3 * 2048] + trailer(choice=2),
+        "core-14be": pack14(fixture("dts-1792.dts")[:3 * 1792], False) + trailer(flags=0x01),
+        "core-lbr-substream": (frame + lbr) * 2 + trailer(flags=0x08),
+        "substream-sub-parser": lbr * 3 + trailer(choice=3),
+        "dtshd-file": dtshd + trailer(sizes=(100, 0, 0, 0)),
+        "core-xch": bytes(xch) * 3 + trailer(),
+        "object-marker": bytes(marker) * 2 + trailer(flags=0x08),
+    }
+
+
+def dtsuhd_seeds():
+    """Seeds of the DTS-UHD target: full-channel-mix streams (a sync frame and non-sync frames) with the 5.1 layout,
+    an IMAX Enhanced mask and a half-length audio chunk, the same as the MP4 parser's sub-parser, a frame whose
+    table fails its CRC, and a stream inside a DTS-HD file."""
+    def variable(bits, value, widths):
+        base = 0
+        for k, width in enumerate(widths):
+            size = 1 << width
+            if value < base + (size if width else 1) or k == 3:
+                bits.put((0, 2, 6, 7)[k], (1, 2, 3, 3)[k])
+                if width:
+                    bits.put(value - base, width)
+                return
+            base += size
+    def frame(sync, layout=3, mask=0, chunk_id=0, audio=64, break_crc=False):
+        metadata = b""
+        if sync:
+            m = Msb_Bits()
+            m.put(1, 8)
+            variable(m, 0, (0, 2, 4, 4))
+            m.put(0, 4)
+            m.put(1, 1)
+            m.put(16, 6)
+            m.put(0, 2)
+            m.put(0, 6)
+            m.put(0, 3)
+            m.put(layout, 4)
+            if layout == 14:
+                m.put(mask, 16)
+            metadata = m.data()
+        guess = 16
+        while True:
+            b = Msb_Bits()
+            b.put(0x40411BF2 if sync else 0x71C442E8, 32)
+            variable(b, guess - 1, (5, 8, 10, 12))
+            if sync:
+                b.put(1, 1)
+                for value, count in ((0, 2), (0, 3), (2, 2), (0, 1), (0, 2)):
+                    b.put(value, count)
+                variable(b, len(metadata), (6, 9, 12, 15))
+                variable(b, chunk_id, (2, 4, 6, 8))
+            variable(b, audio, (9, 11, 13, 16))
+            ftoc = b.data()
+            size = len(ftoc) + (2 if sync else 0)
+            if size == guess:
+                break
+            guess = size
+        if sync:
+            ftoc += struct.pack(">H", crc16_ccitt(ftoc) ^ (0x5A if break_crc else 0))
+        return ftoc + metadata + bytes(audio)
+    def stream(**fields):
+        return frame(True, **fields) + frame(False) * 3
+    def chunk(name, payload):
+        return name + struct.pack(">Q", len(payload)) + payload
+    plain = stream()
+    dtshd = (chunk(b"DTSHDHDR", struct.pack(">IBIBHBB", 0, 0x80, 0, 3, 0x10, 1, 0)) + chunk(b"STRMDATA", plain) +
+             chunk(b"BUILDVER", b"seed\0"))
+    return {
+        "full-channel-mix": plain + trailer(),
+        "imax": stream(layout=14, mask=0x2F) + trailer(flags=0x08),
+        "half-chunk": stream(chunk_id=3) + trailer(flags=0x01),
+        "sub-parser": plain + trailer(choice=1, sizes=(len(frame(True)), len(frame(False)), 0, 0)),
+        "bad-crc": frame(True, break_crc=True) + plain + trailer(),
+        "dtshd-file": dtshd + trailer(),
+    }
+
+
 def dat_seeds():
     """Seeds of the DAT target: one or two 5822-byte frames (5760 audio bytes, seven subcode packs with their XOR
     parity, the sub-id and the main-id): clean 48 kHz and 44.1 kHz frames, time code and date packs, a parity error,
@@ -4145,7 +4311,7 @@ def main():
     mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

@@ -34,6 +34,8 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
+#include "parsers/audio/dts/File_Dts.h"
+#include "parsers/audio/dts/File_DtsUhd.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/iamf/File_Iamf.h"
 #include "parsers/audio/mpega/File_Mpega.h"
@@ -182,8 +184,8 @@ constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;
 constexpr Parser_Factory Make_Dsdiff = &Construct<File_Dsdiff>;
 constexpr Parser_Factory Make_Dsf = &Construct<File_Dsf>;
-constexpr Parser_Factory Make_Dts = nullptr;
-constexpr Parser_Factory Make_DtsUhd = nullptr;
+constexpr Parser_Factory Make_Dts = &Construct<File_Dts>;
+constexpr Parser_Factory Make_DtsUhd = &Construct<File_DtsUhd>;
 constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
 constexpr Parser_Factory Make_Dxw = &Construct<File_Dxw>;

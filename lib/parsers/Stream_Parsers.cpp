@@ -12,6 +12,8 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
+#include "parsers/audio/dts/File_Dts.h"
+#include "parsers/audio/dts/File_DtsUhd.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/iamf/File_Iamf.h"
 #include "parsers/audio/mpega/File_Mpega.h"
@@ -83,8 +85,10 @@ std::unique_ptr<File__Analyze> Make_Ac3_Parser(std::uint64_t frames_to_fill, boo
     return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Dts_Parser(std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_Dts>();
+    parser->Frames_To_Accept = frames_to_fill;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uint64_t frames_to_fill) {
@@ -690,8 +694,10 @@ std::unique_ptr<File__Analyze> Make_Iamf_Parser() {
     return std::make_unique<File_Iamf>();
 }
 
-std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_DtsUhd>();
+    parser->Frames_To_Accept = frames_to_fill;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {

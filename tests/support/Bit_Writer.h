@@ -69,4 +69,17 @@ inline std::uint16_t Crc16_8005(const std::uint8_t* data, std::size_t size) {
     return crc;
 }
 
+// CRC-16/CCITT-FALSE (generator 0x1021, initial value 0xFFFF, most significant bit first): the CRC of DTS-HD
+// substream headers and extensions and of DTS-UHD frame tables. Appending the result big-endian makes the CRC of the
+// whole 0.
+inline std::uint16_t Crc16_Ccitt(const std::uint8_t* data, std::size_t size) {
+    std::uint16_t crc = 0xFFFF;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = static_cast<std::uint16_t>(crc ^ (data[i] << 8));
+        for (int k = 0; k < 8; ++k)
+            crc = static_cast<std::uint16_t>((crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1);
+    }
+    return crc;
+}
+
 } // namespace bit_writer

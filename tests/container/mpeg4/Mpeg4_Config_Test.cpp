@@ -8,6 +8,7 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
+#include "support/DtsUhd_Writer.h"
 #include "support/Hevc_Writer.h"
 
 namespace mpeg4_test {
@@ -474,6 +475,43 @@ TEST(Mpeg4AudioConfig, Boxes) {
     Mpeg4_Run sac3;
     sac3.Run(Movie_With_Audio_Boxes(Box("dac3", std::string("\x02\x00\x00", 3)), "sac3"));
     EXPECT_TRUE(sac3.Parser.Tracks.at(2).Parsers.empty());
+}
+
+TEST(Mpeg4AudioConfig, DtsChannelLayoutBox) {
+    // ddts: 48000 Hz, 16 bits, no core layout, ChannelLayout 0x000F (C, L R, Ls Rs, LFE).
+    bit_writer::Bit_Writer bits;
+    bits.Put(1, 2);       // FrameDuration
+    bits.Put(0, 5 + 1);   // StreamConstruction, CoreLFEPresent
+    bits.Put(0, 6 + 14);  // CoreLayout, CoreSize
+    bits.Put(0, 1 + 3);   // StereoDownmix, RepresentationType
+    bits.Put(0x000F, 16); // ChannelLayout
+    bits.Put(0, 8);
+    const std::string body = U32(48000) + U32(1509000) + U32(1509000) + std::string(1, '\x10') +
+                             std::string(bits.Data.begin(), bits.Data.end());
+    Mpeg4_Run run;
+    run.Run(Movie_With_Audio_Boxes(Box("ddts", body), "dtsc"));
+    EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelPositions"), "Front: L C R, Side: L R, LFE");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelPositions/String2"), "3/2/0.1");
+}
+
+TEST(Mpeg4AudioConfig, DtsUhdTrackFilledAfterTwoFrames) {
+    // "dtsx" samples of one DTS-UHD sync frame each (80 bytes: the sample size of 40 two-byte channels).
+    const dtsuhd_writer::Bytes frame = dtsuhd_writer::Frame(dtsuhd_writer::Frame_Fields{});
+    ASSERT_EQ(frame.size(), 80U);
+    Dv_Movie_Options o;
+    o.Audio = Pcm_Audio_Track{};
+    o.Audio->Sample_Entry_Code = "dtsx";
+    o.Audio->Sample_Entry_Boxes = Box("udts", std::string("\x00\x00", 2) + U32(0) + std::string("\xA0\x00", 2));
+    o.Audio->Channels = 40;
+    o.Audio->Bytes_Per_Video_Frame = 160;
+    for (int k = 0; k < 4; ++k)
+        o.Audio->Data.append(frame.begin(), frame.end());
+    Mpeg4_Run run;
+    run.Run(Make_Dv_Movie(Pal_Frames(2), o));
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "DTS-UHD");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "6");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "ChannelLayout"), "L C R LFE Ls Rs");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Loudness LongTermLoudness"), "-27.00");
 }
 
 // ---- Video configuration on the DV road ----

@@ -20,6 +20,7 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"
+#include "parsers/audio/dts/Dts_Helpers.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
 
@@ -45,24 +46,13 @@ struct Channel_Texts {
 };
 
 // The texts of a DTS channel-layout mask (ETSI TS 102 114, ChannelLayout of the "ddts" box) and of a DTS core
-// channel arrangement. They come with the DTS parser, which shares them; until then they are empty and the box
-// fills no positions.
-Channel_Texts Get_Dts_Channel_Texts(std::uint16_t) {
-    return {};
+// channel arrangement, shared with the DTS parser.
+Channel_Texts Get_Dts_Channel_Texts(std::uint16_t mask) {
+    return {Build_Dts_Channel_Positions_Text(mask, false, false), Build_Dts_Channel_Positions2_Text(mask, false, false)};
 }
-Channel_Texts Get_Dts_Core_Channel_Texts(std::uint8_t) {
-    return {};
-}
-
-// The description of a DTS-UHD channel mask (ETSI TS 103 491). It comes with the DTS-UHD parser; until then the
-// channel count is 0 and the box fills no channel fields.
-struct DtsUhd_Channel_Info {
-    std::uint32_t Channels = 0;
-    std::string Layout;
-    Channel_Texts Texts;
-};
-DtsUhd_Channel_Info Get_DtsUhd_Channel_Info(std::uint32_t) {
-    return {};
+Channel_Texts Get_Dts_Core_Channel_Texts(std::uint8_t arrangement) {
+    if (arrangement > 15) return {};
+    return {Dts_Core_Channel_Table[arrangement].Positions, Dts_Core_Channel_Table[arrangement].Positions2};
 }
 
 } // namespace
@@ -518,12 +508,12 @@ void File_Mpeg4::Box_udts() {
     Fill_Field_By_Name_UInt32(kind, position, "SamplesPerFrame", samples);
     Fill_Field_By_Name_Float(kind, position, "BitRate_Maximum", max_rate, 0, true);
     if (channel_mask != 0) {
-        const DtsUhd_Channel_Info info = Get_DtsUhd_Channel_Info(channel_mask);
-        if (info.Channels != 0) {
-            Fill_Field_By_Name_UInt32(kind, position, "Channel(s)", info.Channels);
+        const DtsUhd_Channel_Info info = Build_DtsUhd_Channel_Info(channel_mask);
+        if (info.Total != 0) {
+            Fill_Field_By_Name_Int32(kind, position, "Channel(s)", info.Total);
             Fill_Field_By_Name(kind, position, "ChannelLayout", Wide(info.Layout));
-            Fill_Field_By_Name(kind, position, "ChannelPositions", Wide(info.Texts.Positions));
-            Fill_Field_By_Name(kind, position, "ChannelPositions/String2", Wide(info.Texts.Positions2));
+            Fill_Field_By_Name(kind, position, "ChannelPositions", Wide(info.Positions));
+            Fill_Field_By_Name(kind, position, "ChannelPositions/String2", Wide(info.Summary));
         }
     }
     Add_Audio_Box_Parser(Make_DtsUhd_Parser(2));

@@ -71,7 +71,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Avs3V_Parser() {
     return Make_Avs3V_Parser();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Dts_Parser() {
-    return nullptr;
+    return Make_Dts_Parser(0);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Dirac_Parser() {
     return nullptr;
