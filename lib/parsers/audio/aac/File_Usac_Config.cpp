@@ -374,7 +374,6 @@ void File_Usac::Parse_UsacConfig(std::uint64_t expected_remaining_bits) {
         std::uint8_t ratio = 0;
         std::uint16_t core = 0, output = 0;
         if (Usac_Frame_Length_Of_Index(config.coreSbrFrameLengthIndex, ratio, core, output)) {
-            if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
             Fill_Field_By_Name_UInt16(StreamKind::Audio, 0, "SamplesPerFrame", output, 10, true);
         }
         Fill_DrcSets(nullptr);
@@ -426,7 +425,6 @@ void File_Usac::Parse_UsacConfigExtension() {
                 Read_Bits_UInt16(16, id, "streamIdentifier");
                 Pop_Element();
                 if (PreRoll_Level == 0 && !Usac_Data_Lost()) {
-                    if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
                     Fill_Field_By_Name_UInt16(StreamKind::Audio, 0, "streamIdentifier", id, 10, true);
                 }
                 name = "streamId";

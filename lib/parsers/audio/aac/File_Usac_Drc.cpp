@@ -710,7 +710,6 @@ void File_Usac::Fill_DrcSets(const char* Prefix) {
     const Usac_Configuration& config = CurrentConfig;
     if (config.DrcSetEffects.empty()) return;
     const std::string p = Prefix ? std::string(Prefix) + ' ' : std::string();
-    if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
     const std::string count_name = p + "DrcSets_Count";
     Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, count_name.c_str(), config.DrcSetEffects.size());
     Set_Field_Options(StreamKind::Audio, 0, count_name.c_str(), "N NI");
@@ -730,7 +729,6 @@ void File_Usac::Fill_Loudness(const char* Prefix, bool SkipChecks) {
         const auto& map = album ? config.LoudnessInfos_Album : config.LoudnessInfos;
         if (map.empty()) continue;
         const std::string suffix = album ? "_Album" : "";
-        if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
         const std::string count_name = p + "Loudness_Count" + suffix;
         Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, count_name.c_str(), map.size());
         Set_Field_Options(StreamKind::Audio, 0, count_name.c_str(), "N NI");
@@ -801,15 +799,12 @@ void File_Usac::Fill_Loudness(const char* Prefix, bool SkipChecks) {
     if (field) {
         Add_Compliance_Message(field, message, Profile_Extended_He_Aac | Profile_Mpegh3da, 0);
         if (ProfileMask & (Profile_Extended_He_Aac | Profile_Mpegh3da)) {
-            if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
             Fill_Field_By_Name(StreamKind::Audio, 0, (p + "ConformanceCheck").c_str(), Usac_Wide(long_text));
             Fill_Field_By_Name(StreamKind::Audio, 0, "ConformanceCheck/Short", Usac_Wide(short_text));
+            // Shown only on request.
+            Set_Field_Options(StreamKind::Audio, 0, "ConformanceCheck", "N NT");
+            Set_Field_Options(StreamKind::Audio, 0, "ConformanceCheck/Short", "N NT");
         }
-    }
-    if (Count_Streams(StreamKind::Audio) != 0 &&
-        !Query_Field_By_Name_Ref(StreamKind::Audio, 0, "ConformanceCheck/Short").empty()) {
-        Set_Field_Options(StreamKind::Audio, 0, "ConformanceCheck", "N NT");
-        Set_Field_Options(StreamKind::Audio, 0, "ConformanceCheck/Short", "N NT");
     }
 }
 
