@@ -5,6 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "support/Parser_Run.h"
 #include "support/Sub_Parser_Feed.h"
 #include "support/Usac_Writer.h"
 
@@ -770,6 +771,56 @@ TEST(UsacSyntax, AudioPreRollAndExtensionElements) {
                   "Bitstream parsing ran out of data to read before the end of the syntax was reached, most "
                   "probably the bitstream is malformed (frame 0)");
     }
+}
+
+// A LOAS frame whose AudioMuxElement carries a StreamMuxConfig with the AudioSpecificConfig of the configuration,
+// then the access unit.
+std::string Loas_Frame(const Config& c, const Bytes& unit) {
+    Bit_Writer mux;
+    mux.Put(0, 1); // useSameStreamMux
+    mux.Put(0, 1); // audioMuxVersion
+    mux.Put(1, 1); // allStreamsSameTimeFraming
+    mux.Put(0, 6); // numSubFrames
+    mux.Put(0, 4); // numProgram
+    mux.Put(0, 3); // numLayer
+    mux.Put(31, 5);
+    mux.Put(42 - 32, 6);
+    mux.Put(3, 4);
+    mux.Put(c.Channel_Configuration, 4);
+    Usac_Config(mux, c);
+    mux.Put(0, 3);    // frameLengthType
+    mux.Put(0xFF, 8); // latmBufferFullness
+    mux.Put(0, 1);    // otherDataPresent
+    mux.Put(0, 1);    // crcCheckPresent
+    std::size_t length = unit.size();
+    while (length >= 255) {
+        mux.Put(255, 8);
+        length -= 255;
+    }
+    mux.Put(length, 8);
+    mux.Bytes(unit);
+    mux.Align();
+    Bit_Writer loas;
+    loas.Put(0x2B7, 11);
+    loas.Put(mux.Data.size(), 13);
+    loas.Bytes(mux.Data);
+    return Text(loas.Data);
+}
+
+TEST(UsacSyntax, LoasStreamOfTypeFortyTwo) {
+    const Settings_Guard guard;
+    Config c = Ext_Only();
+    c.Core_Sbr_Index = 3;
+    c.Extensions = {Stream_Id(42)};
+    std::string stream;
+    for (int frame = 0; frame < 8; ++frame)
+        stream += Loas_Frame(c, Ext_Frame(frame == 0, {nullptr}));
+    trelvox_test::Container_Run<File_Aac> run;
+    run.Run(stream);
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "USAC");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplesPerFrame"), "2048");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "streamIdentifier"), "42");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "ConformanceWarnings"), "");
 }
 
 // ---- FD side information and spectral data ----
