@@ -5,6 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "parsers/audio/aac/Sbr_Huffman.h"
 #include "support/Parser_Run.h"
 #include "support/Sub_Parser_Feed.h"
 #include "support/Usac_Writer.h"
@@ -921,6 +922,120 @@ TEST(UsacSyntax, SideInformationAndSpectralWindows) {
             EXPECT_EQ(p.Slots[0].Previous_N, core_index == 0 ? 1536 : 256);
         }
     }
+}
+
+// Silent single channel elements (max_sfb 0: no spectral data to decode) of a frame without SBR: a long window or
+// eight short ones.
+void Silent_Sce(Bit_Writer& bits, bool independent, bool short_windows) {
+    bits.Put(0, 1);   // core_mode
+    bits.Put(0, 1);   // tns_data_present
+    bits.Put(100, 8); // global_gain
+    bits.Put(short_windows ? 2 : 0, 2);
+    bits.Put(0, 1); // window_shape
+    if (short_windows) {
+        bits.Put(0, 4);
+        bits.Put(0x7F, 7);
+    } else {
+        bits.Put(0, 6);
+    }
+    if (!independent) bits.Put(0, 1); // arith_reset_flag
+    bits.Put(0, 1);                   // fac_data_present
+}
+
+TEST(UsacSyntax, ChannelElementsKeepContextsOfTheirOwn) {
+    const Settings_Guard guard;
+    Config c;
+    c.Channel_Configuration = 8; // SCE SCE
+    c.Elements = {Channel(Sce), Channel(Sce)};
+    Bit_Writer first;
+    first.Flag(true);
+    Silent_Sce(first, true, false);
+    Silent_Sce(first, true, true);
+    first.Align();
+    Bit_Writer second;
+    second.Flag(false);
+    Silent_Sce(second, false, false);
+    Silent_Sce(second, false, false);
+    second.Align();
+    {
+        Track track = Run_Track(Asc(c), {first.Data});
+        const auto& contexts = track.Aac->CurrentConfig.ArithContexts;
+        ASSERT_EQ(contexts.size(), 2u);
+        EXPECT_EQ(contexts[0][0].Previous_N, 2048);
+        EXPECT_EQ(contexts[1][0].Previous_N, 256) << "the second element's windows are its own";
+        EXPECT_EQ(track.Field("ConformanceWarnings"), "");
+        EXPECT_TRUE(track.Aac->CurrentConfig.Parse_Ok);
+    }
+    {
+        Track track = Run_Track(Asc(c), {first.Data, second.Data});
+        const auto& contexts = track.Aac->CurrentConfig.ArithContexts;
+        EXPECT_EQ(contexts[1][0].Previous_N, 2048);
+        EXPECT_EQ(contexts[1][0].Previous[511], 1);
+        EXPECT_TRUE(track.Aac->CurrentConfig.Parse_Ok) << "both frames were read to their end";
+        EXPECT_EQ(track.Field("ConformanceWarnings"), "");
+    }
+    {
+        // A first frame that is not independent: its elements are passed over whole.
+        Usac_Probe p;
+        p.Read_From(Usac_Config_Bytes(c));
+        p.Parse_UsacConfig(UINT64_MAX);
+        p.Read_From(second.Data);
+        p.Parse_UsacFrame(UINT64_MAX);
+        EXPECT_EQ(p.Bit_Reader.Bits_Remaining, 0u);
+        EXPECT_TRUE(p.CurrentConfig.ArithContexts.empty());
+        EXPECT_EQ(p.ComplianceTotals[1].size(), 1u);
+    }
+}
+
+TEST(UsacSyntax, SbrDataWithTheHeaderOfAnEarlierFrame) {
+    // 48 kHz output, 2:1 SBR; header start 5, stop 9: 16 high-resolution bands and 4 noise bands at 48 kHz.
+    Usac_Probe p;
+    auto& config = p.CurrentConfig;
+    config.usacSamplingFrequency = 48000;
+    config.coreSbrFrameLengthIndex = 3;
+    config.Parse_Ok = true;
+    const auto& level = orbicle::Sbr_Huffman::Get_Table(orbicle::Sbr_Huffman::T_Env_1_5dB);
+    const auto& noise = orbicle::Sbr_Huffman::Get_Table(orbicle::Sbr_Huffman::T_Noise_3_0dB);
+    const auto sbr_data = [&](Bit_Writer& bits) {
+        bits.Put(0, 2); // FIXFIX
+        bits.Put(0, 2); // one envelope
+        bits.Put(1, 1); // high frequency resolution
+        bits.Put(1, 1); // bs_df_env: time direction
+        bits.Put(1, 1); // bs_df_noise: time direction
+        bits.Put(0, 8); // four bs_invf_mode
+        for (int band = 0; band < 16; ++band)
+            bits.Put(level.Codewords[60].Bits, level.Codewords[60].Length);
+        for (int band = 0; band < 4; ++band)
+            bits.Put(noise.Codewords[31].Bits, noise.Codewords[31].Length);
+        bits.Put(0, 1); // bs_add_harmonic_flag
+    };
+    Bit_Writer bits;
+    // The first frame: sbrInfo and a header of its own.
+    bits.Put(1, 1); // sbrInfoPresent
+    bits.Put(1, 1); // sbrHeaderPresent
+    bits.Put(0, 1); // bs_amp_res
+    bits.Put(0, 4); // bs_xover_band
+    bits.Put(0, 1); // bs_sbr_preprocessing
+    bits.Put(0, 1); // sbrUseDfltHeader
+    bits.Put(5, 4);
+    bits.Put(9, 4);
+    bits.Put(0, 2); // no extra headers
+    sbr_data(bits);
+    const std::size_t first = bits.Used;
+    // The next frame: no sbrInfo, the same header.
+    bits.Put(0, 1);
+    sbr_data(bits);
+    const std::size_t second = bits.Used - first;
+    bits.Put(0xFF, 8);
+    p.Read_Bits_Of(bits);
+    p.Parse_UsacSbrData(1, false);
+    EXPECT_EQ(p.Consumed(), first);
+    EXPECT_EQ(config.Sbr.Header.num_env_bands[1], 16);
+    EXPECT_EQ(config.Sbr.Header.num_noise_bands, 4);
+    p.Parse_UsacSbrData(1, false);
+    EXPECT_EQ(p.Consumed(), first + second);
+    EXPECT_TRUE(config.Parse_Ok);
+    EXPECT_FALSE(p.Lost());
 }
 
 // ---- Bad input ----
