@@ -1448,7 +1448,16 @@ def usac_seeds():
     preroll_frame = bits_of([(1, 1), (1, 1), (0, 1), (len(preroll), 8)] + byte_fields(preroll) + [(0, 1)])
     plain = bits_of([(1, 1), (0, 1), (0, 1)])
     dependent = bits_of([(0, 1), (0, 1), (0, 1)])
+    # Two silent single channel elements (max_sfb 0), long then eight short windows: read to their end.
+    pair = usac_config(1, 8, [(0, 0, b""), (0, 0, b"")])
+    def silent(independent, short):
+        window = [(2, 2), (0, 1), (0, 4), (0x7F, 7)] if short else [(0, 2), (0, 1), (0, 6)]
+        return [(0, 1), (0, 1), (100, 8)] + window + ([] if independent else [(0, 1)]) + [(0, 1)]
+    silent_frames = [bits_of([(1, 1)] + silent(True, False) + silent(True, True)),
+                     bits_of([(0, 1)] + silent(False, True) + silent(False, False)),
+                     bits_of([(0, 1)] + silent(False, False) + silent(False, False))]
     return {
+        "silent-sce": seed(asc(pair, 0), silent_frames, flags=T1, seek_value=0x0000_0130),
         "mono": seed(asc(mono, 1), [b"\x80" + noise, noise, noise]),
         "stereo-sbr-mps": seed(asc(stereo, 2), [b"\x80" + noise, noise, noise], flags=T1, seek_method=3,
                                seek_value=0x0001_2234),
