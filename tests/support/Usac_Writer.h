@@ -50,6 +50,7 @@ struct Element {
 struct Extension {
     unsigned Type = 0;
     Bytes Payload;
+    unsigned Length_Override = ~0u; // a declared length other than the payload's
 };
 
 struct Config {
@@ -137,7 +138,7 @@ inline void Usac_Config(Bit_Writer& bits, const Config& c) {
         Escaped(bits, c.Extensions.size() - 1, 2, 4, 8);
         for (const Extension& x : c.Extensions) {
             Escaped(bits, x.Type, 4, 8, 16);
-            Escaped(bits, x.Payload.size(), 4, 8, 16);
+            Escaped(bits, x.Length_Override != ~0u ? x.Length_Override : x.Payload.size(), 4, 8, 16);
             bits.Bytes(x.Payload);
         }
     }

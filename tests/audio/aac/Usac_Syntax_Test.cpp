@@ -1064,4 +1064,62 @@ TEST(UsacSyntax, RandomConfigurationsAndFramesEndWithoutFault) {
     SUCCEED();
 }
 
+TEST(UsacSyntax, EscapedMaximaAndPayloadLengthsEndWithAFinding) {
+    const Settings_Guard guard;
+    // Every declared length of a loudness extension from 0 to past the data: read, padded, cut or refused as too
+    // big; the configuration always ends with its fields or with the out-of-data finding, and only the exact
+    // length is without a finding about its end.
+    const Bytes loudness = Loudness_Info_Set({}, {{0, 0, 100, {{1, 137}}}});
+    for (unsigned length = 0; length <= loudness.size() + 3; ++length) {
+        Config c;
+        c.Extensions = {Extension{2, loudness, length}};
+        Usac_Probe p;
+        p.Read_From(Usac_Config_Bytes(c));
+        p.Parse_UsacConfig(UINT64_MAX);
+        const bool saved = p.SavedConfig_Present;
+        bool out_of_data = false, end_finding = false;
+        for (const auto& level : p.ComplianceTotals)
+            for (const auto& m : level) {
+                if (m.FieldName == "UsacConfig GeneralCompliance") out_of_data = true;
+                if (m.FieldName == "loudnessInfoSet GeneralCompliance" &&
+                    m.Message.find("end of the syntax") != std::string::npos)
+                    end_finding = true;
+            }
+        EXPECT_NE(saved, out_of_data) << length;
+        EXPECT_EQ(end_finding, length != 0 && length != loudness.size() && !out_of_data) << length;
+    }
+    // Escaped values at their maximum: 273 configuration extensions, each of type and length 65805, in a few
+    // bytes: out of data, reported once.
+    {
+        // The configuration up to its extension flag, then the flag and all ones.
+        Config c;
+        Bit_Writer head;
+        Usac_Config(head, c);
+        Bit_Writer bits;
+        for (std::size_t i = 0; i + 1 < head.Used; ++i)
+            bits.Put((head.Data[i / 8] >> (7 - i % 8)) & 1, 1);
+        bits.Flag(true);
+        bits.Put(0xFFFFFFFF, 32);
+        bits.Put(0xFFFFFFFF, 32);
+        bits.Align();
+        Usac_Probe p;
+        p.Read_Bits_Of(bits);
+        p.Parse_UsacConfig(UINT64_MAX);
+        ASSERT_EQ(p.ComplianceTotals[0].size(), 1u);
+        EXPECT_EQ(p.ComplianceTotals[0][0].FieldName, "UsacConfig GeneralCompliance");
+        EXPECT_TRUE(p.CurrentConfig.ElementList.empty());
+    }
+    // An AudioPreRoll whose lengths all run past the data.
+    for (const unsigned cut : {1u, 2u, 3u, 5u, 8u}) {
+        const Config top = Ext_Only(Ext_PreRoll);
+        Bytes preroll = Audio_Pre_Roll(Usac_Config_Bytes(top), {Ext_Frame(true, {nullptr})});
+        Bytes frame = Ext_Frame(true, {&preroll});
+        frame.resize(frame.size() > cut ? frame.size() - cut : 1);
+        Track track = Run_Track(Asc(top), {frame, Ext_Frame(true, {nullptr})});
+        EXPECT_EQ(track.Field("Format"), "USAC") << cut;
+        EXPECT_EQ(track.Aac->CurrentConfig.ElementList.size(), 1u) << cut;
+        EXPECT_TRUE(track.Aac->CurrentConfig.Parse_Ok) << cut;
+    }
+}
+
 } // namespace usac_syntax_test
