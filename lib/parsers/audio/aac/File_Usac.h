@@ -74,6 +74,17 @@ struct Usac_Arith_Context {
     std::array<std::uint8_t, Size> Current{};
 };
 
+// The tables of the arithmetic spectral decoder (ISO/IEC 23003-3 spectral noiseless coding): the context hash
+// table (key << 8 | model, sorted by key) with the model of each key range, the cumulative frequencies of the
+// 2-tuple symbols per model (16 symbols and the escape) and of the bit-planes.
+struct Usac_Arith_Tables {
+    static constexpr std::size_t Hash_Size = 742;
+    const std::uint32_t* Hash = nullptr;   // Hash_Size entries
+    const std::uint8_t* Lookup = nullptr;  // Hash_Size entries, each below 64
+    const std::uint16_t (*Cf_M)[17] = nullptr; // 64 models
+    const std::uint16_t (*Cf_R)[4] = nullptr;  // 3 bit-plane models
+};
+
 // The SBR state of a configuration, shared by its elements and frames: the header and grid values
 // (Sbr_Header) and what USAC adds to them.
 struct Usac_Sbr_State {
@@ -312,6 +323,14 @@ protected:
     bool Usac_Data_Lost() const { return !Is_Element_Usable(); }
     // The arithmetic contexts of the channel element being read (nullptr outside a channel element).
     std::array<Usac_Arith_Context, 2>* Arith_Slots = nullptr;
+
+public:
+    // The spectral noiseless coding tables the decoder works with. None are built in yet: without them the end of
+    // arithmetic-coded spectral data cannot be found and a window that holds coefficients stops the frame (as
+    // unsupported syntax does); a window without coefficients is read all the same.
+    const Usac_Arith_Tables* Arith_Tables = nullptr;
+
+protected:
 
 private:
     bool Compliance_Limit_Noted = false;

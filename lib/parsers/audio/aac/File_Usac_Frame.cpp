@@ -545,9 +545,121 @@ void File_Usac::Parse_arithData(std::uint8_t Channel, std::uint16_t N, std::uint
         context.Current.fill(1);
         return;
     }
-    // The spectral noiseless coding tables of ISO/IEC 23003-3 are not part of this parser: the end of the
-    // arithmetic-coded data cannot be found, so the frame stops here like other syntax that is not supported.
-    config.Parse_Ok = false;
+    const Usac_Arith_Tables* tables = Arith_Tables;
+    if (!tables || !tables->Hash || !tables->Lookup || !tables->Cf_M || !tables->Cf_R) {
+        // Without the tables the end of the data cannot be found: the frame stops here.
+        config.Parse_Ok = false;
+        return;
+    }
+
+    Push_Element_Named("arithData");
+    // The decoder works on the reader directly (no trace, no allocation per symbol); the reader is moved to the
+    // data's end afterwards.
+    vosk::Msb_Bit_Reader& reader = Bit_Reader;
+    const vosk::Msb_Bit_Reader start = reader;
+    std::uint64_t consumed = 0, missing = 0;
+    const auto next_bit = [&]() -> std::uint32_t {
+        if (reader.Bits_Remaining == 0) {
+            ++missing;
+            return 0;
+        }
+        ++consumed;
+        return reader.Read_Bit() ? 1 : 0;
+    };
+    std::uint32_t low = 0, high = 0xFFFF, value = 0;
+    for (int i = 0; i < 16; ++i)
+        value = (value << 1) | next_bit();
+    const auto decode = [&](const std::uint16_t* cf, std::uint32_t count) -> std::uint32_t {
+        const std::uint32_t range = high - low + 1;
+        const std::uint32_t cum = (((value - low) << 14) + 0x3FFF) / range;
+        // The first symbol whose cumulative frequency is not above cum (the entries decrease to 0).
+        std::uint32_t first = 0, last = count - 1;
+        while (first < last) {
+            const std::uint32_t middle = (first + last) / 2;
+            if (cf[middle] > cum)
+                first = middle + 1;
+            else
+                last = middle;
+        }
+        const std::uint32_t symbol = first;
+        if (symbol > 0) high = low + ((range * cf[symbol - 1]) >> 14) - 1;
+        low = low + ((range * cf[symbol]) >> 14);
+        for (;;) {
+            if (high < 0x8000) {
+            } else if (low >= 0x8000) {
+                low -= 0x8000;
+                high -= 0x8000;
+                value -= 0x8000;
+            } else if (low >= 0x4000 && high < 0xC000) {
+                low -= 0x4000;
+                high -= 0x4000;
+                value -= 0x4000;
+            } else {
+                break;
+            }
+            low = 2 * low;
+            high = 2 * high + 1;
+            value = (2 * value + next_bit()) & 0x1FFFF;
+        }
+        return symbol;
+    };
+    const auto model_of = [tables](std::uint32_t key) -> std::uint8_t {
+        std::int32_t i_min = -1, i_max = static_cast<std::int32_t>(Usac_Arith_Tables::Hash_Size) - 1;
+        while (i_max - i_min > 1) {
+            const std::int32_t i = i_min + (i_max - i_min) / 2;
+            const std::uint32_t entry = tables->Hash[i];
+            if (key < (entry >> 8))
+                i_max = i;
+            else if (key > (entry >> 8))
+                i_min = i;
+            else
+                return static_cast<std::uint8_t>(entry & 0x3F);
+        }
+        return static_cast<std::uint8_t>(tables->Lookup[i_max] & 0x3F);
+    };
+
+    const std::size_t tuples = std::min<std::size_t>(lg / 2, Usac_Arith_Context::Size);
+    const std::size_t quarter = N / 4u;
+    std::uint32_t c = static_cast<std::uint32_t>(context.Previous[0] & 15) << 12;
+    std::uint64_t nonzero = 0;
+    std::size_t i = 0;
+    for (; i < tuples; ++i) {
+        c = (c >> 4) & 0xFF0;
+        if (i + 1 < quarter && i + 1 < Usac_Arith_Context::Size) c += static_cast<std::uint32_t>(context.Previous[i + 1]) << 12;
+        if (i > 0) c += context.Current[i - 1];
+        if (i >= 4 && context.Current[i - 1] + context.Current[i - 2] + context.Current[i - 3] < 5) c += 0x10000;
+        std::uint32_t lev = 0, esc_nb = 0, m = 0;
+        for (;;) {
+            m = decode(tables->Cf_M[model_of(c + (esc_nb << 17))], 17);
+            if (m != 16) break;
+            ++lev;
+            esc_nb = std::min<std::uint32_t>(lev, 7);
+            if (lev == 24) {
+                Add_Compliance_Message("arithData GeneralCompliance", "Issue detected while computing lev", 0, 0);
+                config.Parse_Ok = false;
+                Pop_Element();
+                return;
+            }
+        }
+        std::uint32_t a = m & 3, b = m >> 2;
+        if (m == 0 && lev > 0) break; // stop symbol: the remaining 2-tuples are zero
+        if (m > 0 && lev > 0)
+            for (std::uint32_t plane = 0; plane < lev; ++plane) {
+                const std::uint32_t r = decode(tables->Cf_R[a == 0 ? 1 : b == 0 ? 0 : 2], 4);
+                a = (a << 1) | (r & 1);
+                b = (b << 1) | ((r >> 1) & 1);
+            }
+        nonzero += (a != 0) + (b != 0);
+        context.Current[i] = static_cast<std::uint8_t>(std::min<std::uint32_t>(a + b + 1, 15));
+    }
+    std::fill(context.Current.begin() + static_cast<std::ptrdiff_t>(i), context.Current.end(), 1);
+
+    // The decoder read 14 bits past the data's end (16 bits of start value, 2 of them the data's).
+    reader = start;
+    const std::uint64_t length = consumed + missing >= 14 ? consumed + missing - 14 : 0;
+    Skip_Bits(length, "arith_data");
+    if (!Usac_Data_Lost()) Skip_Bits(nonzero, "s");
+    Pop_Element();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
