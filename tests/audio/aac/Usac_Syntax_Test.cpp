@@ -1117,6 +1117,47 @@ TEST(UsacSyntax, ArithmeticWindowsConsumeWhatTheEncoderWrote) {
     EXPECT_TRUE(p.ComplianceTotals[0].empty() && p.PendingCompliance[0].empty());
 }
 
+TEST(UsacSyntax, FramesWithSpectralDataAreReadToTheirEnd) {
+    // Given the decoder's tables, a single channel element with five scale-factor bands (lg 20 at 48 kHz, ten
+    // 2-tuples) is read to its end, frame after frame, the second continuing the first one's context.
+    const Settings_Guard guard;
+    const Test_Arith_Tables tables;
+    Config c;
+    orbicle::Usac_Arith_Context mirror;
+    std::vector<Bytes> frames;
+    for (int frame = 0; frame < 2; ++frame) {
+        Bit_Writer bits;
+        bits.Flag(frame == 0); // usacIndependencyFlag
+        bits.Put(0, 1);        // core_mode
+        bits.Put(0, 1);        // tns_data_present
+        bits.Put(100, 8);      // global_gain
+        bits.Put(0, 2);        // ONLY_LONG_SEQUENCE
+        bits.Put(0, 1);        // window_shape
+        bits.Put(5, 6);        // max_sfb
+        bits.Put(0, 4);        // four scale-factor codewords of difference 0
+        if (frame != 0) bits.Put(0, 1); // arith_reset_flag
+        std::vector<std::pair<unsigned, unsigned>> tuples;
+        for (unsigned i = 0; i < 10; ++i)
+            tuples.push_back({(i * 7 + frame) % 5, i % 3 == 0 ? 9 : 0});
+        Encode_Window(bits, tables.View, mirror, 2048, tuples, ~std::size_t(0), frame == 0);
+        bits.Put(0, 1); // fac_data_present
+        bits.Align();
+        frames.push_back(bits.Data);
+    }
+    Track track(0);
+    track.Aac->Arith_Tables = &tables.View;
+    track.Feed->Frame(Asc(c));
+    for (const Bytes& frame : frames)
+        track.Feed->Frame(Text(frame));
+    track.Feed->Finish();
+    EXPECT_TRUE(track.Aac->CurrentConfig.Parse_Ok);
+    EXPECT_EQ(track.Field("ConformanceWarnings"), "");
+    EXPECT_EQ(track.Field("ConformanceErrors"), "");
+    ASSERT_EQ(track.Aac->CurrentConfig.ArithContexts.size(), 1u);
+    EXPECT_TRUE(track.Aac->CurrentConfig.ArithContexts[0][0].Current == mirror.Current);
+    EXPECT_EQ(track.Aac->Frame_Count, 2u);
+}
+
 TEST(UsacSyntax, ArithmeticDataOfRandomBitsEndsWithAFinding) {
     // Models whose escape takes half the range: runs of escapes reach the lev bound; stop symbols come anywhere;
     // data that ends early leaves the reader out of data. Never a fault.
