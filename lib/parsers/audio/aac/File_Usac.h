@@ -334,6 +334,9 @@ protected:
 
 private:
     bool Compliance_Limit_Noted = false;
+    // Where the time-to-sample walk of the last frame stopped: the entry and its first frame.
+    std::size_t Stts_Cursor = 0;
+    std::uint64_t Stts_Cursor_First = 0;
     std::uint16_t Sbr_Tree_Codeword(std::uint8_t table, const char* name);
     void Parse_EcData(std::uint8_t kind, std::uint8_t start_band, std::uint8_t stop_band, bool independency);
     void Parse_DiffHuffData(std::uint8_t kind, bool paired, bool backward_allowed, std::uint8_t data_bands);

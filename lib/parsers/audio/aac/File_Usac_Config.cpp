@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 namespace orbicle {
 
@@ -575,11 +576,11 @@ void File_Usac::Parse_UsacDecoderConfig() {
             const std::size_t common = std::min(wanted.size(), lfe_actual.size());
             wanted.resize(common);
             lfe_actual.resize(common);
-            std::map<std::uint64_t, std::uint64_t> available;
+            std::unordered_map<std::uint64_t, std::uint64_t> available;
             for (const std::uint64_t position : lfe_actual)
                 ++available[position];
             std::vector<bool> wanted_kept(common, true);
-            std::map<std::uint64_t, std::uint64_t> removed;
+            std::unordered_map<std::uint64_t, std::uint64_t> removed;
             for (std::size_t i = common; i-- > 0;) {
                 auto found = available.find(wanted[i]);
                 if (found != available.end() && found->second != 0) {

@@ -21,11 +21,15 @@ constexpr std::uint8_t Usac_Eight_Short_Sequence = 2;
 const char* Usac_Frame_Out_Of_Data = "Bitstream parsing ran out of data to read before the end of the syntax was "
                                      "reached, most probably the bitstream is malformed";
 
+// The MP4 tables list their frames in increasing order: each frame is looked up by halving, so that a long track
+// does not cost the square of its length.
 bool Usac_Run_Contains(const std::vector<std::array<std::uint64_t, 3>>* runs, std::uint64_t frame) {
-    if (!runs) return false;
-    for (const auto& run : *runs)
-        if (frame >= run[0] && frame < run[1]) return true;
-    return false;
+    if (!runs || runs->empty()) return false;
+    auto after = std::upper_bound(runs->begin(), runs->end(), frame,
+                                  [](std::uint64_t f, const std::array<std::uint64_t, 3>& run) { return f < run[0]; });
+    if (after == runs->begin()) return false;
+    --after;
+    return frame < (*after)[1];
 }
 
 } // namespace
@@ -56,8 +60,7 @@ void File_Usac::Parse_UsacFrame(std::uint64_t expected_remaining_bits) {
     const bool sample_tables = Mp4_Stss_SampleNumbers && Mp4_Sbgp_Runs;
     if (sample_tables) {
         ipf = (Mp4_Stss_Present && !*Mp4_Stss_Present) ||
-              std::find(Mp4_Stss_SampleNumbers->begin(), Mp4_Stss_SampleNumbers->end(), frame) !=
-                  Mp4_Stss_SampleNumbers->end();
+              std::binary_search(Mp4_Stss_SampleNumbers->begin(), Mp4_Stss_SampleNumbers->end(), frame);
         is_if = Usac_Run_Contains(Mp4_Sbgp_Runs, frame);
     }
     const bool sbgp = Mp4_Sbgp_Present && *Mp4_Sbgp_Present;
@@ -183,13 +186,20 @@ void File_Usac::Parse_UsacFrame(std::uint64_t expected_remaining_bits) {
         const Usac_Configuration& config = CurrentConfig;
         if (config.coreSbrFrameLengthIndex < 5 && Mp4_Stts_Entries && !Mp4_Stts_Entries->empty()) {
             Usac_Frame_Length_Of_Index(config.coreSbrFrameLengthIndex, ratio, core, output);
-            std::uint64_t first = 0;
-            for (std::size_t e = 0; e < Mp4_Stts_Entries->size(); ++e) {
+            // Frames come in order: the walk goes on from the entry of the previous frame.
+            if (Stts_Cursor >= Mp4_Stts_Entries->size() || frame < Stts_Cursor_First) {
+                Stts_Cursor = 0;
+                Stts_Cursor_First = 0;
+            }
+            std::uint64_t first = Stts_Cursor_First;
+            for (std::size_t e = Stts_Cursor; e < Mp4_Stts_Entries->size(); ++e) {
                 const auto& [count, delta] = (*Mp4_Stts_Entries)[e];
                 if (frame - first >= count) {
                     first += count;
                     continue;
                 }
+                Stts_Cursor = e;
+                Stts_Cursor_First = first;
                 const bool last = e + 1 == Mp4_Stts_Entries->size() && frame - first + 1 == count;
                 if (delta != output && !(last && delta < output))
                     Add_Compliance_Message("Crosscheck stts sample_count",
