@@ -762,8 +762,8 @@ std::string Make_Mp4_Audio_Movie(const Mp4_Audio_Movie_Options& o) {
         stss = Full_Box("stss", 0, 0, body);
     }
     const std::string stbl =
-        Box("stbl", Stsd(Box(o.Sample_Entry_Code, entry)) + Stts(stts) + stss + Stsc({count}) +
-                        Stsz(0, count, &sizes) + Chunk_Offsets({ftyp.size() + 8}, false) + o.Stbl_Boxes);
+        Box("stbl", Stsd(Box(o.Sample_Entry_Code, entry)) + Stts(stts) + stss + Stsc({count}) + Stsz(0, count, &sizes) +
+                        Chunk_Offsets({ftyp.size() + 8}, false) + o.Stbl_Boxes);
     std::string smhd_body;
     Put_U32(smhd_body, 0); // balance, reserved
     const std::string minf = Box("minf", Full_Box("smhd", 0, 0, smhd_body) + Dinf("url ") + stbl);
@@ -772,8 +772,8 @@ std::string Make_Mp4_Audio_Movie(const Mp4_Audio_Movie_Options& o) {
     Track_Header header;
     header.Duration = Ceil_Scale(duration, 1000, o.Sample_Rate);
     header.Volume = 0x100;
-    const std::string moov = Box("moov", Mvhd(false, 1000, header.Duration, 2) + Trak(Tkhd(false, header), {}, "",
-                                                                                      mdia, ""));
+    const std::string moov =
+        Box("moov", Mvhd(false, 1000, header.Duration, 2) + Trak(Tkhd(false, header), {}, "", mdia, ""));
     return ftyp + mdat + moov;
 }
 

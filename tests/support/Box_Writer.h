@@ -210,11 +210,11 @@ struct Mp4_Audio_Movie_Options {
     std::string Sample_Entry_Code = "mp4a";
     std::string Sample_Entry_Boxes;
     uint16_t Channels = 2;
-    uint32_t Sample_Rate = 48000;           // also the media time scale
-    uint32_t Sample_Duration = 1024;        // when Stts is empty: one entry for every sample
-    std::vector<Stts_Entry> Stts;           //
+    uint32_t Sample_Rate = 48000;              // also the media time scale
+    uint32_t Sample_Duration = 1024;           // when Stts is empty: one entry for every sample
+    std::vector<Stts_Entry> Stts;              //
     std::optional<std::vector<uint32_t>> Stss; // sync sample numbers from 1; none: no "stss"
-    std::string Stbl_Boxes;                 // appended to the sample table ("sgpd", "sbgp" ...)
+    std::string Stbl_Boxes;                    // appended to the sample table ("sgpd", "sbgp" ...)
     std::string Major_Brand = "mp42";
 };
 std::string Make_Mp4_Audio_Movie(const Mp4_Audio_Movie_Options& options);

@@ -105,8 +105,8 @@ inline std::uint8_t Test_Model(const orbicle::Usac_Arith_Tables& t, std::uint32_
 // One window: the 2-tuples (a, b) up to the stop position (stop: a stop symbol there), written with the context
 // the encoder keeps like the decoder; then a sign bit per non-zero value.
 inline void Encode_Window(Bit_Writer& bits, const orbicle::Usac_Arith_Tables& t, orbicle::Usac_Arith_Context& context,
-                   std::uint16_t N, const std::vector<std::pair<unsigned, unsigned>>& tuples, std::size_t stop,
-                   bool reset) {
+                          std::uint16_t N, const std::vector<std::pair<unsigned, unsigned>>& tuples, std::size_t stop,
+                          bool reset) {
     if (reset) {
         context.Previous.fill(0);
     } else {

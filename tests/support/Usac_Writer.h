@@ -54,7 +54,7 @@ struct Extension {
 };
 
 struct Config {
-    unsigned Sampling_Index = 3; // 48000 Hz
+    unsigned Sampling_Index = 3;     // 48000 Hz
     unsigned Sampling_Frequency = 0; // written when Sampling_Index is 31
     unsigned Core_Sbr_Index = 1;
     unsigned Channel_Configuration = 1;
@@ -87,8 +87,7 @@ inline void Usac_Config(Bit_Writer& bits, const Config& c) {
     bits.Put(c.Core_Sbr_Index, 3);
     bits.Put(c.Channel_Configuration, 5);
     if (c.Channel_Configuration == 0) {
-        Escaped(bits, c.Num_Out_Channels_Override != ~0u ? c.Num_Out_Channels_Override : c.Positions.size(), 5, 8,
-                16);
+        Escaped(bits, c.Num_Out_Channels_Override != ~0u ? c.Num_Out_Channels_Override : c.Positions.size(), 5, 8, 16);
         for (const unsigned position : c.Positions)
             bits.Put(position, 5);
     }

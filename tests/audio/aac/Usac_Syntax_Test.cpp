@@ -296,20 +296,45 @@ TEST(UsacSyntax, ElementConfigurationsAgainstTheChannelConfiguration) {
     };
     const Case cases[] = {
         {"6 in order", 6, {Sce, Cpe, Cpe, Lfe}, {}, ~0u, "ConformanceErrors UsacConfig channelConfigurationIndex", ""},
-        {"6 LFE early", 6, {Sce, Cpe, Lfe, Cpe}, {}, ~0u, "ConformanceErrors UsacConfig channelConfigurationIndex",
+        {"6 LFE early",
+         6,
+         {Sce, Cpe, Lfe, Cpe},
+         {},
+         ~0u,
+         "ConformanceErrors UsacConfig channelConfigurationIndex",
          "channelConfigurationIndex 6 implies element order SCE CPE CPE LFE but actual element order is SCE CPE LFE "
          "CPE"},
         {"6 short", 6, {Sce, Cpe, Cpe}, {}, ~0u, "ConformanceErrors UsacConfig channelConfigurationIndex", ""},
-        {"20 reserved", 20, {Sce, Cpe, Ext}, {}, ~0u, "ConformanceWarnings UsacConfig channelConfigurationIndex",
+        {"20 reserved",
+         20,
+         {Sce, Cpe, Ext},
+         {},
+         ~0u,
+         "ConformanceWarnings UsacConfig channelConfigurationIndex",
          "channelConfigurationIndex 20 is used but the usacElementType sequence contains SCE CPE, which is the "
          "configuration indicated by channelConfigurationIndex 3"},
-        {"CPE partly used", 0, {Sce, Cpe}, {2, 0}, ~0u, "ConformanceWarnings UsacConfig numOutChannels",
+        {"CPE partly used",
+         0,
+         {Sce, Cpe},
+         {2, 0},
+         ~0u,
+         "ConformanceWarnings UsacConfig numOutChannels",
          "numOutChannels is 2, it is not recommended that the usacElementType sequence contains 3 channels, "
          "especially when only one channel of a CPE is included in numOutChannels"},
         {"three channels", 0, {Sce, Cpe}, {2, 0, 1}, ~0u, "ConformanceWarnings UsacConfig numOutChannels", ""},
-        {"LFE where expected", 0, {Sce, Cpe, Lfe}, {2, 0, 1, 3}, ~0u, "ConformanceErrors UsacConfig numOutChannels",
+        {"LFE where expected",
+         0,
+         {Sce, Cpe, Lfe},
+         {2, 0, 1, 3},
+         ~0u,
+         "ConformanceErrors UsacConfig numOutChannels",
          ""},
-        {"LFE early", 0, {Sce, Lfe, Cpe}, {2, 0, 1, 3}, ~0u, "ConformanceErrors UsacConfig numOutChannels",
+        {"LFE early",
+         0,
+         {Sce, Lfe, Cpe},
+         {2, 0, 1, 3},
+         ~0u,
+         "ConformanceErrors UsacConfig numOutChannels",
          "LFE channel is expected at position 3 but the usacElementType sequence contains a LFE channel at "
          "position 1"},
     };
@@ -327,9 +352,12 @@ TEST(UsacSyntax, ElementConfigurationsAgainstTheChannelConfiguration) {
     // Two uniDrc configurations warn once; two FILL ones not at all; an AudioPreRoll second is an error.
     {
         Config config;
-        config.Elements = {Channel(Sce), Element{Ext, Ext_UniDrc, {}, 0, false, ~0u},
-                           Element{Ext, Ext_UniDrc, {}, 0, false, ~0u}, Element{Ext, Ext_Fill, {}, 0, false, ~0u},
-                           Element{Ext, Ext_Fill, {}, 0, false, ~0u}, Element{Ext, Ext_PreRoll, {}, 0, false, ~0u}};
+        config.Elements = {Channel(Sce),
+                           Element{Ext, Ext_UniDrc, {}, 0, false, ~0u},
+                           Element{Ext, Ext_UniDrc, {}, 0, false, ~0u},
+                           Element{Ext, Ext_Fill, {}, 0, false, ~0u},
+                           Element{Ext, Ext_Fill, {}, 0, false, ~0u},
+                           Element{Ext, Ext_PreRoll, {}, 0, false, ~0u}};
         Track track = Run_Track(Asc(config));
         EXPECT_EQ(track.Field("ConformanceWarnings UsacExtElementConfig GeneralCompliance"),
                   "uniDrcConfig is present 2 times but only 1 instance is recommended");
@@ -415,12 +443,12 @@ TEST(UsacSyntax, SbrGridsAndHeaderReuse) {
         Usac_Probe p;
         Bit_Writer bits;
         bits.Put(3, 2);
-        bits.Put(0, 4);  // borders
-        bits.Put(1, 2);  // rel0
-        bits.Put(2, 2);  // rel1
-        bits.Put(0, 6);  // three relative borders
-        bits.Put(5, 3);  // pointer
-        bits.Put(0, 4);  // resolutions
+        bits.Put(0, 4); // borders
+        bits.Put(1, 2); // rel0
+        bits.Put(2, 2); // rel1
+        bits.Put(0, 6); // three relative borders
+        bits.Put(5, 3); // pointer
+        bits.Put(0, 4); // resolutions
         bits.Put(0xFF, 8);
         p.Read_Bits_Of(bits);
         p.Parse_sbr_grid(1);
@@ -460,8 +488,7 @@ TEST(UsacSyntax, MpegSurroundConfigurationAndFraming) {
         p.Parse_Mps212Data(true);
         EXPECT_FALSE(p.CurrentConfig.Parse_Ok);
         ASSERT_EQ(p.Pending(2).size(), 1u);
-        EXPECT_EQ(p.Pending(2)[0],
-                  "Mps212Data: Mps212Data support not implemented for this coreSbrFrameLengthIndex");
+        EXPECT_EQ(p.Pending(2)[0], "Mps212Data: Mps212Data support not implemented for this coreSbrFrameLengthIndex");
         EXPECT_EQ(p.Consumed(), 0u);
     }
     {
@@ -578,9 +605,8 @@ TEST(UsacSyntax, DrcAndLoudnessFields) {
 TEST(UsacSyntax, LoudnessMethodValuesAndChecks) {
     const Settings_Guard guard;
     const std::tuple<unsigned, unsigned, const char*> values[] = {
-        {1, 137, "-23.50 LKFS"}, {9, 140, "-46.0 LKFS"}, {6, 130, "33 LU"},    {6, 100, "25 LU"},
-        {6, 255, "121 LU"},      {6, 0, "0 LU"},         {7, 20, "100 dB"},    {8, 1, "Large room"},
-        {8, 0, ""},              {12, 7, "7"},
+        {1, 137, "-23.50 LKFS"}, {9, 140, "-46.0 LKFS"}, {6, 130, "33 LU"},    {6, 100, "25 LU"}, {6, 255, "121 LU"},
+        {6, 0, "0 LU"},          {7, 20, "100 dB"},      {8, 1, "Large room"}, {8, 0, ""},        {12, 7, "7"},
     };
     for (const auto& [method, value, text] : values)
         EXPECT_EQ(File_Aac::Get_Loudness_Method_Value_Text(static_cast<std::uint8_t>(method),
@@ -689,7 +715,8 @@ TEST(UsacSyntax, FramesAgainstTheMp4SampleTables) {
         frame.Flag(true);
         frame.Put(0x5555, 16);
         Track track = Run_Track(Asc(c, 3, 0), {frame.Data, frame.Data});
-        EXPECT_EQ(track.Field("ConformanceInfos UsacLfeElement"), "UsacLfeElement support not implemented (frames 0+1)");
+        EXPECT_EQ(track.Field("ConformanceInfos UsacLfeElement"),
+                  "UsacLfeElement support not implemented (frames 0+1)");
     }
     {
         // A frame that ends 12 bits early on zero bytes: eleven absent extension elements after the flag, and a
@@ -766,8 +793,8 @@ TEST(UsacSyntax, AudioPreRollAndExtensionElements) {
         Bytes config = Usac_Config_Bytes(damaged);
         config.resize(1);
         const Bytes preroll = Audio_Pre_Roll(config, {});
-        Track track = Run_Track(Asc(top), {Ext_Frame(true, {&preroll}), Ext_Frame(false, {nullptr}),
-                                     Ext_Frame(true, {nullptr})});
+        Track track =
+            Run_Track(Asc(top), {Ext_Frame(true, {&preroll}), Ext_Frame(false, {nullptr}), Ext_Frame(true, {nullptr})});
         EXPECT_EQ(track.Aac->CurrentConfig.ElementList.size(), 1u);
         EXPECT_EQ((track.Aac->CurrentConfig.ElementList[0].Type >> 2), Ext_PreRoll);
         EXPECT_TRUE(track.Aac->CurrentConfig.Parse_Ok) << "the last frame was independent";
@@ -1084,9 +1111,15 @@ TEST(UsacSyntax, ArithmeticWindowsConsumeWhatTheEncoderWrote) {
     // Long windows, eight short ones, a long window after short ones and a window after one of twice its
     // length (contexts carried and mapped), large values (escapes), stop symbols at the start, inside and never.
     const std::vector<Window> windows = {
-        {2048, 1024, true, 3, ~std::size_t(0)},  {2048, 1024, false, 40, 100}, {2048, 600, false, 2000, 0},
-        {256, 128, false, 5, ~std::size_t(0)},   {256, 128, false, 9, 63},      {256, 100, false, 1, 7},
-        {2048, 1024, false, 100, ~std::size_t(0)}, {1024, 512, false, 7, 255},  {4096, 1024, false, 20, ~std::size_t(0)},
+        {2048, 1024, true, 3, ~std::size_t(0)},
+        {2048, 1024, false, 40, 100},
+        {2048, 600, false, 2000, 0},
+        {256, 128, false, 5, ~std::size_t(0)},
+        {256, 128, false, 9, 63},
+        {256, 100, false, 1, 7},
+        {2048, 1024, false, 100, ~std::size_t(0)},
+        {1024, 512, false, 7, 255},
+        {4096, 1024, false, 20, ~std::size_t(0)},
         {4096, 1024, false, 3, 1},
     };
     Usac_Probe p;
@@ -1127,14 +1160,14 @@ TEST(UsacSyntax, FramesWithSpectralDataAreReadToTheirEnd) {
     std::vector<Bytes> frames;
     for (int frame = 0; frame < 2; ++frame) {
         Bit_Writer bits;
-        bits.Flag(frame == 0); // usacIndependencyFlag
-        bits.Put(0, 1);        // core_mode
-        bits.Put(0, 1);        // tns_data_present
-        bits.Put(100, 8);      // global_gain
-        bits.Put(0, 2);        // ONLY_LONG_SEQUENCE
-        bits.Put(0, 1);        // window_shape
-        bits.Put(5, 6);        // max_sfb
-        bits.Put(0, 4);        // four scale-factor codewords of difference 0
+        bits.Flag(frame == 0);          // usacIndependencyFlag
+        bits.Put(0, 1);                 // core_mode
+        bits.Put(0, 1);                 // tns_data_present
+        bits.Put(100, 8);               // global_gain
+        bits.Put(0, 2);                 // ONLY_LONG_SEQUENCE
+        bits.Put(0, 1);                 // window_shape
+        bits.Put(5, 6);                 // max_sfb
+        bits.Put(0, 4);                 // four scale-factor codewords of difference 0
         if (frame != 0) bits.Put(0, 1); // arith_reset_flag
         std::vector<std::pair<unsigned, unsigned>> tuples;
         for (unsigned i = 0; i < 10; ++i)

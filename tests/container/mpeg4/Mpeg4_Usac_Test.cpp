@@ -124,7 +124,8 @@ TEST(Mpeg4Usac, SampleTablesReachTheFrameChecks) {
         // The sync sample table lists the third sample (frame 2), which is not independent.
         Mp4_Audio_Movie_Options o;
         o.Stss = std::vector<std::uint32_t>{1, 3};
-        o.Stbl_Boxes = Full_Box("sbgp", 0, 0, std::string("prol", 4) + std::string("\0\0\0\x01\0\0\0\x01\0\0\0\x01", 12));
+        o.Stbl_Boxes =
+            Full_Box("sbgp", 0, 0, std::string("prol", 4) + std::string("\0\0\0\x01\0\0\0\x01\0\0\0\x01", 12));
         mpeg4_test::Mpeg4_Run run;
         run.Run(Movie(Frames(4, 2), o));
         EXPECT_EQ(run.Field(StreamKind::Audio, "ConformanceErrors Crosscheck stss sample_number"),
@@ -147,8 +148,9 @@ TEST(Mpeg4Usac, SampleTablesReachTheFrameChecks) {
         Mp4_Audio_Movie_Options o;
         o.Stts = {{1, 2048}};
         o.Stss = std::vector<std::uint32_t>{};
-        o.Stbl_Boxes = Full_Box("sbgp", 0, 0, std::string("prol", 4) + std::string("\0\0\0\x01\xFF\xFF\xFF\xFF\0\0\0\x01", 12)) +
-                       Full_Box("sgpd", 1, 0, std::string("prol", 4) + std::string("\0\0\0\x02\0\0\0\x01\x80\x00", 10));
+        o.Stbl_Boxes =
+            Full_Box("sbgp", 0, 0, std::string("prol", 4) + std::string("\0\0\0\x01\xFF\xFF\xFF\xFF\0\0\0\x01", 12)) +
+            Full_Box("sgpd", 1, 0, std::string("prol", 4) + std::string("\0\0\0\x02\0\0\0\x01\x80\x00", 10));
         mpeg4_test::Mpeg4_Run run;
         run.Run(Movie(Frames(3), o));
         EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "USAC");

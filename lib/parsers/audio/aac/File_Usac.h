@@ -79,8 +79,8 @@ struct Usac_Arith_Context {
 // 2-tuple symbols per model (16 symbols and the escape) and of the bit-planes.
 struct Usac_Arith_Tables {
     static constexpr std::size_t Hash_Size = 742;
-    const std::uint32_t* Hash = nullptr;   // Hash_Size entries
-    const std::uint8_t* Lookup = nullptr;  // Hash_Size entries, each below 64
+    const std::uint32_t* Hash = nullptr;       // Hash_Size entries
+    const std::uint8_t* Lookup = nullptr;      // Hash_Size entries, each below 64
     const std::uint16_t (*Cf_M)[17] = nullptr; // 64 models
     const std::uint16_t (*Cf_R)[4] = nullptr;  // 3 bit-plane models
 };
@@ -282,8 +282,7 @@ public:
     void Parse_tw_data();
     void Parse_cplx_pred_data(std::uint8_t MaxSfbSte, bool IndependencyFlag);
     void Parse_ac_spectral_data(std::uint8_t Channel, bool IndependencyFlag);
-    void Parse_arithData(std::uint8_t Channel, std::uint16_t N, std::uint16_t lg, std::uint16_t HalfN,
-                         bool ResetFlag);
+    void Parse_arithData(std::uint8_t Channel, std::uint16_t N, std::uint16_t lg, std::uint16_t HalfN, bool ResetFlag);
     void Parse_UsacExtElement(std::uint64_t element_index, bool usacIndependencyFlag);
     void Parse_AudioPreRoll();
 
@@ -331,7 +330,6 @@ public:
     const Usac_Arith_Tables* Arith_Tables = nullptr;
 
 protected:
-
 private:
     bool Compliance_Limit_Noted = false;
     // Where the time-to-sample walk of the last frame stopped: the entry and its first frame.

@@ -1,9 +1,9 @@
 // The USAC configuration syntax (ISO/IEC 23003-3 UsacConfig and everything below it except SBR, MPEG Surround and
 // DRC) and the reading primitives the configuration and frame syntax share: escaped values, Huffman codewords
 // and fill bytes.
+#include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/aac/Aac_Huffman_Tables.h"
 #include "parsers/audio/aac/File_Usac.h"
-#include "parsers/audio/Channel_Configuration.h"
 
 #include <algorithm>
 #include <map>
@@ -15,8 +15,8 @@ namespace {
 
 // ISO/IEC 23003-3 Table 68, usacSamplingFrequencyIndex; 0 for the reserved indices (31 is the escape).
 constexpr std::uint32_t Usac_Sampling_Frequencies[31] = {
-    96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0,    0,    57600,
-    51200, 40000, 38400, 34150, 28800, 25600, 20000, 19200, 17075, 14400, 12800, 9600,  0,    0,    0};
+    96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0, 0, 57600,
+    51200, 40000, 38400, 34150, 28800, 25600, 20000, 19200, 17075, 14400, 12800, 9600, 0,    0, 0};
 
 // coreSbrFrameLengthIndex 0-4 (ISO/IEC 23003-3 Table 70): SBR ratio index, core frame length, output frame length.
 struct Usac_Frame_Lengths {
@@ -32,20 +32,7 @@ constexpr std::uint8_t Usac_Channel_Counts[14] = {0, 1, 2, 3, 4, 5, 6, 8, 2, 3, 
 
 // The element sequences of channelConfigurationIndex 1-13 (0 SCE, 1 CPE, 3 LFE written as 2).
 constexpr const char* Usac_Element_Sequences[14] = {
-    "",
-    "S",
-    "C",
-    "SC",
-    "SCS",
-    "SCC",
-    "SCCL",
-    "SCCCL",
-    "SS",
-    "CS",
-    "CC",
-    "SCCSL",
-    "SCCCL",
-    "SCCCCSLLSCCSCSSC",
+    "", "S", "C", "SC", "SCS", "SCC", "SCCL", "SCCCL", "SS", "CS", "CC", "SCCSL", "SCCCL", "SCCCCSLLSCCSCSSC",
 };
 
 constexpr const char* Usac_Element_Type_Names[4] = {"SCE", "CPE", "LFE", "EXT"};
@@ -99,8 +86,8 @@ bool Usac_Frame_Length_Of_Index(std::uint8_t index, std::uint8_t& sbr_ratio_inde
 // ---------------------------------------------------------------------------------------------------------------
 // Reading primitives
 
-void File_Usac::Read_Escaped_Value(std::uint32_t& value, std::uint8_t nBits1, std::uint8_t nBits2,
-                                   std::uint8_t nBits3, const char* name) {
+void File_Usac::Read_Escaped_Value(std::uint32_t& value, std::uint8_t nBits1, std::uint8_t nBits2, std::uint8_t nBits3,
+                                   const char* name) {
     Push_Element_Named(name);
     Read_Bits_UInt32(nBits1, value, "nBits1");
     if (value == vosk::Bit_Masks[nBits1]) {
@@ -214,9 +201,9 @@ void File_Usac::Parse_UsacConfig(std::uint64_t expected_remaining_bits) {
         if (config.usacSamplingFrequency == 0) {
             Add_Compliance_Message("UsacConfig usacSamplingFrequencyIndex",
                                    "usacSamplingFrequencyIndex " + std::to_string(index) + Usac_Reserved_Text, 0, 2);
-            if (asc_frequency != 0 && std::find(std::begin(Usac_Sampling_Frequencies),
-                                                std::end(Usac_Sampling_Frequencies),
-                                                asc_frequency) != std::end(Usac_Sampling_Frequencies))
+            if (asc_frequency != 0 &&
+                std::find(std::begin(Usac_Sampling_Frequencies), std::end(Usac_Sampling_Frequencies), asc_frequency) !=
+                    std::end(Usac_Sampling_Frequencies))
                 Add_Compliance_Message("Crosscheck AudioSpecificConfig samplingFrequency",
                                        "MP4 AudioSpecificConfig samplingFrequency " + std::to_string(asc_frequency) +
                                            " does not match USAC UsacConfig usacSamplingFrequencyIndex " +
@@ -249,14 +236,13 @@ void File_Usac::Parse_UsacConfig(std::uint64_t expected_remaining_bits) {
         Trace_FieldInfo_Add_String(Get_Channel_Layout_From_Configuration(channels, true, false));
     if (Asc_ChannelConfiguration != 0 && Asc_ChannelConfiguration != 0xFF && channels != 0 &&
         Asc_ChannelConfiguration != channels)
-        Add_Compliance_Message("Crosscheck AudioSpecificConfig channelConfiguration",
-                               "MP4 AudioSpecificConfig channelConfiguration " +
-                                   std::to_string(Asc_ChannelConfiguration) +
-                                   Get_Channel_Layout_From_Configuration(Asc_ChannelConfiguration, true, true) +
-                                   " does not match USAC UsacConfig channelConfigurationIndex " +
-                                   std::to_string(channels) +
-                                   Get_Channel_Layout_From_Configuration(channels, true, true),
-                               0, 0);
+        Add_Compliance_Message(
+            "Crosscheck AudioSpecificConfig channelConfiguration",
+            "MP4 AudioSpecificConfig channelConfiguration " + std::to_string(Asc_ChannelConfiguration) +
+                Get_Channel_Layout_From_Configuration(Asc_ChannelConfiguration, true, true) +
+                " does not match USAC UsacConfig channelConfigurationIndex " + std::to_string(channels) +
+                Get_Channel_Layout_From_Configuration(channels, true, true),
+            0, 0);
     if (channels >= 1 && channels <= 13) {
         config.numOutChannels = Usac_Channel_Counts[channels];
     } else if (channels >= 14) {
@@ -303,13 +289,12 @@ void File_Usac::Parse_UsacConfig(std::uint64_t expected_remaining_bits) {
             if ((ProfileMask & Profile_Extended_He_Aac) && AudioProfileLevel.Profile == 18 &&
                 AudioProfileLevel.Level >= 2 && AudioProfileLevel.Level <= 5 && config.numOutChannels == 2 &&
                 layout != "L R")
-                Add_Compliance_Message("Crosscheck InitialObjectDescriptor audioProfileLevelIndication",
-                                       "MP4 InitialObjectDescriptor audioProfileLevelIndication " +
-                                           Build_Audio_Profile_Level_Text(AudioProfileLevel.Profile,
-                                                                          AudioProfileLevel.Level) +
-                                           " implies a channel layout of L R, a channel layout of " + layout +
-                                           " is not recommended",
-                                       0, 1);
+                Add_Compliance_Message(
+                    "Crosscheck InitialObjectDescriptor audioProfileLevelIndication",
+                    "MP4 InitialObjectDescriptor audioProfileLevelIndication " +
+                        Build_Audio_Profile_Level_Text(AudioProfileLevel.Profile, AudioProfileLevel.Level) +
+                        " implies a channel layout of L R, a channel layout of " + layout + " is not recommended",
+                    0, 1);
             if (config.numOutChannels == 0)
                 Add_Compliance_Message("numOutChannels GeneralCompliance", "numOutChannels is 0", 0, 0);
             else if (!expected.empty() && expected != layout)
@@ -539,19 +524,20 @@ void File_Usac::Parse_UsacDecoderConfig() {
                     Add_Compliance_Message("UsacConfig numOutChannels", base, 0, 1);
                 else if ((ProfileMask & Profile_Extended_He_Aac) && AudioProfileLevel.Profile == 18 &&
                          AudioProfileLevel.Level >= 2 && AudioProfileLevel.Level <= 5)
-                    Add_Compliance_Message("Crosscheck InitialObjectDescriptor audioProfileLevelIndication",
-                                           "MP4 InitialObjectDescriptor audioProfileLevelIndication " +
-                                               Build_Audio_Profile_Level_Text(AudioProfileLevel.Profile,
-                                                                              AudioProfileLevel.Level) +
-                                               " does not permit that the usacElementType sequence starts with "
-                                               "SCE CPE",
-                                           0, 0);
+                    Add_Compliance_Message(
+                        "Crosscheck InitialObjectDescriptor audioProfileLevelIndication",
+                        "MP4 InitialObjectDescriptor audioProfileLevelIndication " +
+                            Build_Audio_Profile_Level_Text(AudioProfileLevel.Profile, AudioProfileLevel.Level) +
+                            " does not permit that the usacElementType sequence starts with "
+                            "SCE CPE",
+                        0, 0);
                 else
                     Add_Compliance_Message(
                         "UsacConfig numOutChannels",
                         base + ", especially when only one channel of a CPE is included in numOutChannels", 0, 1);
             } else {
-                const std::uint64_t expected_non_lfe = config.numOutChannels - std::min<std::uint64_t>(n, config.numOutChannels);
+                const std::uint64_t expected_non_lfe =
+                    config.numOutChannels - std::min<std::uint64_t>(n, config.numOutChannels);
                 if (lfe_actual.size() == n) {
                     if (non_lfe != expected_non_lfe)
                         Add_Compliance_Message("UsacConfig numOutChannels",
@@ -564,9 +550,9 @@ void File_Usac::Parse_UsacDecoderConfig() {
                     Add_Compliance_Message("UsacConfig numOutChannels",
                                            "non LFE channel count is " + std::to_string(expected_non_lfe) +
                                                " and LFE channel count is " + std::to_string(n) +
-                                               " but the usacElementType sequence contains " +
-                                               std::to_string(non_lfe) + " non LFE channels and " +
-                                               std::to_string(lfe_actual.size()) + " LFE channels",
+                                               " but the usacElementType sequence contains " + std::to_string(non_lfe) +
+                                               " non LFE channels and " + std::to_string(lfe_actual.size()) +
+                                               " LFE channels",
                                            0, 0);
                 }
             }
@@ -616,13 +602,12 @@ void File_Usac::Parse_UsacDecoderConfig() {
                 for (std::size_t i = 0; prefix && i < actual.size(); ++i)
                     prefix = Usac_Sequence_Type(sequence[i]) == actual[i];
                 if (!prefix) continue;
-                Add_Compliance_Message("UsacConfig channelConfigurationIndex",
-                                       "channelConfigurationIndex " + std::to_string(config.channelConfigurationIndex) +
-                                           " is used but the usacElementType sequence contains " +
-                                           Usac_Sequence_Text(actual) +
-                                           ", which is the configuration indicated by channelConfigurationIndex " +
-                                           std::to_string(k),
-                                       0, 1);
+                Add_Compliance_Message(
+                    "UsacConfig channelConfigurationIndex",
+                    "channelConfigurationIndex " + std::to_string(config.channelConfigurationIndex) +
+                        " is used but the usacElementType sequence contains " + Usac_Sequence_Text(actual) +
+                        ", which is the configuration indicated by channelConfigurationIndex " + std::to_string(k),
+                    0, 1);
                 break;
             }
         } else if (mismatched) {
@@ -680,9 +665,10 @@ void File_Usac::Parse_UsacExtElementConfig() {
     element.Type = (element.Type & 3) | (type << 2);
     const bool preroll = type == 3;
     const std::uint8_t key = static_cast<std::uint8_t>(std::min<std::uint32_t>(type, 255));
-    const char* config_name = type == 1 ? "SpatialSpecificConfig" : type == 2 ? "SaocSpecificConfig"
-                                                                  : type == 4 ? "uniDrcConfig"
-                                                                              : nullptr;
+    const char* config_name = type == 1   ? "SpatialSpecificConfig"
+                              : type == 2 ? "SaocSpecificConfig"
+                              : type == 4 ? "uniDrcConfig"
+                                          : nullptr;
     if (ExtElementTypesSeen.count(key) != 0 && config_name) {
         Add_Compliance_Message("UsacExtElementConfig GeneralCompliance",
                                std::string(config_name) + " is present 2 times but only 1 instance is recommended", 0,
@@ -698,10 +684,9 @@ void File_Usac::Parse_UsacExtElementConfig() {
     std::uint32_t length = 0;
     Read_Escaped_Value(length, 4, 8, 16, "usacExtElementConfigLength");
     if (preroll && length != 0)
-        Add_Compliance_Message("UsacExtElementConfig usacExtElementConfigLength",
-                               "AudioPreRoll usacExtElementConfigLength is " + std::to_string(length) +
-                                   " but only 0 is allowed",
-                               0, 0);
+        Add_Compliance_Message(
+            "UsacExtElementConfig usacExtElementConfigLength",
+            "AudioPreRoll usacExtElementConfigLength is " + std::to_string(length) + " but only 0 is allowed", 0, 0);
     bool default_length_present = false;
     Read_Bit_Flag(default_length_present, "usacExtElementDefaultLengthPresent");
     if (default_length_present) {

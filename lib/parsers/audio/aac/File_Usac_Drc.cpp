@@ -1,8 +1,8 @@
 // The dynamic range control and loudness metadata of MPEG-D DRC (ISO/IEC 23003-4) as USAC carries them:
 // uniDrcConfig with its channel layout, downmix instructions, gain coefficients, DRC instructions and V1
 // extension, loudnessInfoSet with its loudnessInfo records, and the Audio fields made from what they hold.
-#include "parsers/audio/aac/File_Usac.h"
 #include "parsers/audio/Channel_Configuration.h"
+#include "parsers/audio/aac/File_Usac.h"
 
 #include <set>
 #include <utility>
@@ -13,9 +13,9 @@ namespace {
 
 constexpr std::uint8_t Usac_Drc_Channel_Counts[14] = {0, 1, 2, 3, 4, 5, 6, 8, 2, 3, 4, 7, 8, 24};
 
-constexpr const char* Usac_Drc_Effect_Names[12] = {"Night",    "Noisy",    "Limited", "LowLevel",
-                                                   "Dialog",   "General",  "Expand",  "Artistic",
-                                                   "Clipping", "Fade",     "DuckOther", "DuckSelf"};
+constexpr const char* Usac_Drc_Effect_Names[12] = {"Night",    "Noisy",   "Limited",   "LowLevel",
+                                                   "Dialog",   "General", "Expand",    "Artistic",
+                                                   "Clipping", "Fade",    "DuckOther", "DuckSelf"};
 
 constexpr const char* Usac_Method_Definition_Names[10] = {"",
                                                           "Program",
@@ -99,8 +99,7 @@ void File_Usac::Parse_uniDrcConfig() {
                                        " does not match DRC uniDrcConfig bsSampleRate " + std::to_string(rate),
                                    0, 0);
     }
-    std::uint8_t downmix_count = 0, coefficients_basic = 0, instructions_basic = 0, coefficients = 0,
-                 instructions = 0;
+    std::uint8_t downmix_count = 0, coefficients_basic = 0, instructions_basic = 0, coefficients = 0, instructions = 0;
     Read_Bits_UInt8(7, downmix_count, "downmixInstructionsCount");
     bool basic_present = false;
     Read_Bit_Flag(basic_present, "drcDescriptionBasicPresent");
@@ -192,8 +191,9 @@ void File_Usac::Parse_uniDrcConfigExtension() {
         std::uint8_t type = 0;
         Read_Bits_UInt8(4, type, "uniDrcConfigExtType");
         if (Trace_Active && type < 3)
-            Trace_FieldInfo_Add_Text(type == 0 ? "UNIDRCCONFEXT_TERM" : type == 1 ? "UNIDRCCONFEXT_PARAM_DRC"
-                                                                                  : "UNIDRCCONFEXT_V1");
+            Trace_FieldInfo_Add_Text(type == 0   ? "UNIDRCCONFEXT_TERM"
+                                     : type == 1 ? "UNIDRCCONFEXT_PARAM_DRC"
+                                                 : "UNIDRCCONFEXT_V1");
         if (type == 0 || Usac_Data_Lost()) {
             Pop_Element();
             return;
@@ -236,10 +236,9 @@ void File_Usac::Parse_uniDrcConfigExtension() {
                 if (config.DrcSetEffect_Union != 0 && !Usac_Data_Lost())
                     for (const std::uint8_t bit : {0, 1, 2, 5})
                         if (!((config.DrcSetEffect_Union >> bit) & 1))
-                            Add_Compliance_Message("drcInstructions drcSetEffect",
-                                                   std::string(Usac_Drc_Effect_Names[bit]) +
-                                                       " isn't in at least one DRC",
-                                                   0, 0);
+                            Add_Compliance_Message(
+                                "drcInstructions drcSetEffect",
+                                std::string(Usac_Drc_Effect_Names[bit]) + " isn't in at least one DRC", 0, 0);
             }
             Read_Bit_Flag(present, "loudEqInstructionsPresent");
             std::uint8_t loud_eq = 0;
@@ -250,7 +249,9 @@ void File_Usac::Parse_uniDrcConfigExtension() {
         } else {
             Skip_Bits(bits, "Unknown");
         }
-        const std::string name = type == 1 ? "ParametricDrc" : type == 2 ? "V1Drc" : "uniDrcConfigExtType" + std::to_string(type);
+        const std::string name = type == 1   ? "ParametricDrc"
+                                 : type == 2 ? "V1Drc"
+                                             : "uniDrcConfigExtType" + std::to_string(type);
         End_Bounded_Payload(state, name.c_str());
         Pop_Element();
     }
@@ -594,8 +595,7 @@ bool File_Usac::Parse_loudnessInfo(bool Album, bool V1) {
         if (!Usac_Data_Lost()) {
             if (system == 4)
                 Add_Compliance_Message("loudnessInfo measurementSystem",
-                                       "measurementSystem 4 (User) is known as reserved in ISO/IEC 23003-3:2020", 0,
-                                       1);
+                                       "measurementSystem 4 (User) is known as reserved in ISO/IEC 23003-3:2020", 0, 1);
             if (reliability == 1)
                 Add_Compliance_Message("loudnessInfo reliability",
                                        "1 (Unverified) is known as reserved in ISO/IEC 23003-3:2020", 0, 1);
@@ -637,8 +637,8 @@ bool File_Usac::Parse_loudnessInfo(bool Album, bool V1) {
                                        ") is known as reserved in ISO/IEC 23003-3:2020",
                                    0, 1);
         if (pairs_seen[method] & (1u << system)) {
-            std::string text = "methodDefinition-measurementSystem " + std::to_string(method) + '-' +
-                               std::to_string(system);
+            std::string text =
+                "methodDefinition-measurementSystem " + std::to_string(method) + '-' + std::to_string(system);
             if ((method >= 1 && method <= 9) || system < 12)
                 text += " (" +
                         (method >= 1 && method <= 9 ? std::string(Usac_Method_Definition_Names[method])
@@ -690,8 +690,10 @@ vosk::WideString File_Usac::Get_Loudness_Method_Value_Text(std::uint8_t methodDe
     case 7:
         return Usac_Wide(std::to_string(v + 80) + " dB");
     case 8:
-        return v == 0 ? vosk::WideString() : v == 1 ? Usac_Wide("Large room") : v == 2 ? Usac_Wide("Small room")
-                                                                                        : Usac_Wide(std::to_string(v));
+        return v == 0   ? vosk::WideString()
+               : v == 1 ? Usac_Wide("Large room")
+               : v == 2 ? Usac_Wide("Small room")
+                        : Usac_Wide(std::to_string(v));
     case 9:
         return Usac_Fixed(-116.0 + v / 2.0, 1, " LKFS");
     default:
@@ -744,9 +746,8 @@ void File_Usac::Fill_Loudness(const char* Prefix, bool SkipChecks) {
         Fill_Field_By_Name_List(StreamKind::Audio, 0, (p + "SamplePeakLevel" + suffix).c_str(), sample, ids);
         Fill_Field_By_Name_List(StreamKind::Audio, 0, (p + "TruePeakLevel" + suffix).c_str(), true_peak, ids);
         for (std::size_t m = 1; m < 16; ++m) {
-            const std::string name = p + "Loudness_" +
-                                     (m <= 9 ? std::string(Usac_Method_Definition_Names[m]) : std::to_string(m)) +
-                                     suffix;
+            const std::string name =
+                p + "Loudness_" + (m <= 9 ? std::string(Usac_Method_Definition_Names[m]) : std::to_string(m)) + suffix;
             Fill_Field_By_Name_List(StreamKind::Audio, 0, name.c_str(), methods[m], ids);
         }
         if (!album) {
@@ -754,8 +755,7 @@ void File_Usac::Fill_Loudness(const char* Prefix, bool SkipChecks) {
             const Loudness_Key& key = first->first;
             if (key.drcSetId == 0 && key.downmixId == 0 && key.eqSetId == 0) {
                 default_present = true;
-                default_has_program =
-                    !first->second.Measurements[1].empty() || !first->second.Measurements[2].empty();
+                default_has_program = !first->second.Measurements[1].empty() || !first->second.Measurements[2].empty();
             }
         }
     }

@@ -1,8 +1,8 @@
 // The USAC access unit (ISO/IEC 23003-3 UsacFrame): the independency and pre-roll checks against the MP4 sample
 // tables, the frequency-domain core coder side information, the spectral data's window set-up and contexts, the
 // extension elements and AudioPreRoll.
-#include "parsers/audio/aac/File_Usac.h"
 #include "parsers/audio/Channel_Configuration.h"
+#include "parsers/audio/aac/File_Usac.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,8 +13,7 @@ namespace {
 
 constexpr const char* Usac_Frame_Ext_Names[5] = {"ID_EXT_ELE_FILL", "ID_EXT_ELE_MPEGS", "ID_EXT_ELE_SAOC",
                                                  "ID_EXT_ELE_AUDIOPREROLL", "ID_EXT_ELE_UNI_DRC"};
-constexpr const char* Usac_Frame_Payload_Names[5] = {"Fill", "SpatialFrame", "SaocFrame", "AudioPreRoll",
-                                                     "uniDrcGain"};
+constexpr const char* Usac_Frame_Payload_Names[5] = {"Fill", "SpatialFrame", "SaocFrame", "AudioPreRoll", "uniDrcGain"};
 constexpr std::uint32_t Usac_Ext_AudioPreRoll = 3;
 constexpr std::uint8_t Usac_Eight_Short_Sequence = 2;
 
@@ -99,8 +98,7 @@ void File_Usac::Parse_UsacFrame(std::uint64_t expected_remaining_bits) {
     std::uint8_t ratio = 0;
     std::uint16_t core = 0, output = 0;
     std::uint64_t channel_element = 0;
-    for (std::size_t i = 0; i < CurrentConfig.ElementList.size() && !Usac_Data_Lost() && CurrentConfig.Parse_Ok;
-         ++i) {
+    for (std::size_t i = 0; i < CurrentConfig.ElementList.size() && !Usac_Data_Lost() && CurrentConfig.Parse_Ok; ++i) {
         // The configuration may be replaced inside the loop (AudioPreRoll): re-read it at every element.
         Usac_Configuration& config = CurrentConfig;
         Usac_Frame_Length_Of_Index(config.coreSbrFrameLengthIndex, ratio, core, output);
@@ -122,8 +120,7 @@ void File_Usac::Parse_UsacFrame(std::uint64_t expected_remaining_bits) {
             Push_Element_Named("UsacChannelPairElement");
             Parse_UsacCoreCoderData(config.stereoConfigIndex == 1 ? 1 : 2, independent);
             if (config.Parse_Ok && sbr)
-                Parse_UsacSbrData(config.stereoConfigIndex == 0 || config.stereoConfigIndex == 3 ? 2 : 1,
-                                  independent);
+                Parse_UsacSbrData(config.stereoConfigIndex == 0 || config.stereoConfigIndex == 3 ? 2 : 1, independent);
             if (config.Parse_Ok && config.stereoConfigIndex != 0 && !Usac_Data_Lost()) Parse_Mps212Data(independent);
             Pop_Element();
             break;
@@ -501,8 +498,8 @@ void File_Usac::Parse_ac_spectral_data(std::uint8_t Channel, bool IndependencyFl
         Pop_Element();
         return;
     }
-    const std::uint16_t N = num_windows == 1 ? static_cast<std::uint16_t>(2 * core)
-                                             : static_cast<std::uint16_t>(2 * core / 8);
+    const std::uint16_t N =
+        num_windows == 1 ? static_cast<std::uint16_t>(2 * core) : static_cast<std::uint16_t>(2 * core / 8);
     const std::uint8_t sfb = max_sfb[Channel & 1];
     std::uint16_t lg = sfb <= table[0] ? table[1 + sfb] : 0;
     lg = std::min<std::uint16_t>(lg, N / 2);
@@ -635,7 +632,8 @@ void File_Usac::Parse_arithData(std::uint8_t Channel, std::uint16_t N, std::uint
     std::size_t i = 0;
     for (; i < tuples; ++i) {
         c = (c >> 4) & 0xFF0;
-        if (i + 1 < quarter && i + 1 < Usac_Arith_Context::Size) c += static_cast<std::uint32_t>(context.Previous[i + 1]) << 12;
+        if (i + 1 < quarter && i + 1 < Usac_Arith_Context::Size)
+            c += static_cast<std::uint32_t>(context.Previous[i + 1]) << 12;
         if (i > 0) c += context.Current[i - 1];
         if (i >= 4 && context.Current[i - 1] + context.Current[i - 2] + context.Current[i - 3] < 5) c += 0x10000;
         std::uint32_t lev = 0, esc_nb = 0, m = 0;

@@ -30,9 +30,8 @@ constexpr const char* Usac_Mps_Kind_Names[3] = {"CLD", "ICC", "IPD"};
 
 // TSD code-word lengths by number of transient slots (index k - 1), for 32 and 64 slots.
 constexpr std::uint8_t Usac_Tsd_Lengths_32[16] = {5, 9, 13, 16, 18, 20, 22, 24, 25, 26, 27, 28, 29, 29, 30, 30};
-constexpr std::uint8_t Usac_Tsd_Lengths_64[32] = {6,  11, 16, 20, 23, 27, 30, 33, 35, 38, 40,
-                                                  42, 44, 46, 48, 49, 51, 52, 53, 55, 56, 57,
-                                                  58, 58, 59, 60, 60, 60, 61, 61, 61, 61};
+constexpr std::uint8_t Usac_Tsd_Lengths_64[32] = {6,  11, 16, 20, 23, 27, 30, 33, 35, 38, 40, 42, 44, 46, 48, 49,
+                                                  51, 52, 53, 55, 56, 57, 58, 58, 59, 60, 60, 60, 61, 61, 61, 61};
 
 // PCM group size by number of levels (1 for the counts not listed).
 std::uint8_t Usac_Pcm_Group_Size(std::uint8_t levels) {
@@ -461,8 +460,8 @@ void File_Usac::Check_PreRoll_Count(const Usac_Configuration& config, std::uint3
     if (count == required) return;
     const std::string whole = name;
     const std::size_t blank = whole.find(' ');
-    std::string message = (blank == std::string::npos ? whole : whole.substr(blank + 1)) + " is " +
-                          std::to_string(count) + " but ";
+    std::string message =
+        (blank == std::string::npos ? whole : whole.substr(blank + 1)) + " is " + std::to_string(count) + " but ";
     if (count > required) message += "<= ";
     if (count > 3) {
         message += "3 is required";

@@ -30,8 +30,8 @@ void Update_Usac_Tables(const Mpeg4_Track& track, bool cmaf) {
     tables.Stss_Present = track.Has_Sync_Info;
     tables.Sbgp_Present = track.Has_Sbgp;
     // An edit that starts after the first sample leaves the first frame unplayed.
-    tables.FirstFrame_Exemption = static_cast<std::int64_t>(std::min<std::uint64_t>(track.First_Edit_Media_Time,
-                                                                                    INT64_MAX));
+    tables.FirstFrame_Exemption =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(track.First_Edit_Media_Time, INT64_MAX));
     if (tables.Stss_SampleNumbers.size() != track.Sync_Samples.size()) tables.Stss_SampleNumbers = track.Sync_Samples;
     if (tables.Stts_Entries.size() != track.Stts_Entries.size()) tables.Stts_Entries = track.Stts_Entries;
     if (tables.Sgpd_RollDistances.size() != track.Roll_Distances.size()) {
