@@ -4,11 +4,14 @@
 // bits 0-3; bits 4-7 samples of the duration 2048 >> bits 8-9; a pre-roll run from 0 to bits 12-14; the roll
 // distance of bits 16-31) with the presence flags from the seek method (bit 0 sample-to-group box, bit 1 sync
 // sample table, bit 2 CMAF, bit 3 first-frame exemption); Flag_Target_2 announces the Extended HE AAC profile;
-// Flag_Target_3 announces Baseline USAC.
+// Flag_Target_3 announces Baseline USAC. An odd choice gives the arithmetic spectral decoder tables of the
+// standard's shapes (tests/support/Usac_Arith_Encoder.h; a choice of 3 modulo 4: models whose escape takes half
+// the range), so that spectral data is decoded instead of ending the frame.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "support/Usac_Arith_Encoder.h"
 
 #include <array>
 #include <cstddef>
@@ -55,6 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.Mode = orbicle::File_Aac::Mode_AudioSpecificConfig;
     if (plan.Flags & Flag_Target_2) parser.Set_Audio_Profile_Level(Usac_Fuzz_Extended_He_Aac_L2);
     if (plan.Flags & Flag_Target_3) parser.Set_Audio_Profile_Level(Usac_Fuzz_Baseline_Usac_L1);
+    static const usac_arith_encoder::Test_Arith_Tables spread_tables;
+    static const usac_arith_encoder::Test_Arith_Tables escape_tables(8192);
+    if (plan.Choice & 1) parser.Arith_Tables = (plan.Choice & 2) ? &escape_tables.View : &spread_tables.View;
 
     Usac_Fuzz_Tables tables;
     if (plan.Flags & Flag_Target_1) {

@@ -1421,10 +1421,10 @@ def usac_seeds():
         return f
     def asc(fields, channels):
         return bits_of([(31, 5), (10, 6), (3, 4), (channels, 4)] + fields)
-    def seed(config, frames, flags=0, seek_method=0, seek_value=0):
+    def seed(config, frames, flags=0, seek_method=0, seek_value=0, choice=0):
         size = max(len(f) for f in frames)
         units = b"".join(f + bytes(size - len(f)) for f in frames)
-        return config + units + trailer(flags=flags, seek_method=seek_method, seek_value=seek_value,
+        return config + units + trailer(flags=flags, choice=choice, seek_method=seek_method, seek_value=seek_value,
                                         sizes=(len(config), size, size, size))
     loudness = bits_of([(0, 6), (1, 6), (0, 6), (0, 7), (1, 1), (100, 12), (0, 1), (1, 4), (1, 4), (137, 8),
                         (1, 4), (3, 2), (0, 1)])
@@ -1459,6 +1459,12 @@ def usac_seeds():
     return {
         "silent-sce": seed(asc(pair, 0), silent_frames, flags=T1, seek_value=0x0000_0130),
         "mono": seed(asc(mono, 1), [b"\x80" + noise, noise, noise]),
+        # Spectral data decoded with the tables of the target (odd choice): five bands of a long window.
+        "mono-spectra": seed(asc(mono, 1), [bits_of([(1, 1), (0, 2), (100, 8), (0, 3), (5, 6), (0, 4)]) + noise,
+                                            bits_of([(0, 1), (0, 2), (100, 8), (0, 3), (5, 6), (0, 4), (0, 1)]) +
+                                            noise, noise], choice=1),
+        "mono-escapes": seed(asc(mono, 1), [bits_of([(1, 1), (0, 2), (100, 8), (0, 3), (20, 6), (0, 4)]) + noise,
+                                            noise, noise], choice=3),
         "stereo-sbr-mps": seed(asc(stereo, 2), [b"\x80" + noise, noise, noise], flags=T1, seek_method=3,
                                seek_value=0x0001_2234),
         "lfe-mapping": seed(asc(lfe, 0), [b"\x80" + noise, noise, noise], flags=TRACE),
