@@ -316,6 +316,10 @@ public:
     bool SavedConfig_Present = false;
     std::int32_t NumPreRollFrames = -1;
     std::uint8_t PreRoll_Level = 0;
+    // The spectral noiseless coding tables the decoder works with. None are built in yet: without them the end of
+    // arithmetic-coded spectral data cannot be found and a window that holds coefficients stops the frame (as
+    // unsupported syntax does); a window without coefficients is read all the same.
+    const Usac_Arith_Tables* Arith_Tables = nullptr;
 
 protected:
     // The data ran out (or the element was damaged) inside the current element.
@@ -323,13 +327,6 @@ protected:
     // The arithmetic contexts of the channel element being read (nullptr outside a channel element).
     std::array<Usac_Arith_Context, 2>* Arith_Slots = nullptr;
 
-public:
-    // The spectral noiseless coding tables the decoder works with. None are built in yet: without them the end of
-    // arithmetic-coded spectral data cannot be found and a window that holds coefficients stops the frame (as
-    // unsupported syntax does); a window without coefficients is read all the same.
-    const Usac_Arith_Tables* Arith_Tables = nullptr;
-
-protected:
 private:
     bool Compliance_Limit_Noted = false;
     // Where the time-to-sample walk of the last frame stopped: the entry and its first frame.
