@@ -1763,6 +1763,109 @@ def video_frame_seeds():
     }
     return seeds
 
+def usac_seeds():
+    """Seeds of the USAC target (Fuzz_Usac.cpp): AudioSpecificConfigs of type 42 (mono, stereo with SBR and MPEG
+    Surround 2-1-2, an explicit channel mapping with an LFE, AudioPreRoll with fill elements, uniDrc and loudness
+    configurations with a stream identifier) each followed by three access units of one size, with and without the
+    MP4 sample tables of the trailer."""
+    T1, T2, TRACE = 0x10, 0x20, 0x08
+    def bits_of(fields):
+        value, count = 0, 0
+        for field, width in fields:
+            value, count = (value << width) | field, count + width
+        value <<= (-count) % 8
+        return value.to_bytes((count + 7) // 8, "big")
+    def escaped(value, n1, n2, n3):
+        max1 = (1 << n1) - 1
+        if value < max1:
+            return [(value, n1)]
+        value -= max1
+        max2 = (1 << n2) - 1
+        if n3 == 0 or value < max2:
+            return [(max1, n1), (value, n2)]
+        return [(max1, n1), (max2, n2), (value - max2, n3)]
+    def byte_fields(data):
+        return [(b, 8) for b in data]
+    sbr_config = [(0, 3), (5, 4), (9, 4), (0, 2)]
+    def usac_config(core, channels, elements, extensions=(), positions=()):
+        f = [(3, 5), (core, 3), (channels, 5)]
+        if channels == 0:
+            f += escaped(len(positions), 5, 8, 16) + [(p, 5) for p in positions]
+        f += escaped(len(elements) - 1, 4, 8, 16)
+        for kind, ext_type, config in elements:
+            f.append((kind, 2))
+            if kind == 0:
+                f.append((0, 2))
+                if core >= 2:
+                    f += sbr_config
+            elif kind == 1:
+                f.append((0, 2))
+                if core >= 2:
+                    # stereoConfigIndex 1 and its Mps212Config (bsFreqRes 2, TSD shaping)
+                    f += sbr_config + [(1, 2), (2, 3), (0, 3), (3, 2), (0, 2), (1, 1), (0, 1), (0, 1)]
+            elif kind == 3:
+                f += escaped(ext_type, 4, 8, 16) + escaped(len(config), 4, 8, 16) + [(0, 1), (0, 1)]
+                f += byte_fields(config)
+        f.append((1 if extensions else 0, 1))
+        if extensions:
+            f += escaped(len(extensions) - 1, 2, 4, 8)
+            for ext_type, payload in extensions:
+                f += escaped(ext_type, 4, 8, 16) + escaped(len(payload), 4, 8, 16) + byte_fields(payload)
+        return f
+    def asc(fields, channels):
+        return bits_of([(31, 5), (10, 6), (3, 4), (channels, 4)] + fields)
+    def seed(config, frames, flags=0, seek_method=0, seek_value=0, choice=0):
+        size = max(len(f) for f in frames)
+        units = b"".join(f + bytes(size - len(f)) for f in frames)
+        return config + units + trailer(flags=flags, choice=choice, seek_method=seek_method, seek_value=seek_value,
+                                        sizes=(len(config), size, size, size))
+    loudness = bits_of([(0, 6), (1, 6), (0, 6), (0, 7), (1, 1), (100, 12), (0, 1), (1, 4), (1, 4), (137, 8),
+                        (1, 4), (3, 2), (0, 1)])
+    drc_ext = [(0, 1), (1, 1), (0, 3), (2, 6)]
+    for set_id, effect in ((0, 1), (1, 2)):
+        drc_ext += [(set_id, 6), (0, 4), (0, 4), (0, 1), (effect, 16), (0, 1), (0, 1), (0, 1), (0, 1), (0, 1)]
+    drc_ext += [(0, 1), (0, 1)]
+    drc_bits = sum(w for _, w in drc_ext)
+    uni_drc = bits_of([(1, 1), (47000, 18), (0, 7), (0, 1), (0, 3), (0, 6), (0, 7), (0, 1), (1, 1), (2, 4),
+                       (3, 4), (drc_bits - 1, 7)] + drc_ext + [(0, 4)])
+    mono = usac_config(1, 1, [(0, 0, b"")])
+    stereo = usac_config(3, 2, [(1, 0, b"")])
+    lfe = usac_config(1, 0, [(0, 0, b""), (2, 0, b"")], positions=(2, 3))
+    preroll_cfg = usac_config(1, 1, [(3, 3, b""), (3, 0, b"")])
+    drc = usac_config(3, 1, [(0, 0, b""), (3, 4, uni_drc)], extensions=((7, b"\x02\x01"), (2, loudness),
+                                                                       (0, b"\xA5\xA5")))
+    noise = bytes(range(0x31, 0x31 + 24))
+    inner = bits_of([(1, 1), (0, 1), (0, 1)])
+    preroll = bits_of(escaped(len(bits_of(preroll_cfg)), 4, 4, 8) + byte_fields(bits_of(preroll_cfg)) +
+                      [(0, 2)] + escaped(1, 2, 4, 0) + escaped(len(inner), 16, 16, 0) + byte_fields(inner))
+    preroll_frame = bits_of([(1, 1), (1, 1), (0, 1), (len(preroll), 8)] + byte_fields(preroll) + [(0, 1)])
+    plain = bits_of([(1, 1), (0, 1), (0, 1)])
+    dependent = bits_of([(0, 1), (0, 1), (0, 1)])
+    # Two silent single channel elements (max_sfb 0), long then eight short windows: read to their end.
+    pair = usac_config(1, 8, [(0, 0, b""), (0, 0, b"")])
+    def silent(independent, short):
+        window = [(2, 2), (0, 1), (0, 4), (0x7F, 7)] if short else [(0, 2), (0, 1), (0, 6)]
+        return [(0, 1), (0, 1), (100, 8)] + window + ([] if independent else [(0, 1)]) + [(0, 1)]
+    silent_frames = [bits_of([(1, 1)] + silent(True, False) + silent(True, True)),
+                     bits_of([(0, 1)] + silent(False, True) + silent(False, False)),
+                     bits_of([(0, 1)] + silent(False, False) + silent(False, False))]
+    return {
+        "silent-sce": seed(asc(pair, 0), silent_frames, flags=T1, seek_value=0x0000_0130),
+        "mono": seed(asc(mono, 1), [b"\x80" + noise, noise, noise]),
+        # Spectral data decoded with the tables of the target (odd choice): five bands of a long window.
+        "mono-spectra": seed(asc(mono, 1), [bits_of([(1, 1), (0, 2), (100, 8), (0, 3), (5, 6), (0, 4)]) + noise,
+                                            bits_of([(0, 1), (0, 2), (100, 8), (0, 3), (5, 6), (0, 4), (0, 1)]) +
+                                            noise, noise], choice=1),
+        "mono-escapes": seed(asc(mono, 1), [bits_of([(1, 1), (0, 2), (100, 8), (0, 3), (20, 6), (0, 4)]) + noise,
+                                            noise, noise], choice=3),
+        "stereo-sbr-mps": seed(asc(stereo, 2), [b"\x80" + noise, noise, noise], flags=T1, seek_method=3,
+                               seek_value=0x0001_2234),
+        "lfe-mapping": seed(asc(lfe, 0), [b"\x80" + noise, noise, noise], flags=TRACE),
+        "preroll": seed(asc(preroll_cfg, 1), [preroll_frame, plain, dependent], flags=T1 | T2, seek_method=1,
+                        seek_value=0x0002_2231),
+        "drc-loudness": seed(asc(drc, 1), [b"\x80" + noise, noise, noise], flags=T2 | TRACE),
+    }
+
 
 def write_corpus(target, seeds, max_len):
     folder = os.path.join(HERE, "corpus", target)
@@ -4305,13 +4408,14 @@ def main():
     av2 = av2_seeds()
     mpegv = mpegv_seeds()
     aac = aac_seeds()
+    usac = usac_seeds()
     mpeg4v = mpeg4v_seeds()
     vc1 = vc1_seeds()
     vc3 = vc3_seeds()
     mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("ac3", ac3_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

@@ -529,6 +529,7 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
         if (aac) {
             aac->Blocks_Are_Whole = true;
             Set_Aac_Container_Settings(*aac, Container_Sampling_Rate, Import_Created_Streams);
+            if (Track_Tables) Set_Aac_Mp4_Track_Tables(*aac, *Track_Tables);
             // The initial object descriptor's audio profile, when it is attributed to this track.
             const auto entry = Es_Id_Map.find(Container_Track_ID != 0xFFFFFFFF ? Container_Track_ID : ES_ID);
             if (entry != Es_Id_Map.end()) Set_Aac_Audio_Profile_Level(*aac, entry->second.Audio_Level);
@@ -562,7 +563,10 @@ void File_Mpeg4_Descriptors::Read_Decoder_Specific_Info() {
             Create_Parser("File_Mpeg4v", Make_Mpeg4v_Parser(true));
         else if (Kind_Of_Stream == StreamKind::Audio) {
             std::unique_ptr<File__Analyze> aac = Make_Aac_Parser(1, 0);
-            if (aac) Set_Aac_Container_Settings(*aac, Container_Sampling_Rate, false);
+            if (aac) {
+                Set_Aac_Container_Settings(*aac, Container_Sampling_Rate, false);
+                if (Track_Tables) Set_Aac_Mp4_Track_Tables(*aac, *Track_Tables);
+            }
             Create_Parser("File_Aac", std::move(aac));
         }
     }

@@ -20,6 +20,8 @@
 
 namespace orbicle {
 
+struct Mp4_Track_Tables;
+
 // The profile levels of an initial object descriptor, for the track they are attributed to.
 struct Es_Id_Entry {
     StreamKind Stream_Kind = StreamKind::None;
@@ -76,6 +78,8 @@ public:
     bool Import_Created_Streams = false;
     std::uint16_t Container_Sampling_Rate = 0;
     std::uint32_t Nesting = 0; // descriptor parsers above this one
+    // The track's sample tables, given to an AAC parser for its USAC checks (the caller keeps the record).
+    const Mp4_Track_Tables* Track_Tables = nullptr;
 
     // ---- Results ----
     std::unique_ptr<File__Analyze> Created_Parser;

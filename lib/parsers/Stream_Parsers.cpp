@@ -120,6 +120,19 @@ std::unique_ptr<File__Analyze> Make_Aac_Parser(std::uint8_t input_mode, std::uin
     return parser;
 }
 
+void Set_Aac_Mp4_Track_Tables(File__Analyze& parser, const Mp4_Track_Tables& tables) {
+    auto* aac = dynamic_cast<File_Aac*>(&parser);
+    if (!aac) return;
+    aac->Mp4_Stss_SampleNumbers = &tables.Stss_SampleNumbers;
+    aac->Mp4_Stss_Present = &tables.Stss_Present;
+    aac->Mp4_Cmaf = &tables.Cmaf;
+    aac->Mp4_Stts_Entries = &tables.Stts_Entries;
+    aac->Mp4_FirstFrame_Exemption = &tables.FirstFrame_Exemption;
+    aac->Mp4_Sgpd_RollDistances = &tables.Sgpd_RollDistances;
+    aac->Mp4_Sbgp_Runs = &tables.Sbgp_Runs;
+    aac->Mp4_Sbgp_Present = &tables.Sbgp_Present;
+}
+
 void Set_Aac_Raw_Frames(File__Analyze& parser) {
     if (auto* aac = dynamic_cast<File_Aac*>(&parser)) aac->Mode = File_Aac::Mode_Payload;
 }

@@ -8,6 +8,7 @@
 
 #include "WideString.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -51,6 +52,22 @@ void Set_Aac_Audio_Profile_Level(File__Analyze& parser, std::uint8_t audio_profi
 // What the container knows of an AAC track: the sample entry's sampling rate, checked against the
 // AudioSpecificConfig's (0: none given), and whether the channel fields are the container's own.
 void Set_Aac_Container_Settings(File__Analyze& parser, std::uint32_t sampling_rate, bool no_channel_fields);
+// What an MP4 track tells the USAC reader of an AAC parser about its samples: sync samples (frame numbers from 0),
+// time-to-sample entries (count, delta), the roll distances of the pre-roll group descriptions, the runs of the
+// sample-to-group box (first frame, end frame, group index). The MP4 parser keeps the record at a fixed address
+// and completes it before it feeds the track's samples.
+struct Mp4_Track_Tables {
+    std::vector<std::uint64_t> Stss_SampleNumbers;
+    bool Stss_Present = false;
+    bool Cmaf = false;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> Stts_Entries;
+    std::int64_t FirstFrame_Exemption = 0;
+    std::vector<std::int16_t> Sgpd_RollDistances;
+    std::vector<std::array<std::uint64_t, 3>> Sbgp_Runs;
+    bool Sbgp_Present = false;
+};
+// The AAC parser reads the record while it is fed (it must outlive the parser's use); other parsers ignore it.
+void Set_Aac_Mp4_Track_Tables(File__Analyze& parser, const Mp4_Track_Tables& tables);
 // codec_id: a WAVE format tag in decimal ("171") or a QuickTime sample entry code ("ima4").
 std::unique_ptr<File__Analyze> Make_Adpcm_Parser(const vosk::WideString& codec_id);
 // codec_id: the code of an MP4 sample entry ("samr", "sawb"); the parser describes the track from it, fed nothing.

@@ -758,4 +758,60 @@ std::string Make_Dv_Movie(const std::string& dv, const Dv_Movie_Options& options
     return Build_Dv_Movie(dv, options).Bytes;
 }
 
+std::string Make_Mp4_Audio_Movie(const Mp4_Audio_Movie_Options& o) {
+    std::string ftyp_body;
+    Put_Code(ftyp_body, o.Major_Brand);
+    Put_U32(ftyp_body, 0);
+    Put_Code(ftyp_body, o.Major_Brand);
+    Put_Code(ftyp_body, "isom");
+    const std::string ftyp = Box("ftyp", ftyp_body);
+    std::string samples;
+    std::vector<uint32_t> sizes;
+    for (const std::string& sample : o.Samples) {
+        samples += sample;
+        sizes.push_back(static_cast<uint32_t>(sample.size()));
+    }
+    const std::string mdat = Box("mdat", samples);
+    const auto count = static_cast<uint32_t>(o.Samples.size());
+    std::vector<Stts_Entry> stts = o.Stts;
+    if (stts.empty()) stts.push_back({count, o.Sample_Duration});
+    uint64_t duration = 0;
+    for (const Stts_Entry& e : stts)
+        duration += uint64_t(e.Count) * e.Duration;
+
+    std::string entry = Sample_Entry_Start();
+    Put_U16(entry, 0); // version
+    Put_U16(entry, 0); // revision level
+    Put_U32(entry, 0); // vendor
+    Put_U16(entry, o.Channels);
+    Put_U16(entry, 16);
+    Put_U16(entry, 0); // compression ID
+    Put_U16(entry, 0); // packet size
+    Put_U32(entry, o.Sample_Rate << 16);
+    entry += o.Sample_Entry_Boxes;
+
+    std::string stss;
+    if (o.Stss) {
+        std::string body;
+        Put_U32(body, static_cast<uint32_t>(o.Stss->size()));
+        for (uint32_t number : *o.Stss)
+            Put_U32(body, number);
+        stss = Full_Box("stss", 0, 0, body);
+    }
+    const std::string stbl =
+        Box("stbl", Stsd(Box(o.Sample_Entry_Code, entry)) + Stts(stts) + stss + Stsc({count}) + Stsz(0, count, &sizes) +
+                        Chunk_Offsets({ftyp.size() + 8}, false) + o.Stbl_Boxes);
+    std::string smhd_body;
+    Put_U32(smhd_body, 0); // balance, reserved
+    const std::string minf = Box("minf", Full_Box("smhd", 0, 0, smhd_body) + Dinf("url ") + stbl);
+    const std::string mdia = Box("mdia", Mdhd(false, o.Sample_Rate, duration, 0x55C4) +
+                                             Hdlr(std::string_view("\0\0\0\0", 4), "soun", "SoundHandler") + minf);
+    Track_Header header;
+    header.Duration = Ceil_Scale(duration, 1000, o.Sample_Rate);
+    header.Volume = 0x100;
+    const std::string moov =
+        Box("moov", Mvhd(false, 1000, header.Duration, 2) + Trak(Tkhd(false, header), {}, "", mdia, ""));
+    return ftyp + mdat + moov;
+}
+
 } // namespace trelvox_test

@@ -209,4 +209,23 @@ struct Dv_Movie {
 Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& options = {});
 std::string Make_Dv_Movie(const std::string& dv, const Dv_Movie_Options& options = {});
 
+// ---- Compressed audio movies ----
+
+// An ISO base media file of one sound track whose samples are given whole (access units of a compressed
+// format): ftyp, mdat with every sample in one chunk, then moov. The sample entry is a sound description of
+// version 0 followed by Sample_Entry_Boxes ("esds" ...).
+struct Mp4_Audio_Movie_Options {
+    std::vector<std::string> Samples;
+    std::string Sample_Entry_Code = "mp4a";
+    std::string Sample_Entry_Boxes;
+    uint16_t Channels = 2;
+    uint32_t Sample_Rate = 48000;              // also the media time scale
+    uint32_t Sample_Duration = 1024;           // when Stts is empty: one entry for every sample
+    std::vector<Stts_Entry> Stts;              //
+    std::optional<std::vector<uint32_t>> Stss; // sync sample numbers from 1; none: no "stss"
+    std::string Stbl_Boxes;                    // appended to the sample table ("sgpd", "sbgp" ...)
+    std::string Major_Brand = "mp42";
+};
+std::string Make_Mp4_Audio_Movie(const Mp4_Audio_Movie_Options& options);
+
 } // namespace trelvox_test

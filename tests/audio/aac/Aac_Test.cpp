@@ -293,8 +293,11 @@ TEST(Aac, AudioSpecificConfigs) {
     }
     {
         bit_writer::Bit_Writer bits;
-        bits.Put(31, 5), bits.Put(10, 6), bits.Put(3, 4), bits.Put(2, 4), bits.Put(0xAB, 8);
-        cases.push_back({"type 42 not implemented yet", bits, 0, {{"Format", "USAC"}, {"CodecID", "42"}}, 0});
+        bits.Put(31, 5), bits.Put(10, 6), bits.Put(3, 4), bits.Put(1, 4);
+        // UsacConfig: 48 kHz, 1024 samples, mono, one single channel element, no extension.
+        bits.Put(3, 5), bits.Put(1, 3), bits.Put(1, 5), bits.Put(0, 4), bits.Put(0, 2), bits.Put(0, 2), bits.Put(0, 1);
+        bits.Align();
+        cases.push_back({"type 42", bits, 0, {{"Format", "USAC"}, {"CodecID", "42"}}, 0});
     }
     for (const unsigned ep_config : {2u, 3u}) {
         bit_writer::Bit_Writer bits;
@@ -321,7 +324,7 @@ TEST(Aac, AudioSpecificConfigs) {
         for (const auto& [name, value] : c.Infos)
             EXPECT_EQ(p.Info(name), value) << c.Name << ": " << name;
         EXPECT_EQ(p.Bit_Reader.Bits_Remaining, c.Left_After) << c.Name;
-        const bool type_40 = std::string(c.Name) == "type 40" || std::string(c.Name).rfind("type 42", 0) == 0;
+        const bool type_40 = std::string(c.Name) == "type 40";
         EXPECT_EQ(p.Not_Parseable, type_40) << c.Name;
     }
     {

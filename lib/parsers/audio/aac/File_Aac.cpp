@@ -549,7 +549,8 @@ void File_Aac::Populate_Streams() {
     const std::uint64_t audio = Count_Streams(StreamKind::Audio) - 1;
     for (const auto& [name, value] : Infos)
         if (!value.empty()) Fill_Field_By_Name(StreamKind::Audio, audio, name.c_str(), value, true);
-    if (Query_Field_By_Name_Ref(StreamKind::Audio, audio, "SamplesPerFrame").empty()) {
+    // A USAC frame length comes from its configuration only (none for a reserved coreSbrFrameLengthIndex).
+    if (AudioObjectType != 42 && Query_Field_By_Name_Ref(StreamKind::Audio, audio, "SamplesPerFrame").empty()) {
         const vosk::WideString& format = Query_Field_By_Name_Ref(StreamKind::Audio, audio, "Format");
         const vosk::WideString& sbr = Query_Field_By_Name_Ref(StreamKind::Audio, audio, "Format_Settings_SBR");
         const bool doubled = format.rfind(u"AAC", 0) == 0 && !Global_Config::Instance().Get_LegacyStreamDisplay() &&

@@ -153,7 +153,9 @@ void File_Aac::Parse_AudioSpecificConfig(std::int64_t end_bits) {
         ExtensionAudioObjectType = 0;
     }
 
-    if (Aac_Is_General_Audio(AudioObjectType)) {
+    if (AudioObjectType == 42) {
+        Parse_UsacConfig(UINT64_MAX);
+    } else if (Aac_Is_General_Audio(AudioObjectType)) {
         GASpecificConfig();
     } else if (Aac_Has_Specific_Config(AudioObjectType)) {
         Parse_Specific_Config(end_bits);

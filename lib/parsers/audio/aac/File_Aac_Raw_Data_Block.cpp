@@ -78,6 +78,15 @@ const std::uint16_t* const Aac_Swb_Short[13] = {Aac_Swb_Short_96, Aac_Swb_Short_
                                                 Aac_Swb_Short_16, Aac_Swb_Short_16, Aac_Swb_Short_16, Aac_Swb_Short_8,
                                                 Aac_Swb_Short_8};
 
+} // namespace
+
+const std::uint16_t* Aac_Swb_Offsets(bool short_window, std::uint8_t index) {
+    if (index >= 13) return nullptr;
+    return short_window ? Aac_Swb_Short[index] : Aac_Swb_Long[index];
+}
+
+namespace {
+
 // PRED_SFB_MAX by sampling frequency index.
 constexpr std::uint8_t Pred_Sfb_Max[13] = {33, 33, 38, 40, 40, 40, 41, 41, 37, 37, 37, 34, 34};
 
@@ -341,8 +350,7 @@ void File_Aac::payload(std::int64_t end_bits) {
         return;
     }
     if (AudioObjectType == 42) {
-        // The USAC access unit has no reader yet: it is passed over like the payloads of other types.
-        if (count != 0) Skip_Bits(count, "UsacFrame");
+        Parse_UsacFrame(end_bits < 0 ? UINT64_MAX : stop);
         return;
     }
     if (count != 0) Skip_Bits(count, "payload");

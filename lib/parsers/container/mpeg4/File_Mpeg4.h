@@ -22,6 +22,7 @@
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
 #include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/Stream_Parsers.h"
 
 #include "WideString.h"
 
@@ -176,6 +177,9 @@ struct Mpeg4_Track {
     std::uint64_t First_Edit_Media_Time = 0;
     std::vector<Sample_Group_Range> Sample_Group_Ranges;
     std::vector<std::uint16_t> Roll_Distances; // of the "roll" and "prol" group descriptions, as read
+    // The sample tables as the track's AAC parser reads them for its USAC checks, made when the descriptors
+    // create that parser and brought up to date before each sample is fed.
+    std::unique_ptr<Mp4_Track_Tables> Usac_Tables;
 };
 
 // The grid images of an image file and their tiles, as the finishing and the property associations see them.

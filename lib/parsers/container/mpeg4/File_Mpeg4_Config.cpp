@@ -1050,6 +1050,10 @@ void File_Mpeg4::Parse_Descriptors_Rest() {
     descriptors.Keep_Created_Parser = true;
     descriptors.Es_Id_Map = Es_Id_Map;
     Mpeg4_Track& track = Track(Track_ID_Current);
+    if (kind == StreamKind::Audio) {
+        if (!track.Usac_Tables) track.Usac_Tables = std::make_unique<Mp4_Track_Tables>();
+        descriptors.Track_Tables = track.Usac_Tables.get();
+    }
     if (Count_Streams(StreamKind::Audio) != 0)
         descriptors.Container_Sampling_Rate =
             static_cast<std::uint16_t>(Query_Field_By_Name(StreamKind::Audio, 0, "SamplingRate")

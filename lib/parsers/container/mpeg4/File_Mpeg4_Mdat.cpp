@@ -21,6 +21,30 @@ namespace {
 
 constexpr std::uint64_t Mdat_Buffer_Hint_Minimum = 0x20000;
 constexpr std::uint64_t Run_Hint_Minimum = 0x1000;
+
+// The track's sample tables copied into the record its AAC parser reads, when they changed (a fragment adds
+// samples to them).
+void Update_Usac_Tables(const Mpeg4_Track& track, bool cmaf) {
+    Mp4_Track_Tables& tables = *track.Usac_Tables;
+    tables.Cmaf = cmaf;
+    tables.Stss_Present = track.Has_Sync_Info;
+    tables.Sbgp_Present = track.Has_Sbgp;
+    // An edit that starts after the first sample leaves the first frame unplayed.
+    tables.FirstFrame_Exemption =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(track.First_Edit_Media_Time, INT64_MAX));
+    if (tables.Stss_SampleNumbers.size() != track.Sync_Samples.size()) tables.Stss_SampleNumbers = track.Sync_Samples;
+    if (tables.Stts_Entries.size() != track.Stts_Entries.size()) tables.Stts_Entries = track.Stts_Entries;
+    if (tables.Sgpd_RollDistances.size() != track.Roll_Distances.size()) {
+        tables.Sgpd_RollDistances.clear();
+        for (const std::uint16_t distance : track.Roll_Distances)
+            tables.Sgpd_RollDistances.push_back(static_cast<std::int16_t>(distance));
+    }
+    if (tables.Sbgp_Runs.size() != track.Sample_Group_Ranges.size()) {
+        tables.Sbgp_Runs.clear();
+        for (const Sample_Group_Range& range : track.Sample_Group_Ranges)
+            tables.Sbgp_Runs.push_back({range.First_Sample, range.End_Sample, range.Group_Index});
+    }
+}
 constexpr double Nanoseconds = 1000000000.0;
 
 std::uint64_t To_Nanoseconds(std::uint64_t ticks, std::uint32_t scale) {
@@ -196,6 +220,8 @@ void File_Mpeg4::Box_mdat_xxxx() {
     Timing_Current.DTS = timing.DTS;
     Timing_Current.PTS = timing.PTS;
     Timing_Current.Duration = timing.Duration;
+
+    if (track.Usac_Tables) Update_Usac_Tables(track, Profile_Is_Cmaf);
 
     // Feeding: every parser of the track gets the sample.
     const std::uint8_t* data = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
