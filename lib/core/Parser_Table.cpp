@@ -74,6 +74,7 @@
 #include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/dirac/File_Dirac.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
@@ -146,7 +147,7 @@ constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
 constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
 constexpr Parser_Factory Make_Dds = nullptr;
-constexpr Parser_Factory Make_Dirac = nullptr;
+constexpr Parser_Factory Make_Dirac = &Construct<File_Dirac>;
 constexpr Parser_Factory Make_DolbyE = nullptr;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;

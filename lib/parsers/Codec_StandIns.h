@@ -59,12 +59,6 @@ public:
     File_Theora() : Codec_StandIn(StreamKind::Video, u"Theora") {}
 };
 
-class File_Dirac : public Codec_StandIn {
-public:
-    File_Dirac() : Codec_StandIn(StreamKind::Video, u"Dirac") {}
-    bool Ignore_Sequence_End = false;
-};
-
 // Vorbis comments: the vendor string and "NAME=value" entries. The encoder goes to the specific kind, the
 // language to the per-stream kind, every other entry to the common kind; a picture entry becomes an Image stream.
 class File_VorbisCom : public File__Analyze {

@@ -32,12 +32,17 @@
 #include "parsers/video/av1/File_Av1.h"
 #include "parsers/video/av2/File_Av2.h"
 #include "parsers/video/avc/File_Avc.h"
+#include "parsers/video/dirac/File_Dirac.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
+#include "parsers/video/ffv1/File_Ffv1.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
+#include "parsers/video/prores/File_ProRes.h"
 #include "parsers/video/vc1/File_Vc1.h"
 #include "parsers/video/vc3/File_Vc3.h"
+#include "parsers/video/vpx/File_Vp8.h"
+#include "parsers/video/vpx/File_Vp9.h"
 
 #include <atomic>
 
@@ -246,8 +251,12 @@ std::unique_ptr<File__Analyze> Make_Mga_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t, std::uint32_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t width, std::uint32_t height) {
+    auto parser = std::make_unique<File_Ffv1>();
+    // A container that does not know the picture size gives 0.
+    if (width != 0) parser->Picture_Width = width;
+    if (height != 0) parser->Picture_Height = height;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_CineForm_Parser() {
@@ -286,7 +295,7 @@ void Init_Mpeg4v_For_Frame_Input(File__Analyze& parser) {
 }
 
 std::unique_ptr<File__Analyze> Make_ProRes_Parser() {
-    return nullptr;
+    return std::make_unique<File_ProRes>();
 }
 
 std::unique_ptr<File__Analyze> Make_Avc_Parser(bool whole_frames, bool avcc_form, bool record_after_version) {
@@ -574,15 +583,17 @@ std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser(Hevc_Record_Origin origin) 
 }
 
 std::unique_ptr<File__Analyze> Make_Dirac_Parser() {
-    return nullptr;
+    return std::make_unique<File_Dirac>();
 }
 
 std::unique_ptr<File__Analyze> Make_Vp8_Parser() {
-    return nullptr;
+    return std::make_unique<File_Vp8>();
 }
 
-std::unique_ptr<File__Analyze> Make_Vp9_Parser() {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Vp9_Parser(bool config_is_record) {
+    auto parser = std::make_unique<File_Vp9>();
+    parser->Config_Is_Record = config_is_record;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind) {

@@ -71,7 +71,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Dts_Parser() {
     return nullptr;
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Dirac_Parser() {
-    return nullptr;
+    return Make_Dirac_Parser();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Hevc_Parser() {
     std::unique_ptr<File__Analyze> parser = Make_Hevc_Parser();

@@ -10,6 +10,7 @@
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/text/File_Cmml.h"
 #include "parsers/text/File_Kate.h"
+#include "parsers/video/dirac/File_Dirac.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "WideString.h"
