@@ -233,4 +233,27 @@ inline std::string Slice_V3(bool first, bool key_frame, const Slice_Header& h, b
     return slice;
 }
 
+// A version 0 or 1 key frame of one range-coded slice: the key frame bit, the parameters, then every sample of a
+// YCbCr picture of the given size coded as its prediction (a zero residual in the one context of tables of one
+// run), the closing bit of state 129, and the extra bytes after the coded data.
+inline std::string Key_Frame_V1(const Parameters& p, std::uint32_t width, std::uint32_t height,
+                                const std::string& extra) {
+    Range_Encoder coder;
+    States key;
+    coder.Put_Rac(key.Values[0], true);
+    Write_Parameters(coder, p);
+    States luma, chroma; // the context 0 of plane indexes 0 and 1
+    for (std::uint32_t k = 0; k < width * height; ++k)
+        coder.Put_Symbol(luma.Values, 0, true);
+    if (p.Chroma_Planes) {
+        const std::uint32_t cw = (width + (1u << p.Log2_H) - 1) >> p.Log2_H;
+        const std::uint32_t ch = (height + (1u << p.Log2_V) - 1) >> p.Log2_V;
+        for (std::uint32_t k = 0; k < 2 * cw * ch; ++k)
+            coder.Put_Symbol(chroma.Values, 0, true);
+    }
+    std::uint8_t end_state = 129;
+    coder.Put_Rac(end_state, false);
+    return coder.Finish() + extra;
+}
+
 } // namespace ffv1_writer

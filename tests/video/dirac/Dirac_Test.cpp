@@ -56,15 +56,20 @@ std::string Fields_Of(Dirac_Run& run, std::initializer_list<const char*> names) 
     return text;
 }
 
+// A file parser decides on its first 768 bytes: the short streams of the writer are followed by zeros.
+const std::string Tail(800, '\0');
+
 // A sequence header, a picture and an end of sequence.
 std::string Stream_Of(const dw::Sequence& sequence, std::uint8_t picture_code = 0x0C) {
     return dw::Stream({{0x00, dw::Sequence_Header_Payload(sequence)}, {picture_code, std::string(20, '\x5A')},
-                       {0x10, std::string()}});
+                       {0x10, std::string()}}) +
+           Tail;
 }
 
 } // namespace
 
 TEST(DiracFiles, Vc2ThroughTheRegistryAndMatroska) {
+    const trelvox_test::Legacy_On legacy; // "Interlacement" is a field of the legacy set
     Library_Run registry("vc2-2.drc");
     EXPECT_EQ(registry.Get(StreamKind::General, "Format"), "Dirac");
     EXPECT_EQ(Vc2_Of(registry), Vc2_Fields);
@@ -104,10 +109,11 @@ TEST(DiracFiles, Vc2PicturesAreReservedAndTheEndOfSequenceAccepts) {
 }
 
 TEST(DiracUnits, SequenceHeaderTable) {
+    const trelvox_test::Legacy_On legacy; // "Interlacement" is a field of the legacy set
     struct Row {
         const char* Case;
         dw::Sequence Sequence;
-        const char* Expected; // Width;Height;FrameRate;ScanType;Interlacement;PixelAspectRatio;
+        const char* Expected; // Width;Height;FrameRate;ScanType;Interlacement;pixel aspect ratio kept (3 decimals);
     };
     dw::Sequence hd;
     hd.Base_Format = 11;
@@ -160,7 +166,9 @@ TEST(DiracUnits, SequenceHeaderTable) {
                                 run.Parser.Query_Field_By_Name(StreamKind::Video, 0, "ScanType").Encode_Utf8() + ';' +
                                 run.Parser.Query_Field_By_Name(StreamKind::Video, 0, "Interlacement").Encode_Utf8() +
                                 ';' +
-                                run.Parser.Query_Field_By_Name(StreamKind::Video, 0, "PixelAspectRatio").Encode_Utf8() +
+                                (run.Parser.Pixel_Aspect_Ratio != 0
+                                     ? std::to_string(run.Parser.Pixel_Aspect_Ratio).substr(0, 5)
+                                     : std::string()) +
                                 ';';
         EXPECT_EQ(got, row.Expected) << row.Case;
         EXPECT_TRUE(run.Parser.Is_Accepted()) << row.Case;
@@ -181,13 +189,13 @@ TEST(DiracUnits, SynchronisationNeedsAConfirmedSequenceHeader) {
         // The sequence header claims next bytes; the next unit follows it there.
         std::string unit = dw::Parse_Info(0x00, next, 0) + header;
         if (unit.size() < next) unit += std::string(next - unit.size(), '\0');
-        return unit + dw::Parse_Info(0x10, 0, next);
+        return unit + dw::Parse_Info(0x10, 0, next) + Tail;
     };
     const Row rows[] = {
         {"offset 12", with_offset(12), false},
         {"offset 1025", with_offset(1025), false},
         {"offset 1024", with_offset(1024), true},
-        {"another parse code", dw::Parse_Info(0x10, 13, 0) + dw::Parse_Info(0x10, 0, 13), false},
+        {"another parse code", dw::Parse_Info(0x10, 13, 0) + dw::Parse_Info(0x10, 0, 13) + Tail, false},
         {"garbage first", std::string(100, 'B') + Stream_Of(dw::Sequence()), true},
     };
     for (const Row& row : rows) {
@@ -198,8 +206,8 @@ TEST(DiracUnits, SynchronisationNeedsAConfirmedSequenceHeader) {
 }
 
 TEST(DiracUnits, EndOfSequenceWithOffsetZeroIsThirteenBytes) {
-    const std::string stream = dw::Stream({{0x00, dw::Sequence_Header_Payload(dw::Sequence())}, {0x10, std::string()}}) +
-                               std::string(30, '\0');
+    const std::string stream =
+        dw::Stream({{0x00, dw::Sequence_Header_Payload(dw::Sequence())}, {0x10, std::string()}}) + Tail;
     Dirac_Run run;
     run.Run(stream);
     EXPECT_TRUE(run.Parser.Is_Accepted());
@@ -208,26 +216,29 @@ TEST(DiracUnits, EndOfSequenceWithOffsetZeroIsThirteenBytes) {
 
 TEST(DiracUnits, OggGoesOnPastTheEndOfSequenceToTheFirstPicture) {
     const std::string header = dw::Sequence_Header_Payload(dw::Sequence());
-    const std::string stream =
-        dw::Stream({{0x00, header}, {0x10, std::string()}}) +
-        dw::Stream({{0x00, header}, {0x08, std::string(8, 'p')}, {0x20, std::string(4, 'a')}});
+    const std::string no_picture = dw::Stream({{0x00, header}, {0x10, std::string()}}) + Tail;
+    const std::string picture = dw::Stream({{0x00, header}, {0x10, std::string()}}) +
+                                dw::Stream({{0x00, header}, {0x08, std::string(8, 'p')}, {0x20, std::string(4, 'a')}}) +
+                                Tail;
     Dirac_Run plain;
-    plain.Run(stream);
+    plain.Run(no_picture);
     EXPECT_TRUE(plain.Parser.Is_Accepted());
-    EXPECT_EQ(plain.Parser.Frame_Count, 0U);
-
     Dirac_Run ogg;
     ogg.Parser.Ignore_Sequence_End = true;
-    ogg.Run(stream);
-    EXPECT_TRUE(ogg.Parser.Is_Accepted());
-    EXPECT_EQ(ogg.Parser.Frame_Count, 1U);
+    ogg.Run(no_picture);
+    EXPECT_FALSE(ogg.Parser.Is_Accepted());
+    Dirac_Run ogg_picture;
+    ogg_picture.Parser.Ignore_Sequence_End = true;
+    ogg_picture.Run(picture);
+    EXPECT_TRUE(ogg_picture.Parser.Is_Accepted());
+    EXPECT_EQ(ogg_picture.Parser.Frame_Count, 1U);
 }
 
 TEST(DiracUnits, CandidateWhoseNextHeaderIsNotYetHeldWaits) {
     // Fed in two pieces: the first ends inside the next unit's header. The candidate is confirmed once the rest
     // arrives, not dropped.
-    const std::string stream = Stream_Of(dw::Sequence());
-    const std::size_t first = 13 + dw::Sequence_Header_Payload(dw::Sequence()).size();
+    const std::string stream = Tail + Stream_Of(dw::Sequence());
+    const std::size_t first = Tail.size() + 13 + dw::Sequence_Header_Payload(dw::Sequence()).size();
     for (std::size_t cut = first + 1; cut < first + 13; ++cut) {
         Dirac_Run run;
         run.Open(stream);

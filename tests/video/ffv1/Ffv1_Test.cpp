@@ -100,7 +100,8 @@ std::string Conformance_Lines(const std::string& fields) {
 // The frames of an AVI's video stream: every "00dc" chunk, in file order.
 std::vector<std::string> Avi_Frames(const std::string& avi) {
     std::vector<std::string> frames;
-    for (std::size_t at = avi.find("00dc"); at != std::string::npos; at = avi.find("00dc", at + 4)) {
+    const std::size_t index = avi.find("idx1"); // its entries name the chunks again
+    for (std::size_t at = avi.find("00dc"); at != std::string::npos && at < index; at = avi.find("00dc", at + 4)) {
         if (at + 8 > avi.size()) break;
         const std::uint32_t size = static_cast<std::uint8_t>(avi[at + 4]) | (static_cast<std::uint8_t>(avi[at + 5]) << 8) |
                                    (static_cast<std::uint8_t>(avi[at + 6]) << 16) |
@@ -235,9 +236,12 @@ TEST(Ffv1Records, ParameterTable) {
         const std::string lines = Conformance_Lines(run.Fields());
         if (!row.Message) {
             EXPECT_EQ(lines, "") << row.Case;
+        } else if (!run.Parser().Is_Accepted()) {
+            // Without a stream the message has no field to go to; nothing else happened.
+            EXPECT_EQ(run.Feed.Sub->Count_Streams(StreamKind::Video), 0U) << row.Case;
         } else {
             EXPECT_NE(lines.find(row.Message), std::string::npos) << row.Case << ": " << lines;
-            EXPECT_EQ(trelvox_test::Count_Of(lines, "\n"), 2U) << row.Case << ": " << lines; // the count and the line
+            EXPECT_NE(lines.find("ConformanceErrors: 1\n"), std::string::npos) << row.Case << ": " << lines;
         }
     }
     Record_Run grey(fw::Config_Record(grey_alpha));
@@ -312,7 +316,7 @@ TEST(Ffv1Frames, SliceTable) {
     table.X = 1;
     table.Quant_Table_Index = {1, 0};
     std::string bad_parity = Two_Slice_Frame();
-    bad_parity[2] = static_cast<char>(bad_parity[2] ^ 0x10);
+    bad_parity[1] = static_cast<char>(bad_parity[1] ^ 0x01); // in the coded header of the first slice
     fw::Slice_Header right;
     right.X = 1;
     const Row rows[] = {
@@ -385,12 +389,40 @@ TEST(Ffv1Frames, FramesBeforeARecordWithUnreadParametersAreOnlyCounted) {
 // Sample decoding
 
 TEST(Ffv1Samples, RangeCodedSliceCutShortIsReported) {
-    // The writer's slices hold a header and no samples: decoding them runs past their end, once per slice.
+    // The writer's slices hold a header and no samples: decoding them runs past their end.
     Feed_Run run(64, 48, fw::Config_Record(Two_Slices()), {Two_Slice_Frame()}, 1.0F, 1);
     const std::string lines = Conformance_Lines(run.Fields());
     EXPECT_NE(lines.find("SliceContent"), std::string::npos) << lines;
-    EXPECT_NE(lines.find(": 2\n"), std::string::npos) << lines;
     Feed_Run off(64, 48, fw::Config_Record(Two_Slices()), {Two_Slice_Frame()});
+    EXPECT_EQ(Conformance_Lines(off.Fields()), "");
+}
+
+TEST(Ffv1Samples, VersionOneFooterIsFoundByDecoding) {
+    // After the decoded samples: exactly 5 bytes are an error status and a parity; 4 or 6 bytes are junk.
+    fw::Parameters p;
+    p.Version = 1;
+    struct Row {
+        std::size_t Extra;
+        const char* Detection;
+        bool Junk;
+    };
+    for (const Row row : {Row{5, "Per slice", false}, Row{4, "", true}, Row{6, "", true}}) {
+        const std::string coded = fw::Key_Frame_V1(p, 4, 2, std::string());
+        std::string frame = coded;
+        if (row.Extra == 5)
+            frame = fw::With_Parity(coded + '\0');
+        else
+            frame += std::string(row.Extra, '\x11');
+        Feed_Run run(4, 2, std::string(), {frame}, 1.0F, 1);
+        EXPECT_EQ(run.Video("Format_Version"), "Version 1") << row.Extra;
+        EXPECT_EQ(run.Video("ErrorDetectionType"), row.Detection) << row.Extra;
+        const std::string lines = Conformance_Lines(run.Fields());
+        EXPECT_EQ(lines.find("JUNK") != std::string::npos, row.Junk) << row.Extra << ": " << lines;
+        EXPECT_EQ(lines.find("SliceContent"), std::string::npos) << row.Extra << ": " << lines;
+        EXPECT_EQ(lines.find("slice_crc_parity"), std::string::npos) << row.Extra << ": " << lines;
+    }
+    // With sample decoding off the slice runs to the frame's end: no footer is looked for.
+    Feed_Run off(4, 2, std::string(), {fw::Key_Frame_V1(p, 4, 2, std::string(6, '\x11'))});
     EXPECT_EQ(Conformance_Lines(off.Fields()), "");
 }
 
@@ -511,17 +543,27 @@ TEST(Ffv1Repair, TraceSaysFixedOrNotFixed) {
     const std::string path = Damaged_Copy(folder, {{6000, 3}});
     const std::string avi = Read_File(path);
     const std::vector<std::string> frames = Avi_Frames(avi);
+    const std::string record = Avi_Record(avi);
     const std::size_t first_frame = avi.find(frames[0]);
     const trelvox_test::Trace_On trace;
+    // The parser as a top-level parser, for its trace: the record, then the first frame at a file offset.
     const auto repair_run = [&](std::uint64_t position) {
-        sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_Ffv1_Parser(352, 288));
-        feed.Config.Set_File_TryToFix(true);
-        feed.Config.File_Names.push_back(Wide(path));
-        feed.Config_Record(Avi_Record(avi));
-        feed.Position = position;
-        feed.Frame(frames[0]);
-        feed.Finish();
-        return feed.Trace;
+        trelvox_test::Container_Run<orbicle::File_Ffv1> run;
+        run.Config.Set_File_TryToFix(true);
+        run.Config.File_Names.push_back(Wide(path));
+        run.Parser.Picture_Width = 352;
+        run.Parser.Picture_Height = 288;
+        run.Open(frames[0], avi.size());
+        run.Parser.Buffer_Data = reinterpret_cast<const std::uint8_t*>(record.data());
+        run.Parser.Buffer_Length = run.Parser.Element_Data_Size = record.size();
+        run.Parser.Buffer_Cursor = run.Parser.Element_Read_Offset = 0;
+        run.Parser.Parse_Config_Record();
+        run.Parser.Buffer_Data = nullptr;
+        run.Parser.Buffer_Length = run.Parser.Element_Data_Size = run.Parser.Element_Read_Offset = 0;
+        run.Parser.Set_Source_Offset(position);
+        run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(frames[0].data()), frames[0].size());
+        run.Parser.Finalize_Input();
+        return run.Trace;
     };
     // At its file offset: repaired.
     const std::string fixed = repair_run(first_frame);

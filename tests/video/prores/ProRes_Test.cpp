@@ -137,38 +137,39 @@ TEST(ProResFrames, HeaderTable) {
 
 TEST(ProResFrames, PictureHeaderSizesAndTails) {
     const trelvox_test::Trace_On trace;
-    {
-        // 0x40: the header ends 8 bytes on (no "Unknown" inside it); 0x41: 9 bytes on, one byte skipped.
-        sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_ProRes_Parser());
-        pw::Frame frame;
-        frame.Picture_Header_Size = 0x41;
-        feed.Frame(pw::Write(frame));
-        EXPECT_TRUE(feed.Sub->Is_Accepted());
-        EXPECT_NE(trelvox_test::Line_With(feed.Trace, "Unknown"), "");
-    }
-    {
-        sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_ProRes_Parser());
-        pw::Frame frame;
-        frame.Picture_Header_Size = 0x38;
-        feed.Frame(pw::Write(frame));
-        EXPECT_FALSE(feed.Sub->Is_Accepted());
-        EXPECT_FALSE(feed.Sub->Is_Finished()); // neither accepted nor rejected by the frame itself
-        EXPECT_NE(feed.Trace.find("pic_hdr_size"), std::string::npos);
-    }
-    {
-        sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_ProRes_Parser());
-        pw::Frame frame;
-        frame.Tail = std::string(5, '\0');
-        feed.Frame(pw::Write(frame));
-        EXPECT_NE(feed.Trace.find("Zeroes"), std::string::npos);
-    }
-    {
-        sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_ProRes_Parser());
-        pw::Frame frame;
-        frame.Tail = std::string("\0\0\x01\0", 4);
-        feed.Frame(pw::Write(frame));
-        EXPECT_EQ(feed.Trace.find("Zeroes"), std::string::npos);
-    }
+    // The parser as a top-level parser of one frame, for its trace.
+    const auto run_frame = [](const pw::Frame& frame, bool& accepted, bool& finished) {
+        trelvox_test::Container_Run<orbicle::File_ProRes> run;
+        const std::string bytes = pw::Write(frame);
+        run.Open(bytes);
+        run.Feed_From(0);
+        accepted = run.Parser.Is_Accepted();
+        finished = run.Parser.Is_Finished();
+        run.Parser.Finalize_Input();
+        return run.Trace;
+    };
+    bool accepted = false, finished = false;
+    pw::Frame plain;
+    EXPECT_EQ(trelvox_test::Line_With(run_frame(plain, accepted, finished), "Unknown"), "");
+    EXPECT_TRUE(accepted);
+    // 0x41: the header ends 9 bytes on, one byte after the fields read.
+    pw::Frame odd;
+    odd.Picture_Header_Size = 0x41;
+    EXPECT_NE(trelvox_test::Line_With(run_frame(odd, accepted, finished), "Unknown"), "");
+    EXPECT_TRUE(accepted);
+    pw::Frame small;
+    small.Picture_Header_Size = 0x38;
+    run_frame(small, accepted, finished);
+    EXPECT_FALSE(accepted);
+    EXPECT_FALSE(finished); // neither accepted nor rejected by the frame itself
+    pw::Frame zeros;
+    zeros.Tail = std::string(5, '\0');
+    EXPECT_NE(run_frame(zeros, accepted, finished).find("Zeroes"), std::string::npos);
+    pw::Frame tail;
+    tail.Tail = std::string("\0\0\x01\0", 4);
+    const std::string unknown_tail = run_frame(tail, accepted, finished);
+    EXPECT_EQ(unknown_tail.find("Zeroes"), std::string::npos);
+    EXPECT_NE(unknown_tail.find("Unknown"), std::string::npos);
 }
 
 TEST(ProResFrames, ShortFramesRejectTheParser) {

@@ -48,7 +48,9 @@ const std::uint8_t* Ffv1_Range_Decoder::Position() const {
 }
 
 bool Ffv1_Range_Decoder::Get_Rac(std::uint8_t& state) {
-    if (Current > End) return false;
+    // An encoder's flush leaves its last byte implicit (zero): the decoder reads one byte past the data and still
+    // decodes. Once its position is past the data as well, every decision is 0.
+    if (Current > End + 1) return false;
     if (Range < 0x100) {
         Low <<= 8;
         if (Current < End) Low += *Current;
@@ -74,7 +76,7 @@ std::uint32_t Ffv1_Range_Decoder::Get_Symbol(std::uint8_t* states, bool is_signe
     while (Get_Rac(states[1 + std::min(e, 9u)])) {
         if (++e == 32) {
             // No symbol has 32 exponent bits: the data is not FFV1, the decoder stops here.
-            Current = End + 1;
+            Current = End + 2;
             Range = 0;
             return 0;
         }

@@ -22,7 +22,7 @@
 namespace orbicle {
 
 // The range decoder of RFC 9043 over one byte run, with the program's own end rules: past its end it reads zero
-// bytes, and once it has gone beyond them every decision is 0.
+// bytes; once its position (the byte being decoded) is past the end, every decision is 0.
 class Ffv1_Range_Decoder {
 public:
     // one_state: the state transition table to use (null: the default table of RFC 9043).
@@ -34,7 +34,8 @@ public:
     void Load_State_Table(const std::uint8_t* one_state);
     // The byte being decoded: the current byte minus one once the range holds a whole byte, never past the end.
     const std::uint8_t* Position() const;
-    bool Is_Past_End() const { return Current > End; }
+    // The position is past the end: the data ran out before the syntax did.
+    bool Is_Past_End() const { return Current > End + 1 || (Current == End + 1 && Range < 0x100); }
 
     std::uint32_t Low = 0;
     std::uint32_t Range = 0xFF;

@@ -68,9 +68,10 @@ void File_Ffv1::Reset_Slice_Contexts(std::uint64_t plane_count) {
 
 void File_Ffv1::Parse_Slice_Content() {
     Ffv1_Slice& slice = *Current_Slice;
+    // The samples are not traced: a trace line per sample would dwarf the rest.
+    Push_Element_Named("SliceContent");
     const bool tracing = Trace_Active;
     Trace_Active = false;
-    Push_Element_Named("SliceContent");
     if (coder_type == 0) {
         if (version >= 3) {
             std::uint8_t state = 129;
@@ -140,8 +141,7 @@ void File_Ffv1::Parse_Slice_Content() {
     if (coder_type == 0) {
         overrun = Vlc_Reader.Underrun;
     } else {
-        const std::uint8_t* position = Decoder->Range >= 0x100 ? Decoder->Current - 1 : Decoder->Current;
-        overrun = position > Decoder->End;
+        overrun = Decoder->Is_Past_End();
     }
     if (overrun) Report_Parse_Error_Traced("FFV1-SLICE-SliceContent:1");
     if (coder_type != 0) {
