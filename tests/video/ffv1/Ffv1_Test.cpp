@@ -519,6 +519,20 @@ TEST(Ffv1Repair, OneFlippedBitIsRepairedIntoTheFixedCopy) {
     EXPECT_TRUE(Read_File(path + ".Fixed") == trelvox_test::Read_Fixture("ffv1-v3-rice.avi"));
 }
 
+TEST(Ffv1Repair, MatroskaAndTheSliceRepairShareOneCopy) {
+    // A bit flipped in the first slice of the first frame (file bytes 698 to 1495), inside a Cluster with a CRC-32:
+    // whichever of the two repairs comes first makes the copy, and the copy is the file as written.
+    trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    std::string bytes = trelvox_test::Read_Fixture("ffv1-v3-range.mkv");
+    bytes[1000] = static_cast<char>(bytes[1000] ^ 0x04);
+    const std::string path = folder.Write("damaged.mkv", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    Library_Run run(path, {{"File_TryToFix", "1"}});
+    EXPECT_NE(run.Get(StreamKind::Video, "ConformanceErrors"), "");
+    ASSERT_TRUE(std::filesystem::exists(path + ".Fixed"));
+    EXPECT_TRUE(Read_File(path + ".Fixed") == trelvox_test::Read_Fixture("ffv1-v3-range.mkv"));
+}
+
 TEST(Ffv1Repair, TwoFlippedBitsWriteNothing) {
     trelvox_test::Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
