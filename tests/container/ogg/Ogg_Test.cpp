@@ -232,7 +232,7 @@ TEST(OggIdentification, SignatureRows) {
         }
         EXPECT_EQ(run.Parser.Codec_Parser == nullptr, row.Own_Stream) << row.Packet;
     }
-    Sub_Run kw({std::string("KW-DIRAC") + "x"});
+    Sub_Run kw({std::string("KW-DIRAC") + Dirac_Units()});
     EXPECT_EQ(kw.Field(StreamKind::Video, "CodecID"), "KW-DIRAC");
     Sub_Run opus({std::string("OpusHead\x01\x02\x38\x01\x44\xAC\0\0", 16)});
     EXPECT_EQ(opus.Parser.Granule_Rate, 48000U);
