@@ -13,7 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/cli/trelvox}
 [ -x "$program" ] || { echo "ffv1_vs_dd: no program $program (build first, or name it)" >&2; exit 1; }
-runs=5
+runs=${RUNS:-5}
 base=${FOLDER:-}
 if [ -z "$base" ]; then
   base=/tmp

@@ -460,6 +460,26 @@ TEST(Ffv1Samples, SlicesOfAnUnknownFrameSizeAreNotDecoded) {
     EXPECT_EQ(Conformance_Lines(run.Fields()).find("SliceContent"), std::string::npos);
 }
 
+TEST(Ffv1Samples, RandomFramesEndInMessages) {
+    // Random bytes as frames after sound records of both coders, with sample decoding: every frame is counted and
+    // the parser ends; damage shows as conformance messages.
+    std::mt19937 random(77);
+    for (const std::uint32_t coder : {0u, 1u, 2u}) {
+        fw::Parameters p = Two_Slices();
+        p.Coder_Type = coder == 2 ? 1 : coder;
+        p.Bits = coder == 2 ? 16 : 8;
+        std::vector<std::string> frames;
+        for (int k = 0; k < 40; ++k) {
+            std::string frame(1 + random() % 300, '\0');
+            for (char& c : frame)
+                c = static_cast<char>(random());
+            frames.push_back(frame);
+        }
+        Feed_Run run(64, 48, fw::Config_Record(p), frames, 1.0F, 1);
+        EXPECT_EQ(run.Parser().Frame_Count, frames.size()) << coder;
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // CRC repair
 

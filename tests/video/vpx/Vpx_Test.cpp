@@ -180,6 +180,21 @@ TEST(Vp9Frames, UncompressedHeaderTable) {
     }
 }
 
+TEST(Vp9Frames, HeadersCutAtEveryByte) {
+    vw::Vp9_Header scaled;
+    scaled.Profile = 3;
+    scaled.Scaling = true;
+    const std::string frame = vw::Vp9_Frame(scaled);
+    for (std::size_t size = 1; size < frame.size(); ++size) {
+        sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_Vp9_Parser());
+        feed.Frame(frame.substr(0, size));
+        // A header cut before its frame size fills no size.
+        if (size < 8) {
+            EXPECT_EQ(feed.Field(StreamKind::Video, "Width"), "") << size;
+        }
+    }
+}
+
 TEST(Vp9Configurations, RecordAndFeatureList) {
     {
         sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_Vp9_Parser(true));
