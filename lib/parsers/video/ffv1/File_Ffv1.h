@@ -155,7 +155,9 @@ private:
     bool Read_Quant_Table_Set(std::uint32_t set);
     bool Samples_Wanted() const;
     bool Slice_Decodable() const;
-    std::uint64_t Context_Bytes() const;
+    // The context states a slice holds, in bytes; their total over all slices is kept as they change.
+    static std::uint64_t Slice_Context_Bytes(const Ffv1_Slice& slice);
+    std::uint64_t Context_Bytes_Held = 0;
     void Fill_Parameters();
     void Repair_Slice(const std::uint8_t* slice, std::uint64_t size, std::uint64_t slice_offset_in_buffer);
 

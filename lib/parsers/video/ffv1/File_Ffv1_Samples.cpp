@@ -43,13 +43,15 @@ bool File_Ffv1::Slice_Decodable() const {
         const std::uint64_t n = context_count[quant_table_index[plane] & 7];
         wanted += coder_type != 0 ? (n + 1) * 32 : n * sizeof(Ffv1_Slice::Vlc_State);
     }
-    std::uint64_t held = 0;
-    for (const Ffv1_Slice& slice : Slices)
-        if (&slice != Current_Slice) {
-            for (unsigned plane = 0; plane < 4; ++plane)
-                held += slice.Range_States[plane].size() + slice.Vlc_States[plane].size() * sizeof(Ffv1_Slice::Vlc_State);
-        }
+    const std::uint64_t held = Context_Bytes_Held - Slice_Context_Bytes(*Current_Slice);
     return wanted <= Maximum_Context_Bytes && held <= Maximum_Context_Bytes - wanted;
+}
+
+std::uint64_t File_Ffv1::Slice_Context_Bytes(const Ffv1_Slice& slice) {
+    std::uint64_t bytes = 0;
+    for (unsigned plane = 0; plane < 4; ++plane)
+        bytes += slice.Range_States[plane].size() + slice.Vlc_States[plane].size() * sizeof(Ffv1_Slice::Vlc_State);
+    return bytes;
 }
 
 void File_Ffv1::Reset_Slice_Contexts(std::uint64_t plane_count) {
@@ -84,6 +86,7 @@ void File_Ffv1::Parse_Slice_Content() {
         Vlc_Reader.Attach(begin, begin < end ? static_cast<std::size_t>(end - begin) : 0);
     }
     const std::uint64_t plane_count = 1 + (alpha_plane ? 1 : 0) + ((version < 4 || chroma_planes) ? 1 : 0);
+    Context_Bytes_Held -= Slice_Context_Bytes(slice);
     if (Key_Frame) {
         if (coder_type != 0) {
             Reset_Slice_Contexts(plane_count);
@@ -99,6 +102,7 @@ void File_Ffv1::Parse_Slice_Content() {
             }
         }
     }
+    Context_Bytes_Held += Slice_Context_Bytes(slice);
     const std::uint64_t line = static_cast<std::uint64_t>(slice.Pixel_Width) + 2 * Line_Padding;
     slice.Sample_Lines.assign(static_cast<std::size_t>(line * 2 * 4), 0);
 
