@@ -3242,6 +3242,107 @@ def manifest_seeds():
     return dashmpd, hls, manifest_xml
 
 
+def frame_codec_seeds():
+    """Seeds of the frame parsers a container feeds (Fuzz_Ffv1.cpp, Fuzz_Vp8.cpp, Fuzz_Vp9.cpp, Fuzz_ProRes.cpp,
+    Fuzz_Dirac.cpp): the FFV1 AVI fixtures' records and frames (with and without sample decoding, at their picture
+    size and unknown), the first frames of the VP8 and VP9 IVF fixtures, the "vpcC" of the MP4 fixture and a
+    Matroska feature list, writer-made ProRes frames (progressive, interlaced, RAW) with "ACLR" atoms, and Dirac
+    units of the VC-2 fixture with a custom sequence header."""
+    QUICK, TRACE = 0x01, 0x08
+
+    def avi_video(name):
+        data = fixture(name)
+        at = data.find(b"strf")
+        strf_size = struct.unpack("<I", data[at + 4:at + 8])[0]
+        record = data[at + 8 + 40:at + 8 + strf_size]
+        frames, o = [], data.find(b"movi")
+        while True:
+            o = data.find(b"00dc", o + 4)
+            if o < 0:
+                break
+            size = struct.unpack("<I", data[o + 4:o + 8])[0]
+            if 0 < size <= len(data) - o - 8:
+                frames.append(data[o + 8:o + 8 + size])
+        return record, frames
+
+    def ivf_frames(name, count):
+        data, out, o = fixture(name), [], 32
+        while o + 12 <= len(data) and len(out) < count:
+            size = struct.unpack("<I", data[o:o + 4])[0]
+            out.append(data[o + 12:o + 12 + size])
+            o += 12 + size
+        return out
+
+    def sizes_of(parts):
+        return tuple(list(len(p) for p in parts[:4]) + [0] * (4 - min(4, len(parts))))
+
+    ffv1 = {}
+    for name, width, height in (("ffv1-v3-rice-gray.avi", 64, 48), ("ffv1-v3-rice.avi", 352, 288)):
+        record, frames = avi_video(name)
+        frames = frames[:2] if name.endswith("gray.avi") else frames[:1]
+        body = bytes([len(record)]) + record + b"".join(frames)
+        for decode in (0, 1):
+            ffv1[f"{name}-decode{decode}"] = body + trailer(choice=2 | decode, seek_value=width | height << 16,
+                                                            sizes=sizes_of(frames))
+        ffv1[f"{name}-unknown-size"] = body + trailer(choice=3, sizes=sizes_of(frames))
+    record, frames = avi_video("ffv1-v1-range.avi")
+    ffv1["v1-range-decode"] = frames[0] + trailer(choice=1, seek_value=352 | 288 << 16)
+    ffv1["v1-range-quick"] = frames[0] + trailer(flags=QUICK | TRACE, seek_value=352 | 288 << 16)
+
+    vp8_frames = ivf_frames("vp8-3.ivf", 3)
+    vp8 = {"frames": b"".join(vp8_frames) + trailer(sizes=sizes_of(vp8_frames)),
+           "image": vp8_frames[0] + trailer(choice=1),
+           "inter-first": b"".join(vp8_frames[1:]) + trailer(flags=TRACE, sizes=sizes_of(vp8_frames[1:]))}
+
+    vp9_frames = ivf_frames("ivf-vp9-30.ivf", 3)
+    mp4 = fixture("vp9-10bit-3.mp4")
+    at = mp4.find(b"vpcC")
+    vpcc = mp4[at + 8:at - 4 + struct.unpack(">I", mp4[at - 4:at])[0]]
+    features = bytes([1, 1, 2, 2, 1, 20, 3, 1, 10, 9, 2, 0, 0, 4, 1, 1])
+    vp9 = {"frames": b"".join(vp9_frames) + trailer(sizes=sizes_of(vp9_frames)),
+           "all-frames": b"".join(vp9_frames[1:]) + trailer(flags=TRACE, sizes=sizes_of(vp9_frames[1:])),
+           "vpcc": bytes([len(vpcc)]) + vpcc + vp9_frames[1] + trailer(choice=3, flags=QUICK),
+           "features": bytes([len(features)]) + features + vp9_frames[0] + trailer(choice=2, flags=QUICK)}
+    frames_444 = ivf_frames("vp9-444-3.ivf", 1)
+    vp9["444"] = frames_444[0] + trailer(flags=QUICK)
+
+    def prores(name=b"icpf", frame_type=0, matrices=3, header_size=148, pic_hdr=0x40, slices=(6, 6), tail=b"",
+               codes=(1, 1, 1), alpha=2):
+        header = struct.pack(">HH4sHH", header_size, 0, b"Lavc", 64, 32)
+        if name == b"icpf":
+            header += bytes([2 << 6 | 3 << 4 | frame_type << 2, 0, *codes, alpha, 0, matrices])
+            header += b"\x04" * 64 * bin(matrices).count("1")
+        else:
+            header += bytes(max(0, header_size - len(header)))
+        body = b""
+        if name == b"icpf":
+            for _ in range(1 if frame_type == 0 else 2):
+                size = (pic_hdr >> 3) + (1 if pic_hdr & 7 else 0)
+                table = b"".join(struct.pack(">H", s) for s in slices)
+                data = b"".join(b"\x33" * s for s in slices)
+                head = struct.pack(">BIHB", pic_hdr, size + len(table) + len(data), len(slices), 0x22)
+                body += head + bytes(max(0, size - len(head))) + table + data
+        frame = name + header + body + tail
+        return struct.pack(">I", len(frame) + 4) + frame
+
+    aclr = struct.pack(">I", 24) + b"ACLRACLRnclc" + bytes([0, 0, 0, 2]) + bytes(4)
+    pr = {"progressive": prores() * 2 + trailer(sizes=(len(prores()),) * 2 + (0, 0)),
+          "interlaced-tail": prores(frame_type=1, tail=b"\x00\x00\x01") + trailer(flags=TRACE),
+          "raw": prores(name=b"prrf", header_size=40) + trailer(),
+          "short-header": prores(pic_hdr=0x38, matrices=0) + trailer(flags=TRACE),
+          "aclr": bytes([len(aclr) + 28]) + aclr + struct.pack(">I", 28) + b"ACLRACLRnclc" + bytes(12) + prores() +
+          trailer(choice=1)}
+
+    drc = fixture("vc2-2.drc")
+    units = drc[:43]
+    eos = b"BBCD\x10" + struct.pack(">II", 13, 21405)
+    dirac = {"vc2-units": units + drc[43:43 + 200] + trailer(),
+             "vc2-eos": units + b"BBCD\xe8" + struct.pack(">II", 13, 18) + eos + trailer(flags=TRACE),
+             "ogg-flag": units + eos + units + b"BBCD\x08" + struct.pack(">II", 20, 25) + b"p" * 7 + eos +
+             trailer(choice=1, sizes=(30, 11, 0, 0))}
+    return {"ffv1": ffv1, "vp8": vp8, "vp9": vp9, "prores": pr, "dirac": dirac}
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -4432,6 +4533,8 @@ def main():
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():
+        write_corpus(target, seeds, max_len[target])
+    for target, seeds in frame_codec_seeds().items():
         write_corpus(target, seeds, max_len[target])
 
     # The library's reports: the registry's seeds go through every form; one seed also carries a template line.

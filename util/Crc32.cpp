@@ -174,11 +174,37 @@ constexpr std::array<std::uint32_t, 256> Make_Mpeg2_Table() {
 
 constexpr std::array<std::uint32_t, 256> Mpeg2_Table = Make_Mpeg2_Table();
 
+// Slicing by 16: table k gives the CRC of a byte followed by k zero bytes, so sixteen bytes are folded with
+// independent lookups instead of dependent ones (FFV1 checks the CRC of every slice of every frame).
+constexpr std::array<std::array<std::uint32_t, 256>, 16> Make_Mpeg2_Slices() {
+    std::array<std::array<std::uint32_t, 256>, 16> tables{};
+    tables[0] = Make_Mpeg2_Table();
+    for (std::size_t k = 1; k < 16; ++k)
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            const std::uint32_t previous = tables[k - 1][i];
+            tables[k][i] = (previous << 8) ^ tables[0][previous >> 24];
+        }
+    return tables;
+}
+
+constexpr std::array<std::array<std::uint32_t, 256>, 16> Mpeg2_Slices = Make_Mpeg2_Slices();
+
 } // namespace
 
 std::uint32_t Crc32_Mpeg2(const std::uint8_t* data, std::size_t size, std::uint32_t crc) {
     if (!data) return crc;
-    for (std::size_t i = 0; i < size; ++i)
+    const auto& t = Mpeg2_Slices;
+    std::size_t i = 0;
+    for (; size - i >= 16; i += 16) {
+        const std::uint8_t* b = data + i;
+        const std::uint32_t high = crc ^ ((static_cast<std::uint32_t>(b[0]) << 24) |
+                                          (static_cast<std::uint32_t>(b[1]) << 16) |
+                                          (static_cast<std::uint32_t>(b[2]) << 8) | b[3]);
+        crc = t[15][high >> 24] ^ t[14][(high >> 16) & 0xFF] ^ t[13][(high >> 8) & 0xFF] ^ t[12][high & 0xFF] ^
+              t[11][b[4]] ^ t[10][b[5]] ^ t[9][b[6]] ^ t[8][b[7]] ^ t[7][b[8]] ^ t[6][b[9]] ^ t[5][b[10]] ^
+              t[4][b[11]] ^ t[3][b[12]] ^ t[2][b[13]] ^ t[1][b[14]] ^ t[0][b[15]];
+    }
+    for (; i < size; ++i)
         crc = (crc << 8) ^ Mpeg2_Table[((crc >> 24) ^ data[i]) & 0xFF];
     return crc;
 }

@@ -12,8 +12,8 @@ namespace vosk {
 std::uint32_t Crc32_Update(std::uint32_t crc, const std::uint8_t* data, std::size_t size);
 
 // CRC-32/MPEG-2 of ISO/IEC 13818-1 sections: polynomial 0x04C11DB7, most significant bit first, no reflection, no
-// final complement, one table lookup per byte. crc is the register: 0xFFFFFFFF to start, the value of the bytes
-// before them to continue. A section followed by its own CRC_32 field gives 0.
+// final complement, sixteen bytes per step (slicing by 16). crc is the register: 0xFFFFFFFF to start, the value of
+// the bytes before them to continue. A section followed by its own CRC_32 field gives 0.
 std::uint32_t Crc32_Mpeg2(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0xFFFFFFFFu);
 
 } // namespace vosk

@@ -367,6 +367,9 @@ public:
     vosk::WideStringList File_Names;
     std::vector<std::uint64_t> File_Sizes;
     std::uint64_t File_Names_Pos = 0;
+    // The repaired copy "<name>.Fixed" of the analysis: 0 no repair yet, 1 made by this analysis's first repair, 2 it
+    // could not be made (a file of that name existed, or the copy failed). Every parser that repairs shares it.
+    std::uint8_t Fixed_Copy_State = 0;
 
     // Read buffer of the file reader: capacity, wanted size (capped at 64 MiB by the reader), bytes held.
     std::uint64_t Read_Buffer_Capacity = 0;

@@ -104,6 +104,7 @@
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/avs/File_Avs3V.h"
 #include "parsers/video/avs/File_AvsV.h"
+#include "parsers/video/dirac/File_Dirac.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
 #include "parsers/video/h263/File_H263.h"
 #include "parsers/video/hevc/File_Hevc.h"
@@ -177,7 +178,7 @@ constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
 constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
 constexpr Parser_Factory Make_Dds = nullptr;
-constexpr Parser_Factory Make_Dirac = nullptr;
+constexpr Parser_Factory Make_Dirac = &Construct<File_Dirac>;
 constexpr Parser_Factory Make_DolbyE = nullptr;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;

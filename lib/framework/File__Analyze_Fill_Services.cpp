@@ -23,8 +23,11 @@ bool File__Analyze::Write_Fixed_File_Copy(std::uint64_t offset, const std::uint8
     const vosk::WideString& source = Per_File_Config->File_Names[0];
     if (source.empty()) return false;
     const vosk::WideString copy = source + u".Fixed";
-    // The first call makes the copy; later calls find it and add their repairs to it.
-    vosk::Os_File::Copy_File(source, copy, false);
+    // The copy is made at the first repair of the analysis, whichever parser repairs first, and only when no file
+    // of its name exists: a copy left by anything else is never written into. Later repairs go into it.
+    std::uint8_t& state = Per_File_Config->Fixed_Copy_State;
+    if (state == 0) state = vosk::Os_File::Copy_File(source, copy, false) ? 1 : 2;
+    if (state != 1) return false;
     vosk::Os_File file;
     if (!file.Open(copy, vosk::Os_File::Access_Write)) return false;
     if (offset > static_cast<std::uint64_t>(INT64_MAX) || !file.Seek(static_cast<std::int64_t>(offset))) return false;

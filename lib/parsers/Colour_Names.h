@@ -12,6 +12,9 @@ const char* Get_Transfer_Characteristics_Name(std::uint64_t code);
 const char* Get_Matrix_Coefficients_Name(std::uint64_t code);
 // "RGB" for the identity matrix, "YUV" for the luma/chroma matrices, empty otherwise.
 const char* Get_Colour_Space_From_Matrix(std::uint64_t code);
+// The low 8 bits of a colour range code as Matroska and the ProRes "ACLR" atom write it: "Limited" for 1, "Full"
+// for 2, else empty.
+const char* Get_Colour_Range_Name(std::uint64_t value);
 // ISO/IEC 13818-2 profile_and_level_indication with its escape bit set (the whole byte): the 4:2:2 and multi-view
 // profile and level names.
 const char* Get_Mpegv_Extended_Profile_Level_Name(std::uint64_t code);

@@ -41,7 +41,9 @@
 #include "parsers/video/avc/File_Avc.h"
 #include "parsers/video/avs/File_Avs3V.h"
 #include "parsers/video/avs/File_AvsV.h"
+#include "parsers/video/dirac/File_Dirac.h"
 #include "parsers/video/dolbyvision/File_DolbyVisionMetadata.h"
+#include "parsers/video/ffv1/File_Ffv1.h"
 #include "parsers/video/hevc/File_Hevc.h"
 #include "parsers/video/intra/File_Canopus.h"
 #include "parsers/video/intra/File_CineForm.h"
@@ -50,8 +52,11 @@
 #include "parsers/video/intra/File_Lagarith.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
+#include "parsers/video/prores/File_ProRes.h"
 #include "parsers/video/vc1/File_Vc1.h"
 #include "parsers/video/vc3/File_Vc3.h"
+#include "parsers/video/vpx/File_Vp8.h"
+#include "parsers/video/vpx/File_Vp9.h"
 
 #include <atomic>
 
@@ -281,8 +286,12 @@ std::unique_ptr<File__Analyze> Make_Mga_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t, std::uint32_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t width, std::uint32_t height) {
+    auto parser = std::make_unique<File_Ffv1>();
+    // A container that does not know the picture size gives 0.
+    if (width != 0) parser->Picture_Width = width;
+    if (height != 0) parser->Picture_Height = height;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_CineForm_Parser() {
@@ -321,7 +330,7 @@ void Init_Mpeg4v_For_Frame_Input(File__Analyze& parser) {
 }
 
 std::unique_ptr<File__Analyze> Make_ProRes_Parser() {
-    return nullptr;
+    return std::make_unique<File_ProRes>();
 }
 
 std::unique_ptr<File__Analyze> Make_Avc_Parser(bool whole_frames, bool avcc_form, bool record_after_version) {
@@ -618,15 +627,17 @@ std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser(Hevc_Record_Origin origin) 
 }
 
 std::unique_ptr<File__Analyze> Make_Dirac_Parser() {
-    return nullptr;
+    return std::make_unique<File_Dirac>();
 }
 
 std::unique_ptr<File__Analyze> Make_Vp8_Parser() {
-    return nullptr;
+    return std::make_unique<File_Vp8>();
 }
 
-std::unique_ptr<File__Analyze> Make_Vp9_Parser() {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Vp9_Parser(bool config_is_record) {
+    auto parser = std::make_unique<File_Vp9>();
+    parser->Config_Is_Record = config_is_record;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind) {

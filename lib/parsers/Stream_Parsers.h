@@ -275,7 +275,8 @@ enum class Hevc_Record_Origin { Mp4, Matroska, Flv };
 std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser(Hevc_Record_Origin origin);
 std::unique_ptr<File__Analyze> Make_Dirac_Parser();
 std::unique_ptr<File__Analyze> Make_Vp8_Parser();
-std::unique_ptr<File__Analyze> Make_Vp9_Parser();
+// config_is_record: the configuration is an MP4 "vpcC" record (else the Matroska feature list).
+std::unique_ptr<File__Analyze> Make_Vp9_Parser(bool config_is_record = false);
 // The data is one RealMedia stream header: header_stream_kind 1 of a video stream, 2 of an audio stream.
 std::unique_ptr<File__Analyze> Make_Rm_Parser(std::uint8_t header_stream_kind);
 // RealMedia chunks (the metadata chunks of an FLV "Real Media tags" body); the caller finishes the parser and

@@ -100,4 +100,21 @@ TEST(Crc32, Mpeg2CheckValueAndSectionResidue) {
     EXPECT_EQ(vosk::Crc32_Mpeg2(digits + 4, 5, vosk::Crc32_Mpeg2(digits, 4)), 0x0376E6E7u);
 }
 
+TEST(Crc32, Mpeg2BlocksMatchTheBitwiseDefinition) {
+    // Every length around the 16-byte steps, from every register, against the polynomial division bit by bit.
+    std::vector<std::uint8_t> data(100);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i * 167 + 13);
+    for (const std::uint32_t start : {0u, 0xFFFFFFFFu, 0x12345678u})
+        for (std::size_t size = 0; size <= data.size(); ++size) {
+            std::uint32_t expected = start;
+            for (std::size_t i = 0; i < size; ++i) {
+                expected ^= static_cast<std::uint32_t>(data[i]) << 24;
+                for (int bit = 0; bit < 8; ++bit)
+                    expected = (expected & 0x80000000u) ? (expected << 1) ^ 0x04C11DB7u : expected << 1;
+            }
+            EXPECT_EQ(vosk::Crc32_Mpeg2(data.data(), size, start), expected) << size;
+        }
+}
+
 } // namespace crc32_test

@@ -4,7 +4,9 @@
 #include "Mxf_Test_Support.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
+#include "parsers/video/ffv1/File_Ffv1.h"
 #include "support/Klv_Writer.h"
+#include "support/Parser_Run.h"
 
 #include <deque>
 #include <memory>
@@ -244,11 +246,17 @@ TEST(MxfCodecSubDescriptors, Jpeg2000ComponentSizingAndFfv1Records) {
                &File_Mxf::Parse_JPEG2000PictureSubDescriptor);
     EXPECT_EQ(bench.Parser.Descriptors[Uid(1)].Jpeg2000_Rsiz, 0x0307);
 
-    // Until the FFV1 parser is part of the library no parser is kept, whatever the items.
+    // The initialisation item makes the FFV1 parser the essence will use, from its configuration record; a second
+    // item replaces the parser of the first.
+    const std::string avi = trelvox_test::Read_Fixture("ffv1-v3-rice.avi");
+    const std::string record = avi.substr(avi.find("strf") + 8 + 40, 42);
     bench.Walk(Set(0x81, 0x03),
-               {{0x3C0A, Uid_Bytes(2)}, {bench.Tag(0x0401060C01000000), "a"}, {bench.Tag(0x0401060C01000000), "b"}},
+               {{0x3C0A, Uid_Bytes(2)}, {bench.Tag(0x0401060C01000000), "a"}, {bench.Tag(0x0401060C01000000), record}},
                &File_Mxf::Parse_FFV1PictureSubDescriptor);
-    EXPECT_EQ(bench.Parser.Descriptors[Uid(2)].Parser, nullptr);
+    const auto* ffv1 = dynamic_cast<const orbicle::File_Ffv1*>(bench.Parser.Descriptors[Uid(2)].Parser.get());
+    ASSERT_NE(ffv1, nullptr);
+    EXPECT_TRUE(ffv1->Parameters_Read);
+    EXPECT_EQ(ffv1->num_h_slices * ffv1->num_v_slices, 4U);
 }
 
 // ---- RGBA ----

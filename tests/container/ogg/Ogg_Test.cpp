@@ -1,5 +1,6 @@
 // Ogg: the ffmpeg files' fields, the page reader (synchronisation, lacing, the stop decision), the identification
 // of the first packet, the OGM headers, the comments, and the two framings of other containers.
+#include "support/Dirac_Writer.h"
 #include "support/Mpega_Writer.h"
 #include "support/Ogg_Writer.h"
 #include "support/Parser_Run.h"
@@ -171,6 +172,18 @@ TEST(OggPages, PacketAcrossPages) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
 }
 
+namespace {
+
+// A Dirac sequence header, an intra picture and an end of sequence: in Ogg the picture ends the stream's
+// description (an end of sequence does not).
+std::string Dirac_Units() {
+    return dirac_writer::Stream({{0x00, dirac_writer::Sequence_Header_Payload(dirac_writer::Sequence())},
+                                 {0x08, std::string(8, 'p')},
+                                 {0x10, std::string()}});
+}
+
+} // namespace
+
 TEST(OggIdentification, SignatureRows) {
     const Legacy_On legacy;
     struct Row {
@@ -182,7 +195,7 @@ TEST(OggIdentification, SignatureRows) {
     const Row rows[] = {
         {Celt_Identification(48000, 2), StreamKind::Audio, "CELT", false},
         {std::string("CMML\0\0\0\0", 8) + std::string(21, '\0'), StreamKind::Text, "CMML", false},
-        {std::string("BBCD\0", 5) + "xxxx", StreamKind::Video, "Dirac", false},
+        {Dirac_Units(), StreamKind::Video, "Dirac", false},
         // The FLAC mapping: the FLAC parser names the stream from the STREAMINFO after "fLaC".
         {std::string("\x7F"
                      "FLAC\x01\x00\x00\x01"
@@ -192,7 +205,7 @@ TEST(OggIdentification, SignatureRows) {
          StreamKind::Audio, "FLAC", false},
         {std::string("\x8BJNG\r\n\x1A\n", 8), StreamKind::Video, "JNG", true},
         {std::string("\x80kate\0\0\0", 8) + std::string(56, '\0'), StreamKind::Text, "Kate", false},
-        {std::string("KW-DIRAC") + "x", StreamKind::Video, "Dirac", false},
+        {std::string("KW-DIRAC") + Dirac_Units(), StreamKind::Video, "Dirac", false},
         {std::string("MggMIDI\0", 8), StreamKind::Audio, "Midi", true},
         {std::string("\x8AMNG\r\n\x1A\n", 8), StreamKind::Video, "MNG", true},
         {std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0", 19), StreamKind::Audio, "Opus", false},
@@ -220,7 +233,7 @@ TEST(OggIdentification, SignatureRows) {
         }
         EXPECT_EQ(run.Parser.Codec_Parser == nullptr, row.Own_Stream) << row.Packet;
     }
-    Sub_Run kw({std::string("KW-DIRAC") + "x"});
+    Sub_Run kw({std::string("KW-DIRAC") + Dirac_Units()});
     EXPECT_EQ(kw.Field(StreamKind::Video, "CodecID"), "KW-DIRAC");
     Sub_Run opus({std::string("OpusHead\x01\x02\x38\x01\x44\xAC\0\0", 16)});
     EXPECT_EQ(opus.Parser.Granule_Rate, 48000U);

@@ -89,8 +89,6 @@ struct Mk_Seek_Entry {
 
 // A StereoMode value's name; empty for an unknown value.
 const char* Get_StereoMode_Name(std::uint64_t value);
-// The low 8 bits of a colour range value: "Limited", "Full", else empty.
-const char* Get_Colour_Range_Name(std::uint64_t value);
 // A projection type's name ("Rectangular", "Equirectangular", "Cubemap", "Mesh" for 0 to 3), else its number.
 std::string Get_Projection_Type_Name(std::uint64_t value);
 
@@ -385,7 +383,6 @@ public:
     std::vector<Mk_Crc32_Check> Crc32_Checks; // by the level of the CRC-32 element minus 1
     std::uint64_t Crc32_Fed_Up_To = 0;        // end of an element read on through the next buffers
     std::uint64_t Crc32_Feed_Resume = 0;      // where the next buffer must begin for that reading to go on
-    std::uint8_t Fixed_Copy_State = 0;        // 0 no repair yet, 1 the copy was made, 2 it could not be made
     std::vector<std::vector<Mk_ChapterAtom>> Editions; // one list of atoms per EditionEntry
     std::uint64_t Edition_Current = 0;
     std::uint64_t ChapterAtom_Current = 0;

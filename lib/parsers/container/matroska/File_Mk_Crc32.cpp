@@ -256,13 +256,6 @@ void File_Mk::Repair_Crc32_Check(const Mk_Crc32_Check& check, TraceNode* node) {
 bool File_Mk::Write_Repaired_Bytes(std::uint64_t offset, const std::uint8_t* bytes, std::uint64_t size) {
     if (!Per_File_Config || Per_File_Config->File_Names.size() != 1 || Per_File_Config->File_Names[0].empty())
         return false;
-    if (Fixed_Copy_State == 0) {
-        // The copy is made at the first repair of the analysis, only when no file of its name exists: a copy left
-        // by anything else is never written into.
-        const vosk::WideString& source = Per_File_Config->File_Names[0];
-        Fixed_Copy_State = vosk::Os_File::Copy_File(source, source + u".Fixed", false) ? 1 : 2;
-    }
-    if (Fixed_Copy_State != 1) return false;
     return Write_Fixed_File_Copy(offset, bytes, size);
 }
 

@@ -41,7 +41,7 @@ bool Is_Code_Byte(std::uint8_t c) {
 // The parsers of a video entry, for the formats whose parser this build has, appended to the track's (an MXF-wrapped
 // IMX entry gets two: the MXF parser, then the MPEG video parser).
 void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg4_Track& track, bool demux_unpacketize,
-                        bool hevc_transcode) {
+                        bool hevc_transcode, float tkhd_width, float tkhd_height) {
     if (format == u"DV") {
         track.Is_Dv = true;
         track.Parsers.push_back(std::make_unique<File_DvDif>());
@@ -95,6 +95,20 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
             }
             track.Parsers.push_back(std::move(parser));
         }
+    }
+    if (format == u"FFV1") {
+        // The picture size of the track header, its fraction dropped (0: unknown).
+        const auto whole = [](float value) {
+            return value >= 1 && value < 4294967296.0F ? static_cast<std::uint32_t>(value) : 0u;
+        };
+        if (auto parser = Make_Ffv1_Parser(whole(tkhd_width), whole(tkhd_height))) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"ProRes") {
+        if (auto parser = Make_ProRes_Parser()) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"VP9") {
+        // A "vpcC" box hands the parser its record.
+        if (auto parser = Make_Vp9_Parser(true)) track.Parsers.push_back(std::move(parser));
     }
     if (format == u"AV1") {
         // Whole temporal units; an "av1C" replaces the parser and hands it the configuration OBUs first.
@@ -327,7 +341,8 @@ void File_Mpeg4::Parse_Sample_Entry_Video() {
         const vosk::WideString& format = Global_Config::Instance().Get_Codec_Info_By_Container(
             StreamKind::Video, Global_Config::Container_Mpeg4, code_text, 1);
         Make_Video_Parsers(format, code, track, Per_File_Config && Per_File_Config->Get_File_Demux_Unpacketize(),
-                           Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode());
+                           Per_File_Config && Per_File_Config->Get_File_Demux_Hevc_Transcode(), Tkhd_Width,
+                           Tkhd_Height);
         vc1_entry = format == u"VC-1" && code != Four_CC("vc-1") && !track.Parsers.empty();
         if (format == u"AVC" && !track.Parsers.empty()) {
             if (Is_Avc_Intra_FourCC(code)) {

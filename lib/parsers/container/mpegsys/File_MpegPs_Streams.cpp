@@ -74,7 +74,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Dts_Parser() {
     return Make_Dts_Parser(0);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Dirac_Parser() {
-    return nullptr;
+    return Make_Dirac_Parser();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Hevc_Parser() {
     std::unique_ptr<File__Analyze> parser = Make_Hevc_Parser();

@@ -15,6 +15,7 @@
 #include "parsers/text/File_Cmml.h"
 #include "parsers/text/File_Kate.h"
 #include "parsers/video/File_Theora.h"
+#include "parsers/video/dirac/File_Dirac.h"
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "WideString.h"
