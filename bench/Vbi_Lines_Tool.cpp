@@ -8,8 +8,8 @@
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
 #include "parsers/Stream_Parsers.h"
-#include "support/Anc_Writer.h"
-#include "support/Teletext_Writer.h"
+#include "Anc_Writer.h"
+#include "Teletext_Writer.h"
 
 #include <cstdint>
 #include <cstdio>

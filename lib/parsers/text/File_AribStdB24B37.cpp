@@ -14,8 +14,8 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint8_t Arib_Parser_Identifier = 0xF9;
-constexpr std::uint8_t Mxf_Parser_Identifier = 10;
-constexpr std::uint8_t MpegTs_Parser_Identifier = 1;
+constexpr std::uint8_t Arib_Mxf_Parser_Identifier = 10;
+constexpr std::uint8_t Arib_MpegTs_Parser_Identifier = 1;
 constexpr std::uint64_t Ts_Packet_Size = 188;
 constexpr unsigned Macro_Depth_Limit = 1; // a default macro holds no macro call; one level is all there is
 
@@ -577,8 +577,8 @@ void File_AribStdB24B37::Send_Statement(std::uint8_t data_group_id, const vosk::
         bool in_mxf_ts = false;
         if (Stream_Id_Count >= 6 && Stream_Id_Count <= Stream_Id_Capacity) {
             const std::uint64_t self = Stream_Id_Count - 1;
-            in_mxf_ts = Stream_Id_Formats[self - 5] == Mxf_Parser_Identifier &&
-                        Stream_Id_Formats[self - 2] == MpegTs_Parser_Identifier;
+            in_mxf_ts = Stream_Id_Formats[self - 5] == Arib_Mxf_Parser_Identifier &&
+                        Stream_Id_Formats[self - 2] == Arib_MpegTs_Parser_Identifier;
         }
         Detection_Kind = in_mxf_ts ? (Ccis_Carrier ? 9 : 8) : (Ccis_Carrier ? 7 : 255);
     }
