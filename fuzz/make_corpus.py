@@ -1353,6 +1353,9 @@ def ancillary_seeds():
                 trailer(choice=1, sizes=(16, 0, 0, 0)),
         "b37": (b"\x00\x00\x00\x28\xCC\x01\x00\x00\x00" + bytes(5) + b"\x3A\xC0" + b"\x47\x1F\xFF\x10" +
                 bytes(184) + bytes(4)).ljust(256, b"\x00") + trailer(choice=2),
+        # A caption data field that is no transport packet (no sync byte): passed over.
+        "b37-no-sync": (b"\x00\x00\x00\x28\xCC\x01\x00\x00\x00" + bytes(5) + b"\x3A\xBC" +
+                        b"\xFF" * 188).ljust(256, b"\x00") + trailer(choice=2),
     }
 
     def parity(value):

@@ -64,6 +64,14 @@ struct Arib_Run {
     Text_Log Log;
 };
 
+// At the top level, where the trace is written: one PES data packet.
+struct Traced_Run {
+    Traced_Run() { trelvox_test::Register_Event_Callback(Run.Config, &Text_Log::Receive, &Log); }
+    void Groups(const std::string& groups) { Run.Run(aw::Pes_Data(groups)); }
+    trelvox_test::Container_Run<File_AribStdB24B37> Run;
+    Text_Log Log;
+};
+
 std::string Text_Statement(const std::string& text, std::uint8_t id = 1) {
     return aw::Data_Group(id, aw::Statement(aw::Data_Unit(0x20, text)));
 }
@@ -119,16 +127,16 @@ TEST(AribStdB24B37, DataGroupFaults) {
         {"loop length off", one + aw::Data_Group(1, aw::Statement(aw::Data_Unit(0x20, "\xA2"), 1)), "Problem", 0},
         {"bit map unit", one + aw::Data_Group(1, aw::Statement(aw::Data_Unit(0x35, "xyz") + aw::Data_Unit(0x20, "\xA2"))),
          "(Not implemented)", 1},
-        {"unit larger than the group", one + aw::Data_Group(1, aw::Statement(aw::Data_Unit(0x20, "\xA2")).substr(0, 7)),
+        {"unit larger than the group",
+         one + aw::Data_Group(1, aw::Statement(std::string("\x1F\x20", 2) + aw::Uint24(10) + "\xA2")),
          "Invalid caption unit size", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         trelvox_test::Trace_On trace;
-        Arib_Run run;
+        Traced_Run run;
         run.Groups(c.Groups);
-        run.Feed.Finish();
-        EXPECT_NE(run.Feed.Trace.find(c.Trace), std::string::npos) << run.Feed.Trace;
+        EXPECT_NE(run.Run.Trace.find(c.Trace), std::string::npos) << run.Run.Trace;
         EXPECT_EQ(run.Log.Events.size(), c.Events);
         if (c.Events) {
             EXPECT_EQ(run.Log.Events[0].Text, u"\u3042");
@@ -169,13 +177,12 @@ TEST(AribStdB24B37, TextDecoding) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         trelvox_test::Trace_On trace;
-        Arib_Run run;
+        Traced_Run run;
         run.Groups(Japanese() + Text_Statement(c.Bytes));
-        run.Feed.Finish();
         ASSERT_EQ(run.Log.Events.size(), 1u);
         EXPECT_EQ(run.Log.Events[0].Text, c.Text);
         if (c.Trace) {
-            EXPECT_NE(run.Feed.Trace.find(c.Trace), std::string::npos);
+            EXPECT_NE(run.Run.Trace.find(c.Trace), std::string::npos) << run.Run.Trace;
         }
     }
 }
@@ -206,14 +213,13 @@ TEST(AribStdB24B37, CcisBlock) {
 
 TEST(AribStdB24B37, MobileConversionReadsGrAsKanjiAndSkipsGl) {
     trelvox_test::Trace_On trace;
-    Arib_Run run(true);
-    run.Parser().Ccis_Header_Pending = true;
-    run.Feed.Frame(aw::Ccis_Block(4));
-    run.Groups(Japanese() + Text_Statement("\x41\xB0\xA1"));
-    run.Feed.Finish();
+    Traced_Run run;
+    run.Run.Parser.Ccis_Carrier = true;
+    run.Run.Parser.Caption_Conversion_Type = 4; // as a CCIS block of conversion type 4 leaves it
+    run.Groups(Japanese() + Text_Statement("\x41\x42\xB0\xA1")); // GL: G0 is two bytes wide
     ASSERT_EQ(run.Log.Events.size(), 1u);
     EXPECT_EQ(run.Log.Events[0].Text, u"\u4E9C");
-    EXPECT_NE(run.Feed.Trace.find("Character (unsupported)"), std::string::npos);
+    EXPECT_NE(run.Run.Trace.find("Character (unsupported)"), std::string::npos) << run.Run.Trace;
 }
 
 TEST(AribStdB24B37, Crc16OfAGroupAndItsCrcIsZero) {

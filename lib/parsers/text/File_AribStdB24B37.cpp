@@ -344,7 +344,11 @@ void File_AribStdB24B37::Read_B37_Packet() {
         Push_Element_Named("closed caption data");
         Skip_UInt8("Label (3A)");
         Read_UInt8(data_length, "Data Length");
-        if (Is_Element_Usable() && Getter_Bytes_Left() >= Ts_Packet_Size) {
+        if (Is_Element_Usable() && Getter_Bytes_Left() >= Ts_Packet_Size && Getter_Position()[0] != 0x47) {
+            // Not a transport packet (no sync byte): the nested parser, which takes every block as one aligned
+            // packet, is not given it.
+            Skip_Bytes(Ts_Packet_Size, "Unknown");
+        } else if (Is_Element_Usable() && Getter_Bytes_Left() >= Ts_Packet_Size) {
             if (!Nested_Ts) {
                 Nested_Ts = Make_Embedded_MpegTs_Parser();
                 if (Nested_Ts) Start_Sub_Parser(Nested_Ts.get());
