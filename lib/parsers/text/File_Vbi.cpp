@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <set>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace orbicle {
 
 namespace {
@@ -23,10 +27,30 @@ constexpr int Vbi_Kind_Teletext = 3;
 constexpr std::size_t Teletext_Bits = 360;
 constexpr std::size_t Teletext_Bytes = 45;
 
+// The extremes of a line: most of what a known line costs, so 16 samples at a time where the processor allows.
 void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& minimum, std::uint8_t& maximum) {
     minimum = 255;
     maximum = 0;
-    for (std::size_t i = 0; i < count; ++i) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    if (count >= 16) {
+        __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
+        __m128i high = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+        }
+        alignas(16) std::uint8_t lows[16], highs[16];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
+        for (int k = 0; k < 16; ++k) {
+            minimum = std::min(minimum, lows[k]);
+            maximum = std::max(maximum, highs[k]);
+        }
+    }
+#endif
+    for (; i < count; ++i) {
         minimum = std::min(minimum, samples[i]);
         maximum = std::max(maximum, samples[i]);
     }
@@ -69,16 +93,17 @@ float Vbi_Refine_Peak(const std::uint8_t* samples, std::size_t count, std::size_
 bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
                              std::uint8_t threshold, std::uint8_t bytes[45]) {
     std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+    // The positions grow with k: when the first and the last are inside the line, all are.
+    const float last = start + static_cast<float>(Teletext_Bits - 1) * step;
+    if (!(start >= 0) || !(step >= 0) || !(last < static_cast<float>(count))) return false;
+    const float level = threshold; // the truncated value is at least the threshold when the value itself is
     for (std::size_t k = 0; k < Teletext_Bits; ++k) {
         const float x = start + static_cast<float>(k) * step;
-        if (!(x >= 0) || x >= static_cast<float>(count)) return false;
         const std::size_t m = static_cast<std::size_t>(x);
-        if (m >= count) return false;
-        int value = samples[m];
+        float value = samples[m];
         if (m + 1 < count)
-            value = static_cast<int>(static_cast<float>(samples[m]) +
-                                     static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m)));
-        if (value >= threshold) bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
+            value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
+        if (value >= level) bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
     }
     return true;
 }
@@ -103,6 +128,7 @@ void File_Vbi::Parse_Whole_Buffer() {
     bool consumed = false;
     if (WrappingType >= 1 && WrappingType <= 4 && SampleCoding == 4 && count != 0) {
         if (WrappingType == 3 && LineNumber <= 263) LineNumber = static_cast<std::uint16_t>(LineNumber + 263);
+        Vbi_Min_Max(samples, count, Line_Minimum, Line_Maximum); // the same for the three decoders
         const auto found = Vbi_Lines.find(LineNumber);
         const int kind = found == Vbi_Lines.end() ? -1 : found->second.Kind;
         if (kind == Vbi_Kind_Eia608)
@@ -155,8 +181,7 @@ void File_Vbi::Feed_Line(Vbi_Line* line, int kind, const std::uint8_t* bytes, st
 // CEA-608 line 21
 
 bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    std::uint8_t minimum = 0, maximum = 0;
-    Vbi_Min_Max(s, n, minimum, maximum);
+    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
@@ -237,8 +262,7 @@ bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line
 // VITC
 
 bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    std::uint8_t minimum = 0, maximum = 0;
-    Vbi_Min_Max(s, n, minimum, maximum);
+    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
@@ -310,8 +334,7 @@ bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* 
 // Teletext
 
 bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    std::uint8_t minimum = 0, maximum = 0;
-    Vbi_Min_Max(s, n, minimum, maximum);
+    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const std::uint8_t threshold = static_cast<std::uint8_t>((maximum + minimum) / 2);
 

@@ -51,6 +51,8 @@ private:
     bool Decode_Eia608_Line(const std::uint8_t* samples, std::size_t count, Vbi_Line* line);
     bool Decode_Vitc_Line(const std::uint8_t* samples, std::size_t count, Vbi_Line* line);
     bool Decode_Teletext_Line(const std::uint8_t* samples, std::size_t count, Vbi_Line* line);
+    std::uint8_t Line_Minimum = 0; // of the line being decoded
+    std::uint8_t Line_Maximum = 0;
     // Feeds the decoded bytes to the line's parser, made (with its kind) when the line has none.
     void Feed_Line(Vbi_Line* line, int kind, const std::uint8_t* bytes, std::size_t size);
 };
