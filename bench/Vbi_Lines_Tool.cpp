@@ -5,11 +5,11 @@
 //
 //     Vbi_Lines_Tool write FILE
 //     Vbi_Lines_Tool parse FILE
+#include "Anc_Writer.h"
+#include "Teletext_Writer.h"
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
 #include "parsers/Stream_Parsers.h"
-#include "Anc_Writer.h"
-#include "Teletext_Writer.h"
 
 #include <cstdint>
 #include <cstdio>

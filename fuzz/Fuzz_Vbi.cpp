@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::uint16_t Lines[4] = {21, 19, 7, 19};
     std::size_t count = 0;
     Feed_Sub_Parser_Frames(parser, plan, config, trace_text, {}, [&](std::size_t) {
-        const std::size_t pick = (plan.Flags & Flag_Target_1) ? (((plan.Choice >> 4) + count) & 3) : ((plan.Choice >> 4) & 3);
+        const std::size_t pick =
+            (plan.Flags & Flag_Target_1) ? (((plan.Choice >> 4) + count) & 3) : ((plan.Choice >> 4) & 3);
         const std::uint8_t wrapping = pick == 3 ? 3 : static_cast<std::uint8_t>(plan.Choice & 7);
         const std::uint8_t coding = (plan.Choice & 8) ? 5 : 4;
         const bool last = (plan.Choice & 0x40) != 0 || count % 2 == 1;

@@ -4,7 +4,6 @@
 // STD-B37 packets; and synthesised 8-bit luma VBI lines of 720 samples carrying line-21 data, VITC or teletext.
 #pragma once
 
-
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -190,7 +189,8 @@ inline std::string Line21(std::uint8_t first, std::uint8_t second) {
     std::string line(Line_Size, static_cast<char>(Black));
     constexpr double c = 40, p = 26;
     for (std::size_t x = static_cast<std::size_t>(c - p / 2); x < static_cast<std::size_t>(c + 6.5 * p); ++x)
-        line[x] = static_cast<char>(static_cast<int>(std::lround(122 + 106 * std::cos(2 * 3.14159265358979323846 * (x - c) / p))));
+        line[x] = static_cast<char>(
+            static_cast<int>(std::lround(122 + 106 * std::cos(2 * 3.14159265358979323846 * (x - c) / p))));
     std::vector<int> bits{1};
     for (const std::uint8_t byte : {first, second})
         for (int k = 0; k < 8; ++k)

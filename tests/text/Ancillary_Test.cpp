@@ -106,16 +106,16 @@ TEST(Ancillary, WordLayouts) {
         const char* Name;
         bool Ten_Bit, Checksum, Sync;
         std::string Bytes;
-        std::size_t Streams;     // Other streams
-        const char* Trace;       // looked for
+        std::size_t Streams;      // Other streams
+        const char* Trace;        // looked for
         const char* Not_In_Trace; // null: nothing
     };
     const std::string wss = aw::Anc_Packet(0x50, 0x01, "ab");
     const Case cases[] = {
         {"one packet, checksum by its size", false, false, false, wss, 1, "50-01", "Checksum"},
         {"two packets without checksum", false, false, false,
-         aw::Anc_Packet(0x50, 0x01, "ab", {false, false}) + aw::Anc_Packet(0x62, 0x01, "c", {false, false}), 2,
-         "62-01", nullptr},
+         aw::Anc_Packet(0x50, 0x01, "ab", {false, false}) + aw::Anc_Packet(0x62, 0x01, "c", {false, false}), 2, "62-01",
+         nullptr},
         {"10-bit words", true, true, false, aw::Anc_Packet(0x50, 0x01, "ab", {true, true}), 1, "Parity+Unused",
          nullptr},
         {"sync words", false, true, true,
@@ -364,8 +364,8 @@ TEST(Ancillary, CdpStreamsKeepTheirMode) {
 
 TEST(Ancillary, AfdPacketsWaitForTheVideoParser) {
     Anc_Run run;
-    for (const std::string& words : {std::string("\x09", 1) + std::string(7, '\0'), std::string("\x0A", 1) + std::string(7, '\0'),
-                                     std::string("c")})
+    for (const std::string& words : {std::string("\x09", 1) + std::string(7, '\0'),
+                                     std::string("\x0A", 1) + std::string(7, '\0'), std::string("c")})
         run.Frame(aw::Anc_Packet(0x41, 0x05, words));
     EXPECT_EQ(run.Parser().AfdBarData_Queue.size(), 3u);
     EXPECT_TRUE(run.Parser().Has_Afd_Block());

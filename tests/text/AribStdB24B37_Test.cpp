@@ -125,7 +125,8 @@ TEST(AribStdB24B37, DataGroupFaults) {
         {"service 2 of one language", one + Text_Statement("\xA2", 2), "Invalid service number", 0},
         {"two languages then one", two + one + Text_Statement("\xA2", 2), "Unknown service", 0},
         {"loop length off", one + aw::Data_Group(1, aw::Statement(aw::Data_Unit(0x20, "\xA2"), 1)), "Problem", 0},
-        {"bit map unit", one + aw::Data_Group(1, aw::Statement(aw::Data_Unit(0x35, "xyz") + aw::Data_Unit(0x20, "\xA2"))),
+        {"bit map unit",
+         one + aw::Data_Group(1, aw::Statement(aw::Data_Unit(0x35, "xyz") + aw::Data_Unit(0x20, "\xA2"))),
          "(Not implemented)", 1},
         {"unit larger than the group",
          one + aw::Data_Group(1, aw::Statement(std::string("\x1F\x20", 2) + aw::Uint24(10) + "\xA2")),
@@ -215,7 +216,7 @@ TEST(AribStdB24B37, MobileConversionReadsGrAsKanjiAndSkipsGl) {
     trelvox_test::Trace_On trace;
     Traced_Run run;
     run.Run.Parser.Ccis_Carrier = true;
-    run.Run.Parser.Caption_Conversion_Type = 4; // as a CCIS block of conversion type 4 leaves it
+    run.Run.Parser.Caption_Conversion_Type = 4;                  // as a CCIS block of conversion type 4 leaves it
     run.Groups(Japanese() + Text_Statement("\x41\x42\xB0\xA1")); // GL: G0 is two bytes wide
     ASSERT_EQ(run.Log.Events.size(), 1u);
     EXPECT_EQ(run.Log.Events[0].Text, u"\u4E9C");

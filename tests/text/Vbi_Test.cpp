@@ -153,9 +153,13 @@ TEST(Vbi, LinesOfAnyShape) {
     for (std::size_t k = 0; k < long_line.size(); ++k)
         long_line[k] = static_cast<char>((k / 3) % 2 ? 230 : 10);
     const Case cases[] = {
-        {"one sample", std::string(1, '\xFF')}, {"two samples", std::string("\x00\xFF", 2)},
-        {"two samples falling", std::string("\xFF\x00", 2)}, {"all equal", std::string(720, '\x80')},
-        {"alternating", alternating}, {"ramp", ramp}, {"ten thousand samples", long_line},
+        {"one sample", std::string(1, '\xFF')},
+        {"two samples", std::string("\x00\xFF", 2)},
+        {"two samples falling", std::string("\xFF\x00", 2)},
+        {"all equal", std::string(720, '\x80')},
+        {"alternating", alternating},
+        {"ramp", ramp},
+        {"ten thousand samples", long_line},
         {"teletext cut short", aw::Teletext(tw::Row(8, 1, "CUT")).substr(0, 400)},
     };
     for (const Case& c : cases) {

@@ -259,7 +259,8 @@ void File_Ancillary::Read_Element_Header() {
         const std::uint64_t word_size = WithTenBit ? 2 : 1;
         Has_Checksum = WithChecksum;
         if (!WithChecksum && !Must_Synchronise)
-            Has_Checksum = Buffer_Length == (WithTenBit ? std::uint64_t(DataCount) * 2 + 8 : std::uint64_t(DataCount) + 4);
+            Has_Checksum =
+                Buffer_Length == (WithTenBit ? std::uint64_t(DataCount) * 2 + 8 : std::uint64_t(DataCount) + 4);
         size = (3 + (Must_Synchronise ? 3 : 0) + std::uint64_t(DataCount) + (Has_Checksum ? 1 : 0)) * word_size;
     }
     if (!Is_Element_Usable()) return;
@@ -539,7 +540,9 @@ void File_Ancillary::Describe_Packet() {
     case 0x4303:
         return describe(nullptr, "Ancillary data / OP-47 / Multipacket");
     case 0x4444:
-        return describe(DataCount == 25 ? "ISAN" : DataCount == 32 || DataCount == 64 ? "UMID" : nullptr,
+        return describe(DataCount == 25                      ? "ISAN"
+                        : DataCount == 32 || DataCount == 64 ? "UMID"
+                                                             : nullptr,
                         "Ancillary data / SMPTE RP 223");
     case 0x4601:
         return describe("Two-Frame Marker", "Ancillary data / SMPTE ST 2051");

@@ -51,8 +51,8 @@ public:
     bool HasBFrames = false;           // captions wait for the video parser's flush
     bool FeedCaptionsDirectly = false; // captions go to their decoders at once, whatever the video says
     bool IsSecondField = false;
-    double AspectRatio = 0; // display aspect ratio of the video; 0 unknown
-    double FrameRate = 0;   // 0 unknown
+    double AspectRatio = 0;                // display aspect ratio of the video; 0 unknown
+    double FrameRate = 0;                  // 0 unknown
     std::uint32_t LineNumber = 0xFFFFFFFF; // all ones: unknown
     std::uint32_t PacketLayout = 0;        // 0 word layout, 1 SMPTE ST 2038
 

@@ -50,9 +50,9 @@ const char* Arib_Data_Identifier_Name(std::uint8_t value) {
 
 const char* Arib_Data_Group_Name(std::uint8_t id) {
     static const char* const names[9] = {
-        "Caption management",       "Caption statement (1st)", "Caption statement (2nd)",
-        "Caption statement (3rd)",  "Caption statement (4th)", "Caption statement (5th)",
-        "Caption statement (6th)",  "Caption statement (7th)", "Caption statement (8th)"};
+        "Caption management",      "Caption statement (1st)", "Caption statement (2nd)",
+        "Caption statement (3rd)", "Caption statement (4th)", "Caption statement (5th)",
+        "Caption statement (6th)", "Caption statement (7th)", "Caption statement (8th)"};
     return id <= 8 ? names[id] : "Unknown";
 }
 
@@ -153,16 +153,21 @@ constexpr Arib_Macro Arib_Default_Macros[16] = {
     {16, {0x1B, 0x28, 0x32, 0x1B, 0x29, 0x34, 0x1B, 0x2A, 0x35, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B, 0x7D}},
     {16, {0x1B, 0x28, 0x32, 0x1B, 0x29, 0x33, 0x1B, 0x2A, 0x35, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B, 0x7D}},
     {17, {0x1B, 0x28, 0x32, 0x1B, 0x29, 0x20, 0x41, 0x1B, 0x2A, 0x35, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B, 0x7D}},
-    {19, {0x1B, 0x28, 0x20, 0x41, 0x1B, 0x29, 0x20, 0x42, 0x1B, 0x2A, 0x20, 0x43, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
-          0x7D}},
-    {19, {0x1B, 0x28, 0x20, 0x44, 0x1B, 0x29, 0x20, 0x45, 0x1B, 0x2A, 0x20, 0x46, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
-          0x7D}},
-    {19, {0x1B, 0x28, 0x20, 0x47, 0x1B, 0x29, 0x20, 0x48, 0x1B, 0x2A, 0x20, 0x49, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
-          0x7D}},
-    {19, {0x1B, 0x28, 0x20, 0x4A, 0x1B, 0x29, 0x20, 0x4B, 0x1B, 0x2A, 0x20, 0x4C, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
-          0x7D}},
-    {19, {0x1B, 0x28, 0x20, 0x4D, 0x1B, 0x29, 0x20, 0x4E, 0x1B, 0x2A, 0x20, 0x4F, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
-          0x7D}},
+    {19,
+     {0x1B, 0x28, 0x20, 0x41, 0x1B, 0x29, 0x20, 0x42, 0x1B, 0x2A, 0x20, 0x43, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
+      0x7D}},
+    {19,
+     {0x1B, 0x28, 0x20, 0x44, 0x1B, 0x29, 0x20, 0x45, 0x1B, 0x2A, 0x20, 0x46, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
+      0x7D}},
+    {19,
+     {0x1B, 0x28, 0x20, 0x47, 0x1B, 0x29, 0x20, 0x48, 0x1B, 0x2A, 0x20, 0x49, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
+      0x7D}},
+    {19,
+     {0x1B, 0x28, 0x20, 0x4A, 0x1B, 0x29, 0x20, 0x4B, 0x1B, 0x2A, 0x20, 0x4C, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
+      0x7D}},
+    {19,
+     {0x1B, 0x28, 0x20, 0x4D, 0x1B, 0x29, 0x20, 0x4E, 0x1B, 0x2A, 0x20, 0x4F, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B,
+      0x7D}},
     {17, {0x1B, 0x24, 0x42, 0x1B, 0x29, 0x20, 0x42, 0x1B, 0x2A, 0x30, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B, 0x7D}},
     {17, {0x1B, 0x24, 0x42, 0x1B, 0x29, 0x20, 0x43, 0x1B, 0x2A, 0x30, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B, 0x7D}},
     {17, {0x1B, 0x24, 0x42, 0x1B, 0x29, 0x20, 0x44, 0x1B, 0x2A, 0x30, 0x1B, 0x2B, 0x20, 0x70, 0x0F, 0x1B, 0x7D}},
@@ -270,7 +275,8 @@ void File_AribStdB24B37::Parse_Whole_Buffer() {
     Skip_Bits_UInt8(4, "reserved");
     Read_Bits_UInt8(4, header_length, "PES_data_packet_header_length");
     End_BitReading();
-    if (header_length) Skip_Bytes(std::min<std::uint64_t>(header_length, Getter_Bytes_Left()), "PES_data_private_data_byte");
+    if (header_length)
+        Skip_Bytes(std::min<std::uint64_t>(header_length, Getter_Bytes_Left()), "PES_data_private_data_byte");
 }
 
 void File_AribStdB24B37::Read_Ccis_Header() {
@@ -487,19 +493,14 @@ void File_AribStdB24B37::Read_Caption_Management(std::uint64_t end) {
         Begin_BitReading();
         Read_Bits_UInt8(4, format, "Format");
         if (Trace_Active) {
-            static const char* const names[13] = {"Horizontal writing in standard density",
-                                                  "Vertical writing in standard density",
-                                                  "Horizontal writing in high density",
-                                                  "Vertical writing in high density",
-                                                  "Horizontal writing of Western language",
-                                                  "Horizontal writing in 1920 x 1080",
-                                                  "Vertical writing in 1920 x 1080",
-                                                  "Horizontal writing in 960 x 540",
-                                                  "Vertical writing in 960 x 540",
-                                                  "Horizontal writing in 1280 x 720",
-                                                  "Vertical writing in 1280 x 720",
-                                                  "Horizontal writing in 720 x 480",
-                                                  "Vertical writing in 720 x 480"};
+            static const char* const names[13] = {
+                "Horizontal writing in standard density", "Vertical writing in standard density",
+                "Horizontal writing in high density",     "Vertical writing in high density",
+                "Horizontal writing of Western language", "Horizontal writing in 1920 x 1080",
+                "Vertical writing in 1920 x 1080",        "Horizontal writing in 960 x 540",
+                "Vertical writing in 960 x 540",          "Horizontal writing in 1280 x 720",
+                "Vertical writing in 1280 x 720",         "Horizontal writing in 720 x 480",
+                "Vertical writing in 720 x 480"};
             if (format < 13) Trace_FieldInfo_Add_Text(names[format]);
         }
         Read_Bits_UInt8(2, tcs, "TCS");
@@ -607,8 +608,9 @@ void File_AribStdB24B37::Send_Statement(std::uint8_t data_group_id, const vosk::
 void File_AribStdB24B37::Decode_Data_Unit_Text(std::uint64_t end) {
     if (!Current || end <= Element_Read_Offset) return;
     Push_Element_Named("data_unit_data");
-    Code_Span span{Getter_Position(), static_cast<std::size_t>(std::min(end - Element_Read_Offset, Getter_Bytes_Left())),
-                   0, true, Element_Read_Offset};
+    Code_Span span{Getter_Position(),
+                   static_cast<std::size_t>(std::min(end - Element_Read_Offset, Getter_Bytes_Left())), 0, true,
+                   Element_Read_Offset};
     Decode_Span(span, 0);
     Pop_Element();
 }
@@ -772,8 +774,8 @@ bool File_AribStdB24B37::Read_Extended_Control(Code_Span& span) {
     if (at < span.Size) {
         const std::uint8_t delimiter = span.Data[at];
         if (Trace_Active) {
-            Trace_Field_Add_String("Values", std::string(reinterpret_cast<const char*>(span.Data + span.Pos),
-                                                          at - span.Pos));
+            Trace_Field_Add_String("Values",
+                                   std::string(reinterpret_cast<const char*>(span.Data + span.Pos), at - span.Pos));
             Trace_Field_Add_UInt8("Delimiter", delimiter);
             if (const char* name = Arib_Csi_Name(delimiter)) Trace_ElementInfo_Add_Text(name);
         }

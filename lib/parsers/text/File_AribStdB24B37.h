@@ -23,13 +23,13 @@ namespace orbicle {
 
 // One caption language and the code-set state of its statements, kept across statements.
 struct Arib_Caption_Language {
-    std::string ISO_639_Language_Code;              // three characters as received
+    std::string ISO_639_Language_Code;                       // three characters as received
     std::array<std::uint16_t, 4> G{0x42, 0x4A, 0x30, 0x170}; // final byte of the designation, + 0x100 for DRCS
-    std::array<std::uint8_t, 4> G_Width{2, 1, 1, 1};          // bytes per character of each G set
-    std::uint8_t GL = 0;                            // G set invoked into 0x21-0x7E
-    std::uint8_t GR = 2;                            // G set invoked into 0xA1-0xFE
-    std::uint8_t Single_Shift = 0;                  // 0 none, else 2 or 3 for the next GL character
-    vosk::WideString Text;                          // of the statement being decoded
+    std::array<std::uint8_t, 4> G_Width{2, 1, 1, 1};         // bytes per character of each G set
+    std::uint8_t GL = 0;                                     // G set invoked into 0x21-0x7E
+    std::uint8_t GR = 2;                                     // G set invoked into 0xA1-0xFE
+    std::uint8_t Single_Shift = 0;                           // 0 none, else 2 or 3 for the next GL character
+    vosk::WideString Text;                                   // of the statement being decoded
 };
 
 class File_AribStdB24B37 : public File__Analyze {

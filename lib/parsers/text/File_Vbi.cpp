@@ -101,8 +101,7 @@ bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, flo
         const float x = start + static_cast<float>(k) * step;
         const std::size_t m = static_cast<std::size_t>(x);
         float value = samples[m];
-        if (m + 1 < count)
-            value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
+        if (m + 1 < count) value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
         if (value >= level) bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
     }
     return true;
@@ -404,8 +403,9 @@ void File_Vbi::Conclude_Streams() {
         for (int kind = 1; kind <= 6; ++kind)
             before[kind] = Count_Streams(static_cast<StreamKind>(kind));
         Import_All_Streams(parser);
-        const std::uint16_t field_line =
-            static_cast<std::uint16_t>(number < 263 ? number : number < 313 ? number - 263 : number - 313);
+        const std::uint16_t field_line = static_cast<std::uint16_t>(number < 263   ? number
+                                                                    : number < 313 ? number - 263
+                                                                                   : number - 313);
         for (int k = 1; k <= 6; ++k) {
             const auto kind = static_cast<StreamKind>(k);
             const std::uint64_t after = Count_Streams(kind);
@@ -423,8 +423,8 @@ void File_Vbi::Conclude_Streams() {
                     if (Vbi_Line* partner = partner_of(field_line, Vbi_Kind_Vitc)) {
                         const vosk::WideString theirs =
                             partner->Parser->Query_Field_By_Name(StreamKind::Other, 0, "TimeCode_FirstFrame");
-                        const vosk::WideString mine = parser.Query_Field_By_Name(StreamKind::Other, own,
-                                                                                 "TimeCode_FirstFrame");
+                        const vosk::WideString mine =
+                            parser.Query_Field_By_Name(StreamKind::Other, own, "TimeCode_FirstFrame");
                         if (theirs != mine) Fill_Field_By_Name(kind, position, "TimeCode_FirstFrame", theirs);
                         for (const auto& [other_number, other] : Vbi_Lines)
                             if (&other == partner) left_out.insert(other_number);

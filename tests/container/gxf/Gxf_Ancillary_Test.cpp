@@ -41,9 +41,9 @@ std::string List(const char* type, const std::string& children) {
 std::string Rcrd(std::uint32_t line, const std::string& packet) {
     const std::string desc = gw::U32_Le(2) + gw::U32_Le(1) + gw::U32_Le(0) + gw::U32_Le(0) + gw::U32_Le(0);
     const std::string pos = gw::U32_Le(line) + gw::U32_Le(0) + gw::U32_Le(0);
-    const std::string body = std::string("rcrd", 4) + Chunk("desc", desc) +
-                             List("fld ", Chunk("finf", gw::U32_Le(1)) + List("anc ", Chunk("pos ", pos) +
-                                                                                         Chunk("pyld", packet)));
+    const std::string body =
+        std::string("rcrd", 4) + Chunk("desc", desc) +
+        List("fld ", Chunk("finf", gw::U32_Le(1)) + List("anc ", Chunk("pos ", pos) + Chunk("pyld", packet)));
     return Chunk("RIFF", body);
 }
 
@@ -95,8 +95,8 @@ TEST(GxfAncillary, ActiveFormatThroughTheAncillaryQueue) {
         p.Temporal_Reference = static_cast<std::uint16_t>(k);
         picture.Picture_With(p);
         pictures.push_back(picture.Bytes);
-        packets.push_back(aw::Anc_Packet(0x41, 0x05, trelvox_test::St2016_Afd(9, 1, trelvox_test::Bar_Data(-1, -1, -1, -1, true)),
-                                         {true, true}));
+        packets.push_back(aw::Anc_Packet(
+            0x41, 0x05, trelvox_test::St2016_Afd(9, 1, trelvox_test::Bar_Data(-1, -1, -1, -1, true)), {true, true}));
     }
     trelvox_test::Container_Run<orbicle::File_Gxf> run;
     run.Run(Gxf_Of_Video_And_Anc(pictures, packets));

@@ -30,7 +30,8 @@ TEST(LxfAncillary, CaptionPacketsOfTheVbiBlock) {
     std::string file = lw::Header_Packet(0, lw::Disk_Segment(), lw::Extended_Fields(entries));
     for (std::size_t k = 0; k < frames.size(); ++k) {
         trelvox_test::Cdp_Packet_Options options;
-        options.Pairs.push_back({0, trelvox_test::Eia608_Parity(pairs[k][0]), trelvox_test::Eia608_Parity(pairs[k][1])});
+        options.Pairs.push_back(
+            {0, trelvox_test::Eia608_Parity(pairs[k][0]), trelvox_test::Eia608_Parity(pairs[k][1])});
         std::string line = aw::Anc_Packet(0x61, 0x01, trelvox_test::Cdp_Packet(options), {false, true, true});
         line.resize(64, '\0');
         // One line allocated and used: line 9 of the first field.
@@ -41,7 +42,8 @@ TEST(LxfAncillary, CaptionPacketsOfTheVbiBlock) {
     run.Run(file);
     std::vector<std::string> modes;
     for (std::uint64_t k = 0; k < run.Parser.Count_Streams(StreamKind::Text); ++k)
-        if (run.Field(StreamKind::Text, "Format", k) == "EIA-608") modes.push_back(run.Field(StreamKind::Text, "MuxingMode", k));
+        if (run.Field(StreamKind::Text, "Format", k) == "EIA-608")
+            modes.push_back(run.Field(StreamKind::Text, "MuxingMode", k));
     ASSERT_EQ(modes.size(), 1u) << run.All_Fields();
     EXPECT_EQ(modes[0].rfind("Ancillary data / ", 0), 0u) << modes[0];
 }

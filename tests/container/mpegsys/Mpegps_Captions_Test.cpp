@@ -59,7 +59,8 @@ TEST(MpegPsCaptions, St2038AncillaryStream) {
     run.Run(writer.Bytes);
     std::vector<std::string> modes;
     for (std::uint64_t k = 0; k < run.Parser.Count_Streams(StreamKind::Text); ++k)
-        if (run.Field(StreamKind::Text, "Format", k) == "EIA-608") modes.push_back(run.Field(StreamKind::Text, "MuxingMode", k));
+        if (run.Field(StreamKind::Text, "Format", k) == "EIA-608")
+            modes.push_back(run.Field(StreamKind::Text, "MuxingMode", k));
     ASSERT_EQ(modes.size(), 1u) << run.All_Fields();
     EXPECT_EQ(modes[0].rfind("Ancillary data / ", 0), 0u) << modes[0];
 }
