@@ -1554,6 +1554,164 @@ def teletext_seeds():
     return {"teletext": teletext, "sdp": sdp}
 
 
+def ancillary_seeds():
+    """Seeds of the ARIB caption, ancillary data and VBI line targets, made as the ancillary writer of the tests
+    makes them: ARIB data groups (management, statements with control codes, escapes, macros and CSI sequences), a
+    CCIS block and B37 packets; ST 291 packets in both word widths, with sync words and checksums, ST 2038 packets
+    with stuffing; line-21, VITC and teletext lines of 720 samples and pathological lines."""
+    import math
+
+    def crc16(data):
+        crc = 0
+        for b in data:
+            crc ^= b << 8
+            for _ in range(8):
+                crc = ((crc << 1) ^ 0x1021) & 0xFFFF if crc & 0x8000 else (crc << 1) & 0xFFFF
+        return crc
+
+    def group(gid, data):
+        head = bytes([gid << 2, 0, 0, len(data) >> 8, len(data) & 0xFF]) + data
+        return head + struct.pack(">H", crc16(head))
+
+    def u24(value):
+        return struct.pack(">I", value)[1:]
+
+    def management(languages):
+        out = b"\x3F" + bytes([len(languages)])
+        for k, lang in enumerate(languages):
+            out += bytes([k << 5 | 0x10]) + lang + b"\x0F"
+        return out + u24(0)
+
+    def statement(units):
+        return b"\x3F" + u24(len(units)) + units
+
+    def unit(parameter, data):
+        return b"\x1F" + bytes([parameter]) + u24(len(data)) + data
+
+    pes = b"\x80\xFF\xF0"
+    jpn = group(0, management([b"jpn"]))
+    text = (b"\xA2\x30\x21\x0E\x41\x0F\x19\x21\x1D\x60\x7D\x7A\x7D\x78\x9B\x31\x3B\x32\x53\x1B\x24\x29\x20\x41"
+            b"\x1B\x7C\x1B\x6E\x90\x20\x41\x1C\x41\x42\x95\x01\x20\x7F\xF7")
+    arib = {
+        "statement": pes + jpn + group(1, statement(unit(0x20, text))) + trailer(flags=TRACE),
+        "two-languages": pes + group(0, management([b"jpn", b"por"])) + group(2, statement(unit(0x20, b"AB"))) +
+                         group(1, statement(unit(0x35, b"xyz") + unit(0x20, b"\xA2\x30"))) + trailer(),
+        "ccis": b"CCIS\x02\x3F" + bytes(10) + pes + jpn + group(1, statement(unit(0x20, b"\x41\xB0\xA1"))) +
+                trailer(choice=1, sizes=(16, 0, 0, 0)),
+        "b37": (b"\x00\x00\x00\x28\xCC\x01\x00\x00\x00" + bytes(5) + b"\x3A\xC0" + b"\x47\x1F\xFF\x10" +
+                bytes(184) + bytes(4)).ljust(256, b"\x00") + trailer(choice=2),
+        # A caption data field that is no transport packet (no sync byte): passed over.
+        "b37-no-sync": (b"\x00\x00\x00\x28\xCC\x01\x00\x00\x00" + bytes(5) + b"\x3A\xBC" +
+                        b"\xFF" * 188).ljust(256, b"\x00") + trailer(choice=2),
+    }
+
+    def parity(value):
+        b8 = bin(value).count("1") & 1
+        return b8 | (0 if b8 else 2)
+
+    def anc(did, sdid, words, ten_bit=False, checksum=True, sync=False):
+        out = b""
+        values = ([0x00, 0xFF, 0xFF] if sync else []) + [did, sdid, len(words)] + list(words)
+        if checksum:
+            values.append((did + sdid + len(words) + sum(words)) & 0xFF)
+        for v in values:
+            out += bytes([v]) + (bytes([parity(v)]) if ten_bit else b"")
+        return out
+
+    def st2038(line, did, sdid, words):
+        bits = []
+        def put(value, count):
+            bits.extend((value >> k) & 1 for k in range(count - 1, -1, -1))
+        def word(value):
+            put(parity(value) ^ 3, 2)
+            put(value, 8)
+        put(0, 7)
+        put(line, 11)
+        put(0, 12)
+        for v in [did, sdid, len(words)] + list(words) + [(did + sdid + len(words) + sum(words)) & 0xFF]:
+            word(v)
+        while len(bits) % 8:
+            bits.append(1)
+        return bytes(int("".join(map(str, bits[k:k + 8])), 2) for k in range(0, len(bits), 8))
+
+    cdp = bytes.fromhex("9669") + bytes([0x13, 0x4F, 0x43, 0, 0, 0x72, 0xE2, 0xFC, 0x94, 0x20, 0xFC, 0x94, 0x2F,
+                                        0x74, 0, 0])
+    cdp += bytes([(256 - sum(cdp)) & 0xFF])
+    packets = (anc(0x61, 0x01, cdp) + anc(0x61, 0x02, b"\x95\x94\x20\x94\x2F") + anc(0x41, 0x05, bytes(8)) +
+               anc(0x64, 0x64, b"abcd") + anc(0x44, 0x44, bytes(32)) + anc(0x90, 0x01, b"ab") +
+               anc(0x60, 0x60, bytes(16)) + anc(0x45, 0x09, b"ab") + anc(0x43, 0x05, b"") +
+               anc(0x43, 0x02, b"\x51\x15") + anc(0x5F, 0xD0, bytes(20)))
+    ancillary = {
+        "word-layout": packets + trailer(flags=T2, choice=0x38),
+        "queued-captions": packets + trailer(flags=T2 | TRACE, choice=0x04, sizes=(40, 30, 20, 0)),
+        "ten-bit": anc(0x61, 0x02, b"\x95\x94\x20", ten_bit=True) + anc(0x50, 0x01, b"ab", ten_bit=True) +
+                   trailer(flags=T1 | T2, choice=0xB8),
+        "synchronised": b"\x12" + anc(0x64, 0x64, b"abcd", sync=True) + anc(0x62, 0x01, b"c", sync=True) +
+                        b"\x00\xFF" + trailer(flags=T2 | T3, choice=0x42),
+        "st2038": st2038(9, 0x61, 0x02, b"\x95\x94\x20") + b"\xFF" * 5 + st2038(11, 0x64, 0x64, b"abcd") +
+                  trailer(flags=T1 | T2, choice=0x03),
+        "one-packet-checksum": anc(0x50, 0x01, b"ab") + trailer(choice=0x80),
+    }
+
+    black, white, n = 16, 228, 720
+    def line21(first, second):
+        line = [black] * n
+        c, p = 40, 26
+        for x in range(int(c - p / 2), int(c + 6.5 * p)):
+            line[x] = int(round(122 + 106 * math.cos(2 * math.pi * (x - c) / p)))
+        bits = [1] + [(first >> k) & 1 for k in range(8)] + [(second >> k) & 1 for k in range(8)]
+        for j, bit in enumerate(bits):
+            centre = c + (9 + j) * p
+            for x in range(int(centre - p / 2), int(centre + p / 2)):
+                line[x] = white if bit else black
+        return bytes(line)
+
+    def vitc(frames):
+        word = frames % 10 | (frames // 10) << 8 | 1 << 48
+        data = [(word >> b) & 1 for b in range(64)] + [0] * 8
+        check = 1
+        for b in range(64):
+            if data[b]:
+                check ^= 1 << ((b % 8 + 10 * (b // 8) + 2) % 8)
+        for q in range(8):
+            if (check >> q) & 1:
+                data[64 + (q + 6) % 8] = 1
+        bits = []
+        for g in range(9):
+            bits += [1, 0] + data[g * 8:g * 8 + 8]
+        line = [black] * n
+        for j, bit in enumerate(bits):
+            for x in range(40 + j * 7, 47 + j * 7):
+                line[x] = 200 if bit else black
+        return bytes(line)
+
+    def teletext(data45, start=12.4, step=1.95):
+        bits = [(data45[k // 8] >> (k % 8)) & 1 for k in range(360)]
+        line = []
+        for x in range(n):
+            position = (x - start) / step
+            level = 0
+            if -1 <= position < 360:
+                left = math.floor(position)
+                a = bits[left] if left >= 0 else 0
+                b = bits[left + 1] if left + 1 < 360 else 0
+                level = a + (b - a) * (position - left)
+            line.append(int(round(black + (white - black) * level)))
+        return bytes(line)
+
+    def odd(c):
+        return c | (0 if bin(c).count("1") % 2 else 0x80)
+    page_line = b"\x55\x55\x27\x02\x15" + bytes(odd(ord(c)) for c in "VBI TEXT".ljust(40))
+    vbi = {
+        "line21": line21(0x94, 0x20) + line21(odd(ord("H")), odd(ord("I"))) + trailer(choice=0x41),
+        "vitc-both-fields": vitc(4) + vitc(5) + trailer(flags=T1, choice=0x51, sizes=(720, 720, 0, 0)),
+        "teletext": teletext(page_line) + teletext(page_line[:44] + b"x") + trailer(choice=0x61, sizes=(720, 0, 0, 0)),
+        "pathological": bytes(720) + bytes([0, 255] * 360) + bytes(k * 255 // 719 for k in range(720)) +
+                        b"\xFF" + trailer(flags=T1, choice=0x01, sizes=(720, 720, 720, 1)),
+    }
+    return {"aribstdb24b37": arib, "ancillary": ancillary, "vbi": vbi}
+
+
 def n19_seeds():
     """Seeds of the EBU STL target, made as the EBU STL writer of the tests makes them: a GSI block and TTI blocks
     (contiguous and with a gap, two blocks of one subtitle, invalid time code bytes, teletext rows), the quick parse
@@ -4529,7 +4687,7 @@ def main():
                           *chunked_audio_seeds().items(), *zip(("wvpk", "lossless_headers"), lossless_seeds()),
                           *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),
-                          *teletext_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
+                          *teletext_seeds().items(), *ancillary_seeds().items(), *n19_seeds().items(), *pac_seeds().items(),
                           *zip(("dashmpd", "hls", "manifest_xml"), manifest_seeds())):
         write_corpus(target, seeds, max_len[target])
     for target, seeds in disc_seeds().items():

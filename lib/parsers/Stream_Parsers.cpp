@@ -20,12 +20,14 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/audio/xiph/File_Opus.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
+#include "parsers/container/mpegsys/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/ogg/File_Ogg.h"
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/text/File_AfdBarData.h"
+#include "parsers/text/File_Ancillary.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_DtvccTransport.h"
 #include "parsers/text/File_Eia608.h"
@@ -33,6 +35,7 @@
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/text/File_TimedText.h"
+#include "parsers/text/File_Vbi.h"
 #include "parsers/text/File_Ttml.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/File_HdrVividMetadata.h"
@@ -186,6 +189,28 @@ std::unique_ptr<File__Analyze> Make_Riff_Parser() {
 std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** ancillary_slot) {
     auto parser = std::make_unique<File_Riff>();
     parser->Ancillary_Parser_Slot = ancillary_slot;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Atc_TimeCode_Parser() {
+    auto parser = std::make_unique<File_Gxf_TimeCode>();
+    parser->Atc_Form = true;
+    parser->Other_Stream_Only = true;
+    return parser;
+}
+
+void Get_TimeCode_Texts(const File__Analyze& parser, std::string& first_frame, std::string& settings) {
+    first_frame.clear();
+    settings.clear();
+    if (const auto* time_code = dynamic_cast<const File_Gxf_TimeCode*>(&parser)) {
+        first_frame = time_code->First_Text;
+        settings = time_code->Atc_Payload_Type;
+    }
+}
+
+std::unique_ptr<File__Analyze> Make_Embedded_MpegTs_Parser() {
+    auto parser = std::make_unique<File_MpegTs>();
+    parser->Embedded_Mode = true;
     return parser;
 }
 
@@ -410,7 +435,17 @@ std::unique_ptr<File__Analyze> Make_TimedText_Parser(bool chapter) {
 }
 
 std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
-    return nullptr;
+    return std::make_unique<File_Vbi>();
+}
+
+void Set_Vbi_Line(File__Analyze& parser, std::uint8_t wrapping_type, std::uint8_t sample_coding,
+                  std::uint16_t line_number, bool last_line) {
+    if (auto* vbi = dynamic_cast<File_Vbi*>(&parser)) {
+        vbi->WrappingType = wrapping_type;
+        vbi->SampleCoding = sample_coding;
+        vbi->LineNumber = line_number;
+        vbi->IsLastLine = last_line;
+    }
 }
 
 namespace {
@@ -468,8 +503,30 @@ void Set_Caption_Aspect_Ratio(File__Analyze& parser, double aspect_ratio) {
     if (auto* settings = dynamic_cast<Caption_Feed_Settings*>(&parser)) settings->Set_Feed_Aspect_Ratio(aspect_ratio);
 }
 
-std::unique_ptr<File__Analyze> Make_Ancillary_Parser() {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Ancillary_Parser(bool ten_bit, bool with_checksum, bool feed_captions_directly,
+                                                     std::uint32_t packet_layout) {
+    auto parser = std::make_unique<File_Ancillary>();
+    parser->WithTenBit = ten_bit;
+    parser->WithChecksum = with_checksum;
+    parser->FeedCaptionsDirectly = feed_captions_directly;
+    parser->PacketLayout = packet_layout;
+    return parser;
+}
+
+void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool second_field) {
+    if (auto* ancillary = dynamic_cast<File_Ancillary*>(&parser)) {
+        ancillary->LineNumber = line_number;
+        ancillary->IsSecondField = second_field;
+    }
+}
+
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
+                                    bool has_b_frames) {
+    auto* ancillary = dynamic_cast<File_Ancillary*>(&parser);
+    if (!ancillary || (ancillary->AspectRatio != 0 && ancillary->FrameRate != 0)) return;
+    ancillary->AspectRatio = aspect_ratio;
+    ancillary->FrameRate = frame_rate;
+    ancillary->HasBFrames = has_b_frames;
 }
 
 Ancillary_Picture_Feed* Get_Ancillary_Picture_Feed(File__Analyze* parser) {

@@ -35,6 +35,12 @@ std::unique_ptr<File__Analyze> Make_Gxf_Ancillary_Riff_Parser(File__Analyze** an
 // SMPTE ST 12-1 time codes, one binary 8-byte word per block fed (a Matroska BlockAddition); it describes one Other
 // stream of that format name, and names its values id in the time-code report.
 std::unique_ptr<File__Analyze> Make_St12_TimeCode_Parser(const std::string& format_name, const std::string& id);
+// SMPTE ST 12-2 ancillary time codes, one 16-unit payload per block fed; only its Other stream is described.
+std::unique_ptr<File__Analyze> Make_Atc_TimeCode_Parser();
+// What a time-code parser of the two above read: its first time code and its settings text (empty: none).
+void Get_TimeCode_Texts(const File__Analyze& parser, std::string& first_frame, std::string& settings);
+// A transport stream whose 188-byte packets a carrier hands over aligned, one or more per block (ARIB STD-B37).
+std::unique_ptr<File__Analyze> Make_Embedded_MpegTs_Parser();
 
 // ---- Audio ----
 std::unique_ptr<File__Analyze> Make_Mpega_Parser(bool compute_delay);
@@ -194,7 +200,20 @@ const char* Get_Dv_White_Balance_Mode_Name(std::uint8_t code);
 std::unique_ptr<File__Analyze> Make_Mxf_Rtmd_Parser();
 // Vertical blanking lines and ancillary data packets (SMPTE ST 436 lines, SMPTE ST 291 packets).
 std::unique_ptr<File__Analyze> Make_Vbi_Parser();
-std::unique_ptr<File__Analyze> Make_Ancillary_Parser();
+// What the container says of the VBI line it feeds next: its wrapping type (3: second field), sample coding (4:
+// 8-bit luma), line number, and whether it is the last line of the frame.
+void Set_Vbi_Line(File__Analyze& parser, std::uint8_t wrapping_type, std::uint8_t sample_coding,
+                  std::uint16_t line_number, bool last_line);
+// ten_bit: 16-bit little-endian words; with_checksum: a checksum word ends each packet; feed_captions_directly:
+// caption packets go to their decoders at once; packet_layout: 0 word layout, 1 SMPTE ST 2038 bit-packed.
+std::unique_ptr<File__Analyze> Make_Ancillary_Parser(bool ten_bit = false, bool with_checksum = false,
+                                                     bool feed_captions_directly = false,
+                                                     std::uint32_t packet_layout = 0);
+// The video line (all ones: unknown) and field of the packets an ancillary-data parser is fed next.
+void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool second_field);
+// The video the ancillary data goes with, taken while the parser knows no aspect ratio or frame rate yet.
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
+                                    bool has_b_frames);
 // The ancillary-data parser of a container (GXF, LXF, MXF) as the MPEG video parser that carries the pictures sees
 // it: per picture it is told the aspect ratio and the frame rate, and it hands over the active format description
 // and bar-data blocks it queued, one per picture.

@@ -107,22 +107,28 @@ TEST(MxfEssenceFactory, OtherPictureFamilyChoosesNothingByCoding) {
     EXPECT_EQ(essence.StreamKind, StreamKind::None);
 }
 
-// Parsers whose class is not part of the library make nothing: the essence stays unmatched.
-TEST(MxfEssenceFactory, MissingParserClassesLeaveTheEssenceUnmatched) {
-    const char* keys[] = {
-        "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.02.01", // GC data: ancillary
-        "06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.01.01", // GC data: VBI
-    };
-    for (const char* key : keys) {
-        SCOPED_TRACE(key);
+// ANC and VBI data elements get their parsers: the ancillary-data parser is the one shared by the file.
+TEST(MxfEssenceFactory, AncillaryAndVbiElementsGetTheirParsers) {
+    {
         Mxf_Run run;
-        run.Parser.Current_Key = U128(key);
+        run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.02.01");
         Mxf_Essence essence;
         run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
-        EXPECT_TRUE(essence.Parsers.empty());
-        EXPECT_EQ(essence.StreamKind, StreamKind::None);
+        ASSERT_EQ(essence.Parsers.size(), 1u);
+        EXPECT_EQ(essence.Parsers.front().get(), run.Parser.Ancillary_Parser.get());
+        EXPECT_EQ(essence.Parsers.front()->Parser_Label, "Ancillary");
+        EXPECT_TRUE(run.Parser.Essence_May_Carry_Captions);
+        static_cast<void>(essence.Parsers.front().release()); // the file's parser owns it
+    }
+    {
+        Mxf_Run run;
+        run.Parser.Current_Key = U128("06.0E.2B.34.01.02.01.01.0D.01.03.01.17.01.01.01");
+        Mxf_Essence essence;
+        run.Parser.Choose_Essence_Parser_By_Key(essence, nullptr);
+        ASSERT_EQ(essence.Parsers.size(), 1u);
+        EXPECT_EQ(essence.Parsers.front()->Parser_Label, "Vbi");
         EXPECT_EQ(run.Parser.Ancillary_Parser, nullptr);
-        EXPECT_FALSE(run.Parser.Essence_May_Carry_Captions);
+        EXPECT_TRUE(run.Parser.Essence_May_Carry_Captions);
     }
 }
 

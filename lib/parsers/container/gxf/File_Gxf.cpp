@@ -611,7 +611,7 @@ void File_Gxf::Create_Track_Parser(std::uint8_t media_type, std::uint8_t track_i
         break;
     case 21: {
         parser = Make_Gxf_Ancillary_Riff_Parser(&Ancillary_Parser_View);
-        Ancillary_Parser = Make_Ancillary_Parser();
+        Ancillary_Parser = Make_Ancillary_Parser(true, true); // 10-bit words with their checksum
         Ancillary_Parser_View = Ancillary_Parser.get();
         if (Ancillary_Parser) Start_Sub_Parser(Ancillary_Parser.get());
         Ancillary_Track_Id = track_id;

@@ -616,7 +616,7 @@ void File_Lxf::Parse_Vbi_Block() {
     slot.Overhead_Per_Frame = n - allocated - 2;
     for (std::uint8_t k = 0; k < used; ++k) {
         if (slot.Parsers.empty()) {
-            Ancillary_Parser = Make_Ancillary_Parser();
+            Ancillary_Parser = Make_Ancillary_Parser(false, true, true);
             if (Ancillary_Parser) {
                 Ancillary_Parser->Must_Synchronise = true;
                 Start_Sub_Parser(Ancillary_Parser.get());
@@ -630,6 +630,8 @@ void File_Lxf::Parse_Vbi_Block() {
             parser->Timing_Pending.DTS = Timing_Current.DTS;
             parser->Timing_Pending.PTS = Timing_Current.PTS;
             parser->Timing_Pending.Duration = Timing_Current.Duration;
+            // The table byte, least significant bit first: the line number in 7 bits, then the field bit.
+            Set_Ancillary_Line(*parser, lines[k] & 0x7Fu, (lines[k] & 0x80) != 0);
             Feed_Sub_Parser(parser, Buffer_Data + Buffer_Cursor + Element_Read_Offset, line_size);
             Settle(slot);
         }

@@ -9,6 +9,7 @@
 #include "parsers/audio/lpcm/File_Pcm_M2ts.h"
 #include "parsers/audio/lpcm/File_Pcm_Vob.h"
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
+#include "parsers/text/File_AribStdB24B37.h"
 #include "parsers/text/File_DvbSubtitle.h"
 #include "parsers/text/File_Pgs.h"
 #include "parsers/text/File_Rle.h"
@@ -106,10 +107,14 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Pcm_Parser() {
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Rle_Parser() {
     return std::make_unique<File_Rle>();
 }
-std::unique_ptr<File__Analyze> File_MpegPs::Create_AribStdB24B37_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> File_MpegPs::Create_AribStdB24B37_Parser(bool ccis) {
+    auto parser = std::make_unique<File_AribStdB24B37>();
+    parser->Ccis_Carrier = ccis;
+    return parser;
 }
-void File_MpegPs::Set_Ccis_Block_Next(File__Analyze&) {}
+void File_MpegPs::Set_Ccis_Block_Next(File__Analyze& caption_parser) {
+    if (auto* arib = dynamic_cast<File_AribStdB24B37*>(&caption_parser)) arib->Ccis_Header_Pending = true;
+}
 std::unique_ptr<File__Analyze> File_MpegPs::Create_SmpteSt0302_Parser() {
     return std::make_unique<File_SmpteSt0302>();
 }
@@ -158,6 +163,8 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Parser_Of(Stream_Parser_Kind 
         return Make_Aac_Parser(0, 0); // the DVB AAC descriptor: the parser finds its framing
     case K::AribStdB24B37:
         return Create_AribStdB24B37_Parser(false);
+    case K::Ancillary: // SMPTE ST 2038 packets
+        return Make_Ancillary_Parser(true, true, true, 1);
     case K::Avc:
         return Create_Avc_Parser();
     case K::AvsV:

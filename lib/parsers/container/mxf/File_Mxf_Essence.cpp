@@ -9,6 +9,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
@@ -440,6 +441,15 @@ void File_Mxf::Parse_Ancillary_Lines(Mxf_Essence& essence) {
         const std::uint64_t array_size = std::uint64_t(array_count) * array_length;
         const std::uint64_t fed = std::min<std::uint64_t>({sample_count, Getter_Bytes_Left(), array_size});
         if (parser) {
+            // The line's settings: a VBI parser slices it, an ancillary-data parser learns its line and video.
+            Set_Vbi_Line(*parser, wrapping_type, sample_coding, line_number, line + 1 == lines);
+            Set_Ancillary_Line(*parser, line_number, false);
+            for (const auto& [uid, descriptor] : Descriptors)
+                if (descriptor.StreamKind == StreamKind::Video) {
+                    Set_Ancillary_Video_If_Unknown(*parser, descriptor.AspectRatio, descriptor.SampleRate,
+                                                   descriptor.Has_B_Pictures);
+                    break;
+                }
             if (essence.Frame_Number >= 0) parser->Frame_Number = static_cast<std::uint64_t>(essence.Frame_Number);
             if (essence.Frame_Timing.DTS != No_Value) parser->Timing_Pending.DTS = essence.Frame_Timing.DTS;
             if (essence.Frame_Timing.PTS != No_Value) parser->Timing_Pending.PTS = essence.Frame_Timing.PTS;

@@ -263,6 +263,7 @@ private:
     void Parse_Midi_Track();
     void Parse_Divx_Menu();
     void Parse_Ancillary_Form();
+    void Dispatch_Ancillary_Form();
     void Parse_Junk();
 };
 

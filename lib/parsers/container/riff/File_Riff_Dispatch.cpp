@@ -260,6 +260,9 @@ void File_Riff::Dispatch_Form(std::uint64_t level) {
             return;
         }
         break;
+    case Four_CC("rcrd"):
+        Dispatch_Ancillary_Form();
+        return;
     case Four_CC("INDX"):
         if (level == 2) {
             if (Wait_For_Whole_Chunk()) Parse_Indx_Child();
@@ -282,6 +285,65 @@ void File_Riff::Dispatch_Form(std::uint64_t level) {
         break;
     }
     Skip_Chunk(nullptr, "Unknown");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Ancillary media packets (GXF ancillary-data tracks): field and sample descriptions, and the payloads, which go to
+// the container's ancillary-data parser with the video line of the sample description before them.
+
+void File_Riff::Dispatch_Ancillary_Form() {
+    switch (static_cast<std::uint32_t>(Current_Element_Code)) {
+    case Four_CC("desc"): {
+        if (!Wait_For_Whole_Chunk()) return;
+        Label_Element("Ancillary media packet description");
+        std::uint32_t version = 0;
+        Read_UInt32_LE(version, "Version");
+        if (version == 2) {
+            Skip_UInt32_LE("Number of fields");
+            Skip_UInt32_LE("Length of the ancillary data field descriptions");
+            Skip_UInt32_LE("Byte size of the complete ancillary media packet");
+            Skip_UInt32_LE("Format of the video");
+        }
+        Skip_Chunk(nullptr, "Unknown");
+        return;
+    }
+    case Four_CC("fld "):
+        Mark_Element_As_Container();
+        Label_Element("Ancillary data field description");
+        return;
+    case Four_CC("anc "):
+        Mark_Element_As_Container();
+        Label_Element("Ancillary data sample description");
+        Ancillary_Line = 0xFFFFFFFF;
+        return;
+    case Four_CC("pos "):
+        if (!Wait_For_Whole_Chunk()) return;
+        Label_Element("Ancillary data sample description");
+        Read_UInt32_LE(Ancillary_Line, "Video line number");
+        Skip_UInt32_LE("Ancillary video color difference or luma space");
+        Skip_UInt32_LE("Ancillary video space");
+        return;
+    case Four_CC("pyld"):
+        if (!Wait_For_Whole_Chunk()) return;
+        Label_Element("Ancillary data sample payload");
+        if (Ancillary_Parser_Slot && *Ancillary_Parser_Slot) {
+            File__Analyze* ancillary = *Ancillary_Parser_Slot;
+            ancillary->Timing_Pending.PTS = Timing_Current.PTS;
+            ancillary->Timing_Pending.DTS = Timing_Current.DTS;
+            Set_Ancillary_Line(*ancillary, Ancillary_Line, false);
+            Feed_Sub_Parser(ancillary, Getter_Position(), Getter_Bytes_Left());
+        }
+        Skip_Chunk(nullptr, "Data");
+        return;
+    case Four_CC("finf"):
+        if (!Wait_For_Whole_Chunk()) return;
+        Label_Element("Data field description");
+        Skip_UInt32_LE("Video field identifier");
+        return;
+    default:
+        Skip_Chunk(nullptr, "Unknown");
+        return;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -1,0 +1,195 @@
+// VBI lines: line-21 captions, VITC on both fields, teletext with its calibration, lines without signal and lines
+// of any length (nothing outside the samples is read). The waveforms come from the ancillary writer of the tests.
+#include "parsers/text/File_Vbi.h"
+
+#include "parsers/Stream_Parsers.h"
+#include "support/Anc_Writer.h"
+#include "support/Eia608_Pairs.h"
+#include "support/Sub_Parser_Feed.h"
+#include "support/Teletext_Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vbi_test {
+
+using orbicle::File_Vbi;
+using orbicle::StreamKind;
+namespace aw = anc_writer;
+namespace tw = teletext_writer;
+
+namespace {
+
+struct Vbi_Run {
+    Vbi_Run() : Feed(orbicle::Make_Vbi_Parser()) {}
+    File_Vbi& Parser() { return static_cast<File_Vbi&>(*Feed.Sub); }
+    void Line(const std::string& samples, std::uint16_t number, std::uint8_t wrapping = 1, bool last = true,
+              std::uint8_t coding = 4) {
+        orbicle::Set_Vbi_Line(Parser(), wrapping, coding, number, last);
+        Feed.Frame(samples);
+    }
+    std::string Field(StreamKind kind, const char* name, std::uint64_t position = 0) {
+        return Feed.Field(kind, name, position);
+    }
+    sub_parser_feed::Sub_Parser_Feed Feed;
+};
+
+std::vector<std::pair<std::uint8_t, std::uint8_t>> Pop_On_Hi() {
+    const std::uint8_t pairs[][2] = {{0x14, 0x20}, {0x14, 0x20}, {0x14, 0x70}, {0x14, 0x70}, {'H', 'I'},
+                                     {0x14, 0x2F}, {0x14, 0x2F}, {0x00, 0x00}, {0x00, 0x00}};
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> out;
+    for (const auto& pair : pairs)
+        out.emplace_back(trelvox_test::Eia608_Parity(pair[0]), trelvox_test::Eia608_Parity(pair[1]));
+    return out;
+}
+
+// The line with every sample mapped into [low, low + swing].
+std::string Squeezed(const std::string& line, int swing) {
+    std::string out = line;
+    for (char& c : out)
+        c = static_cast<char>(16 + (static_cast<std::uint8_t>(c) - aw::Black) * swing / (aw::White - aw::Black));
+    return out;
+}
+
+} // namespace
+
+TEST(Vbi, Line21Captions) {
+    Vbi_Run run;
+    for (const auto& [first, second] : Pop_On_Hi())
+        run.Line(aw::Line21(first, second), 21);
+    run.Feed.Finish();
+    ASSERT_EQ(run.Parser().Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID"), "21-CC1");
+    EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode"), "VBI");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "EIA-608");
+}
+
+TEST(Vbi, SmallSwingIsNoSignal) {
+    Vbi_Run run;
+    for (const auto& [first, second] : Pop_On_Hi())
+        run.Line(Squeezed(aw::Line21(first, second), 15), 21);
+    run.Feed.Finish();
+    EXPECT_TRUE(run.Parser().Vbi_Lines.empty());
+    EXPECT_EQ(run.Parser().Count_Streams(StreamKind::Text), 0u);
+}
+
+TEST(Vbi, EvenParityFrameIsDroppedOnAKnownLine) {
+    Vbi_Run run;
+    run.Line(aw::Line21(0x80, 0x80), 21);
+    ASSERT_EQ(run.Parser().Vbi_Lines.count(21), 1u);
+    orbicle::File__Analyze& decoder = *run.Parser().Vbi_Lines[21].Parser;
+    const std::uint64_t fed = decoder.Bytes_Consumed_Total;
+    run.Line(aw::Line21(0x41, 0x80), 21); // 0x41 has even parity
+    EXPECT_EQ(decoder.Bytes_Consumed_Total, fed);
+    run.Line(aw::Line21(0x80, 0x80), 21);
+    EXPECT_EQ(decoder.Bytes_Consumed_Total, fed + 2);
+}
+
+TEST(Vbi, VitcOfBothFields) {
+    struct Case {
+        const char* Name;
+        int Second_Frames;
+        const char* First_Frame;
+    };
+    for (const Case& c : {Case{"same", 4, "01:02:03:04"}, Case{"different", 5, "01:02:03:04 / 01:02:03:05"}}) {
+        SCOPED_TRACE(c.Name);
+        Vbi_Run run;
+        run.Line(aw::Vitc(1, 2, 3, 4), 19, 1, false);
+        run.Line(aw::Vitc(1, 2, 3, c.Second_Frames), 19, 3, true);
+        ASSERT_EQ(run.Parser().Vbi_Lines.count(19), 1u);
+        ASSERT_EQ(run.Parser().Vbi_Lines.count(282), 1u);
+        EXPECT_EQ(run.Parser().Vbi_Lines[19].Kind, 2);
+        run.Feed.Finish();
+        EXPECT_EQ(run.Parser().Vbi_Lines.count(282), 0u);
+        ASSERT_EQ(run.Parser().Count_Streams(StreamKind::Other), 1u);
+        EXPECT_EQ(run.Field(StreamKind::Other, "Format"), "SMPTE TC");
+        EXPECT_EQ(run.Field(StreamKind::Other, "BitRate_Mode"), "CBR");
+        EXPECT_EQ(run.Field(StreamKind::Other, "MuxingMode"), "VBI");
+        EXPECT_EQ(run.Field(StreamKind::Other, "ID"), "19");
+        EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_FirstFrame"), c.First_Frame);
+    }
+}
+
+TEST(Vbi, TeletextLines) {
+    Vbi_Run run;
+    const std::string lines[] = {tw::Header(8, 0x88, tw::C6 | tw::C4), tw::Row(8, 20, "VBI TEXT"),
+                                 tw::Header(8, 0x88, tw::C6 | tw::C4)};
+    for (const std::string& line : lines)
+        run.Line(aw::Teletext(line), 7);
+    ASSERT_EQ(run.Parser().Vbi_Lines.count(7), 1u);
+    EXPECT_EQ(run.Parser().Vbi_Lines[7].Kind, 3);
+    EXPECT_EQ(run.Parser().Vbi_Lines[7].Count, 3);
+    run.Feed.Finish();
+    ASSERT_GE(run.Parser().Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode"), "VBI");
+    EXPECT_EQ(run.Field(StreamKind::Text, "ID").rfind("7-", 0), 0u) << run.Field(StreamKind::Text, "ID");
+}
+
+TEST(Vbi, TeletextWithoutCalibrationIsNeverDecoded) {
+    Vbi_Run run;
+    std::string first = tw::Row(8, 20, "VBI TEXT");
+    first[44] = 'x';
+    run.Line(aw::Teletext(first), 7);
+    run.Line(aw::Teletext(tw::Header(8, 0x88, tw::C6 | tw::C4)), 7);
+    ASSERT_EQ(run.Parser().Vbi_Lines.count(7), 1u); // the geometry passed: an entry of no kind
+    EXPECT_EQ(run.Parser().Vbi_Lines[7].Kind, 0);
+    EXPECT_EQ(run.Parser().Vbi_Lines[7].Parser, nullptr);
+}
+
+TEST(Vbi, LinesOfAnyShape) {
+    struct Case {
+        const char* Name;
+        std::string Samples;
+    };
+    std::string alternating(720, '\0'), ramp(720, '\0');
+    for (std::size_t k = 0; k < 720; ++k) {
+        alternating[k] = static_cast<char>(k % 2 ? 255 : 0);
+        ramp[k] = static_cast<char>(k * 255 / 719);
+    }
+    std::string long_line(10000, '\0');
+    for (std::size_t k = 0; k < long_line.size(); ++k)
+        long_line[k] = static_cast<char>((k / 3) % 2 ? 230 : 10);
+    const Case cases[] = {
+        {"one sample", std::string(1, '\xFF')},
+        {"two samples", std::string("\x00\xFF", 2)},
+        {"two samples falling", std::string("\xFF\x00", 2)},
+        {"all equal", std::string(720, '\x80')},
+        {"alternating", alternating},
+        {"ramp", ramp},
+        {"ten thousand samples", long_line},
+        {"teletext cut short", aw::Teletext(tw::Row(8, 1, "CUT")).substr(0, 400)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Vbi_Run run;
+        for (const std::uint16_t line : {7, 19, 21})
+            run.Line(c.Samples, line);
+        run.Feed.Finish();
+        EXPECT_TRUE(run.Parser().Is_Accepted());
+        for (const auto& [number, line] : run.Parser().Vbi_Lines)
+            EXPECT_EQ(line.Parser, nullptr);
+    }
+}
+
+TEST(Vbi, PeakRefinementAndSlicingStayInsideTheLine) {
+    const std::uint8_t samples[3] = {200, 100, 200};
+    EXPECT_EQ(orbicle::Vbi_Refine_Peak(samples, 3, 0, 200), 0.0F);
+    EXPECT_EQ(orbicle::Vbi_Refine_Peak(samples, 3, 2, 200), 2.0F);
+    EXPECT_EQ(orbicle::Vbi_Refine_Peak(samples, 1, 0, 200), 0.0F);
+    std::uint8_t bytes[45];
+    EXPECT_FALSE(orbicle::Vbi_Slice_Teletext_Bits(samples, 3, 0, 1, 150, bytes));
+    EXPECT_FALSE(orbicle::Vbi_Slice_Teletext_Bits(samples, 3, -1, 0, 150, bytes));
+}
+
+TEST(Vbi, OtherCodingsAreSkipped) {
+    Vbi_Run run;
+    run.Line(aw::Line21(0x80, 0x80), 21, 1, true, 5);
+    run.Line(aw::Line21(0x80, 0x80), 21, 7, true);
+    EXPECT_TRUE(run.Parser().Vbi_Lines.empty());
+    EXPECT_EQ(run.Parser().Frame_Count, 2u);
+}
+
+} // namespace vbi_test
