@@ -3,6 +3,8 @@
 #include "Mpegts_Test_Support.h"
 
 #include "core/AnalysisList.h"
+#include "parsers/Stream_Parsers.h"
+#include "support/Sub_Parser_Feed.h"
 #include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
@@ -247,6 +249,24 @@ TEST(MpegTsFiles, PcrStatisticsOfAVariableRateAndAWrappingStream) {
     EXPECT_EQ(pcr.Last_Pcr - pcr.First_Pcr, 105840000u);
     EXPECT_EQ(pcr.Pcr_Discontinuity_Count, 0u);
     EXPECT_EQ(pcr.Pcr_Invalid_Count, 0u);
+}
+
+// Packets handed over one by one by a carrier (the ARIB caption fields): a block without the sync byte is passed
+// over, and the packets after it are still read.
+TEST(MpegTsFiles, CarriedBlockWithoutSyncByteIsPassedOver) {
+    std::string packet(188, '\xFF');
+    packet[0] = 0x47;
+    packet[1] = 0x41; // payload start, PID 0x100
+    packet[2] = 0x00;
+    packet[3] = 0x10;
+    const std::string pes = std::string("\x00\x00\x01\xBD\x00\x00\x80\x00\x00", 9);
+    packet.replace(4, pes.size(), pes);
+    sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_Embedded_MpegTs_Parser());
+    feed.Frame(std::string(188, '\x00'));
+    feed.Frame(std::string(100, '\x11') + packet.substr(0, 88));
+    feed.Frame(packet);
+    feed.Finish();
+    EXPECT_TRUE(feed.Sub->Is_Finished());
 }
 
 } // namespace mpegts_files_test

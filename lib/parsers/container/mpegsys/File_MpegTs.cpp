@@ -58,7 +58,15 @@ bool File_MpegTs::Test_File_Header() {
 }
 
 bool File_MpegTs::Find_Sync() {
-    if (Embedded_Mode) return true;
+    if (Embedded_Mode) {
+        // The carrier hands packets over aligned: bytes before the next sync byte are passed over, so a block that
+        // is not a packet cannot be looked at again and again.
+        const std::uint64_t start = std::min(Buffer_Cursor, Buffer_Length);
+        const auto* hit = static_cast<const std::uint8_t*>(
+            std::memchr(Buffer_Data + start, Sync_Byte, static_cast<std::size_t>(Buffer_Length - start)));
+        Buffer_Cursor = hit ? static_cast<std::uint64_t>(hit - Buffer_Data) : Buffer_Length;
+        return hit != nullptr;
+    }
     const std::uint64_t span = Sync_Packets * Packet_Size;
     while (Buffer_Cursor <= Buffer_Length && Buffer_Length - Buffer_Cursor >= span) {
         // Candidates are the positions that leave room for 16 packets.
