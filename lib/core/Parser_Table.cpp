@@ -16,6 +16,7 @@
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
+#include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
@@ -112,7 +113,7 @@ constexpr Parser_Factory Make_Aac_ADTS = [] {
 };
 constexpr Parser_Factory Make_Aaf = &Construct<File_Aaf>;
 constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
-constexpr Parser_Factory Make_Ac4 = nullptr;
+constexpr Parser_Factory Make_Ac4 = &Construct<File_Ac4>;
 constexpr Parser_Factory Make_Ace = nullptr;
 constexpr Parser_Factory Make_Adm = nullptr;
 constexpr Parser_Factory Make_Als = nullptr;
