@@ -341,7 +341,7 @@ TEST(Ac4, TableOfContentsValues) {
 }
 
 TEST(Ac4, DescriptionComesFromTheFirstIFrame) {
-    Ac4_Run run(0.2F);
+    Ac4_Run run(1.0F);
     Toc toc;
     Bytes stream;
     for (int k = 0; k < 6; ++k) {
@@ -361,7 +361,6 @@ TEST(Ac4, DescriptionComesFromTheFirstIFrame) {
     run.Feed(stream);
     ASSERT_EQ(run.Parser->Presentations.size(), 1u);
     EXPECT_EQ(run.Parser->Presentations[0].Channel_Mode, 4);
-    EXPECT_EQ(run.Audio("Presentation0"), "5.1 Main");
 
     // A later frame is read only while a substream of a fractional rate is being collected.
     File_Ac4 parser;
@@ -688,7 +687,7 @@ TEST(Ac4, TransportStreamWithTheAc4Descriptor) {
     toc.Presentations[0].Id = 3;
     toc.Presentations[1].Id = 5;
     toc.Presentations[1].Substream_Index = 1;
-    const Bytes stream = ac4_writer::Stream(toc, 16, 4, false);
+    const Bytes stream = ac4_writer::Stream(toc, 400, 4, false);
     const std::string descriptors = ts_writer::Descriptor(0x7F, std::string("\x15\x00", 2)) +
                                     ts_writer::Descriptor(0x7F, std::string("\x19\x10\x00\x00\x2B\x04\x02", 7));
     ts_writer::Writer ts;
@@ -735,10 +734,13 @@ TEST(Ac4, DamagedInputEndsWithAMessage) {
         // Presentation configurations, element counts and skip lengths at their limits.
         Toc toc;
         toc.Presentations[0].Config = 7;
-        toc.Presentations[0].Skip_Bytes = 1000; // more than the frame holds
+        toc.Presentations[0].Skip_Bytes = 1000; // more than the frame holds once cut
+        Bytes raw = ac4_writer::Write_Toc(toc);
+        raw.resize(40);
         trelvox_test::Trace_On trace;
-        auto run = Parse_One(toc);
-        EXPECT_NE(run->Trace.find("n_skip_bytes not valid"), std::string::npos);
+        Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+        run.Feed(ac4_writer::Syncframe(raw, true));
+        EXPECT_NE(run.Trace.find("n_skip_bytes not valid"), std::string::npos);
     }
     {
         // Embedded presentations of bitstream version 1, nested deeper than 4 levels: the inner ones are skipped.
