@@ -305,7 +305,9 @@ TEST(Ac4, TableOfContentsValues) {
         toc.Frame_Rate_Index = 0;
         toc.Payload_Base = 32; // payload_base_minus1 31, variable_bits(3) 0
         toc.Program_Id = 4660;
+        toc.Substream_Sizes = {100, 1000 + 70 * 1024}; // 72680: kept whole, not cut to 16 bits
         auto run = Parse_One(toc);
+        EXPECT_EQ(run->Parser->Substream_Sizes, (std::vector<std::uint64_t>{100, 72680}));
         EXPECT_EQ(run->Audio("FrameRate"), "23.976");
         EXPECT_NEAR(orbicle::Get_Ac4_Frame_Rate(1, 0), 24000.0 / 1001, 1e-12);
         EXPECT_EQ(run->Parser->Payload_Base, 32u);
@@ -614,8 +616,8 @@ TEST(Ac4, CountsAreBoundedByTheFrame) {
         toc.Presentations[0].Groups = {300};
         auto run = Parse_One(toc);
         EXPECT_NE(run->Trace.find("group_index not valid"), std::string::npos);
-        EXPECT_FALSE(run->Parser->Is_Filled() && !run->Parser->Presentations.empty() &&
-                     run->Parser->Presentations[0].Group_Indices.size() == 1);
+        ASSERT_EQ(run->Parser->Presentations.size(), 1u);
+        EXPECT_TRUE(run->Parser->Presentations[0].Group_Indices.empty());
     }
     {
         // A presentation naming a group that does not exist.
@@ -707,6 +709,25 @@ TEST(Ac4, TransportStreamWithTheAc4Descriptor) {
     EXPECT_EQ(analysis.Field(StreamKind::Audio, "Presentation1 AudioRenderingIndication"), "3-dimensional");
 }
 
+TEST(Ac4, Mp4TrackPassesOverItsRecordThenReadsRawFrames) {
+    std::unique_ptr<orbicle::File__Analyze> made = orbicle::Make_Dolby_Box_Parser(0x64616334); // "dac4"
+    auto* parser = dynamic_cast<File_Ac4*>(made.get());
+    ASSERT_NE(parser, nullptr);
+    EXPECT_TRUE(parser->Dsi_Mode);
+    EXPECT_FALSE(parser->Must_Synchronise);
+    parser->Is_Sub_Parser = true;
+    parser->Open_Input(orbicle::No_Value);
+    const Bytes record = {0x20, 0xA6, 0x01, 0x40, 0x00, 0x00};
+    parser->Feed_Buffer(record.data(), record.size());
+    EXPECT_FALSE(parser->Dsi_Mode);
+    const Bytes raw = ac4_writer::Write_Toc(Channel_Toc(4));
+    for (int k = 0; k < 2; ++k)
+        parser->Feed_Buffer(raw.data(), raw.size());
+    EXPECT_TRUE(parser->Is_Accepted());
+    ASSERT_EQ(parser->Presentations.size(), 1u);
+    EXPECT_EQ(parser->Presentations[0].Channel_Mode, 4);
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Damaged input
 
@@ -756,7 +777,7 @@ TEST(Ac4, DamagedInputEndsWithAMessage) {
         // ac4_presentation_info: presentation_config 7, then nested ac4_presentation_v1_info with configuration 7.
         w.Flag(false);
         w.Put(7, 3);
-        w.Flag(false); // variable_bits 0
+        w.Put(0, 3);   // variable_bits(2) 0
         w.Flag(false); // presentation_version 0
         w.Put(0, 3);   // mdcompat
         w.Flag(false); // b_presentation_id
@@ -768,7 +789,7 @@ TEST(Ac4, DamagedInputEndsWithAMessage) {
             w.Flag(false);
             w.Flag(false); // b_single_substream_group
             w.Put(7, 3);
-            w.Flag(false);
+            w.Put(0, 3); // variable_bits(2) 0
         }
         w.Put(0, 400);
         Ac4_Run run;
