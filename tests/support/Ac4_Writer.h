@@ -61,7 +61,7 @@ struct Toc {
     int Multiplier = 1; // frame rate factor: 1, 2 or 4
     bool Iframe = true;
     int Program_Id = -1;
-    long long Payload_Base = 0; // 0: none
+    long long Payload_Base = 0;        // 0: none
     long long Presentation_Count = -1; // -1: the number of Presentations (a larger count is written as is)
     std::vector<Presentation> Presentations{Presentation{}};
     std::vector<Group> Groups{Group{}};
@@ -75,12 +75,12 @@ struct Prefix_Code {
     unsigned Length;
 };
 inline Prefix_Code Channel_Mode_Code(int mode, bool version2) {
-    static const Prefix_Code v0[13] = {{0b0, 1},        {0b10, 2},      {0b1100, 4},    {0b1101, 4},   {0b1110, 4},
-                                       {0b1111000, 7},  {0b1111001, 7}, {0b1111010, 7}, {0b1111011, 7}, {0b1111100, 7},
-                                       {0b1111101, 7},  {0b1111110, 7}, {0b1111111, 7}};
+    static const Prefix_Code v0[13] = {{0b0, 1},       {0b10, 2},      {0b1100, 4},    {0b1101, 4},    {0b1110, 4},
+                                       {0b1111000, 7}, {0b1111001, 7}, {0b1111010, 7}, {0b1111011, 7}, {0b1111100, 7},
+                                       {0b1111101, 7}, {0b1111110, 7}, {0b1111111, 7}};
     static const Prefix_Code v2[17] = {
-        {0b0, 1},        {0b10, 2},       {0b1100, 4},      {0b1101, 4},      {0b1110, 4},      {0b1111000, 7},
-        {0b1111001, 7},  {0b1111010, 7},  {0b1111011, 7},   {0b1111100, 7},   {0b1111101, 7},   {0b11111100, 8},
+        {0b0, 1},        {0b10, 2},        {0b1100, 4},      {0b1101, 4},      {0b1110, 4},     {0b1111000, 7},
+        {0b1111001, 7},  {0b1111010, 7},   {0b1111011, 7},   {0b1111100, 7},   {0b1111101, 7},  {0b11111100, 8},
         {0b11111101, 8}, {0b111111100, 9}, {0b111111101, 9}, {0b111111110, 9}, {0b111111111, 9}};
     return version2 ? v2[mode < 16 ? mode : 16] : v0[mode < 12 ? mode : 12];
 }
@@ -93,7 +93,7 @@ public:
         bit_writer::Bit_Writer& w = W;
         w.Put(T.Bitstream_Version < 3 ? T.Bitstream_Version : 3, 2);
         if (T.Bitstream_Version >= 3) w.Variable_Bits(T.Bitstream_Version - 3, 2);
-        w.Put(0, 10); // sequence_counter
+        w.Put(0, 10);  // sequence_counter
         w.Flag(false); // b_wait_frames
         w.Put(T.Fs_Index, 1);
         w.Put(T.Frame_Rate_Index, 4);
@@ -153,11 +153,11 @@ private:
         }
     }
     void Emdf_Info() {
-        W.Put(0, 2); // emdf_version
-        W.Put(0, 3); // key_id
+        W.Put(0, 2);   // emdf_version
+        W.Put(0, 3);   // key_id
         W.Flag(false); // b_emdf_payloads_substream_info
-        W.Put(0, 2); // protection_length_primary
-        W.Put(0, 2); // protection_length_secondary
+        W.Put(0, 2);   // protection_length_primary
+        W.Put(0, 2);   // protection_length_secondary
     }
     void Content_Type(const Content& c) {
         W.Put(static_cast<std::uint64_t>(c.Classifier), 3);

@@ -80,7 +80,9 @@ struct Ac4_Run {
     std::string Audio(const std::string& name) {
         return Parser->Query_Field_By_Name(StreamKind::Audio, 0, name.c_str()).Encode_Utf8();
     }
-    std::string General(const char* name) { return Parser->Query_Field_By_Name(StreamKind::General, 0, name).Encode_Utf8(); }
+    std::string General(const char* name) {
+        return Parser->Query_Field_By_Name(StreamKind::General, 0, name).Encode_Utf8();
+    }
     orbicle::Analysis_Config Config;
     std::string Trace;
     std::unique_ptr<File_Ac4> Parser;
@@ -129,8 +131,8 @@ Toc Channel_Toc(int channel_mode, int presentation_version = 1) {
 
 // The parser after one I-frame of the table of contents (state and fields), filled after that frame.
 std::unique_ptr<Ac4_Run> Parse_One(const Toc& toc, bool crc = false) {
-    auto run = std::make_unique<Ac4_Run>(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(
-                                               orbicle::Make_Ac4_Parser(1).release())));
+    auto run = std::make_unique<Ac4_Run>(
+        1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
     run->Feed(ac4_writer::Frame(toc, crc));
     return run;
 }
@@ -183,11 +185,12 @@ TEST(Ac4, ReadersAndValueTexts) {
     EXPECT_FLOAT_EQ(File_Ac4::Cdmx_Gain_Db(6), -12.0F);
     EXPECT_EQ(File_Ac4::Object_Count(4, 1), 6);
     EXPECT_EQ(File_Ac4::Object_Count(5, 0), 255);
-    EXPECT_EQ(orbicle::Build_Ac4_Channel_Positions_Text((1u << 0) | (1u << 1) | (1u << 8) | (1u << 14), 4).Encode_Utf8(),
-              "L R Lw Tfl");
+    EXPECT_EQ(
+        orbicle::Build_Ac4_Channel_Positions_Text((1u << 0) | (1u << 1) | (1u << 8) | (1u << 14), 4).Encode_Utf8(),
+        "L R Lw Tfl");
     EXPECT_EQ(orbicle::Build_Ac4_Channel_Positions_Text(0, 1).Encode_Utf8(), "M");
     const std::pair<std::uint32_t, const char*> modes[] = {
-        {0xFF, "7.1 3/4/0.1"}, {0xF7, "7.0 3/4/0"}, {0x3F, "5.1"},         {0x33FF, "7.1.4"},
+        {0xFF, "7.1 3/4/0.1"}, {0xF7, "7.0 3/4/0"},     {0x3F, "5.1"},          {0x33FF, "7.1.4"},
         {0x10008, "0.2"},      {0xC03F, "7.1 5/2/0.1"}, {0xC3F, "7.1 3/2/2.1"}, {0, "Mono"}};
     for (const auto& [mask, text] : modes)
         EXPECT_EQ(orbicle::Build_Ac4_Channel_Mode_Text(mask), text) << std::hex << mask;
@@ -282,7 +285,8 @@ TEST(Ac4, FillComesAfterTheFramesTheParseSpeedChooses) {
         std::uint64_t Fill_After;
     };
     for (const Case c : {Case{0.5F, 0, 128}, Case{0.2F, 0, 2}, Case{1.0F, 1, 1}}) {
-        Ac4_Run run(c.Speed, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(c.Preset).release())));
+        Ac4_Run run(c.Speed,
+                    std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(c.Preset).release())));
         const Bytes stream = ac4_writer::Stream(Toc{}, c.Fill_After + 8, 1, true);
         run.Parser->Open_Input(stream.size());
         const std::size_t frame = stream.size() / (c.Fill_After + 8);
@@ -743,8 +747,9 @@ TEST(Ac4, DamagedInputEndsWithAMessage) {
         inputs.push_back(Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(random() % good.size())));
     }
     // Frame sizes of 0 and 0xFFFFFF.
-    inputs.push_back(Concat({Bytes{0xAC, 0x40, 0x00, 0x00}, Bytes{0xAC, 0x40, 0x00, 0x00}, Bytes{0xAC, 0x40, 0x00, 0x00},
-                             Bytes{0xAC, 0x40, 0x00, 0x00}, Bytes{0xAC, 0x40, 0x00, 0x00}}));
+    inputs.push_back(
+        Concat({Bytes{0xAC, 0x40, 0x00, 0x00}, Bytes{0xAC, 0x40, 0x00, 0x00}, Bytes{0xAC, 0x40, 0x00, 0x00},
+                Bytes{0xAC, 0x40, 0x00, 0x00}, Bytes{0xAC, 0x40, 0x00, 0x00}}));
     inputs.push_back(Concat({Bytes{0xAC, 0x41, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, Bytes(100, 0)}));
     for (const Bytes& input : inputs) {
         Ac4_Run run;

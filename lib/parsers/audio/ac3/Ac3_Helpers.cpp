@@ -353,11 +353,10 @@ vosk::WideString Build_Bed_Channel_Names_Text(std::uint32_t mask) {
 std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
     for (; count >= 16; count -= 16, data += 16) {
         const auto& t = Ac3_Crc_Slices;
-        crc = static_cast<std::uint16_t>(t[15][data[0] ^ (crc >> 8)] ^ t[14][data[1] ^ (crc & 0xFF)] ^ t[13][data[2]] ^
-                                         t[12][data[3]] ^ t[11][data[4]] ^ t[10][data[5]] ^ t[9][data[6]] ^
-                                         t[8][data[7]] ^ t[7][data[8]] ^ t[6][data[9]] ^ t[5][data[10]] ^
-                                         t[4][data[11]] ^ t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^
-                                         t[0][data[15]]);
+        crc = static_cast<std::uint16_t>(
+            t[15][data[0] ^ (crc >> 8)] ^ t[14][data[1] ^ (crc & 0xFF)] ^ t[13][data[2]] ^ t[12][data[3]] ^
+            t[11][data[4]] ^ t[10][data[5]] ^ t[9][data[6]] ^ t[8][data[7]] ^ t[7][data[8]] ^ t[6][data[9]] ^
+            t[5][data[10]] ^ t[4][data[11]] ^ t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^ t[0][data[15]]);
     }
     for (; count >= 8; count -= 8, data += 8) {
         const auto& t = Ac3_Crc_Slices;

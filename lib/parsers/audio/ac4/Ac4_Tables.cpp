@@ -14,24 +14,27 @@ namespace orbicle {
 namespace {
 
 constexpr const char* Channel_Mode_Texts[16] = {
-    "Mono",        "Stereo",      "3.0",       "5.0",         "5.1",   "7.0 3/4/0", "7.1 3/4/0.1", "7.0 5/2/0",
-    "7.1 5/2/0.1", "7.0 3/2/2",   "7.1 3/2/2.1", "7.0.4",     "7.1.4", "9.0.4",     "9.1.4",       "22.2"};
+    "Mono",        "Stereo",    "3.0",         "5.0",   "5.1",   "7.0 3/4/0", "7.1 3/4/0.1", "7.0 5/2/0",
+    "7.1 5/2/0.1", "7.0 3/2/2", "7.1 3/2/2.1", "7.0.4", "7.1.4", "9.0.4",     "9.1.4",       "22.2"};
 constexpr const char* Content_Classifier_Texts[9] = {
-    "Main", "Music and Effects", "Visually Impaired", "Hearing Impaired", "Dialogue", "Commentary", "Emergency",
-    "Voice Over", "Associate"};
-constexpr const char* Presentation_Config_Texts[7] = {
-    "Music and Effects + Dialogue",           "Main + Dialogue Enhancement", "Main + Associate",
-    "Music and Effects + Dialogue + Associate", "Main + Dialogue Enhancement + Associate",
-    "Arbitrary Substream Groups",             "EMDF Only"};
+    "Main",       "Music and Effects", "Visually Impaired", "Hearing Impaired", "Dialogue",
+    "Commentary", "Emergency",         "Voice Over",        "Associate"};
+constexpr const char* Presentation_Config_Texts[7] = {"Music and Effects + Dialogue",
+                                                      "Main + Dialogue Enhancement",
+                                                      "Main + Associate",
+                                                      "Music and Effects + Dialogue + Associate",
+                                                      "Main + Dialogue Enhancement + Associate",
+                                                      "Arbitrary Substream Groups",
+                                                      "EMDF Only"};
 constexpr const char* Immersive_Stereo_Texts[2] = {"Multichannel Content", "Dolby Atmos Content"};
 constexpr const char* Loudness_Practice_Texts[16] = {
-    nullptr, "ATSC A/85", "EBU R128", "ARIB TR-B32", "FreeTV OP-59", nullptr, nullptr, nullptr,
+    nullptr, "ATSC A/85", "EBU R128", "ARIB TR-B32", "FreeTV OP-59", nullptr, nullptr,  nullptr,
     nullptr, nullptr,     nullptr,    nullptr,       nullptr,        nullptr, "Manual", "Consumer leveler"};
 constexpr const char* Dialgate_Practice_Texts[4] = {nullptr, "Automated C or L+R",
                                                     "Automated individual front channels", "Manual"};
 constexpr const char* Lra_Practice_Texts[2] = {"EBU Tech 3342 v1", "EBU Tech 3342 v2"};
-constexpr const char* Drc_Profile_Texts[6] = {"",           "Film standard", "Film light",
-                                              "Music standard", "Music light", "Speech"};
+constexpr const char* Drc_Profile_Texts[6] = {"",      "Film standard", "Film light", "Music standard", "Music light",
+                                              "Speech"};
 constexpr const char* Drc_Decoder_Mode_Texts[4] = {"HomeTheaterAvr", "FlatPanelTv", "PortableSpeakers",
                                                    "PortableHeadphones"};
 constexpr const char* Preferred_Downmix_Texts[4] = {"", "LoRo", "LtRt", "Pro Logic II"};
@@ -42,14 +45,13 @@ constexpr const char* Pre_Dmixtyp_5ch_Texts[4] = {"Pro Logic IIx", "Pro Logic II
 constexpr const char* Phase90_Info_Mc_Texts[3] = {"", "Applied", "Not applied"};
 constexpr const char* De_Channel_Config_Texts[8] = {"", "C", "R", "R C", "L", "L C", "L R", "L R C"};
 // Minus infinity is the most negative finite value of the table's type.
-constexpr float Downmix_Gain_Values[8] = {3.0F, 1.5F, 0.0F, -1.5F, -3.0F, -4.5F, -6.0F,
-                                          std::numeric_limits<float>::lowest()};
+constexpr float Downmix_Gain_Values[8] = {3.0F,  1.5F,  0.0F,  -1.5F,
+                                          -3.0F, -4.5F, -6.0F, std::numeric_limits<float>::lowest()};
 
 // Frames per second (ETSI TS 103 190-1 table 84); only 48 kHz based streams have the video rates.
-constexpr double Frame_Rates[2][16] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 44100.0 / 2048, 0, 0},
-    {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 48000.0 / 1001, 48, 50, 60000.0 / 1001, 60, 100, 120000.0 / 1001,
-     120, 48000.0 / 2048, 0, 0}};
+constexpr double Frame_Rates[2][16] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 44100.0 / 2048, 0, 0},
+                                       {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 48000.0 / 1001, 48, 50,
+                                        60000.0 / 1001, 60, 100, 120000.0 / 1001, 120, 48000.0 / 2048, 0, 0}};
 
 // Channel names by bit, in the order they are written (wide channels before the top ones).
 struct Position_Name {
@@ -57,10 +59,10 @@ struct Position_Name {
     const char* Name;
 };
 constexpr Position_Name Position_Names[] = {
-    {0, "L"},     {1, "R"},     {2, "C"},     {3, "LFE"},   {4, "Ls"},   {5, "Rs"},   {6, "Lb"},
-    {7, "Rb"},    {14, "Lw"},   {15, "Rw"},   {8, "Tfl"},   {9, "Tfr"},  {10, "Tsl"}, {11, "Tsr"},
-    {12, "Tbl"},  {13, "Tbr"},  {16, "LFE2"}, {17, "Cb"},   {18, "Lscr"}, {19, "Rscr"}, {20, "Tsl"},
-    {21, "Tsr"},  {22, "Tc"},   {23, "Bfl"},  {24, "Bfr"},  {25, "Bfc"}, {26, "Tfc"}, {27, "Tbc"}};
+    {0, "L"},    {1, "R"},    {2, "C"},     {3, "LFE"},  {4, "Ls"},    {5, "Rs"},    {6, "Lb"},
+    {7, "Rb"},   {14, "Lw"},  {15, "Rw"},   {8, "Tfl"},  {9, "Tfr"},   {10, "Tsl"},  {11, "Tsr"},
+    {12, "Tbl"}, {13, "Tbr"}, {16, "LFE2"}, {17, "Cb"},  {18, "Lscr"}, {19, "Rscr"}, {20, "Tsl"},
+    {21, "Tsr"}, {22, "Tc"},  {23, "Bfl"},  {24, "Bfr"}, {25, "Bfc"},  {26, "Tfc"},  {27, "Tbc"}};
 
 } // namespace
 
@@ -87,15 +89,14 @@ const std::uint8_t Ac4_Drc_Profile_Curves[6][13] = {
     {10, 10, 12, 15, 29, 255, 255, 20, 75, 2, 50, 15, 20},     {0, 5, 15, 24, 19, 4, 9, 20, 25, 2, 10, 10, 10}};
 
 const char* const Ac4_Cdmx_Target_Names[5] = {"5.1", "5.1.2", "5.1.4", "7.1", "7.1.2"};
-const char* const Ac4_Cdmx_Tool_Names[10] = {"ScreenToCenter",  "ScreenToFront",  "Back4ToBack2",  "Top4ToTop2",
+const char* const Ac4_Cdmx_Tool_Names[10] = {"ScreenToCenter",  "ScreenToFront",  "Back4ToBack2",   "Top4ToTop2",
                                              "TopFrontToFront", "TopFrontToSide", "TopFrontToBack", "TopBackToFront",
                                              "TopBackToSide",   "TopBackToBack"};
 
 const std::uint8_t Ac4_Group_Roles[6][3] = {{1, 4, 255}, {0, 4, 255}, {0, 8, 255}, {1, 4, 8}, {0, 4, 8}, {0, 0, 0}};
 
-const std::uint32_t Ac4_Channel_Mode_Masks[16] = {0x0,    0x3,    0x7,     0x37,    0x3F,    0xF7,
-                                                  0xFF,   0xC037, 0xC03F,  0xC37,   0xC3F,   0x33F7,
-                                                  0x33FF, 0xC33F7, 0xC33FF, 0xFF3F3FF};
+const std::uint32_t Ac4_Channel_Mode_Masks[16] = {0x0,    0x3,   0x7,   0x37,   0x3F,   0xF7,    0xFF,    0xC037,
+                                                  0xC03F, 0xC37, 0xC3F, 0x33F7, 0x33FF, 0xC33F7, 0xC33FF, 0xFF3F3FF};
 
 std::uint32_t Get_Ac4_Channel_Mode_Mask(std::uint8_t channel_mode) {
     return channel_mode < 16 ? Ac4_Channel_Mode_Masks[channel_mode] : 0xFFFFFFFFu;
@@ -203,8 +204,7 @@ void Fill_Field_With_Measure_Int32(File__Analyze& parser, StreamKind kind, std::
 }
 
 void Fill_Field_With_Measure_Float(File__Analyze& parser, StreamKind kind, std::uint64_t position, const char* name,
-                                   double value, const vosk::WideString& measure, std::uint8_t decimals,
-                                   bool replace) {
+                                   double value, const vosk::WideString& measure, std::uint8_t decimals, bool replace) {
     vosk::WideString text;
     text.Format_Float64(value, decimals);
     parser.Fill_Field_By_Name_With_Text(kind, position, name, text, measure, replace);

@@ -231,7 +231,8 @@ void File_Ac4::Read_Unary_Count(std::uint8_t& out, const char* name) {
     if (Bit_Reader.Underrun) Mark_Data_Untrusted("Size is wrong");
     out = static_cast<std::uint8_t>(count);
     if (Trace_Active) {
-        Trace_Field_Add_UInt8(name ? name : "", out, static_cast<std::uint8_t>(std::min<std::uint64_t>(count + 1, 254)));
+        Trace_Field_Add_UInt8(name ? name : "", out,
+                              static_cast<std::uint8_t>(std::min<std::uint64_t>(count + 1, 254)));
         Trace_FieldInfo_Add_String("(" + std::to_string(count + 1) + " bits)");
     }
 }

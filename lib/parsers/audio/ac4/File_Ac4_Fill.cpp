@@ -50,8 +50,7 @@ void File_Ac4::Populate_Streams() {
     Set_Field_Options(Ac4_Audio, 0, "bitstream_version", "N NTN");
     Fill_Field_By_Name_UInt32(Ac4_Audio, 0, "SamplingRate", fs_index == 1 ? 48000 : 44100);
     Fill_Field_By_Name_Float(Ac4_Audio, 0, "FrameRate", Get_Ac4_Frame_Rate(fs_index, frame_rate_index), 3);
-    if (!interval.empty())
-        Fill_Field_With_Measure_String(*this, Ac4_Audio, 0, "IFrameInterval", interval, u" frames");
+    if (!interval.empty()) Fill_Field_With_Measure_String(*this, Ac4_Audio, 0, "IFrameInterval", interval, u" frames");
 
     if (Presentations.empty() && Groups.empty() && Substream_States.empty()) {
         Presentations = Presentations_Dsi;
@@ -133,8 +132,9 @@ void File_Ac4::Fill_Presentation(const Ac4_Presentation& p, std::size_t n) {
     }
 
     // The presentation's value.
-    const std::string config_text =
-        p.presentation_config == 255 ? std::string("Main") : Value_Name(Ac4_Presentation_Config_Names, p.presentation_config);
+    const std::string config_text = p.presentation_config == 255
+                                        ? std::string("Main")
+                                        : Value_Name(Ac4_Presentation_Config_Names, p.presentation_config);
     std::string value = channel_mode;
     if (!value.empty()) value += ' ';
     value += config_text;
@@ -152,7 +152,8 @@ void File_Ac4::Fill_Presentation(const Ac4_Presentation& p, std::size_t n) {
     }
     if (value.find("Associate") != std::string::npos && !p.Group_Indices.empty() &&
         p.Group_Indices.back() < Groups.size()) {
-        if (const auto kind = Get_Ac4_Content_Kind_Name(Groups[static_cast<std::size_t>(p.Group_Indices.back())].Language))
+        if (const auto kind =
+                Get_Ac4_Content_Kind_Name(Groups[static_cast<std::size_t>(p.Group_Indices.back())].Language))
             value += " (" + *kind + ")";
     }
 
@@ -183,7 +184,8 @@ void File_Ac4::Fill_Presentation(const Ac4_Presentation& p, std::size_t n) {
     if (!p.Languages.empty()) {
         Fill_Field_By_Name(Ac4_Audio, 0, field(" Language").c_str(), Ac4_Wide(p.Languages));
         Set_Field_Options(Ac4_Audio, 0, field(" Language").c_str(), "N NTY");
-        Fill_Field_By_Name(Ac4_Audio, 0, field(" Language/String").c_str(), Ac4_Wide(Get_Ac4_Language_Name(p.Languages)));
+        Fill_Field_By_Name(Ac4_Audio, 0, field(" Language/String").c_str(),
+                           Ac4_Wide(Get_Ac4_Language_Name(p.Languages)));
         Set_Field_Options(Ac4_Audio, 0, field(" Language/String").c_str(), "Y NTN");
     }
     if (p.b_multi_pid != 255)

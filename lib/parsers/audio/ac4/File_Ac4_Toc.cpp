@@ -29,9 +29,9 @@ constexpr std::uint16_t Channel_Mode_Codes_V0[1 + 2 * 13] = {
     13, 1, 0x0, 1, 0x2, 2, 0xC, 0, 0xD, 0, 0xE, 3, 0x78, 0, 0x79, 0, 0x7A, 0, 0x7B, 0, 0x7C, 0, 0x7D, 0, 0x7E, 0, 0x7F};
 // TS 103 190-2 6.3.2.7.2: the first eleven as above, 11111100 7.0.4, 11111101 7.1.4, 111111100 9.0.4,
 // 111111101 9.1.4, 111111110 22.2, 111111111 the escape (16).
-constexpr std::uint16_t Channel_Mode_Codes_V2[1 + 2 * 17] = {
-    17,    1, 0x0,   1, 0x2,   2, 0xC,   0, 0xD,   0, 0xE,   3, 0x78,  0, 0x79,  0, 0x7A, 0,
-    0x7B,  0, 0x7C,  0, 0x7D,  1, 0xFC,  0, 0xFD,  1, 0x1FC, 0, 0x1FD, 0, 0x1FE, 0, 0x1FF};
+constexpr std::uint16_t Channel_Mode_Codes_V2[1 + 2 * 17] = {17,   1, 0x0,  1, 0x2,   2, 0xC,   0, 0xD,   0, 0xE,  3,
+                                                             0x78, 0, 0x79, 0, 0x7A,  0, 0x7B,  0, 0x7C,  0, 0x7D, 1,
+                                                             0xFC, 0, 0xFD, 1, 0x1FC, 0, 0x1FD, 0, 0x1FE, 0, 0x1FF};
 
 // Bed masks of bed_chan_assign_code (TS 103 190-2 table 85), in the layout of Expand_Bed_Channel_Mask.
 constexpr std::uint32_t Bed_Chan_Assign_Masks[8] = {0x3, 0x7, 0x3F, 0xC3F, 0x333F, 0xFF, 0xCFF, 0x33FF};
@@ -117,7 +117,8 @@ bool File_Ac4::raw_ac4_toc() {
     Read_Bits_UInt8(1, fs_index, "fs_index");
     if (Trace_Active) Trace_FieldInfo_Add_UInt32(fs_index ? 48000 : 44100, " Hz");
     Read_Bits_UInt8(4, frame_rate_index, "frame_rate_index");
-    if (Trace_Active) Trace_FieldInfo_Add_String(std::to_string(Get_Ac4_Frame_Rate(fs_index, frame_rate_index)), " fps");
+    if (Trace_Active)
+        Trace_FieldInfo_Add_String(std::to_string(Get_Ac4_Frame_Rate(fs_index, frame_rate_index)), " fps");
     bool b_iframe_global = false;
     Read_Bit_Flag(b_iframe_global, "b_iframe_global");
 
@@ -177,7 +178,8 @@ bool File_Ac4::raw_ac4_toc() {
         if (payload_base_minus1 == 31) {
             std::uint32_t extension = 0;
             Read_Variable_Bits(3, extension, "payload_base_minus1");
-            Payload_Base = static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{extension} + 32, 0xFFFFFFFFu));
+            Payload_Base =
+                static_cast<std::uint32_t>(std::min<std::uint64_t>(std::uint64_t{extension} + 32, 0xFFFFFFFFu));
         }
         Pop_Element();
     }
@@ -185,7 +187,8 @@ bool File_Ac4::raw_ac4_toc() {
 
     if (bitstream_version > 1) {
         if (Open_If("b_program_id")) {
-            const bool unique_id_empty = Query_Field_By_Name(StreamKind::Audio, 0, "UniqueID").empty() && !Program_Id_Filled;
+            const bool unique_id_empty =
+                Query_Field_By_Name(StreamKind::Audio, 0, "UniqueID").empty() && !Program_Id_Filled;
             std::uint16_t short_program_id = 0;
             Read_Bits_UInt16(16, short_program_id, "short_program_id");
             if (unique_id_empty && Is_Element_Usable()) {
@@ -740,8 +743,10 @@ void File_Ac4::ac4_substream_info_chan(Ac4_Substream_Info& s, std::uint64_t grou
     if (channel_mode == 12 || channel_mode == 14) s.Channel_Mode_Core = 6;
     if (Trace_Active) {
         Trace_FieldInfo_Add_String(Value_Name(Ac4_Channel_Mode_Names, channel_mode));
-        if (s.Channel_Mode_Core != 255) Trace_FieldInfo_Add_String(Value_Name(Ac4_Channel_Mode_Names, s.Channel_Mode_Core));
-        if (s.Immersive_Stereo != 255) Trace_FieldInfo_Add_String(Value_Name(Ac4_Immersive_Stereo_Names, s.Immersive_Stereo));
+        if (s.Channel_Mode_Core != 255)
+            Trace_FieldInfo_Add_String(Value_Name(Ac4_Channel_Mode_Names, s.Channel_Mode_Core));
+        if (s.Immersive_Stereo != 255)
+            Trace_FieldInfo_Add_String(Value_Name(Ac4_Immersive_Stereo_Names, s.Immersive_Stereo));
     }
     if (channel_mode >= 11 && channel_mode <= 14) {
         Read_Bits_UInt8(1, s.b_4_back_channels_present, "b_4_back_channels_present");
