@@ -46,7 +46,7 @@ void File_Ac4::Populate_Streams() {
     Fill_Field_By_Name(Ac4_Audio, 0, "Format", u"AC-4");
     Fill_Field_By_Name(Ac4_Audio, 0, "Format_Commercial_IfAny", u"Dolby AC-4");
     Fill_Field_By_Name(Ac4_Audio, 0, "Format_Version", Ac4_Wide("Version " + std::to_string(bitstream_version)));
-    Fill_Field_By_Name_UInt8(Ac4_Audio, 0, "bitstream_version", bitstream_version, true);
+    Fill_Field_By_Name_UInt8(Ac4_Audio, 0, "bitstream_version", bitstream_version, 10, true);
     Set_Field_Options(Ac4_Audio, 0, "bitstream_version", "N NTN");
     Fill_Field_By_Name_UInt32(Ac4_Audio, 0, "SamplingRate", fs_index == 1 ? 48000 : 44100);
     Fill_Field_By_Name_Float(Ac4_Audio, 0, "FrameRate", Get_Ac4_Frame_Rate(fs_index, frame_rate_index), 3);
