@@ -407,10 +407,14 @@ TEST(Ac4, SubstreamGroupsAndSummary) {
     {
         // Immersive stereo only under a presentation of version 2.
         for (const int version : {2, 1}) {
-            auto run = Parse_One(Channel_Toc(9, version));
+            Toc toc = Channel_Toc(9, version);
+            toc.Groups[0].Substreams[0].Index = 2;
+            auto run = Parse_One(toc);
             const orbicle::Ac4_Substream_Info& s = run->Parser->Groups[0].Substreams[0];
             EXPECT_EQ(s.channel_mode, version == 2 ? 1 : 9);
             EXPECT_EQ(s.Immersive_Stereo, version == 2 ? 4 : 255);
+            // add_ch_base follows the coded channel mode: the fields after it are read in place.
+            EXPECT_EQ(s.Substream_Index, 2);
         }
     }
     {
