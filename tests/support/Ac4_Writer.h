@@ -68,8 +68,8 @@ struct Toc {
     std::vector<long long> Substream_Sizes; // empty: one substream without size
 };
 
-// Channel-mode prefix codes: TS 103 190-1 table 84 (values 0 to 12, 12 the escape) and TS 103 190-2 table 78 (0
-// to 16, 16 the escape).
+// Channel-mode prefix codes of ETSI TS 103 190-1 (values 0 to 12, 12 the escape) and TS 103 190-2 (0 to 16, 16 the
+// escape).
 struct Prefix_Code {
     unsigned Bits;
     unsigned Length;

@@ -48,7 +48,7 @@ constexpr const char* De_Channel_Config_Texts[8] = {"", "C", "R", "R C", "L", "L
 constexpr float Downmix_Gain_Values[8] = {3.0F,  1.5F,  0.0F,  -1.5F,
                                           -3.0F, -4.5F, -6.0F, std::numeric_limits<float>::lowest()};
 
-// Frames per second (ETSI TS 103 190-1 table 84); only 48 kHz based streams have the video rates.
+// Frames per second by frame_rate_index (ETSI TS 103 190-1); only 48 kHz based streams have the video rates.
 constexpr double Frame_Rates[2][16] = {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 44100.0 / 2048, 0, 0},
                                        {24000.0 / 1001, 24, 25, 30000.0 / 1001, 30, 48000.0 / 1001, 48, 50,
                                         60000.0 / 1001, 60, 100, 120000.0 / 1001, 120, 48000.0 / 2048, 0, 0}};

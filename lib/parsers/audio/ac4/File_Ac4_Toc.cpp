@@ -23,17 +23,17 @@ constexpr std::uint64_t Min_Substream_Size_Bits = 11;
 // An index or a configuration held in 8 bits: 255 means absent.
 constexpr std::uint64_t Max_Index = 254;
 
-// channel_mode prefix codes: entry count, then per entry its extra length and its code. TS 103 190-1 4.3.3.6.1:
+// channel_mode prefix codes: entry count, then per entry its extra length and its code. ETSI TS 103 190-1:
 // 0 mono, 10 stereo, 1100 3.0, 1101 5.0, 1110 5.1, then 1111000 to 1111111 for 7.0 3/4/0 to the escape (12).
 constexpr std::uint16_t Channel_Mode_Codes_V0[1 + 2 * 13] = {
     13, 1, 0x0, 1, 0x2, 2, 0xC, 0, 0xD, 0, 0xE, 3, 0x78, 0, 0x79, 0, 0x7A, 0, 0x7B, 0, 0x7C, 0, 0x7D, 0, 0x7E, 0, 0x7F};
-// TS 103 190-2 6.3.2.7.2: the first eleven as above, 11111100 7.0.4, 11111101 7.1.4, 111111100 9.0.4,
+// ETSI TS 103 190-2: the first eleven as above, 11111100 7.0.4, 11111101 7.1.4, 111111100 9.0.4,
 // 111111101 9.1.4, 111111110 22.2, 111111111 the escape (16).
 constexpr std::uint16_t Channel_Mode_Codes_V2[1 + 2 * 17] = {17,   1, 0x0,  1, 0x2,   2, 0xC,   0, 0xD,   0, 0xE,  3,
                                                              0x78, 0, 0x79, 0, 0x7A,  0, 0x7B,  0, 0x7C,  0, 0x7D, 1,
                                                              0xFC, 0, 0xFD, 1, 0x1FC, 0, 0x1FD, 0, 0x1FE, 0, 0x1FF};
 
-// Bed masks of bed_chan_assign_code (TS 103 190-2 table 85), in the layout of Expand_Bed_Channel_Mask.
+// Bed masks of bed_chan_assign_code (ETSI TS 103 190-2), in the layout of Expand_Bed_Channel_Mask.
 constexpr std::uint32_t Bed_Chan_Assign_Masks[8] = {0x3, 0x7, 0x3F, 0xC3F, 0x333F, 0xFF, 0xCFF, 0x33FF};
 
 constexpr const char* Bed_Channel_Names[16] = {"L",   "R",   "C",   "LFE", "Ls",  "Rs",  "Lb", "Rb",
