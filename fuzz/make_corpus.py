@@ -2972,6 +2972,171 @@ def ac3_seeds():
     }
 
 
+def ac4_seeds():
+    """Seeds of the AC-4 target: ac4_syncframe streams (0xAC40, 0xAC41 with its CRC, frame_size 0xFFFF) around
+    tables of contents of bitstream versions 0 and 2: channel-coded, object and A-JOC groups, content types with
+    language tags, two presentations, a substream index table, frames that are not I-frames."""
+    class Bits:
+        def __init__(self):
+            self.bits = []
+
+        def put(self, value, count):
+            self.bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+
+        def variable(self, value, n):
+            groups = []
+            while value >= 1 << n:
+                groups.append(value & ((1 << n) - 1))
+                value = (value >> n) - 1
+            groups.append(value)
+            for i in range(len(groups) - 1, -1, -1):
+                self.put(groups[i], n)
+                self.put(1 if i else 0, 1)
+
+        def data(self):
+            bits = self.bits + [0] * (-len(self.bits) % 8)
+            return bytes(int("".join(map(str, bits[i:i + 8])), 2) for i in range(0, len(bits), 8))
+
+    # channel_mode prefix codes of ETSI TS 103 190-2 (value: bits, length).
+    modes = {1: (0b10, 2), 4: (0b1110, 4), 9: (0b1111100, 7), 12: (0b11111101, 8)}
+
+    def emdf_info(b):
+        b.put(0, 2 + 3 + 1 + 2 + 2)
+
+    def content(b, classifier, language):
+        b.put(1, 1)
+        b.put(classifier, 3)
+        b.put(1, 1)
+        b.put(0, 1)
+        b.put(len(language), 6)
+        for byte in language:
+            b.put(byte, 8)
+
+    def toc_v2(iframe=True, groups=(("chan", 4, b"eng"),), presentations=((0, 1),)):
+        b = Bits()
+        b.put(2, 2)
+        b.put(0, 10)
+        b.put(0, 1)
+        b.put(1, 1)
+        b.put(1, 4)
+        b.put(iframe, 1)
+        if not iframe:
+            return b.data() + bytes(16)
+        b.put(len(presentations) == 1, 1)
+        if len(presentations) != 1:
+            b.put(1, 1)
+            b.variable(len(presentations) - 2, 2)
+        b.put(0, 1)  # b_payload_base
+        b.put(1, 1)  # b_program_id
+        b.put(0x1234, 16)
+        b.put(0, 1)
+        for index, (group, version) in enumerate(presentations):
+            b.put(1, 1)  # b_single_substream_group
+            b.put((1 << version) - 1, version)
+            b.put(0, 1)
+            b.put(0, 3)  # mdcompat
+            b.put(1, 1)
+            b.variable(index + 3, 2)
+            b.put(0, 1)  # b_multiplier
+            emdf_info(b)
+            b.put(0, 1)  # b_presentation_filter
+            b.put(group, 3)
+            b.put(0, 2)
+            b.put(0, 2)
+            b.put(index, 2)
+        for kind, mode, language in groups:
+            b.put(1, 1)  # b_substreams_present
+            b.put(0, 1)
+            b.put(1, 1)  # b_single_substream
+            b.put(kind == "chan", 1)
+            if kind == "chan":
+                b.put(*modes[mode])
+                if mode == 12:
+                    b.put(0b1111, 4)
+            else:
+                b.put(0, 1)  # b_oamd_substream
+                b.put(kind == "ajoc", 1)
+                if kind == "ajoc":
+                    b.put(1, 1)
+                    b.put(1, 1)  # b_static_dmx
+                    b.put(0, 1)
+                    b.put(0, 4)
+                    b.put(1, 1)  # b_dyn_objects_only
+                else:
+                    b.put(0, 3)
+                    b.put(0, 1)
+                    b.put(0b1110, 4)  # b_bed_objects, b_bed_start, b_ch_assign_code
+                    b.put(3, 3)
+            b.put(0, 1)
+            b.put(0, 1)
+            if kind == "chan" and 7 <= mode <= 10:
+                b.put(0, 1)
+            b.put(1, 1)
+            b.put(0, 2)
+            if language:
+                content(b, 0, language)
+            else:
+                b.put(0, 1)
+        b.put(2, 2)  # n_substreams
+        for size in (100, 2000):
+            b.put(size >= 1024, 1)
+            b.put(size & 1023, 10)
+            if size >= 1024:
+                b.variable(size >> 10, 2)
+        return b.data() + bytes(16)
+
+    def toc_v0():
+        b = Bits()
+        b.put(0, 2)
+        b.put(0, 10)
+        b.put(0, 1)
+        b.put(1, 1)
+        b.put(0, 4)
+        b.put(1, 1)
+        b.put(1, 1)  # b_single_presentation
+        b.put(1, 1)  # b_payload_base
+        b.put(31, 5)
+        b.variable(0, 3)
+        b.put(1, 1)  # b_single_substream
+        b.put(0, 1)
+        b.put(0, 3)
+        b.put(0, 1)
+        b.put(1, 1)  # b_multiplier
+        emdf_info(b)
+        b.put(0b10, 2)
+        b.put(0, 1)
+        b.put(0, 1)
+        content(b, 4, b"fr\xe9")
+        b.put(0b11, 2)
+        b.put(1, 2)
+        b.put(0, 2)
+        b.put(1, 2)
+        b.put(0, 1)
+        return b.data() + bytes(8)
+
+    def frame(raw, crc=False, extended=False):
+        head = b"\xac\x41" if crc else b"\xac\x40"
+        head += b"\xff\xff" + len(raw).to_bytes(3, "big") if extended else len(raw).to_bytes(2, "big")
+        data = head + raw
+        if crc:
+            data += struct.pack(">H", ac3_crc(data[2:]))
+        return data
+
+    base = frame(toc_v2())
+    return {
+        "ac4-v2-51": base * 4 + trailer(flags=TRACE),
+        "ac4-crc": frame(toc_v2(), crc=True) * 4 + trailer(),
+        "ac4-extended-size": frame(toc_v2(), crc=True, extended=True) * 3 + trailer(choice=2),
+        "ac4-v0-language": frame(toc_v0()) * 4 + trailer(flags=TRACE),
+        "ac4-objects": frame(toc_v2(groups=(("ajoc", 0, b""), ("obj", 0, b"qad")), presentations=((0, 2), (1, 1))))
+                       * 4 + trailer(flags=QUICK),
+        "ac4-immersive-stereo": frame(toc_v2(groups=(("chan", 9, b""),), presentations=((0, 2),))) * 2 +
+                                trailer(choice=1),
+        "ac4-714-sub-parser": frame(toc_v2(groups=(("chan", 12, b""),))) + trailer(choice=3),
+        "ac4-non-iframes": frame(toc_v2(iframe=False)) * 2 + base * 3 + frame(toc_v2(iframe=False)) + trailer(),
+    }
+
+
 def crc16_ccitt(data):
     crc = 0xFFFF
     for byte in data:
@@ -4674,7 +4839,7 @@ def main():
     mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("ac4", ac4_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

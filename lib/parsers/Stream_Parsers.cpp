@@ -10,6 +10,7 @@
 #include "parsers/audio/File_Wvpk.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
+#include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/dts/File_Dts.h"
@@ -745,8 +746,10 @@ void Set_Aac_Audio_Config(File__Analyze& parser, std::uint32_t sampling_rate, st
     aac->Fill_Audio_Config(sampling_rate, object_type, sbr, ps, sbr, ps);
 }
 
-std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t frames_to_fill) {
+    auto parser = std::make_unique<File_Ac4>();
+    parser->Frames_Before_Fill = frames_to_fill;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyE_Parser() {
@@ -792,6 +795,12 @@ std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code) {
                static_cast<std::uint32_t>(static_cast<unsigned char>(text[2])) << 8 |
                static_cast<std::uint32_t>(static_cast<unsigned char>(text[3]));
     };
+    if (box_code == code("dac4")) {
+        auto parser = std::make_unique<File_Ac4>();
+        parser->Dsi_Mode = true;
+        parser->Must_Synchronise = false;
+        return parser;
+    }
     if (box_code != code("dac3") && box_code != code("dec3") && box_code != code("dmlp")) return nullptr;
     auto parser = std::make_unique<File_Ac3>();
     parser->Dac3_Pending = box_code == code("dac3");

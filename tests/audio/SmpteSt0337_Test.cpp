@@ -7,6 +7,7 @@
 
 #include "support/Demux_Capture.h"
 #include "support/Scratch_Folder.h"
+#include "support/St337_Writer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -80,20 +81,7 @@ struct Burst_Run {
     File_SmpteSt0337 Parser;
 };
 
-// One 16-bit little-endian burst (Pa Pb Pc Pd) with a payload of non-zero bytes, at the given byte offset.
-void Put_Burst16(Bytes& stream, std::uint64_t at, std::uint16_t pc, std::uint16_t length_code, std::uint64_t size) {
-    if (stream.size() < at + size) stream.resize(at + size, 0);
-    const std::uint8_t preamble[] = {0x72,
-                                     0xF8,
-                                     0x1F,
-                                     0x4E,
-                                     static_cast<std::uint8_t>(pc),
-                                     static_cast<std::uint8_t>(pc >> 8),
-                                     static_cast<std::uint8_t>(length_code),
-                                     static_cast<std::uint8_t>(length_code >> 8)};
-    for (std::uint64_t i = 0; i < size; ++i)
-        stream[at + i] = i < 8 ? preamble[i] : 0x55;
-}
+using st337_writer::Put_Burst16;
 
 std::string Fixture(const char* name) {
     return std::string(TRELVOX_FIXTURES) + "/" + name;

@@ -97,11 +97,11 @@ std::uint16_t Ac3_Crc_Step(std::uint16_t crc, std::uint8_t byte) {
     return static_cast<std::uint16_t>((crc << 8) ^ Ac3_Crc_Table[(crc >> 8) ^ byte]);
 }
 
-// Ac3_Crc_Slices[k][b]: the CRC of byte b followed by k zero bytes, so that eight bytes are folded at once.
-constexpr std::array<std::array<std::uint16_t, 256>, 8> Ac3_Crc_Slices = [] {
-    std::array<std::array<std::uint16_t, 256>, 8> slices{};
+// Ac3_Crc_Slices[k][b]: the CRC of byte b followed by k zero bytes, so that sixteen bytes are folded at once.
+constexpr std::array<std::array<std::uint16_t, 256>, 16> Ac3_Crc_Slices = [] {
+    std::array<std::array<std::uint16_t, 256>, 16> slices{};
     slices[0] = Ac3_Crc_Table;
-    for (std::size_t k = 1; k < 8; ++k)
+    for (std::size_t k = 1; k < 16; ++k)
         for (unsigned i = 0; i < 256; ++i)
             slices[k][i] = static_cast<std::uint16_t>((slices[k - 1][i] << 8) ^ Ac3_Crc_Table[slices[k - 1][i] >> 8]);
     return slices;
@@ -351,6 +351,13 @@ vosk::WideString Build_Bed_Channel_Names_Text(std::uint32_t mask) {
 // The register is linear in the data: it is folded into the first two bytes of each group of eight, whose
 // contributions are then added up.
 std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
+    for (; count >= 16; count -= 16, data += 16) {
+        const auto& t = Ac3_Crc_Slices;
+        crc = static_cast<std::uint16_t>(
+            t[15][data[0] ^ (crc >> 8)] ^ t[14][data[1] ^ (crc & 0xFF)] ^ t[13][data[2]] ^ t[12][data[3]] ^
+            t[11][data[4]] ^ t[10][data[5]] ^ t[9][data[6]] ^ t[8][data[7]] ^ t[7][data[8]] ^ t[6][data[9]] ^
+            t[5][data[10]] ^ t[4][data[11]] ^ t[3][data[12]] ^ t[2][data[13]] ^ t[1][data[14]] ^ t[0][data[15]]);
+    }
     for (; count >= 8; count -= 8, data += 8) {
         const auto& t = Ac3_Crc_Slices;
         crc = static_cast<std::uint16_t>(t[7][data[0] ^ (crc >> 8)] ^ t[6][data[1] ^ (crc & 0xFF)] ^ t[5][data[2]] ^

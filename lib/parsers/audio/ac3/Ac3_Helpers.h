@@ -37,7 +37,7 @@ std::uint8_t Get_Mlp_Channel_Count(std::uint8_t code);
 std::uint8_t Get_Mlp_Bit_Depth(std::uint8_t code);
 
 // The CRC-16 register of generator x^16 + x^15 + x^2 + 1 (most significant bit first, A/52 5.4.1.2) after count
-// more bytes of data, eight bytes a step.
+// more bytes of data, sixteen bytes a step.
 std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count);
 // Whether the CRC words of a whole syncframe of size bytes hold: crc1 over the first five eighths and crc2 over the
 // rest of an AC-3 frame (bsid up to 9; crc2 inverted when crcrsv is set), the one CRC of an E-AC-3 frame.

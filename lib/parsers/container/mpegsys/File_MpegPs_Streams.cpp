@@ -54,7 +54,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Ac3_Parser() {
     return Make_Ac3_Parser(0, false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Ac4_Parser() {
-    return nullptr;
+    return Make_Ac4_Parser(0);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Adts_Parser() {
     return Make_Aac_Parser(4, 0);
