@@ -17,6 +17,7 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/dat/File_Dat.h"
+#include "parsers/audio/dolbye/File_DolbyE.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -153,7 +154,7 @@ constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
 constexpr Parser_Factory Make_Dds = nullptr;
 constexpr Parser_Factory Make_Dirac = nullptr;
-constexpr Parser_Factory Make_DolbyE = nullptr;
+constexpr Parser_Factory Make_DolbyE = &Construct<File_DolbyE>;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;

@@ -8,8 +8,10 @@
 #include "parsers/audio/File_Pcm.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
+#include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
+#include "parsers/audio/dolbye/File_DolbyE.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
@@ -445,7 +447,7 @@ std::unique_ptr<File__Analyze> Make_Adm_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyAudioMetadata>(false);
 }
 
 std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
@@ -477,7 +479,7 @@ std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyAudioMetadata>(true);
 }
 
 void Set_Adm_Source_Chunk(File__Analyze&, const char*) {}
@@ -492,10 +494,13 @@ std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze&) {
 
 void Fill_Iab_Adm_Summary(File__Analyze&) {}
 
-void Merge_DolbyAudioMetadata_Into(File__Analyze&, File__Analyze&) {}
+void Merge_DolbyAudioMetadata_Into(File__Analyze& metadata, File__Analyze& container) {
+    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata)) dbmd->Merge_Into_Container(container);
+}
 
-bool Has_DolbyAtmos_Segment(const File__Analyze&) {
-    return false;
+bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {
+    const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata);
+    return dbmd && dbmd->Atmos_Metadata_Present;
 }
 
 vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char*) {
@@ -653,13 +658,16 @@ std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t) {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyE_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyE>();
 }
 
-void Set_DolbyE_Guard_Band_Before(File__Analyze&, std::uint64_t) {}
+void Set_DolbyE_Guard_Band_Before(File__Analyze& parser, std::uint64_t bytes) {
+    if (auto* dolby_e = dynamic_cast<File_DolbyE*>(&parser)) dolby_e->GuardBand_Before = bytes;
+}
 
-std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze&) {
-    return 0;
+std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze& parser) {
+    const auto* dolby_e = dynamic_cast<const File_DolbyE*>(&parser);
+    return dolby_e ? dolby_e->GuardBand_After : 0;
 }
 
 void Set_Adm_MuxingMode(File__Analyze&, const vosk::WideString&) {}

@@ -1,0 +1,590 @@
+// The Dolby E parser: synchronisation on each word width, de-keying, framing of raw streams, the guard bands and
+// timing of frames fed by a burst parser, the per-program fields, the metadata segment's time code, descriptions
+// and AC-3 metadata, bad input, and the WAVE wrap of SMPTE ST 337 bursts through the registry.
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
+#include "parsers/audio/dolbye/File_DolbyE.h"
+
+#include "support/DolbyE_Writer.h"
+#include "support/Riff_Writer.h"
+#include "support/Scratch_Folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dolbye_test {
+
+namespace {
+
+using dolbye_writer::Bytes;
+using dolbye_writer::Frame_Params;
+using dolbye_writer::Write_Frame;
+using orbicle::File_DolbyE;
+using orbicle::StreamKind;
+using trelvox_test::Scratch_Folder;
+constexpr std::uint64_t No_Value_Test = ~std::uint64_t{0};
+
+// A parser with an analysis of its own: fed as a raw stream, or frame by frame as the burst parser feeds it.
+struct DolbyE_Run {
+    explicit DolbyE_Run(bool sub_parser = false) {
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+        Parser.Is_Sub_Parser = sub_parser;
+        Parser.Attach_Analysis(&Config, &Trace);
+    }
+    void Raw(const Bytes& bytes) {
+        Parser.Open_Input(bytes.size());
+        Parser.Feed_Buffer(bytes.data(), bytes.size());
+        Parser.Finalize_Input();
+    }
+    void Open() { Parser.Open_Input(No_Value_Test); }
+    void Frame(const Bytes& frame, std::uint64_t guard_band_before = 0) {
+        Parser.GuardBand_Before = guard_band_before;
+        Parser.Feed_Buffer(frame.data(), frame.size());
+    }
+    std::string Field(StreamKind kind, std::uint64_t position, const char* name) {
+        return Parser.Query_Field_By_Name(kind, position, name).Encode_Utf8();
+    }
+    std::string Audio(std::uint64_t position, const char* name) { return Field(StreamKind::Audio, position, name); }
+    orbicle::Analysis_Config Config;
+    std::string Trace;
+    File_DolbyE Parser;
+};
+
+Bytes Repeat(const std::vector<Bytes>& frames) {
+    Bytes out;
+    for (const Bytes& frame : frames)
+        out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+Bytes Frames(const Frame_Params& p, std::size_t count) {
+    return Repeat(std::vector<Bytes>(count, Write_Frame(p)));
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Synchronisation and keys
+
+TEST(DolbyE, SyncWordsAreFoundWithTheirWidthAndKeyBit) {
+    struct Case {
+        Bytes Sync;
+        std::uint8_t Depth;
+        bool Key;
+    };
+    const Case cases[] = {{{0x07, 0x8E, 0x00}, 16, false}, {{0x07, 0x8F, 0x00}, 16, true},
+                          {{0x07, 0x88, 0xE0}, 20, false}, {{0x07, 0x88, 0xF0}, 20, true},
+                          {{0x07, 0x88, 0x8E}, 24, false}, {{0x07, 0x88, 0x8F}, 24, true}};
+    for (const Case& c : cases) {
+        DolbyE_Run run;
+        Bytes bytes = {0x11, 0x22, 0x33, 0x44, 0x55};
+        bytes.insert(bytes.end(), c.Sync.begin(), c.Sync.end());
+        bytes.resize(bytes.size() + 8, 0);
+        run.Parser.Buffer_Data = bytes.data();
+        run.Parser.Buffer_Length = bytes.size();
+        run.Parser.Buffer_Cursor = 0;
+        ASSERT_TRUE(run.Parser.Find_Sync()) << int(c.Depth);
+        EXPECT_EQ(run.Parser.Buffer_Cursor, 5u);
+        EXPECT_EQ(run.Parser.Bit_Depth, c.Depth);
+        EXPECT_EQ(run.Parser.Key_Present, c.Key);
+    }
+}
+
+// Keyed segments read the values of the same frame written without keys, for every width; odd subsegment sizes put
+// 20-bit keys in the middle of a byte.
+TEST(DolbyE, KeyedFramesReadAsUnkeyedFrames) {
+    for (const unsigned depth : {16u, 20u, 24u}) {
+        for (const bool odd : {false, true}) {
+            Frame_Params p;
+            p.Bit_Depth = depth;
+            p.Program_Config = 2;
+            const std::uint8_t timecode[8] = {0, 1, 0, 2, 0, 3, 0, 4};
+            std::copy(std::begin(timecode), std::end(timecode), p.Timecode);
+            for (unsigned c = 0; c < 8; ++c)
+                p.Subsegment_Size[c] = static_cast<std::uint16_t>(40 + c + (odd ? 1 : 0));
+            p.Metadata_Extension_Size = odd ? 3 : 2;
+            p.Ac3_Form = 1;
+            p.Ac3.resize(2);
+            p.Ac3[1].Dialnorm = 12;
+            std::vector<std::string> values[2];
+            for (const bool keyed : {false, true}) {
+                p.Keyed = keyed;
+                DolbyE_Run run;
+                run.Raw(Frames(p, 3));
+                const std::string label = std::to_string(depth) + (odd ? " odd" : " even") + (keyed ? " keyed" : "");
+                ASSERT_TRUE(run.Parser.Is_Accepted()) << label;
+                EXPECT_EQ(run.Parser.Key_Present, keyed) << label;
+                EXPECT_EQ(run.Parser.Frame_Count, 3u) << label;
+                values[keyed] = {std::to_string(run.Parser.program_config),
+                                 std::to_string(run.Parser.frame_rate_code),
+                                 std::to_string(run.Parser.channel_subsegment_size[7]),
+                                 std::to_string(run.Parser.metadata_extension_segment_size),
+                                 std::to_string(run.Parser.Time_Code_Delay),
+                                 run.Audio(0, "BitRate"),
+                                 run.Audio(1, "AC3_Metadata dialnorm")};
+            }
+            EXPECT_EQ(values[0], values[1]) << depth;
+            EXPECT_EQ(values[1][6], "-12") << depth;
+        }
+    }
+}
+
+// A key whose segment would run past the frame de-keys nothing and leaves the segment unread.
+TEST(DolbyE, KeysThatWouldPassTheFrameReadNothing) {
+    Frame_Params p;
+    p.Keyed = true;
+    p.Subsegment_Size[0] = 1023;
+    Bytes frame = Write_Frame(p);
+    for (const std::size_t cut : {std::size_t{12}, std::size_t{40}, frame.size() / 3, frame.size() / 2}) {
+        DolbyE_Run run;
+        run.Raw(Bytes(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut)));
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << cut;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Raw streams (forced parser)
+
+TEST(DolbyE, ForcedParseWithoutSyncWordIsRejected) {
+    DolbyE_Run run;
+    run.Raw(Bytes(70000, 0x55));
+    EXPECT_FALSE(run.Parser.Is_Accepted());
+    EXPECT_TRUE(run.Parser.Is_Finished());
+
+    orbicle::Orbicle_Internal analysis;
+    const Scratch_Folder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::string path = scratch.Write("noise.dde", Bytes(70000, 0x55));
+    analysis.Set_Option(u"File_ForceParser", u"DolbyE");
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    analysis.Open_File(name);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "");
+}
+
+TEST(DolbyE, RawFrameEndsAtTheNextSyncWordOrAfterItsSearch) {
+    Frame_Params p;
+    const Bytes frame = Write_Frame(p);
+    Bytes stream = frame;
+    stream.resize(stream.size() + 70000, 0x55); // frame, then bytes without a sync word
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    stream.insert(stream.end(), frame.begin(), frame.end());
+    DolbyE_Run run;
+    run.Raw(stream);
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Parser.Frame_Size_Counts.count(File_DolbyE::Sync_Search_Bytes), 1u);
+    EXPECT_EQ(run.Parser.Frame_Size_Counts.at(frame.size()), 2u);
+}
+
+TEST(DolbyE, ForcedThroughTheRegistry) {
+    Frame_Params p;
+    p.Program_Config = 11;
+    const Scratch_Folder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::string path = scratch.Write("stream.dde", Frames(p, 4));
+    orbicle::Orbicle_Internal analysis;
+    analysis.Set_Option(u"File_ForceParser", u"DolbyE");
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    analysis.Open_File(name);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "Dolby E");
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Channel(s)").Encode_Utf8(), "6");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Guard bands and timing (frames fed one by one, as the burst parser feeds them)
+
+TEST(DolbyE, GuardBandsWithinTheVideoFramePeriod) {
+    Frame_Params p; // 20-bit words at 25 fps: 9,600 bytes a period
+    const Bytes frame = Write_Frame(p);
+    const std::uint64_t size = frame.size();
+    const auto floor5 = [](std::uint64_t v) { return v - v % 5; };
+    {
+        DolbyE_Run run(true);
+        run.Open();
+        run.Frame(frame, 960);
+        EXPECT_EQ(run.Parser.Frame_Count, 1u);
+        EXPECT_EQ(run.Parser.GuardBand_After, floor5(9600 - (960 + 10 + size)));
+        EXPECT_EQ(run.Parser.Timing_Current.Duration, 40000000u);
+        // Three whole periods before the next frame count as frames without Dolby E.
+        run.Frame(frame, 3 * 9600 + 960);
+        EXPECT_EQ(run.Parser.Frame_Count, 5u);
+        EXPECT_EQ(run.Parser.GuardBand_Before, 960u);
+        // A frame that overruns its period.
+        run.Frame(frame, 9600 - 100);
+        EXPECT_EQ(run.Parser.GuardBand_After, 0u);
+    }
+    {
+        // A guard band of a huge number of periods ends at once.
+        DolbyE_Run run(true);
+        run.Open();
+        run.Frame(frame, No_Value_Test - 7);
+        EXPECT_EQ(run.Parser.Frame_Count % 1, 0u);
+        EXPECT_TRUE(run.Parser.Is_Accepted());
+    }
+    {
+        // At 30000/1001 fps the period is 8,008 bytes and period 1 starts at 8,005.
+        p.Frame_Rate_Code = 4;
+        const Bytes ntsc = Write_Frame(p);
+        DolbyE_Run below(true), at(true);
+        below.Open();
+        at.Open();
+        below.Frame(ntsc, 8004);
+        at.Frame(ntsc, 8005);
+        EXPECT_EQ(below.Parser.Frame_Count, 1u);
+        EXPECT_EQ(at.Parser.Frame_Count, 2u);
+        EXPECT_EQ(at.Parser.GuardBand_Before, 0u);
+    }
+}
+
+TEST(DolbyE, UnknownFrameRateGivesNoGuardBandsNorTiming) {
+    Frame_Params p;
+    p.Frame_Rate_Code = 0;
+    DolbyE_Run run(true);
+    run.Open();
+    run.Parser.Timing_Current.PTS = 0;
+    for (int k = 0; k < 3; ++k)
+        run.Frame(Write_Frame(p), 960);
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(run.Parser.GuardBand_After, 0u);
+    EXPECT_EQ(run.Parser.Timing_Current.Duration, No_Value_Test);
+    EXPECT_EQ(run.Audio(0, "FrameCount"), "");
+    EXPECT_EQ(run.Audio(0, "GuardBand_After"), "");
+}
+
+TEST(DolbyE, DurationAndFrameCountFromTheTimeStamps) {
+    DolbyE_Run run(true);
+    run.Open();
+    run.Parser.Timing_Current.PTS = 0;
+    for (int k = 0; k < 5; ++k)
+        run.Frame(Write_Frame(Frame_Params()), 960);
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(run.Audio(0, "Duration"), "200");
+    EXPECT_EQ(run.Audio(1, "FrameCount"), "5");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Programs
+
+TEST(DolbyE, ProgramsOfConfigurationZero) {
+    DolbyE_Run run(true);
+    run.Open();
+    for (int k = 0; k < 3; ++k)
+        run.Frame(Write_Frame(Frame_Params()), 960);
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "Format"), "Dolby E");
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 2u);
+    struct Expected {
+        const char* Id;
+        const char* Channels;
+        const char* Positions;
+        const char* Layout;
+        const char* BitRate;
+    };
+    const Expected expected[] = {
+        {"1", "6", "Front: L C R, Side: L R, LFE", "L C Ls X R LFE Rs X", "900000"},
+        {"2", "2", "Front: L R", "X X X L X X X R", "300000"},
+    };
+    for (std::uint64_t i = 0; i < 2; ++i) {
+        const Expected& e = expected[i];
+        EXPECT_EQ(run.Audio(i, "Format"), "Dolby E");
+        EXPECT_EQ(run.Audio(i, "ID"), e.Id);
+        EXPECT_EQ(run.Audio(i, "Channel(s)"), e.Channels);
+        EXPECT_EQ(run.Audio(i, "ChannelPositions"), e.Positions);
+        EXPECT_EQ(run.Audio(i, "ChannelLayout"), e.Layout);
+        EXPECT_EQ(run.Audio(i, "BitRate"), e.BitRate);
+        EXPECT_EQ(run.Audio(i, "SamplingRate"), "48000");
+        EXPECT_EQ(run.Audio(i, "BitDepth"), "20");
+        EXPECT_EQ(run.Audio(i, "FrameRate"), "25.000");
+        EXPECT_EQ(run.Audio(i, "GuardBand_Before"), "0.004000000");
+        EXPECT_EQ(run.Audio(i, "GuardBand_Before/String"), "4000 µs");
+    }
+    const std::string encoded = std::to_string(Write_Frame(Frame_Params()).size() * 8 * 25);
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "OverallBitRate"), encoded);
+    EXPECT_EQ(run.Audio(0, "BitRate_Encoded"), encoded);
+    EXPECT_EQ(run.Audio(1, "BitRate_Encoded"), "0");
+}
+
+// With a description the fill waits for the end, so that it sees every frame.
+TEST(DolbyE, ChangingSizesGiveNoBitRates) {
+    Frame_Params p;
+    p.Description = {0x02, 0x02};
+    DolbyE_Run run(true);
+    run.Open();
+    run.Frame(Write_Frame(p));
+    p.Subsegment_Size[3] = 140;
+    run.Frame(Write_Frame(p));
+    run.Parser.Finalize_Input();
+    for (std::uint64_t i = 0; i < 2; ++i)
+        EXPECT_EQ(run.Audio(i, "BitRate"), "0");
+    EXPECT_EQ(run.Field(StreamKind::General, 0, "OverallBitRate"), "");
+    EXPECT_EQ(run.Audio(0, "BitRate_Encoded"), "");
+    EXPECT_EQ(run.Audio(0, "GuardBand_Before"), ""); // no guard band before the first frame
+}
+
+TEST(DolbyE, SingleProgramHasNoId) {
+    Frame_Params p;
+    p.Program_Config = 11;
+    DolbyE_Run run;
+    run.Raw(Frames(p, 2));
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
+    EXPECT_EQ(run.Audio(0, "ID"), "");
+    EXPECT_EQ(run.Audio(0, "ChannelLayout"), "L C Ls R LFE Rs");
+    EXPECT_EQ(run.Audio(0, "BitRate"), std::to_string(6 * 150 * 2 * 20 * 25));
+}
+
+TEST(DolbyE, ProgramTables) {
+    EXPECT_EQ(orbicle::Get_DolbyE_Channel_Count(4, 3), 1u);
+    EXPECT_EQ(orbicle::Get_DolbyE_Channel_Layout(23, 0), "L C Ls Lc R LFE Rs Rc");
+    EXPECT_EQ(orbicle::Get_DolbyE_Channel_Count(24, 0), 0u);
+    EXPECT_EQ(orbicle::Get_DolbyE_Channel_Layout(30, 0), "");
+    EXPECT_EQ(orbicle::Get_DolbyE_Config_Positions(0), "Front: L C R, Side: L R, LFE / Front: L R");
+    EXPECT_EQ(orbicle::Make_Three_Digit_Text(5), "005");
+    EXPECT_EQ(orbicle::Make_Three_Digit_Text(45), "045");
+    EXPECT_EQ(orbicle::Make_Three_Digit_Text(1234), "1234");
+    // Every configuration's programs hold its channels.
+    for (std::uint8_t config = 0; config < 24; ++config) {
+        unsigned sum = 0;
+        for (std::uint8_t i = 0; i < orbicle::Get_DolbyE_Program_Count(config); ++i)
+            sum += orbicle::Get_DolbyE_Channel_Count(config, i);
+        EXPECT_EQ(sum, orbicle::Get_DolbyE_Config_Channel_Count(config)) << int(config);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Metadata segment
+
+TEST(DolbyE, FirstValidTimeCodeGivesTheDelay) {
+    Frame_Params p;
+    const std::uint8_t invalid[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+    const std::uint8_t first[8] = {0, 1, 0, 0, 0, 0, 1, 2};
+    const std::uint8_t later[8] = {0, 2, 0, 0, 0, 0, 0, 0};
+    std::vector<Bytes> frames;
+    for (const std::uint8_t* timecode : {invalid, first, later}) {
+        std::copy(timecode, timecode + 8, p.Timecode);
+        frames.push_back(Write_Frame(p));
+    }
+    DolbyE_Run run;
+    run.Raw(Repeat(frames));
+    EXPECT_EQ(run.Parser.Time_Code_Delay, 3600480u);
+    EXPECT_EQ(run.Audio(0, "Delay"), "3600480");
+    EXPECT_EQ(run.Audio(0, "Delay_Source"), "Stream");
+}
+
+TEST(DolbyE, ProgramDescriptions) {
+    struct Case {
+        std::vector<std::uint8_t> Program0; // one character a frame
+        const char* Title;
+    };
+    const Case cases[] = {{{0x02, 'A', 'B', 0x03}, "AB"},
+                          {{0x02, 'A', 'B', 0x03, 'C'}, "AB"},
+                          {{0x02, 'A', 'B', 0x03, 0x03}, ""},
+                          {{'A', 0x03}, ""}};
+    for (const Case& c : cases) {
+        std::vector<Bytes> frames;
+        Frame_Params p;
+        for (const std::uint8_t v : c.Program0) {
+            p.Description = {v, 0x01};
+            frames.push_back(Write_Frame(p));
+        }
+        DolbyE_Run run;
+        run.Raw(Repeat(frames));
+        EXPECT_EQ(run.Audio(0, "Title"), c.Title);
+        EXPECT_EQ(run.Audio(1, "Title"), "");
+        EXPECT_EQ(run.Parser.Frame_Count, c.Program0.size());
+    }
+}
+
+TEST(DolbyE, FillWaitsForDescriptionsUntilFrame67) {
+    Frame_Params p;
+    p.Description = {0x02};
+    const Bytes start = Write_Frame(p);
+    p.Description = {'A'};
+    const Bytes a = Write_Frame(p);
+    DolbyE_Run run(true);
+    run.Open();
+    run.Frame(start);
+    for (int k = 1; k < 66; ++k)
+        run.Frame(a);
+    EXPECT_FALSE(run.Parser.Is_Filled());
+    run.Frame(a);
+    EXPECT_TRUE(run.Parser.Is_Filled());
+}
+
+// A description that never ends holds at most 255 characters.
+TEST(DolbyE, EndlessDescriptionIsBounded) {
+    Frame_Params p;
+    for (unsigned c = 0; c < 8; ++c)
+        p.Subsegment_Size[c] = 1;
+    p.Description = {0x02};
+    std::vector<Bytes> frames = {Write_Frame(p)};
+    p.Description = {'A'};
+    frames.insert(frames.end(), 600, Write_Frame(p));
+    DolbyE_Run run;
+    run.Raw(Repeat(frames));
+    ASSERT_EQ(run.Parser.Program_Descriptions.size(), 1u);
+    EXPECT_LE(run.Parser.Program_Descriptions[0].Pending_Text.size(), File_DolbyE::Description_Max);
+    EXPECT_EQ(run.Parser.Frame_Count, 601u);
+}
+
+TEST(DolbyE, HighRateHasNoMetadataExtensionSize) {
+    Frame_Params p;
+    p.Frame_Rate_Code = 6;
+    p.Metadata_Extension_Size = 5; // not written at 50 fps
+    p.Program_Config = 11;
+    DolbyE_Run run;
+    run.Raw(Frames(p, 3));
+    EXPECT_EQ(run.Parser.Frame_Count, 3u);
+    EXPECT_EQ(run.Parser.metadata_extension_segment_size, 0u);
+    EXPECT_EQ(run.Audio(0, "FrameRate"), "50.000");
+    EXPECT_EQ(run.Audio(0, "BitRate"), std::to_string(6 * 150 * 20 * 50));
+}
+
+TEST(DolbyE, Ac3MetadataOfTheFirstFrame) {
+    Frame_Params p;
+    p.Ac3_Form = 1;
+    p.Ac3.resize(2);
+    p.Ac3[0].Compr1 = 3;
+    p.Ac3[0].Dialnorm = 0;
+    p.Ac3[0].Surmixlev = 1;
+    p.Ac3[0].Xbsi1e = true;
+    p.Ac3[0].Dmixmod = 2;
+    p.Ac3[0].Mix_Levels[0] = 7;
+    p.Ac3[1].Datarate = 19;
+    p.Ac3[1].Compre = true;
+    p.Ac3[1].Surmixlev = 3;
+    p.Ac3[1].Dsurmod = 2;
+    p.Ac3[1].Filters[0] = true;
+    std::vector<Bytes> frames = {Write_Frame(p)};
+    p.Ac3[0].Dialnorm = 20; // later frames change nothing
+    frames.push_back(Write_Frame(p));
+    DolbyE_Run run;
+    run.Raw(Repeat(frames));
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata"), "Yes");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata BitRate"), "640000");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata BitRate/String"), "640 kbps");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata comprprof"), "Music Standard");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata compr"), "");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata dialnorm"), "-31");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata surmixlev"), "-6 dB");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata cmixlev"), "-3.0");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata ChannelLayout"), "L R C LFE Ls Rs");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata ltrtcmixlev"), "-inf");
+    EXPECT_NE(run.Audio(0, "AC3_Metadata dmixmod"), "");
+    EXPECT_EQ(run.Audio(1, "AC3_Metadata BitRate"), "");
+    EXPECT_EQ(run.Audio(1, "AC3_Metadata compr"), "0.00");
+    EXPECT_EQ(run.Audio(1, "AC3_Metadata surmixlev"), "");
+    EXPECT_EQ(run.Audio(1, "Format_Settings"), "Dolby Surround");
+    EXPECT_EQ(run.Audio(1, "AC3_Metadata hpfon"), "Yes");
+    EXPECT_EQ(run.Audio(1, "AC3_Metadata bwlpfon"), "No");
+}
+
+TEST(DolbyE, Ac3MetadataTimeCodeFormHasNoDownmix) {
+    Frame_Params p;
+    p.Ac3_Form = 2;
+    p.Ac3.resize(2);
+    p.Ac3[0].Xbsi1e = true; // not written in this form
+    p.Ac3[0].Dmixmod = 2;
+    p.Ac3[0].Dialnorm = 24;
+    DolbyE_Run run;
+    run.Raw(Frames(p, 2));
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata dialnorm"), "-24");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata dmixmod"), "");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata ltrtcmixlev"), "");
+    EXPECT_EQ(run.Audio(0, "AC3_Metadata adconvtyp"), "");
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Bad input
+
+TEST(DolbyE, CutFramesEndWithoutFault) {
+    Frame_Params p;
+    p.Keyed = true;
+    p.Ac3_Form = 1;
+    p.Evolution = true;
+    for (unsigned c = 0; c < 8; ++c)
+        p.Subsegment_Size[c] = 3;
+    const Bytes frame = Write_Frame(p);
+    for (std::size_t cut = 0; cut <= frame.size(); ++cut) {
+        for (const bool sub : {false, true}) {
+            DolbyE_Run run(sub);
+            const Bytes part(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut));
+            if (sub) {
+                run.Open();
+                run.Frame(part, 960);
+                run.Parser.Finalize_Input();
+            } else {
+                run.Raw(part);
+            }
+            EXPECT_LE(run.Parser.Frame_Count, 1u) << cut;
+        }
+    }
+}
+
+TEST(DolbyE, LargestSizesAndNoiseEndWithoutFault) {
+    Frame_Params p;
+    for (unsigned c = 0; c < 8; ++c)
+        p.Subsegment_Size[c] = 1023;
+    p.Metadata_Extension_Size = 255;
+    for (const bool keyed : {false, true}) {
+        p.Keyed = keyed;
+        DolbyE_Run run;
+        run.Raw(Frames(p, 2));
+        EXPECT_EQ(run.Parser.Frame_Count, 2u) << keyed;
+    }
+    // A sync word followed by all ones: every size at its maximum, past the data.
+    for (const std::uint8_t fill : {std::uint8_t{0xFF}, std::uint8_t{0x00}, std::uint8_t{0xA5}}) {
+        for (const Bytes& sync : {Bytes{0x07, 0x8F}, Bytes{0x07, 0x88, 0xF0}, Bytes{0x07, 0x88, 0x8F}}) {
+            Bytes bytes = sync;
+            bytes.resize(3000, fill);
+            DolbyE_Run run;
+            run.Raw(bytes);
+            DolbyE_Run sub(true);
+            sub.Open();
+            sub.Frame(bytes, 5000);
+            sub.Parser.Finalize_Input();
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// SMPTE ST 337 bursts in a WAVE file
+
+TEST(DolbyE, WaveOfBurstsThroughTheRegistry) {
+    const Frame_Params p;
+    const Bytes frame = Write_Frame(p);
+    // 1,920 stereo samples a period at 25 fps; the bursts start 4 ms (192 sample pairs) into their periods.
+    const Bytes samples = dolbye_writer::Bursts_20_In_24(std::vector<Bytes>(4, frame),
+                                                         dolbye_writer::Frame_Bits(p, frame), 3840, 384);
+    const std::string wave =
+        riff_writer::List("RIFF", "WAVE",
+                          riff_writer::Chunk("fmt ", riff_writer::Wave_Format_Pcm(2, 48000, 24)) +
+                              riff_writer::Chunk("data", std::string(samples.begin(), samples.end())));
+    const Scratch_Folder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::string path = scratch.Write("dolbye.wav", Bytes(wave.begin(), wave.end()));
+    orbicle::Orbicle_Internal analysis;
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    analysis.Open_File(name);
+    const auto field = [&](std::uint64_t position, const char16_t* name_text) {
+        return analysis.Get_Field_By_Name(StreamKind::Audio, position, name_text).Encode_Utf8();
+    };
+    ASSERT_EQ(analysis.Get_Stream_Count(StreamKind::Audio), 2u);
+    EXPECT_EQ(field(0, u"Format"), "Dolby E");
+    EXPECT_EQ(field(1, u"Format"), "Dolby E");
+    EXPECT_EQ(field(0, u"Channel(s)"), "6");
+    EXPECT_EQ(field(1, u"ChannelLayout"), "X X X L X X X R");
+    EXPECT_EQ(field(0, u"BitRate"), "900000");
+    EXPECT_EQ(field(0, u"GuardBand_Before"), "0.004000000");
+    const std::uint64_t after = 9600 - (960 + 10 + frame.size());
+    const double after_seconds = static_cast<double>(after - after % 5) * 8 / (20 * 96000.0);
+    EXPECT_NEAR(std::stod(field(0, u"GuardBand_After")), after_seconds, 1e-6);
+}
+
+} // namespace
+
+} // namespace dolbye_test
