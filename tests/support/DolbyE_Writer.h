@@ -234,7 +234,8 @@ inline Bytes Write_Frame(const Frame_Params& p) {
 // start. frame_bits: the frame's length in bits (whole 20-bit words).
 inline void Put_Burst_20_In_24(Bytes& stream, std::uint64_t at_word, const Bytes& frame, std::uint64_t frame_bits) {
     const std::uint64_t words = (frame_bits + 19) / 20;
-    std::vector<std::uint32_t> burst = {0x6F872, 0x54E1F, 28, static_cast<std::uint32_t>(frame_bits)};
+    // Pc: data mode 1 (20 bits) and data type 28 in its top 16 bits, 4 reserved bits; Pd: the length in bits.
+    std::vector<std::uint32_t> burst = {0x6F872, 0x54E1F, ((1u << 5) | 28u) << 4, static_cast<std::uint32_t>(frame_bits)};
     for (std::uint64_t i = 0; i < words; ++i) {
         std::uint32_t word = 0;
         for (unsigned bit = 0; bit < 20; ++bit) {

@@ -338,7 +338,8 @@ void File_DolbyE::Fill_Program_Common(std::uint64_t position) {
         Fill_Field_By_Name(StreamKind::Audio, position, "Delay_Source", u"Stream");
     }
     Fill_Field_By_Name_Float(StreamKind::Audio, position, "FrameRate", rate, 3);
-    if (Bit_Depth != 0 && GuardBand_Before_First != 0) {
+    // Guard bands are measured within a video frame period: none without a known frame rate.
+    if (Bit_Depth != 0 && GuardBand_Before_First != 0 && rate != 0) {
         const float bits_per_second = static_cast<float>(Bit_Depth) * 96000.0F;
         const struct {
             const char* Name;
