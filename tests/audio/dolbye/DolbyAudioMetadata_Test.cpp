@@ -4,6 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
 
 #include "Base64.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,35 @@ TEST(DolbyAudioMetadata, WaveChunkThroughTheRegistry) {
     EXPECT_EQ(field(u"Dolby_Atmos_Metadata Encoded_Application"), "Renderer, Version 2.5.1");
     EXPECT_EQ(field(u"Dolby_Atmos_Metadata TrimMode"), "Automatic");
     EXPECT_EQ(field(u"TrackUID0 BinauralRenderMode"), "Near");
+}
+
+// The creation points through which RIFF and MXF make, merge and ask the parser: one merge for both containers.
+TEST(DolbyAudioMetadata, CreationPointsOfTheContainers) {
+    orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+    const std::string chunk =
+        Chunk({Segment(9, Atmos_Payload({})), Segment(10, Supplemental_Payload(std::vector<Trim>(9), {2}))});
+    const std::string wrapper = "<Base64DbmdWrapper>" +
+                                vosk::Encode_Base64("dbmd" + Le32(static_cast<std::uint32_t>(chunk.size())) + chunk) +
+                                "</Base64DbmdWrapper>";
+    for (const bool wrapped : {false, true}) {
+        std::unique_ptr<orbicle::File__Analyze> parser =
+            wrapped ? orbicle::Make_Xml_DolbyAudioMetadata_Parser() : orbicle::Make_DolbyAudioMetadata_Parser();
+        ASSERT_TRUE(parser);
+        orbicle::Analysis_Config config;
+        std::string trace;
+        parser->Attach_Analysis(&config, &trace);
+        const std::string& bytes = wrapped ? wrapper : chunk;
+        parser->Open_Input(bytes.size());
+        parser->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+        EXPECT_TRUE(parser->Is_Accepted()) << wrapped;
+        EXPECT_TRUE(orbicle::Has_DolbyAtmos_Segment(*parser)) << wrapped;
+        Merge_Run run;
+        run.Set("Dolby_Atmos_Metadata FirstFrameOfAction", u"00:00:10");
+        run.Set("Programme0 Start", u"00:00:01:00");
+        orbicle::Merge_DolbyAudioMetadata_Into(*parser, run.Container);
+        EXPECT_EQ(run.Get("Dolby_Atmos_Metadata FirstFrameOfAction"), "00:00:11") << wrapped;
+        EXPECT_EQ(run.Get("TrackUID0 BinauralRenderMode"), "Far") << wrapped;
+    }
 }
 
 } // namespace
