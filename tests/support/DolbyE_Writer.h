@@ -44,6 +44,7 @@ struct Frame_Params {
     unsigned Ac3_Form = 0;                 // 0 none, 1 extended, 2 time-code form
     std::vector<Ac3_Metadata> Ac3;         // per program
     bool Evolution = false;                // an intelligent loudness evolution data segment
+    Bytes Guard_Band;                      // bytes after the segments (a guard band with data starts 58 38)
 };
 
 inline unsigned Config_Channels(std::uint8_t config) {
@@ -226,6 +227,7 @@ inline Bytes Write_Frame(const Frame_Params& p) {
     for (const std::uint32_t word : words)
         out.Put(word, b);
     out.Align();
+    out.Data.insert(out.Data.end(), p.Guard_Band.begin(), p.Guard_Band.end());
     return out.Data;
 }
 

@@ -507,6 +507,118 @@ TEST(DolbyE, Ac3MetadataTimeCodeFormHasNoDownmix) {
 }
 
 // ---------------------------------------------------------------------------------------------------------------
+// Dolby ED2 guard band with data
+
+TEST(DolbyE, Ed2EscapeCodesAreRestored) {
+    struct Case {
+        Bytes In;
+        bool Found;
+        Bytes Out;
+    };
+    const Case cases[] = {{{0x11, 0xAB, 0xC5, 0x22}, true, {0x11, 0x07, 0x85, 0x22}}, // byte-aligned
+                          {{0x1A, 0xBC, 0x33}, true, {0x10, 0x78, 0x33}},              // nibble-aligned
+                          {{0xAB, 0xCA, 0xBC}, true, {0x07, 0x80, 0x78}},              // both, as they stood
+                          {{0xAB, 0x0C, 0xAB}, false, {}}};
+    for (const Case& c : cases) {
+        Bytes restored;
+        EXPECT_EQ(orbicle::Restore_Ed2_Escape_Codes(c.In.data(), c.In.size(), 0xABC, restored), c.Found);
+        EXPECT_EQ(restored, c.Out);
+    }
+}
+
+// The guard band with data: 58 38, the escape code word, an element of id and length, the crc.
+Bytes Guard_Band(const bit_writer::Bit_Writer& evo, std::uint8_t element_id = 0xBB, std::uint16_t escape = 0) {
+    Bytes out = {0x58, 0x38, static_cast<std::uint8_t>(escape >> 8), static_cast<std::uint8_t>(escape), element_id,
+                 static_cast<std::uint8_t>(evo.Data.size() >> 8), static_cast<std::uint8_t>(evo.Data.size())};
+    out.insert(out.end(), evo.Data.begin(), evo.Data.end());
+    out.push_back(0x12);
+    out.push_back(0x34);
+    return out;
+}
+
+struct Traced_Run {
+    Traced_Run() {
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+        orbicle::Global_Config::Instance().Set_Trace_Level(1.0F);
+        run = std::make_unique<DolbyE_Run>();
+        orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+    }
+    std::unique_ptr<DolbyE_Run> run;
+};
+
+TEST(DolbyE, Ed2EvolutionFramePayloads) {
+    bit_writer::Bit_Writer evo;
+    evo.Put(0, 2);  // evo_version
+    evo.Put(0, 3);  // key_id
+    evo.Put(31, 5); // payload_id 31 + 2: no name
+    evo.Put(2, 5);
+    evo.Put(0, 1);
+    evo.Put(0, 4);  // payload_config: nothing present
+    evo.Put(1, 1);  // dont_transcode
+    evo.Put(2, 8);  // payload_size 2
+    evo.Put(0, 1);
+    evo.Put(0xBEEF, 16);
+    evo.Put(0, 5);  // payload_id 0
+    evo.Put(2, 2);  // protection 32 bits, then 8
+    evo.Put(1, 2);
+    evo.Put(0, 40);
+    evo.Align();
+    Frame_Params p;
+    p.Guard_Band = Guard_Band(evo);
+    Traced_Run traced;
+    DolbyE_Run& run = *traced.run;
+    run.Raw(Frames(p, 2));
+    EXPECT_EQ(run.Parser.Frame_Count, 2u);
+    EXPECT_EQ(run.Parser.Ed2_Evo_Frame_Size, Write_Frame(p).size());
+    EXPECT_EQ(run.Audio(1, "ChannelLayout"), "X X X L X X X R");
+    for (const char* text : {"evo_payload", "payload_id", "(Unknown)", "protection_bits_primary",
+                             "protection_bits_secondary", "crc"})
+        EXPECT_NE(run.Trace.find(text), std::string::npos) << text;
+    EXPECT_EQ(run.Trace.find("Problem"), std::string::npos);
+
+    // Another version of the evolution frame is passed over whole; another element is skipped.
+    bit_writer::Bit_Writer version1;
+    version1.Put(1, 2);
+    version1.Put(0x3FFFFF, 30);
+    p.Guard_Band = Guard_Band(version1);
+    Traced_Run other;
+    other.run->Raw(Frames(p, 1));
+    EXPECT_NE(other.run->Trace.find("(Unparsed evo_frame data)"), std::string::npos);
+    EXPECT_EQ(other.run->Parser.Frame_Count, 1u);
+    p.Guard_Band = Guard_Band(version1, 0x42);
+    DolbyE_Run skipped;
+    skipped.Raw(Frames(p, 1));
+    EXPECT_EQ(skipped.Parser.Ed2_Evo_Frame_Size, 0u);
+    EXPECT_EQ(skipped.Parser.Frame_Count, 1u);
+}
+
+// Values and payloads that run past the data end the frame's reading with a message, nothing more.
+TEST(DolbyE, Ed2ValuesPastTheDataEndWithoutFault) {
+    for (const unsigned tail : {0u, 1u, 2u, 3u}) {
+        bit_writer::Bit_Writer evo;
+        evo.Put(0, 5);
+        evo.Put(31, 5); // payload_id 31, its variable bits continue past the data
+        for (unsigned k = 0; k <= tail; ++k)
+            evo.Put(0x3F, 6);
+        if (tail == 3) {
+            evo.Put(0, 5);
+            evo.Put(0xFF, 8); // a payload size beyond the data
+            evo.Put(1, 1);
+        }
+        Frame_Params p;
+        p.Guard_Band = Guard_Band(evo);
+        p.Guard_Band.resize(p.Guard_Band.size() - 2); // no crc
+        for (const std::uint16_t escape : {std::uint16_t{0}, std::uint16_t{0x1FFF}}) {
+            p.Guard_Band[2] = static_cast<std::uint8_t>(escape >> 8);
+            p.Guard_Band[3] = static_cast<std::uint8_t>(escape);
+            DolbyE_Run run;
+            run.Raw(Frames(p, 2));
+            EXPECT_LE(run.Parser.Frame_Count, 2u) << tail;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
 // Bad input
 
 TEST(DolbyE, CutFramesEndWithoutFault) {

@@ -209,6 +209,10 @@ void File_DolbyE::Read_Element_Payload() {
     meter_segment();
     End_BitReading();
 
+    if (Element_Data_Size - std::min(Element_Data_Size, Element_Read_Offset) >= 2 &&
+        Buffer_Length - Buffer_Cursor - std::min(Buffer_Length - Buffer_Cursor, Element_Read_Offset) >= 2 &&
+        Getter_Position()[0] == 0x58 && Getter_Position()[1] == 0x38)
+        guard_band_with_data();
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Unknown");
 
     if (Key_Present) {

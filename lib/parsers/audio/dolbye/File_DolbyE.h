@@ -14,6 +14,12 @@
 
 namespace orbicle {
 
+// Restores the escaped values of a Dolby ED2 guard band: every occurrence of the 12-bit escape code, at a byte or a
+// nibble boundary of bytes, stands for the 12-bit value 0x078 (which would look like the start of a sync word).
+// Tests the bytes as given and writes the restored ones into restored; false, restored empty, when none occurs.
+bool Restore_Ed2_Escape_Codes(const std::uint8_t* bytes, std::size_t size, std::uint16_t escape_code,
+                              std::vector<std::uint8_t>& restored);
+
 class File_DolbyE : public File__Analyze {
 public:
     // Bytes searched for the first sync word, and for the next one that ends a raw frame.
@@ -59,6 +65,8 @@ public:
     std::uint64_t GuardBand_Before_First = 0;
     std::uint64_t GuardBand_After_First = 0;
     std::vector<Program_Description> Program_Descriptions;
+    // Dolby ED2: the size of the element that held the first evolution frame (0 until then).
+    std::uint32_t Ed2_Evo_Frame_Size = 0;
 
     // Frame rate of frame_rate_code (0: unknown), and whether it is 50 fps or above.
     double Frame_Rate() const;
@@ -76,6 +84,13 @@ private:
     void Add_Description_Character(std::size_t program, std::uint8_t value);
     void Guard_Band_Step();
     void Fill_Program_Common(std::uint64_t position);
+
+    // Dolby ED2: the guard band with data after the segments, its evolution frame and payload layer.
+    void guard_band_with_data();
+    void evo_frame();
+    void payload_config();
+    void Read_Variable_Bits(std::uint8_t n, std::uint32_t& out, const char* name);
+    void Skip_Variable_Bits(std::uint8_t n, const char* name);
 
     // Segments.
     void metadata_segment();
