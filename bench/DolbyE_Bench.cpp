@@ -11,7 +11,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 
-#include "support/DolbyE_Writer.h"
+#include "DolbyE_Writer.h"
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

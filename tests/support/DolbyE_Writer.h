@@ -5,7 +5,7 @@
 // little-endian stereo words at 48 kHz. Header-only.
 #pragma once
 
-#include "support/Bit_Writer.h"
+#include "Bit_Writer.h"
 
 #include <cstdint>
 #include <vector>
