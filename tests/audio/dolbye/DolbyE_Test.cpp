@@ -4,6 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "parsers/audio/dolbye/DolbyE_Ed2_Values.h"
 #include "parsers/audio/dolbye/File_DolbyE.h"
 
 #include "support/DolbyE_Writer.h"
@@ -616,6 +617,301 @@ TEST(DolbyE, Ed2ValuesPastTheDataEndWithoutFault) {
             EXPECT_LE(run.Parser.Frame_Count, 2u) << tail;
         }
     }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Dolby ED2 object audio metadata, mini mix-graph and fill
+
+TEST(DolbyE, Ed2PositionsLabelsAndTexts) {
+    struct Label_Case {
+        std::int32_t Azimuth, Elevation;
+        const char* Label;
+    };
+    const Label_Case labels[] = {{30, 0, "M_R030"},     {-110, 0, "M_L110"}, {0, 0, "M_000"},  {45, 30, "U030_R045"},
+                                 {0, 90, "T_000"},      {-180, 0, "M_L180"}, {0, -4, "B004_000"}, {180, 0, "M_180"},
+                                 {10, -90, "X_R010"}};
+    for (const Label_Case& c : labels)
+        EXPECT_EQ(orbicle::Build_Ed2_Position_Label(c.Azimuth, c.Elevation), c.Label);
+    EXPECT_EQ(orbicle::Build_Ed2_Device_Config_Text(3), "Stereo / Surround");
+    EXPECT_EQ(orbicle::Build_Ed2_Device_Config_Text(7), "Stereo / Surround / Immersive");
+    EXPECT_EQ(orbicle::Build_Ed2_Device_Config_Text(0), "");
+    EXPECT_EQ(orbicle::Count_Bed_Channels(0x3F), 6u);
+    EXPECT_EQ(orbicle::Count_Bed_Channels(0x3FFFF), 17u);
+    EXPECT_EQ(orbicle::Get_Ed2_Xy_Position(31), 16384u);
+    EXPECT_EQ(orbicle::Get_Ed2_Xy_Position(63), 32767u);
+    EXPECT_EQ(orbicle::Ed2_Z_Position_Value(1, 15), 32767);
+    EXPECT_EQ(orbicle::Ed2_Z_Position_Value(0, 15), -32768);
+    EXPECT_EQ(orbicle::Ed2_Z_Position_Value(0, 3), -6554);
+    std::int32_t azimuth = 1, elevation = 1;
+    orbicle::Ed2_Position_To_Polar(16384, 0, 0, azimuth, elevation); // front centre
+    EXPECT_EQ(azimuth, 0);
+    EXPECT_EQ(elevation, 0);
+    orbicle::Ed2_Position_To_Polar(32767, 0, 0, azimuth, elevation); // front right corner
+    EXPECT_EQ(azimuth, 45);
+    orbicle::Ed2_Position_To_Polar(16384, 16384, 32767, azimuth, elevation); // overhead
+    EXPECT_EQ(elevation, 90);
+}
+
+struct Ed2_Object {
+    std::uint8_t Gain_Bits = 0; // object_gain_bits (0 dB when Gain_Idx is 0)
+    std::uint8_t Gain_Idx = 2;
+    std::uint8_t X = 31, Y = 0, Z = 0;
+};
+
+// An object audio metadata payload: one 5.1 bed (six objects of gain index 0, or bed_gains) and dynamic objects.
+Bytes Oamd_Payload(const std::vector<Ed2_Object>& objects, const std::vector<std::uint8_t>& bed_gains = {}) {
+    bit_writer::Bit_Writer element;
+    element.Put(0, 2); // sample_offset_code
+    element.Put(0, 3); // one block
+    element.Put(0, 6);
+    element.Put(0, 2);
+    element.Put(1, 1); // b_reserved_data_not_present
+    for (std::size_t j = 0; j < 6 + objects.size(); ++j) {
+        element.Put(0, 1); // active
+        const bool bed = j < 6;
+        const std::uint8_t gain_idx = bed ? (j < bed_gains.size() ? 2 : 0) : objects[j - 6].Gain_Idx;
+        element.Put(gain_idx, 2);
+        if (gain_idx == 2) element.Put(bed ? bed_gains[j] : objects[j - 6].Gain_Bits, 6);
+        element.Put(1, 1); // b_default_object_priority
+        if (!bed) {
+            const Ed2_Object& o = objects[j - 6];
+            element.Put(o.X, 6);
+            element.Put(o.Y, 6);
+            element.Put(0, 1);
+            element.Put(o.Z, 4);
+            element.Put(0, 1); // no distance
+            element.Put(0, 4); // zone constraints, elevation
+            element.Put(0, 2); // size
+            element.Put(0, 2); // screen reference, snap
+        }
+        element.Put(0, 1); // no additional table data
+    }
+    bit_writer::Bit_Writer w;
+    w.Put(0, 2);
+    w.Put(static_cast<std::uint32_t>(6 + objects.size() - 1), 5);
+    w.Put(0, 1);  // not dynamic-only
+    w.Put(5, 4);  // beds and dynamic objects
+    w.Put(0, 2);  // one bed instance
+    w.Put(0, 1);  // not LFE only
+    w.Put(1, 1);  // standard assignment
+    w.Put(0xF, 10); // L R, C, LFE, Ls Rs
+    w.Put(static_cast<std::uint32_t>(objects.size() - 1), 5);
+    w.Put(0, 1);  // no alternate object data
+    w.Put(1, 4);  // one element
+    const std::size_t bytes = (1 + element.Used + 7) / 8;
+    w.Put(1, 4);  // object element
+    w.Variable_Bits(bytes - 1, 4);
+    w.Put(0, 1); // b_discard_unknown_element
+    for (std::size_t i = 0; i < bytes * 8 - 1; ++i)
+        w.Put(i < element.Used ? (element.Data[i / 8] >> (7 - i % 8)) & 1 : 0, 1);
+    w.Align();
+    return w.Data;
+}
+
+struct Mgi_Options {
+    std::size_t Objects = 4;
+    std::string Description = "Main";
+    std::uint64_t Target_Configs_M1 = 0;
+    int Packet_Index = -1;  // 0 and above: a description packet of that index, of Packet_Bytes bytes
+    unsigned Packet_Last = 5; // num_desc_packets_m1 of packet 0
+    unsigned Packet_Bytes = 15;
+};
+
+// A mini mix-graph payload of version 5: objects of one alternative each (object 0 a dialogue), one bed instance of
+// one alternative (gain bits 63), one preset whose target links object 2 (index 1) and the bed (index 0).
+Bytes Mgi_Payload(const Mgi_Options& o) {
+    bit_writer::Bit_Writer w;
+    w.Put(3, 2);
+    w.Variable_Bits(2, 2); // version 5
+    w.Put(0, 1);
+    w.Put(1, 1); // substream mapping
+    w.Put(0, 1);
+    w.Put(o.Description.empty() && o.Packet_Index < 0 ? 0 : 1, 1);
+    w.Align();
+    w.Put(0x1234, 16);
+    w.Put(0, 4);
+    w.Put(static_cast<std::uint32_t>(o.Objects), 7);
+    w.Put(1, 4);
+    for (std::size_t a = 0; a < o.Objects; ++a) {
+        w.Variable_Bits(1, 2);
+        w.Put(a == 0 ? 1 : 0, 2);
+        const std::size_t start = w.Used;
+        w.Variable_Bits(7, 3);
+        w.Put(0, 4);
+        w.Put(63, 6); // minus infinity
+        w.Put(62, 6);
+        w.Put(0, 6);
+        w.Put(0, 1);
+        w.Put(0, 4);
+        w.Put(0, 1);
+        w.Put(1, 2); // Near
+        w.Put(0, 1);
+        w.Put(0, 8 - (w.Used - start) % 8);
+    }
+    w.Variable_Bits(1, 2); // bed alternatives
+    w.Variable_Bits(1, 2); // mask
+    w.Variable_Bits(1, 2); // one byte
+    w.Put(63, 6);
+    w.Put(0, 2);
+    w.Variable_Bits(o.Target_Configs_M1, 2);
+    w.Variable_Bits(3, 2);
+    w.Variable_Bits(1, 3); // Stereo
+    for (std::size_t a = 0; a < o.Objects; ++a) {
+        w.Put(a == 2 ? 1 : 0, 1);
+        if (a == 2) w.Put(1, 2);
+    }
+    w.Put(1, 1);
+    w.Put(0, 2);
+    w.Put(0, 1); // no preset extension
+    for (std::size_t i = 0; i <= o.Objects; ++i) {
+        w.Put(static_cast<std::uint32_t>(i), 4);
+        w.Put(1, 1);
+        w.Put(static_cast<std::uint32_t>(i % 8), 3);
+    }
+    w.Align();
+    if (o.Packet_Index >= 0) {
+        w.Variable_Bits(static_cast<std::uint64_t>(o.Packet_Index), 5);
+        if (o.Packet_Index == 0) w.Variable_Bits(o.Packet_Last, 5);
+        w.Variable_Bits(o.Packet_Bytes, 4);
+        for (unsigned k = 0; k < o.Packet_Bytes; ++k)
+            w.Put(0x41, 8);
+    } else if (!o.Description.empty()) {
+        w.Variable_Bits(0, 5); // packet 0
+        w.Variable_Bits(0, 5); // the last
+        const std::uint64_t bits = 3 + 1 + 5 + 8 * o.Description.size();
+        w.Variable_Bits(bits, 7);
+        w.Put(0, 3);
+        w.Put(1, 1);
+        w.Put(static_cast<std::uint32_t>(o.Description.size()), 5);
+        for (const char c : o.Description)
+            w.Put(static_cast<std::uint8_t>(c), 8);
+        w.Align();
+    }
+    w.Align();
+    return w.Data;
+}
+
+// An evolution frame with the given payloads (id, bytes) in a guard band with data.
+Bytes Ed2_Guard_Band(const std::vector<std::pair<unsigned, Bytes>>& payloads) {
+    bit_writer::Bit_Writer evo;
+    evo.Put(0, 2);
+    evo.Put(0, 3);
+    for (const auto& [id, bytes] : payloads) {
+        evo.Put(id, 5);
+        evo.Put(1, 5); // payload_config: dont_transcode
+        evo.Variable_Bits(bytes.size(), 8);
+        evo.Bytes(bytes);
+    }
+    evo.Put(0, 5);
+    evo.Put(0, 4);
+    evo.Align();
+    return Guard_Band(evo);
+}
+
+TEST(DolbyE, Ed2PresetsFillOneStream) {
+    const std::vector<Ed2_Object> objects = {{0, 2, 31, 0, 0}, {14, 2, 62, 31, 0}, {15, 2, 0, 31, 0}, {63, 2, 31, 62, 0}};
+    Frame_Params p;
+    p.Guard_Band = Ed2_Guard_Band({{11, Oamd_Payload(objects)}, {13, Mgi_Payload({})}});
+    DolbyE_Run run;
+    run.Raw(Frames(p, 2));
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
+    const auto a = [&](const char* name) { return run.Audio(0, name); };
+    EXPECT_EQ(a("Format"), "Dolby ED2");
+    EXPECT_EQ(a("Channel(s)"), "10");
+    EXPECT_EQ(a("BitRate"), std::to_string(Write_Frame(p).size() * 8 * 25));
+    EXPECT_EQ(a("NumberOfPresentations"), "1");
+    EXPECT_EQ(a("Presentation0"), "Main");
+    EXPECT_EQ(a("Presentation0 Title"), "Main");
+    EXPECT_EQ(a("Presentation0 DefaultTargetDeviceConfig"), "Stereo / Surround");
+    EXPECT_EQ(a("Presentation0 Target0"), "Stereo");
+    EXPECT_EQ(a("Presentation0 Target0 LinkedTo_Object_Pos"), "2-0");
+    EXPECT_EQ(a("Presentation0 Target0 LinkedTo_Object_Pos/String"), "3-1");
+    EXPECT_EQ(a("Presentation0 Target0 LinkedTo_Bed_Pos"), "0");
+    EXPECT_EQ(a("Presentation0 Target0 LinkedTo_Bed_Pos/String"), "1");
+    EXPECT_EQ(a("Bed0"), "L R C LFE Ls Rs");
+    EXPECT_EQ(a("Bed0 Gain"), "0");
+    EXPECT_EQ(a("Bed0 Alt0 Gain"), "-48");
+    EXPECT_EQ(a("Object0"), "Dialog");
+    EXPECT_EQ(a("Object1"), "Yes");
+    EXPECT_EQ(a("Object0 Position_Polar"), "M_000");
+    EXPECT_EQ(a("Object0 Position_Cartesian"), "x=0.0 y=-1.0 z=0.0");
+    EXPECT_EQ(a("Object0 Gain"), "15");
+    EXPECT_EQ(a("Object1 Gain"), "1");
+    EXPECT_EQ(a("Object2 Gain"), "-1");
+    EXPECT_EQ(a("Object3 Gain"), "-49");
+    EXPECT_EQ(a("Object0 Alt0 Gain"), "-infinite");
+    EXPECT_EQ(a("Object0 Alt0 RenderMode"), "Near");
+    EXPECT_EQ(a("Object0 SubtstreamIdChannel"), "0-0");
+    EXPECT_EQ(a("Bed0 SubtstreamIdChannel"), "4-4");
+    EXPECT_EQ(run.Parser.Mgi_Preset_Descriptions, std::vector<std::string>{"Main"});
+}
+
+TEST(DolbyE, Ed2BedGainsAndDisagreeingPayloads) {
+    const std::vector<Ed2_Object> objects = {{0, 2, 31, 0, 0}, {0, 2, 31, 0, 0}, {0, 2, 31, 0, 0}, {0, 2, 31, 0, 0}};
+    {
+        Frame_Params p;
+        p.Guard_Band = Ed2_Guard_Band({{11, Oamd_Payload(objects, {5, 5, 5, 5, 5, 6})}, {13, Mgi_Payload({})}});
+        DolbyE_Run run;
+        run.Raw(Frames(p, 1));
+        EXPECT_EQ(run.Audio(0, "Bed0 Gain"), "10 / 10 / 10 / 10 / 10 / 9");
+    }
+    {
+        // A bed instance in the mix-graph without object audio metadata to describe it: only the stream fields.
+        Frame_Params p;
+        p.Guard_Band = Ed2_Guard_Band({{13, Mgi_Payload({})}});
+        DolbyE_Run run;
+        run.Raw(Frames(p, 1));
+        EXPECT_EQ(run.Audio(0, "Format"), "Dolby ED2");
+        EXPECT_EQ(run.Audio(0, "Channel(s)"), "4");
+        EXPECT_EQ(run.Audio(0, "SamplingRate"), "48000");
+        EXPECT_EQ(run.Audio(0, "NumberOfPresentations"), "");
+        EXPECT_EQ(run.Audio(0, "Presentation0"), "");
+    }
+    {
+        // Without a description: "Yes" and no title.
+        Frame_Params p;
+        Mgi_Options plain;
+        plain.Description.clear();
+        p.Guard_Band = Ed2_Guard_Band({{11, Oamd_Payload(objects)}, {13, Mgi_Payload(plain)}});
+        DolbyE_Run run;
+        run.Raw(Frames(p, 1));
+        EXPECT_EQ(run.Audio(0, "Presentation0"), "Yes");
+        EXPECT_EQ(run.Audio(0, "Presentation0 Title"), "");
+    }
+}
+
+// Description packets that never reach the last index are collected up to 65,536 bytes, then collection starts
+// again at the next first packet.
+TEST(DolbyE, Ed2DescriptionPacketsAreBounded) {
+    Frame_Params p;
+    for (unsigned c = 0; c < 8; ++c)
+        p.Subsegment_Size[c] = 1;
+    Mgi_Options first;
+    first.Packet_Index = 0;
+    p.Guard_Band = Ed2_Guard_Band({{13, Mgi_Payload(first)}});
+    std::vector<Bytes> frames = {Write_Frame(p)};
+    Mgi_Options next = first;
+    next.Packet_Index = 1;
+    p.Guard_Band = Ed2_Guard_Band({{13, Mgi_Payload(next)}});
+    frames.insert(frames.end(), 4500, Write_Frame(p));
+    DolbyE_Run run;
+    run.Raw(Repeat(frames));
+    EXPECT_EQ(run.Parser.Frame_Count, 4501u);
+    EXPECT_LE(run.Parser.Mgi_Desc_Packet_Bytes.size(), File_DolbyE::Mgi_Desc_Packet_Max);
+    EXPECT_EQ(run.Parser.Mgi_Desc_Packet_Last, -1);
+    EXPECT_TRUE(run.Parser.Is_Filled());
+}
+
+TEST(DolbyE, Ed2TooManyTargetConfigurationsUntrustTheFrame) {
+    Frame_Params p;
+    Mgi_Options many;
+    many.Target_Configs_M1 = 100000;
+    p.Guard_Band = Ed2_Guard_Band({{13, Mgi_Payload(many)}});
+    Traced_Run traced;
+    traced.run->Raw(Frames(p, 2));
+    EXPECT_NE(traced.run->Trace.find("Too many target device configurations"), std::string::npos);
+    EXPECT_EQ(traced.run->Parser.Frame_Count, 0u);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -243,7 +243,9 @@ void File_DolbyE::Read_Element_Payload() {
         } else {
             Timing_Current.Duration = No_Value;
         }
-        if (!Is_Filled() && (Program_Descriptions.empty() || Frame_Count >= Description_Frames)) Run_Fill("Dolby E");
+        if (!Is_Filled() &&
+            ((Program_Descriptions.empty() && Mgi_Desc_Packet_Bytes.empty()) || Frame_Count >= Description_Frames))
+            Run_Fill("Dolby E");
     }
 
     if (Frame_Count == 0 && Bytes_Consumed_Total > Sync_Search_Bytes) Reject_Parser("Dolby E");
@@ -292,6 +294,8 @@ void File_DolbyE::Guard_Band_Step() {
 
 void File_DolbyE::Handle_Discontinuity() {
     Program_Descriptions.clear();
+    Mgi_Desc_Packet_Last = -1;
+    Mgi_Desc_Packet_Bytes.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -299,6 +303,10 @@ void File_DolbyE::Handle_Discontinuity() {
 
 void File_DolbyE::Populate_Streams() {
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"Dolby E");
+    if (!Mgi_Presets.empty()) {
+        Fill_Ed2();
+        return;
+    }
     const double rate = Frame_Rate();
     bool sizes_constant = true;
     for (const auto& counts : Channel_Subsegment_Size_Counts)

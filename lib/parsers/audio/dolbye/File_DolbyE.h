@@ -65,8 +65,42 @@ public:
     std::uint64_t GuardBand_Before_First = 0;
     std::uint64_t GuardBand_After_First = 0;
     std::vector<Program_Description> Program_Descriptions;
-    // Dolby ED2: the size of the element that held the first evolution frame (0 until then).
-    std::uint32_t Ed2_Evo_Frame_Size = 0;
+    // ---- Dolby ED2 state, as the last payloads left it ----
+    // Bytes of description packets collected at most (a longer collection starts again).
+    static constexpr std::size_t Mgi_Desc_Packet_Max = 65536;
+    struct Ed2_Position_Block {
+        std::uint8_t X = 0, Y = 0, Z_Sign = 0, Z = 0; // X 255: no position
+        std::uint8_t Gain = 0;                        // 127 none, 128 minus infinity, else signed dB
+        std::uint8_t Render_Mode = 0;                 // 255 none
+    };
+    struct Ed2_Target {
+        std::uint32_t target_devices_mask = 0;
+        std::vector<std::int32_t> Md_Indexes; // per dynamic object, then per bed instance; -1 not active
+    };
+    struct Mgi_Preset {
+        std::uint32_t default_target_device_config = 0;
+        std::vector<Ed2_Target> Targets;
+    };
+    struct Mgi_Object {
+        std::uint8_t sound_category = 0;
+        std::vector<Ed2_Position_Block> Alternatives;
+    };
+    struct Substream_Entry {
+        std::uint8_t substream_id = 0;
+        std::uint32_t channel_index = 0;
+    };
+    std::uint32_t Ed2_Evo_Frame_Size = 0; // the size of the element that held the first evolution frame
+    std::uint8_t Oamd_Object_Count = 0;
+    std::vector<bool> Oamd_Bed_Object_Flags; // per object position: a bed or spatial-format channel
+    std::vector<std::uint32_t> Oamd_Beds;    // bed channel masks
+    std::int32_t Mgi_Desc_Packet_Last = -1;
+    std::vector<std::uint8_t> Mgi_Desc_Packet_Bytes;
+    std::vector<std::vector<Ed2_Position_Block>> Oamd_Objects; // per object, one block per info block
+    std::vector<Mgi_Object> Mgi_Objects;
+    std::vector<std::vector<std::uint8_t>> Mgi_Beds; // per bed instance, a gain code per alternative
+    std::vector<Mgi_Preset> Mgi_Presets;
+    std::vector<std::string> Mgi_Preset_Descriptions;
+    std::vector<Substream_Entry> Mgi_Substream_Mapping;
 
     // Frame rate of frame_rate_code (0: unknown), and whether it is 50 fps or above.
     double Frame_Rate() const;
@@ -89,7 +123,17 @@ private:
     void guard_band_with_data();
     void evo_frame();
     void payload_config();
+    void object_audio_metadata_payload();
+    void program_assignment();
+    void object_element();
+    void object_info_block(std::size_t object, std::size_t block);
+    void object_basic_info(std::uint8_t mode, std::size_t block);
+    void object_render_info(std::uint8_t mode, std::size_t block);
+    void mgi_payload();
+    void Parse_Preset_Descriptions(std::size_t presets);
+    void Fill_Ed2();
     void Read_Variable_Bits(std::uint8_t n, std::uint32_t& out, const char* name);
+    void Read_Variable_Bits_Max(std::uint8_t n, std::uint8_t max_groups, std::uint32_t& out, const char* name);
     void Skip_Variable_Bits(std::uint8_t n, const char* name);
 
     // Segments.
