@@ -1586,7 +1586,75 @@ def dolbye_seeds():
             out.extend((w >> (depth - 1 - i)) & 1 for i in range(depth))
         out += [0] * (-len(out) % 8)
         return bytes(int("".join(map(str, out[i:i + 8])), 2) for i in range(0, len(out), 8))
+    class W:
+        def __init__(self):
+            self.bits = []
+        def put(self, value, count):
+            self.bits.extend((value >> (count - 1 - i)) & 1 for i in range(count))
+        def var(self, value, n):
+            groups = []
+            while value >= 1 << n:
+                groups.append(value & ((1 << n) - 1))
+                value = (value >> n) - 1
+            groups.append(value)
+            for i in range(len(groups) - 1, -1, -1):
+                self.put(groups[i], n)
+                self.put(1 if i else 0, 1)
+        def align(self):
+            self.bits += [0] * (-len(self.bits) % 8)
+        def data(self):
+            self.align()
+            return bytes(int("".join(map(str, self.bits[i:i + 8])), 2) for i in range(0, len(self.bits), 8))
+    def oamd(objects=2):
+        e = W()
+        e.put(0, 2); e.put(0, 3); e.put(0, 8); e.put(1, 1)
+        for j in range(6 + objects):
+            e.put(0, 1); e.put(2, 2); e.put(j, 6); e.put(1, 1)
+            if j >= 6:
+                e.put(31, 6); e.put(0, 6); e.put(0, 5); e.put(0, 1); e.put(0, 8)
+            e.put(0, 1)
+        w = W()
+        w.put(0, 2); w.put(6 + objects - 1, 5); w.put(0, 1); w.put(5, 4); w.put(0, 3); w.put(1, 1); w.put(0xF, 10)
+        w.put(objects - 1, 5); w.put(0, 1); w.put(1, 4); w.put(1, 4)
+        size = (1 + len(e.bits) + 7) // 8
+        w.var(size - 1, 4); w.put(0, 1)
+        w.bits += e.bits + [0] * (size * 8 - 1 - len(e.bits))
+        return w.data()
+    def mgi(objects=2, description=b"Main"):
+        w = W()
+        w.put(3, 2); w.var(2, 2); w.put(0, 1); w.put(1, 1); w.put(0, 1); w.put(1, 1); w.align()
+        w.put(0x1234, 16); w.put(0, 4); w.put(objects, 7); w.put(1, 4)
+        for a in range(objects):
+            w.var(1, 2); w.put(1 if a == 0 else 0, 2)
+            start = len(w.bits)
+            w.var(7, 3); w.put(0, 4); w.put(63, 6); w.put(62, 6); w.put(0, 6); w.put(0, 5); w.put(0, 1); w.put(1, 2)
+            w.put(0, 1); w.put(0, 8 - (len(w.bits) - start) % 8)
+        w.var(1, 2); w.var(1, 2); w.var(1, 2); w.put(63, 6); w.put(0, 2)
+        w.var(0, 2); w.var(3, 2); w.var(1, 3)
+        for a in range(objects):
+            w.put(1, 1); w.put(1, 2)
+        w.put(1, 1); w.put(0, 2); w.put(0, 1)
+        for i in range(objects + 1):
+            w.put(i, 4); w.put(1, 1); w.put(i % 8, 3)
+        w.align()
+        w.var(0, 5); w.var(0, 5); w.var(9 + 8 * len(description), 7); w.put(0, 3); w.put(1, 1); w.put(len(description), 5)
+        for c in description:
+            w.put(c, 8)
+        return w.data()
+    def guard_band(payloads, escape=0):
+        evo = W()
+        evo.put(0, 2); evo.put(0, 3)
+        for kind, data in payloads:
+            evo.put(kind, 5); evo.put(1, 5); evo.var(len(data), 8)
+            for c in data:
+                evo.put(c, 8)
+        evo.put(0, 5); evo.put(0, 4)
+        body = evo.data()
+        return b"\x58\x38" + struct.pack(">HBH", escape, 0xBB, len(body)) + body + b"\x12\x34"
     seeds = {}
+    ed2 = guard_band([(11, oamd()), (13, mgi())])
+    seeds["raw-20-ed2"] = (frame(20) + ed2) * 2 + trailer()
+    seeds["bursts-24-ed2-escaped"] = (frame(24) + guard_band([(13, mgi())], escape=0x1ABC)) + trailer(choice=1, seek_value=960)
     for depth in (16, 20, 24):
         plain, keyed = frame(depth), frame(depth, keyed=True)
         seeds[f"raw-{depth}"] = plain * 2 + trailer()
