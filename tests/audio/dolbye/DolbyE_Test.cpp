@@ -7,7 +7,9 @@
 #include "parsers/audio/dolbye/DolbyE_Ed2_Values.h"
 #include "parsers/audio/dolbye/File_DolbyE.h"
 
+#include "support/Box_Writer.h"
 #include "support/DolbyE_Writer.h"
+#include "support/File_Bytes.h"
 #include "support/Riff_Writer.h"
 #include "support/Scratch_Folder.h"
 
@@ -1000,6 +1002,38 @@ TEST(DolbyE, WaveOfBurstsThroughTheRegistry) {
     const std::uint64_t after = 9600 - (960 + 10 + frame.size());
     const double after_seconds = static_cast<double>(after - after % 5) * 8 / (20 * 96000.0);
     EXPECT_NEAR(std::stod(field(0, u"GuardBand_After")), after_seconds, 1e-6);
+}
+
+// The same bursts as big-endian 24-bit samples ("in24") of a QuickTime sound track beside DV video.
+TEST(DolbyE, MovieOfBurstsThroughTheRegistry) {
+    const Frame_Params p;
+    const Bytes frame = Write_Frame(p);
+    Bytes samples = dolbye_writer::Bursts_20_In_24(std::vector<Bytes>(3, frame), dolbye_writer::Frame_Bits(p, frame),
+                                                   3840, 384);
+    for (std::size_t i = 0; i + 2 < samples.size(); i += 3)
+        std::swap(samples[i], samples[i + 2]);
+    trelvox_test::Dv_Movie_Options options;
+    trelvox_test::Pcm_Audio_Track audio;
+    audio.Sample_Entry_Code = "in24";
+    audio.Bits_Per_Sample = 24;
+    audio.Bytes_Per_Video_Frame = 11520;
+    audio.Data.assign(samples.begin(), samples.end());
+    options.Audio = audio;
+    const std::string dv = trelvox_test::Read_File_Bytes(std::string(TRELVOX_FIXTURES) + "/ffmpeg-pal-3.dv");
+    const std::string movie = trelvox_test::Make_Dv_Movie(dv, options);
+    const Scratch_Folder scratch;
+    ASSERT_FALSE(scratch.Path.empty());
+    const std::string path = scratch.Write("dolbye.mov", Bytes(movie.begin(), movie.end()));
+    orbicle::Orbicle_Internal analysis;
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    analysis.Open_File(name);
+    std::vector<std::string> programs;
+    for (std::uint64_t i = 0; i < analysis.Get_Stream_Count(StreamKind::Audio); ++i)
+        if (analysis.Get_Field_By_Name(StreamKind::Audio, i, u"Format").Encode_Utf8() == "Dolby E")
+            programs.push_back(analysis.Get_Field_By_Name(StreamKind::Audio, i, u"ChannelLayout").Encode_Utf8() +
+                               " " + analysis.Get_Field_By_Name(StreamKind::Audio, i, u"BitRate").Encode_Utf8());
+    EXPECT_EQ(programs, (std::vector<std::string>{"L C Ls X R LFE Rs X 900000", "X X X L X X X R 300000"}));
 }
 
 } // namespace
