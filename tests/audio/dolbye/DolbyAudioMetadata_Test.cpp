@@ -322,6 +322,16 @@ TEST(DolbyAudioMetadata, MergeRenderModes) {
     }
 }
 
+// An object count read from a field is bounded: a huge one ends with the bound's objects.
+TEST(DolbyAudioMetadata, MergeObjectCountIsBounded) {
+    Merge_Run run;
+    run.Dbmd.Binaural_Render_Modes = {1};
+    run.Set("NumberOfObjects", u"1e12");
+    run.Dbmd.Merge_Into_Container(run.Container);
+    EXPECT_EQ(run.Get("Object" + std::to_string(File_DolbyAudioMetadata::Merge_Objects_Max - 1)), "Yes");
+    EXPECT_EQ(run.Get("Object" + std::to_string(File_DolbyAudioMetadata::Merge_Objects_Max)), "");
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // A WAVE file with a "dbmd" chunk
 

@@ -399,9 +399,10 @@ void File_DolbyAudioMetadata::Merge_Into_Container(File__Analyze& container) con
 
     const std::string objects_text = text("NumberOfObjects");
     const double objects_value = objects_text.empty() ? 0 : std::strtod(objects_text.c_str(), nullptr);
-    // Bounded by the positions a stream can name.
     const std::uint64_t objects =
-        std::isfinite(objects_value) && objects_value > 0 ? static_cast<std::uint64_t>(std::min(std::round(objects_value), 65536.0)) : 0;
+        std::isfinite(objects_value) && objects_value > 0
+            ? static_cast<std::uint64_t>(std::min(std::round(objects_value), static_cast<double>(Merge_Objects_Max)))
+            : 0;
     for (std::uint64_t k = 0; k < objects; ++k) {
         const std::string object = "Object" + std::to_string(k);
         const std::vector<std::string> links = split(text(object + " LinkedTo_TrackUID_Pos"));

@@ -12,6 +12,9 @@ namespace orbicle {
 
 class File_DolbyAudioMetadata : public File__Analyze {
 public:
+    // ADM objects completed by the merge at most: the count comes from a field of the file.
+    static constexpr std::uint64_t Merge_Objects_Max = 4096;
+
     explicit File_DolbyAudioMetadata(bool wrapped);
     ~File_DolbyAudioMetadata() override;
 
