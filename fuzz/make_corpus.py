@@ -2025,6 +2025,183 @@ def usac_seeds():
     }
 
 
+def dolbye_seeds():
+    """Seeds of the Dolby E target (Fuzz_DolbyE.cpp): short frames of 16-, 20- and 24-bit words, plain and keyed,
+    with a time code, a description, AC-3 metadata and evolution data, as a raw stream (even choice) and frame by
+    frame as the burst parser feeds them (odd choice, a guard band from the seek value)."""
+    def frame(depth, keyed=False, config=0, rate=3, sizes=3, description=0x02, ac3=1, evolution=True):
+        bits = []
+        def put(value, count):
+            bits.extend((value >> (count - 1 - i)) & 1 for i in range(count))
+        def words_of(field_bits):
+            padded = field_bits + [0] * (-len(field_bits) % depth)
+            return [int("".join(map(str, padded[i:i + depth])), 2) for i in range(0, len(padded), depth)]
+        channels = 8 if config <= 10 or config >= 22 else 6 if config <= 17 else 4
+        programs = [2, 3, 2, 3, 4, 5, 4, 5, 6, 7, 8, 1, 2, 3, 3, 4, 5, 6, 1, 2, 3, 4, 1, 1][config]
+        def metadata(size):
+            bits.clear()
+            put(0, 4); put(size, 10); put(config, 6); put(rate, 4); put(rate, 4); put(0, 16)
+            for value, count in ((0, 10), (0, 2), (1, 4), (0, 9), (0, 3), (0, 4), (0, 9), (0, 3), (0, 4), (0, 10),
+                                 (1, 2), (2, 4)):
+                put(value, count)
+            put(1 if evolution else 0, 1); put(0, 7)
+            for _ in range(channels):
+                put(sizes, 10)
+            if rate < 6 or rate > 8:
+                put(0, 8)
+            put((20 * channels + depth - 1) // depth, 8)
+            for _ in range(programs):
+                put(description, 8); put(0, 2)
+            for _ in range(channels):
+                put(0, 25)
+            if ac3:
+                put(ac3, 4); put(programs * 99 + programs, 12)
+                for _ in range(programs):
+                    put(18, 5); put(0, 3); put(7, 3); put(0, 2); put(1, 2); put(0, 2); put(1, 1); put(27, 5)
+                    put(0, 9); put(1, 1); put(10, 5); put(1, 2); put(0, 2); put(0x3FFFFFFF, 30); put(0, 6)
+                    put(1, 1); put(3, 8); put(1, 1); put(0x80808080, 32)
+                for _ in range(programs):
+                    put(0, 1)
+            put(0, 4)
+            if evolution:
+                put(1, 4); put(6 * programs, 12)
+                for _ in range(programs):
+                    put(0x21, 6)
+                put(0, 4)
+            return words_of(list(bits))
+        size = len(metadata(0))
+        meta = metadata(size) + [1]
+        key = 0x5A5A5A & ((1 << depth) - 1)
+        sync = {16: 0x078E, 20: 0x0788E, 24: 0x07888E}[depth] | (1 if keyed else 0)
+        words = [sync]
+        def segment(content):
+            if keyed:
+                words.append(key)
+                content = [w ^ key for w in content]
+            words.extend(content)
+        segment(meta)
+        for _ in range(2):
+            segment([3] * (sizes * (channels // 2)) + [2])
+            segment([3] * (sizes * (channels - channels // 2)) + [2])
+            if _ == 0:
+                segment([4])
+        bits.clear()
+        for _ in range(2 * channels):
+            put(0x155, 10)
+        segment(words_of(list(bits)) + [5])
+        out = []
+        for w in words:
+            out.extend((w >> (depth - 1 - i)) & 1 for i in range(depth))
+        out += [0] * (-len(out) % 8)
+        return bytes(int("".join(map(str, out[i:i + 8])), 2) for i in range(0, len(out), 8))
+    class W:
+        def __init__(self):
+            self.bits = []
+        def put(self, value, count):
+            self.bits.extend((value >> (count - 1 - i)) & 1 for i in range(count))
+        def var(self, value, n):
+            groups = []
+            while value >= 1 << n:
+                groups.append(value & ((1 << n) - 1))
+                value = (value >> n) - 1
+            groups.append(value)
+            for i in range(len(groups) - 1, -1, -1):
+                self.put(groups[i], n)
+                self.put(1 if i else 0, 1)
+        def align(self):
+            self.bits += [0] * (-len(self.bits) % 8)
+        def data(self):
+            self.align()
+            return bytes(int("".join(map(str, self.bits[i:i + 8])), 2) for i in range(0, len(self.bits), 8))
+    def oamd(objects=2):
+        e = W()
+        e.put(0, 2); e.put(0, 3); e.put(0, 8); e.put(1, 1)
+        for j in range(6 + objects):
+            e.put(0, 1); e.put(2, 2); e.put(j, 6); e.put(1, 1)
+            if j >= 6:
+                e.put(31, 6); e.put(0, 6); e.put(0, 5); e.put(0, 1); e.put(0, 8)
+            e.put(0, 1)
+        w = W()
+        w.put(0, 2); w.put(6 + objects - 1, 5); w.put(0, 1); w.put(5, 4); w.put(0, 3); w.put(1, 1); w.put(0xF, 10)
+        w.put(objects - 1, 5); w.put(0, 1); w.put(1, 4); w.put(1, 4)
+        size = (1 + len(e.bits) + 7) // 8
+        w.var(size - 1, 4); w.put(0, 1)
+        w.bits += e.bits + [0] * (size * 8 - 1 - len(e.bits))
+        return w.data()
+    def mgi(objects=2, description=b"Main"):
+        w = W()
+        w.put(3, 2); w.var(2, 2); w.put(0, 1); w.put(1, 1); w.put(0, 1); w.put(1, 1); w.align()
+        w.put(0x1234, 16); w.put(0, 4); w.put(objects, 7); w.put(1, 4)
+        for a in range(objects):
+            w.var(1, 2); w.put(1 if a == 0 else 0, 2)
+            start = len(w.bits)
+            w.var(7, 3); w.put(0, 4); w.put(63, 6); w.put(62, 6); w.put(0, 6); w.put(0, 5); w.put(0, 1); w.put(1, 2)
+            w.put(0, 1); w.put(0, 8 - (len(w.bits) - start) % 8)
+        w.var(1, 2); w.var(1, 2); w.var(1, 2); w.put(63, 6); w.put(0, 2)
+        w.var(0, 2); w.var(3, 2); w.var(1, 3)
+        for a in range(objects):
+            w.put(1, 1); w.put(1, 2)
+        w.put(1, 1); w.put(0, 2); w.put(0, 1)
+        for i in range(objects + 1):
+            w.put(i, 4); w.put(1, 1); w.put(i % 8, 3)
+        w.align()
+        w.var(0, 5); w.var(0, 5); w.var(9 + 8 * len(description), 7); w.put(0, 3); w.put(1, 1); w.put(len(description), 5)
+        for c in description:
+            w.put(c, 8)
+        return w.data()
+    def guard_band(payloads, escape=0):
+        evo = W()
+        evo.put(0, 2); evo.put(0, 3)
+        for kind, data in payloads:
+            evo.put(kind, 5); evo.put(1, 5); evo.var(len(data), 8)
+            for c in data:
+                evo.put(c, 8)
+        evo.put(0, 5); evo.put(0, 4)
+        body = evo.data()
+        return b"\x58\x38" + struct.pack(">HBH", escape, 0xBB, len(body)) + body + b"\x12\x34"
+    seeds = {}
+    ed2 = guard_band([(11, oamd()), (13, mgi())])
+    seeds["raw-20-ed2"] = (frame(20) + ed2) * 2 + trailer()
+    seeds["bursts-24-ed2-escaped"] = (frame(24) + guard_band([(13, mgi())], escape=0x1ABC)) + trailer(choice=1, seek_value=960)
+    for depth in (16, 20, 24):
+        plain, keyed = frame(depth), frame(depth, keyed=True)
+        seeds[f"raw-{depth}"] = plain * 2 + trailer()
+        seeds[f"raw-{depth}-keyed"] = keyed * 2 + trailer(choice=2)
+        seeds[f"bursts-{depth}"] = plain * 2 + trailer(choice=1, seek_value=960, sizes=(len(plain),) * 2 + (0, 0))
+    seeds["raw-timecode-form"] = frame(20, config=11, ac3=2, evolution=False) * 2 + trailer()
+    seeds["raw-50fps-keyed"] = frame(24, keyed=True, config=18, rate=6, description=0) * 2 + trailer(flags=0x08)
+    seeds["bursts-huge-guard-band"] = frame(20, keyed=True) + trailer(flags=0x10, choice=3, seek_value=7)
+    return seeds
+
+
+def dolbyaudiometadata_seeds():
+    """Seeds of the Dolby audio metadata target (Fuzz_DolbyAudioMetadata.cpp): chunks with the Dolby Atmos metadata
+    and supplemental segments (automatic and manual trims, render modes), an unknown version, a skipped segment,
+    sizes beyond the data and below a segment's layout, and the Base64 XML wrapper (odd choice)."""
+    import base64
+    def segment(kind, payload, size=None):
+        return bytes([kind]) + struct.pack("<H", len(payload) if size is None else size) + payload + b"\x5a"
+    atmos = (bytes(32) + b"Renderer".ljust(64, b"\0") + bytes([2, 5, 1]) + bytes(12) + bytes([5, 0xFE, 1]) +
+             struct.pack("<I", 1050000) + bytes(21) + bytes([0x21]) + bytes(12) + bytes([6]) + bytes(15))
+    manual = bytes([0]) + struct.pack("<fff", -1.5, 2.0, 0.0) + bytes([0xFF, 0x40])
+    supplemental = (struct.pack("<IH", 0xF8726FBD, 3) + b"\0" + bytes([1]) + bytes(14) + manual +
+                    (bytes([1]) + bytes(14)) * 7 + bytes(3) + bytes([1, 1, 7]))
+    def chunk(segments, version=0x01000006):
+        return struct.pack("<I", version) + b"".join(segments) + b"\0"
+    full = chunk([segment(3, bytes(20)), segment(9, atmos), segment(10, supplemental)])
+    wrapped = (b'<?xml version="1.0"?>\n<Base64DbmdWrapper>' +
+               base64.b64encode(b"dbmd" + struct.pack("<I", len(full)) + full) + b"</Base64DbmdWrapper>\n")
+    return {
+        "chunk": full + trailer(),
+        "chunk-linked": full + trailer(flags=0x30),
+        "version-2": chunk([segment(9, atmos)], 0x02000000) + trailer(),
+        "short-sizes": chunk([segment(9, atmos[:100]), segment(10, supplemental, 4000)]) + trailer(),
+        "empty-segments": chunk([segment(10, b"", 0), segment(9, b"", 65535)]) + trailer(),
+        "wrapped": wrapped + trailer(choice=1),
+        "wrapped-other-name": wrapped.replace(b"ZGJtZA", b"ZGJtZQ") + trailer(choice=1),
+    }
+
+
 def write_corpus(target, seeds, max_len):
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -4839,7 +5016,7 @@ def main():
     mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("ac4", ac4_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("ac4", ac4_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("dolbyaudiometadata", dolbyaudiometadata_seeds()), ("dolbye", dolbye_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

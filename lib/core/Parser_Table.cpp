@@ -35,6 +35,7 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/audio/dat/File_Dat.h"
+#include "parsers/audio/dolbye/File_DolbyE.h"
 #include "parsers/audio/dts/File_Dts.h"
 #include "parsers/audio/dts/File_DtsUhd.h"
 #include "parsers/audio/flac/File_Flac.h"
@@ -180,7 +181,7 @@ constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
 constexpr Parser_Factory Make_Dds = nullptr;
 constexpr Parser_Factory Make_Dirac = &Construct<File_Dirac>;
-constexpr Parser_Factory Make_DolbyE = nullptr;
+constexpr Parser_Factory Make_DolbyE = &Construct<File_DolbyE>;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
 constexpr Parser_Factory Make_Dpx = nullptr;

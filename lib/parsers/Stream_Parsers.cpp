@@ -13,6 +13,8 @@
 #include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
+#include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
+#include "parsers/audio/dolbye/File_DolbyE.h"
 #include "parsers/audio/dts/File_Dts.h"
 #include "parsers/audio/dts/File_DtsUhd.h"
 #include "parsers/audio/flac/File_Flac.h"
@@ -539,7 +541,7 @@ std::unique_ptr<File__Analyze> Make_Adm_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyAudioMetadata>(false);
 }
 
 std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
@@ -571,7 +573,7 @@ std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyAudioMetadata>(true);
 }
 
 void Set_Adm_Source_Chunk(File__Analyze&, const char*) {}
@@ -586,10 +588,13 @@ std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze&) {
 
 void Fill_Iab_Adm_Summary(File__Analyze&) {}
 
-void Merge_DolbyAudioMetadata_Into(File__Analyze&, File__Analyze&) {}
+void Merge_DolbyAudioMetadata_Into(File__Analyze& metadata, File__Analyze& container) {
+    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata)) dbmd->Merge_Into_Container(container);
+}
 
-bool Has_DolbyAtmos_Segment(const File__Analyze&) {
-    return false;
+bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {
+    const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata);
+    return dbmd && dbmd->Atmos_Metadata_Present;
 }
 
 vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char*) {
@@ -753,13 +758,16 @@ std::unique_ptr<File__Analyze> Make_Ac4_Parser(std::uint64_t frames_to_fill) {
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyE_Parser() {
-    return nullptr;
+    return std::make_unique<File_DolbyE>();
 }
 
-void Set_DolbyE_Guard_Band_Before(File__Analyze&, std::uint64_t) {}
+void Set_DolbyE_Guard_Band_Before(File__Analyze& parser, std::uint64_t bytes) {
+    if (auto* dolby_e = dynamic_cast<File_DolbyE*>(&parser)) dolby_e->GuardBand_Before = bytes;
+}
 
-std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze&) {
-    return 0;
+std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze& parser) {
+    const auto* dolby_e = dynamic_cast<const File_DolbyE*>(&parser);
+    return dolby_e ? dolby_e->GuardBand_After : 0;
 }
 
 void Set_Adm_MuxingMode(File__Analyze&, const vosk::WideString&) {}

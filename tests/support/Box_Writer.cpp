@@ -377,14 +377,15 @@ std::string Video_Sample_Entry(const Dv_Movie_Options& o) {
     return Box(o.Sample_Entry_Code, body);
 }
 
-// QuickTime sound description (version 0): channels, 16-bit samples, compression ID and packet size 0, rate 16.16.
+// QuickTime sound description (version 0): channels, sample size (16 bits unless changed), compression ID and packet
+// size 0, rate 16.16.
 std::string Sound_Sample_Entry(const Pcm_Audio_Track& a) {
     std::string body = Sample_Entry_Start();
     Put_U16(body, 0); // version
     Put_U16(body, 0); // revision level
     Put_U32(body, 0); // vendor
     Put_U16(body, a.Channels);
-    Put_U16(body, 16);
+    Put_U16(body, a.Bits_Per_Sample);
     Put_U16(body, 0); // compression ID
     Put_U16(body, 0); // packet size
     Put_U32(body, a.Sample_Rate << 16);
@@ -517,7 +518,7 @@ Dv_Movie Build_Dv_Movie(const std::string& dv, const Dv_Movie_Options& o) {
     uint32_t audio_sample_size = 0;
     if (o.Audio) {
         const auto& a = *o.Audio;
-        audio_sample_size = 2u * a.Channels;
+        audio_sample_size = a.Bits_Per_Sample / 8u * a.Channels;
         if (!audio_sample_size || a.Bytes_Per_Video_Frame % audio_sample_size)
             throw std::invalid_argument("Bytes_Per_Video_Frame is not whole audio samples");
         audio_chunks = a.Chunk_Samples;

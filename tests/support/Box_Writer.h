@@ -91,6 +91,7 @@ struct Pcm_Audio_Track {
     bool Interleaved = true;
     std::string Sample_Entry_Code = "sowt";
     uint16_t Channels = 2;
+    uint16_t Bits_Per_Sample = 16;  // the sound description's sample size; a sample is Channels x this / 8 bytes
     uint32_t Sample_Rate = 48000;   // below 65536 (16.16 in the sound description); also the media time scale
     std::string Sample_Entry_Boxes; // appended to the sound description ("chan", ...)
     std::string Handler_Name = "SoundHandler";

@@ -6,6 +6,8 @@
 // stream 0; well-known commercial names are given last.
 #include "parsers/container/riff/File_Riff.h"
 
+#include "parsers/Stream_Parsers.h"
+
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/audio/mpega/File_Mpega.h"
@@ -64,19 +66,21 @@ const char16_t* Audio_Header_Form_Name(std::uint8_t form) {
 }
 
 // ---- Calls into metadata parser classes that this library does not build yet ----
-// The axml/bxml and chna handlers make their parsers through Make_Adm_Parser and Make_DolbyAudioMetadata_Parser,
-// which answer null today, so none of these is reached. When those classes come, each becomes the class's call.
+// The axml/bxml and chna handlers make their parsers through Make_Adm_Parser, which answers null today, so the ADM
+// call is not reached; when that class comes, it becomes the class's call. The Dolby audio metadata calls go to
+// the creation points of Stream_Parsers.cpp.
 
 // Hands the chna table held by the first parser to the ADM parser of the axml/bxml chunk (File_Adm::Copy_Chna_From).
 void Copy_Chna_Into_Adm_Parser(File__Analyze& /*adm*/, File__Analyze& /*chna_holder*/) {}
 
-// Merges the Dolby audio metadata into the container's Audio stream 0
-// (File_DolbyAudioMetadata::Merge_Into_Container).
-void Merge_Dolby_Metadata_Into(File__Analyze& /*dolby*/, File__Analyze& /*container*/, std::uint64_t /*audio_pos*/) {}
+// Merges the Dolby audio metadata into the container's Audio stream 0, as MXF does.
+void Merge_Dolby_Metadata_Into(File__Analyze& dolby, File__Analyze& container, std::uint64_t /*audio_pos*/) {
+    Merge_DolbyAudioMetadata_Into(dolby, container);
+}
 
-// Whether the dbmd chunk carried a Dolby Atmos metadata segment (File_DolbyAudioMetadata::Has_Atmos_Segment).
-bool Dolby_Has_Atmos_Segment(const File__Analyze& /*dolby*/) {
-    return false;
+// Whether the dbmd chunk carried a Dolby Atmos metadata segment.
+bool Dolby_Has_Atmos_Segment(const File__Analyze& dolby) {
+    return Has_DolbyAtmos_Segment(dolby);
 }
 
 // The MPEG audio parser's Frame_Count_Target, the number of frames it reads before it is filled: a stream whose
