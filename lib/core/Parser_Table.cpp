@@ -44,6 +44,8 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_Icc.h"
+#include "parsers/image/File_Jpeg.h"
 #include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
 #include "parsers/package/dash/File_DashMpd.h"
@@ -181,13 +183,13 @@ constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
 constexpr Parser_Factory Make_Iamf = nullptr;
 constexpr Parser_Factory Make_Ibi = &Construct<File_Ibi>;
-constexpr Parser_Factory Make_Icc = nullptr;
+constexpr Parser_Factory Make_Icc = &Construct<File_Icc>;
 constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = nullptr;
 constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
-constexpr Parser_Factory Make_Jpeg = nullptr;
+constexpr Parser_Factory Make_Jpeg = &Construct<File_Jpeg>;
 constexpr Parser_Factory Make_La = nullptr;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
