@@ -46,6 +46,7 @@
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Xmp.h"
 #include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
 #include "parsers/package/dash/File_DashMpd.h"
@@ -267,7 +268,7 @@ constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
 constexpr Parser_Factory Make_Wvpk = nullptr;
 constexpr Parser_Factory Make_Xdcam_Clip = &Construct<File_Xdcam_Clip>;
-constexpr Parser_Factory Make_Xmp = nullptr;
+constexpr Parser_Factory Make_Xmp = &Construct<File_Xmp>;
 constexpr Parser_Factory Make_Y4m = &Construct<File_Y4m>;
 constexpr Parser_Factory Make_Zip = nullptr;
 

@@ -21,6 +21,7 @@
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Xmp.h"
 #include "parsers/text/File_AfdBarData.h"
 #include "parsers/text/File_Cdp.h"
 #include "parsers/text/File_DtvccTransport.h"
@@ -465,7 +466,7 @@ std::unique_ptr<File__Analyze> Make_Exif_Parser(bool) {
 }
 
 std::unique_ptr<File__Analyze> Make_Xmp_Parser() {
-    return nullptr;
+    return std::make_unique<File_Xmp>();
 }
 
 std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
