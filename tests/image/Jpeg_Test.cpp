@@ -138,6 +138,17 @@ TEST(Jpeg, Recognition) {
     }
 }
 
+// A stream of images read whole (Motion JPEG as a file) counts every image and describes the stream once.
+TEST(Jpeg, ConcatenatedImages) {
+    const std::string frame = trelvox_test::Read_Fixture("j420.jpg");
+    Jpeg_Run run;
+    run.Run(frame + frame + frame, orbicle::No_Value, 1000);
+    EXPECT_EQ(run.Parser.Frame_Count, 3u);
+    EXPECT_EQ(Field(run.Parser, StreamKind::Image, "Width"), "64");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Image, "BitDepth"), "8");
+    EXPECT_EQ(Field(run.Parser, StreamKind::Image, "ChromaSubsampling"), "4:2:0");
+}
+
 // Without EOI the entropy data run to the end of the file, all of it counted.
 TEST(Jpeg, EntropyDataWithoutEnd) {
     const trelvox_test::Trace_On trace;

@@ -454,9 +454,10 @@ void File_Jpeg::Parse_SOF(std::uint8_t process) {
         Fill_Field_By_Name(kind, position, "Codec", u"JPEG", true);
         if (kind == StreamKind::Image) Fill_Field_By_Name(kind, position, "Codec/String", u"JPEG", true);
         if (kind == StreamKind::Video) Fill_Field_By_Name(kind, position, "InternetMediaType", u"video/JPEG", true);
-        Fill_Field_By_Name_UInt8(kind, position, "BitDepth", precision);
-        Fill_Field_By_Name_UInt32(kind, position, "Height", Interlaced ? 2U * lines : lines);
-        Fill_Field_By_Name_UInt16(kind, position, "Width", samples);
+        // Every image of a stream of images fills these again: the values replace, they do not add up.
+        Fill_Field_By_Name_UInt8(kind, position, "BitDepth", precision, 10, true);
+        Fill_Field_By_Name_UInt32(kind, position, "Height", Interlaced ? 2U * lines : lines, 10, true);
+        Fill_Field_By_Name_UInt16(kind, position, "Width", samples, 10, true);
         if ((process & 3) == 3) Fill_Field_By_Name(kind, position, "Compression_Mode", u"Lossless", true);
 
         if (Query_Field_By_Name_Ref(kind, position, "ColorSpace").empty())
@@ -478,7 +479,7 @@ void File_Jpeg::Parse_SOF(std::uint8_t process) {
             } else if (h == 4 && v == 2) {
                 text = u"4:1:0";
             }
-            if (!text.empty()) {
+            if (!text.empty() && Query_Field_By_Name_Ref(kind, position, "ChromaSubsampling").empty()) {
                 if (count == 4 && (components[3].H != h || components[3].V != v)) text += u":?";
                 Fill_Field_By_Name(kind, position, "ChromaSubsampling", vosk::WideString(text));
             }
