@@ -105,4 +105,15 @@ const char* Get_Mpegv_Extended_Profile_Level_Name(std::uint64_t code) {
     }
 }
 
+const char* Get_Colour_Range_Name(std::uint64_t value) {
+    switch (value & 0xFF) {
+    case 1:
+        return "Limited";
+    case 2:
+        return "Full";
+    default:
+        return "";
+    }
+}
+
 } // namespace orbicle

@@ -1,7 +1,6 @@
 #include "parsers/image/File_Icc.h"
 
 #include "parsers/Colour_Names.h"
-#include "parsers/container/matroska/File_Mk.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -125,33 +125,34 @@ const char16_t* Jpeg_Colour_Space(const std::vector<Component>& components, bool
     const std::size_t count = components.size();
     if (adobe == 1) return count == 3 ? u"YUV" : nullptr;
     if (adobe == 2) return count == 4 ? u"YUVK" : nullptr;
-    std::uint8_t seen[256] = {};
+    std::uint8_t histogram[256] = {};
     for (const Component& component : components)
-        if (seen[component.Id] < 255) ++seen[component.Id];
+        if (histogram[component.Id] < 255) ++histogram[component.Id];
+    const auto seen = [&histogram](char id) { return histogram[static_cast<unsigned char>(id)]; };
     const auto ids_are = [&components](std::uint8_t first) {
         for (std::size_t k = 0; k < components.size(); ++k)
             if (components[k].Id != first + k) return false;
         return true;
     };
-    const bool chroma_pair = seen['C'] == 2 || (seen['C'] == 1 && seen['c'] == 1);
+    const bool chroma_pair = seen('C') == 2 || (seen('C') == 1 && seen('c') == 1);
     switch (count) {
     case 1:
         return u"Y";
     case 2:
         return u"YA";
     case 3:
-        if (!jfif && seen['R'] == 1 && seen['G'] == 1 && seen['B'] == 1) return u"RGB";
-        if (seen['Y'] == 1 && chroma_pair) return u"YUV";
+        if (!jfif && seen('R') == 1 && seen('G') == 1 && seen('B') == 1) return u"RGB";
+        if (seen('Y') == 1 && chroma_pair) return u"YUV";
         if (jfif || adobe == 0) return u"YUV";
         if (ids_are(0) || ids_are(1)) return u"YUV";
         if (adobe == 0xFF) return u"RGB";
         return nullptr;
     case 4:
-        if (!jfif && seen['R'] == 1 && seen['G'] == 1 && seen['B'] == 1 && seen['A'] == 1) return u"RGBA";
-        if (seen['Y'] == 1 && seen['A'] == 1 && chroma_pair) return u"YUVA";
+        if (!jfif && seen('R') == 1 && seen('G') == 1 && seen('B') == 1 && seen('A') == 1) return u"RGBA";
+        if (seen('Y') == 1 && seen('A') == 1 && chroma_pair) return u"YUVA";
         if (jfif) return u"YUVA";
         if (ids_are(0) || ids_are(1)) return u"YUVA";
-        if ((seen['C'] == 1 && seen['M'] == 1 && seen['Y'] == 1 && seen['K'] == 1) || adobe == 0 || adobe == 0xFF)
+        if ((seen('C') == 1 && seen('M') == 1 && seen('Y') == 1 && seen('K') == 1) || adobe == 0 || adobe == 0xFF)
             return u"CMYK";
         return nullptr;
     default:

@@ -430,17 +430,6 @@ const char* Get_StereoMode_Name(std::uint64_t value) {
     }
 }
 
-const char* Get_Colour_Range_Name(std::uint64_t value) {
-    switch (value & 0xFF) {
-    case 1:
-        return "Limited";
-    case 2:
-        return "Full";
-    default:
-        return "";
-    }
-}
-
 std::string Get_Projection_Type_Name(std::uint64_t value) {
     static constexpr const char* Names[] = {"Rectangular", "Equirectangular", "Cubemap", "Mesh"};
     return value < 4 ? Names[value] : std::to_string(value);

@@ -89,8 +89,6 @@ struct Mk_Seek_Entry {
 
 // A StereoMode value's name; empty for an unknown value.
 const char* Get_StereoMode_Name(std::uint64_t value);
-// The low 8 bits of a colour range value: "Limited", "Full", else empty.
-const char* Get_Colour_Range_Name(std::uint64_t value);
 // A projection type's name ("Rectangular", "Equirectangular", "Cubemap", "Mesh" for 0 to 3), else its number.
 std::string Get_Projection_Type_Name(std::uint64_t value);
 
