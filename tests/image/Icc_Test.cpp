@@ -36,8 +36,8 @@ vosk::WideString W(const std::string& text) {
 }
 
 Tag Desc_Tag(const std::string& text) {
-    return {"desc", "desc" + Be32(0) + Be32(static_cast<std::uint32_t>(text.size() + 1)) + text + '\0' +
-                        std::string(12, '\0')};
+    return {"desc",
+            "desc" + Be32(0) + Be32(static_cast<std::uint32_t>(text.size() + 1)) + text + '\0' + std::string(12, '\0')};
 }
 
 std::string Utf16Be(const std::string& ascii) {
@@ -57,8 +57,9 @@ Tag Mluc_Desc_Tag(const std::string& first, const std::string& second) {
 }
 
 Tag Cicp_Tag(std::uint8_t primaries, std::uint8_t transfer, std::uint8_t matrix, std::uint8_t full) {
-    return {"cicp", "cicp" + Be32(0) + std::string{static_cast<char>(primaries), static_cast<char>(transfer),
-                                                   static_cast<char>(matrix), static_cast<char>(full)}};
+    return {"cicp", "cicp" + Be32(0) +
+                        std::string{static_cast<char>(primaries), static_cast<char>(transfer),
+                                    static_cast<char>(matrix), static_cast<char>(full)}};
 }
 
 // The profile fed whole to an ICC parser as its creator does, then finished.
@@ -196,8 +197,8 @@ TEST(Icc, TagCountBeyondProfile) {
 }
 
 TEST(Icc, Names) {
-    EXPECT_EQ(orbicle::Get_Icc_ColorSpace_Name(0x47524159).Encode_Utf8(), "Y");      // 'GRAY'
-    EXPECT_EQ(orbicle::Get_Icc_ColorSpace_Name(0x59436272).Encode_Utf8(), "YCbCr");  // 'YCbr'
+    EXPECT_EQ(orbicle::Get_Icc_ColorSpace_Name(0x47524159).Encode_Utf8(), "Y");     // 'GRAY'
+    EXPECT_EQ(orbicle::Get_Icc_ColorSpace_Name(0x59436272).Encode_Utf8(), "YCbCr"); // 'YCbr'
     EXPECT_EQ(orbicle::Get_Icc_ColorSpace_Name(0x41424344).Encode_Utf8(), "ABCD");
     EXPECT_EQ(orbicle::Get_Icc_Tag_Name(0x77747074).Encode_Utf8(), "mediaWhitePoint (Media white-point stimulus)");
 }

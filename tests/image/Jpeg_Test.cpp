@@ -199,7 +199,10 @@ TEST(Jpeg, FramesFromContainer) {
 // damaged leaves the size accounting alone.
 TEST(Jpeg, FastPathSkipsDescribedFrames) {
     const std::string frame = trelvox_test::Read_Fixture("j420.jpg");
-    const std::string damaged = std::string("\xFF\xD8\xFF\x02\x00\x04" "ab", 8) + frame.substr(2);
+    const std::string damaged = std::string("\xFF\xD8\xFF\x02\x00\x04"
+                                            "ab",
+                                            8) +
+                                frame.substr(2);
     sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_Jpeg_Parser(StreamKind::Video));
     feed.Sub->Blocks_Are_Whole = true;
     feed.Frame(frame);

@@ -33,9 +33,10 @@ vosk::WideString W(const std::string& text) {
 std::string Packet(const std::string& attributes, const std::string& children, bool wrapper = true) {
     std::string text;
     if (wrapper) text += "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n";
-    text += "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
-            "  <rdf:Description rdf:about=\"\" " +
-            attributes + ">\n" + children + "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
+    text +=
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n <rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+        "  <rdf:Description rdf:about=\"\" " +
+        attributes + ">\n" + children + "  </rdf:Description>\n </rdf:RDF>\n</x:xmpmeta>\n";
     if (wrapper) text += "<?xpacket end=\"w\"?>";
     return text;
 }
@@ -94,7 +95,9 @@ TEST(Xmp, Properties) {
         {"PDF/A part and conformance",
          Packet("xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\" pdfaid:part=\"2\" pdfaid:conformance=\"U\"", ""),
          {{"Format_Profile", "A-2u"}}},
-        {"PDF/A without part", Packet("xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"", ""), {{"Format_Profile", "A"}}},
+        {"PDF/A without part",
+         Packet("xmlns:pdfaid=\"http://www.aiim.org/pdfa/ns/id/\"", ""),
+         {{"Format_Profile", "A"}}},
         {"PDF/A other namespace",
          Packet("xmlns:pdfaid=\"http://example.com/id/\" pdfaid:part=\"1\"", ""),
          {{"Format_Profile", "http://example.com/id/"}}},
@@ -127,7 +130,8 @@ TEST(Xmp, PacketFile) {
     const std::string path = folder.Write("title.xmp", std::vector<std::uint8_t>(packet.begin(), packet.end()));
     orbicle::AnalysisList list;
     ASSERT_EQ(list.Open(W(path)), 1u);
-    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, W("Title")).Encode_Utf8(), "Sunset") << list.Get_Field(0, StreamKind::General, 0, W("Format")).Encode_Utf8();
+    EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, W("Title")).Encode_Utf8(), "Sunset")
+        << list.Get_Field(0, StreamKind::General, 0, W("Format")).Encode_Utf8();
 }
 
 // From a source of unknown size the packet is never known whole: nothing is read from a part of it.

@@ -28,8 +28,8 @@ struct Profile_Form {
     std::uint8_t Major = 4;
     std::uint8_t Minor = 3;
     std::vector<Tag> Tags;
-    std::int64_t Size_Field = -1;        // -1: the true size
-    std::int64_t Tag_Count_Field = -1;   // -1: the true count
+    std::int64_t Size_Field = -1;      // -1: the true size
+    std::int64_t Tag_Count_Field = -1; // -1: the true count
 };
 
 inline std::string Profile(const Profile_Form& form) {
@@ -44,8 +44,8 @@ inline std::string Profile(const Profile_Form& form) {
             data += '\0';
     }
     const std::size_t size = data_start + data.size();
-    std::string header = Be32(form.Size_Field < 0 ? static_cast<std::uint32_t>(size)
-                                                  : static_cast<std::uint32_t>(form.Size_Field));
+    std::string header =
+        Be32(form.Size_Field < 0 ? static_cast<std::uint32_t>(size) : static_cast<std::uint32_t>(form.Size_Field));
     header += "lcms";
     header += std::string{static_cast<char>(form.Major), static_cast<char>(form.Minor << 4), 0, 0};
     header += "mntr" + form.Colour_Space + "XYZ ";
@@ -59,6 +59,5 @@ inline std::string Profile(const Profile_Form& form) {
                                                          : static_cast<std::uint32_t>(form.Tag_Count_Field);
     return header + Be32(count) + table + data;
 }
-
 
 } // namespace icc_writer

@@ -49,8 +49,8 @@ constexpr Icc_Name Icc_Tag_Names[] = {
 };
 
 constexpr Icc_Name Icc_ColorSpace_Names[] = {
-    {Code4("RGB "), u"RGB"}, {Code4("CMY "), u"CMY"}, {Code4("CMYK"), u"CMYK"}, {Code4("GRAY"), u"Y"},
-    {Code4("HLS "), u"HLS"}, {Code4("HSV "), u"HSV"}, {Code4("Lab "), u"Lab"},  {Code4("Luv "), u"Luv"},
+    {Code4("RGB "), u"RGB"}, {Code4("CMY "), u"CMY"},   {Code4("CMYK"), u"CMYK"}, {Code4("GRAY"), u"Y"},
+    {Code4("HLS "), u"HLS"}, {Code4("HSV "), u"HSV"},   {Code4("Lab "), u"Lab"},  {Code4("Luv "), u"Luv"},
     {Code4("XYZ "), u"XYZ"}, {Code4("YCbr"), u"YCbCr"}, {Code4("Yxy "), u"xyY"},
 };
 
@@ -137,8 +137,8 @@ void File_Icc::Read_File_Header() {
     Pop_Element();
     if (!Is_Sub_Parser) {
         const bool zero = !date[0] && !date[1] && !date[2] && !date[3] && !date[4] && !date[5];
-        const bool plausible = date[0] >= 1971 && date[1] <= 12 && date[2] <= 31 && date[3] < 24 && date[4] < 60 &&
-                               date[5] < 60;
+        const bool plausible =
+            date[0] >= 1971 && date[1] <= 12 && date[2] <= 31 && date[3] < 24 && date[4] < 60 && date[5] < 60;
         if (!zero && !plausible) {
             Reject_Parser("ICC");
             return;
@@ -181,12 +181,12 @@ void File_Icc::Read_File_Header() {
     const std::uint64_t position = Create_Stream(Stream_Kind);
     if (model == Code4("sRGB")) {
         Fill_Field_By_Name(Stream_Kind, position, "colour_description_present", u"Yes", true);
-        Fill_Field_By_Name_Text(Stream_Kind, position, "colour_primaries", Get_Colour_Primaries_Name(1), No_Value,
-                                true, true);
+        Fill_Field_By_Name_Text(Stream_Kind, position, "colour_primaries", Get_Colour_Primaries_Name(1), No_Value, true,
+                                true);
         Fill_Field_By_Name_Text(Stream_Kind, position, "transfer_characteristics",
                                 Get_Transfer_Characteristics_Name(13), No_Value, true, true);
-        Fill_Field_By_Name_Text(Stream_Kind, position, "matrix_coefficients", Get_Matrix_Coefficients_Name(0),
-                                No_Value, true, true);
+        Fill_Field_By_Name_Text(Stream_Kind, position, "matrix_coefficients", Get_Matrix_Coefficients_Name(0), No_Value,
+                                true, true);
         if (!No_ColorSpace)
             Fill_Field_By_Name_Text(Stream_Kind, position, "ColorSpace", Get_Colour_Space_From_Matrix(0), No_Value,
                                     true, true);

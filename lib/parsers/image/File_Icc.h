@@ -26,9 +26,9 @@ public:
     void Parse_Whole_Buffer() override;
     void Read_File_Header() override;
 
-    StreamKind Stream_Kind = StreamKind::Image; // kind of the stream the profile describes
-    bool No_ColorSpace = false;                 // the creator describes the colour space itself
-    std::uint8_t Chunk_Count = 0;               // pieces in which the creator feeds the profile (0: at once)
+    StreamKind Stream_Kind = StreamKind::Image;           // kind of the stream the profile describes
+    bool No_ColorSpace = false;                           // the creator describes the colour space itself
+    std::uint8_t Chunk_Count = 0;                         // pieces in which the creator feeds the profile (0: at once)
     std::unique_ptr<std::deque<Icc_Tag_Entry>> Tag_Queue; // tags still to read, once the header is accepted
 
 private:

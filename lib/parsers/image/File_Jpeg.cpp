@@ -251,8 +251,7 @@ void File_Jpeg::Complete_Image() {
             const std::uint64_t files = Per_File_Config->File_Sizes.size();
             const std::uint64_t left_out = file_size - size;
             if (left_out <= file_size / files)
-                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10,
-                                          true);
+                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10, true);
         }
     } else if (Image_StreamKind == StreamKind::Image && (Is_Sub_Parser || file_size != No_Value) &&
                Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
@@ -273,8 +272,8 @@ void File_Jpeg::Parse_Whole_Buffer() {
     if (Buffer_Cursor >= Buffer_Length || !(Blocks_Are_Whole || Frame_Layout == 0xFF)) return;
     const std::uint64_t held = Buffer_Length - Buffer_Cursor;
     if (Frame_Check_Offset > static_cast<std::int64_t>(Buffer_Cursor)) {
-        const std::uint64_t until = std::min<std::uint64_t>(static_cast<std::uint64_t>(Frame_Check_Offset),
-                                                            Buffer_Length);
+        const std::uint64_t until =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(Frame_Check_Offset), Buffer_Length);
         Skip_Bytes(until - Buffer_Cursor, "Data");
         if (Trace_Active) Trace_ElementInfo_Add_UInt64(Frame_Count, "Frame");
         if (Interlaced) {
@@ -465,8 +464,8 @@ void File_Jpeg::Parse_SOF(std::uint8_t process) {
             if (const char16_t* space = Jpeg_Colour_Space(components, Jfif_Present, Adobe_Transform))
                 Fill_Field_By_Name(kind, position, "ColorSpace", space);
 
-        if ((count == 3 || count == 4) && components.size() == count && components[1].H == 1 &&
-            components[1].V == 1 && components[2].H == 1 && components[2].V == 1) {
+        if ((count == 3 || count == 4) && components.size() == count && components[1].H == 1 && components[1].V == 1 &&
+            components[2].H == 1 && components[2].V == 1) {
             const std::uint8_t h = components[0].H, v = components[0].V;
             std::u16string text;
             if (h == 1 && v == 1) {

@@ -111,8 +111,8 @@ bool File_Xmp::Test_File_Header() {
         // As for every XML trial: data whose first byte after a byte-order mark and blanks is not "<" is refused at
         // once instead of being held whole, and so is a file too large to hold.
         std::uint64_t first = held >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
-        while (first < held && (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' ||
-                                bytes[first] == '\n'))
+        while (first < held &&
+               (bytes[first] == ' ' || bytes[first] == '\t' || bytes[first] == '\r' || bytes[first] == '\n'))
             ++first;
         if (first < held && bytes[first] != '<') {
             Reject_Parser("XMP");
@@ -123,8 +123,8 @@ bool File_Xmp::Test_File_Header() {
             return false;
         }
     }
-    if (Hold_For_More_Data || (!Is_Sub_Parser && (Source_Size == No_Value || Source_Offset + Buffer_Length <
-                                                                                  Source_Size))) {
+    if (Hold_For_More_Data ||
+        (!Is_Sub_Parser && (Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size))) {
         Mark_Element_Waiting();
         return false;
     }
