@@ -144,6 +144,15 @@ TEST(Xmp, UnknownSizeWaits) {
     EXPECT_FALSE(run.Parser.Is_Finished());
 }
 
+// A file trial refuses data that does not begin with "<" at once instead of holding the whole file.
+TEST(Xmp, OtherDataIsNotHeld) {
+    Xmp_Run run;
+    run.Run(std::string(4 << 20, 'a'));
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_FALSE(run.Parser.Is_Accepted());
+    EXPECT_LE(run.Bytes_Fed, 0x40000u);
+}
+
 TEST(Xmp, DepthPictureBecomesImageStream) {
     const std::string jpeg = trelvox_test::Read_Fixture("j420.jpg");
     auto feed = Feed(Packet("GDepth:Data=\"" + vosk::Encode_Base64(jpeg) + "\"", ""));
