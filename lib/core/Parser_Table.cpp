@@ -71,6 +71,9 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_Icc.h"
+#include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Xmp.h"
 #include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
 #include "parsers/package/dash/File_DashMpd.h"
@@ -209,13 +212,13 @@ constexpr Parser_Factory Make_Hevc = &Construct<File_Hevc>;
 constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
 constexpr Parser_Factory Make_Iamf = &Construct<File_Iamf>;
 constexpr Parser_Factory Make_Ibi = &Construct<File_Ibi>;
-constexpr Parser_Factory Make_Icc = nullptr;
+constexpr Parser_Factory Make_Icc = &Construct<File_Icc>;
 constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = &Construct<File_ImpulseTracker>;
 constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
 constexpr Parser_Factory Make_Iso9660 = nullptr;
 constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
-constexpr Parser_Factory Make_Jpeg = nullptr;
+constexpr Parser_Factory Make_Jpeg = &Construct<File_Jpeg>;
 constexpr Parser_Factory Make_La = &Construct<File_La>;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
 constexpr Parser_Factory Make_MachO = nullptr;
@@ -293,7 +296,7 @@ constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
 constexpr Parser_Factory Make_Wvpk = &Construct<File_Wvpk>;
 constexpr Parser_Factory Make_Xdcam_Clip = &Construct<File_Xdcam_Clip>;
-constexpr Parser_Factory Make_Xmp = nullptr;
+constexpr Parser_Factory Make_Xmp = &Construct<File_Xmp>;
 constexpr Parser_Factory Make_Y4m = &Construct<File_Y4m>;
 constexpr Parser_Factory Make_Zip = nullptr;
 

@@ -10,6 +10,8 @@ namespace orbicle {
 const char* Get_Colour_Primaries_Name(std::uint64_t code);
 const char* Get_Transfer_Characteristics_Name(std::uint64_t code);
 const char* Get_Matrix_Coefficients_Name(std::uint64_t code);
+// The low 8 bits of a colour range value (1 limited, 2 full): "Limited", "Full", else empty.
+const char* Get_Colour_Range_Name(std::uint64_t value);
 // "RGB" for the identity matrix, "YUV" for the luma/chroma matrices, empty otherwise.
 const char* Get_Colour_Space_From_Matrix(std::uint64_t code);
 // The low 8 bits of a colour range code as Matroska and the ProRes "ACLR" atom write it: "Limited" for 1, "Full"

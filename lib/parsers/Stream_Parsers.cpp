@@ -29,6 +29,9 @@
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_Icc.h"
+#include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Xmp.h"
 #include "parsers/text/File_AfdBarData.h"
 #include "parsers/text/File_Ancillary.h"
 #include "parsers/text/File_Cdp.h"
@@ -383,8 +386,14 @@ std::unique_ptr<File__Analyze> Make_Canopus_Parser() {
     return std::make_unique<File_Canopus>();
 }
 
-std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind, bool, std::uint8_t, double) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Jpeg_Parser(StreamKind kind, bool two_fields, std::uint8_t wrapping_layout,
+                                                double frame_rate) {
+    auto parser = std::make_unique<File_Jpeg>();
+    parser->Image_StreamKind = kind;
+    parser->Interlaced = two_fields;
+    parser->Frame_Layout = wrapping_layout;
+    parser->FrameRate = frame_rate;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Hevc_Parser() {
@@ -553,7 +562,7 @@ std::unique_ptr<File__Analyze> Make_Exif_Parser(bool) {
 }
 
 std::unique_ptr<File__Analyze> Make_Xmp_Parser() {
-    return nullptr;
+    return std::make_unique<File_Xmp>();
 }
 
 std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
@@ -848,7 +857,11 @@ void Set_Icc_Parser_Maker(Icc_Parser_Maker make) {
 
 std::unique_ptr<File__Analyze> Make_Icc_Parser(StreamKind kind) {
     if (const Icc_Parser_Maker make = Stream_Parsers_Icc_Maker.load(std::memory_order_acquire)) return make(kind);
-    return nullptr;
+    // Its creators describe the colour space of their stream themselves.
+    auto parser = std::make_unique<File_Icc>();
+    parser->Stream_Kind = kind;
+    parser->No_ColorSpace = true;
+    return parser;
 }
 
 void Set_Hevc_Layered_Config_Record(File__Analyze& parser) {
@@ -858,6 +871,8 @@ void Set_Hevc_Layered_Config_Record(File__Analyze& parser) {
     }
 }
 
-void Set_Jpeg_Interlaced(File__Analyze&) {}
+void Set_Jpeg_Interlaced(File__Analyze& parser) {
+    if (auto* jpeg = dynamic_cast<File_Jpeg*>(&parser)) jpeg->Interlaced = true;
+}
 
 } // namespace orbicle

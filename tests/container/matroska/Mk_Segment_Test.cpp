@@ -331,6 +331,21 @@ TEST(MkSegment, AttachmentOverSixteenMebibytesIsSkippedWithoutEvent) {
     EXPECT_LT(run.Bytes_Fed, Data_Size / 4); // jumped over, not read
 }
 
+// A JPEG cover attachment gets its Image stream from the JPEG parser.
+TEST(MkSegment, CoverAttachmentGivesImageStream) {
+    const std::string jpeg = trelvox_test::Read_Fixture("j420.jpg");
+    const std::string payload = Info_With("") + ew::Attachment("cover.jpg", "image/jpeg", jpeg);
+    const std::string file = ew::Ebml_Header() + ew::Element_With_Size(ew::id::Segment, payload.size(), payload);
+    Mk_Run run;
+    run.Run(file);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Image, "Type"), "Cover");
+    EXPECT_EQ(run.Field(StreamKind::Image, "MuxingMode"), "Attachment");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Format"), "JPEG");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "64");
+    EXPECT_EQ(run.Field(StreamKind::General, "Cover"), "Yes");
+}
+
 TEST(MkSegment, NestedAttachmentsAreAnalysedSixteenLevelsDeep) {
     // The nested analyses are the library core's: an analysis of it links the core in.
     const orbicle::Orbicle_Internal core;

@@ -59,6 +59,25 @@ TEST(RiffForms, SmvVersionTwo) {
     EXPECT_EQ(run.Field(StreamKind::General, "Format_Profile"), "SMV v2");
 }
 
+// The JPEG frame of the first SMV block describes the Video stream.
+TEST(RiffForms, SmvBlockFrame) {
+    const std::string jpeg = trelvox_test::Read_Fixture("j420.jpg");
+    const std::uint32_t block = static_cast<std::uint32_t>(jpeg.size()) + 100;
+    std::string header = std::string("SMV0", 4) + "V2" + "SMV";
+    for (const std::uint32_t value :
+         {64U, 48U, 16U, 1U, block - 3, 25U, 1U, 1U, 0U, 15U, 0x010101U, 0x010101U, 0x010101U, 0x010101U})
+        header += U24_Le(value);
+    std::string blocks;
+    for (int k = 0; k < 2; ++k)
+        blocks += U24_Le(static_cast<std::uint32_t>(jpeg.size())) + jpeg + std::string(block - 3 - jpeg.size(), '\0');
+    Riff_Run run;
+    run.Run(header + blocks);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "JPEG");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ColorSpace"), "YUV");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ChromaSubsampling"), "4:2:0");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "2");
+}
+
 TEST(RiffForms, MidiTrackMenuAndAncillaryForm) {
     {
         // MIDI chunk sizes are big-endian.

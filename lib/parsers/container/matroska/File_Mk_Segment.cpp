@@ -292,8 +292,16 @@ void File_Mk::Read_FileData() {
     const std::uint8_t* bytes = Getter_Position();
 
     if (Trace_Active) Trace_Attached_File(bytes, size);
-    // The picture classification of the attachment (cover, front, back ... from AttachedFile_Description, else
-    // AttachedFile_Name, with AttachedFile_MimeType) takes place here once the attached-picture analysis exists.
+    // A picture (cover, front, back ... named by the description, else by the file name) gets its Image stream. Only
+    // attachments that may be pictures are probed: a file of another kind (a Matroska file holding attachments of its
+    // own, and so on) would have every level probed again besides its trace analysis, twice the work per level.
+    if (AttachedFile_MimeType.empty() || AttachedFile_MimeType.rfind("image/", 0) == 0) {
+        vosk::WideString description;
+        description.Decode_Utf8(AttachedFile_Description.empty() ? AttachedFile_Name : AttachedFile_Description);
+        vosk::WideString mime_type;
+        mime_type.Decode_Utf8(AttachedFile_MimeType);
+        Parse_Attached_Picture("Attachment", description, vosk::WideString(), mime_type, false);
+    }
     Send_Attachment_Event(bytes, size);
 }
 

@@ -61,6 +61,9 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
             track.Parsers_Need_All_Samples = true;
         }
     }
+    if (format == u"JPEG") {
+        if (auto parser = Make_Jpeg_Parser(StreamKind::Video)) track.Parsers.push_back(std::move(parser));
+    }
     if (format == u"JPEG 2000") {
         // Each sample is a JPEG 2000 file of boxes.
         track.Demux_Flags = 4;

@@ -260,6 +260,7 @@ private:
     void Parse_Cmp4_Adpcm();
     void Parse_Qlcm_Format();
     void Parse_Smv_Header();
+    void Parse_Smv_Block();
     void Parse_Midi_Track();
     void Parse_Divx_Menu();
     void Parse_Ancillary_Form();

@@ -182,8 +182,7 @@ void File_Riff::Dispatch_Level_1(std::uint32_t form) {
         if (Wait_For_Whole_Chunk()) Parse_Trailing_Tags();
         return;
     case Four_CC("SMV:"):
-        // A form read by a handler this library does not have yet.
-        Skip_Chunk(nullptr, "Unknown");
+        if (Wait_For_Whole_Chunk()) Parse_Smv_Block();
         return;
     default:
         // Not a RIFF file, or a form nobody knows.
@@ -784,6 +783,29 @@ void File_Riff::Parse_Cmp4_Jpeg() {
         Import_Stream(*jpeg, StreamKind::Video, 0, position);
         Stream_Record(0).Parsers.push_back(std::move(jpeg));
     }
+}
+
+// One SMV block: a JPEG frame whose size comes first, then padding up to the block size. The first block describes
+// the stream; the others are passed over.
+void File_Riff::Parse_Smv_Block() {
+    std::uint32_t size = 0;
+    Read_UInt24_LE(size, "Size");
+    std::unique_ptr<File__Analyze> jpeg = Make_Jpeg_Parser(StreamKind::Video);
+    if (jpeg && Is_Element_Usable()) {
+        Start_Sub_Parser(jpeg.get());
+        if (size <= Getter_Bytes_Left()) {
+            Feed_Sub_Parser(jpeg.get(), Buffer_Data + Buffer_Cursor + Element_Read_Offset, size);
+            Element_Read_Offset += size;
+        }
+        Finish_Sub_Parser(jpeg.get());
+        if (Count_Streams(StreamKind::Video) != 0 && jpeg->Count_Streams(StreamKind::Video) != 0)
+            Import_Stream(*jpeg, StreamKind::Video, 0, Count_Streams(StreamKind::Video) - 1);
+    }
+    if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Padding");
+    const std::uint64_t block_end = Source_Offset + Buffer_Cursor + Element_Data_Size;
+    const std::uint64_t rest = Smv_Frame_Count != 0 ? std::uint64_t{Smv_Frame_Count - 1} * Smv_Block_Size : 0;
+    Smv_Block_Size = 0;
+    Jump_To_Offset_Named(block_end + rest, "SMV");
 }
 
 void File_Riff::Parse_Rmp3_Data() {

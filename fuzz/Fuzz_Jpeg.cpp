@@ -1,0 +1,41 @@
+// Fuzz target of the JPEG parser, driven through the framework as a file reader drives it, or as a container drives
+// its sub-parser (one frame per buffer, Video stream). The plan's choice byte: bit 0 the sub-parser mode, bit 1
+// frames of two fields, bit 2 whole frames from the container, bit 3 a container frame rate of 25.
+#include "Fuzz_Support.h"
+
+#include "config/Analysis_Config.h"
+#include "parsers/image/File_Jpeg.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    trelvox_fuzz::Prepare_Process();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace trelvox_fuzz;
+    const Fuzz_Plan plan = Read_Plan(data, size);
+    const Trace_Scope trace(plan);
+
+    orbicle::Analysis_Config config;
+    Configure_Dv_Analysis(config, plan);
+
+    std::string trace_text;
+    orbicle::File_Jpeg parser;
+    if (plan.Choice & 0x01) {
+        parser.Image_StreamKind = orbicle::StreamKind::Video;
+        parser.Interlaced = (plan.Choice & 0x02) != 0;
+        parser.Blocks_Are_Whole = (plan.Choice & 0x04) != 0;
+        if (plan.Choice & 0x08) parser.FrameRate = 25;
+        Feed_Sub_Parser_Frames(parser, plan, config, trace_text, {}, [](std::size_t) {});
+    } else {
+        parser.Attach_Analysis(&config, &trace_text);
+        Feed_Parser(parser, plan, config.Get_File_IsSeekable());
+    }
+    Read_All_Fields(parser);
+    Consume(trace_text.data(), trace_text.size());
+    return 0;
+}

@@ -1,0 +1,584 @@
+#include "parsers/image/File_Jpeg.h"
+
+#include "config/Analysis_Config.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+namespace {
+
+// The largest buffer the parser takes: one whole frame, or one whole image file of a sequence.
+constexpr std::uint64_t Jpeg_Maximum_Buffer = 0x4000000;
+
+constexpr std::uint16_t Marker_SOI = 0xFFD8;
+constexpr std::uint16_t Marker_EOI = 0xFFD9;
+
+// Markers without a length field (T.81 table B.1): TEM, the reserved FF30-FF3F, SOC, SOD, RSTn, SOI and EOI.
+bool Has_No_Length(std::uint16_t marker) {
+    return marker == 0xFF01 || (marker >= 0xFF30 && marker <= 0xFF3F) || marker == 0xFF4F || marker == 0xFF93 ||
+           (marker >= 0xFFD0 && marker <= 0xFFD9);
+}
+
+std::uint16_t Read_Be16(const std::uint8_t* bytes) {
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+char Hex_Digit(unsigned value) {
+    return "0123456789ABCDEF"[value & 0x0F];
+}
+
+// Short name and description of a marker handled generically or by the frame and scan handlers; null when the
+// marker is not one of T.81's.
+struct Marker_Names {
+    std::string Short;
+    std::string Description;
+};
+
+bool Get_Marker_Names(std::uint16_t marker, Marker_Names& names) {
+    static const char* const Sof_Descriptions[16] = {
+        "Baseline DCT (Huffman)",
+        "Extended sequential DCT (Huffman)",
+        "Progressive DCT (Huffman)",
+        "Lossless (sequential) (Huffman)",
+        "Define Huffman Tables",
+        "Differential sequential DCT (Huffman)",
+        "Differential progressive DCT (Huffman)",
+        "Differential lossless (sequential) (Huffman)",
+        "Reserved for JPEG extensions",
+        "Extended sequential DCT (Arithmetic)",
+        "Progressive DCT (Arithmetic)",
+        "Lossless (sequential) (Arithmetic)",
+        "Define Arithmetic Coding",
+        "Differential sequential DCT (Arithmetic)",
+        "Differential progressive DCT (Arithmetic)",
+        "Differential lossless (sequential) (Arithmetic)",
+    };
+    const unsigned low = marker & 0x0F;
+    if (marker >= 0xFFC0 && marker <= 0xFFCF) {
+        if (marker == 0xFFC4)
+            names.Short = "DHT";
+        else if (marker == 0xFFC8)
+            names.Short = "JPG";
+        else if (marker == 0xFFCC)
+            names.Short = "DAC";
+        else
+            names.Short = std::string("SOF") + Hex_Digit(low);
+        names.Description = Sof_Descriptions[low];
+        return true;
+    }
+    if (marker >= 0xFFD0 && marker <= 0xFFD7) {
+        names.Short = std::string("RST") + Hex_Digit(low);
+        names.Description = "Restart Interval Termination " + std::to_string(low);
+        return true;
+    }
+    if (marker >= 0xFF30 && marker <= 0xFF3F) {
+        names.Short = std::string("RE3") + Hex_Digit(low);
+        names.Description = "Reserved";
+        return true;
+    }
+    switch (marker) {
+    case 0xFF01:
+        names = {"TEM", "TEM"};
+        return true;
+    case Marker_SOI:
+        names = {"SOI", "Start Of Image"};
+        return true;
+    case Marker_EOI:
+        names = {"EOI", "End Of Image"};
+        return true;
+    case 0xFFDA:
+        names = {"SOS", "Start Of Scan"};
+        return true;
+    case 0xFFDB:
+        names = {"DQT", "Define Quantization Tables"};
+        return true;
+    case 0xFFDC:
+        names = {"DNL", "Define Number of Lines"};
+        return true;
+    case 0xFFDD:
+        names = {"DRI", "Define Restart Interval"};
+        return true;
+    case 0xFFDE:
+        names = {"DHP", "Define Hierarchical Progression"};
+        return true;
+    case 0xFFDF:
+        names = {"EXP", "Expand Reference Components"};
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Component {
+    std::uint8_t Id;
+    std::uint8_t H;
+    std::uint8_t V;
+};
+
+// Colour space from the component identifiers, the JFIF and Adobe segments seen (empty: none).
+const char16_t* Jpeg_Colour_Space(const std::vector<Component>& components, bool jfif, std::uint8_t adobe) {
+    const std::size_t count = components.size();
+    if (adobe == 1) return count == 3 ? u"YUV" : nullptr;
+    if (adobe == 2) return count == 4 ? u"YUVK" : nullptr;
+    std::uint8_t histogram[256] = {};
+    for (const Component& component : components)
+        if (histogram[component.Id] < 255) ++histogram[component.Id];
+    const auto seen = [&histogram](char id) { return histogram[static_cast<unsigned char>(id)]; };
+    const auto ids_are = [&components](std::uint8_t first) {
+        for (std::size_t k = 0; k < components.size(); ++k)
+            if (components[k].Id != first + k) return false;
+        return true;
+    };
+    const bool chroma_pair = seen('C') == 2 || (seen('C') == 1 && seen('c') == 1);
+    switch (count) {
+    case 1:
+        return u"Y";
+    case 2:
+        return u"YA";
+    case 3:
+        if (!jfif && seen('R') == 1 && seen('G') == 1 && seen('B') == 1) return u"RGB";
+        if (seen('Y') == 1 && chroma_pair) return u"YUV";
+        if (jfif || adobe == 0) return u"YUV";
+        if (ids_are(0) || ids_are(1)) return u"YUV";
+        if (adobe == 0xFF) return u"RGB";
+        return nullptr;
+    case 4:
+        if (!jfif && seen('R') == 1 && seen('G') == 1 && seen('B') == 1 && seen('A') == 1) return u"RGBA";
+        if (seen('Y') == 1 && seen('A') == 1 && chroma_pair) return u"YUVA";
+        if (jfif) return u"YUVA";
+        if (ids_are(0) || ids_are(1)) return u"YUVA";
+        if ((seen('C') == 1 && seen('M') == 1 && seen('Y') == 1 && seen('K') == 1) || adobe == 0 || adobe == 0xFF)
+            return u"CMYK";
+        return nullptr;
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+File_Jpeg::File_Jpeg() {
+    Parser_Label = "JPEG";
+    Stream_Id_Formats[0] = 0xC0;
+    Set_Trace_Layer(8);
+    Value_Origin = 1;
+    Frame_Count_Counts_Frames = true;
+    Must_Synchronise = true;
+}
+
+bool File_Jpeg::Input_Ended() const {
+    return Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
+}
+
+bool File_Jpeg::Test_File_Header() {
+    if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 3) return false;
+    const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
+    // JPEG 2000 codestreams (FF4F) share the marker layer but their marker segments are not read yet.
+    if (Read_Be16(bytes) != Marker_SOI || bytes[2] != 0xFF) {
+        Reject_Parser("JPEG");
+        return false;
+    }
+    return true;
+}
+
+bool File_Jpeg::Find_Sync() {
+    // FF 00 is a stuffed byte of entropy-coded data, not a marker.
+    while (Buffer_Cursor < Buffer_Length) {
+        const void* found = std::memchr(Buffer_Data + Buffer_Cursor, 0xFF, Buffer_Length - Buffer_Cursor);
+        if (!found) {
+            Buffer_Cursor = Buffer_Length;
+            break;
+        }
+        Buffer_Cursor = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data);
+        if (Buffer_Length - Buffer_Cursor < 2) return false;
+        if (Buffer_Data[Buffer_Cursor + 1] != 0x00) {
+            In_Sync = true;
+            return true;
+        }
+        ++Buffer_Cursor;
+    }
+    return false;
+}
+
+bool File_Jpeg::Check_Sync() {
+    if (In_Entropy_Data) return true;
+    if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 2) return false;
+    if (Buffer_Data[Buffer_Cursor] != 0xFF) In_Sync = false;
+    return true;
+}
+
+void File_Jpeg::Begin_Synced_Parsing() {
+    Jfif_Present = false;
+    In_Entropy_Data = false;
+    Comment_Filled = false;
+    Codestream_Size = 0;
+    Adobe_Transform = 0xFF;
+}
+
+std::int64_t File_Jpeg::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {
+    return Seek_In_File_Sequence(method, value);
+}
+
+void File_Jpeg::Declare_Streams() {
+    if (Is_Sub_Parser) {
+        Create_Stream(Image_StreamKind);
+    } else {
+        Detect_File_Sequence(24, vosk::WideString(), false);
+        const std::uint64_t files = Per_File_Config ? Per_File_Config->File_Names.size() : 0;
+        if (files > 1 || (Per_File_Config && Per_File_Config->Get_File_IsReferenced()))
+            Image_StreamKind = StreamKind::Video;
+        if (Count_Streams(Image_StreamKind) == 0) Create_Stream(Image_StreamKind);
+        if (files > 1) Fill_Field_By_Name_UInt64(Image_StreamKind, 0, "FrameCount", files, 10, true);
+    }
+    Maximum_Element_Size = Jpeg_Maximum_Buffer;
+}
+
+void File_Jpeg::Conclude_Streams() {
+    Complete_Image();
+}
+
+void File_Jpeg::Complete_Image() {
+    if (Codestream_Size == 0 || Codestream_Size == -1) return;
+    const auto size = static_cast<std::uint64_t>(Codestream_Size);
+    const std::uint64_t file_size = Source_Size;
+    if (Image_StreamKind == StreamKind::Video && !Is_Sub_Parser) {
+        if (file_size != No_Value && Per_File_Config && Per_File_Config->File_Sizes.size() > 1 && size <= file_size) {
+            const std::uint64_t files = Per_File_Config->File_Sizes.size();
+            const std::uint64_t left_out = file_size - size;
+            if (left_out <= file_size / files)
+                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10, true);
+        }
+    } else if (Image_StreamKind == StreamKind::Image && (Is_Sub_Parser || file_size != No_Value) &&
+               Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
+        Fill_Field_By_Name_UInt64(StreamKind::Image, Current_Image_StreamPos, "StreamSize", size, 10, true);
+        Codestream_Size = 0;
+    }
+}
+
+void File_Jpeg::Handle_Discontinuity() {
+    In_Entropy_Data = false;
+    Codestream_Size = -1;
+    Set_Frame_From_Sequence_Offset();
+}
+
+void File_Jpeg::Parse_Whole_Buffer() {
+    // A stream already described is not parsed again at full parse speed: each further frame is only counted.
+    if (!Is_Sub_Parser || !Is_Filled() || !Per_File_Config || Per_File_Config->Get_File_ParseSpeed() < 1) return;
+    if (Buffer_Cursor >= Buffer_Length || !(Blocks_Are_Whole || Frame_Layout == 0xFF)) return;
+    const std::uint64_t held = Buffer_Length - Buffer_Cursor;
+    if (Frame_Check_Offset > static_cast<std::int64_t>(Buffer_Cursor)) {
+        const std::uint64_t until =
+            std::min<std::uint64_t>(static_cast<std::uint64_t>(Frame_Check_Offset), Buffer_Length);
+        Skip_Bytes(until - Buffer_Cursor, "Data");
+        if (Trace_Active) Trace_ElementInfo_Add_UInt64(Frame_Count, "Frame");
+        if (Interlaced) {
+            const bool odd_before = Field_Count % 2 != 0;
+            ++Field_Count;
+            ++Fields_In_Block;
+            if (!odd_before) return;
+        }
+    } else if (Frame_Check_Active == 0) {
+        Skip_Bytes(held, "Data");
+        if (Trace_Active) Trace_ElementInfo_Add_UInt64(Frame_Count, "Frame");
+        if (Interlaced) {
+            Field_Count += 2;
+            Fields_In_Block += 2;
+        }
+    } else {
+        return;
+    }
+    ++Frame_Count;
+    ++Frames_In_Block;
+    if (Frame_Number != No_Value) ++Frame_Number;
+}
+
+void File_Jpeg::Read_Element_Header() {
+    if (In_Entropy_Data) {
+        // The entropy-coded data run up to the next EOI; FF bytes inside them are stuffed (FF 00) or restart
+        // markers, so the scan looks at every FF and checks the byte after it.
+        const std::uint64_t element = Source_Offset + Buffer_Cursor;
+        std::uint64_t from = Buffer_Cursor;
+        if (Entropy_Search_Element == element && Entropy_Search_Position > element &&
+            Entropy_Search_Position - Source_Offset <= Buffer_Length)
+            from = Entropy_Search_Position - Source_Offset;
+        if (Frame_Check_Offset > static_cast<std::int64_t>(Buffer_Cursor) + 2 &&
+            static_cast<std::uint64_t>(Frame_Check_Offset) <= Buffer_Length)
+            from = std::max(from, static_cast<std::uint64_t>(Frame_Check_Offset) - 2);
+        std::uint64_t end = No_Value;
+        while (from < Buffer_Length) {
+            const void* found = std::memchr(Buffer_Data + from, 0xFF, Buffer_Length - from);
+            if (!found) {
+                from = Buffer_Length;
+                break;
+            }
+            from = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data);
+            if (from + 1 >= Buffer_Length) break; // the next buffer tells what follows this FF
+            if (Buffer_Data[from + 1] == 0xD9) {
+                end = from;
+                break;
+            }
+            ++from;
+        }
+        if (end == No_Value) {
+            if (!Is_Sub_Parser && !Input_Ended()) {
+                Entropy_Search_Element = element;
+                Entropy_Search_Position = Source_Offset + from;
+                Mark_Element_Waiting();
+                return;
+            }
+            end = Buffer_Length;
+        }
+        Entropy_Search_Element = No_Value;
+        Set_Header_Code_Named(0, "Data");
+        Set_Header_Size(end - Buffer_Cursor);
+        return;
+    }
+
+    std::uint16_t marker = 0;
+    std::uint16_t length = 0;
+    Read_UInt16_BE(marker, "Marker");
+    if (!Has_No_Length(marker)) Read_UInt16_BE(length, "Fl - Frame header length");
+    if (!Is_Element_Usable()) {
+        Mark_Element_Waiting();
+        return;
+    }
+    const char name[5] = {Hex_Digit(marker >> 12), Hex_Digit(marker >> 8), Hex_Digit(marker >> 4), Hex_Digit(marker),
+                          0};
+    Set_Header_Code_Named(marker, name);
+    Set_Header_Size(static_cast<std::uint64_t>(length) + 2);
+    if (marker == Marker_SOI) Current_Image_StreamPos = Last_Stream_Position == No_Value ? 0 : Last_Stream_Position;
+}
+
+void File_Jpeg::Skip_Segment_Data() {
+    if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
+    if (Codestream_Size != -1) Codestream_Size += static_cast<std::int64_t>(Header_Size + Element_Data_Size);
+}
+
+void File_Jpeg::Read_Element_Payload() {
+    if (In_Entropy_Data) {
+        Skip_Bytes(Element_Data_Size, "Data");
+        In_Entropy_Data = false;
+        return;
+    }
+    const auto marker = static_cast<std::uint16_t>(Current_Element_Code);
+    Marker_Names names;
+    if (Get_Marker_Names(marker, names)) {
+        if (Trace_Active) {
+            Trace_ElementInfo_Add_String(names.Short);
+            Trace_ElementInfo_Add_String(names.Description);
+        }
+        if (marker >= 0xFFC0 && marker <= 0xFFCF && marker != 0xFFC4 && marker != 0xFFC8 && marker != 0xFFCC)
+            Parse_SOF(static_cast<std::uint8_t>(marker & 0x0F));
+        else if (marker == 0xFFDA)
+            Parse_SOS();
+        else
+            Skip_Segment_Data();
+        return;
+    }
+    if (marker >= 0xFFE0 && marker <= 0xFFEF) {
+        // Application segments are not counted in the image's size.
+        if (Trace_Active) {
+            Trace_ElementInfo_Add_String(std::string("APP") + Hex_Digit(marker));
+            Trace_ElementInfo_Add_String("Application-specific marker " + std::to_string(marker & 0x0F));
+        }
+        Skip_Bytes(Element_Data_Size, "Data");
+        return;
+    }
+    if (marker >= 0xFFF0 && marker <= 0xFFFD) {
+        if (Trace_Active) {
+            Trace_ElementInfo_Add_String(std::string("JPG") + Hex_Digit(marker));
+            Trace_ElementInfo_Add_String("JPG");
+        }
+        Skip_Bytes(Element_Data_Size, "Data");
+        return;
+    }
+    if (marker == 0xFFFE) {
+        if (Trace_Active) {
+            Trace_ElementInfo_Add_String("COM");
+            Trace_ElementInfo_Add_String("Comment");
+        }
+        Skip_Bytes(Element_Data_Size, "Data");
+        return;
+    }
+    if (marker == 0xFF44) {
+        if (Trace_Active) {
+            Trace_ElementInfo_Add_String("RE44");
+            Trace_ElementInfo_Add_String("Reserved");
+        }
+        return;
+    }
+    if (Trace_Active) Trace_ElementInfo_Add_String("Reserved");
+    Skip_Bytes(Element_Data_Size, "Data");
+    Codestream_Size = -1;
+}
+
+void File_Jpeg::Parse_SOF(std::uint8_t process) {
+    std::uint16_t lines = 0, samples = 0;
+    std::uint8_t precision = 0, count = 0;
+    Read_UInt8(precision, "P - Sample precision");
+    Read_UInt16_BE(lines, "Y - Number of lines");
+    Read_UInt16_BE(samples, "X - Number of samples per line");
+    Read_UInt8(count, "Nf - Number of image components in frame");
+    std::vector<Component> components;
+    for (std::uint8_t k = 0; k < count && Is_Element_Usable(); ++k) {
+        Push_Element_Named("Component");
+        std::uint8_t id = 0, h = 0, v = 0;
+        Read_UInt8(id, "Ci - Component identifier");
+        if (Trace_Active && id > count) Trace_FieldInfo_Add_String(std::string(1, static_cast<char>(id)));
+        Begin_BitReading();
+        Read_Bits_UInt8(4, h, "Hi - Horizontal sampling factor");
+        Read_Bits_UInt8(4, v, "Vi - Vertical sampling factor");
+        End_BitReading();
+        Skip_UInt8("Tqi - Quantization table destination selector");
+        Pop_Element();
+        components.push_back({id, h, v});
+    }
+    if (Is_Element_Usable() && Element_Read_Offset < Element_Data_Size) Mark_Data_Untrusted("Size is wrong");
+
+    const bool first_file = !Per_File_Config || Per_File_Config->File_Names_Pos <= 1;
+    if (Is_Element_Usable() && first_file && Field_Count % 2 == 0) {
+        Accept_Parser("JPEG");
+        Run_Fill("JPEG");
+        if (Query_Field_By_Name_Ref(StreamKind::General, 0, "Format").empty())
+            Fill_Field_By_Name(StreamKind::General, 0, "Format", u"JPEG");
+        const StreamKind kind = Image_StreamKind;
+        if (Count_Streams(kind) == 0) Create_Stream(kind);
+        std::uint64_t position = Current_Image_StreamPos;
+        if (position >= Count_Streams(kind)) position = Count_Streams(kind) - 1;
+        Fill_Field_By_Name(kind, position, "Format", u"JPEG", true);
+        Fill_Field_By_Name(kind, position, "Codec", u"JPEG", true);
+        if (kind == StreamKind::Image) Fill_Field_By_Name(kind, position, "Codec/String", u"JPEG", true);
+        if (kind == StreamKind::Video) Fill_Field_By_Name(kind, position, "InternetMediaType", u"video/JPEG", true);
+        // Every image of a stream of images fills these again: the values replace, they do not add up.
+        Fill_Field_By_Name_UInt8(kind, position, "BitDepth", precision, 10, true);
+        Fill_Field_By_Name_UInt32(kind, position, "Height", Interlaced ? 2U * lines : lines, 10, true);
+        Fill_Field_By_Name_UInt16(kind, position, "Width", samples, 10, true);
+        if ((process & 3) == 3) Fill_Field_By_Name(kind, position, "Compression_Mode", u"Lossless", true);
+
+        if (Query_Field_By_Name_Ref(kind, position, "ColorSpace").empty())
+            if (const char16_t* space = Jpeg_Colour_Space(components, Jfif_Present, Adobe_Transform))
+                Fill_Field_By_Name(kind, position, "ColorSpace", space);
+
+        if ((count == 3 || count == 4) && components.size() == count && components[1].H == 1 && components[1].V == 1 &&
+            components[2].H == 1 && components[2].V == 1) {
+            const std::uint8_t h = components[0].H, v = components[0].V;
+            std::u16string text;
+            if (h == 1 && v == 1) {
+                if (Query_Field_By_Name_Ref(kind, position, "ColorSpace").rfind(u"YUV", 0) == 0) text = u"4:4:4";
+            } else if (h == 2 && v == 1) {
+                text = u"4:2:2";
+            } else if (h == 2 && v == 2) {
+                text = u"4:2:0";
+            } else if (h == 4 && v == 1) {
+                text = u"4:1:1";
+            } else if (h == 4 && v == 2) {
+                text = u"4:1:0";
+            }
+            if (!text.empty() && Query_Field_By_Name_Ref(kind, position, "ChromaSubsampling").empty()) {
+                if (count == 4 && (components[3].H != h || components[3].V != v)) text += u":?";
+                Fill_Field_By_Name(kind, position, "ChromaSubsampling", vosk::WideString(text));
+            }
+        }
+    }
+    Skip_Segment_Data();
+}
+
+void File_Jpeg::Parse_SOS() {
+    std::uint8_t count = 0;
+    Read_UInt8(count, "Number of image components in scan");
+    for (std::uint8_t k = 0; k < count && Is_Element_Usable(); ++k) {
+        Skip_UInt8("Scan component selector");
+        Skip_UInt8("Entropy coding table destination selector");
+    }
+    Skip_UInt8("Start of spectral or predictor selection");
+    Skip_UInt8("End of spectral selection");
+    Skip_UInt8("Successive approximation bit position");
+    if (Is_Element_Usable() && Element_Read_Offset < Element_Data_Size) Mark_Data_Untrusted("Size is wrong");
+    if (!Is_Element_Usable()) return;
+
+    In_Entropy_Data = true;
+    if (Codestream_Size != -1) {
+        // Everything from this segment's marker to the end of the data belongs to the image.
+        const std::uint64_t start = Source_Offset + Buffer_Cursor - Header_Size;
+        std::uint64_t end = Source_Offset + Buffer_Length;
+        if (!Is_Sub_Parser) end = Source_Size;
+        if (end == No_Value || end < start)
+            Codestream_Size = -1;
+        else
+            Codestream_Size += static_cast<std::int64_t>(end - start);
+    }
+    if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
+
+    if (!Interlaced) {
+        ++Frame_Count;
+        ++Frames_In_Block;
+        if (Frame_Number != No_Value) ++Frame_Number;
+    } else {
+        const bool odd_before = Field_Count % 2 != 0;
+        ++Field_Count;
+        ++Fields_In_Block;
+        if (odd_before) {
+            ++Frame_Count;
+            ++Frames_In_Block;
+            if (Frame_Number != No_Value) ++Frame_Number;
+        }
+    }
+    if (Per_File_Config && Per_File_Config->Get_File_ParseSpeed() < 1) Request_Finish("JPEG");
+}
+
+bool File_Jpeg::Is_Frame_Complete() {
+    if (!Is_Sub_Parser) {
+        if (!Is_Accepted()) {
+            Accept_Parser("JPEG");
+            if (Per_File_Config && Per_File_Config->Demux_Event_Sent) return false;
+        }
+        if (Per_File_Config && Per_File_Config->File_Names.size() > 1) return Demux_Whole_Buffer_As_Frame();
+    }
+    std::uint64_t frame_end = Buffer_Length;
+    if (Interlaced && Buffer_Cursor == 0) {
+        // The first field ends after its EOI: walk the marker segments up to the scan, then look for FF D9.
+        std::uint64_t position = 0;
+        bool scan_found = false;
+        while (Buffer_Length - position >= 2 && Buffer_Data[position] == 0xFF) {
+            const std::uint16_t marker = Read_Be16(Buffer_Data + position);
+            if (marker == 0xFF93) {
+                position += 2;
+                scan_found = true;
+                break;
+            }
+            if (Has_No_Length(marker)) {
+                position += 2;
+                continue;
+            }
+            if (Buffer_Length - position < 4) break;
+            position += 2 + static_cast<std::uint64_t>(Read_Be16(Buffer_Data + position + 2));
+            if (marker == 0xFFDA) {
+                scan_found = true;
+                break;
+            }
+        }
+        if (scan_found) {
+            for (; position + 1 < Buffer_Length; ++position)
+                if (Buffer_Data[position] == 0xFF && Buffer_Data[position + 1] == 0xD9) {
+                    frame_end = position + 2;
+                    break;
+                }
+        }
+    }
+    if (Interlaced) {
+        if (Field_Count == 0 && FrameRate != 0 && frame_end < Buffer_Length) FrameRate *= 2;
+        if (FrameRate != 0) Timing_Current.Duration = static_cast<std::uint64_t>(std::llround(1e9 / FrameRate));
+    }
+    Frame_Check_Offset = static_cast<std::int64_t>(frame_end);
+    Flush_Demux_Data(true);
+    if (Interlaced && Timing_Current.PTS != No_Value && Timing_Current.Duration != No_Value)
+        Timing_Current.PTS += Timing_Current.Duration;
+    return true;
+}
+
+} // namespace orbicle
