@@ -91,7 +91,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpega_Parser() {
     return Make_Mpega_Parser(false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegh3da_Parser() {
-    return nullptr;
+    return Make_Mpegh3da_Parser();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegv_Parser() {
     std::unique_ptr<File__Analyze> parser = Make_Mpegv_Parser(false, true);
