@@ -561,7 +561,8 @@ TEST(Mpegh3da, TransportAndProgramStreams) {
     for (int i = 0; i < 4; ++i)
         ps += Pack_Header(i * 1920, 25200) + (i == 0 ? System_Header(1, 0, "\xBD") : std::string()) +
               Pes_Packet(0xBD, mhas, 90000 + i * 1920);
-    ps += std::string("\x00\x00\x01\xB9", 4);
+    // A padding packet: the file-header test waits for 768 bytes.
+    ps += std::string("\x00\x00\x01\xBE\x04\x00", 6) + std::string(0x400, '\xFF') + std::string("\x00\x00\x01\xB9", 4);
     trelvox_test::Container_Run<orbicle::File_MpegPs> program;
     program.Run(ps);
     EXPECT_EQ(program.Field(A, "Format"), "MPEG-H 3D Audio") << program.All_Fields();
