@@ -17,8 +17,15 @@ namespace mpegh3da_writer {
 using bit_writer::Bit_Writer;
 
 enum : unsigned { Sce = 0, Cpe = 1, Lfe = 2, Ext = 3 };
-enum : unsigned { Packet_Config = 1, Packet_Frame = 2, Packet_Scene = 3, Packet_Sync = 6, Packet_Marker = 8,
-                  Packet_Buffer_Info = 14, Packet_Truncation = 17 };
+enum : unsigned {
+    Packet_Config = 1,
+    Packet_Frame = 2,
+    Packet_Scene = 3,
+    Packet_Sync = 6,
+    Packet_Marker = 8,
+    Packet_Buffer_Info = 14,
+    Packet_Truncation = 17
+};
 
 // escapedValue: nBits1 bits, then nBits2 and nBits3 more when the parts before are all ones.
 inline void Escaped(Bit_Writer& bits, std::uint64_t value, unsigned n1, unsigned n2, unsigned n3) {
@@ -85,7 +92,8 @@ inline void Speaker_Config(Bit_Writer& bits, const Layout& layout) {
         return;
     }
     unsigned count = layout.Count;
-    if (count == 0) count = static_cast<unsigned>(layout.Type == 1 ? layout.Cicp_Speakers.size() : layout.Speakers.size());
+    if (count == 0)
+        count = static_cast<unsigned>(layout.Type == 1 ? layout.Cicp_Speakers.size() : layout.Speakers.size());
     Escaped(bits, count - 1, 5, 8, 16);
     if (layout.Type == 1)
         for (const unsigned index : layout.Cicp_Speakers)

@@ -81,9 +81,9 @@ std::string Scene_Packet(const Scene& s) {
 } // namespace
 
 TEST(Mpegh3da, ProfileLevelNames) {
-    const std::pair<int, const char*> cases[] = {{0, ""},        {1, "Main@L1"}, {6, "High@L1"}, {11, "LC@L1"},
-                                                 {13, "LC@L3"},  {16, "BL@L1"},  {20, "BL@L5"},  {21, "21"},
-                                                 {255, "255"}};
+    const std::pair<int, const char*> cases[] = {{0, ""},       {1, "Main@L1"}, {6, "High@L1"},
+                                                 {11, "LC@L1"}, {13, "LC@L3"},  {16, "BL@L1"},
+                                                 {20, "BL@L5"}, {21, "21"},     {255, "255"}};
     for (const auto& [value, text] : cases)
         EXPECT_EQ(orbicle::Get_Mpegh3da_Profile_Level_Name(static_cast<std::uint8_t>(value)), text) << value;
 }
@@ -147,8 +147,9 @@ TEST(Mpegh3da, OtherPacketTypesAreRead) {
     Bit_Writer truncation;
     truncation.Put(0b101, 3);
     truncation.Put(77, 13);
-    Mh_Run run(Config_Packet(Basic()) + Packet(Packet_Marker, 0, "\x02") + Packet(Packet_Buffer_Info, 0, Text(fullness.Data)) +
-            Packet(Packet_Truncation, 0, Text(truncation.Data)) + Packet(9, 0, "\x12\x34"));
+    Mh_Run run(Config_Packet(Basic()) + Packet(Packet_Marker, 0, "\x02") +
+               Packet(Packet_Buffer_Info, 0, Text(fullness.Data)) +
+               Packet(Packet_Truncation, 0, Text(truncation.Data)) + Packet(9, 0, "\x12\x34"));
     EXPECT_NE(run.Trace.find("Random access or Immediate playout marker"), std::string::npos);
     EXPECT_NE(Line_With(run.Trace, "mhas_buffer_fullness -").find("1000"), std::string::npos) << run.Trace;
     EXPECT_NE(Line_With(run.Trace, "nTruncSamples").find("77"), std::string::npos);
@@ -345,7 +346,8 @@ TEST(Mpegh3da, SceneDataSets) {
     Scene s;
     s.Groups = {Group{1, true, false, {126, 127, 128}, true}, Group{2, false, false, {3}, false}};
     Data_Set content{2, Content_Bits({{1, 2, "eng"}, {1, 3, "fra"}}), ~0u};
-    Data_Set descriptions{0, Description_Bits(0, {{1, {{"eng", "First"}, {"deu", "Erste"}}}, {2, {{"eng", "a"}, {"eng", "b"}}}}), ~0u};
+    Data_Set descriptions{
+        0, Description_Bits(0, {{1, {{"eng", "First"}, {"deu", "Erste"}}}, {2, {{"eng", "a"}, {"eng", "b"}}}}), ~0u};
     Data_Set drc_ui{6, {}, 8};
     drc_ui.Bits.Put(0, 2);
     drc_ui.Bits.Put(1, 3); // coded count 1; the length holds 2
@@ -375,12 +377,13 @@ TEST(Mpegh3da, SceneDataSets) {
 TEST(Mpegh3da, DrcInstructionTypesAndLaterTextWins) {
     // A version 0 drcInstructionsUniDrc without channels: drcSetId 1, no downmix, the effect, no other part.
     const auto instruction = [](Bit_Writer& bits, unsigned effect) {
-        bits.Put(1, 6);  // drcSetId
-        bits.Put(0, 4);  // drcLocation
-        bits.Put(0, 7);  // downmixId
-        bits.Put(0, 1);  // additionalDownmixIdPresent
+        bits.Put(1, 6); // drcSetId
+        bits.Put(0, 4); // drcLocation
+        bits.Put(0, 7); // downmixId
+        bits.Put(0, 1); // additionalDownmixIdPresent
         bits.Put(effect, 16);
-        bits.Put(0, 4); // limiterPeakTargetPresent, drcSetTargetLoudnessPresent, dependsOnDrcSetPresent, noIndependentUse
+        bits.Put(0,
+                 4); // limiterPeakTargetPresent, drcSetTargetLoudnessPresent, dependsOnDrcSetPresent, noIndependentUse
     };
     const auto config = [&](const std::vector<std::pair<unsigned, unsigned>>& presets_and_effects, bool type0) {
         Bit_Writer bits;
@@ -435,6 +438,58 @@ TEST(Mpegh3da, LoudnessSetWithoutEntriesGoesToTheAlbumFlag) {
     ASSERT_EQ(probe.Loudness_Infos[0].count(0), 1U);
     EXPECT_EQ(probe.Loudness_Infos[0].at(0).Album.size(), 1U);
     EXPECT_TRUE(probe.Loudness_Infos[0].at(0).Infos.empty());
+}
+
+TEST(Mpegh3da, LoudnessAndDrcUnderTheirPrefixes) {
+    // DRC instructions of the stream (type 0), of group 1 (type 2) and of preset 2 (type 3); loudness of the stream,
+    // of group 1 (type 1) and of preset 2 (type 3).
+    Bit_Writer drc;
+    drc.Put(0, 3);
+    drc.Put(3, 6);
+    drc.Put(0, 7);
+    const auto instruction = [&drc](unsigned effect) {
+        drc.Put(1, 6);
+        drc.Put(0, 4);
+        drc.Put(0, 7);
+        drc.Put(0, 1);
+        drc.Put(effect, 16);
+        drc.Put(0, 4);
+    };
+    drc.Put(0, 1);
+    instruction(1);
+    drc.Put(2, 2);
+    drc.Put(1, 7);
+    instruction(2);
+    drc.Put(3, 2);
+    drc.Put(2, 5);
+    instruction(4);
+    drc.Put(0, 2);
+    Config c = Basic();
+    Element uni_drc;
+    uni_drc.Type = Ext;
+    uni_drc.Ext_Type = 4;
+    uni_drc.Ext_Config = drc;
+    c.Elements.push_back(uni_drc);
+    Config_Extension loudness{2, {}, ~0u};
+    loudness.Bits.Put(3, 6);
+    const std::pair<unsigned, int> addresses[] = {{0, -1}, {1, 1}, {3, 2}};
+    for (const auto& [type, id] : addresses) {
+        loudness.Bits.Put(type, 2);
+        if (id >= 0) loudness.Bits.Put(static_cast<unsigned>(id), type == 3 ? 5 : 7);
+        usac_writer::Loudness_Info info;
+        info.Measurements = {{1, 100 + type}};
+        usac_writer::Loudness_Info_Bits(loudness.Bits, info);
+    }
+    loudness.Bits.Put(0, 2);
+    c.Extensions = {loudness};
+    Scene s;
+    s.Groups = {Group{1, false, false, {0}, false}};
+    s.Presets = {Preset{2, 1, {1}}};
+    Mh_Run run(Config_Packet(c) + Scene_Packet(s) + Frame_Packet());
+    for (const char* name : {"DrcSets_Count", "Group0 DrcSets_Count", "GroupPreset0 DrcSets_Count", "Loudness_Count",
+                             "Group0 Loudness_Count", "GroupPreset0 Loudness_Count"})
+        EXPECT_EQ(run.A_(name), "1") << name << "\n" << run.All_Fields();
+    EXPECT_NE(run.A_("Loudness_Program"), run.A_("Group0 Loudness_Program"));
 }
 
 // ---- Fill ----
@@ -594,7 +649,7 @@ TEST(Mpegh3da, HostileValuesEndCleanly) {
     Escaped(label, Config_Bytes(Basic()).size(), 11, 24, 24);
     label.Align();
     Mh_Run big(Text(label.Data) + Config_Bytes(Basic()) + Packet(Packet_Buffer_Info, 0, Text(fullness.Data)) +
-            Packet(Packet_Frame, 0, "x"));
+               Packet(Packet_Frame, 0, "x"));
     ASSERT_EQ(big.Parser.Packet_Labels.size(), 1U);
     EXPECT_EQ(*big.Parser.Packet_Labels.begin(), 3U + 255 + 0xFFFFFFFFull);
 

@@ -12,44 +12,58 @@ namespace orbicle {
 namespace {
 
 // MHASPacketType names (Table 220); types 4 and 5 are reserved.
-constexpr const char* Packet_Type_Names[19] = {
-    "FILLDATA",   "MPEGH3DACFG", "MPEGH3DAFRAME", "AUDIOSCENEINFO",  "",          "",
-    "SYNC",       "SYNCGAP",     "MARKER",        "CRC16",           "CRC32",     "DESCRIPTOR",
-    "USERINTERACTION", "LOUDNESS_DRC", "BUFFERINFO", "GLOBAL_CRC16", "GLOBAL_CRC32", "AUDIOTRUNCATION",
-    "GENDATA"};
+constexpr const char* Packet_Type_Names[19] = {"FILLDATA",
+                                               "MPEGH3DACFG",
+                                               "MPEGH3DAFRAME",
+                                               "AUDIOSCENEINFO",
+                                               "",
+                                               "",
+                                               "SYNC",
+                                               "SYNCGAP",
+                                               "MARKER",
+                                               "CRC16",
+                                               "CRC32",
+                                               "DESCRIPTOR",
+                                               "USERINTERACTION",
+                                               "LOUDNESS_DRC",
+                                               "BUFFERINFO",
+                                               "GLOBAL_CRC16",
+                                               "GLOBAL_CRC32",
+                                               "AUDIOTRUNCATION",
+                                               "GENDATA"};
 
-constexpr const char* Marker_Names[4] = {"", "Configuration change marker",
-                                         "Random access or Immediate playout marker", "Program boundary marker"};
+constexpr const char* Marker_Names[4] = {"", "Configuration change marker", "Random access or Immediate playout marker",
+                                         "Program boundary marker"};
 
 constexpr const char* Element_Type_Names[4] = {"SCE", "CPE", "LFE", "EXT"};
 
 constexpr const char* Ext_Element_Type_Names[14] = {
-    "FILL", "MPEGS", "SAOC", "AUDIOPREROLL", "UNI_DRC", "OBJ_METADATA", "SAOC_3D", "HOA", "FMT_CNVRTR", "MCT",
-    "TCC",  "HOA_ENH_LAYER", "HREP", "ENHANCED_OBJ_METADATA"};
+    "FILL", "MPEGS",      "SAOC", "AUDIOPREROLL", "UNI_DRC",       "OBJ_METADATA", "SAOC_3D",
+    "HOA",  "FMT_CNVRTR", "MCT",  "TCC",          "HOA_ENH_LAYER", "HREP",         "ENHANCED_OBJ_METADATA"};
 
-constexpr const char* Config_Ext_Type_Names[8] = {"FILL", "DOWNMIX", "LOUDNESS_INFO", "AUDIOSCENE_INFO",
-                                                  "HOA_MATRIX", "ICG", "SIG_GROUP_INFO",
-                                                  "COMPATIBLE_PROFILE_LEVEL_SET"};
+constexpr const char* Config_Ext_Type_Names[8] = {
+    "FILL",       "DOWNMIX", "LOUDNESS_INFO",  "AUDIOSCENE_INFO",
+    "HOA_MATRIX", "ICG",     "SIG_GROUP_INFO", "COMPATIBLE_PROFILE_LEVEL_SET"};
 
 // CICP loudspeaker positions (ISO/IEC 23001-8 Table 6): azimuth, its direction, elevation, its direction, LFE.
 struct Cicp_Speaker {
     std::uint8_t Azimuth, AzimuthDirection, Elevation, ElevationDirection, Lfe;
 };
 constexpr Cicp_Speaker Cicp_Speakers[43] = {
-    {30, 0, 0, 0, 0},   {30, 1, 0, 0, 0},   {0, 0, 0, 0, 0},    {0, 0, 15, 1, 1},   {110, 0, 0, 0, 0},
-    {110, 1, 0, 0, 0},  {22, 0, 0, 0, 0},   {22, 1, 0, 0, 0},   {135, 0, 0, 0, 0},  {135, 1, 0, 0, 0},
-    {180, 0, 0, 0, 0},  {135, 0, 0, 0, 0},  {135, 1, 0, 0, 0},  {90, 0, 0, 0, 0},   {90, 1, 0, 0, 0},
-    {60, 0, 0, 0, 0},   {60, 1, 0, 0, 0},   {30, 0, 35, 0, 0},  {30, 1, 35, 0, 0},  {0, 0, 35, 0, 0},
-    {135, 0, 35, 0, 0}, {135, 1, 35, 0, 0}, {180, 0, 35, 0, 0}, {90, 0, 35, 0, 0},  {90, 1, 35, 0, 0},
-    {0, 0, 90, 0, 0},   {45, 0, 15, 1, 1},  {45, 0, 15, 1, 0},  {45, 1, 15, 1, 0},  {0, 0, 15, 1, 0},
-    {110, 0, 35, 0, 0}, {110, 1, 35, 0, 0}, {45, 0, 35, 0, 0},  {45, 1, 35, 0, 0},  {45, 0, 0, 0, 0},
-    {45, 1, 0, 0, 0},   {45, 1, 15, 1, 1},  {2, 0, 0, 0, 0},    {2, 1, 0, 0, 0},    {1, 0, 0, 0, 0},
+    {30, 0, 0, 0, 0},   {30, 1, 0, 0, 0},   {0, 0, 0, 0, 0},    {0, 0, 15, 1, 1},  {110, 0, 0, 0, 0},
+    {110, 1, 0, 0, 0},  {22, 0, 0, 0, 0},   {22, 1, 0, 0, 0},   {135, 0, 0, 0, 0}, {135, 1, 0, 0, 0},
+    {180, 0, 0, 0, 0},  {135, 0, 0, 0, 0},  {135, 1, 0, 0, 0},  {90, 0, 0, 0, 0},  {90, 1, 0, 0, 0},
+    {60, 0, 0, 0, 0},   {60, 1, 0, 0, 0},   {30, 0, 35, 0, 0},  {30, 1, 35, 0, 0}, {0, 0, 35, 0, 0},
+    {135, 0, 35, 0, 0}, {135, 1, 35, 0, 0}, {180, 0, 35, 0, 0}, {90, 0, 35, 0, 0}, {90, 1, 35, 0, 0},
+    {0, 0, 90, 0, 0},   {45, 0, 15, 1, 1},  {45, 0, 15, 1, 0},  {45, 1, 15, 1, 0}, {0, 0, 15, 1, 0},
+    {110, 0, 35, 0, 0}, {110, 1, 35, 0, 0}, {45, 0, 35, 0, 0},  {45, 1, 35, 0, 0}, {45, 0, 0, 0, 0},
+    {45, 1, 0, 0, 0},   {45, 1, 15, 1, 1},  {2, 0, 0, 0, 0},    {2, 1, 0, 0, 0},   {1, 0, 0, 0, 0},
     {1, 1, 0, 0, 0},    {150, 0, 0, 0, 0},  {150, 1, 0, 0, 0}};
 
 // usacSamplingFrequencyIndex (ISO/IEC 23003-3 Table 72); 0 for reserved indices.
 constexpr std::uint32_t Sampling_Frequencies[31] = {
     96000, 88200, 64000, 48000, 44100, 32000, 24000, 22050, 16000, 12000, 11025, 8000, 7350, 0, 0, 57600,
-    51200, 40000, 38400, 34150, 28800, 25600, 20000, 19200, 17075, 14400, 12800, 9600,  0,    0, 0};
+    51200, 40000, 38400, 34150, 28800, 25600, 20000, 19200, 17075, 14400, 12800, 9600, 0,    0, 0};
 
 } // namespace
 

@@ -44,8 +44,7 @@ void File_Mpegh3da::Fill_Speaker_Config(const std::string& prefix, const Speaker
             options(name("Channel(s)"), "N NTY");
             vosk::WideString text = Global_Config::Instance().Translate_Number_With_Unit(
                 vosk::Make_WideString_Int64u(channels), u" channel");
-            if (summary.size() > 3 || (summary.size() == 3 && summary[2] != '0'))
-                text += Wide(" (" + summary + ")");
+            if (summary.size() > 3 || (summary.size() == 3 && summary[2] != '0')) text += Wide(" (" + summary + ")");
             Fill_Field_By_Name(StreamKind::Audio, 0, name("Channel(s)/String").c_str(), text);
             options(name("Channel(s)/String"), "Y NTN");
         }
@@ -64,9 +63,9 @@ void File_Mpegh3da::Fill_Speaker_Config(const std::string& prefix, const Speaker
         Fill_Field_By_Name(StreamKind::Audio, 0, name(field).c_str(), count);
         options(name(field), "N YTY");
         const std::string companion = name(field) + "/String";
-        Fill_Field_By_Name(StreamKind::Audio, 0, companion.c_str(),
-                           Global_Config::Instance().Translate_Number_With_Unit(
-                               count, type == 1 ? u" object" : u" channel"));
+        Fill_Field_By_Name(
+            StreamKind::Audio, 0, companion.c_str(),
+            Global_Config::Instance().Translate_Number_With_Unit(count, type == 1 ? u" object" : u" channel"));
         options(companion, "Y YTN");
         if (config.CICPspeakerIdxs.empty()) {
             std::string text;
@@ -202,11 +201,13 @@ void File_Mpegh3da::Populate_Streams() {
         options(name + " Pos", "N NIY");
         fill_number(name + " ID", preset.mae_groupPresetID);
         Fill_Titles(name, preset.Descriptions);
-        if (preset.mae_groupPresetKind < 10) fill(name + " Kind", Mpegh3da_Preset_Kind_Names[preset.mae_groupPresetKind]);
+        if (preset.mae_groupPresetKind < 10)
+            fill(name + " Kind", Mpegh3da_Preset_Kind_Names[preset.mae_groupPresetKind]);
         const auto drc = Drc_Instructions[3].find(preset.mae_groupPresetID);
         if (drc != Drc_Instructions[3].end()) Fill_Drc(drc->second, name.c_str());
         const auto loudness = Loudness_Infos[3].find(preset.mae_groupPresetID);
-        if (loudness != Loudness_Infos[3].end()) Fill_Loudness_Of(loudness->second, false, name.c_str(), stream_loudness);
+        if (loudness != Loudness_Infos[3].end())
+            Fill_Loudness_Of(loudness->second, false, name.c_str(), stream_loudness);
     }
 
     for (std::size_t i = 0; i < Switch_Groups.size(); ++i) {
@@ -272,8 +273,8 @@ void File_Mpegh3da::Populate_Streams() {
                 signal += channels != 0 ? channels : layout.numSpeakers;
             }
         }
-        Fill_Field_By_Name_String(StreamKind::Audio, 0, (name + " LinkedTo_SignalGroup_Pos").c_str(),
-                                  Join(positions), true);
+        Fill_Field_By_Name_String(StreamKind::Audio, 0, (name + " LinkedTo_SignalGroup_Pos").c_str(), Join(positions),
+                                  true);
         options(name + " LinkedTo_SignalGroup_Pos", "N NTY");
         Fill_Field_By_Name_String(StreamKind::Audio, 0, (name + " LinkedTo_SignalGroup_Pos/String").c_str(),
                                   Join(numbers), true);
@@ -292,7 +293,8 @@ void File_Mpegh3da::Populate_Streams() {
         if (group.signalGroupType == 0)
             summary = Query_Field_By_Name(StreamKind::Audio, 0, (name + " Channel(s)/String").c_str()).Encode_Utf8();
         else if (group.signalGroupType == 1)
-            summary = Query_Field_By_Name(StreamKind::Audio, 0, (name + " NumberOfObjects/String").c_str()).Encode_Utf8();
+            summary =
+                Query_Field_By_Name(StreamKind::Audio, 0, (name + " NumberOfObjects/String").c_str()).Encode_Utf8();
         else if (group.signalGroupType < 4)
             summary = Mpegh3da_Signal_Group_Type_Names[group.signalGroupType];
         else

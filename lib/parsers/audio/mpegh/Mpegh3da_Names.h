@@ -4,10 +4,19 @@
 namespace orbicle {
 
 // mae_contentKind (Table 221), 0 to 12.
-inline constexpr const char* Mpegh3da_Content_Kind_Names[13] = {
-    "",       "Complete Main", "Dialogue",        "Music",      "Effect",           "Mixed",    "LFE",
-    "Voiceover", "Spoken Subtitle", "Visually Impaired or Audio Description", "Commentary", "Hearing Impaired",
-    "Emergency"};
+inline constexpr const char* Mpegh3da_Content_Kind_Names[13] = {"",
+                                                                "Complete Main",
+                                                                "Dialogue",
+                                                                "Music",
+                                                                "Effect",
+                                                                "Mixed",
+                                                                "LFE",
+                                                                "Voiceover",
+                                                                "Spoken Subtitle",
+                                                                "Visually Impaired or Audio Description",
+                                                                "Commentary",
+                                                                "Hearing Impaired",
+                                                                "Emergency"};
 
 // mae_groupPresetKind (Table 222), 0 to 9.
 inline constexpr const char* Mpegh3da_Preset_Kind_Names[10] = {"",
