@@ -115,6 +115,10 @@ TEST(Mpegh3da, AcceptsAtConfigurationAndFinishesAtNextFrame) {
     EXPECT_TRUE(quick.Parser.Is_Accepted());
     EXPECT_EQ(quick.A_("Format"), "MPEG-H 3D Audio");
     EXPECT_TRUE(quick.Parser.Packet_Labels.empty()) << "the parse stops at the first frame";
+    // A configuration repeated after acceptance asks to finish at its speaker layout.
+    Mh_Run repeated(Config_Packet(Basic()) + Config_Packet(Basic(), 9) + Frame_Packet(), 0.5F);
+    EXPECT_TRUE(repeated.Parser.Is_Finished());
+    EXPECT_EQ(repeated.A_("Channel(s)"), "6");
     Mh_Run full(stream, 1.0F);
     EXPECT_EQ(full.Parser.Packet_Labels, (std::set<std::uint64_t>{7})) << "at speed 1 every packet is read";
 }
@@ -669,6 +673,14 @@ TEST(Mpegh3da, HostileValuesEndCleanly) {
         flood += Packet(0, i, "");
     Mh_Run labels(flood);
     EXPECT_EQ(labels.Parser.Packet_Labels.size(), File_Mpegh3da::Maximum_Packet_Labels);
+
+    // Counts at their maximum: after a usable profile, rate and frame length, every bit set (a layout of type 3
+    // with the largest speaker count, 32 signal groups of the largest signal count, the largest element count of
+    // extension elements of the largest lengths).
+    Mh_Run counts(Packet(Packet_Config, 0, std::string("\x0B\x19", 2) + std::string(300, '\xFF')) + Frame_Packet());
+    EXPECT_LE(counts.Parser.Signal_Groups.size(), 32U);
+    Mh_Run scene_counts(Config_Packet(Basic()) + Packet(Packet_Scene, 0, std::string(300, '\xFF')) + Frame_Packet());
+    EXPECT_LE(scene_counts.Parser.Groups.size(), 127U);
 
     // Truncated configurations and scene information.
     const std::string config = Config_Bytes(Basic());
