@@ -258,6 +258,7 @@ TEST(Mpegh3da, ExtensionElementLengthChecks) {
     EXPECT_NE(Line_With(reserved->Trace, "reserved").find("reserved"), std::string::npos);
     EXPECT_EQ(reserved->A_("NOK"), "");
     EXPECT_EQ(Count_Of(reserved->Trace, "(Unknown)"), 0U);
+    EXPECT_NE(padded->Trace.find("Element - EXT - OBJ_METADATA"), std::string::npos) << padded->Trace;
     // TCC: one 2-bit mode per SCE or CPE before it, then a byte of rest: "(Unknown)" and "NOK".
     Bit_Writer tcc;
     tcc.Put(0, 2);

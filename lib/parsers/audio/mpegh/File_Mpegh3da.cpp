@@ -392,6 +392,9 @@ void File_Mpegh3da::mpegh3daDecoderConfig() {
             break;
         case 3:
             mpegh3daExtElementConfig();
+            // The extension's name goes to the "Element" that holds it.
+            if (Last_Ext_Element_Type < 14 && Trace_Active)
+                Trace_ElementInfo_Add_Text(Ext_Element_Type_Names[Last_Ext_Element_Type]);
             break;
         default:
             break;
@@ -472,7 +475,7 @@ void File_Mpegh3da::mpegh3daExtElementConfig() {
     Push_Element_Named("mpegh3daExtElementConfig");
     std::uint64_t type = 0, length = 0;
     Read_Escaped_Value(type, 4, 8, 16, "usacExtElementType");
-    if (type < 14 && Trace_Active) Trace_ElementInfo_Add_Text(Ext_Element_Type_Names[type]);
+    Last_Ext_Element_Type = type;
     Read_Escaped_Value(length, 4, 8, 16, "usacExtElementConfigLength");
     if (Open_If_Set("usacExtElementDefaultLengthPresent")) {
         std::uint64_t default_length = 0;

@@ -157,6 +157,7 @@ private:
     // Audio fields met before the stream exists, filled with it.
     void Store_Loudness(std::map<Loudness_Key, Loudness_Texts>& target,
                         const std::pair<const Loudness_Key, Loudness_Texts>& entry);
+    std::uint64_t Last_Ext_Element_Type = 0; // usacExtElementType of the last extension element configuration
     std::size_t Drc_Entries = 0;
     std::size_t Loudness_Entries = 0;
     bool Nok_Seen = false;
