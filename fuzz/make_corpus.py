@@ -314,6 +314,89 @@ def iamf_seeds():
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
+# MPEG-H 3D Audio (Fuzz_Mpegh3da.cpp): MHAS packets as the tests' writer makes them
+# (tests/support/Mpegh3da_Writer.h): a configuration with extensions, audio scene information, frames and the other
+# packet types, as a file and as an "mhaC" record followed by access units.
+def mpegh3da_seeds():
+    class Bits:
+        def __init__(self):
+            self.bits = []
+        def put(self, value, count):
+            self.bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
+        def escaped(self, value, n1, n2, n3):
+            max1 = (1 << n1) - 1
+            if value < max1:
+                return self.put(value, n1)
+            self.put(max1, n1)
+            value -= max1
+            max2 = (1 << n2) - 1
+            if n3 == 0 or value < max2:
+                return self.put(value, n2)
+            self.put(max2, n2)
+            self.put(value - max2, n3)
+        def data(self):
+            padded = self.bits + [0] * (-len(self.bits) % 8)
+            return bytes(int("".join(map(str, padded[i:i + 8])), 2) for i in range(0, len(padded), 8))
+
+    def packet(kind, label, payload):
+        b = Bits()
+        b.escaped(kind, 3, 8, 8)
+        b.escaped(label, 2, 8, 32)
+        b.escaped(len(payload), 11, 24, 24)
+        return b.data() + payload
+
+    def config(extensions=()):
+        b = Bits()
+        b.put(11, 8); b.put(3, 5); b.put(1, 3); b.put(0, 2)
+        b.put(0, 2); b.put(6, 6)                 # reference layout: CICP 6
+        b.put(1, 5)                              # two signal groups
+        b.put(0, 3); b.escaped(5, 5, 8, 16); b.put(0, 1)  # 6 channels as the reference
+        b.put(1, 3); b.escaped(7, 5, 8, 16)      # 8 objects
+        b.escaped(2, 4, 8, 16); b.put(0, 1)      # three elements
+        b.put(0, 2); b.put(0, 4)                 # SCE
+        b.put(1, 2); b.put(0, 4); b.put(1, 2); b.put(0, 2)  # CPE, qceIndex 1, no shifts
+        b.put(3, 2); b.escaped(5, 4, 8, 16); b.escaped(1, 4, 8, 16); b.put(0, 2)  # OBJ_METADATA
+        b.put(0b01000, 5); b.put(0, 3)
+        b.put(1 if extensions else 0, 1)
+        if extensions:
+            b.escaped(len(extensions) - 1, 2, 4, 8)
+            for kind, payload_bits in extensions:
+                b.escaped(kind, 4, 8, 16)
+                b.escaped((len(payload_bits) + 7) // 8, 4, 8, 16)
+                b.bits += payload_bits + [0] * (-len(payload_bits) % 8)
+        return b.data()
+
+    compatible = Bits(); compatible.put(1, 4); compatible.put(0, 4); compatible.put(12, 8); compatible.put(14, 8)
+    downmix = Bits(); downmix.put(2, 2); downmix.put(0, 1); downmix.put(3, 3); downmix.put(1, 1); downmix.put(0, 5)
+    scene = Bits()
+    scene.put(1, 1); scene.put(1, 1); scene.put(9, 8)  # main stream, scene ID 9
+    scene.put(1, 7)                                    # one group
+    scene.put(1, 7); scene.put(3, 2); scene.put(0, 2); scene.put(2, 7); scene.put(1, 1); scene.put(0, 7)
+    scene.put(1, 5); scene.put(1, 5); scene.put(1, 1); scene.put(0, 5); scene.put(1, 7); scene.put(1, 7)
+    scene.put(1, 5); scene.put(0, 5); scene.put(1, 5); scene.put(0, 4); scene.put(1, 7); scene.put(0, 1)
+    description = Bits()
+    description.put(0, 7); description.put(1, 7); description.put(0, 4)
+    for c in b"eng":
+        description.put(c, 8)
+    description.put(3, 8)
+    for c in b"Main":
+        description.put(c, 8)
+    scene.put(1, 4); scene.put(0, 4); scene.put(len(description.data()), 16)
+    scene.bits += description.bits + [0] * (-len(description.bits) % 8)
+    scene.put(0, 7)
+    cfg = config([(7, compatible.bits), (1, downmix.bits), (3, scene.bits)])
+    frame = packet(2, 1, bytes(range(16)))
+    T1, QUICK, TRACE = 0x10, 0x01, 0x08
+    record = b"\x01\x0b\x06" + struct.pack(">H", len(cfg)) + cfg
+    return {
+        "mhas": packet(6, 0, b"\xa5") + packet(1, 1, cfg) + packet(3, 0, scene.data()) + frame + frame + trailer(),
+        "mhas-quick": packet(1, 0, config()) + frame + trailer(flags=QUICK | TRACE),
+        "mhas-others": packet(1, 0, config()) + packet(8, 0, b"\x01") + packet(14, 0, b"\x80\x10") +
+                       packet(17, 0, b"\xa0\x10") + packet(20, 0, b"abcd") + packet(9, 0, b"\0\0") + trailer(flags=TRACE),
+        "mhac-record": record + frame + trailer(choice=1, sizes=(len(record), 20, 0, 0)),
+    }
+
+
 def aac_seeds():
     """Seeds of the AAC target (Fuzz_Aac.cpp): the first frames of the ADTS and LOAS fixtures in the modes that find
     them, as a sub-parser and at quick parse speed, an ADIF header, HE-AAC wave headers, and AudioSpecificConfigs
@@ -5025,7 +5108,7 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          ("mpega", mpega), ("flac", flac), ("iamf", iamf_seeds()), ("xiph_audio", xiph_audio_seeds()),
+                          ("mpega", mpega), ("flac", flac), ("iamf", iamf_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
                           *chunked_audio_seeds().items(), *zip(("wvpk", "lossless_headers"), lossless_seeds()),
                           *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),

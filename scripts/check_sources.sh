@@ -8,7 +8,7 @@
 # first. A source that does not reach it is compiled without it, so its missing includes still show.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-flags=(-std=c++20 -Wall -Wextra -Werror -Iutil -Ilib -Icli -Itests/support)
+flags=(-std=c++20 -Wall -Wextra -Werror -Iutil -Ilib -Icli -Itests/support -Itests)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

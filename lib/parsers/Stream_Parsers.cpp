@@ -20,6 +20,7 @@
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/iamf/File_Iamf.h"
 #include "parsers/audio/mpega/File_Mpega.h"
+#include "parsers/audio/mpegh/File_Mpegh3da.h"
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/audio/xiph/File_Opus.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
@@ -802,7 +803,13 @@ std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t frames_to_fill) 
 }
 
 std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser() {
-    return nullptr;
+    auto parser = std::make_unique<File_Mpegh3da>();
+    parser->Config_Record_Mode = true;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_Mpegh3da_Parser() {
+    return std::make_unique<File_Mpegh3da>();
 }
 
 std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code) {

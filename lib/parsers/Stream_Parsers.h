@@ -331,6 +331,8 @@ std::unique_ptr<File__Analyze> Make_Iamf_Parser();
 std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t frames_to_fill);
 // The first data fed is an MPEG-H 3D audio configuration record.
 std::unique_ptr<File__Analyze> Make_Mpegh3da_Config_Parser();
+// MPEG-H 3D audio in MHAS packets.
+std::unique_ptr<File__Analyze> Make_Mpegh3da_Parser();
 // AC-3 family and AC-4 parsers whose first data fed is the body of the box of that code ("dac3", "dec3", "dmlp",
 // "dac4"), then whole frames.
 std::unique_ptr<File__Analyze> Make_Dolby_Box_Parser(std::uint32_t box_code);

@@ -6,6 +6,7 @@
 #include "parsers/File_Mpeg4_Descriptors.h"
 #include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/aac/File_Aac.h"
+#include "parsers/audio/mpegh/File_Mpegh3da.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
 #include "support/DtsUhd_Writer.h"
@@ -437,11 +438,12 @@ TEST(Mpeg4AudioConfig, MovieInitialObjectDescriptorBeforeTheTracks) {
 }
 
 TEST(Mpeg4AudioConfig, ReplacingAndCreatingBoxes) {
-    // mhaC replaces the PCM parsers (this build has no MPEG-H parser) but leaves the PCM flag; iacb on a track
-    // with parsers keeps them. Both are listed.
+    // mhaC replaces the PCM parsers by the MPEG-H parser but leaves the PCM flag; iacb on a track with parsers
+    // keeps them. Both are listed.
     Mpeg4_Run mhac;
     mhac.Run(Movie_With_Audio_Boxes(Box("mhaC", std::string("\x01\x0D\x00", 3))));
-    EXPECT_TRUE(mhac.Parser.Tracks.at(2).Parsers.empty());
+    ASSERT_EQ(mhac.Parser.Tracks.at(2).Parsers.size(), 1U);
+    EXPECT_NE(dynamic_cast<orbicle::File_Mpegh3da*>(mhac.Parser.Tracks.at(2).Parsers[0].get()), nullptr);
     EXPECT_TRUE(mhac.Parser.Tracks.at(2).Is_Pcm);
     EXPECT_EQ(mhac.Field(StreamKind::Audio, "CodecConfigurationBox"), "mhaC");
     Mpeg4_Run iacb;

@@ -217,6 +217,10 @@ public:
     // are all ones too.
     void Read_Escaped_Value(std::uint32_t& value, std::uint8_t nBits1, std::uint8_t nBits2, std::uint8_t nBits3,
                             const char* name);
+    // The same with a 64-bit total (parts wider than 32 bits are read in pieces); a total beyond 64 bits
+    // saturates. The 32-bit form saturates at 32 bits.
+    void Read_Escaped_Value(std::uint64_t& value, std::uint8_t nBits1, std::uint8_t nBits2, std::uint8_t nBits3,
+                            const char* name);
     // One codeword of the scale-factor codebook (ISO/IEC 14496-3), read and discarded.
     void Read_Scale_Factor_Codeword(const char* name);
     // One value of a Huffman tree of int16 pairs: node 0 first; a positive entry is the next node, 0 or a negative

@@ -88,18 +88,38 @@ bool Usac_Frame_Length_Of_Index(std::uint8_t index, std::uint8_t& sbr_ratio_inde
 
 void File_Usac::Read_Escaped_Value(std::uint32_t& value, std::uint8_t nBits1, std::uint8_t nBits2, std::uint8_t nBits3,
                                    const char* name) {
-    Push_Element_Named(name);
-    Read_Bits_UInt32(nBits1, value, "nBits1");
-    if (value == vosk::Bit_Masks[nBits1]) {
-        std::uint32_t part = 0;
-        Read_Bits_UInt32(nBits2, part, "nBits2");
-        value += part;
-        if (nBits3 != 0 && part == vosk::Bit_Masks[nBits2]) {
-            Read_Bits_UInt32(nBits3, part, "nBits3");
-            value += part;
+    std::uint64_t wide = 0;
+    Read_Escaped_Value(wide, nBits1, nBits2, nBits3, name);
+    value = wide > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<std::uint32_t>(wide);
+}
+
+void File_Usac::Read_Escaped_Value(std::uint64_t& value, std::uint8_t nBits1, std::uint8_t nBits2, std::uint8_t nBits3,
+                                   const char* name) {
+    // Each part is read 32 bits at a time at most, so that widths such as 39 or 71 bits shift nothing by 32 or
+    // more; a total beyond 64 bits saturates.
+    constexpr std::uint64_t All = ~std::uint64_t{0};
+    const auto read_part = [this](std::uint8_t bits, const char* part_name, bool& all_ones) {
+        std::uint64_t part = 0;
+        all_ones = true;
+        while (bits != 0) {
+            const std::uint8_t count = bits > 32 ? static_cast<std::uint8_t>(bits - (bits - 1) / 32 * 32) : bits;
+            std::uint32_t chunk = 0;
+            Read_Bits_UInt32(count, chunk, part_name);
+            if (chunk != vosk::Bit_Masks[count]) all_ones = false;
+            part = part >> (64 - count) != 0 ? All : (part << count | chunk);
+            bits = static_cast<std::uint8_t>(bits - count);
         }
+        return part;
+    };
+    const auto add = [](std::uint64_t a, std::uint64_t b) { return a > All - b ? All : a + b; };
+    Push_Element_Named(name);
+    bool all_ones = false;
+    value = read_part(nBits1, "nBits1", all_ones);
+    if (all_ones && nBits2 != 0) {
+        value = add(value, read_part(nBits2, "nBits2", all_ones));
+        if (nBits3 != 0 && all_ones) value = add(value, read_part(nBits3, "nBits3", all_ones));
     }
-    if (Trace_Active && Trace_Level >= 1) Trace_ElementInfo_Add_UInt32(value);
+    if (Trace_Active && Trace_Level >= 1) Trace_ElementInfo_Add_UInt64(value);
     Pop_Element();
 }
 

@@ -537,6 +537,7 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
     if (format == u"PCM") Create_Pcm_Parsers(track, code_text, v, c, s, r, f);
     if (format == u"MPEG Audio")
         if (auto parser = Make_Mpega_Parser(false)) track.Parsers.push_back(std::move(parser));
+    if (format == u"MPEG-H 3D Audio") track.Parsers.push_back(Make_Mpegh3da_Parser());
     if (code == Four_CC("owma")) Read_Wave_Format_Block(track, a);
     if (track.Parsers.empty() && Global_Config::Instance().Get_Demux() != 0)
         track.Parsers.push_back(std::make_unique<File__Analyze>());

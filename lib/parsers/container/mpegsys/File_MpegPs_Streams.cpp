@@ -92,7 +92,7 @@ std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpega_Parser() {
     return Make_Mpega_Parser(false);
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegh3da_Parser() {
-    return nullptr;
+    return Make_Mpegh3da_Parser();
 }
 std::unique_ptr<File__Analyze> File_MpegPs::Create_Mpegv_Parser() {
     std::unique_ptr<File__Analyze> parser = Make_Mpegv_Parser(false, true);
@@ -225,10 +225,9 @@ constexpr std::uint32_t Four_Cc(const char (&text)[5]) {
 std::vector<K> Choose_By_Payload(const std::uint8_t* p, std::uint64_t size, bool private_forms) {
     if (size >= 3 && p[0] == 0x0B && p[1] == 0x77) return {K::Ac3};
     if (size >= 5 && p[0] == 0x7F && p[1] == 0xFE && p[2] == 0x80 && p[3] == 0x01) return {K::Dts};
-    if (!private_forms) {
-        if (size >= 5 && p[0] == 0xC0 && p[1] == 0x01 && p[2] == 0xA5) return {K::Mpegh3da};
-        return {};
-    }
+    // An MHAS SYNC packet (type 6, label 0, length 1, sync word A5), in every form of private stream.
+    if (size >= 5 && p[0] == 0xC0 && p[1] == 0x01 && p[2] == 0xA5) return {K::Mpegh3da};
+    if (!private_forms) return {};
     if (size >= 3 && p[0] == 0xFF && (p[1] == 0xA0 || p[1] == 0xA1)) return {K::Ps2Audio};
     if (size >= 7 && p[0] == 0xFF && p[1] == 0x90) {
         if (p[4] == 0x0B && p[5] == 0x77) return {K::Ac3};
