@@ -33,6 +33,7 @@
 #include "parsers/audio/File_Wvpk.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
+#include "parsers/audio/adm/File_Adm.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/dts/File_Dts.h"
 #include "parsers/audio/dts/File_DtsUhd.h"
@@ -139,7 +140,7 @@ constexpr Parser_Factory Make_Aaf = &Construct<File_Aaf>;
 constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = nullptr;
 constexpr Parser_Factory Make_Ace = nullptr;
-constexpr Parser_Factory Make_Adm = nullptr;
+constexpr Parser_Factory Make_Adm = &Construct<File_Adm>;
 constexpr Parser_Factory Make_Als = &Construct<File_Als>;
 constexpr Parser_Factory Make_AmigaIcon = nullptr;
 constexpr Parser_Factory Make_Amr = &Construct<File_Amr>;
