@@ -236,7 +236,6 @@ int Adm_State::Read_AudioFormatExtended() {
     if (result > 0) return result;
     Leave_Children();
     Check_Elements(*this, Kind_audioFormatExtended);
-    Lift_Child_Messages(*this, Kind_audioFormatExtended);
     return -1;
 }
 

@@ -531,8 +531,8 @@ void File_Adm::Populate_Streams() {
         }
     }
 
-    // 11. The next frame starts empty.
-    state.Reset_For_Frame();
+    // The model stays as it is: the containers query it once the parser is finished, and the next S-ADM frame or
+    // format element empties it when it starts.
 }
 
 } // namespace orbicle
