@@ -23,8 +23,8 @@ struct Xml_Span {
 
 class Xml_Scanner {
 public:
-    static constexpr uint32_t Flag_In_Start_Tag = 0x1;   // between an element's name and its ">"
-    static constexpr uint32_t Flag_Has_Content = 0x2;    // the current element's content is not consumed
+    static constexpr uint32_t Flag_In_Start_Tag = 0x1; // between an element's name and its ">"
+    static constexpr uint32_t Flag_Has_Content = 0x2;  // the current element's content is not consumed
 
     // Passes over a UTF-8 byte-order mark and white space, then needs "<". -1 when reserved is not 0 or no
     // "<" comes first (the scanner then yields nothing).

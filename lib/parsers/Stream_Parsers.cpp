@@ -518,7 +518,8 @@ void Copy_Adm_Chna(File__Analyze& to, const File__Analyze* from) {
 
 void Add_Adm_Chna_Track_Uid(File__Analyze& parser, std::uint64_t track_index, const vosk::WideString& uid) {
     auto* adm = dynamic_cast<File_Adm*>(&parser);
-    if (adm && track_index <= UINT32_MAX) adm->Add_Chna_Track_Uid(static_cast<std::uint32_t>(track_index), uid.Encode_Utf8());
+    if (adm && track_index <= UINT32_MAX)
+        adm->Add_Chna_Track_Uid(static_cast<std::uint32_t>(track_index), uid.Encode_Utf8());
 }
 
 void Set_Adm_Container_Duration(File__Analyze& parser, float seconds) {

@@ -5,8 +5,8 @@
 #include "parsers/audio/adm/File_Adm.h"
 
 #include "config/Global_Config.h"
-#include "support/Parser_Run.h"
 #include "parsers/container/riff/File_Riff.h"
+#include "support/Parser_Run.h"
 #include "support/Riff_Writer.h"
 
 #include <gtest/gtest.h>
@@ -127,8 +127,8 @@ TEST(Adm, NeverAcceptsXmlWithoutAdmElements) {
 }
 
 TEST(Adm, EbuCoreKeepsTheLastFormat) {
-    const std::string first = "<format><audioFormatExtended version=\"ITU-R_BS.2076-2\">" + Programme +
-                              "</audioFormatExtended></format>";
+    const std::string first =
+        "<format><audioFormatExtended version=\"ITU-R_BS.2076-2\">" + Programme + "</audioFormatExtended></format>";
     const std::string second =
         "<format><audioFormatExtended version=\"ITU-R_BS.2076-2\"><audioContent audioContentID=\"ACO_1002\" "
         "audioContentName=\"Other\"/></audioFormatExtended></format>";
@@ -167,8 +167,8 @@ TEST(Adm, FillsTheReferenceDocument) {
     for (const auto& [name, value] : expected)
         EXPECT_EQ(Audio(run, name), value) << name;
     const auto options = [&run](const char* name) {
-        return run.Parser.Get_Field_By_Name(StreamKind::Audio, 0, vosk::WideString().Decode_Utf8(name),
-                                            orbicle::InfoColumn::Flags)
+        return run.Parser
+            .Get_Field_By_Name(StreamKind::Audio, 0, vosk::WideString().Decode_Utf8(name), orbicle::InfoColumn::Flags)
             .Encode_Utf8();
     };
     EXPECT_EQ(options("Programme0 Pos"), "N NIY");
@@ -191,7 +191,6 @@ TEST(Adm, ReadsTheSameInAnyPieces) {
         ASSERT_EQ(run.All_Fields(), whole) << "cut at " << cut;
     }
 }
-
 
 namespace {
 
@@ -238,9 +237,14 @@ TEST(Adm, FillRules) {
         "<frame version=\"ITU-R_BS.2125-1\"><frameHeader/><audioFormatExtended version=\"ITU-R_BS.2076-2\">"
         "<audioTrackUID UID=\"ATU_00000001\"/></audioFormatExtended></frame>";
     const Case cases[] = {
-        {"partial display", Document(many),
-         {{"PartialDisplay", "Yes"}, {"NumberOfContents", "4096"}, {"Content0 ID", ""}, {"TrackUID0", ""},
-          {"NumberOfTrackUIDs", ""}, {"ChannelFormat0", "L"}}},
+        {"partial display",
+         Document(many),
+         {{"PartialDisplay", "Yes"},
+          {"NumberOfContents", "4096"},
+          {"Content0 ID", ""},
+          {"TrackUID0", ""},
+          {"NumberOfTrackUIDs", ""},
+          {"ChannelFormat0", "L"}}},
         {"lower-case link",
          Document("<audioObject audioObjectID=\"AO_1001\" audioObjectName=\"O\"><audioPackFormatIDRef>AP_0001100a"
                   "</audioPackFormatIDRef><audioPackFormatIDRef>AP_0002100a</audioPackFormatIDRef></audioObject>"
@@ -250,7 +254,9 @@ TEST(Adm, FillRules) {
          Document("<audioProgramme audioProgrammeID=\"APR_1001\" audioProgrammeName=\"Atmos_Master\"/>" +
                   Object_With_Pack("AO_1001", "AP_00011001") + Object_With_Pack("AO_1002", "AP_00011002") +
                   Ten_Channel_Bed("AP_00011001", 0x1001) + Ten_Channel_Bed("AP_00011002", 0x1011)),
-         {{"NumberOfBeds", "2"}, {"BedChannelCount", "10"}, {"BedChannelCount/String", "10 channels"},
+         {{"NumberOfBeds", "2"},
+          {"BedChannelCount", "10"},
+          {"BedChannelCount/String", "10 channels"},
           {"NumberOfDynamicObjects", "0"}}},
         {"music",
          Document("<audioContent audioContentID=\"ACO_1001\" audioContentName=\"M\"><dialogue "
@@ -291,8 +297,8 @@ TEST(Adm, PutsTracksInTrackIdOrder) {
 TEST(Adm, MessageStoreKeepsNineAndAMarker) {
     orbicle::Adm_Item item;
     for (int i = 0; i < 12; ++i)
-        orbicle::Add_Message(item, orbicle::Warning, ":audioObject3:audioObjectID:audioObjectID text " + std::to_string(i),
-                             orbicle::General);
+        orbicle::Add_Message(item, orbicle::Warning,
+                             ":audioObject3:audioObjectID:audioObjectID text " + std::to_string(i), orbicle::General);
     const auto& paths = item.Messages[orbicle::Warning][orbicle::General];
     ASSERT_EQ(paths.size(), 10u);
     EXPECT_EQ(paths[8], ":audioObject3:audioObjectID:audioObjectID text 8");
@@ -326,14 +332,14 @@ TEST(Adm, RenderingSlotsAndGates) {
     EXPECT_EQ(all.Keys[0].size(), 4u);
     EXPECT_TRUE(all.Keys[1].empty());
     EXPECT_EQ(all.Texts[0][2], "audioProgrammeLanguage attribute is not present (additional constraint from AdvSS "
-                              "Emission v1)");
+                               "Emission v1)");
 
     // The 256th message of one slot within one element kind is not rendered.
     for (int i = 0; i < 30; ++i) {
         orbicle::Adm_Item& item = state.Add_Item(orbicle::Kind_audioObject);
         for (int k = 0; k < 9; ++k)
-            orbicle::Add_Message(item, orbicle::Warning, ":audioObject" + std::to_string(i) + ":x:x " + std::to_string(k),
-                                 orbicle::General);
+            orbicle::Add_Message(item, orbicle::Warning,
+                                 ":audioObject" + std::to_string(i) + ":x:x " + std::to_string(k), orbicle::General);
     }
     orbicle::Render_Lists many;
     for (std::size_t n = 0; n < 30; ++n)
@@ -369,8 +375,8 @@ TEST(Adm, GenericChecksPublished) {
                "</audioProgramme>";
     };
     const auto object = [](const std::string& children) {
-        return Reference(Programme, "<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"X\">" + children +
-                                        "</audioObject>");
+        return Reference(Programme,
+                         "<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"X\">" + children + "</audioObject>");
     };
     const auto objects_block = [](const std::string& children) {
         return Reference(Programme,
@@ -392,7 +398,8 @@ TEST(Adm, GenericChecksPublished) {
          "ConformanceErrors audioProgramme0 audioProgrammeID", "audioProgrammeID attribute is not present"},
         {"unknown attribute", Reference(programme("audioProgrammeID=\"APR_1001\" audioProgrammeName=\"M\" foo=\"1\"")),
          "ConformanceWarnings audioProgramme0 GeneralCompliance", "\"foo\" attribute is not part of specs"},
-        {"twice", Reference(programme("audioProgrammeID=\"APR_1001\" audioProgrammeName=\"M\" audioProgrammeName=\"N\"")),
+        {"twice",
+         Reference(programme("audioProgrammeID=\"APR_1001\" audioProgrammeName=\"M\" audioProgrammeName=\"N\"")),
          "ConformanceErrors audioProgramme0 audioProgrammeName", "audioProgrammeName attribute shall be unique"},
         {"long", Reference(programme("audioProgrammeID=\"APR_1001\" audioProgrammeName=\"" + long_ascii + "\"")),
          "ConformanceWarnings audioProgramme0 audioProgrammeName",
@@ -408,8 +415,8 @@ TEST(Adm, GenericChecksPublished) {
                               "typeLabel=\"0001\"/>"),
          "ConformanceErrors audioPackFormat1 audioPackFormatID",
          "\"AP_0001100\" is not a valid form (AP_yyyyxxxx form, yyyyxxxx being hexadecimal digits)"},
-        {"one position", ds_block(position),
-         "ConformanceErrors audioChannelFormat2 audioBlockFormat0 position", "position element is present"},
+        {"one position", ds_block(position), "ConformanceErrors audioChannelFormat2 audioBlockFormat0 position",
+         "position element is present"},
         {"three positions", ds_block(position + position + position), "ConformanceErrors", ""},
         {"three gains", objects_block("<gain>1</gain><gain>1</gain><gain>1</gain>"),
          "ConformanceErrors audioChannelFormat2 audioBlockFormat0 gain",
@@ -458,8 +465,13 @@ TEST(Adm, ReferenceResolution) {
         std::vector<std::string> Errors;
     };
     const Case cases[] = {
-        {orbicle::Kind_audioContent, 1, orbicle::Kind_audioObject, {"AO_0005", "AO_0005", "AO_0005"}, "ACO_1001",
-         {":audioContent0:audioObjectIDRef:audioObjectIDRef value \"AO_0005\" is not a known value"}, {}},
+        {orbicle::Kind_audioContent,
+         1,
+         orbicle::Kind_audioObject,
+         {"AO_0005", "AO_0005", "AO_0005"},
+         "ACO_1001",
+         {":audioContent0:audioObjectIDRef:audioObjectIDRef value \"AO_0005\" is not a known value"},
+         {}},
         {orbicle::Kind_audioObject, 0, orbicle::Kind_audioPackFormat, {"AP_00010002"}, "AO_1001", {}, {}},
         {orbicle::Kind_audioObject, 5, orbicle::Kind_audioTrackUID, {"ATU_00000000"}, "AO_1001", {}, {}},
         {orbicle::Kind_audioObject,
@@ -495,7 +507,8 @@ TEST(Adm, ReferenceResolution) {
     orbicle::Adm_Item& pack = state.Add_Item(orbicle::Kind_audioPackFormat);
     pack.Elements[0] = {"AC_0001100a", "ac_0001100A"};
     orbicle::Check_IDRefs(state, orbicle::Kind_audioPackFormat, 0, 0, orbicle::Kind_audioChannelFormat);
-    const std::vector<std::string> errors = Messages_Of(state.Kinds[orbicle::Kind_audioPackFormat].Items[0], orbicle::Error);
+    const std::vector<std::string> errors =
+        Messages_Of(state.Kinds[orbicle::Kind_audioPackFormat].Items[0], orbicle::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("\"ac_0001100A\""), std::string::npos);
 }
@@ -520,7 +533,8 @@ TEST(Adm, LabelChecksAndItemTypes) {
          "0001",
          2,
          "Matrix",
-         {":audioChannelFormat0:typeDefinition:typeDefinition attribute value \"Matrix\" shall be \"DirectSpeakers\" in "
+         {":audioChannelFormat0:typeDefinition:typeDefinition attribute value \"Matrix\" shall be \"DirectSpeakers\" "
+          "in "
           "order to match the term corresponding to typeLabel attribute value \"0001\"",
           ":audioChannelFormat0:typeLabel:typeLabel attribute value \"0001\" shall be \"0002\" in order to match the "
           "term corresponding to typeDefinition attribute value \"Matrix\""},
@@ -603,8 +617,8 @@ TEST(Adm, ChnaHandOverAndQueries) {
 
 TEST(Adm, WaveFilesCarryTheDocument) {
     using namespace riff_writer;
-    const std::string chna = Chna_Chunk({{1, "ATU_00000001", "AT_00011001_01", "AP_00011001"},
-                                         {2, "ATU_00000002", "AT_00011002_01", "AP_00011001"}});
+    const std::string chna = Chna_Chunk(
+        {{1, "ATU_00000001", "AT_00011001_01", "AP_00011001"}, {2, "ATU_00000002", "AT_00011002_01", "AP_00011001"}});
     const std::string fmt = Chunk("fmt ", Wave_Format_Pcm(2, 48000, 24));
     const std::string data = Chunk("data", std::string(48000 * 6 / 10, '\0'));
     for (const bool compressed : {false, true}) {
@@ -638,8 +652,8 @@ TEST(Adm, BoundsOfHostileDocuments) {
         deep += "</u>";
     for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(7777)}) {
         Adm_Run run;
-        run.Run(Reference(Programme, "<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"X\">" + deep +
-                                         "</audioObject>"),
+        run.Run(Reference(Programme,
+                          "<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"X\">" + deep + "</audioObject>"),
                 orbicle::No_Value, chunk);
         EXPECT_EQ(Audio(run, "NumberOfObjects"), "2") << chunk;
         EXPECT_EQ(Audio(run, "NumberOfTrackUIDs"), "2") << chunk;

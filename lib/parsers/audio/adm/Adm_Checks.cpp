@@ -109,12 +109,13 @@ void Check_Attributes(Adm_State& state, Adm_Kind kind, const std::vector<std::ui
         const std::uint64_t n = counters[i];
         if (n > 1)
             Add_Message(item, Error,
-                        ":" + Get_Element_Name(info.Name) + std::to_string(p) + ":" + Get_Element_Name(row.Name) +
-                            ":" + row.Name + " attribute shall be unique",
+                        ":" + Get_Element_Name(info.Name) + std::to_string(p) + ":" + Get_Element_Name(row.Name) + ":" +
+                            row.Name + " attribute shall be unique",
                         General);
         const std::uint32_t occurrence = n ? 1 : 0;
-        const bool label_rules = n && !(Adm_Multiplicity_Mask(row.Rules, 1) & 2) &&
-                                 (std::strcmp(row.Name, "typeLabel") == 0 || std::strcmp(row.Name, "typeDefinition") == 0);
+        const bool label_rules =
+            n && !(Adm_Multiplicity_Mask(row.Rules, 1) & 2) &&
+            (std::strcmp(row.Name, "typeLabel") == 0 || std::strcmp(row.Name, "typeDefinition") == 0);
         if (!label_rules)
             for (std::uint32_t set = 0; set < 4; ++set)
                 if (!(Adm_Multiplicity_Mask(row.Rules, set) & (1U << occurrence)))
@@ -142,7 +143,8 @@ void Check_Elements(Adm_State& state, Adm_Kind kind) {
     if (items.Items.empty()) return;
     std::uint8_t block_type = 255;
     if (kind == Kind_audioBlockFormat && !state.Kinds[Kind_audioChannelFormat].Items.empty())
-        block_type = Get_Item_Type(state, Kind_audioChannelFormat, state.Kinds[Kind_audioChannelFormat].Items.size() - 1);
+        block_type =
+            Get_Item_Type(state, Kind_audioChannelFormat, state.Kinds[Kind_audioChannelFormat].Items.size() - 1);
     Adm_Item& item = items.Items.back();
     const std::uint64_t p = items.Items.size() - 1;
     const std::size_t rows = std::min(item.Elements.size(), info.Element_Count);
@@ -153,14 +155,15 @@ void Check_Elements(Adm_State& state, Adm_Kind kind) {
         for (std::uint32_t set = 0; set < 4; ++set)
             if (!(Mask_Of(kind, j, set, block_type) & (1U << occurrence)))
                 Add_Coded_Message(item, Error, static_cast<std::uint8_t>(j),
-                                  occurrence == 0 ? Not_Present : occurrence == 1 ? Present : Count_Not_Permitted,
+                                  occurrence == 0   ? Not_Present
+                                  : occurrence == 1 ? Present
+                                                    : Count_Not_Permitted,
                                   static_cast<std::uint8_t>(m > 255 ? 255 : m), static_cast<Adm_Constraint_Set>(set));
         for (const std::string& v : item.Elements[j]) {
             if (v.size() >= 65 && Utf16_Length(v) >= 65)
-                Add_Item_Message(item, Warning, kind, p,
-                                 std::string(":") + row.Name + ":" + row.Name + " element value " + Quoted(v) +
-                                     " is long",
-                                 General);
+                Add_Item_Message(
+                    item, Warning, kind, p,
+                    std::string(":") + row.Name + ":" + row.Name + " element value " + Quoted(v) + " is long", General);
             else if (v.empty() && kind != Kind_frame && !Skips_Empty_Test(kind, j))
                 Add_Item_Message(item, Warning, kind, p,
                                  std::string(":") + row.Name + ":" + row.Name + " element is present but empty",
@@ -186,18 +189,16 @@ void Report_Unknown(Adm_Kind kind, std::uint64_t number, const std::string& name
 
 } // namespace
 
-void Report_Unknown_Attribute(Adm_State&, Adm_Kind kind, std::uint64_t number, const std::string& name,
-                              Adm_Item& item, const char* sub_element) {
+void Report_Unknown_Attribute(Adm_State&, Adm_Kind kind, std::uint64_t number, const std::string& name, Adm_Item& item,
+                              const char* sub_element) {
     Report_Unknown(kind, number, name, item, sub_element, "attribute");
 }
 
-void Report_Unknown_Element(Adm_State&, Adm_Kind kind, std::uint64_t number, const std::string& name,
-                            Adm_Item& item) {
+void Report_Unknown_Element(Adm_State&, Adm_Kind kind, std::uint64_t number, const std::string& name, Adm_Item& item) {
     Report_Unknown(kind, number, name, item, nullptr, "element");
 }
 
-bool Check_ID_Form(const Adm_State&, const std::string& t, Adm_Kind kind, Adm_Kind_Items* items,
-                   const char* location) {
+bool Check_ID_Form(const Adm_State&, const std::string& t, Adm_Kind kind, Adm_Kind_Items* items, const char* location) {
     const char* prefix = Adm_Schema[kind].Id_Prefix ? Adm_Schema[kind].Id_Prefix : "";
     const std::size_t h = std::strlen(prefix);
     const std::uint8_t form = Adm_Id_Form(kind);
@@ -265,15 +266,16 @@ void Check_ID_Values(Adm_State& state, Adm_Kind kind, std::uint64_t number) {
         if (static_cast<long>(number) <= high_value - low_value && (v < low_value || v > high_value))
             Add_Item_Message(item, Error, kind, number,
                              head + "ID attribute wwww value " + Quoted(wwww) + " is not permitted" +
-                                 (low == "100b" ? " due to the Objects typed object" : "") +
-                                 ", permitted values are " + Quoted(low) + " to " + Quoted(high),
+                                 (low == "100b" ? " due to the Objects typed object" : "") + ", permitted values are " +
+                                 Quoted(low) + " to " + Quoted(high),
                              Atmos_Master_1_0);
     }
     if ((form & 0x04) && !(form & 0x08)) {
         const std::string zz = id.substr(12, 2);
         if (zz != "01")
             Add_Item_Message(item, Error, kind, number,
-                             head + "ID attribute zz value " + Quoted(zz) + " is not permitted, permitted value is \"01\"",
+                             head + "ID attribute zz value " + Quoted(zz) +
+                                 " is not permitted, permitted value is \"01\"",
                              Atmos_Master_1_0);
     }
     if ((form & 0x10) && id.compare(h + 1, 8, "00000000") == 0)

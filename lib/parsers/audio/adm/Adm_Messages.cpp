@@ -41,8 +41,8 @@ void Add_Message(Adm_Item& item, Adm_Severity severity, const Adm_Message& messa
     list.push_back(message.substr(0, end + 1) + "[...]");
 }
 
-void Add_Coded_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind,
-                       std::uint8_t value, Adm_Constraint_Set set) {
+void Add_Coded_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind, std::uint8_t value,
+                       Adm_Constraint_Set set) {
     const char bytes[4] = {0, static_cast<char>(kind), static_cast<char>(index), static_cast<char>(value)};
     Add_Message(item, severity, Adm_Message(bytes, 4), set);
 }
@@ -96,9 +96,8 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
                             lifted += static_cast<char>(child_kind);
                             lifted += static_cast<char>(position & 0xFF);
                         } else {
-                            const bool names_child =
-                                m == c || (m.compare(0, c.size(), c) == 0 && m.size() > c.size() &&
-                                           m[c.size()] >= '0' && m[c.size()] <= '9');
+                            const bool names_child = m == c || (m.compare(0, c.size(), c) == 0 && m.size() > c.size() &&
+                                                                m[c.size()] >= '0' && m[c.size()] <= '9');
                             lifted = parent_segment + (names_child ? m : c + std::to_string(position) + m);
                         }
                         Add_Message(parents.Items[p], static_cast<Adm_Severity>(s), lifted,
@@ -151,9 +150,9 @@ void Render_Item_Messages(const Adm_State& state, Adm_Kind kind, std::uint64_t n
                     if (!attribute && row < info.Element_Count) name = info.Elements[row].Name;
                     const std::string n = name ? name : "";
                     key += n;
-                    static const char* const wordings[] = {"is not present", "is present",
-                                                           "count {} is not permitted, max is 1",
-                                                           "value \"{}\" is malformed", "value \"{}\" is not permitted"};
+                    static const char* const wordings[] = {
+                        "is not present", "is present", "count {} is not permitted, max is 1",
+                        "value \"{}\" is malformed", "value \"{}\" is not permitted"};
                     text = n + " " + (code == Count_Not_Permitted ? "sub" : "") +
                            (attribute ? "attribute" : "element") + " " + (code <= 4 ? wordings[code] : "");
                     const std::size_t braces = text.find("{}");

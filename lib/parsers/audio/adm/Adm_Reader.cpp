@@ -143,8 +143,7 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
     if (Is_New_Element) {
         if (!Has_Room()) return 0; // passed over with its content by the caller's next step
         if (container) Kinds[parent].Items.back().Elements[parent_row].push_back(Element_Marker);
-        if (kind == Kind_loudnessMetadata)
-            Loudness_Parents.push_back(parent == Kind_audioProgramme ? 'P' : 'C');
+        if (kind == Kind_loudnessMetadata) Loudness_Parents.push_back(parent == Kind_audioProgramme ? 'P' : 'C');
         Add_Item(kind);
         Attribute_Counts[level].assign(static_cast<std::size_t>(items.Attribute_Count), 0);
         Reported_Element_Names[level].clear();

@@ -23,18 +23,27 @@ constexpr Adm_Field_Info afe_E[] = {{"audioProgramme", 0x077776, Kind_audioProgr
                                     {"audioStreamFormat", 0x077177, Kind_audioStreamFormat},
                                     {"profileList", 0x377673, Kind_profileList},
                                     {"tagList", 0x375773, Kind_tagList}};
-constexpr Adm_Field_Info programme_A[] = {
-    {"audioProgrammeID", 0x077772, 0},   {"audioProgrammeName", 0x077772, 0}, {"audioProgrammeLanguage", 0x077673, 0},
-    {"start", 0x077563, 0},              {"end", 0x077563, 0},                {"typeLabel", 0x007553, 0},
-    {"typeDefinition", 0x007553, 0},     {"typeLink", 0x007553, 0},           {"typeLanguage", 0x007553, 0},
-    {"formatLabel", 0x007553, 0},        {"formatDefinition", 0x007553, 0},   {"formatLink", 0x007553, 0},
-    {"formatLanguage", 0x007553, 0},     {"maxDuckingDepth", 0x077553, 0}};
-constexpr Adm_Field_Info programme_E[] = {{"audioProgrammeLabel", 0x271717, Kind_audioProgrammeLabel},
-                                          {"audioContentIDRef", 0x073776, 0},
-                                          {"loudnessMetadata", 0x077237, Kind_loudnessMetadata},
-                                          {"audioProgrammeReferenceScreen", 0x077573, Kind_audioProgrammeReferenceScreen},
-                                          {"authoringInformation", 0x277553, Kind_authoringInformation},
-                                          {"alternativeValueSetIDRef", 0x271717, 0}};
+constexpr Adm_Field_Info programme_A[] = {{"audioProgrammeID", 0x077772, 0},
+                                          {"audioProgrammeName", 0x077772, 0},
+                                          {"audioProgrammeLanguage", 0x077673, 0},
+                                          {"start", 0x077563, 0},
+                                          {"end", 0x077563, 0},
+                                          {"typeLabel", 0x007553, 0},
+                                          {"typeDefinition", 0x007553, 0},
+                                          {"typeLink", 0x007553, 0},
+                                          {"typeLanguage", 0x007553, 0},
+                                          {"formatLabel", 0x007553, 0},
+                                          {"formatDefinition", 0x007553, 0},
+                                          {"formatLink", 0x007553, 0},
+                                          {"formatLanguage", 0x007553, 0},
+                                          {"maxDuckingDepth", 0x077553, 0}};
+constexpr Adm_Field_Info programme_E[] = {
+    {"audioProgrammeLabel", 0x271717, Kind_audioProgrammeLabel},
+    {"audioContentIDRef", 0x073776, 0},
+    {"loudnessMetadata", 0x077237, Kind_loudnessMetadata},
+    {"audioProgrammeReferenceScreen", 0x077573, Kind_audioProgrammeReferenceScreen},
+    {"authoringInformation", 0x277553, Kind_authoringInformation},
+    {"alternativeValueSetIDRef", 0x271717, 0}};
 constexpr Adm_Field_Info content_A[] = {{"audioContentID", 0x077772, 0},
                                         {"audioContentName", 0x077772, 0},
                                         {"audioContentLanguage", 0x077653, 0},
@@ -66,14 +75,22 @@ constexpr Adm_Field_Info pack_A[] = {{"audioPackFormatID", 0x077772, 0}, {"audio
                                      {"typeDefinition", 0x077663, 0},    {"typeLabel", 0x077663, 0},
                                      {"typeLink", 0x007553, 0},          {"typeLanguage", 0x007553, 0},
                                      {"importance", 0x077573, 0}};
-constexpr Adm_Field_Info pack_E[] = {{"audioChannelFormatIDRef", 0x077667, 0}, {"audioPackFormatIDRef", 0x077117, 0},
-                                     {"absoluteDistance", 0x077553, 0},        {"encodePackFormatIDRef", 0x177117, 0},
-                                     {"decodePackFormatIDRef", 0x177117, 0},   {"inputPackFormatIDRef", 0x177753, 0},
-                                     {"outputPackFormatIDRef", 0x177753, 0},   {"normalization", 0x177553, 0},
-                                     {"nfcRefDist", 0x177553, 0},              {"screenRef", 0x177553, 0}};
-constexpr Adm_Field_Info channel_A[] = {{"audioChannelFormatID", 0x077772, 0}, {"audioChannelFormatName", 0x077772, 0},
-                                        {"typeDefinition", 0x077663, 0},       {"typeLabel", 0x077663, 0},
-                                        {"typeLink", 0x007553, 0},             {"typeLanguage", 0x007553, 0}};
+constexpr Adm_Field_Info pack_E[] = {{"audioChannelFormatIDRef", 0x077667, 0},
+                                     {"audioPackFormatIDRef", 0x077117, 0},
+                                     {"absoluteDistance", 0x077553, 0},
+                                     {"encodePackFormatIDRef", 0x177117, 0},
+                                     {"decodePackFormatIDRef", 0x177117, 0},
+                                     {"inputPackFormatIDRef", 0x177753, 0},
+                                     {"outputPackFormatIDRef", 0x177753, 0},
+                                     {"normalization", 0x177553, 0},
+                                     {"nfcRefDist", 0x177553, 0},
+                                     {"screenRef", 0x177553, 0}};
+constexpr Adm_Field_Info channel_A[] = {{"audioChannelFormatID", 0x077772, 0},
+                                        {"audioChannelFormatName", 0x077772, 0},
+                                        {"typeDefinition", 0x077663, 0},
+                                        {"typeLabel", 0x077663, 0},
+                                        {"typeLink", 0x007553, 0},
+                                        {"typeLanguage", 0x007553, 0}};
 constexpr Adm_Field_Info channel_E[] = {{"audioBlockFormat", 0x077776, Kind_audioBlockFormat},
                                         {"frequency", 0x077577, Kind_frequency}};
 constexpr Adm_Field_Info track_uid_A[] = {
@@ -82,10 +99,10 @@ constexpr Adm_Field_Info track_uid_E[] = {{"audioMXFLookUp", 0x027553, 0},
                                           {"audioTrackFormatIDRef", 0x077563, 0},
                                           {"audioChannelFormatIDRef", 0x277653, 0},
                                           {"audioPackFormatIDRef", 0x077663, 0}};
-constexpr Adm_Field_Info track_format_A[] = {
-    {"audioTrackFormatID", 0x077772, 0}, {"audioTrackFormatName", 0x077772, 0}, {"typeLabel", 0x077753, 0},
-    {"typeDefinition", 0x777753, 0},     {"formatLabel", 0x077763, 0},          {"formatDefinition", 0x077763, 0},
-    {"formatLink", 0x077753, 0},         {"formatLanguage", 0x077753, 0}};
+constexpr Adm_Field_Info track_format_A[] = {{"audioTrackFormatID", 0x077772, 0}, {"audioTrackFormatName", 0x077772, 0},
+                                             {"typeLabel", 0x077753, 0},          {"typeDefinition", 0x777753, 0},
+                                             {"formatLabel", 0x077763, 0},        {"formatDefinition", 0x077763, 0},
+                                             {"formatLink", 0x077753, 0},         {"formatLanguage", 0x077753, 0}};
 constexpr Adm_Field_Info track_format_E[] = {{"audioStreamFormatIDRef", 0x077772, 0}};
 constexpr Adm_Field_Info stream_format_A[] = {
     {"audioStreamFormatID", 0x077772, 0}, {"audioStreamFormatName", 0x077772, 0}, {"typeLabel", 0x007753, 0},
@@ -99,26 +116,24 @@ constexpr Adm_Field_Info tag_list_E[] = {{"tagGroup", 0x377776, 0}};
 constexpr Adm_Field_Info frame_header_E[] = {{"profileList", 0x077673, Kind_profileList},
                                              {"frameFormat", 0x077772, Kind_frameFormat},
                                              {"transportTrackFormat", 0x077776, Kind_transportTrackFormat}};
-constexpr Adm_Field_Info frame_format_A[] = {
-    {"frameFormatID", 0x077772, 0},   {"start", 0x077772, 0},         {"duration", 0x077772, 0},
-    {"type", 0x077772, 0},            {"timeReference", 0x077673, 0}, {"flowID", 0x077773, 0},
-    {"countToFull", 0x075773, 0},     {"numMetadataChunks", 0x075773, 0}, {"countToSameChunk", 0x075773, 0}};
+constexpr Adm_Field_Info frame_format_A[] = {{"frameFormatID", 0x077772, 0},   {"start", 0x077772, 0},
+                                             {"duration", 0x077772, 0},        {"type", 0x077772, 0},
+                                             {"timeReference", 0x077673, 0},   {"flowID", 0x077773, 0},
+                                             {"countToFull", 0x075773, 0},     {"numMetadataChunks", 0x075773, 0},
+                                             {"countToSameChunk", 0x075773, 0}};
 constexpr Adm_Field_Info frame_format_E[] = {{"changedIDs", 0x077573, 0}, {"chunkAdmElement", 0x077137, 0}};
-constexpr Adm_Field_Info transport_A[] = {{"transportID", 0x077772, 0},
-                                          {"transportName", 0x077673, 0},
-                                          {"numTracks", 0x077673, 0},
-                                          {"numIDs", 0x077673, 0}};
+constexpr Adm_Field_Info transport_A[] = {
+    {"transportID", 0x077772, 0}, {"transportName", 0x077673, 0}, {"numTracks", 0x077673, 0}, {"numIDs", 0x077673, 0}};
 constexpr Adm_Field_Info transport_E[] = {{"audioTrack", 0x076777, Kind_audioTrack}};
 constexpr Adm_Field_Info track_A[] = {
     {"trackID", 0x077752, 0}, {"formatLabel", 0x077673, 0}, {"formatDefinition", 0x077673, 0}};
 constexpr Adm_Field_Info track_E[] = {{"audioTrackUIDRef", 0x072777, 0}};
 constexpr Adm_Field_Info language_A[] = {{"language", 0x077763, 0}};
-constexpr Adm_Field_Info loudness_A[] = {{"loudnessMethod", 0x077553, 0},
-                                         {"loudnessRecType", 0x077553, 0},
-                                         {"loudnessCorrectionType", 0x077553, 0}};
-constexpr Adm_Field_Info loudness_E[] = {{"integratedLoudness", 0x075773, 0}, {"loudnessRange", 0x077573, 0},
-                                         {"maxTruePeak", 0x077573, 0},        {"maxMomentary", 0x077573, 0},
-                                         {"maxShortTerm", 0x077573, 0},       {"dialogueLoudness", 0x076773, 0},
+constexpr Adm_Field_Info loudness_A[] = {
+    {"loudnessMethod", 0x077553, 0}, {"loudnessRecType", 0x077553, 0}, {"loudnessCorrectionType", 0x077553, 0}};
+constexpr Adm_Field_Info loudness_E[] = {{"integratedLoudness", 0x075773, 0},  {"loudnessRange", 0x077573, 0},
+                                         {"maxTruePeak", 0x077573, 0},         {"maxMomentary", 0x077573, 0},
+                                         {"maxShortTerm", 0x077573, 0},        {"dialogueLoudness", 0x076773, 0},
                                          {"renderer", 0x377573, Kind_renderer}};
 constexpr Adm_Field_Info renderer_A[] = {
     {"uri", 0x077763, 0}, {"name", 0x077763, 0}, {"version", 0x077763, 0}, {"coordinateMode", 0x377763, 0}};
@@ -126,10 +141,9 @@ constexpr Adm_Field_Info renderer_E[] = {{"audioPackFormatIDRef", 0x377377, 0}, 
 constexpr Adm_Field_Info screen_A[] = {{"aspectRatio", 0x077773, 0}};
 constexpr Adm_Field_Info screen_E[] = {{"screenCentrePosition", 0x077717, Kind_screenCentrePosition},
                                        {"screenWidth", 0x077737, Kind_screenWidth}};
-constexpr Adm_Field_Info centre_A[] = {{"coordinate", 0x077773, 0}, {"azimuth", 0x077773, 0},
-                                       {"elevation", 0x077773, 0},  {"distance", 0x077773, 0},
-                                       {"X", 0x077773, 0},          {"Y", 0x077773, 0},
-                                       {"Z", 0x077773, 0}};
+constexpr Adm_Field_Info centre_A[] = {
+    {"coordinate", 0x077773, 0}, {"azimuth", 0x077773, 0}, {"elevation", 0x077773, 0}, {"distance", 0x077773, 0},
+    {"X", 0x077773, 0},          {"Y", 0x077773, 0},       {"Z", 0x077773, 0}};
 constexpr Adm_Field_Info width_A[] = {{"coordinate", 0x077773, 0}, {"azimuth", 0x077773, 0}, {"X", 0x077773, 0}};
 constexpr Adm_Field_Info authoring_E[] = {{"referenceLayout", 0x277717, Kind_referenceLayout},
                                           {"renderer", 0x277717, Kind_renderer}};
@@ -185,10 +199,9 @@ constexpr Adm_Field_Info zone_A[] = {{"minX", 0x077773, 0},         {"maxX", 0x0
                                      {"minElevation", 0x077773, 0}, {"maxElevation", 0x077773, 0},
                                      {"minAzimuth", 0x077773, 0},   {"maxAzimuth", 0x077773, 0}};
 constexpr Adm_Field_Info matrix_E[] = {{"coefficient", 0x077777, Kind_coefficient}};
-constexpr Adm_Field_Info coefficient_A[] = {{"gainUnit", 0x077773, 0}, {"gain", 0x077773, 0},
-                                            {"gainVar", 0x077573, 0},  {"phase", 0x077573, 0},
-                                            {"phaseVar", 0x077573, 0}, {"delay", 0x077573, 0},
-                                            {"delayVar", 0x077573, 0}};
+constexpr Adm_Field_Info coefficient_A[] = {
+    {"gainUnit", 0x077773, 0}, {"gain", 0x077773, 0},  {"gainVar", 0x077573, 0}, {"phase", 0x077573, 0},
+    {"phaseVar", 0x077573, 0}, {"delay", 0x077573, 0}, {"delayVar", 0x077573, 0}};
 constexpr Adm_Field_Info value_set_A[] = {{"alternativeValueSetID", 0x077773, 0}};
 constexpr Adm_Field_Info frequency_A[] = {{"typeDefinition", 0x077773, 0}};
 constexpr Adm_Field_Info profile_A[] = {

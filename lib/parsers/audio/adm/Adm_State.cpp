@@ -25,8 +25,7 @@ Adm_State::Adm_State() {
 
 void Adm_State::Reset_For_Frame() {
     // A track list handed over from a chna chunk survives frames that carry no transport track format.
-    const bool keep_tracks =
-        Kinds[Kind_transportTrackFormat].Items.empty() && !Kinds[Kind_audioTrack].Items.empty();
+    const bool keep_tracks = Kinds[Kind_transportTrackFormat].Items.empty() && !Kinds[Kind_audioTrack].Items.empty();
     for (std::size_t k = 0; k < Adm_Kind_Count; ++k)
         if (!(keep_tracks && k == Kind_audioTrack)) Kinds[k].Items.clear();
     Stored_Items = keep_tracks ? Kinds[Kind_audioTrack].Items.size() : 0;

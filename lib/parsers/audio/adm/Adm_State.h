@@ -140,8 +140,8 @@ public:
 
 // ---- Conformance messages ----
 void Add_Message(Adm_Item& item, Adm_Severity severity, const Adm_Message& message, Adm_Constraint_Set set);
-void Add_Coded_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind,
-                       std::uint8_t value, Adm_Constraint_Set set);
+void Add_Coded_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind, std::uint8_t value,
+                       Adm_Constraint_Set set);
 void Add_Coded_Value_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind,
                              Adm_State& state, const std::string& value, Adm_Constraint_Set set);
 // number all ones: no number.

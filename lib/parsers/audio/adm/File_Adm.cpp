@@ -78,8 +78,8 @@ void File_Adm::Parse_Whole_Buffer() {
             }
         const std::uint64_t skip = at == std::string_view::npos ? size : at + end_tag.size();
         if (at == std::string_view::npos || level == Adm_State::Levels ||
-            State->Scanner.Init(data + skip, static_cast<std::uint32_t>(std::min<std::uint64_t>(size - skip, UINT32_MAX))) !=
-                0) {
+            State->Scanner.Init(data + skip,
+                                static_cast<std::uint32_t>(std::min<std::uint64_t>(size - skip, UINT32_MAX))) != 0) {
             Element_Read_Offset = size;
             Run_Finishing();
             return;
@@ -113,8 +113,7 @@ void File_Adm::Parse_Whole_Buffer() {
     }
     if (!Is_Accepted()) {
         // A top-level trial gives up on an XML document that shows no ADM element within the detection limit.
-        if (!Is_Sub_Parser && Source_Offset + Buffer_Cursor >= Detection_Limit && Detection_Limit != 0)
-            Reject_Parser();
+        if (!Is_Sub_Parser && Source_Offset + Buffer_Cursor >= Detection_Limit && Detection_Limit != 0) Reject_Parser();
         return;
     }
     if (!State->Dropped_Block_Counts.empty() && !State->Partial_Parsing && Document_Size > Partial_Parsing_Size) {
@@ -122,7 +121,8 @@ void File_Adm::Parse_Whole_Buffer() {
         Resume_Pending = 1;
     }
     if (result != 0 && Document_Size > Size_Hint_Threshold && State->Buffer_Size_Hint && Source_Size != No_Value) {
-        const std::uint64_t after = Source_Size > Source_Offset + Buffer_Length ? Source_Size - Source_Offset - Buffer_Length : 0;
+        const std::uint64_t after =
+            Source_Size > Source_Offset + Buffer_Length ? Source_Size - Source_Offset - Buffer_Length : 0;
         if (after > Size_Hint_Threshold)
             *State->Buffer_Size_Hint = Size_Hint_Threshold;
         else if (after >= Smallest_Size_Hint)

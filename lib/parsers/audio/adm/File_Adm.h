@@ -26,8 +26,8 @@ public:
     ~File_Adm() override;
 
     // ---- Set by the creating container ----
-    std::string Muxing_Mode;       // how the document was carried ("axml", "bxml", ...)
-    float Container_Duration = 0;  // seconds of the carrying audio; 0: not given
+    std::string Muxing_Mode;         // how the document was carried ("axml", "bxml", ...)
+    float Container_Duration = 0;    // seconds of the carrying audio; 0: not given
     std::uint64_t Document_Size = 0; // declared size of the document; 0: not given
     // The next buffer is to be resumed after the last "</audioChannelFormat>" (partial parsing of huge
     // documents); the feeder clears it when it withdraws the request.

@@ -57,9 +57,13 @@ std::string Mode_Name(const std::string& dialogue, const Adm_Item* kinds) {
     };
     static constexpr Names table[3] = {
         {"0", 0, {{"1", "Music"}, {"2", "Effect"}, {nullptr, nullptr}, {nullptr, nullptr}}, "No Dialogue"},
-        {"1", 1, {{"3", "Spoken Subtitle"}, {"4", "Visually Impaired"}, {"5", "Commentary"}, {"6", "Emergency"}},
+        {"1",
+         1,
+         {{"3", "Spoken Subtitle"}, {"4", "Visually Impaired"}, {"5", "Commentary"}, {"6", "Emergency"}},
          "Dialogue"},
-        {"2", 2, {{"1", "Complete Main"}, {"2", "Mixed (Mixed)"}, {"3", "Hearing Impaired"}, {nullptr, nullptr}},
+        {"2",
+         2,
+         {{"1", "Complete Main"}, {"2", "Mixed (Mixed)"}, {"3", "Hearing Impaired"}, {nullptr, nullptr}},
          "Mixed"},
     };
     for (const Names& names : table) {
@@ -119,8 +123,7 @@ void File_Adm::Fill_Link_Fields(const std::string& field, Adm_Item& source, std:
         if (!quiet && !Query_Field_By_Name(StreamKind::Audio, Audio_Position, "Transport0").empty() &&
             link != std::string::npos && field.find(' ') < link && !all_zero)
             source.Messages[Warning][General].push_back(":transportTrackFormat:audioTrack:audioTrackUIDRef:\"" +
-                                                        reference +
-                                                        "\" is referenced but its description is missing");
+                                                        reference + "\" is referenced but its description is missing");
     }
     if (positions.empty()) return;
     Fill_Field_By_Name_String(StreamKind::Audio, Audio_Position, field.c_str(), Join(positions, " + "));
@@ -209,10 +212,14 @@ void File_Adm::Populate_Streams() {
     static constexpr struct {
         Adm_Kind Kind;
         const char* Field;
-    } counts[] = {{Kind_audioProgramme, "NumberOfProgrammes"},       {Kind_audioContent, "NumberOfContents"},
-                  {Kind_audioObject, "NumberOfObjects"},             {Kind_audioPackFormat, "NumberOfPackFormats"},
-                  {Kind_audioChannelFormat, "NumberOfChannelFormats"}, {Kind_audioTrackUID, "NumberOfTrackUIDs"},
-                  {Kind_audioTrackFormat, "NumberOfTrackFormats"},   {Kind_audioStreamFormat, "NumberOfStreamFormats"}};
+    } counts[] = {{Kind_audioProgramme, "NumberOfProgrammes"},
+                  {Kind_audioContent, "NumberOfContents"},
+                  {Kind_audioObject, "NumberOfObjects"},
+                  {Kind_audioPackFormat, "NumberOfPackFormats"},
+                  {Kind_audioChannelFormat, "NumberOfChannelFormats"},
+                  {Kind_audioTrackUID, "NumberOfTrackUIDs"},
+                  {Kind_audioTrackFormat, "NumberOfTrackFormats"},
+                  {Kind_audioStreamFormat, "NumberOfStreamFormats"}};
     for (const auto& count : counts) {
         if (partial_display && count.Kind >= Kind_audioTrackUID) continue;
         if (!state.Kinds[count.Kind].Items.empty())
@@ -338,8 +345,8 @@ void File_Adm::Populate_Streams() {
         text(prefix, "Title", title);
         merge(prefix + " Label", labels(item, 0, Kind_audioProgrammeLabel, label_running));
         text(prefix, "Language", Attribute(item, 2));
-        for (const char* word : {"Start", "Start/String", "Start/TimeCode", "Start/TimeCodeSubFrames",
-                                 "Start/TimeCodeSamples"})
+        for (const char* word :
+             {"Start", "Start/String", "Start/TimeCode", "Start/TimeCodeSubFrames", "Start/TimeCodeSamples"})
             if (!Attribute(item, 3).empty()) text(prefix, word, Attribute(item, 3));
         for (const char* word : {"End", "End/String", "End/TimeCode", "End/TimeCodeSubFrames", "End/TimeCodeSamples"})
             if (!Attribute(item, 4).empty()) text(prefix, word, Attribute(item, 4));
@@ -385,8 +392,8 @@ void File_Adm::Populate_Streams() {
         std::vector<std::string> modes;
         const std::vector<Adm_Item>& dialogues = state.Kinds[Kind_dialogue].Items;
         for (const std::string& dialogue : List(item, 3)) {
-            modes.push_back(Mode_Name(dialogue, dialogue_running < dialogues.size() ? &dialogues[dialogue_running]
-                                                                                    : nullptr));
+            modes.push_back(
+                Mode_Name(dialogue, dialogue_running < dialogues.size() ? &dialogues[dialogue_running] : nullptr));
             ++dialogue_running;
         }
         merge(prefix + " Mode", modes);
@@ -510,8 +517,8 @@ void File_Adm::Populate_Streams() {
     for (std::size_t k = 0; k < Adm_Kind_Count; ++k) {
         rendered.Counters = {};
         for (std::size_t n = 0; n < state.Kinds[k].Items.size(); ++n)
-            Render_Item_Messages(state, static_cast<Adm_Kind>(k), n, Adm_Schema[k].Name, rendered,
-                                 warnings_are_errors, has_advss, has_dolby_e);
+            Render_Item_Messages(state, static_cast<Adm_Kind>(k), n, Adm_Schema[k].Name, rendered, warnings_are_errors,
+                                 has_advss, has_dolby_e);
     }
     static constexpr const char* groups[3] = {"Errors", "Warnings", "Infos"};
     for (std::size_t slot = 0; slot < 3; ++slot) {

@@ -335,7 +335,8 @@ void File_Riff::Parse_Chna() {
         Skip_Text_ISO_8859_1(11, "packRef");
         Skip_UInt8("pad");
         Pop_Element();
-        if (table && Is_Element_Usable()) Add_Adm_Chna_Track_Uid(*table, track_index, vosk::WideString().Decode_Utf8(uid));
+        if (table && Is_Element_Usable())
+            Add_Adm_Chna_Track_Uid(*table, track_index, vosk::WideString().Decode_Utf8(uid));
     }
     if (!Is_Element_Usable()) return;
 
