@@ -98,6 +98,11 @@ void File_Adm::Parse_Whole_Buffer() {
                 return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == 0xEF || c == 0xBB || c == 0xBF;
             });
             if (!blank) {
+                if (Trace_Active) {
+                    Push_Element_Named("XML data");
+                    Trace_Field_Add_String("XML data", "(" + std::to_string(size) + " bytes, not XML)");
+                    Pop_Element();
+                }
                 Reject_Parser();
                 return;
             }
@@ -105,6 +110,11 @@ void File_Adm::Parse_Whole_Buffer() {
     }
 
     if (!Is_Accepted() && State->Item_Count() != 0) Accept_Parser("ADM");
+    if (Trace_Active && consumed != 0) {
+        Push_Element_Named("XML data");
+        Trace_Field_Add_String("XML data", "(" + std::to_string(consumed) + " bytes)");
+        Pop_Element();
+    }
     if (consumed < size) {
         Buffer_Cursor += consumed;
         Mark_Element_Waiting();
