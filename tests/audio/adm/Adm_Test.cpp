@@ -5,9 +5,12 @@
 #include "parsers/audio/adm/File_Adm.h"
 
 #include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
+#include "core/Report_Composition.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "support/Parser_Run.h"
 #include "support/Riff_Writer.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -720,6 +723,24 @@ TEST(Adm, LeavesTheProcessLocaleAlone) {
     b.join();
     EXPECT_EQ(first, expected);
     EXPECT_EQ(second, expected);
+}
+
+TEST(Adm, GraphOfAFile) {
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string document = Reference();
+    const std::string path = folder.Write("reference.xml", std::vector<std::uint8_t>(document.begin(), document.end()));
+    orbicle::Orbicle_Internal analysis;
+    orbicle::Global_Config& config = orbicle::Global_Config::Instance();
+    config.Set_Option(u"Inform", u"Graph_Adm_Dot");
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    analysis.Open_File(name);
+    const std::string dot = orbicle::Compose_Library_Report(analysis).Encode_Utf8();
+    config.Set_Option(u"Inform", u"");
+    for (const char* node : {"Audio_Programme0 [", "Audio_Content0 [", "Audio_Object0 [", "Audio_PackFormat0 [",
+                             "Main", "Dialog", "Stereo"})
+        EXPECT_NE(dot.find(node), std::string::npos) << node << "\n" << dot;
 }
 
 } // namespace adm_test
