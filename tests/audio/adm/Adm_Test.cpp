@@ -1,6 +1,7 @@
 // ADM documents written as text by the tests: recognition, the stream fill, restartable reading across buffers,
 // the message store and its rendering, the generic, identifier and label checks, the chna hand-over and the
 // carriage in WAV files, and hostile input.
+#include "parsers/Stream_Parsers.h"
 #include "parsers/audio/adm/Adm_State.h"
 #include "parsers/audio/adm/File_Adm.h"
 
@@ -16,6 +17,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -738,9 +740,26 @@ TEST(Adm, GraphOfAFile) {
     analysis.Open_File(name);
     const std::string dot = orbicle::Compose_Library_Report(analysis).Encode_Utf8();
     config.Set_Option(u"Inform", u"");
-    for (const char* node : {"Audio_Programme0 [", "Audio_Content0 [", "Audio_Object0 [", "Audio_PackFormat0 [",
-                             "Main", "Dialog", "Stereo"})
+    for (const char* node : {"Audio_Programme0 [", "Audio_Content0 [", "Audio_Object0 [", "Audio_PackFormat0 [", "Main",
+                             "Dialog", "Stereo"})
         EXPECT_NE(dot.find(node), std::string::npos) << node << "\n" << dot;
+}
+
+TEST(Adm, DocumentIdsForTheContainerChecks) {
+    File_Adm unread;
+    EXPECT_FALSE(orbicle::Get_Adm_Document_Ids(unread).has_value());
+    Adm_Run run;
+    orbicle::Set_Adm_Source_Chunk(run.Parser, "axml");
+    run.Run(Reference());
+    const std::optional<orbicle::Adm_Document_Ids> ids = orbicle::Get_Adm_Document_Ids(run.Parser);
+    ASSERT_TRUE(ids.has_value());
+    EXPECT_EQ(Audio(run, "Metadata_MuxingMode"), "axml");
+    EXPECT_FALSE(ids->Has_Audio_MXF_LookUp);
+    EXPECT_EQ(ids->Audio_Format_Extended_Count, 1u);
+    EXPECT_EQ(ids->Element_IDs.at("audioPackFormat"), std::vector<std::string>{"AP_00011001"});
+    EXPECT_EQ(ids->Element_IDs.at("audioTrackUID"), (std::vector<std::string>{"ATU_00000001", "ATU_00000002"}));
+    EXPECT_EQ(ids->Track_Uid_Refs.at("ATU_00000002").Channel_Format, "AC_00011002");
+    EXPECT_EQ(ids->Programmes.at("APR_1001").First_Label, "Main mix");
 }
 
 } // namespace adm_test
