@@ -1,4 +1,4 @@
-// Adm_Read_Tool: reads one ADM document through the list interface and prints the Audio stream's counts. Run by
+// Adm_Read_Tool: reads one ADM document through the list interface, with the ADM parser forced, and prints the Audio stream's counts. Run by
 // adm_vs_xmllint.sh.
 //
 //     Adm_Read_Tool FILE
@@ -15,6 +15,8 @@ int main(int argc, char** argv) {
     vosk::WideString name;
     name.Decode_Utf8(argv[1]);
     orbicle::AnalysisList list;
+    // The ADM parser itself, not the trial of every format before it.
+    list.Set_Option(u"File_ForceParser", u"Adm");
     if (list.Open(name) != 1) {
         std::fprintf(stderr, "Adm_Read_Tool: %s not read\n", argv[1]);
         return 1;
