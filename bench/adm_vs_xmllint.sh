@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An ADM document of 16 Objects channel formats with 2,500 blocks each (about 11 MB, some 160,000 items) read and
-# described through the list interface with the ADM parser forced (build/bench/Adm_Read_Tool), against `xmllint --stream --noout` reading the
-# same file, both from the page cache, in one run. Best of three runs each; the ratio library / xmllint (target: at
-# most 1).
+# described through the list interface with the ADM parser forced (build/bench/Adm_Read_Tool), against
+# `xmllint --stream --noout` reading the same file, both from the page cache, in one run. Best of three runs each;
+# the ratio library / xmllint (target: at most 1).
 #
 #   bench/adm_vs_xmllint.sh [Adm_Read_Tool] [scratch folder]
 set -euo pipefail
