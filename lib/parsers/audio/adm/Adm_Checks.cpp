@@ -412,7 +412,7 @@ void Check_Labels(Adm_State& state, Adm_Kind kind, std::uint64_t n, std::size_t 
             if (d == table[i]) found = i + 1;
         if (found > 0) {
             if (v >= 0 && v != found) {
-                char digits[8];
+                char digits[24];
                 std::snprintf(digits, sizeof(digits), "%04lx", found);
                 Add_Item_Message(p, Error, kind, n,
                                  ":" + ln + ":" + ln + " attribute value " + Quoted(l) + " shall be " + Quoted(digits) +

@@ -87,6 +87,7 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
         const std::string c = ":" + Get_Element_Name(info.Elements[j].Name);
         for (std::size_t position = 0; position < n; ++position) {
             Adm_Item& child = children[children.size() - n + position];
+            if (child.Messages.Empty()) continue;
             for (std::size_t s = 0; s < 3; ++s)
                 for (std::size_t t = 0; t < Adm_Constraint_Set_Count; ++t) {
                     for (const Adm_Message& m : child.Messages[s][t]) {
@@ -112,6 +113,7 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
 void Render_Item_Messages(const Adm_State& state, Adm_Kind kind, std::uint64_t number, const char* short_name,
                           Render_Lists& lists, bool warnings_are_errors, bool advss, bool dolby_e) {
     const Adm_Item& item = state.Kinds[kind].Items[number];
+    if (item.Messages.Empty()) return;
     for (std::size_t s = 0; s < 3; ++s)
         for (std::size_t t = 0; t < Adm_Constraint_Set_Count; ++t) {
             if (((t == Atmos_Master_1_0 || t == Atmos_Master_1_1) && !state.Atmos_Master) ||

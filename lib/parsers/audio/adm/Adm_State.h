@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,7 +40,39 @@ extern const char* const Constraint_Suffixes[Adm_Constraint_Set_Count];
 
 // A message: a path message (":" location, then text) or a coded message (a zero byte, then the code bytes).
 using Adm_Message = std::string;
-using Message_Store = std::array<std::array<std::vector<Adm_Message>, Adm_Constraint_Set_Count>, 3>;
+using Message_Lists = std::array<std::vector<Adm_Message>, Adm_Constraint_Set_Count>;
+
+// The messages of one item by severity and constraint set. Most items never get one: the lists are made on the
+// first write, so an item stays small.
+class Message_Store {
+public:
+    using Table = std::array<Message_Lists, 3>;
+
+    Message_Store() = default;
+    Message_Store(const Message_Store& other) : Data(other.Data ? std::make_unique<Table>(*other.Data) : nullptr) {}
+    Message_Store& operator=(const Message_Store& other) {
+        if (this != &other) Data = other.Data ? std::make_unique<Table>(*other.Data) : nullptr;
+        return *this;
+    }
+    Message_Store(Message_Store&&) noexcept = default;
+    Message_Store& operator=(Message_Store&&) noexcept = default;
+
+    Message_Lists& operator[](std::size_t severity) {
+        if (!Data) Data = std::make_unique<Table>();
+        return (*Data)[severity];
+    }
+    const Message_Lists& operator[](std::size_t severity) const { return Lists()[severity]; }
+    bool Empty() const { return !Data; }
+    Table::const_iterator begin() const { return Lists().begin(); }
+    Table::const_iterator end() const { return Lists().end(); }
+
+private:
+    const Table& Lists() const {
+        static const Table empty{};
+        return Data ? *Data : empty;
+    }
+    std::unique_ptr<Table> Data;
+};
 
 struct Adm_Item {
     std::vector<std::string> Attributes;
