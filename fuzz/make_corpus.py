@@ -2108,6 +2108,53 @@ def usac_seeds():
     }
 
 
+def adm_seeds():
+    """Seeds of the ADM target (Fuzz_Adm.cpp): a small reference document whole and in 7-byte buffers, the same as
+    a sub-parser with a document size and chna tracks (T1), an ebuCore wrapper with two format elements, an S-ADM
+    frame root without version, and a document with unknown, repeated and malformed pieces."""
+    def channel(number, label):
+        return (b'<audioChannelFormat audioChannelFormatID="AC_0001100%d" audioChannelFormatName="C%d" '
+                b'typeLabel="0001" typeDefinition="DirectSpeakers"><audioBlockFormat '
+                b'audioBlockFormatID="AB_0001100%d_00000001"><speakerLabel>%s</speakerLabel>'
+                b'<position coordinate="azimuth">30.0</position><position coordinate="elevation">0.0</position>'
+                b'</audioBlockFormat></audioChannelFormat>' % (number, number, number, label))
+    body = (b'<audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="Main" audioProgrammeLanguage="en">'
+            b'<audioProgrammeLabel language="eng">Main mix</audioProgrammeLabel>'
+            b'<audioContentIDRef>ACO_1001</audioContentIDRef></audioProgramme>'
+            b'<audioContent audioContentID="ACO_1001" audioContentName="Dialog">'
+            b'<audioObjectIDRef>AO_1001</audioObjectIDRef><dialogue dialogueContentKind="2">1</dialogue></audioContent>'
+            b'<audioObject audioObjectID="AO_1001" audioObjectName="Stereo"><audioPackFormatIDRef>AP_00011001'
+            b'</audioPackFormatIDRef><audioTrackUIDRef>ATU_00000001</audioTrackUIDRef></audioObject>'
+            b'<audioPackFormat audioPackFormatID="AP_00011001" audioPackFormatName="Stereo" typeLabel="0001">'
+            b'<audioChannelFormatIDRef>AC_00011001</audioChannelFormatIDRef>'
+            b'<audioChannelFormatIDRef>AC_00011002</audioChannelFormatIDRef></audioPackFormat>' +
+            channel(1, b"M+030") + channel(2, b"M-030") +
+            b'<audioTrackUID UID="ATU_00000001" sampleRate="48000" bitDepth="24"><audioChannelFormatIDRef>'
+            b'AC_00011001</audioChannelFormatIDRef></audioTrackUID>')
+    reference = b'<?xml version="1.0"?><audioFormatExtended version="ITU-R_BS.2076-2">' + body + \
+        b'</audioFormatExtended>'
+    ebucore = (b'<ebuCoreMain xmlns="urn:ebu:metadata-schema:ebuCore_2016"><coreMetadata><format>'
+               b'<audioFormatExtended version="ITU-R_BS.2076-1">' + body[:300] + b'</audioFormatExtended></format>'
+               b'<format><audioFormatExtended>' + body + b'</audioFormatExtended></format></coreMetadata></ebuCoreMain>')
+    frame = (b'<frame><frameHeader><frameFormat frameFormatID="FF_00000001" start="00:00:00.00000" '
+             b'duration="00:00:00.02000" type="full"/></frameHeader><audioFormatExtended>' + body +
+             b'</audioFormatExtended></frame>')
+    odd = (b'\xEF\xBB\xBF<audioFormatExtended version="ITU-R_BS.2076-9x"><audioProgramme foo="1" '
+           b'audioProgrammeName="a" audioProgrammeName="b"><foo/><!-- c --><foo/><audioContentIDRef x="1">'
+           b'ACO_0005</audioContentIDRef></audioProgramme><audioPackFormat audioPackFormatID="AP_0001100">'
+           b'<audioChannelFormatIDRef>ac_0001100a</audioChannelFormatIDRef></audioPackFormat>'
+           b'<audioTrack trackID="70000"/><audioObject audioObjectID="AO_1001"><gain>1</gain><unknown><a><b>'
+           b'</b></a></unknown></audioObject>')
+    return {
+        "reference": reference + trailer(),
+        "reference-pieces": reference + trailer(sizes=(7, 7, 7, 7)),
+        "sub-parser-chna": reference + trailer(flags=T1, choice=2, seek_value=len(reference), sizes=(100, 0, 0, 0)),
+        "ebucore": ebucore + trailer(sizes=(64, 0, 0, 0)),
+        "frame": frame + trailer(),
+        "odd": odd + trailer(flags=TRACE),
+    }
+
+
 def dolbye_seeds():
     """Seeds of the Dolby E target (Fuzz_DolbyE.cpp): short frames of 16-, 20- and 24-bit words, plain and keyed,
     with a time code, a description, AC-3 metadata and evolution data, as a raw stream (even choice) and frame by
@@ -5099,7 +5146,7 @@ def main():
     mpega, flac = audio_file_seeds()
     for target, seeds in (("mpegv", mpegv), ("mpeg4v", mpeg4v), ("vc1", vc1), ("vc3", vc3), ("hdr_metadata", hdr_metadata), ("dolbyvision", dolbyvision), ("dvdif", dvdif), ("registry", registry), ("eia608", eia608), ("trelvox", trelvox),
                           ("mpeg4", mpeg4), ("riff", riff), ("mxf", mxf), ("mk", mk), ("pcm", pcm),
-                          ("smptest0337", smptest0337), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("ac4", ac4_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("dolbyaudiometadata", dolbyaudiometadata_seeds()), ("dolbye", dolbye_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
+                          ("smptest0337", smptest0337), ("adm", adm_seeds()), ("aac", aac), ("usac", usac), ("ac3", ac3_seeds()), ("ac4", ac4_seeds()), ("dts", dts_seeds()), ("dtsuhd", dtsuhd_seeds()), ("dolbyaudiometadata", dolbyaudiometadata_seeds()), ("dolbye", dolbye_seeds()), ("p2_clip", p2), ("mpeg4_timecode", mpeg4_timecode),
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),

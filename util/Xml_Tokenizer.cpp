@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t Not_Found = UINT32_MAX;
 // Set beside the pending level count while an interrupted skip has not been completed.
 constexpr uint32_t Flag_Skip_Interrupted = 0x4;
-constexpr uint32_t Pending_Mask = 0xFF000000;
 
 bool Is_Space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -109,6 +108,7 @@ int Xml_Scanner::Init(const void* bytes, uint32_t count, uint32_t reserved) {
     Current_ = nullptr;
     Left_ = 0;
     Flags_ = 0;
+    Pending_Levels_ = 0;
     if (reserved || !bytes) return -1;
     Cursor c{static_cast<const char*>(bytes), count};
     if (c.n >= 4 && std::memcmp(c.p, "\xEF\xBB\xBF", 3) == 0) c.Advance(3);
@@ -158,7 +158,7 @@ int Xml_Scanner::Skip_Attributes() {
 
 // Passes over content until the given number of end tags has closed. When the data ends first, the scanner
 // waits at the start of the cut construct with the levels still open kept in the flags.
-int Xml_Scanner::Skip_Levels(uint32_t levels) {
+int Xml_Scanner::Skip_Levels(uint64_t levels) {
     Cursor c{Current_, Left_};
     uint64_t open = levels;
     for (;;) {
@@ -219,21 +219,21 @@ int Xml_Scanner::Skip_Levels(uint32_t levels) {
     }
     Current_ = c.p;
     Left_ = c.n;
-    const uint64_t pending = std::min<uint64_t>(open - 1, 0xFF);
-    Flags_ = (Flags_ & ~(Pending_Mask | Flag_Has_Content)) | Flag_Skip_Interrupted |
-             static_cast<uint32_t>(pending << Pending_Levels_Shift);
+    Pending_Levels_ = open - 1;
+    Flags_ = (Flags_ & ~Flag_Has_Content) | Flag_Skip_Interrupted;
     return 1;
 }
 
 int Xml_Scanner::Leave_Element() {
-    uint32_t levels = 1;
+    uint64_t levels = 1;
     if (Flags_ & Flag_Skip_Interrupted) {
-        levels += Flags_ >> Pending_Levels_Shift;
+        levels += Pending_Levels_;
     } else if (Flags_ & Flag_In_Start_Tag) {
         if (Skip_Attributes()) return 1;
         if (Flags_ & Flag_Has_Content) ++levels; // the child whose start tag was being read
     }
-    Flags_ &= ~(Pending_Mask | Flag_Skip_Interrupted | Flag_Has_Content);
+    Flags_ &= ~(Flag_Skip_Interrupted | Flag_Has_Content);
+    Pending_Levels_ = 0;
     return Skip_Levels(levels);
 }
 

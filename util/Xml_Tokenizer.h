@@ -23,9 +23,8 @@ struct Xml_Span {
 
 class Xml_Scanner {
 public:
-    static constexpr uint32_t Flag_In_Start_Tag = 0x1;   // between an element's name and its ">"
-    static constexpr uint32_t Flag_Has_Content = 0x2;    // the current element's content is not consumed
-    static constexpr uint32_t Pending_Levels_Shift = 24; // levels an interrupted skip still has to close
+    static constexpr uint32_t Flag_In_Start_Tag = 0x1; // between an element's name and its ">"
+    static constexpr uint32_t Flag_Has_Content = 0x2;  // the current element's content is not consumed
 
     // Passes over a UTF-8 byte-order mark and white space, then needs "<". -1 when reserved is not 0 or no
     // "<" comes first (the scanner then yields nothing).
@@ -52,11 +51,13 @@ public:
     int Get_Value(Xml_Span& value);
 
 private:
-    int Skip_Levels(uint32_t levels);
+    int Skip_Levels(uint64_t levels);
 
     const char* Current_ = nullptr;
     uint32_t Left_ = 0;
     uint32_t Flags_ = 0;
+    // Levels an interrupted skip still has to close, kept whole: a skip of any depth resumes at the right level.
+    uint64_t Pending_Levels_ = 0;
 };
 
 // strcmp-like comparison of a span with a null-terminated text: 0 when equal, else the difference of the

@@ -34,6 +34,7 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/ac4/File_Ac4.h"
+#include "parsers/audio/adm/File_Adm.h"
 #include "parsers/audio/dat/File_Dat.h"
 #include "parsers/audio/dolbye/File_DolbyE.h"
 #include "parsers/audio/dts/File_Dts.h"
@@ -145,7 +146,7 @@ constexpr Parser_Factory Make_Aaf = &Construct<File_Aaf>;
 constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = &Construct<File_Ac4>;
 constexpr Parser_Factory Make_Ace = nullptr;
-constexpr Parser_Factory Make_Adm = nullptr;
+constexpr Parser_Factory Make_Adm = &Construct<File_Adm>;
 constexpr Parser_Factory Make_Als = &Construct<File_Als>;
 constexpr Parser_Factory Make_AmigaIcon = nullptr;
 constexpr Parser_Factory Make_Amr = &Construct<File_Amr>;

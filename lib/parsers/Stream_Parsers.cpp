@@ -11,6 +11,7 @@
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/ac4/File_Ac4.h"
+#include "parsers/audio/adm/File_Adm.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
@@ -547,7 +548,7 @@ Ancillary_Picture_Feed* Get_Ancillary_Picture_Feed(File__Analyze* parser) {
 }
 
 std::unique_ptr<File__Analyze> Make_Adm_Parser() {
-    return nullptr;
+    return std::make_unique<File_Adm>();
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser() {
@@ -586,14 +587,58 @@ std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser() {
     return std::make_unique<File_DolbyAudioMetadata>(true);
 }
 
-void Set_Adm_Source_Chunk(File__Analyze&, const char*) {}
+void Set_Adm_Source_Chunk(File__Analyze& parser, const char* chunk) {
+    if (auto* adm = dynamic_cast<File_Adm*>(&parser)) adm->Muxing_Mode = chunk ? chunk : "";
+}
 
-void Copy_Adm_Chna(File__Analyze&, const File__Analyze*) {}
+void Copy_Adm_Chna(File__Analyze& to, const File__Analyze* from) {
+    if (auto* adm = dynamic_cast<File_Adm*>(&to)) adm->Copy_Chna_From(dynamic_cast<const File_Adm*>(from));
+}
 
-void Add_Adm_Chna_Track_Uid(File__Analyze&, std::uint64_t, const vosk::WideString&) {}
+void Add_Adm_Chna_Track_Uid(File__Analyze& parser, std::uint64_t track_index, const vosk::WideString& uid) {
+    auto* adm = dynamic_cast<File_Adm*>(&parser);
+    if (adm && track_index <= UINT32_MAX)
+        adm->Add_Chna_Track_Uid(static_cast<std::uint32_t>(track_index), uid.Encode_Utf8());
+}
 
-std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze&) {
-    return std::nullopt;
+void Set_Adm_Container_Duration(File__Analyze& parser, float seconds) {
+    if (auto* adm = dynamic_cast<File_Adm*>(&parser)) adm->Container_Duration = seconds;
+}
+
+void Set_Adm_Document_Size(File__Analyze& parser, std::uint64_t size) {
+    if (auto* adm = dynamic_cast<File_Adm*>(&parser)) adm->Document_Size = size;
+}
+
+bool Is_Adm_Resume_Pending(const File__Analyze& parser) {
+    const auto* adm = dynamic_cast<const File_Adm*>(&parser);
+    return adm && adm->Resume_Pending;
+}
+
+void Clear_Adm_Resume_Pending(File__Analyze& parser) {
+    if (auto* adm = dynamic_cast<File_Adm*>(&parser)) adm->Resume_Pending = 0;
+}
+
+std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze& parser) {
+    const auto* adm = dynamic_cast<const File_Adm*>(&parser);
+    if (!adm || !adm->Is_Accepted()) return std::nullopt;
+    Adm_Document_Ids ids;
+    ids.Has_Audio_MXF_LookUp = adm->Has_MXF_LookUp();
+    ids.Audio_Format_Extended_Count = adm->Count_AudioFormatExtended();
+    for (const char* name : {"audioProgramme", "audioContent", "audioObject", "audioPackFormat", "audioChannelFormat",
+                             "audioTrackUID", "audioTrackFormat", "audioStreamFormat"})
+        ids.Element_IDs[name] = adm->Get_Ids_Of_Kind(name);
+    for (const std::string& uid : ids.Element_IDs["audioTrackUID"]) {
+        if (ids.Track_Uid_Refs.count(uid)) continue;
+        Adm_Track_Uid_Refs refs;
+        if (adm->Get_TrackUID_Refs(uid, refs.Track_Format, refs.Channel_Format, refs.Pack_Format))
+            ids.Track_Uid_Refs[uid] = refs;
+    }
+    for (const std::string& id : ids.Element_IDs["audioProgramme"]) {
+        if (ids.Programmes.count(id)) continue;
+        Adm_Programme_Texts texts;
+        if (adm->Get_Programme_Name_And_Label(id, texts.Name, texts.First_Label)) ids.Programmes[id] = texts;
+    }
+    return ids;
 }
 
 void Fill_Iab_Adm_Summary(File__Analyze&) {}
@@ -780,7 +825,9 @@ std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze& parser) {
     return dolby_e ? dolby_e->GuardBand_After : 0;
 }
 
-void Set_Adm_MuxingMode(File__Analyze&, const vosk::WideString&) {}
+void Set_Adm_MuxingMode(File__Analyze& parser, const vosk::WideString& text) {
+    if (auto* adm = dynamic_cast<File_Adm*>(&parser)) adm->Muxing_Mode = text.Encode_Utf8();
+}
 
 std::unique_ptr<File__Analyze> Make_Png_Parser() {
     return nullptr;

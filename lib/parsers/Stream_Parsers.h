@@ -254,6 +254,12 @@ std::unique_ptr<File__Analyze> Make_Xml_DolbyAudioMetadata_Parser();
 void Set_Adm_Source_Chunk(File__Analyze& parser, const char* chunk);
 void Copy_Adm_Chna(File__Analyze& to, const File__Analyze* from);
 void Add_Adm_Chna_Track_Uid(File__Analyze& parser, std::uint64_t track_index, const vosk::WideString& uid);
+// The duration of the carrying audio (seconds), the declared size of the document, and the tail request of a
+// document too large to be read whole (the parser asks to resume after the last channel format of the next buffer).
+void Set_Adm_Container_Duration(File__Analyze& parser, float seconds);
+void Set_Adm_Document_Size(File__Analyze& parser, std::uint64_t size);
+bool Is_Adm_Resume_Pending(const File__Analyze& parser);
+void Clear_Adm_Resume_Pending(File__Analyze& parser);
 // What the MXF sub-descriptor checks read of the document an ADM parser parsed: whether an audioTrackUID has an
 // audioMXFLookUp element, the number of audioFormatExtended elements, the IDs of the elements of each name in
 // document order, the first audioTrackFormatIDRef, audioChannelFormatIDRef and audioPackFormatIDRef of the first

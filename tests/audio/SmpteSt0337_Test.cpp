@@ -596,10 +596,13 @@ TEST(SmpteSt0337, SadmPayloadsAreInflatedWithinTheirCeiling) {
         }
     }
 
-    // Without an ADM parser the burst still says that ADM metadata is there, and how it is carried.
+    // The ADM parser describes the inflated document, and the burst says how it is carried.
+    const std::string adm = "<audioFormatExtended version=\"ITU-R_BS.2076-2\"><audioProgramme "
+                            "audioProgrammeID=\"APR_1001\" audioProgrammeName=\"Main\"/></audioFormatExtended>";
     Burst_Run run;
-    File_SmpteSt0337* parser = Run_Twice(run, Sadm_Burst(0, 1, 0, Gzip(xml)));
-    EXPECT_EQ(parser->Query_Field_By_Name(StreamKind::Audio, 0, "Metadata_Format").Encode_Utf8(), "ADM");
+    File_SmpteSt0337* parser = Run_Twice(run, Sadm_Burst(0, 1, 0, Gzip(Bytes(adm.begin(), adm.end()))));
+    EXPECT_EQ(parser->Query_Field_By_Name(StreamKind::Audio, 0, "Metadata_Format").Encode_Utf8(), "ADM, Version 2");
+    EXPECT_EQ(parser->Query_Field_By_Name(StreamKind::Audio, 0, "Programme0").Encode_Utf8(), "Main");
     EXPECT_EQ(parser->Query_Field_By_Name(StreamKind::Audio, 0, "Metadata_MuxingMode").Encode_Utf8(),
               "SMPTE ST 337 / SMPTE ST 2116 Level AX1");
 }

@@ -384,3 +384,46 @@ TEST(XmlSpan, CompareAndFind) {
 }
 
 } // namespace xml_tokenizer_test
+
+namespace xml_tokenizer_test {
+
+// An unknown element nested deeper than 255 levels and cut across buffers: the skip resumes with every level still
+// open, so its known sibling comes out at the right level, as from the whole document.
+TEST(XmlScanner, DeepSkipCutAcrossBuffersResumesAtTheRightLevel) {
+    for (const size_t depth : {size_t(300), size_t(100000)}) {
+        std::string doc = "<r><x>";
+        for (size_t i = 0; i < depth; ++i)
+            doc += "<u>";
+        for (size_t i = 0; i < depth; ++i)
+            doc += "</u>";
+        doc += "</x><k/></r><z/>";
+        for (const size_t step : {size_t(1), size_t(7), size_t(1000), doc.size()}) {
+            Xml_Scanner s;
+            size_t end = std::min(doc.size(), std::max<size_t>(step, 6));
+            ASSERT_EQ(s.Init(doc.data(), static_cast<uint32_t>(end)), 0);
+            // Each call that meets the end of the data gets a buffer that reaches one step further.
+            const auto next = [&](auto&& operation) {
+                int r;
+                while ((r = operation()) == 1 && end < doc.size()) {
+                    const size_t offset = static_cast<size_t>(s.Position() - doc.data());
+                    end = std::min(doc.size(), end + step);
+                    s.Set_Buffer(doc.data() + offset, static_cast<uint32_t>(end - offset));
+                }
+                return r;
+            };
+            Xml_Span name;
+            ASSERT_EQ(next([&] { return s.Next_Element(name); }), 0);
+            ASSERT_EQ(Text(name), "r");
+            ASSERT_EQ(next([&] { return s.Enter_Element(); }), 0);
+            ASSERT_EQ(next([&] { return s.Next_Element(name); }), 0);
+            ASSERT_EQ(Text(name), "x");
+            ASSERT_EQ(next([&] { return s.Next_Element(name); }), 0) << depth << " " << step;
+            EXPECT_EQ(Text(name), "k") << depth << " " << step;
+            EXPECT_EQ(next([&] { return s.Next_Element(name); }), -1) << depth << " " << step; // end of r
+            ASSERT_EQ(next([&] { return s.Next_Element(name); }), 0);
+            EXPECT_EQ(Text(name), "z") << depth << " " << step;
+        }
+    }
+}
+
+} // namespace xml_tokenizer_test

@@ -7,6 +7,8 @@
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace mxf_audio_track_checks_test {
 
@@ -762,6 +764,37 @@ TEST(MxfAudioTrackChecks, RiffChunkAndAdmSubDescriptors) {
         c.Setup(sets);
         sets.Parser.Check_Mxf_RIFF_ADM_SubDescriptors(c.Document);
         EXPECT_EQ(sets.Texts({c.Field}), c.Expected) << c.Name;
+    }
+
+    // The same check on documents the ADM parser read: the mapping's pack differs from the track UID's in one, and
+    // matches it in the other.
+    for (const char* pack : {"AP_00010001", "AP_00010002"}) {
+        const std::string xml = std::string("<audioFormatExtended version=\"ITU-R_BS.2076-2\"><audioTrackUID "
+                                            "UID=\"ATU_00000001\"><audioPackFormatIDRef>") +
+                                pack + "</audioPackFormatIDRef></audioTrackUID></audioFormatExtended>";
+        std::unique_ptr<orbicle::File__Analyze> adm = orbicle::Make_Adm_Parser();
+        ASSERT_NE(adm, nullptr);
+        orbicle::Analysis_Config config;
+        std::string trace;
+        adm->Attach_Analysis(&config, &trace);
+        adm->Open_Input(xml.size());
+        adm->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(xml.data()), xml.size());
+        adm->Finalize_Input();
+        const std::optional<orbicle::Adm_Document_Ids> read = orbicle::Get_Adm_Document_Ids(*adm);
+        ASSERT_TRUE(read.has_value());
+        Sets sets;
+        chna(sets, 1, {{1, "ATU_00000001", "AC_00010001_01", "AP_00010002"}});
+        sets.Chunk(Uid(3), 1, "axml");
+        sets.Generic_Stream(500, 1, "ADM");
+        sets.Parser.Check_Mxf_RIFF_ADM_SubDescriptors(&*read);
+        const std::vector<std::string> texts = sets.Texts({"MXF ADMChannelMapping ADMAudioPackFormatID"});
+        if (std::string(pack) == "AP_00010002")
+            EXPECT_TRUE(texts.empty()) << texts.front();
+        else
+            EXPECT_EQ(texts,
+                      std::vector<std::string>{"MXF ADMChannelMapping ADMAudioPackFormatID | ADMAudioPackFormatID "
+                                               "of ATU_00000001 is not the one of the audioTrackUID in the ADM "
+                                               "metadata (actual AP_00010002, expected AP_00010001)"});
     }
 }
 

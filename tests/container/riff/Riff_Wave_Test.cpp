@@ -376,7 +376,7 @@ TEST(RiffWave, ChannelsMappingReadsOnlyTheEntriesItHolds) {
     run.Run(Wave_With(chna));
     EXPECT_EQ(Count_Of(run.Trace, "audioID"), 2u);
     EXPECT_NE(run.Trace.find("ATU_00000002"), std::string::npos);
-    EXPECT_EQ(run.Parser.Adm_Parser, nullptr); // no ADM parser in this library yet
+    EXPECT_NE(run.Parser.Adm_Parser, nullptr); // the table waits there for the ADM parser of an axml chunk
     EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), "1920");
 }
 

@@ -277,7 +277,12 @@ void File_Mxf::Finish_Descriptor(const vosk::Unsigned128& descriptor_uid, const 
         const std::vector<vosk::Unsigned128> files = descriptor.SubDescriptors;
         for (const vosk::Unsigned128& file : files)
             Finish_Descriptor(file, package_uid);
-        // The MCA label fields of its ADM soundfield groups come with the MCA labels.
+        // Its ADM soundfield group labels describe the programme as a whole: their MCA fields go to Audio stream 0.
+        if (Count_Streams(StreamKind::Audio) != 0)
+            for (const vosk::Unsigned128& file : files) {
+                const auto sub = Descriptors.find(file);
+                if (sub != Descriptors.end() && sub->second.Type == 13) Fill_Mca_Label_Fields(sub->second, 0);
+            }
         return;
     }
 

@@ -10,6 +10,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/Stream_Parsers.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 
 #include <cmath>
@@ -65,13 +66,13 @@ const char16_t* Audio_Header_Form_Name(std::uint8_t form) {
     }
 }
 
-// ---- Calls into metadata parser classes that this library does not build yet ----
-// The axml/bxml and chna handlers make their parsers through Make_Adm_Parser, which answers null today, so the ADM
-// call is not reached; when that class comes, it becomes the class's call. The Dolby audio metadata calls go to
-// the creation points of Stream_Parsers.cpp.
+// ---- Calls into the metadata parser classes ----
+// The axml/bxml and chna handlers make their parsers through Make_Adm_Parser and Make_DolbyAudioMetadata_Parser.
 
 // Hands the chna table held by the first parser to the ADM parser of the axml/bxml chunk (File_Adm::Copy_Chna_From).
-void Copy_Chna_Into_Adm_Parser(File__Analyze& /*adm*/, File__Analyze& /*chna_holder*/) {}
+void Copy_Chna_Into_Adm_Parser(File__Analyze& adm, File__Analyze& chna_holder) {
+    Copy_Adm_Chna(adm, &chna_holder);
+}
 
 // Merges the Dolby audio metadata into the container's Audio stream 0, as MXF does.
 void Merge_Dolby_Metadata_Into(File__Analyze& dolby, File__Analyze& container, std::uint64_t /*audio_pos*/) {

@@ -90,20 +90,6 @@ double Field_Number(File__Analyze& parser, StreamKind kind, const char* name) {
     return parser.Query_Field_By_Name_Ref(kind, 0, name).Parse_Float64();
 }
 
-// ---- The ADM parser's own interface ----
-// The ADM parser is not part of this library yet: its creation point answers null, so Axml_Parser and Adm_Parser
-// stay null and these are never reached. They are where the chunk handlers give it what only it understands.
-
-void Adm_Add_Chna_Track_Uid(File__Analyze&, std::uint16_t, const std::string&) {}
-void Adm_Copy_Chna_From(File__Analyze&, File__Analyze&) {}
-void Adm_Set_Programme_Duration(File__Analyze&, float) {}
-void Adm_Set_Chunk_Name(File__Analyze&, const char*) {}
-void Adm_Set_Expected_Size(File__Analyze&, std::uint64_t) {}
-bool Adm_Wants_Tail_Only(const File__Analyze&) {
-    return false;
-}
-void Adm_Withdraw_Tail_Request(File__Analyze&) {}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -349,12 +335,13 @@ void File_Riff::Parse_Chna() {
         Skip_Text_ISO_8859_1(11, "packRef");
         Skip_UInt8("pad");
         Pop_Element();
-        if (table && Is_Element_Usable()) Adm_Add_Chna_Track_Uid(*table, track_index, uid);
+        if (table && Is_Element_Usable())
+            Add_Adm_Chna_Track_Uid(*table, track_index, vosk::WideString().Decode_Utf8(uid));
     }
     if (!Is_Element_Usable()) return;
 
     if (Axml_Parser) {
-        if (table) Adm_Copy_Chna_From(*Axml_Parser, *table);
+        if (table) Copy_Adm_Chna(*Axml_Parser, table.get());
     } else {
         Adm_Parser = std::move(table);
     }
@@ -384,12 +371,12 @@ void File_Riff::Parse_Axml() {
     if (Axml_Parser) {
         Start_Sub_Parser(Axml_Parser.get());
         if (Adm_Parser) {
-            Adm_Copy_Chna_From(*Axml_Parser, *Adm_Parser);
+            Copy_Adm_Chna(*Axml_Parser, Adm_Parser.get());
             Adm_Parser.reset();
         }
         const double duration = Field_Number(*this, StreamKind::Audio, "Duration");
-        Adm_Set_Programme_Duration(*Axml_Parser, static_cast<float>(duration / 1000));
-        Adm_Set_Chunk_Name(*Axml_Parser, compressed ? "bxml" : "axml");
+        Set_Adm_Container_Duration(*Axml_Parser, static_cast<float>(duration / 1000));
+        Set_Adm_Source_Chunk(*Axml_Parser, compressed ? "bxml" : "axml");
     }
 
     if (!compressed) {
@@ -406,7 +393,7 @@ void File_Riff::Parse_Axml() {
                 total = Get_Element_End_In_Buffer();
                 total = total > Pad_Bytes ? total - Pad_Bytes : 0;
             }
-            Adm_Set_Expected_Size(*Axml_Parser, total);
+            Set_Adm_Document_Size(*Axml_Parser, total);
         }
         Feed_Axml_Piece();
         return;
@@ -460,7 +447,7 @@ void File_Riff::Feed_Axml_Piece() {
     }
     Feed_Element_Rest_To_Sub_Parser(Axml_Parser.get());
 
-    if (!Adm_Wants_Tail_Only(*Axml_Parser)) return;
+    if (!Is_Adm_Resume_Pending(*Axml_Parser)) return;
     std::uint64_t end = Data_End;
     if (end == 0) {
         const std::uint64_t left = Get_Element_End_In_Buffer();
@@ -470,7 +457,7 @@ void File_Riff::Feed_Axml_Piece() {
     if (end > position && end - position >= Axml_Tail_Size)
         Jump_To_Offset(end - Axml_Tail_Size);
     else
-        Adm_Withdraw_Tail_Request(*Axml_Parser);
+        Clear_Adm_Resume_Pending(*Axml_Parser);
 }
 
 } // namespace orbicle

@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# An ADM document of 16 Objects channel formats with 2,500 blocks each (about 11 MB, some 160,000 items) read and
+# described through the list interface with the ADM parser forced (build/bench/Adm_Read_Tool), against
+# `xmllint --stream --noout` reading the same file, both from the page cache, in one run. Best of three runs each;
+# the ratio library / xmllint (target: at most 1).
+#
+#   bench/adm_vs_xmllint.sh [Adm_Read_Tool] [scratch folder]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+program=${1:-build/bench/Adm_Read_Tool}
+scratch=${2:-${TMPDIR:-/tmp}}
+for tool in xmllint python3 /usr/bin/time; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "adm_vs_xmllint: $tool is needed" >&2
+    exit 1
+  fi
+done
+if [ ! -x "$program" ]; then
+  echo "adm_vs_xmllint: no program $program (build the default tree first, or name it)" >&2
+  exit 1
+fi
+folder=$(mktemp -d "$scratch/adm-vs-xmllint-XXXXXX")
+trap 'rm -rf "$folder"' EXIT
+file="$folder/objects.xml"
+
+python3 - "$file" <<'PY'
+import sys
+
+with open(sys.argv[1], "w") as out:
+    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<audioFormatExtended version="ITU-R_BS.2076-2">\n')
+    out.write('<audioPackFormat audioPackFormatID="AP_00031001" audioPackFormatName="Objects" typeLabel="0003">\n')
+    for c in range(16):
+        out.write('<audioChannelFormatIDRef>AC_000310%02X</audioChannelFormatIDRef>\n' % (c + 1))
+    out.write('</audioPackFormat>\n')
+    for c in range(16):
+        out.write('<audioChannelFormat audioChannelFormatID="AC_000310%02X" audioChannelFormatName="Object %d" '
+                  'typeLabel="0003" typeDefinition="Objects">\n' % (c + 1, c + 1))
+        for b in range(2500):
+            out.write('<audioBlockFormat audioBlockFormatID="AB_000310%02X_%08X" rtime="%02d:%02d:%02d.00000" '
+                      'duration="00:00:00.02000"><position coordinate="azimuth">%d.0</position>'
+                      '<position coordinate="elevation">0.0</position><position coordinate="distance">1.0'
+                      '</position></audioBlockFormat>\n'
+                      % (c + 1, b + 1, b // 180000, b // 3000 % 60, b // 50 % 60, b % 360 - 180))
+        out.write('</audioChannelFormat>\n')
+    out.write('</audioFormatExtended>\n')
+PY
+size=$(stat -c %s "$file")
+cat "$file" >/dev/null
+
+best() { # command... : the best elapsed time of three runs
+  local best_time=""
+  for _ in 1 2 3; do
+    /usr/bin/time -f "%e" -o "$folder/time" "$@" >"$folder/out" 2>/dev/null
+    read -r elapsed <"$folder/time"
+    if [ -z "$best_time" ] || python3 -c "import sys; sys.exit(0 if $elapsed < $best_time else 1)"; then
+      best_time=$elapsed
+    fi
+  done
+  echo "$best_time"
+}
+
+library_time=$(best "$program" "$file")
+xmllint_time=$(best xmllint --stream --noout "$file")
+"$program" "$file"
+python3 - "$size" "$library_time" "$xmllint_time" <<'PY'
+import sys
+size, library, xmllint = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+print("document %.1f MB; library %.2f s, xmllint --stream %.2f s: ratio %.2f (target at most 1)"
+      % (size / 1e6, library, xmllint, library / max(xmllint, 0.01)))
+PY

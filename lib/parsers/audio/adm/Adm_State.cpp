@@ -1,0 +1,165 @@
+#include "Adm_State.h"
+
+namespace orbicle {
+
+const std::string Element_Marker(1, '\0');
+
+const std::string& Adm_Item::First_Element_Value(std::size_t list) const {
+    static const std::string empty;
+    return list < Elements.size() && !Elements[list].empty() ? Elements[list].front() : empty;
+}
+
+Adm_Item& Adm_Kind_Items::Add_Item() {
+    Adm_Item& item = Items.emplace_back();
+    item.Attributes.resize(static_cast<std::size_t>(Attribute_Count));
+    item.Elements.resize(static_cast<std::size_t>(Element_Count));
+    return item;
+}
+
+Adm_State::Adm_State() {
+    for (std::size_t k = 0; k < Adm_Kind_Count; ++k) {
+        Kinds[k].Attribute_Count = Adm_Schema[k].Attribute_Count;
+        Kinds[k].Element_Count = Adm_Schema[k].Element_Count;
+    }
+}
+
+void Adm_State::Reset_For_Frame() {
+    // A track list handed over from a chna chunk survives frames that carry no transport track format.
+    const bool keep_tracks = Kinds[Kind_transportTrackFormat].Items.empty() && !Kinds[Kind_audioTrack].Items.empty();
+    for (std::size_t k = 0; k < Adm_Kind_Count; ++k)
+        if (!(keep_tracks && k == Kind_audioTrack)) Kinds[k].Items.clear();
+    Stored_Items = keep_tracks ? Kinds[Kind_audioTrack].Items.size() : 0;
+    Adm_Version_Text.clear();
+    Sadm_Version_Text.clear();
+    Adm_Version = 0;
+    Sadm_Version = 255;
+    Atmos_Master = 0;
+    EbuCore_Version = 0;
+    EbuCore_Schema_Other = 0;
+    Partial_Parsing = 0;
+    AdmInformation_Profiles.clear();
+}
+
+bool Adm_State::Has_Room() {
+    if (Stored_Items < Maximum_Items) return true;
+    Partial_Parsing = 1;
+    return false;
+}
+
+void Adm_State::Recount_Items() {
+    Stored_Items = 0;
+    for (const Adm_Kind_Items& kind : Kinds)
+        Stored_Items += kind.Items.size();
+}
+
+Adm_Item& Adm_State::Add_Item(Adm_Kind kind) {
+    ++Stored_Items;
+    return Kinds[kind].Add_Item();
+}
+
+namespace {
+
+void Append_Bytes(void* output, const char* bytes, std::size_t count) {
+    static_cast<std::string*>(output)->append(bytes, count);
+}
+
+std::string Decode(const vosk::Xml_Span& span) {
+    std::string text;
+    vosk::Xml_Decode_Entities(&text, span, &Append_Bytes);
+    return text;
+}
+
+} // namespace
+
+std::string Adm_State::Decoded_Name() const {
+    return Decode(Name);
+}
+
+std::string Adm_State::Decoded_Value() const {
+    return Decode(Value);
+}
+
+int Adm_State::Next_Element() {
+    Is_New_Element = 0;
+    if (Enter_Pending && Depth == Known_Depth + Needs_More_Data) {
+        if (Depth < 2) {
+            Enter_Pending = 0;
+        } else {
+            const int entered = Scanner.Enter_Element();
+            if (entered > 0) {
+                Depth = 0;
+                return 1;
+            }
+            Enter_Pending = 0;
+            if (entered < 0) return -1;
+        }
+    }
+    if (Depth != Known_Depth + Needs_More_Data && Depth < Levels && !(Replayed_Levels & (1U << Depth))) {
+        Replayed_Levels |= 1U << Depth;
+        const std::string& name = Depth_Names[Depth];
+        Name = vosk::Xml_Span{name.data(), static_cast<std::uint32_t>(name.size()), 0};
+        return 0;
+    }
+    if (Depth != Known_Depth + Needs_More_Data) {
+        // A level replayed twice in one walk: its reader did not go down; the walk goes on from the scanner.
+        Known_Depth = Depth;
+        Needs_More_Data = 0;
+    }
+    const int result = Scanner.Next_Element(Name);
+    if (result < 0) return -1;
+    if (result > 0) {
+        Depth = 0;
+        return 1;
+    }
+    Is_New_Element = 1;
+    if (Depth < Levels) Depth_Names[Depth] = Decoded_Name();
+    if (Depth + 1U < Levels) Depth_Names[Depth + 1U].clear();
+    return 0;
+}
+
+int Adm_State::Next_Attribute() {
+    Is_New_Element = 0;
+    if (Known_Depth != Depth) return -1;
+    const int result = Scanner.Next_Attribute(Name, Value);
+    if (result > 0) {
+        Needs_More_Data = 1;
+        Depth = 0;
+        return 1;
+    }
+    Needs_More_Data = 0;
+    return result;
+}
+
+int Adm_State::Read_Element_Text() {
+    const int result = Scanner.Get_Value(Value);
+    if (result > 0) {
+        Needs_More_Data = 1;
+        Depth = 0;
+        return 1;
+    }
+    Needs_More_Data = 0;
+    if (result < 0) Value = vosk::Xml_Span();
+    return result;
+}
+
+void Adm_State::Enter_Children() {
+    if (Depth == Known_Depth) {
+        if (Enter_Pending) return;
+        Enter_Pending = 1;
+        Known_Depth = static_cast<std::uint8_t>(Depth + 1);
+    }
+    ++Depth;
+}
+
+void Adm_State::Leave_Children() {
+    Name.Length = 0;
+    Value.Length = 0;
+    Is_New_Element = 0;
+    Enter_Pending = 0;
+    if (Depth != 255) {
+        --Depth;
+        Known_Depth = Depth;
+    }
+}
+
+} // namespace orbicle

@@ -1,0 +1,212 @@
+// The in-memory model of an ADM document and the private state of File_Adm: a flat store of element occurrences,
+// one item list per element kind, in document order. A parent records each child occurrence as one text in the
+// matching sub-element list (the child's text, or Element_Marker for a child whose own item carries its content);
+// items never point at each other, they name each other by identifier.
+//
+// The readers walk the document with a restartable cursor: the scanner keeps the byte position, the state keeps
+// the name of the element open at each nesting level, so that a reader interrupted by the end of a buffer is run
+// again from the root on the next buffer and replays the remembered names down to where the data ended.
+#pragma once
+
+#include "Adm_Schema.h"
+
+#include "Xml_Tokenizer.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace orbicle {
+
+enum Adm_Severity : std::uint8_t { Error, Warning, Info };
+enum Adm_Constraint_Set : std::uint8_t {
+    General,
+    Atmos_Master_1_0,
+    AdvSS_Emission,
+    DolbyE_Emission,
+    Atmos_Master_1_1,
+    Adm_Constraint_Set_Count
+};
+// The wording of a coded message, built only when it is rendered.
+enum Coded_Text : std::uint8_t { Not_Present, Present, Count_Not_Permitted, Value_Malformed, Value_Not_Permitted };
+
+// The one-character text (code 0) that a parent stores for a child whose own item carries its content.
+extern const std::string Element_Marker;
+// Appended to the rendered text of every message of a constraint set.
+extern const char* const Constraint_Suffixes[Adm_Constraint_Set_Count];
+
+// A message: a path message (":" location, then text) or a coded message (a zero byte, then the code bytes).
+using Adm_Message = std::string;
+using Message_Lists = std::array<std::vector<Adm_Message>, Adm_Constraint_Set_Count>;
+
+// The messages of one item by severity and constraint set. Most items never get one: the lists are made on the
+// first write, so an item stays small.
+class Message_Store {
+public:
+    using Table = std::array<Message_Lists, 3>;
+
+    Message_Store() = default;
+    Message_Store(const Message_Store& other) : Data(other.Data ? std::make_unique<Table>(*other.Data) : nullptr) {}
+    Message_Store& operator=(const Message_Store& other) {
+        if (this != &other) Data = other.Data ? std::make_unique<Table>(*other.Data) : nullptr;
+        return *this;
+    }
+    Message_Store(Message_Store&&) noexcept = default;
+    Message_Store& operator=(Message_Store&&) noexcept = default;
+
+    Message_Lists& operator[](std::size_t severity) {
+        if (!Data) Data = std::make_unique<Table>();
+        return (*Data)[severity];
+    }
+    const Message_Lists& operator[](std::size_t severity) const { return Lists()[severity]; }
+    bool Empty() const { return !Data; }
+    Table::const_iterator begin() const { return Lists().begin(); }
+    Table::const_iterator end() const { return Lists().end(); }
+
+private:
+    const Table& Lists() const {
+        static const Table empty{};
+        return Data ? *Data : empty;
+    }
+    std::unique_ptr<Table> Data;
+};
+
+struct Adm_Item {
+    std::vector<std::string> Attributes;
+    std::uint64_t Present_Attributes = 0;
+    std::vector<std::vector<std::string>> Elements;
+    Message_Store Messages;
+
+    const std::string& First_Element_Value(std::size_t list) const;
+};
+
+struct Adm_Kind_Items {
+    std::vector<Adm_Item> Items;
+    std::uint64_t Attribute_Count = 0;
+    std::uint64_t Element_Count = 0;
+
+    Adm_Item& Add_Item();
+};
+
+struct Adm_Profile_Record {
+    std::string Texts[4]; // profileName, profileVersion, profileID, levelID
+};
+
+class Adm_State {
+public:
+    static constexpr std::size_t Levels = 16;
+    // Items of all kinds together that the model holds; an element that would add one more is skipped with its
+    // content and the document counts as partly parsed.
+    static constexpr std::uint64_t Maximum_Items = 262144;
+
+    Adm_State();
+
+    void Reset_For_Frame();
+
+    // ---- Cursor: 0 an item, -1 the end of what is walked, positive: the buffer ended ----
+    int Next_Element();
+    int Next_Attribute();
+    int Read_Element_Text();
+    void Enter_Children();
+    void Leave_Children();
+
+    // ---- Readers: -1 the element is complete, positive: the buffer ended inside it ----
+    int Read_Document(const std::uint8_t* buffer, std::uint32_t size);
+    int Read_Format();
+    int Read_AudioFormatExtended();
+
+    std::uint64_t Item_Count() const { return Stored_Items; }
+    void Recount_Items();
+    // One more item may be stored; when not, the document becomes partly parsed.
+    bool Has_Room();
+    Adm_Item& Add_Item(Adm_Kind kind);
+    std::string Decoded_Name() const;
+    std::string Decoded_Value() const;
+
+    vosk::Xml_Scanner Scanner;
+    bool Scanner_Started = false;
+    vosk::Xml_Span Name;
+    vosk::Xml_Span Value;
+    std::array<std::string, Levels> Depth_Names;
+    std::array<std::set<std::string>, Levels> Reported_Element_Names;
+    std::uint8_t Depth = 0;
+    std::uint8_t Known_Depth = 0;
+    std::uint8_t Is_New_Element = 0;
+    std::uint8_t Enter_Pending = 0;
+    std::uint8_t Needs_More_Data = 0;
+    std::uint64_t* Buffer_Size_Hint = nullptr;
+    std::uint8_t Is_Sub_Parser = 0;
+
+    std::array<Adm_Kind_Items, Adm_Kind_Count> Kinds;
+    std::string Adm_Version_Text;
+    std::string Sadm_Version_Text;
+    std::uint8_t Adm_Version = 0;
+    std::uint8_t Sadm_Version = 255;
+    std::uint8_t Atmos_Master = 0;
+    std::uint32_t EbuCore_Version = 0;
+    std::uint8_t EbuCore_Schema_Other = 0;
+    std::uint8_t Partial_Parsing = 0;
+    std::vector<Adm_Profile_Record> AdmInformation_Profiles;
+    std::vector<std::uint8_t> Loudness_Parents;
+    std::vector<std::uint64_t> Dropped_Block_Counts;
+    std::array<std::array<std::vector<std::string>, Adm_Constraint_Set_Count>, 3> Message_Values;
+    std::array<std::vector<std::uint64_t>, Levels> Attribute_Counts;
+    // The attribute checks of the element open at each level ran: an element visited again after a buffer ended
+    // inside it is not judged twice.
+    std::array<bool, Levels> Attributes_Checked{};
+
+private:
+    int Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_list, bool container);
+    int Read_Text_Child(Adm_Kind kind, std::size_t list);
+    void Move_Profiles(Adm_Kind list_target, Adm_Kind profile_target);
+    int Read_Custom_Sets(bool in_format);
+
+    std::uint64_t Stored_Items = 0;
+    bool Frame_Version_Seen = false;
+
+public:
+    std::uint32_t Replayed_Levels = 0; // levels replayed in the current walk
+};
+
+// ---- Conformance messages ----
+void Add_Message(Adm_Item& item, Adm_Severity severity, const Adm_Message& message, Adm_Constraint_Set set);
+void Add_Coded_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind, std::uint8_t value,
+                       Adm_Constraint_Set set);
+void Add_Coded_Value_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind,
+                             Adm_State& state, const std::string& value, Adm_Constraint_Set set);
+// number all ones: no number.
+void Add_Item_Message(Adm_Item& item, Adm_Severity severity, Adm_Kind kind, std::uint64_t number,
+                      const std::string& text, Adm_Constraint_Set set);
+std::string Get_Element_Name(const char* short_name, bool track = false);
+void Lift_Child_Messages(Adm_State& state, Adm_Kind kind);
+struct Render_Lists {
+    std::array<std::vector<std::string>, 3> Keys;
+    std::array<std::vector<std::string>, 3> Texts;
+    std::array<std::uint64_t, 3> Counters{};
+};
+void Render_Item_Messages(const Adm_State& state, Adm_Kind kind, std::uint64_t number, const char* short_name,
+                          Render_Lists& lists, bool warnings_are_errors, bool advss, bool dolby_e);
+
+// ---- Checks ----
+void Check_Attributes(Adm_State& state, Adm_Kind kind, const std::vector<std::uint64_t>& counters);
+void Check_Elements(Adm_State& state, Adm_Kind kind);
+void Report_Unknown_Attribute(Adm_State& state, Adm_Kind kind, std::uint64_t number, const std::string& name,
+                              Adm_Item& item, const char* sub_element);
+void Report_Unknown_Element(Adm_State& state, Adm_Kind kind, std::uint64_t number, const std::string& name,
+                            Adm_Item& item);
+// true when the text does NOT have the identifier form of the kind; with items and a location, a malformed text
+// is also reported on the last item.
+bool Check_ID_Form(const Adm_State& state, const std::string& text, Adm_Kind kind, Adm_Kind_Items* items = nullptr,
+                   const char* location = nullptr);
+void Check_ID_Values(Adm_State& state, Adm_Kind kind, std::uint64_t number);
+void Check_IDRefs(Adm_State& state, Adm_Kind source, std::uint64_t number, std::size_t list, Adm_Kind target);
+// entry: 0 audioTrack, 1 audioPackFormat, 2 audioChannelFormat, 3 audioTrackFormat, 4 audioStreamFormat.
+void Check_Labels(Adm_State& state, Adm_Kind kind, std::uint64_t number, std::size_t entry);
+// 0 DirectSpeakers, 1 Matrix, 2 Objects, 3 HOA, 4 Binaural, 255 not determinable.
+std::uint8_t Get_Item_Type(const Adm_State& state, Adm_Kind kind, std::uint64_t number);
+bool Is_Hex_Digits(const std::string& text, std::size_t start, std::size_t count);
+
+} // namespace orbicle
