@@ -5,6 +5,7 @@
 
 #include "config/Global_Config.h"
 #include "parsers/Codec_StandIns.h"
+#include "parsers/tag/File_VorbisCom.h"
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
