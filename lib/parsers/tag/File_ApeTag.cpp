@@ -97,10 +97,12 @@ bool File_ApeTag::Test_Element_Header() {
 
 void File_ApeTag::Read_Element_Header() {
     if (std::memcmp(Getter_Position(), "APETAGEX", 8) == 0) {
-        Set_Header_Code_Named(No_Value, "File Footer");
+        Footer = true;
+        Set_Header_Code_Named(0, "File Footer");
         Set_Header_Size(Header_Size);
         return;
     }
+    Footer = false;
     std::uint32_t length = 0, flags = 0;
     Read_UInt32_LE(length, "Length");
     Read_UInt32_LE(flags, "Flags");
@@ -129,7 +131,7 @@ void File_ApeTag::Read_Element_Header() {
 
 void File_ApeTag::Read_Element_Payload() {
     const StreamKind G = StreamKind::General, A = StreamKind::Audio;
-    if (Current_Element_Code == No_Value) {
+    if (Footer) {
         Read_Header_Fields();
         Request_Finish("ApeTag");
         return;

@@ -20,6 +20,7 @@ private:
 
     std::string Key;     // of the current item, as written
     bool Binary = false; // the current item's binary flag
+    bool Footer = false; // the current element is the footer
 };
 
 } // namespace orbicle

@@ -1,5 +1,6 @@
 #include "parsers/tag/File_Id3.h"
 
+#include "framework/Completion_Steps.h"
 #include <cstring>
 
 namespace orbicle {
@@ -8,10 +9,6 @@ namespace {
 constexpr std::uint64_t Tag_Size = 128;
 constexpr std::uint64_t Extended_Size = 227;
 
-bool Starts_With(const vosk::WideString& text, const char16_t* prefix) {
-    const std::size_t length = std::char_traits<char16_t>::length(prefix);
-    return text.size() >= length && text.compare(0, length, prefix) == 0;
-}
 } // namespace
 
 void File_Id3::Parse_Whole_Buffer() {
@@ -67,7 +64,7 @@ void File_Id3::Parse_Whole_Buffer() {
     Fill_Field_By_Name(G, 0, "Album", album + album_more);
     Fill_Field_By_Name(G, 0, "Track", title + title_more);
     Fill_Field_By_Name(G, 0, "Performer", artist + artist_more);
-    if (comment.size() >= 14 && Starts_With(comment, u"ExactAudioCopy"))
+    if (comment.size() >= 14 && completion::Starts_With(comment, u"ExactAudioCopy"))
         Fill_Field_By_Name(G, 0, "Encoded_Application", comment);
     else
         Fill_Field_By_Name(G, 0, "Comment", comment);

@@ -2,6 +2,7 @@
 
 #include "WideStringList.h"
 #include "config/Global_Config.h"
+#include "framework/Completion_Steps.h"
 
 #include <algorithm>
 #include <array>
@@ -234,11 +235,6 @@ vosk::WideString Date_From_1601(const vosk::WideString& value, std::uint64_t div
     return date;
 }
 
-bool Starts_With(const vosk::WideString& text, const char16_t* prefix) {
-    const std::size_t length = std::char_traits<char16_t>::length(prefix);
-    return text.size() >= length && text.compare(0, length, prefix) == 0;
-}
-
 } // namespace
 
 std::string Get_Id3v2_PictureType_Name(std::uint8_t type) {
@@ -316,10 +312,12 @@ void File_Id3v2::Read_Element_Header() {
     Data_Length_Indicator = false;
     Removed_Byte_Positions.clear();
     Frame_Bytes = 0;
+    Is_Padding = false;
 
     const std::uint64_t header_size = Major_Version == 2 ? Frame_Header_Size_V2 : Frame_Header_Size;
     const auto padding = [this](const char* name) {
-        Set_Header_Code_Named(No_Value, name);
+        Is_Padding = true;
+        Set_Header_Code_Named(0, name);
         Frame_Bytes = Remaining_Tag_Size;
         Set_Header_Size(Remaining_Tag_Size);
     };
@@ -459,7 +457,7 @@ void File_Id3v2::Dispatch_Frame() {
     Frame_Pair[0].clear();
     Frame_Pair[1].clear();
     const std::uint32_t id = static_cast<std::uint32_t>(Current_Element_Code);
-    if (Current_Element_Code == No_Value) {
+    if (Is_Padding) {
         Skip_Bytes(Getter_Bytes_Left(), "Data");
         return;
     }
@@ -551,7 +549,7 @@ void File_Id3v2::Dispatch_Frame() {
             Frame_Pair[0] = u"Mood";
         }
         if (Frame_Pair[0].empty()) {
-            if (Frame_Pair[1].size() > 13 && Starts_With(Frame_Pair[1], u"ExactAudioCopy")) {
+            if (Frame_Pair[1].size() > 13 && completion::Starts_With(Frame_Pair[1], u"ExactAudioCopy")) {
                 Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Application", Frame_Pair[1]);
                 return;
             }

@@ -43,6 +43,7 @@ private:
     bool Tag_Unsynchronisation = false;
     bool Frame_Unsynchronisation = false;
     bool Data_Length_Indicator = false;
+    bool Is_Padding = false;   // the current element is the padding (or the rest of the tag)
     bool Rest_Is_Data = false; // an unusable extended header: the rest of the tag is one element
     std::vector<std::uint64_t> Removed_Byte_Positions;
     vosk::WideString Frame_Value;

@@ -8,7 +8,7 @@ constexpr std::uint64_t End_Size = 9;        // "LYRICSEND" or "LYRICS200"
 constexpr std::uint64_t Footer_Size = 15;    // six-digit size and "LYRICS200"
 constexpr std::uint64_t Field_Header_Size = 8;
 
-constexpr std::uint32_t Id3(const char (&id)[4]) {
+constexpr std::uint32_t Field_Id(const char (&id)[4]) {
     return static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[0])) << 16 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[1])) << 8 |
            static_cast<std::uint32_t>(static_cast<std::uint8_t>(id[2]));
@@ -45,11 +45,13 @@ void File_Lyrics3v2::Read_File_Header() {
 
 void File_Lyrics3v2::Read_Element_Header() {
     if (TotalSize <= Footer_Size) {
-        Set_Header_Code_Named(No_Value, "File Footer");
+        Footer = true;
+        Set_Header_Code_Named(0, "File Footer");
         Set_Header_Size(TotalSize);
         TotalSize = 0;
         return;
     }
+    Footer = false;
     std::uint32_t id = 0;
     vosk::WideString size_text;
     Read_CharCode3(id, "Field");
@@ -73,8 +75,14 @@ void File_Lyrics3v2::Read_Element_Payload() {
         Read_Text_Local(Getter_Bytes_Left(), value, "Value");
         if (field) Fill_Field_By_Name(G, 0, field, value);
     };
+    if (Footer) {
+        Skip_Text_Local(6, "Size");
+        Skip_Text_Local(End_Size, "Signature");
+        Request_Finish("Lyrics3v2");
+        return;
+    }
     switch (Current_Element_Code) {
-    case Id3("IND"): {
+    case Field_Id("IND"): {
         Label_Element("Indications field");
         static const char* const names[] = {"lyrics present", "timestamp in lyrics",
                                             "inhibits tracks for random selection"};
@@ -84,37 +92,32 @@ void File_Lyrics3v2::Read_Element_Payload() {
             Skip_UInt8("unknown");
         break;
     }
-    case Id3("LYR"):
+    case Field_Id("LYR"):
         Label_Element("Lyrics");
         Skip_Text_Local(Getter_Bytes_Left(), "Value");
         if (Count_Streams(StreamKind::Text) == 0) Create_Stream(StreamKind::Text);
         Fill_Field_By_Name(StreamKind::Text, 0, "Codec", u"Lyrics3v2");
         break;
-    case Id3("INF"):
+    case Field_Id("INF"):
         fill("Additional information", "Comment");
         break;
-    case Id3("AUT"):
+    case Field_Id("AUT"):
         fill("Lyrics Author Name", nullptr);
         break;
-    case Id3("EAL"):
+    case Field_Id("EAL"):
         fill("Extended Album name", "Album");
         break;
-    case Id3("EAR"):
+    case Field_Id("EAR"):
         fill("Extended Artist name", "Performer");
         break;
-    case Id3("ETT"):
+    case Field_Id("ETT"):
         fill("Extended Track Title", "Title");
         break;
-    case Id3("IMG"):
+    case Field_Id("IMG"):
         fill("Image location", nullptr);
         break;
-    case Id3("CRC"):
+    case Field_Id("CRC"):
         fill("CRC", nullptr);
-        break;
-    case No_Value:
-        Skip_Text_Local(6, "Size");
-        Skip_Text_Local(End_Size, "Signature");
-        Request_Finish("Lyrics3v2");
         break;
     default:
         Skip_Bytes(Getter_Bytes_Left(), "Data");

@@ -25,6 +25,9 @@ protected:
     void Read_File_Header() override;
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
+
+private:
+    bool Footer = false; // the current element is the footer
 };
 
 } // namespace orbicle

@@ -2,6 +2,7 @@
 
 #include "Base64.h"
 #include "config/Global_Config.h"
+#include "framework/Completion_Steps.h"
 #include "parsers/Wave_Speaker_Masks.h"
 #include "parsers/tag/File_Id3v2.h"
 
@@ -87,13 +88,8 @@ const Gain_Key Gain_Keys[] = {
     {"REPLAYGAIN_TRACK_PEAK", Target::Specific, "ReplayGain_Peak", 6},
 };
 
-bool Starts_With(const std::string& text, const char* prefix) {
+bool Key_Starts_With(const std::string& text, const char* prefix) {
     return text.compare(0, std::strlen(prefix), prefix) == 0;
-}
-
-bool Starts_With(const vosk::WideString& text, const char16_t* prefix) {
-    const std::size_t length = std::char_traits<char16_t>::length(prefix);
-    return text.size() >= length && text.compare(0, length, prefix) == 0;
 }
 
 bool Contains(const vosk::WideString& text, const char16_t* part) {
@@ -146,7 +142,8 @@ void File_VorbisCom::Read_File_Header() {
 }
 
 void File_VorbisCom::Read_Vendor(vosk::WideString vendor) {
-    if (Specific_Stream_Kind != StreamKind::Audio && Starts_With(vendor, u"Xiph.Org libVorbis")) vendor.clear();
+    if (Specific_Stream_Kind != StreamKind::Audio && completion::Starts_With(vendor, u"Xiph.Org libVorbis"))
+        vendor.clear();
 
     vosk::WideString key = vendor;
     key.erase(std::remove(key.begin(), key.end(), u';'), key.end());
@@ -195,8 +192,8 @@ void File_VorbisCom::Read_Vendor(vosk::WideString vendor) {
     if (vendor.size() > 6 && Contains(vendor, u"libFLAC")) name = u"libFLAC";
     if (vendor.size() > 10 && Contains(vendor, u"libVorbis I")) name = u"libVorbis";
     if (vendor.size() > 10 && Contains(vendor, u"libTheora I")) name = u"libTheora";
-    if (vendor.size() > 8 && Starts_With(vendor, u"AO; aoTuV")) name = u"aoTuV";
-    if (vendor.size() > 9 && Starts_With(vendor, u"BS; Lancer")) name = u"Lancer";
+    if (vendor.size() > 8 && completion::Starts_With(vendor, u"AO; aoTuV")) name = u"aoTuV";
+    if (vendor.size() > 9 && completion::Starts_With(vendor, u"BS; Lancer")) name = u"Lancer";
 
     const StreamKind kind = Specific_Stream_Kind == StreamKind::None ? StreamKind::General : Specific_Stream_Kind;
     Fill_Field_By_Name(kind, 0, "Encoded_Library", vendor);
@@ -216,7 +213,7 @@ void File_VorbisCom::Read_Element_Header() {
     if (length > Getter_Bytes_Left()) {
         Add_Conformance_Message("GeneralCompliance", "Comment length is over the block, the rest is ignored", 1);
         Block_Ended = true;
-        Set_Header_Code_Named(No_Value, "Size is wrong");
+        Set_Header_Code_Named(0, "Size is wrong");
         Set_Header_Size(4 + Getter_Bytes_Left());
         return;
     }
@@ -344,7 +341,7 @@ void File_VorbisCom::Read_Comment(const vosk::WideString& key_text, const vosk::
         if (Query_Field_By_Name_Ref(common, 0, "Track/Position_Total") != value)
             Fill_Field_By_Name(common, 0, "Track/Position_Total", value);
     } else if (key == "LANGUAGE") {
-        if (Starts_With(value, u"Director")) {
+        if (completion::Starts_With(value, u"Director")) {
             Fill_Field_By_Name(specific, 0, "Language_More", value);
         } else {
             const vosk::WideString inner = value.Extract_Between(u"[", u"]");
@@ -390,9 +387,9 @@ void File_VorbisCom::Read_Comment(const vosk::WideString& key_text, const vosk::
         // Recognised; they fill nothing.
     } else if (key == "METADATA_BLOCK_PICTURE") {
         Read_Picture_Block(value);
-    } else if (Starts_With(key, "COVERART")) {
+    } else if (Key_Starts_With(key, "COVERART")) {
         Read_Cover(key, value);
-    } else if (Starts_With(key, "CHAPTER")) {
+    } else if (Key_Starts_With(key, "CHAPTER")) {
         Read_Chapter(key, value);
     } else {
         for (const char* hidden : Hidden_Keys) {
@@ -437,11 +434,11 @@ void File_VorbisCom::Read_Cover(const std::string& key, const vosk::WideString& 
     const auto record = [this, &key](std::size_t from) -> Cover_Record& {
         return Covers[Wide(key.size() > from ? key.substr(from) : std::string())];
     };
-    if (Starts_With(key, "COVERARTMIME")) {
+    if (Key_Starts_With(key, "COVERARTMIME")) {
         record(12).Mime = value;
-    } else if (Starts_With(key, "COVERARTFILELINK")) {
+    } else if (Key_Starts_With(key, "COVERARTFILELINK")) {
         record(16).File_Link = value;
-    } else if (Starts_With(key, "COVERARTTYPE")) {
+    } else if (Key_Starts_With(key, "COVERARTTYPE")) {
         record(12).Type = Wide(Get_Id3v2_PictureType_Name(static_cast<std::uint8_t>(value.Parse_Int64u())));
     } else if (key == "COVERART" || (key.size() > 8 && key[8] >= '0' && key[8] <= '9')) {
         record(8).Picture = vosk::Decode_Base64(value.Encode_Utf8());

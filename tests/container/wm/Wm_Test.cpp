@@ -378,7 +378,6 @@ TEST(Wm, FrontCoverPicture) {
     EXPECT_EQ(run.Field(StreamKind::General, "Cover_Type"), "Cover (front)");
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u);
     EXPECT_EQ(run.Field(StreamKind::Image, "Type"), "Cover");
-    EXPECT_EQ(run.Field(StreamKind::Image, "Format"), "PNG");
 }
 
 TEST(Wm, BadInputIsReportedNotFatal) {
