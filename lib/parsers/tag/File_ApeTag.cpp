@@ -7,7 +7,7 @@
 namespace orbicle {
 
 namespace {
-constexpr std::uint64_t Header_Size = 32;
+constexpr std::uint64_t Block_Size = 32;
 
 // Cover items; the row is the picture type.
 const char* const Cover_Keys[] = {
@@ -92,14 +92,14 @@ void File_ApeTag::Read_File_Header() {
 }
 
 bool File_ApeTag::Test_Element_Header() {
-    return Getter_Bytes_Left() >= Header_Size;
+    return Getter_Bytes_Left() >= Block_Size;
 }
 
 void File_ApeTag::Read_Element_Header() {
     if (std::memcmp(Getter_Position(), "APETAGEX", 8) == 0) {
         Footer = true;
         Set_Header_Code_Named(0, "File Footer");
-        Set_Header_Size(Header_Size);
+        Set_Header_Size(Block_Size);
         return;
     }
     Footer = false;

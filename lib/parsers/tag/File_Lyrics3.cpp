@@ -68,12 +68,11 @@ void File_Lyrics3v2::Read_Element_Header() {
 }
 
 void File_Lyrics3v2::Read_Element_Payload() {
-    const StreamKind G = StreamKind::General;
-    const auto fill = [this, G](const char* label, const char* field) {
+    const auto fill = [this](const char* label, const char* field) {
         Label_Element(label);
         vosk::WideString value;
         Read_Text_Local(Getter_Bytes_Left(), value, "Value");
-        if (field) Fill_Field_By_Name(G, 0, field, value);
+        if (field) Fill_Field_By_Name(StreamKind::General, 0, field, value);
     };
     if (Footer) {
         Skip_Text_Local(6, "Size");

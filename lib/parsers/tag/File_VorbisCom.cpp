@@ -286,8 +286,8 @@ void File_VorbisCom::Read_Comment(const vosk::WideString& key_text, const vosk::
         return;
     }
 
-    const auto position_fill = [this, G, common](const char* field, const vosk::WideString& text) {
-        if (Query_Field_By_Name_Ref(common, 0, field) != text) Fill_Field_By_Name(G, 0, field, text);
+    const auto position_fill = [this, common](const char* field, const vosk::WideString& text) {
+        if (Query_Field_By_Name_Ref(common, 0, field) != text) Fill_Field_By_Name(StreamKind::General, 0, field, text);
     };
     if (key == "ADDED_TIMESTAMP" || key == "FIRST_PLAYED_TIMESTAMP" || key == "LAST_PLAYED_TIMESTAMP") {
         vosk::WideString date;
@@ -447,7 +447,8 @@ void File_VorbisCom::Read_Cover(const std::string& key, const vosk::WideString& 
 
 void File_VorbisCom::Emit_Covers() {
     const StreamKind G = StreamKind::General;
-    for (const auto& [suffix, cover] : Covers) {
+    for (const auto& entry : Covers) {
+        const Cover_Record& cover = entry.second;
         if (!cover.Picture.empty()) {
             Parse_Bytes(cover.Picture, [this, &cover]() {
                 Parse_Attached_Picture("CoverArt", vosk::WideString(), cover.Type, cover.Mime, true);
