@@ -251,6 +251,8 @@ TEST(Id3v2, PairFrames) {
 }
 
 TEST(Id3v2, CustomMappingComesFirst) {
+    // The configuration is loaded by the first parser; the mapping is set after.
+    Run_Tag(Tag_Kind::Id3v2, w::Id3v2_Tag(3, w::Id3v2_Frame(3, "TIT2", w::Text("X"))));
     orbicle::Global_Config::Instance().Set_CustomMapping(u"Id3v2,TIT3,Title");
     Tag_Run run = Run_Tag(Tag_Kind::Id3v2, w::Id3v2_Tag(3, w::Id3v2_Frame(3, "TIT3", w::Text("Sub"))));
     EXPECT_EQ(run.Field(G, "Title"), "Sub") << run.All();
