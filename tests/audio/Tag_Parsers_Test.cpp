@@ -115,6 +115,14 @@ TEST(Id3v2, Id3v23FixtureThroughTheLibrary) {
         EXPECT_EQ(file.Field(G, name), value) << vosk::WideString(name).Encode_Utf8();
 }
 
+// An ID3v2 title, and an ID3v1 tag of the same title that adds nothing.
+TEST(Id3v2, LeadingAndTrailingTagsOfOneFile) {
+    File_Analysis file(Fixture("cbr-id3.mp3"), "cbr-id3.mp3");
+    ASSERT_EQ(file.Opened, 1u);
+    EXPECT_EQ(file.Field(G, u"Title"), "Hello");
+    EXPECT_EQ(file.Field(G, u"Track"), "Hello");
+}
+
 TEST(Id3v2, Values) {
     const auto txxx = [](const std::string& description, const std::string& value) {
         return w::Id3v2_Frame(3, "TXXX", w::Text(description + '\0' + value));
