@@ -685,6 +685,12 @@ TEST(TagHosts, CutTags) {
     for (const auto& [kind, tag] : tags)
         for (std::size_t size = 0; size <= tag.size(); ++size)
             Run_Tag(kind, tag.substr(0, size));
+    // The whole tags once more with the element trace on.
+    const trelvox_test::Trace_On trace;
+    for (const auto& [kind, tag] : tags) {
+        Tag_Run run = Run_Tag(kind, tag);
+        EXPECT_TRUE(run.Feed.Sub->Is_Accepted());
+    }
     // Extended headers of sizes 0 to 3 in version 2.4.
     for (std::uint32_t size = 0; size < 4; ++size) {
         const std::string tag =
