@@ -10,6 +10,7 @@ blocks, audio error codes) written into those blocks or cut from the damaged fix
 seed ends with the 16-byte trailer of Fuzz_Support.h: flags, choice, seek method, reserved, seek value (u32 LE), four
 buffer sizes (u16 LE, 0 = the rest of the source). Run it from anywhere: python3 fuzz/make_corpus.py
 """
+import base64
 import functools
 import os
 import shutil
@@ -3973,6 +3974,61 @@ def frame_codec_seeds():
     return {"ffv1": ffv1, "vp8": vp8, "vp9": vp9, "prores": pr, "dirac": dirac}
 
 
+def tags_seeds():
+    """Seeds of the audio tag target (Fuzz_Tags.cpp): the first byte chooses the parser (0 ID3v2, 1 ID3v1, 2 APE,
+    3 Lyrics3, 4 Lyrics3 v2, 5 to 7 Vorbis comments, the stream kinds in the upper bits), the rest is one tag, cut
+    from the fixtures or written as the test writer writes them."""
+    def be32(v):
+        return struct.pack(">I", v)
+
+    def sync_safe(v):
+        return bytes([v >> 21 & 0x7F, v >> 14 & 0x7F, v >> 7 & 0x7F, v & 0x7F])
+
+    def frame(version, fid, payload, flags=0, size=None):
+        size = len(payload) if size is None else size
+        if version == 2:
+            return fid + be32(size)[1:] + payload
+        return fid + (sync_safe(size) if version == 4 else be32(size)) + struct.pack(">H", flags) + payload
+
+    def id3v2(version, frames, flags=0):
+        return b"ID3" + bytes([version, 0, flags]) + sync_safe(len(frames)) + frames
+
+    def vorbis(vendor, comments):
+        return (struct.pack("<I", len(vendor)) + vendor + struct.pack("<I", len(comments)) +
+                b"".join(struct.pack("<I", len(c)) + c for c in comments))
+
+    mp3 = fixture("id3v23.mp3")
+    apic = fixture("id3v24-apic.mp3")
+    wv = fixture("apetag.wv")
+    png = fixture("cover.png")
+    opus = fixture("opus-chapters.opus")
+    tags_at = opus.find(b"OpusTags")
+    opus_tags = opus[tags_at + 8:tags_at + 8 + 200]
+    opus_tags = opus_tags[:opus_tags.find(b"Part 2") + 6] if b"Part 2" in opus_tags else opus_tags
+    flac = fixture("picture.flac")
+    picture = flac[flac.find(b"\x00\x00\x00\x03\x00\x00\x00\x09image/png"):][:142]
+    lyrics2 = b"LYRICSBEGIN" + b"IND00002" + b"11" + b"EAR00006Artist"
+    lyrics2 += b"%06d" % len(lyrics2) + b"LYRICS200"
+    return {
+        "id3v23": b"\0" + mp3[:117],
+        "id3v24-apic": b"\0" + apic[:235],
+        "id3v22": b"\0" + id3v2(2, frame(2, b"TT2", b"\0Song") + frame(2, b"PIC", b"\0JPG\x03D\0" + png)),
+        "unsynchronised": b"\0" + id3v2(3, frame(3, b"TIT2", b"\0A\xff\0B\xff\0CDEFG", size=10), 0x80),
+        "data-length": b"\0" + id3v2(4, frame(4, b"TIT2", sync_safe(5) + b"\0Song", 0x0003), 0x40),
+        "id3v1": b"\1" + mp3[-128:],
+        "id3v1-extended": b"\1" + b"TAG+" + b"Long".ljust(180, b"\0") + bytes(43) + mp3[-128:],
+        "ape": b"\2" + wv[1216:],
+        "ape-cover": b"\2" + struct.pack("<II", 10 + len(png), 2) + b"Cover Art (Front)\0front.png\0" + png,
+        "lyrics3": b"\3" + b"LYRICSBEGINla laLYRICSEND",
+        "lyrics3v2": b"\4" + lyrics2,
+        "opus-tags": b"\x0d" + opus_tags,
+        "vorbis-pictures": b"\x05" + vorbis(b"Xiph.Org libVorbis I 20020717", [
+            b"METADATA_BLOCK_PICTURE=" + base64.b64encode(picture), b"COVERART=" + base64.b64encode(png),
+            b"COVERARTMIME=image/png", b"COVERARTFILELINK=x/y.jpg", b"ARTIST=A", b"ARTIST=B", b"PERFORMER=C",
+            b"CHAPTER001=00:00:00.000", b"CHAPTER001NAME=Intro"]),
+    }
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -4396,6 +4452,8 @@ def main():
         "trace": flv_mp3[:800] + trailer(flags=TRACE),
     }
     registry["flv-probe"] = flv_mp3[:600] + trailer()
+    registry["id3v23-mp3"] = fixture("id3v23.mp3") + trailer()
+    registry["opus-chapters"] = fixture("opus-chapters.opus") + trailer()
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
     tc_mxf_file = fixture("mxf-dv25-tc-3.mxf")
@@ -5155,7 +5213,7 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          ("mpega", mpega), ("flac", flac), ("iamf", iamf_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
+                          ("mpega", mpega), ("flac", flac), ("tags", tags_seeds()), ("iamf", iamf_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
                           *chunked_audio_seeds().items(), *zip(("wvpk", "lossless_headers"), lossless_seeds()),
                           *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),

@@ -254,6 +254,26 @@ WideString& WideString::Decode_Latin1_Range(const char* bytes, size_t start, siz
     return *this;
 }
 
+WideString& WideString::Decode_Utf8_Or_Windows1252_Range(const char* bytes, size_t start, size_t length) {
+    // Windows-1252 0x80-0x9F; 0xFFFD marks the unassigned bytes.
+    static const char16_t High[32] = {
+        0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
+    };
+    clear();
+    if (!bytes) return *this;
+    const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes + start);
+    const size_t count = Bytes_Length(bytes + start, length);
+    if (count == 0) return *this;
+    Decode_Utf8_Bytes(*this, from, count);
+    if (!empty()) return *this;
+    resize(count);
+    for (size_t i = 0; i < count; ++i)
+        (*this)[i] = from[i] >= 0x80 && from[i] < 0xA0 ? High[from[i] - 0x80] : from[i];
+    return *this;
+}
+
 WideString& WideString::Decode_Latin2_Range(const char* bytes, size_t start, size_t length) {
     if (!bytes) return *this;
     const unsigned char* from = reinterpret_cast<const unsigned char*>(bytes + start);

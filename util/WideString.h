@@ -89,6 +89,13 @@ public:
     WideString& Decode_Latin2_Range(const uint8_t* bytes, size_t start, size_t length = npos) {
         return Decode_Latin2_Range(reinterpret_cast<const char*>(bytes), start, length);
     }
+    // Text that a file holds in an unnamed 8-bit code page, the same under every locale: the bytes up to the first
+    // zero byte as UTF-8 when they are valid UTF-8, else each byte as one Windows-1252 character (the five bytes
+    // that code page leaves unassigned become U+FFFD).
+    WideString& Decode_Utf8_Or_Windows1252_Range(const char* bytes, size_t start, size_t length = npos);
+    WideString& Decode_Utf8_Or_Windows1252_Range(const uint8_t* bytes, size_t start, size_t length = npos) {
+        return Decode_Utf8_Or_Windows1252_Range(reinterpret_cast<const char*>(bytes), start, length);
+    }
     // The character set of the current C locale; an invalid byte becomes U+FFFD.
     WideString& Decode_Local(const char* text);
     WideString& Decode_Local_Range(const char* bytes, size_t start, size_t length = npos);

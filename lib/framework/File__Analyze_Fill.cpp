@@ -384,7 +384,7 @@ void File__Analyze::Fill_Field_Text(StreamKind kind, std::uint64_t position, std
         if (is_utf8)
             text.Decode_Utf8_Range(bytes, 0, length);
         else
-            text.Decode_Local_Range(bytes, 0, length);
+            text.Decode_Utf8_Or_Windows1252_Range(bytes, 0, length);
     }
     Fill_Field(kind, position, index, text, replace);
 }
@@ -532,7 +532,7 @@ void File__Analyze::Fill_Field_By_Name_Text(StreamKind kind, std::uint64_t posit
         if (is_utf8)
             text.Decode_Utf8_Range(bytes, 0, length);
         else
-            text.Decode_Local_Range(bytes, 0, length);
+            text.Decode_Utf8_Or_Windows1252_Range(bytes, 0, length);
     }
     Fill_Field_By_Name(kind, position, name, text, replace);
 }

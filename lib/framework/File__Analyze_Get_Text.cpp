@@ -305,7 +305,7 @@ void Decode(Charset charset, const std::uint8_t* bytes, std::uint64_t count, vos
         Decode_Iso8859_9(bytes, count, out);
         break;
     case Charset::Local:
-        out.Decode_Local_Range(bytes, 0, size);
+        out.Decode_Utf8_Or_Windows1252_Range(bytes, 0, size);
         break;
     case Charset::MacRoman:
         Decode_Mac_Roman(bytes, count, out);

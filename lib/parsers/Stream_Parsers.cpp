@@ -34,6 +34,11 @@
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
 #include "parsers/image/File_Xmp.h"
+#include "parsers/tag/File_ApeTag.h"
+#include "parsers/tag/File_Id3.h"
+#include "parsers/tag/File_Id3v2.h"
+#include "parsers/tag/File_Lyrics3.h"
+#include "parsers/tag/File_VorbisCom.h"
 #include "parsers/text/File_AfdBarData.h"
 #include "parsers/text/File_Ancillary.h"
 #include "parsers/text/File_Cdp.h"
@@ -664,23 +669,35 @@ void Set_HuffYuv_Geometry(File__Analyze& parser, std::uint16_t bit_count, std::u
 }
 
 std::unique_ptr<File__Analyze> Make_Id3_Parser() {
-    return nullptr;
+    return std::make_unique<File_Id3>();
 }
 
 std::unique_ptr<File__Analyze> Make_Id3v2_Parser() {
-    return nullptr;
+    return std::make_unique<File_Id3v2>();
 }
 
 std::unique_ptr<File__Analyze> Make_ApeTag_Parser() {
-    return nullptr;
+    return std::make_unique<File_ApeTag>();
 }
 
-std::unique_ptr<File__Analyze> Make_Lyrics3_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Lyrics3_Parser(std::uint64_t total_size) {
+    auto parser = std::make_unique<File_Lyrics3>();
+    parser->TotalSize = total_size;
+    return parser;
 }
 
-std::unique_ptr<File__Analyze> Make_Lyrics3v2_Parser(std::uint64_t) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Lyrics3v2_Parser(std::uint64_t total_size) {
+    auto parser = std::make_unique<File_Lyrics3v2>();
+    parser->TotalSize = total_size;
+    return parser;
+}
+
+std::unique_ptr<File__Analyze> Make_VorbisCom_Parser(StreamKind specific, StreamKind multiple, StreamKind common) {
+    auto parser = std::make_unique<File_VorbisCom>();
+    parser->Specific_Stream_Kind = specific;
+    parser->Multiple_Stream_Kind = multiple;
+    parser->Common_Stream_Kind = common;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Tag_Parser_Of_Kind(Tag_Kind kind, std::uint64_t total_size) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace orbicle {
 
@@ -18,5 +19,11 @@ std::unique_ptr<File__Analyze> Make_Lyrics3v2_Parser(std::uint64_t total_size);
 // The tag parser of a kind (the creation points above and those of Stream_Parsers.h; Unknown: the parser of last
 // resort), the factory the mix-in's hosts give it.
 std::unique_ptr<File__Analyze> Make_Tag_Parser_Of_Kind(Tag_Kind kind, std::uint64_t total_size);
+// A Vorbis comment block's parser, with the stream kinds of its stream-specific, per-track and common fields.
+std::unique_ptr<File__Analyze> Make_VorbisCom_Parser(StreamKind specific, StreamKind multiple, StreamKind common);
+
+// The name of an attached-picture type as ID3v2 numbers them ("Cover" for 3 ...); types past the list of 21 are
+// their decimal number.
+std::string Get_Id3v2_PictureType_Name(std::uint8_t type);
 
 } // namespace orbicle

@@ -915,18 +915,23 @@ TEST_F(Getters, EmptyAndFailingTexts) {
     EXPECT_EQ(parser.Element_Read_Offset, 2u);
 }
 
-TEST_F(Getters, LocalTextsFollowTheLocaleCharacterSet) {
+// Code-page text from files reads the same under every locale: UTF-8 when the bytes are valid UTF-8, else
+// Windows-1252 (its unassigned bytes replaced).
+TEST_F(Getters, LocalTextsAreUtf8OrWindows1252) {
     const std::string saved = std::setlocale(LC_ALL, nullptr);
-    std::setlocale(LC_ALL, "C");
-    Getter_Parser parser;
-    parser.Load({'a', 0xE9, 'b'});
-    vosk::WideString text;
-    parser.Read_Text_Local(3, text, "t");
-    EXPECT_EQ(std::u16string(text), u"a\uFFFDb"); // a byte the set cannot decode is replaced, not dropped
-    if (std::setlocale(LC_ALL, "C.UTF-8")) {
+    for (const char* locale : {"C", "C.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale)) continue;
+        Getter_Parser parser;
+        vosk::WideString text;
+        parser.Load({'a', 0xE9, 'b'});
+        parser.Read_Text_Local(3, text, "t");
+        EXPECT_EQ(std::u16string(text), u"a\u00E9b") << locale;
         parser.Load({'a', 0xC3, 0xA9});
         parser.Read_Text_Local(3, text, "t");
-        EXPECT_EQ(std::u16string(text), u"a\u00E9");
+        EXPECT_EQ(std::u16string(text), u"a\u00E9") << locale;
+        parser.Load({0x80, 0x93, 0x94, 0x81});
+        parser.Read_Text_Local(4, text, "t");
+        EXPECT_EQ(std::u16string(text), u"\u20AC\u201C\u201D\uFFFD") << locale;
     }
     std::setlocale(LC_ALL, saved.c_str());
 }

@@ -3,7 +3,7 @@
 
 #include "framework/Fill_Helpers.h"
 #include "parsers/Tag_Parsers.h"
-#include "parsers/audio/Wave_Speaker_Masks.h"
+#include "parsers/Wave_Speaker_Masks.h"
 
 #include <cstring>
 #include <string>

@@ -1,5 +1,6 @@
 // Ogg: the ffmpeg files' fields, the page reader (synchronisation, lacing, the stop decision), the identification
 // of the first packet, the OGM headers, the comments, and the two framings of other containers.
+#include "Base64.h"
 #include "support/Dirac_Writer.h"
 #include "support/Mpega_Writer.h"
 #include "support/Ogg_Writer.h"
@@ -285,8 +286,17 @@ TEST(OggOgm, StreamHeaders) {
 }
 
 TEST(OggComments, VorbisOpusAndPictures) {
+    // A FLAC picture block: type 3, "image/png", no description, no sizes, the picture.
+    const std::string png = trelvox_test::Read_Fixture("cover.png");
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    const std::string picture = be32(3) + be32(9) + "image/png" + be32(0) + std::string(16, '\0') +
+                                be32(static_cast<std::uint32_t>(png.size())) + png;
     Sub_Run vorbis({Vorbis_Identification(2, 44100),
-                    Comment_Packet(std::string("\x03vorbis", 7), {"TITLE=Tone", "METADATA_BLOCK_PICTURE=AAAA"}),
+                    Comment_Packet(std::string("\x03vorbis", 7),
+                                   {"TITLE=Tone", "METADATA_BLOCK_PICTURE=" + vosk::Encode_Base64(picture)}),
                     std::string("\x05vorbis", 7)});
     EXPECT_EQ(vorbis.Field(StreamKind::General, "Title"), "Tone");
     EXPECT_EQ(vorbis.Field(StreamKind::Audio, "Encoded_Library"), "test vendor");
@@ -294,20 +304,20 @@ TEST(OggComments, VorbisOpusAndPictures) {
     EXPECT_EQ(vorbis.Field(StreamKind::Image, "MuxingMode").rfind("Vorbis Comment", 0), 0U);
     EXPECT_TRUE(vorbis.Parser.Is_Finished());
 
-    Sub_Run opus(
-        {std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0", 19), Comment_Packet("OpusTags", {"TITLE=Opus tone"})});
+    Sub_Run opus({std::string("OpusHead\x01\x02\x38\x01\x80\xBB\0\0\0\0\0", 19),
+                  Comment_Packet("OpusTags", {"TITLE=Opus tone"})});
     EXPECT_EQ(opus.Field(StreamKind::General, "Title"), "Opus tone");
     auto* codec = dynamic_cast<orbicle::File_Opus*>(opus.Parser.Codec_Parser.get());
     ASSERT_NE(codec, nullptr);
     EXPECT_TRUE(codec->Is_Accepted()); // the tags packet goes to the comment parser, not to the codec's
 }
 
-// Is_Multiple_Streams sends the per-stream tags to the stream, Parent_Is_Sub the common ones.
+// Is_Multiple_Streams sends the per-track tags to the stream, Parent_Is_Sub the common ones.
 TEST(OggComments, StreamKindSelectors) {
     struct Row {
         bool Multiple;
         bool Parent_Is_Sub;
-        StreamKind Language_Kind;
+        StreamKind Track_Kind;
         StreamKind Title_Kind;
     };
     const Row rows[] = {{false, false, StreamKind::General, StreamKind::General},
@@ -315,10 +325,12 @@ TEST(OggComments, StreamKindSelectors) {
                         {false, true, StreamKind::General, StreamKind::Audio},
                         {true, true, StreamKind::Audio, StreamKind::Audio}};
     for (const Row& row : rows) {
-        Sub_Run run(
-            {Vorbis_Identification(2, 44100), Comment_Packet(std::string("\x03vorbis", 7), {"TITLE=T", "LANGUAGE=fr"})},
-            row.Multiple, row.Parent_Is_Sub);
-        EXPECT_EQ(run.Field(row.Language_Kind, "Language"), "fr") << row.Multiple << row.Parent_Is_Sub;
+        Sub_Run run({Vorbis_Identification(2, 44100),
+                     Comment_Packet(std::string("\x03vorbis", 7), {"TITLE=T", "TRACKNUMBER=3", "LANGUAGE=fr"})},
+                    row.Multiple, row.Parent_Is_Sub);
+        EXPECT_EQ(run.Field(row.Track_Kind, "Track/Position"), "3") << row.Multiple << row.Parent_Is_Sub;
+        // The language is the stream's own, whatever the selectors.
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Language"), "fr") << row.Multiple << row.Parent_Is_Sub;
         EXPECT_EQ(run.Field(row.Title_Kind, "Title"), "T") << row.Multiple << row.Parent_Is_Sub;
     }
 }

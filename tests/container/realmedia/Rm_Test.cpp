@@ -170,7 +170,8 @@ TEST(RmChunks, MetadataTreesAndContent) {
     content.Run(Rm_File(Rm_Content("Tone", "A\xFF"
                                            "B")));
     EXPECT_EQ(content.Field(StreamKind::General, "Title"), "Tone");
-    EXPECT_EQ(content.Field(StreamKind::General, "Performer"), "A\xEF\xBF\xBD"
+    // Not UTF-8: the byte is read as Windows-1252.
+    EXPECT_EQ(content.Field(StreamKind::General, "Performer"), "A\xC3\xBF"
                                                                "B");
 }
 

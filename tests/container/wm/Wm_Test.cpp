@@ -367,6 +367,19 @@ TEST(Wm, PictureBecomesAnImageStream) {
     EXPECT_EQ(run.Field(StreamKind::Image, "StreamSize"), "300");
 }
 
+// Type 3 takes the shared picture-type name: a front cover.
+TEST(Wm, FrontCoverPicture) {
+    const std::string png = trelvox_test::Read_Fixture("cover.png");
+    const std::string picture = Descriptor("WM/Picture", 1,
+                                           std::string(1, '\x03') + Le32(static_cast<std::uint32_t>(png.size())) +
+                                               Utf16("image/png", true) + Utf16("Front", true) + png);
+    Wm_Run run;
+    run.Run(Simple_Header({Extended_Content_Description({picture})}));
+    EXPECT_EQ(run.Field(StreamKind::General, "Cover_Type"), "Cover (front)");
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u);
+    EXPECT_EQ(run.Field(StreamKind::Image, "Type"), "Cover");
+}
+
 TEST(Wm, BadInputIsReportedNotFatal) {
     const std::string packet = Packet({{{1, 0, 0, {}, std::string(40, 'x')}}}, Packet_Size);
     const std::string stream = Audio_Stream(1, 0x161);

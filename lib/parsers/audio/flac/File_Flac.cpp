@@ -1,9 +1,8 @@
 // FLAC: the signature, the metadata blocks and the first frame header.
 #include "parsers/audio/flac/File_Flac.h"
 
-#include "parsers/Codec_StandIns.h"
 #include "parsers/Tag_Parsers.h"
-#include "parsers/audio/Wave_Speaker_Masks.h"
+#include "parsers/Wave_Speaker_Masks.h"
 
 #include "Byte_Order.h"
 
@@ -15,29 +14,6 @@ namespace {
 
 constexpr const char* Flac_Block_Names[7] = {"STREAMINFO",     "PADDING",  "APPLICATION", "SEEKTABLE",
                                              "VORBIS_COMMENT", "CUESHEET", "PICTURE"};
-
-// The attached-picture types of ID3v2 APIC, which FLAC PICTURE blocks share.
-constexpr const char* Flac_Picture_Type_Names[21] = {"Picture",
-                                                     "FileIcon_32x32",
-                                                     "FileIcon",
-                                                     "Cover",
-                                                     "Cover_Back",
-                                                     "Leaflet",
-                                                     "Media",
-                                                     "LeadArtist",
-                                                     "Artist",
-                                                     "Conductor",
-                                                     "Band",
-                                                     "Composer",
-                                                     "Lyricist",
-                                                     "RecordingLocation",
-                                                     "DuringRecording",
-                                                     "DuringPerformance",
-                                                     "MovieScreenCapture",
-                                                     "BrightColouredFish",
-                                                     "Illustration",
-                                                     "BandLogo",
-                                                     "PublisherLogo"};
 
 // Channel masks of the FLAC channel assignments 1 to 8 (WAVE_FORMAT_EXTENSIBLE bits; 4 and more use the side
 // pair, as the FLAC format defines it).
@@ -233,10 +209,8 @@ void File_Flac::Parse_StreamInfo() {
 
 void File_Flac::Parse_Vorbis_Comment() {
     const StreamKind A = StreamKind::Audio;
-    File_VorbisCom comments;
-    comments.Specific_Stream_Kind = A;
-    comments.Multiple_Stream_Kind = A;
-    comments.Common_Stream_Kind = StreamKind::General;
+    const std::unique_ptr<File__Analyze> parser = Make_VorbisCom_Parser(A, A, StreamKind::General);
+    File__Analyze& comments = *parser;
     Start_Sub_Parser(&comments);
     Feed_Element_Rest_To_Sub_Parser(&comments);
     Finish_Sub_Parser(&comments);
@@ -256,8 +230,9 @@ void File_Flac::Parse_Picture() {
     std::uint32_t type = 0, mime_size = 0, description_size = 0, data_size = 0;
     vosk::WideString mime, description;
     Read_UInt32_BE(type, "Picture type");
-    const char* type_name = type < 21 ? Flac_Picture_Type_Names[type] : "";
-    Trace_FieldInfo_Add_Text(type_name);
+    const std::string type_name =
+        type < 256 ? Get_Id3v2_PictureType_Name(static_cast<std::uint8_t>(type)) : std::to_string(type);
+    Trace_FieldInfo_Add_Text(type_name.c_str());
     Read_UInt32_BE(mime_size, "MIME type size");
     Read_Text_UTF8(mime_size, mime, "MIME type");
     Read_UInt32_BE(description_size, "Description size");

@@ -6,6 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Stream_Parsers.h"
+#include "parsers/Tag_Parsers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -120,6 +121,8 @@ File_Flv::File_Flv() : Stream_Records(3) {
     Stream_Id_Widths[0] = 2;
     Stream_Id_Formats[0] = 6;
     Demux_Level_Mask = 2;
+    Host_Parser = this;
+    Make_Tag_Parser = &Make_Tag_Parser_Of_Kind;
 }
 
 File_Flv::~File_Flv() = default;
@@ -129,7 +132,8 @@ float File_Flv::Speed() const {
 }
 
 bool File_Flv::Test_File_Header() {
-    // Tags before the FLV header (ID3v2 ...) wait for the tag reader of those formats.
+    // Tags before the FLV header (ID3v2 ...) are read first; their General fields join the file's at the end.
+    if (!Parse_Tags()) return false;
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
     if (held < 3) return false;
     if (std::memcmp(Buffer_Data + Buffer_Cursor, "FLV", 3) == 0) return held >= 9;
@@ -827,6 +831,10 @@ void File_Flv::Fill_Stream_Duration(StreamKind kind) {
 }
 
 void File_Flv::Conclude_Streams() {
+    for (auto& [tag, overwrite] : Pending_Tag_Parsers)
+        if (tag && tag->Is_Accepted() && tag->Count_Streams(StreamKind::General) != 0)
+            Import_Stream(*tag, StreamKind::General, 0, 0, overwrite);
+    Pending_Tag_Parsers.clear();
     if (Source_Size != No_Value && Source_Offset + Buffer_Cursor < Source_Size) Handle_Discontinuity();
     // The span of the video frames' own times, the last frame's step included (the stream's duration counts from 0,
     // and its first tag may be a configuration record).

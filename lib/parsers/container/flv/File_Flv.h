@@ -5,6 +5,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
+#include "framework/File__Tags_Helper.h"
 
 #include <cstdint>
 #include <map>
@@ -27,7 +28,7 @@ struct Flv_Stream_Record {
     std::uint64_t Frame_Step_Count = 0;
 };
 
-class File_Flv : public File__Analyze {
+class File_Flv : public File__Analyze, public File__Tags_Helper {
 public:
     File_Flv();
     ~File_Flv() override;

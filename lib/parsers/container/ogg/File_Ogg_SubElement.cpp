@@ -4,7 +4,6 @@
 #include "parsers/container/ogg/File_Ogg.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Codec_StandIns.h"
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
@@ -13,6 +12,7 @@
 #include "parsers/audio/xiph/File_Speex.h"
 #include "parsers/audio/xiph/File_Vorbis.h"
 #include "parsers/text/File_Cmml.h"
+#include "parsers/tag/File_VorbisCom.h"
 #include "parsers/text/File_Kate.h"
 #include "parsers/video/File_Theora.h"
 #include "parsers/video/dirac/File_Dirac.h"

@@ -6,7 +6,7 @@
 // DV reaches this library through AVI in two forms: type 2, a "vids" stream whose compression is a DV code, with
 // the audio in "auds" streams of its own (the DV parser ignores the DV audio); type 1, one "iavs" stream whose
 // chunks are whole DV frames, audio included, and whose format holds four DV packs (DVINFO).
-#include "parsers/audio/Wave_Speaker_Masks.h"
+#include "parsers/Wave_Speaker_Masks.h"
 #include "parsers/container/riff/File_Riff.h"
 
 #include "config/Analysis_Config.h"

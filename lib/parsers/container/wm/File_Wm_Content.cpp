@@ -4,6 +4,7 @@
 #include "parsers/container/wm/File_Wm.h"
 
 #include "config/Global_Config.h"
+#include "parsers/Tag_Parsers.h"
 
 #include "WideString.h"
 
@@ -11,22 +12,6 @@
 #include <string>
 
 namespace orbicle {
-
-namespace {
-
-// The picture types of ID3v2 APIC frames (ID3v2.4 section 4.14), by the names of their "Type_" terms; a type
-// above 20 by its number.
-std::string Wm_Picture_Type_Name(std::uint8_t type) {
-    static const char* const Names[] = {"Picture",       "FileIcon_32x32",     "FileIcon",        "Cover",
-                                        "Cover_Back",    "LeafletPage",        "Cover_Media",     "Performer_Lead",
-                                        "Performer",     "Conductor",          "Performer",       "Composer",
-                                        "Lyricist",      "RecordingLocation",  "DuringRecording", "DuringPerformance",
-                                        "ScreenCapture", "BrightColouredFish", "Illustration",    "PerformerLogo",
-                                        "PublisherLogo"};
-    return type < std::size(Names) ? std::string(Names[type]) : std::to_string(type);
-}
-
-} // namespace
 
 void File_Wm::Content_Description() {
     static constexpr const char* Labels[5] = {"Title", "Author", "Copyright", "Description", "Rating"};
@@ -81,7 +66,7 @@ bool File_Wm::Picture(std::uint16_t value_length) {
     std::uint8_t type = 0;
     std::uint32_t data_size = 0;
     Read_UInt8(type, "Picture Ttype");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Wm_Picture_Type_Name(type).c_str());
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Id3v2_PictureType_Name(type).c_str());
     Read_UInt32_LE(data_size, "Data size");
     if (!Is_Element_Usable()) return false;
 
@@ -105,7 +90,7 @@ bool File_Wm::Picture(std::uint16_t value_length) {
     const std::uint64_t element_size = Element_Data_Size;
     Element_Data_Size = Element_Read_Offset + data_size;
     vosk::WideString type_name;
-    type_name.Decode_Utf8(Wm_Picture_Type_Name(type));
+    type_name.Decode_Utf8(Get_Id3v2_PictureType_Name(type));
     Parse_Attached_Picture("WM/Picture", description, type_name, mime, true);
     Element_Data_Size = element_size;
     return true;
