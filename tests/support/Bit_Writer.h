@@ -15,7 +15,8 @@ public:
     void Put(std::uint64_t value, unsigned bits) {
         for (unsigned i = bits; i-- > 0;) {
             if (Used % 8 == 0) Data.push_back(0);
-            if ((value >> i) & 1) Data.back() |= static_cast<std::uint8_t>(0x80 >> (Used % 8));
+            // Bits above the value's 64 are zeros.
+            if (i < 64 && ((value >> i) & 1)) Data.back() |= static_cast<std::uint8_t>(0x80 >> (Used % 8));
             ++Used;
         }
     }

@@ -25,7 +25,7 @@ struct Header {
 std::string Le(std::uint64_t v, int bytes) {
     std::string s;
     for (int k = 0; k < bytes; ++k)
-        s += static_cast<char>((v >> (8 * k)) & 0xFF);
+        s += static_cast<char>(k < 8 ? (v >> (8 * k)) & 0xFF : 0);
     return s;
 }
 

@@ -78,13 +78,14 @@ TEST(MpcSv8, Packets) {
     Runner<orbicle::File_MpcSv8> run;
     run.Run(file);
     ASSERT_TRUE(run.Parser.Is_Accepted());
+    const std::string bit_rate = std::to_string(48000ULL * file.size() * 8 / 100);
     const Fields fields = {{"Format", "Musepack SV8"},
                            {"SamplingRate", "48000"},
                            {"SamplingCount", "100"},
                            {"Duration", "2"},
                            {"BitDepth", "16"},
                            {"Channel(s)", ""},
-                           {"BitRate", std::to_string(48000ULL * file.size() * 8 / 100).c_str()}};
+                           {"BitRate", bit_rate.c_str()}};
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();
 }
