@@ -14,6 +14,7 @@ namespace elf_macho_test {
 
 using orbicle::StreamKind;
 using trelvox_test::MachO_Entry;
+using trelvox_test::Put_At;
 
 constexpr StreamKind G = StreamKind::General;
 constexpr StreamKind O = StreamKind::Other;
@@ -98,8 +99,10 @@ TEST(MachO, Rules) {
         {"align 64", MachO_Universal({{0x0100000C, 4096, 80, 64}}, {thin}, 8192), false, 0},
         {"one offset twice", MachO_Universal({{7, 4096, 80, 12}, {12, 4096, 80, 12}}, {thin, thin}, 8192), false, 0},
         {"no entry", MachO_Universal({}, {}, 64), false, 0},
-        {"universal slice", MachO_Universal({{7, 4096, 80, 12}, {12, 8192, 80, 12}},
-                                            {MachO_Universal({{7, 64, 32, 3}}, {}, 80), thin}, 12288), true, 1},
+        {"universal slice",
+         MachO_Universal({{7, 4096, 80, 12}, {12, 8192, 80, 12}}, {MachO_Universal({{7, 64, 32, 3}}, {}, 80), thin},
+                         12288),
+         true, 1},
     };
     for (const Case& c : cases) {
         MachO_Run run;
@@ -136,6 +139,38 @@ TEST(MachO, Texts) {
     EXPECT_EQ(orbicle::Get_MachO_Magic_Name(0x12345678), "");
     EXPECT_EQ(orbicle::Get_MachO_CpuType_Name(0x01000007), "AMD x86-64");
     EXPECT_EQ(orbicle::Get_MachO_FileType_Name(2), "Demand paged executable");
+}
+
+// Damaged headers: cut at every byte of the universal header and of a slice's header, and nfat_arch at its bound
+// and one above it, sizes and offsets of all ones.
+TEST(MachO, DamagedInput) {
+    const std::string file = trelvox_test::Read_Fixture("macho-universal.o");
+    for (std::size_t cut = 0; cut < 96; ++cut) {
+        MachO_Run run;
+        run.Run(file.substr(0, cut));
+        EXPECT_EQ(run.Parser.Count_Streams(O), 0U) << cut;
+    }
+    for (std::size_t cut = 4096; cut < 4096 + 64; ++cut) {
+        MachO_Run run;
+        run.Run(file.substr(0, cut));
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << cut; // the x86-64 slice no longer fits the file
+    }
+    std::string bound = trelvox_test::Be32(0xCAFEBABE) + trelvox_test::Be32(0);
+    bound.resize(4096, '\0');
+    for (const std::uint32_t count : {(4096U - 4) / 12, (4096U - 4) / 12 + 1, 0xFFFFFFFFU}) {
+        Put_At(bound, 4, trelvox_test::Be32(count));
+        MachO_Run run;
+        run.Run(bound);
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << count;
+    }
+    MachO_Run ones;
+    ones.Run(trelvox_test::MachO_Universal({{0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF}}, {}, 64));
+    EXPECT_FALSE(ones.Parser.Is_Accepted());
+    for (std::size_t cut = 0; cut < 64; ++cut) {
+        Elf_Run run;
+        run.Run(trelvox_test::Read_Fixture("elf-exec").substr(0, cut));
+        EXPECT_EQ(run.Parser.Is_Accepted(), cut >= 24) << cut;
+    }
 }
 
 } // namespace elf_macho_test

@@ -136,10 +136,16 @@ TEST(Mz, HeaderForms) {
     const std::vector<Case> cases = {
         {"rom", rom, {{"Subsystem_Name", "EFI Application"}, {"Format_Profile", "Executable / AMD x86-64"}}, {}},
         {"short optional header", short_optional, {{"Subsystem_Name", "Unknown"}}, {"Comments", "Subsystem_Version"}},
-        {"odd values", odd, {{"Format_Profile", "Executable / 0x1234"}, {"Format_Settings", "ProcessInit, "}},
+        {"odd values",
+         odd,
+         {{"Format_Profile", "Executable / 0x1234"}, {"Format_Settings", "ProcessInit, "}},
          {"Encoded_Date"}},
-        {"PE32", pe32, {{"Format_Profile", "Executable / Intel i386"}, {"Linker_Version", "14.36"},
-                        {"Subsystem_Name", "Windows CUI"}}, {}},
+        {"PE32",
+         pe32,
+         {{"Format_Profile", "Executable / Intel i386"},
+          {"Linker_Version", "14.36"},
+          {"Subsystem_Name", "Windows CUI"}},
+         {}},
     };
     for (const Case& c : cases) {
         trelvox_test::Trace_On trace;
@@ -253,6 +259,18 @@ TEST(Mz, VersionResourceForms) {
     EXPECT_EQ(Fields_Of(root.Build()).find("InternalName"), std::string::npos);
 }
 
+// StringFileInfo blocks inside one another are followed 16 deep, with one message.
+TEST(Mz, VersionNestingIsBounded) {
+    std::string nested = String_File_Info(u"InternalName", u"deep");
+    for (int k = 0; k < 40; ++k)
+        nested = trelvox_test::Version_Block(u"StringFileInfo", nullptr, {nested});
+    Pe_Image image;
+    image.Sections = {Version_Section(trelvox_test::Version_Info({nested}))};
+    const std::string fields = Fields_Of(image.Build());
+    EXPECT_EQ(trelvox_test::Count_Of(fields, "nesting is over 16"), 1U) << fields;
+    EXPECT_EQ(fields.find("deep"), std::string::npos);
+}
+
 // ---- Bounds of the resource walk ----
 
 std::size_t Directories_Walked(const std::string& rsrc) {
@@ -299,6 +317,49 @@ TEST(Mz, Texts) {
     EXPECT_EQ(orbicle::Build_Pe_DllCharacteristics_Text(0x8160),
               "High Entropy VA, Dynamic Base, NX Compat, Terminal Server Aware");
     EXPECT_EQ(orbicle::Build_Pe_DllCharacteristics_Text(0), "");
+}
+
+// Damaged headers: cut at every byte of the headers, and counts, sizes and offsets of all ones. Nothing may crash,
+// hang or read outside the buffers (the sanitizer tree checks the last).
+TEST(Mz, DamagedInput) {
+    const std::string file = trelvox_test::Read_Fixture("pe-sbat.exe");
+    for (std::size_t cut = 0; cut < 0x400; ++cut) {
+        Mz_Run run;
+        run.Run(file.substr(0, cut));
+        EXPECT_EQ(run.Field(G, "Format"), run.Parser.Is_Accepted() ? "MZ" : "") << cut;
+    }
+    Pe_Image huge = Debug_Image(".rdata", 0xFFFFFFFF);
+    huge.Debug_Size = 0xFFFFFFFF;
+    huge.Sections.push_back(
+        Pe_Section{".rsrc", 0xFFFFFF00, 0xFFFFFFFF, 0x800, trelvox_test::Rsrc_Directory(0xFFFF, 0xFFFF)});
+    huge.Sections.push_back(Pe_Section{".sbat", 0x4000, 0xFFFFFFFF, 0x900, "sbat"});
+    huge.Sections.push_back(Pe_Section{".dep-v0", 0x5000, 0xFFFFFFFF, 0xA00, std::string("\x78\x9C\xFF", 3)});
+    {
+        trelvox_test::Trace_On trace;
+        Mz_Run run;
+        run.Run(huge.Build());
+        EXPECT_EQ(run.Field(G, "SBAT"), "sbat");
+        EXPECT_EQ(run.Field(G, "CargoAuditable_Present"), "Yes");
+    }
+    {
+        // NumberOfRvaAndSizes of all ones: the directories take what the buffer holds, no section is left.
+        std::string image = huge.Build();
+        Put_At(image, 64 + 24 + 108, Le32(0xFFFFFFFF));
+        Mz_Run run;
+        run.Run(image);
+        EXPECT_EQ(run.Field(G, "Format"), "MZ");
+        EXPECT_EQ(run.Field(G, "SBAT"), "");
+    }
+
+    // Resource entries whose targets and names point anywhere.
+    std::string rsrc = trelvox_test::Rsrc_Directory(2, 2);
+    for (const std::uint32_t target : {0x7FFFFFFFU, 0x12U, 0x10U, 0xFFFFFFFFU})
+        rsrc += trelvox_test::Rsrc_Entry(0x80000000U | target, target, (target & 1) != 0);
+    Pe_Image anywhere;
+    anywhere.Sections = {Pe_Section{".rsrc", 0x3000, static_cast<std::uint32_t>(rsrc.size()), 0x600, rsrc}};
+    Mz_Run walk;
+    walk.Run(anywhere.Build());
+    EXPECT_EQ(walk.Field(G, "Format"), "MZ");
 }
 
 } // namespace mz_test

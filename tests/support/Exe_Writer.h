@@ -151,13 +151,17 @@ inline std::string Version_Info(const std::vector<std::string>& children) {
 
 // An ELF identification and header start: class, data (1 LE, 2 BE), identification version, type, machine,
 // header version, then zeros up to 64 bytes.
-inline std::string Elf_Header(std::uint8_t elf_class, std::uint8_t data, std::uint8_t ident_version,
-                              std::uint16_t type, std::uint16_t machine, std::uint32_t version) {
-    std::string h = std::string("\x7F" "ELF", 4) + static_cast<char>(elf_class) + static_cast<char>(data) +
-                    static_cast<char>(ident_version) + std::string(9, '\0');
+inline std::string Elf_Header(std::uint8_t elf_class, std::uint8_t data, std::uint8_t ident_version, std::uint16_t type,
+                              std::uint16_t machine, std::uint32_t version) {
+    std::string h = std::string("\x7F"
+                                "ELF",
+                                4) +
+                    static_cast<char>(elf_class) + static_cast<char>(data) + static_cast<char>(ident_version) +
+                    std::string(9, '\0');
     if (data == 2)
-        h += std::string{static_cast<char>(type >> 8), static_cast<char>(type),
-                         static_cast<char>(machine >> 8), static_cast<char>(machine)} + Be32(version);
+        h += std::string{static_cast<char>(type >> 8), static_cast<char>(type), static_cast<char>(machine >> 8),
+                         static_cast<char>(machine)} +
+             Be32(version);
     else
         h += Le16(type) + Le16(machine) + Le32(version);
     h.resize(64, '\0');

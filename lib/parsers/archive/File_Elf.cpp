@@ -92,20 +92,34 @@ constexpr Elf_Name_Row Elf_Machines[] = {
 
 const char* Elf_OsAbi_Name(std::uint8_t osabi) {
     switch (osabi) {
-    case 0: return "UNIX System V ABI";
-    case 1: return "HP-UX";
-    case 2: return "NetBSD";
-    case 3: return "Linux";
-    case 6: return "Sun Solaris";
-    case 7: return "IBM AIX";
-    case 8: return "SGI Irix";
-    case 9: return "FreeBSD";
-    case 10: return "Compaq TRU64 UNIX";
-    case 11: return "Novell Modesto";
-    case 12: return "OpenBSD";
-    case 97: return "ARM";
-    case 255: return "Standalone";
-    default: return "";
+    case 0:
+        return "UNIX System V ABI";
+    case 1:
+        return "HP-UX";
+    case 2:
+        return "NetBSD";
+    case 3:
+        return "Linux";
+    case 6:
+        return "Sun Solaris";
+    case 7:
+        return "IBM AIX";
+    case 8:
+        return "SGI Irix";
+    case 9:
+        return "FreeBSD";
+    case 10:
+        return "Compaq TRU64 UNIX";
+    case 11:
+        return "Novell Modesto";
+    case 12:
+        return "OpenBSD";
+    case 97:
+        return "ARM";
+    case 255:
+        return "Standalone";
+    default:
+        return "";
     }
 }
 
@@ -116,11 +130,16 @@ constexpr std::uint32_t Elf_Absent_32 = 0xFFFFFFFF;
 
 std::string Get_Elf_Type_Name(std::uint16_t type) {
     switch (type) {
-    case 1: return "Relocatable";
-    case 2: return "Executable";
-    case 3: return "Shared object";
-    case 4: return "Core";
-    default: return std::to_string(type);
+    case 1:
+        return "Relocatable";
+    case 2:
+        return "Executable";
+    case 3:
+        return "Shared object";
+    case 4:
+        return "Core";
+    default:
+        return std::to_string(type);
     }
 }
 
@@ -136,7 +155,11 @@ File_Elf::File_Elf() {
 
 bool File_Elf::Test_File_Header() {
     if (Buffer_Length - Buffer_Cursor < 4) return false;
-    if (std::memcmp(Buffer_Data + Buffer_Cursor, "\x7F" "ELF", 4) == 0) return true;
+    if (std::memcmp(Buffer_Data + Buffer_Cursor,
+                    "\x7F"
+                    "ELF",
+                    4) == 0)
+        return true;
     Reject_Parser("ELF");
     return false;
 }
@@ -179,7 +202,8 @@ void File_Elf::Parse_Whole_Buffer() {
     }
     Accept_Parser("ELF");
     Fill_Field_By_Name(StreamKind::General, 0, "Format", u"ELF");
-    if (type != Elf_Absent_16) Fill_Field_By_Name_String(StreamKind::General, 0, "Format_Profile", Get_Elf_Type_Name(type));
+    if (type != Elf_Absent_16)
+        Fill_Field_By_Name_String(StreamKind::General, 0, "Format_Profile", Get_Elf_Type_Name(type));
     if (machine != Elf_Absent_16) {
         std::string name = Get_Elf_Machine_Name(machine);
         if (machine == 243 && elf_class == 1) name += " 32-bit";

@@ -36,62 +36,100 @@ std::string MachO_Hex8(std::uint32_t value) {
 
 std::string Get_MachO_Magic_Name(std::uint32_t magic) {
     switch (magic) {
-    case MachO_Universal_32: return "Universal 32-bit";
-    case MachO_Universal_64: return "Universal 64-bit";
-    case MachO_32_BE: return "32-bit BE";
-    case MachO_64_BE: return "64-bit BE";
-    case MachO_32_LE: return "32-bit LE";
-    case MachO_64_LE: return "64-bit LE";
-    default: return {};
+    case MachO_Universal_32:
+        return "Universal 32-bit";
+    case MachO_Universal_64:
+        return "Universal 64-bit";
+    case MachO_32_BE:
+        return "32-bit BE";
+    case MachO_64_BE:
+        return "64-bit BE";
+    case MachO_32_LE:
+        return "32-bit LE";
+    case MachO_64_LE:
+        return "64-bit LE";
+    default:
+        return {};
     }
 }
 
 std::string Get_MachO_CpuType_Name(std::uint32_t cputype) {
     switch (cputype) {
-    case 1: return "VAX";
-    case 2: return "ROMP";
-    case 4: return "NS32032";
-    case 5: return "NS32332";
-    case 6: return "MC680x0";
-    case 7: return "Intel i386";
-    case 8: return "MIPS";
-    case 9: return "NS32352";
-    case 11: return "HP-PA";
-    case 12: return "ARM";
-    case 13: return "MC88000";
-    case 14: return "SPARC";
-    case 15: return "Intel i860 (big-endian)";
-    case 16: return "Intel i860 (little-endian)";
-    case 17: return "RS/6000";
-    case 18: return "PowerPC";
-    case 0x01000007: return "AMD x86-64";
-    case 0x0100000C: return "ARM64";
-    case 0x01000012: return "PowerPC 64-bit";
-    default: return MachO_Hex8(cputype);
+    case 1:
+        return "VAX";
+    case 2:
+        return "ROMP";
+    case 4:
+        return "NS32032";
+    case 5:
+        return "NS32332";
+    case 6:
+        return "MC680x0";
+    case 7:
+        return "Intel i386";
+    case 8:
+        return "MIPS";
+    case 9:
+        return "NS32352";
+    case 11:
+        return "HP-PA";
+    case 12:
+        return "ARM";
+    case 13:
+        return "MC88000";
+    case 14:
+        return "SPARC";
+    case 15:
+        return "Intel i860 (big-endian)";
+    case 16:
+        return "Intel i860 (little-endian)";
+    case 17:
+        return "RS/6000";
+    case 18:
+        return "PowerPC";
+    case 0x01000007:
+        return "AMD x86-64";
+    case 0x0100000C:
+        return "ARM64";
+    case 0x01000012:
+        return "PowerPC 64-bit";
+    default:
+        return MachO_Hex8(cputype);
     }
 }
 
 std::string Get_MachO_FileType_Name(std::uint32_t filetype) {
     switch (filetype) {
-    case 1: return "Relocatable object";
-    case 2: return "Demand paged executable";
-    case 3: return "Shared library";
-    case 4: return "Core";
-    case 5: return "Preloaded executable";
-    case 6: return "Dynamically bound shared library";
-    case 7: return "Dynamic link editor";
-    case 8: return "Dynamically bound bundle";
-    case 9: return "Shared library stub for static linking only";
-    case 10: return "Companion file with only debug sections";
-    case 11: return "x86_64 kexts";
-    default: return MachO_Hex8(filetype);
+    case 1:
+        return "Relocatable object";
+    case 2:
+        return "Demand paged executable";
+    case 3:
+        return "Shared library";
+    case 4:
+        return "Core";
+    case 5:
+        return "Preloaded executable";
+    case 6:
+        return "Dynamically bound shared library";
+    case 7:
+        return "Dynamic link editor";
+    case 8:
+        return "Dynamically bound bundle";
+    case 9:
+        return "Shared library stub for static linking only";
+    case 10:
+        return "Companion file with only debug sections";
+    case 11:
+        return "x86_64 kexts";
+    default:
+        return MachO_Hex8(filetype);
     }
 }
 
 std::string Build_Alignment_Text(std::uint32_t exponent) {
     if (exponent < 10) return std::to_string(1U << exponent) + " B";
-    if (exponent < 90)
-        return std::to_string(1U << (exponent % 10)) + ' ' + "KMGTPEZY"[exponent / 10 - 1] + "iB";
+    if (exponent < 90) return std::to_string(1U << (exponent % 10)) + ' ' + "KMGTPEZY"[exponent / 10 - 1] + "iB";
     return "2^" + std::to_string(exponent);
 }
 
@@ -106,8 +144,8 @@ bool File_MachO::Test_File_Header() {
     }
     if (Buffer_Length - Buffer_Cursor < 4) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
-    const std::uint32_t magic = std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 |
-                                std::uint32_t(bytes[2]) << 8 | bytes[3];
+    const std::uint32_t magic =
+        std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
     if (MachO_Is_Single(magic) || MachO_Is_Universal(magic)) {
         Payload_Must_Be_Whole = false;
         return true;

@@ -100,16 +100,27 @@ constexpr const char* Mz_Subsystem_Names[17] = {"Unknown",
                                                 "",
                                                 "Windows Boot Application"};
 
-constexpr const char* Mz_Data_Directory_Names[16] = {
-    "Export Table",   "Import Table",         "Resource Table",       "Exception Table",
-    "Certificate Table", "Base Relocation Table", "Debug",              "Architecture",
-    "Global Ptr",     "TLS Table",            "Load Config Table",    "Bound Import",
-    "Import Address Table", "Delay Import Descriptor", "CLR Runtime Header", "Reserved"};
+constexpr const char* Mz_Data_Directory_Names[16] = {"Export Table",
+                                                     "Import Table",
+                                                     "Resource Table",
+                                                     "Exception Table",
+                                                     "Certificate Table",
+                                                     "Base Relocation Table",
+                                                     "Debug",
+                                                     "Architecture",
+                                                     "Global Ptr",
+                                                     "TLS Table",
+                                                     "Load Config Table",
+                                                     "Bound Import",
+                                                     "Import Address Table",
+                                                     "Delay Import Descriptor",
+                                                     "CLR Runtime Header",
+                                                     "Reserved"};
 
 constexpr const char* Mz_Dll_Characteristics_Names[16] = {
-    "ProcessInit", "ProcessTerm",  "ThreadInit", "ThreadTerm", "",        "High Entropy VA", "Dynamic Base",
-    "Force Integrity", "NX Compat", "No Isolation", "No SEH", "No Bind", "AppContainer",    "WDM Drive",
-    "Control Flow Guard", "Terminal Server Aware"};
+    "ProcessInit",  "ProcessTerm",     "ThreadInit",         "ThreadTerm",           "",       "High Entropy VA",
+    "Dynamic Base", "Force Integrity", "NX Compat",          "No Isolation",         "No SEH", "No Bind",
+    "AppContainer", "WDM Drive",       "Control Flow Guard", "Terminal Server Aware"};
 
 struct Mz_Version_Key {
     const char16_t* Key;
@@ -179,10 +190,10 @@ void File_Mz::Parse_Whole_Buffer() {
     // after that, what the buffer holds is all that is read, and a read past it is untrusted, not waited for.
     const Area area = Areas[Current_Area];
     const std::uint64_t start = Source_Offset + Buffer_Cursor;
-    const std::uint64_t wanted = Source_Size == No_Value
-                                     ? 0
-                                     : std::min({std::uint64_t(area.Size), Mz_Area_Hold_Maximum,
-                                                 Source_Size > start ? Source_Size - start : 0});
+    const std::uint64_t wanted =
+        Source_Size == No_Value
+            ? 0
+            : std::min({std::uint64_t(area.Size), Mz_Area_Hold_Maximum, Source_Size > start ? Source_Size - start : 0});
     if (Buffer_Length - Buffer_Cursor < wanted) {
         Mark_Element_Waiting();
         return;
@@ -272,11 +283,14 @@ void File_Mz::Read_Headers() {
             Push_Element_Named("Optional Header");
             Read_UInt16_LE(magic, "Magic");
             if (Trace_Active)
-                Trace_FieldInfo_Add_Text(magic == 0x10B ? "PE32" : magic == 0x20B ? "PE32+" : magic == 0x107 ? "ROM" : "");
+                Trace_FieldInfo_Add_Text(magic == 0x10B   ? "PE32"
+                                         : magic == 0x20B ? "PE32+"
+                                         : magic == 0x107 ? "ROM"
+                                                          : "");
             Read_UInt8(linker_major, "MajorLinkerVersion");
             Read_UInt8(linker_minor, "MinorLinkerVersion");
-            for (const char* name :
-                 {"SizeOfCode", "SizeOfInitializedData", "SizeOfUninitializedData", "AddressOfEntryPoint", "BaseOfCode"})
+            for (const char* name : {"SizeOfCode", "SizeOfInitializedData", "SizeOfUninitializedData",
+                                     "AddressOfEntryPoint", "BaseOfCode"})
                 Skip_UInt32_LE(name);
             if (magic == 0x10B) Skip_UInt32_LE("BaseOfData");
             if (optional_size > 24) {
@@ -375,7 +389,8 @@ void File_Mz::Read_Headers() {
         Fill_Field_By_Name_String(Mz_General, 0, "Linker_Version", Mz_Version_Text(linker_major, linker_minor));
     if (subsystem < 17) Fill_Field_By_Name_Text(Mz_General, 0, "Subsystem_Name", Mz_Subsystem_Names[subsystem]);
     if (subsystem_major != 0)
-        Fill_Field_By_Name_String(Mz_General, 0, "Subsystem_Version", Mz_Version_Text(subsystem_major, subsystem_minor));
+        Fill_Field_By_Name_String(Mz_General, 0, "Subsystem_Version",
+                                  Mz_Version_Text(subsystem_major, subsystem_minor));
     Fill_Field_By_Name_String(Mz_General, 0, "Format_Settings", Build_Pe_DllCharacteristics_Text(dll_characteristics));
     Goto_Next_Area();
 }
@@ -564,10 +579,9 @@ void File_Mz::Read_Resource_Directory(std::uint8_t depth) {
             if (key == u"VS_VERSION_INFO" && Is_Element_Usable()) {
                 Skip_Padding_To_4();
                 Push_Element_Named("VS_FIXEDFILEINFO");
-                for (const char* field :
-                     {"dwSignature", "dwStrucVersion", "dwFileVersionMS", "dwFileVersionLS", "dwProductVersionMS",
-                      "dwProductVersionLS", "dwFileFlagsMask", "dwFileFlags", "dwFileOS", "dwFileType",
-                      "dwFileSubtype", "dwFileDateMS", "dwFileDateLS"})
+                for (const char* field : {"dwSignature", "dwStrucVersion", "dwFileVersionMS", "dwFileVersionLS",
+                                          "dwProductVersionMS", "dwProductVersionLS", "dwFileFlagsMask", "dwFileFlags",
+                                          "dwFileOS", "dwFileType", "dwFileSubtype", "dwFileDateMS", "dwFileDateLS"})
                     Skip_UInt32_LE(field);
                 Pop_Element();
                 Skip_Padding_To_4();
