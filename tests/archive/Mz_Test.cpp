@@ -64,7 +64,7 @@ TEST(Mz, SbatAndCargoAuditable) {
     {
         Mz_Run run;
         run.Run(file);
-        EXPECT_EQ(run.Field(G, "SBAT"), "sbat,1,SBAT Version,sbat,1,https://example.org/sbat");
+        EXPECT_EQ(run.Field(G, "SBAT"), "sbat,1,SBAT Version,sbat,1,sbat.md");
         EXPECT_EQ(run.Field(G, "CargoAuditable_Present"), "Yes");
         EXPECT_EQ(run.Trace.find("Cargo Auditable JSON Data"), std::string::npos);
     }
