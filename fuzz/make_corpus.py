@@ -312,6 +312,31 @@ def iamf_seeds():
     return seeds
 
 
+def executable_seeds():
+    """Seeds of the executables target: the fixtures and built forms (choice % 3: 0 MZ, 1 ELF, 2 Mach-O; bit 7
+    traces, which inflates the Cargo Auditable data)."""
+    import struct as st
+    dos = b"MZ" + bytes(58) + st.pack("<I", 64) + b"DOS program"
+    rsrc_loop = bytes(14) + st.pack("<HHII", 0, 1, 1, 0x80000000)
+    universal = (st.pack(">IIIIIII", 0xCAFEBABE, 2, 0x01000007, 3, 64, 64, 6) + st.pack(">IIIII", 0x0100000C, 0, 128, 64, 3)).ljust(64, b"\0")
+    thin = lambda cpu: st.pack("<IIIIIIII", 0xFEEDFACF, cpu, 0, 1, 0, 0, 0, 0).ljust(64, b"x")
+    universal += thin(0x01000007) + thin(0x0100000C)
+    sbat = fixture("pe-sbat.exe")
+    return {
+        "pe-exe": fixture("pe-x86_64.exe") + trailer(choice=0),
+        "pe-dll": fixture("pe-x86_64.dll") + trailer(choice=0),
+        "pe-cet": fixture("pe-cet.exe") + trailer(choice=0),
+        "pe-sbat-traced": sbat + trailer(choice=0x80),
+        "pe-sbat-split": sbat + trailer(choice=0, sizes=(700, 1500, 0, 0)),
+        "pe-rsrc-loop": fixture("pe-x86_64.exe")[:0x600] + rsrc_loop + trailer(choice=0x80),
+        "dos": dos + trailer(choice=0),
+        "elf-exec": fixture("elf-exec") + trailer(choice=1),
+        "elf-be": b"\x7fELF\x01\x02\x01" + bytes(9) + b"\0\x02\0\xf3\0\0\0\x01" + bytes(40) + trailer(choice=0x81),
+        "macho-arm64": fixture("macho-arm64.o") + trailer(choice=2),
+        "macho-universal": universal + trailer(choice=0x82),
+    }
+
+
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
@@ -5186,6 +5211,8 @@ def main():
     dcp, xdcam_clip = package_seeds()
     pmp, wtv, dpg, skm, swf, nut, small_probes = small_container_seeds()
     registry.update(small_probes)
+    registry.update({"mz-probe": fixture("pe-x86_64.dll") + trailer(), "elf-probe": fixture("elf-exec") + trailer(),
+                     "macho-probe": fixture("macho-arm64.o") + trailer()})
     nsv, nsv_probes = nsv_seeds()
     registry.update(nsv_probes)
     hdr_metadata = hdr_metadata_seeds()
@@ -5208,7 +5235,7 @@ def main():
                           ("gxf", gxf), ("lxf", lxf), ("mpegts", mpegts), ("mpegps", mpegps), ("mpeg_psi", mpeg_psi),
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
-                          ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf),
+                          ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf), ("executables", executable_seeds()),
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),

@@ -13,6 +13,9 @@
 #include "core/Parser_Registry.h"
 
 #include "framework/File__Analyze.h"
+#include "parsers/archive/File_Elf.h"
+#include "parsers/archive/File_MachO.h"
+#include "parsers/archive/File_Mz.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_Als.h"
 #include "parsers/audio/File_Amr.h"
@@ -197,7 +200,7 @@ constexpr Parser_Factory Make_DvDif = &Construct<File_DvDif>;
 constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
 constexpr Parser_Factory Make_Dxw = &Construct<File_Dxw>;
 constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
-constexpr Parser_Factory Make_Elf = nullptr;
+constexpr Parser_Factory Make_Elf = &Construct<File_Elf>;
 constexpr Parser_Factory Make_Exr = nullptr;
 constexpr Parser_Factory Make_ExtendedModule = &Construct<File_ExtendedModule>;
 constexpr Parser_Factory Make_Flac = &Construct<File_Flac>;
@@ -222,7 +225,7 @@ constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
 constexpr Parser_Factory Make_Jpeg = &Construct<File_Jpeg>;
 constexpr Parser_Factory Make_La = &Construct<File_La>;
 constexpr Parser_Factory Make_Lxf = &Construct<File_Lxf>;
-constexpr Parser_Factory Make_MachO = nullptr;
+constexpr Parser_Factory Make_MachO = &Construct<File_MachO>;
 constexpr Parser_Factory Make_Midi = &Construct<File_Midi>;
 constexpr Parser_Factory Make_Mk = &Construct<File_Mk>;
 constexpr Parser_Factory Make_Module = &Construct<File_Module>;
@@ -251,7 +254,7 @@ constexpr Parser_Factory Make_MpegTs_S = &Construct_MpegTs<0, 16, false>;
 constexpr Parser_Factory Make_MpegTs_S_N = &Construct_MpegTs<0, 16, true>;
 constexpr Parser_Factory Make_Mpegv = &Construct<File_Mpegv>;
 constexpr Parser_Factory Make_Mxf = &Construct<File_Mxf>;
-constexpr Parser_Factory Make_Mz = nullptr;
+constexpr Parser_Factory Make_Mz = &Construct<File_Mz>;
 constexpr Parser_Factory Make_N19 = &Construct<File_N19>;
 constexpr Parser_Factory Make_Nsv = &Construct<File_Nsv>;
 constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
