@@ -72,11 +72,14 @@ FORMAT_NAMES = {
     "av1": {"AV1"},
     "dash": {"DASH MPD"},
     "hls": {"HLS"},
+    "wv": {"WavPack"},
+    "yuv4mpegpipe": {"YUV4MPEG2"},
 }
 
 # ffprobe's codec names and the stream "Format" values that mean the same.
 CODEC_NAMES = {
     "h264": {"AVC"},
+    "rawvideo": {"YUV", "RGB"},
     "hevc": {"HEVC"},
     "mpeg1video": {"MPEG Video"},
     "mpeg2video": {"MPEG Video"},
