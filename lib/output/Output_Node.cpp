@@ -117,6 +117,17 @@ Output_Node* Output_Node::Append_Child_From_Field(Orbicle_Internal& analysis, St
     return Append_Child_Wide(name, value, is_array);
 }
 
+Output_Node* Output_Node::Append_Child_From_Field_With_Attribute(Orbicle_Internal& analysis, StreamKind kind,
+                                                                 std::uint64_t stream, std::uint64_t field_index,
+                                                                 const std::string& name,
+                                                                 const std::string& attribute_name,
+                                                                 const std::string& attribute_value, bool is_array) {
+    if (!Is_Stream(kind, stream)) return nullptr;
+    const vosk::WideString value = analysis.Get_Field_By_Index(kind, stream, field_index, InfoColumn::Value);
+    if (value.empty()) return nullptr;
+    return Append_Child_With_Attribute_WideValue(name, value, attribute_name, attribute_value, is_array);
+}
+
 Output_Node* Output_Node::Append_Child_From_Named_Field(Orbicle_Internal& analysis, StreamKind kind,
                                                         std::uint64_t stream, const char* field_name,
                                                         const std::string& name, const std::string& attribute_name,

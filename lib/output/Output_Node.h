@@ -71,6 +71,11 @@ public:
                                      std::uint64_t field_index, const std::string& name);
     Output_Node* Append_Child_From_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,
                                          std::uint64_t field_index, const std::string& name, bool is_array = false);
+    // The field as a child carrying one fixed attribute (left off when its value is empty).
+    Output_Node* Append_Child_From_Field_With_Attribute(Orbicle_Internal& analysis, StreamKind kind,
+                                                        std::uint64_t stream, std::uint64_t field_index,
+                                                        const std::string& name, const std::string& attribute_name,
+                                                        const std::string& attribute_value, bool is_array = false);
     Output_Node* Append_Child_From_Named_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,
                                                const char* field_name, const std::string& name,
                                                const std::string& attribute_name = {},
