@@ -322,14 +322,18 @@ TEST(DolbyAudioMetadata, MergeRenderModes) {
     }
 }
 
-// An object count read from a field is bounded: a huge one ends with the bound's objects.
+// An object count read from a field is bounded: a huge one ends with the bound's objects. The render modes of the
+// segment (one per object, up to 65535) are merged for as many tracks.
 TEST(DolbyAudioMetadata, MergeObjectCountIsBounded) {
+    constexpr std::uint64_t Max = File_DolbyAudioMetadata::Merge_Objects_Max;
     Merge_Run run;
-    run.Dbmd.Binaural_Render_Modes = {1};
+    run.Dbmd.Binaural_Render_Modes.assign(0xFFFF, 1);
     run.Set("NumberOfObjects", u"1e12");
     run.Dbmd.Merge_Into_Container(run.Container);
-    EXPECT_EQ(run.Get("Object" + std::to_string(File_DolbyAudioMetadata::Merge_Objects_Max - 1)), "Yes");
-    EXPECT_EQ(run.Get("Object" + std::to_string(File_DolbyAudioMetadata::Merge_Objects_Max)), "");
+    EXPECT_EQ(run.Get("Object" + std::to_string(Max - 1)), "Yes");
+    EXPECT_EQ(run.Get("Object" + std::to_string(Max)), "");
+    EXPECT_EQ(run.Get("TrackUID" + std::to_string(Max - 1) + " BinauralRenderMode"), "Near");
+    EXPECT_EQ(run.Get("TrackUID" + std::to_string(Max)), "");
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -382,7 +383,9 @@ void File_DolbyAudioMetadata::Merge_Into_Container(File__Analyze& container) con
     if (Binaural_Render_Modes.empty()) return;
 
     const bool has_transport = !text("Transport0").empty();
-    for (std::size_t j = 0; j < Binaural_Render_Modes.size(); ++j) {
+    // One mode per object of the segment (a 16-bit count): merged for as many tracks as objects are.
+    const std::size_t tracks = std::min<std::size_t>(Binaural_Render_Modes.size(), Merge_Objects_Max);
+    for (std::size_t j = 0; j < tracks; ++j) {
         std::vector<std::string> positions;
         if (has_transport) {
             positions = split(text("Transport0 TrackIndex" + std::to_string(j) + " LinkedTo_TrackUID_Pos"));
