@@ -693,12 +693,13 @@ TEST(Ac3, ShortConfigurationRecords) {
 // ---------------------------------------------------------------------------------------------------------------
 // CRC
 
-// The CRC folded eight bytes a step gives the bit-by-bit register at every length and from any register.
+// The CRC folded by tables (or by carry-less products on long runs) gives the bit-by-bit register at every length
+// and from any register.
 TEST(Ac3, CrcMatchesTheBitwiseRegister) {
     Bytes data(300);
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<std::uint8_t>(i * 151 + (i >> 3) * 7 + 1);
-    for (std::size_t size = 0; size <= 40; ++size)
+    for (std::size_t size = 0; size <= data.size(); ++size)
         EXPECT_EQ(orbicle::Get_Ac3_Crc(0, data.data(), size), bit_writer::Crc16_8005(data.data(), size)) << size;
     for (std::size_t split = 0; split <= data.size(); split += 13) {
         const std::uint16_t head = orbicle::Get_Ac3_Crc(0, data.data(), split);

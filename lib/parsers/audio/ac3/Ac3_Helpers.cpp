@@ -8,6 +8,11 @@
 #include <cmath>
 #include <cstdio>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define TRELVOX_AC3_CRC_CLMUL 1
+#endif
+
 namespace orbicle {
 
 namespace {
@@ -348,9 +353,11 @@ vosk::WideString Build_Bed_Channel_Names_Text(std::uint32_t mask) {
     return wide;
 }
 
+namespace {
+
 // The register is linear in the data: it is folded into the first two bytes of each group of eight, whose
 // contributions are then added up.
-std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
+std::uint16_t Ac3_Crc_By_Tables(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
     for (; count >= 16; count -= 16, data += 16) {
         const auto& t = Ac3_Crc_Slices;
         crc = static_cast<std::uint16_t>(
@@ -366,6 +373,76 @@ std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint
     for (; count != 0; --count)
         crc = Ac3_Crc_Step(crc, *data++);
     return crc;
+}
+
+#if defined(TRELVOX_AC3_CRC_CLMUL)
+// x^n mod (x^16 + x^15 + x^2 + 1).
+constexpr long long Ac3_Crc_Power(unsigned n) {
+    std::uint32_t r = 1;
+    for (unsigned i = 0; i < n; ++i) {
+        r <<= 1;
+        if (r & 0x10000) r ^= 0x18005;
+    }
+    return static_cast<long long>(r);
+}
+
+// Carry-less folding: a block of 128 bits (the first byte its highest) followed by d bits of message has the
+// CRC contribution of its high half times x^(d+64) and its low half times x^d, both taken modulo the polynomial,
+// so a block is folded onto the block d bits on by two products of a 64-bit half and a 16-bit constant. Four
+// blocks are carried side by side (64 bytes a step), then folded into one, whose 16 bytes and the bytes left go
+// through the tables.
+#define TRELVOX_CLMUL __attribute__((target("pclmul,ssse3")))
+
+TRELVOX_CLMUL __m128i Ac3_Crc_Load(const std::uint8_t* at) {
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), reverse);
+}
+
+TRELVOX_CLMUL __m128i Ac3_Crc_Fold(__m128i block, __m128i constants, __m128i next) {
+    return _mm_xor_si128(
+        _mm_xor_si128(_mm_clmulepi64_si128(block, constants, 0x11), _mm_clmulepi64_si128(block, constants, 0x00)),
+        next);
+}
+
+TRELVOX_CLMUL std::uint16_t Ac3_Crc_By_Folding(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
+    const __m128i reverse = _mm_set_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    constexpr long long x576 = Ac3_Crc_Power(576), x512 = Ac3_Crc_Power(512);
+    constexpr long long x192 = Ac3_Crc_Power(192), x128 = Ac3_Crc_Power(128);
+    const __m128i by_64_bytes = _mm_set_epi64x(x576, x512);
+    const __m128i by_16_bytes = _mm_set_epi64x(x192, x128);
+    // The register enters as the first two bytes of the message.
+    __m128i x0 = _mm_xor_si128(Ac3_Crc_Load(data), _mm_set_epi64x(static_cast<long long>(std::uint64_t(crc) << 48), 0));
+    __m128i x1 = Ac3_Crc_Load(data + 16), x2 = Ac3_Crc_Load(data + 32), x3 = Ac3_Crc_Load(data + 48);
+    data += 64;
+    count -= 64;
+    for (; count >= 64; count -= 64, data += 64) {
+        x0 = Ac3_Crc_Fold(x0, by_64_bytes, Ac3_Crc_Load(data));
+        x1 = Ac3_Crc_Fold(x1, by_64_bytes, Ac3_Crc_Load(data + 16));
+        x2 = Ac3_Crc_Fold(x2, by_64_bytes, Ac3_Crc_Load(data + 32));
+        x3 = Ac3_Crc_Fold(x3, by_64_bytes, Ac3_Crc_Load(data + 48));
+    }
+    __m128i x = Ac3_Crc_Fold(Ac3_Crc_Fold(Ac3_Crc_Fold(x0, by_16_bytes, x1), by_16_bytes, x2), by_16_bytes, x3);
+    for (; count >= 16; count -= 16, data += 16)
+        x = Ac3_Crc_Fold(x, by_16_bytes, Ac3_Crc_Load(data));
+    alignas(16) std::uint8_t block[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(block), _mm_shuffle_epi8(x, reverse));
+    return Ac3_Crc_By_Tables(Ac3_Crc_By_Tables(0, block, 16), data, count);
+}
+
+bool Ac3_Crc_Can_Fold() {
+    static const bool can = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("ssse3");
+    return can;
+}
+#undef TRELVOX_CLMUL
+#endif
+
+} // namespace
+
+std::uint16_t Get_Ac3_Crc(std::uint16_t crc, const std::uint8_t* data, std::uint64_t count) {
+#if defined(TRELVOX_AC3_CRC_CLMUL)
+    if (count >= 128 && Ac3_Crc_Can_Fold()) return Ac3_Crc_By_Folding(crc, data, count);
+#endif
+    return Ac3_Crc_By_Tables(crc, data, count);
 }
 
 bool Is_Ac3_Syncframe_Crc_Valid(const std::uint8_t* frame, std::uint64_t size, std::uint8_t bsid) {
