@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -357,6 +358,34 @@ std::uint64_t Rewrite_Groups(const std::uint8_t* in, std::uint64_t size, std::ve
     return groups * In_Size;
 }
 
+// 20-bit data in little-endian 24-bit words, the common case of WAVE files: a pair of words read as one 64-bit
+// value (6 bytes and 2 of the next pair) and stored as 40 big-endian bits in one 8-byte store, whose last 3 bytes the
+// next pair overwrites. The last pair goes byte by byte, so that nothing past the input is read.
+std::uint64_t Rewrite_20_In_Little_24(const std::uint8_t* in, std::uint64_t size, std::vector<std::uint8_t>& out) {
+    const std::uint64_t groups = size / 6;
+    if (groups == 0) return 0;
+    const std::size_t first = out.size();
+    out.resize(first + static_cast<std::size_t>(groups * 5) + 3);
+    std::uint8_t* o = out.data() + first;
+    std::uint64_t g = 0;
+    if constexpr (std::endian::native == std::endian::little)
+        for (; g + 1 < groups; ++g, in += 6, o += 5) {
+            std::uint64_t v;
+            std::memcpy(&v, in, 8);
+            const std::uint64_t pair = ((v & 0xFFFFFF) >> 4) << 20 | ((v >> 24) & 0xFFFFFF) >> 4;
+            const std::uint64_t stored = __builtin_bswap64(pair << 24);
+            std::memcpy(o, &stored, 8);
+        }
+    for (; g < groups; ++g, in += 6, o += 5) {
+        o[0] = in[2], o[1] = in[1];
+        o[2] = static_cast<std::uint8_t>(in[5] >> 4 | (in[0] & 0xF0u));
+        o[3] = static_cast<std::uint8_t>(in[4] >> 4 | in[5] << 4);
+        o[4] = static_cast<std::uint8_t>(in[3] >> 4 | in[4] << 4);
+    }
+    out.resize(first + static_cast<std::size_t>(groups * 5));
+    return groups * 6;
+}
+
 } // namespace
 
 std::vector<std::uint8_t> File_SmpteSt0337::Normalise(const std::uint8_t* b0, std::uint64_t size) const {
@@ -385,12 +414,7 @@ std::vector<std::uint8_t> File_SmpteSt0337::Normalise(const std::uint8_t* b0, st
                                  [](Bytes b, Out o) { o[0] = b[2], o[1] = b[1], o[2] = b[5], o[3] = b[4]; });
         break;
     case 102420:
-        i = Rewrite_Groups<6, 5>(b0, size, out, [](Bytes b, Out o) {
-            o[0] = b[2], o[1] = b[1];
-            o[2] = static_cast<std::uint8_t>(b[5] >> 4 | (b[0] & 0xF0u));
-            o[3] = static_cast<std::uint8_t>(b[4] >> 4 | b[5] << 4);
-            o[4] = static_cast<std::uint8_t>(b[3] >> 4 | b[4] << 4);
-        });
+        i = Rewrite_20_In_Little_24(b0, size, out);
         break;
     case 102424:
         i = Rewrite_Groups<6, 6>(b0, size, out, [](Bytes b, Out o) {
