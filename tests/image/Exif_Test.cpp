@@ -3,6 +3,7 @@
 #include "parsers/image/Exif_Names.h"
 #include "parsers/image/File_Exif.h"
 
+#include "support/Parser_Run.h"
 #include "support/Sub_Parser_Feed.h"
 #include "support/Tiff_Writer.h"
 
@@ -228,6 +229,23 @@ TEST(Exif, ValueForms) {
     EXPECT_EQ(feed.Field(StreamKind::General, "Encoded_Application"), "Writer");
 }
 
+TEST(Exif, SkippedValuesAreTraced) {
+    const trelvox_test::Trace_On trace;
+    std::vector<std::uint16_t> twenty(20, 7);
+    Block b(true);
+    b.First_Directory(b.Directory({b.Short(0x0111, twenty), b.Long(0x0117, std::vector<std::uint32_t>(1000, 1))}));
+    trelvox_test::Container_Run<File_Exif> run;
+    run.Run(b.Bytes);
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_NE(trelvox_test::Line_With(run.Trace, "(Not parsed)").find("8 bytes"), std::string::npos) << run.Trace;
+    EXPECT_NE(run.Trace.find("Strip byte counts"), std::string::npos);
+    // 1000 numbers or more are skipped whole.
+    const std::size_t value = run.Trace.find("Strip byte counts (4000 bytes)");
+    ASSERT_NE(value, std::string::npos) << run.Trace;
+    EXPECT_NE(trelvox_test::Line_With(run.Trace.substr(value + 1), "Data:").find("(4000 bytes)"), std::string::npos);
+    EXPECT_EQ(run.Parser.Directory_Values.at(0).at(0x0117).size(), 0u);
+}
+
 TEST(Exif, DirectoryQueuedTwiceKeepsSecondKind) {
     Block b(true);
     const std::uint32_t shared = b.Directory({b.Short(0x0001, {7})});
@@ -332,6 +350,207 @@ TEST(Exif, Location) {
     list.push_back(u"1");
     list.push_back(u"2");
     EXPECT_EQ(exif.Build_Exif_Date_Text(list, 0x9291, 0x9011).Encode_Utf8(), "1 /2");
+}
+
+TEST(Exif, Thumbnail) {
+    const std::string jpeg = trelvox_test::Read_Fixture("j420.jpg");
+    for (const std::uint16_t compression : {6, 1}) {
+        SCOPED_TRACE(compression);
+        Block b(true);
+        const std::uint32_t ifd0 = b.Directory({b.Short(0x0112, {6})});
+        b.First_Directory(ifd0);
+        const std::uint32_t ifd0_next = b.Next_Field;
+        const std::uint32_t ifd1 = b.Directory({b.Short(0x0103, {compression}), b.Long(0x0201, {0})});
+        b.Patch_U32(ifd0_next, ifd1);
+        b.Patch_U32(ifd1 + 2 + 12 + 8, static_cast<std::uint32_t>(b.Bytes.size()));
+        b.Bytes += jpeg;
+        Exif_Feed feed(b.Bytes);
+        ASSERT_EQ(feed.Exif().Count_Streams(StreamKind::Image), 2u);
+        EXPECT_EQ(feed.Feed->Field(StreamKind::Image, "Rotation", 0), "90");
+        EXPECT_EQ(feed.Feed->Field(StreamKind::Image, "Type", 1), "Thumbnail");
+        EXPECT_EQ(feed.Feed->Field(StreamKind::Image, "MuxingMode", 1), "Exif");
+        if (compression == 6) {
+            EXPECT_EQ(feed.Feed->Field(StreamKind::Image, "Format", 1), "JPEG");
+            EXPECT_EQ(feed.Feed->Field(StreamKind::Image, "Width", 1), "64");
+            EXPECT_EQ(feed.Feed->Field(StreamKind::Image, "Height", 1), "48");
+        }
+    }
+}
+
+TEST(Exif, UserComment) {
+    const struct {
+        const char* Name;
+        std::string Value;
+        const char* Comment;
+    } cases[] = {
+        {"UNICODE holding UTF-8", std::string("UNICODE\0", 8) + "caf\xC3\xA9 au lait", "caf\xC3\xA9 au lait"},
+        {"UNICODE holding UTF-16", std::string("UNICODE\0", 8) + std::string("\0H\0i\xD8\x3D\xDE\x00", 8),
+         "Hi\xF0\x9F\x98\x80"},
+        {"ASCII", std::string("ASCII\0\0\0", 8) + "caf\xE9", "caf\xC3\xA9"},
+        {"undefined code", std::string(8, '\0') + "plain", "plain"},
+        {"JIS", std::string("JIS\0\0\0\0\0", 8) + "\x1B$B", ""},
+        {"other code", std::string("OTHER\0\0\0", 8) + "text", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exif_Feed feed(Block_Of(false, {}, {Block::Bytes_Of(0x9286, 7, c.Value)}));
+        EXPECT_EQ(feed.Field(StreamKind::General, "Comment"), c.Comment);
+    }
+}
+
+namespace {
+
+// A maker-note directory of (tag, type, 4-byte value) entries in the byte order, without a next offset.
+std::string Note_Directory(const Block& b, const std::vector<tiff_writer::Entry>& entries) {
+    std::string out = b.U16(static_cast<std::uint16_t>(entries.size()));
+    for (const auto& e : entries)
+        out += b.U16(e.Tag) + b.U16(e.Type) + b.U32(e.Count) + e.Value + std::string(4 - e.Value.size(), '\0');
+    return out;
+}
+
+// An Exif block whose Exif directory holds the maker note (out of line, after the directory).
+std::string Block_With_Maker_Note(bool little, const std::string& note, std::uint32_t* note_offset = nullptr) {
+    Block b(little);
+    const std::uint32_t exif = b.Directory({Block::Bytes_Of(0x927C, 7, note)});
+    if (note_offset) *note_offset = exif + 2 + 12 + 4;
+    b.First_Directory(b.Directory({b.Long(0x8769, {exif})}));
+    return b.Bytes;
+}
+
+} // namespace
+
+TEST(Exif, MakerNotes) {
+    const Block be(false), le(true);
+    // Apple: identifier, 2 bytes, "MM", then a big-endian directory at 14.
+    const std::string apple =
+        std::string("Apple iOS\0\0\1MM", 14) + Note_Directory(be, {be.Short(0x002E, {1})}) + std::string(4, '\0');
+    // Nikon: identifier, version, 2 bytes, then a TIFF header whose offsets count from it.
+    Block nikon_tiff(true);
+    nikon_tiff.First_Directory(nikon_tiff.Directory({nikon_tiff.Short(0x001E, {2}), nikon_tiff.Short(0x0022, {5})}));
+    const std::string nikon = std::string("Nikon\0\2\x10\0\0", 10) + nikon_tiff.Bytes;
+    // Unknown dialect.
+    const std::string other = "PENTAX maker note of no known form";
+    const struct {
+        const char* Name;
+        std::string Block;
+        std::vector<std::pair<const char*, const char*>> General;
+        std::vector<std::pair<const char*, const char*>> Image;
+    } cases[] = {
+        {"Apple", Block_With_Maker_Note(true, apple), {{"CameraType", "Back Normal"}}, {}},
+        {"Nikon",
+         Block_With_Maker_Note(false, nikon),
+         {{"Active_D-Lighting", "High"}},
+         {{"colour_primaries", "Adobe RGB"}, {"transfer_characteristics", "Adobe RGB"}}},
+        {"other",
+         Block_With_Maker_Note(true, other),
+         {{"CameraType", ""}, {"Quality", ""}},
+         {{"colour_primaries", ""}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Exif_Feed feed(c.Block);
+        ASSERT_TRUE(feed.Exif().Is_Accepted());
+        for (const auto& [name, value] : c.General)
+            EXPECT_EQ(feed.Field(StreamKind::General, name), value) << name;
+        for (const auto& [name, value] : c.Image)
+            EXPECT_EQ(feed.Field(StreamKind::Image, name), value) << name;
+    }
+}
+
+TEST(Exif, SonyMakerNoteBehindItsIdentifier) {
+    // The entry points just after "SONY DSC " and 3 zero bytes; the directory's offsets count from the block.
+    Block b(true);
+    const std::uint32_t exif_at = 8;
+    const std::uint32_t note_at = exif_at + 2 + 12 + 4;
+    const std::string directory = Note_Directory(b, {b.Long(0x0102, {2}), b.Long(0x0115, {0x20})});
+    auto note = Block::Bytes_Of(0x927C, 7, directory);
+    note.Offset = note_at + 12;
+    b.First_Directory(b.Directory({b.Long(0x8769, {exif_at + 100})}));
+    b.Place(exif_at + 100, b.U16(1) + b.U16(0x927C) + b.U16(7) + b.U32(static_cast<std::uint32_t>(directory.size())) +
+                               b.U32(note_at + 12) + b.U32(0));
+    b.Place(note_at, std::string("SONY DSC \0\0\0", 12) + directory);
+    Exif_Feed feed(b.Bytes);
+    EXPECT_EQ(feed.Field(StreamKind::General, "Quality"), "Fine");
+    EXPECT_EQ(feed.Field(StreamKind::General, "AutoWhiteBalanceMode"), "Cloudy");
+}
+
+TEST(Exif, CanonMakerNoteOffsetsFromItsFooter) {
+    const trelvox_test::Trace_On trace;
+    // The note was at offset 5000 of its original file; its value offset counts from there.
+    const Block le(true);
+    const std::string model = "Canon EOS 5D";
+    std::string note = le.U16(1) + le.U16(0x0006) + le.U16(2) + le.U32(static_cast<std::uint32_t>(model.size() + 1)) +
+                       le.U32(5000 + 18) + le.U32(0);
+    note += model + std::string(1, '\0') + std::string(3, '\0');
+    note += std::string("II*\0", 4) + le.U32(5000);
+    // Read as a file, for the trace.
+    trelvox_test::Container_Run<File_Exif> run;
+    run.Run(Block_With_Maker_Note(true, note));
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_NE(run.Trace.find("Canon Image Type"), std::string::npos) << run.Trace;
+    EXPECT_NE(run.Trace.find(model), std::string::npos);
+    EXPECT_NE(run.Trace.find("Footer"), std::string::npos);
+}
+
+TEST(Exif, MultiPictureIndex) {
+    const trelvox_test::Trace_On trace;
+    const struct {
+        const char* Name;
+        std::uint32_t Count;
+        std::size_t Entry_Bytes;
+        std::size_t Entries;
+    } cases[] = {{"two entries", 2, 32, 2}, {"count beyond the value", 4294967295u, 32, 2}, {"no count", 0, 32, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Block b(true);
+        std::string entries = b.U32(0x20030000) + b.U32(3000) + b.U32(0) + b.U16(0) + b.U16(0) + b.U32(0x050000) +
+                              b.U32(500) + b.U32(3000) + b.U16(0) + b.U16(0);
+        entries.resize(c.Entry_Bytes, '\0');
+        std::vector<tiff_writer::Entry> fields = {Block::Bytes_Of(0xB000, 7, "0100")};
+        if (c.Count) fields.push_back(b.Long(0xB001, {c.Count}));
+        fields.push_back(Block::Bytes_Of(0xB002, 7, entries));
+        const std::uint32_t directory = b.Directory(fields);
+        b.First_Directory(directory);
+        b.Patch_U32(b.Next_Field, directory); // the attribute directory names the index itself
+        std::vector<orbicle::Mp_Entry> list;
+        trelvox_test::Container_Run<File_Exif> run;
+        run.Parser.Mp_Entries = &list;
+        run.Run(b.Bytes);
+        ASSERT_EQ(list.size(), c.Entries);
+        if (c.Entries == 2) {
+            EXPECT_EQ(list[0].Attribute, 0x20030000u);
+            EXPECT_EQ(list[1].Image_Size, 500u);
+            EXPECT_EQ(list[1].Data_Offset, 3000u);
+            EXPECT_NE(run.Trace.find("MP Entry 2"), std::string::npos);
+            EXPECT_EQ(orbicle::Get_Mp_Image_Type_Name(list[0]).Encode_Utf8(), "Primary");
+            EXPECT_EQ(orbicle::Get_Mp_Image_Type_Name(list[1]).Encode_Utf8(), "Gain map");
+        }
+    }
+    EXPECT_EQ(orbicle::Build_Mp_Entry_Attribute_Text(0xA0030000).Encode_Utf8(),
+              "Dependent Parent Image, Representative Image, JPEG, Baseline MP Primary Image");
+    EXPECT_EQ(orbicle::Build_Mp_Entry_Attribute_Text(0x01010002).Encode_Utf8(),
+              "Large Thumbnail, Class 2, Full HD equivalent");
+    orbicle::Mp_Entry other;
+    other.Attribute = 0x41424344;
+    EXPECT_EQ(orbicle::Get_Mp_Image_Type_Name(other).Encode_Utf8(), "ABCD");
+    other.Attribute = 0x02000000;
+    EXPECT_EQ(orbicle::Get_Mp_Image_Type_Name(other).Encode_Utf8(), "");
+}
+
+TEST(Exif, ThumbnailsNestedDeep) {
+    // A thumbnail holding an Exif block holding a thumbnail ... 100 levels: the reader ends.
+    std::string block;
+    for (int level = 0; level < 100; ++level) {
+        Block b(true);
+        b.First_Directory(b.Directory({b.Short(0x0112, {1})}));
+        const std::uint32_t next = b.Next_Field;
+        const std::uint32_t ifd1 = b.Directory({b.Short(0x0103, {1}), b.Long(0x0201, {0})});
+        b.Patch_U32(next, ifd1);
+        b.Patch_U32(ifd1 + 2 + 12 + 8, static_cast<std::uint32_t>(b.Bytes.size()));
+        block = b.Bytes + block;
+    }
+    Exif_Feed feed(block);
+    EXPECT_TRUE(feed.Exif().Is_Accepted());
 }
 
 TEST(Exif, DamagedBlocks) {
