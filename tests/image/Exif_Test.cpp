@@ -133,6 +133,17 @@ TEST(Exif, Recognition) {
     }
 }
 
+TEST(Exif, BlockReadAsAFileInSmallBuffers) {
+    Block b(false);
+    b.First_Directory(b.Directory({Block::Ascii(0x010E, "A description of some length"), b.Short(0x0112, {8})}));
+    trelvox_test::Container_Run<File_Exif> run;
+    run.Run(b.Bytes, orbicle::No_Value, 16);
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::General, 0, "Description").Encode_Utf8(),
+              "A description of some length");
+    EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::Image, 0, "Rotation").Encode_Utf8(), "270");
+}
+
 TEST(Exif, DirectoryWalk) {
     // An IFD0 without a next-directory offset, followed by data whose first (most significant) byte is not 0: no
     // IFD1 is read. The same block with an offset reads IFD1.
@@ -581,6 +592,17 @@ TEST(Exif, DamagedBlocks) {
         Exif_Feed feed(b.Bytes);
         EXPECT_TRUE(feed.Exif().Is_Accepted());
         EXPECT_EQ(feed.Exif().Directory_Values.at(0).size(), 0u);
+    }
+    {
+        // A count whose size would wrap to 4 bytes in 32 bits is an out-of-line value (beyond the block here), not a
+        // value held in the entry.
+        Block b(true);
+        tiff_writer::Entry wrapping = b.Long(0x0100, {100});
+        wrapping.Count = 0x40000001;
+        b.First_Directory(b.Directory({wrapping, b.Short(0x0112, {3})}));
+        Exif_Feed feed(b.Bytes);
+        EXPECT_EQ(feed.Kept(0, 0x0100), "-");
+        EXPECT_EQ(feed.Kept(0, 0x0112), "3");
     }
     std::mt19937 random(106);
     const std::string seed = Block_Of(true, {Block::Ascii(0x010E, "Description text"), Block(true).Short(0x0112, {6})},

@@ -82,7 +82,7 @@ bool Decode_Valid_Utf8(const std::uint8_t* bytes, std::uint64_t size, vosk::Wide
     return true;
 }
 
-vosk::WideString Wide(const std::string& text) {
+vosk::WideString Exif_Wide(const std::string& text) {
     return vosk::WideString().Decode_Utf8(text);
 }
 
@@ -153,7 +153,7 @@ vosk::WideString Build_Mp_Entry_Attribute_Text(std::uint32_t attribute) {
     default:
         break;
     }
-    return Wide(text);
+    return Exif_Wide(text);
 }
 
 vosk::WideString Get_Mp_Image_Type_Name(const Mp_Entry& entry) {
@@ -387,7 +387,7 @@ void File_Exif::Walk() {
             if (value > 0xFFFFFFFFu || !move_to(static_cast<std::uint32_t>(value))) break;
             Kind = Exif_Kind_Thumbnail;
         } else if (Kind == Exif_Kind_Nikon_Preview_Image) {
-            if (!Canon_Footer) break;
+            break;
         } else if (!Preview_Read && Holds_Single_Value(Exif_Kind_Nikon_Preview, 0x0201, value)) {
             Preview_Read = true;
             if (value > 0xFFFFFFFFu || !move_to(static_cast<std::uint32_t>(value))) break;
@@ -471,7 +471,6 @@ void File_Exif::Read_Directory(std::uint32_t offset) {
     Read_Number_16(count, "NrOfDirectories");
     Directory_Values[Kind].clear();
     if (count <= Exif_Maximum_Entries) {
-        Pending_Kind = Kind;
         while (end - Element_Read_Offset >= 12 && Is_Element_Usable())
             Parse_Directory_Entry(start, end);
         if (end - Element_Read_Offset >= 4) {
@@ -655,7 +654,7 @@ void File_Exif::Parse_Numbers(const Exif_Entry& entry, vosk::WideStringList& lis
                 Get_Exif_Value_Trace_Text(Kind, entry.Tag, static_cast<std::uint32_t>(number));
             if (!explained.empty()) Trace_FieldInfo_Add_String(explained);
         }
-        list.push_back(Wide(text));
+        list.push_back(Exif_Wide(text));
     }
     if (present > kept) Skip_Bytes((present - kept) * size, "(Not parsed)");
 }
@@ -684,7 +683,7 @@ void File_Exif::Parse_Rationals(const Exif_Entry& entry, vosk::WideStringList& l
         }
         const std::string text = Format_Decimals(value, Get_Rational_Decimals(n, d));
         if (Trace_Active) Trace_ElementInfo_Add_String(text);
-        list.push_back(Wide(text));
+        list.push_back(Exif_Wide(text));
     }
     if (present > kept) Skip_Bytes((present - kept) * 8, "(Not parsed)");
 }
@@ -703,7 +702,7 @@ void File_Exif::Parse_Character_Code_Text(vosk::WideStringList& list, std::uint6
     } else if (std::memcmp(code, "UNICODE\0", 8) == 0) {
         // Many writers put UTF-8 there; it is taken when it decodes to enough characters.
         vosk::WideString utf8;
-        if (Decode_Valid_Utf8(bytes, length, utf8) && utf8.size() >= (length - (length ? 1 : 0)) / 4 && length) {
+        if (length != 0 && Decode_Valid_Utf8(bytes, length, utf8) && utf8.size() >= (length - 1) / 4) {
             text = utf8;
             Skip_Text_UTF8(length, "Value");
         } else if (Little_Endian) {
@@ -808,7 +807,7 @@ void File_Exif::Parse_Mp_Entries(std::uint64_t end) {
     if (!Holds_Single_Value(Exif_Kind_Mpf, 0xB001, count)) return;
     Clamp_Count_To_Element(count, end - Element_Read_Offset, 16, "MP Entry");
     for (std::uint64_t k = 1; k <= count; ++k) {
-        Push_Element_Named_Wide(Wide("MP Entry " + std::to_string(k)));
+        Push_Element_Named_Wide(Exif_Wide("MP Entry " + std::to_string(k)));
         Mp_Entry entry;
         Read_Number_32(entry.Attribute, "Individual image Attribute");
         if (Trace_Active) Trace_FieldInfo_Add_WideString(Build_Mp_Entry_Attribute_Text(entry.Attribute));
@@ -967,7 +966,7 @@ void File_Exif::Fill_Ifd0(std::uint16_t tag, const vosk::WideStringList& list) {
         const std::uint16_t rotation = Rotations[value - 1];
         Fill_Field_By_Name_UInt16(StreamKind::Image, 0, "Rotation", rotation);
         if (rotation)
-            Fill_Field_By_Name(StreamKind::Image, 0, "Rotation/String", Wide(std::to_string(rotation) + "\xC2\xB0"));
+            Fill_Field_By_Name(StreamKind::Image, 0, "Rotation/String", Exif_Wide(std::to_string(rotation) + "\xC2\xB0"));
         if (Mirrored[value - 1]) Fill_Field_By_Name(StreamKind::Image, 0, "Mirror", u"Vertical");
         return;
     }
@@ -987,14 +986,14 @@ void File_Exif::Fill_Exif_Directory(std::uint16_t tag, const vosk::WideStringLis
             display = "1/" + std::to_string(std::llround(1 / number));
         else
             display = Strip_Trailing_Zeros(Format_Decimals(number, 6));
-        Fill_Exif_Field(vosk::WideString(), list, "ShutterSpeed_Time", Wide(display + " s"));
+        Fill_Exif_Field(vosk::WideString(), list, "ShutterSpeed_Time", Exif_Wide(display + " s"));
         break;
     }
     case 0x829D:
-        if (!list.empty() && !list[0].empty()) Fill_Exif_Field(Wide(Format_Decimals(number, 1)), list, "IrisFNumber");
+        if (!list.empty() && !list[0].empty()) Fill_Exif_Field(Exif_Wide(Format_Decimals(number, 1)), list, "IrisFNumber");
         break;
     case 0x8822:
-        Fill_Exif_Field(Wide(Get_Exif_Exposure_Program_Name(integer)), list, "AutoExposureMode");
+        Fill_Exif_Field(Exif_Wide(Get_Exif_Exposure_Program_Name(integer)), list, "AutoExposureMode");
         break;
     case 0x8827:
         if (number != 0) Fill_Exif_Field(vosk::WideString(), list, "ISOSensitivity");
@@ -1032,7 +1031,7 @@ void File_Exif::Fill_Exif_Directory(std::uint16_t tag, const vosk::WideStringLis
             Fill_Exif_Field(number > 0 ? vosk::WideString(u"+" + list[0]) : list[0], list, "ExposureBiasValue");
         break;
     case 0x9209:
-        if (!list.empty()) Fill_Exif_Field(Wide(Build_Exif_Flash_Text(integer & 0xFF)), list, "Flash");
+        if (!list.empty()) Fill_Exif_Field(Exif_Wide(Build_Exif_Flash_Text(integer & 0xFF)), list, "Flash");
         break;
     case 0x920A:
         Fill_Exif_Field(vosk::WideString(), list, "LensZoomActualFocalLength", u" mm");
@@ -1102,7 +1101,7 @@ void File_Exif::Fill_Maker_Note(std::uint8_t kind, std::uint16_t tag, const vosk
     if (kind == Exif_Kind_Apple) {
         if (tag == 0x002D) Fill_Exif_Field(vosk::WideString(), list, "ColorTemperature", u" K");
         if (tag == 0x002E && !list.empty())
-            Fill_Exif_Field(Wide(Get_Exif_Value_Trace_Text(Exif_Kind_Apple, 0x002E, integer)), list, "CameraType");
+            Fill_Exif_Field(Exif_Wide(Get_Exif_Value_Trace_Text(Exif_Kind_Apple, 0x002E, integer)), list, "CameraType");
     } else if (kind == Exif_Kind_Nikon) {
         if (tag == 0x0004) {
             vosk::WideString text = list.size() == 1 ? list[0] : list.Join_Text();
@@ -1119,12 +1118,12 @@ void File_Exif::Fill_Maker_Note(std::uint8_t kind, std::uint16_t tag, const vosk
             if (*transfer)
                 Fill_Field_By_Name(StreamKind::Image, 0, "transfer_characteristics", vosk::WideString(transfer));
         } else if (tag == 0x0022 && !list.empty()) {
-            Fill_Exif_Field(Wide(Get_Exif_Level_Name(integer)), list, "Active_D-Lighting");
+            Fill_Exif_Field(Exif_Wide(Get_Exif_Level_Name(integer)), list, "Active_D-Lighting");
         }
     } else if (kind == Exif_Kind_Sony && !list.empty()) {
-        if (tag == 0x0102) Fill_Exif_Field(Wide(Get_Exif_Sony_Quality_Name(integer)), list, "Quality");
+        if (tag == 0x0102) Fill_Exif_Field(Exif_Wide(Get_Exif_Sony_Quality_Name(integer)), list, "Quality");
         if (tag == 0x0115)
-            Fill_Exif_Field(Wide(Get_Exif_Sony_White_Balance_Name(integer)), list, "AutoWhiteBalanceMode");
+            Fill_Exif_Field(Exif_Wide(Get_Exif_Sony_White_Balance_Name(integer)), list, "AutoWhiteBalanceMode");
     }
 }
 

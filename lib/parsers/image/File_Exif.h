@@ -96,7 +96,6 @@ private:
     bool Canon_Footer = false;
     bool Thumbnail_Read = false;
     bool Preview_Read = false;
-    std::uint8_t Pending_Kind = 0; // kind of the directory whose values are pending
     std::map<std::uint32_t, std::uint8_t> Directory_Queue;
     std::map<std::uint32_t, Exif_Entry> Pending_Values;
     std::set<std::uint32_t> Directories_Read; // each directory offset is read once
