@@ -105,6 +105,12 @@ TEST(Exif, TagAndTypeNames) {
     EXPECT_EQ(orbicle::Get_Exif_Type_Size(5), 8);
     EXPECT_EQ(orbicle::Get_Exif_Type_Size(129), 1);
     EXPECT_EQ(orbicle::Get_Exif_Type_Size(14), 0);
+    EXPECT_STREQ(orbicle::Get_Tiff_Compression_Name(32773), "PackBits");
+    EXPECT_STREQ(orbicle::Get_Tiff_Compression_Name(99), "JPEG");
+    EXPECT_STREQ(orbicle::Get_Tiff_Compression_Name(52546), "JPEG XL");
+    EXPECT_STREQ(orbicle::Get_Tiff_Compression_Name(11), "");
+    EXPECT_EQ(orbicle::Get_Exif_Value_Trace_Text(5, 0x0103, 6), "JPEG");
+    EXPECT_EQ(orbicle::Get_Exif_Value_Trace_Text(6, 0x0103, 6), "");
     EXPECT_EQ(orbicle::Build_Exif_Flash_Text(0x19), "Auto, Fired");
     EXPECT_EQ(orbicle::Build_Exif_Flash_Text(0x5F), "Auto, Fired, Red-eye reduction, Return detected");
     EXPECT_EQ(orbicle::Build_Exif_Flash_Text(0x20), "Unknown, Did not fire, No flash function");

@@ -639,7 +639,68 @@ constexpr Exif_Value_Row Apple_Capture_Types[] = {
 
 constexpr Exif_Value_Row Apple_Camera_Types[] = {{0, "Back Wide Angle"}, {1, "Back Normal"}, {6, "Front"}};
 
+// TIFF 6.0 and the registered private codes of camera makers and imaging libraries.
+constexpr Exif_Value_Row Tiff_Compressions[] = {
+    {1, "Raw"},
+    {2, "CCITT T.4/Group 3 1D Fax"},
+    {3, "CCITT T.4/Group 3 Fax"},
+    {4, "CCITT T.6/Group 4 Fax"},
+    {5, "LZW"},
+    {6, "JPEG"},
+    {7, "JPEG"},
+    {8, "Adobe Deflate"},
+    {9, "JBIG B&W"},
+    {10, "JBIG Color"},
+    {99, "JPEG"},
+    {262, "Kodak 262"},
+    {32766, "Next"},
+    {32767, "Sony ARW"},
+    {32769, "Packed RAW"},
+    {32770, "Samsung SRW"},
+    {32771, "CCIRLEW"},
+    {32772, "Samsung SRW 2"},
+    {32773, "PackBits"},
+    {32809, "Thunderscan"},
+    {32867, "Kodak KDC"},
+    {32895, "IT8CTPAD"},
+    {32896, "IT8LW"},
+    {32897, "IT8MP"},
+    {32898, "IT8BL"},
+    {32908, "PixarFilm"},
+    {32909, "PixarLog"},
+    {32946, "Deflate"},
+    {32947, "DCS"},
+    {33003, "Aperio JPEG 2000 YCbCr"},
+    {33005, "Aperio JPEG 2000 RGB"},
+    {34661, "JBIG"},
+    {34676, "SGILog"},
+    {34677, "SGILog24"},
+    {34712, "JPEG 2000"},
+    {34713, "Nikon NEF"},
+    {34715, "JBIG2 TIFF FX"},
+    {34718, "Microsoft Document Imaging (MDI) Binary Level Codec"},
+    {34719, "Microsoft Document Imaging (MDI) Progressive Transform Codec"},
+    {34720, "Microsoft Document Imaging (MDI) Vector"},
+    {34887, "ESRI Lerc"},
+    {34892, "Lossy JPEG"},
+    {34925, "LZMA2"},
+    {34926, "Zstd"},
+    {34927, "WebP"},
+    {34933, "PNG"},
+    {34934, "JPEG XR"},
+    {50000, "Zstd"},
+    {50001, "WebP"},
+    {50002, "JPEG XL"},
+    {52546, "JPEG XL"},
+    {65000, "Kodak DCR"},
+    {65535, "Pentax PEF"},
+};
+
 } // namespace
+
+const char* Get_Tiff_Compression_Name(std::uint32_t code) {
+    return Find_Value(Tiff_Compressions, code);
+}
 
 const char16_t* Get_Exif_Directory_Name(std::uint8_t kind) {
     return kind < std::size(Exif_Directories) ? Exif_Directories[kind].Name : u"";
@@ -759,6 +820,7 @@ const char* Get_Exif_Sony_White_Balance_Name(std::uint32_t value) {
 }
 
 std::string Get_Exif_Value_Trace_Text(std::uint8_t kind, std::uint16_t tag, std::uint32_t value) {
+    if (kind <= Exif_Kind_Ifd1 && tag == 0x0103) return Get_Tiff_Compression_Name(value);
     switch (kind) {
     case Exif_Kind_Ifd0:
     case Exif_Kind_Ifd1:

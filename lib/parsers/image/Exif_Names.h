@@ -48,6 +48,8 @@ std::string Build_Exif_Flash_Text(std::uint32_t value);
 const char* Get_Exif_Level_Name(std::uint32_t value);
 const char* Get_Exif_Sony_Quality_Name(std::uint32_t value);
 const char* Get_Exif_Sony_White_Balance_Name(std::uint32_t value);
+// Name of a TIFF Compression code; empty for unknown codes.
+const char* Get_Tiff_Compression_Name(std::uint32_t code);
 // The trace-only text of a numeric value of a tag in a directory kind (empty when none).
 std::string Get_Exif_Value_Trace_Text(std::uint8_t kind, std::uint16_t tag, std::uint32_t value);
 
