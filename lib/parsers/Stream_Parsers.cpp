@@ -31,6 +31,7 @@
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_Exif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
 #include "parsers/image/File_Xmp.h"
@@ -564,8 +565,10 @@ std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
     return nullptr;
 }
 
-std::unique_ptr<File__Analyze> Make_Exif_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_Exif_Parser(bool item_form) {
+    auto parser = std::make_unique<File_Exif>();
+    parser->Header_Length_First = item_form;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Xmp_Parser() {

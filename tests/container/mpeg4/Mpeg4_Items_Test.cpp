@@ -3,6 +3,7 @@
 #include "Mpeg4_Test_Support.h"
 
 #include "support/Hevc_Writer.h"
+#include "support/Tiff_Writer.h"
 
 #include <map>
 #include <set>
@@ -185,6 +186,29 @@ std::string Mini_File(const Mini_Options& options) {
     bits.Put(options.Declared_Data - 1, 15);
     const std::string av1c = std::string("\x81\x00\x0C\x00", 4);
     return Box("ftyp", std::string("mif3") + "avif") + Box("mini", bits.Bytes + av1c + std::string(10, '\0'));
+}
+
+TEST(Mpeg4Items, ExifItemDescribesThePicture) {
+    // An "hvc1" picture (item 1) and its Exif item (item 2: header length, identifier, then the TIFF block).
+    tiff_writer::Block tiff(false);
+    tiff.First_Directory(tiff.Directory({tiff_writer::Block::Ascii(0x0110, "Phone"), tiff.Short(0x0112, {6})}));
+    const std::string exif = U32(6) + std::string("Exif\0\0", 6) + tiff.Bytes;
+    std::vector<Location> locations = {{1, 0, {{0, 100}}}, {2, 0, {{100, static_cast<std::uint32_t>(exif.size())}}}};
+    const std::string head = Full_Box("pitm", 0, 0, U16(1)) + Iinf(Infe(1, "hvc1") + Infe(2, "Exif"), 2) +
+                             Full_Box("iref", 0, 0, Reference("cdsc", 2, {1})) +
+                             Box("iprp", Box("ipco", Ispe(64, 48)) + Ipma({{1, {1}}}));
+    std::string file = Heif(head + Iloc(locations), std::string(100, 'd') + exif);
+    const std::size_t base = Data_Offset(file);
+    for (Location& location : locations)
+        for (Extent& extent : location.Extents)
+            extent.Offset += static_cast<std::uint32_t>(base);
+    Replace_Box(file, "meta", Full_Box("meta", 0, 0, Hdlr() + head + Iloc(locations)));
+    Mpeg4_Run run;
+    run.Run(file);
+    EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Hardware_Model"), "Phone") << run.All_Fields();
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u) << run.All_Fields();
+    EXPECT_EQ(run.Field(StreamKind::Image, "Rotation"), "90") << run.All_Fields();
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "64");
 }
 
 TEST(Mpeg4Items, AvifStillImage) {
