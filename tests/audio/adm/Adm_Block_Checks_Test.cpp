@@ -1,6 +1,7 @@
 // The checks of audioBlockFormat elements, of gains and matrix coefficients, and of the value ranges of loudness,
 // divergence, screen width, profile lists and exclusion zones, on ADM documents written by the tests; the
 // discarding of judged blocks; numbers read the same under a comma-decimal locale.
+#include "parsers/audio/adm/Adm_Numbers.h"
 #include "parsers/audio/adm/Adm_State.h"
 #include "parsers/audio/adm/File_Adm.h"
 
@@ -311,41 +312,13 @@ std::vector<Case> Block_Cases() {
     };
 }
 
-} // namespace
-
-TEST(AdmBlockChecks, BlockMessages) {
-    Run_Cases(Block_Cases());
-}
-
-TEST(AdmBlockChecks, AzimuthTwiceIsToldTwice) {
-    const std::string messages = Messages_Of(
-        Objects({"<position coordinate=\"azimuth\">10</position><position coordinate=\"azimuth\">20</position>"
-                 "<position coordinate=\"elevation\">0</position>"}));
-    EXPECT_EQ(Count(messages, "coordinate@position=\"azimuth\" element is not unique"), 2u) << messages;
-}
-
-TEST(AdmBlockChecks, IdentifierOfAnotherChannelIsAWarningOutsideAtmos) {
-    const std::string body =
-        "<audioChannelFormat audioChannelFormatID=\"AC_00031001\" audioChannelFormatName=\"O\" typeLabel=\"0003\">"
-        "<audioBlockFormat audioBlockFormatID=\"AB_00031002_00000001\" " +
-        Times + ">" + Jump + Polar + "</audioBlockFormat></audioChannelFormat>";
-    const std::string messages = Messages_Of(body, false);
-    EXPECT_EQ(Count(messages, "W audioChannelFormat0 audioBlockFormat0 audioBlockFormatID = audioBlockFormatID "
-                              "attribute with yyyyxxxx value \"00031002\" not same as audioChannelFormatID attribute "
-                              "yyyyxxxx value \"00031001\"\n"),
-              1u)
-        << messages;
-    // Outside Atmos, the Atmos messages are kept but not rendered.
-    EXPECT_EQ(Count(messages, Atmos), 0u) << messages;
-}
-
-TEST(AdmBlockChecks, GainAndCoefficientLimits) {
+std::vector<Case> Gain_Cases() {
     const auto block_gain = [](const char* gain) { return Objects({std::string(gain) + Polar}); };
     const auto matrix = [](const std::string& coefficients) {
         return Channel("0002", "M", {{"", "<matrix>" + coefficients + "</matrix>"}});
     };
     const std::string not_permitted = "is not permitted" + std::string(AdvSS);
-    Run_Cases({
+    return {
         {"3.2 linear", block_gain("<gain>3.2</gain>"), {"gain = gain element value \"3.2\" " + not_permitted}, {}},
         {"3.16 linear", block_gain("<gain gainUnit=\"linear\">3.16</gain>"), {}, {not_permitted}},
         {"10 dB", block_gain("<gain gainUnit=\"dB\">10</gain>"), {}, {not_permitted}},
@@ -381,56 +354,10 @@ TEST(AdmBlockChecks, GainAndCoefficientLimits) {
                 "<coefficient>AC_00011001</coefficient>"),
          {"matrix0 coefficient2 = coefficient value \"AC_00011001\" shall be unique"},
          {}},
-    });
-}
-
-TEST(AdmBlockChecks, CoefficientAndOutputRecordsFollowChanges) {
-    const auto state_of = [](const std::string& body) {
-        auto state = std::make_unique<orbicle::Adm_State>();
-        const std::string document = Document(body);
-        state->Read_Document(reinterpret_cast<const std::uint8_t*>(document.data()),
-                             static_cast<std::uint32_t>(document.size()));
-        return state;
     };
-    const std::string same = "<matrix><coefficient>AC_00011001</coefficient><coefficient>AC_00011002</coefficient>"
-                             "</matrix><outputChannelFormatIDRef>AC_00011001</outputChannelFormatIDRef>";
-    const std::string other = "<matrix><coefficient>AC_00011003</coefficient></matrix>"
-                              "<outputChannelFormatIDRef>AC_00011003</outputChannelFormatIDRef>";
-    const auto state = state_of(Channel("0002", "M", {{"", same}, {"", same}, {"", same}, {"", other}}));
-    ASSERT_EQ(state->Coefficient_Records.size(), 1u);
-    const auto& records = state->Coefficient_Records[0];
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].Block_Index, 0u);
-    EXPECT_EQ(records[0].Texts, (std::vector<std::string>{"AC_00011001", "AC_00011002"}));
-    EXPECT_EQ(records[1].Block_Index, 1u);
-    EXPECT_EQ(records[1].Texts, std::vector<std::string>{"AC_00011003"});
-    ASSERT_EQ(state->Output_Channel_Records.size(), 1u);
-    EXPECT_EQ(state->Output_Channel_Records[0].size(), 2u);
-    EXPECT_TRUE(state->Matrix_Coefficients.empty());
-    EXPECT_TRUE(state->Matrix_Coefficient_Set.empty());
-
-    // 300 changes keep 256 records; a repeated input channel is still told after that.
-    std::vector<Block> blocks;
-    for (int i = 0; i < 300; ++i) {
-        char id[16];
-        std::snprintf(id, sizeof id, "AC_0001%04X", 0x1001 + i);
-        blocks.push_back({"", std::string("<matrix><coefficient>") + id + "</coefficient><coefficient>" + id +
-                                  "</coefficient></matrix><outputChannelFormatIDRef>" + id +
-                                  "</outputChannelFormatIDRef>"});
-    }
-    const auto many = state_of(Channel("0002", "M", blocks));
-    EXPECT_EQ(many->Coefficient_Records[0].size(), 256u);
-    EXPECT_EQ(many->Output_Channel_Records[0].size(), 256u);
-    EXPECT_EQ(many->Kinds[orbicle::Kind_audioBlockFormat].Items.size(), 2u);
-    const auto& channel = many->Kinds[orbicle::Kind_audioChannelFormat].Items[0];
-    std::size_t unique = 0;
-    for (const auto& list : channel.Messages[orbicle::Error])
-        for (const auto& message : list)
-            unique += message.find("shall be unique") != std::string::npos;
-    EXPECT_GE(unique, 2u); // both kept blocks; the lists keep nine at most
 }
 
-TEST(AdmBlockChecks, ValueRanges) {
+std::vector<Case> Value_Range_Cases() {
     const auto programme = [](const std::string& children) {
         return "<audioProgramme audioProgrammeID=\"APR_1001\" audioProgrammeName=\"P\">" + children +
                "</audioProgramme>";
@@ -449,7 +376,7 @@ TEST(AdmBlockChecks, ValueRanges) {
     const std::string profile =
         "<profile profileName=\"AdvSS Emission\" profileVersion=\"1\" profileLevel=\"1\">x</profile>";
     const std::string not_valid = "is not valid" + std::string(Atmos);
-    Run_Cases({
+    return {
         {"loudness range only",
          programme("<loudnessMetadata><loudnessRange>3</loudnessRange></loudnessMetadata>"),
          {"E Programme0 loudnessMetadata0 = integratedLoudness is not present" + std::string(AdvSS)},
@@ -531,13 +458,121 @@ TEST(AdmBlockChecks, ValueRanges) {
                   ">ZM1</zone></zoneExclusion>"}),
          {"zoneExclusion1 zone0 GeneralCompliance", "\"ZM1\" " + not_valid},
          {"zoneExclusion0 zone0 GeneralCompliance"}},
-    });
+    };
+}
+
+} // namespace
+
+TEST(AdmBlockChecks, BlockMessages) {
+    Run_Cases(Block_Cases());
+}
+
+TEST(AdmBlockChecks, AzimuthTwiceIsToldTwice) {
+    const std::string messages = Messages_Of(
+        Objects({"<position coordinate=\"azimuth\">10</position><position coordinate=\"azimuth\">20</position>"
+                 "<position coordinate=\"elevation\">0</position>"}));
+    EXPECT_EQ(Count(messages, "coordinate@position=\"azimuth\" element is not unique"), 2u) << messages;
+}
+
+TEST(AdmBlockChecks, IdentifierOfAnotherChannelIsAWarningOutsideAtmos) {
+    const std::string body =
+        "<audioChannelFormat audioChannelFormatID=\"AC_00031001\" audioChannelFormatName=\"O\" typeLabel=\"0003\">"
+        "<audioBlockFormat audioBlockFormatID=\"AB_00031002_00000001\" " +
+        Times + ">" + Jump + Polar + "</audioBlockFormat></audioChannelFormat>";
+    const std::string messages = Messages_Of(body, false);
+    EXPECT_EQ(Count(messages, "W audioChannelFormat0 audioBlockFormat0 audioBlockFormatID = audioBlockFormatID "
+                              "attribute with yyyyxxxx value \"00031002\" not same as audioChannelFormatID attribute "
+                              "yyyyxxxx value \"00031001\"\n"),
+              1u)
+        << messages;
+    // Outside Atmos, the Atmos messages are kept but not rendered.
+    EXPECT_EQ(Count(messages, Atmos), 0u) << messages;
+}
+
+TEST(AdmBlockChecks, GainAndCoefficientLimits) {
+    Run_Cases(Gain_Cases());
+}
+
+TEST(AdmBlockChecks, CoefficientAndOutputRecordsFollowChanges) {
+    const auto state_of = [](const std::string& body) {
+        auto state = std::make_unique<orbicle::Adm_State>();
+        const std::string document = Document(body);
+        state->Read_Document(reinterpret_cast<const std::uint8_t*>(document.data()),
+                             static_cast<std::uint32_t>(document.size()));
+        return state;
+    };
+    const std::string same = "<matrix><coefficient>AC_00011001</coefficient><coefficient>AC_00011002</coefficient>"
+                             "</matrix><outputChannelFormatIDRef>AC_00011001</outputChannelFormatIDRef>";
+    const std::string other = "<matrix><coefficient>AC_00011003</coefficient></matrix>"
+                              "<outputChannelFormatIDRef>AC_00011003</outputChannelFormatIDRef>";
+    const auto state = state_of(Channel("0002", "M", {{"", same}, {"", same}, {"", same}, {"", other}}));
+    ASSERT_EQ(state->Coefficient_Records.size(), 1u);
+    const auto& records = state->Coefficient_Records[0];
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].Block_Index, 0u);
+    EXPECT_EQ(records[0].Texts, (std::vector<std::string>{"AC_00011001", "AC_00011002"}));
+    EXPECT_EQ(records[1].Block_Index, 1u);
+    EXPECT_EQ(records[1].Texts, std::vector<std::string>{"AC_00011003"});
+    ASSERT_EQ(state->Output_Channel_Records.size(), 1u);
+    EXPECT_EQ(state->Output_Channel_Records[0].size(), 2u);
+    EXPECT_TRUE(state->Matrix_Coefficients.empty());
+    EXPECT_TRUE(state->Matrix_Coefficient_Set.empty());
+
+    // 300 changes keep 256 records; a repeated input channel is still told after that.
+    std::vector<Block> blocks;
+    for (int i = 0; i < 300; ++i) {
+        char id[16];
+        std::snprintf(id, sizeof id, "AC_0001%04X", 0x1001 + i);
+        blocks.push_back({"", std::string("<matrix><coefficient>") + id + "</coefficient><coefficient>" + id +
+                                  "</coefficient></matrix><outputChannelFormatIDRef>" + id +
+                                  "</outputChannelFormatIDRef>"});
+    }
+    const auto many = state_of(Channel("0002", "M", blocks));
+    EXPECT_EQ(many->Coefficient_Records[0].size(), 256u);
+    EXPECT_EQ(many->Output_Channel_Records[0].size(), 256u);
+    EXPECT_EQ(many->Kinds[orbicle::Kind_audioBlockFormat].Items.size(), 2u);
+    const auto& channel = many->Kinds[orbicle::Kind_audioChannelFormat].Items[0];
+    std::size_t unique = 0;
+    for (const auto& list : channel.Messages[orbicle::Error])
+        for (const auto& message : list)
+            unique += message.find("shall be unique") != std::string::npos;
+    EXPECT_GE(unique, 2u); // both kept blocks; the lists keep nine at most
+}
+
+TEST(AdmBlockChecks, ValueRanges) {
+    Run_Cases(Value_Range_Cases());
+}
+
+TEST(AdmBlockChecks, NumberGrammar) {
+    std::string with_nul = "1";
+    with_nul += '\0';
+    with_nul += '2';
+    const std::pair<std::string, bool> floats[] = {{"0.5", true}, {" 2", true},   {"+1", true}, {"-1e2", true},
+                                                   {"nan", true}, {"inf", true},  {"", true},   {"0,5", false},
+                                                   {"2 ", false}, {"ten", false}, {" ", false}, {with_nul, false}};
+    for (const auto& [text, well_formed] : floats) {
+        float f = -7;
+        double d = -7;
+        EXPECT_EQ(orbicle::Adm_Read_Float(text, f), well_formed) << text;
+        EXPECT_EQ(orbicle::Adm_Read_Double(text, d), well_formed) << text;
+    }
+    float half = 0;
+    ASSERT_TRUE(orbicle::Adm_Read_Float("0.5", half));
+    EXPECT_EQ(half, 0.5f);
+    const std::pair<const char*, bool> decimals[] = {{"0", true},   {"1", true},    {"4294967295", true},
+                                                     {"01", false}, {"+1", false},  {" 1", false},
+                                                     {"", false},   {"1.0", false}, {"4294967296", false}};
+    for (const auto& [text, well_formed] : decimals) {
+        std::uint32_t value = 0;
+        EXPECT_EQ(orbicle::Adm_Read_Decimal(text, value), well_formed) << text;
+    }
 }
 
 TEST(AdmBlockChecks, NumbersReadTheSameUnderACommaLocale) {
     std::string body;
-    for (const Case& c : Block_Cases())
-        body += c.Body;
+    for (const auto& cases : {Block_Cases(), Gain_Cases(), Value_Range_Cases()})
+        for (const Case& c : cases)
+            body += c.Body;
     body += Objects({Polar + "<gain>3.2</gain><objectDivergence azimuthRange=\"200\">0,5</objectDivergence>"}, "1FFF");
     const std::string expected = Messages_Of(body);
     ASSERT_NE(Count(expected, "\"0,5\" is malformed"), 0u);

@@ -45,15 +45,15 @@ constexpr std::size_t Row_Gain = 0, Row_Importance = 1, Row_Jump = 2, Row_Headph
                       Row_Position = 6, Row_Output_Channel = 7, Row_Width = 10, Row_Cartesian = 13, Row_Diffuse = 14,
                       Row_Channel_Lock = 15, Row_Divergence = 16, Row_Zone_Exclusion = 17;
 constexpr std::uint8_t Attribute_Bit = 0x80;
-constexpr std::size_t Records_Kept = 256;
+constexpr std::size_t Output_Records_Kept = 256;
 
 enum Coordinate_System { Undetermined, Polar, Cartesian };
 
-std::string Quoted(const std::string& text) {
+std::string In_Quotes(const std::string& text) {
     return "\"" + text + "\"";
 }
 
-bool Has_Attribute(const Adm_Item& item, std::size_t index) {
+bool Attribute_Present(const Adm_Item& item, std::size_t index) {
     return index < 64 && ((item.Present_Attributes >> index) & 1);
 }
 
@@ -62,7 +62,7 @@ const std::string& Attribute_Text(const Adm_Item& item, std::size_t index) {
     return index < item.Attributes.size() ? item.Attributes[index] : empty;
 }
 
-const std::vector<std::string>& Row(const Adm_Item& item, std::size_t row) {
+const std::vector<std::string>& Texts_Of(const Adm_Item& item, std::size_t row) {
     static const std::vector<std::string> empty;
     return row < item.Elements.size() ? item.Elements[row] : empty;
 }
@@ -71,7 +71,7 @@ const std::vector<std::string>& Row(const Adm_Item& item, std::size_t row) {
 std::size_t First_Child(const Adm_State& state, const Adm_Item& parent, std::size_t row, Adm_Kind child,
                         std::size_t& count) {
     const std::size_t items = state.Kinds[child].Items.size();
-    count = std::min(Row(parent, row).size(), items);
+    count = std::min(Texts_Of(parent, row).size(), items);
     return items - count;
 }
 
@@ -97,7 +97,7 @@ Block_Context Current_Block(Adm_State& state) {
     context.Channel_Number = channels.size() - 1;
     context.Channel = &channels.back();
     context.Block = &blocks.back();
-    context.Kept = Row(*context.Channel, 0).size();
+    context.Kept = Texts_Of(*context.Channel, 0).size();
     const std::uint64_t dropped = context.Channel_Number < state.Dropped_Block_Counts.size()
                                       ? state.Dropped_Block_Counts[context.Channel_Number]
                                       : 0;
@@ -121,7 +121,7 @@ std::string Lower_Hex_Letters(std::string text) {
     return text;
 }
 
-std::uint64_t Hex_Value(const std::string& text) {
+std::uint64_t Counter_Of(const std::string& text) {
     std::uint64_t value = 0;
     for (const char c : text) {
         const int digit = c >= '0' && c <= '9'   ? c - '0'
@@ -167,7 +167,7 @@ bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode&
 
 vosk::Smpte_Timecode Adm_State::Read_Time_Attribute(Adm_Kind kind, std::uint8_t attribute) {
     std::vector<Adm_Item>& items = Kinds[kind].Items;
-    if (items.empty() || !Has_Attribute(items.back(), attribute)) return {};
+    if (items.empty() || !Attribute_Present(items.back(), attribute)) return {};
     const std::string& text = Attribute_Text(items.back(), attribute);
     const vosk::Smpte_Timecode value = Time_Of(text);
     if (!value.Is_Valid())
@@ -189,7 +189,7 @@ vosk::Smpte_Timecode Check_Block_Time(Adm_State& state, std::uint8_t attribute, 
     const bool applicable = local == (state.Is_Local_Time_Reference != 0);
     const bool initializing = state.Sadm_Version != 255 && Attribute_Text(block, Attribute_Initialize) == "1";
     const auto code = static_cast<std::uint8_t>(attribute | Attribute_Bit);
-    if (!Has_Attribute(block, attribute)) {
+    if (!Attribute_Present(block, attribute)) {
         if (applicable && context.Type == 2 && !initializing)
             Add_Coded_Message(block, Error, code, Not_Present, 0, AdvSS_Emission);
         return {};
@@ -266,7 +266,7 @@ void Adm_State::Check_Block_End_Against_Frames(std::uint8_t attribute, const vos
 void Adm_State::Check_DirectSpeakers_Subelements(Adm_Item& block, const std::vector<std::size_t>& allowed) {
     const Adm_Kind_Info& info = Adm_Schema[Kind_audioBlockFormat];
     for (std::size_t row = 5; row < 24 && row < info.Element_Count; ++row) {
-        if (Row(block, row).empty() || std::find(allowed.begin(), allowed.end(), row) != allowed.end()) continue;
+        if (Texts_Of(block, row).empty() || std::find(allowed.begin(), allowed.end(), row) != allowed.end()) continue;
         Add_Message(block, Error,
                     std::string(":GeneralConformance:") + info.Elements[row].Name + " subelement is present", General);
     }
@@ -286,7 +286,7 @@ void Adm_State::Check_Block_Format() {
     // Times.
     const vosk::Smpte_Timecode start = Check_Block_Start_Time(1);
     const vosk::Smpte_Timecode length = Check_Block_Duration(2);
-    if (Sadm_Version == 255 && Has_Attribute(block, Attribute_Initialize))
+    if (Sadm_Version == 255 && Attribute_Present(block, Attribute_Initialize))
         Add_Coded_Message(block, Error, Attribute_Initialize | Attribute_Bit, Present, 0, General);
     const vosk::Smpte_Timecode local_start = Check_Block_Start_Time(3);
     const vosk::Smpte_Timecode local_length = Check_Block_Duration(4);
@@ -295,12 +295,12 @@ void Adm_State::Check_Block_Format() {
 
     // The room-centric row of the channel name (DirectSpeakers).
     int name_row = -1;
-    if (type == 0 && Has_Attribute(channel, 1))
+    if (type == 0 && Attribute_Present(channel, 1))
         for (int r = 0; r < 12 && name_row < 0; ++r)
             if (Attribute_Text(channel, 1) == Room_Centric_Speakers[r].Channel_Name) name_row = r;
 
-    for (std::size_t i = 0; i < Row(block, Row_Channel_Lock).size(); ++i) {
-        const std::string& v = Row(block, Row_Channel_Lock)[i];
+    for (std::size_t i = 0; i < Texts_Of(block, Row_Channel_Lock).size(); ++i) {
+        const std::string& v = Texts_Of(block, Row_Channel_Lock)[i];
         if (v != "0" && v != "1")
             Add_Message(block, Error,
                         ":channelLock" + std::to_string(i) + ":GeneralCompliance:channelLock element value " + v +
@@ -308,8 +308,8 @@ void Adm_State::Check_Block_Format() {
                         General);
     }
 
-    for (std::size_t i = 0; i < Row(block, Row_Diffuse).size(); ++i) {
-        const std::string& v = Row(block, Row_Diffuse)[i];
+    for (std::size_t i = 0; i < Texts_Of(block, Row_Diffuse).size(); ++i) {
+        const std::string& v = Texts_Of(block, Row_Diffuse)[i];
         const std::string head = ":diffuse" + std::to_string(i) + ":GeneralCompliance:diffuse element value \"" + v;
         float d = 0;
         if (!Adm_Read_Float(v, d))
@@ -320,26 +320,27 @@ void Adm_State::Check_Block_Format() {
             Add_Message(block, Error, head + "\" is not permitted, permitted values are 0 or 1", Atmos_Master_1_0);
     }
 
-    const std::vector<std::string>& gains = Row(block, Row_Gain);
+    const std::vector<std::string>& gains = Texts_Of(block, Row_Gain);
     const std::string* non_zero_gain = nullptr;
     std::size_t non_zero_position = 0;
     for (std::size_t i = 0; i < gains.size(); ++i) {
         float g = 0;
         if (!Adm_Read_Float(gains[i], g)) {
-            Add_Message(block, Error, ":gain:gain attribute value " + Quoted(gains[i]) + " is malformed", General);
+            Add_Message(block, Error, ":gain:gain attribute value " + In_Quotes(gains[i]) + " is malformed", General);
         } else if (g != 0) {
             non_zero_gain = &gains[i];
             non_zero_position = i;
         }
     }
 
-    for (const std::string& v : Row(block, Row_Importance)) {
+    for (const std::string& v : Texts_Of(block, Row_Importance)) {
         float m = 0;
         if (!Adm_Read_Float(v, m)) {
-            Add_Message(block, Error, ":importance:importance element value " + Quoted(v) + " is malformed", General);
+            Add_Message(block, Error, ":importance:importance element value " + In_Quotes(v) + " is malformed",
+                        General);
         } else if (m < 0 || m > 10) {
             Add_Message(block, Error,
-                        ":importance:importance element value " + Quoted(v) +
+                        ":importance:importance element value " + In_Quotes(v) +
                             " is not permitted, permitted values are [0 - 10]",
                         General);
         } else if (m == 0) {
@@ -348,13 +349,13 @@ void Adm_State::Check_Block_Format() {
             else if (non_zero_gain)
                 Add_Message(block, Error,
                             ":gain" + std::to_string(non_zero_position) + ":gain element value " +
-                                Quoted(*non_zero_gain) +
+                                In_Quotes(*non_zero_gain) +
                                 " is not permitted, permitted value is 0 due to importance element value not 0",
                             Atmos_Master_1_0);
         }
     }
 
-    const std::vector<std::string>& jumps = Row(block, Row_Jump);
+    const std::vector<std::string>& jumps = Texts_Of(block, Row_Jump);
     for (std::size_t i = 0; i < jumps.size(); ++i)
         if (jumps[i] != "0" && jumps[i] != "1")
             Add_Message(block, Error,
@@ -373,13 +374,13 @@ void Adm_State::Check_Block_Format() {
         const std::size_t first = First_Child(*this, block, Row_Jump, Kind_jumpPosition, count);
         if (count) {
             const Adm_Item& jump = Kinds[Kind_jumpPosition].Items[first];
-            if (!Has_Attribute(jump, 0)) {
+            if (!Attribute_Present(jump, 0)) {
                 Add_Message(block, Error, ":jumpPosition0:interpolationLength attribute is not present",
                             Atmos_Master_1_0);
             } else {
                 const std::string& x = Attribute_Text(jump, 0);
                 const std::string head =
-                    ":jumpPosition0:interpolationLength:interpolationLength attribute value " + Quoted(x);
+                    ":jumpPosition0:interpolationLength:interpolationLength attribute value " + In_Quotes(x);
                 float length_value = 0;
                 if (!Adm_Read_Float(x, length_value))
                     Add_Message(block, Error, head + " is malformed", General);
@@ -392,13 +393,14 @@ void Adm_State::Check_Block_Format() {
     }
 
     if (type == 0) {
-        if (Has_Attribute(block, 1)) Add_Message(block, Error, ":rtime:rtime attribute is present", Atmos_Master_1_0);
-        if (Has_Attribute(block, 2))
+        if (Attribute_Present(block, 1))
+            Add_Message(block, Error, ":rtime:rtime attribute is present", Atmos_Master_1_0);
+        if (Attribute_Present(block, 2))
             Add_Message(block, Error, ":duration:duration attribute is present", Atmos_Master_1_0);
     } else if (type == 2) {
-        if (!Has_Attribute(block, 1))
+        if (!Attribute_Present(block, 1))
             Add_Message(block, Error, ":rtime:rtime attribute is not present", Atmos_Master_1_0);
-        if (!Has_Attribute(block, 2))
+        if (!Attribute_Present(block, 2))
             Add_Message(block, Error, ":duration:duration attribute is not present", Atmos_Master_1_0);
     }
 
@@ -412,7 +414,7 @@ void Adm_State::Check_Block_Format() {
                 const std::string text =
                     ":audioChannelFormat" + std::to_string(context.Channel_Number) + ":audioBlockFormat" +
                     std::to_string(k) + ":audioBlockFormatID:audioBlockFormatID attribute with yyyyxxxx value " +
-                    Quoted(z) + " not same as audioChannelFormatID attribute yyyyxxxx value " + Quoted(y);
+                    In_Quotes(z) + " not same as audioChannelFormatID attribute yyyyxxxx value " + In_Quotes(y);
                 if (Atmos_Master)
                     Add_Message(channel, Error, text, Atmos_Master_1_0);
                 else
@@ -427,13 +429,13 @@ void Adm_State::Check_Block_Format() {
                                        : 1;
         if (base == 1 || k == 0) {
             const std::uint64_t expected = k + base;
-            if (Hex_Value(d.substr(12, 8)) != expected) {
+            if (Counter_Of(d.substr(12, 8)) != expected) {
                 char counter[24];
                 std::snprintf(counter, sizeof counter, "%08llx",
                               static_cast<unsigned long long>(expected & 0xFFFFFFFFu));
                 Add_Message(block, Error,
-                            ":audioBlockFormatID:audioBlockFormatID attribute value " + Quoted(d) + " shall be " +
-                                Quoted(d.substr(0, 12) + counter) + " in order to match the audioBlockFormat index",
+                            ":audioBlockFormatID:audioBlockFormatID attribute value " + In_Quotes(d) + " shall be " +
+                                In_Quotes(d.substr(0, 12) + counter) + " in order to match the audioBlockFormat index",
                             General);
             }
         }
@@ -443,7 +445,7 @@ void Adm_State::Check_Block_Format() {
     int label_row = -1;
     if (type == 0) {
         Check_DirectSpeakers_Subelements(block, {Row_Cartesian, Row_Speaker_Label, Row_Position});
-        const std::vector<std::string>& labels = Row(block, Row_Speaker_Label);
+        const std::vector<std::string>& labels = Texts_Of(block, Row_Speaker_Label);
         if (labels.empty()) {
             Add_Message(block, Error, ":speakerLabel:speakerLabel element is not present", General);
         } else {
@@ -472,15 +474,17 @@ void Adm_State::Check_Block_Format() {
     std::vector<Used_Position> used;
     for (std::size_t j = 0; j < position_count; ++j) {
         const Adm_Item& position = Kinds[Kind_position].Items[first_position + j];
-        if (Has_Attribute(position, 0) && !Has_Attribute(position, 1) && j < Row(block, Row_Position).size())
-            used.push_back({j, &Attribute_Text(position, 0), &Row(block, Row_Position)[j]});
+        if (Attribute_Present(position, 0) && !Attribute_Present(position, 1) &&
+            j < Texts_Of(block, Row_Position).size())
+            used.push_back({j, &Attribute_Text(position, 0), &Texts_Of(block, Row_Position)[j]});
     }
     const auto not_unique = [&block](const std::string& a) {
-        Add_Message(block, Error, ":coordinate:coordinate@position=" + Quoted(a) + " element is not unique", General);
+        Add_Message(block, Error, ":coordinate:coordinate@position=" + In_Quotes(a) + " element is not unique",
+                    General);
     };
 
     Coordinate_System system = Undetermined;
-    const std::vector<std::string>& cartesian = Row(block, Row_Cartesian);
+    const std::vector<std::string>& cartesian = Texts_Of(block, Row_Cartesian);
     if (cartesian.empty()) {
         std::uint32_t cartesian_set = 0, polar_set = 0;
         std::size_t cartesian_count = 0, polar_count = 0;
@@ -514,10 +518,10 @@ void Adm_State::Check_Block_Format() {
         const std::string& t = cartesian.back();
         std::uint32_t value = 0;
         if (!Adm_Read_Decimal(t, value)) {
-            Add_Message(block, Error, ":cartesian:cartesian element value " + Quoted(t) + " is malformed", General);
+            Add_Message(block, Error, ":cartesian:cartesian element value " + In_Quotes(t) + " is malformed", General);
         } else if (value > 1) {
             Add_Message(block, Error,
-                        ":cartesian:cartesian element value " + Quoted(t) +
+                        ":cartesian:cartesian element value " + In_Quotes(t) +
                             " is not permitted, permitted values are 0 or 1",
                         General);
         } else if (value == 0) {
@@ -538,14 +542,14 @@ void Adm_State::Check_Block_Format() {
             if (q < 0) {
                 Add_Message(block, Error,
                             ":position" + std::to_string(p.Number) + ":coordinate:coordinate attribute " +
-                                Quoted(*p.Coordinate) + " is present",
+                                In_Quotes(*p.Coordinate) + " is present",
                             General);
                 continue;
             }
             if (noted & (1U << q)) not_unique(*p.Coordinate);
             noted |= 1U << q;
             const std::string head = ":position" + std::to_string(p.Number) +
-                                     ":GeneralCompliance:position element value " + Quoted(*p.Value);
+                                     ":GeneralCompliance:position element value " + In_Quotes(*p.Value);
             float v = 0;
             if (!Adm_Read_Float(*p.Value, v))
                 Add_Message(block, Error, head + " is malformed", General);
@@ -560,12 +564,12 @@ void Adm_State::Check_Block_Format() {
             if (!(noted & (1U << q)))
                 Add_Message(block, Error,
                             ":position" + std::to_string(q) + ":coordinate:coordinate==" +
-                                Quoted(Polar_Coordinates[q].Name) + " element is not present",
+                                In_Quotes(Polar_Coordinates[q].Name) + " element is not present",
                             General);
         for (std::size_t i = 0; i < divergence_count; ++i) {
             Adm_Item& divergence = Kinds[Kind_objectDivergence].Items[first_divergence + i];
-            if (!Has_Attribute(divergence, 0)) Add_Coded_Message(divergence, Error, 0x80, Not_Present, 0, General);
-            if (Has_Attribute(divergence, 1)) Add_Coded_Message(divergence, Error, 0x81, Present, 0, General);
+            if (!Attribute_Present(divergence, 0)) Add_Coded_Message(divergence, Error, 0x80, Not_Present, 0, General);
+            if (Attribute_Present(divergence, 1)) Add_Coded_Message(divergence, Error, 0x81, Present, 0, General);
         }
     } else if (system == Cartesian) {
         std::uint32_t noted = 0;
@@ -576,20 +580,21 @@ void Adm_State::Check_Block_Format() {
             if (c < 0) {
                 Add_Message(block, Error,
                             ":position" + std::to_string(p.Number) + ":coordinate:coordinate attribute " +
-                                Quoted(*p.Coordinate) + " is present",
+                                In_Quotes(*p.Coordinate) + " is present",
                             General);
                 continue;
             }
             if (noted & (1U << c)) not_unique(*p.Coordinate);
             noted |= 1U << c;
             if (!Adm_Read_Float(*p.Value, values[c])) {
-                Add_Message(block, Error, ":position:position element value " + Quoted(*p.Value) + " is malformed",
+                Add_Message(block, Error, ":position:position element value " + In_Quotes(*p.Value) + " is malformed",
                             General);
                 faulty = true;
             } else if (values[c] < -1 || values[c] > 1) {
                 Add_Message(block, Error,
-                            ":position" + std::to_string(p.Number) + ":coordinate:coordinate=" + Quoted(*p.Coordinate) +
-                                " element value " + Quoted(*p.Value) + " is not permitted, permitted values are [-1,1]",
+                            ":position" + std::to_string(p.Number) +
+                                ":coordinate:coordinate=" + In_Quotes(*p.Coordinate) + " element value " +
+                                In_Quotes(*p.Value) + " is not permitted, permitted values are [-1,1]",
                             General);
                 faulty = true;
             }
@@ -615,15 +620,15 @@ void Adm_State::Check_Block_Format() {
                 Add_Message(block, Error, head + "\" is not valid", Atmos_Master_1_0);
             else if (matched != label_row)
                 Add_Message(block, Error,
-                            head + "\" so " + Quoted(Room_Centric_Speakers[matched].Speaker_Label) +
+                            head + "\" so " + In_Quotes(Room_Centric_Speakers[matched].Speaker_Label) +
                                 " does not match corresponding speakerLabel element value " +
-                                Quoted(Room_Centric_Speakers[label_row].Speaker_Label),
+                                In_Quotes(Room_Centric_Speakers[label_row].Speaker_Label),
                             Atmos_Master_1_0);
         }
         for (std::size_t i = 0; i < divergence_count; ++i) {
             Adm_Item& divergence = Kinds[Kind_objectDivergence].Items[first_divergence + i];
-            if (Has_Attribute(divergence, 0)) Add_Coded_Message(divergence, Error, 0x80, Present, 0, General);
-            if (!Has_Attribute(divergence, 1)) Add_Coded_Message(divergence, Error, 0x81, Not_Present, 0, General);
+            if (Attribute_Present(divergence, 0)) Add_Coded_Message(divergence, Error, 0x80, Present, 0, General);
+            if (!Attribute_Present(divergence, 1)) Add_Coded_Message(divergence, Error, 0x81, Not_Present, 0, General);
         }
     }
 
@@ -634,7 +639,7 @@ void Adm_State::Check_Block_Format() {
         bool differ_reported = false;
         int present = 0;
         for (std::size_t e = 0; e < 3; ++e) {
-            const std::vector<std::string>& values = Row(block, Row_Width + e);
+            const std::vector<std::string>& values = Texts_Of(block, Row_Width + e);
             if (values.empty()) continue;
             ++present;
             const std::string& t = values.back();
@@ -647,7 +652,7 @@ void Adm_State::Check_Block_Format() {
             }
             const int maximum = system == Cartesian || e == 2 ? 1 : 360;
             const std::string name = extent_names[e];
-            const std::string head = ":" + name + ":" + name + " element value " + Quoted(t);
+            const std::string head = ":" + name + ":" + name + " element value " + In_Quotes(t);
             float v = 0;
             if (!Adm_Read_Float(t, v))
                 Add_Message(block, Error, head + " is malformed", General);
@@ -677,8 +682,8 @@ void Adm_State::Check_Block_Format() {
     if (Output_Channel_Records.size() < Kinds[Kind_audioChannelFormat].Items.size())
         Output_Channel_Records.resize(Kinds[Kind_audioChannelFormat].Items.size());
     std::vector<Block_Value_Record>& records = Output_Channel_Records[context.Channel_Number];
-    const std::vector<std::string>& outputs = Row(block, Row_Output_Channel);
-    if ((records.empty() || records.back().Texts != outputs) && records.size() < Records_Kept)
+    const std::vector<std::string>& outputs = Texts_Of(block, Row_Output_Channel);
+    if ((records.empty() || records.back().Texts != outputs) && records.size() < Output_Records_Kept)
         records.push_back({context.Kept ? context.Kept - 1 : 0, outputs});
 
     Lift_Child_Messages(*this, Kind_audioBlockFormat);
@@ -686,7 +691,7 @@ void Adm_State::Check_Block_Format() {
 
 void Adm_State::Check_Channel_Format_End() {
     std::vector<Adm_Item>& channels = Kinds[Kind_audioChannelFormat].Items;
-    if (!channels.empty() && !Row(channels.back(), 0).empty() && !Kinds[Kind_audioBlockFormat].Items.empty()) {
+    if (!channels.empty() && !Texts_Of(channels.back(), 0).empty() && !Kinds[Kind_audioBlockFormat].Items.empty()) {
         Check_Block_End_Against_Frames(2, Previous_Block_End);
         Check_Block_End_Against_Frames(4, Previous_Block_Local_End);
     }
@@ -707,12 +712,12 @@ void Adm_State::Drop_Previous_Block() {
                                                                     {Row_Channel_Lock, Kind_channelLock},
                                                                     {Row_Divergence, Kind_objectDivergence}};
     for (const auto& [row, kind] : children)
-        Remove_Last(Kinds[kind].Items, Row(previous, row).size());
+        Remove_Last(Kinds[kind].Items, Texts_Of(previous, row).size());
     std::vector<Adm_Item>& exclusions = Kinds[Kind_zoneExclusion].Items;
-    const std::size_t z = std::min(Row(previous, Row_Zone_Exclusion).size(), exclusions.size());
+    const std::size_t z = std::min(Texts_Of(previous, Row_Zone_Exclusion).size(), exclusions.size());
     std::size_t zones = 0;
     for (std::size_t i = exclusions.size() - z; i < exclusions.size(); ++i)
-        zones += Row(exclusions[i], 0).size();
+        zones += Texts_Of(exclusions[i], 0).size();
     Remove_Last(Kinds[Kind_zone].Items, zones);
     Remove_Last(exclusions, z);
     Kinds[Kind_matrix].Items.clear();

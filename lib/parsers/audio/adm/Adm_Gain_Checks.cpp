@@ -8,7 +8,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::size_t Records_Kept = 256;
+constexpr std::size_t Coefficient_Records_Kept = 256;
 
 struct Gain_Limits {
     double Linear;
@@ -84,7 +84,8 @@ void Adm_State::Record_Matrix_Coefficients() {
         if (Coefficient_Records.size() < channels.size()) Coefficient_Records.resize(channels.size());
         std::vector<Block_Value_Record>& records = Coefficient_Records[channels.size() - 1];
         const std::size_t kept = channels.back().Elements.empty() ? 0 : channels.back().Elements[0].size();
-        if ((records.empty() || records.back().Texts != Matrix_Coefficients) && records.size() < Records_Kept)
+        if ((records.empty() || records.back().Texts != Matrix_Coefficients) &&
+            records.size() < Coefficient_Records_Kept)
             records.push_back({kept ? kept - 1 : 0, std::move(Matrix_Coefficients)});
     }
     Matrix_Coefficients.clear();

@@ -29,7 +29,7 @@ constexpr Zone_Label Zone_Label_Table[11] = {
     {"ZT", {-1, 1, -1, 1, 0.4995f, 1}},
 };
 
-bool Has_Attribute(const Adm_Item& item, std::size_t index) {
+bool Range_Attribute_Present(const Adm_Item& item, std::size_t index) {
     return index < 64 && ((item.Present_Attributes >> index) & 1) && index < item.Attributes.size();
 }
 
@@ -71,7 +71,7 @@ void Adm_State::Check_ObjectDivergence() {
         const char* Range;
     } attributes[2] = {{"azimuthRange", 180, "[0,180]"}, {"positionRange", 1, "[0,1]"}};
     for (std::uint8_t a = 0; a < 2; ++a) {
-        if (!Has_Attribute(divergence, a)) continue;
+        if (!Range_Attribute_Present(divergence, a)) continue;
         const std::string v = divergence.Attributes[a];
         float value = 0;
         if (!Adm_Read_Float(v, value))
@@ -97,7 +97,7 @@ void Adm_State::Check_ObjectDivergence() {
 
 void Adm_State::Check_ScreenWidth() {
     std::vector<Adm_Item>& widths = Kinds[Kind_screenWidth].Items;
-    if (widths.empty() || !Has_Attribute(widths.back(), 2)) return;
+    if (widths.empty() || !Range_Attribute_Present(widths.back(), 2)) return;
     Adm_Item& width = widths.back();
     const std::string v = width.Attributes[2];
     float value = 0;
@@ -148,7 +148,7 @@ void Adm_State::Check_ZoneExclusion() {
         const Adm_Item& zone = zone_items[zone_items.size() - z + k];
         int cartesian = 0, polar = 0;
         for (std::size_t i = 0; i < 10; ++i)
-            if (Has_Attribute(zone, i)) ++(i < 6 ? cartesian : polar);
+            if (Range_Attribute_Present(zone, i)) ++(i < 6 ? cartesian : polar);
         if (4 * cartesian <= 6 * polar) continue;
         const std::string head = ":zoneExclusion" + e + ":zone" + std::to_string(k) + ":";
         float values[6] = {};
@@ -170,7 +170,7 @@ void Adm_State::Check_ZoneExclusion() {
             }
         }
         for (std::size_t i = 0; i < 6; ++i)
-            if (!Has_Attribute(zone, i))
+            if (!Range_Attribute_Present(zone, i))
                 Add_Message(block, Error,
                             head + info.Attributes[i].Name + ":" + info.Attributes[i].Name +
                                 " attribute is not present",
