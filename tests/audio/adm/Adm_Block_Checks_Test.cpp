@@ -594,6 +594,13 @@ TEST(AdmBlockChecks, TenThousandBlocksKeepTwoItems) {
     EXPECT_LE(state->Kinds[orbicle::Kind_position].Items.size(), 4u);
     ASSERT_EQ(state->Dropped_Block_Counts.size(), 1u);
     EXPECT_EQ(state->Dropped_Block_Counts[0], 9998u);
+    // Every later block starts where the one before did, not where it ended: nine messages and the marker.
+    const auto& continuity =
+        state->Kinds[orbicle::Kind_audioChannelFormat].Items[0].Messages[orbicle::Error][orbicle::AdvSS_Emission];
+    ASSERT_EQ(continuity.size(), 10u);
+    EXPECT_EQ(continuity[8], ":audioChannelFormat0:audioBlockFormat1:rtime:rtime attribute value does not match the "
+                             "previous audioBlockFormat");
+    EXPECT_EQ(continuity[9], ":audioChannelFormat0:audioBlockFormat1:rtime:[...]");
     EXPECT_EQ(run.Field(StreamKind::Audio, "ConformanceWarnings audioChannelFormat0 audioBlockFormat9999 "
                                            "audioBlockFormatID"),
               "audioBlockFormatID attribute with yyyyxxxx value \"00031002\" not same as audioChannelFormatID "
