@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# An ADM document of 16 Objects channel formats with 2,500 blocks each (about 11 MB, some 160,000 items) read and
-# described through the list interface with the ADM parser forced (build/bench/Adm_Read_Tool), against
+# An ADM document of 16 Objects channel formats with 20,000 blocks each (about 110 MB) read, checked and described
+# through the list interface with the ADM parser forced (build/bench/Adm_Read_Tool), against
 # `xmllint --stream --noout` reading the same file, both from the page cache, in one run. Best of three runs each;
-# the ratio library / xmllint (target: at most 1).
+# the ratio library / xmllint (target: at most 1). Then the peak memory of the library on that document against the
+# same document with a tenth of the blocks (target: less than 10 % apart, judged blocks being dropped).
 #
-#   bench/adm_vs_xmllint.sh [Adm_Read_Tool] [scratch folder]
+#   bench/adm_vs_xmllint.sh [Adm_Read_Tool] [scratch folder] [blocks per channel format]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 program=${1:-build/bench/Adm_Read_Tool}
 scratch=${2:-${TMPDIR:-/tmp}}
+blocks=${3:-20000}
 for tool in xmllint python3 /usr/bin/time; do
   if ! command -v "$tool" >/dev/null; then
     echo "adm_vs_xmllint: $tool is needed" >&2
@@ -22,10 +24,13 @@ fi
 folder=$(mktemp -d "$scratch/adm-vs-xmllint-XXXXXX")
 trap 'rm -rf "$folder"' EXIT
 file="$folder/objects.xml"
+small="$folder/objects-small.xml"
 
-python3 - "$file" <<'PY'
+write_document() { # file, blocks per channel format
+python3 - "$1" "$2" <<'PY'
 import sys
 
+blocks = int(sys.argv[2])
 with open(sys.argv[1], "w") as out:
     out.write('<?xml version="1.0" encoding="UTF-8"?>\n<audioFormatExtended version="ITU-R_BS.2076-2">\n')
     out.write('<audioPackFormat audioPackFormatID="AP_00031001" audioPackFormatName="Objects" typeLabel="0003">\n')
@@ -35,7 +40,7 @@ with open(sys.argv[1], "w") as out:
     for c in range(16):
         out.write('<audioChannelFormat audioChannelFormatID="AC_000310%02X" audioChannelFormatName="Object %d" '
                   'typeLabel="0003" typeDefinition="Objects">\n' % (c + 1, c + 1))
-        for b in range(2500):
+        for b in range(blocks):
             out.write('<audioBlockFormat audioBlockFormatID="AB_000310%02X_%08X" rtime="%02d:%02d:%02d.00000" '
                       'duration="00:00:00.02000"><position coordinate="azimuth">%d.0</position>'
                       '<position coordinate="elevation">0.0</position><position coordinate="distance">1.0'
@@ -44,6 +49,9 @@ with open(sys.argv[1], "w") as out:
         out.write('</audioChannelFormat>\n')
     out.write('</audioFormatExtended>\n')
 PY
+}
+write_document "$file" "$blocks"
+write_document "$small" $((blocks / 10))
 size=$(stat -c %s "$file")
 cat "$file" >/dev/null
 
@@ -62,9 +70,16 @@ best() { # command... : the best elapsed time of three runs
 library_time=$(best "$program" "$file")
 xmllint_time=$(best xmllint --stream --noout "$file")
 "$program" "$file"
-python3 - "$size" "$library_time" "$xmllint_time" <<'PY'
+/usr/bin/time -f "%M" -o "$folder/peak" "$program" "$file" >/dev/null
+read -r peak <"$folder/peak"
+/usr/bin/time -f "%M" -o "$folder/peak" "$program" "$small" >/dev/null
+read -r small_peak <"$folder/peak"
+python3 - "$size" "$library_time" "$xmllint_time" "$peak" "$small_peak" "$blocks" <<'PY'
 import sys
 size, library, xmllint = int(sys.argv[1]), float(sys.argv[2]), float(sys.argv[3])
+peak, small_peak, blocks = int(sys.argv[4]), int(sys.argv[5]), int(sys.argv[6])
 print("document %.1f MB; library %.2f s, xmllint --stream %.2f s: ratio %.2f (target at most 1)"
       % (size / 1e6, library, xmllint, library / max(xmllint, 0.01)))
+print("peak memory %.1f MB with %d blocks per channel format, %.1f MB with %d: %+.1f %% (target below 10 %%)"
+      % (peak / 1e3, blocks, small_peak / 1e3, blocks // 10, 100.0 * (peak - small_peak) / max(small_peak, 1)))
 PY

@@ -2171,7 +2171,39 @@ def adm_seeds():
            b'<audioChannelFormatIDRef>ac_0001100a</audioChannelFormatIDRef></audioPackFormat>'
            b'<audioTrack trackID="70000"/><audioObject audioObjectID="AO_1001"><gain>1</gain><unknown><a><b>'
            b'</b></a></unknown></audioObject>')
+    # Blocks of the three channel types with every block, gain, matrix and value check reached, the later blocks
+    # dropped while read in pieces.
+    jump = b'<jumpPosition interpolationLength="0.005208">1</jumpPosition>'
+    polar = b'<position coordinate="azimuth">10</position><position coordinate="elevation">0</position>'
+    cartesian = (b'<cartesian>1</cartesian><position coordinate="X">-1</position><position coordinate="Y">-1</position>'
+                 b'<position coordinate="Z">0</position>')
+    def block(channel, counter, attributes, children):
+        return (b'<audioBlockFormat audioBlockFormatID="AB_%s_%08X" %s>%s</audioBlockFormat>' %
+                (channel, counter, attributes, children))
+    times = b'rtime="00:00:00.00000" duration="00:00:00.00400"'
+    checks = (b'<?xml version="1.0"?><audioFormatExtended version="ITU-R_BS.2076-2">'
+              b'<audioProgramme audioProgrammeID="APR_1001" audioProgrammeName="Atmos_Master"><loudnessMetadata>'
+              b'<loudnessRange>3</loudnessRange></loudnessMetadata><audioProgrammeReferenceScreen><screenWidth X="2 "/>'
+              b'</audioProgrammeReferenceScreen></audioProgramme>'
+              b'<audioChannelFormat audioChannelFormatID="AC_00031001" audioChannelFormatName="O" typeLabel="0003">' +
+              block(b"00031001", 1, times, jump + polar + b'<gain gainUnit="dB">10.5</gain><importance>0</importance>'
+                    b'<width>2</width><objectDivergence azimuthRange="nan">0,5</objectDivergence>') +
+              block(b"00031001", 2, times, jump + cartesian + b'<width>0.2</width><diffuse>0.5</diffuse>'
+                    b'<channelLock>2</channelLock><zoneExclusion><zone minX="-1" maxX="1" minY="-1" maxY="0.8387" '
+                    b'minZ="-0.499" maxZ="0.499">ZM4</zone></zoneExclusion>') +
+              block(b"00031001", 2, times, jump + b'<cartesian>01</cartesian>' + polar) +
+              b'</audioChannelFormat>'
+              b'<audioChannelFormat audioChannelFormatID="AC_00011001" audioChannelFormatName="RoomCentricLeft" '
+              b'typeLabel="0001">' + block(b"00011001", 1, b'', b'<speakerLabel>RC_R</speakerLabel>' + cartesian) +
+              b'</audioChannelFormat>'
+              b'<audioChannelFormat audioChannelFormatID="AC_00021001" audioChannelFormatName="M" typeLabel="0002">' +
+              block(b"00021001", 1, b'', b'<matrix><coefficient gain="10.01">AC_00011001</coefficient><coefficient '
+                    b'gainUnit="DB" gain="x">AC_00011001</coefficient></matrix>') +
+              b'</audioChannelFormat><profileList>' +
+              b'<profile profileName="AdvSS Emission" profileVersion="1" profileLevel="1">x</profile>' * 3 +
+              b'</profileList></audioFormatExtended>')
     return {
+        "block-checks": checks + trailer(sizes=(61, 0, 0, 0)),
         "reference": reference + trailer(),
         "reference-pieces": reference + trailer(sizes=(7, 7, 7, 7)),
         "sub-parser-chna": reference + trailer(flags=T1, choice=2, seek_value=len(reference), sizes=(100, 0, 0, 0)),

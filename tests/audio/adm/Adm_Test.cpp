@@ -422,7 +422,10 @@ TEST(Adm, GenericChecksPublished) {
          "\"AP_0001100\" is not a valid form (AP_yyyyxxxx form, yyyyxxxx being hexadecimal digits)"},
         {"one position", ds_block(position), "ConformanceErrors audioChannelFormat2 audioBlockFormat0 position",
          "position element is present"},
-        {"three positions", ds_block(position + position + position), "ConformanceErrors", ""},
+        {"three positions",
+         ds_block("<speakerLabel>M+030</speakerLabel>" + position +
+                  "<position coordinate=\"elevation\">0</position><position coordinate=\"distance\">1</position>"),
+         "ConformanceErrors", ""},
         {"three gains", objects_block("<gain>1</gain><gain>1</gain><gain>1</gain>"),
          "ConformanceErrors audioChannelFormat2 audioBlockFormat0 gain",
          "gain subelement count 3 is not permitted, max is 1"},

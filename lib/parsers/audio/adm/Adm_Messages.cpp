@@ -78,18 +78,28 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
     Adm_Kind_Items& parents = state.Kinds[kind];
     if (!info.Elements || parents.Items.empty()) return;
     const std::uint64_t p = parents.Items.size() - 1;
-    const std::string parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
+    // The path segments are made only for a child that holds messages: most hold none.
+    std::string parent_segment;
     for (std::size_t j = 0; j < info.Element_Count; ++j) {
         const std::uint32_t child_kind = info.Elements[j].Child_Kind;
         if (!child_kind || j >= parents.Items[p].Elements.size()) continue;
         std::vector<Adm_Item>& children = state.Kinds[child_kind].Items;
         const std::size_t n = std::min(parents.Items[p].Elements[j].size(), children.size());
-        const std::string c = ":" + Get_Element_Name(info.Elements[j].Name);
+        std::string c;
         for (std::size_t position = 0; position < n; ++position) {
             Adm_Item& child = children[children.size() - n + position];
             if (child.Messages.Empty()) continue;
+            if (parent_segment.empty()) parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
+            if (c.empty()) c = ":" + Get_Element_Name(info.Elements[j].Name);
             for (std::size_t s = 0; s < 3; ++s)
                 for (std::size_t t = 0; t < Adm_Constraint_Set_Count; ++t) {
+                    // A full list takes nothing more: the lifted texts are not made (a long run of blocks lifts
+                    // the same messages again and again).
+                    if (child.Messages[s][t].empty()) continue;
+                    if (parents.Items[p].Messages[s][t].size() > Messages_Kept) {
+                        child.Messages[s][t].clear();
+                        continue;
+                    }
                     for (const Adm_Message& m : child.Messages[s][t]) {
                         Adm_Message lifted;
                         if (!m.empty() && m[0] == 0) {

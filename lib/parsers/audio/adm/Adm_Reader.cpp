@@ -141,6 +141,7 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
     Adm_Kind_Items& items = Kinds[kind];
     const std::size_t level = Depth < Levels ? Depth : Levels - 1;
     if (Is_New_Element) {
+        if (kind == Kind_audioBlockFormat) Drop_Previous_Block(); // before the room test: it frees items
         if (!Has_Room()) return 0; // passed over with its content by the caller's next step
         if (container) Kinds[parent].Items.back().Elements[parent_row].push_back(Element_Marker);
         if (kind == Kind_loudnessMetadata) Loudness_Parents.push_back(parent == Kind_audioProgramme ? 'P' : 'C');
@@ -178,6 +179,7 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
         result = Read_Element_Text();
         if (result > 0) return result;
         Kinds[parent].Items.back().Elements[parent_row].push_back(Decoded_Value());
+        Check_Value_Child(kind, parent);
         return 0;
     }
 
@@ -202,6 +204,7 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
     if (result > 0) return result;
     Leave_Children();
     Check_Elements(*this, kind);
+    Check_Element_End(kind, parent);
     Lift_Child_Messages(*this, kind);
     return 0;
 }

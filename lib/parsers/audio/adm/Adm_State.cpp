@@ -37,6 +37,7 @@ void Adm_State::Reset_For_Frame() {
     EbuCore_Version = 0;
     EbuCore_Schema_Other = 0;
     Partial_Parsing = 0;
+    Is_Local_Time_Reference = 0;
     AdmInformation_Profiles.clear();
 }
 

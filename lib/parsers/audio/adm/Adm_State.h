@@ -10,6 +10,7 @@
 
 #include "Adm_Schema.h"
 
+#include "Smpte_Timecode.h"
 #include "Xml_Tokenizer.h"
 
 #include <array>
@@ -91,6 +92,21 @@ struct Adm_Kind_Items {
     Adm_Item& Add_Item();
 };
 
+// A value of the blocks of one channel format that changed from the block before: the block's position among
+// the kept blocks of its channel format (0 the first, 1 any later one) and the texts.
+struct Block_Value_Record {
+    std::uint64_t Block_Index = 0;
+    std::vector<std::string> Texts;
+};
+
+// The loudspeakers of a room-centric Dolby Atmos bed: channel name, speaker label and cartesian position.
+struct Room_Centric_Speaker {
+    const char* Channel_Name;
+    const char* Speaker_Label;
+    float X, Y, Z;
+};
+extern const Room_Centric_Speaker Room_Centric_Speakers[12];
+
 struct Adm_Profile_Record {
     std::string Texts[4]; // profileName, profileVersion, profileID, levelID
 };
@@ -158,6 +174,41 @@ public:
     // inside it is not judged twice.
     std::array<bool, Levels> Attributes_Checked{};
 
+    // ---- Block, gain and value checks: run by the element reader at the start, after a value child, at the end
+    // of an element; each works on the last item of the kinds it reads ----
+    void Check_Value_Child(Adm_Kind kind, Adm_Kind parent);
+    void Check_Element_End(Adm_Kind kind, Adm_Kind parent);
+    void Drop_Previous_Block();
+    void Check_Block_Format();
+    void Check_Channel_Format_End();
+    vosk::Smpte_Timecode Read_Time_Attribute(Adm_Kind kind, std::uint8_t attribute);
+    vosk::Smpte_Timecode Check_Block_Start_Time(std::uint8_t attribute);
+    vosk::Smpte_Timecode Check_Block_Duration(std::uint8_t attribute);
+    void Check_Block_Continuity(std::uint8_t attribute, vosk::Smpte_Timecode& previous_end,
+                                const vosk::Smpte_Timecode& start, const vosk::Smpte_Timecode& duration);
+    void Check_Block_End_Against_Frames(std::uint8_t attribute, const vosk::Smpte_Timecode& previous_end);
+    void Check_DirectSpeakers_Subelements(Adm_Item& block, const std::vector<std::size_t>& allowed);
+    void Check_Block_Gain();
+    void Check_Coefficient();
+    void Record_Matrix_Coefficients();
+    void Check_LoudnessMetadata(Adm_Kind parent_kind);
+    void Check_ObjectDivergence();
+    void Check_ScreenWidth();
+    void Check_ProfileList();
+    void Check_ZoneExclusion();
+
+    // Kept across blocks, channel formats and S-ADM frames (not emptied by Reset_For_Frame but
+    // Is_Local_Time_Reference).
+    vosk::Smpte_Timecode Previous_Block_End;
+    vosk::Smpte_Timecode Previous_Block_Local_End;
+    std::uint8_t Is_Local_Time_Reference = 0;
+    // 0 none yet, 2 polar, 3 cartesian (the first Objects block that had one), 1 an inconsistency was reported.
+    std::uint8_t Object_Coordinate_System = 0;
+    std::vector<std::vector<Block_Value_Record>> Output_Channel_Records; // per channel format, at most 256
+    std::vector<std::vector<Block_Value_Record>> Coefficient_Records;    // per channel format, at most 256
+    std::vector<std::string> Matrix_Coefficients;                        // of the matrix being read
+    std::set<std::string> Matrix_Coefficient_Set;
+
 private:
     int Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_list, bool container);
     int Read_Text_Child(Adm_Kind kind, std::size_t list);
@@ -208,5 +259,7 @@ void Check_Labels(Adm_State& state, Adm_Kind kind, std::uint64_t number, std::si
 // 0 DirectSpeakers, 1 Matrix, 2 Objects, 3 HOA, 4 Binaural, 255 not determinable.
 std::uint8_t Get_Item_Type(const Adm_State& state, Adm_Kind kind, std::uint64_t number);
 bool Is_Hex_Digits(const std::string& text, std::size_t start, std::size_t count);
+// Two times differ unless neither is a known value, or both hold the same clock and the same fraction of a second.
+bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode& b);
 
 } // namespace orbicle
