@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -403,6 +404,147 @@ TEST(AdmCrossChecks, DolbyEMetadataSegments) {
     }
 }
 
+TEST(AdmCrossChecks, StoredMessages) {
+    using namespace orbicle;
+    struct Case {
+        const char* Name;
+        void (*Build)(Adm_State&);
+        Adm_Kind Kind;
+        std::size_t Item;
+        Adm_Severity Severity;
+        Adm_Constraint_Set Set;
+        std::string Message; // empty: the item has no message of this severity and set
+    };
+    const Case cases[] = {
+        {"dolby e: programme number",
+         [](Adm_State& s) {
+             s.Has_DolbyE_Emission = 1;
+             Add(s, Kind_audioProgramme, {"APR_1001"});
+             Add(s, Kind_audioProgramme, {"APR_1003"});
+         },
+         Kind_audioProgramme, 1, Error, DolbyE_Emission,
+         ":audioProgramme1:audioProgrammeID:audioProgrammeID attribute wwww value \"1003\" is not permitted, "
+         "permitted value is \"1002\""},
+        {"dolby e: object number",
+         [](Adm_State& s) {
+             s.Has_DolbyE_Emission = 1;
+             Add(s, Kind_audioObject, {"AO_1001"}, {{}, {}, {}, {}, {}, {"ATU_00000001", "ATU_00000002"}});
+         },
+         Kind_audioObject, 0, Error, DolbyE_Emission, ""},
+        {"dolby e: object track UIDs",
+         [](Adm_State& s) {
+             s.Has_DolbyE_Emission = 1;
+             Add(s, Kind_audioObject, {"AO_1001"}, {{}, {}, {}, {}, {}, {"ATU_00000001"}});
+         },
+         Kind_audioObject, 0, Error, DolbyE_Emission,
+         ":audioObject0:GeneralCompliance:audioTrackUIDRef element count 1 is not permitted, min is 2 and max is 6"},
+        {"dolby e: track UID number",
+         [](Adm_State& s) {
+             s.Has_DolbyE_Emission = 1;
+             Add(s, Kind_audioTrackUID, {"ATU_00000001"});
+             Add(s, Kind_audioTrackUID, {"ATU_00000005"});
+         },
+         Kind_audioTrackUID, 1, Error, DolbyE_Emission,
+         ":audioTrackUID1:UID:UID attribute vvvvvvvv value \"00000005\" is not permitted, permitted value is "
+         "\"00000002\""},
+        {"dolby e: channel of a track UID",
+         [](Adm_State& s) {
+             s.Has_DolbyE_Emission = 1;
+             Add(s, Kind_audioTrackUID, {"ATU_00000001"}, {{}, {}, {"AC_00010007"}});
+             Add(s, Kind_audioTrackUID, {"ATU_00000002"}, {{}, {}, {"AC_00010806"}});
+         },
+         Kind_audioTrackUID, 0, Error, DolbyE_Emission,
+         ":audioTrackUID0:audioChannelFormatIDRef:audioChannelFormatIDRef attribute yyyy value \"0007\" is not "
+         "permitted, permitted value is \"0001\" or \"0801\""},
+        {"advss: track UID used twice",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             Add(s, Kind_audioObject, {"AO_1001"}, {{}, {}, {}, {}, {}, {"ATU_00000001", "ATU_00000001"}});
+             Add(s, Kind_audioObject, {"AO_1002"}, {{}, {}, {}, {}, {}, {"ATU_00000001"}});
+             Add(s, Kind_audioTrackUID, {"ATU_00000001"}, {{}, {}, {"AC_00010001"}});
+         },
+         Kind_audioTrackUID, 0, Error, AdvSS_Emission,
+         ":audioTrackUID0:GeneralCompliance:this audioTrackUID is used 2 times"},
+        {"advss: channel referenced twice",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             Add(s, Kind_audioPackFormat, {"AP_00011001"}, {{"AC_00011001"}});
+             Add(s, Kind_audioPackFormat, {"AP_00011002"}, {{"AC_00011001"}});
+             Add(s, Kind_audioChannelFormat, {"AC_00011001"});
+         },
+         Kind_audioChannelFormat, 0, Error, AdvSS_Emission,
+         ":audioChannelFormat0:GeneralCompliance:this audioChannelFormat is referenced by 2 audioPackFormat"},
+        {"advss: ADM version",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             s.Profile_Versions = {1};
+             s.Adm_Version = 2;
+             Add(s, Kind_audioFormatExtended, {});
+         },
+         Kind_frame, 0, Error, AdvSS_Emission,
+         ":GeneralCompliance:ADM version 2 is not permitted, permitted version is 3"},
+        {"numIDs",
+         [](Adm_State& s) {
+             Add(s, Kind_transportTrackFormat, {"TP_0001", "", "", "1"});
+             Add(s, Kind_audioTrackUID, {"ATU_00000001"});
+             Add(s, Kind_audioTrackUID, {"ATU_00000002"});
+         },
+         Kind_transportTrackFormat, 0, Error, AdvSS_Emission,
+         ":transportTrackFormat0:numIDs:numIDs attribute value 1 is less than audioTrackUID element count 2"},
+        {"numIDs with a leading zero",
+         [](Adm_State& s) {
+             Add(s, Kind_transportTrackFormat, {"TP_0001", "", "", "01"});
+             Add(s, Kind_audioTrackUID, {"ATU_00000001"});
+             Add(s, Kind_audioTrackUID, {"ATU_00000002"});
+         },
+         Kind_transportTrackFormat, 0, Error, AdvSS_Emission, ""},
+        {"sample rate malformed",
+         [](Adm_State& s) {
+             Add(s, Kind_audioTrackUID, {"ATU_00000001", "48000,0"});
+         },
+         Kind_audioTrackUID, 0, Error, General,
+         ":audioTrackUID0:sampleRate:sampleRate attribute value \"48000,0\" is malformed"},
+        {"sample rate with leading blank",
+         [](Adm_State& s) {
+             Add(s, Kind_audioTrackUID, {"ATU_00000001", " 48000"});
+         },
+         Kind_audioTrackUID, 0, Error, General, ""},
+        {"atmos: sample rate",
+         [](Adm_State& s) {
+             s.Atmos_Master = 1;
+             Add(s, Kind_audioTrackUID, {"ATU_00000001", "44100"});
+         },
+         Kind_audioTrackUID, 0, Error, Atmos_Master_1_0,
+         ":audioTrackUID0:sampleRate:sampleRate attribute value \"44100\" is not permitted"},
+        {"atmos: programme against the carrying audio",
+         [](Adm_State& s) {
+             s.Atmos_Master = 1;
+             Add(s, Kind_audioProgramme, {"APR_1001", "Atmos_Master", "", "00:00:00.00000", "00:00:09.00000"});
+         },
+         Kind_audioProgramme, 0, Error, Atmos_Master_1_0,
+         ":audioProgramme0:end:start attribute value \"00:00:00.00000\" and end attribute value \"00:00:09.00000\" "
+         "don't match content duration 10.000 s"},
+        {"atmos: dialogue",
+         [](Adm_State& s) {
+             s.Atmos_Master = 1;
+             Add(s, Kind_audioContent, {"ACO_1001"}, {{}, {}, {}, {"2"}});
+             Add(s, Kind_dialogue, {"", "", "0"});
+         },
+         Kind_audioContent, 0, Error, Atmos_Master_1_0, ""},
+    };
+    for (const Case& c : cases) {
+        Adm_State state;
+        c.Build(state);
+        Check_Cross_Items(state, 10);
+        ASSERT_LT(c.Item, state.Kinds[c.Kind].Items.size()) << c.Name;
+        const std::vector<std::string> found = Messages(state.Kinds[c.Kind].Items[c.Item], c.Severity, c.Set);
+        if (c.Message.empty())
+            EXPECT_TRUE(found.empty()) << c.Name << ": " << (found.empty() ? "" : found[0]);
+        else
+            EXPECT_NE(std::find(found.begin(), found.end(), c.Message), found.end()) << c.Name;
+    }
+}
+
 TEST(AdmCrossChecks, ReferencesOnlyWhenTheDocumentIsComplete) {
     for (const std::uint8_t partial : {0, 1}) {
         orbicle::Adm_State state;
@@ -483,6 +625,13 @@ TEST(AdmElementChecks, ProgrammesContentsObjects) {
          Document("<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Object 2\" "
                   "start=\"00:00:00.00000\" startTime=\"00:00:01.00000\"/>"),
          "ConformanceWarnings audioObject1 start", "startTime attribute should be same as start attribute"},
+        {"object start malformed",
+         Document("<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Object 2\" start=\"abc\"/>"),
+         "ConformanceErrors audioObject1 start", "start attribute value \"abc\" is malformed"},
+        {"object duration",
+         Document("<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Object 2\" "
+                  "duration=\"00:00:10.00000\"/>"),
+         "ConformanceErrors audioObject1 duration", ""},
     };
     Expect_Fields(cases);
 }

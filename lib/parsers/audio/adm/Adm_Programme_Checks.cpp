@@ -3,6 +3,8 @@
 // and the recognition of a Dolby Atmos master programme; and the form of every language attribute.
 #include "Adm_State.h"
 
+#include "Smpte_Timecode.h"
+
 #include <set>
 
 namespace orbicle {
@@ -114,6 +116,16 @@ void Adm_State::Check_Content() {
 }
 
 void Adm_State::Check_Object() {
+    // start, startTime and duration: a time that cannot be read is reported on the object.
+    if (Kinds[Kind_audioObject].Items.empty()) return;
+    Adm_Item& object = Kinds[Kind_audioObject].Items.back();
+    for (const std::size_t a : {2, 3, 4}) {
+        if (a >= object.Attributes.size() || !((object.Present_Attributes >> a) & 1)) continue;
+        const std::string& text = object.Attributes[a];
+        if (!vosk::Smpte_Timecode::Construct_From_Text(text.data(), text.size(), 0, 0, false).Is_Valid())
+            Add_Coded_Value_Message(object, Error, static_cast<std::uint8_t>(0x80 | a), Value_Malformed, *this, text,
+                                    General);
+    }
     Check_Name_Form(*this, Kind_audioObject);
 }
 
