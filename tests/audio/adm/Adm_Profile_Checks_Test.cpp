@@ -348,6 +348,28 @@ TEST(AdmCrossChecks, MatrixPackChannels) {
                   "not in corresponding inputPackFormatIDRef \"AP_00011001\""}));
 }
 
+TEST(AdmCrossChecks, MatrixComparisonsStopAtTheirBound) {
+    // 257 inputs against 256 recorded matrices of 256 coefficients: more comparisons than are made.
+    orbicle::Adm_State state;
+    std::vector<std::string> inputs;
+    for (int i = 0; i < 257; ++i)
+        inputs.push_back("AP_0001" + std::to_string(2000 + i));
+    Add(state, orbicle::Kind_audioPackFormat, {"AP_00021001", "M", "Matrix", "0002"},
+        {{"AC_00021001"}, {}, {}, {}, {}, inputs});
+    Add(state, orbicle::Kind_audioChannelFormat, {"AC_00021001", "M", "Matrix", "0002"});
+    state.Coefficient_Records.assign(1, std::vector<orbicle::Block_Value_Record>(256));
+    for (orbicle::Block_Value_Record& record : state.Coefficient_Records[0])
+        record.Texts.assign(256, "AC_00011001");
+    orbicle::Check_Cross_Items(state, 0);
+    EXPECT_EQ(Messages(state.Kinds[orbicle::Kind_audioPackFormat].Items[0], orbicle::Warning, orbicle::General),
+              (std::vector<std::string>{":audioPackFormat0:GeneralCompliance:references of the packs are not all "
+                                        "checked, more than 16777216 comparisons"}));
+    // Each channel keeps its nine messages and the marker, however many comparisons failed.
+    EXPECT_EQ(Messages(state.Kinds[orbicle::Kind_audioChannelFormat].Items[0], orbicle::Error, orbicle::AdvSS_Emission)
+                  .size(),
+              10u);
+}
+
 TEST(AdmCrossChecks, CommonPackChannelsAndBedOrders) {
     EXPECT_EQ(orbicle::Get_Common_Pack_Channels(2), (std::vector<std::string>{"AC_00010001", "AC_00010002"}));
     EXPECT_EQ(orbicle::Get_Common_Pack_Channels(0x80E),

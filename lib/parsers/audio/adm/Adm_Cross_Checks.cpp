@@ -20,6 +20,9 @@ namespace orbicle {
 
 namespace {
 
+// The comparisons of channel and coefficient references that the pack checks make, at most.
+constexpr std::uint64_t Maximum_Pack_Tests = 1ULL << 24;
+
 // ---- Tables ----
 
 // Element counts per kind (audioProgramme to audioStreamFormat); 0: no limit.
@@ -128,12 +131,12 @@ constexpr std::uint8_t Permitted_Matrix_Outputs[] = {0x01, 0x02, 0x03, 0x04, 0x0
 
 // ---- Helpers ----
 
-const std::string& Attribute(const Adm_Item& item, std::size_t index) {
+const std::string& Text_Of(const Adm_Item& item, std::size_t index) {
     static const std::string empty;
     return index < item.Attributes.size() ? item.Attributes[index] : empty;
 }
 
-const std::vector<std::string>& List(const Adm_Item& item, std::size_t index) {
+const std::vector<std::string>& Texts_Of(const Adm_Item& item, std::size_t index) {
     static const std::vector<std::string> empty;
     return index < item.Elements.size() ? item.Elements[index] : empty;
 }
@@ -142,7 +145,7 @@ bool Is_Present(const Adm_Item& item, std::size_t attribute) {
     return attribute < 64 && ((item.Present_Attributes >> attribute) & 1);
 }
 
-std::string Quoted(const std::string& text) {
+std::string In_Quotes(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -217,13 +220,13 @@ std::vector<std::uint8_t> Types_Of(const Adm_State& state, Adm_Kind kind) {
 std::unordered_map<std::string, std::size_t> First_Positions(const std::vector<Adm_Item>& items) {
     std::unordered_map<std::string, std::size_t> positions;
     for (std::size_t i = 0; i < items.size(); ++i)
-        positions.emplace(Attribute(items[i], 0), i);
+        positions.emplace(Text_Of(items[i], 0), i);
     return positions;
 }
 std::unordered_map<std::string, std::vector<std::size_t>> All_Positions(const std::vector<Adm_Item>& items) {
     std::unordered_map<std::string, std::vector<std::size_t>> positions;
     for (std::size_t i = 0; i < items.size(); ++i)
-        positions[Attribute(items[i], 0)].push_back(i);
+        positions[Text_Of(items[i], 0)].push_back(i);
     return positions;
 }
 
@@ -269,7 +272,7 @@ void Check_Counts(Adm_State& state, Adm_Kind kind) {
     if (!state.Has_DolbyE_Emission) return;
     if (kind == Kind_audioObject)
         for (std::size_t i = 0; i < items.size(); ++i) {
-            const std::size_t c = List(items[i], 5).size();
+            const std::size_t c = Texts_Of(items[i], 5).size();
             if (c < 2 || c > 6)
                 Add_Message(items[i], Error,
                             ":audioObject" + std::to_string(i) + ":GeneralCompliance:audioTrackUIDRef element count " +
@@ -278,7 +281,7 @@ void Check_Counts(Adm_State& state, Adm_Kind kind) {
         }
     if (kind == Kind_transportTrackFormat)
         for (Adm_Item& item : items) {
-            const std::size_t c = List(item, 0).size();
+            const std::size_t c = Texts_Of(item, 0).size();
             if (c < 2 || c > 8)
                 Add_Message(item, Error,
                             ":transportTrackFormat0:GeneralCompliance:audioTrack element count " + std::to_string(c) +
@@ -294,7 +297,7 @@ void Check_Counts(Adm_State& state, Adm_Kind kind) {
             const std::string at = ":metadataSegment" + std::to_string(s) + ":GeneralCompliance:";
             bool in_segment = false;
             for (std::size_t x = 0; x < 3; ++x) {
-                const std::size_t c = List(items[s], x).size();
+                const std::size_t c = Texts_Of(items[s], x).size();
                 if (!c) continue;
                 if (in_segment) {
                     messages.push_back(at + "only one of encodeParameters, ac3Program, dolbyE is permitted");
@@ -310,7 +313,7 @@ void Check_Counts(Adm_State& state, Adm_Kind kind) {
             }
             // What a segment holds is not missing, even when the segment holds too much.
             for (std::size_t x = 0; x < 3; ++x)
-                if (!List(items[s], x).empty()) seen[x] = true;
+                if (!Texts_Of(items[s], x).empty()) seen[x] = true;
         }
         for (std::size_t x = 0; x < 3; ++x)
             if (!seen[x])
@@ -327,18 +330,18 @@ void Check_Unique_Ids(Adm_State& state, Adm_Kind kind) {
     std::unordered_set<std::string> remembered;
     std::unordered_set<std::string> reserved;
     for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string id = Attribute(items[i], 0);
+        const std::string id = Text_Of(items[i], 0);
         if (remembered.count(id)) {
-            Add_Item_Message(items[i], Error, kind, i, ":" + a + ":" + a + " value " + Quoted(id) + " shall be unique",
-                             General);
+            Add_Item_Message(items[i], Error, kind, i,
+                             ":" + a + ":" + a + " value " + In_Quotes(id) + " shall be unique", General);
         } else if (reserved.count(id)) {
             Add_Item_Message(items[i], Error, kind, i,
-                             ":" + a + ":" + a + " value " + Quoted(id) +
+                             ":" + a + ":" + a + " value " + In_Quotes(id) +
                                  " is not permitted due to the ID of the DirectSpeakers typed object",
                              Atmos_Master_1_0);
         } else {
             remembered.insert(id);
-            const std::size_t t = List(items[i], 5).size();
+            const std::size_t t = Texts_Of(items[i], 5).size();
             if (state.Atmos_Master && kind == Kind_audioObject && t >= 1 && Well_Formed(state, id, kind)) {
                 // The object's track UIDs take the identifiers that follow its own; 65,536 are all there are.
                 const std::uint64_t v = Hex_Field(id, 3, 4);
@@ -395,12 +398,12 @@ void Check_References(Adm_State& state) {
 // The number of the identifier of item i (4 hexadecimal digits from the position) must follow the item's place.
 void Check_Id_Number(Adm_State& state, Adm_Kind kind, std::size_t i, std::size_t from, Adm_Constraint_Set set) {
     Adm_Item& item = state.Kinds[kind].Items[i];
-    const std::string& id = Attribute(item, 0);
+    const std::string& id = Text_Of(item, 0);
     if (!Well_Formed(state, id, kind) || Hex_Field(id, from, 4) == i + 0x1001) return;
     const std::string name = Element_Name(kind);
     Add_Message(item, Error,
                 ":" + name + std::to_string(i) + ":" + name + "ID:" + name + "ID attribute wwww value " +
-                    Quoted(id.substr(from)) + " is not permitted, permitted value is " + Quoted(Hex4(i + 0x1001)),
+                    In_Quotes(id.substr(from)) + " is not permitted, permitted value is " + In_Quotes(Hex4(i + 0x1001)),
                 set);
 }
 
@@ -413,7 +416,7 @@ void Check_Sub_Element_Counts(Adm_State& state, Adm_Kind kind, std::size_t i) {
         for (const Sub_Element_Limit& limit : Sub_Element_Limits) {
             if (limit.Kind != kind) continue;
             const std::uint32_t m = level == 1 ? limit.Level1 : limit.Level2;
-            const std::size_t c = List(item, limit.Element).size();
+            const std::size_t c = Texts_Of(item, limit.Element).size();
             if (c > m)
                 Add_Count_Message(item, location, Adm_Schema[kind].Elements[limit.Element].Name, c, "max", m,
                                   AdvSS_Emission);
@@ -426,8 +429,8 @@ void Check_Programmes(Adm_State& state, float container_duration, double& progra
     programme_duration = 0;
     for (std::size_t i = 0; i < programmes.size(); ++i) {
         Adm_Item& item = programmes[i];
-        const std::string& start_text = Attribute(item, 3);
-        const std::string& end_text = Attribute(item, 4);
+        const std::string& start_text = Text_Of(item, 3);
+        const std::string& end_text = Text_Of(item, 4);
         vosk::Smpte_Timecode end = Time_Of(end_text);
         double d = 0;
         if (end.Is_Valid()) {
@@ -444,11 +447,11 @@ void Check_Programmes(Adm_State& state, float container_duration, double& progra
                 char seconds[48];
                 std::snprintf(seconds, sizeof(seconds), "%.3f", c);
                 Add_Message(item, Error,
-                            at + ":end:start attribute value " + Quoted(start_text) + " and end attribute value " +
-                                Quoted(end_text) + " don't match content duration " + seconds + " s",
+                            at + ":end:start attribute value " + In_Quotes(start_text) + " and end attribute value " +
+                                In_Quotes(end_text) + " don't match content duration " + seconds + " s",
                             Atmos_Master_1_0);
             }
-            const std::size_t refs = List(item, 1).size();
+            const std::size_t refs = Texts_Of(item, 1).size();
             if (refs > 123) Add_Count_Message(item, at, "audioContentIDRef", refs, "max", 123, Atmos_Master_1_0);
         }
         if (state.Has_DolbyE_Emission) Check_Id_Number(state, Kind_audioProgramme, i, 4, DolbyE_Emission);
@@ -461,20 +464,20 @@ void Check_Contents(Adm_State& state) {
     std::size_t dialogue_running = 0;
     for (std::size_t i = 0; i < contents.size(); ++i) {
         const std::string at = ":audioContent" + std::to_string(i);
-        const std::vector<std::string>& texts = List(contents[i], 3);
+        const std::vector<std::string>& texts = Texts_Of(contents[i], 3);
         for (std::size_t j = 0; j < texts.size(); ++j, ++dialogue_running) {
             if (!state.Atmos_Master) continue;
             const std::string where = at + ":dialogue" + std::to_string(j);
             if (texts[j] != "2")
                 Add_Message(contents[i], Error,
-                            where + ":dialogue element value " + Quoted(texts[j]) +
+                            where + ":dialogue element value " + In_Quotes(texts[j]) +
                                 " is not permitted, permitted value is \"2\"",
                             Atmos_Master_1_0);
             const std::string mixed =
-                dialogue_running < dialogues.size() ? Attribute(dialogues[dialogue_running], 2) : std::string();
+                dialogue_running < dialogues.size() ? Text_Of(dialogues[dialogue_running], 2) : std::string();
             if (mixed != "0")
                 Add_Message(contents[i], Error,
-                            where + ":dialogue@mixedContentKind attribute value " + Quoted(mixed) +
+                            where + ":dialogue@mixedContentKind attribute value " + In_Quotes(mixed) +
                                 " is not permitted, permitted value is \"0\"",
                             Atmos_Master_1_0);
         }
@@ -496,7 +499,7 @@ struct Lookups {
 };
 
 std::uint8_t Object_Type(const Adm_Item& object, const Lookups& lookups) {
-    for (const std::string& reference : List(object, 0)) {
+    for (const std::string& reference : Texts_Of(object, 0)) {
         const auto found = lookups.First_Pack.find(reference);
         if (found != lookups.First_Pack.end()) return lookups.Pack_Types[found->second];
     }
@@ -508,38 +511,37 @@ void Check_Objects(Adm_State& state, const Lookups& lookups, double programme_du
     const std::vector<Adm_Item>& packs = state.Kinds[Kind_audioPackFormat].Items;
     std::unordered_map<std::string, std::uint64_t> objects_packs;
     for (std::size_t k = 0; k < packs.size(); ++k)
-        if (Attribute(packs[k], 3) == "0003" || Attribute(packs[k], 2) == "Objects")
-            ++objects_packs[Attribute(packs[k], 0)];
+        if (Text_Of(packs[k], 3) == "0003" || Text_Of(packs[k], 2) == "Objects") ++objects_packs[Text_Of(packs[k], 0)];
     const std::vector<Adm_Item>& programmes = state.Kinds[Kind_audioProgramme].Items;
     std::uint64_t pointing_to_objects = 0;
     for (std::size_t i = 0; i < objects.size(); ++i) {
         Adm_Item& item = objects[i];
         const std::string at = ":audioObject" + std::to_string(i);
-        const std::size_t c = List(item, 5).size();
+        const std::size_t c = Texts_Of(item, 5).size();
         if (state.Atmos_Master && c >= 1) {
             const std::uint8_t type = Object_Type(item, lookups);
             if ((type == 0 && c >= 11) || (type == 2 && c >= 2))
                 Add_Count_Message(item, at, "audioTrackUIDRef", c, "max", type == 0 ? 10 : 1, Atmos_Master_1_0);
         }
-        const std::string& start = Attribute(item, 2);
-        const std::string& start_time = Attribute(item, 3);
+        const std::string& start = Text_Of(item, 2);
+        const std::string& start_time = Text_Of(item, 3);
         if (!start.empty() && !start_time.empty() && start != start_time)
             Add_Message(item, Warning, at + ":start:startTime attribute should be same as start attribute", General);
         Check_Sub_Element_Counts(state, Kind_audioObject, i);
-        if (state.Has_AdvSS_Emission && !lookups.Top_Level_Objects.count(Attribute(item, 0))) {
-            for (std::size_t k = 0; k < List(item, 9).size(); ++k)
+        if (state.Has_AdvSS_Emission && !lookups.Top_Level_Objects.count(Text_Of(item, 0))) {
+            for (std::size_t k = 0; k < Texts_Of(item, 9).size(); ++k)
                 Add_Message(item, Error,
                             at + ":positionOffset:positionOffset element is present but this is not a top-level "
                                  "audioObject",
                             AdvSS_Emission);
-            for (std::size_t k = 0; k < List(item, 11).size(); ++k)
+            for (std::size_t k = 0; k < Texts_Of(item, 11).size(); ++k)
                 Add_Message(item, Error,
                             at + ":alternativeValueSet:alternativeValueSet element is present but this is not a "
                                  "top-level audioObject",
                             AdvSS_Emission);
         }
-        const std::string& interact = Attribute(item, 7);
-        const std::string interact_message = at + ":interact:interact attribute value " + Quoted(interact) +
+        const std::string& interact = Text_Of(item, 7);
+        const std::string interact_message = at + ":interact:interact attribute value " + In_Quotes(interact) +
                                              " is not permitted, permitted value is \"0\"";
         if (state.Atmos_Master) {
             if (!Is_Present(item, 2) && !Is_Present(item, 3))
@@ -547,32 +549,32 @@ void Check_Objects(Adm_State& state, const Lookups& lookups, double programme_du
             const std::string& start_text = start.empty() ? start_time : start;
             if (!start_text.empty() && start_text != "00:00:00.00000")
                 Add_Message(item, Error,
-                            at + ":start:start attribute value " + Quoted(start_text) +
+                            at + ":start:start attribute value " + In_Quotes(start_text) +
                                 " is not permitted, permitted value is \"00:00:00.00000\"",
                             Atmos_Master_1_0);
             if (programme_duration != 0 && Is_Present(item, 4)) {
-                const vosk::Smpte_Timecode duration = Time_Of(Attribute(item, 4));
+                const vosk::Smpte_Timecode duration = Time_Of(Text_Of(item, 4));
                 const double d = duration.Is_Valid() ? duration.Get_Seconds() : 0;
                 if (d != 0 && (d <= 0.998 * programme_duration || d >= 1.002 * programme_duration))
                     Add_Message(item, Error,
-                                at + ":duration:duration attribute value " + Quoted(Attribute(item, 4)) +
+                                at + ":duration:duration attribute value " + In_Quotes(Text_Of(item, 4)) +
                                     " doesn't match programme start attribute value " +
-                                    Quoted(programmes.empty() ? std::string() : Attribute(programmes[0], 3)) +
+                                    In_Quotes(programmes.empty() ? std::string() : Text_Of(programmes[0], 3)) +
                                     " and end attribute value " +
-                                    Quoted(programmes.empty() ? std::string() : Attribute(programmes[0], 4)),
+                                    In_Quotes(programmes.empty() ? std::string() : Text_Of(programmes[0], 4)),
                                 Atmos_Master_1_0);
             }
             if (!interact.empty() && interact != "0") Add_Message(item, Error, interact_message, Atmos_Master_1_0);
-            const std::string& ducking = Attribute(item, 8);
+            const std::string& ducking = Text_Of(item, 8);
             if (!ducking.empty() && ducking != "1")
                 Add_Message(item, Error,
-                            at + ":disableDucking:disableDucking attribute value " + Quoted(ducking) +
+                            at + ":disableDucking:disableDucking attribute value " + In_Quotes(ducking) +
                                 " is not permitted, permitted value is \"1\"",
                             Atmos_Master_1_0);
         }
         if (state.Has_DolbyE_Emission && !interact.empty() && interact != "0")
             Add_Message(item, Error, interact_message, DolbyE_Emission);
-        for (const std::string& reference : List(item, 0)) {
+        for (const std::string& reference : Texts_Of(item, 0)) {
             const auto found = objects_packs.find(reference);
             if (found != objects_packs.end()) pointing_to_objects += found->second;
         }
@@ -597,15 +599,30 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
     std::vector<Adm_Item>& channels = state.Kinds[Kind_audioChannelFormat].Items;
     const std::vector<Adm_Item>& uids = state.Kinds[Kind_audioTrackUID].Items;
 
-    // The channel formats that the track UIDs of each pack name.
+    // The comparisons below multiply lists of references with each other: a document built for it could ask for
+    // billions of them, so they stop after a fixed amount, with one message.
+    std::uint64_t work = 0;
+    const auto spend = [&work]() { return ++work <= Maximum_Pack_Tests; };
+
+    // The channel formats that the track UIDs of each pack name, for the packs that Matrix packs take or give.
+    std::unordered_set<std::string> matrix_packs;
+    for (std::size_t i = 0; i < packs.size(); ++i)
+        if (lookups.Pack_Types[i] == 1)
+            for (const std::size_t list : {std::size_t(5), std::size_t(6)})
+                for (const std::string& pack : Texts_Of(packs[i], list))
+                    matrix_packs.insert(pack);
     std::unordered_map<std::string, std::unordered_set<std::string>> uid_channels;
-    for (const Adm_Item& uid : uids)
-        for (const std::string& pack : List(uid, 3))
-            for (const std::string& channel : List(uid, 2))
-                uid_channels[pack].insert(channel);
+    for (std::size_t u = 0; u < uids.size() && !matrix_packs.empty(); ++u) {
+        const std::unordered_set<std::string> uid_packs(Texts_Of(uids[u], 3).begin(), Texts_Of(uids[u], 3).end());
+        for (const std::string& pack : uid_packs) {
+            if (!matrix_packs.count(pack)) continue;
+            for (const std::string& channel : Texts_Of(uids[u], 2))
+                if (spend()) uid_channels[pack].insert(channel);
+        }
+    }
     std::unordered_set<std::string> object_packs;
     for (const Adm_Item& object : state.Kinds[Kind_audioObject].Items)
-        for (const std::string& pack : List(object, 0))
+        for (const std::string& pack : Texts_Of(object, 0))
             object_packs.insert(pack);
     static const std::unordered_set<std::string> no_channels;
     const auto channels_of = [&uid_channels](const std::string& pack) -> const std::unordered_set<std::string>& {
@@ -623,7 +640,7 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
         Adm_Item& pack = packs[i];
         const std::string at = ":audioPackFormat" + std::to_string(i);
         const std::uint8_t type = lookups.Pack_Types[i];
-        const std::vector<std::string>& refs = List(pack, 0);
+        const std::vector<std::string>& refs = Texts_Of(pack, 0);
         const std::size_t c = refs.size();
         if (state.Atmos_Master && c >= 1) {
             if ((type == 0 && c >= 11) || (type == 2 && c >= 2))
@@ -636,22 +653,23 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                 std::string names;
                 for (const std::string& ref : refs)
                     for (const std::size_t k : channel_positions(ref)) {
-                        const std::string& name = Attribute(channels[k], 1);
+                        if (!spend()) break;
+                        const std::string& name = Text_Of(channels[k], 1);
                         rows.push_back(Get_Room_Centric_Index(name));
                         if (!names.empty()) names += ' ';
                         names += name;
                     }
-                if (!Is_Allowed_Bed_Order(rows))
+                if (work <= Maximum_Pack_Tests && !Is_Allowed_Bed_Order(rows))
                     Add_Message(pack, Error,
-                                at + ":audioChannelFormatIDRef:audioChannelFormatIDRef order " + Quoted(names) +
+                                at + ":audioChannelFormatIDRef:audioChannelFormatIDRef order " + In_Quotes(names) +
                                     " is not permitted",
                                 Atmos_Master_1_0);
             }
         }
         if (type == 2) ++objects_packs;
 
-        const std::vector<std::string>& inputs = List(pack, 5);
-        const std::vector<std::string>& outputs = List(pack, 6);
+        const std::vector<std::string>& inputs = Texts_Of(pack, 5);
+        const std::vector<std::string>& outputs = Texts_Of(pack, 6);
         if (type == 1) {
             for (const std::string& in : inputs) {
                 const std::unordered_set<std::string>& expected = channels_of(in);
@@ -659,14 +677,14 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                     for (const std::size_t k : channel_positions(ref)) {
                         if (k >= state.Coefficient_Records.size()) continue;
                         for (const Block_Value_Record& record : state.Coefficient_Records[k])
-                            for (std::size_t t = 0; t < record.Texts.size(); ++t)
+                            for (std::size_t t = 0; t < record.Texts.size() && spend(); ++t)
                                 if (!expected.count(record.Texts[t]))
                                     Add_Message(channels[k], Error,
                                                 ":audioChannelFormat" + std::to_string(k) + ":audioBlockFormat" +
                                                     std::to_string(record.Block_Index) + ":matrix0:coefficient" +
                                                     std::to_string(t) + ":coefficient value " +
-                                                    Quoted(record.Texts[t]) +
-                                                    " is not in corresponding inputPackFormatIDRef " + Quoted(in),
+                                                    In_Quotes(record.Texts[t]) +
+                                                    " is not in corresponding inputPackFormatIDRef " + In_Quotes(in),
                                                 AdvSS_Emission);
                     }
             }
@@ -686,19 +704,19 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                         for (const Block_Value_Record& record : state.Output_Channel_Records[k]) {
                             const std::string block = ":audioChannelFormat" + std::to_string(k) + ":audioBlockFormat" +
                                                       std::to_string(record.Block_Index);
-                            for (std::size_t t = 0; t < record.Texts.size(); ++t) {
+                            for (std::size_t t = 0; t < record.Texts.size() && spend(); ++t) {
                                 if (expected.count(record.Texts[t])) continue;
                                 if (unallocated) {
                                     Add_Message(channels[k], Info,
                                                 block + ":outputChannelFormatIDRef0:outputChannelFormatIDRef value " +
-                                                    Quoted(out.substr(7)) + " is not allocated in ITU-R BS.2094-1",
+                                                    In_Quotes(out.substr(7)) + " is not allocated in ITU-R BS.2094-1",
                                                 General);
                                     break;
                                 }
                                 Add_Message(channels[k], Error,
                                             block + ":matrix0:outputChannelFormatIDRef" + std::to_string(t) +
-                                                ":Value " + Quoted(record.Texts[t]) +
-                                                " is not in corresponding outputPackFormatIDRef " + Quoted(out),
+                                                ":Value " + In_Quotes(record.Texts[t]) +
+                                                " is not in corresponding outputPackFormatIDRef " + In_Quotes(out),
                                             AdvSS_Emission);
                             }
                         }
@@ -731,7 +749,7 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                 if (inputs.size() == 1) Add_Coded_Message(pack, Error, 5, Present, 0, AdvSS_Emission);
                 if (outputs.size() == 1) Add_Coded_Message(pack, Error, 6, Present, 0, AdvSS_Emission);
             }
-            if (Attribute(pack, 3) == "0003" && !object_packs.count(Attribute(pack, 0)))
+            if (Text_Of(pack, 3) == "0003" && !object_packs.count(Text_Of(pack, 0)))
                 Add_Message(pack, Error,
                             at + ":GeneralCompliance:this audioPackFormat is not referenced by any audioObject",
                             AdvSS_Emission);
@@ -742,6 +760,11 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                             AdvSS_Emission);
         }
     }
+    if (work > Maximum_Pack_Tests && !packs.empty())
+        Add_Message(packs.front(), Warning,
+                    ":audioPackFormat0:GeneralCompliance:references of the packs are not all checked, more than " +
+                        std::to_string(Maximum_Pack_Tests) + " comparisons",
+                    General);
     if (state.Atmos_Master && objects_packs > 118 && !packs.empty())
         Add_Message(packs.front(), Error,
                     ":audioPackFormat0:GeneralCompliance:audioPackFormat@typeDefinition==\"Objects\" element count " +
@@ -754,18 +777,18 @@ void Check_Channels(Adm_State& state, const Lookups& lookups) {
     std::unordered_map<std::string, std::uint64_t> pack_references;
     if (state.Has_AdvSS_Emission)
         for (const Adm_Item& pack : state.Kinds[Kind_audioPackFormat].Items)
-            for (const std::string& ref : List(pack, 0))
+            for (const std::string& ref : Texts_Of(pack, 0))
                 ++pack_references[ref];
     for (std::size_t i = 0; i < channels.size(); ++i) {
         Adm_Item& channel = channels[i];
         const std::string at = ":audioChannelFormat" + std::to_string(i);
         const std::uint8_t type = lookups.Channel_Types[i];
-        const std::size_t blocks = List(channel, 0).size();
+        const std::size_t blocks = Texts_Of(channel, 0).size();
         if (state.Has_AdvSS_Emission) {
             if (type == 1 && blocks >= 2)
                 Add_Coded_Message(channel, Error, 0, Count_Not_Permitted,
                                   static_cast<std::uint8_t>(blocks > 255 ? 255 : blocks), AdvSS_Emission);
-            const auto found = pack_references.find(Attribute(channel, 0));
+            const auto found = pack_references.find(Text_Of(channel, 0));
             const std::uint64_t r = found == pack_references.end() ? 0 : found->second;
             if (r != 1)
                 Add_Message(channel, Error,
@@ -775,10 +798,11 @@ void Check_Channels(Adm_State& state, const Lookups& lookups) {
         }
         if (!state.Atmos_Master) continue;
         if (type == 0) {
-            const std::string& name = Attribute(channel, 1);
+            const std::string& name = Text_Of(channel, 1);
             if (Is_Present(channel, 1) && Get_Room_Centric_Index(name) < 0)
                 Add_Message(channel, Error,
-                            at + ":audioChannelFormatName:audioChannelFormatName " + Quoted(name) + " is not permitted",
+                            at + ":audioChannelFormatName:audioChannelFormatName " + In_Quotes(name) +
+                                " is not permitted",
                             Atmos_Master_1_0);
             const std::uint64_t total =
                 blocks + (i < state.Dropped_Block_Counts.size() ? state.Dropped_Block_Counts[i] : 0);
@@ -788,7 +812,7 @@ void Check_Channels(Adm_State& state, const Lookups& lookups) {
                                 std::to_string(total) + " is not permitted, max is 1",
                             Atmos_Master_1_0);
         }
-        if (!List(channel, 1).empty())
+        if (!Texts_Of(channel, 1).empty())
             Add_Message(channel, Warning, at + ":frequency:frequency element should not be present", Atmos_Master_1_0);
     }
 }
@@ -810,8 +834,8 @@ void Check_Track_Uids(Adm_State& state, const Lookups& lookups) {
                                                  {2, "bitDepth", 24, 24, Atmos_Master_1_1}};
         for (const Number_Rule& rule : rules) {
             if (!Is_Present(uid, rule.Attribute)) continue;
-            const std::string& text = Attribute(uid, rule.Attribute);
-            const std::string start = at + ":" + rule.Name + ":" + rule.Name + " attribute value " + Quoted(text);
+            const std::string& text = Text_Of(uid, rule.Attribute);
+            const std::string start = at + ":" + rule.Name + ":" + rule.Name + " attribute value " + In_Quotes(text);
             double value = 0;
             if (!Read_Number(text, value))
                 Add_Message(uid, Error, start + " is malformed", General);
@@ -819,10 +843,10 @@ void Check_Track_Uids(Adm_State& state, const Lookups& lookups) {
                 Add_Message(uid, Error, start + " is not permitted", rule.Set);
         }
 
-        const std::vector<std::string>& channel_refs = List(uid, 2);
-        const std::vector<std::string>& pack_refs = List(uid, 3);
+        const std::vector<std::string>& channel_refs = Texts_Of(uid, 2);
+        const std::vector<std::string>& pack_refs = Texts_Of(uid, 3);
         if (state.Has_AdvSS_Emission) {
-            const auto found = lookups.Track_Uid_Uses.find(Attribute(uid, 0));
+            const auto found = lookups.Track_Uid_Uses.find(Text_Of(uid, 0));
             const std::uint64_t u = found == lookups.Track_Uid_Uses.end() ? 0 : found->second;
             if (u > 1)
                 Add_Message(uid, Error,
@@ -835,13 +859,13 @@ void Check_Track_Uids(Adm_State& state, const Lookups& lookups) {
                     if (xxxx != 1 && xxxx != 3)
                         Add_Message(uid, Error,
                                     at + ":audioChannelFormatIDRef:audioChannelFormatIDRef attribute xxxx value " +
-                                        Quoted(ref.substr(3, 4)) +
+                                        In_Quotes(ref.substr(3, 4)) +
                                         " is not permitted, permitted values are \"0001\" or \"0003\"",
                                     AdvSS_Emission);
                     if (ref[7] == '0' && Hex_Field(ref, 7, 4) > 0x28)
                         Add_Message(uid, Info,
                                     at + ":audioChannelFormatIDRef:audioChannelFormatIDRef attribute yyyy value " +
-                                        Quoted(ref.substr(7, 4)) + " is not allocated in ITU-R BS.2094-1",
+                                        In_Quotes(ref.substr(7, 4)) + " is not allocated in ITU-R BS.2094-1",
                                     General);
                 }
                 for (const std::string& ref : pack_refs) {
@@ -850,18 +874,18 @@ void Check_Track_Uids(Adm_State& state, const Lookups& lookups) {
                     if (xxxx != 1 && xxxx != 3)
                         Add_Message(uid, Error,
                                     at + ":audioPackFormatIDRef:audioPackFormatIDRef attribute xxxx value " +
-                                        Quoted(ref.substr(3, 4)) +
+                                        In_Quotes(ref.substr(3, 4)) +
                                         " is not permitted, permitted values are \"0001\" or \"0003\"",
                                     AdvSS_Emission);
                 }
             }
         }
 
-        const std::string& id = Attribute(uid, 0);
+        const std::string& id = Text_Of(uid, 0);
         const bool well_formed = Well_Formed(state, id, Kind_audioTrackUID);
         const std::string uid_message = at + ":UID:UID attribute vvvvvvvv value " +
-                                        Quoted(well_formed ? id.substr(4) : std::string()) +
-                                        " is not permitted, permitted value is " + Quoted("0000" + Hex4(g));
+                                        In_Quotes(well_formed ? id.substr(4) : std::string()) +
+                                        " is not permitted, permitted value is " + In_Quotes("0000" + Hex4(g));
         if (state.Atmos_Master && well_formed && Hex_Field(id, 8, 4) != g)
             Add_Message(uid, Error, uid_message, Atmos_Master_1_0);
         if (!state.Has_DolbyE_Emission) continue;
@@ -873,13 +897,13 @@ void Check_Track_Uids(Adm_State& state, const Lookups& lookups) {
             if (xxxx == 1 && (yyyy < 1 || yyyy > 6))
                 Add_Message(uid, Error,
                             at + ":audioChannelFormatIDRef:audioChannelFormatIDRef attribute yyyy value " +
-                                Quoted(ref.substr(7, 4)) + " is not permitted, permitted value is " + Quoted(Hex4(g)) +
-                                " or " + Quoted(Hex4(i + 0x801)),
+                                In_Quotes(ref.substr(7, 4)) + " is not permitted, permitted value is " +
+                                In_Quotes(Hex4(g)) + " or " + In_Quotes(Hex4(i + 0x801)),
                             DolbyE_Emission);
             if (xxxx == 3)
                 Add_Message(uid, Error,
                             at + ":audioChannelFormatIDRef:audioChannelFormatIDRef attribute xxxx value " +
-                                Quoted(ref.substr(3, 4)) + " is not permitted, permitted value is \"0001\"",
+                                In_Quotes(ref.substr(3, 4)) + " is not permitted, permitted value is \"0001\"",
                             DolbyE_Emission);
         }
         for (const std::string& ref : pack_refs) {
@@ -889,13 +913,13 @@ void Check_Track_Uids(Adm_State& state, const Lookups& lookups) {
             if (xxxx == 1 && yyyy != 2 && yyyy != 3)
                 Add_Message(uid, Error,
                             at + ":audioPackFormatIDRef:audioPackFormatIDRef attribute yyyy value " +
-                                Quoted(ref.substr(7, 4)) +
+                                In_Quotes(ref.substr(7, 4)) +
                                 " is not permitted, permitted values are \"0002\" or \"0003\"",
                             DolbyE_Emission);
             if (xxxx == 3)
                 Add_Message(uid, Error,
                             at + ":audioPackFormatIDRef:audioPackFormatIDRef attribute xxxx value " +
-                                Quoted(ref.substr(3, 4)) + " is not permitted, permitted value is \"0001\"",
+                                In_Quotes(ref.substr(3, 4)) + " is not permitted, permitted value is \"0001\"",
                             DolbyE_Emission);
         }
     }
@@ -906,7 +930,7 @@ void Check_Transport_Tracks(Adm_State& state) {
     const std::uint64_t count = state.Kinds[Kind_audioTrackUID].Items.size();
     for (std::size_t i = 0; i < transports.size(); ++i) {
         if (!Is_Present(transports[i], 3)) continue;
-        const std::string& text = Attribute(transports[i], 3);
+        const std::string& text = Text_Of(transports[i], 3);
         // A plain decimal number: digits only, no leading zero.
         if (text.empty() || text.size() > 19 || text.find_first_not_of("0123456789") != std::string::npos ||
             (text.size() > 1 && text[0] == '0'))
@@ -985,10 +1009,10 @@ void Check_Cross_Items(Adm_State& state, float container_duration) {
     lookups.Pack_Types = Types_Of(state, Kind_audioPackFormat);
     lookups.Channel_Types = Types_Of(state, Kind_audioChannelFormat);
     for (const Adm_Item& content : state.Kinds[Kind_audioContent].Items)
-        for (const std::string& ref : List(content, 1))
+        for (const std::string& ref : Texts_Of(content, 1))
             lookups.Top_Level_Objects.insert(ref);
     for (const Adm_Item& object : state.Kinds[Kind_audioObject].Items) {
-        std::unordered_set<std::string> distinct(List(object, 5).begin(), List(object, 5).end());
+        std::unordered_set<std::string> distinct(Texts_Of(object, 5).begin(), Texts_Of(object, 5).end());
         for (const std::string& ref : distinct)
             ++lookups.Track_Uid_Uses[ref];
     }

@@ -42,7 +42,7 @@ std::uint8_t Small_Number(const std::string& text) {
     return static_cast<std::uint8_t>(value);
 }
 
-std::string Quoted(const std::string& text) {
+std::string Quote_Text(const std::string& text) {
     return "\"" + text + "\"";
 }
 
@@ -119,10 +119,10 @@ void Detect_Profiles(Adm_State& state) {
                 record.Texts[0] = "Dolby E Emission";
                 state.Has_DolbyE_Emission = 1;
                 if (text != Dolby_E_Profile)
-                    Add_Message(p, Error, at + ":profile element value " + Quoted(text) + " is not permitted",
+                    Add_Message(p, Error, at + ":profile element value " + Quote_Text(text) + " is not permitted",
                                 DolbyE_Emission);
                 if (name != Dolby_E_Profile)
-                    Add_Message(p, Error, at + ":profileName attribute value " + Quoted(name) + " is not permitted",
+                    Add_Message(p, Error, at + ":profileName attribute value " + Quote_Text(name) + " is not permitted",
                                 DolbyE_Emission);
                 if (!level.empty() && level != "1")
                     Add_Message(p, Error,
@@ -155,16 +155,16 @@ void Detect_Profiles(Adm_State& state) {
             format_keys.insert(key_of(item));
             if (!header_keys.count(key_of(item)))
                 Add_Message(item, Error,
-                            ":profile" + std::to_string(j) + ":No profile " + Quoted(Attribute_Of(item, Profile_Name)) +
-                                " found in frameHeader",
+                            ":profile" + std::to_string(j) + ":No profile " +
+                                Quote_Text(Attribute_Of(item, Profile_Name)) + " found in frameHeader",
                             DolbyE_Emission);
         }
         for (std::size_t j = 0; j < header_profiles.size(); ++j) {
             Adm_Item& item = header_profiles[j];
             if (!format_keys.count(key_of(item)))
                 Add_Message(item, Error,
-                            ":profile" + std::to_string(j) + ":No profile " + Quoted(Attribute_Of(item, Profile_Name)) +
-                                " found in audioFormatExtended",
+                            ":profile" + std::to_string(j) + ":No profile " +
+                                Quote_Text(Attribute_Of(item, Profile_Name)) + " found in audioFormatExtended",
                             DolbyE_Emission);
         }
     }
