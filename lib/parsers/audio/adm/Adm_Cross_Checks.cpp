@@ -141,6 +141,11 @@ const std::vector<std::string>& Texts_Of(const Adm_Item& item, std::size_t index
     return index < item.Elements.size() ? item.Elements[index] : empty;
 }
 
+// The item keeps no more messages of this severity and set: a message need not be written.
+bool Is_Full(Adm_Item& item, Adm_Severity severity, Adm_Constraint_Set set) {
+    return item.Messages[severity][set].size() > 9;
+}
+
 bool Is_Present(const Adm_Item& item, std::size_t attribute) {
     return attribute < 64 && ((item.Present_Attributes >> attribute) & 1);
 }
@@ -678,7 +683,7 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                         if (k >= state.Coefficient_Records.size()) continue;
                         for (const Block_Value_Record& record : state.Coefficient_Records[k])
                             for (std::size_t t = 0; t < record.Texts.size() && spend(); ++t)
-                                if (!expected.count(record.Texts[t]))
+                                if (!expected.count(record.Texts[t]) && !Is_Full(channels[k], Error, AdvSS_Emission))
                                     Add_Message(channels[k], Error,
                                                 ":audioChannelFormat" + std::to_string(k) + ":audioBlockFormat" +
                                                     std::to_string(record.Block_Index) + ":matrix0:coefficient" +
@@ -705,7 +710,9 @@ void Check_Packs(Adm_State& state, const Lookups& lookups) {
                             const std::string block = ":audioChannelFormat" + std::to_string(k) + ":audioBlockFormat" +
                                                       std::to_string(record.Block_Index);
                             for (std::size_t t = 0; t < record.Texts.size() && spend(); ++t) {
-                                if (expected.count(record.Texts[t])) continue;
+                                if (expected.count(record.Texts[t]) || Is_Full(channels[k], unallocated ? Info : Error,
+                                                                               unallocated ? General : AdvSS_Emission))
+                                    continue;
                                 if (unallocated) {
                                     Add_Message(channels[k], Info,
                                                 block + ":outputChannelFormatIDRef0:outputChannelFormatIDRef value " +
