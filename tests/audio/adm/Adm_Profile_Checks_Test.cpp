@@ -546,6 +546,58 @@ TEST(AdmCrossChecks, StoredMessages) {
          Kind_audioProgramme, 0, Error, Atmos_Master_1_0,
          ":audioProgramme0:end:start attribute value \"00:00:00.00000\" and end attribute value \"00:00:09.00000\" "
          "don't match content duration 10.000 s"},
+        {"advss: matrix input not permitted",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             Add(s, Kind_audioPackFormat, {"AP_00021001", "M", "Matrix", "0002"},
+                 {{}, {}, {}, {}, {}, {"AP_00010006"}, {"AP_00010002"}});
+         },
+         Kind_audioPackFormat, 0, Error, AdvSS_Emission,
+         ":audioPackFormat0:inputPackFormatIDRef0:inputPackFormatIDRef AP_00010006 is not permitted"},
+        {"advss: objects pack without object",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             Add(s, Kind_audioPackFormat, {"AP_00031001", "P", "Objects", "0003"});
+         },
+         Kind_audioPackFormat, 0, Error, AdvSS_Emission,
+         ":audioPackFormat0:GeneralCompliance:this audioPackFormat is not referenced by any audioObject"},
+        {"advss: offset of an object that is not top-level",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             Add(s, Kind_audioObject, {"AO_1001"}, {{}, {}, {}, {}, {}, {}, {}, {}, {}, {"1"}});
+         },
+         Kind_audioObject, 0, Error, AdvSS_Emission,
+         ":audioObject0:positionOffset:positionOffset element is present but this is not a top-level audioObject"},
+        {"advss: offset of a top-level object",
+         [](Adm_State& s) {
+             s.Has_AdvSS_Emission = 1;
+             Add(s, Kind_audioContent, {"ACO_1001"}, {{}, {"AO_1001"}});
+             Add(s, Kind_audioObject, {"AO_1001"}, {{}, {}, {}, {}, {}, {}, {}, {}, {}, {"1"}});
+         },
+         Kind_audioObject, 0, Error, AdvSS_Emission, ""},
+        {"atmos: objects with two track UIDs",
+         [](Adm_State& s) {
+             s.Atmos_Master = 1;
+             Add(s, Kind_audioPackFormat, {"AP_00031001", "P", "Objects", "0003"});
+             Add(s, Kind_audioObject, {"AO_100B", "", "00:00:00.00000"},
+                 {{"AP_00031001"}, {}, {}, {}, {}, {"ATU_00000001", "ATU_00000002"}});
+         },
+         Kind_audioObject, 0, Error, Atmos_Master_1_0,
+         ":audioObject0:audioTrackUIDRef:audioTrackUIDRef element count 2 is not permitted, max is 1"},
+        {"atmos: frequency",
+         [](Adm_State& s) {
+             s.Atmos_Master = 1;
+             Add(s, Kind_audioChannelFormat, {"AC_00031001", "O", "Objects", "0003"}, {{}, {"1"}});
+         },
+         Kind_audioChannelFormat, 0, Warning, Atmos_Master_1_0,
+         ":audioChannelFormat0:frequency:frequency element should not be present"},
+        {"atmos: bit depth",
+         [](Adm_State& s) {
+             s.Atmos_Master = 1;
+             Add(s, Kind_audioTrackUID, {"ATU_00000001", "", "16"});
+         },
+         Kind_audioTrackUID, 0, Error, Atmos_Master_1_1,
+         ":audioTrackUID0:bitDepth:bitDepth attribute value \"16\" is not permitted"},
         {"atmos: dialogue",
          [](Adm_State& s) {
              s.Atmos_Master = 1;
@@ -565,6 +617,31 @@ TEST(AdmCrossChecks, StoredMessages) {
         else
             EXPECT_NE(std::find(found.begin(), found.end(), c.Message), found.end()) << c.Name;
     }
+}
+
+TEST(AdmProfiles, BothProfileListsAreCompared) {
+    orbicle::Adm_State state;
+    const auto profile = [&state](orbicle::Adm_Kind kind, const std::string& name) {
+        orbicle::Adm_Item& item = state.Kinds[kind].Items.emplace_back();
+        item.Attributes = {name, "1", "1"};
+        item.Present_Attributes = 7;
+    };
+    state.Kinds[orbicle::Kind_profileList_InFormat].Items.emplace_back().Elements = {{"a", "b"}};
+    profile(orbicle::Kind_profile_InFormat, "A");
+    profile(orbicle::Kind_profile_InFormat, "B");
+    state.Kinds[orbicle::Kind_profileList_InHeader].Items.emplace_back().Elements = {{"b", "c"}};
+    profile(orbicle::Kind_profile_InHeader, "B");
+    profile(orbicle::Kind_profile_InHeader, "C");
+    orbicle::Detect_Profiles(state);
+    EXPECT_EQ(Messages(state.Kinds[orbicle::Kind_profile_InFormat].Items[0], orbicle::Error, orbicle::DolbyE_Emission),
+              (std::vector<std::string>{":profile0:No profile \"A\" found in frameHeader"}));
+    EXPECT_TRUE(Messages(state.Kinds[orbicle::Kind_profile_InFormat].Items[1], orbicle::Error, orbicle::DolbyE_Emission)
+                    .empty());
+    EXPECT_EQ(Messages(state.Kinds[orbicle::Kind_profile_InHeader].Items[1], orbicle::Error, orbicle::DolbyE_Emission),
+              (std::vector<std::string>{":profile1:No profile \"C\" found in audioFormatExtended"}));
+    // The audioFormatExtended list is the one chosen: its records, the last read first.
+    ASSERT_EQ(state.AdmInformation_Profiles.size(), 2u);
+    EXPECT_EQ(state.AdmInformation_Profiles[0].Texts[0], "B");
 }
 
 TEST(AdmCrossChecks, ReferencesOnlyWhenTheDocumentIsComplete) {
@@ -647,6 +724,10 @@ TEST(AdmElementChecks, ProgrammesContentsObjects) {
          Document("<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Object 2\" "
                   "start=\"00:00:00.00000\" startTime=\"00:00:01.00000\"/>"),
          "ConformanceWarnings audioObject1 start", "startTime attribute should be same as start attribute"},
+        {"object label language",
+         Document("<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Object 2\"><audioObjectLabel "
+                  "language=\"EN\">x</audioObjectLabel></audioObject>"),
+         "ConformanceErrors audioObject1 audioObjectLabel0 language", "language attribute value \"EN\" is malformed"},
         {"object start malformed",
          Document("<audioObject audioObjectID=\"AO_1002\" audioObjectName=\"Object 2\" start=\"abc\"/>"),
          "ConformanceErrors audioObject1 start", "start attribute value \"abc\" is malformed"},
