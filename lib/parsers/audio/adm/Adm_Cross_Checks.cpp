@@ -11,8 +11,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <set>
 #include <unordered_map>
 #include <unordered_set>
 
