@@ -2137,7 +2137,8 @@ def usac_seeds():
 def adm_seeds():
     """Seeds of the ADM target (Fuzz_Adm.cpp): a small reference document whole and in 7-byte buffers, the same as
     a sub-parser with a document size and chna tracks (T1), an ebuCore wrapper with two format elements, an S-ADM
-    frame root without version, and a document with unknown, repeated and malformed pieces."""
+    frame root without version, a document with unknown, repeated and malformed pieces, and documents that declare
+    every profile."""
     def channel(number, label):
         return (b'<audioChannelFormat audioChannelFormatID="AC_0001100%d" audioChannelFormatName="C%d" '
                 b'typeLabel="0001" typeDefinition="DirectSpeakers"><audioBlockFormat '
@@ -2202,8 +2203,29 @@ def adm_seeds():
               b'</audioChannelFormat><profileList>' +
               b'<profile profileName="AdvSS Emission" profileVersion="1" profileLevel="1">x</profile>' * 3 +
               b'</profileList></audioFormatExtended>')
+    # Every profile declared and a Dolby Atmos master programme, so that every profile check runs.
+    profiles = (b'<profileList><profile profileName="AdvSS Emission S-ADM Profile" profileVersion="1" '
+                b'profileLevel="1">ITU-R BS.[ADM-NGA-EMISSION]-0</profile><profile profileName="Advanced sound '
+                b'system: ADM and S-ADM Profile for emission" profileVersion="1" profileLevel="3">ITU-R '
+                b'BS.[ADM-NGA-EMISSION]-0</profile><profile profileName="Dolby E ADM and S-ADM Profile for '
+                b'emission" profileVersion="1" profileLevel="2">x</profile></profileList>')
+    every_profile = (b'<audioFormatExtended version="ITU-R_BS.2076-2">' + body.replace(b'"Main"', b'"Atmos_Master"') +
+                     b'<audioProgramme audioProgrammeID="APR_1002" audioProgrammeName="Programme 1 (a)" '
+                     b'audioProgrammeLanguage="EN"/><audioObject audioObjectID="AO_1003" start="x" interact="1">'
+                     b'<audioTrackUIDRef>ATU_00000001</audioTrackUIDRef><positionOffset>1</positionOffset>'
+                     b'</audioObject><audioPackFormat audioPackFormatID="AP_00021001" typeLabel="0002">'
+                     b'<audioChannelFormatIDRef>AC_00021001</audioChannelFormatIDRef><inputPackFormatIDRef>'
+                     b'AP_00011001</inputPackFormatIDRef><outputPackFormatIDRef>AP_00010802</outputPackFormatIDRef>'
+                     b'</audioPackFormat>' + profiles + b'</audioFormatExtended>')
+    custom_profiles = (b'<ebuCoreMain xmlns="urn:other"><coreMetadata><format><audioFormatExtended>' + body +
+                       b'</audioFormatExtended><audioFormatCustom><audioFormatCustomSet><admInformation><profile '
+                       b'profileName="MPEG-H" profileVersion="1" profileID="11" levelID="3"/><profile '
+                       b'profileName="Dolby Atmos Master ADM Profile" profileVersion="1"/></admInformation>'
+                       b'</audioFormatCustomSet></audioFormatCustom></format></coreMetadata></ebuCoreMain>')
     return {
         "block-checks": checks + trailer(sizes=(61, 0, 0, 0)),
+        "every-profile": every_profile + trailer(),
+        "custom-profiles": custom_profiles + trailer(sizes=(33, 0, 0, 0)),
         "reference": reference + trailer(),
         "reference-pieces": reference + trailer(sizes=(7, 7, 7, 7)),
         "sub-parser-chna": reference + trailer(flags=T1, choice=2, seek_value=len(reference), sizes=(100, 0, 0, 0)),

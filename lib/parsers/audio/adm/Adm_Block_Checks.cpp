@@ -49,10 +49,6 @@ constexpr std::size_t Output_Records_Kept = 256;
 
 enum Coordinate_System { Undetermined, Polar, Cartesian };
 
-std::string In_Quotes(const std::string& text) {
-    return "\"" + text + "\"";
-}
-
 bool Attribute_Present(const Adm_Item& item, std::size_t index) {
     return index < 64 && ((item.Present_Attributes >> index) & 1);
 }
@@ -60,11 +56,6 @@ bool Attribute_Present(const Adm_Item& item, std::size_t index) {
 const std::string& Attribute_Text(const Adm_Item& item, std::size_t index) {
     static const std::string empty;
     return index < item.Attributes.size() ? item.Attributes[index] : empty;
-}
-
-const std::vector<std::string>& Texts_Of(const Adm_Item& item, std::size_t row) {
-    static const std::vector<std::string> empty;
-    return row < item.Elements.size() ? item.Elements[row] : empty;
 }
 
 // The child items of the last item of a kind under one of its rows: the last n items of the child kind.
@@ -109,10 +100,6 @@ Block_Context Current_Block(Adm_State& state) {
 const vosk::Smpte_Timecode& Zero_Time() {
     static const vosk::Smpte_Timecode zero = vosk::Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, 0, 0);
     return zero;
-}
-
-vosk::Smpte_Timecode Time_Of(const std::string& text) {
-    return vosk::Smpte_Timecode::Construct_From_Text(text.data(), text.size(), 0, 0, false);
 }
 
 std::string Lower_Hex_Letters(std::string text) {

@@ -173,6 +173,9 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
     if (!Attributes_Checked[level]) {
         Attributes_Checked[level] = true;
         Check_Attributes(*this, kind, Attribute_Counts[level]);
+        if (kind == Kind_audioProgrammeLabel || kind == Kind_audioContentLabel || kind == Kind_audioObjectLabel ||
+            kind == Kind_audioComplementaryObjectGroupLabel)
+            Check_Language_Code(kind, 0);
     }
 
     if (!container) {
@@ -205,6 +208,9 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
     Leave_Children();
     Check_Elements(*this, kind);
     Check_Element_End(kind, parent);
+    if (kind == Kind_audioProgramme) Check_Programme();
+    if (kind == Kind_audioContent) Check_Content();
+    if (kind == Kind_audioObject) Check_Object();
     Lift_Child_Messages(*this, kind);
     return 0;
 }
@@ -293,7 +299,12 @@ int Adm_State::Read_Custom_Sets(bool in_format) {
 
 int Adm_State::Read_Format() {
     if (Is_New_Element) {
+        // The schema flags come from the ebuCoreMain element around the format, read before it.
+        const std::uint32_t ebucore_version = EbuCore_Version;
+        const std::uint8_t ebucore_schema_other = EbuCore_Schema_Other;
         Reset_For_Frame();
+        EbuCore_Version = ebucore_version;
+        EbuCore_Schema_Other = ebucore_schema_other;
         if (Has_Room()) Add_Item(Kind_frame);
     }
     Enter_Children();

@@ -134,6 +134,13 @@ public:
     int Read_Format();
     int Read_AudioFormatExtended();
 
+    // ---- Checks of a programme, content or object element once it is complete, and of a language attribute
+    // (the last item of the kind) ----
+    void Check_Programme();
+    void Check_Content();
+    void Check_Object();
+    void Check_Language_Code(Adm_Kind kind, std::size_t attribute);
+
     std::uint64_t Item_Count() const { return Stored_Items; }
     void Recount_Items();
     // One more item may be stored; when not, the document becomes partly parsed.
@@ -166,6 +173,11 @@ public:
     std::uint8_t EbuCore_Schema_Other = 0;
     std::uint8_t Partial_Parsing = 0;
     std::vector<Adm_Profile_Record> AdmInformation_Profiles;
+    // The profiles in force for the checks and the publication of one stream fill.
+    std::uint8_t Has_AdvSS_Emission = 0;
+    std::uint8_t Has_DolbyE_Emission = 0;
+    std::vector<std::uint8_t> Profile_Versions;
+    std::vector<std::uint8_t> Profile_Levels;
     std::vector<std::uint8_t> Loudness_Parents;
     std::vector<std::uint64_t> Dropped_Block_Counts;
     std::array<std::array<std::vector<std::string>, Adm_Constraint_Set_Count>, 3> Message_Values;
@@ -259,7 +271,33 @@ void Check_Labels(Adm_State& state, Adm_Kind kind, std::uint64_t number, std::si
 // 0 DirectSpeakers, 1 Matrix, 2 Objects, 3 HOA, 4 Binaural, 255 not determinable.
 std::uint8_t Get_Item_Type(const Adm_State& state, Adm_Kind kind, std::uint64_t number);
 bool Is_Hex_Digits(const std::string& text, std::size_t start, std::size_t count);
+// The text in double quotes, as the messages show values.
+inline std::string In_Quotes(const std::string& text) {
+    return "\"" + text + "\"";
+}
+// The texts of one row of an item (none when the row was never filled).
+inline const std::vector<std::string>& Texts_Of(const Adm_Item& item, std::size_t row) {
+    static const std::vector<std::string> empty;
+    return row < item.Elements.size() ? item.Elements[row] : empty;
+}
+// A time attribute's text as a clock value (not a known value when malformed).
+inline vosk::Smpte_Timecode Time_Of(const std::string& text) {
+    return vosk::Smpte_Timecode::Construct_From_Text(text.data(), text.size(), 0, 0, false);
+}
 // Two times differ unless neither is a known value, or both hold the same clock and the same fraction of a second.
 bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode& b);
+
+// ---- Profiles and whole-document checks ----
+// The text of the first fields (1 to 4) of a profile record.
+std::string Build_Profile_Text(const Adm_Profile_Record& record, std::size_t fields);
+// The profile records, flags and profile messages of the document.
+void Detect_Profiles(Adm_State& state);
+// The checks that count, compare and follow items once the whole document is read.
+void Check_Cross_Items(Adm_State& state, float container_duration);
+// The row (0 to 11) of the room-centric speaker whose channel name is the name, or -1.
+int Get_Room_Centric_Index(const std::string& name);
+bool Is_Allowed_Bed_Order(const std::vector<int>& rows);
+// The channel format IDs of a common-definition pack number; empty when the number is not allocated.
+std::vector<std::string> Get_Common_Pack_Channels(std::uint16_t pack);
 
 } // namespace orbicle

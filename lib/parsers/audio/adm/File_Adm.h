@@ -62,6 +62,7 @@ private:
                           const std::vector<Adm_Item>& targets, bool quiet);
     std::string Build_Pack_Layout_Text(const Adm_Item& pack) const;
     void Fill_Transport_Order();
+    void Fill_Profile_Fields();
 
     std::unique_ptr<Adm_State> State;
     std::uint64_t Audio_Position = 0;

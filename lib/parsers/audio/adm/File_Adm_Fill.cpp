@@ -200,9 +200,11 @@ void File_Adm::Populate_Streams() {
                                                                                 : state.Adm_Version_Text));
     if (!Muxing_Mode.empty()) Fill_Field_By_Name_String(audio, at, "Metadata_MuxingMode", Muxing_Mode);
 
-    // 3. Profiles: none are detected yet.
-    const bool has_advss = false;
-    const bool has_dolby_e = false;
+    // 3. Profiles.
+    Detect_Profiles(state);
+    Fill_Profile_Fields();
+    const bool has_advss = state.Has_AdvSS_Emission;
+    const bool has_dolby_e = state.Has_DolbyE_Emission;
 
     // 4. Counts.
     std::uint64_t item_total = 0;
@@ -510,7 +512,8 @@ void File_Adm::Populate_Streams() {
     if (partial_display) Fill_Field_By_Name(audio, at, "PartialDisplay", u"Yes");
     if (state.Partial_Parsing) Fill_Field_By_Name(audio, at, "PartialParsing", u"Yes");
 
-    // 9. The profile and cross-item checks come here.
+    // 9. Checks across items.
+    Check_Cross_Items(state, Container_Duration);
 
     // 10. Conformance fields.
     const bool warnings_are_errors = Global_Config::Instance().Get_Warnings_Are_Errors();
