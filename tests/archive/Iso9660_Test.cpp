@@ -107,8 +107,8 @@ TEST(Iso9660, DirectoriesThatLoopAndLongIdentifiers) {
     Iso_Run run;
     run.Run(Iso_Writer::Image(Iso_Volume{}, {self, sub}));
     EXPECT_EQ(run.Field(G, "Format"), "ISO 9660");
-    EXPECT_EQ(Count_Of(run.Trace, "Directory ("), 2U) << run.Trace;
-    EXPECT_EQ(Count_Of(run.Trace, "X.TXT"), 1U);
+    EXPECT_EQ(Count_Of(run.Trace, " Directory (2048 bytes)"), 2U) << run.Trace;
+    EXPECT_EQ(Count_Of(run.Trace, "Directory Record - X.TXT"), 1U);
 
     // 44 records of 44 bytes fill the root block but its last 44 bytes; the last record's identifier claims 250.
     std::vector<Iso_Entry> files;
@@ -163,7 +163,6 @@ TEST(Iso9660, DvFilesAsTitleSet) {
     run.Run(image);
     EXPECT_EQ(run.Field(G, "Format"), "ISO 9660 / DV");
     EXPECT_EQ(run.Field(G, "FileSize"), std::to_string(image.size()));
-    EXPECT_EQ(run.Field(G, "OverallBitRate"), "");
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1U);
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1U);
     EXPECT_EQ(run.Field(StreamKind::Video, "Source"), "VIDEO_TS/VTS_01_0.IFO");

@@ -607,9 +607,12 @@ void File_Iso9660::Conclude_Streams() {
     if (first) Import_Stream(*first, StreamKind::General, 0, 0, true);
     vosk::WideString format(u"ISO 9660 / ");
     format += Query_Field_By_Name(StreamKind::General, 0, "Format");
-    Fill_Field_By_Name(StreamKind::General, 0, "Format", format, true);
-    Fill_Field_By_Name(StreamKind::General, 0, "FileSize", file_size, true);
-    Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate");
+    // The image's own size and format, set again once every import is done.
+    const auto image_fields = [&] {
+        Fill_Field_By_Name(StreamKind::General, 0, "Format", format, true);
+        Fill_Field_By_Name(StreamKind::General, 0, "FileSize", file_size, true);
+        Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate");
+    };
 
     std::vector<std::array<std::uint64_t, 6>> counts_before;
     for (auto& [key, analysis] : Ifo_Analyses) {
@@ -651,7 +654,10 @@ void File_Iso9660::Conclude_Streams() {
                 Fill_Field_By_Name(StreamKind::Menu, p, name.c_str(), value, true);
             }
     }
-    if (Ifo_Analyses.size() != Vob_Analyses.size()) return;
+    if (Ifo_Analyses.size() != Vob_Analyses.size()) {
+        image_fields();
+        return;
+    }
     std::size_t pair = 0;
     for (auto& [key, analysis] : Vob_Analyses) {
         File__Analyze* vob = analysis->Result_Parser();
@@ -661,6 +667,7 @@ void File_Iso9660::Conclude_Streams() {
             for (std::uint64_t i = 0; before[k] + i < Count_Streams(Kinds[k]); ++i)
                 Import_Stream(*vob, Kinds[k], i, before[k] + i, true);
     }
+    image_fields();
 }
 
 } // namespace orbicle
