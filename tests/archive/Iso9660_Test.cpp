@@ -5,6 +5,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "parsers/archive/File_Iso9660.h"
+#include "support/Ifo_Writer.h"
 #include "support/Iso_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
@@ -169,6 +170,33 @@ TEST(Iso9660, DvFilesAsTitleSet) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "Source"), "VIDEO_TS/VTS_01_0.IFO");
     // The inner analyses' detection limit is their own.
     EXPECT_EQ(orbicle::Global_Config::Instance().Get_FormatDetection_MaximumOffset(), limit);
+}
+
+TEST(Iso9660, DvdVideoTitleSet) {
+    Link_Core();
+    trelvox_test::Ifo_File ifo;
+    trelvox_test::Ifo_Chain chain;
+    chain.Time.Seconds = 2;
+    trelvox_test::Ifo_Cell cell;
+    cell.Time.Seconds = 2;
+    chain.Cells.push_back(cell);
+    ifo.Chains.push_back(chain);
+    const trelvox_test::Ifo_Bytes ifo_bytes = ifo.Build();
+    const std::string image = Iso_Writer::Image(
+        Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", std::string(ifo_bytes.begin(), ifo_bytes.end())),
+                                 Iso_File("VTS_01_1.VOB;1", Read_Fixture("dvd-ac3.vob"))})});
+    Iso_Run run;
+    run.Run(image);
+    EXPECT_EQ(run.Field(G, "Format"), "ISO 9660 / DVD Video");
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1U) << run.All_Fields();
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1U);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "MPEG Video");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "AC-3");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Language"), "en");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Source"), "VIDEO_TS/VTS_01_0.IFO");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Source"), "VIDEO_TS/VTS_01_0.IFO");
+    // Fields only the program stream knows, imported from the title set's first VOB.
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000") << run.All_Fields();
 }
 
 TEST(Iso9660, TitleSelection) {
