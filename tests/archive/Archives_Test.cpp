@@ -39,7 +39,8 @@ std::string Le64(std::uint64_t v) {
 
 // The library's analysis of bytes written to a scratch file, with options.
 struct Library_Run {
-    explicit Library_Run(const std::string& bytes, const std::vector<std::pair<const char16_t*, const char16_t*>>& options = {}) {
+    explicit Library_Run(const std::string& bytes,
+                         const std::vector<std::pair<const char16_t*, const char16_t*>>& options = {}) {
         const std::string path = Folder.Write("input.bin", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         for (const auto& [key, value] : options)
             Analysis.Set_Option(key, value);
@@ -207,9 +208,8 @@ TEST(Tar, MemberPaths) {
         const char* Fixture;
         std::string Path;
     };
-    const Case cases[] = {{"gnu-longname.tar", long_path},
-                          {"pax-longname.tar", long_path},
-                          {"pax-global.tar", "global-name.txt"}};
+    const Case cases[] = {
+        {"gnu-longname.tar", long_path}, {"pax-longname.tar", long_path}, {"pax-global.tar", "global-name.txt"}};
     for (const Case& c : cases) {
         const Trace_On trace;
         Tar_Run run;
@@ -220,7 +220,9 @@ TEST(Tar, MemberPaths) {
 }
 
 // A ustar header with its checksum, and whatever the case changes.
-std::string Tar_Header(const std::string& name, const std::string& size_field, char type, const std::string& magic = "ustar\0" "00") {
+std::string Tar_Header(const std::string& name, const std::string& size_field, char type,
+                       const std::string& magic = "ustar\0"
+                                                  "00") {
     std::string h(512, '\0');
     h.replace(0, name.size(), name);
     h.replace(100, 8, "0000644", 8);
@@ -341,11 +343,12 @@ TEST(Tar, ExtendedHeaders) {
 using Rar_Run = Container_Run<orbicle::File_Rar>;
 
 std::string Rar_Block(std::uint8_t type, std::uint16_t flags, const std::string& fields) {
-    return Le16(0) + std::string(1, static_cast<char>(type)) + Le16(flags) + Le16(static_cast<std::uint32_t>(7 + fields.size())) +
-           fields;
+    return Le16(0) + std::string(1, static_cast<char>(type)) + Le16(flags) +
+           Le16(static_cast<std::uint32_t>(7 + fields.size())) + fields;
 }
 
-std::string Rar_File(std::uint16_t flags, const std::string& name, std::uint32_t pack_size, const std::string& high = "") {
+std::string Rar_File(std::uint16_t flags, const std::string& name, std::uint32_t pack_size,
+                     const std::string& high = "") {
     return Rar_Block(0x74, flags,
                      Le32(pack_size) + Le32(pack_size) + "\x03" + Le32(0) + Le32(0) + "\x1D\x33" +
                          Le16(static_cast<std::uint32_t>(name.size())) + Le32(0) + high + name);
@@ -443,9 +446,8 @@ TEST(Signatures, OtherRowsOfForcedFiles) {
         std::string Bytes;
         const char* Format;
     };
-    const Case cases[] = {{Read_Fixture("k.gz"), "GZip"},
-                          {Read_Fixture("k.bz2"), "BZip2"},
-                          {"BZh0" + std::string(40, 'z'), "BZip1"}};
+    const Case cases[] = {
+        {Read_Fixture("k.gz"), "GZip"}, {Read_Fixture("k.bz2"), "BZip2"}, {"BZh0" + std::string(40, 'z'), "BZip1"}};
     for (const Case& c : cases) {
         Library_Run run(c.Bytes, {{u"File_ForceParser", u"Other"}});
         EXPECT_EQ(run.Field(G, u"Format"), c.Format);
@@ -486,6 +488,61 @@ TEST(Other, Rows) {
         EXPECT_EQ(run.Field(G, "Format_Version"), c.Version) << c.Label;
         EXPECT_EQ(run.Parser.Is_Accepted(), *c.Format != 0) << c.Label;
     }
+}
+
+// ---- Bad input ----
+
+TEST(Archives, CutInputs) {
+    const std::string rar = Rar_Marker + Rar_Block(0x73, 0, Le16(0) + Le32(0)) + Rar_File(0, "a.txt", 4) + "data" +
+                            Rar_File(0x0200, std::string("b\0\x63\0", 4), 0) + Rar_Block(0x7B, 0, "");
+    const std::vector<std::string> sources = {Read_Fixture("names.zip"),
+                                              Read_Fixture("z64.zip"),
+                                              Read_Fixture("ustar.tar"),
+                                              Read_Fixture("gnu-longname.tar"),
+                                              Read_Fixture("pax-longname.tar"),
+                                              Read_Fixture("pax-global.tar"),
+                                              Read_Fixture("k.gz"),
+                                              rar};
+    for (const std::string& source : sources) {
+        // Every byte of the small ones, every 1000th of the others.
+        const std::size_t step = source.size() < 4096 ? 1 : 1000;
+        for (std::size_t cut = 0; cut < source.size(); cut += step) {
+            const std::string part = source.substr(0, cut);
+            Container_Run<orbicle::File_Zip> zip;
+            zip.Run(part);
+            Container_Run<orbicle::File_Tar> tar;
+            tar.Run(part);
+            Container_Run<orbicle::File_Rar> rar_run;
+            rar_run.Run(part);
+            Container_Run<orbicle::File_Other> other;
+            other.Run(part);
+        }
+    }
+}
+
+TEST(Archives, CountsOfAllOnes) {
+    // ZIP lengths of all ones in the central directory and the end record.
+    std::string zip = Read_Fixture("names.zip");
+    const std::size_t central = zip.find("PK\x01\x02");
+    zip.replace(central + 28, 2, "\xFF\xFF");
+    Container_Run<orbicle::File_Zip> run;
+    run.Run(zip);
+    EXPECT_EQ(run.Field(G, "Format"), "ZIP");
+    EXPECT_NE(run.All_Fields().find("runs past the end of the file"), std::string::npos) << run.All_Fields();
+    zip.replace(zip.size() - 6, 4, "\xFF\xFF\xFF\x7F");
+    Container_Run<orbicle::File_Zip> far;
+    far.Run(zip);
+    EXPECT_NE(far.All_Fields().find("is beyond the file"), std::string::npos) << far.All_Fields();
+
+    // A tar size of 11 sevens (8 GiB) in a short file, and a pax size of 2^64 - 1.
+    std::string big = Tar_Header("big.bin", "77777777777", '0');
+    Set_Checksum(big, false);
+    Container_Run<orbicle::File_Tar> tar;
+    tar.Run(big + Block('x', 2048));
+    EXPECT_EQ(tar.Field(G, "Format"), "TAR");
+    Container_Run<orbicle::File_Tar> pax;
+    pax.Run(Pax('x', "30 size=18446744073709551615\n") + Pax('x', "8 a=b\n") + Block('\0', 1024));
+    EXPECT_EQ(pax.Field(G, "Format"), "TAR");
 }
 
 } // namespace archives_test

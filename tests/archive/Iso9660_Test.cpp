@@ -5,6 +5,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "parsers/archive/File_Iso9660.h"
+#include "parsers/container/cdxa/File_Cdxa.h"
 #include "support/Ifo_Writer.h"
 #include "support/Iso_Writer.h"
 #include "support/Parser_Run.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -157,8 +159,8 @@ Iso_Entry Video_Ts(std::vector<Iso_Entry> files) {
 TEST(Iso9660, DvFilesAsTitleSet) {
     Link_Core();
     const std::string dv = Read_Fixture("ffmpeg-pal-3.dv");
-    const std::string image = Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", dv),
-                                                                         Iso_File("VTS_01_1.VOB;1", dv)})});
+    const std::string image =
+        Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", dv), Iso_File("VTS_01_1.VOB;1", dv)})});
     const std::int64_t limit = orbicle::Global_Config::Instance().Get_FormatDetection_MaximumOffset();
     Iso_Run run;
     run.Run(image);
@@ -224,9 +226,9 @@ TEST(Iso9660, TitleSelection) {
     // Files of no duration: all kept.
     const std::string text(40000, 't');
     Iso_Run none;
-    none.Run(Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", text),
-                                                        Iso_File("VTS_02_0.IFO;1", text),
-                                                        Iso_File("VTS_01_1.VOB;1", short_dv)})}));
+    none.Run(
+        Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", text), Iso_File("VTS_02_0.IFO;1", text),
+                                                   Iso_File("VTS_01_1.VOB;1", short_dv)})}));
     EXPECT_EQ(none.Parser.Count_Streams(StreamKind::Video), 0U);
     EXPECT_EQ(none.Field(G, "Format").rfind("ISO 9660 / ", 0), 0U) << none.Field(G, "Format");
 }
@@ -254,6 +256,83 @@ TEST(Iso9660, ExtentsAndNesting) {
         EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 0U);
         EXPECT_EQ(orbicle::Nested_File_Depth(), 0);
     }
+}
+
+std::string Le32(std::uint32_t v) {
+    return std::string{static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                       static_cast<char>(v >> 24)};
+}
+
+// A CD-XA file whose sectors hold the bytes.
+std::string Cdxa(const std::string& user_data) {
+    constexpr std::size_t sector_data = 2324;
+    std::string sectors;
+    for (std::size_t at = 0; at < user_data.size(); at += sector_data) {
+        const std::string part = user_data.substr(at, sector_data);
+        sectors += std::string("\0\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\0", 12) + std::string(4, '\1') +
+                   std::string(8, '\0') + part + std::string(sector_data - part.size(), '\0') + std::string(4, '\0');
+    }
+    const auto size = static_cast<std::uint32_t>(sectors.size());
+    return "RIFF" + Le32(size + 36) + "CDXA" + "fmt " + Le32(16) + std::string(6, '\0') + "XA" + Le32(1) + Le32(0) +
+           "data" + Le32(size) + sectors;
+}
+
+TEST(Iso9660, NestingSharedWithCdxa) {
+    Link_Core();
+    const std::string dv = Read_Fixture("ffmpeg-pal-3.dv").substr(0, Pal_Frame);
+    const std::string image = Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", dv)})});
+    {
+        // An image inside the sectors of a CD-XA file.
+        Container_Run<orbicle::File_Cdxa> run;
+        run.Run(Cdxa(image));
+        EXPECT_NE(run.Field(G, "Format").find("ISO 9660"), std::string::npos) << run.Field(G, "Format");
+    }
+    // Fifteen levels held by whichever parser: the image still analyses its files; sixteen: neither the image nor a
+    // CD-XA file opens another level.
+    std::vector<std::unique_ptr<orbicle::Nested_File_Scope>> levels;
+    for (int k = 0; k < 15; ++k)
+        levels.push_back(std::make_unique<orbicle::Nested_File_Scope>());
+    {
+        Iso_Run run;
+        run.Run(image);
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1U);
+    }
+    levels.push_back(std::make_unique<orbicle::Nested_File_Scope>());
+    {
+        Iso_Run run;
+        run.Run(image);
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), 0U);
+        EXPECT_NE(run.All_Fields().find("Disc images nest too deep"), std::string::npos) << run.All_Fields();
+        Container_Run<orbicle::File_Cdxa> cdxa;
+        cdxa.Run(Cdxa(dv));
+        EXPECT_NE(cdxa.All_Fields().find("CD-XA files nest too deep"), std::string::npos) << cdxa.All_Fields();
+    }
+    levels.clear();
+    EXPECT_EQ(orbicle::Nested_File_Depth(), 0);
+}
+
+TEST(Iso9660, CutImages) {
+    Link_Core();
+    const std::string dv = Read_Fixture("ffmpeg-pal-3.dv").substr(0, Pal_Frame);
+    const std::vector<std::string> images = {
+        Read_Fixture("plain-iso-head.iso"),
+        Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", dv), Iso_File("VTS_01_1.VOB;1", dv)})}),
+        Iso_Writer::Udf_Image(1, "T")};
+    for (const std::string& image : images)
+        for (std::size_t cut = 32000; cut < image.size(); cut += 1000) {
+            Iso_Run run;
+            run.Run(image.substr(0, cut));
+            EXPECT_EQ(orbicle::Nested_File_Depth(), 0);
+        }
+    // Sizes and locations of all ones.
+    Iso_Entry huge = Iso_File("VTS_01_0.IFO;1", dv);
+    huge.Length = 0xFFFFFFFF - 1;
+    Iso_Entry far = Iso_File("VTS_02_0.IFO;1", dv);
+    far.Location = 0xFFFFFFFE;
+    Iso_Run run;
+    run.Run(Iso_Writer::Image(Iso_Volume{}, {Video_Ts({huge, far})}));
+    EXPECT_EQ(run.Field(G, "Format"), "ISO 9660 / DV");
+    EXPECT_NE(run.All_Fields().find("outside the image"), std::string::npos) << run.All_Fields();
 }
 
 TEST(Iso9660, ThroughTheLibrary) {

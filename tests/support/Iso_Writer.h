@@ -27,8 +27,8 @@ struct Iso_Entry {
     std::string Bytes;
     bool Directory = false;
     std::vector<Iso_Entry> Children;
-    std::uint32_t Location = 0xFFFFFFFF;    // all ones: the writer places it
-    std::uint32_t Length = 0xFFFFFFFF;      // all ones: the size of the bytes (files) or one block (directories)
+    std::uint32_t Location = 0xFFFFFFFF;          // all ones: the writer places it
+    std::uint32_t Length = 0xFFFFFFFF;            // all ones: the size of the bytes (files) or one block (directories)
     std::uint32_t Identifier_Length = 0xFFFFFFFF; // all ones: the name's length
 };
 
@@ -98,7 +98,9 @@ public:
     }
 
     static std::string Primary(const Iso_Volume& volume, std::uint32_t sectors, std::uint32_t root) {
-        std::string d("\x01" "CD001\x01\x00", 8);
+        std::string d("\x01"
+                      "CD001\x01\x00",
+                      8);
         d += Padded("LINUX", 32);
         d += Padded(volume.Title, 32);
         d += std::string(8, '\0');
@@ -137,7 +139,10 @@ public:
         writer.Write(image, top, 18);
         const std::string primary = Primary(volume, writer.Next, 18);
         image.replace(16 * Sector, Sector, primary);
-        image.replace(17 * Sector, 8, std::string("\xFF" "CD001\x01\x00", 8));
+        image.replace(17 * Sector, 8,
+                      std::string("\xFF"
+                                  "CD001\x01\x00",
+                                  8));
         return image;
     }
 
@@ -145,7 +150,10 @@ public:
     // a primary volume descriptor with the title.
     static std::string Udf_Image(std::uint16_t tag, const std::string& title) {
         std::string image(65536 + Sector, '\0');
-        image.replace(32768, 8, std::string("\x00" "BEA01\x01\x00", 8));
+        image.replace(32768, 8,
+                      std::string("\x00"
+                                  "BEA01\x01\x00",
+                                  8));
         image[65536] = static_cast<char>(tag);
         image[65537] = static_cast<char>(tag >> 8);
         image[65536 + 24] = static_cast<char>(title.size());
@@ -171,9 +179,10 @@ private:
         std::string block = Record(directory.Location, Sector, true, std::string(1, '\0'));
         block += Record(parent, Sector, true, std::string(1, '\1'));
         for (const Iso_Entry& child : directory.Children) {
-            const std::uint32_t length = child.Length != 0xFFFFFFFF
-                                             ? child.Length
-                                             : (child.Directory ? Sector : static_cast<std::uint32_t>(child.Bytes.size()));
+            const std::uint32_t length =
+                child.Length != 0xFFFFFFFF
+                    ? child.Length
+                    : (child.Directory ? Sector : static_cast<std::uint32_t>(child.Bytes.size()));
             block += Record(child.Location, length, child.Directory, child.Name, child.Identifier_Length);
         }
         block.resize(Sector, '\0');

@@ -235,7 +235,8 @@ void File_Iso9660::Primary_Volume_Descriptor() {
     if (block_size == 512 || block_size == 1024 || block_size == 2048) {
         Logical_Block_Size = block_size;
     } else if (Is_Element_Usable()) {
-        Report_Parse_Error("Logical Block Size " + std::to_string(block_size) + " is not 512, 1024 or 2048; 2048 is used");
+        Report_Parse_Error("Logical Block Size " + std::to_string(block_size) +
+                           " is not 512, 1024 or 2048; 2048 is used");
     }
     if (Trace_Active)
         Trace_FieldInfo_Add_String(std::to_string(std::uint64_t(space_size) * Logical_Block_Size) + " bytes");

@@ -30,8 +30,9 @@ const char* Rar_Host_Name(std::uint8_t host) {
 }
 
 const char* Rar_Method_Name(std::uint8_t method) {
-    static constexpr const char* Names[] = {"storing",          "fastest compression", "fast compression",
-                                            "normal compression", "good compression",  "best compression"};
+    static constexpr const char* Names[] = {"storing",          "fastest compression",
+                                            "fast compression", "normal compression",
+                                            "good compression", "best compression"};
     return method >= 0x30 && method <= 0x35 ? Names[method - 0x30] : "Unknown";
 }
 

@@ -48,8 +48,8 @@ bool Decimal_Value(const std::string& text, std::uint64_t& value) {
     return true;
 }
 
-const std::string* Key_In(const std::map<std::string, std::string>& first, const std::map<std::string, std::string>& second,
-                          const char* key) {
+const std::string* Key_In(const std::map<std::string, std::string>& first,
+                          const std::map<std::string, std::string>& second, const char* key) {
     auto found = first.find(key);
     if (found != first.end()) return &found->second;
     found = second.find(key);
@@ -317,7 +317,8 @@ void File_Tar::Pax_Records(std::uint64_t size) {
         if (!equal) {
             Skip_Bytes(content_size, "(Malformed)");
         } else {
-            const std::uint64_t key_size = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(equal) - content);
+            const std::uint64_t key_size =
+                static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(equal) - content);
             const std::string key(reinterpret_cast<const char*>(content), static_cast<std::size_t>(key_size));
             const std::string value(reinterpret_cast<const char*>(content) + key_size + 1,
                                     static_cast<std::size_t>(content_size - key_size - 1));

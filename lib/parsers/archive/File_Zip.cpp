@@ -152,8 +152,7 @@ bool File_Zip::Read_Record() {
         End_Of_Central_Directory();
         break;
     case Central_Directory_Signature:
-        if (!Has_Bytes(46, "Central directory") ||
-            !Has_Bytes(46 + le16(28) + le16(30) + le16(32), "Central directory"))
+        if (!Has_Bytes(46, "Central directory") || !Has_Bytes(46 + le16(28) + le16(30) + le16(32), "Central directory"))
             return false;
         Central_Directory();
         break;
@@ -324,7 +323,8 @@ void File_Zip::Local_File() {
         Local_File_State = 2;
         const std::uint64_t position = Position();
         if (Source_Size != No_Value && (position > Source_Size || Compressed_Size > Source_Size - position)) {
-            Report_Parse_Error("File data of " + std::to_string(Compressed_Size) + " bytes runs past the end of the file");
+            Report_Parse_Error("File data of " + std::to_string(Compressed_Size) +
+                               " bytes runs past the end of the file");
             End_Walk();
             return;
         }
