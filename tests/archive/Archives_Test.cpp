@@ -435,6 +435,16 @@ TEST(Signatures, WholeFiles) {
     Container_Run<orbicle::File_7z> seven;
     seven.Run(std::string("7z\xBC\xAF\x27\x1C", 6));
     EXPECT_EQ(seven.Field(G, "Format"), "7-Zip");
+    // Read whole in small buffers: every buffer after the first is consumed unread.
+    for (const std::size_t chunk : {std::size_t(3), std::size_t(8)}) {
+        const std::string bytes = std::string(7, '\0') + "**ACE**" + std::string(20, '\0');
+        Container_Run<orbicle::File_Ace> split;
+        split.Run(bytes, orbicle::No_Value, chunk);
+        EXPECT_EQ(split.Field(G, "Format"), "ACE") << chunk;
+        Container_Run<orbicle::File_Other> other;
+        other.Run("ajkg" + std::string(1, '\2') + std::string(30, 'z'), orbicle::No_Value, chunk);
+        EXPECT_EQ(other.Parser.Count_Streams(StreamKind::Audio), 1U) << chunk;
+    }
     Container_Run<orbicle::File_Ace> ace;
     ace.Run(std::string(3, '\x01') + "**ACE**" + std::string(20, 'a'));
     EXPECT_FALSE(ace.Parser.Is_Accepted());

@@ -19,6 +19,7 @@ bool File_7z::Test_File_Header() {
 }
 
 void File_7z::Parse_Whole_Buffer() {
+    if (Consume_When_Accepted(*this)) return;
     Skip_Bytes(6, "Magic");
     Skip_Rest_Of_File(*this);
     if (!Is_Element_Usable()) return;

@@ -38,6 +38,12 @@ bool File_Ace::Test_File_Header() {
 }
 
 void File_Ace::Parse_Whole_Buffer() {
+    if (Consume_When_Accepted(*this)) return;
+    const std::uint64_t held = Buffer_Length - Buffer_Cursor;
+    if (held < Signature_Size) {
+        Mark_Element_Waiting();
+        return;
+    }
     const std::uint64_t header = Signature_At(Buffer_Data + Buffer_Cursor) ? 0 : Block_Header_Size;
     if (header) Skip_Bytes(header, "Block header");
     Skip_Bytes(Signature_Size, "Magic");

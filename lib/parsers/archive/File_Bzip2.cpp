@@ -19,6 +19,7 @@ bool File_Bzip2::Test_File_Header() {
 }
 
 void File_Bzip2::Parse_Whole_Buffer() {
+    if (Consume_When_Accepted(*this)) return;
     Skip_Bytes(2, "Magic");
     Skip_Rest_Of_File(*this);
     if (!Is_Element_Usable()) return;

@@ -19,6 +19,7 @@ bool File_Gzip::Test_File_Header() {
 }
 
 void File_Gzip::Parse_Whole_Buffer() {
+    if (Consume_When_Accepted(*this)) return;
     Skip_UInt16_BE("IDentification");
     Skip_UInt8("Compression Method");
     Skip_UInt8("FLaGs");

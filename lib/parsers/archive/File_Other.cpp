@@ -1,5 +1,7 @@
 #include "parsers/archive/File_Other.h"
 
+#include "parsers/archive/Whole_File_Skip.h"
+
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -104,6 +106,7 @@ bool Is_Ssa(const std::uint8_t* data, std::uint64_t size) {
 } // namespace
 
 void File_Other::Parse_Whole_Buffer() {
+    if (Consume_When_Accepted(*this)) return;
     const std::uint64_t size = Buffer_Length - Buffer_Cursor;
     if (size < Bytes_Needed) {
         Mark_Element_Waiting();

@@ -12,4 +12,12 @@ inline void Skip_Rest_Of_File(File__Analyze& parser) {
         parser.Skip_Bytes(parser.Source_Size - position, "Data");
 }
 
+// Once the file is named, later buffers (the whole file is read at full parse speed) are consumed unread.
+inline bool Consume_When_Accepted(File__Analyze& parser) {
+    if (!parser.Is_Accepted()) return false;
+    parser.Element_Read_Offset =
+        parser.Buffer_Length > parser.Buffer_Cursor ? parser.Buffer_Length - parser.Buffer_Cursor : 0;
+    return true;
+}
+
 } // namespace orbicle
