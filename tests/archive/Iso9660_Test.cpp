@@ -113,6 +113,16 @@ TEST(Iso9660, DirectoriesThatLoopAndLongIdentifiers) {
     EXPECT_EQ(Count_Of(run.Trace, " Directory (2048 bytes)"), 2U) << run.Trace;
     EXPECT_EQ(Count_Of(run.Trace, "Directory Record - X.TXT"), 1U);
 
+    // Identifiers: UTF-16 big-endian when even and holding a 0 byte, else ISO-8859-1; a version suffix is cut
+    // from the recorded name only.
+    const Trace_On names_trace;
+    Iso_Run names;
+    names.Run(Iso_Writer::Image(
+        Iso_Volume{}, {Iso_File(std::string("\0A\0B", 4), "w"), Iso_File("ODD\xE9;", "o"), Iso_File(";1", "s")}));
+    EXPECT_NE(names.Trace.find("Directory Record - AB ("), std::string::npos) << names.Trace;
+    EXPECT_NE(names.Trace.find("Directory Record - ODD\xC3\xA9; ("), std::string::npos);
+    EXPECT_NE(names.Trace.find("Directory Record - ;1 ("), std::string::npos);
+
     // 44 records of 44 bytes fill the root block but its last 44 bytes; the last record's identifier claims 250.
     std::vector<Iso_Entry> files;
     for (int k = 0; k < 44; ++k) {
