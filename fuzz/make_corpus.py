@@ -337,6 +337,117 @@ def executable_seeds():
     }
 
 
+
+def rar_block(kind, flags, fields):
+    return struct.pack("<HBHH", 0, kind, flags, 7 + len(fields)) + fields
+
+
+def rar_file(flags, name, pack_size, high=b""):
+    return rar_block(0x74, flags, struct.pack("<IIBIIBBHI", pack_size, pack_size, 3, 0, 0, 29, 0x33, len(name), 0) + high + name)
+
+
+def archive_built_forms():
+    """Archives no installed tool writes, and the forms of the other signature parsers (the registry's seeds too)."""
+    rar = (b"Rar!\x1a\x07\x00" + rar_block(0x73, 0, bytes(6)) + rar_file(0, b"a.txt", 4) + b"data" +
+           rar_file(0x0200, b"b\0c\0", 0) + rar_file(0x0100, b"big", 4, struct.pack("<II", 1, 0)) + b"data" +
+           rar_block(0x7B, 0, b""))
+    return {
+        "rar": rar,
+        "7z": b"7z\xbc\xaf\x27\x1c" + bytes(26),
+        "ace": bytes(7) + b"**ACE**" + bytes(20),
+        "midi": b"MThd" + bytes(28),
+        "shorten": b"ajkg\x02" + bytes(27),
+    }
+
+
+def archive_seeds():
+    """Seeds of the archives target: the first byte picks the parser (0 ZIP, 1 tar, 2 RAR, 3 minor formats,
+    4 gzip, 5 bzip2, 6 7-Zip, 7 ACE), then the source and its trailer."""
+    built = archive_built_forms()
+    names = fixture("names.zip")
+    zip64 = names[:-22] + b"PK\x06\x06" + struct.pack("<QHHIIQQQQ", 44, 0x0314, 45, 0, 0, 2, 2, 0, 0) + \
+        b"PK\x06\x07" + struct.pack("<IQI", 0, len(names) - 22, 1) + names[-22:]
+    ustar = fixture("ustar.tar")
+    return {
+        "zip-names": b"\0" + names + trailer(),
+        "zip-names-split": b"\0" + names + trailer(sizes=(30, 100, 0, 0)),
+        "zip-comment": b"\0" + fixture("comment.zip") + trailer(flags=0x08),
+        "zip-zip64": b"\0" + zip64 + trailer(flags=0x08),
+        "zip-z64": b"\0" + fixture("z64.zip") + trailer(),
+        "tar-ustar": b"\1" + ustar + trailer(flags=0x08),
+        "tar-ustar-quick": b"\1" + ustar + trailer(flags=0x01),
+        "tar-gnu-longname": b"\1" + fixture("gnu-longname.tar") + trailer(flags=0x08),
+        "tar-pax-longname": b"\1" + fixture("pax-longname.tar") + trailer(flags=0x08, sizes=(600, 0, 0, 0)),
+        "tar-v7": b"\1" + fixture("v7.tar") + trailer(),
+        "rar": b"\2" + built["rar"] + trailer(flags=0x08),
+        "other-midi": b"\3" + built["midi"] + trailer(),
+        "other-shorten": b"\3" + built["shorten"] + trailer(),
+        "other-gzip": b"\3" + fixture("k.gz") + trailer(),
+        "gzip": b"\4" + fixture("k.gz") + trailer(flags=0x08),
+        "bzip2": b"\5" + fixture("k.bz2") + trailer(),
+        "7z": b"\6" + built["7z"] + trailer(),
+        "ace": b"\7" + built["ace"] + trailer(flags=0x08),
+    }
+
+
+def both16(value):
+    return struct.pack("<H", value) + struct.pack(">H", value)
+
+
+def both32(value):
+    return struct.pack("<I", value) + struct.pack(">I", value)
+
+
+def iso_record(location, length, directory, identifier):
+    record = struct.pack("<BB", 0, 0) + struct.pack("<I", location) + struct.pack(">I", location) + \
+        struct.pack("<I", length) + struct.pack(">I", length) + bytes([126, 12, 15, 23, 53, 20, 0]) + \
+        bytes([2 if directory else 0, 0, 0]) + struct.pack("<H", 1) + struct.pack(">H", 1) + bytes([len(identifier)]) + identifier
+    if len(record) % 2:
+        record += b"\0"
+    return bytes([len(record)]) + record[1:]
+
+
+def iso_image(files):
+    """A small ISO 9660 image as tests/support/Iso_Writer.h writes it: descriptors at sectors 16 and 17, the root
+    at 18, VIDEO_TS at 19, the files from 20 on."""
+    sector = 2048
+    placed, next_sector = [], 20
+    for name, data in files:
+        placed.append((name, data, next_sector))
+        next_sector += max(1, (len(data) + sector - 1) // sector)
+    image = bytearray(next_sector * sector)
+    pvd = b"\x01CD001\x01\x00" + b"LINUX".ljust(32) + b"TAPE12".ljust(32) + bytes(8) + both32(next_sector) + \
+        bytes(32) + both16(1) * 2 + both16(2048) + both32(10) + bytes(16) + \
+        iso_record(18, sector, True, b"\0") + b" " * 128 + b"P".ljust(128) + b" " * 128 + b"APP".ljust(128) + \
+        b"COPY.TXT".ljust(37) + b" " * 74 + b"2003040512304567\x22" * 2 + (b"0" * 16 + b"\0") * 2 + b"\x01"
+    image[16 * sector:16 * sector + len(pvd)] = pvd
+    image[17 * sector:17 * sector + 8] = b"\xffCD001\x01\x00"
+    root = iso_record(18, sector, True, b"\0") + iso_record(18, sector, True, b"\1") + iso_record(19, sector, True, b"VIDEO_TS")
+    image[18 * sector:18 * sector + len(root)] = root
+    video_ts = iso_record(19, sector, True, b"\0") + iso_record(18, sector, True, b"\1") + \
+        b"".join(iso_record(at, len(data), False, name) for name, data, at in placed)
+    image[19 * sector:19 * sector + len(video_ts)] = video_ts
+    for name, data, at in placed:
+        image[at * sector:at * sector + len(data)] = data
+    return bytes(image)
+
+
+def iso9660_seeds():
+    """Seeds of the iso9660 target: the head of the genisoimage image and images with VIDEO_TS files."""
+    vob = fixture("dvd-ac3.vob")[:16384]
+    udf = bytearray(65536 + 2048)
+    udf[32768:32776] = b"\0BEA01\x01\0"
+    udf[65536] = 1
+    udf[65536 + 24] = 5
+    udf[65536 + 25:65536 + 30] = b"TITLE"
+    return {
+        "genisoimage-head": fixture("plain-iso-head.iso") + trailer(flags=0x08),
+        "dvd-title-set": iso_image([(b"VTS_01_0.IFO;1", vob[:4096]), (b"VTS_01_1.VOB;1", vob)]) + trailer(flags=0x08),
+        "dvd-split": iso_image([(b"VTS_01_0.IFO;1", vob[:2048]), (b"VTS_02_0.IFO;1", vob[:4096])]) + trailer(sizes=(33000, 4000, 0, 0)),
+        "udf": bytes(udf) + trailer(),
+    }
+
+
 def trailer(flags=0, choice=0, seek_method=0, seek_value=0, sizes=(0, 0, 0, 0)):
     return struct.pack("<BBBBI4H", flags, choice, seek_method, 0, seek_value, *sizes)
 
@@ -4532,6 +4643,10 @@ def main():
     }
     registry["flv-probe"] = flv_mp3[:600] + trailer()
     registry["id3v23-mp3"] = fixture("id3v23.mp3") + trailer()
+    for name, data in archive_built_forms().items():
+        registry["archive-" + name] = data + trailer()
+    for name in ("names.zip", "ustar.tar", "k.gz", "k.bz2"):
+        registry["archive-" + name] = fixture(name) + trailer()
     registry["opus-chapters"] = fixture("opus-chapters.opus") + trailer()
     registry["avi2-pal-probe"] = shrink_avi(pal_avi_file, first_blocks(8)) + trailer()
     pal_mxf_file = fixture("mxf-dv25-pal-3.mxf")
@@ -5290,6 +5405,7 @@ def main():
                           ("mpeg_descriptors", mpeg_descriptors), ("wm", wm), ("mpeg4_descriptors", mpeg4_descriptors),
                           ("ogg", ogg), ("rm", rm), ("encoded_fields", encoded_fields), ("ivf", ivf),
                           ("cdxa", cdxa), ("pmp", pmp), ("wtv", wtv), ("dpg", dpg), ("skm", skm), ("swf", swf), ("executables", executable_seeds()),
+                          ("archives", archive_seeds()), ("iso9660", iso9660_seeds()),
                           ("nsv", nsv),
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),

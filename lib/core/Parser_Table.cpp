@@ -13,10 +13,19 @@
 #include "core/Parser_Registry.h"
 
 #include "framework/File__Analyze.h"
+#include "parsers/archive/File_7z.h"
+#include "parsers/archive/File_Ace.h"
+#include "parsers/archive/File_Bzip2.h"
 #include "parsers/archive/File_Elf.h"
+#include "parsers/archive/File_Gzip.h"
+#include "parsers/archive/File_Iso9660.h"
 #include "parsers/archive/File_MachO.h"
 #include "parsers/archive/File_Mz.h"
+#include "parsers/archive/File_Other.h"
+#include "parsers/archive/File_Rar.h"
+#include "parsers/archive/File_Tar.h"
 #include "parsers/archive/File_Unknown.h"
+#include "parsers/archive/File_Zip.h"
 #include "parsers/audio/File_Als.h"
 #include "parsers/audio/File_Amr.h"
 #include "parsers/audio/File_Ape.h"
@@ -133,7 +142,7 @@ template <class Parser> std::unique_ptr<File__Analyze> Construct() {
 }
 
 // ---- Factories, one per class and set of properties ----
-constexpr Parser_Factory Make_7z = nullptr;
+constexpr Parser_Factory Make_7z = &Construct<File_7z>;
 constexpr Parser_Factory Make_Aac = &Construct<File_Aac>;
 constexpr Parser_Factory Make_Aac_ADIF = [] {
     auto parser = std::make_unique<File_Aac>();
@@ -148,7 +157,7 @@ constexpr Parser_Factory Make_Aac_ADTS = [] {
 constexpr Parser_Factory Make_Aaf = &Construct<File_Aaf>;
 constexpr Parser_Factory Make_Ac3 = &Construct<File_Ac3>;
 constexpr Parser_Factory Make_Ac4 = &Construct<File_Ac4>;
-constexpr Parser_Factory Make_Ace = nullptr;
+constexpr Parser_Factory Make_Ace = &Construct<File_Ace>;
 constexpr Parser_Factory Make_Adm = &Construct<File_Adm>;
 constexpr Parser_Factory Make_Als = &Construct<File_Als>;
 constexpr Parser_Factory Make_AmigaIcon = nullptr;
@@ -176,7 +185,7 @@ constexpr Parser_Factory Make_AvsV = &Construct<File_AvsV>;
 constexpr Parser_Factory Make_Bdmv = &Construct<File_Bdmv>;
 constexpr Parser_Factory Make_Bmp = nullptr;
 constexpr Parser_Factory Make_Bpg = nullptr;
-constexpr Parser_Factory Make_Bzip2 = nullptr;
+constexpr Parser_Factory Make_Bzip2 = &Construct<File_Bzip2>;
 constexpr Parser_Factory Make_C2pa = nullptr;
 constexpr Parser_Factory Make_Caf = &Construct<File_Caf>;
 constexpr Parser_Factory Make_Cdp = &Construct<File_Cdp>;
@@ -208,7 +217,7 @@ constexpr Parser_Factory Make_Flic = &Construct<File_Flic>;
 constexpr Parser_Factory Make_Flv = &Construct<File_Flv>;
 constexpr Parser_Factory Make_Gif = nullptr;
 constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
-constexpr Parser_Factory Make_Gzip = nullptr;
+constexpr Parser_Factory Make_Gzip = &Construct<File_Gzip>;
 constexpr Parser_Factory Make_H263 = &Construct<File_H263>;
 constexpr Parser_Factory Make_HdrVividMetadata = &Construct<File_HdrVividMetadata>;
 constexpr Parser_Factory Make_HdsF4m = &Construct<File_HdsF4m>;
@@ -220,7 +229,7 @@ constexpr Parser_Factory Make_Icc = &Construct<File_Icc>;
 constexpr Parser_Factory Make_Ico = nullptr;
 constexpr Parser_Factory Make_ImpulseTracker = &Construct<File_ImpulseTracker>;
 constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
-constexpr Parser_Factory Make_Iso9660 = nullptr;
+constexpr Parser_Factory Make_Iso9660 = &Construct<File_Iso9660>;
 constexpr Parser_Factory Make_Ivf = &Construct<File_Ivf>;
 constexpr Parser_Factory Make_Jpeg = &Construct<File_Jpeg>;
 constexpr Parser_Factory Make_La = &Construct<File_La>;
@@ -261,7 +270,7 @@ constexpr Parser_Factory Make_Nut = &Construct<File_Nut>;
 constexpr Parser_Factory Make_ObXml = &Construct<File_ObXml>;
 constexpr Parser_Factory Make_Ogg = &Construct<File_Ogg>;
 constexpr Parser_Factory Make_OpenMG = &Construct<File_OpenMG>;
-constexpr Parser_Factory Make_Other = nullptr;
+constexpr Parser_Factory Make_Other = &Construct<File_Other>;
 constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = &Construct<File_Pac>;
@@ -271,7 +280,7 @@ constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = nullptr;
 constexpr Parser_Factory Make_Psd = nullptr;
 constexpr Parser_Factory Make_Ptx = &Construct<File_Ptx>;
-constexpr Parser_Factory Make_Rar = nullptr;
+constexpr Parser_Factory Make_Rar = &Construct<File_Rar>;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
 constexpr Parser_Factory Make_Rkau = &Construct<File_Rkau>;
 constexpr Parser_Factory Make_Rm = &Construct<File_Rm>;
@@ -285,7 +294,7 @@ constexpr Parser_Factory Make_SphericalVideo = nullptr;
 constexpr Parser_Factory Make_SubRip = &Construct<File_SubRip>;
 constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = &Construct<File_Tak>;
-constexpr Parser_Factory Make_Tar = nullptr;
+constexpr Parser_Factory Make_Tar = &Construct<File_Tar>;
 constexpr Parser_Factory Make_Teletext = &Construct<File_Teletext>;
 constexpr Parser_Factory Make_Tga = nullptr;
 constexpr Parser_Factory Make_Tiff = nullptr;
@@ -302,7 +311,7 @@ constexpr Parser_Factory Make_Wvpk = &Construct<File_Wvpk>;
 constexpr Parser_Factory Make_Xdcam_Clip = &Construct<File_Xdcam_Clip>;
 constexpr Parser_Factory Make_Xmp = &Construct<File_Xmp>;
 constexpr Parser_Factory Make_Y4m = &Construct<File_Y4m>;
-constexpr Parser_Factory Make_Zip = nullptr;
+constexpr Parser_Factory Make_Zip = &Construct<File_Zip>;
 
 // ---- Tables ----
 

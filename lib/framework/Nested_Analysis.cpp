@@ -22,6 +22,11 @@ std::unique_ptr<Nested_Analysis> Make_Nested_Analysis() {
     return maker ? maker() : nullptr;
 }
 
+int& Nested_File_Depth() {
+    thread_local int depth = 0;
+    return depth;
+}
+
 Probe_All_Parser_Maker Register_Probe_All_Parser(Probe_All_Parser_Maker maker) {
     return Probe_Maker.exchange(maker, std::memory_order_acq_rel);
 }

@@ -73,6 +73,21 @@ Nested_Analysis_Maker Register_Nested_Analysis(Nested_Analysis_Maker maker);
 // A new analysis; null when no core is linked.
 std::unique_ptr<Nested_Analysis> Make_Nested_Analysis();
 
+// How deep the analyses of files held inside files (the sectors of a CD-XA file, the files of a disc image) nest on
+// this thread: one count for every parser that feeds such an analysis, so a CD-XA file inside an image inside a
+// CD-XA file still stops at the limit.
+constexpr int Maximum_Nested_File_Depth = 16;
+int& Nested_File_Depth();
+
+// Counts one level while it lives: hold one around every call that feeds or ends an inner analysis.
+class Nested_File_Scope {
+public:
+    Nested_File_Scope() { ++Nested_File_Depth(); }
+    ~Nested_File_Scope() { --Nested_File_Depth(); }
+    Nested_File_Scope(const Nested_File_Scope&) = delete;
+    Nested_File_Scope& operator=(const Nested_File_Scope&) = delete;
+};
+
 // The parser that tries every registered format on bytes a parser holds (an attached picture), also made by the
 // core; null when none is registered.
 using Probe_All_Parser_Maker = std::unique_ptr<File__Analyze> (*)();

@@ -19,18 +19,6 @@ constexpr std::uint64_t Sync_Size = 12;
 constexpr std::uint64_t Sectors_To_Synchronise = 4;
 // The inner analysis looks for a format in the first MiB of user data.
 constexpr std::uint64_t Inner_Detection_Limit = 0x100000;
-// Inner analyses nest at most this deep (a CD-XA inside the sectors of a CD-XA ...).
-constexpr int Maximum_Nesting = 16;
-
-thread_local int Cdxa_Nesting = 0;
-
-struct Nesting_Scope {
-    Nesting_Scope() { ++Cdxa_Nesting; }
-    ~Nesting_Scope() { --Cdxa_Nesting; }
-    Nesting_Scope(const Nesting_Scope&) = delete;
-    Nesting_Scope& operator=(const Nesting_Scope&) = delete;
-};
-
 constexpr std::uint8_t Sector_Sync[Sync_Size] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
                                                  0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 
@@ -81,7 +69,7 @@ void File_Cdxa::Read_File_Header() {
     if (!Is_Element_Usable()) return;
 
     Accept_Parser("CDXA");
-    if (Cdxa_Nesting >= Maximum_Nesting) {
+    if (Nested_File_Depth() >= Maximum_Nested_File_Depth) {
         // Without an inner analysis the sectors reject this parser.
         Report_Parse_Error("CD-XA files nest too deep");
         return;
@@ -151,7 +139,7 @@ void File_Cdxa::Read_Element_Payload() {
     if (crc) Skip_UInt32_BE("CRC");
 
     {
-        const Nesting_Scope scope;
+        const Nested_File_Scope scope;
         Inner_Analysis->Set_Parser_Offset(offset);
         Inner_Analysis->Feed_Buffer(data, size - crc);
     }
