@@ -9,6 +9,7 @@
 #include "parsers/audio/ac4/File_Ac4.h"
 
 #include "support/Ac4_Writer.h"
+#include "support/Box_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
 #include "support/St337_Writer.h"
@@ -58,6 +59,13 @@ public:
         Element_Stack[Element_Depth].Untrusted = false;
         Begin_BitReading();
     }
+    // The element alone, for the readers that open their own bit window.
+    void Load_Bytes(const Bytes& element) {
+        Load(element);
+        End_BitReading();
+        Element_Read_Offset = 0;
+    }
+    std::size_t Depth() const { return Element_Depth; }
     bool Untrusted() const { return Element_Stack[Element_Depth].Untrusted; }
     std::uint64_t Bits_Read() const { return Bit_Reader.Bits_Total - Bit_Reader.Bits_Remaining; }
     Bytes Held;
@@ -310,8 +318,12 @@ TEST(Ac4, TableOfContentsValues) {
         toc.Payload_Base = 32; // payload_base_minus1 31, variable_bits(3) 0
         toc.Program_Id = 4660;
         toc.Substream_Sizes = {100, 1000 + 70 * 1024}; // 72680: kept whole, not cut to 16 bits
+        trelvox_test::Trace_On trace;
         auto run = Parse_One(toc);
-        EXPECT_EQ(run->Parser->Substream_Sizes, (std::vector<std::uint64_t>{100, 72680}));
+        EXPECT_NE(run->Trace.find("72680"), std::string::npos);
+        // The sizes pass the frame's payload: no substream is read.
+        EXPECT_NE(run->Trace.find("Invalid substream size"), std::string::npos);
+        EXPECT_TRUE(run->Parser->Substream_Sizes.empty());
         EXPECT_EQ(run->Audio("FrameRate"), "23.976");
         EXPECT_NEAR(orbicle::Get_Ac4_Frame_Rate(1, 0), 24000.0 / 1001, 1e-12);
         EXPECT_EQ(run->Parser->Payload_Base, 32u);
@@ -717,7 +729,7 @@ TEST(Ac4, TransportStreamWithTheAc4Descriptor) {
     EXPECT_EQ(analysis.Field(StreamKind::Audio, "Presentation1 AudioRenderingIndication"), "3-dimensional");
 }
 
-TEST(Ac4, Mp4TrackPassesOverItsRecordThenReadsRawFrames) {
+TEST(Ac4, Mp4TrackReadsItsRecordThenRawFrames) {
     std::unique_ptr<orbicle::File__Analyze> made = orbicle::Make_Dolby_Box_Parser(0x64616334); // "dac4"
     auto* parser = dynamic_cast<File_Ac4*>(made.get());
     ASSERT_NE(parser, nullptr);
@@ -725,13 +737,14 @@ TEST(Ac4, Mp4TrackPassesOverItsRecordThenReadsRawFrames) {
     EXPECT_FALSE(parser->Must_Synchronise);
     parser->Is_Sub_Parser = true;
     parser->Open_Input(orbicle::No_Value);
-    const Bytes record = {0x20, 0xA6, 0x01, 0x40, 0x00, 0x00};
+    const Bytes record = ac4_writer::Dsi({ac4_writer::Dsi_Presentation{}});
     parser->Feed_Buffer(record.data(), record.size());
     EXPECT_FALSE(parser->Dsi_Mode);
+    EXPECT_TRUE(parser->Is_Accepted());
+    ASSERT_EQ(parser->Presentations_Dsi.size(), 1u);
     const Bytes raw = ac4_writer::Write_Toc(Channel_Toc(4));
     for (int k = 0; k < 2; ++k)
         parser->Feed_Buffer(raw.data(), raw.size());
-    EXPECT_TRUE(parser->Is_Accepted());
     ASSERT_EQ(parser->Presentations.size(), 1u);
     EXPECT_EQ(parser->Presentations[0].Channel_Mode, 4);
 }
