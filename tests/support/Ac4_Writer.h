@@ -519,7 +519,7 @@ struct Audio_Body {
     long long Tools_Size = -1; // -1: the size written
     int Trailing_Bits = 0;     // bits after the metadata before the byte boundary pad
     unsigned Trailing_Value = 0;
-    int Channel_Mode = 1;
+    bool Associated = false; // sus_ver 0: a group of an associated kind (its scale flags, all clear)
 };
 
 inline Bytes Audio_Substream(const Audio_Body& b) {
@@ -545,6 +545,7 @@ inline Bytes Audio_Substream(const Audio_Body& b) {
     }
     // extended_metadata
     if (b.Sus_Ver) w.Flag(b.Dialog > 0);
+    if (!b.Sus_Ver && b.Associated) w.Put(0, 3); // b_scale_main, b_scale_main_centre, b_scale_main_front
     // sus_ver 0: a group of dialogue has b_dialog without the bit.
     if (b.Dialog > 0) {
         w.Flag(b.Dialog_Max_Gain >= 0);
