@@ -1283,6 +1283,68 @@ TEST(Ac4, GroupAndSubstreamFields) {
     }
 }
 
+TEST(Ac4, SmpteSt337AndTransportStreamsWithSubstreams) {
+    ac4_writer::Presentation_Body body;
+    body.Channel_Mode = 4;
+    body.Lfe = true;
+    body.Further = true;
+    body.Loud.Loudspchgat = 824;
+    body.Drc_Info.Present = true;
+    body.Drc_Info.Modes = {Mode(0, -1, true)};
+    body.Drc_Info.Eac3_Profile = 2;
+    body.Loro_Centre = 2;
+    ac4_writer::Audio_Body audio_body;
+    audio_body.Dialog = 1;
+    audio_body.Dialog_Max_Gain = 0;
+    const Bytes presentation = ac4_writer::Presentation_Substream(body);
+    const Bytes audio = ac4_writer::Audio_Substream(audio_body);
+    Toc toc = Payload_Toc(4);
+    toc.Substream_Sizes = {static_cast<long long>(presentation.size()), static_cast<long long>(audio.size())};
+    const auto check = [](Analysis& analysis, const char* what) {
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"Format", "AC-4"},
+            {"Presentation0 Loudness IntegratedLoudness_Speech", "-20.0"},
+            {"Presentation0 DynamicRangeControl HomeTheaterAvr", "Film light"},
+            {"Presentation0 Downmix LoRoCenterMixGain", "0.0"},
+            {"Group0", "Main"},
+            {"Substream0", "5.1"},
+            {"Substream0 DialogueEnhancement MaxGain", "3"},
+        };
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(analysis.Field(StreamKind::Audio, name), value) << what << ' ' << name;
+    };
+    {
+        Bytes file;
+        const Bytes frame = ac4_writer::Frame_With_Payload(toc, Concat({presentation, audio}), true);
+        for (int k = 0; k < 6; ++k)
+            file = Concat({file, st337_writer::Burst16(24, frame, 8192)});
+        Analysis analysis;
+        analysis.Open_Bytes(file);
+        check(analysis, "SMPTE ST 337");
+    }
+    {
+        Bytes stream;
+        for (int k = 0; k < 200; ++k) {
+            toc.Iframe = k % 4 == 0;
+            stream = Concat({stream, ac4_writer::Frame_With_Payload(toc, Concat({presentation, audio}))});
+        }
+        const std::string descriptors = ts_writer::Descriptor(0x7F, std::string("\x15\x00", 2));
+        ts_writer::Writer ts;
+        ts.Sections(0, ts_writer::Long_Section(0x00, 1, 0, ts_writer::Pat_Body({{1, 0x1000}})));
+        ts.Sections(0x1000,
+                    ts_writer::Long_Section(0x02, 1, 0, ts_writer::Pmt_Body(0x100, {{0x06, 0x100, descriptors}})));
+        for (std::size_t at = 0; at < stream.size(); at += 1000) {
+            const std::string payload(
+                stream.begin() + static_cast<std::ptrdiff_t>(at),
+                stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 1000)));
+            ts.Pes(0x100, ts_writer::Pes_Packet(0xBD, payload, 90000 + at), at == 0 ? 0 : ~std::uint64_t(0));
+        }
+        Analysis analysis;
+        analysis.Open_Bytes(Bytes(ts.Bytes.begin(), ts.Bytes.end()));
+        check(analysis, "transport stream");
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Damaged input
 
