@@ -510,14 +510,14 @@ inline void Drc_Frame(bit_writer::Bit_Writer& w, const Drc& d) {
 struct Audio_Body {
     long long Audio_Size = 0;
     bool Sus_Ver = true;
-    int Dialnorm = 20;         // sus_ver 0
-    int Dialog = -1;           // sus_ver 1: b_dialog (-1: 0)
-    int Dialog_Max_Gain = -1;  // with b_dialog
-    int Pre_Dmixtyp_2ch = -1;  // stereo: b_prev_dmx_info
-    Drc Drc_Info;              // sus_ver 0
+    int Dialnorm = 20;          // sus_ver 0
+    int Dialog = -1;            // sus_ver 1: b_dialog (-1: 0)
+    int Dialog_Max_Gain = -1;   // with b_dialog
+    int Pre_Dmixtyp_2ch = -1;   // stereo: b_prev_dmx_info
+    Drc Drc_Info;               // sus_ver 0
     int De_Channel_Config = -1; // b_de_data_present with de_config (method 0, max gain 1); -1: none
-    long long Tools_Size = -1; // -1: the size written
-    int Trailing_Bits = 0;     // bits after the metadata before the byte boundary pad
+    long long Tools_Size = -1;  // -1: the size written
+    int Trailing_Bits = 0;      // bits after the metadata before the byte boundary pad
     unsigned Trailing_Value = 0;
     bool Associated = false; // sus_ver 0: a group of an associated kind (its scale flags, all clear)
 };
@@ -590,8 +590,8 @@ struct Presentation_Body {
     Loudness Loud;
     Drc Drc_Info;
     long long Drc_Size = -1; // -1: the size written
-    int Channel_Mode = 1;     // of the presentation: decides custom_dmx_data and loud_corr
-    int Class = -1;           // custom downmix class (the presentation's channel layout decides it)
+    int Channel_Mode = 1;    // of the presentation: decides custom_dmx_data and loud_corr
+    int Class = -1;          // custom downmix class (the presentation's channel layout decides it)
     std::vector<Cdmx_Config> Cdmx;
     int Loro_Centre = -1, Loro_Surround = 0, Lfe_Mixgain = -1, Preferred = 0;
     bool Lfe = false;
@@ -603,7 +603,7 @@ inline Bytes Presentation_Substream(const Presentation_Body& b) {
         w.Flag(false); // b_name_present
         w.Put(0, 2);   // n_targets_minus1
         w.Put(0, 3 + 4);
-        w.Put(0, 3); // b_tdc_extension, b_ducking_depth_present, b_loud_corr_target
+        w.Put(0, 3);   // b_tdc_extension, b_ducking_depth_present, b_loud_corr_target
         w.Flag(false); // b_active of the one audio substream
     }
     w.Flag(b.Add_Data_First >= 0);

@@ -858,7 +858,7 @@ TEST(Ac4, Mp4TrackDescribedFromItsDsiOrItsFrames) {
     ac4_writer::Dsi_Presentation dsi;
     dsi.Channel_Mode = 4;
     dsi.Mask = 0x7;
-    const std::string record = [] (const Bytes& b) { return std::string(b.begin(), b.end()); }(ac4_writer::Dsi({dsi}));
+    const std::string record = [](const Bytes& b) { return std::string(b.begin(), b.end()); }(ac4_writer::Dsi({dsi}));
     for (const bool iframes : {false, true}) {
         Toc toc = Channel_Toc(1);
         toc.Iframe = iframes;
@@ -943,8 +943,7 @@ TEST(Ac4, PresentationLoudnessDrcAndDownmixFields) {
     body.Lfe_Mixgain = 10;
     body.Preferred = 1;
     trelvox_test::Trace_On trace;
-    auto run = Parse_Payload(Payload_Toc(4), ac4_writer::Presentation_Substream(body),
-                             ac4_writer::Audio_Substream({}));
+    auto run = Parse_Payload(Payload_Toc(4), ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream({}));
     const std::vector<std::pair<std::string, std::string>> expected = {
         {"Presentation0 Loudness", "Yes"},
         {"Presentation0 Loudness IntegratedLoudness_Speech", "-20.0"},
@@ -994,10 +993,22 @@ TEST(Ac4, CustomDownmixConfigurations) {
     };
     const std::vector<Case> cases = {
         // 7.1.4 with one top pair, no 4 back channels: class 5, a 1-bit out_ch_config, 0 reads tool_t2_to_f_s.
-        {12, 0, 1, 5, {0, {{1, 1}, {2, 3}}}, "Presentation0 Downmix CustomDownmixTargets 5.1ch TopFrontToFront", "-3.0"},
+        {12,
+         0,
+         1,
+         5,
+         {0, {{1, 1}, {2, 3}}},
+         "Presentation0 Downmix CustomDownmixTargets 5.1ch TopFrontToFront",
+         "-3.0"},
         {12, 0, 1, 5, {0, {{1, 1}, {2, 3}}}, "Presentation0 Downmix CustomDownmixTargets 5.1ch TopFrontToSide", "-inf"},
         // One top pair with 4 back channels: class 4, configuration 3 reads tool_t2_to_f_s_b.
-        {12, 1, 1, 4, {3, {{1, 1}, {2, 3}}}, "Presentation0 Downmix CustomDownmixTargets 7.1ch TopFrontToFront", "-3.0"},
+        {12,
+         1,
+         1,
+         4,
+         {3, {{1, 1}, {2, 3}}},
+         "Presentation0 Downmix CustomDownmixTargets 7.1ch TopFrontToFront",
+         "-3.0"},
         {12, 1, 1, 4, {3, {{1, 1}, {2, 3}}}, "Presentation0 Downmix CustomDownmixTargets 7.1ch", "Yes"},
         // Two top pairs, 4 back channels: class 1, configuration 2 reads tool_b4_to_b2.
         {12, 1, 3, 1, {2, {{4, 3}}}, "Presentation0 Downmix CustomDownmixTargets 5.1.4ch Back4ToBack2", "-6.0"},
@@ -1032,8 +1043,7 @@ TEST(Ac4, SubstreamLayer) {
             Bytes base = {'E', 'n', 'c', 0, 0, 0, 0, 0};
             if (!zeros) base[5] = 9;
             trelvox_test::Trace_On trace;
-            Ac4_Run run(1.0F,
-                        std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+            Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
             run.Feed(ac4_writer::Frame_With_Payload(toc, Concat({base, audio})));
             EXPECT_NE(run.Trace.find("Library name (guessed)"), std::string::npos);
             EXPECT_NE(run.Trace.find("Enc"), std::string::npos);
@@ -1051,8 +1061,7 @@ TEST(Ac4, SubstreamLayer) {
             body.Trailing_Value = trailing;
             Toc toc = Single_Toc(1);
             trelvox_test::Trace_On trace;
-            Ac4_Run run(1.0F,
-                        std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+            Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
             const Bytes bytes = ac4_writer::Audio_Substream(body);
             toc.Substream_Sizes = {static_cast<long long>(bytes.size())};
             run.Feed(ac4_writer::Frame_With_Payload(toc, bytes));
@@ -1070,8 +1079,7 @@ TEST(Ac4, SubstreamLayer) {
             Toc toc = Single_Toc(1);
             toc.Substream_Sizes = sizes;
             trelvox_test::Trace_On trace;
-            Ac4_Run run(1.0F,
-                        std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+            Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
             run.Feed(ac4_writer::Frame_With_Payload(toc, audio));
             EXPECT_NE(run.Trace.find("Invalid substream size"), std::string::npos);
             EXPECT_TRUE(run.Parser->Substream_States.empty());
@@ -1112,8 +1120,8 @@ TEST(Ac4, FractionalRatesAreCollectedOverFrames) {
             stream = Concat({stream, ac4_writer::Frame_With_Payload(toc, parts[static_cast<std::size_t>(k)])});
         }
         trelvox_test::Trace_On trace;
-        Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(
-                              static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(static_cast<std::uint64_t>(fraction)).release())));
+        Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(
+                              orbicle::Make_Ac4_Parser(static_cast<std::uint64_t>(fraction)).release())));
         run.Feed(stream);
         std::size_t buffered = 0;
         for (std::size_t at = run.Trace.find("Data (buffered)"); at != std::string::npos;
@@ -1150,8 +1158,8 @@ TEST(Ac4, SubstreamMetadata) {
         ac4_writer::Presentation_Body body;
         body.Drc_Size = 3;
         ac4_writer::Audio_Body audio;
-        auto run = Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream(body),
-                                 ac4_writer::Audio_Substream(audio));
+        auto run =
+            Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream(audio));
         EXPECT_EQ(run->Audio("NOK"), "drc_metadata");
         audio.Tools_Size = 5;
         run = Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}), ac4_writer::Audio_Substream(audio));
@@ -1177,8 +1185,8 @@ TEST(Ac4, SubstreamMetadata) {
         ac4_writer::Audio_Body audio;
         audio.Dialog = 1;
         audio.Dialog_Max_Gain = 2;
-        auto run = Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}),
-                                 ac4_writer::Audio_Substream(audio));
+        auto run =
+            Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}), ac4_writer::Audio_Substream(audio));
         EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement"), "Yes");
         EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement MaxGain"), "9");
         EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement MaxGain/String"), "9 dB");
@@ -1334,9 +1342,8 @@ TEST(Ac4, SmpteSt337AndTransportStreamsWithSubstreams) {
         ts.Sections(0x1000,
                     ts_writer::Long_Section(0x02, 1, 0, ts_writer::Pmt_Body(0x100, {{0x06, 0x100, descriptors}})));
         for (std::size_t at = 0; at < stream.size(); at += 1000) {
-            const std::string payload(
-                stream.begin() + static_cast<std::ptrdiff_t>(at),
-                stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 1000)));
+            const std::string payload(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                      stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 1000)));
             ts.Pes(0x100, ts_writer::Pes_Packet(0xBD, payload, 90000 + at), at == 0 ? 0 : ~std::uint64_t(0));
         }
         Analysis analysis;

@@ -12,10 +12,25 @@ namespace {
 
 // Channel positions (the bits of Build_Ac4_Channel_Positions_Text) of the bits 0 to 18 of presentation_channel_mask_v1
 // and dsi_substream_channel_mask.
-constexpr std::uint32_t Dsi_Channel_Mask_Positions[19] = {
-    0x1 | 0x2,   0x4,      0x10 | 0x20,         0x40 | 0x80, 0x100 | 0x200, 0x1000 | 0x2000,    0x8,
-    0x400 | 0x800, 0x100000 | 0x200000, 0x4000000, 0x8000000, 0x400000, 0x10000, 0x800000 | 0x1000000,
-    0x2000000,   0x20000,  0x40000 | 0x80000,   0x4000 | 0x8000, 0x4000000 | 0x8000000};
+constexpr std::uint32_t Dsi_Channel_Mask_Positions[19] = {0x1 | 0x2,
+                                                          0x4,
+                                                          0x10 | 0x20,
+                                                          0x40 | 0x80,
+                                                          0x100 | 0x200,
+                                                          0x1000 | 0x2000,
+                                                          0x8,
+                                                          0x400 | 0x800,
+                                                          0x100000 | 0x200000,
+                                                          0x4000000,
+                                                          0x8000000,
+                                                          0x400000,
+                                                          0x10000,
+                                                          0x800000 | 0x1000000,
+                                                          0x2000000,
+                                                          0x20000,
+                                                          0x40000 | 0x80000,
+                                                          0x4000 | 0x8000,
+                                                          0x4000000 | 0x8000000};
 
 } // namespace
 
@@ -87,8 +102,7 @@ void File_Ac4::ac4_dsi() {
         }
         Element_Data_Size = Element_Read_Offset + pres_bytes;
         if (p.presentation_version == 1 || p.presentation_version == 2) ac4_presentation_v1_dsi(p);
-        if (Element_Read_Offset < Element_Data_Size)
-            Skip_Bytes(Element_Data_Size - Element_Read_Offset, "skip_area");
+        if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "skip_area");
         Element_Data_Size = saved_end;
         Pop_Element();
     }

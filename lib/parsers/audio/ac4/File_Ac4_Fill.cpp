@@ -321,10 +321,11 @@ void File_Ac4::Fill_Presentation_Metadata(const Ac4_Presentation& p, const std::
         fill(field(" Downmix CustomDownmixTargets"), "Yes");
         for (const Ac4_Cdmx_Config& config : p.Cdmx_Configs) {
             // Configurations 5 to 7 have no layout name: their number names them.
-            const std::string target = field(" Downmix CustomDownmixTargets ") +
-                                       (config.out_ch_config < 5 ? std::string(Ac4_Cdmx_Target_Names[config.out_ch_config])
-                                                                 : std::to_string(config.out_ch_config)) +
-                                       "ch";
+            const std::string target =
+                field(" Downmix CustomDownmixTargets ") +
+                (config.out_ch_config < 5 ? std::string(Ac4_Cdmx_Target_Names[config.out_ch_config])
+                                          : std::to_string(config.out_ch_config)) +
+                "ch";
             fill(target, "Yes");
             for (const Ac4_Cdmx_Tool& tool : config.Tools) {
                 const std::string tool_name =
@@ -552,8 +553,9 @@ void File_Ac4::Fill_Substreams() {
         const Ac4_Dmx_Info& dmx = state.Dmx;
         const bool two = dmx.pre_dmixtyp_2ch != 255 && !(dmx.pre_dmixtyp_2ch == 0 && dmx.phase90_info_2ch == 0);
         const bool five = dmx.pre_dmixtyp_5ch != 255;
-        const bool multi = dmx.phase90_info_mc != 255 &&
-                           (dmx.phase90_info_mc != 0 || dmx.b_surround_attenuation_known || dmx.b_lfe_attenuation_known);
+        const bool multi =
+            dmx.phase90_info_mc != 255 &&
+            (dmx.phase90_info_mc != 0 || dmx.b_surround_attenuation_known || dmx.b_lfe_attenuation_known);
         if (two || five || multi) {
             Fill_Field_By_Name(Ac4_Audio, 0, field(" Preprocessing").c_str(), u"Yes");
             if (two) {

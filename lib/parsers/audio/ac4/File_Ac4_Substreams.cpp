@@ -11,8 +11,8 @@ namespace orbicle {
 
 namespace {
 
-constexpr const char* Ac4_Substream_Kind_Names[6] = {"ac4_substream_data",      "ac4_substream",
-                                                     "ac4_hsf_ext_substream",   "emdf_payloads_substream",
+constexpr const char* Ac4_Substream_Kind_Names[6] = {"ac4_substream_data",         "ac4_substream",
+                                                     "ac4_hsf_ext_substream",      "emdf_payloads_substream",
                                                      "ac4_presentation_substream", "oamd_substream"};
 
 bool Ac4_Has_Lfe(std::uint8_t channel_mode) {
@@ -76,7 +76,8 @@ void File_Ac4::Parse_Substreams() {
 void File_Ac4::Cut_Substreams() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
     if (Payload_Base != 0) {
-        const std::uint64_t left = Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+        const std::uint64_t left =
+            Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
         if (Payload_Base > left || Element_Data_Size > held) {
             Skip_Bytes(left, "?");
             return;
@@ -175,7 +176,8 @@ void File_Ac4::ac4_substream(std::uint8_t index) {
         const std::uint64_t from = std::min(Element_Read_Offset, held);
         const std::uint64_t to = std::min(Element_Data_Size, held);
         if (to > from)
-            state.Collected.insert(state.Collected.end(), Buffer_Data + Buffer_Cursor + from, Buffer_Data + Buffer_Cursor + to);
+            state.Collected.insert(state.Collected.end(), Buffer_Data + Buffer_Cursor + from,
+                                   Buffer_Data + Buffer_Cursor + to);
         if (state.Collected_Frames < p.Frame_Rate_Fraction) {
             ++state.Collected_Frames;
             Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data (buffered)");
