@@ -1166,6 +1166,23 @@ TEST(Ac4, SubstreamMetadata) {
         EXPECT_EQ(run->Audio("NOK"), "tools_metadata");
     }
     {
+        // drc_gainset_size below what drc_gains read skips nothing; one far past the data ends with a message.
+        for (const int size : {3, 64 * 1000}) {
+            ac4_writer::Presentation_Body body;
+            body.Drc_Info.Present = true;
+            body.Drc_Info.Modes = {Mode(0)};
+            body.Drc_Info.Modes[0].Version = 1;
+            body.Drc_Info.Modes[0].Gainset_Size = size;
+            Bytes bytes = ac4_writer::Presentation_Substream(body);
+            if (size > 3) bytes.resize(12);
+            trelvox_test::Trace_On trace;
+            auto run = Parse_Payload(Payload_Toc(1), bytes, ac4_writer::Audio_Substream({}));
+            EXPECT_EQ(run->Trace.find("drc2_bits") != std::string::npos, false) << size;
+            EXPECT_EQ(run->Trace.find("Size is wrong") != std::string::npos, size > 3) << size;
+            trelvox_test::All_Fields(*run->Parser);
+        }
+    }
+    {
         // prgmbndy_bit never 1.
         ac4_writer::Loudness loudness;
         loudness.Prgmbndy = true;
