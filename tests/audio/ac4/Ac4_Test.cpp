@@ -1032,6 +1032,31 @@ TEST(Ac4, CustomDownmixConfigurations) {
     }
 }
 
+TEST(Ac4, CustomDownmixStaysInItsPresentation) {
+    Toc toc = Payload_Toc(12);
+    toc.Groups[0].Substreams[0].Back = 0;
+    toc.Groups[0].Substreams[0].Top = 1;
+    toc.Presentations.push_back(toc.Presentations[0]);
+    toc.Presentations[1].Substream_Index = 2;
+    ac4_writer::Presentation_Body first;
+    first.Channel_Mode = 12;
+    first.Lfe = true;
+    first.Class = 5;
+    ac4_writer::Presentation_Body second = first;
+    second.Cdmx = {{0, {{0, 1}, {1, 3}}}}; // tool_t2_to_f_s: top to side at code 1
+    const Bytes p0 = ac4_writer::Presentation_Substream(first);
+    const Bytes audio = ac4_writer::Audio_Substream({});
+    const Bytes p1 = ac4_writer::Presentation_Substream(second);
+    toc.Substream_Sizes = {static_cast<long long>(p0.size()), static_cast<long long>(audio.size()),
+                           static_cast<long long>(p1.size())};
+    Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+    run.Feed(ac4_writer::Frame_With_Payload(toc, Concat({p0, audio, p1})));
+    EXPECT_EQ(run.Audio("Presentation0 Downmix CustomDownmixTargets"), "");
+    EXPECT_EQ(run.Audio("Presentation1 Downmix CustomDownmixTargets"), "Yes");
+    EXPECT_EQ(run.Audio("Presentation1 Downmix CustomDownmixTargets 5.1ch TopFrontToSide"), "-1.5");
+    EXPECT_EQ(run.Audio("NOK"), "");
+}
+
 TEST(Ac4, SubstreamLayer) {
     const Bytes audio = ac4_writer::Audio_Substream({});
     {
@@ -1164,6 +1189,16 @@ TEST(Ac4, SubstreamMetadata) {
         audio.Tools_Size = 5;
         run = Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}), ac4_writer::Audio_Substream(audio));
         EXPECT_EQ(run->Audio("NOK"), "tools_metadata");
+        // A 7.0 presentation substream with 3 bits left where its loudness corrections begin (45 bits read).
+        body = {};
+        body.Channel_Mode = 5;
+        body.Further = true;
+        body.Loro_Centre = 2;
+        Bytes short_tail = ac4_writer::Presentation_Substream(body);
+        short_tail.resize(6);
+        run = Parse_Payload(Payload_Toc(5), short_tail, ac4_writer::Audio_Substream({}));
+        EXPECT_EQ(run->Audio("NOK"), "presentation_substream");
+        EXPECT_EQ(run->Audio("Presentation0 Downmix LoRoCenterMixGain"), "0.0");
     }
     {
         // drc_gainset_size below what drc_gains read skips nothing; one far past the data ends with a message.
