@@ -1,19 +1,24 @@
 #!/bin/bash
 # The AC-4 parser at parse speed 1 against reading the file, both from the page cache: an I-frame and 23 other
 # frames (sync word 0xAC41, so that every frame's CRC is checked; about 1 KiB each, a 5.1 presentation of bitstream
-# version 2) repeated into a stream of at least 1 GiB (kept in the folder given, default /tmp, removed with -r), then
+# version 2 and its substream) repeated into a stream of at least 1 GiB (kept in the folder given, default /tmp, removed with -r), then
 # the best of three runs of `dd` and of `trelvox` (ParseSpeed 1: every frame is synchronised, its CRC checked and
 # its table of contents read as far as the I-frame flag, the I-frames' to the end). Target: trelvox at most four
-# times dd. The peak memory of a tenth of the stream and of the whole one shows that it does not grow.
-#   bench/ac4_vs_dd.sh [build dir] [scratch folder] [-r]
+# times dd. The peak memory of a tenth of the stream and of the whole one shows that it does not grow. With
+# AC4_HALF_RATE=1 the stream runs at 100 frames per second with a half-rate presentation: its substream is collected
+# over two frames (the table of contents of the second, not an I-frame, is read too).
+#   [AC4_HALF_RATE=1] bench/ac4_vs_dd.sh [build dir] [scratch folder] [-r]
 set -euo pipefail
 build=${1:-build}
 scratch=${2:-/tmp}
-stream="$scratch/trelvox-ac4-big.ac4"
-tenth="$scratch/trelvox-ac4-tenth.ac4"
+half=${AC4_HALF_RATE:-0}
+stream="$scratch/trelvox-ac4-big$half.ac4"
+tenth="$scratch/trelvox-ac4-tenth$half.ac4"
 if [ ! -s "$stream" ]; then
-    python3 - "$stream" <<'PY'
+    python3 - "$stream" "$half" <<'PY'
 import sys
+
+half = sys.argv[2] == "1"
 
 def bits_to_bytes(bits):
     bits = bits + [0] * (-len(bits) % 8)
@@ -23,15 +28,26 @@ def put(bits, value, count):
     bits += [(value >> (count - 1 - i)) & 1 for i in range(count)]
 
 def toc(iframe):
+    # Bitstream version 2; one presentation (version 0: no presentation substream) of one group holding one 5.1
+    # substream (TS 103 190-2 channel_mode 1110); one substream without size. Every frame carries the whole table
+    # of contents: the parser reads those of the frames that complete a half-rate substream.
     b = []
-    for value, count in ((2, 2), (0, 10), (0, 1), (1, 1), (1, 4), (iframe, 1)):
+    rate = ((1, 1), (0, 1)) if half else ((0, 1),)  # b_frame_rate_fraction, _is_4 at 100 fps; else b_multiplier
+    for value, count in ((2, 2), (0, 10), (0, 1), (1, 1), (10 if half else 1, 4), (iframe, 1),
+                         (1, 1), (0, 1), (0, 1),                   # one presentation, no payload base, no program id
+                         (1, 1), (0, 1), (0, 3), (0, 1)) + rate + (  # one group, version 0, mdcompat, no id
+                         (0, 10), (0, 1), (0, 3), (0, 1), (0, 1),  # emdf_info, no filter, group 0, no extras
+                         (0, 1), (0, 1), (0, 2),                   # b_alternative, b_pres_ndot, substream_index
+                         (1, 1), (0, 1), (1, 1), (1, 1), (0b1110, 4), (0, 1), (0, 1), (1, 1), (0, 2), (0, 1),
+                         (1, 2), (0, 1)):                          # n_substreams 1 without size
         put(b, value, count)
-    if iframe:
-        # One presentation of one 5.1 group (TS 103 190-2 channel_mode 1110), one substream without size.
-        for value, count in ((1, 1), (0, 1), (0, 1), (0, 3), (0, 1), (0, 1), (0, 10), (0, 1), (0, 3), (0, 1),
-                             (0, 1), (0, 1), (0, 1), (0, 2), (1, 1), (0, 1), (1, 1), (1, 1), (0b1110, 4), (0, 1),
-                             (0, 1), (1, 1), (0, 2), (0, 1), (1, 2), (0, 1)):
-            put(b, value, count)
+    return bits_to_bytes(b)
+
+def substream():
+    # No audio data; basic and extended metadata empty; a tools block of one bit (no dialogue enhancement); no EMDF.
+    b = []
+    for value, count in ((0, 15), (0, 1), (0, 1), (0, 3), (1, 7), (0, 1), (0, 1), (0, 1)):
+        put(b, value, count)
     return bits_to_bytes(b)
 
 def crc16(data):
@@ -43,8 +59,8 @@ def crc16(data):
     return crc
 
 def frame(iframe):
-    raw = toc(iframe)
-    raw += bytes((i * 7 + 3) & 0xFF for i in range(1000 - len(raw)))
+    raw = toc(iframe) + substream()
+    raw += bytes(1000 - len(raw))
     data = b"\xac\x41" + len(raw).to_bytes(2, "big") + raw
     return data + crc16(data[2:]).to_bytes(2, "big")
 

@@ -1,7 +1,8 @@
 // Fuzz target of the AC-4 parser (ac4_syncframe streams with their table of contents), driven through the framework
 // as the registry or a container drives it, then finalized and every field read back. The trailer's choice byte
 // picks the creator's settings: 0 none (the registry), 1 one frame before the fill (SMPTE ST 337), 2 two frames
-// before the fill, 3 a container's sub-parser (one frame before the fill).
+// before the fill, 3 a container's sub-parser (one frame before the fill), 4 an MP4 track's parser: the first
+// buffer is the "dac4" record, each later one a raw frame.
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -27,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string trace_text;
     orbicle::File_Ac4 parser;
-    switch (plan.Choice % 4) {
+    switch (plan.Choice % 5) {
     case 1:
         parser.Frames_Before_Fill = 1;
         break;
@@ -36,6 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     case 3:
         parser.Frames_Before_Fill = 1;
+        parser.Is_Sub_Parser = true;
+        break;
+    case 4:
+        parser.Dsi_Mode = true;
+        parser.Must_Synchronise = false;
         parser.Is_Sub_Parser = true;
         break;
     default:

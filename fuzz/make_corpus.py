@@ -3510,7 +3510,8 @@ def ac4_seeds():
         for byte in language:
             b.put(byte, 8)
 
-    def toc_v2(iframe=True, groups=(("chan", 4, b"eng"),), presentations=((0, 1),)):
+    def toc_v2(iframe=True, groups=(("chan", 4, b"eng"),), presentations=((0, 1),), sizes=(100, 2000),
+               payload=bytes(16), first_substream=0):
         b = Bits()
         b.put(2, 2)
         b.put(0, 10)
@@ -3570,18 +3571,18 @@ def ac4_seeds():
             if kind == "chan" and 7 <= mode <= 10:
                 b.put(0, 1)
             b.put(1, 1)
-            b.put(0, 2)
+            b.put(first_substream, 2)
             if language:
                 content(b, 0, language)
             else:
                 b.put(0, 1)
-        b.put(2, 2)  # n_substreams
-        for size in (100, 2000):
+        b.put(len(sizes), 2)  # n_substreams
+        for size in sizes:
             b.put(size >= 1024, 1)
             b.put(size & 1023, 10)
             if size >= 1024:
                 b.variable(size >> 10, 2)
-        return b.data() + bytes(16)
+        return b.data() + payload
 
     def toc_v0():
         b = Bits()
@@ -3620,8 +3621,110 @@ def ac4_seeds():
             data += struct.pack(">H", ac3_crc(data[2:]))
         return data
 
+    def presentation_substream():
+        # Additional data with the Atmos bit, loudness of every kind, no DRC, stereo downmix coefficients of 5.1.
+        b = Bits()
+        b.put(1, 1)
+        b.put(0, 4)
+        b.put(0, -len(b.bits) % 8)
+        b.put(0x80, 8)
+        b.put(16, 7)  # dialnorm_bits
+        b.put(1, 1)   # b_further_loudness_info
+        b.put(0, 2)
+        b.put(2, 4)   # loud_prac_type
+        b.put(1, 1)
+        b.put(1, 3)
+        b.put(0, 1)
+        for value in (824, 900):  # loudrelgat, loudspchgat (with its practice type)
+            b.put(1, 1)
+            b.put(value, 11)
+        b.put(1, 3)
+        b.put(0, 3)
+        b.put(1, 1)
+        b.put(1000, 11)  # max_truepk
+        b.put(0, 1)      # b_prgmbndy
+        b.put(1, 1)
+        b.put(105, 10)   # lra
+        b.put(0, 3)
+        b.put(0, 4)      # b_loudmntry, b_max_loudmntry, b_rtllcomp, b_extension
+        b.put(1, 5)      # drc_metadata_size_value: b_drc_present alone
+        b.put(0, 2)
+        b.put(0, 1)      # b_associated
+        b.put(1, 1)      # b_stereo_dmx_coeff
+        b.put(2, 3)
+        b.put(7, 3)
+        b.put(0, 1)
+        b.put(1, 1)
+        b.put(10, 5)     # lfe_mixgain
+        b.put(1, 2)
+        b.put(0, 16)
+        return b.data()
+
+    def audio_substream():
+        # Four bytes of audio data; dialogue with its maximum gain; one EMDF payload.
+        b = Bits()
+        b.put(4, 15)
+        b.put(0, 1)
+        b.put(0x33333333, 32)
+        b.put(0, 1)  # b_more_basic_metadata
+        b.put(1, 1)  # b_dialog
+        b.put(1, 1)
+        b.put(2, 2)
+        b.put(0, 3)
+        b.put(1, 7)  # tools_metadata_size
+        b.put(0, 2)
+        b.put(1, 1)  # b_emdf_payloads_substream
+        b.put(1, 5)
+        b.put(0b00001, 5)
+        b.variable(2, 8)
+        b.put(0xABCD, 16)
+        b.put(0, 5)
+        return b.data()
+
+    def dsi():
+        # Version 1 record of bitstream version 2; one 5.1 presentation of one group with a language.
+        b = Bits()
+        b.put(1, 3)
+        b.put(2, 7)
+        b.put(1, 1)
+        b.put(1, 4)
+        b.put(1, 9)
+        b.put(0, 1 + 66)
+        b.put(0, -len(b.bits) % 8)
+        body = Bits()
+        body.put(31, 5)
+        body.put(0, 3 + 1 + 4 + 5 + 10)
+        body.put(1, 1)
+        body.put(4, 5)
+        body.put(0x3F, 24)
+        body.put(0, 2)
+        body.put(0b101, 3)
+        body.put(1, 8)
+        body.put(0, 3)
+        body.put(0x3F, 24)
+        body.put(1, 1)
+        body.put(0, 3)
+        body.put(1, 1)
+        body.put(3, 6)
+        for byte in b"eng":
+            body.put(byte, 8)
+        body.put(0, 4)
+        body.put(0, -len(body.bits) % 8)
+        body.put(0, 8)
+        data = body.data()
+        return b.data() + bytes([1, len(data)]) + data
+
+    pres = presentation_substream()
+    audio = audio_substream()
+    with_substreams = frame(toc_v2(sizes=(len(pres), len(audio)), payload=pres + audio, first_substream=1))
+    record = dsi()
+    raw = toc_v2(sizes=(len(pres), len(audio)), payload=pres + audio, first_substream=1)
     base = frame(toc_v2())
     return {
+        "ac4-substreams": with_substreams * 4 + trailer(flags=TRACE),
+        "ac4-substreams-sub-parser": with_substreams + trailer(choice=3),
+        "ac4-dsi": record + raw * 2 + trailer(flags=TRACE, choice=4, sizes=(len(record), len(raw), len(raw), 0)),
+        "ac4-dsi-no-iframe": record + toc_v2(iframe=False) + trailer(choice=4, sizes=(len(record), 0, 0, 0)),
         "ac4-v2-51": base * 4 + trailer(flags=TRACE),
         "ac4-crc": frame(toc_v2(), crc=True) * 4 + trailer(),
         "ac4-extended-size": frame(toc_v2(), crc=True, extended=True) * 3 + trailer(choice=2),

@@ -7,8 +7,10 @@
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/ac4/Ac4_Tables.h"
 #include "parsers/audio/ac4/File_Ac4.h"
+#include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "support/Ac4_Writer.h"
+#include "support/Box_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
 #include "support/St337_Writer.h"
@@ -58,6 +60,13 @@ public:
         Element_Stack[Element_Depth].Untrusted = false;
         Begin_BitReading();
     }
+    // The element alone, for the readers that open their own bit window.
+    void Load_Bytes(const Bytes& element) {
+        Load(element);
+        End_BitReading();
+        Element_Read_Offset = 0;
+    }
+    std::size_t Depth() const { return Element_Depth; }
     bool Untrusted() const { return Element_Stack[Element_Depth].Untrusted; }
     std::uint64_t Bits_Read() const { return Bit_Reader.Bits_Total - Bit_Reader.Bits_Remaining; }
     Bytes Held;
@@ -310,8 +319,12 @@ TEST(Ac4, TableOfContentsValues) {
         toc.Payload_Base = 32; // payload_base_minus1 31, variable_bits(3) 0
         toc.Program_Id = 4660;
         toc.Substream_Sizes = {100, 1000 + 70 * 1024}; // 72680: kept whole, not cut to 16 bits
+        trelvox_test::Trace_On trace;
         auto run = Parse_One(toc);
-        EXPECT_EQ(run->Parser->Substream_Sizes, (std::vector<std::uint64_t>{100, 72680}));
+        EXPECT_NE(run->Trace.find("72680"), std::string::npos);
+        // The payload base area passes the frame's payload: no substream is read.
+        EXPECT_TRUE(run->Parser->Substream_States.empty());
+        EXPECT_TRUE(run->Parser->Substream_Sizes.empty());
         EXPECT_EQ(run->Audio("FrameRate"), "23.976");
         EXPECT_NEAR(orbicle::Get_Ac4_Frame_Rate(1, 0), 24000.0 / 1001, 1e-12);
         EXPECT_EQ(run->Parser->Payload_Base, 32u);
@@ -717,7 +730,7 @@ TEST(Ac4, TransportStreamWithTheAc4Descriptor) {
     EXPECT_EQ(analysis.Field(StreamKind::Audio, "Presentation1 AudioRenderingIndication"), "3-dimensional");
 }
 
-TEST(Ac4, Mp4TrackPassesOverItsRecordThenReadsRawFrames) {
+TEST(Ac4, Mp4TrackReadsItsRecordThenRawFrames) {
     std::unique_ptr<orbicle::File__Analyze> made = orbicle::Make_Dolby_Box_Parser(0x64616334); // "dac4"
     auto* parser = dynamic_cast<File_Ac4*>(made.get());
     ASSERT_NE(parser, nullptr);
@@ -725,15 +738,670 @@ TEST(Ac4, Mp4TrackPassesOverItsRecordThenReadsRawFrames) {
     EXPECT_FALSE(parser->Must_Synchronise);
     parser->Is_Sub_Parser = true;
     parser->Open_Input(orbicle::No_Value);
-    const Bytes record = {0x20, 0xA6, 0x01, 0x40, 0x00, 0x00};
+    const Bytes record = ac4_writer::Dsi({ac4_writer::Dsi_Presentation{}});
     parser->Feed_Buffer(record.data(), record.size());
     EXPECT_FALSE(parser->Dsi_Mode);
+    EXPECT_TRUE(parser->Is_Accepted());
+    ASSERT_EQ(parser->Presentations_Dsi.size(), 1u);
     const Bytes raw = ac4_writer::Write_Toc(Channel_Toc(4));
     for (int k = 0; k < 2; ++k)
         parser->Feed_Buffer(raw.data(), raw.size());
-    EXPECT_TRUE(parser->Is_Accepted());
     ASSERT_EQ(parser->Presentations.size(), 1u);
     EXPECT_EQ(parser->Presentations[0].Channel_Mode, 4);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Decoder-specific information
+
+namespace {
+
+// A parser made for an MP4 track's "dac4" box.
+std::unique_ptr<File_Ac4> Dsi_Parser() {
+    std::unique_ptr<orbicle::File__Analyze> made = orbicle::Make_Dolby_Box_Parser(0x64616334);
+    made->Is_Sub_Parser = true;
+    return std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(made.release()));
+}
+
+} // namespace
+
+TEST(Ac4, DsiPresentationsAndGroups) {
+    using ac4_writer::Dsi_Presentation;
+    EXPECT_EQ(File_Ac4::Dsi_Channel_Positions(0x1), 0x3u);
+    EXPECT_EQ(File_Ac4::Dsi_Channel_Positions(0x41), 0xBu);
+    {
+        // pres_bytes 255 with add_pres_bytes 10: the first presentation holds 265 bytes, the second follows them.
+        Dsi_Presentation first;
+        first.Extra_Bytes = 0;
+        const std::size_t body = ac4_writer::Presentation_V1_Dsi(first).size();
+        first.Extra_Bytes = 265 - body;
+        first.Pres_Bytes = 265;
+        Dsi_Presentation second;
+        second.Channel_Mode = 12;
+        second.Back = 1;
+        second.Top_Pairs = 2;
+        second.Config = 1;
+        second.Groups = {ac4_writer::Dsi_Group{}, ac4_writer::Dsi_Group{}};
+        second.Groups[1].Channel_Coded = false;
+        second.Groups[1].Ajoc = true;
+        second.Groups[1].Classifier = 4;
+        second.Groups[1].Language = "fr";
+        trelvox_test::Trace_On trace;
+        Ac4_Run run(1.0F, Dsi_Parser());
+        run.Feed(ac4_writer::Dsi({first, second}));
+        File_Ac4& parser = *run.Parser;
+        const std::string& text = run.Trace;
+        EXPECT_FALSE(parser.Dsi_Mode);
+        EXPECT_TRUE(parser.Is_Accepted());
+        ASSERT_EQ(parser.Presentations_Dsi.size(), 2u);
+        EXPECT_EQ(parser.Presentations_Dsi[0].presentation_config, 255); // 31: one group
+        EXPECT_EQ(parser.Presentations_Dsi[0].Group_Indices, (std::vector<std::uint64_t>{0}));
+        const orbicle::Ac4_Presentation& p = parser.Presentations_Dsi[1];
+        EXPECT_EQ(p.presentation_config, 1);
+        EXPECT_EQ(p.Channel_Mode, 12);
+        EXPECT_EQ(p.b_4_back_channels_present, 1);
+        EXPECT_EQ(p.Top_Channel_Pairs, 2);
+        EXPECT_EQ(p.N_Audio_Substreams, 2);
+        ASSERT_EQ(parser.Groups_Dsi.size(), 3u);
+        const orbicle::Ac4_Group& g = parser.Groups_Dsi[2];
+        EXPECT_EQ(g.content_classifier, 4);
+        EXPECT_EQ(g.Language, "fr");
+        ASSERT_EQ(g.Substreams.size(), 1u);
+        EXPECT_EQ(g.Substreams[0].b_ajoc, 1);
+        EXPECT_EQ(g.Substreams[0].n_fullband_dmx_signals, 5);
+        EXPECT_EQ(g.Substreams[0].n_fullband_upmix_signals, 15);
+        EXPECT_NE(text.find("skip_area"), std::string::npos);
+    }
+    {
+        // A name of 300 bytes, then two targets; a filter; a version-0 presentation skipped whole.
+        Dsi_Presentation named;
+        named.Alternative_Name_Len = 300;
+        named.Filter_Bytes = 3;
+        Dsi_Presentation old;
+        old.Version = 0;
+        trelvox_test::Trace_On trace;
+        Ac4_Run run(1.0F, Dsi_Parser());
+        run.Feed(ac4_writer::Dsi({named, old}));
+        EXPECT_TRUE(run.Parser->Is_Accepted());
+        ASSERT_EQ(run.Parser->Presentations_Dsi.size(), 2u);
+        EXPECT_EQ(run.Parser->Presentations_Dsi[0].b_alternative, 1);
+        EXPECT_NE(trelvox_test::Line_With(run.Trace, " n_targets:").find(" 2 (0x02)"), std::string::npos) << run.Trace;
+        const std::string dsi = run.Trace.substr(0, run.Trace.find("raw_ac4_frame"));
+        EXPECT_EQ(dsi.find("Size is wrong"), std::string::npos);
+        EXPECT_NE(dsi.find("skip_area:                            (4 bytes)"), std::string::npos);
+    }
+    // Unknown versions: the box is passed over, the parser stays in DSI mode and is not accepted.
+    for (const auto& [dsi_version, bitstream_version] : {std::pair{2, 2}, std::pair{1, 3}}) {
+        Reader_Parser parser;
+        parser.Load_Bytes(ac4_writer::Dsi({Dsi_Presentation{}}, dsi_version, bitstream_version));
+        parser.Dsi_Mode = true;
+        const std::size_t depth = parser.Depth();
+        parser.ac4_dsi();
+        EXPECT_EQ(parser.Depth(), depth);
+        EXPECT_TRUE(parser.Dsi_Mode);
+        EXPECT_FALSE(parser.Is_Accepted());
+        EXPECT_TRUE(parser.Presentations_Dsi.empty());
+    }
+    {
+        // Byte counts that pass the box end with a message.
+        Dsi_Presentation big;
+        big.Pres_Bytes = 5000;
+        Reader_Parser parser;
+        parser.Load_Bytes(ac4_writer::Dsi({big, big}));
+        parser.ac4_dsi();
+        EXPECT_FALSE(parser.Is_Accepted());
+        EXPECT_FALSE(parser.Dsi_Mode);
+        EXPECT_LE(parser.Presentations_Dsi.size(), 2u);
+    }
+}
+
+TEST(Ac4, Mp4TrackDescribedFromItsDsiOrItsFrames) {
+    ac4_writer::Dsi_Presentation dsi;
+    dsi.Channel_Mode = 4;
+    dsi.Mask = 0x7;
+    const std::string record = [](const Bytes& b) { return std::string(b.begin(), b.end()); }(ac4_writer::Dsi({dsi}));
+    for (const bool iframes : {false, true}) {
+        Toc toc = Channel_Toc(1);
+        toc.Iframe = iframes;
+        const Bytes raw = ac4_writer::Write_Toc(toc);
+        trelvox_test::Mp4_Audio_Movie_Options options;
+        options.Sample_Entry_Code = "ac-4";
+        options.Sample_Entry_Boxes = trelvox_test::Box("dac4", record);
+        options.Samples.assign(4, std::string(raw.begin(), raw.end()));
+        trelvox_test::Container_Run<orbicle::File_Mpeg4> run;
+        run.Run(trelvox_test::Make_Mp4_Audio_Movie(options));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "AC-4") << iframes << run.All_Fields();
+        EXPECT_EQ(run.Field(StreamKind::Audio, "NumberOfPresentations"), "1") << iframes;
+        // The DSI says 5.1; the frames' table of contents says stereo.
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Presentation0"), iframes ? "Stereo Main" : "5.1 Main") << iframes;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Substreams and their metadata
+
+namespace {
+
+// A version-2 stream of one presentation whose substream 0 is the presentation substream and substream 1 the
+// audio substream of its one group.
+// One audio substream (index 0) and a presentation of version 0, which has no presentation substream.
+Toc Single_Toc(int channel_mode) {
+    Toc toc = Channel_Toc(channel_mode, 0);
+    return toc;
+}
+
+Toc Payload_Toc(int channel_mode) {
+    Toc toc = Channel_Toc(channel_mode);
+    toc.Groups[0].Substreams[0].Index = 1;
+    toc.Presentations[0].Substream_Index = 0;
+    toc.Presentations[0].Pres_Ndot = true;
+    return toc;
+}
+
+std::unique_ptr<Ac4_Run> Parse_Payload(Toc toc, const Bytes& presentation, const Bytes& audio, int frames = 1) {
+    toc.Substream_Sizes = {static_cast<long long>(presentation.size()), static_cast<long long>(audio.size())};
+    const Bytes frame = ac4_writer::Frame_With_Payload(toc, Concat({presentation, audio}));
+    Bytes stream;
+    for (int k = 0; k < frames; ++k)
+        stream = Concat({stream, frame});
+    auto run = std::make_unique<Ac4_Run>(
+        1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+    run->Feed(stream);
+    return run;
+}
+
+std::vector<int> Curve_Row(int row) {
+    return std::vector<int>(orbicle::Ac4_Drc_Profile_Curves[row], orbicle::Ac4_Drc_Profile_Curves[row] + 13);
+}
+
+// A DRC mode: a curve, a repeat of another mode (repeat_id >= 0), the default profile, or gains.
+ac4_writer::Drc_Mode Mode(int id, int repeat_id = -1, bool default_profile = false, std::vector<int> curve = {}) {
+    ac4_writer::Drc_Mode mode;
+    mode.Mode_Id = id;
+    mode.Repeat_Id = repeat_id;
+    mode.Default_Profile = default_profile;
+    mode.Curve = std::move(curve);
+    return mode;
+}
+
+} // namespace
+
+TEST(Ac4, PresentationLoudnessDrcAndDownmixFields) {
+    ac4_writer::Presentation_Body body;
+    body.Channel_Mode = 4;
+    body.Lfe = true;
+    body.Further = true;
+    body.Loud.Loud_Prac_Type = 2;
+    body.Loud.Loudspchgat = 824;
+    body.Loud.Lra = 105;
+    body.Drc_Info.Present = true;
+    body.Drc_Info.Eac3_Profile = 1;
+    body.Drc_Info.Modes = {Mode(0, -1, false, Curve_Row(2)), Mode(1, -1, false, Curve_Row(0)), Mode(2, 0), Mode(3)};
+    body.Drc_Info.Modes[3].Version = 2;
+    body.Drc_Info.Modes[3].Gainset_Size = 20;
+    body.Loro_Centre = 2;
+    body.Loro_Surround = 7;
+    body.Lfe_Mixgain = 10;
+    body.Preferred = 1;
+    trelvox_test::Trace_On trace;
+    auto run = Parse_Payload(Payload_Toc(4), ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream({}));
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"Presentation0 Loudness", "Yes"},
+        {"Presentation0 Loudness IntegratedLoudness_Speech", "-20.0"},
+        {"Presentation0 Loudness IntegratedLoudness_Speech/String", "-20.0 LKFS"},
+        {"Presentation0 Loudness AudioLoudnessStandard", "EBU R128"},
+        {"Presentation0 Loudness DialogueCorrected", "No"},
+        {"Presentation0 Loudness Loudness_Range", "10.5"},
+        {"Presentation0 Loudness Loudness_Range/String", "10.5 LU (EBU Tech 3342 v1)"},
+        {"Presentation0 Loudness Loudness_Range_Type", "EBU Tech 3342 v1"},
+        {"Presentation0 DynamicRangeControl", "Yes"},
+        {"Presentation0 DynamicRangeControl Eac3DrcProfile", "Film standard"},
+        {"Presentation0 DynamicRangeControl HomeTheaterAvr", "Film light"},
+        {"Presentation0 DynamicRangeControl FlatPanelTv", "Custom"},
+        {"Presentation0 DynamicRangeControl PortableSpeakers", "Film light"},
+        {"Presentation0 DynamicRangeControl PortableHeadphones", "DRC gains"},
+        {"Presentation0 Downmix", "Yes"},
+        {"Presentation0 Downmix LoRoCenterMixGain", "0.0"},
+        {"Presentation0 Downmix LoRoCenterMixGain/String", "0.0 dB"},
+        {"Presentation0 Downmix LoRoSurroundMixGain", "-inf"},
+        {"Presentation0 Downmix LfeMixGain", "0"},
+        {"Presentation0 Downmix PreferredDownmix", "LoRo"},
+        {"Presentation0 DialogueNormalization", "-4.00"},
+        {"NOK", ""},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(run->Audio(name), value) << name;
+    EXPECT_NE(run->Trace.find("drc2_bits"), std::string::npos);
+
+    // Only max_loudmntry: no loudness block; lfe_mixgain 31 is -21 dB.
+    body = {};
+    body.Channel_Mode = 4;
+    body.Lfe = true;
+    body.Further = true;
+    body.Loud.Max_Loudmntry = 900;
+    body.Loro_Centre = 0;
+    body.Lfe_Mixgain = 31;
+    run = Parse_Payload(Payload_Toc(4), ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream({}));
+    EXPECT_EQ(run->Audio("Presentation0 Loudness"), "");
+    EXPECT_EQ(run->Audio("Presentation0 Downmix LfeMixGain"), "-21");
+}
+
+TEST(Ac4, CustomDownmixConfigurations) {
+    struct Case {
+        int Mode, Back, Top, Class;
+        ac4_writer::Cdmx_Config Config;
+        std::string Field, Value;
+    };
+    const std::vector<Case> cases = {
+        // 7.1.4 with one top pair, no 4 back channels: class 5, a 1-bit out_ch_config, 0 reads tool_t2_to_f_s.
+        {12,
+         0,
+         1,
+         5,
+         {0, {{1, 1}, {2, 3}}},
+         "Presentation0 Downmix CustomDownmixTargets 5.1ch TopFrontToFront",
+         "-3.0"},
+        {12, 0, 1, 5, {0, {{1, 1}, {2, 3}}}, "Presentation0 Downmix CustomDownmixTargets 5.1ch TopFrontToSide", "-inf"},
+        // One top pair with 4 back channels: class 4, configuration 3 reads tool_t2_to_f_s_b.
+        {12,
+         1,
+         1,
+         4,
+         {3, {{1, 1}, {2, 3}}},
+         "Presentation0 Downmix CustomDownmixTargets 7.1ch TopFrontToFront",
+         "-3.0"},
+        {12, 1, 1, 4, {3, {{1, 1}, {2, 3}}}, "Presentation0 Downmix CustomDownmixTargets 7.1ch", "Yes"},
+        // Two top pairs, 4 back channels: class 1, configuration 2 reads tool_b4_to_b2.
+        {12, 1, 3, 1, {2, {{4, 3}}}, "Presentation0 Downmix CustomDownmixTargets 5.1.4ch Back4ToBack2", "-6.0"},
+        // 9.1.4 without 4 back channels: no configuration, but the stereo coefficients.
+        {14, 0, 3, -1, {}, "Presentation0 Downmix CustomDownmixTargets", ""},
+        {14, 0, 3, -1, {}, "Presentation0 Downmix LoRoCenterMixGain", "1.5"},
+    };
+    for (const Case& c : cases) {
+        Toc toc = Payload_Toc(c.Mode);
+        toc.Groups[0].Substreams[0].Back = c.Back;
+        toc.Groups[0].Substreams[0].Top = c.Top;
+        ac4_writer::Presentation_Body body;
+        body.Channel_Mode = c.Mode;
+        body.Lfe = true;
+        body.Class = c.Class;
+        if (c.Class >= 0) body.Cdmx = {c.Config};
+        body.Loro_Centre = 1;
+        auto run = Parse_Payload(toc, ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream({}));
+        EXPECT_EQ(run->Audio(c.Field), c.Value) << c.Field;
+        EXPECT_EQ(run->Audio("NOK"), "") << c.Field;
+    }
+}
+
+TEST(Ac4, CustomDownmixStaysInItsPresentation) {
+    Toc toc = Payload_Toc(12);
+    toc.Groups[0].Substreams[0].Back = 0;
+    toc.Groups[0].Substreams[0].Top = 1;
+    toc.Presentations.push_back(toc.Presentations[0]);
+    toc.Presentations[1].Substream_Index = 2;
+    ac4_writer::Presentation_Body first;
+    first.Channel_Mode = 12;
+    first.Lfe = true;
+    first.Class = 5;
+    ac4_writer::Presentation_Body second = first;
+    second.Cdmx = {{0, {{0, 1}, {1, 3}}}}; // tool_t2_to_f_s: top to side at code 1
+    const Bytes p0 = ac4_writer::Presentation_Substream(first);
+    const Bytes audio = ac4_writer::Audio_Substream({});
+    const Bytes p1 = ac4_writer::Presentation_Substream(second);
+    toc.Substream_Sizes = {static_cast<long long>(p0.size()), static_cast<long long>(audio.size()),
+                           static_cast<long long>(p1.size())};
+    Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+    run.Feed(ac4_writer::Frame_With_Payload(toc, Concat({p0, audio, p1})));
+    EXPECT_EQ(run.Audio("Presentation0 Downmix CustomDownmixTargets"), "");
+    EXPECT_EQ(run.Audio("Presentation1 Downmix CustomDownmixTargets"), "Yes");
+    EXPECT_EQ(run.Audio("Presentation1 Downmix CustomDownmixTargets 5.1ch TopFrontToSide"), "-1.5");
+    EXPECT_EQ(run.Audio("NOK"), "");
+}
+
+TEST(Ac4, SubstreamLayer) {
+    const Bytes audio = ac4_writer::Audio_Substream({});
+    {
+        // A payload base area: a name, then zeros or other bytes.
+        for (const bool zeros : {true, false}) {
+            Toc toc = Single_Toc(1);
+            toc.Payload_Base = 8;
+            toc.Substream_Sizes = {static_cast<long long>(audio.size())};
+            Bytes base = {'E', 'n', 'c', 0, 0, 0, 0, 0};
+            if (!zeros) base[5] = 9;
+            trelvox_test::Trace_On trace;
+            Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+            run.Feed(ac4_writer::Frame_With_Payload(toc, Concat({base, audio})));
+            EXPECT_NE(run.Trace.find("Library name (guessed)"), std::string::npos);
+            EXPECT_NE(run.Trace.find("Enc"), std::string::npos);
+            EXPECT_EQ(run.Trace.find("fill_area") != std::string::npos, zeros);
+            EXPECT_EQ(run.Trace.find("Unknown") != std::string::npos, !zeros);
+            EXPECT_EQ(run.Parser->Substream_States.size(), 1u);
+        }
+    }
+    {
+        // One substream without a size covers the rest; (100 + 32768) bytes of audio data; trailing bits.
+        ac4_writer::Audio_Body body;
+        body.Audio_Size = 100 + 32768;
+        body.Trailing_Bits = 4;
+        for (const unsigned trailing : {0u, 4u}) {
+            body.Trailing_Value = trailing;
+            Toc toc = Single_Toc(1);
+            trelvox_test::Trace_On trace;
+            Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+            const Bytes bytes = ac4_writer::Audio_Substream(body);
+            toc.Substream_Sizes = {static_cast<long long>(bytes.size())};
+            run.Feed(ac4_writer::Frame_With_Payload(toc, bytes));
+            EXPECT_NE(run.Trace.find("audio_data_chan"), std::string::npos);
+            EXPECT_NE(run.Trace.find(trailing == 0 ? "byte_align" : "?"), std::string::npos);
+            EXPECT_EQ(run.Audio("Substream0"), "Stereo");
+            EXPECT_EQ(run.Audio("NOK"), "");
+            EXPECT_EQ(run.Trace.find("Size is wrong"), std::string::npos);
+            (void)trailing;
+        }
+    }
+    {
+        // Sizes that do not fit, or a count above the sizes given: no substream is read.
+        for (const std::vector<long long>& sizes : {std::vector<long long>{1000}, std::vector<long long>{4, 70000}}) {
+            Toc toc = Single_Toc(1);
+            toc.Substream_Sizes = sizes;
+            trelvox_test::Trace_On trace;
+            Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+            run.Feed(ac4_writer::Frame_With_Payload(toc, audio));
+            EXPECT_NE(run.Trace.find("Invalid substream size"), std::string::npos);
+            EXPECT_TRUE(run.Parser->Substream_States.empty());
+        }
+    }
+    {
+        // A substream of more than 65,535 bytes is cut at its whole size.
+        ac4_writer::Audio_Body body;
+        body.Audio_Size = 70000;
+        const Bytes big = ac4_writer::Audio_Substream(body);
+        Toc toc = Single_Toc(1);
+        toc.Groups[0].Substreams[0].Index = 0;
+        toc.Presentations[0].Substream_Index = 2;
+        toc.Substream_Sizes = {static_cast<long long>(big.size()), static_cast<long long>(audio.size()), 0};
+        trelvox_test::Trace_On trace;
+        Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+        run.Feed(ac4_writer::Frame_With_Payload(toc, Concat({big, audio})));
+        EXPECT_EQ(run.Trace.find("Invalid substream"), std::string::npos);
+        EXPECT_NE(run.Trace.find("ac4_substream_data"), std::string::npos);
+        EXPECT_EQ(run.Parser->Substream_States.size(), 1u);
+    }
+}
+
+TEST(Ac4, FractionalRatesAreCollectedOverFrames) {
+    for (const int fraction : {2, 4}) {
+        Toc toc = Single_Toc(1);
+        toc.Frame_Rate_Index = 10; // 100 frames per second
+        toc.Presentations[0].Fraction = fraction;
+        const Bytes whole = ac4_writer::Audio_Substream({});
+        // The substream's bytes are cut over the frames; the last frame completes them.
+        std::vector<Bytes> parts(static_cast<std::size_t>(fraction));
+        for (std::size_t k = 0; k < whole.size(); ++k)
+            parts[std::min<std::size_t>(k, parts.size() - 1)].push_back(whole[k]);
+        Bytes stream;
+        for (int k = 0; k < fraction; ++k) {
+            toc.Iframe = k == 0;
+            toc.Substream_Sizes = {static_cast<long long>(parts[static_cast<std::size_t>(k)].size())};
+            stream = Concat({stream, ac4_writer::Frame_With_Payload(toc, parts[static_cast<std::size_t>(k)])});
+        }
+        trelvox_test::Trace_On trace;
+        Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(
+                              orbicle::Make_Ac4_Parser(static_cast<std::uint64_t>(fraction)).release())));
+        run.Feed(stream);
+        std::size_t buffered = 0;
+        for (std::size_t at = run.Trace.find("Data (buffered)"); at != std::string::npos;
+             at = run.Trace.find("Data (buffered)", at + 1))
+            ++buffered;
+        EXPECT_EQ(buffered, static_cast<std::size_t>(fraction - 1)) << fraction;
+        ASSERT_EQ(run.Parser->Substream_States.size(), 1u);
+        const orbicle::Ac4_Substream_State& state = run.Parser->Substream_States.begin()->second;
+        EXPECT_TRUE(state.Collected.empty()) << fraction;
+        EXPECT_EQ(state.Collected_Frames, 0) << fraction;
+        EXPECT_NE(run.Trace.find("tools_metadata_size"), std::string::npos) << fraction;
+        EXPECT_EQ(run.Audio("NOK"), "") << fraction;
+    }
+}
+
+TEST(Ac4, SubstreamMetadata) {
+    {
+        // b_alternative without a name; additional data with dolby_atmos_indicator.
+        Toc toc = Payload_Toc(1);
+        toc.Presentations[0].Alternative = true;
+        ac4_writer::Presentation_Body body;
+        body.Alternative = true;
+        body.Add_Data_First = 1;
+        trelvox_test::Trace_On trace;
+        auto run = Parse_Payload(toc, ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream({}));
+        EXPECT_EQ(run->Parser->Presentations[0].dolby_atmos_indicator, 1);
+        EXPECT_EQ(run->Audio("Presentation0 DolbyAtmos"), "Yes");
+        EXPECT_EQ(run->Trace.find("presentation_name"), std::string::npos);
+        EXPECT_NE(run->Trace.find("n_targets_minus1"), std::string::npos);
+        EXPECT_EQ(run->Audio("NOK"), "");
+    }
+    {
+        // Declared DRC and tools sizes that differ from the data.
+        ac4_writer::Presentation_Body body;
+        body.Drc_Size = 3;
+        ac4_writer::Audio_Body audio;
+        auto run =
+            Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream(body), ac4_writer::Audio_Substream(audio));
+        EXPECT_EQ(run->Audio("NOK"), "drc_metadata");
+        audio.Tools_Size = 5;
+        run = Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}), ac4_writer::Audio_Substream(audio));
+        EXPECT_EQ(run->Audio("NOK"), "tools_metadata");
+        // A 7.0 presentation substream with 3 bits left where its loudness corrections begin (45 bits read).
+        body = {};
+        body.Channel_Mode = 5;
+        body.Further = true;
+        body.Loro_Centre = 2;
+        Bytes short_tail = ac4_writer::Presentation_Substream(body);
+        short_tail.resize(6);
+        run = Parse_Payload(Payload_Toc(5), short_tail, ac4_writer::Audio_Substream({}));
+        EXPECT_EQ(run->Audio("NOK"), "presentation_substream");
+        EXPECT_EQ(run->Audio("Presentation0 Downmix LoRoCenterMixGain"), "0.0");
+    }
+    {
+        // drc_gainset_size below what drc_gains read skips nothing; one far past the data ends with a message.
+        for (const int size : {3, 64 * 1000}) {
+            ac4_writer::Presentation_Body body;
+            body.Drc_Info.Present = true;
+            body.Drc_Info.Modes = {Mode(0)};
+            body.Drc_Info.Modes[0].Version = 1;
+            body.Drc_Info.Modes[0].Gainset_Size = size;
+            Bytes bytes = ac4_writer::Presentation_Substream(body);
+            if (size > 3) bytes.resize(12);
+            trelvox_test::Trace_On trace;
+            auto run = Parse_Payload(Payload_Toc(1), bytes, ac4_writer::Audio_Substream({}));
+            EXPECT_EQ(run->Trace.find("drc2_bits") != std::string::npos, false) << size;
+            EXPECT_EQ(run->Trace.find("Size is wrong") != std::string::npos, size > 3) << size;
+            trelvox_test::All_Fields(*run->Parser);
+        }
+    }
+    {
+        // prgmbndy_bit never 1.
+        ac4_writer::Loudness loudness;
+        loudness.Prgmbndy = true;
+        loudness.Prgmbndy_Zeros = -1;
+        bit_writer::Bit_Writer w;
+        w.Flag(false); // b_additional_data
+        w.Put(16, 7);  // dialnorm_bits
+        w.Flag(true);  // b_further_loudness_info
+        ac4_writer::Further_Loudness(w, loudness, true, true);
+        w.Align();
+        trelvox_test::Trace_On trace;
+        auto run = Parse_Payload(Payload_Toc(1), w.Data, ac4_writer::Audio_Substream({}));
+        EXPECT_NE(run->Trace.find("prgmbndy_bit not valid"), std::string::npos);
+    }
+    {
+        // b_dialog of sus_ver 1 comes from its bit, its maximum gain gives the dialogue enhancement fields.
+        ac4_writer::Audio_Body audio;
+        audio.Dialog = 1;
+        audio.Dialog_Max_Gain = 2;
+        auto run =
+            Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}), ac4_writer::Audio_Substream(audio));
+        EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement"), "Yes");
+        EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement MaxGain"), "9");
+        EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement MaxGain/String"), "9 dB");
+        audio.Dialog = -1;
+        run = Parse_Payload(Payload_Toc(1), ac4_writer::Presentation_Substream({}), ac4_writer::Audio_Substream(audio));
+        EXPECT_EQ(run->Audio("Substream0 DialogueEnhancement"), "");
+    }
+    {
+        // Bitstream version 0 (sus_ver 0): a dialogue group sets b_dialog without its bit; DRC of the substream;
+        // dialogue-enhancement parameter codes are passed over within the declared tools size.
+        Toc toc;
+        toc.Bitstream_Version = 0;
+        toc.Presentations[0].Contents = {Content{4, ""}};
+        ac4_writer::Audio_Body audio;
+        audio.Sus_Ver = false;
+        audio.Associated = true;
+        audio.Dialog = 1;
+        audio.Dialog_Max_Gain = 1;
+        audio.Drc_Info.Present = true;
+        audio.Drc_Info.Modes = {Mode(0, -1, true)};
+        audio.De_Channel_Config = 7;
+        Bytes bytes = ac4_writer::Audio_Substream(audio);
+        // Room for the parameter codes the tools size covers.
+        audio.Tools_Size = -1;
+        toc.Substream_Sizes = {static_cast<long long>(bytes.size())};
+        trelvox_test::Trace_On trace;
+        Ac4_Run run(1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+        run.Feed(ac4_writer::Frame_With_Payload(toc, bytes));
+        EXPECT_EQ(run.Audio("Substream0 DialogueEnhancement MaxGain"), "6");
+        EXPECT_EQ(run.Audio("Substream0 dialnorm"), "-5.00");
+        EXPECT_EQ(run.Audio("NOK"), "");
+        ASSERT_EQ(run.Parser->Substream_States.size(), 1u);
+        EXPECT_EQ(run.Parser->Substream_States.begin()->second.Drc.Modes.size(), 1u);
+        EXPECT_EQ(run.Parser->Substream_States.begin()->second.de_channel_config, 7);
+        EXPECT_EQ(run.Audio("NumberOfGroups"), "");
+        EXPECT_EQ(run.Audio("Group0"), "");
+    }
+}
+
+TEST(Ac4, GroupAndSubstreamFields) {
+    {
+        // Group 0 "Main" for one presentation and "Music and Effects" for another; group 1 dialogue enhancement.
+        Toc toc = Channel_Toc(1);
+        Presentation main_de;
+        main_de.Config = 1;
+        main_de.Groups = {0, 1};
+        Presentation me;
+        me.Config = 0;
+        me.Groups = {0, 2};
+        toc.Presentations = {main_de, me};
+        toc.Groups = {Group{}, Group{}, Group{}};
+        toc.Groups[1].Substreams[0].Index = 1;
+        toc.Groups[2].Substreams[0].Index = 2;
+        toc.Groups[2].Content_Type = Content{4, "qad"};
+        auto run = Parse_One(toc);
+        EXPECT_EQ(run->Audio("Group0"), "Main / Music and Effects");
+        EXPECT_EQ(run->Audio("Group1"), "Dialogue Enhancement");
+        EXPECT_EQ(run->Audio("Group2"), "Dialogue (audio description, decoder mix)");
+        EXPECT_EQ(run->Audio("Group2 Language"), "");
+        EXPECT_EQ(run->Audio("Group1 LinkedTo_Substream_Pos"), "1");
+    }
+    struct Case {
+        Substream Description;
+        bool Channel_Coded;
+        std::string Field, Value;
+    };
+    Substream top;
+    top.Channel_Mode = 12;
+    top.Back = 1;
+    top.Top = 1;
+    Substream objects;
+    objects.Kind = Substream::Obj;
+    objects.N_Objects_Code = 2;
+    objects.Dynamic = true;
+    objects.Lfe = true;
+    Substream reserved = objects;
+    reserved.N_Objects_Code = 5;
+    Substream ajoc;
+    ajoc.Kind = Substream::Ajoc;
+    ajoc.Lfe = true;
+    ajoc.Static_Dmx = true;
+    const std::vector<Case> cases = {
+        {top, true, "Substream0 ChannelLayout", "L R C LFE Ls Rs Lb Rb Tfl Tfr"},
+        {objects, false, "Substream0", "2.1 objects"},
+        {objects, false, "Substream0 NumberOfObjects", "3"},
+        {reserved, false, "Substream0", "n_objects_code=5 b_lfe=1"},
+        {reserved, false, "Substream0 NumberOfObjects", ""},
+        {ajoc, false, "Substream0", "A-JOC 1.1 (5.1 channel core)"},
+    };
+    for (const Case& c : cases) {
+        Toc toc = Single_Toc(1);
+        toc.Groups[0].Channel_Coded = c.Channel_Coded;
+        toc.Groups[0].Substreams = {c.Description};
+        toc.Substream_Sizes = {4};
+        auto run = std::make_unique<Ac4_Run>(
+            1.0F, std::unique_ptr<File_Ac4>(static_cast<File_Ac4*>(orbicle::Make_Ac4_Parser(1).release())));
+        ac4_writer::Audio_Body body;
+        const Bytes bytes = ac4_writer::Audio_Substream(body);
+        toc.Substream_Sizes = {static_cast<long long>(bytes.size())};
+        run->Feed(ac4_writer::Frame_With_Payload(toc, bytes));
+        EXPECT_EQ(run->Audio(c.Field), c.Value) << c.Field;
+    }
+}
+
+TEST(Ac4, SmpteSt337AndTransportStreamsWithSubstreams) {
+    ac4_writer::Presentation_Body body;
+    body.Channel_Mode = 4;
+    body.Lfe = true;
+    body.Further = true;
+    body.Loud.Loudspchgat = 824;
+    body.Drc_Info.Present = true;
+    body.Drc_Info.Modes = {Mode(0, -1, true)};
+    body.Drc_Info.Eac3_Profile = 2;
+    body.Loro_Centre = 2;
+    ac4_writer::Audio_Body audio_body;
+    audio_body.Dialog = 1;
+    audio_body.Dialog_Max_Gain = 0;
+    const Bytes presentation = ac4_writer::Presentation_Substream(body);
+    const Bytes audio = ac4_writer::Audio_Substream(audio_body);
+    Toc toc = Payload_Toc(4);
+    toc.Substream_Sizes = {static_cast<long long>(presentation.size()), static_cast<long long>(audio.size())};
+    const auto check = [](Analysis& analysis, const char* what) {
+        const std::vector<std::pair<std::string, std::string>> expected = {
+            {"Format", "AC-4"},
+            {"Presentation0 Loudness IntegratedLoudness_Speech", "-20.0"},
+            {"Presentation0 DynamicRangeControl HomeTheaterAvr", "Film light"},
+            {"Presentation0 Downmix LoRoCenterMixGain", "0.0"},
+            {"Group0", "Main"},
+            {"Substream0", "5.1"},
+            {"Substream0 DialogueEnhancement MaxGain", "3"},
+        };
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(analysis.Field(StreamKind::Audio, name), value) << what << ' ' << name;
+    };
+    {
+        Bytes file;
+        const Bytes frame = ac4_writer::Frame_With_Payload(toc, Concat({presentation, audio}), true);
+        for (int k = 0; k < 6; ++k)
+            file = Concat({file, st337_writer::Burst16(24, frame, 8192)});
+        Analysis analysis;
+        analysis.Open_Bytes(file);
+        check(analysis, "SMPTE ST 337");
+    }
+    {
+        Bytes stream;
+        for (int k = 0; k < 200; ++k) {
+            toc.Iframe = k % 4 == 0;
+            stream = Concat({stream, ac4_writer::Frame_With_Payload(toc, Concat({presentation, audio}))});
+        }
+        const std::string descriptors = ts_writer::Descriptor(0x7F, std::string("\x15\x00", 2));
+        ts_writer::Writer ts;
+        ts.Sections(0, ts_writer::Long_Section(0x00, 1, 0, ts_writer::Pat_Body({{1, 0x1000}})));
+        ts.Sections(0x1000,
+                    ts_writer::Long_Section(0x02, 1, 0, ts_writer::Pmt_Body(0x100, {{0x06, 0x100, descriptors}})));
+        for (std::size_t at = 0; at < stream.size(); at += 1000) {
+            const std::string payload(stream.begin() + static_cast<std::ptrdiff_t>(at),
+                                      stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), at + 1000)));
+            ts.Pes(0x100, ts_writer::Pes_Packet(0xBD, payload, 90000 + at), at == 0 ? 0 : ~std::uint64_t(0));
+        }
+        Analysis analysis;
+        analysis.Open_Bytes(Bytes(ts.Bytes.begin(), ts.Bytes.end()));
+        check(analysis, "transport stream");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

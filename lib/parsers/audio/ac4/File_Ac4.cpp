@@ -137,9 +137,8 @@ void File_Ac4::Read_Element_Payload() {
 
 void File_Ac4::Parse_Whole_Buffer() {
     if (Dsi_Mode) {
-        // The AC4SpecificBox record is passed over; the samples that follow are raw frames.
-        if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "ac4_dsi");
-        Dsi_Mode = false;
+        // The AC4SpecificBox record; the samples that follow are raw frames.
+        ac4_dsi();
         return;
     }
     if (Must_Synchronise) return;
@@ -167,8 +166,13 @@ void File_Ac4::raw_ac4_frame() {
     Push_Element_Named("raw_ac4_frame");
     Begin_BitReading();
     const bool iframe = raw_ac4_toc();
-    if (Bit_Reader_Start_Bits != 0) End_BitReading();
-    // The substreams after the table of contents are passed over.
+    if (Bit_Reader_Start_Bits != 0) {
+        if (Bits_Left() >= 8)
+            Parse_Substreams();
+        else
+            End_BitReading();
+    }
+    Substream_Sizes.clear();
     Pop_Element();
     if (iframe) Trace_ElementInfo_Add_Text("I");
     ++Frame_Count;

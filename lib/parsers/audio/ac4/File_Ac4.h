@@ -27,7 +27,7 @@ struct Ac4_Loudness_Info {
 };
 
 struct Ac4_Drc_Mode {
-    std::uint8_t drc_repeat_id = 0;
+    std::uint8_t drc_repeat_id = 255; // 255: not a repeat
     std::uint8_t drc_default_profile_flag = 0;
     std::uint8_t drc_decoder_mode_id = 0;
     std::uint8_t Uses_Curve = 0;
@@ -51,7 +51,7 @@ struct Ac4_Cdmx_Tool {
 };
 
 struct Ac4_Cdmx_Config {
-    std::uint8_t out_ch_config = 0;
+    std::uint8_t out_ch_config = 255;
     std::vector<Ac4_Cdmx_Tool> Tools;
 };
 
@@ -167,7 +167,7 @@ public:
 
     // ---- Set by the creator before the first buffer ----
     std::uint64_t Frames_Before_Fill = 0; // 0: chosen from the parse speed at the first synchronisation
-    bool Dsi_Mode = false;                // buffers are AC4SpecificBox records (read later; passed over for now)
+    bool Dsi_Mode = false;                // the next buffer is an AC4SpecificBox record (ac4_dsi)
 
     // ---- Overrides ----
     void Parse_Whole_Buffer() override;
@@ -204,6 +204,8 @@ public:
     std::vector<std::uint64_t> Substream_Sizes;
     std::map<std::uint8_t, std::uint32_t> Substream_Kinds;
     bool Program_Id_Filled = false; // "UniqueID" was filled from a table of contents
+    std::string Nok_Text;           // the last block whose length differed from the declared one
+    bool De_Codes_Unread = false;   // dialogue-enhancement parameter codes were met and not walked
 
     // ---- Value texts ----
     static std::string Value_Name(const Ac4_Name_Table& table, std::uint64_t code);
@@ -211,6 +213,9 @@ public:
     static float Cdmx_Gain_Db(std::uint8_t gain_code);
     static std::uint8_t Object_Count(std::uint8_t n_objects_code, std::uint8_t b_lfe);
     static std::uint8_t Merge_Channel_Modes(std::uint8_t a, std::uint8_t b);
+
+    // Channel positions (layout of Build_Ac4_Channel_Positions_Text) of a DSI channel mask.
+    static std::uint32_t Dsi_Channel_Positions(std::uint32_t channel_mask);
 
     // ---- Bit-level readers (public for their tests) ----
     void Read_Variable_Bits(std::uint8_t n, std::uint32_t& out, const char* name);
@@ -223,6 +228,43 @@ public:
 
     void Summarize_Presentations(std::vector<Ac4_Presentation>& presentations, const std::vector<Ac4_Group>& groups,
                                  bool from_dsi);
+
+    // ---- Syntax after the table of contents (public for their tests) ----
+    // Decoder-specific information (File_Ac4_Dsi.cpp).
+    void ac4_dsi();
+    void ac4_bitrate_dsi();
+    void ac4_presentation_v1_dsi(Ac4_Presentation& p);
+    void ac4_substream_group_dsi(Ac4_Presentation& p);
+    void Skip_Emdf_Substream_Pairs();
+
+    // Payload (File_Ac4_Substreams.cpp).
+    void Parse_Substreams();
+    void Cut_Substreams();
+    void ac4_substream(std::uint8_t index);
+    void ac4_presentation_substream(std::uint8_t index, std::size_t presentation);
+    void metadata(Ac4_Substream_State& t, std::uint8_t index);
+    void basic_metadata(Ac4_Loudness_Info& l, Ac4_Dmx_Info& d, std::uint8_t m, std::uint8_t v);
+    void extended_metadata(Ac4_Substream_State& t, bool associated, std::uint8_t m, std::uint8_t v);
+    void further_loudness_info(Ac4_Loudness_Info& l, std::uint8_t v, bool presentation_level);
+    void loud_corr(std::uint8_t m, std::uint8_t c, bool objects);
+    void drc_frame(Ac4_Drc_Info& d, bool iframe);
+    void drc_config(Ac4_Drc_Info& d);
+    void drc_compression_curve(std::uint8_t (&curve)[13]);
+    void drc_data(Ac4_Drc_Info& d);
+    void de_data(Ac4_Substream_State& t, bool iframe, bool simulcast);
+    void custom_dmx_data(Ac4_Presentation& p, bool lfe);
+    void cdmx_parameters(std::uint8_t config_class, std::uint8_t out);
+    void tool_b4_to_b2();
+    void tool_t4_to_t2();
+    void tool_t2_to_f_s();
+    void tool_t4_to_f_s();
+    void tool_t4_to_f_s_b();
+    void Top_Pair_Tools(const char* front_flag, const char* side_flag, std::uint8_t tool_front, bool with_back,
+                        const char* front_gain, const char* side_gain, const char* back_gain);
+    bool Skip_Guarded(const char* flag, std::uint8_t bits, const char* name);
+    void Note_Problem(const char* what);
+    vosk::WideString Nok_Wide() const;
+    Ac4_Substream_Info* Find_Substream_Description(std::uint8_t index, std::size_t& group);
 
     // The presentation being parsed (Read_Gain_Code appends to its last custom downmix configuration).
     Ac4_Presentation* Current_Presentation = nullptr;
@@ -262,6 +304,12 @@ private:
     // Fill (File_Ac4_Fill.cpp).
     std::string IFrame_Interval_Text() const;
     void Fill_Presentation(const Ac4_Presentation& p, std::size_t n);
+    void Fill_Presentation_Metadata(const Ac4_Presentation& p, const std::string& name);
+    void Fill_Groups();
+    std::size_t Substream_Position(std::uint8_t index) const;
+    static std::string Channel_Mode_Text(std::uint8_t channel_mode, std::uint8_t b_4_back_channels_present,
+                                         std::uint8_t b_centre_present, std::uint8_t top_channel_pairs);
+    void Fill_Substreams();
 };
 
 } // namespace orbicle
