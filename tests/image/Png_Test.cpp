@@ -338,19 +338,18 @@ TEST(Png, RawProfiles) {
     EXPECT_EQ(orbicle::Build_Png_Packing_Text(5, 8), "");
 }
 
-// Compressed chunks inflate to at most 64 MiB each and 128 MiB for the whole analysis; the rest are skipped with
-// one message and keep an empty value.
+// Compressed chunks inflate to at most 64 MiB each (a profile to 16 MiB) and 128 MiB for the whole analysis; the
+// rest are skipped with one message and keep an empty value.
 TEST(Png, BoundedInflation) {
     const std::string bomb = Deflate(std::string(80u << 20, 'a'));
-    std::string chunks;
-    for (int k = 0; k < 4; ++k)
+    std::string chunks = Chunk("iCCP", std::string("big\0\0", 5) + Deflate(std::string(20u << 20, '\0')));
+    for (int k = 0; k < 3; ++k)
         chunks += Chunk("zTXt", "Key" + std::to_string(k) + std::string("\0\0", 2) + bomb);
     Png_Run run;
     run.Run(Png(chunks));
     EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::General, 0, "Key0").size(), 64u << 20);
-    EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::General, 0, "Key1").size(), 64u << 20);
+    EXPECT_EQ(run.Parser.Query_Field_By_Name(StreamKind::General, 0, "Key1").size(), 48u << 20);
     EXPECT_EQ(Field(run.Parser, StreamKind::General, "Key2"), "");
-    EXPECT_EQ(Field(run.Parser, StreamKind::General, "Key3"), "");
     EXPECT_EQ(Field(run.Parser, StreamKind::Image, "Width"), "64");
 }
 
@@ -382,6 +381,13 @@ TEST(Png, CarriedPictures) {
     ASSERT_EQ(tag.Get_Stream_Count(0, StreamKind::Image), 1u);
     EXPECT_EQ(tag.Get_Field(0, StreamKind::Image, 0, W("Format")).Encode_Utf8(), "PNG");
     EXPECT_EQ(tag.Get_Field(0, StreamKind::Image, 0, W("Width")).Encode_Utf8(), "16");
+
+    orbicle::AnalysisList cover;
+    ASSERT_EQ(cover.Open(W(std::string(TRELVOX_FIXTURES) + "/pngcover.m4a")), 1u);
+    ASSERT_EQ(cover.Get_Stream_Count(0, StreamKind::Image), 1u);
+    EXPECT_EQ(cover.Get_Field(0, StreamKind::Image, 0, W("Format")).Encode_Utf8(), "PNG");
+    EXPECT_EQ(cover.Get_Field(0, StreamKind::Image, 0, W("Width")).Encode_Utf8(), "16");
+    EXPECT_EQ(cover.Get_Field(0, StreamKind::Image, 0, W("StreamSize")).Encode_Utf8(), "101");
 }
 
 } // namespace png_test

@@ -677,6 +677,7 @@ void File_Png::Parse_Textual(std::uint8_t flags) {
     if (!Is_Element_Usable()) return;
 
     std::string name = keyword.Encode_Utf8();
+    if (name.empty()) return; // no field without a name
     if (const char* renamed = Png_Keyword_Field(name)) name = renamed;
     if (name == "Comment" && text.compare(0, 13, u"Created with ") == 0) {
         name = "Encoded_Application";
