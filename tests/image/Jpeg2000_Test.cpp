@@ -135,10 +135,22 @@ TEST(Jpeg2000, MainHeaders) {
         {"grey", {0, {{9, 1, 1}}, 0, ""}, "No restrictions", "4:0:0", "", "", "", "10"},
         {"depths", {0, {{7, 1, 1}, {9, 1, 1}, {7, 1, 1}}, 0, ""}, "No restrictions", "4:4:4", "RGB", "", "", ""},
         {"htj2k", {0x4000, {{7, 1, 1}}, 1, Segment(0xFF50, cap15)}, "HTJ2K", "4:0:0", "", "Lossy", "", "8"},
-        {"binary comment read as text", {0x4003, {{7, 1, 1}}, 0, Segment(0xFF64, created)}, "HTJ2K / D-Cinema 2k",
-         "4:0:0", "", "", "Created by a test encoder", "8"},
-        {"binary comment", {0, {{7, 1, 1}}, 0, Segment(0xFF64, Be16(0) + "xyz")}, "No restrictions", "4:0:0", "", "",
-         "(Binary)", "8"},
+        {"binary comment read as text",
+         {0x4003, {{7, 1, 1}}, 0, Segment(0xFF64, created)},
+         "HTJ2K / D-Cinema 2k",
+         "4:0:0",
+         "",
+         "",
+         "Created by a test encoder",
+         "8"},
+        {"binary comment",
+         {0, {{7, 1, 1}}, 0, Segment(0xFF64, Be16(0) + "xyz")},
+         "No restrictions",
+         "4:0:0",
+         "",
+         "",
+         "(Binary)",
+         "8"},
         {"unknown profile", {0x0A00, {{7, 1, 1}}, 0, ""}, "A00", "4:0:0", "", "", "", "8"},
     };
     for (const auto& c : cases) {
@@ -200,7 +212,9 @@ TEST(Jpeg2000, CarriedCodestreams) {
     const trelvox_test::Legacy_On legacy;
     orbicle::AnalysisList list;
     ASSERT_EQ(list.Open(W(std::string(TRELVOX_FIXTURES) + "/still-64x48.jp2")), 1u);
-    const auto image = [&list](const char* name) { return list.Get_Field(0, StreamKind::Image, 0, W(name)).Encode_Utf8(); };
+    const auto image = [&list](const char* name) {
+        return list.Get_Field(0, StreamKind::Image, 0, W(name)).Encode_Utf8();
+    };
     EXPECT_EQ(image("Format_Profile"), "No restrictions");
     EXPECT_EQ(image("Compression_Mode"), "Lossless");
     EXPECT_EQ(image("ChromaSubsampling"), "4:4:4");
@@ -208,7 +222,9 @@ TEST(Jpeg2000, CarriedCodestreams) {
 
     orbicle::AnalysisList mxf;
     ASSERT_EQ(mxf.Open(W(std::string(TRELVOX_FIXTURES) + "/mxf-jpeg2000-2.mxf")), 1u);
-    const auto video = [&mxf](const char* name) { return mxf.Get_Field(0, StreamKind::Video, 0, W(name)).Encode_Utf8(); };
+    const auto video = [&mxf](const char* name) {
+        return mxf.Get_Field(0, StreamKind::Video, 0, W(name)).Encode_Utf8();
+    };
     EXPECT_EQ(video("Format"), "JPEG 2000");
     EXPECT_EQ(video("Format_Profile"), "No restrictions");
     EXPECT_EQ(video("Compression_Mode"), "");

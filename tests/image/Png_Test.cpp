@@ -40,8 +40,8 @@ std::string Chunk(const std::string& type, const std::string& data) {
 }
 
 std::string Ihdr(std::uint32_t width = 64, std::uint32_t height = 48, std::uint8_t depth = 8, std::uint8_t colour = 2) {
-    return Chunk("IHDR", Be32(width) + Be32(height) + std::string{static_cast<char>(depth), static_cast<char>(colour),
-                                                                 0, 0, 0});
+    return Chunk("IHDR", Be32(width) + Be32(height) +
+                             std::string{static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0});
 }
 
 const std::string Png_Signature("\x89PNG\r\n\x1A\n", 8);
@@ -90,8 +90,8 @@ TEST(Png, CommittedPictures) {
         const char* Depth;
         const char* Packing;
     } cases[] = {
-        {"rgb.png", "RGB", "8", "Linear"},       {"png-rgba.png", "RGBA", "8", "Linear"},
-        {"png-gray.png", "Y", "8", "Linear"},    {"png-gray16be.png", "Y", "16", "Linear"},
+        {"rgb.png", "RGB", "8", "Linear"},         {"png-rgba.png", "RGBA", "8", "Linear"},
+        {"png-gray.png", "Y", "8", "Linear"},      {"png-gray16be.png", "Y", "16", "Linear"},
         {"png-pal8.png", "RGB", "8", "Indexed-8"}, {"png-monob.png", "Y", "1", "Linear"},
         {"png-ya8.png", "YA", "8", "Linear"},
     };
@@ -121,7 +121,9 @@ TEST(Png, CommittedPictures) {
 
     orbicle::AnalysisList list;
     ASSERT_EQ(list.Open(W(std::string(TRELVOX_FIXTURES) + "/srgb.png")), 1u);
-    const auto image = [&list](const char* name) { return list.Get_Field(0, StreamKind::Image, 0, W(name)).Encode_Utf8(); };
+    const auto image = [&list](const char* name) {
+        return list.Get_Field(0, StreamKind::Image, 0, W(name)).Encode_Utf8();
+    };
     EXPECT_EQ(image("colour_primaries"), "BT.709");
     EXPECT_EQ(image("transfer_characteristics"), "sRGB/sYCC");
     EXPECT_EQ(image("matrix_coefficients"), "Identity");
@@ -161,11 +163,11 @@ TEST(Png, CommittedAnimations) {
 TEST(Png, ChunkLayouts) {
     const std::string actl = Chunk("acTL", Be32(2) + Be32(0));
     const std::string jpeg = trelvox_test::Read_Fixture("j420.jpg");
-    const std::string jng = std::string("\x8BJNG\r\n\x1A\n", 8) + Chunk("JHDR", std::string(16, '\x01')) +
-                            Chunk("JDAT", jpeg) + Iend;
+    const std::string jng =
+        std::string("\x8BJNG\r\n\x1A\n", 8) + Chunk("JHDR", std::string(16, '\x01')) + Chunk("JDAT", jpeg) + Iend;
     const std::string mhdr = Be32(100) + Be32(80) + Be32(25) + Be32(0) + Be32(10) + Be32(0) + Be32(0);
-    const std::string mng = std::string("\x8AMNG\r\n\x1A\n", 8) + Chunk("MHDR", mhdr) + Ihdr() + Idat + Iend +
-                            Chunk("MEND", "");
+    const std::string mng =
+        std::string("\x8AMNG\r\n\x1A\n", 8) + Chunk("MHDR", mhdr) + Ihdr() + Idat + Iend + Chunk("MEND", "");
     const std::string text20 = Chunk("tEXt", std::string("Title\0", 6) + std::string(14, 'x'));
     const struct {
         const char* Label;
@@ -175,19 +177,31 @@ TEST(Png, ChunkLayouts) {
     } cases[] = {
         {"MNG", mng, StreamKind::Video, {{"Width", "100"}, {"Height", "80"}, {"FrameCount", "10"}, {"BitDepth", "8"}}},
         {"acTL after IDAT", Png("", actl), StreamKind::Image, {{"Format", "PNG"}, {"Width", "64"}}},
-        {"VFR", Png(actl + Fctl(1, 25) + Fctl(1, 50)), StreamKind::Video,
+        {"VFR",
+         Png(actl + Fctl(1, 25) + Fctl(1, 50)),
+         StreamKind::Video,
          {{"FrameRate_Mode", "VFR"}, {"FrameRate_Minimum", "25.000"}, {"FrameRate_Maximum", "50.000"}}},
-        {"zero denominator", Png(actl + Fctl(1, 0) + Fctl(1, 0)), StreamKind::Video,
+        {"zero denominator",
+         Png(actl + Fctl(1, 0) + Fctl(1, 0)),
+         StreamKind::Video,
          {{"FrameRate", "100.000"}, {"Duration", "20.000"}}},
         {"unknown ancillary", Png(Chunk("abCd", "x")), StreamKind::Image, {{"StreamSize", ""}}},
-        {"unknown critical", Png(Chunk("AbCd", "x")), StreamKind::Image,
+        {"unknown critical",
+         Png(Chunk("AbCd", "x")),
+         StreamKind::Image,
          {{"StreamSize", std::to_string(Png(Chunk("AbCd", "x")).size())}}},
         {"text not counted", Png(text20), StreamKind::Image, {{"StreamSize", std::to_string(Png(text20).size() - 32)}}},
-        {"JNG", jng, StreamKind::Image,
+        {"JNG",
+         jng,
+         StreamKind::Image,
          {{"Format", "JPEG"}, {"Width", "64"}, {"ChromaSubsampling", "4:2:0"}, {"StreamSize", "1476"}}},
-        {"indexed 4", Png_Signature + Ihdr(64, 48, 4, 3) + Idat + Iend, StreamKind::Image,
+        {"indexed 4",
+         Png_Signature + Ihdr(64, 48, 4, 3) + Idat + Iend,
+         StreamKind::Image,
          {{"Format_Settings_Packing", "Indexed-4"}, {"BitDepth", "8"}, {"ColorSpace", "RGB"}}},
-        {"long IHDR", Png_Signature + Chunk("IHDR", std::string(14, '\x01')) + Idat + Iend, StreamKind::Image,
+        {"long IHDR",
+         Png_Signature + Chunk("IHDR", std::string(14, '\x01')) + Idat + Iend,
+         StreamKind::Image,
          {{"Width", ""}, {"Format", "PNG"}}},
     };
     for (const auto& c : cases) {
@@ -253,16 +267,16 @@ TEST(Png, TextualAndColourChunks) {
          "Tool 1"},
         {"Created with", Chunk("tEXt", std::string("Comment\0Created with GIMP", 25)), StreamKind::General,
          "Encoded_Application", "GIMP"},
-        {"Created with, no comment", Chunk("tEXt", std::string("Comment\0Created with GIMP", 25)),
-         StreamKind::General, "Comment", ""},
+        {"Created with, no comment", Chunk("tEXt", std::string("Comment\0Created with GIMP", 25)), StreamKind::General,
+         "Comment", ""},
         {"iTXt", Chunk("iTXt", std::string("Title\0\0\0fr\0Titre\0Bonjour", 25)), StreamKind::General, "Title",
          "(fr)Bonjour"},
-        {"zTXt", Chunk("zTXt", std::string("Title\0\0", 7) + Deflate("Compressed title")), StreamKind::General,
-         "Title", "Compressed title"},
+        {"zTXt", Chunk("zTXt", std::string("Title\0\0", 7) + Deflate("Compressed title")), StreamKind::General, "Title",
+         "Compressed title"},
         {"iTXt compressed", Chunk("iTXt", std::string("Title\0\1\0\0\0", 10) + Deflate("Caf\xC3\xA9")),
          StreamKind::General, "Title", "Caf\xC3\xA9"},
-        {"zTXt unknown method", Chunk("zTXt", std::string("Title\0\1", 7) + Deflate("x")), StreamKind::General,
-         "Title", ""},
+        {"zTXt unknown method", Chunk("zTXt", std::string("Title\0\1", 7) + Deflate("x")), StreamKind::General, "Title",
+         ""},
         {"keyword without end", Chunk("tEXt", "Title"), StreamKind::General, "Title", ""},
         {"iCCP", Chunk("iCCP", std::string("grey\0\0", 6) + Deflate(icc)), StreamKind::Image, "ColorSpace_ICC", "Y"},
         {"iCCP keeps colour space", Chunk("iCCP", std::string("grey\0\0", 6) + Deflate(icc)), StreamKind::Image,
@@ -273,18 +287,17 @@ TEST(Png, TextualAndColourChunks) {
         {"mDCV", Chunk("mDCV", mdcv), StreamKind::Image, "HDR_Format", "SMPTE ST 2086"},
         {"mDCV compatibility",
          Chunk("sBIT", std::string{10, 10, 10}) + Chunk("cICP", std::string{9, 16, 9, 1}) + Chunk("mDCV", mdcv),
-         StreamKind::Image,
-         "HDR_Format_Compatibility", "HDR10"},
+         StreamKind::Image, "HDR_Format_Compatibility", "HDR10"},
         {"cLLI", Chunk("cLLI", Be32(10000000) + Be32(4000000)), StreamKind::Image, "MaxCLL", "1000.0000"},
         {"cLLI average", Chunk("cLLI", Be32(10000000) + Be32(4000000)), StreamKind::Image, "MaxFALL", "400.0000"},
-        {"pHYs", Chunk("pHYs", Be32(2835) + Be32(5670) + std::string(1, '\1')), StreamKind::Image,
-         "PixelAspectRatio", "2.000"},
+        {"pHYs", Chunk("pHYs", Be32(2835) + Be32(5670) + std::string(1, '\1')), StreamKind::Image, "PixelAspectRatio",
+         "2.000"},
         {"sBIT mixed", Chunk("sBIT", std::string{5, 6, 5}), StreamKind::Image, "BitDepth", "8"},
         {"sBIT equal", Chunk("sBIT", std::string{5, 5, 5}), StreamKind::Image, "BitDepth", "5"},
         {"tIME", Chunk("tIME", Be16(2024) + std::string{3, 5, 7, 8, 9}), StreamKind::General, "Encoded_Date",
          "2024-03-05 07:08:09 UTC"},
-        {"tIME month 0", Chunk("tIME", Be16(2024) + std::string{0, 5, 7, 8, 9}), StreamKind::General,
-         "Encoded_Date", ""},
+        {"tIME month 0", Chunk("tIME", Be16(2024) + std::string{0, 5, 7, 8, 9}), StreamKind::General, "Encoded_Date",
+         ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);

@@ -75,10 +75,12 @@ std::string Codestream_Chroma_Text(const std::vector<std::pair<std::uint8_t, std
         if (ratio > static_cast<float>(maximum)) maximum = y / x;
     }
     while (maximum != 0 && maximum < 4) {
-        for (float& ratio : ratios) ratio *= 2;
+        for (float& ratio : ratios)
+            ratio *= 2;
         maximum *= 2;
     }
-    while (ratios.size() < 3) ratios.push_back(0);
+    while (ratios.size() < 3)
+        ratios.push_back(0);
     std::string text;
     for (const float ratio : ratios) {
         if (!text.empty()) text += ':';

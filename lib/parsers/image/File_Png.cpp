@@ -164,7 +164,8 @@ std::string Decode_Hex_Profile_Data(const char* text, std::uint64_t length, std:
     out.reserve(count);
     std::uint64_t position = 0;
     while (out.size() < count) {
-        while (position < length && text[position] == '\n') ++position;
+        while (position < length && text[position] == '\n')
+            ++position;
         if (length - position < 2) return std::string();
         const int high = Png_Hex_Value(text[position]);
         const int low = Png_Hex_Value(text[position + 1]);
@@ -236,8 +237,7 @@ void File_Png::Declare_Streams() {
 }
 
 void File_Png::Finish_Buffer() {
-    if (!Per_File_Config || Per_File_Config->Get_File_ParseSpeed() >= 1 || Per_File_Config->File_Sizes.empty())
-        return;
+    if (!Per_File_Config || Per_File_Config->Get_File_ParseSpeed() >= 1 || Per_File_Config->File_Sizes.empty()) return;
     if (Source_Offset + Buffer_Cursor >= Per_File_Config->File_Sizes.front()) Request_Finish("PNG");
 }
 
@@ -275,8 +275,8 @@ void File_Png::Conclude_Streams() {
             const std::uint64_t first = Per_File_Config->File_Sizes.front();
             const std::uint64_t files = Per_File_Config->File_Sizes.size();
             if (size <= first && (first - size) <= Source_Size / files)
-                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", Source_Size - files * (first - size),
-                                          10, true);
+                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", Source_Size - files * (first - size), 10,
+                                          true);
         }
     } else if ((Is_Sub_Parser || Source_Size != No_Value) && Count_Streams(StreamKind::Image) != 0) {
         Fill_Field_By_Name_UInt64(StreamKind::Image, 0, "StreamSize", size, 10, true);
@@ -337,8 +337,7 @@ void File_Png::Read_Element_Payload() {
         break;
     case Png_Code("fdAT"):
         Skip_UInt32_BE("sequence_number");
-        if (Element_Read_Offset < Element_Data_Size)
-            Skip_Bytes(Element_Data_Size - Element_Read_Offset, "frame_data");
+        if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "frame_data");
         break;
     case Png_Code("gmAP"):
         Parse_gmAP();
@@ -622,8 +621,7 @@ bool File_Png::Inflate_Rest(std::uint64_t limit, std::string& out) {
 void File_Png::Parse_Textual(std::uint8_t flags) {
     const auto find_zero = [this]() -> std::uint64_t {
         const void* zero = std::memchr(Getter_Position(), 0, Getter_Bytes_Left());
-        return zero ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(zero) - Getter_Position())
-                    : No_Value;
+        return zero ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(zero) - Getter_Position()) : No_Value;
     };
     std::uint64_t length = find_zero();
     if (length == No_Value) {
@@ -779,8 +777,7 @@ void File_Png::Parse_iCCP() {
         Skip_Bytes(Getter_Bytes_Left(), "(Problem)");
         return;
     }
-    Skip_Bytes(static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(zero) - Getter_Position()),
-               "Profile name");
+    Skip_Bytes(static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(zero) - Getter_Position()), "Profile name");
     Skip_UInt8("Null separator");
     std::uint8_t method = 0;
     Read_UInt8(method, "Compression method");
