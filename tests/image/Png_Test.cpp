@@ -5,10 +5,12 @@
 
 #include "core/AnalysisList.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -158,6 +160,32 @@ TEST(Png, CommittedAnimations) {
         EXPECT_EQ(video("Duration"), c.Duration);
         EXPECT_EQ(video("RepeatCount"), c.Repeat);
     }
+}
+
+// Numbered pictures are one Video stream from 24 files on; the first file describes them all.
+TEST(Png, NumberedFileSequence) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string picture = trelvox_test::Read_Fixture("rgb.png");
+    const std::vector<std::uint8_t> bytes(picture.begin(), picture.end());
+    std::string first;
+    for (int k = 1; k <= 24; ++k) {
+        char name[16];
+        std::snprintf(name, sizeof name, "p%03d.png", k);
+        const std::string path = folder.Write(name, bytes);
+        if (k == 1) first = path;
+    }
+    orbicle::AnalysisList list;
+    list.Set_Option(W("file_testcontinuousfilenames"), W("1"));
+    ASSERT_EQ(list.Open(W(first)), 1u);
+    ASSERT_EQ(list.Get_Stream_Count(0, StreamKind::Video), 1u);
+    EXPECT_EQ(list.Get_Stream_Count(0, StreamKind::Image), 0u);
+    const auto video = [&list](const char* name) {
+        return list.Get_Field(0, StreamKind::Video, 0, W(name)).Encode_Utf8();
+    };
+    EXPECT_EQ(video("Format"), "PNG");
+    EXPECT_EQ(video("FrameCount"), "24");
+    EXPECT_EQ(video("ColorSpace"), "RGB");
+    EXPECT_EQ(video("StreamSize"), std::to_string(24 * picture.size()));
 }
 
 TEST(Png, ChunkLayouts) {
