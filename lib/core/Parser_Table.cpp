@@ -86,6 +86,7 @@
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Png.h"
 #include "parsers/image/File_Xmp.h"
 #include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
@@ -277,7 +278,7 @@ constexpr Parser_Factory Make_Pac = &Construct<File_Pac>;
 constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
-constexpr Parser_Factory Make_Png = nullptr;
+constexpr Parser_Factory Make_Png = &Construct<File_Png>;
 constexpr Parser_Factory Make_Psd = nullptr;
 constexpr Parser_Factory Make_Ptx = &Construct<File_Ptx>;
 constexpr Parser_Factory Make_Rar = &Construct<File_Rar>;

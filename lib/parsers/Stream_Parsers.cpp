@@ -34,6 +34,7 @@
 #include "parsers/image/File_Exif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Png.h"
 #include "parsers/image/File_Xmp.h"
 #include "parsers/tag/File_ApeTag.h"
 #include "parsers/tag/File_Id3.h"
@@ -850,7 +851,7 @@ void Set_Adm_MuxingMode(File__Analyze& parser, const vosk::WideString& text) {
 }
 
 std::unique_ptr<File__Analyze> Make_Png_Parser() {
-    return nullptr;
+    return std::make_unique<File_Png>();
 }
 
 std::unique_ptr<File__Analyze> Make_Apv_Parser() {

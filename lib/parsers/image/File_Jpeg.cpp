@@ -178,8 +178,11 @@ bool File_Jpeg::Input_Ended() const {
 bool File_Jpeg::Test_File_Header() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 3) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
-    // JPEG 2000 codestreams (FF4F) share the marker layer but their marker segments are not read yet.
-    if (Read_Be16(bytes) != Marker_SOI || bytes[2] != 0xFF) {
+    // A JPEG 2000 codestream begins with SOC (FF4F) and the SIZ marker.
+    const std::uint16_t first = Read_Be16(bytes);
+    // Containers may hand over JPEG 2000 frames written as whole JP2 files; synchronisation finds their codestream.
+    if (Is_Sub_Parser && Is_Jp2_Signature_Box(bytes, Buffer_Length - Buffer_Cursor)) return true;
+    if ((first != Marker_SOI && first != 0xFF4F) || bytes[2] != 0xFF) {
         Reject_Parser("JPEG");
         return false;
     }
@@ -187,6 +190,7 @@ bool File_Jpeg::Test_File_Header() {
 }
 
 bool File_Jpeg::Find_Sync() {
+    if (Is_Sub_Parser) Buffer_Cursor = Skip_Jp2_Boxes();
     // FF 00 is a stuffed byte of entropy-coded data, not a marker.
     while (Buffer_Cursor < Buffer_Length) {
         const void* found = std::memchr(Buffer_Data + Buffer_Cursor, 0xFF, Buffer_Length - Buffer_Cursor);
@@ -366,6 +370,7 @@ void File_Jpeg::Read_Element_Payload() {
         return;
     }
     const auto marker = static_cast<std::uint16_t>(Current_Element_Code);
+    if (Read_Codestream_Payload(marker)) return;
     Marker_Names names;
     if (Get_Marker_Names(marker, names)) {
         if (Trace_Active) {

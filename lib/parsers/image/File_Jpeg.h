@@ -1,4 +1,5 @@
-// File_Jpeg: the marker layer of JPEG interchange files (ITU-T T.81): recognition, synchronisation on markers, the
+// File_Jpeg: the marker layer of JPEG interchange files (ITU-T T.81) and of JPEG 2000 codestreams (ISO/IEC
+// 15444-1, File_Jpeg_Codestream.cpp): recognition, synchronisation on markers, the
 // frame and scan headers (size, bit depth, colour space, chroma subsampling, lossless processes), the stream size
 // without application and comment segments, frame counting and demux units for Motion JPEG handed over by
 // containers, and numbered JPEG file sequences described as one Video stream.
@@ -9,6 +10,9 @@
 #include <cstdint>
 
 namespace orbicle {
+
+// The data begin with the signature box of a JP2 file.
+bool Is_Jp2_Signature_Box(const std::uint8_t* bytes, std::uint64_t size);
 
 class File_Jpeg : public File__Analyze {
 public:
@@ -42,6 +46,16 @@ public:
 
 private:
     void Parse_SOF(std::uint8_t process);
+    // JPEG 2000 codestream markers (ISO/IEC 15444-1 Annex A); false when the marker is not one of them.
+    bool Read_Codestream_Payload(std::uint16_t marker);
+    void Parse_SIZ();
+    void Parse_COD();
+    void Parse_CAP();
+    void Parse_CME();
+    void Parse_SOD();
+    std::uint64_t Codestream_Stream_Position();
+    // Where the codestream of a frame wrapped in JP2 boxes begins (the cursor when the frame is not wrapped).
+    std::uint64_t Skip_Jp2_Boxes();
     void Parse_SOS();
     void Skip_Segment_Data();
     void Complete_Image();

@@ -465,6 +465,29 @@ TEST(MxfFinishDescriptors, SubDescriptorsOfTheTrackAddTheirValuesAndThoseRepeati
     EXPECT_FALSE(bench.Parser.Is_Shadowed_SubDescriptor(repeating));
 }
 
+// The JPEG 2000 sub-descriptor's capabilities name the profile; a different one from the codestream is kept beside.
+TEST(MxfFinishDescriptors, Jpeg2000CapabilitiesNameTheProfile) {
+    const struct {
+        const char16_t* From_Codestream;
+        const char* Profile;
+        const char* From_Stream;
+    } cases[] = {
+        {u"", "D-Cinema 2k", ""},
+        {u"D-Cinema 2k", "D-Cinema 2k", ""},
+        {u"No restrictions", "D-Cinema 2k", "No restrictions"},
+    };
+    for (const auto& c : cases) {
+        Finish_Bench bench;
+        Mxf_Descriptor& picture = bench.Add_Descriptor(20, StreamKind::Video, 2);
+        Prepare_Video(bench, picture, {{"Format", u"JPEG 2000"}, {"Format_Profile", c.From_Codestream}});
+        picture.SubDescriptors = {Uid(6)};
+        bench.Add_Descriptor(6, StreamKind::None, 0xFFFFFFFF).Jpeg2000_Rsiz = 3;
+        bench.Parser.Finish_Descriptor(Uid(20), vosk::Unsigned128());
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Format_Profile"), c.Profile);
+        EXPECT_EQ(bench.Field(StreamKind::Video, 0, "Format_Profile_FromStream"), c.From_Stream);
+    }
+}
+
 TEST(MxfFinishDescriptors, SubDescriptorsItemFillsTheListOfTheDescriptorKind) {
     const klv_writer::Key key{0x06, 0x0E, 0x2B, 0x34, 0x01, 0x01, 0x01, 0x09,
                               0x06, 0x01, 0x01, 0x04, 0x06, 0x10, 0x00, 0x00};

@@ -103,6 +103,8 @@ void File_Mpeg4::Declare_Streams() {
 void File_Mpeg4::Create_Jpeg2000_Stream(bool force) {
     if (Is_Sub_Parser || Last_Stream_Kind != StreamKind::General) return;
     if (!force && Major_Brand != Four_CC("jp2 ") && Major_Brand != Four_CC("jpx ")) return;
+    Value_Origin = 1; // the file carries one stream
+    Detect_File_Sequence(24, vosk::WideString(), false);
     const bool sequence =
         Per_File_Config && (Per_File_Config->File_Names.size() >= 2 || Per_File_Config->Get_File_IsReferenced());
     const StreamKind kind = sequence ? StreamKind::Video : StreamKind::Image;

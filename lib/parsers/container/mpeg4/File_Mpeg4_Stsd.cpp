@@ -15,6 +15,7 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_Png.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 #include "parsers/video/avs/File_Avs3V.h"
 #include "parsers/video/h263/File_H263.h"
@@ -63,6 +64,11 @@ void Make_Video_Parsers(const vosk::WideString& format, std::uint32_t code, Mpeg
     }
     if (format == u"JPEG") {
         if (auto parser = Make_Jpeg_Parser(StreamKind::Video)) track.Parsers.push_back(std::move(parser));
+    }
+    if (format == u"PNG") {
+        auto parser = std::make_unique<File_Png>();
+        parser->Stream_Kind = StreamKind::Video;
+        track.Parsers.push_back(std::move(parser));
     }
     if (format == u"JPEG 2000") {
         // Each sample is a JPEG 2000 file of boxes.

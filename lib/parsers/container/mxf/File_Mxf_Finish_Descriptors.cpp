@@ -6,6 +6,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Helpers.h"
+#include "parsers/image/Jpeg2000_Profile_Names.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include "config/Analysis_Config.h"
@@ -688,14 +689,23 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
                 Finish_Descriptor(sub_uid, zero);
             continue;
         }
-        // MCA channel labels give the channel texts; soundfield groups their titles. The JPEG 2000 profile of the
-        // container comes with the JPEG 2000 profile names.
+        // MCA channel labels give the channel texts; soundfield groups their titles.
         if (sub.Type == 10) {
             mca_labels.push_back(sub.MCALabelDictionaryID);
             continue;
         }
         if (kind == StreamKind::Audio && (sub.Type == 11 || sub.Type == 13)) Fill_Mca_Label_Fields(sub, position);
         if (sub.Type == 13) continue;
+        // The JPEG 2000 sub-descriptor's capabilities name the profile; the codestream's own, when it differs, is
+        // kept beside it.
+        if (sub.Jpeg2000_Rsiz != 0xFFFF) {
+            vosk::WideString profile;
+            profile.Decode_Utf8(Get_Jpeg2000_Rsiz_Name(sub.Jpeg2000_Rsiz));
+            const vosk::WideString stream = Query_Field_By_Name(kind, position, "Format_Profile");
+            if (!stream.empty() && stream != profile)
+                Fill_Field_By_Name(kind, position, "Format_Profile_FromStream", stream, true);
+            Fill_Field_By_Name(kind, position, "Format_Profile", profile, true);
+        }
         // The AVC sub-descriptor's profile, level and constraint flags become the profile text.
         if (sub.Infos.count("Temp_AVC_Profile") || sub.Infos.count("Temp_AVC_Level") ||
             sub.Infos.count("Temp_AVC_constraint_set")) {
