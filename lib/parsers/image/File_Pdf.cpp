@@ -201,6 +201,18 @@ void File_Pdf::Parse_Xref_Offset() {
 }
 
 void File_Pdf::Parse_Xref_Table() {
+    // The table and its trailer are read from one buffer: one that does not reach the "startxref" line after them
+    // waits for more data while more is to come.
+    const bool more_to_come = Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size;
+    if (more_to_come) {
+        static constexpr char keyword[] = "startxref";
+        const std::uint8_t* begin = Getter_Position();
+        const std::uint8_t* end = begin + Getter_Bytes_Left();
+        if (std::search(begin, end, keyword, keyword + sizeof keyword - 1) == end) {
+            Mark_Element_Waiting();
+            return;
+        }
+    }
     Push_Element_Named("Cross-Reference Table");
     Push_Element_Named("Cross-Reference Section");
     std::string keyword;
@@ -223,7 +235,6 @@ void File_Pdf::Parse_Xref_Table() {
 
     if (Getter_Bytes_Left() / Xref_Entry_Size < count) {
         // The table is read whole: wait for it unless the file ends here or it could never be held.
-        const bool more_to_come = Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size;
         if (more_to_come && count <= Maximum_Element_Size / Xref_Entry_Size) {
             Element_Read_Offset = 0;
             Suppress_Element();
