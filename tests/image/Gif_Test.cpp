@@ -2,6 +2,7 @@
 // application extensions, a file larger than the framework's largest element, and truncations.
 #include "parsers/image/File_Gif.h"
 
+#include "core/AnalysisList.h"
 #include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
@@ -135,6 +136,20 @@ TEST(Gif, DamagedFiles) {
     other.Run("GIV89a and more");
     EXPECT_FALSE(other.Parser.Is_Accepted());
     EXPECT_TRUE(other.Parser.Is_Finished());
+}
+
+// The whole analysis: the registry's trial of every parser picks this one.
+TEST(Gif, FixturesThroughTheRegistry) {
+    const std::pair<const char*, const char*> cases[] = {{"anim.gif", "GIF"}, {"still.gif", "GIF"}};
+    for (const auto& [name, format] : cases) {
+        orbicle::AnalysisList list;
+        vosk::WideString path;
+        path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/" + name);
+        ASSERT_EQ(list.Open(path), 1U) << name;
+        vosk::WideString field;
+        field.Decode_Utf8("Format");
+        EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, field).Encode_Utf8(), format) << name;
+    }
 }
 
 } // namespace gif_test

@@ -3,6 +3,7 @@
 // data, and damaged or hostile documents (cycles, huge or far objects, short tails, files above 4 GiB).
 #include "parsers/image/File_Pdf.h"
 
+#include "core/AnalysisList.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
 
@@ -266,6 +267,25 @@ TEST(Pdf, LargeFilesAreReadByJumps) {
         EXPECT_EQ(run.Field(StreamKind::General, "Title"), "Far") << base;
         EXPECT_LT(run.Bytes_Fed, 1024U * 1024U) << base;
     }
+}
+
+TEST(Pdf, DocumentThroughTheRegistry) {
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string text = Simple_Document().Text;
+    const std::string path = folder.Write("document.pdf", std::vector<std::uint8_t>(text.begin(), text.end()));
+    orbicle::AnalysisList list;
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    ASSERT_EQ(list.Open(name), 1U);
+    const auto field = [&](StreamKind kind, const char* label) {
+        vosk::WideString wide;
+        wide.Decode_Utf8(label);
+        return list.Get_Field(0, kind, 0, wide).Encode_Utf8();
+    };
+    EXPECT_EQ(field(StreamKind::General, "Format"), "PDF");
+    EXPECT_EQ(field(StreamKind::General, "Title"), "Hello");
+    EXPECT_EQ(field(StreamKind::Text, "Format"), "PDF");
 }
 
 } // namespace pdf_test

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace property_list_test {
+namespace propertylist_test {
 
 using orbicle::StreamKind;
 
@@ -77,4 +77,4 @@ TEST(PropertyList, OtherDocumentsAreRejected) {
     }
 }
 
-} // namespace property_list_test
+} // namespace propertylist_test

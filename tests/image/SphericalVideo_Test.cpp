@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace spherical_video_test {
+namespace sphericalvideo_test {
 
 using orbicle::StreamKind;
 
@@ -96,4 +96,4 @@ TEST(SphericalVideo, OtherDocumentsAreNotAccepted) {
     }
 }
 
-} // namespace spherical_video_test
+} // namespace sphericalvideo_test

@@ -3,6 +3,7 @@
 #include "parsers/image/File_WebP.h"
 
 #include "support/Icc_Writer.h"
+#include "core/AnalysisList.h"
 #include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
@@ -163,6 +164,20 @@ TEST(WebP, TruncatedFilesEnd) {
     WebP_Run other;
     other.Run("RIFF" + Le(4, 4) + "AVI ");
     EXPECT_FALSE(other.Parser.Is_Accepted());
+}
+
+// The whole analysis: the registry's trial of every parser picks this one.
+TEST(WebP, FixturesThroughTheRegistry) {
+    const std::pair<const char*, const char*> cases[] = {{"ll_alpha.webp", "WebP"}, {"anim.webp", "WebP"}, {"lossy.webp", "WebP"}};
+    for (const auto& [name, format] : cases) {
+        orbicle::AnalysisList list;
+        vosk::WideString path;
+        path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/" + name);
+        ASSERT_EQ(list.Open(path), 1U) << name;
+        vosk::WideString field;
+        field.Decode_Utf8("Format");
+        EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, field).Encode_Utf8(), format) << name;
+    }
 }
 
 } // namespace webp_test

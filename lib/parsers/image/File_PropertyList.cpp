@@ -19,7 +19,7 @@ constexpr Role Roles[] = {
     {"cast", "Actor"},
 };
 
-bool Is(const tinyxml2::XMLElement* element, const char* name) {
+bool Is_Named(const tinyxml2::XMLElement* element, const char* name) {
     return std::string(element->Name()) == name;
 }
 
@@ -53,21 +53,21 @@ bool File_PropertyList::Test_File_Header() {
     };
     std::string key;
     for (const tinyxml2::XMLElement* item = dict->FirstChildElement(); item; item = item->NextSiblingElement()) {
-        if (Is(item, "key") && item->GetText()) key = item->GetText();
-        if (Is(item, "string")) {
+        if (Is_Named(item, "key") && item->GetText()) key = item->GetText();
+        if (Is_Named(item, "string")) {
             if (item->GetText()) fill(Get_PropertyList_Role_Name(key), item->GetText());
             key.clear();
         }
-        if (Is(item, "array")) {
+        if (Is_Named(item, "array")) {
             const std::string role = Get_PropertyList_Role_Name(key);
             for (const tinyxml2::XMLElement* entry = item->FirstChildElement(); entry;
                  entry = entry->NextSiblingElement()) {
-                if (!Is(entry, "dict")) continue;
+                if (!Is_Named(entry, "dict")) continue;
                 std::string inner;
                 for (const tinyxml2::XMLElement* field = entry->FirstChildElement(); field;
                      field = field->NextSiblingElement()) {
-                    if (Is(field, "key") && field->GetText()) inner = field->GetText();
-                    if (Is(field, "string")) {
+                    if (Is_Named(field, "key") && field->GetText()) inner = field->GetText();
+                    if (Is_Named(field, "string")) {
                         if (field->GetText()) fill(inner == "name" ? role : role + ", " + inner, field->GetText());
                         inner.clear();
                     }

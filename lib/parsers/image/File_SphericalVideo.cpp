@@ -16,7 +16,7 @@ namespace {
 using vosk::Xml_Scanner;
 using vosk::Xml_Span;
 
-void Append_Bytes(void* output, const char* bytes, std::size_t count) {
+void Append_Decoded_Text(void* output, const char* bytes, std::size_t count) {
     static_cast<std::string*>(output)->append(bytes, count);
 }
 
@@ -81,7 +81,7 @@ bool File_SphericalVideo::Test_File_Header() {
             if (got > 0) return true;
             if (got < 0 || text.Length == 0) continue;
             std::string value;
-            vosk::Xml_Decode_Entities(&value, text, &Append_Bytes);
+            vosk::Xml_Decode_Entities(&value, text, &Append_Decoded_Text);
             std::string child_name(child.Data ? child.Data : "", child.Length);
             if (child_name.compare(0, std::strlen(Namespace_Prefix), Namespace_Prefix) == 0)
                 child_name.erase(0, std::strlen(Namespace_Prefix));
