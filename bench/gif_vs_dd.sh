@@ -1,9 +1,9 @@
 #!/bin/bash
-# The GIF parser at parse speed 1 against reading the file, both from the page cache: the frames of anim.gif
-# repeated into a GIF of about 43 MB (67,000 frames of delay 10, kept in a scratch folder made here), then the best
-# of three runs of `dd` and of `trelvox` (every block and data sub-block is walked as the data arrive). Target:
-# trelvox at most two times dd, and a peak memory that does not grow with the file (the maximum resident size of a
-# run on the whole file and on a tenth of it are shown side by side).
+# The GIF parser at parse speed 1 against reading the file, both from the page cache: a frame of anim.gif repeated
+# into a GIF of 568 MB (670,000 frames of delay 10, in a scratch folder made here and removed at the end), then the
+# best of three runs of `dd` and of `trelvox` (every block and data sub-block is walked as the data arrive). Target:
+# trelvox at most two times dd, and a peak memory that does not grow with the file (the largest resident size of a
+# run on the whole file and on a tenth of it, side by side).
 #   bench/gif_vs_dd.sh [build dir]
 set -euo pipefail
 build=${1:-build}
@@ -25,8 +25,8 @@ with open(sys.argv[1], "wb") as out:
     out.write(b"\x3B")
 PY
 }
-make_gif "$scratch/big.gif" 67000
-make_gif "$scratch/small.gif" 6700
+make_gif "$scratch/big.gif" 670000
+make_gif "$scratch/small.gif" 67000
 ls -l "$scratch/big.gif"
 cat "$scratch/big.gif" > /dev/null
 best() {
@@ -43,8 +43,7 @@ best() {
 peak_kb() {
     /usr/bin/time -f "%M" "$@" 2>&1 > /dev/null | tail -1
 }
-"$build/cli/trelvox" "$scratch/big.gif" | grep -E "Frame count|Duration" || true
 dd_time=$(best dd if="$scratch/big.gif" of=/dev/null bs=64k)
 parse_time=$(best "$build/cli/trelvox" "$scratch/big.gif")
 echo "dd $dd_time s, trelvox $parse_time s, ratio $(echo "scale=2; $parse_time / $dd_time" | bc)"
-echo "peak memory: $(peak_kb "$build/cli/trelvox" "$scratch/small.gif") KB for 4.3 MB, $(peak_kb "$build/cli/trelvox" "$scratch/big.gif") KB for 43 MB"
+echo "peak memory: $(peak_kb "$build/cli/trelvox" "$scratch/small.gif") KB for 57 MB, $(peak_kb "$build/cli/trelvox" "$scratch/big.gif") KB for 568 MB"
