@@ -49,8 +49,8 @@ std::string Xmp_Extension(const std::string& packet) {
 
 std::string Fields(Gif_Run& run, StreamKind kind) {
     std::string text;
-    for (const char* name : {"Format", "Format_Profile", "Codec", "Width", "Height", "PixelAspectRatio",
-                             "FrameCount", "Duration", "RepeatCount"})
+    for (const char* name : {"Format", "Format_Profile", "Codec", "Width", "Height", "PixelAspectRatio", "FrameCount",
+                             "Duration", "RepeatCount"})
         text += std::string(name) + '=' + run.Field(kind, name) + ';';
     return text;
 }
@@ -107,8 +107,8 @@ TEST(Gif, XmpApplicationExtension) {
 
 // Larger than the 16 MiB that the framework holds at once: read as the data arrive.
 TEST(Gif, LongAnimationIsReadInBuffers) {
-    std::string file = Screen() + std::string{0x21, static_cast<char>(0xFF), 11} + "NETSCAPE2.0" +
-                       std::string{3, 1, 5, 0, 0};
+    std::string file =
+        Screen() + std::string{0x21, static_cast<char>(0xFF), 11} + "NETSCAPE2.0" + std::string{3, 1, 5, 0, 0};
     const std::string frame = Graphic_Control(4) + Image(std::vector<std::uint8_t>(40, 255));
     const std::size_t frames = (20U << 20) / frame.size();
     file.reserve(frames * frame.size() + 64);

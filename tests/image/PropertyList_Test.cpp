@@ -41,21 +41,29 @@ std::unique_ptr<sub_parser_feed::Sub_Parser_Feed> Feed(const std::string& docume
 
 TEST(PropertyList, RoleNames) {
     const std::pair<const char*, const char*> cases[] = {
-        {"director", "Director"},     {"directors", "Director"},         {"codirectors", "CoDirector"},
-        {"producers", "Producer"},    {"coproducer", "CoProducer"},      {"screenwriters", "ScreenplayBy"},
-        {"studio", "ProductionStudio"}, {"cast", "Actor"},               {"Director", "Director"},
-        {"copy-warning", "copy-warning"}, {"", ""},
+        {"director", "Director"},
+        {"directors", "Director"},
+        {"codirectors", "CoDirector"},
+        {"producers", "Producer"},
+        {"coproducer", "CoProducer"},
+        {"screenwriters", "ScreenplayBy"},
+        {"studio", "ProductionStudio"},
+        {"cast", "Actor"},
+        {"Director", "Director"},
+        {"copy-warning", "copy-warning"},
+        {"", ""},
     };
     for (const auto& [key, field] : cases)
         EXPECT_EQ(orbicle::Get_PropertyList_Role_Name(key), field) << key;
 }
 
 TEST(PropertyList, CreditsBecomeGeneralFields) {
-    auto feed = Feed(Plist(People("cast", {"<key>name</key><string>Ann</string>", "<key>name</key><string>Bob</string>"}) +
-                           People("directors", {"<key>name</key><string>Cy</string><key>id</key><string>42</string>"}) +
-                           "<key>studio</key><string>Blue Films</string>" + "<key>orphan</key>" +
-                           "<key>Director</key><string>Upper</string>" + "<key>empty</key><string/>" +
-                           "<key>rating</key><integer>3</integer><string>keyless</string>"));
+    auto feed =
+        Feed(Plist(People("cast", {"<key>name</key><string>Ann</string>", "<key>name</key><string>Bob</string>"}) +
+                   People("directors", {"<key>name</key><string>Cy</string><key>id</key><string>42</string>"}) +
+                   "<key>studio</key><string>Blue Films</string>" + "<key>orphan</key>" +
+                   "<key>Director</key><string>Upper</string>" + "<key>empty</key><string/>" +
+                   "<key>rating</key><integer>3</integer><string>keyless</string>"));
     EXPECT_TRUE(feed->Sub->Is_Accepted());
     EXPECT_EQ(feed->Field(StreamKind::General, "Actor"), "Ann / Bob");
     EXPECT_EQ(feed->Field(StreamKind::General, "Director"), "Cy / Upper");
@@ -69,9 +77,9 @@ TEST(PropertyList, OtherDocumentsAreRejected) {
     std::string nested;
     for (int k = 0; k < 1000; ++k)
         nested += "<a>";
-    for (const std::string& text : {std::string("<root><dict/></root>"), std::string("<plist><array/></plist>"),
-                                    std::string("not a document, only text"), Plist("").substr(0, 120),
-                                    "<plist><dict>" + nested}) {
+    for (const std::string& text :
+         {std::string("<root><dict/></root>"), std::string("<plist><array/></plist>"),
+          std::string("not a document, only text"), Plist("").substr(0, 120), "<plist><dict>" + nested}) {
         auto feed = Feed(text);
         EXPECT_FALSE(feed->Sub->Is_Accepted()) << text.substr(0, 40);
     }

@@ -2,8 +2,8 @@
 // chunks: frame durations, the VP8L signature, ICC, XMP and Exif chunks, padding of odd chunks, truncations.
 #include "parsers/image/File_WebP.h"
 
-#include "support/Icc_Writer.h"
 #include "core/AnalysisList.h"
+#include "support/Icc_Writer.h"
 #include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
@@ -168,7 +168,8 @@ TEST(WebP, TruncatedFilesEnd) {
 
 // The whole analysis: the registry's trial of every parser picks this one.
 TEST(WebP, FixturesThroughTheRegistry) {
-    const std::pair<const char*, const char*> cases[] = {{"ll_alpha.webp", "WebP"}, {"anim.webp", "WebP"}, {"lossy.webp", "WebP"}};
+    const std::pair<const char*, const char*> cases[] = {
+        {"ll_alpha.webp", "WebP"}, {"anim.webp", "WebP"}, {"lossy.webp", "WebP"}};
     for (const auto& [name, format] : cases) {
         orbicle::AnalysisList list;
         vosk::WideString path;

@@ -34,8 +34,8 @@ private:
     std::uint16_t Screen_Height = 0;
     vosk::WideString Version;
     std::uint8_t Pixel_Aspect_Ratio = 0;
-    std::uint64_t Delay_Sum = 0;       // hundredths of a second
-    std::int64_t Loop_Count = -1;      // -1: no loop-count block met
+    std::uint64_t Delay_Sum = 0;  // hundredths of a second
+    std::int64_t Loop_Count = -1; // -1: no loop-count block met
     std::uint64_t Application_Identifier = 0;
     std::uint32_t Application_Code = 0;
 };

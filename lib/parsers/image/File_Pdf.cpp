@@ -93,8 +93,7 @@ std::uint64_t File_Pdf::Line_Length() {
     const std::uint64_t left = Getter_Bytes_Left();
     std::uint64_t count = 0;
     while (count < left && !Is_Line_End(bytes[count])) {
-        if (count + 1 < left && bytes[count] == bytes[count + 1] && (bytes[count] == '<' || bytes[count] == '>'))
-            break;
+        if (count + 1 < left && bytes[count] == bytes[count + 1] && (bytes[count] == '<' || bytes[count] == '>')) break;
         ++count;
     }
     return count;
@@ -112,7 +111,8 @@ void File_Pdf::Read_File_Header() {
         if (*Getter_Position() != '%') break;
         Skip_Bytes(length, "Comment");
     }
-    Fill_Field_By_Name_Text(StreamKind::General, 0, "Format_Version", header.data() + std::min<std::size_t>(5, header.size()));
+    Fill_Field_By_Name_Text(StreamKind::General, 0, "Format_Version",
+                            header.data() + std::min<std::size_t>(5, header.size()));
     Parse_Step = Step_File_End;
     Jump_From_End(End_Of_File_Distance, "PDF");
 }
@@ -310,10 +310,14 @@ bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {
             break;
         if (!value_begun && (byte == '/' || blanks != 0)) value_begun = true;
         if (byte == ' ') ++blanks;
-        if (byte == '(') ++parentheses;
-        else if (byte == ')' && parentheses != 0) --parentheses;
-        if (byte == '[') ++brackets;
-        else if (byte == ']' && brackets != 0) --brackets;
+        if (byte == '(')
+            ++parentheses;
+        else if (byte == ')' && parentheses != 0)
+            --parentheses;
+        if (byte == '[')
+            ++brackets;
+        else if (byte == ']' && brackets != 0)
+            --brackets;
     }
     while (length > 1 && line[length - 1] == ' ')
         --length;
@@ -341,7 +345,8 @@ void File_Pdf::Name_Object(std::uint32_t number, std::uint32_t role, std::uint32
     entry.Role = role;
     entry.Parent_Number = parent;
     Object_Table[parent].Child_Numbers.push_back(number);
-    if (Trace_Active) Trace_FieldInfo_Add_String(label + Hex(entry.Byte_Offset == No_Value ? 0xFFFFFFFF : entry.Byte_Offset));
+    if (Trace_Active)
+        Trace_FieldInfo_Add_String(label + Hex(entry.Byte_Offset == No_Value ? 0xFFFFFFFF : entry.Byte_Offset));
 }
 
 void File_Pdf::Parse_Trailer() {
@@ -363,7 +368,8 @@ void File_Pdf::Parse_Trailer() {
                         "Info is at offset 0x");
         } else if (key == "Prev") {
             previous = Leading_Number(value);
-            if (Trace_Active) Trace_FieldInfo_Add_String("Previous Cross-Reference Table is at offset 0x" + Hex(previous));
+            if (Trace_Active)
+                Trace_FieldInfo_Add_String("Previous Cross-Reference Table is at offset 0x" + Hex(previous));
         }
     }
     Pop_Element();

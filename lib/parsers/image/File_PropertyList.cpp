@@ -12,10 +12,18 @@ struct Role {
 };
 
 constexpr Role Roles[] = {
-    {"director", "Director"},         {"directors", "Director"},           {"codirector", "CoDirector"},
-    {"codirectors", "CoDirector"},    {"producer", "Producer"},            {"producers", "Producer"},
-    {"coproducer", "CoProducer"},     {"coproducers", "CoProducer"},       {"screenwriter", "ScreenplayBy"},
-    {"screenwriters", "ScreenplayBy"}, {"studio", "ProductionStudio"},     {"studios", "ProductionStudio"},
+    {"director", "Director"},
+    {"directors", "Director"},
+    {"codirector", "CoDirector"},
+    {"codirectors", "CoDirector"},
+    {"producer", "Producer"},
+    {"producers", "Producer"},
+    {"coproducer", "CoProducer"},
+    {"coproducers", "CoProducer"},
+    {"screenwriter", "ScreenplayBy"},
+    {"screenwriters", "ScreenplayBy"},
+    {"studio", "ProductionStudio"},
+    {"studios", "ProductionStudio"},
     {"cast", "Actor"},
 };
 

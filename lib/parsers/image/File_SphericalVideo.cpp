@@ -51,7 +51,8 @@ bool File_SphericalVideo::Test_File_Header() {
         }
         if (Source_Size != No_Value && Source_Offset + Buffer_Length < Source_Size) return false;
     }
-    const std::uint64_t held = std::min<std::uint64_t>(Buffer_Length - start, std::numeric_limits<std::uint32_t>::max());
+    const std::uint64_t held =
+        std::min<std::uint64_t>(Buffer_Length - start, std::numeric_limits<std::uint32_t>::max());
     Xml_Scanner scanner;
     if (scanner.Init(Buffer_Data + start, static_cast<std::uint32_t>(held)) > 0) return false;
 

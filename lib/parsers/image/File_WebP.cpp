@@ -51,7 +51,8 @@ void File_WebP::Read_Element_Header() {
     Read_UInt32_LE(size, "Size");
     // An odd chunk is followed by a padding byte, unless the file ends before it.
     const std::uint64_t position = Source_Offset + Buffer_Cursor + Element_Read_Offset;
-    const std::uint64_t left = Source_Size == No_Value ? No_Value : (Source_Size > position ? Source_Size - position : 0);
+    const std::uint64_t left =
+        Source_Size == No_Value ? No_Value : (Source_Size > position ? Source_Size - position : 0);
     Chunk_Padding = (size & 1) != 0 && size < left;
     std::uint64_t data_size = size;
     if (Chunk_Padding) ++data_size;
@@ -206,7 +207,8 @@ void File_WebP::Parse_VP8L() {
     if (!Is_Element_Usable() || Frame_Count >= 2) return;
     const StreamKind kind = Last_Stream_Kind;
     Fill_Field_By_Name(kind, 0, "Format", u"WebP");
-    Fill_Field_By_Name(kind, 0, "Format_Version", vosk::WideString(u"Version ") + vosk::WideString().Format_Int32u(version));
+    Fill_Field_By_Name(kind, 0, "Format_Version",
+                       vosk::WideString(u"Version ") + vosk::WideString().Format_Int32u(version));
     Fill_Field_By_Name_UInt32(kind, 0, "Width", static_cast<std::uint32_t>(width) + 1);
     Fill_Field_By_Name_UInt32(kind, 0, "Height", static_cast<std::uint32_t>(height) + 1);
     Fill_Field_By_Name_UInt8(kind, 0, "BitDepth", 8);

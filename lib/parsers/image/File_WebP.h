@@ -27,7 +27,7 @@ private:
     void Parse_XMP();
     void Parse_Chunk(bool inside_frame);
 
-    std::unique_ptr<File_Icc> Icc_Parser; // the last ICCP chunk's, kept until the streams are concluded
+    std::unique_ptr<File_Icc> Icc_Parser;      // the last ICCP chunk's, kept until the streams are concluded
     std::uint32_t Constant_Frame_Duration = 0; // ms; 0 once a frame has another duration
     std::uint64_t Total_Duration = 0;          // ms
     bool Alpha_Seen = false;

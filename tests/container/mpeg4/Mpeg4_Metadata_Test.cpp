@@ -288,13 +288,12 @@ TEST(Mpeg4Metadata, FfmpegMetadataChaptersAndSubtitles) {
 
 // The "iTunMOVI" free-form item: a property list of the movie's people and studio.
 TEST(Mpeg4Metadata, MoviePropertyListGivesTheCredits) {
-    const std::string plist =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-        "<key>cast</key><array><dict><key>name</key><string>Ann</string></dict>"
-        "<dict><key>name</key><string>Bob</string></dict></array>"
-        "<key>studio</key><string>Blue Films</string></dict></plist>";
-    const std::string item = Box("----", Full_Box("mean", 0, 0, "com.apple.iTunes") + Full_Box("name", 0, 0, "iTunMOVI") +
-                                             Box("data", U32(1) + U32(0) + plist));
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>cast</key><array><dict><key>name</key><string>Ann</string></dict>"
+                              "<dict><key>name</key><string>Bob</string></dict></array>"
+                              "<key>studio</key><string>Blue Films</string></dict></plist>";
+    const std::string item = Box("----", Full_Box("mean", 0, 0, "com.apple.iTunes") +
+                                             Full_Box("name", 0, 0, "iTunMOVI") + Box("data", U32(1) + U32(0) + plist));
     Mpeg4_Run run;
     run.Run(Movie_Udta(Meta("mdir", {}, item)));
     EXPECT_EQ(run.Field(StreamKind::General, "Actor"), "Ann / Bob");
@@ -307,7 +306,8 @@ TEST(Mpeg4Metadata, TrackSphericalMetadataMakesTheVideoSpatial) {
                                                         0x88, 0x14, 0x58, 0x7A, 0x02, 0x52, 0x1F, 0xDD};
     const std::string xml =
         "<?xml version=\"1.0\"?><rdf:SphericalVideo xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
-        "xmlns:GSpherical=\"http://ns.google.com/videos/1.0/spherical/\"><GSpherical:Spherical>true</GSpherical:Spherical>"
+        "xmlns:GSpherical=\"http://ns.google.com/videos/1.0/spherical/\"><GSpherical:Spherical>true</"
+        "GSpherical:Spherical>"
         "<GSpherical:ProjectionType>equirectangular</GSpherical:ProjectionType>"
         "<GSpherical:StereoMode>left-right</GSpherical:StereoMode></rdf:SphericalVideo>";
     Dv_Movie_Options options = Ntsc_Dv_Movie_Options();
