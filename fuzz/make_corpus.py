@@ -4322,6 +4322,60 @@ def tags_seeds():
     }
 
 
+# Image files and documents of subsystem 24 (Fuzz_Pdf.cpp, Fuzz_WebP.cpp, Fuzz_Gif.cpp, Fuzz_SphericalVideo.cpp,
+# Fuzz_PropertyList.cpp): a PDF built here (catalog, XMP metadata stream, information dictionary, an incremental
+# update), the WebP and GIF fixtures, a spherical-video document and a property list; whole and in small buffers.
+def image_document_seeds():
+    xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
+           b'<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt>'
+           b'<rdf:li xml:lang="x-default">T</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF></x:xmpmeta>')
+    pdf = bytearray(b"%PDF-1.7\n%\xE2\xE3\xCF\xD3\n")
+    offsets = {}
+
+    def obj(number, body):
+        offsets[number] = len(pdf)
+        pdf.extend(b"%d 0 obj\n%s\nendobj\n" % (number, body))
+
+    def table(first, count, trailer_keys):
+        at = len(pdf)
+        pdf.extend(b"xref\n%d %d\n" % (first, count))
+        for number in range(first, first + count):
+            pdf.extend(b"%010d 00000 n\r\n" % offsets[number] if number in offsets else b"0000000000 65535 f\r\n")
+        pdf.extend(b"trailer\n<< %s >>\nstartxref\n%d\n%%%%EOF\n" % (trailer_keys, at))
+        return at
+
+    obj(5, b"<< /Producer (p) >>")
+    obj(1, b"<< /Type /Catalog /Metadata 3 0 R >>")
+    obj(3, b"<< /Type /Metadata /Subtype /XML /Length %d >>\nstream\n%s\nendstream" % (len(xmp), xmp))
+    first = table(0, 6, b"/Size 6 /Root 1 0 R /Info 5 0 R")
+    single = bytes(pdf)
+    obj(3, b"<< /Length 2 >>\nstream\nxx\nendstream")
+    table(3, 1, b"/Size 6 /Root 1 0 R /Prev %d" % first)
+    pdf_seeds = {"document": single + trailer(),
+                 "document-buffers": single + trailer(sizes=(64, 64, 64, 0)),
+                 "update": bytes(pdf) + trailer(flags=0x08)}
+
+    webp = {}
+    for name in ("ll_alpha.webp", "lossy.webp", "anim.webp"):
+        webp[name] = fixture(name) + trailer()
+    webp["anim-buffers"] = fixture("anim.webp") + trailer(sizes=(40, 100, 7, 0))
+    gif = {"still": fixture("still.gif") + trailer(),
+           "noloop-buffers": fixture("noloop.gif") + trailer(flags=0x08, sizes=(100, 7, 300, 0))}
+    spherical_document = (b'<?xml version="1.0"?><rdf:SphericalVideo xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"'
+                          b' xmlns:GSpherical="http://ns.google.com/videos/1.0/spherical/">'
+                          b"<GSpherical:Spherical>true</GSpherical:Spherical>"
+                          b"<GSpherical:ProjectionType>equirectangular</GSpherical:ProjectionType>"
+                          b"<GSpherical:StereoMode>left-right</GSpherical:StereoMode></rdf:SphericalVideo>")
+    plist = (b'<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>cast</key><array><dict>'
+             b"<key>name</key><string>A</string></dict></array><key>directors</key><array><dict><key>name</key>"
+             b"<string>B</string><key>id</key><string>1</string></dict></array><key>studio</key><string>S</string>"
+             b"</dict></plist>")
+    return {"pdf": pdf_seeds, "webp": webp, "gif": gif,
+            "sphericalvideo": {"file": spherical_document + trailer(),
+                               "track-box": spherical_document + trailer(choice=1)},
+            "propertylist": {"item": plist + trailer(), "item-pieces": plist + trailer(sizes=(50, 50, 0, 0))}}
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -5571,6 +5625,9 @@ def main():
         if name.startswith("mdf-"):
             dv_xml["split-" + name] = document + trailer(sizes=(64, 64, 64, 0))
     write_corpus("dolbyvisionmetadata", dv_xml, max_len["dolbyvisionmetadata"])
+
+    for target, target_seeds in image_document_seeds().items():
+        write_corpus(target, target_seeds, max_len[target])
 
     for target, target_seeds in video_frame_seeds().items():
         write_corpus(target, target_seeds, max_len[target])

@@ -84,9 +84,13 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_Gif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Pdf.h"
 #include "parsers/image/File_Png.h"
+#include "parsers/image/File_SphericalVideo.h"
+#include "parsers/image/File_WebP.h"
 #include "parsers/image/File_Xmp.h"
 #include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
@@ -216,7 +220,7 @@ constexpr Parser_Factory Make_ExtendedModule = &Construct<File_ExtendedModule>;
 constexpr Parser_Factory Make_Flac = &Construct<File_Flac>;
 constexpr Parser_Factory Make_Flic = &Construct<File_Flic>;
 constexpr Parser_Factory Make_Flv = &Construct<File_Flv>;
-constexpr Parser_Factory Make_Gif = nullptr;
+constexpr Parser_Factory Make_Gif = &Construct<File_Gif>;
 constexpr Parser_Factory Make_Gxf = &Construct<File_Gxf>;
 constexpr Parser_Factory Make_Gzip = &Construct<File_Gzip>;
 constexpr Parser_Factory Make_H263 = &Construct<File_H263>;
@@ -276,7 +280,7 @@ constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = &Construct<File_Pac>;
 constexpr Parser_Factory Make_Pcx = nullptr;
-constexpr Parser_Factory Make_Pdf = nullptr;
+constexpr Parser_Factory Make_Pdf = &Construct<File_Pdf>;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = &Construct<File_Png>;
 constexpr Parser_Factory Make_Psd = nullptr;
@@ -291,7 +295,7 @@ constexpr Parser_Factory Make_Sdp = &Construct<File_Sdp>;
 constexpr Parser_Factory Make_SequenceInfo = &Construct<File_SequenceInfo>;
 constexpr Parser_Factory Make_Skm = &Construct<File_Skm>;
 constexpr Parser_Factory Make_SmpteSt0337 = &Construct<File_SmpteSt0337>;
-constexpr Parser_Factory Make_SphericalVideo = nullptr;
+constexpr Parser_Factory Make_SphericalVideo = &Construct<File_SphericalVideo>;
 constexpr Parser_Factory Make_SubRip = &Construct<File_SubRip>;
 constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = &Construct<File_Tak>;
@@ -305,7 +309,7 @@ constexpr Parser_Factory Make_TwinVQ = &Construct<File_TwinVQ>;
 constexpr Parser_Factory Make_Unknown = &Construct<File_Unknown>;
 constexpr Parser_Factory Make_Vc1 = &Construct<File_Vc1>;
 constexpr Parser_Factory Make_Vc3 = &Construct<File_Vc3>;
-constexpr Parser_Factory Make_WebP = nullptr;
+constexpr Parser_Factory Make_WebP = &Construct<File_WebP>;
 constexpr Parser_Factory Make_Wm = &Construct<File_Wm>;
 constexpr Parser_Factory Make_Wtv = &Construct<File_Wtv>;
 constexpr Parser_Factory Make_Wvpk = &Construct<File_Wvpk>;

@@ -35,6 +35,8 @@
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
 #include "parsers/image/File_Png.h"
+#include "parsers/image/File_PropertyList.h"
+#include "parsers/image/File_SphericalVideo.h"
 #include "parsers/image/File_Xmp.h"
 #include "parsers/tag/File_ApeTag.h"
 #include "parsers/tag/File_Id3.h"
@@ -585,7 +587,7 @@ std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_PropertyList_Parser() {
-    return nullptr;
+    return std::make_unique<File_PropertyList>();
 }
 
 std::unique_ptr<File__Analyze> Make_HdrVividMetadata_Parser() {
@@ -769,8 +771,10 @@ std::unique_ptr<File__Analyze> Make_Dirac_Parser() {
     return std::make_unique<File_Dirac>();
 }
 
-std::unique_ptr<File__Analyze> Make_Vp8_Parser() {
-    return std::make_unique<File_Vp8>();
+std::unique_ptr<File__Analyze> Make_Vp8_Parser(StreamKind kind) {
+    auto parser = std::make_unique<File_Vp8>();
+    parser->Stream_Kind_To_Create = kind;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Vp9_Parser(bool config_is_record) {

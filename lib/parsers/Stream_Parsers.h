@@ -299,7 +299,8 @@ enum class Hevc_Record_Origin { Mp4, Matroska, Flv };
 // hvcC form: configuration record first, length-prefixed NAL units, no synchronisation.
 std::unique_ptr<File__Analyze> Make_Hevc_Hvcc_Parser(Hevc_Record_Origin origin);
 std::unique_ptr<File__Analyze> Make_Dirac_Parser();
-std::unique_ptr<File__Analyze> Make_Vp8_Parser();
+// kind: the stream made (Image for the VP8 data of a WebP picture).
+std::unique_ptr<File__Analyze> Make_Vp8_Parser(StreamKind kind = StreamKind::Video);
 // config_is_record: the configuration is an MP4 "vpcC" record (else the Matroska feature list).
 std::unique_ptr<File__Analyze> Make_Vp9_Parser(bool config_is_record = false);
 // The data is one RealMedia stream header: header_stream_kind 1 of a video stream, 2 of an audio stream.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -283,6 +284,41 @@ TEST(Mpeg4Metadata, FfmpegMetadataChaptersAndSubtitles) {
         ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u) << run.All_Fields();
         EXPECT_EQ(run.Field(StreamKind::Text, "CodecID"), "tx3g");
     }
+}
+
+// The "iTunMOVI" free-form item: a property list of the movie's people and studio.
+TEST(Mpeg4Metadata, MoviePropertyListGivesTheCredits) {
+    const std::string plist = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                              "<key>cast</key><array><dict><key>name</key><string>Ann</string></dict>"
+                              "<dict><key>name</key><string>Bob</string></dict></array>"
+                              "<key>studio</key><string>Blue Films</string></dict></plist>";
+    const std::string item = Box("----", Full_Box("mean", 0, 0, "com.apple.iTunes") +
+                                             Full_Box("name", 0, 0, "iTunMOVI") + Box("data", U32(1) + U32(0) + plist));
+    Mpeg4_Run run;
+    run.Run(Movie_Udta(Meta("mdir", {}, item)));
+    EXPECT_EQ(run.Field(StreamKind::General, "Actor"), "Ann / Bob");
+    EXPECT_EQ(run.Field(StreamKind::General, "ProductionStudio"), "Blue Films");
+}
+
+// Spherical Video V1 metadata in a "uuid" box of the video track.
+TEST(Mpeg4Metadata, TrackSphericalMetadataMakesTheVideoSpatial) {
+    constexpr std::array<std::uint8_t, 16> spherical = {0xFF, 0xCC, 0x82, 0x63, 0xF8, 0x55, 0x4A, 0x93,
+                                                        0x88, 0x14, 0x58, 0x7A, 0x02, 0x52, 0x1F, 0xDD};
+    const std::string xml =
+        "<?xml version=\"1.0\"?><rdf:SphericalVideo xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\" "
+        "xmlns:GSpherical=\"http://ns.google.com/videos/1.0/spherical/\"><GSpherical:Spherical>true</"
+        "GSpherical:Spherical>"
+        "<GSpherical:ProjectionType>equirectangular</GSpherical:ProjectionType>"
+        "<GSpherical:StereoMode>left-right</GSpherical:StereoMode></rdf:SphericalVideo>";
+    Dv_Movie_Options options = Ntsc_Dv_Movie_Options();
+    options.Extra_Track_Boxes = Uuid_Box(spherical, xml);
+    Mpeg4_Run run;
+    run.Run(Make_Dv_Movie(Ntsc_Frames(1), options));
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Spatial"), "Yes");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Spatial Format"), "Spherical Video");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Spatial ProjectionType"), "equirectangular");
+    EXPECT_EQ(run.Field(StreamKind::Video, "MultiView_Layout"), "Side by Side (left eye first)");
 }
 
 } // namespace mpeg4_metadata_test

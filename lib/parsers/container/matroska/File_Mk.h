@@ -8,6 +8,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
+#include "parsers/Stereo_Mode_Names.h"
 
 #include "WideString.h"
 
@@ -87,8 +88,6 @@ struct Mk_Seek_Entry {
     bool Reported = false; // its position was found wrong and reported
 };
 
-// A StereoMode value's name; empty for an unknown value.
-const char* Get_StereoMode_Name(std::uint64_t value);
 // A projection type's name ("Rectangular", "Equirectangular", "Cubemap", "Mesh" for 0 to 3), else its number.
 std::string Get_Projection_Type_Name(std::uint64_t value);
 

@@ -554,6 +554,7 @@ public:
     void Box_trak();
     void Box_trak_load();
     void Box_trak_txas();
+    void Box_trak_uuid();
     void Box_tref_track_ids();
     void Box_tref_one_track_id();
     void Box_tref_tmcd();

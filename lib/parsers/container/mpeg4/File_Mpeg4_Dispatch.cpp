@@ -7,10 +7,12 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "framework/File__Analyze.h"
+#include "parsers/image/File_SphericalVideo.h"
 
 #include "Byte_Order.h"
 #include "WideString.h"
 
+#include <array>
 #include <cstring>
 #include <span>
 
@@ -233,7 +235,7 @@ constexpr Node Trak[] = {Labelled(Four_CC("edts"), "Edit", Edts),
                          Labelled(Four_CC("tref"), "Track Reference", Tref),
                          Leaf(Four_CC("txas"), &File_Mpeg4::Box_trak_txas),
                          Labelled(Four_CC("udta"), "User Data", Trak_Udta, &Trak_Udta_Any),
-                         Leaf(Four_CC("uuid"))};
+                         Leaf(Four_CC("uuid"), &File_Mpeg4::Box_trak_uuid)};
 
 // ---- Movie (moov at level 1) ----
 
@@ -527,6 +529,22 @@ void File_Mpeg4::Box_trak_load() {
 void File_Mpeg4::Box_trak_txas() {
     Label_Element("Track Exclude");
     if (Is_Element_Usable()) Track(Track_ID_Current).Excluded = true;
+}
+
+// Spherical Video V1 metadata (RDF/XML) of a video track, in a "uuid" box of the track.
+void File_Mpeg4::Box_trak_uuid() {
+    static constexpr std::array<std::uint8_t, 16> Spherical_Uuid = {0xFF, 0xCC, 0x82, 0x63, 0xF8, 0x55, 0x4A, 0x93,
+                                                                    0x88, 0x14, 0x58, 0x7A, 0x02, 0x52, 0x1F, 0xDD};
+    if (Uuid_Current != Spherical_Uuid) return;
+    Label_Element("Spherical Video");
+    File_SphericalVideo spherical;
+    Start_Sub_Parser(&spherical);
+    Feed_Element_Rest_To_Sub_Parser(&spherical);
+    Finish_Sub_Parser(&spherical);
+    const Mpeg4_Track& track = Track(Track_ID_Current);
+    if (track.Stream_Kind == StreamKind::Video && track.Stream_Pos < Count_Streams(StreamKind::Video) &&
+        spherical.Count_Streams(StreamKind::Video) != 0)
+        Import_Stream(spherical, StreamKind::Video, 0, track.Stream_Pos, true);
 }
 
 namespace {
