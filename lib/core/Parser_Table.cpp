@@ -75,8 +75,10 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_C2pa.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Psd.h"
 #include "parsers/image/File_Xmp.h"
 #include "parsers/package/aaf/File_Aaf.h"
 #include "parsers/package/bdmv/File_Bdmv.h"
@@ -177,7 +179,7 @@ constexpr Parser_Factory Make_Bdmv = &Construct<File_Bdmv>;
 constexpr Parser_Factory Make_Bmp = nullptr;
 constexpr Parser_Factory Make_Bpg = nullptr;
 constexpr Parser_Factory Make_Bzip2 = nullptr;
-constexpr Parser_Factory Make_C2pa = nullptr;
+constexpr Parser_Factory Make_C2pa = &Construct<File_C2pa>;
 constexpr Parser_Factory Make_Caf = &Construct<File_Caf>;
 constexpr Parser_Factory Make_Cdp = &Construct<File_Cdp>;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
@@ -269,7 +271,7 @@ constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = nullptr;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = nullptr;
-constexpr Parser_Factory Make_Psd = nullptr;
+constexpr Parser_Factory Make_Psd = &Construct<File_Psd>;
 constexpr Parser_Factory Make_Ptx = &Construct<File_Ptx>;
 constexpr Parser_Factory Make_Rar = nullptr;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;
