@@ -51,7 +51,8 @@ TEST(C2pa, ManifestStoreParts) {
 
 TEST(C2pa, BoxForms) {
     {
-        const std::string t = Trace_Of(Superbox(Embedded_File_Uuid(), "files", Box("bfdb", std::string(1, '\0') + "x")));
+        const std::string t =
+            Trace_Of(Superbox(Embedded_File_Uuid(), "files", Box("bfdb", std::string(1, '\0') + "x")));
         EXPECT_NE(t.find("JUMBF Box - 40CB0C32-BB8A-489D-A70B-2AD6F47F4369"), std::string::npos) << t;
         EXPECT_NE(t.find("Embedded File Content Description"), std::string::npos);
     }

@@ -53,7 +53,9 @@ TEST(GainMap, FormatFraction) {
 TEST(GainMap, OneAndThreeChannels) {
     const auto one = Parse(jpeg_builder::Gain_Map_Metadata());
     ASSERT_TRUE(one->Feed->Sub->Is_Accepted());
-    const auto field = [&](const Gain_Map_Run& run, const char* name) { return run.Feed->Field(StreamKind::Image, name); };
+    const auto field = [&](const Gain_Map_Run& run, const char* name) {
+        return run.Feed->Field(StreamKind::Image, name);
+    };
     EXPECT_EQ(field(*one, "GainMap_BaseHeadroom"), "0");
     EXPECT_EQ(field(*one, "GainMap_AlternateHeadroom"), "2");
     EXPECT_EQ(field(*one, "GainMap_Min"), "-0.333333");

@@ -46,9 +46,13 @@ TEST(Iim, DatasetNames) {
         std::uint8_t Dataset;
         const char* Name;
     } cases[] = {
-        {2, 25, "Application Record - Keywords"}, {240, 5, "Foto Station - 5"},   {1, 90, "Envelope Record - Coded Character Set"},
-        {9, 10, "Post-objectdata Descriptor Record - Confirmed ObjectData Size"}, {4, 1, "4 - 1"},
-        {2, 201, "Application Record - ObjectData Preview File Foramt Version"},  {6, 0, "Abstact Relationship Record - 0"},
+        {2, 25, "Application Record - Keywords"},
+        {240, 5, "Foto Station - 5"},
+        {1, 90, "Envelope Record - Coded Character Set"},
+        {9, 10, "Post-objectdata Descriptor Record - Confirmed ObjectData Size"},
+        {4, 1, "4 - 1"},
+        {2, 201, "Application Record - ObjectData Preview File Foramt Version"},
+        {6, 0, "Abstact Relationship Record - 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(orbicle::Get_Iim_Dataset_Name(c.Record, c.Dataset), c.Name);

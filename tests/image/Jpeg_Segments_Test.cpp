@@ -108,7 +108,9 @@ TEST(JpegSegments, AdobeTransform) {
         std::string Ids;
         const char* Colour_Space;
     } cases[] = {
-        {100, 0, "CMYK", "CMYK"}, {100, 0, "\x01\x02\x03", "YUV"}, {100, 2, "\x01\x02\x03\x04", "YUVK"},
+        {100, 0, "CMYK", "CMYK"},
+        {100, 0, "\x01\x02\x03", "YUV"},
+        {100, 2, "\x01\x02\x03\x04", "YUVK"},
         {101, 2, "\x01\x02\x03\x04", "YUVA"},
     };
     for (const auto& c : cases) {
@@ -122,8 +124,8 @@ TEST(JpegSegments, AdobeTransform) {
 TEST(JpegSegments, App0Names) {
     const trelvox_test::Trace_On trace;
     Jpeg_Run run;
-    run.Run(Insert_After_Soi(Image(), {Segment(0xE0, std::string("JFFF\0\x10", 6) + "ext"),
-                                       Segment(0xE0, "ABCDxyz"), Segment(0xE7, "other")}));
+    run.Run(Insert_After_Soi(Image(), {Segment(0xE0, std::string("JFFF\0\x10", 6) + "ext"), Segment(0xE0, "ABCDxyz"),
+                                       Segment(0xE7, "other")}));
     EXPECT_NE(run.Trace.find("extension_code"), std::string::npos) << run.Trace;
     EXPECT_NE(run.Trace.find("extension_data"), std::string::npos);
     EXPECT_NE(run.Trace.find("Unknown"), std::string::npos);
@@ -193,7 +195,8 @@ TEST(JpegSegments, ExtendedXmpReassembly) {
     {
         // A full length of 4 GiB that never arrives: held, never read, no more memory than the chunks.
         Jpeg_Run run;
-        run.Run(Insert_After_Soi(Image(), {jpeg_builder::Extended_Xmp_App1(guid, 0xFFFFFFFF, 0, packet.substr(0, 60000))}));
+        run.Run(
+            Insert_After_Soi(Image(), {jpeg_builder::Extended_Xmp_App1(guid, 0xFFFFFFFF, 0, packet.substr(0, 60000))}));
         EXPECT_EQ(run.Field(StreamKind::General, "Title"), "");
         EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "64");
     }
@@ -233,7 +236,8 @@ TEST(JpegSegments, GainMapMetadata) {
 TEST(JpegSegments, PhotoshopThumbnail) {
     const std::string thumbnail = Image();
     Jpeg_Run run;
-    run.Run(Insert_After_Soi(Image(), {jpeg_builder::Photoshop_App13(jpeg_builder::Thumbnail_Resource(thumbnail, 64, 48))}));
+    run.Run(Insert_After_Soi(Image(),
+                             {jpeg_builder::Photoshop_App13(jpeg_builder::Thumbnail_Resource(thumbnail, 64, 48))}));
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 2u);
     EXPECT_EQ(run.Field(StreamKind::Image, "Format", 0), "JPEG");
     EXPECT_EQ(run.Field(StreamKind::Image, "Type", 1), "Thumbnail");
@@ -247,8 +251,8 @@ TEST(JpegSegments, XmpPacketRecords) {
         "</rdf:li><rdf:li><Container:Item Item:Semantic=\"Depth\" Item:Mime=\"image/png\" Item:Length=\"70\"/>"
         "</rdf:li></rdf:Seq></Container:Directory>";
     Jpeg_Run run;
-    run.Run(Insert_After_Soi(Image(), {jpeg_builder::Xmp_App1(Packet(
-                                          "hdrgm:GainMapMax=\"2.5\" xmp:CreatorTool=\"tool\"", directory))}));
+    run.Run(Insert_After_Soi(
+        Image(), {jpeg_builder::Xmp_App1(Packet("hdrgm:GainMapMax=\"2.5\" xmp:CreatorTool=\"tool\"", directory))}));
     EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Application"), "tool");
     ASSERT_TRUE(run.Parser.Gm_Data_Record);
     EXPECT_FLOAT_EQ(run.Parser.Gm_Data_Record->GainMapMax[0], 2.5F);

@@ -215,9 +215,9 @@ TEST(Xmp, GainMapValues) {
     }
     {
         // A list sets one channel per item (a fourth is ignored); a capacity is never a list; "true" is false.
-        const auto c = Collect(Packet("hdrgm:BaseRenditionIsHDR=\"true\"",
-                                      Seq("hdrgm:Gamma", {"1.5", "2.5", "3.5", "4.5"}) +
-                                          Seq("hdrgm:HDRCapacityMax", {"9"})));
+        const auto c =
+            Collect(Packet("hdrgm:BaseRenditionIsHDR=\"true\"",
+                           Seq("hdrgm:Gamma", {"1.5", "2.5", "3.5", "4.5"}) + Seq("hdrgm:HDRCapacityMax", {"9"})));
         EXPECT_FLOAT_EQ(c->Values.Gamma[0], 1.5F);
         EXPECT_FLOAT_EQ(c->Values.Gamma[1], 2.5F);
         EXPECT_FLOAT_EQ(c->Values.Gamma[2], 3.5F);

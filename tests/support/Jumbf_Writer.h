@@ -60,10 +60,9 @@ inline std::string Manifest_Store(const std::string& thumbnail = {}) {
     if (!thumbnail.empty())
         assertions += Superbox(Embedded_File_Uuid(), "c2pa.thumbnail.claim.jpeg",
                                Box("bfdb", std::string(1, '\0') + "image/jpeg") + Box("bidb", thumbnail));
-    const std::string manifest =
-        Iso_Superbox("c2as", "c2pa.assertions", assertions) +
-        Iso_Superbox("c2cl", "c2pa.claim", Box("cbor", std::string("\xA1\x61\x61\x01", 4))) +
-        Iso_Superbox("c2cs", "c2pa.signature", Box("cbor", std::string("\xD2\x84", 2)));
+    const std::string manifest = Iso_Superbox("c2as", "c2pa.assertions", assertions) +
+                                 Iso_Superbox("c2cl", "c2pa.claim", Box("cbor", std::string("\xA1\x61\x61\x01", 4))) +
+                                 Iso_Superbox("c2cs", "c2pa.signature", Box("cbor", std::string("\xD2\x84", 2)));
     return Iso_Superbox("c2pa", "c2pa", Iso_Superbox("c2ma", "urn:uuid:0123", manifest));
 }
 
@@ -77,8 +76,7 @@ inline std::vector<std::string> App11_Segments(const std::string& box, std::uint
         std::string payload = "JP" + Be16(instance) + Be32(sequence);
         if (at != 0) payload += box.substr(0, 8);
         payload += box.substr(at, packet_size);
-        segments.push_back(std::string("\xFF\xEB", 2) + Be16(static_cast<std::uint16_t>(payload.size() + 2)) +
-                           payload);
+        segments.push_back(std::string("\xFF\xEB", 2) + Be16(static_cast<std::uint16_t>(payload.size() + 2)) + payload);
     }
     return segments;
 }

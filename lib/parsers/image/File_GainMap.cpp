@@ -33,8 +33,8 @@ vosk::WideString Join(const std::uint32_t* numerators, const std::uint32_t* deno
 
 void Store(float& out, std::uint32_t numerator, std::uint32_t denominator, bool is_signed) {
     if (denominator == 0) return;
-    const double value = is_signed ? static_cast<double>(static_cast<std::int32_t>(numerator))
-                                   : static_cast<double>(numerator);
+    const double value =
+        is_signed ? static_cast<double>(static_cast<std::int32_t>(numerator)) : static_cast<double>(numerator);
     out = static_cast<float>(value / denominator);
 }
 
@@ -66,7 +66,9 @@ File_GainMap::File_GainMap() {
 
 void File_GainMap::Read_Element_Payload() {
     Label_Element("ISO 21496-1 Gain Map Metadata");
-    const auto left = [this] { return Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0; };
+    const auto left = [this] {
+        return Element_Data_Size > Element_Read_Offset ? Element_Data_Size - Element_Read_Offset : 0;
+    };
     if (Has_Version_Byte) {
         std::uint8_t version = 0;
         if (left() < 5) {

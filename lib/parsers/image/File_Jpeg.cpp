@@ -44,7 +44,8 @@ std::uint16_t Read_Be16(const std::uint8_t* bytes) {
 
 // The bytes of the current segment after the read position (held bytes only).
 std::uint64_t Segment_Rest(const File__Analyze& parser) {
-    const std::uint64_t held = parser.Buffer_Length > parser.Buffer_Cursor ? parser.Buffer_Length - parser.Buffer_Cursor : 0;
+    const std::uint64_t held =
+        parser.Buffer_Length > parser.Buffer_Cursor ? parser.Buffer_Length - parser.Buffer_Cursor : 0;
     const std::uint64_t end = std::min(parser.Element_Data_Size, held);
     return end > parser.Element_Read_Offset ? end - parser.Element_Read_Offset : 0;
 }
@@ -53,8 +54,8 @@ std::uint64_t Segment_Rest(const File__Analyze& parser) {
 bool Segment_Has_At(const File__Analyze& parser, std::uint64_t distance, const char* text, std::size_t count) {
     const std::uint64_t rest = Segment_Rest(parser);
     return rest >= distance && rest - distance >= count &&
-           std::memcmp(parser.Buffer_Data + parser.Buffer_Cursor + parser.Element_Read_Offset + distance, text, count) ==
-               0;
+           std::memcmp(parser.Buffer_Data + parser.Buffer_Cursor + parser.Element_Read_Offset + distance, text,
+                       count) == 0;
 }
 
 char Hex_Digit(unsigned value) {
@@ -276,19 +277,21 @@ void File_Jpeg::Conclude_Streams() {
 void File_Jpeg::Complete_Image() {
     if (Codestream_Size != 0 && Codestream_Size != -1) {
         const auto size = static_cast<std::uint64_t>(Codestream_Size);
-    const std::uint64_t file_size = Source_Size;
-    if (Image_StreamKind == StreamKind::Video && !Is_Sub_Parser) {
-        if (file_size != No_Value && Per_File_Config && Per_File_Config->File_Sizes.size() > 1 && size <= file_size) {
-            const std::uint64_t files = Per_File_Config->File_Sizes.size();
-            const std::uint64_t left_out = file_size - size;
-            if (left_out <= file_size / files)
-                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10, true);
+        const std::uint64_t file_size = Source_Size;
+        if (Image_StreamKind == StreamKind::Video && !Is_Sub_Parser) {
+            if (file_size != No_Value && Per_File_Config && Per_File_Config->File_Sizes.size() > 1 &&
+                size <= file_size) {
+                const std::uint64_t files = Per_File_Config->File_Sizes.size();
+                const std::uint64_t left_out = file_size - size;
+                if (left_out <= file_size / files)
+                    Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10,
+                                              true);
+            }
+        } else if (Image_StreamKind == StreamKind::Image && (Is_Sub_Parser || file_size != No_Value) &&
+                   Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
+            Fill_Field_By_Name_UInt64(StreamKind::Image, Current_Image_StreamPos, "StreamSize", size, 10, true);
+            Codestream_Size = 0;
         }
-    } else if (Image_StreamKind == StreamKind::Image && (Is_Sub_Parser || file_size != No_Value) &&
-               Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
-        Fill_Field_By_Name_UInt64(StreamKind::Image, Current_Image_StreamPos, "StreamSize", size, 10, true);
-        Codestream_Size = 0;
-    }
     }
     Import_Metadata_Parsers();
 }
@@ -1033,6 +1036,5 @@ void File_Jpeg::Parse_COM() {
         Fill_Field_By_Name(kind, position, "Comment", text);
     }
 }
-
 
 } // namespace orbicle

@@ -335,7 +335,10 @@ void File_Psd::Parse_Jpeg_Quality() {
         Trace_FieldInfo_Add_Int32(static_cast<std::int16_t>(quality) + 4); // the 0 to 12 quality scale
     Read_UInt16_BE(format, "Format");
     if (Trace_Active) {
-        const char* name = format == 0 ? "Standard" : format == 1 ? "Optimized" : format == 0x0101 ? "Progressive" : nullptr;
+        const char* name = format == 0        ? "Standard"
+                           : format == 1      ? "Optimized"
+                           : format == 0x0101 ? "Progressive"
+                                              : nullptr;
         if (name) Trace_FieldInfo_Add_Text(name);
     }
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "(Unknown)");

@@ -40,7 +40,7 @@ private:
     void Parse_Url();
     void Parse_Version_Info();
     std::uint64_t Rest_Of_Input() const; // from the element's start, at least what its header read
-    bool Stop_Here = false; // a block without its signature: nothing more is read
+    bool Stop_Here = false;              // a block without its signature: nothing more is read
 };
 
 // Colour mode of the file header; empty for a code without a name.

@@ -117,8 +117,8 @@ const char* Semantic_Of_Data_Uri(const std::string& uri) {
 // The attribute names of one directory form, with the prefix of its item namespace.
 struct Directory_Form {
     const char* Item_Element;
-    const char* Prefix;   // "Item:" or "Item_1_:"
-    bool Device;          // Android device container: the data URI gives the semantic, only three attributes
+    const char* Prefix; // "Item:" or "Item_1_:"
+    bool Device;        // Android device container: the data URI gives the semantic, only three attributes
 };
 
 // Calls the reader for each element named item_name in rdf:Seq / rdf:li (both with content) of the entered

@@ -15,9 +15,9 @@ namespace rw = riff_writer;
 } // namespace
 
 TEST(RiffC2pa, ManifestStoreChunk) {
-    const std::string wave = rw::Build_Wave({rw::Chunk("fmt ", rw::Wave_Format_Pcm(2, 48000, 16)),
-                                             rw::Chunk("C2PA", jumbf_writer::Manifest_Store()),
-                                             rw::Chunk("data", std::string(400, '\0'))});
+    const std::string wave =
+        rw::Build_Wave({rw::Chunk("fmt ", rw::Wave_Format_Pcm(2, 48000, 16)),
+                        rw::Chunk("C2PA", jumbf_writer::Manifest_Store()), rw::Chunk("data", std::string(400, '\0'))});
     Riff_Run run;
     run.Run(wave);
     EXPECT_EQ(run.Field(StreamKind::General, "C2PA_Present"), "Yes") << run.All_Fields();
