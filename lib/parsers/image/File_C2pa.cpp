@@ -18,7 +18,6 @@ constexpr std::uint8_t Iso_Type_Suffix[12] = {0x00, 0x11, 0x00, 0x10, 0x80, 0x00
 // Boxes down to this level are read here; deeper ones are left to the element walk.
 constexpr std::uint64_t Deepest_Read_Level = 5;
 constexpr std::uint64_t Box_Header_Size = 8;
-constexpr std::uint64_t Description_Fixed_Size = 25; // box header, content type and toggles
 
 constexpr std::uint64_t Code_Manifest_Store = Iso_Type_Mark + Four_CC("c2pa");
 constexpr std::uint64_t Code_Manifest = Iso_Type_Mark + Four_CC("c2ma");

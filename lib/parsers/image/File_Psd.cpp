@@ -11,8 +11,6 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Psd_Header_Size = 26;
-
 struct Resource_Name {
     std::uint16_t Id;
     const char* Name;
