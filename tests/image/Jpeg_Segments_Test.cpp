@@ -264,4 +264,17 @@ TEST(JpegSegments, XmpPacketRecords) {
     EXPECT_EQ(run.Parser.GContainer_Items[500].Mime, "image/png");
 }
 
+// Thumbnails of Photoshop resources that hold images with thumbnails, 30 deep: the nesting stops, nothing hangs.
+TEST(JpegSegments, NestedPhotoshopThumbnails) {
+    std::string image = Image();
+    for (int level = 0; level < 30; ++level)
+        image = Insert_After_Soi(Image(),
+                                 {jpeg_builder::Photoshop_App13(jpeg_builder::Thumbnail_Resource(image, 64, 48))});
+    Jpeg_Run run;
+    run.Run(image);
+    EXPECT_EQ(run.Field(StreamKind::Image, "Format"), "JPEG");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Type", 1), "Thumbnail");
+    EXPECT_LT(run.Parser.Count_Streams(StreamKind::Image), 30u);
+}
+
 } // namespace jpeg_segments_test
