@@ -51,7 +51,6 @@ void File_C2pa::Declare_Streams() {
 }
 
 void File_C2pa::Read_File_Header() {
-    File__Analyze::Read_File_Header(); // no header of its own: the empty node is dropped
     if (Is_Sub_Parser) Accept_Parser();
 }
 

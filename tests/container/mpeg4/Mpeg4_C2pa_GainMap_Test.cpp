@@ -24,12 +24,14 @@ std::string Infe(std::uint16_t id, const std::string& type) {
 TEST(Mpeg4C2paGainMap, ManifestStoreBox) {
     const std::array<std::uint8_t, 16> c2pa = {0xD8, 0xFE, 0xC3, 0xD6, 0x1B, 0x0E, 0x48, 0x3C,
                                                0x92, 0x97, 0x58, 0x28, 0x87, 0x7E, 0xC4, 0x81};
+    const Trace_On trace;
     Mpeg4_Run run;
     run.Run(trelvox_test::Make_Dv_Movie(Ntsc_Frames(1), trelvox_test::Ntsc_Dv_Movie_Options()) +
             trelvox_test::Uuid_Box(c2pa, U32(0) + "manifest" + std::string(1, '\0') + U64(0) +
                                              jumbf_writer::Manifest_Store()));
     EXPECT_EQ(run.Field(StreamKind::General, "C2PA_Present"), "Yes") << run.All_Fields();
     EXPECT_EQ(run.Frames_Analysed(), 1u);
+    EXPECT_NE(run.Trace.find("C2PA Claim Signature"), std::string::npos);
 }
 
 TEST(Mpeg4C2paGainMap, ToneMapItem) {

@@ -22,6 +22,15 @@ TEST(RiffC2pa, ManifestStoreChunk) {
     run.Run(wave);
     EXPECT_EQ(run.Field(StreamKind::General, "C2PA_Present"), "Yes") << run.All_Fields();
     EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "PCM");
+
+    // The chunk as the file's last one.
+    const Trace_On trace;
+    Riff_Run last;
+    last.Run(
+        rw::Build_Wave({rw::Chunk("fmt ", rw::Wave_Format_Pcm(2, 48000, 16)), rw::Chunk("data", std::string(400, '\0')),
+                        rw::Chunk("C2PA", jumbf_writer::Manifest_Store())}));
+    EXPECT_EQ(last.Field(StreamKind::General, "C2PA_Present"), "Yes");
+    EXPECT_NE(last.Trace.find("C2PA Claim Signature"), std::string::npos) << last.Trace;
 }
 
 } // namespace riff_c2pa_test
