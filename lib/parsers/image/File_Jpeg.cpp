@@ -22,7 +22,7 @@ namespace {
 // The largest buffer the parser takes: one whole frame, or one whole image file of a sequence.
 constexpr std::uint64_t Jpeg_Maximum_Buffer = 0x4000000;
 
-// The identifiers of XMP packets and Extended XMP chunks in APP1 (XMP Specification Part 3, storage in JPEG files),
+// The identifiers of XMP packets and Extended XMP chunks in APP1 (Adobe XMP, storage in JPEG files),
 // with their terminating NUL.
 constexpr char Xmp_Signature[] = "http://ns.adobe.com/xap/1.0/";
 constexpr char Extended_Xmp_Signature[] = "http://ns.adobe.com/xmp/extension/";

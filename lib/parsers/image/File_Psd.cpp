@@ -16,7 +16,7 @@ struct Resource_Name {
     const char* Name;
 };
 
-// Adobe Photoshop File Formats Specification, image resource IDs.
+// Image resource IDs of the Adobe Photoshop file format.
 constexpr Resource_Name Resource_Names[] = {
     {1000, "Number of channels, rows, columns, depth, and mode"},
     {1001, "Macintosh print manager print info record"},
