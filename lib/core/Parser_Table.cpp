@@ -84,11 +84,13 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_C2pa.h"
 #include "parsers/image/File_Gif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
 #include "parsers/image/File_Pdf.h"
 #include "parsers/image/File_Png.h"
+#include "parsers/image/File_Psd.h"
 #include "parsers/image/File_SphericalVideo.h"
 #include "parsers/image/File_WebP.h"
 #include "parsers/image/File_Xmp.h"
@@ -191,7 +193,7 @@ constexpr Parser_Factory Make_Bdmv = &Construct<File_Bdmv>;
 constexpr Parser_Factory Make_Bmp = nullptr;
 constexpr Parser_Factory Make_Bpg = nullptr;
 constexpr Parser_Factory Make_Bzip2 = &Construct<File_Bzip2>;
-constexpr Parser_Factory Make_C2pa = nullptr;
+constexpr Parser_Factory Make_C2pa = &Construct<File_C2pa>;
 constexpr Parser_Factory Make_Caf = &Construct<File_Caf>;
 constexpr Parser_Factory Make_Cdp = &Construct<File_Cdp>;
 constexpr Parser_Factory Make_Cdxa = &Construct<File_Cdxa>;
@@ -283,7 +285,7 @@ constexpr Parser_Factory Make_Pcx = nullptr;
 constexpr Parser_Factory Make_Pdf = &Construct<File_Pdf>;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = &Construct<File_Png>;
-constexpr Parser_Factory Make_Psd = nullptr;
+constexpr Parser_Factory Make_Psd = &Construct<File_Psd>;
 constexpr Parser_Factory Make_Ptx = &Construct<File_Ptx>;
 constexpr Parser_Factory Make_Rar = &Construct<File_Rar>;
 constexpr Parser_Factory Make_Riff = &Construct<File_Riff>;

@@ -31,7 +31,9 @@
 #include "parsers/container/realmedia/File_Rm.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_C2pa.h"
 #include "parsers/image/File_Exif.h"
+#include "parsers/image/File_GainMap.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
 #include "parsers/image/File_Png.h"
@@ -565,7 +567,7 @@ std::unique_ptr<File__Analyze> Make_DolbyAudioMetadata_Parser() {
 }
 
 std::unique_ptr<File__Analyze> Make_C2pa_Parser() {
-    return nullptr;
+    return std::make_unique<File_C2pa>();
 }
 
 std::unique_ptr<File__Analyze> Make_Exif_Parser(bool item_form) {
@@ -578,8 +580,11 @@ std::unique_ptr<File__Analyze> Make_Xmp_Parser() {
     return std::make_unique<File_Xmp>();
 }
 
-std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool) {
-    return nullptr;
+std::unique_ptr<File__Analyze> Make_GainMap_Parser(bool leading_version) {
+    auto parser = std::make_unique<File_GainMap>();
+    parser->Has_Version_Byte = leading_version;
+    parser->Stream_Kind = StreamKind::Video;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_DolbyVisionMetadata_Parser() {

@@ -176,4 +176,111 @@ TEST(Xmp, DamagedPackets) {
     }
 }
 
+// The records a creator hands in: the gain-map values and the container-directory items.
+struct Collected {
+    orbicle::gm_data Values;
+    std::vector<orbicle::Xmp_Container_Item> Items;
+};
+
+std::unique_ptr<Collected> Collect(const std::string& packet) {
+    auto collected = std::make_unique<Collected>();
+    auto parser = std::make_unique<File_Xmp>();
+    parser->Gain_Map_Values = &collected->Values;
+    parser->Container_Items = &collected->Items;
+    sub_parser_feed::Sub_Parser_Feed feed(std::move(parser));
+    feed.Frame(packet);
+    feed.Finish();
+    return collected;
+}
+
+std::string Seq(const std::string& name, const std::vector<std::string>& items) {
+    std::string text = "<" + name + "><rdf:Seq>";
+    for (const std::string& item : items)
+        text += "<rdf:li>" + item + "</rdf:li>";
+    return text + "</rdf:Seq></" + name + ">";
+}
+
+TEST(Xmp, GainMapValues) {
+    {
+        // Attributes set channel 0 only; "True" alone is true.
+        const auto c = Collect(Packet("hdrgm:Version=\"1.0\" hdrgm:GainMapMax=\"3.5\" hdrgm:HDRCapacityMax=\"2\" "
+                                      "hdrgm:BaseRenditionIsHDR=\"True\"",
+                                      ""));
+        EXPECT_EQ(c->Values.Version, "1.0");
+        EXPECT_FLOAT_EQ(c->Values.GainMapMax[0], 3.5F);
+        EXPECT_FLOAT_EQ(c->Values.GainMapMax[1], 0.0F);
+        EXPECT_FLOAT_EQ(c->Values.HDRCapacityMax, 2.0F);
+        EXPECT_EQ(c->Values.BaseRenditionIsHDR, 1);
+        EXPECT_EQ(c->Values.Is_Multichannel, 0);
+    }
+    {
+        // A list sets one channel per item (a fourth is ignored); a capacity is never a list; "true" is false.
+        const auto c =
+            Collect(Packet("hdrgm:BaseRenditionIsHDR=\"true\"",
+                           Seq("hdrgm:Gamma", {"1.5", "2.5", "3.5", "4.5"}) + Seq("hdrgm:HDRCapacityMax", {"9"})));
+        EXPECT_FLOAT_EQ(c->Values.Gamma[0], 1.5F);
+        EXPECT_FLOAT_EQ(c->Values.Gamma[1], 2.5F);
+        EXPECT_FLOAT_EQ(c->Values.Gamma[2], 3.5F);
+        EXPECT_EQ(c->Values.Is_Multichannel, 1);
+        EXPECT_FLOAT_EQ(c->Values.HDRCapacityMax, 0.0F);
+        EXPECT_EQ(c->Values.BaseRenditionIsHDR, 0);
+        EXPECT_FLOAT_EQ(c->Values.OffsetSDR[0], 0.015625F);
+    }
+    {
+        // Without a record the values change nothing and fill no field.
+        auto feed = Feed(Packet("hdrgm:GainMapMax=\"3.5\"", Seq("hdrgm:Gamma", {"2"})));
+        EXPECT_TRUE(feed->Sub->Is_Accepted());
+        EXPECT_EQ(trelvox_test::All_Fields(*feed->Sub).find("3.5"), std::string::npos);
+    }
+}
+
+TEST(Xmp, ContainerDirectories) {
+    const std::string container =
+        "<Container:Directory><rdf:Seq>"
+        "<rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"image/jpeg\" Item:Semantic=\"Primary\"/>"
+        "</rdf:li><rdf:li rdf:parseType=\"Resource\"><Container:Item Item:Mime=\"image/jpeg\" "
+        "Item:Semantic=\"GainMap\" Item:Length=\"1234.6\" Item:Padding=\"2\" Item:Label=\"gm\" Item:URI=\"u\"/>"
+        "</rdf:li></rdf:Seq></Container:Directory>";
+    const std::string device =
+        "<Device:Container><Container:Directory><rdf:Seq><rdf:li><Container:Item Item:Mime=\"image/jpeg\" "
+        "Item:DataURI=\"android/depthmap\" Item:Length=\"10\"/></rdf:li><rdf:li><Container:Item "
+        "Item:DataURI=\"android/other\"/></rdf:li></rdf:Seq></Container:Directory></Device:Container>";
+    const std::string values =
+        "<Device:Container><Container_1_:Directory><rdf:Seq><rdf:li><rdf:value><Item_1_:Mime>image/png"
+        "</Item_1_:Mime><Item_1_:DataURI>primary_image</Item_1_:DataURI><Item_1_:Length>7</Item_1_:Length>"
+        "</rdf:value></rdf:li><rdf:li><rdf:value/></rdf:li></rdf:Seq></Container_1_:Directory></Device:Container>";
+    {
+        const auto c = Collect(Packet("", container));
+        ASSERT_EQ(c->Items.size(), 2u);
+        EXPECT_EQ(c->Items[0].Semantic, "Primary");
+        EXPECT_EQ(c->Items[0].Length, 0u);
+        EXPECT_EQ(c->Items[1].Semantic, "GainMap");
+        EXPECT_EQ(c->Items[1].Length, 1235u);
+        EXPECT_EQ(c->Items[1].Padding, 2u);
+        EXPECT_EQ(c->Items[1].Label, "gm");
+        EXPECT_EQ(c->Items[1].URI, "u");
+    }
+    {
+        const auto c = Collect(Packet("", device));
+        ASSERT_EQ(c->Items.size(), 2u);
+        EXPECT_EQ(c->Items[0].Semantic, "Depth");
+        EXPECT_EQ(c->Items[0].Length, 10u);
+        EXPECT_EQ(c->Items[1].Semantic, "");
+    }
+    {
+        const auto c = Collect(Packet("", values));
+        ASSERT_EQ(c->Items.size(), 2u);
+        EXPECT_EQ(c->Items[0].Mime, "image/png");
+        EXPECT_EQ(c->Items[0].Semantic, "Primary");
+        EXPECT_EQ(c->Items[0].Length, 7u);
+        EXPECT_EQ(c->Items[1].Mime, "");
+    }
+    {
+        // Cut inside an item's attributes: the items before it stay.
+        const std::string packet = Packet("", container);
+        const auto c = Collect(packet.substr(0, packet.find("Item:Length=\"1234") + 14));
+        EXPECT_EQ(c->Items.size(), 1u);
+    }
+}
+
 } // namespace xmp_test

@@ -1,6 +1,13 @@
 #include "parsers/image/File_Jpeg.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/Stream_Parsers.h"
+#include "parsers/image/File_C2pa.h"
+#include "parsers/image/File_GainMap.h"
+#include "parsers/image/File_Icc.h"
+#include "parsers/image/File_Psd.h"
+
+#include "Byte_Order.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +22,13 @@ namespace {
 // The largest buffer the parser takes: one whole frame, or one whole image file of a sequence.
 constexpr std::uint64_t Jpeg_Maximum_Buffer = 0x4000000;
 
+// The identifiers of XMP packets and Extended XMP chunks in APP1 (Adobe XMP, storage in JPEG files),
+// with their terminating NUL.
+constexpr char Xmp_Signature[] = "http://ns.adobe.com/xap/1.0/";
+constexpr char Extended_Xmp_Signature[] = "http://ns.adobe.com/xmp/extension/";
+// ISO 21496-1 gain-map metadata in APP2.
+constexpr char Gain_Map_Signature[] = "urn:iso:std:iso:ts:21496:-1";
+
 constexpr std::uint16_t Marker_SOI = 0xFFD8;
 constexpr std::uint16_t Marker_EOI = 0xFFD9;
 
@@ -26,6 +40,22 @@ bool Has_No_Length(std::uint16_t marker) {
 
 std::uint16_t Read_Be16(const std::uint8_t* bytes) {
     return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+// The bytes of the current segment after the read position (held bytes only).
+std::uint64_t Segment_Rest(const File__Analyze& parser) {
+    const std::uint64_t held =
+        parser.Buffer_Length > parser.Buffer_Cursor ? parser.Buffer_Length - parser.Buffer_Cursor : 0;
+    const std::uint64_t end = std::min(parser.Element_Data_Size, held);
+    return end > parser.Element_Read_Offset ? end - parser.Element_Read_Offset : 0;
+}
+
+// The segment holds the bytes at the given distance from the read position.
+bool Segment_Has_At(const File__Analyze& parser, std::uint64_t distance, const char* text, std::size_t count) {
+    const std::uint64_t rest = Segment_Rest(parser);
+    return rest >= distance && rest - distance >= count &&
+           std::memcmp(parser.Buffer_Data + parser.Buffer_Cursor + parser.Element_Read_Offset + distance, text,
+                       count) == 0;
 }
 
 char Hex_Digit(unsigned value) {
@@ -162,6 +192,8 @@ const char16_t* Jpeg_Colour_Space(const std::vector<Component>& components, bool
 
 } // namespace
 
+File_Jpeg::~File_Jpeg() = default;
+
 File_Jpeg::File_Jpeg() {
     Parser_Label = "JPEG";
     Stream_Id_Formats[0] = 0xC0;
@@ -247,21 +279,73 @@ void File_Jpeg::Conclude_Streams() {
 }
 
 void File_Jpeg::Complete_Image() {
-    if (Codestream_Size == 0 || Codestream_Size == -1) return;
-    const auto size = static_cast<std::uint64_t>(Codestream_Size);
-    const std::uint64_t file_size = Source_Size;
-    if (Image_StreamKind == StreamKind::Video && !Is_Sub_Parser) {
-        if (file_size != No_Value && Per_File_Config && Per_File_Config->File_Sizes.size() > 1 && size <= file_size) {
-            const std::uint64_t files = Per_File_Config->File_Sizes.size();
-            const std::uint64_t left_out = file_size - size;
-            if (left_out <= file_size / files)
-                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10, true);
+    if (Codestream_Size != 0 && Codestream_Size != -1) {
+        const auto size = static_cast<std::uint64_t>(Codestream_Size);
+        const std::uint64_t file_size = Source_Size;
+        if (Image_StreamKind == StreamKind::Video && !Is_Sub_Parser) {
+            if (file_size != No_Value && Per_File_Config && Per_File_Config->File_Sizes.size() > 1 &&
+                size <= file_size) {
+                const std::uint64_t files = Per_File_Config->File_Sizes.size();
+                const std::uint64_t left_out = file_size - size;
+                if (left_out <= file_size / files)
+                    Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", file_size - files * left_out, 10,
+                                              true);
+            }
+        } else if (Image_StreamKind == StreamKind::Image && (Is_Sub_Parser || file_size != No_Value) &&
+                   Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
+            Fill_Field_By_Name_UInt64(StreamKind::Image, Current_Image_StreamPos, "StreamSize", size, 10, true);
+            Codestream_Size = 0;
         }
-    } else if (Image_StreamKind == StreamKind::Image && (Is_Sub_Parser || file_size != No_Value) &&
-               Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
-        Fill_Field_By_Name_UInt64(StreamKind::Image, Current_Image_StreamPos, "StreamSize", size, 10, true);
-        Codestream_Size = 0;
     }
+    Import_Metadata_Parsers();
+}
+
+void File_Jpeg::Import_Metadata_Parsers() {
+    const StreamKind kind = Image_StreamKind;
+    const std::uint64_t count = Count_Streams(kind);
+    const std::uint64_t current = count ? count - 1 : 0;
+    const bool first_image = Current_Image_StreamPos == 0;
+    // Exif and Photoshop blocks describe the image and may carry thumbnails, each a stream of its own.
+    const auto import_described = [&](File__Analyze& parser, bool more_info) {
+        if (first_image) Import_Stream(parser, StreamKind::General, 0, 0);
+        Import_Stream(parser, kind, 0, current, true);
+        for (std::uint64_t k = 1; k < parser.Count_Streams(kind); ++k) {
+            const std::uint64_t position = Count_Streams(kind);
+            Import_Stream(parser, kind, k, position);
+            if (more_info && Current_Image_StreamPos != 0)
+                Fill_Field_By_Name(kind, position, "MuxingMode_MoreInfo",
+                                   u"Muxed in Image #" + vosk::Make_WideString_Int64u(Current_Image_StreamPos + 1));
+        }
+    };
+    if (Exif_Parser) {
+        import_described(*Exif_Parser, true);
+        Exif_Parser.reset();
+    }
+    if (Psd_Parser) {
+        import_described(*Psd_Parser, false);
+        Psd_Parser.reset();
+    }
+    if (Icc_Parser) {
+        Import_Stream(*Icc_Parser, kind, 0, current, true);
+        Icc_Parser.reset();
+    }
+    if (GainMap_Parser) {
+        if (GainMap_Parser->Count_Streams(kind) != 0) Import_Stream(*GainMap_Parser, kind, 0, current, true);
+        GainMap_Parser.reset();
+    }
+    const auto import_reassembled = [&](File__Analyze& parser) {
+        parser.Run_Finishing();
+        if (first_image) Import_Stream(parser, StreamKind::General, 0, 0, true);
+        Import_All_Streams(parser);
+    };
+    for (auto& entry : Extended_Xmp_Parsers)
+        import_reassembled(*entry.second.Parser);
+    Extended_Xmp_Parsers.clear();
+    for (auto& entry : Jumbf_Parsers) {
+        Feed_Jumbf_Box(entry.second);
+        import_reassembled(*entry.second.Parser);
+    }
+    Jumbf_Parsers.clear();
 }
 
 void File_Jpeg::Handle_Discontinuity() {
@@ -391,7 +475,29 @@ void File_Jpeg::Read_Element_Payload() {
             Trace_ElementInfo_Add_String(std::string("APP") + Hex_Digit(marker));
             Trace_ElementInfo_Add_String("Application-specific marker " + std::to_string(marker & 0x0F));
         }
-        Skip_Bytes(Element_Data_Size, "Data");
+        switch (marker) {
+        case 0xFFE0:
+            Parse_APP0();
+            break;
+        case 0xFFE1:
+            Parse_APP1();
+            break;
+        case 0xFFE2:
+            Parse_APP2();
+            break;
+        case 0xFFEB:
+            Parse_APP11();
+            break;
+        case 0xFFED:
+            Parse_APP13();
+            break;
+        case 0xFFEE:
+            Parse_APP14();
+            break;
+        default:
+            Skip_Bytes(Element_Data_Size, "Data");
+            break;
+        }
         return;
     }
     if (marker >= 0xFFF0 && marker <= 0xFFFD) {
@@ -403,11 +509,7 @@ void File_Jpeg::Read_Element_Payload() {
         return;
     }
     if (marker == 0xFFFE) {
-        if (Trace_Active) {
-            Trace_ElementInfo_Add_String("COM");
-            Trace_ElementInfo_Add_String("Comment");
-        }
-        Skip_Bytes(Element_Data_Size, "Data");
+        Parse_COM();
         return;
     }
     if (marker == 0xFF44) {
@@ -584,6 +686,360 @@ bool File_Jpeg::Is_Frame_Complete() {
     if (Interlaced && Timing_Current.PTS != No_Value && Timing_Current.Duration != No_Value)
         Timing_Current.PTS += Timing_Current.Duration;
     return true;
+}
+
+void File_Jpeg::Parse_APP0() {
+    std::uint32_t name = 0;
+    Read_CharCode4(name, "Name");
+    switch (name) {
+    case vosk::Four_CC("AVI1"):
+        Parse_APP0_AVI1();
+        return;
+    case vosk::Four_CC("JFFF"):
+        if (Trace_Active) Trace_ElementInfo_Add_Text("JFFF");
+        Skip_UInt8("Zero");
+        Skip_UInt8("extension_code");
+        Skip_Bytes(Segment_Rest(*this), "extension_data");
+        return;
+    case vosk::Four_CC("JFIF"): {
+        if (Trace_Active) Trace_ElementInfo_Add_Text("JFIF");
+        std::uint8_t width = 0, height = 0;
+        Skip_UInt8("Zero");
+        Skip_UInt16_BE("Version");
+        Skip_UInt8("Unit");
+        Skip_UInt16_BE("Xdensity");
+        Skip_UInt16_BE("Ydensity");
+        Read_UInt8(width, "Xthumbail");
+        Read_UInt8(height, "Ythumbail");
+        if (width && height) Skip_Bytes(3ULL * width * height, "RGB Thumbail");
+        Jfif_Present = true;
+        return;
+    }
+    default:
+        Skip_Bytes(Segment_Rest(*this), "Unknown");
+        return;
+    }
+}
+
+void File_Jpeg::Parse_APP0_AVI1() {
+    if (Trace_Active) Trace_ElementInfo_Add_Text("AVI1");
+    std::uint8_t polarity = 0;
+    Read_UInt8(polarity, "Polarity");
+    bool two_fields = false;
+    if (Element_Data_Size >= 14) {
+        std::uint32_t field_size = 0, field_size_less_padding = 0;
+        Skip_UInt8("Reserved");
+        Read_UInt32_BE(field_size, "FieldSize");
+        Read_UInt32_BE(field_size_less_padding, "FieldSizeLessPadding");
+        // The container's buffer (the whole frame) holds two codestreams: the first ends at FieldSizeLessPadding,
+        // the second begins at FieldSize.
+        const std::uint64_t size = Buffer_Length;
+        const std::uint64_t end = field_size_less_padding, second = field_size;
+        if (Is_Sub_Parser && polarity == 0 && second != 0 && second != size && end >= 2 && end <= size &&
+            Read_Be16(Buffer_Data + end - 2) == Marker_EOI && second + 1 < size &&
+            Read_Be16(Buffer_Data + second) == Marker_SOI)
+            two_fields = true;
+    }
+    Skip_Bytes(Segment_Rest(*this), "Unknown");
+    if (!Is_Element_Usable() || Frame_Count != 0 || Field_Count != 0) return;
+    Accept_Parser("JPEG");
+    const std::uint64_t position = Last_Stream_Position == No_Value ? 0 : Last_Stream_Position;
+    constexpr StreamKind V = StreamKind::Video;
+    if (two_fields) {
+        Fill_Field_By_Name(V, position, "ScanType", u"Interlaced");
+        Interlaced = true;
+    } else if (polarity == 0) {
+        Fill_Field_By_Name(V, position, "Interlacement", u"PPF");
+        Fill_Field_By_Name(V, position, "ScanType", u"Progressive");
+    } else if (polarity == 1 || polarity == 2) {
+        const char16_t* order = polarity == 1 ? u"TFF" : u"BFF";
+        Fill_Field_By_Name(V, position, "Interlacement", order);
+        Fill_Field_By_Name(V, position, "ScanType", u"Interlaced");
+        Fill_Field_By_Name(V, position, "ScanOrder", order);
+        Interlaced = true;
+    }
+}
+
+void File_Jpeg::Parse_APP1() {
+    const std::uint64_t rest = Segment_Rest(*this);
+    if (rest > sizeof Xmp_Signature - 1 && Segment_Has_At(*this, 0, Xmp_Signature, sizeof Xmp_Signature)) {
+        Skip_Text_ISO_8859_1(sizeof Xmp_Signature, "Name");
+        Parse_APP1_XMP();
+    } else if (rest > sizeof Extended_Xmp_Signature - 1 &&
+               Segment_Has_At(*this, 0, Extended_Xmp_Signature, sizeof Extended_Xmp_Signature)) {
+        Skip_Text_ISO_8859_1(sizeof Extended_Xmp_Signature, "Name");
+        Parse_APP1_Extended_XMP();
+    } else if (rest >= 6 && Segment_Has_At(*this, 0, "Exif", 5)) {
+        Skip_Text_ISO_8859_1(6, "Name");
+        Accept_Parser("JPEG");
+        if (Trace_Active) Trace_ElementInfo_Add_Text("Exif");
+        std::unique_ptr<File__Analyze> exif = Make_Exif_Parser(false);
+        if (!exif) {
+            Skip_Bytes(Segment_Rest(*this), "Data");
+            return;
+        }
+        Start_Sub_Parser(exif.get());
+        Feed_Element_Rest_To_Sub_Parser(exif.get());
+        Start_And_Finish_Sub_Parser(exif.get());
+        Exif_Parser = std::move(exif); // the last Exif segment is the one described
+    } else {
+        Skip_Bytes(rest, "(Unknown)");
+    }
+}
+
+void File_Jpeg::Parse_APP1_XMP() {
+    Accept_Parser("JPEG");
+    if (Trace_Active) Trace_ElementInfo_Add_Text("XMP");
+    Gm_Data_Record = std::make_shared<gm_data>();
+    std::vector<Xmp_Container_Item> items;
+    File_Xmp xmp;
+    xmp.Gain_Map_Values = Gm_Data_Record.get();
+    xmp.Container_Items = &items;
+    Start_Sub_Parser(&xmp);
+    Feed_Element_Rest_To_Sub_Parser(&xmp);
+    Start_And_Finish_Sub_Parser(&xmp);
+    xmp.Container_Items = nullptr;
+    Enter_Container_Items(items, "GContainer XMP");
+    Import_Stream(xmp, StreamKind::General, 0, 0);
+}
+
+void File_Jpeg::Parse_APP1_Extended_XMP() {
+    Accept_Parser("JPEG");
+    if (Trace_Active) Trace_ElementInfo_Add_Text("Extended XMP");
+    std::string guid;
+    std::uint32_t full_length = 0, offset = 0;
+    Read_Bytes_AsString(32, guid, "GUID");
+    Read_UInt32_BE(full_length, "Full length");
+    Read_UInt32_BE(offset, "Chunk offset");
+    if (!Is_Element_Usable()) return;
+    auto found = Extended_Xmp_Parsers.find(guid);
+    if (found == Extended_Xmp_Parsers.end()) {
+        if (offset != 0) {
+            Skip_Bytes(Segment_Rest(*this), "(Missing start of content)");
+            return;
+        }
+        Extended_Xmp_State state;
+        state.Parser = std::make_unique<File_Xmp>();
+        Start_Sub_Parser(state.Parser.get());
+        found = Extended_Xmp_Parsers.emplace(guid, std::move(state)).first;
+    }
+    Extended_Xmp_State& state = found->second;
+    if (offset != state.Received) {
+        Skip_Bytes(Segment_Rest(*this), "(Missing intermediate content)");
+        return;
+    }
+    const std::uint64_t rest = Segment_Rest(*this);
+    // A count past 32 bits can no longer match a chunk offset: the packet is then complete or never will be.
+    const std::uint64_t received = std::min<std::uint64_t>(std::uint64_t{state.Received} + rest, 0xFFFFFFFF);
+    state.Received = static_cast<std::uint32_t>(received);
+    File_Xmp& xmp = *state.Parser;
+    std::vector<Xmp_Container_Item> items;
+    xmp.Hold_For_More_Data = state.Received < full_length;
+    xmp.Packet_Traced_By_Creator = true;
+    xmp.Container_Items = &items;
+    const std::uint64_t before = Element_Read_Offset;
+    Feed_Element_Rest_To_Sub_Parser(&xmp);
+    xmp.Container_Items = nullptr;
+    Enter_Container_Items(items, "GContainer Extended XMP");
+    Element_Read_Offset = before;
+    Unsuppress_Element();
+    Skip_Text_UTF8(rest, "XMP metadata");
+}
+
+void File_Jpeg::Enter_Container_Items(const std::vector<Xmp_Container_Item>& items, const char* source) {
+    if (items.empty()) return;
+    Primary_Item_Semantic = items.front().Semantic;
+    std::uint64_t offset = 0;
+    for (std::size_t k = 1; k < items.size(); ++k) {
+        const Xmp_Container_Item& item = items[k];
+        Secondary_Image_Info& image = GContainer_Items[offset];
+        image.Xmp_Semantic = item.Semantic;
+        image.Xmp_Source = source;
+        image.Mime = item.Mime;
+        image.Length = item.Length;
+        image.Padding = item.Padding;
+        offset += std::uint64_t{item.Length} + item.Padding;
+    }
+}
+
+void File_Jpeg::Parse_APP2() {
+    const std::uint64_t rest = Segment_Rest(*this);
+    const std::uint64_t length = Count_Bytes_Before_Nul(rest);
+    if (length >= rest) {
+        Skip_Bytes(rest, "(Unknown)");
+        return;
+    }
+    const std::string signature(reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor + Element_Read_Offset),
+                                static_cast<std::size_t>(length));
+    Skip_Text_Local(length + 1, "Signature");
+    if (signature == "ICC_PROFILE") {
+        if (Trace_Active) Trace_ElementInfo_Add_Text("ICC profile");
+        std::uint8_t position = 0, count = 0;
+        Read_UInt8(position, "Chunk position");
+        Read_UInt8(count, "Chunk max");
+        Push_Element_Named("ICC profile");
+        if (position == 1) {
+            Accept_Parser("JPEG");
+            Icc_Parser = std::make_unique<File_Icc>();
+            Icc_Parser->Stream_Kind = Image_StreamKind;
+            Start_Sub_Parser(Icc_Parser.get());
+        }
+        if (Icc_Parser) {
+            Icc_Parser->Chunk_Count = count;
+            Icc_Parser->No_ColorSpace = true; // the colour space is the frame header's
+            Feed_Element_Rest_To_Sub_Parser(Icc_Parser.get());
+            if (count == position) Start_And_Finish_Sub_Parser(Icc_Parser.get());
+        } else {
+            Skip_Bytes(Segment_Rest(*this), "ICC profile (partial)");
+        }
+        Pop_Element();
+    } else if (signature == Gain_Map_Signature) {
+        if (Trace_Active) Trace_ElementInfo_Add_Text("ISO 21496-1 Gain map metadata for image conversion");
+        GainMap_Parser = std::make_unique<File_GainMap>();
+        GainMap_Metadata_Record = std::make_shared<GainMap_metadata>();
+        GainMap_Parser->Metadata_Record = GainMap_Metadata_Record.get();
+        GainMap_Parser->Has_Version_Byte = false;
+        GainMap_Parser->Stream_Kind = Image_StreamKind;
+        Start_Sub_Parser(GainMap_Parser.get());
+        Feed_Element_Rest_To_Sub_Parser(GainMap_Parser.get());
+        Start_And_Finish_Sub_Parser(GainMap_Parser.get());
+    } else {
+        // The Multi-Picture index (signature "MPF") is among these: its images are not visited yet.
+        if (Trace_Active && Trace_Level >= 1) Trace_ElementInfo_Add_String(signature);
+        Skip_Bytes(Segment_Rest(*this), "(Unknown)");
+    }
+}
+
+void File_Jpeg::Parse_APP11() {
+    std::uint16_t name = 0;
+    Read_CharCode2(name, "Name");
+    if (name != 0x4A50) { // "JP"
+        Skip_Bytes(Segment_Rest(*this), "Unknown");
+        return;
+    }
+    Accept_Parser("JPEG");
+    if (Trace_Active) Trace_ElementInfo_Add_Text("JPEG XT");
+    std::uint16_t instance = 0;
+    std::uint32_t sequence = 0;
+    Read_UInt16_BE(instance, "Box Instance");
+    Read_UInt32_BE(sequence, "Packet Sequence Number");
+    if (!Is_Element_Usable()) return;
+    if (Segment_Rest(*this) >= 8 && Segment_Has_At(*this, 4, "jumb", 4)) {
+        Parse_APP11_JUMBF(instance, sequence);
+        return;
+    }
+    Skip_Bytes(Segment_Rest(*this), "Unknown");
+}
+
+void File_Jpeg::Parse_APP11_JUMBF(std::uint16_t box_instance, std::uint32_t sequence) {
+    auto found = Jumbf_Parsers.find(box_instance);
+    if (found == Jumbf_Parsers.end()) {
+        if (sequence > 1) {
+            Skip_Bytes(Segment_Rest(*this), "(Missing start of content)");
+            return;
+        }
+        std::uint32_t box_size = 0;
+        Peek_UInt32_BE(box_size);
+        Jumbf_State state;
+        state.Parser = std::make_unique<File_C2pa>();
+        state.Sequence = sequence;
+        state.Box_Size = box_size >= 8 ? box_size : 0; // 0 and 1: the box runs on or has a larger size
+        found = Jumbf_Parsers.emplace(box_instance, std::move(state)).first;
+    } else {
+        if (sequence != found->second.Sequence + 1) {
+            Skip_Bytes(Segment_Rest(*this), "(Missing intermediate content)");
+            return;
+        }
+        found->second.Sequence = sequence;
+        Skip_UInt32_BE("Total size repeated?");
+        Skip_CharCode4("jumb repeated?");
+    }
+    // The packets are joined (no more bytes than the segments hold) and the box is handed over whole, so that the
+    // box tree is read as one input whatever the packet boundaries cut.
+    Jumbf_State& state = found->second;
+    const std::uint64_t rest = Segment_Rest(*this);
+    state.Bytes.append(reinterpret_cast<const char*>(Buffer_Data + Buffer_Cursor + Element_Read_Offset),
+                       static_cast<std::size_t>(rest));
+    Skip_Bytes(rest, "JUMBF box (part)");
+    if (state.Box_Size != 0 && state.Bytes.size() >= state.Box_Size) {
+        Feed_Jumbf_Box(state);
+        Unsuppress_Element();
+    }
+}
+
+void File_Jpeg::Feed_Jumbf_Box(Jumbf_State& state) {
+    if (!state.Parser || state.Parser->Is_Finished() || state.Bytes.empty()) return;
+    Start_Sub_Parser_With_Size(state.Parser.get(), state.Bytes.size());
+    // Traced after the whole box is read: the box tree shows under the segment that completed it.
+    const bool traced = Trace_Active;
+    Trace_Active = false;
+    Feed_Sub_Parser(state.Parser.get(), reinterpret_cast<const std::uint8_t*>(state.Bytes.data()), state.Bytes.size(),
+                    false);
+    Trace_Active = traced;
+    state.Parser->Run_Finishing();
+    if (Trace_Active) Adopt_Sub_Parser_Trace(state.Parser.get());
+    state.Bytes.clear();
+    state.Bytes.shrink_to_fit();
+}
+
+void File_Jpeg::Parse_APP13() {
+    static constexpr char Photoshop_Name[] = "Photoshop 3.0";
+    if (!Segment_Has_At(*this, 0, Photoshop_Name, sizeof Photoshop_Name)) {
+        Skip_Bytes(Segment_Rest(*this), "(Unknown)");
+        return;
+    }
+    if (Trace_Active) Trace_ElementInfo_Add_Text("Photoshop");
+    Skip_Text_ISO_8859_1(sizeof Photoshop_Name, "Name");
+    auto psd = std::make_unique<File_Psd>();
+    psd->Section_State = File_Psd::Section_Resources;
+    Start_Sub_Parser(psd.get());
+    Feed_Element_Rest_To_Sub_Parser(psd.get());
+    // Bare resource blocks never accept the parser by themselves: it is finished as it is, not rejected.
+    Finish_Sub_Parser(psd.get());
+    Psd_Parser = std::move(psd);
+}
+
+void File_Jpeg::Parse_APP14() {
+    std::uint64_t name = 0;
+    Read_CharCode6(name, "Name");
+    if (name != 0x41646F626500ULL) { // "Adobe" and its NUL
+        Skip_Bytes(Segment_Rest(*this), "Unknown");
+        return;
+    }
+    if (Trace_Active) Trace_ElementInfo_Add_Text("Adobe");
+    std::uint8_t version = 0;
+    Read_UInt8(version, "Version");
+    if (version != 100) {
+        Skip_Bytes(Segment_Rest(*this), "unknown");
+        return;
+    }
+    std::uint8_t transform = 0;
+    Skip_UInt16_BE("flags0");
+    Skip_UInt16_BE("flags1");
+    Read_UInt8(transform, "transform");
+    if (Is_Element_Usable()) Adobe_Transform = transform;
+}
+
+void File_Jpeg::Parse_COM() {
+    if (Trace_Active) {
+        Trace_ElementInfo_Add_String("COM");
+        Trace_ElementInfo_Add_String("Comment");
+    }
+    std::string comment;
+    Read_Bytes_AsString(Segment_Rest(*this), comment, "Comment");
+    StreamKind kind = StreamKind::General;
+    std::uint64_t position = 0;
+    if (Is_Sub_Parser && Last_Stream_Kind != StreamKind::None && Last_Stream_Position != No_Value) {
+        kind = Last_Stream_Kind;
+        position = Last_Stream_Position;
+    }
+    if (comment.size() >= 4 && comment.compare(0, 4, "AVID") == 0) {
+        Fill_Field_By_Name(kind, position, "Encoded_Application_CompanyName", u"Avid");
+    } else {
+        vosk::WideString text;
+        text.Decode_Utf8(comment);
+        Fill_Field_By_Name(kind, position, "Comment", text);
+    }
 }
 
 } // namespace orbicle

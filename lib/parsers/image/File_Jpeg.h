@@ -2,17 +2,44 @@
 // 15444-1, File_Jpeg_Codestream.cpp): recognition, synchronisation on markers, the
 // frame and scan headers (size, bit depth, colour space, chroma subsampling, lossless processes), the stream size
 // without application and comment segments, frame counting and demux units for Motion JPEG handed over by
-// containers, and numbered JPEG file sequences described as one Video stream.
+// containers, and numbered JPEG file sequences described as one Video stream. The application and comment segments
+// hand Exif, XMP, ICC, gain-map, JUMBF (C2PA) and Photoshop blocks to their parsers, whose streams are merged at the
+// end of each image.
 #pragma once
 
 #include "framework/File__Analyze.h"
+#include "parsers/image/File_Xmp.h"
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace orbicle {
 
 // The data begin with the signature box of a JP2 file.
 bool Is_Jp2_Signature_Box(const std::uint8_t* bytes, std::uint64_t size);
+class File_C2pa;
+class File_GainMap;
+class File_Icc;
+class File_Psd;
+struct GainMap_metadata;
+
+// An image that follows the primary image in the same file, as the Multi-Picture index or an XMP container
+// directory lists it.
+struct Secondary_Image_Info {
+    std::string Mpf_Type;     // type name from the Multi-Picture index; empty when only XMP lists the image
+    std::string Xmp_Semantic; // semantic of the XMP container item
+    std::string Mpf_Source;   // "MPF" when the Multi-Picture index lists the image
+    std::string Xmp_Source;   // "GContainer XMP" or "GContainer Extended XMP"
+    std::string Mime;         // MIME type of the XMP container item; empty when unknown
+    std::uint64_t Length = 0; // 0: unknown
+    std::uint64_t Padding = 0;
+    std::uint64_t Parent_Offset = 0; // absolute offset of the image this one depends on; 0: none
+    std::uint64_t Parent_StreamPos = 0;
+    bool Handled = false;
+};
 
 class File_Jpeg : public File__Analyze {
 public:
@@ -43,6 +70,35 @@ public:
     bool In_Entropy_Data = false;
     bool Comment_Filled = false;
     std::uint64_t Current_Image_StreamPos = 0;
+    std::string Primary_Item_Semantic; // semantic of the first container item, which describes the primary image
+    // Container-directory items, by their offset from the end of the primary image.
+    std::map<std::uint64_t, Secondary_Image_Info> GContainer_Items;
+
+    // The records handed to the XMP and gain-map parsers, kept as long as the parser.
+    std::shared_ptr<gm_data> Gm_Data_Record;
+    std::shared_ptr<GainMap_metadata> GainMap_Metadata_Record;
+
+    // Metadata parsers of the current image, merged when it ends; the last segment of a kind wins.
+    std::unique_ptr<File__Analyze> Exif_Parser;
+    std::unique_ptr<File_Psd> Psd_Parser;
+    std::unique_ptr<File_Icc> Icc_Parser;
+    std::unique_ptr<File_GainMap> GainMap_Parser;
+    struct Extended_Xmp_State {
+        std::unique_ptr<File_Xmp> Parser;
+        std::uint32_t Received = 0; // packet bytes received so far
+    };
+    std::map<std::string, Extended_Xmp_State> Extended_Xmp_Parsers; // by GUID
+    struct Jumbf_State {
+        std::unique_ptr<File_C2pa> Parser;
+        std::uint32_t Sequence = 0; // last packet sequence number received
+        std::uint64_t Box_Size = 0; // from the box header; 0: unknown
+        std::string Bytes;          // the box as far as its packets arrived, handed over whole
+    };
+    std::map<std::uint16_t, Jumbf_State> Jumbf_Parsers; // by box instance
+
+    File_Jpeg(const File_Jpeg&) = delete;
+    File_Jpeg& operator=(const File_Jpeg&) = delete;
+    ~File_Jpeg() override;
 
 private:
     void Parse_SOF(std::uint8_t process);
@@ -59,6 +115,20 @@ private:
     void Parse_SOS();
     void Skip_Segment_Data();
     void Complete_Image();
+    void Import_Metadata_Parsers();
+    void Parse_APP0();
+    void Parse_APP0_AVI1();
+    void Parse_APP1();
+    void Parse_APP1_XMP();
+    void Parse_APP1_Extended_XMP();
+    void Parse_APP2();
+    void Parse_APP11();
+    void Parse_APP11_JUMBF(std::uint16_t box_instance, std::uint32_t sequence);
+    void Feed_Jumbf_Box(Jumbf_State& state);
+    void Parse_APP13();
+    void Parse_APP14();
+    void Parse_COM();
+    void Enter_Container_Items(const std::vector<Xmp_Container_Item>& items, const char* source);
     bool Input_Ended() const;
 
     // Where the search for the end of the entropy-coded data stopped: the source position of the element it

@@ -97,6 +97,138 @@ constexpr List_Property Dublin_Core_Lists[] = {
     {"dc:creator", "rdf:Seq"}, {"dc:rights", "rdf:Alt"},
 };
 
+// The five per-channel gain-map properties that are also written as lists.
+constexpr const char* Hdrgm_Channel_Lists[] = {"hdrgm:GainMapMin", "hdrgm:GainMapMax", "hdrgm:Gamma", "hdrgm:OffsetSDR",
+                                               "hdrgm:OffsetHDR"};
+
+std::uint32_t Item_Number(const std::string& text) {
+    return Wide(text).Parse_Int32u(10, vosk::WideString::Option_Rounded);
+}
+
+// The role of an item of the Android device container, from its data URI; empty for an unknown URI.
+const char* Semantic_Of_Data_Uri(const std::string& uri) {
+    if (uri == "primary_image") return "Primary";
+    if (uri == "android/original_image") return "Original";
+    if (uri == "android/depthmap") return "Depth";
+    if (uri == "android/confidencemap") return "Confidence";
+    return "";
+}
+
+// The attribute names of one directory form, with the prefix of its item namespace.
+struct Directory_Form {
+    const char* Item_Element;
+    const char* Prefix; // "Item:" or "Item_1_:"
+    bool Device;        // Android device container: the data URI gives the semantic, only three attributes
+};
+
+// Calls the reader for each element named item_name in rdf:Seq / rdf:li (both with content) of the entered
+// directory; answers 1 when the data ended inside a value.
+template <typename Reader>
+int For_Each_Directory_Item(Xml_Scanner& scanner, const char* item_name, bool item_needs_content, Reader&& read) {
+    Xml_Span seq;
+    while (scanner.Next_Element(seq) == 0) {
+        if (!Is(seq, "rdf:Seq") || scanner.Enter_Element() != 0) continue;
+        Xml_Span li;
+        while (scanner.Next_Element(li) == 0) {
+            if (!Is(li, "rdf:li") || scanner.Enter_Element() != 0) continue;
+            Xml_Span element;
+            while (scanner.Next_Element(element) == 0) {
+                if (!Is(element, item_name)) continue;
+                if (item_needs_content) {
+                    const int entered = scanner.Enter_Element();
+                    if (entered == 1) return 1;
+                    if (read(entered == 0) == 1) return 1;
+                } else if (read(true) == 1) {
+                    return 1;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// A directory whose items carry their fields as attributes (the directory element has been entered).
+int Read_Attribute_Items(Xml_Scanner& scanner, const Directory_Form& form, std::vector<Xmp_Container_Item>& items) {
+    const std::string prefix = form.Prefix;
+    return For_Each_Directory_Item(scanner, form.Item_Element, false, [&](bool) {
+        Xmp_Container_Item item;
+        Xml_Span attribute, value;
+        for (;;) {
+            const int got = scanner.Next_Attribute(attribute, value);
+            if (got == 1) return 1;
+            if (got != 0) break;
+            const std::string name = Name_Of(attribute);
+            if (name.rfind(prefix, 0) != 0) continue;
+            const std::string field = name.substr(prefix.size());
+            const std::string text = Decoded(value);
+            if (field == "Mime")
+                item.Mime = text;
+            else if (field == "Length")
+                item.Length = Item_Number(text);
+            else if (form.Device && field == "DataURI")
+                item.Semantic = Semantic_Of_Data_Uri(text);
+            else if (!form.Device && field == "Semantic")
+                item.Semantic = text;
+            else if (!form.Device && field == "Label")
+                item.Label = text;
+            else if (!form.Device && field == "Padding")
+                item.Padding = Item_Number(text);
+            else if (!form.Device && field == "URI")
+                item.URI = text;
+        }
+        items.push_back(item);
+        return 0;
+    });
+}
+
+// The Android device container's second form: each rdf:value holds the fields as child elements.
+int Read_Value_Items(Xml_Scanner& scanner, std::vector<Xmp_Container_Item>& items) {
+    return For_Each_Directory_Item(scanner, "rdf:value", true, [&](bool has_content) {
+        Xmp_Container_Item item;
+        if (has_content) {
+            Xml_Span child;
+            while (scanner.Next_Element(child) == 0) {
+                const bool mime = Is(child, "Item_1_:Mime"), length = Is(child, "Item_1_:Length"),
+                           uri = Is(child, "Item_1_:DataURI");
+                if (!mime && !length && !uri) continue;
+                Xml_Span value;
+                const int got = scanner.Get_Value(value);
+                if (got == 1) return 1;
+                const std::string text = got == 0 ? Decoded(value) : std::string();
+                if (mime)
+                    item.Mime = text;
+                else if (length)
+                    item.Length = Item_Number(text);
+                else
+                    item.Semantic = Semantic_Of_Data_Uri(text);
+            }
+        }
+        items.push_back(item);
+        return 0;
+    });
+}
+
+// A directory element of the description (not yet entered); answers 1 when the data ended inside a value.
+int Read_Container_Directory(Xml_Scanner& scanner, const Xml_Span& name, std::vector<Xmp_Container_Item>& items) {
+    static constexpr Directory_Form Container{"Container:Item", "Item:", false};
+    static constexpr Directory_Form Container_1{"Container_1_:Item", "Item_1_:", false};
+    static constexpr Directory_Form Device{"Container:Item", "Item:", true};
+    if (scanner.Enter_Element() != 0) return 0;
+    if (Is(name, "Container:Directory")) return Read_Attribute_Items(scanner, Container, items);
+    if (Is(name, "Container_1_:Directory")) return Read_Attribute_Items(scanner, Container_1, items);
+    Xml_Span child;
+    while (scanner.Next_Element(child) == 0) {
+        int got = 0;
+        if (Is(child, "Container:Directory")) {
+            if (scanner.Enter_Element() == 0) got = Read_Attribute_Items(scanner, Device, items);
+        } else if (Is(child, "Container_1_:Directory")) {
+            if (scanner.Enter_Element() == 0) got = Read_Value_Items(scanner, items);
+        }
+        if (got == 1) return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 File_Xmp::File_Xmp() {
@@ -190,7 +322,7 @@ bool File_Xmp::Test_File_Header() {
                 else if (Is(attribute, "GIMP:Version"))
                     Gimp_Version = text;
             } else if (Begins(attribute, "hdrgm:")) {
-                // Gain-map values are read only for a creator that collects them.
+                Parse_Hdrgm(Name_Of(attribute), text, 0);
             } else if (Begins(attribute, "pdf:")) {
                 Parse_Pdf(Name_Of(attribute), text);
             } else if (Begins(attribute, "photoshop:")) {
@@ -224,13 +356,37 @@ bool File_Xmp::Test_File_Header() {
                 }
                 continue;
             }
+            if (Is(child, "Container:Directory") || Is(child, "Container_1_:Directory") ||
+                Is(child, "Device:Container")) {
+                if (Container_Items && Read_Container_Directory(scanner, child, *Container_Items) == 1) return true;
+                continue;
+            }
+            const char* channel_list = nullptr;
+            for (const char* name : Hdrgm_Channel_Lists)
+                if (Is(child, name)) channel_list = name;
+            if (channel_list) {
+                if (scanner.Enter_Element() != 0) continue;
+                Xml_Span container;
+                while (scanner.Next_Element(container) == 0) {
+                    if (!Is(container, "rdf:Seq") || scanner.Enter_Element() != 0) continue;
+                    Xml_Span entry;
+                    std::size_t channel = 0;
+                    while (scanner.Next_Element(entry) == 0) {
+                        if (!Is(entry, "rdf:li")) continue;
+                        Xml_Span entry_value;
+                        const int got = scanner.Get_Value(entry_value);
+                        if (got == 1) return true;
+                        Parse_Hdrgm(channel_list, got == 0 ? Decoded(entry_value) : std::string(), channel++);
+                    }
+                }
+                continue;
+            }
             const Picture_Property* picture = nullptr;
             for (const Picture_Property& property : Picture_Properties)
                 if (Is(child, property.Name)) picture = &property;
             const bool text_property = picture || Is(child, "pdfaid:part") || Is(child, "pdfaid:conformance") ||
                                        Begins(child, "photoshop:") || Begins(child, "xmp:") ||
                                        Begins(child, "Iptc4xmpExt:");
-            // Container directories and gain-map lists are read only for a creator that collects them.
             if (!text_property) continue;
             const std::string child_name = Name_Of(child);
             Xml_Span child_value;
@@ -364,6 +520,31 @@ void File_Xmp::Parse_Extended_Picture(const std::string& base64, const char* lab
     Buffer_Cursor = saved_cursor;
     Element_Read_Offset = saved_read;
     Element_Data_Size = saved_size;
+}
+
+void File_Xmp::Parse_Hdrgm(const std::string& name, const std::string& text, std::size_t channel) {
+    if (!Gain_Map_Values || channel >= 3) return;
+    gm_data& values = *Gain_Map_Values;
+    if (channel > 0) values.Is_Multichannel = 1;
+    const auto number = [&text] { return Wide(text).Parse_Float32(); };
+    if (name == "hdrgm:Version")
+        values.Version = text;
+    else if (name == "hdrgm:BaseRenditionIsHDR")
+        values.BaseRenditionIsHDR = text == "True" ? 1 : 0;
+    else if (name == "hdrgm:HDRCapacityMin")
+        values.HDRCapacityMin = number();
+    else if (name == "hdrgm:HDRCapacityMax")
+        values.HDRCapacityMax = number();
+    else if (name == "hdrgm:GainMapMin")
+        values.GainMapMin[channel] = number();
+    else if (name == "hdrgm:GainMapMax")
+        values.GainMapMax[channel] = number();
+    else if (name == "hdrgm:Gamma")
+        values.Gamma[channel] = number();
+    else if (name == "hdrgm:OffsetSDR")
+        values.OffsetSDR[channel] = number();
+    else if (name == "hdrgm:OffsetHDR")
+        values.OffsetHDR[channel] = number();
 }
 
 void File_Xmp::Parse_Whole_Buffer() {

@@ -275,9 +275,14 @@ void File_Mpeg4::Box_uuid() {
         return;
     }
     Start_Sub_Parser(c2pa.get());
+    // The box tree is read whole, then shown under this box.
+    const bool traced = Trace_Active;
+    Trace_Active = false;
     if (Get_Element_End_In_Buffer() > Element_Read_Offset) Feed_Element_Rest_To_Sub_Parser(c2pa.get());
+    Trace_Active = traced;
     Element_Read_Offset = Get_Element_End_In_Buffer();
-    Finish_Sub_Parser(c2pa.get());
+    c2pa->Run_Finishing();
+    if (Trace_Active) Adopt_Sub_Parser_Trace(c2pa.get());
     if (c2pa->Count_Streams(StreamKind::General) != 0) Import_Stream(*c2pa, StreamKind::General, 0, 0);
     Import_All_Streams(*c2pa);
 }

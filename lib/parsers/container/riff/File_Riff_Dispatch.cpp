@@ -836,8 +836,13 @@ void File_Riff::Parse_C2pa() {
         return;
     }
     Start_Sub_Parser(c2pa.get());
+    // The box tree is read whole, then shown under the chunk.
+    const bool traced = Trace_Active;
+    Trace_Active = false;
     Feed_Element_Rest_To_Sub_Parser(c2pa.get());
-    Finish_Sub_Parser(c2pa.get());
+    Trace_Active = traced;
+    c2pa->Run_Finishing();
+    if (Trace_Active) Adopt_Sub_Parser_Trace(c2pa.get());
     Import_Stream(*c2pa, StreamKind::General, 0, 0, false);
     Import_All_Streams(*c2pa);
 }
