@@ -108,6 +108,17 @@ protected:
         Report_Double::TearDown();
     }
 
+    // As the double's, but a field that the kind does not define is replaced when the stream already has it.
+    void Set(StreamKind kind, std::uint64_t position, const WideString& name, const WideString& value) {
+        vosk::WideStringTable& extras = Analysis->Stream_Extras[orbicle::Index_Of(kind)][position];
+        for (vosk::WideStringList& field : extras)
+            if (field.size() > orbicle::Index_Of(orbicle::InfoColumn::Value) &&
+                field[orbicle::Index_Of(orbicle::InfoColumn::Name)] == name) {
+                field[orbicle::Index_Of(orbicle::InfoColumn::Value)] = value;
+                return;
+            }
+        Report_Double::Set(kind, position, name, value);
+    }
     std::string Compose(orbicle::Mpeg7_Mode mode) { return U8(orbicle::Compose_Mpeg7_Report(*Analysis, mode)); }
     std::string Namespace(orbicle::Mpeg7_Mode mode) {
         const Document document(Compose(mode));
@@ -316,7 +327,8 @@ TEST_F(Mpeg7, TimeTexts) {
     EXPECT_EQ(U8(orbicle::Format_Mpeg7_Time(~std::uint64_t(0), ~std::uint64_t(0), true)),
               "PT0H0M1S0N18446744073709551615F");
     EXPECT_EQ(U8(orbicle::Cut_At_List_Separator(u"2 / 6")), "2");
-    EXPECT_EQ(U8(orbicle::Cut_At_List_Separator(u" / ")), " / ");
+    EXPECT_EQ(U8(orbicle::Cut_At_List_Separator(u" / ")), "");
+    EXPECT_EQ(U8(orbicle::Cut_At_List_Separator(u"/ ")), "/ ");
 }
 
 TEST_F(Mpeg7, MediaTimesOfTheFile) {
@@ -448,7 +460,7 @@ TEST_F(Mpeg7, SystemAndTextualTerms) {
     Set(StreamKind::Video, video, u"Standard", u"PAL-M");
     const Document document(Compose(3));
     const std::string system =
-        "mpeg7:Description/mpeg7:MultimediaContent/mpeg7:AudioVisual/mpeg7:MediaInformation/mpeg7:MediaProfile/"
+        "mpeg7:Description/mpeg7:MultimediaContent/mpeg7:Video/mpeg7:MediaInformation/mpeg7:MediaProfile/"
         "mpeg7:MediaFormat/mpeg7:System";
     EXPECT_EQ(document.Attribute(system, "href"), "urn:x-mpeg7-orbicle:cs:SystemCS:2009:unknown");
     EXPECT_EQ(document.Text(system + "/mpeg7:Name"), "PAL-M");

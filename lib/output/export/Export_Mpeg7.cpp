@@ -69,7 +69,7 @@ std::uint64_t Mpeg7_Rounded_Count(double value) {
     return static_cast<std::uint64_t>(std::floor(value + 0.5));
 }
 
-bool Mpeg7_Contains(const WideString& text, std::u16string_view part) {
+bool Mpeg7_Has(const WideString& text, std::u16string_view part) {
     return text.find(part) != WideString::npos;
 }
 
@@ -639,8 +639,8 @@ void Append_Mpeg7_Visual_Coding(Output_Node& media_format, Orbicle_Internal& ana
     }
 
     const WideString sampling = field(u"ChromaSubsampling");
-    if (Mpeg7_Contains(sampling, u"4:2:0")) Mpeg7_Append_Color_Sampling(*coding, "YUV 4:2:0 Interlaced", extended);
-    if (Mpeg7_Contains(sampling, u"4:2:2")) Mpeg7_Append_Color_Sampling(*coding, "YUV 4:2:2 Interlaced", extended);
+    if (Mpeg7_Has(sampling, u"4:2:0")) Mpeg7_Append_Color_Sampling(*coding, "YUV 4:2:0 Interlaced", extended);
+    if (Mpeg7_Has(sampling, u"4:2:2")) Mpeg7_Append_Color_Sampling(*coding, "YUV 4:2:2 Interlaced", extended);
 
     Mpeg7_Append_Language_Encryption(*coding, analysis, StreamKind::Video, video_stream, extended);
 }
@@ -737,7 +737,7 @@ void Append_Mpeg7_Textual_Coding(Output_Node& media_format, Orbicle_Internal& an
 
 WideString Normalize_Mpeg7_Date(const WideString& date) {
     WideString text = date;
-    if (text.size() > 2 && Mpeg7_Contains(text, u" - ")) {
+    if (text.size() > 2 && Mpeg7_Has(text, u" - ")) {
         WideString smallest;
         bool first = true;
         std::size_t start = 0;
@@ -970,10 +970,10 @@ WideString Compose_Mpeg7_Report(Orbicle_Internal& analysis, Mpeg7_Mode mode) {
         collection = true;
         break;
     case 1:
-        collection = Mpeg7_Contains(general(u"Format"), u"DVD Video") && menus > 1;
+        collection = Mpeg7_Has(general(u"Format"), u"DVD Video") && menus > 1;
         break;
     case 2:
-        collection = Mpeg7_Contains(general(u"Format"), u"DVD Video");
+        collection = Mpeg7_Has(general(u"Format"), u"DVD Video");
         break;
     default:
         break;
