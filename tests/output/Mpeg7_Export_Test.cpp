@@ -250,6 +250,15 @@ TEST_F(Mpeg7, ModesChooseTheSchema) {
     Inform(u"MPEG-7_Relaxed");
     EXPECT_EQ(Report(), plain);
     EXPECT_FALSE(plain.empty());
+    // Each output name composes its mode; the VFR video below tells the modes apart.
+    Set(StreamKind::Video, 0, u"FrameRate_Mode", u"VFR");
+    for (const auto& [name, mode] :
+         {std::pair{u"MPEG-7", 1u}, std::pair{u"MPEG-7_Strict", 0u}, std::pair{u"MPEG-7_Relaxed", 1u},
+          std::pair{u"MPEG-7_Extended_If_Needed", 2u}, std::pair{u"MPEG-7_Extended", 3u}}) {
+        Inform(name);
+        EXPECT_EQ(Report(), Compose(mode)) << mode;
+    }
+    EXPECT_NE(Compose(1), Compose(2));
 
     // Variable frame rate: only extended-if-needed switches; relaxed keeps a comment.
     Set(StreamKind::Video, 0, u"FrameRate_Mode", u"VFR");
@@ -983,7 +992,7 @@ TEST_F(Mpeg7, CollectionEntries) {
     Set(StreamKind::Text, text, u"Format", u"RLE");
     Set(StreamKind::Menu, 1, u"List (Audio)", u"1 / 3");
     Set(StreamKind::Menu, 1, u"List (Subtitles 4/3)", u"0");
-    Set(StreamKind::Menu, 2, u"List (Audio)", u"1");
+    Set(StreamKind::Menu, 2, u"List (Audio)", u"3 / 1");
     Set(StreamKind::Menu, 0, u"List (Audio)", u"");
 
     const std::string collection = "mpeg7:Description/mpeg7:MultimediaContent/mpeg7:Collection";
@@ -1010,6 +1019,16 @@ TEST_F(Mpeg7, CollectionEntries) {
     EXPECT_EQ(extended.Attribute(classification + "mpeg7:Language#2", "ref"), "audio.4.2");
     EXPECT_EQ(extended.Text(classification + "mpeg7:Language#2"), "de");
     EXPECT_EQ(extended.Text(entry + "mpeg7:MediaTime/mpeg7:MediaLocator/mpeg7:MediaUri"), "VIDEO_TS/VTS_02_0.IFO");
+    // Every reference names the coding of its stream, in stream order whatever the list's order.
+    const std::string third = collection + "/mpeg7:Content#3/mpeg7:AudioVisual/";
+    for (const char* n : {"1", "2"}) {
+        const std::string coding = extended.Attribute(
+            third + "mpeg7:MediaInformation/mpeg7:MediaProfile/mpeg7:MediaFormat/mpeg7:AudioCoding#" + n, "id");
+        EXPECT_EQ(
+            extended.Attribute(third + "mpeg7:CreationInformation/mpeg7:Classification/mpeg7:Language#" + n, "ref"),
+            coding);
+        EXPECT_EQ(coding, n == std::string("1") ? "audio.2.3" : "audio.4.3");
+    }
     EXPECT_EQ(extended.Text(entry + "mpeg7:MediaTime/mpeg7:MediaTimePoint"), "T00:00:01:0F1000");
     EXPECT_EQ(extended.Text(entry + "mpeg7:MediaTime/mpeg7:MediaDuration"), "PT0H0M2S0N25F");
 
