@@ -358,6 +358,12 @@ TEST_F(Mpeg7, MediaTimesOfTheFile) {
     Set(StreamKind::Video, video, u"FrameRate", u"29.970");
     EXPECT_EQ(U8(orbicle::Get_Mpeg7_Media_Time_Point(*Analysis, orbicle::Mpeg7_No_Entry)), "T00:00:01:0F90000");
     EXPECT_EQ(U8(orbicle::Get_Mpeg7_Media_Duration(*Analysis, orbicle::Mpeg7_No_Entry)), "PT0H0M1S0N30F");
+    // A delay beyond what 64 bits count is held at the largest count; one that reads as no number counts 0.
+    Set(StreamKind::Video, video, u"Delay", u"1e300");
+    EXPECT_EQ(U8(orbicle::Get_Mpeg7_Media_Time_Point(*Analysis, orbicle::Mpeg7_No_Entry)),
+              U8(orbicle::Format_Mpeg7_Time(~std::uint64_t(0), 90000, false)));
+    Set(StreamKind::Video, video, u"Delay", u"nan");
+    EXPECT_EQ(U8(orbicle::Get_Mpeg7_Media_Time_Point(*Analysis, orbicle::Mpeg7_No_Entry)), "T00:00:00:0F90000");
     // A negative delay is no count of units.
     Set(StreamKind::General, 0, u"Format", u"MPEG-TS");
     Set(StreamKind::Video, video, u"Delay", u"-40");
