@@ -1,7 +1,7 @@
 // Fuzz target of the library's reports: the input goes through the registry (an analysis fed its buffers, the
 // probe-all parser choosing), or with Flag_Target_2 it describes the streams and fields of an analysis directly;
-// then the report is composed in every built-in form, every EBUCore form (not the names that repeat one) and a
-// template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace prefix)
+// then the report is composed in every built-in form, every EBUCore form (not the names that repeat one), every
+// MPEG-7 form and a template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace prefix)
 // and every JSON form with a strict reader; a report that does not ends the process, so that the fuzzer keeps the
 // input.
 #include "Fuzz_Support.h"
@@ -64,6 +64,11 @@ constexpr Form Forms[] = {
     {u"EBUCore_1.8_JSON", Check::Json},
     {u"EBUCore_1.8_parameterSegment_JSON", Check::Json},
     {u"EBUCore_1.8_segmentParameter_JSON", Check::Json},
+    {u"MPEG-7", Check::Xml_Namespaced},
+    {u"MPEG-7_Strict", Check::Xml_Namespaced},
+    {u"MPEG-7_Relaxed", Check::Xml_Namespaced},
+    {u"MPEG-7_Extended_If_Needed", Check::Xml_Namespaced},
+    {u"MPEG-7_Extended", Check::Xml_Namespaced},
 };
 
 void Fail(const char* what, const std::string& text) {

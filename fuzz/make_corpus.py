@@ -5613,6 +5613,20 @@ def main():
         (4, b"IrisFNumber_FrameCounts=10 / 18446744073709551615"), (4, b"WhiteBalance_Values=5600"),
         (4, b"WhiteBalance_FrameCounts=100"),
     ]) + trailer(flags=T2)
+    # A described DVD-Video structure for the MPEG-7 forms: two titles with their lists of streams, layouts of any
+    # words, identifiers with many "-", GOP texts, dates, languages and service kinds.
+    report_forms["mpeg7-described"] = described([
+        (0x80, b"Format=DVD Video"), (0, b"FileName=VIDEO_TS"), (0, b"Recorded_Date=2009-05-12 10:11:12.345 UTC"),
+        (0, b"Encoded_Date=1--2- - 0"), (0, b"Director=" + hostile), (0, b"IsTruncated=Yes"),
+        (0x81, b"Format=MPEG Video"), (1, b"ID=224-1-2-3--"), (1, b"Format_Settings_GOP=M=--, N=" + hostile),
+        (1, b"Gop_OpenClosed=Open"), (1, b"ChromaSubsampling=4:2:0 4:2:2"), (1, b"FrameRate_Mode=VFR"),
+        (0x82, b"Format=MPEG Audio"), (2, b"ChannelLayout=C L R Lss Rss LFE"), (2, b"Language=" + hostile),
+        (0x82, b"Format=AC-3"), (2, b"ChannelLayout=M M M Lscr X --"), (2, b"ServiceKind=HI-ME"),
+        (2, b"ID=189-128-5"), (0x83, b"Format=EIA-608"), (3, b"Forced=Yes"), (3, b"Language=--"),
+        (0x86, b"Source=VIDEO_TS\\VTS_01_0.IFO"), (6, b"List (Audio)=1 / 0 / 18446744073709551615 / -"),
+        (6, b"List (Subtitles 4/3)=0"), (6, b"Delay=-5"), (6, b"FrameCount=99999999999999999999"),
+        (6, b"FrameRate=1e300"), (0x86, b"Source=VTS_03_0.IFO"), (6, b"Duration=18446744073709551615"),
+    ]) + trailer(flags=T2)
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
     # Dolby Vision metadata documents: the hand-written fixtures, whole and in buffers of 64 bytes.

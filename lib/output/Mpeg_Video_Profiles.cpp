@@ -4,6 +4,7 @@
 
 #include "core/Orbicle_Internal.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
+#include "parsers/video/prores/File_ProRes.h"
 
 #include <array>
 #include <string_view>
@@ -80,13 +81,18 @@ WideString Avc_Profile_Name(std::uint32_t number) {
     if (name) text.Decode_Utf8(name);
     return text;
 }
-// Which level the third number of an export's term names is left to the MPEG-7 export; until then no level has a
-// text. The ProRes profile names belong to the ProRes parser, which is not part of the library yet.
-std::u16string_view Avc_Level_Text(std::uint32_t /*number*/) {
-    return {};
+// The third number of a family-50 term is the level's position in the AVC level table (level 1 is position 0 and
+// has no third number).
+WideString Avc_Level_Text(std::uint32_t position) {
+    WideString text;
+    text.Decode_Utf8(Build_Avc_Level_Text(position));
+    return text;
 }
-std::u16string_view ProRes_Profile_Name(std::uint32_t /*number*/) {
-    return {};
+// Profile Y names the ProRes profile at position Y - 1 of the parser's table.
+WideString ProRes_Profile_Name(std::uint32_t number) {
+    WideString text;
+    if (number != 0) text.Decode_Utf8(Get_ProRes_Profile_Name(number - 1));
+    return text;
 }
 
 } // namespace
@@ -122,14 +128,14 @@ WideString Describe_Mpeg_Video_Profile(std::uint32_t code, Orbicle_Internal& ana
         if (!profile_name.empty()) {
             name += u' ';
             name += profile_name;
-            const std::u16string_view level_text = level ? Avc_Level_Text(level) : std::u16string_view();
+            const WideString level_text = level ? Avc_Level_Text(level) : WideString();
             if (!level_text.empty()) {
                 name += u" @ Level ";
                 name += level_text;
             }
         }
     } else if (profile != 0 && family == 54) {
-        const std::u16string_view profile_name = ProRes_Profile_Name(profile);
+        const WideString profile_name = ProRes_Profile_Name(profile);
         if (!profile_name.empty()) {
             name += u' ';
             name += profile_name;

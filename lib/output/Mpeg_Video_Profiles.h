@@ -1,4 +1,4 @@
-// The long profile-and-level name of a video stream's coding for the EBUCore and FIMS exports, from the numeric
+// The long profile-and-level name of a video stream's coding for the EBUCore, FIMS and MPEG-7 exports, from the numeric
 // code they reduce the stream's format and profile fields to: family * 10000 + profile * 100 + level.
 #pragma once
 

@@ -9,6 +9,7 @@
 #include "output/Output_Writers.h"
 #include "output/Report_Forms.h"
 #include "output/export/Export_EbuCore.h"
+#include "output/export/Export_Mpeg7.h"
 
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -137,6 +138,23 @@ constexpr EbuCore_Form EbuCore_Forms[] = {
     {u"EBUCore", 2, -1, false},
     {u"EBUCore_JSON", 2, -1, true},
 };
+
+// The MPEG-7 output names and their modes (0 strict, 1 relaxed, 2 extended if needed, 3 extended).
+struct Mpeg7_Form {
+    std::u16string_view Name;
+    Mpeg7_Mode Mode;
+};
+
+constexpr Mpeg7_Form Mpeg7_Forms[] = {
+    {u"MPEG-7", 1},          {u"MPEG-7_Strict", 0}, {u"MPEG-7_Relaxed", 1}, {u"MPEG-7_Extended_If_Needed", 2},
+    {u"MPEG-7_Extended", 3},
+};
+
+const Mpeg7_Form* Mpeg7_Form_Of(const WideString& form) {
+    for (const Mpeg7_Form& entry : Mpeg7_Forms)
+        if (form == entry.Name) return &entry;
+    return nullptr;
+}
 
 const EbuCore_Form* EbuCore_Form_Of(const WideString& form) {
     for (const EbuCore_Form& entry : EbuCore_Forms)
@@ -306,6 +324,10 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         vosk::Mutex_Guard guard(analysis.Analysis_Lock);
         return Compose_EbuCore_Report(analysis, ebucore->Version, mode, ebucore->Json, config.Get_ExternalMetadata(),
                                       config.Get_ExternalMetadataConfig());
+    }
+    if (const Mpeg7_Form* mpeg7 = Mpeg7_Form_Of(form)) {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_Mpeg7_Report(analysis, mpeg7->Mode);
     }
     if (Is_Export_Name(form)) return {};
     std::uint8_t graph_selector = 0;

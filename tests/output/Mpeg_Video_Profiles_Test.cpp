@@ -1,4 +1,4 @@
-// Profile-and-level names of the video codes the EBUCore and FIMS exports compute.
+// Profile-and-level names of the video codes the EBUCore, FIMS and MPEG-7 exports compute.
 #include "Report_Double.h"
 
 #include "output/Mpeg_Video_Profiles.h"
@@ -41,8 +41,21 @@ TEST_F(Report_Double, MpegVideoProfileNames) {
              Case{509999, "AVC"},
              Case{549900, "AVC"},
              Case{990101, "AVC"},
+             // Family 50: the level is named by its position in the AVC level table.
+             Case{500411, "AVC High @ Level 4.1"},
+             Case{500415, "AVC High @ Level 1b"},
+             Case{500219, "AVC Main @ Level 6.2"},
+             Case{500220, "AVC Main"},
+             Case{500200, "AVC Main"},
          })
         EXPECT_EQ(U8(orbicle::Describe_Mpeg_Video_Profile(test.Code, *Analysis, video)), test.Name) << test.Code;
+
+    // Family 54: the ProRes profile at position Y - 1.
+    const std::uint64_t prores = Add_Stream(StreamKind::Video);
+    Set(StreamKind::Video, prores, u"Format", u"ProRes");
+    for (const Case& test : {Case{540400, "ProRes 422 HQ"}, Case{540100, "ProRes 422 Proxy"},
+                             Case{540800, "ProRes RAW HQ"}, Case{540900, "ProRes"}, Case{540000, "ProRes"}})
+        EXPECT_EQ(U8(orbicle::Describe_Mpeg_Video_Profile(test.Code, *Analysis, prores)), test.Name) << test.Code;
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs print_report on every fixture in the XML forms, JSON and EBUCore and checks that an XML or JSON reader
+"""Runs print_report on every fixture in the XML forms, JSON, EBUCore and MPEG-7 and checks that an XML or JSON reader
 accepts what it writes.
 
     check_reports.py PRINT_REPORT FIXTURES_FOLDER
@@ -9,10 +9,11 @@ import os
 import subprocess
 import sys
 import xml.dom.minidom
+import xml.etree.ElementTree
 
 
 def check_documents(form, text):
-    """The EBUCore report of several files is one complete document per file: each must parse, with its
+    """The EBUCore and MPEG-7 reports of several files are one complete document per file: each must parse, with its
     namespaces bound (minidom refuses an unbound prefix)."""
     if form.endswith("JSON"):
         decoder = json.JSONDecoder()
@@ -23,12 +24,14 @@ def check_documents(form, text):
         return
     for document in text.split("<?xml ")[1:]:
         xml.dom.minidom.parseString("<?xml " + document)
+        if form.startswith("MPEG-7"):
+            xml.etree.ElementTree.fromstring(("<?xml " + document).encode("utf-8"))
 
 
 def check(form, text):
     """The reader's complaint about a report of the form, or None."""
     try:
-        if form.startswith("EBUCore"):
+        if form.startswith("EBUCore") or form.startswith("MPEG-7"):
             check_documents(form, text)
         elif form == "JSON":
             json.loads(text)
@@ -50,7 +53,7 @@ def main():
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
     faults = []
     for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
-                 "EBUCore_1.8_JSON"):
+                 "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended"):
         arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
         # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
         # its own, so that the message names the file.
