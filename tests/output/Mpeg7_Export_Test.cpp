@@ -8,11 +8,16 @@
 #include "output/export/Export_Mpeg7.h"
 #include "output/export/Mpeg7_Terms.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
+#include "support/Ifo_Writer.h"
+#include "support/Iso_Writer.h"
+#include "support/Scratch_Folder.h"
 #include "support/Xml_Namespaces.h"
 
 #include <tinyxml2.h>
 
 #include <cstdint>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -977,6 +982,45 @@ TEST_F(Mpeg7, CollectionDisplay) {
     const Document always(Compose(0));
     ASSERT_NE(always.At(collection), nullptr);
     EXPECT_EQ(always.At(collection + "/mpeg7:Content"), nullptr);
+}
+
+// A disc image holding a DVD title set: one entry, located at its IFO file, with the title set's streams.
+TEST_F(Mpeg7, CollectionOfADiscImage) {
+    trelvox_test::Ifo_File ifo;
+    trelvox_test::Ifo_Chain chain;
+    chain.Time.Seconds = 2;
+    trelvox_test::Ifo_Cell cell;
+    cell.Time.Seconds = 2;
+    chain.Cells.push_back(cell);
+    ifo.Chains.push_back(chain);
+    const trelvox_test::Ifo_Bytes ifo_bytes = ifo.Build();
+    std::ifstream vob_file(std::string(TRELVOX_FIXTURES) + "/dvd-ac3.vob", std::ios::binary);
+    const std::string vob((std::istreambuf_iterator<char>(vob_file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(vob.empty());
+    const std::string image = trelvox_test::Iso_Writer::Image(
+        trelvox_test::Iso_Volume{},
+        {trelvox_test::Iso_Folder("VIDEO_TS",
+                                  {trelvox_test::Iso_File("VTS_01_0.IFO;1", std::string(ifo_bytes.begin(), ifo_bytes.end())),
+                                   trelvox_test::Iso_File("VTS_01_1.VOB;1", vob)})});
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string path = folder.Write("dvd.iso", std::vector<std::uint8_t>(image.begin(), image.end()));
+    Analysis = std::make_unique<orbicle::Orbicle_Internal>();
+    WideString wide;
+    wide.Decode_Utf8(path);
+    Analysis->Open_File(wide);
+    Global_Config::Instance().Set_Option(u"collection_display", u"supported");
+
+    const Document extended(Compose(3));
+    ASSERT_EQ(extended.Fault, "");
+    const std::string collection = "mpeg7:Description/mpeg7:MultimediaContent/mpeg7:Collection";
+    ASSERT_NE(extended.At(collection), nullptr) << Compose(3);
+    EXPECT_EQ(extended.Count(collection, "mpeg7:Content"), 1u);
+    const std::string entry = collection + "/mpeg7:Content/mpeg7:AudioVisual/";
+    EXPECT_EQ(extended.Text(entry + "mpeg7:MediaTime/mpeg7:MediaLocator/mpeg7:MediaUri"), "VIDEO_TS/VTS_01_0.IFO");
+    const std::string format = entry + "mpeg7:MediaInformation/mpeg7:MediaProfile/mpeg7:MediaFormat";
+    EXPECT_EQ(extended.Count(format, "mpeg7:VisualCoding"), 1u);
+    EXPECT_EQ(extended.Count(format, "mpeg7:AudioCoding"), 1u);
 }
 
 TEST_F(Mpeg7, CollectionEntries) {
