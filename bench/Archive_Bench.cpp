@@ -167,7 +167,7 @@ int main() {
     } else {
         const std::string iso_format = Analyse(iso), dv_format = Analyse(dv), tar_format = Analyse(tar);
         std::printf("formats: %s, %s, %s\n", iso_format.c_str(), dv_format.c_str(), tar_format.c_str());
-        if (iso_format != "ISO 9660 / DV" || dv_format != "DV" || tar_format != "Tar") {
+        if (iso_format != "ISO 9660 / DV" || dv_format != "DV" || tar_format != "TAR") {
             std::fprintf(stderr, "Archive_Bench: unexpected formats\n");
             result = 1;
         } else {

@@ -143,6 +143,13 @@ void File_Iso9660::Read_Element_Header() {
     const std::uint64_t position = Source_Offset + Buffer_Cursor;
     if (Source_Size != No_Value && Source_Size > position && Source_Size - position < size)
         size = Source_Size - position;
+    if (Block_Code == Code_File && position < File_End) {
+        // A file's bytes go to its analysis as the buffer holds them, whole blocks at a time, not block by block.
+        const std::uint64_t held = Buffer_Cursor < Buffer_Length ? Buffer_Length - Buffer_Cursor : 0;
+        std::uint64_t span = std::min(File_End - position, held);
+        if (span > Logical_Block_Size) span -= span % Logical_Block_Size;
+        if (span > size) size = span;
+    }
     if (Block_Code & 0x80000000) {
         Set_Header_Code_Named(Block_Code, Block_Code == Code_Directory ? "Directory" : "File");
         Set_Header_Size(size);
