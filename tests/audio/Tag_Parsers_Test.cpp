@@ -302,7 +302,7 @@ TEST(Id3v2, PictureThroughTheLibrary) {
     ASSERT_EQ(file.Analysis.Get_Stream_Count(I), 1u);
     const std::pair<const char16_t*, const char*> image[] = {
         {u"Type", "Cover"},     {u"MuxingMode", "ID3v2 APIC"}, {u"Title", "Front"}, {u"InternetMediaType", "image/png"},
-        {u"StreamSize", "101"},
+        {u"StreamSize", "101"}, {u"Format", "PNG"},            {u"Width", "16"},    {u"Height", "16"},
     };
     for (const auto& [name, value] : image)
         EXPECT_EQ(file.Field(I, name), value) << vosk::WideString(name).Encode_Utf8();
