@@ -64,6 +64,9 @@ constexpr Form Forms[] = {
     {u"EBUCore_1.8_JSON", Check::Json},
     {u"EBUCore_1.8_parameterSegment_JSON", Check::Json},
     {u"EBUCore_1.8_segmentParameter_JSON", Check::Json},
+    {u"FIMS_1.1", Check::Xml_Namespaced},
+    {u"FIMS_1.2", Check::Xml_Namespaced},
+    {u"FIMS_1.3", Check::Xml_Namespaced},
 };
 
 void Fail(const char* what, const std::string& text) {
