@@ -621,8 +621,8 @@ TEST_F(Fims, As11ProgrammeMetadata) {
         "\t\t\t</bms:duration>\n\t\t\t<!-- Not valid in XSD\n"
         "\t\t\t<bms:duration typeLabel=\"TotalProgrammeDuration\">\n"
         "\t\t\t\t<tim:timecode>00:30:00:00</tim:timecode>\n\t\t\t</bms:duration>\n\t\t\t-->\n",
-        "\t\t\t<bms:packageSize>12</bms:packageSize>\n\t\t\t<!-- Not valid in XSD\n"
-        "\t\t\t<bms:technicalAttribute formatLabel=\"string\" typeLabel=\"AudioLoudnessStandard\">",
+        ("\t\t\t<bms:packageSize>12</bms:packageSize>\n\t\t\t<!-- Not valid in XSD\n"
+         "\t\t\t<bms:technicalAttribute formatLabel=\"string\" typeLabel=\"AudioLoudnessStandard\">"),
         "\t\t\t\t<desc:title>Programme</desc:title> <!-- typeLabel=\"PROGRAMME TITLE\" -->\n",
     };
     for (const char* part : expected_11)
