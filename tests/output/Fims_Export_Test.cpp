@@ -202,6 +202,9 @@ TEST_F(Fims, SkeletonOfAnAnalysisWithoutStreams) {
         "\t</bms:descriptions>\r\n"
         "</bms:bmContent>\r\n";
     EXPECT_EQ(U8(orbicle::Compose_Fims_Report(*Analysis, 1)), expected);
+    // A version out of range is taken as the nearest one: the document keeps its root.
+    EXPECT_EQ(orbicle::Compose_Fims_Report(*Analysis, 7), orbicle::Compose_Fims_Report(*Analysis, 2));
+    EXPECT_EQ(orbicle::Compose_Fims_Report(*Analysis, -1), orbicle::Compose_Fims_Report(*Analysis, 0));
     EXPECT_EQ(Compose(u"FIMS_1.2"), expected);
     EXPECT_EQ(Compose(u"FIMS"), expected);
     EXPECT_EQ(Xml_Fault(expected), "");
@@ -641,6 +644,14 @@ TEST_F(Fims, As11EdgeCases) {
     Set(StreamKind::General, 0, u"Duration", u"");
     EXPECT_TRUE(Has(Compose_Lf(u"FIMS_1.1"), "\t\t\t</ebucore:start>\n\t\t\t-->\n"
                                              "\t\t\t<bms:duration typeLabel=\"TotalProgrammeDuration\">\n"));
+
+    // The block writers find the AS-11 streams themselves.
+    WideString block;
+    orbicle::Write_Fims_Video_Format(block, *Analysis, 0, 1);
+    orbicle::Write_Fims_Audio_Format(block, *Analysis, 0, 1);
+    for (const char* part : {"typeLabel=\"FPAPass\">true<", "<bms:comment typeLabel=\"AudioComments\">Loud<",
+                             "<bms:trackConfiguration typeLabel=\"EBU R 48: 2a\"/>"})
+        EXPECT_TRUE(Has(U8(block), part)) << part;
 
     // Of several streams of one AS-11 format the last counts; there, the episode alone is the title, with its
     // label as a comment.
