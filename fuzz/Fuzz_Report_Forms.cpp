@@ -69,6 +69,9 @@ constexpr Form Forms[] = {
     {u"MPEG-7_Relaxed", Check::Xml_Namespaced},
     {u"MPEG-7_Extended_If_Needed", Check::Xml_Namespaced},
     {u"MPEG-7_Extended", Check::Xml_Namespaced},
+    {u"FIMS_1.1", Check::Xml_Namespaced},
+    {u"FIMS_1.2", Check::Xml_Namespaced},
+    {u"FIMS_1.3", Check::Xml_Namespaced},
 };
 
 void Fail(const char* what, const std::string& text) {

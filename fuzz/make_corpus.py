@@ -5627,6 +5627,17 @@ def main():
         (6, b"List (Subtitles 4/3)=0"), (6, b"Delay=-5"), (6, b"FrameCount=99999999999999999999"),
         (6, b"FrameRate=1e300"), (0x86, b"Source=VTS_03_0.IFO"), (6, b"Duration=18446744073709551615"),
     ]) + trailer(flags=T2)
+    # For the FIMS forms: the AVC flags, the UK DPP and caption flags, a metadata stream, hostile values in comments.
+    report_forms["fims-described"] = described([
+        (0x80, b"Format=MXF"), (0, b"ID=" + hostile), (0, b"Encoded_Date=2020-01-01 10:00:00 UTC"),
+        (0, b"Duration=" + hostile), (0x81, b"Format=AVC"), (1, b"ScanType=MBAFF"), (1, b"Format_Settings_CABAC=Yes"),
+        (1, b"BitRate_Maximum=" + hostile), (1, b"FrameRate=" + hostile), (1, b"DisplayAspectRatio/String=:9"),
+        (0x81, b"Format=" + hostile), (0x82, b"ID=2 / 3"), (2, b"Format_Version=" + hostile),
+        (0x83, b"Format=EIA-608"), (3, b"CodecID=" + hostile),
+        (0x84, b"Format=AS-11 UKDPP"), (4, b"FpaPass=Yes"), (4, b"AudioLoudnessStandard=" + hostile),
+        (4, b"OpenCaptionsPresent=No"), (0x84, b"Format=AS-11 Core"), (4, b"ClosedCaptionsPresent=Yes"),
+        (4, b"AudioTrackLayout=" + hostile), (0x84, b"Type=Metadata"), (4, b"ID=" + hostile), (4, b"Title=" + hostile),
+    ]) + trailer(flags=T2)
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
     # Dolby Vision metadata documents: the hand-written fixtures, whole and in buffers of 64 bytes.

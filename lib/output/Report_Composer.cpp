@@ -9,6 +9,7 @@
 #include "output/Output_Writers.h"
 #include "output/Report_Forms.h"
 #include "output/export/Export_EbuCore.h"
+#include "output/export/Export_Fims.h"
 #include "output/export/Export_Mpeg7.h"
 
 #include "config/Global_Config.h"
@@ -160,6 +161,14 @@ const EbuCore_Form* EbuCore_Form_Of(const WideString& form) {
     for (const EbuCore_Form& entry : EbuCore_Forms)
         if (form == entry.Name) return &entry;
     return nullptr;
+}
+
+// The FIMS output names and their versions (0: 1.1, 1: 1.2, 2: 1.3); -1 for any other name.
+Fims_Version Fims_Version_Of(const WideString& form) {
+    if (form == u"FIMS_1.1") return 0;
+    if (form == u"FIMS_1.2" || form == u"FIMS") return 1;
+    if (form == u"FIMS_1.3") return 2;
+    return -1;
 }
 
 bool Is_Export_Name(const WideString& form) {
@@ -328,6 +337,10 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
     if (const Mpeg7_Form* mpeg7 = Mpeg7_Form_Of(form)) {
         vosk::Mutex_Guard guard(analysis.Analysis_Lock);
         return Compose_Mpeg7_Report(analysis, mpeg7->Mode);
+    }
+    if (const Fims_Version fims = Fims_Version_Of(form); fims >= 0) {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_Fims_Report(analysis, fims);
     }
     if (Is_Export_Name(form)) return {};
     std::uint8_t graph_selector = 0;

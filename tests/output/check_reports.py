@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Runs print_report on every fixture in the XML forms, JSON, EBUCore and MPEG-7 and checks that an XML or JSON reader
-accepts what it writes.
+"""Runs print_report on every fixture in the XML forms, JSON, EBUCore, MPEG-7 and FIMS and checks that an XML or JSON
+reader accepts what it writes.
 
     check_reports.py PRINT_REPORT FIXTURES_FOLDER
 """
@@ -13,8 +13,8 @@ import xml.etree.ElementTree
 
 
 def check_documents(form, text):
-    """The EBUCore and MPEG-7 reports of several files are one complete document per file: each must parse, with its
-    namespaces bound (minidom refuses an unbound prefix)."""
+    """The EBUCore, MPEG-7 and FIMS reports of several files are one complete document per file: each must parse,
+    with its namespaces bound (minidom refuses an unbound prefix)."""
     if form.endswith("JSON"):
         decoder = json.JSONDecoder()
         position = 0
@@ -31,7 +31,7 @@ def check_documents(form, text):
 def check(form, text):
     """The reader's complaint about a report of the form, or None."""
     try:
-        if form.startswith("EBUCore") or form.startswith("MPEG-7"):
+        if form.startswith(("EBUCore", "MPEG-7", "FIMS")):
             check_documents(form, text)
         elif form == "JSON":
             json.loads(text)
@@ -53,7 +53,7 @@ def main():
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
     faults = []
     for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
-                 "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended"):
+                 "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended", "FIMS_1.1", "FIMS_1.3"):
         arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
         # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
         # its own, so that the message names the file.
