@@ -9,20 +9,27 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Magic_Dpx_Be = 0x53445058;    // "SDPX"
-constexpr std::uint32_t Magic_Dpx_Le = 0x58504453;    // "XPDS"
-constexpr std::uint32_t Magic_Cineon_Be = 0x802A5FD7; // Kodak Cineon 4.5
-constexpr std::uint32_t Magic_Cineon_Le = 0xD75F2A80;
+constexpr std::uint32_t Dpx_Magic_Dpx_Be = 0x53445058;    // "SDPX"
+constexpr std::uint32_t Dpx_Magic_Dpx_Le = 0x58504453;    // "XPDS"
+constexpr std::uint32_t Dpx_Magic_Cineon_Be = 0x802A5FD7; // Kodak Cineon 4.5
+constexpr std::uint32_t Dpx_Magic_Cineon_Le = 0xD75F2A80;
 
 // Bytes needed to find a generic header's own length (offset 24 for DPX, 8 for Cineon).
-constexpr std::uint64_t Header_Probe_Size = 28;
-constexpr std::uint32_t Undefined_32 = 0xFFFFFFFF;
+constexpr std::uint64_t Dpx_Header_Probe_Size = 28;
+constexpr std::uint32_t Dpx_Undefined_32 = 0xFFFFFFFF;
 constexpr std::uint64_t Dpx_Maximum_Buffer = 0x4000000; // a whole file of a sequence is held for whole-file demux
-constexpr std::uint64_t Maximum_Image_Elements = 8;
+constexpr std::uint64_t Dpx_Maximum_Image_Elements = 8;
 
-enum Section : std::uint64_t { Generic = 0, Industry = 1, User = 2, Padding = 3, Image_Data = 4, Section_Count = 5 };
+enum Dpx_Section : std::uint64_t {
+    Dpx_Generic = 0,
+    Dpx_Industry = 1,
+    Dpx_User = 2,
+    Dpx_Padding = 3,
+    Dpx_Image_Data = 4,
+    Dpx_Section_Count = 5
+};
 
-const char* Orientation_Name(std::uint16_t value) {
+const char* Dpx_Orientation_Name(std::uint16_t value) {
     static const char* const Names[] = {
         "Left to right, Top to bottom", "Right to left, Top to bottom", "Left to right, Bottom to top",
         "Right to left, Bottom to top", "Top to bottom, Left to right", "Top to bottom, Right to left",
@@ -32,7 +39,7 @@ const char* Orientation_Name(std::uint16_t value) {
 }
 
 // SMPTE ST 268, image element descriptor.
-const char* Descriptor_Name(std::uint8_t value) {
+const char* Dpx_Descriptor_Name(std::uint8_t value) {
     static const char* const Single[] = {
         "User defined (or unspecified single component)",
         "Red (R)",
@@ -76,7 +83,7 @@ const char* Descriptor_Name(std::uint8_t value) {
     return "Reserved for future formats";
 }
 
-const char* Descriptor_ColorSpace(std::uint8_t value) {
+const char* Dpx_Descriptor_ColorSpace(std::uint8_t value) {
     switch (value) {
     case 1:
         return "R";
@@ -108,7 +115,7 @@ const char* Descriptor_ColorSpace(std::uint8_t value) {
     }
 }
 
-const char* Packing_Name(std::uint16_t value) {
+const char* Dpx_Packing_Name(std::uint16_t value) {
     switch (value) {
     case 0:
         return "Packed";
@@ -121,7 +128,7 @@ const char* Packing_Name(std::uint16_t value) {
     }
 }
 
-const char* Encoding_Name(std::uint16_t value) {
+const char* Dpx_Encoding_Name(std::uint16_t value) {
     switch (value) {
     case 0:
         return "Raw";
@@ -132,7 +139,7 @@ const char* Encoding_Name(std::uint16_t value) {
     }
 }
 
-const char* Video_Signal_Standard_Name(std::uint8_t value) {
+const char* Dpx_Video_Signal_Standard_Name(std::uint8_t value) {
     switch (value) {
     case 0:
         return "Undefined";
@@ -178,7 +185,7 @@ const char* Video_Signal_Standard_Name(std::uint8_t value) {
     return "Reserved for future high-definition progressive";
 }
 
-const char* Bit_Depth_Name(std::uint8_t value) {
+const char* Dpx_Bit_Depth_Name(std::uint8_t value) {
     switch (value) {
     case 1:
     case 8:
@@ -195,7 +202,7 @@ const char* Bit_Depth_Name(std::uint8_t value) {
     }
 }
 
-std::uint32_t Read_32(const std::uint8_t* bytes, bool little_endian) {
+std::uint32_t Dpx_Read_32(const std::uint8_t* bytes, bool little_endian) {
     if (little_endian)
         return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
                static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
@@ -203,11 +210,11 @@ std::uint32_t Read_32(const std::uint8_t* bytes, bool little_endian) {
            static_cast<std::uint32_t>(bytes[2]) << 8 | static_cast<std::uint32_t>(bytes[3]);
 }
 
-bool In_Range(char c, char low, char high) {
+bool Dpx_In_Range(char c, char low, char high) {
     return c >= low && c <= high;
 }
 
-vosk::WideString Wide(const std::string& text) {
+vosk::WideString Dpx_Wide(const std::string& text) {
     vosk::WideString wide;
     wide.Decode_Utf8(text);
     return wide;
@@ -272,11 +279,11 @@ const char* Get_Dpx_Colorimetric_Name(std::uint8_t code) {
 bool Is_Dpx_DateTime(const std::string& text) {
     if (text.size() < 19) return false;
     for (const std::size_t at : {0, 1, 2, 3, 6, 9, 12, 15, 18})
-        if (!In_Range(text[at], '0', '9')) return false;
+        if (!Dpx_In_Range(text[at], '0', '9')) return false;
     for (const std::size_t at : {4, 7, 10, 13, 16})
         if (text[at] != ':') return false;
-    return In_Range(text[5], '0', '1') && In_Range(text[8], '0', '3') && In_Range(text[11], '0', '2') &&
-           In_Range(text[14], '0', '5') && In_Range(text[17], '0', '5');
+    return Dpx_In_Range(text[5], '0', '1') && Dpx_In_Range(text[8], '0', '3') && Dpx_In_Range(text[11], '0', '2') &&
+           Dpx_In_Range(text[14], '0', '5') && Dpx_In_Range(text[17], '0', '5');
 }
 
 std::string Dpx_DateTime_To_Iso(const std::string& text) {
@@ -320,15 +327,16 @@ bool File_Dpx::Is_Frame_Complete() {
 bool File_Dpx::Test_File_Header() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
     if (held < 4) return false;
-    const std::uint32_t magic = Read_32(Buffer_Data + Buffer_Cursor, false);
-    if (magic != Magic_Dpx_Be && magic != Magic_Dpx_Le && magic != Magic_Cineon_Be && magic != Magic_Cineon_Le) {
+    const std::uint32_t magic = Dpx_Read_32(Buffer_Data + Buffer_Cursor, false);
+    if (magic != Dpx_Magic_Dpx_Be && magic != Dpx_Magic_Dpx_Le && magic != Dpx_Magic_Cineon_Be &&
+        magic != Dpx_Magic_Cineon_Le) {
         Reject_Parser();
         return false;
     }
-    if (held < Header_Probe_Size) return false;
-    Section_Index = Generic;
-    Is_Dpx = magic == Magic_Dpx_Be || magic == Magic_Dpx_Le;
-    Little_Endian = magic == Magic_Dpx_Le || magic == Magic_Cineon_Le;
+    if (held < Dpx_Header_Probe_Size) return false;
+    Section_Index = Dpx_Generic;
+    Is_Dpx = magic == Dpx_Magic_Dpx_Be || magic == Dpx_Magic_Dpx_Le;
+    Little_Endian = magic == Dpx_Magic_Dpx_Le || magic == Dpx_Magic_Cineon_Le;
     Accept_Parser();
     return true;
 }
@@ -361,30 +369,32 @@ std::uint64_t File_Dpx::Current_File_End() const {
 void File_Dpx::Read_Element_Header() {
     Set_Header_Code(Section_Index);
     // The image data is skipped by a jump, whatever its size.
-    Payload_Must_Be_Whole = Section_Index != Image_Data;
+    // Only the generic and industry headers are read field by field; the user data, the padding and the image
+    // data are skipped by a jump, whatever their size.
+    Payload_Must_Be_Whole = Section_Index < Dpx_User;
     if (!Dpx_Section_Sizes.empty()) {
         Set_Header_Size(Dpx_Section_Sizes[Section_Index]);
         return;
     }
-    if (Buffer_Length - Buffer_Cursor < Header_Probe_Size) {
+    if (Buffer_Length - Buffer_Cursor < Dpx_Header_Probe_Size) {
         Mark_Element_Waiting();
         return;
     }
     const std::uint8_t* const bytes = Buffer_Data + Buffer_Cursor;
-    std::uint32_t size = Read_32(bytes + (Is_Dpx ? 24 : 8), Little_Endian);
-    if (size == Undefined_32) size = Read_32(bytes + 4, Little_Endian);
+    std::uint32_t size = Dpx_Read_32(bytes + (Is_Dpx ? 24 : 8), Little_Endian);
+    if (size == Dpx_Undefined_32) size = Dpx_Read_32(bytes + 4, Little_Endian);
     Set_Header_Size(size);
 }
 
 void File_Dpx::Read_Element_Payload() {
     switch (Current_Element_Code) {
-    case Generic:
+    case Dpx_Generic:
         if (Is_Dpx)
             Parse_Generic_Header();
         else
             Parse_Cineon_Generic_Header();
         break;
-    case Industry:
+    case Dpx_Industry:
         if (Is_Dpx) {
             Parse_Industry_Header();
         } else {
@@ -403,20 +413,20 @@ void File_Dpx::Read_Element_Payload() {
             Pop_Element();
         }
         break;
-    case User:
+    case Dpx_User:
         Label_Element("User defined header");
-        if (Is_Dpx && Element_Data_Size >= 32) {
+        if (Is_Dpx && Section_Size() >= 32 && Element_Data_Size >= 32) {
             Skip_Text_UTF8(32, "User identification");
-            Skip_Bytes(Element_Data_Size - 32, "User defined");
+            Skip_Bytes(Section_Size() - 32, "User defined");
         } else {
-            Skip_Bytes(Element_Data_Size, "Unknown");
+            Skip_Bytes(Section_Size(), "Unknown");
         }
         break;
-    case Padding:
+    case Dpx_Padding:
         Label_Element("Padding");
-        Skip_Bytes(Element_Data_Size, "Padding");
+        Skip_Bytes(Section_Size(), "Padding");
         break;
-    case Image_Data:
+    case Dpx_Image_Data:
         Parse_Image_Data();
         break;
     default:
@@ -425,9 +435,13 @@ void File_Dpx::Read_Element_Payload() {
     End_Section();
 }
 
+std::uint64_t File_Dpx::Section_Size() const {
+    return Section_Index < Dpx_Section_Sizes.size() ? Dpx_Section_Sizes[Section_Index] : Element_Data_Size;
+}
+
 void File_Dpx::End_Section() {
     if (!Dpx_Section_Sizes.empty()) {
-        for (std::uint64_t next = Section_Index + 1; next < Section_Count; ++next)
+        for (std::uint64_t next = Section_Index + 1; next < Dpx_Section_Count; ++next)
             if (Dpx_Section_Sizes[next] != 0) {
                 Section_Index = next;
                 return;
@@ -435,7 +449,7 @@ void File_Dpx::End_Section() {
     }
     // The cycle of this file is over: the next generic header, if any, is that of the next file.
     Dpx_Section_Sizes.clear();
-    Section_Index = Generic;
+    Section_Index = Dpx_Generic;
     if (!Is_Filled()) Run_Fill();
     const std::uint64_t end = Current_File_End();
     const std::uint64_t start = Source_Offset + Buffer_Cursor;
@@ -488,14 +502,14 @@ void File_Dpx::Parse_Generic_Header() {
 
     Push_Element_Named("Image information");
     Read_U16(orientation, "Image orientation");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Orientation_Name(orientation));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Dpx_Orientation_Name(orientation));
     Read_U16(elements, "Number of image elements");
-    const std::uint64_t count = elements > Maximum_Image_Elements ? Maximum_Image_Elements : elements;
+    const std::uint64_t count = elements > Dpx_Maximum_Image_Elements ? Dpx_Maximum_Image_Elements : elements;
     Read_U32(width, "Pixels per line");
     Read_U32(height, "Lines per image element");
     for (std::uint64_t k = 0; k < count; ++k)
         Parse_Image_Element();
-    if (count < Maximum_Image_Elements) Skip_Bytes((Maximum_Image_Elements - count) * 72, "Padding");
+    if (count < Dpx_Maximum_Image_Elements) Skip_Bytes((Dpx_Maximum_Image_Elements - count) * 72, "Padding");
     Skip_Bytes(52, "Reserved for future use");
     Pop_Element();
 
@@ -530,9 +544,9 @@ void File_Dpx::Parse_Generic_Header() {
     std::uint64_t file_size = total;
     const std::uint64_t end = Current_File_End();
     if (end != No_Value && end >= start && end - start != file_size) file_size = end - start;
-    const std::uint64_t generic_size = generic == Undefined_32 ? Element_Data_Size : generic;
-    if (!Set_Section_Sizes(image_offset, generic_size, industry == Undefined_32 ? 0 : industry,
-                           user == Undefined_32 ? 0 : user, file_size))
+    const std::uint64_t generic_size = generic == Dpx_Undefined_32 ? Element_Data_Size : generic;
+    if (!Set_Section_Sizes(image_offset, generic_size, industry == Dpx_Undefined_32 ? 0 : industry,
+                           user == Dpx_Undefined_32 ? 0 : user, file_size))
         return;
     if (Frame_Count != 0) return;
 
@@ -543,17 +557,17 @@ void File_Dpx::Parse_Generic_Header() {
         Fill_Field_By_Name_String(kind, 0, "Encoded_Date", iso);
     }
     if (!creator.empty()) {
-        Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library", Wide(creator));
-        Fill_Field_By_Name(kind, 0, "Encoded_Library", Wide(creator));
+        Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library", Dpx_Wide(creator));
+        Fill_Field_By_Name(kind, 0, "Encoded_Library", Dpx_Wide(creator));
     }
-    if (!project.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Project", Wide(project));
-    if (!copyright.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Copyright", Wide(copyright));
+    if (!project.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Project", Dpx_Wide(project));
+    if (!copyright.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Copyright", Dpx_Wide(copyright));
     Fill_Field_By_Name(kind, 0, "Format", u"DPX");
     Fill_Version(version);
     Fill_Field_By_Name_UInt32(kind, 0, "Width", width);
     Fill_Field_By_Name_UInt32(kind, 0, "Height", height);
     float ratio = 1;
-    if (pixel_v != 0 && pixel_h != Undefined_32 && pixel_v != Undefined_32 && pixel_h != 0)
+    if (pixel_v != 0 && pixel_h != Dpx_Undefined_32 && pixel_v != Dpx_Undefined_32 && pixel_h != 0)
         ratio = static_cast<float>(pixel_h) / static_cast<float>(pixel_v);
     Fill_Field_By_Name_Float32(kind, 0, "PixelAspectRatio", ratio, 3);
 }
@@ -570,17 +584,17 @@ void File_Dpx::Parse_Image_Element() {
     Skip_U32("Reference high data code value");
     Skip_F32("Reference high quantity represented");
     Read_UInt8(descriptor, "Descriptor");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Descriptor_Name(descriptor));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Dpx_Descriptor_Name(descriptor));
     Read_UInt8(transfer, "Transfer characteristic");
     if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Dpx_Transfer_Name(transfer));
     Read_UInt8(colorimetric, "Colorimetric specification");
     if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Dpx_Colorimetric_Name(colorimetric));
     Read_UInt8(bit_depth, "Bit depth");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Bit_Depth_Name(bit_depth));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Dpx_Bit_Depth_Name(bit_depth));
     Read_U16(packing, "Packing");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(packing > 7 ? "invalid" : Packing_Name(packing));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(packing > 7 ? "invalid" : Dpx_Packing_Name(packing));
     Read_U16(encoding, "Encoding");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(encoding > 7 ? "invalid" : Encoding_Name(encoding));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(encoding > 7 ? "invalid" : Dpx_Encoding_Name(encoding));
     Skip_U32("Offset to data");
     Skip_U32("End-of-line padding");
     Skip_U32("End-of-image padding");
@@ -589,17 +603,17 @@ void File_Dpx::Parse_Image_Element() {
 
     if (!Is_Element_Usable() || Frame_Count != 0) return;
     const StreamKind kind = Last_Stream_Kind;
-    Fill_Field_By_Name_Text(kind, 0, "ColorSpace", Descriptor_ColorSpace(descriptor));
+    Fill_Field_By_Name_Text(kind, 0, "ColorSpace", Dpx_Descriptor_ColorSpace(descriptor));
     Fill_Field_By_Name_Text(kind, 0, "ChromaSubsampling", descriptor == 100 || descriptor == 101 ? "4:2:2" : "");
     Fill_Field_By_Name_UInt8(kind, 0, "BitDepth", bit_depth);
     Fill_Field_By_Name(kind, 0, "colour_description_present", u"Yes");
     Fill_Field_By_Name_Text(kind, 0, "colour_primaries", Get_Dpx_Colorimetric_Name(colorimetric));
     Fill_Field_By_Name_Text(kind, 0, "transfer_characteristics", Get_Dpx_Transfer_Name(transfer));
     if (packing < 8) {
-        Fill_Field_By_Name_Text(kind, 0, "Format_Settings", Packing_Name(packing));
-        Fill_Field_By_Name_Text(kind, 0, "Format_Settings_Packing", Packing_Name(packing));
+        Fill_Field_By_Name_Text(kind, 0, "Format_Settings", Dpx_Packing_Name(packing));
+        Fill_Field_By_Name_Text(kind, 0, "Format_Settings_Packing", Dpx_Packing_Name(packing));
     }
-    if (encoding < 8) Fill_Field_By_Name_Text(kind, 0, "Format_Compression", Encoding_Name(encoding));
+    if (encoding < 8) Fill_Field_By_Name_Text(kind, 0, "Format_Compression", Dpx_Encoding_Name(encoding));
 }
 
 void File_Dpx::Parse_Industry_Header() {
@@ -631,7 +645,7 @@ void File_Dpx::Parse_Industry_Header() {
     if (Trace_Active) Trace_FieldInfo_Add_Text(interlace ? "2:1 interlace" : "noninterlaced");
     Skip_UInt8("Field number");
     Read_UInt8(standard, "Video signal standard");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Video_Signal_Standard_Name(standard));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Dpx_Video_Signal_Standard_Name(standard));
     Skip_UInt8("Zero");
     for (const char* name :
          {"Horizontal sampling rate (Hz)", "Vertical sampling rate (Hz)", "Temporal sampling rate or frame rate (Hz)",
@@ -651,7 +665,7 @@ void File_Dpx::Parse_Industry_Header() {
 
 void File_Dpx::Parse_Image_Data() {
     Label_Element("Image Data");
-    Skip_Bytes(Element_Data_Size, "Data");
+    Skip_Bytes(Section_Size(), "Data");
     ++Frame_Count;
     if (Frame_Number != No_Value) ++Frame_Number;
     if (Per_File_Config && Per_File_Config->Get_File_ParseSpeed() < 1) Request_Finish("DPX");
@@ -679,9 +693,9 @@ void File_Dpx::Parse_Cineon_Generic_Header() {
 
     Push_Element_Named("Image information");
     Read_UInt8(orientation, "Image orientation");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Orientation_Name(orientation));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Dpx_Orientation_Name(orientation));
     Read_UInt8(elements, "Number of image elements");
-    const std::uint64_t count = elements > Maximum_Image_Elements ? Maximum_Image_Elements : elements;
+    const std::uint64_t count = elements > Dpx_Maximum_Image_Elements ? Dpx_Maximum_Image_Elements : elements;
     Skip_U16("Unused");
     for (std::uint64_t k = 0; k < count; ++k) {
         std::uint32_t width = 0, height = 0;
@@ -703,7 +717,7 @@ void File_Dpx::Parse_Cineon_Generic_Header() {
             Fill_Field_By_Name_UInt32(Last_Stream_Kind, 0, "Height", height);
         }
     }
-    if (count < Maximum_Image_Elements) Skip_Bytes((Maximum_Image_Elements - count) * 28, "Padding");
+    if (count < Dpx_Maximum_Image_Elements) Skip_Bytes((Dpx_Maximum_Image_Elements - count) * 28, "Padding");
     for (const char* name :
          {"White point - x", "White point - y", "Red primary chromaticity - x", "Red primary chromaticity - u",
           "Green primary chromaticity - x", "Green primary chromaticity - y", "Blue primary chromaticity - x",

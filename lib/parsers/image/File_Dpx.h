@@ -46,6 +46,8 @@ private:
     void Parse_Industry_Header();
     void Parse_Image_Data();
     void End_Section();
+    // Bytes of the section being read, held or not.
+    std::uint64_t Section_Size() const;
     // Header offsets checked and turned into section sizes; false when they do not fit together.
     bool Set_Section_Sizes(std::uint64_t image_offset, std::uint64_t generic, std::uint64_t industry,
                            std::uint64_t user, std::uint64_t total);

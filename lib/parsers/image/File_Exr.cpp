@@ -11,13 +11,13 @@ namespace {
 constexpr std::uint32_t Exr_Magic = 0x762F3101;
 constexpr std::uint64_t Exr_File_Header_Size = 8;
 // Attribute names and type names: 31 bytes, or 255 with the file's long-name flag.
-constexpr std::uint64_t Short_Name_Maximum = 31;
-constexpr std::uint64_t Long_Name_Maximum = 255;
+constexpr std::uint64_t Exr_Short_Name_Maximum = 31;
+constexpr std::uint64_t Exr_Long_Name_Maximum = 255;
 constexpr std::uint64_t Exr_Maximum_Buffer = 0x4000000; // a whole file of a sequence is held for whole-file demux
-constexpr std::uint64_t Not_Held = ~std::uint64_t(0);
+constexpr std::uint64_t Exr_Not_Held = ~std::uint64_t(0);
 
 // OpenEXR file layout, header compression attribute.
-const char* Compression_Name(std::uint8_t value) {
+const char* Exr_Compression_Name(std::uint8_t value) {
     static const char* const Names[] = {"raw", "RLE", "ZIPS", "ZIP", "PIZ", "PXR24", "B44", "B44A"};
     return value < 8 ? Names[value] : "";
 }
@@ -109,24 +109,24 @@ void File_Exr::Parse_Version_And_Flags() {
 }
 
 std::uint64_t File_Exr::Count_Name_Bytes(std::uint64_t offset) const {
-    const std::uint64_t maximum = Long_Names ? Long_Name_Maximum : Short_Name_Maximum;
+    const std::uint64_t maximum = Long_Names ? Exr_Long_Name_Maximum : Exr_Short_Name_Maximum;
     std::uint64_t count = 0;
     while (offset + count < Buffer_Length) {
         if (Buffer_Data[offset + count] == 0) return count;
         if (++count > maximum) return count;
     }
-    return Not_Held;
+    return Exr_Not_Held;
 }
 
 bool File_Exr::Test_Element_Header() {
     if (File_Header_Next) return Buffer_Length - Buffer_Cursor >= Exr_File_Header_Size;
-    const std::uint64_t maximum = Long_Names ? Long_Name_Maximum : Short_Name_Maximum;
+    const std::uint64_t maximum = Long_Names ? Exr_Long_Name_Maximum : Exr_Short_Name_Maximum;
     Name_Length = Count_Name_Bytes(Buffer_Cursor);
     // A name or type longer than allowed ends the reading of attributes: nothing after it is trusted.
-    if (Name_Length == Not_Held || Name_Length > maximum) return false;
+    if (Name_Length == Exr_Not_Held || Name_Length > maximum) return false;
     if (Name_Length == 0) return true;
     Type_Length = Count_Name_Bytes(Buffer_Cursor + Name_Length + 1);
-    if (Type_Length == Not_Held || Type_Length > maximum) return false;
+    if (Type_Length == Exr_Not_Held || Type_Length > maximum) return false;
     // The 4-byte size and at least one byte of the value are held.
     return Buffer_Length - Buffer_Cursor > Name_Length + Type_Length + 6;
 }
@@ -256,9 +256,9 @@ void File_Exr::Parse_Channel_List() {
 void File_Exr::Parse_Compression() {
     std::uint8_t value = 0;
     Read_UInt8(value, "value");
-    if (Trace_Active) Trace_FieldInfo_Add_Text(Compression_Name(value));
+    if (Trace_Active) Trace_FieldInfo_Add_Text(Exr_Compression_Name(value));
     if (Is_Element_Usable() && Is_First_Image())
-        Fill_Field_By_Name_Text(Last_Stream_Kind, 0, "Format_Compression", Compression_Name(value));
+        Fill_Field_By_Name_Text(Last_Stream_Kind, 0, "Format_Compression", Exr_Compression_Name(value));
 }
 
 void File_Exr::Parse_Time_Code() {
