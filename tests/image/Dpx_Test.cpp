@@ -346,6 +346,17 @@ TEST(Dpx, LargePictureIsDescribedFromItsHeaders) {
     run.Run(head, layout.Offset + static_cast<std::uint64_t>(layout.Data));
     EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "1920");
     EXPECT_LT(run.Bytes_Fed, 1u << 20);
+
+    // So are a user-defined header and a padding of many megabytes.
+    Writer w{Make_Dpx(Dpx_Layout()).substr(0, 4096), false};
+    w.Put32(4, 100000000);
+    w.Put32(16, 100001024);
+    w.Put32(32, 50000000);
+    Dpx_Run padded;
+    padded.Run(w.Bytes, 100001024);
+    EXPECT_EQ(padded.Field(StreamKind::Image, "Width"), "1920");
+    EXPECT_TRUE(padded.Parser.Is_Finished());
+    EXPECT_LT(padded.Bytes_Fed, 1u << 20);
 }
 
 TEST(Dpx, CineonHeaders) {
