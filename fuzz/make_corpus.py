@@ -4376,6 +4376,37 @@ def image_document_seeds():
             "propertylist": {"item": plist + trailer(), "item-pieces": plist + trailer(sizes=(50, 50, 0, 0))}}
 
 
+# DPX, Cineon and OpenEXR (Fuzz_Dpx.cpp, Fuzz_Exr.cpp): the headers of the ffmpeg fixtures with the start of their
+# image data, a Cineon header of both byte orders, and an OpenEXR header with a time code, a rate and long names.
+def dpx_exr_seeds():
+    dpx = {"dpx16le-head": fixture("dpx16le.dpx")[:2400] + trailer(),
+           "dpx16be-buffers": fixture("dpx16be.dpx")[:2400] + trailer(sizes=(28, 100, 1600, 0)),
+           "dpx10-quick": fixture("dpx10.dpx")[:2400] + trailer(flags=QUICK)}
+    for little in (False, True):
+        order = "<" if little else ">"
+        cineon = bytearray(2048 + 64)
+        struct.pack_into(order + "IIIIII", cineon, 0, 0x802A5FD7, 2048, 1024, 1024, 0, len(cineon))
+        cineon[24:28] = b"V4.5"
+        cineon[193] = 2
+        struct.pack_into(order + "II", cineon, 200, 2048, 1556)
+        cineon[820:842] = b"2001:02:03\0\0" + b"04:05:06"
+        dpx["cineon-le" if little else "cineon-be"] = bytes(cineon) + trailer()
+
+    def attribute(name, kind, value):
+        return name + b"\0" + kind + b"\0" + struct.pack("<I", len(value)) + value
+
+    header = (attribute(b"compression", b"compression", b"\x03") +
+              attribute(b"displayWindow", b"box2i", struct.pack("<4i", 0, 0, 1919, 1079)) +
+              attribute(b"framesPerSecond", b"rational", struct.pack("<II", 24000, 1001)) +
+              attribute(b"timeCode", b"timecode", struct.pack("<II", 0x01020344, 0)) +
+              attribute(b"comments", b"string", b"seed") + attribute(b"n" * 40, b"int", b"\0" * 4))
+    exr = {"zip16": fixture("zip16.exr") + trailer(),
+           "rle-head-buffers": fixture("rle.exr")[:1200] + trailer(sizes=(9, 40, 300, 0)),
+           "long-names": b"\x76\x2F\x31\x01\x02\x04\0\0" + header + b"\0" + bytes(64) + trailer(),
+           "quick": fixture("zip16.exr") + trailer(flags=QUICK)}
+    return {"dpx": dpx, "exr": exr}
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -5652,6 +5683,9 @@ def main():
     write_corpus("dolbyvisionmetadata", dv_xml, max_len["dolbyvisionmetadata"])
 
     for target, target_seeds in image_document_seeds().items():
+        write_corpus(target, target_seeds, max_len[target])
+
+    for target, target_seeds in dpx_exr_seeds().items():
         write_corpus(target, target_seeds, max_len[target])
 
     for target, target_seeds in video_frame_seeds().items():

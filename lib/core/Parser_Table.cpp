@@ -85,6 +85,8 @@
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/image/File_C2pa.h"
+#include "parsers/image/File_Dpx.h"
+#include "parsers/image/File_Exr.h"
 #include "parsers/image/File_Gif.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
@@ -207,7 +209,7 @@ constexpr Parser_Factory Make_Dirac = &Construct<File_Dirac>;
 constexpr Parser_Factory Make_DolbyE = &Construct<File_DolbyE>;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
 constexpr Parser_Factory Make_Dpg = &Construct<File_Dpg>;
-constexpr Parser_Factory Make_Dpx = nullptr;
+constexpr Parser_Factory Make_Dpx = &Construct<File_Dpx>;
 constexpr Parser_Factory Make_Dsdiff = &Construct<File_Dsdiff>;
 constexpr Parser_Factory Make_Dsf = &Construct<File_Dsf>;
 constexpr Parser_Factory Make_Dts = &Construct<File_Dts>;
@@ -217,7 +219,7 @@ constexpr Parser_Factory Make_Dvdv = &Construct<File_Dvdv>;
 constexpr Parser_Factory Make_Dxw = &Construct<File_Dxw>;
 constexpr Parser_Factory Make_Eia608 = &Construct<File_Eia608>;
 constexpr Parser_Factory Make_Elf = &Construct<File_Elf>;
-constexpr Parser_Factory Make_Exr = nullptr;
+constexpr Parser_Factory Make_Exr = &Construct<File_Exr>;
 constexpr Parser_Factory Make_ExtendedModule = &Construct<File_ExtendedModule>;
 constexpr Parser_Factory Make_Flac = &Construct<File_Flac>;
 constexpr Parser_Factory Make_Flic = &Construct<File_Flic>;
