@@ -244,7 +244,7 @@ TEST(Tiff, LargeFileIsReadByJumps) {
     ASSERT_FALSE(folder.Path.empty());
     const std::string jpeg = trelvox_test::Read_Fixture("j420.jpg");
     constexpr std::uint32_t Size = 200000000;
-    constexpr std::uint32_t Exif_At = 60000000, Thumbnail_At = 120000000, Ifd0_At = Size - 4096;
+    constexpr std::uint32_t Sub_At = 30000000, Exif_At = 60000000, Thumbnail_At = 120000000, Ifd0_At = Size - 4096;
 
     // Directories whose values are all in their entries or at offsets given here, so that they can be written
     // anywhere.
@@ -261,8 +261,9 @@ TEST(Tiff, LargeFileIsReadByJumps) {
     const std::uint32_t strips_at = 8;
     const std::string ifd0 =
         directory({le.Short(0x0100, {8000}), le.Short(0x0101, {6000}), le.Short(0x0102, {8}), le.Short(0x0106, {2}),
-                   le.Long(0x0111, {strips_at}), le.Long(0x0117, {Ifd0_At - strips_at}), le.Long(0x8769, {Exif_At})},
-                  Ifd0_At + 2 + 12 * 7 + 4);
+                   le.Long(0x0111, {strips_at}), le.Long(0x0117, {Ifd0_At - strips_at}), le.Long(0x014A, {Sub_At}),
+                   le.Long(0x8769, {Exif_At})},
+                  Ifd0_At + 2 + 12 * 8 + 4);
     const std::string ifd1 = directory({le.Short(0x0103, {6}), le.Long(0x0201, {Thumbnail_At}),
                                         le.Long(0x0202, {static_cast<std::uint32_t>(jpeg.size())})},
                                        0);
@@ -271,6 +272,8 @@ TEST(Tiff, LargeFileIsReadByJumps) {
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file << std::string("II*\0", 4) << le.U32(Ifd0_At);
+        file.seekp(Sub_At);
+        file << directory({le.Short(0x0100, {4000})}, 0);
         file.seekp(Exif_At);
         file << exif;
         file.seekp(Exif_At + 64);
@@ -288,12 +291,14 @@ TEST(Tiff, LargeFileIsReadByJumps) {
     EXPECT_EQ(run.Field(StreamKind::General, "Format"), "TIFF");
     EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
     EXPECT_NE(run.Field(StreamKind::General, "Recorded_Date"), "");
-    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 2u);
+    // IFD0, the Sub IFD, then the thumbnail.
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 3u);
     EXPECT_EQ(run.Field(StreamKind::Image, "Width", 0), "8000");
     EXPECT_EQ(run.Field(StreamKind::Image, "ColorSpace", 0), "RGB");
-    EXPECT_EQ(run.Field(StreamKind::Image, "Type", 1), "Thumbnail");
-    EXPECT_EQ(run.Field(StreamKind::Image, "Format", 1), "JPEG");
-    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 1), "64");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 1), "4000");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Type", 2), "Thumbnail");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Format", 2), "JPEG");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 2), "64");
 }
 
 } // namespace tiff_test

@@ -69,12 +69,15 @@ void File_Tiff::Conclude_Streams() {
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"TIFF");
     static const std::uint8_t Image_Kinds[] = {Exif_Kind_Ifd0, Exif_Kind_Sub_Ifd, Exif_Kind_Sub_Ifd_2,
                                                Exif_Kind_Sub_Ifd_3, Exif_Kind_Ifd2};
+    // The image directories come right after IFD0, before the thumbnails made during the walk.
+    std::uint64_t next_position = 1;
     for (const std::uint8_t kind : Image_Kinds) {
         std::uint64_t position = 0;
         if (kind != Exif_Kind_Ifd0) {
             const auto directory = Directory_Values.find(kind);
             if (directory == Directory_Values.end() || directory->second.empty()) continue;
-            position = Create_Stream(StreamKind::Image);
+            position = Create_Stream(StreamKind::Image, next_position++);
+            if (position == No_Value) continue;
         } else if (Count_Streams(StreamKind::Image) == 0) {
             Create_Stream(StreamKind::Image);
         }
