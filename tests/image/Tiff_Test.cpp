@@ -235,6 +235,14 @@ TEST(Tiff, SmallBuffers) {
         EXPECT_EQ(run.Field(StreamKind::Image, "Density/String"), "72 dpi");
         EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
     }
+    // Read once from its start (a pipe), the jumps go forward only: the directory's own values are read, those
+    // written before it (the resolutions) cannot be, and the parse still ends.
+    Tiff_Run once;
+    once.Run_Once(bytes, 512);
+    EXPECT_TRUE(once.Parser.Is_Finished());
+    EXPECT_EQ(once.Field(StreamKind::Image, "Width"), "64");
+    EXPECT_EQ(once.Field(StreamKind::Image, "ColorSpace"), "RGB");
+    EXPECT_EQ(once.Field(StreamKind::Image, "Density_X"), "");
 }
 
 // Like ffmpeg's files, the strips come first and the directory at the end; the Exif directory, its maker note and

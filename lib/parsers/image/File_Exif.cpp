@@ -493,9 +493,10 @@ void File_Exif::Parse_By_Jumps() {
         Continue_Walk();
     }
     if (Awaits_More_Data()) return;
-    Element_Read_Offset = 0;
+    // The held bytes are done with: a reader that cannot go back does not pile them up while it reads on.
+    Element_Read_Offset = held;
     if (Jump_Wanted && !Walk_Ended) {
-        Jump_To_Offset(Walk_Target, "TIFF");
+        Jump_To_Offset(Walk_Target, Parser_Label.c_str());
         return;
     }
     // Nothing after the directories and their values is needed.
