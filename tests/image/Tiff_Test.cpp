@@ -265,7 +265,12 @@ TEST(Tiff, LargeFileIsReadByJumps) {
     const Block le(true);
     Entry date = Block::Ascii(0x9003, "2024:03:05 07:08:09");
     date.Offset = Exif_At + 64;
-    const std::string exif = directory({date}, 0);
+    // A Nikon maker note: identifier, version, 2 bytes, then a TIFF header whose offsets count from it.
+    Block nikon_tiff(true);
+    nikon_tiff.First_Directory(nikon_tiff.Directory({nikon_tiff.Short(0x001E, {2}), nikon_tiff.Short(0x0022, {5})}));
+    Entry note = Block::Bytes_Of(0x927C, 7, std::string("Nikon\0\2\x10\0\0", 10) + nikon_tiff.Bytes);
+    note.Offset = Exif_At + 128;
+    const std::string exif = directory({date, note}, 0);
     const std::uint32_t strips_at = 8;
     const std::string ifd0 =
         directory({le.Short(0x0100, {8000}), le.Short(0x0101, {6000}), le.Short(0x0102, {8}), le.Short(0x0106, {2}),
@@ -286,6 +291,8 @@ TEST(Tiff, LargeFileIsReadByJumps) {
         file << exif;
         file.seekp(Exif_At + 64);
         file << date.Value;
+        file.seekp(Exif_At + 128);
+        file << note.Value;
         file.seekp(Thumbnail_At);
         file << jpeg;
         file.seekp(Ifd0_At);
@@ -299,6 +306,8 @@ TEST(Tiff, LargeFileIsReadByJumps) {
     EXPECT_EQ(run.Field(StreamKind::General, "Format"), "TIFF");
     EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
     EXPECT_NE(run.Field(StreamKind::General, "Recorded_Date"), "");
+    EXPECT_EQ(run.Field(StreamKind::General, "Active_D-Lighting"), "High");
+    EXPECT_EQ(run.Field(StreamKind::Image, "colour_primaries", 0), "Adobe RGB");
     // IFD0, the Sub IFD, then the thumbnail.
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 3u);
     EXPECT_EQ(run.Field(StreamKind::Image, "Width", 0), "8000");
