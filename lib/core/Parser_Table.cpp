@@ -94,6 +94,7 @@
 #include "parsers/image/File_Png.h"
 #include "parsers/image/File_Psd.h"
 #include "parsers/image/File_SphericalVideo.h"
+#include "parsers/image/File_Tiff.h"
 #include "parsers/image/File_WebP.h"
 #include "parsers/image/File_Xmp.h"
 #include "parsers/package/aaf/File_Aaf.h"
@@ -306,7 +307,7 @@ constexpr Parser_Factory Make_Tak = &Construct<File_Tak>;
 constexpr Parser_Factory Make_Tar = &Construct<File_Tar>;
 constexpr Parser_Factory Make_Teletext = &Construct<File_Teletext>;
 constexpr Parser_Factory Make_Tga = nullptr;
-constexpr Parser_Factory Make_Tiff = nullptr;
+constexpr Parser_Factory Make_Tiff = &Construct<File_Tiff>;
 constexpr Parser_Factory Make_Tta = &Construct<File_Tta>;
 constexpr Parser_Factory Make_Ttml = &Construct<File_Ttml>;
 constexpr Parser_Factory Make_TwinVQ = &Construct<File_TwinVQ>;

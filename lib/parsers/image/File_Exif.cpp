@@ -25,6 +25,8 @@ constexpr std::uint16_t Exif_Maximum_Entries = 256;
 constexpr std::uint32_t Exif_Maximum_Numbers = 16;
 // Numeric entries of this many components or more are skipped whole.
 constexpr std::uint32_t Exif_Maximum_Components = 1000;
+// A file read by jumps holds at most this much of one value or thumbnail; a longer one is read as far as held.
+constexpr std::uint64_t Exif_Maximum_Held_Value = 0x800000; // 8 MiB
 
 bool Is_Text_Type(std::uint16_t type) {
     return type == 1 || type == 2 || type == 7 || type == 129;
@@ -200,6 +202,10 @@ void File_Exif::Read_Number_32(std::uint32_t& value, const char* name) {
 
 void File_Exif::Parse_Whole_Buffer() {
     if (Is_Finished()) return;
+    if (Read_By_Jumps && !Is_Sub_Parser) {
+        Parse_By_Jumps();
+        return;
+    }
     const std::uint64_t held = Buffer_Length - std::min(Buffer_Cursor, Buffer_Length);
     if (!Is_Sub_Parser) {
         // Read as a file, the block is held whole first.
@@ -331,8 +337,7 @@ std::uint8_t File_Exif::Recognise_Maker_Note() {
 void File_Exif::Queue_Directory(std::uint8_t kind) {
     std::uint32_t offset = 0;
     Read_Number_32(offset, "IFD offset");
-    const std::int64_t room = static_cast<std::int64_t>(Block_Size) - Offset_Base;
-    if (offset != 0 && (offset < 8 || static_cast<std::int64_t>(offset) > room)) offset = 0;
+    if (offset != 0 && (offset < 8 || static_cast<std::int64_t>(offset) > Offset_Room())) offset = 0;
     if (offset == 0 || kind == Exif_Kind_None) return;
     // A directory is read once: a pointer back to one already read is not followed (loops end). A pointer to one
     // still waiting only changes the kind it is read with.
@@ -341,19 +346,41 @@ void File_Exif::Queue_Directory(std::uint8_t kind) {
 }
 
 void File_Exif::Walk() {
-    auto move_to = [this](std::uint32_t offset) -> bool {
-        const std::int64_t position = Offset_Base + static_cast<std::int64_t>(offset);
-        if (position < 0 || static_cast<std::uint64_t>(position) > Block_Size) return false;
-        Element_Read_Offset = static_cast<std::uint64_t>(position);
-        return true;
-    };
     auto first = Directory_Queue.begin();
-    std::uint32_t directory = first->first;
+    Walk_Directory = first->first;
     Kind = first->second;
     Directory_Queue.erase(first);
-    if (!move_to(directory)) return;
-    bool at_directory = true;
+    At_Directory = true;
+    Walk_Target = Walk_Directory;
+    Continue_Walk();
+}
+
+// Places the reading position at a TIFF offset. When the offset is not in the held bytes of a file read by jumps,
+// the walk stops there and asks for it (Jump_Wanted); an offset outside the data ends the walk.
+bool File_Exif::Move_To(std::uint32_t offset) {
+    Walk_Target = offset;
+    const std::int64_t position = Offset_Base + static_cast<std::int64_t>(offset);
+    if (Read_By_Jumps && !Is_Sub_Parser) {
+        if (Source_Size != No_Value && offset >= Source_Size) return false;
+        if (position < 0 || static_cast<std::uint64_t>(position) >= Block_Size) {
+            Jump_Wanted = true;
+            return false;
+        }
+    } else if (position < 0 || static_cast<std::uint64_t>(position) > Block_Size) {
+        return false;
+    }
+    Element_Read_Offset = static_cast<std::uint64_t>(position);
+    return true;
+}
+
+void File_Exif::Continue_Walk() {
+    Jump_Wanted = false;
+    if (!Move_To(Walk_Target)) {
+        if (!Jump_Wanted) Walk_Ended = true;
+        return;
+    }
     while (!Walk_Ended && Is_Element_Usable()) {
+        if (Read_By_Jumps && !Is_Sub_Parser && !Holds_Next_Element(Element_Read_Offset)) return;
         if (!Pending_Values.empty()) {
             if (!Read_Pending_Value()) break;
         } else if (Kind == Exif_Kind_Thumbnail || Kind == Exif_Kind_Nikon_Preview_Image) {
@@ -361,42 +388,120 @@ void File_Exif::Walk() {
         } else if (Kind == Exif_Kind_Canon && Canon_Footer) {
             Read_Canon_Footer();
             break;
-        } else if (at_directory) {
+        } else if (At_Directory) {
             if (Kind == Exif_Kind_Canon) Canon_Footer = true;
-            Read_Directory(directory);
+            Read_Directory(Walk_Directory);
         }
-        at_directory = false;
+        At_Directory = false;
 
         // The values of a directory are read before the next directory, both in increasing offset order.
         std::uint64_t value = 0;
         if (!Pending_Values.empty()) {
-            if (!move_to(Pending_Values.begin()->first)) {
+            if (!Move_To(Pending_Values.begin()->first)) {
+                if (Jump_Wanted) return;
                 Pending_Values.clear();
                 break;
             }
         } else if (!Directory_Queue.empty()) {
             auto next = Directory_Queue.begin();
-            directory = next->first;
+            Walk_Directory = next->first;
             Kind = next->second;
             Directory_Queue.erase(next);
-            if (!move_to(directory)) break;
-            at_directory = true;
+            At_Directory = true;
+            if (!Move_To(Walk_Directory)) {
+                if (Jump_Wanted) return;
+                break;
+            }
         } else if (Kind != Exif_Kind_Thumbnail && !Thumbnail_Read &&
                    Holds_Single_Value(Exif_Kind_Ifd1, 0x0201, value)) {
             Thumbnail_Read = true;
-            if (value > 0xFFFFFFFFu || !move_to(static_cast<std::uint32_t>(value))) break;
             Kind = Exif_Kind_Thumbnail;
+            if (value > 0xFFFFFFFFu || !Move_To(static_cast<std::uint32_t>(value))) {
+                if (Jump_Wanted) return;
+                break;
+            }
         } else if (Kind == Exif_Kind_Nikon_Preview_Image) {
             break;
         } else if (!Preview_Read && Holds_Single_Value(Exif_Kind_Nikon_Preview, 0x0201, value)) {
             Preview_Read = true;
-            if (value > 0xFFFFFFFFu || !move_to(static_cast<std::uint32_t>(value))) break;
             Kind = Exif_Kind_Nikon_Preview_Image;
+            if (value > 0xFFFFFFFFu || !Move_To(static_cast<std::uint32_t>(value))) {
+                if (Jump_Wanted) return;
+                break;
+            }
         } else if (!Canon_Footer || Kind != Exif_Kind_Canon) {
             break;
         }
     }
+    Walk_Ended = true;
     Pending_Values.clear();
+}
+
+// A file read by jumps: the element at the position must be held whole (up to a ceiling) before it is read. When
+// it is not and the file goes on, the held bytes from the element on wait for more.
+bool File_Exif::Holds_Next_Element(std::uint64_t position) {
+    const std::uint64_t held = Block_Size - position;
+    std::uint64_t needed = 2;
+    if (!Pending_Values.empty()) {
+        const Exif_Entry& entry = Pending_Values.begin()->second;
+        needed = static_cast<std::uint64_t>(Get_Exif_Type_Size(entry.Type)) * entry.Count;
+    } else if (Kind == Exif_Kind_Thumbnail || Kind == Exif_Kind_Nikon_Preview_Image) {
+        std::uint64_t length = 0;
+        needed =
+            Holds_Single_Value(Kind == Exif_Kind_Thumbnail ? Exif_Kind_Ifd1 : Exif_Kind_Nikon_Preview, 0x0202, length)
+                ? length
+                : held;
+        // The image is read from the held bytes up to its length.
+        if (needed <= held) Block_Size = position + needed;
+    } else if (held >= 2) {
+        const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor + position;
+        const std::uint16_t count = Little_Endian ? static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8)
+                                                  : static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+        if (count <= Exif_Maximum_Entries) needed = 2 + 12ULL * count + 4;
+    }
+    needed = std::min(needed, Exif_Maximum_Held_Value);
+    const bool more_to_come = Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size;
+    if (held >= needed || !more_to_come) return true;
+    Buffer_Cursor += position;
+    Element_Read_Offset = 0;
+    Mark_Element_Waiting();
+    return false;
+}
+
+// TIFF offsets a pointer may name: those inside the block, or inside the file read by jumps.
+std::int64_t File_Exif::Offset_Room() const {
+    if (Read_By_Jumps && !Is_Sub_Parser)
+        return Source_Size == No_Value ? std::int64_t(0xFFFFFFFF) : static_cast<std::int64_t>(Source_Size);
+    return static_cast<std::int64_t>(Block_Size) - Offset_Base;
+}
+
+// One pass of a file read by jumps: the header once, then the walk from the element it stopped at. Offsets count
+// from the file's start, so the base is minus the file position of the held bytes.
+void File_Exif::Parse_By_Jumps() {
+    const std::uint64_t held = Buffer_Length - std::min(Buffer_Cursor, Buffer_Length);
+    Block_Size = held;
+    Offset_Base = -static_cast<std::int64_t>(Source_Offset + Buffer_Cursor);
+    if (!Header_Read) {
+        if (held < 8 && (Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size)) {
+            Mark_Element_Waiting();
+            return;
+        }
+        if (!Read_Header()) return;
+        Header_Read = true;
+        Walk();
+    } else if (!Walk_Ended) {
+        Continue_Walk();
+    }
+    if (Awaits_More_Data()) return;
+    // The held bytes are done with: a reader that cannot go back does not pile them up while it reads on.
+    Element_Read_Offset = held;
+    if (Jump_Wanted && !Walk_Ended) {
+        Jump_To_Offset(Walk_Target, Parser_Label.c_str());
+        return;
+    }
+    // Nothing after the directories and their values is needed.
+    Request_Finish();
+    if (!Is_Finished()) Jump_From_End(0);
 }
 
 bool File_Exif::Read_Pending_Value() {
@@ -460,7 +565,12 @@ void File_Exif::Read_Directory(std::uint32_t offset) {
                 // Some writers end a directory without its next-directory offset: a most significant byte that is
                 // not 0 there is taken for the next data.
                 const std::uint8_t* next = Buffer_Data + Buffer_Cursor + start + size - 4;
-                if ((Little_Endian ? next[3] : next[0]) != 0) size -= 4;
+                // In a whole file read by jumps, an offset that lies in the file is one (files above 16 MiB).
+                const std::uint32_t value =
+                    Little_Endian ? static_cast<std::uint32_t>(next[0] | next[1] << 8 | next[2] << 16 | next[3] << 24)
+                                  : static_cast<std::uint32_t>(next[0] << 24 | next[1] << 16 | next[2] << 8 | next[3]);
+                const bool in_file = Read_By_Jumps && !Is_Sub_Parser && value < Offset_Room();
+                if ((Little_Endian ? next[3] : next[0]) != 0 && !in_file) size -= 4;
             }
         }
     }

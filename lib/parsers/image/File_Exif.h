@@ -56,6 +56,13 @@ public:
     vosk::WideString Build_Exif_Date_Text(const vosk::WideStringList& date, std::uint16_t sub_second_tag,
                                           std::uint16_t offset_tag) const;
 
+protected:
+    // A whole file read through its reader: directories and values are reached by jumps instead of holding the
+    // block whole (top-level parsers only; a sub-parser still gets its block whole).
+    bool Read_By_Jumps = false;
+    // The values of a directory kind and tag, or null.
+    const vosk::WideStringList* Find_Value(std::uint8_t kind, std::uint16_t tag) const;
+
 private:
     struct Exif_Entry {
         std::uint16_t Tag = 0;
@@ -66,6 +73,11 @@ private:
     bool Read_Header();
     std::uint8_t Recognise_Maker_Note();
     void Walk();
+    void Continue_Walk();
+    bool Move_To(std::uint32_t offset);
+    bool Holds_Next_Element(std::uint64_t position);
+    std::int64_t Offset_Room() const;
+    void Parse_By_Jumps();
     bool Read_Pending_Value();
     void Read_Directory(std::uint32_t offset);
     void Queue_Directory(std::uint8_t kind);
@@ -84,7 +96,6 @@ private:
     void Read_Number_32(std::uint32_t& value, const char* name);
     void Read_Canon_Footer();
     bool Holds_Single_Value(std::uint8_t kind, std::uint16_t tag, std::uint64_t& value) const;
-    const vosk::WideStringList* Find_Value(std::uint8_t kind, std::uint16_t tag) const;
     void Fill_Ifd0(std::uint16_t tag, const vosk::WideStringList& list);
     void Fill_Exif_Directory(std::uint16_t tag, const vosk::WideStringList& list);
     void Fill_Gps(std::uint16_t tag, const vosk::WideStringList& list);
@@ -93,6 +104,11 @@ private:
     std::uint64_t Block_Size = 0; // bytes handed over
     std::uint8_t Kind = 0;        // current directory kind
     bool Walk_Ended = false;
+    bool At_Directory = false;
+    std::uint32_t Walk_Directory = 0; // offset of the directory being read
+    std::uint32_t Walk_Target = 0;    // offset of the next element to read
+    bool Jump_Wanted = false;         // the next element is not in the held bytes
+    bool Header_Read = false;
     bool Canon_Footer = false;
     bool Thumbnail_Read = false;
     bool Preview_Read = false;
