@@ -21,6 +21,8 @@ namespace orbicle {
 // ---- Containers inside a stream ----
 // MXF wrapped in a QuickTime sample entry (IMX "mx3n", "mx5p" ...).
 std::unique_ptr<File__Analyze> Make_Mxf_Parser();
+// A QuickTime/MP4 or HEIF file held inside another file (a video appended to a JPEG as a motion photo).
+std::unique_ptr<File__Analyze> Make_Mpeg4_Parser();
 
 // ---- Any stream ----
 // The parser of last resort: accepts at once, describes nothing the caller does not fill, consumes its input.
@@ -212,8 +214,7 @@ std::unique_ptr<File__Analyze> Make_Ancillary_Parser(bool ten_bit = false, bool 
 // The video line (all ones: unknown) and field of the packets an ancillary-data parser is fed next.
 void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool second_field);
 // The video the ancillary data goes with, taken while the parser knows no aspect ratio or frame rate yet.
-void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
-                                    bool has_b_frames);
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate, bool has_b_frames);
 // The ancillary-data parser of a container (GXF, LXF, MXF) as the MPEG video parser that carries the pictures sees
 // it: per picture it is told the aspect ratio and the frame rate, and it hands over the active format description
 // and bar-data blocks it queued, one per picture.
