@@ -55,8 +55,8 @@
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/text/File_TimedText.h"
-#include "parsers/text/File_Ttml.h"
 #include "parsers/text/File_Vbi.h"
+#include "parsers/text/File_Ttml.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/File_HdrVividMetadata.h"
 #include "parsers/video/av1/File_Av1.h"
@@ -550,7 +550,8 @@ void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool s
     }
 }
 
-void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate, bool has_b_frames) {
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
+                                    bool has_b_frames) {
     auto* ancillary = dynamic_cast<File_Ancillary*>(&parser);
     if (!ancillary || (ancillary->AspectRatio != 0 && ancillary->FrameRate != 0)) return;
     ancillary->AspectRatio = aspect_ratio;
@@ -664,8 +665,7 @@ std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze& parser
 void Fill_Iab_Adm_Summary(File__Analyze&) {}
 
 void Merge_DolbyAudioMetadata_Into(File__Analyze& metadata, File__Analyze& container) {
-    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata))
-        dbmd->Merge_Into_Container(container);
+    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata)) dbmd->Merge_Into_Container(container);
 }
 
 bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {

@@ -214,7 +214,8 @@ std::unique_ptr<File__Analyze> Make_Ancillary_Parser(bool ten_bit = false, bool 
 // The video line (all ones: unknown) and field of the packets an ancillary-data parser is fed next.
 void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool second_field);
 // The video the ancillary data goes with, taken while the parser knows no aspect ratio or frame rate yet.
-void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate, bool has_b_frames);
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
+                                    bool has_b_frames);
 // The ancillary-data parser of a container (GXF, LXF, MXF) as the MPEG video parser that carries the pictures sees
 // it: per picture it is told the aspect ratio and the frame rate, and it hands over the active format description
 // and bar-data blocks it queued, one per picture.
