@@ -121,6 +121,14 @@ TEST(JpegSecondary, MpfGainMap) {
     EXPECT_EQ(run.Field(StreamKind::Image, 1, "Width"), "32");
     EXPECT_EQ(run.Field(StreamKind::Image, 1, "Height"), "24");
     EXPECT_EQ(run.Field(StreamKind::Image, 1, "MuxingMode_MoreInfo"), "");
+
+    // The index is read by the Exif reader, inside the segment's trace; the gain map is read after a jump.
+    const trelvox_test::Trace_On trace;
+    Jpeg_Run traced;
+    traced.Run(With_Index(entries, {}, {Small()}));
+    EXPECT_NE(traced.Trace.find("Multi-Picture Format"), std::string::npos) << traced.Trace;
+    EXPECT_NE(traced.Trace.find("MP Entry 2"), std::string::npos);
+    EXPECT_EQ(trelvox_test::Count_Of(traced.Trace, "SOF0"), 2u);
 }
 
 // The container directory adds its semantic and source to the images the index lists; "Primary" adds nothing.
@@ -175,6 +183,12 @@ TEST(JpegSecondary, MotionPhotoWithoutIndex) {
     EXPECT_EQ(run.Field(StreamKind::Video, 0, "StreamSize"), std::to_string(clip.size()));
     EXPECT_EQ(run.Field(StreamKind::Image, 0, "StreamSize"), "1416");
     EXPECT_EQ(run.Count(StreamKind::Image), 1u);
+
+    // A directory that lists more bytes than the image has leaves the image's size unknown, not wrapped around.
+    const std::string lying = Directory_Packet({"Primary|image/jpeg|", "MotionPhoto|video/mp4|100000"});
+    File_Run damaged(Insert_After_Soi(Primary(), {lying}) + clip);
+    EXPECT_EQ(damaged.Field(StreamKind::Image, 0, "StreamSize"), "");
+    EXPECT_EQ(damaged.Field(StreamKind::Video, 0, "StreamSize"), "100000");
 }
 
 // An index of two images and a third directory item: the video after the gain map is read by the MP4 parser, its
