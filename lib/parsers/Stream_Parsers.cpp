@@ -25,6 +25,7 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 #include "parsers/audio/xiph/File_Opus.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
+#include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpegsys/File_MpegTs.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/ogg/File_Ogg.h"
@@ -189,6 +190,10 @@ std::unique_ptr<File__Analyze> Make_Amr_Parser(const vosk::WideString& codec_id)
 
 std::unique_ptr<File__Analyze> Make_Mxf_Parser() {
     return std::make_unique<File_Mxf>();
+}
+
+std::unique_ptr<File__Analyze> Make_Mpeg4_Parser() {
+    return std::make_unique<File_Mpeg4>();
 }
 
 std::unique_ptr<File__Analyze> Make_Unknown_Parser() {

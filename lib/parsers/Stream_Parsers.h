@@ -21,6 +21,8 @@ namespace orbicle {
 // ---- Containers inside a stream ----
 // MXF wrapped in a QuickTime sample entry (IMX "mx3n", "mx5p" ...).
 std::unique_ptr<File__Analyze> Make_Mxf_Parser();
+// A QuickTime/MP4 or HEIF file held inside another file (a video appended to a JPEG as a motion photo).
+std::unique_ptr<File__Analyze> Make_Mpeg4_Parser();
 
 // ---- Any stream ----
 // The parser of last resort: accepts at once, describes nothing the caller does not fill, consumes its input.

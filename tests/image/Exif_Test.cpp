@@ -246,6 +246,36 @@ TEST(Exif, ValueForms) {
     EXPECT_EQ(feed.Field(StreamKind::General, "Encoded_Application"), "Writer");
 }
 
+// Photoshop image resources and IPTC-IIM records carried in IFD0 go to their own parsers: a URL resource fills
+// "URL", the IIM datasets are named in the trace; IPTC written as BYTE values stays a plain value.
+TEST(Exif, PhotoshopAndIptcBlocks) {
+    const trelvox_test::Trace_On trace;
+    const std::string url = "http://example.org/x";
+    const std::string resource =
+        std::string("8BIM\x04\x0B\0\0", 8) + std::string{0, 0, 0, static_cast<char>(url.size())} + url;
+    const std::string iim =
+        std::string("\x1C\x02\x19\0\x05", 5) + "skies" + std::string("\x1C\x01\x5A\0\x03\x1B\x25\x47", 8);
+    std::string iim_padded = iim + std::string((4 - iim.size() % 4) % 4, '\0');
+    for (const bool little : {true, false}) {
+        Block b(little);
+        tiff_writer::Entry iptc = b.Long(0x83BB, {});
+        iptc.Count = static_cast<std::uint32_t>(iim_padded.size() / 4);
+        iptc.Value = iim_padded;
+        b.First_Directory(b.Directory({iptc, Block::Bytes_Of(0x8649, 7, resource)}));
+        trelvox_test::Container_Run<File_Exif> run;
+        run.Run(b.Bytes);
+        ASSERT_TRUE(run.Parser.Is_Accepted());
+        EXPECT_EQ(run.Field(StreamKind::General, "URL"), url) << little;
+        EXPECT_NE(run.Trace.find("Application Record - Keywords"), std::string::npos) << run.Trace;
+        EXPECT_NE(run.Trace.find("UTF-8"), std::string::npos);
+    }
+    Block b(true);
+    b.First_Directory(b.Directory({Block::Bytes_Of(0x83BB, 1, iim)}));
+    trelvox_test::Container_Run<File_Exif> run;
+    run.Run(b.Bytes);
+    EXPECT_EQ(run.Trace.find("Application Record - Keywords"), std::string::npos);
+}
+
 TEST(Exif, SkippedValuesAreTraced) {
     const trelvox_test::Trace_On trace;
     std::vector<std::uint16_t> twenty(20, 7);

@@ -1,6 +1,6 @@
 // JPEG files of our own: marker segments, inserted after the SOI of an image (ffmpeg's or a built one), and the
 // payloads of the application segments the metadata tests need (XMP, Extended XMP chunks, ICC chunks, ISO 21496-1
-// gain-map metadata, Photoshop image resources, Adobe, AVI1, JFIF).
+// gain-map metadata, Photoshop image resources, Adobe, AVI1, JFIF, Exif, the Multi-Picture index).
 #pragma once
 
 #include <cstdint>
@@ -86,5 +86,37 @@ inline std::string Gain_Map_Metadata(bool three_channels = false, std::uint32_t 
                Be32(1) + Be32(64) + Be32(1) + Be32(64);
     return out;
 }
+
+inline std::string Exif_App1(const std::string& tiff_block) {
+    return Segment(0xE1, std::string("Exif\0\0", 6) + tiff_block);
+}
+
+// One image of a Multi-Picture index (CIPA DC-007): its data offset counts from the index's TIFF header.
+struct Mp_Image {
+    std::uint32_t Attribute = 0;
+    std::uint32_t Size = 0;
+    std::uint32_t Offset = 0;
+    std::uint16_t Dependent_1 = 0;
+    std::uint16_t Dependent_2 = 0;
+};
+
+// The MPF APP2 segment (big-endian): version, number of images and the entries in one directory. number_of_images:
+// the value written for NumberOfImages (the entry count when 0).
+inline std::string Mpf_App2(const std::vector<Mp_Image>& images, std::uint32_t number_of_images = 0) {
+    const auto count = static_cast<std::uint32_t>(images.size());
+    std::string tiff = std::string("MM\0*", 4) + Be32(8) + Be16(3);
+    tiff += Be16(0xB000) + Be16(7) + Be32(4) + "0100";
+    tiff += Be16(0xB001) + Be16(4) + Be32(1) + Be32(number_of_images ? number_of_images : count);
+    tiff += Be16(0xB002) + Be16(7) + Be32(16 * count) + Be32(8 + 2 + 36 + 4);
+    tiff += Be32(0); // no attribute directory
+    for (const Mp_Image& image : images)
+        tiff += Be32(image.Attribute) + Be32(image.Size) + Be32(image.Offset) + Be16(image.Dependent_1) +
+                Be16(image.Dependent_2);
+    return Segment(0xE2, std::string("MPF", 4) + tiff);
+}
+
+// Where the index's offsets count from, for an MPF segment placed first after the SOI: SOI, marker and length,
+// "MPF" and its NUL.
+inline constexpr std::uint32_t Mpf_Base_After_Soi = 2 + 4 + 4;
 
 } // namespace jpeg_builder

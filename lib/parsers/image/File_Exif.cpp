@@ -3,7 +3,9 @@
 #include "framework/Nested_Analysis.h"
 #include "parsers/image/Exif_Names.h"
 #include "parsers/image/File_Icc.h"
+#include "parsers/image/File_Iim.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Psd.h"
 #include "parsers/image/File_Xmp.h"
 
 #include <algorithm>
@@ -663,6 +665,8 @@ void File_Exif::Parse_Entry_Value(Exif_Entry entry, std::uint64_t available) {
             list.push_back(text);
         } else if (ifd_kind && entry.Tag == 0x02BC) {
             Parse_Xmp_Packet(end);
+        } else if (ifd_kind && entry.Tag == 0x8649) {
+            Parse_Photoshop_Resources(end);
         } else if (entry.Count >= 1 && entry.Count <= 16) {
             for (std::uint64_t k = 0; k < present; ++k) {
                 std::uint8_t value = 0;
@@ -691,7 +695,11 @@ void File_Exif::Parse_Entry_Value(Exif_Entry entry, std::uint64_t available) {
     case 8:
     case 9:
     case 13:
-        Parse_Numbers(entry, list, end);
+        // IPTC-IIM records are written as LONG (or IFD) values.
+        if (ifd_kind && entry.Tag == 0x83BB && (entry.Type == 4 || entry.Type == 13))
+            Parse_Iim_Records(end);
+        else
+            Parse_Numbers(entry, list, end);
         break;
     case 5:
     case 10:
@@ -710,6 +718,8 @@ void File_Exif::Parse_Entry_Value(Exif_Entry entry, std::uint64_t available) {
             list.push_back(text);
         } else if (ifd_kind && entry.Tag == 0x02BC) {
             Parse_Xmp_Packet(end);
+        } else if (ifd_kind && entry.Tag == 0x8649) {
+            Parse_Photoshop_Resources(end);
         } else if (ifd_kind && entry.Tag == 0x8773) {
             Parse_Icc_Profile(end);
         } else if (Kind == Exif_Kind_Exif && entry.Tag == 0x927C && entry.Count > 4) {
@@ -950,6 +960,19 @@ void File_Exif::Parse_Xmp_Packet(std::uint64_t end) {
     if (xmp.Is_Accepted()) Import_Stream(xmp, StreamKind::General, 0, 0);
 }
 
+void File_Exif::Parse_Photoshop_Resources(std::uint64_t end) {
+    File_Psd psd;
+    psd.Section_State = File_Psd::Section_Resources; // bare image-resource blocks
+    Run_Sub_Parser(*this, psd, end);
+    Import_Stream(psd, StreamKind::General, 0, 0);
+}
+
+void File_Exif::Parse_Iim_Records(std::uint64_t end) {
+    File_Iim iim;
+    Run_Sub_Parser(*this, iim, end);
+    Import_Stream(iim, StreamKind::General, 0, 0);
+}
+
 void File_Exif::Parse_Icc_Profile(std::uint64_t end) {
     auto icc = std::make_unique<File_Icc>();
     icc->Stream_Kind = StreamKind::Image;
@@ -1076,7 +1099,8 @@ void File_Exif::Fill_Ifd0(std::uint16_t tag, const vosk::WideStringList& list) {
         const std::uint16_t rotation = Rotations[value - 1];
         Fill_Field_By_Name_UInt16(StreamKind::Image, 0, "Rotation", rotation);
         if (rotation)
-            Fill_Field_By_Name(StreamKind::Image, 0, "Rotation/String", Exif_Wide(std::to_string(rotation) + "\xC2\xB0"));
+            Fill_Field_By_Name(StreamKind::Image, 0, "Rotation/String",
+                               Exif_Wide(std::to_string(rotation) + "\xC2\xB0"));
         if (Mirrored[value - 1]) Fill_Field_By_Name(StreamKind::Image, 0, "Mirror", u"Vertical");
         return;
     }
@@ -1100,7 +1124,8 @@ void File_Exif::Fill_Exif_Directory(std::uint16_t tag, const vosk::WideStringLis
         break;
     }
     case 0x829D:
-        if (!list.empty() && !list[0].empty()) Fill_Exif_Field(Exif_Wide(Format_Decimals(number, 1)), list, "IrisFNumber");
+        if (!list.empty() && !list[0].empty())
+            Fill_Exif_Field(Exif_Wide(Format_Decimals(number, 1)), list, "IrisFNumber");
         break;
     case 0x8822:
         Fill_Exif_Field(Exif_Wide(Get_Exif_Exposure_Program_Name(integer)), list, "AutoExposureMode");

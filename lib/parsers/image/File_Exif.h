@@ -91,6 +91,8 @@ private:
     void Parse_Mp_Entries(std::uint64_t end);
     void Parse_Mp_Unique_Ids(vosk::WideStringList& list, std::uint64_t end);
     void Parse_Xmp_Packet(std::uint64_t end);
+    void Parse_Photoshop_Resources(std::uint64_t end);
+    void Parse_Iim_Records(std::uint64_t end);
     void Parse_Icc_Profile(std::uint64_t end);
     void Read_Number_16(std::uint16_t& value, const char* name);
     void Read_Number_32(std::uint32_t& value, const char* name);

@@ -1,8 +1,10 @@
 #include "parsers/image/File_Jpeg.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Nested_Analysis.h"
 #include "parsers/Stream_Parsers.h"
 #include "parsers/image/File_C2pa.h"
+#include "parsers/image/File_Exif.h"
 #include "parsers/image/File_GainMap.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Psd.h"
@@ -275,7 +277,20 @@ void File_Jpeg::Declare_Streams() {
 }
 
 void File_Jpeg::Conclude_Streams() {
+    // Container-directory items without a Multi-Picture index are not visited: their bytes are not the image's.
+    if (Codestream_Size != -1)
+        for (const auto& item : GContainer_Items) {
+            if (item.second.Length > static_cast<std::uint64_t>(Codestream_Size)) {
+                Codestream_Size = -1; // the directory lists more bytes than the image has
+                break;
+            }
+            Codestream_Size -= static_cast<std::int64_t>(item.second.Length);
+        }
     Complete_Image();
+    for (const auto& item : GContainer_Items) {
+        const auto stream = Create_Secondary_Image_Stream(item.second);
+        Fill_Field_By_Name_UInt64(stream.first, stream.second, "StreamSize", item.second.Length);
+    }
 }
 
 void File_Jpeg::Complete_Image() {
@@ -386,6 +401,19 @@ void File_Jpeg::Parse_Whole_Buffer() {
 }
 
 void File_Jpeg::Read_Element_Header() {
+    if (Secondary_Image_Being_Parsed != 0) {
+        // One element spans the whole image: its recorded length, or the rest of the file.
+        const std::uint64_t position = Source_Offset + Buffer_Cursor;
+        const std::uint64_t rest = Source_Size != No_Value && Source_Size > position ? Source_Size - position : 0;
+        const auto found = Secondary_Images.find(Secondary_Image_Being_Parsed);
+        std::uint64_t length = found != Secondary_Images.end() ? found->second.Length : 0;
+        if (length == 0 || length > rest) length = rest;
+        // An image larger than the biggest element is handed over as far as that element goes.
+        length = std::min(length, Maximum_Element_Size);
+        Set_Header_Code_Named(0, "Secondary image");
+        Set_Header_Size(length);
+        return;
+    }
     if (In_Entropy_Data) {
         // The entropy-coded data run up to the next EOI; FF bytes inside them are stuffed (FF 00) or restart
         // markers, so the scan looks at every FF and checks the byte after it.
@@ -448,6 +476,10 @@ void File_Jpeg::Skip_Segment_Data() {
 }
 
 void File_Jpeg::Read_Element_Payload() {
+    if (Secondary_Image_Being_Parsed != 0) {
+        Parse_Secondary_Image();
+        return;
+    }
     if (In_Entropy_Data) {
         Skip_Bytes(Element_Data_Size, "Data");
         In_Entropy_Data = false;
@@ -635,6 +667,7 @@ void File_Jpeg::Parse_SOS() {
             if (Frame_Number != No_Value) ++Frame_Number;
         }
     }
+    if (Visit_Next_Image()) return;
     if (Per_File_Config && Per_File_Config->Get_File_ParseSpeed() < 1) Request_Finish("JPEG");
 }
 
@@ -779,6 +812,12 @@ void File_Jpeg::Parse_APP1() {
             return;
         }
         Start_Sub_Parser(exif.get());
+        if (exif->Is_Finished()) {
+            // Refused before any byte: images inside images are nested too deep (thumbnails of thumbnails).
+            if (Trace_Active) Trace_ElementInfo_Add_Text("Not analysed, images nested too deep");
+            Skip_Bytes(Segment_Rest(*this), "Data");
+            return;
+        }
         Feed_Element_Rest_To_Sub_Parser(exif.get());
         Start_And_Finish_Sub_Parser(exif.get());
         Exif_Parser = std::move(exif); // the last Exif segment is the one described
@@ -903,8 +942,9 @@ void File_Jpeg::Parse_APP2() {
         Start_Sub_Parser(GainMap_Parser.get());
         Feed_Element_Rest_To_Sub_Parser(GainMap_Parser.get());
         Start_And_Finish_Sub_Parser(GainMap_Parser.get());
+    } else if (signature == "MPF") {
+        Parse_APP2_MPF();
     } else {
-        // The Multi-Picture index (signature "MPF") is among these: its images are not visited yet.
         if (Trace_Active && Trace_Level >= 1) Trace_ElementInfo_Add_String(signature);
         Skip_Bytes(Segment_Rest(*this), "(Unknown)");
     }
@@ -1040,6 +1080,234 @@ void File_Jpeg::Parse_COM() {
         text.Decode_Utf8(comment);
         Fill_Field_By_Name(kind, position, "Comment", text);
     }
+}
+
+namespace {
+
+vosk::WideString Jpeg_Wide(const std::string& text) {
+    return vosk::WideString().Decode_Utf8(text);
+}
+
+const char* Stream_Kind_Name(StreamKind kind) {
+    switch (kind) {
+    case StreamKind::Video:
+        return "Video";
+    case StreamKind::Audio:
+        return "Audio";
+    case StreamKind::Text:
+        return "Text";
+    case StreamKind::Other:
+        return "Other";
+    case StreamKind::Image:
+        return "Image";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void File_Jpeg::Parse_APP2_MPF() {
+    if (Trace_Active) Trace_ElementInfo_Add_Text("Multi-Picture Format");
+    // The offsets of the index count from the start of its TIFF-structured data, right here.
+    const std::uint64_t base = Source_Offset + Buffer_Cursor + Element_Read_Offset;
+    std::vector<Mp_Entry> entries;
+    File_Exif index;
+    index.Mp_Entries = &entries;
+    Push_Element_Named("Multi-Picture Format");
+    Start_Sub_Parser(&index);
+    Feed_Element_Rest_To_Sub_Parser(&index);
+    Start_And_Finish_Sub_Parser(&index);
+    Pop_Element();
+
+    // The images an entry depends on get that entry's image as their parent.
+    std::vector<std::uint64_t> parents(entries.size(), 0);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const Mp_Entry& entry = entries[k];
+        const std::uint64_t offset = entry.Data_Offset != 0 ? base + entry.Data_Offset : 0;
+        for (const std::uint16_t dependent : {entry.Dependent_Image_1, entry.Dependent_Image_2})
+            if (dependent != 0 && dependent <= entries.size() && parents[dependent - 1] == 0)
+                parents[dependent - 1] = offset;
+        const vosk::WideString type = Get_Mp_Image_Type_Name(entry);
+        if (entry.Data_Offset != 0) {
+            Secondary_Image_Info& image = Secondary_Images[offset];
+            image.Mpf_Type = type.Encode_Utf8();
+            image.Mpf_Source = "MPF";
+            image.Length = entry.Image_Size;
+            image.Parent_StreamPos = Current_Image_StreamPos;
+            if (parents[k] != 0) image.Parent_Offset = parents[k];
+        } else if (Current_Image_StreamPos == 0 && !type.empty()) {
+            // The entry of the image that holds the index.
+            Fill_Field_By_Name(Image_StreamKind, 0, "Type", type);
+        }
+    }
+    if (entries.size() >= 2) Mpf_Second_Image_Offset = base + entries[1].Data_Offset;
+    Import_Stream(index, StreamKind::General, 0, 0);
+}
+
+bool File_Jpeg::Visit_Next_Image() {
+    if (Mpf_Second_Image_Offset != 0) {
+        // The container directory counts its items from the end of the primary image, where the MPF index puts its
+        // second image.
+        if (!Primary_Item_Semantic.empty() && Primary_Item_Semantic != "Primary")
+            Fill_Field_By_Name(Image_StreamKind, Current_Image_StreamPos, "Type", Jpeg_Wide(Primary_Item_Semantic));
+        for (const auto& item : GContainer_Items) {
+            if (item.first > No_Value - Mpf_Second_Image_Offset) break;
+            Secondary_Image_Info& image = Secondary_Images[item.first + Mpf_Second_Image_Offset];
+            image.Xmp_Semantic = item.second.Xmp_Semantic;
+            image.Xmp_Source = item.second.Xmp_Source;
+            image.Mime = item.second.Mime;
+        }
+        Mpf_Second_Image_Offset = 0;
+        Primary_Item_Semantic.clear();
+        GContainer_Items.clear();
+    }
+    // Only a file parser can jump; a parser that has not described an image yet has nothing to end.
+    if (Is_Sub_Parser || !Is_Accepted()) return false;
+
+    // Images are visited forward only: one that begins in what was already read is dropped, so that a loop of
+    // offsets cannot bring the parser back.
+    const std::uint64_t here = Source_Offset + Buffer_Cursor + Element_Data_Size;
+    auto next = Secondary_Images.begin();
+    for (; next != Secondary_Images.end(); ++next) {
+        if (next->second.Handled) continue;
+        if (next->first >= here) break;
+        next->second.Handled = true;
+        if (Trace_Active) Trace_Banner_Add("Secondary image before the current position, not read");
+    }
+    if (next == Secondary_Images.end()) return false;
+    const std::uint64_t offset = next->first;
+    Secondary_Image_Info& image = next->second;
+    image.Handled = true;
+
+    // The bytes from the secondary image on are not the current image's.
+    if (Codestream_Size != -1 && Source_Size != No_Value && offset < Source_Size) {
+        const std::uint64_t excluded = Source_Size - offset;
+        if (excluded > static_cast<std::uint64_t>(Codestream_Size))
+            Codestream_Size = -1;
+        else
+            Codestream_Size -= static_cast<std::int64_t>(excluded);
+    }
+    Complete_Image();
+
+    if (image.Mime.empty() || image.Mime == "image/jpeg") {
+        Must_Synchronise = true;
+        Secondary_Image_Being_Parsed = 0;
+        const auto stream = Create_Secondary_Image_Stream(image);
+        for (auto& other : Secondary_Images)
+            if (other.second.Parent_Offset == offset) other.second.Parent_StreamPos = stream.second;
+        if (image.Parent_StreamPos != 0)
+            Fill_Field_By_Name(stream.first, stream.second, "MuxingMode_MoreInfo",
+                               u"Muxed in Image #" + vosk::Make_WideString_Int64u(image.Parent_StreamPos + 1));
+    } else {
+        Must_Synchronise = false;
+        Secondary_Image_Being_Parsed = offset;
+    }
+    Current_Image_StreamPos = 0;
+    In_Entropy_Data = false;
+    In_Sync = false;
+    Jump_To_Offset(offset);
+    return true;
+}
+
+void File_Jpeg::Parse_Secondary_Image() {
+    const std::uint64_t offset = Secondary_Image_Being_Parsed;
+    Secondary_Image_Being_Parsed = 0;
+    Must_Synchronise = true;
+    const Secondary_Image_Info image = Secondary_Images[offset];
+    if (Trace_Active) {
+        if (!image.Mime.empty()) Label_Element(image.Mime.c_str());
+        for (const std::string* text : {&image.Mpf_Source, &image.Xmp_Source, &image.Mpf_Type, &image.Xmp_Semantic})
+            if (!text->empty()) Trace_ElementInfo_Add_String(*text);
+    }
+
+    const std::string& mime = image.Mime;
+    std::unique_ptr<File__Analyze> sub;
+    if (mime == "image/heic" || mime == "image/avif" || mime == "video/mp4" || mime == "video/quicktime")
+        sub = Make_Mpeg4_Parser();
+    else
+        sub = Make_Probe_All_Parser();
+    bool described = false;
+    if (sub) {
+        Start_Sub_Parser_With_Size(sub.get(), Element_Data_Size);
+        Feed_Sub_Parser(sub.get(), Buffer_Data + Buffer_Cursor, Element_Data_Size);
+        Element_Read_Offset = Element_Data_Size;
+        Start_And_Finish_Sub_Parser(sub.get());
+        Unsuppress_Element();
+
+        const vosk::WideString sub_format = sub->Query_Field_By_Name(StreamKind::General, 0, "Format");
+        StreamKind first_kind = StreamKind::None;
+        std::uint64_t first_position = 0;
+        for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Other,
+                                      StreamKind::Image, StreamKind::Menu}) {
+            for (std::uint64_t k = 0; k < sub->Count_Streams(kind); ++k) {
+                const std::uint64_t position = Create_Stream(kind);
+                for (const auto& value :
+                     {std::make_pair("Type", image.Mpf_Type), std::make_pair("Type", image.Xmp_Semantic),
+                      std::make_pair("MuxingMode", image.Mpf_Source), std::make_pair("MuxingMode", image.Xmp_Source)})
+                    if (!value.second.empty()) Fill_Field_By_Name(kind, position, value.first, Jpeg_Wide(value.second));
+                if (!sub_format.empty()) Fill_Field_By_Name(kind, position, "MuxingMode", sub_format);
+                Import_Stream(*sub, kind, k, position, true);
+                if (!described) {
+                    described = true;
+                    first_kind = kind;
+                    first_position = position;
+                    for (auto& other : Secondary_Images)
+                        if (other.second.Parent_Offset == offset) other.second.Parent_StreamPos = position;
+                    if (image.Parent_StreamPos != 0)
+                        Fill_Field_By_Name(kind, position, "MuxingMode_MoreInfo",
+                                           u"Muxed in Image #" +
+                                               vosk::Make_WideString_Int64u(image.Parent_StreamPos + 1));
+                } else if (const char* name = Stream_Kind_Name(first_kind)) {
+                    Fill_Field_By_Name(
+                        kind, position, "MuxingMode_MoreInfo",
+                        Jpeg_Wide(std::string("Muxed in ") + name + " #" + std::to_string(first_position + 1)));
+                }
+            }
+        }
+    } else {
+        Element_Read_Offset = Element_Data_Size;
+    }
+    if (!described) Create_Secondary_Image_Stream(image);
+    sub.reset();
+    // What follows an image read by another parser is not read again as that image: the file ends here.
+    Run_Finishing("JPEG");
+}
+
+std::pair<StreamKind, std::uint64_t> File_Jpeg::Create_Secondary_Image_Stream(const Secondary_Image_Info& image) {
+    const std::string& mime = image.Mime;
+    StreamKind kind = StreamKind::Other;
+    std::string format = mime, container;
+    if (mime.empty() || mime.rfind("image/", 0) == 0) {
+        kind = StreamKind::Image;
+        format = mime.empty() ? std::string() : mime.substr(6);
+        if (format == "jpeg") {
+            format = "JPEG";
+        } else if (format == "heic") {
+            format = "HEVC";
+            container = "HEIF";
+        } else if (format == "avif") {
+            format = "AV1";
+            container = "HEIF";
+        }
+    } else if (mime.rfind("video/", 0) == 0) {
+        kind = StreamKind::Video;
+        format = mime.substr(6);
+        if (format == "mp4") {
+            format.clear();
+            container = "MPEG-4";
+        } else if (format == "quicktime") {
+            format.clear();
+            container = "QuickTime";
+        }
+    }
+    const std::uint64_t position = Create_Stream(kind);
+    for (const auto& value :
+         {std::make_pair("Format", format), std::make_pair("Type", image.Mpf_Type),
+          std::make_pair("Type", image.Xmp_Semantic), std::make_pair("MuxingMode", image.Mpf_Source),
+          std::make_pair("MuxingMode", image.Xmp_Source), std::make_pair("MuxingMode", container)})
+        if (!value.second.empty()) Fill_Field_By_Name(kind, position, value.first, Jpeg_Wide(value.second));
+    return {kind, position};
 }
 
 } // namespace orbicle

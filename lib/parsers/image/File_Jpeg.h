@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orbicle {
@@ -73,6 +74,10 @@ public:
     std::string Primary_Item_Semantic; // semantic of the first container item, which describes the primary image
     // Container-directory items, by their offset from the end of the primary image.
     std::map<std::uint64_t, Secondary_Image_Info> GContainer_Items;
+    // The images after the primary one, by their absolute offset in the file; each is visited once, in offset order.
+    std::map<std::uint64_t, Secondary_Image_Info> Secondary_Images;
+    std::uint64_t Mpf_Second_Image_Offset = 0;      // absolute offset of the second image of the MPF index; 0: none
+    std::uint64_t Secondary_Image_Being_Parsed = 0; // absolute offset of an image another parser reads; 0: none
 
     // The records handed to the XMP and gain-map parsers, kept as long as the parser.
     std::shared_ptr<gm_data> Gm_Data_Record;
@@ -122,6 +127,12 @@ private:
     void Parse_APP1_XMP();
     void Parse_APP1_Extended_XMP();
     void Parse_APP2();
+    void Parse_APP2_MPF();
+    // The next secondary image, after the first scan header of the current one: true when the parser jumps to it.
+    bool Visit_Next_Image();
+    void Parse_Secondary_Image();
+    // The stream of an image no sub-parser describes: its kind and position.
+    std::pair<StreamKind, std::uint64_t> Create_Secondary_Image_Stream(const Secondary_Image_Info& image);
     void Parse_APP11();
     void Parse_APP11_JUMBF(std::uint16_t box_instance, std::uint32_t sequence);
     void Feed_Jumbf_Box(Jumbf_State& state);
