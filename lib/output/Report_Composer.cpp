@@ -9,6 +9,8 @@
 #include "output/Output_Writers.h"
 #include "output/Report_Forms.h"
 #include "output/export/Export_EbuCore.h"
+#include "output/export/Export_Niso.h"
+#include "output/export/Export_PBCore.h"
 
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -58,15 +60,6 @@ constexpr std::u16string_view Export_Names[] = {
     u"MPEG-7_Relaxed",
     u"MPEG-7_Extended_If_Needed",
     u"MPEG-7_Extended",
-    u"PBCore_1",
-    u"PBCore1",
-    u"PBCore_1.2",
-    u"PBCore_2",
-    u"PBCore2",
-    u"PBCore_2.0",
-    u"PBCore_2.1",
-    u"PBCore",
-    u"NISO_Z39.87",
 };
 
 constexpr std::u16string_view Quorfa_Name = u"Quorfa";
@@ -306,6 +299,19 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         vosk::Mutex_Guard guard(analysis.Analysis_Lock);
         return Compose_EbuCore_Report(analysis, ebucore->Version, mode, ebucore->Json, config.Get_ExternalMetadata(),
                                       config.Get_ExternalMetadataConfig());
+    }
+    if (form == u"PBCore_1" || form == u"PBCore1" || form == u"PBCore_1.2") {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_PBCore1_Report(analysis);
+    }
+    if (form == u"PBCore_2" || form == u"PBCore2" || form == u"PBCore_2.0" || form == u"PBCore_2.1" ||
+        form == u"PBCore") {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_PBCore2_Report(analysis, form != u"PBCore_2.0");
+    }
+    if (form == u"NISO_Z39.87") {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_Niso_Report(analysis, config.Get_ExternalMetadata(), config.Get_ExternalMetadataConfig());
     }
     if (Is_Export_Name(form)) return {};
     std::uint8_t graph_selector = 0;

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs print_report on every fixture in the XML forms, JSON and EBUCore and checks that an XML or JSON reader
+"""Runs print_report on every fixture in the XML forms, JSON and the standard exports and checks that an XML or JSON reader
 accepts what it writes.
 
     check_reports.py PRINT_REPORT FIXTURES_FOLDER
@@ -12,8 +12,8 @@ import xml.dom.minidom
 
 
 def check_documents(form, text):
-    """The EBUCore report of several files is one complete document per file: each must parse, with its
-    namespaces bound (minidom refuses an unbound prefix)."""
+    """The export report of several files is one complete document per file (per image for NISO): each must parse,
+    with its namespaces bound (minidom refuses an unbound prefix)."""
     if form.endswith("JSON"):
         decoder = json.JSONDecoder()
         position = 0
@@ -28,7 +28,7 @@ def check_documents(form, text):
 def check(form, text):
     """The reader's complaint about a report of the form, or None."""
     try:
-        if form.startswith("EBUCore"):
+        if form.startswith(("EBUCore", "PBCore", "NISO")):
             check_documents(form, text)
         elif form == "JSON":
             json.loads(text)
@@ -50,7 +50,7 @@ def main():
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
     faults = []
     for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
-                 "EBUCore_1.8_JSON"):
+                 "EBUCore_1.8_JSON", "NISO_Z39.87", "PBCore", "PBCore_1"):
         arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
         # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
         # its own, so that the message names the file.
