@@ -1,5 +1,6 @@
 // Composition of the library report for an analysis with many extra fields: "XML", "JSON", a template and the
-// standard exports, at 10,000 and 100,000 fields. Composition is linear when the second takes about ten times as long as the first.
+// standard exports, at 10,000 and 100,000 fields. Composition is linear when the second takes about ten times as long
+// as the first.
 //
 //     build/bench/Report_Forms_Bench
 #include "config/Global_Config.h"
