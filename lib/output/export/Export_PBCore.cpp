@@ -9,9 +9,12 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 
+#include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace orbicle {
 
