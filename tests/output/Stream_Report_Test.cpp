@@ -268,15 +268,17 @@ TEST_F(Report_Double, FixedAnswers) {
     Add_Stream(StreamKind::General);
     Inform(u"Quorfa");
     EXPECT_EQ(Report(), "Quorfa is disabled due to its non-free licensing.");
-    // Exports that are not yet part of the library answer the empty text; EBUCore is.
-    for (const char16_t* name : {u"FIMS", u"PBCore_2.1"}) {
+    // Exports that are not yet part of the library answer the empty text; EBUCore and PBCore are.
+    for (const char16_t* name : {u"FIMS", u"MPEG-7"}) {
         Inform(name);
         EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
     }
     Inform(u"Details");
     EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
-    Inform(u"EBUCore");
-    EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)).compare(0, 5, "<?xml"), 0);
+    for (const char16_t* name : {u"EBUCore", u"PBCore_2.1"}) {
+        Inform(name);
+        EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)).compare(0, 5, "<?xml"), 0);
+    }
 }
 
 } // namespace stream_report_test
