@@ -1,6 +1,6 @@
-// Composition of the library report for an analysis with many extra fields: "XML", "JSON", "FIMS_1.3" and a
-// template, at 10,000 and 100,000 fields. Composition is linear when the second takes about ten times as long as the
-// first.
+// Composition of the library report for an analysis with many extra fields: "XML", "JSON", a template and the
+// standard exports, at 10,000 and 100,000 fields. Composition is linear when the second takes about ten times as long
+// as the first.
 //
 //     build/bench/Report_Forms_Bench
 #include "config/Global_Config.h"
@@ -60,6 +60,13 @@ void Json(benchmark::State& state) {
 void Fims(benchmark::State& state) {
     Compose(state, u"FIMS_1.3");
 }
+// Every extra General field is one instantiation annotation.
+void Pbcore2(benchmark::State& state) {
+    Compose(state, u"PBCore_2.1");
+}
+void Niso(benchmark::State& state) {
+    Compose(state, u"NISO_Z39.87");
+}
 void Template(benchmark::State& state) {
     // The last group is looked up among all the fields.
     Compose(state, u"General;%StreamKind%[ %Group999%]$if(%Group1%,yes,no)\\n");
@@ -70,5 +77,7 @@ void Template(benchmark::State& state) {
 BENCHMARK(Xml)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Json)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Fims)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Pbcore2)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(Niso)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(Template)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,9 +1,9 @@
 // Fuzz target of the library's reports: the input goes through the registry (an analysis fed its buffers, the
 // probe-all parser choosing), or with Flag_Target_2 it describes the streams and fields of an analysis directly;
-// then the report is composed in every built-in form, every EBUCore form (not the names that repeat one), every
-// MPEG-7 form and a template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace prefix)
-// and every JSON form with a strict reader; a report that does not ends the process, so that the fuzzer keeps the
-// input.
+// then the report is composed in every built-in form, every standard export form (not the names that repeat one)
+// and a template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace
+// prefix) and every JSON form with a strict reader; a report that does not ends the process, so that the fuzzer keeps
+// the input.
 #include "Fuzz_Support.h"
 
 #include "config/Global_Config.h"
@@ -32,7 +32,8 @@ constexpr std::size_t Template_Limit = 256;
 constexpr std::uint8_t Flag_Described = trelvox_fuzz::Flag_Target_2;
 constexpr std::size_t Described_Stream_Limit = 64;
 
-enum class Check { None, Xml, Xml_Fragment, Xml_Namespaced, Json };
+// Xml_Documents: one or more complete documents, each from its XML declaration, each parsing on its own.
+enum class Check { None, Xml, Xml_Fragment, Xml_Namespaced, Xml_Documents, Json };
 
 struct Form {
     const char16_t* Name;
@@ -41,7 +42,8 @@ struct Form {
 
 // "Graph_Dot": the audio-metadata graph, whose counts and link fields come from a report read back. The EBUCore
 // names that only repeat another's composition ("EBUCore_1.8_ps" and "_sp", "EBUCore" and their JSON forms) are
-// left out: they would compose the same report again (the export tests check the names).
+// left out, and so are the PBCore names that repeat one: they would compose the same report again (the export
+// tests check the names).
 constexpr Form Forms[] = {
     {u"", Check::None},
     {u"HTML", Check::None},
@@ -72,11 +74,21 @@ constexpr Form Forms[] = {
     {u"FIMS_1.1", Check::Xml_Namespaced},
     {u"FIMS_1.2", Check::Xml_Namespaced},
     {u"FIMS_1.3", Check::Xml_Namespaced},
+    {u"NISO_Z39.87", Check::Xml_Documents},
+    {u"PBCore_1", Check::Xml_Namespaced},
+    {u"PBCore_2.0", Check::Xml_Namespaced},
+    {u"PBCore_2.1", Check::Xml_Namespaced},
 };
 
 void Fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "report form %s does not parse:\n%s\n", what, text.substr(0, 4000).c_str());
     std::abort();
+}
+
+void Check_Namespaced(const std::string& document) {
+    tinyxml2::XMLDocument parsed;
+    if (parsed.Parse(document.data(), document.size()) != tinyxml2::XML_SUCCESS) Fail("XML", document);
+    if (!trelvox_test::Xml_Binds_Every_Prefix(parsed)) Fail("XML namespaces", document);
 }
 
 // One line per field: the first byte's low three bits give the kind (7 is read as General), its top bit starts a
@@ -166,6 +178,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string text = orbicle::Get_Report_Text({&analysis}).Encode_Utf8();
         Consume(text.data(), text.size());
         if (form.Checked == Check::Json && !trelvox_test::Strict_Json::Is_Valid(text)) Fail("JSON", text);
+        if (form.Checked == Check::Xml_Documents) {
+            const std::string_view declaration = "<?xml ";
+            for (std::size_t at = text.find(declaration); at != std::string::npos;) {
+                const std::size_t next = text.find(declaration, at + 1);
+                Check_Namespaced(text.substr(at, next == std::string::npos ? next : next - at));
+                at = next;
+            }
+        }
         if (form.Checked == Check::Xml || form.Checked == Check::Xml_Fragment ||
             (form.Checked == Check::Xml_Namespaced && !text.empty())) {
             const std::string document = form.Checked == Check::Xml_Fragment ? "<r>" + text + "</r>" : text;

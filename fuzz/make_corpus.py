@@ -2523,6 +2523,21 @@ def dolbyaudiometadata_seeds():
     }
 
 
+def pbcore_niso_described(described, hostile):
+    return described([
+        (0x80, b"FileName=scan"), (0, b"FileExtension=tif"), (0, b"Format=TIFF"), (0, b"FileSize=12.5"),
+        (0, b"Recorded_Date=2010-05-06 12:00:00 UTC"), (0, b"Encoded_Date=" + hostile), (0, b"Media/UUID=" + hostile),
+        (0, b"Copyright=" + hostile), (0, b"Encoded_Application_Name=" + hostile),
+        (0x85, b"Format=Raw"), (5, b"Width=64"), (5, b"Height=48"), (5, b"ColorSpace=RGB"), (5, b"BitDepth=264"),
+        (5, b"Density_X=72.000"), (5, b"Density_Y=0.5"), (5, b"Density_Unit=dpi"),
+        (5, b"Format_Settings_Endianness=Little"), (5, b"Encoded_Date=2021:03:04 05:06:07"),
+        (0x85, b"ColorSpace=" + hostile), (5, b"BitDepth=" + hostile), (5, b"Density_X=" + hostile),
+        (0x82, b"ID=1"), (2, b"Channel(s)=2"), (2, b"ChannelLayout=" + hostile), (2, b"Language=xx"),
+        (2, b"Default=Yes"), (2, b"Extra_Field=" + hostile),
+        (0x83, b"Format=EIA-608"), (0x86, b"Format=TimeCode"),
+    ]) + trailer(flags=T2)
+
+
 def write_corpus(target, seeds, max_len):
     folder = os.path.join(HERE, "corpus", target)
     shutil.rmtree(folder, ignore_errors=True)
@@ -5669,6 +5684,8 @@ def main():
         (4, b"OpenCaptionsPresent=No"), (0x84, b"Format=AS-11 Core"), (4, b"ClosedCaptionsPresent=Yes"),
         (4, b"AudioTrackLayout=" + hostile), (0x84, b"Type=Metadata"), (4, b"ID=" + hostile), (4, b"Title=" + hostile),
     ]) + trailer(flags=T2)
+    # Still images, dates and extra fields for the PBCore and NISO forms, with the same values no document may hold.
+    report_forms["pbcore-niso-described"] = pbcore_niso_described(described, hostile)
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
     # Dolby Vision metadata documents: the hand-written fixtures, whole and in buffers of 64 bytes.

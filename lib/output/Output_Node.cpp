@@ -140,6 +140,26 @@ Output_Node* Output_Node::Append_Child_From_Named_Field(Orbicle_Internal& analys
     return Append_Child_With_Attribute_WideValue(name, value, attribute_name, attribute_value, is_array);
 }
 
+Output_Node* Output_Node::Append_Plain_Child_From_Named_Field(Orbicle_Internal& analysis, StreamKind kind,
+                                                              std::uint64_t stream, const char* field_name,
+                                                              const std::string& name, bool is_array) {
+    if (!Is_Stream(kind, stream) || !field_name) return nullptr;
+    vosk::WideString key;
+    key.Decode_Utf8(field_name);
+    const vosk::WideString value = analysis.Get_Field_By_Name(kind, stream, key, InfoColumn::Value, InfoColumn::Name);
+    if (value.empty()) return nullptr;
+    return Append_Child_Wide(name, value, is_array);
+}
+
+void Output_Node::Append_Attribute_From_Named_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,
+                                                    const char* field_name, const std::string& name) {
+    if (!Is_Stream(kind, stream) || !field_name) return;
+    vosk::WideString key;
+    key.Decode_Utf8(field_name);
+    const vosk::WideString value = analysis.Get_Field_By_Name(kind, stream, key, InfoColumn::Value, InfoColumn::Name);
+    if (!value.empty()) Append_Attribute_Wide(name, value);
+}
+
 Output_Node*
 Output_Node::Append_Child_From_Named_Field_Nested(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,
                                                   const char* field_name, const std::string& name,

@@ -80,6 +80,12 @@ public:
                                                const char* field_name, const std::string& name,
                                                const std::string& attribute_name = {},
                                                const std::string& attribute_value = {}, bool is_array = false);
+    // The field read by name as a child without attributes, or as an attribute of this node.
+    Output_Node* Append_Plain_Child_From_Named_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,
+                                                     const char* field_name, const std::string& name,
+                                                     bool is_array = false);
+    void Append_Attribute_From_Named_Field(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,
+                                           const char* field_name, const std::string& name);
     // A child (name, empty value, the attribute when not empty, is_array) holding a grandchild (inner name, the
     // field text, inner_is_array); answers the child.
     Output_Node* Append_Child_From_Named_Field_Nested(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t stream,

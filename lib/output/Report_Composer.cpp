@@ -11,6 +11,8 @@
 #include "output/export/Export_EbuCore.h"
 #include "output/export/Export_Fims.h"
 #include "output/export/Export_Mpeg7.h"
+#include "output/export/Export_Niso.h"
+#include "output/export/Export_PBCore.h"
 
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -60,15 +62,6 @@ constexpr std::u16string_view Export_Names[] = {
     u"MPEG-7_Relaxed",
     u"MPEG-7_Extended_If_Needed",
     u"MPEG-7_Extended",
-    u"PBCore_1",
-    u"PBCore1",
-    u"PBCore_1.2",
-    u"PBCore_2",
-    u"PBCore2",
-    u"PBCore_2.0",
-    u"PBCore_2.1",
-    u"PBCore",
-    u"NISO_Z39.87",
 };
 
 constexpr std::u16string_view Quorfa_Name = u"Quorfa";
@@ -341,6 +334,19 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
     if (const Fims_Version fims = Fims_Version_Of(form); fims >= 0) {
         vosk::Mutex_Guard guard(analysis.Analysis_Lock);
         return Compose_Fims_Report(analysis, fims);
+    }
+    if (form == u"PBCore_1" || form == u"PBCore1" || form == u"PBCore_1.2") {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_PBCore1_Report(analysis);
+    }
+    if (form == u"PBCore_2" || form == u"PBCore2" || form == u"PBCore_2.0" || form == u"PBCore_2.1" ||
+        form == u"PBCore") {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_PBCore2_Report(analysis, form != u"PBCore_2.0");
+    }
+    if (form == u"NISO_Z39.87") {
+        vosk::Mutex_Guard guard(analysis.Analysis_Lock);
+        return Compose_Niso_Report(analysis, config.Get_ExternalMetadata(), config.Get_ExternalMetadataConfig());
     }
     if (Is_Export_Name(form)) return {};
     std::uint8_t graph_selector = 0;

@@ -9,7 +9,7 @@
 #include "output/export/Export_EbuCore.h"
 #include "support/Scratch_Folder.h"
 #include "support/Strict_Json.h"
-#include "support/Xml_Namespaces.h"
+#include "support/Xml_Flatten.h"
 
 #include <tinyxml2.h>
 
@@ -29,6 +29,8 @@ using orbicle::Global_Config;
 using orbicle::Output_Node;
 using orbicle::StreamKind;
 using report_test::U8;
+using trelvox_test::Flatten_Xml;
+using trelvox_test::Xml_Fault;
 using vosk::WideString;
 
 constexpr std::uint64_t Fixed_Clock_Seconds = 1049545845; // 2003-04-05 12:30:45 UTC
@@ -41,34 +43,6 @@ std::string Read_File(const std::string& path) {
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
-}
-
-// One line per element ("path" and its text) and per attribute ("path@name=value"), in document order, so that a
-// difference names the element or attribute concerned.
-void Flatten(const tinyxml2::XMLElement* element, const std::string& parent, std::vector<std::string>& lines) {
-    const std::string path = parent + "/" + element->Name();
-    lines.push_back(path + (element->GetText() ? " = " + std::string(element->GetText()) : std::string()));
-    for (const tinyxml2::XMLAttribute* attribute = element->FirstAttribute(); attribute; attribute = attribute->Next())
-        lines.push_back(path + "@" + attribute->Name() + "=" + attribute->Value());
-    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
-        Flatten(child, path, lines);
-}
-
-std::vector<std::string> Flatten(const std::string& xml) {
-    tinyxml2::XMLDocument document;
-    std::vector<std::string> lines;
-    if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return {"not XML: " + xml.substr(0, 200)};
-    Flatten(document.RootElement(), "", lines);
-    return lines;
-}
-
-// The XML is well-formed and binds its prefixes; an empty text otherwise the reader's complaint.
-std::string Xml_Fault(const std::string& xml) {
-    tinyxml2::XMLDocument document;
-    if (document.Parse(xml.data(), xml.size()) != tinyxml2::XML_SUCCESS) return document.ErrorStr();
-    std::string fault;
-    if (!trelvox_test::Xml_Binds_Every_Prefix(document, &fault)) return fault;
-    return {};
 }
 
 bool Has(const std::string& text, const std::string& part) {
@@ -314,7 +288,7 @@ TEST_F(EbuCore, DvFileDocument) {
     EXPECT_TRUE(Has(xml, "<!-- Generated at 2003-04-05T12:30:45Z by OrbicleLib - v"));
 
     // The locator and the library's version differ between machines and releases.
-    std::vector<std::string> lines = Flatten(xml);
+    std::vector<std::string> lines = Flatten_Xml(xml);
     const std::string version = U8(orbicle::Global_Config::Get_Library_Version_Text());
     for (std::string& line : lines) {
         const std::string locator = "/ebucore:ebuCoreMain/ebucore:coreMetadata/ebucore:format/ebucore:locator = ";
@@ -472,7 +446,7 @@ TEST_F(EbuCore, As11ProgrammeMetadata) {
 
     const std::string xml = Compose(u"EBUCore_1.8");
     EXPECT_EQ(Xml_Fault(xml), "");
-    const std::vector<std::string> lines = Flatten(xml);
+    const std::vector<std::string> lines = Flatten_Xml(xml);
     const std::string core_path = "/ebucore:ebuCoreMain/ebucore:coreMetadata";
     std::vector<std::string> descriptive;
     for (std::size_t index = 0; index < lines.size(); ++index)
@@ -670,7 +644,7 @@ TEST_F(EbuCore, AcquisitionData) {
         EXPECT_EQ(Xml_Fault(xml), "");
         const std::string prefix = "/ebucore:ebuCoreMain/ebucore:coreMetadata/ebucore:format/ebucore:acquisitionData";
         std::vector<std::string> got;
-        for (std::string line : Flatten(xml)) {
+        for (std::string line : Flatten_Xml(xml)) {
             if (line.compare(0, prefix.size(), prefix) != 0) continue;
             line.erase(0, prefix.size());
             for (const auto& [long_name, short_name] :

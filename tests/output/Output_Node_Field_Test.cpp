@@ -57,6 +57,42 @@ TEST_F(Output_Node_Field, ChildWithAttributeFromField) {
     EXPECT_EQ(root.Child_List.size(), 2U);
 }
 
+TEST_F(Output_Node_Field, PlainChildAndAttributeFromNamedField) {
+    Add_Stream(StreamKind::Video);
+    Set(StreamKind::Video, 0, u"BitDepth", u"10");
+    Set(StreamKind::Video, 0, u"Duration/String3", u"00:00:01.000");
+    Set(StreamKind::Video, 0, u"Density_X", u"72");
+
+    Output_Node root("r", "", false);
+    Output_Node* depth = root.Append_Plain_Child_From_Named_Field(*Analysis, StreamKind::Video, 0, "BitDepth", "depth");
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->Element_Name, "depth");
+    EXPECT_EQ(depth->Text_Value, "10");
+    EXPECT_TRUE(depth->Attribute_List.empty());
+    EXPECT_FALSE(depth->Is_Array);
+    // "_String" names read the "/String" fields; extra fields are found by name too.
+    Output_Node* duration =
+        root.Append_Plain_Child_From_Named_Field(*Analysis, StreamKind::Video, 0, "Duration_String3", "d", true);
+    ASSERT_NE(duration, nullptr);
+    EXPECT_EQ(duration->Text_Value, "00:00:01.000");
+    EXPECT_TRUE(duration->Is_Array);
+
+    root.Append_Attribute_From_Named_Field(*Analysis, StreamKind::Video, 0, "Density_X", "x");
+    root.Append_Attribute_From_Named_Field(*Analysis, StreamKind::Video, 0, "Height", "h");
+    root.Append_Attribute_From_Named_Field(*Analysis, StreamKind::None, 0, "BitDepth", "n");
+    root.Append_Attribute_From_Named_Field(*Analysis, StreamKind::Video, ~std::uint64_t(0), "BitDepth", "n");
+    ASSERT_EQ(root.Attribute_List.size(), 1U);
+    EXPECT_EQ(root.Attribute_List[0].first, "x");
+    EXPECT_EQ(root.Attribute_List[0].second, "72");
+
+    EXPECT_EQ(root.Append_Plain_Child_From_Named_Field(*Analysis, StreamKind::Video, 0, "Height", "h"), nullptr);
+    EXPECT_EQ(root.Append_Plain_Child_From_Named_Field(*Analysis, StreamKind::None, 0, "BitDepth", "h"), nullptr);
+    EXPECT_EQ(
+        root.Append_Plain_Child_From_Named_Field(*Analysis, StreamKind::Video, ~std::uint64_t(0), "BitDepth", "h"),
+        nullptr);
+    EXPECT_EQ(root.Child_List.size(), 2U);
+}
+
 } // namespace
 
 } // namespace output_node_field_test

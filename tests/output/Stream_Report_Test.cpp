@@ -268,14 +268,9 @@ TEST_F(Report_Double, FixedAnswers) {
     Add_Stream(StreamKind::General);
     Inform(u"Quorfa");
     EXPECT_EQ(Report(), "Quorfa is disabled due to its non-free licensing.");
-    // Exports that are not yet part of the library answer the empty text; EBUCore and FIMS are.
-    for (const char16_t* name : {u"PBCore_2.1"}) {
-        Inform(name);
-        EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
-    }
     Inform(u"Details");
     EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
-    for (const char16_t* name : {u"EBUCore", u"FIMS"}) {
+    for (const char16_t* name : {u"EBUCore", u"FIMS", u"MPEG-7", u"PBCore_2.1", u"NISO_Z39.87"}) {
         Inform(name);
         EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)).compare(0, 5, "<?xml"), 0);
     }

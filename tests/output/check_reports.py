@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs print_report on every fixture in the XML forms, JSON, EBUCore, MPEG-7 and FIMS and checks that an XML or JSON
+"""Runs print_report on every fixture in the XML forms, JSON and the standard exports and checks that an XML or JSON
 reader accepts what it writes.
 
     check_reports.py PRINT_REPORT FIXTURES_FOLDER
@@ -13,7 +13,7 @@ import xml.etree.ElementTree
 
 
 def check_documents(form, text):
-    """The EBUCore, MPEG-7 and FIMS reports of several files are one complete document per file: each must parse,
+    """The export report of several files is one complete document per file (per image for NISO): each must parse,
     with its namespaces bound (minidom refuses an unbound prefix)."""
     if form.endswith("JSON"):
         decoder = json.JSONDecoder()
@@ -31,7 +31,7 @@ def check_documents(form, text):
 def check(form, text):
     """The reader's complaint about a report of the form, or None."""
     try:
-        if form.startswith(("EBUCore", "MPEG-7", "FIMS")):
+        if form.startswith(("EBUCore", "MPEG-7", "FIMS", "PBCore", "NISO")):
             check_documents(form, text)
         elif form == "JSON":
             json.loads(text)
@@ -53,7 +53,8 @@ def main():
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
     faults = []
     for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
-                 "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended", "FIMS_1.1", "FIMS_1.3"):
+                 "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended", "FIMS_1.1", "FIMS_1.3", "NISO_Z39.87", "PBCore",
+                 "PBCore_1"):
         arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
         # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
         # its own, so that the message names the file.

@@ -9,6 +9,7 @@
 #include "output/Output_Writers.h"
 #include "output/Report_Forms.h"
 #include "output/export/Ebu_Compression_Codes.h"
+#include "output/export/Export_Namespaces.h"
 
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
@@ -34,15 +35,11 @@ using vosk::WideString;
 constexpr std::uint64_t Ebu_No_Stream = ~std::uint64_t(0);
 
 // Namespaces and schema locations, as their publishers give them.
-constexpr char Ebu_Dublin_Core_Namespace[] = "http://purl.org/dc/elements/1.1/";
-constexpr char Ebu_Xalan_Namespace[] = "http://xml.apache.org/xalan";
-constexpr char Ebu_Schema_Instance_Namespace[] = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* Ebu_Namespaces[] = {"urn:ebu:metadata-schema:ebuCore_2014",
-                                          "urn:ebu:metadata-schema:ebuCore_2015", "urn:ebu:metadata-schema:ebucore"};
-constexpr char Ebu_Schema_Host[] = "www.ebu.ch";
+                                          "urn:ebu:metadata-schema:ebuCore_2015", EbuCore_Namespace};
 constexpr const char* Ebu_Schema_Paths[] = {"/metadata/schemas/EBUCore/20140318/EBU_CORE_20140318.xsd",
                                             "/metadata/schemas/EBUCore/20150522/ebucore_20150522.xsd",
-                                            "/metadata/schemas/EBUCore/20171009/ebucore.xsd"};
+                                            EbuCore_Schema_Path};
 constexpr const char* Ebu_Version_Texts[] = {"1.5", "1.6", "1.8"};
 constexpr char Ebu_Library_Name[] = "OrbicleLib";
 
@@ -1005,10 +1002,10 @@ vosk::WideString Compose_EbuCore_Report(Orbicle_Internal& analysis, Ebu_Version 
     }
 
     Ebu_Tree_Holder root{new Output_Node("ebucore:ebuCoreMain", std::string(), false)};
-    root.Node->Append_Attribute("xmlns:dc", Ebu_Dublin_Core_Namespace);
+    root.Node->Append_Attribute("xmlns:dc", Dublin_Core_Namespace);
     root.Node->Append_Attribute("xmlns:ebucore", Ebu_Namespaces[v]);
-    root.Node->Append_Attribute("xmlns:xalan", Ebu_Xalan_Namespace);
-    root.Node->Append_Attribute("xmlns:xsi", Ebu_Schema_Instance_Namespace);
+    root.Node->Append_Attribute("xmlns:xalan", Xalan_Namespace);
+    root.Node->Append_Attribute("xmlns:xsi", Schema_Instance_Namespace);
     const bool secure = v != 0 && config.Get_Https();
     root.Node->Append_Attribute("xsi:schemaLocation", std::string(Ebu_Namespaces[v]) + " " +
                                                           (secure ? "https://" : "http://") + Ebu_Schema_Host +
