@@ -268,8 +268,10 @@ TEST_F(Report_Double, FixedAnswers) {
     Add_Stream(StreamKind::General);
     Inform(u"Quorfa");
     EXPECT_EQ(Report(), "Quorfa is disabled due to its non-free licensing.");
-    Inform(u"Details");
+    // "Details" with a level asks for the trace (none for this analysis) whatever the form; level 0 ends it.
+    Inform(u"Details;1");
     EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)), "");
+    Inform(u"Details;0");
     for (const char16_t* name : {u"EBUCore", u"FIMS", u"MPEG-7", u"PBCore_2.1", u"NISO_Z39.87"}) {
         Inform(name);
         EXPECT_EQ(U8(orbicle::Compose_Library_Report(*Analysis)).compare(0, 5, "<?xml"), 0);
