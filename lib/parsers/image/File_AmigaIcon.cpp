@@ -10,7 +10,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint16_t Magic = 0xE310;
+constexpr std::uint16_t Amiga_Magic = 0xE310;
 constexpr std::uint64_t DiskObject_Size = 78;
 constexpr std::uint64_t DrawerData_Size = 56;
 constexpr std::uint64_t Image_Structure_Size = 20;
@@ -48,7 +48,7 @@ bool File_AmigaIcon::Test_File_Header() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
     if (held < 4) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
-    if ((bytes[0] << 8 | bytes[1]) != Magic) {
+    if ((bytes[0] << 8 | bytes[1]) != Amiga_Magic) {
         Reject_Parser("Amiga Icon");
         return false;
     }
@@ -56,7 +56,10 @@ bool File_AmigaIcon::Test_File_Header() {
 }
 
 void File_AmigaIcon::Parse_Whole_Buffer() {
-    if (Is_Finished()) return;
+    if (Is_Filled()) {
+        Skip_Bytes(Getter_Bytes_Left(), "Unknown");
+        return;
+    }
     const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
     if (!at_end && Getter_Bytes_Left() < Largest_Held_Icon) {
         Mark_Element_Waiting();
@@ -146,6 +149,8 @@ void File_AmigaIcon::Parse_Whole_Buffer() {
     Read_Glow_Icon();
     Skip_Bytes(Getter_Bytes_Left(), "Unknown");
     Request_Finish("Amiga Icon");
+    // What follows is not read, at any parse speed.
+    if (!Is_Finished() && Source_Size != No_Value) Jump_From_End(0);
 }
 
 File_AmigaIcon::Picture File_AmigaIcon::Read_Image_Structure(const char* name) {

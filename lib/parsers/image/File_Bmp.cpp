@@ -35,7 +35,10 @@ bool File_Bmp::Test_File_Header() {
 }
 
 void File_Bmp::Parse_Whole_Buffer() {
-    if (Is_Accepted()) return;
+    if (Is_Filled()) {
+        Skip_Bytes(Getter_Bytes_Left(), "Image data");
+        return;
+    }
     // Both headers are read from one buffer: wait until it holds them, or the data end.
     const std::uint64_t left = Getter_Bytes_Left();
     const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
@@ -114,6 +117,8 @@ void File_Bmp::Parse_Whole_Buffer() {
     if (position < data_offset) Skip_Bytes(std::min<std::uint64_t>(data_offset - position, held), "Other header data");
     Skip_Bytes(Getter_Bytes_Left(), "Image data");
     Request_Finish("BMP");
+    // What follows is not read, at any parse speed.
+    if (!Is_Finished() && Source_Size != No_Value) Jump_From_End(0);
 }
 
 void File_Bmp::Parse_Os2_Header(std::uint8_t type) {

@@ -1,10 +1,12 @@
 #include "parsers/image/File_Bpg.h"
 
+#include <cstring>
+
 namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Magic[4] = {'B', 'P', 'G', 0xFB};
+constexpr std::uint8_t Bpg_Magic[4] = {'B', 'P', 'G', 0xFB};
 constexpr std::uint64_t Fixed_Size = 6; // the magic and the two bytes of bit fields
 // A size takes up to 8 bytes of 7 bits; a ninth is read before a longer one is refused.
 constexpr std::uint64_t Longest_Size_Bytes = 9;
@@ -48,8 +50,7 @@ File_Bpg::File_Bpg() {
 bool File_Bpg::Test_File_Header() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
     if (held < 4) return false;
-    const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
-    if (bytes[0] != Magic[0] || bytes[1] != Magic[1] || bytes[2] != Magic[2] || bytes[3] != Magic[3]) {
+    if (std::memcmp(Buffer_Data + Buffer_Cursor, Bpg_Magic, sizeof Bpg_Magic) != 0) {
         Reject_Parser("BPG");
         return false;
     }
@@ -57,7 +58,10 @@ bool File_Bpg::Test_File_Header() {
 }
 
 void File_Bpg::Parse_Whole_Buffer() {
-    if (Is_Finished()) return;
+    if (Is_Filled()) {
+        Skip_Bytes(Getter_Bytes_Left(), "Data");
+        return;
+    }
     // The header is read from one buffer: wait until it holds it, or the data end.
     const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
     const std::uint64_t held = Getter_Bytes_Left();
@@ -108,6 +112,8 @@ void File_Bpg::Parse_Whole_Buffer() {
         Fill_Field_By_Name(StreamKind::Image, 0, "Codec", u"BPG");
     }
     Request_Finish("BPG");
+    // What follows is not read, at any parse speed.
+    if (!Is_Finished() && Source_Size != No_Value) Jump_From_End(0);
 }
 
 } // namespace orbicle

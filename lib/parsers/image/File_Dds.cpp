@@ -11,12 +11,18 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint32_t Magic = 0x20534444; // "DDS ", little-endian
+constexpr std::uint32_t Dds_Magic = 0x20534444; // "DDS ", little-endian
 constexpr std::uint32_t Smallest_Header = 124;
 constexpr std::uint32_t Full_Pixel_Format = 32;
 constexpr std::uint32_t Flag_Height = 0x2;
 constexpr std::uint32_t Flag_Width = 0x4;
 constexpr std::uint32_t Pixel_Flag_FourCC = 0x4;
+constexpr std::uint64_t Caps_Size = 20;
+
+// A pixel-format block is not larger than the bytes held before the capability fields that follow it.
+std::uint64_t Minus_Caps(std::uint64_t held) {
+    return held > Caps_Size ? held - Caps_Size : 0;
+}
 
 } // namespace
 
@@ -49,7 +55,7 @@ bool File_Dds::Test_File_Header() {
         return static_cast<std::uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16) |
                static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     };
-    if (word(0) != Magic || word(4) < Smallest_Header) {
+    if (word(0) != Dds_Magic || word(4) < Smallest_Header) {
         Reject_Parser();
         return false;
     }
@@ -58,6 +64,10 @@ bool File_Dds::Test_File_Header() {
 
 void File_Dds::Read_File_Header() {
     std::uint32_t header_size = 0, pixel_format_size = 0;
+    if (Getter_Bytes_Left() < 4 + Smallest_Header) {
+        Mark_Element_Waiting();
+        return;
+    }
     Skip_CharCode4("Magic");
     Read_UInt32_LE(header_size, "Size");
     Read_UInt32_LE(Header_Flags, "Flags");
@@ -80,9 +90,10 @@ void File_Dds::Read_File_Header() {
     }
     // What a header holds beyond its known fields goes with the data when the buffer does not hold it.
     if (pixel_format_size > Full_Pixel_Format)
-        Skip_Bytes(std::min<std::uint64_t>(pixel_format_size - Full_Pixel_Format, Getter_Bytes_Left()), "(Data)");
+        Skip_Bytes(std::min<std::uint64_t>(pixel_format_size - Full_Pixel_Format, Minus_Caps(Getter_Bytes_Left())),
+                   "(Data)");
     else if (pixel_format_size < Full_Pixel_Format && pixel_format_size > 4)
-        Skip_Bytes(std::min<std::uint64_t>(pixel_format_size - 4, Getter_Bytes_Left()), nullptr);
+        Skip_Bytes(std::min<std::uint64_t>(pixel_format_size - 4, Minus_Caps(Getter_Bytes_Left())), nullptr);
     Pop_Element();
     Skip_UInt32_LE("Caps");
     Skip_UInt32_LE("Caps2");

@@ -41,6 +41,8 @@ void File_Ico::Read_Element_Header() {
 }
 
 void File_Ico::Read_Element_Payload() {
+    // Once the directory is complete, what follows is the images' data.
+    if (Is_Accepted()) return;
     Ico_Entry entry;
     const bool cursor = Type != Type_Icon;
     Read_UInt8(entry.Width, "Width");
@@ -66,6 +68,8 @@ void File_Ico::Read_Element_Payload() {
     if (entry_end + Total_Data_Size == Source_Size) {
         Accept_Parser("ICO");
         Request_Finish("ICO");
+        // What follows is not read, at any parse speed.
+        if (!Is_Finished() && Source_Size != No_Value) Jump_From_End(0);
     } else {
         Reject_Parser("ICO");
     }

@@ -47,7 +47,10 @@ bool File_Pcx::Test_File_Header() {
 }
 
 void File_Pcx::Parse_Whole_Buffer() {
-    if (Is_Accepted()) return;
+    if (Is_Filled()) {
+        Skip_Bytes(Getter_Bytes_Left(), "Image data");
+        return;
+    }
     std::uint16_t left = 0, upper = 0, right = 0, lower = 0, horizontal = 0, vertical = 0, bytes_per_line = 0;
     std::uint8_t version = 0, bits = 0;
     Skip_UInt8("Manufacturer");
@@ -89,6 +92,8 @@ void File_Pcx::Parse_Whole_Buffer() {
                        vosk::Make_WideString_Int64u(vertical) + vosk::WideString(u" x ") +
                            vosk::Make_WideString_Int64u(horizontal));
     Request_Finish("PCX");
+    // What follows is not read, at any parse speed.
+    if (!Is_Finished() && Source_Size != No_Value) Jump_From_End(0);
 }
 
 } // namespace orbicle

@@ -7,7 +7,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint64_t Header_Size = 18;
+constexpr std::uint64_t Tga_Header_Size = 18;
 constexpr std::uint64_t Footer_Size = 26;
 constexpr char Footer_Signature[] = "TRUEVISION-XFILE."; // followed by a zero byte: 18 bytes
 // Data that a plausible image leaves beside its pixels (identifier, colour map, extension area, footer): a file
@@ -46,13 +46,13 @@ File_Tga::File_Tga() {
 
 bool File_Tga::Test_File_Header() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
-    if (held < Header_Size) return false;
+    if (held < Tga_Header_Size) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
     if (bytes[2] == 0 || bytes[16] > 32) {
         Reject_Parser("TGA");
         return false;
     }
-    return held >= Header_Size + bytes[0];
+    return held >= Tga_Header_Size + bytes[0];
 }
 
 void File_Tga::Parse_Whole_Buffer() {
@@ -81,7 +81,7 @@ void File_Tga::Read_Header() {
     Read_UInt16_LE(Image_Height, "Image Height");
     Read_UInt8(Pixel_Depth, "Pixel Depth");
     Read_UInt8(Image_Descriptor, "Image Descriptor");
-    const bool usable = Is_Element_Usable() && Element_Read_Offset == Header_Size;
+    const bool usable = Is_Element_Usable() && Element_Read_Offset == Tga_Header_Size;
     Pop_Element();
     if (!usable) return;
 
