@@ -117,6 +117,14 @@ TEST(Bmp, LargerHeaderIsReadWithTheNewestLayout) {
     EXPECT_NE(trelvox_test::Line_With(run.Trace, "Other header data").find("14 bytes"), std::string::npos) << run.Trace;
 }
 
+// From a pipe the file size is not known: the header's size is not checked against it.
+TEST(Bmp, FromAPipe) {
+    Bmp_Run run;
+    run.Run_Once(trelvox_test::Read_Fixture("b24.bmp"), 100);
+    EXPECT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "64");
+}
+
 TEST(Bmp, TruncatedAndForeignFiles) {
     const std::string b24 = trelvox_test::Read_Fixture("b24.bmp");
     // Cut inside the headers: the size no longer matches, or the headers are not all there.

@@ -66,7 +66,8 @@ void File_Bmp::Parse_Whole_Buffer() {
     const bool usable = Is_Element_Usable();
     Pop_Element();
     if (!usable) return;
-    if (size != 0xFFFFFFFF && size != Source_Size) {
+    // A source read from a pipe has no size to compare with yet.
+    if (size != 0xFFFFFFFF && Source_Size != No_Value && size != Source_Size) {
         Reject_Parser("BMP");
         return;
     }
