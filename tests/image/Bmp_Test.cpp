@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -115,6 +116,20 @@ TEST(Bmp, LargerHeaderIsReadWithTheNewestLayout) {
     EXPECT_EQ(run.Field(StreamKind::Image, "BitDepth"), "24");
     EXPECT_NE(run.Trace.find("BITMAPV?HEADER"), std::string::npos);
     EXPECT_NE(trelvox_test::Line_With(run.Trace, "Other header data").find("14 bytes"), std::string::npos) << run.Trace;
+}
+
+// DIB headers of every size up to past the largest layout, each in a file of its own size: read to where the
+// data are, never past them.
+TEST(Bmp, HeadersOfEverySize) {
+    for (std::uint32_t size = 0; size <= 160; ++size) {
+        std::string dib = Le32(size) + Le32(64) + Le32(48) + Le16(1) + Le16(24);
+        dib.resize(std::max<std::size_t>(size, 4), '\x7F');
+        dib.replace(0, 4, Le32(size));
+        Bmp_Run run;
+        run.Run(Bitmap(dib, 3));
+        EXPECT_TRUE(run.Parser.Is_Accepted()) << size;
+        EXPECT_TRUE(run.Parser.Is_Finished()) << size;
+    }
 }
 
 // From a pipe the file size is not known: the header's size is not checked against it.
