@@ -4422,6 +4422,43 @@ def dpx_exr_seeds():
     return {"dpx": dpx, "exr": exr}
 
 
+# Small image formats (Fuzz_Bmp.cpp, Fuzz_Ico.cpp, Fuzz_Tga.cpp, Fuzz_Pcx.cpp, Fuzz_Dds.cpp, Fuzz_Bpg.cpp,
+# Fuzz_ArriRaw.cpp, Fuzz_AmigaIcon.cpp): the ffmpeg fixtures whole and in small buffers; DDS, BPG, ARRIRAW and
+# Amiga icons built here (no Debian tool writes them).
+def small_image_seeds():
+    def be16(value):
+        return struct.pack(">H", value)
+
+    def be32(value):
+        return struct.pack(">I", value)
+
+    dds = (b"DDS " + struct.pack("<7I", 124, 0x1007, 48, 64, 2048, 0, 1) + bytes(44) +
+           struct.pack("<2I", 32, 4) + b"DXT1" + bytes(20) + struct.pack("<I", 0x1000) + bytes(16) + bytes(64))
+    disk_object = (be16(0xE310) + be16(1) + be32(0) + be16(0) * 2 + be16(48) + be16(22) + be16(0) * 3 +
+                   be32(0x1000) + be32(0) + be32(0) * 3 + be16(0) + be32(1) + bytes([3, 0]) + be32(0) +
+                   be32(0x4000) + be32(0) * 2 + be32(0) + be32(0) + be32(4096))
+    image = be16(0) * 2 + be16(48) + be16(22) + be16(2) + be32(1) + bytes([3, 0]) + be32(0)
+    tool_types = be32(8) + be32(10) + b"IM1=BA1xy\0"
+    glow_body = (b"ICON" + b"FACE" + be32(6) + bytes([0x2F, 0x2F, 0, 0, 0, 0]) + b"IMAG" + be32(10) +
+                 bytes([0, 0, 0, 1, 0, 8, 0, 0, 0, 0]))
+    glow = b"FORM" + be32(len(glow_body)) + glow_body
+    icon = disk_object + image + bytes(264) + tool_types + glow
+    return {
+        "bmp": {"b1": fixture("b1.bmp") + trailer(),
+                "b16-buffers": fixture("b16.bmp") + trailer(flags=0x08, sizes=(20, 7, 100, 0))},
+        "ico": {"two": fixture("two.ico") + trailer(), "two-buffers": fixture("two.ico") + trailer(sizes=(5, 16, 3, 0))},
+        "tga": {"gray": fixture("tgray.tga") + trailer(),
+                "pal-buffers": fixture("tpal.tga") + trailer(flags=0x08, sizes=(18, 100, 7, 0))},
+        "pcx": {"p1": fixture("p1.pcx") + trailer(), "p8-buffers": fixture("p8.pcx") + trailer(sizes=(60, 100, 7, 0))},
+        "dds": {"dxt1": dds + trailer(), "dxt1-buffers": dds + trailer(sizes=(9, 100, 7, 0))},
+        "bpg": {"header": b"BPG\xfb\x20\x10\x87\x00\x30" + bytes(40) + trailer(),
+                "header-buffers": b"BPG\xfb\x62\x30\x40\x30" + bytes(40) + trailer(sizes=(1, 1, 1, 0))},
+        "arriraw": {"frame": b"ARRI\x12\x34\x56\x78" + bytes(200) + trailer(),
+                    "frame-buffers": b"ARRI\x12\x34\x56\x78" + bytes(200) + trailer(flags=0x08, sizes=(3, 50, 0, 0))},
+        "amigaicon": {"icon": icon + trailer(), "icon-buffers": icon + trailer(sizes=(10, 100, 7, 0))},
+    }
+
+
 def main():
     pal_file = fixture("pal-clean-10.dv")
     ntsc_file = fixture("ntsc-clean-10.dv")
@@ -5703,6 +5740,9 @@ def main():
         write_corpus(target, target_seeds, max_len[target])
 
     for target, target_seeds in dpx_exr_seeds().items():
+        write_corpus(target, target_seeds, max_len[target])
+
+    for target, target_seeds in small_image_seeds().items():
         write_corpus(target, target_seeds, max_len[target])
 
     for target, target_seeds in video_frame_seeds().items():

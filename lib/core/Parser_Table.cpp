@@ -84,16 +84,24 @@
 #include "parsers/container/wm/File_Wm.h"
 #include "parsers/container/wtv/File_Wtv.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_AmigaIcon.h"
+#include "parsers/image/File_ArriRaw.h"
+#include "parsers/image/File_Bmp.h"
+#include "parsers/image/File_Bpg.h"
 #include "parsers/image/File_C2pa.h"
+#include "parsers/image/File_Dds.h"
 #include "parsers/image/File_Dpx.h"
 #include "parsers/image/File_Exr.h"
 #include "parsers/image/File_Gif.h"
 #include "parsers/image/File_Icc.h"
+#include "parsers/image/File_Ico.h"
 #include "parsers/image/File_Jpeg.h"
+#include "parsers/image/File_Pcx.h"
 #include "parsers/image/File_Pdf.h"
 #include "parsers/image/File_Png.h"
 #include "parsers/image/File_Psd.h"
 #include "parsers/image/File_SphericalVideo.h"
+#include "parsers/image/File_Tga.h"
 #include "parsers/image/File_Tiff.h"
 #include "parsers/image/File_WebP.h"
 #include "parsers/image/File_Xmp.h"
@@ -170,13 +178,13 @@ constexpr Parser_Factory Make_Ac4 = &Construct<File_Ac4>;
 constexpr Parser_Factory Make_Ace = &Construct<File_Ace>;
 constexpr Parser_Factory Make_Adm = &Construct<File_Adm>;
 constexpr Parser_Factory Make_Als = &Construct<File_Als>;
-constexpr Parser_Factory Make_AmigaIcon = nullptr;
+constexpr Parser_Factory Make_AmigaIcon = &Construct<File_AmigaIcon>;
 constexpr Parser_Factory Make_Amr = &Construct<File_Amr>;
 constexpr Parser_Factory Make_Amv = &Construct<File_Amv>;
 constexpr Parser_Factory Make_Ape = &Construct<File_Ape>;
 constexpr Parser_Factory Make_Aptx100 = &Construct<File_Aptx100>;
 constexpr Parser_Factory Make_Apv = &Construct<File_Apv>;
-constexpr Parser_Factory Make_ArriRaw = nullptr;
+constexpr Parser_Factory Make_ArriRaw = &Construct<File_ArriRaw>;
 constexpr Parser_Factory Make_Au = &Construct<File_Au>;
 constexpr Parser_Factory Make_Av1 = &Construct<File_Av1>;
 constexpr Parser_Factory Make_Av1_L = [] {
@@ -193,8 +201,8 @@ constexpr Parser_Factory Make_Avc = &Construct<File_Avc>;
 constexpr Parser_Factory Make_Avs3V = &Construct<File_Avs3V>;
 constexpr Parser_Factory Make_AvsV = &Construct<File_AvsV>;
 constexpr Parser_Factory Make_Bdmv = &Construct<File_Bdmv>;
-constexpr Parser_Factory Make_Bmp = nullptr;
-constexpr Parser_Factory Make_Bpg = nullptr;
+constexpr Parser_Factory Make_Bmp = &Construct<File_Bmp>;
+constexpr Parser_Factory Make_Bpg = &Construct<File_Bpg>;
 constexpr Parser_Factory Make_Bzip2 = &Construct<File_Bzip2>;
 constexpr Parser_Factory Make_C2pa = &Construct<File_C2pa>;
 constexpr Parser_Factory Make_Caf = &Construct<File_Caf>;
@@ -205,7 +213,7 @@ constexpr Parser_Factory Make_Dat = &Construct<File_Dat>;
 constexpr Parser_Factory Make_DcpAm = &Construct<File_DcpAm>;
 constexpr Parser_Factory Make_DcpCpl = &Construct<File_DcpCpl>;
 constexpr Parser_Factory Make_DcpPkl = &Construct<File_DcpPkl>;
-constexpr Parser_Factory Make_Dds = nullptr;
+constexpr Parser_Factory Make_Dds = &Construct<File_Dds>;
 constexpr Parser_Factory Make_Dirac = &Construct<File_Dirac>;
 constexpr Parser_Factory Make_DolbyE = &Construct<File_DolbyE>;
 constexpr Parser_Factory Make_DolbyVisionMetadata = &Construct<File_DolbyVisionMetadata>;
@@ -236,7 +244,7 @@ constexpr Parser_Factory Make_Hls = &Construct<File_Hls>;
 constexpr Parser_Factory Make_Iamf = &Construct<File_Iamf>;
 constexpr Parser_Factory Make_Ibi = &Construct<File_Ibi>;
 constexpr Parser_Factory Make_Icc = &Construct<File_Icc>;
-constexpr Parser_Factory Make_Ico = nullptr;
+constexpr Parser_Factory Make_Ico = &Construct<File_Ico>;
 constexpr Parser_Factory Make_ImpulseTracker = &Construct<File_ImpulseTracker>;
 constexpr Parser_Factory Make_Ism = &Construct<File_Ism>;
 constexpr Parser_Factory Make_Iso9660 = &Construct<File_Iso9660>;
@@ -284,7 +292,7 @@ constexpr Parser_Factory Make_Other = &Construct<File_Other>;
 constexpr Parser_Factory Make_OtherText = &Construct<File_OtherText>;
 constexpr Parser_Factory Make_P2_Clip = &Construct<File_P2_Clip>;
 constexpr Parser_Factory Make_Pac = &Construct<File_Pac>;
-constexpr Parser_Factory Make_Pcx = nullptr;
+constexpr Parser_Factory Make_Pcx = &Construct<File_Pcx>;
 constexpr Parser_Factory Make_Pdf = &Construct<File_Pdf>;
 constexpr Parser_Factory Make_Pmp = &Construct<File_Pmp>;
 constexpr Parser_Factory Make_Png = &Construct<File_Png>;
@@ -306,7 +314,7 @@ constexpr Parser_Factory Make_Swf = &Construct<File_Swf>;
 constexpr Parser_Factory Make_Tak = &Construct<File_Tak>;
 constexpr Parser_Factory Make_Tar = &Construct<File_Tar>;
 constexpr Parser_Factory Make_Teletext = &Construct<File_Teletext>;
-constexpr Parser_Factory Make_Tga = nullptr;
+constexpr Parser_Factory Make_Tga = &Construct<File_Tga>;
 constexpr Parser_Factory Make_Tiff = &Construct<File_Tiff>;
 constexpr Parser_Factory Make_Tta = &Construct<File_Tta>;
 constexpr Parser_Factory Make_Ttml = &Construct<File_Ttml>;
