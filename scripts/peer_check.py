@@ -63,7 +63,14 @@ FORMAT_NAMES = {
     "jpeg_pipe": {"JPEG"},
     "j2k_pipe": {"JPEG 2000"},
     "png_pipe": {"PNG"},
-    "image2": {"JPEG", "JPEG 2000", "PNG", "DPX", "EXR"},
+    "image2": {"JPEG", "JPEG 2000", "PNG", "DPX", "EXR", "TGA"},
+    "bmp_pipe": {"Bitmap"},
+    "dpx_pipe": {"DPX"},
+    "exr_pipe": {"EXR"},
+    "gif": {"GIF"},
+    "pcx_pipe": {"PCX"},
+    "tiff_pipe": {"TIFF"},
+    "webp_pipe": {"WebP"},
     "srt": {"SubRip"},
     "webvtt": {"WebVTT"},
     "scc": {"SCC"},
@@ -260,6 +267,12 @@ def check_file(path, print_report, ffprobe):
     for track in tracks:
         by_kind.setdefault(track.get("@type"), []).append(track)
     general = (by_kind.get("General") or [{}])[0]
+    # A still picture is an Image stream here and a video stream of one frame for ffprobe, whose duration, bit rate
+    # and frame rate are those of its picture demuxer's default rate: the picture is compared as the video stream,
+    # without them.
+    still = not by_kind.get("Video") and bool(by_kind.get("Image"))
+    if still:
+        by_kind["Video"] = by_kind["Image"]
     probe = ffprobe_report(ffprobe, path) if ffprobe else None
     if probe is None:
         if ffprobe:
@@ -292,9 +305,10 @@ def check_file(path, print_report, ffprobe):
             return False
         return abs(x - y) <= max(0.01 * max(x, y), 1 / frame_rate if frame_rate else 0) + 1e-6
 
-    check.compare("General duration", general.get("Duration"), kept(format_.get("duration")), same_duration)
-    check.compare("General overall bit rate", general.get("OverallBitRate"), kept(format_.get("bit_rate")),
-                  within(0.01))
+    if not still:
+        check.compare("General duration", general.get("Duration"), kept(format_.get("duration")), same_duration)
+        check.compare("General overall bit rate", general.get("OverallBitRate"), kept(format_.get("bit_rate")),
+                      within(0.01))
     for probe_kind, kind in TRACK_KINDS:
         ours = len(by_kind.get(kind, []))
         theirs = sum(1 for s in streams if s.get("codec_type") == probe_kind)
@@ -324,7 +338,7 @@ def check_file(path, print_report, ffprobe):
                           kept(theirs.get("display_aspect_ratio")),
                           lambda o, t: ratio(o) is not None and ratio(t) is not None and
                           abs(ratio(o) - ratio(t)) <= 0.01)
-            if kind == "Video":
+            if kind == "Video" and not still:
                 rate = kept(theirs.get("avg_frame_rate")) or kept(theirs.get("r_frame_rate"))
                 check.compare(f"{label} frame rate", ours.get("FrameRate"), rate,
                               lambda o, t: number(o) is not None and ratio(t) is not None and
