@@ -12,6 +12,8 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/audio/adm/File_Adm.h"
+#include "parsers/audio/adm/File_Iab.h"
+#include "parsers/audio/adm/File_Mga.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
@@ -54,8 +56,8 @@
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/text/File_TimedText.h"
-#include "parsers/text/File_Vbi.h"
 #include "parsers/text/File_Ttml.h"
+#include "parsers/text/File_Vbi.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/File_HdrVividMetadata.h"
 #include "parsers/video/av1/File_Av1.h"
@@ -323,11 +325,11 @@ std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool second_channel, 
 }
 
 std::unique_ptr<File__Analyze> Make_Iab_Parser() {
-    return nullptr;
+    return std::make_unique<File_Iab>();
 }
 
 std::unique_ptr<File__Analyze> Make_Mga_Parser() {
-    return nullptr;
+    return std::make_unique<File_Mga>();
 }
 
 std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t width, std::uint32_t height) {
@@ -545,8 +547,7 @@ void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool s
     }
 }
 
-void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
-                                    bool has_b_frames) {
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate, bool has_b_frames) {
     auto* ancillary = dynamic_cast<File_Ancillary*>(&parser);
     if (!ancillary || (ancillary->AspectRatio != 0 && ancillary->FrameRate != 0)) return;
     ancillary->AspectRatio = aspect_ratio;
@@ -657,10 +658,13 @@ std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze& parser
     return ids;
 }
 
-void Fill_Iab_Adm_Summary(File__Analyze&) {}
+void Fill_Iab_Adm_Summary(File__Analyze& iab) {
+    if (auto* parser = dynamic_cast<File_Iab*>(&iab)) parser->Fill_Adm_Summary();
+}
 
 void Merge_DolbyAudioMetadata_Into(File__Analyze& metadata, File__Analyze& container) {
-    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata)) dbmd->Merge_Into_Container(container);
+    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata))
+        dbmd->Merge_Into_Container(container);
 }
 
 bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {
