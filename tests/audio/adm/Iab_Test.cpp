@@ -156,10 +156,11 @@ TEST(Iab, CountsBoundedByTheElement) {
     const std::string huge_remap = w::Element(0x20, w::Plex8(1) + std::string(1, '\0') + w::Bytes_Of(remap));
     Iab_Feed feed({w::Wrapped(w::Frame({huge_bed, huge_remap, w::Object()}))});
     // The six channels, then what the rest of the element reads as channels.
-    ASSERT_EQ(feed.Records().size(), 2u);
-    ASSERT_GE(feed.Records()[0].size(), 6u);
-    EXPECT_LT(feed.Records()[0].size(), 10u);
-    EXPECT_EQ(std::vector<std::uint32_t>(feed.Records()[0].begin(), feed.Records()[0].begin() + 6),
+    const auto records = feed.Records();
+    ASSERT_EQ(records.size(), 2u);
+    ASSERT_GE(records[0].size(), 6u);
+    EXPECT_LT(records[0].size(), 10u);
+    EXPECT_EQ(std::vector<std::uint32_t>(records[0].begin(), records[0].begin() + 6),
               (std::vector<std::uint32_t>{0, 4, 2, 6, 10, 13}));
     EXPECT_EQ(feed.Iab().Frame_Count, 1u);
 

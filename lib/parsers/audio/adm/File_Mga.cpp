@@ -53,7 +53,10 @@ void File_Mga::Read_Element_Header() {
     for (std::uint8_t i = 0; i < count; ++i) {
         if (o > held || held - o < Section_Header_Size) {
             // A container hands whole frames: lengths that run past one end with it (the payload reports them).
-            if (Blocks_Are_Whole) break;
+            if (Blocks_Are_Whole) {
+                o = held;
+                break;
+            }
             Mark_Element_Waiting();
             return;
         }
