@@ -312,6 +312,133 @@ def iamf_seeds():
     return seeds
 
 
+def iab_seeds():
+    """Seeds of the IAB target (Fuzz_Iab.cpp): wrapped IA frames as the tests' writer makes them
+    (tests/support/Iab_Writer.h): a bed, objects, a bed remap and PCM data, Plex escapes, another version, one
+    element per buffer (whole, as MXF feeds it) and a stream cut across buffers (T1)."""
+    class Bits:
+        def __init__(self):
+            self.value, self.count = 0, 0
+
+        def put(self, value, count):
+            self.value, self.count = (self.value << count) | (value & ((1 << count) - 1)), self.count + count
+
+        def plex(self, bits, value, escapes=0):
+            done = 0
+            while bits < 32 and (value >= (1 << bits) - 1 or done < escapes):
+                self.put((1 << bits) - 1, bits)
+                bits *= 2
+                done += 1
+            self.put(value, bits)
+
+        def data(self):
+            pad = -self.count % 8
+            return (self.value << pad).to_bytes((self.count + pad) // 8, "big")
+
+    def plex8(value):
+        if value < 0xFF:
+            return bytes([value])
+        if value < 0xFFFF:
+            return b"\xff" + struct.pack(">H", value)
+        return b"\xff\xff\xff" + struct.pack(">I", value)
+
+    def element(ident, body):
+        return plex8(ident) + plex8(len(body)) + body
+
+    def bed(channels, escapes=0):
+        b = Bits()
+        b.put(0, 1)
+        b.plex(4, len(channels), escapes)
+        for ident in channels:
+            b.plex(4, ident)
+            b.plex(8, 1)
+            b.put(0, 3)
+        b.put(0x180, 10)
+        return element(0x10, plex8(1) + b.data() + b"\0" + plex8(0))
+
+    def obj(blocks=8):
+        b = Bits()
+        b.put(0, 2)
+        for i in range(blocks):
+            if i:
+                b.put(0, 1)
+                continue
+            b.put(0, 2)
+            b.put(1, 3)
+            b.put(0x4000, 16)
+            b.put(0x4000, 16)
+            b.put(0, 16)
+            b.put(0, 2)
+            b.put(1, 2)
+            b.put(0, 6)
+        return element(0x40, plex8(2) + plex8(3) + b.data() + b"\x80desc\0" + plex8(0))
+
+    def remap():
+        b = Bits()
+        b.plex(4, 2)
+        b.plex(4, 2)
+        for i in range(8):
+            if i:
+                b.put(0, 1)
+                continue
+            for _ in range(2):
+                b.plex(4, 0)
+                b.put(0, 4)
+        return element(0x20, plex8(1) + b"\0" + b.data())
+
+    def frame(elements, rate=0, version=1):
+        body = bytes([version, 0x10 | rate]) + plex8(0) + plex8(len(elements)) + b"".join(elements)
+        return element(0x08, body)
+
+    def wrapped(frame_bytes):
+        return b"\1" + bytes(4) + b"\2" + struct.pack(">I", len(frame_bytes)) + frame_bytes
+
+    first = wrapped(frame([bed([0, 4, 2, 13, 6, 10]), remap(), obj(), obj(), element(0x400, plex8(3) + bytes(8))], 9))
+    second = wrapped(frame([bed(list(range(8)), 1), element(0x123, b"ab"), obj(2)], 6))
+    other = wrapped(frame([obj()], 0, 2))
+    return {
+        "frames-whole": first + second + trailer(sizes=(len(first), len(second), 0, 0)),
+        "frames-traced": first + other + trailer(flags=TRACE, sizes=(len(first), len(other), 0, 0)),
+        "stream-cut": first + second + trailer(flags=T1 | QUICK, sizes=(17, 40, 0, 0)),
+        "escapes": second + trailer(flags=TRACE),
+    }
+
+
+def mga_seeds():
+    """Seeds of the MGA target (Fuzz_Mga.cpp): frames of PCM, fill and metadata sections with plain and gzip S-ADM
+    payloads (short and long BER tags), invalid lengths, one frame per buffer (whole, as MXF feeds it) and a stream
+    cut across buffers (T1)."""
+    document = (b'<?xml version="1.0"?><frame version="ITU-R_BS.2125-1"><frameHeader><frameFormat '
+                b'frameFormatID="FF_00000001" start="00:00:00.00000" duration="00:00:00.02000" type="full"/>'
+                b'</frameHeader><audioFormatExtended version="ITU-R_BS.2076-2"><audioProgramme '
+                b'audioProgrammeID="APR_1001" audioProgrammeName="Main"/><audioTrackUID UID="ATU_00000001"/>'
+                b'</audioFormatExtended></frame>')
+
+    def section(ident, payload):
+        return b"\0" + bytes([ident]) + struct.pack(">I", len(payload)) + payload
+
+    def sadm(fmt, data, long_tag=False):
+        value = b"\1" + bytes([fmt]) + data
+        tag = b"\x81\x12" if long_tag else b"\x12"
+        length = bytes([len(value)]) if len(value) < 0x80 else b"\x82" + struct.pack(">H", len(value))
+        return section(2, tag + length + value)
+
+    def frame(sections):
+        return bytes([len(sections)]) + b"".join(sections)
+
+    gz = zlib.compressobj(9, zlib.DEFLATED, 31)
+    gzipped = gz.compress(document) + gz.flush()
+    plain = frame([section(0, bytes(16)), sadm(0, document), section(255, b"fill")])
+    zipped = frame([section(1, b"pack"), sadm(1, gzipped, True), section(7, b"x")])
+    bad = frame([section(2, b"\x89\x02ab"), section(2, b"\x12\x01a"), sadm(2, b"skip")])
+    return {
+        "plain-and-gzip": plain + zipped + trailer(sizes=(len(plain), len(zipped), 0, 0)),
+        "traced": zipped + bad + trailer(flags=TRACE, sizes=(len(zipped), len(bad), 0, 0)),
+        "stream-cut": plain + zipped + trailer(flags=T1, sizes=(9, 100, 0, 0)),
+        "empty-frames": bytes(5) + trailer(flags=QUICK, sizes=(1, 1, 1, 1)),
+    }
+
+
 def executable_seeds():
     """Seeds of the executables target: the fixtures and built forms (choice % 3: 0 MZ, 1 ELF, 2 Mach-O; bit 7
     traces, which inflates the Cargo Auditable data)."""
@@ -5567,7 +5694,7 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          ("mpega", mpega), ("flac", flac), ("tags", tags_seeds()), ("iamf", iamf_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
+                          ("mpega", mpega), ("flac", flac), ("tags", tags_seeds()), ("iamf", iamf_seeds()), ("iab", iab_seeds()), ("mga", mga_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
                           *chunked_audio_seeds().items(), *zip(("wvpk", "lossless_headers"), lossless_seeds()),
                           *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),
