@@ -40,6 +40,8 @@ bool Is_Value_Kind(std::uint32_t kind) {
     case Kind_coefficient:
     case Kind_profile:
     case Kind_tag:
+    case Kind_compr1:
+    case Kind_dynRng1:
         return true;
     default:
         return false;
@@ -258,8 +260,8 @@ void Adm_State::Move_Profiles(Adm_Kind list_target, Adm_Kind profile_target) {
     move(Kind_profile, profile_target);
 }
 
-// The audioFormatCustomSet children of an audioFormatCustom element: in a frame or format element their
-// admInformation profiles are kept. Dolby E metadata ("dbmd") is passed over here.
+// The audioFormatCustomSet children of an audioFormatCustom element: their Dolby E metadata ("dbmd"), and in a
+// frame or format element their admInformation profiles.
 int Adm_State::Read_Custom_Sets(bool in_format) {
     Enter_Children();
     int result;
@@ -267,6 +269,11 @@ int Adm_State::Read_Custom_Sets(bool in_format) {
         if (!Is(Name, "audioFormatCustomSet")) continue;
         Enter_Children();
         while ((result = Next_Element()) == 0) {
+            if (Is(Name, "dbmd")) {
+                result = Read_Dbmd();
+                if (result > 0) return result;
+                continue;
+            }
             if (!in_format || !Is(Name, "admInformation")) continue;
             if (Is_New_Element) AdmInformation_Profiles.clear();
             Enter_Children();
