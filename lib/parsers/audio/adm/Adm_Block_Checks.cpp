@@ -763,6 +763,12 @@ void Adm_State::Check_Element_End(Adm_Kind kind, Adm_Kind parent) {
     case Kind_loudnessMetadata:
         if (parent == Kind_audioProgramme || parent == Kind_audioContent) Check_LoudnessMetadata(parent);
         break;
+    case Kind_frameFormat:
+        Finish_Frame_Format();
+        break;
+    case Kind_transportTrackFormat:
+        Check_Transport_Track_Format();
+        break;
     case Kind_dolbyE:
     case Kind_ac3Program:
     case Kind_encodeParameters:

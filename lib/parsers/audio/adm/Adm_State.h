@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -208,6 +209,16 @@ public:
     void Check_ScreenWidth();
     void Check_ProfileList();
     void Check_ZoneExclusion();
+
+    // ---- S-ADM frame header: the reader, and the checks run as its frameFormat and transportTrackFormat close
+    // (each works on the last item of its kind) ----
+    int Read_Frame_Header();
+    void Finish_Frame_Format();
+    void Check_Transport_Track_Format();
+    // Summary fields of the S-ADM frames, written by the stream fill one per entry; kept across frames.
+    std::map<std::string, std::string> Extra_Fields;
+    float Frame_Duration_Sum = 0;   // seconds, of the first valid frame durations (at most 5)
+    float Frame_Duration_Count = 0; // durations in the sum
 
     // ---- Dolby E metadata ("dbmd"): the reader, and the value tests run as its elements close (each works on the
     // last item of its kind and on the last metadataSegment and ac3Program items) ----

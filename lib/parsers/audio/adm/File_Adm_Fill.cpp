@@ -199,6 +199,8 @@ void File_Adm::Populate_Streams() {
                               "ADM, Version " + (state.Adm_Version_Text.empty() ? std::to_string(state.Adm_Version)
                                                                                 : state.Adm_Version_Text));
     if (!Muxing_Mode.empty()) Fill_Field_By_Name_String(audio, at, "Metadata_MuxingMode", Muxing_Mode);
+    for (const auto& [name, text] : state.Extra_Fields)
+        if (!text.empty()) Fill_Field_By_Name_String(audio, at, name.c_str(), text);
 
     // 3. Profiles.
     Detect_Profiles(state);
