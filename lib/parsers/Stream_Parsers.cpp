@@ -14,6 +14,7 @@
 #include "parsers/audio/adm/File_Adm.h"
 #include "parsers/audio/adm/File_Iab.h"
 #include "parsers/audio/adm/File_Mga.h"
+#include "parsers/audio/adm/Speaker_Names.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
@@ -672,8 +673,10 @@ bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {
     return dbmd && dbmd->Atmos_Metadata_Present;
 }
 
-vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char*) {
-    return layout;
+vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char* naming) {
+    vosk::WideString out;
+    out.Decode_Utf8(Common_Speaker_Layout(layout.Encode_Utf8(), naming).c_str());
+    return out;
 }
 
 void Set_HuffYuv_Geometry(File__Analyze& parser, std::uint16_t bit_count, std::uint32_t height) {

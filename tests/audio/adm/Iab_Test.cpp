@@ -270,4 +270,29 @@ TEST(Iab, CarriedInMxf) {
     EXPECT_EQ(run.Field(A, "BedChannelConfiguration"), "L R C");
 }
 
+// A layout written in ADM speaker labels and in IAB channel names compares equal only when it is the same.
+TEST(Iab, LayoutsInOneNaming) {
+    const auto same = [](const char* adm, const char* iab) {
+        return orbicle::Normalize_Channel_Layout(vosk::WideString().Decode_Utf8(adm), "ADM") ==
+               orbicle::Normalize_Channel_Layout(vosk::WideString().Decode_Utf8(iab), "IAB");
+    };
+    struct Case {
+        const char *Adm, *Iab;
+        bool Same;
+    };
+    const Case cases[] = {
+        {"M+030 M-030 M+000 LFE1 M+110 M-110 U+030 U-030 U+110 U-110", "L R C LFE Ls Rs Tfl Tfr Tbl Tbr", true},
+        {"urn:itu:bs:2051:0:speaker:M+030 urn:itu:bs:2051:0:speaker:M-030", "L R", true},
+        {"RC_L RC_R RC_C RC_LFE RC_Lss RC_Rss RC_Lrs RC_Rrs", "L R C LFE1 Lss Rss Lb Rb", true},
+        {"M+030 M-030 M+000 LFE1 M+110 M-110", "L R C LFE Lss Rss Lb Rb", false},
+        {"M+030 M-030", "R L", false},
+        {"X+999", "X+999", true},
+        {"X+999", "L", false},
+        {"", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(same(c.Adm, c.Iab), c.Same) << c.Adm << " / " << c.Iab;
+    EXPECT_EQ(orbicle::Normalize_Channel_Layout(u"Q+001 M+030", "ADM").Encode_Utf8(), "Q+001 L");
+}
+
 } // namespace iab_test
