@@ -2460,6 +2460,30 @@ def adm_seeds():
                        b'profileName="MPEG-H" profileVersion="1" profileID="11" levelID="3"/><profile '
                        b'profileName="Dolby Atmos Master ADM Profile" profileVersion="1"/></admInformation>'
                        b'</audioFormatCustomSet></audioFormatCustom></format></coreMetadata></ebuCoreMain>')
+    # S-ADM frames with every frame-header piece (profiles, timing, types, transport tracks, unknown children), two
+    # frames in two buffers as a carrier hands them; Dolby E metadata with every segment kind and odd values.
+    sadm_header = (b'<?xml version="1.0"?><frame version="ITU-R_BS.2125-1"><frameHeader x="1"><profileList><profile '
+                   b'profileName="AdvSS Emission S-ADM Profile" profileVersion="1" profileLevel="2">p</profile>'
+                   b'</profileList><frameFormat frameFormatID="FF_00000001" start="00:00:00.00000" '
+                   b'duration="00:00:00.02000" type="divided" timeReference="local" flowID="f" odd="1">'
+                   b'<changedIDs>AO_1001</changedIDs><chunkAdmElement/><!-- c --></frameFormat>'
+                   b'<transportTrackFormat transportID="TP_0001" numTracks="2" numIDs="x"><audioTrack trackID="1">'
+                   b'<audioTrackUIDRef>ATU_00000001</audioTrackUIDRef></audioTrack><audioTrack trackID="01">'
+                   b'<audioTrackUIDRef>ATU_00000000</audioTrackUIDRef><audioTrackUIDRef>ATU_00000001'
+                   b'</audioTrackUIDRef></audioTrack></transportTrackFormat></frameHeader><audioFormatExtended '
+                   b'version="ITU-R_BS.2076-2">' + body[:400] + b'</audioFormatExtended></frame>')
+    sadm_frames = sadm_header + sadm_header.replace(b'type="divided"', b'type="full"')
+    dbmd = (b'<?xml version="1.0"?><frame version="ITU-R_BS.2125-1"><audioFormatCustom><audioFormatCustomSet><dbmd>'
+            b'<metadataSegment ID="1"><dolbyE ID="0"><programConfig>7</programConfig><frameRateCode>9'
+            b'</frameRateCode><smpteTimeCode>10:00</smpteTimeCode></dolbyE></metadataSegment>'
+            b'<metadataSegment ID="03"><ac3Program ID="8"><programInfo><acMod>1</acMod><bsMod>0</bsMod><lfeOn>1'
+            b'</lfeOn></programInfo><dialNorm>-1</dialNorm><dialNorm>40</dialNorm><langCode exists="1"><langCod>'
+            b'200</langCod></langCode><audioProdInfo exists="0"><mixLevel>1</mixLevel><roomTyp>4</roomTyp>'
+            b'</audioProdInfo><extBsi1e exists="1"><dMixMod>4</dMixMod></extBsi1e><extBsi2e exists="2">'
+            b'<adConvTyp>2</adConvTyp></extBsi2e><compr1 exists="1"></compr1><dynRng1 exists="0">9</dynRng1>'
+            b'<programDescriptionText>' + b'd' * 40 + b'</programDescriptionText></ac3Program></metadataSegment>'
+            b'<metadataSegment ID="11"><encodeParameters ID="0"><hpFOn a="1">2</hpFOn></encodeParameters>'
+            b'</metadataSegment></dbmd></audioFormatCustomSet></audioFormatCustom></frame>')
     return {
         "block-checks": checks + trailer(sizes=(61, 0, 0, 0)),
         "every-profile": every_profile + trailer(),
@@ -2470,6 +2494,8 @@ def adm_seeds():
         "ebucore": ebucore + trailer(sizes=(64, 0, 0, 0)),
         "frame": frame + trailer(),
         "odd": odd + trailer(flags=TRACE),
+        "sadm-frames": sadm_frames + trailer(flags=T1, seek_value=len(sadm_frames), sizes=(len(sadm_header), 0, 0, 0)),
+        "dbmd": dbmd + trailer(sizes=(97, 0, 0, 0)),
     }
 
 
