@@ -260,4 +260,29 @@ TEST(AdmFrame, ManyFramesJudgedAlone) {
     EXPECT_EQ(b.Item_Count(), a.Item_Count());
 }
 
+// A frame with every header piece and Dolby E metadata, fed in buffers of every size: the same fields.
+TEST(AdmFrame, ReadsTheSameInBuffersOfEverySize) {
+    const std::string document = Frame(
+        "<profileList><profile profileName=\"AdvSS Emission S-ADM Profile\" profileVersion=\"1\" "
+        "profileLevel=\"2\">p</profile></profileList>" +
+            Format("start=\"00:00:00.00000\" duration=\"00:00:00.02000\" type=\"divided\" "
+                   "timeReference=\"total\"",
+                   "<chunkAdmElement/><changedIDs>AO_1001</changedIDs>") +
+            Transport("numTracks=\"2\" numIDs=\"x\"", Track("1", {"ATU_00000001"}) + Track("01", {"ATU_00000001"})),
+        "");
+    const std::string with_dbmd =
+        document.substr(0, document.size() - 8) +
+        "<audioFormatCustom><audioFormatCustomSet><dbmd><metadataSegment ID=\"03\"><ac3Program><dialNorm>40"
+        "</dialNorm></ac3Program></metadataSegment></dbmd></audioFormatCustomSet></audioFormatCustom></frame>";
+    Adm_Run whole;
+    whole.Run(with_dbmd);
+    const std::string expected = whole.All_Fields();
+    ASSERT_NE(expected.find("ConformanceErrors"), std::string::npos) << expected;
+    for (std::size_t cut = 1; cut < with_dbmd.size(); ++cut) {
+        Adm_Run run;
+        run.Run(with_dbmd, orbicle::No_Value, cut);
+        ASSERT_EQ(run.All_Fields(), expected) << "cut at " << cut;
+    }
+}
+
 } // namespace adm_frame_test

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,29 @@ TEST(Iab, CarriedInMxf) {
     EXPECT_EQ(run.Field(A, "Format"), "IAB") << run.All_Fields();
     EXPECT_EQ(run.Field(A, "NumberOfObjects"), "3") << run.All_Fields();
     EXPECT_EQ(run.Field(A, "BedChannelConfiguration"), "L R C");
+}
+
+// Cut and random elements end cleanly, whole or as a stream.
+TEST(Iab, CutAndRandomElements) {
+    const std::string frame = w::Wrapped(w::Frame(
+        {w::Bed({0, 4, 2}, 1), w::Object(), w::Element(0x20, "\x01\x00\xFF"), w::Pcm(), w::Element(0xFFFF, "x", 2)},
+        9));
+    for (std::size_t cut = 0; cut < frame.size(); ++cut) {
+        Iab_Feed feed({frame.substr(0, cut), frame});
+        EXPECT_LE(feed.Iab().Frame_Count, 1u);
+        EXPECT_LE(feed.Records().size(), 3u);
+    }
+    std::mt19937 random(2098);
+    for (int round = 0; round < 200; ++round) {
+        std::string noise = frame;
+        for (int k = 0; k < 4; ++k)
+            noise[random() % noise.size()] = static_cast<char>(random());
+        std::vector<std::string> elements = {noise.substr(0, random() % noise.size()), noise};
+        Iab_Feed whole(elements);
+        trelvox_test::Container_Run<File_Iab> stream;
+        stream.Run(noise + noise, orbicle::No_Value, 1 + random() % 64);
+        EXPECT_LE(whole.Iab().Last_Frame_Elements.size(), File_Iab::Maximum_Records);
+    }
 }
 
 // A layout written in ADM speaker labels and in IAB channel names compares equal only when it is the same.

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -208,6 +209,27 @@ TEST(Mga, GzipBombStopsAtItsCeiling) {
     Mga_Feed feed({Frame({Sadm(1, bomb)})});
     EXPECT_TRUE(feed.Mga().Adm_Parser);
     EXPECT_EQ(feed.Mga().Frame_Count, 1u);
+}
+
+// Cut and random frames end cleanly, whole or as a stream.
+TEST(Mga, CutAndRandomFrames) {
+    const std::string frame = Frame({Section(0, "pcm"), Sadm(1, Gzip(Document)), Sadm(0, Document),
+                                     Metadata("\x88" + std::string(8, '\x01'), "\x01", "a"), Section(255, "f")});
+    for (std::size_t cut = 0; cut < frame.size(); ++cut) {
+        Mga_Feed feed({frame.substr(0, cut), frame});
+        EXPECT_LE(feed.Mga().Frame_Count, 2u);
+        EXPECT_EQ(feed.Field(A, "Programme0"), "Main") << cut;
+    }
+    std::mt19937 random(2127);
+    for (int round = 0; round < 200; ++round) {
+        std::string noise = frame;
+        for (int k = 0; k < 4; ++k)
+            noise[random() % noise.size()] = static_cast<char>(random());
+        Mga_Feed whole({noise, noise.substr(0, random() % noise.size()), frame});
+        EXPECT_EQ(whole.Field(A, "Format"), "MGA");
+        trelvox_test::Container_Run<File_Mga> stream;
+        stream.Run(noise + frame, orbicle::No_Value, 1 + random() % 64);
+    }
 }
 
 // An MXF file whose sound essence elements (GC sound, element type 0Eh) carry MGA frames with gzip S-ADM.

@@ -13,7 +13,7 @@ const std::uint8_t Program_Config_Values[5] = {4, 0, 6, 11, 19};
 
 namespace {
 
-bool Is(const vosk::Xml_Span& span, const char* text) {
+bool Dbmd_Name_Is(const vosk::Xml_Span& span, const char* text) {
     return vosk::Xml_Span_Compare_Text(span, text) == 0;
 }
 
@@ -119,7 +119,7 @@ int Adm_State::Read_Dbmd() {
     if (result > 0) return result;
     Enter_Children();
     while ((result = Next_Element()) == 0) {
-        if (!Is(Name, "metadataSegment")) continue; // other children: passed over without a message
+        if (!Dbmd_Name_Is(Name, "metadataSegment")) continue; // other children: passed over without a message
         result = Read_Element(Kind_metadataSegment, Kind_dbmd, 0, true);
         if (result > 0) return result;
     }

@@ -12,7 +12,7 @@ namespace orbicle {
 
 namespace {
 
-constexpr std::uint8_t Attribute_Bit = 0x80;
+constexpr std::uint8_t Frame_Attribute_Bit = 0x80;
 constexpr float Frame_Durations_Averaged = 5;
 
 // frameFormat attributes.
@@ -62,20 +62,20 @@ void Adm_State::Finish_Frame_Format() {
         const std::string& type = item.Attributes[Ff_Type];
         Keep_First(Extra_Fields, "Metadata_Format_Type", type);
         if (type == "divided" || type == "intermediate" || type == "all")
-            Add_Coded_Value_Message(item, Error, Ff_Type | Attribute_Bit, Value_Not_Permitted, *this, type,
+            Add_Coded_Value_Message(item, Error, Ff_Type | Frame_Attribute_Bit, Value_Not_Permitted, *this, type,
                                     AdvSS_Emission);
         else if (type != "header" && type != "full")
-            Add_Coded_Value_Message(item, Error, Ff_Type | Attribute_Bit, Value_Malformed, *this, type, General);
+            Add_Coded_Value_Message(item, Error, Ff_Type | Frame_Attribute_Bit, Value_Malformed, *this, type, General);
     }
 
     const std::string reference = Has(item, Ff_Time_Reference) ? item.Attributes[Ff_Time_Reference] : std::string();
     if (Has(item, Ff_Time_Reference)) {
         if (reference == "total")
-            Add_Coded_Value_Message(item, Error, Ff_Time_Reference | Attribute_Bit, Value_Not_Permitted, *this,
+            Add_Coded_Value_Message(item, Error, Ff_Time_Reference | Frame_Attribute_Bit, Value_Not_Permitted, *this,
                                     reference, AdvSS_Emission);
         else if (reference != "local")
-            Add_Coded_Value_Message(item, Error, Ff_Time_Reference | Attribute_Bit, Value_Malformed, *this, reference,
-                                    General);
+            Add_Coded_Value_Message(item, Error, Ff_Time_Reference | Frame_Attribute_Bit, Value_Malformed, *this,
+                                    reference, General);
     }
     Is_Local_Time_Reference = reference == "local";
 
@@ -126,7 +126,7 @@ void Adm_State::Check_Transport_Track_Format() {
 
     std::uint32_t number = 0;
     if (Has(transport, Tt_Num_IDs) && !Adm_Read_Decimal(transport.Attributes[Tt_Num_IDs], number))
-        Add_Coded_Value_Message(transport, Error, Tt_Num_IDs | Attribute_Bit, Value_Malformed, *this,
+        Add_Coded_Value_Message(transport, Error, Tt_Num_IDs | Frame_Attribute_Bit, Value_Malformed, *this,
                                 transport.Attributes[Tt_Num_IDs], General);
     // The element reader lifts the audioTrack messages into the transportTrackFormat right after this.
 }
