@@ -76,7 +76,7 @@ int Find_Element(Adm_Kind kind, const vosk::Xml_Span& name) {
     for (std::size_t i = 0; i < info.Element_Count; ++i) {
         // outputChannelIDRef keeps its row for the indexes after it, but is no sub-element of a block.
         if (kind == Kind_audioBlockFormat && i == 8) continue;
-        // chunkAdmElement is reported as not part of the specifications, never stored.
+        // chunkAdmElement is reported as an unknown element, never stored.
         if (kind == Kind_frameFormat && i == 1) continue;
         if (Is(name, info.Elements[i].Name)) return static_cast<int>(i);
     }
