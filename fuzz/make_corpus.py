@@ -312,6 +312,133 @@ def iamf_seeds():
     return seeds
 
 
+def iab_seeds():
+    """Seeds of the IAB target (Fuzz_Iab.cpp): wrapped IA frames as the tests' writer makes them
+    (tests/support/Iab_Writer.h): a bed, objects, a bed remap and PCM data, Plex escapes, another version, one
+    element per buffer (whole, as MXF feeds it) and a stream cut across buffers (T1)."""
+    class Bits:
+        def __init__(self):
+            self.value, self.count = 0, 0
+
+        def put(self, value, count):
+            self.value, self.count = (self.value << count) | (value & ((1 << count) - 1)), self.count + count
+
+        def plex(self, bits, value, escapes=0):
+            done = 0
+            while bits < 32 and (value >= (1 << bits) - 1 or done < escapes):
+                self.put((1 << bits) - 1, bits)
+                bits *= 2
+                done += 1
+            self.put(value, bits)
+
+        def data(self):
+            pad = -self.count % 8
+            return (self.value << pad).to_bytes((self.count + pad) // 8, "big")
+
+    def plex8(value):
+        if value < 0xFF:
+            return bytes([value])
+        if value < 0xFFFF:
+            return b"\xff" + struct.pack(">H", value)
+        return b"\xff\xff\xff" + struct.pack(">I", value)
+
+    def element(ident, body):
+        return plex8(ident) + plex8(len(body)) + body
+
+    def bed(channels, escapes=0):
+        b = Bits()
+        b.put(0, 1)
+        b.plex(4, len(channels), escapes)
+        for ident in channels:
+            b.plex(4, ident)
+            b.plex(8, 1)
+            b.put(0, 3)
+        b.put(0x180, 10)
+        return element(0x10, plex8(1) + b.data() + b"\0" + plex8(0))
+
+    def obj(blocks=8):
+        b = Bits()
+        b.put(0, 2)
+        for i in range(blocks):
+            if i:
+                b.put(0, 1)
+                continue
+            b.put(0, 2)
+            b.put(1, 3)
+            b.put(0x4000, 16)
+            b.put(0x4000, 16)
+            b.put(0, 16)
+            b.put(0, 2)
+            b.put(1, 2)
+            b.put(0, 6)
+        return element(0x40, plex8(2) + plex8(3) + b.data() + b"\x80desc\0" + plex8(0))
+
+    def remap():
+        b = Bits()
+        b.plex(4, 2)
+        b.plex(4, 2)
+        for i in range(8):
+            if i:
+                b.put(0, 1)
+                continue
+            for _ in range(2):
+                b.plex(4, 0)
+                b.put(0, 4)
+        return element(0x20, plex8(1) + b"\0" + b.data())
+
+    def frame(elements, rate=0, version=1):
+        body = bytes([version, 0x10 | rate]) + plex8(0) + plex8(len(elements)) + b"".join(elements)
+        return element(0x08, body)
+
+    def wrapped(frame_bytes):
+        return b"\1" + bytes(4) + b"\2" + struct.pack(">I", len(frame_bytes)) + frame_bytes
+
+    first = wrapped(frame([bed([0, 4, 2, 13, 6, 10]), remap(), obj(), obj(), element(0x400, plex8(3) + bytes(8))], 9))
+    second = wrapped(frame([bed(list(range(8)), 1), element(0x123, b"ab"), obj(2)], 6))
+    other = wrapped(frame([obj()], 0, 2))
+    return {
+        "frames-whole": first + second + trailer(sizes=(len(first), len(second), 0, 0)),
+        "frames-traced": first + other + trailer(flags=TRACE, sizes=(len(first), len(other), 0, 0)),
+        "stream-cut": first + second + trailer(flags=T1 | QUICK, sizes=(17, 40, 0, 0)),
+        "escapes": second + trailer(flags=TRACE),
+    }
+
+
+def mga_seeds():
+    """Seeds of the MGA target (Fuzz_Mga.cpp): frames of PCM, fill and metadata sections with plain and gzip S-ADM
+    payloads (short and long BER tags), invalid lengths, one frame per buffer (whole, as MXF feeds it) and a stream
+    cut across buffers (T1)."""
+    document = (b'<?xml version="1.0"?><frame version="ITU-R_BS.2125-1"><frameHeader><frameFormat '
+                b'frameFormatID="FF_00000001" start="00:00:00.00000" duration="00:00:00.02000" type="full"/>'
+                b'</frameHeader><audioFormatExtended version="ITU-R_BS.2076-2"><audioProgramme '
+                b'audioProgrammeID="APR_1001" audioProgrammeName="Main"/><audioTrackUID UID="ATU_00000001"/>'
+                b'</audioFormatExtended></frame>')
+
+    def section(ident, payload):
+        return b"\0" + bytes([ident]) + struct.pack(">I", len(payload)) + payload
+
+    def sadm(fmt, data, long_tag=False):
+        value = b"\1" + bytes([fmt]) + data
+        tag = b"\x81\x12" if long_tag else b"\x12"
+        length = bytes([len(value)]) if len(value) < 0x80 else b"\x82" + struct.pack(">H", len(value))
+        return section(2, tag + length + value)
+
+    def frame(sections):
+        return bytes([len(sections)]) + b"".join(sections)
+
+    gz = zlib.compressobj(9, zlib.DEFLATED, 31)
+    gzipped = gz.compress(document) + gz.flush()
+    plain = frame([section(0, bytes(16)), sadm(0, document), section(255, b"fill")])
+    zipped = frame([section(1, b"pack"), sadm(1, gzipped, True), section(7, b"x")])
+    bad = frame([section(2, b"\x89\x02ab"), section(2, b"\x12\x01a"), sadm(2, b"skip")])
+    return {
+        "plain-and-gzip": plain + zipped + trailer(sizes=(len(plain), len(zipped), 0, 0)),
+        "traced": zipped + bad + trailer(flags=TRACE, sizes=(len(zipped), len(bad), 0, 0)),
+        "stream-cut": plain + zipped + trailer(flags=T1, sizes=(9, 100, 0, 0)),
+        "empty-frames": bytes(5) + trailer(flags=QUICK, sizes=(1, 1, 1, 1)),
+    }
+
+
 def executable_seeds():
     """Seeds of the executables target: the fixtures and built forms (choice % 3: 0 MZ, 1 ELF, 2 Mach-O; bit 7
     traces, which inflates the Cargo Auditable data)."""
@@ -2333,6 +2460,30 @@ def adm_seeds():
                        b'profileName="MPEG-H" profileVersion="1" profileID="11" levelID="3"/><profile '
                        b'profileName="Dolby Atmos Master ADM Profile" profileVersion="1"/></admInformation>'
                        b'</audioFormatCustomSet></audioFormatCustom></format></coreMetadata></ebuCoreMain>')
+    # S-ADM frames with every frame-header piece (profiles, timing, types, transport tracks, unknown children), two
+    # frames in two buffers as a carrier hands them; Dolby E metadata with every segment kind and odd values.
+    sadm_header = (b'<?xml version="1.0"?><frame version="ITU-R_BS.2125-1"><frameHeader x="1"><profileList><profile '
+                   b'profileName="AdvSS Emission S-ADM Profile" profileVersion="1" profileLevel="2">p</profile>'
+                   b'</profileList><frameFormat frameFormatID="FF_00000001" start="00:00:00.00000" '
+                   b'duration="00:00:00.02000" type="divided" timeReference="local" flowID="f" odd="1">'
+                   b'<changedIDs>AO_1001</changedIDs><chunkAdmElement/><!-- c --></frameFormat>'
+                   b'<transportTrackFormat transportID="TP_0001" numTracks="2" numIDs="x"><audioTrack trackID="1">'
+                   b'<audioTrackUIDRef>ATU_00000001</audioTrackUIDRef></audioTrack><audioTrack trackID="01">'
+                   b'<audioTrackUIDRef>ATU_00000000</audioTrackUIDRef><audioTrackUIDRef>ATU_00000001'
+                   b'</audioTrackUIDRef></audioTrack></transportTrackFormat></frameHeader><audioFormatExtended '
+                   b'version="ITU-R_BS.2076-2">' + body[:400] + b'</audioFormatExtended></frame>')
+    sadm_frames = sadm_header + sadm_header.replace(b'type="divided"', b'type="full"')
+    dbmd = (b'<?xml version="1.0"?><frame version="ITU-R_BS.2125-1"><audioFormatCustom><audioFormatCustomSet><dbmd>'
+            b'<metadataSegment ID="1"><dolbyE ID="0"><programConfig>7</programConfig><frameRateCode>9'
+            b'</frameRateCode><smpteTimeCode>10:00</smpteTimeCode></dolbyE></metadataSegment>'
+            b'<metadataSegment ID="03"><ac3Program ID="8"><programInfo><acMod>1</acMod><bsMod>0</bsMod><lfeOn>1'
+            b'</lfeOn></programInfo><dialNorm>-1</dialNorm><dialNorm>40</dialNorm><langCode exists="1"><langCod>'
+            b'200</langCod></langCode><audioProdInfo exists="0"><mixLevel>1</mixLevel><roomTyp>4</roomTyp>'
+            b'</audioProdInfo><extBsi1e exists="1"><dMixMod>4</dMixMod></extBsi1e><extBsi2e exists="2">'
+            b'<adConvTyp>2</adConvTyp></extBsi2e><compr1 exists="1"></compr1><dynRng1 exists="0">9</dynRng1>'
+            b'<programDescriptionText>' + b'd' * 40 + b'</programDescriptionText></ac3Program></metadataSegment>'
+            b'<metadataSegment ID="11"><encodeParameters ID="0"><hpFOn a="1">2</hpFOn></encodeParameters>'
+            b'</metadataSegment></dbmd></audioFormatCustomSet></audioFormatCustom></frame>')
     return {
         "block-checks": checks + trailer(sizes=(61, 0, 0, 0)),
         "every-profile": every_profile + trailer(),
@@ -2343,6 +2494,8 @@ def adm_seeds():
         "ebucore": ebucore + trailer(sizes=(64, 0, 0, 0)),
         "frame": frame + trailer(),
         "odd": odd + trailer(flags=TRACE),
+        "sadm-frames": sadm_frames + trailer(flags=T1, seek_value=len(sadm_frames), sizes=(len(sadm_header), 0, 0, 0)),
+        "dbmd": dbmd + trailer(sizes=(97, 0, 0, 0)),
     }
 
 
@@ -5650,7 +5803,7 @@ def main():
                           ("nut", nut), ("flv", flv), ("avc", avc), ("hevc", hevc), ("av1", av1), ("apv", apv), ("av2", av2), ("external_metadata", external_metadata),
                           ("camera_json", camera_json), ("dcp", dcp), ("xdcam_clip", xdcam_clip),
                           ("url_parts", url_parts), ("dat", dat_seeds()), ("aes3_lpcm", aes3_lpcm_seeds()),
-                          ("mpega", mpega), ("flac", flac), ("tags", tags_seeds()), ("iamf", iamf_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
+                          ("mpega", mpega), ("flac", flac), ("tags", tags_seeds()), ("iamf", iamf_seeds()), ("iab", iab_seeds()), ("mga", mga_seeds()), ("mpegh3da", mpegh3da_seeds()), ("xiph_audio", xiph_audio_seeds()),
                           *chunked_audio_seeds().items(), *zip(("wvpk", "lossless_headers"), lossless_seeds()),
                           *caption_carrier_seeds().items(),
                           *caption_file_seeds().items(), *subtitle_seeds().items(),

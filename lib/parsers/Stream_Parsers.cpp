@@ -12,6 +12,9 @@
 #include "parsers/audio/ac3/File_Ac3.h"
 #include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/audio/adm/File_Adm.h"
+#include "parsers/audio/adm/File_Iab.h"
+#include "parsers/audio/adm/File_Mga.h"
+#include "parsers/audio/adm/Speaker_Names.h"
 #include "parsers/audio/adpcm/File_Adpcm.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 #include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
@@ -55,8 +58,8 @@
 #include "parsers/text/File_Scte20.h"
 #include "parsers/text/File_SubRip.h"
 #include "parsers/text/File_TimedText.h"
-#include "parsers/text/File_Vbi.h"
 #include "parsers/text/File_Ttml.h"
+#include "parsers/text/File_Vbi.h"
 #include "parsers/video/File_Apv.h"
 #include "parsers/video/File_HdrVividMetadata.h"
 #include "parsers/video/av1/File_Av1.h"
@@ -328,11 +331,11 @@ std::unique_ptr<File__Analyze> Make_ChannelGrouping_Parser(bool second_channel, 
 }
 
 std::unique_ptr<File__Analyze> Make_Iab_Parser() {
-    return nullptr;
+    return std::make_unique<File_Iab>();
 }
 
 std::unique_ptr<File__Analyze> Make_Mga_Parser() {
-    return nullptr;
+    return std::make_unique<File_Mga>();
 }
 
 std::unique_ptr<File__Analyze> Make_Ffv1_Parser(std::uint32_t width, std::uint32_t height) {
@@ -550,8 +553,7 @@ void Set_Ancillary_Line(File__Analyze& parser, std::uint32_t line_number, bool s
     }
 }
 
-void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate,
-                                    bool has_b_frames) {
+void Set_Ancillary_Video_If_Unknown(File__Analyze& parser, double aspect_ratio, double frame_rate, bool has_b_frames) {
     auto* ancillary = dynamic_cast<File_Ancillary*>(&parser);
     if (!ancillary || (ancillary->AspectRatio != 0 && ancillary->FrameRate != 0)) return;
     ancillary->AspectRatio = aspect_ratio;
@@ -662,10 +664,13 @@ std::optional<Adm_Document_Ids> Get_Adm_Document_Ids(const File__Analyze& parser
     return ids;
 }
 
-void Fill_Iab_Adm_Summary(File__Analyze&) {}
+void Fill_Iab_Adm_Summary(File__Analyze& iab) {
+    if (auto* parser = dynamic_cast<File_Iab*>(&iab)) parser->Fill_Adm_Summary();
+}
 
 void Merge_DolbyAudioMetadata_Into(File__Analyze& metadata, File__Analyze& container) {
-    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata)) dbmd->Merge_Into_Container(container);
+    if (const auto* dbmd = dynamic_cast<const File_DolbyAudioMetadata*>(&metadata))
+        dbmd->Merge_Into_Container(container);
 }
 
 bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {
@@ -673,8 +678,10 @@ bool Has_DolbyAtmos_Segment(const File__Analyze& metadata) {
     return dbmd && dbmd->Atmos_Metadata_Present;
 }
 
-vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char*) {
-    return layout;
+vosk::WideString Normalize_Channel_Layout(const vosk::WideString& layout, const char* naming) {
+    vosk::WideString out;
+    out.Decode_Utf8(Common_Speaker_Layout(layout.Encode_Utf8(), naming).c_str());
+    return out;
 }
 
 void Set_HuffYuv_Geometry(File__Analyze& parser, std::uint16_t bit_count, std::uint32_t height) {

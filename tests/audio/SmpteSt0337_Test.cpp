@@ -607,6 +607,23 @@ TEST(SmpteSt0337, SadmPayloadsAreInflatedWithinTheirCeiling) {
               "SMPTE ST 337 / SMPTE ST 2116 Level AX1");
 }
 
+// S-ADM frames of 20 ms in bursts: the frame header is read, and the frame rate comes from the frame durations.
+TEST(SmpteSt0337, SadmFramesGiveTheirRate) {
+    const std::string frame = "<?xml version=\"1.0\"?><frame version=\"ITU-R_BS.2125-1\"><frameHeader><frameFormat "
+                              "frameFormatID=\"FF_00000001\" start=\"00:00:00.00000\" duration=\"00:00:00.02000\" "
+                              "type=\"full\"/></frameHeader><audioFormatExtended version=\"ITU-R_BS.2076-2\">"
+                              "<audioProgramme audioProgrammeID=\"APR_1001\" audioProgrammeName=\"Main\"/>"
+                              "</audioFormatExtended></frame>";
+    Burst_Run run;
+    File_SmpteSt0337* parser = Run_Twice(run, Sadm_Burst(0, 1, 0, Gzip(Bytes(frame.begin(), frame.end()))));
+    const auto field = [parser](const char* name) {
+        return parser->Query_Field_By_Name(StreamKind::Audio, 0, name).Encode_Utf8();
+    };
+    EXPECT_EQ(field("Metadata_Format"), "S-ADM, Version 1 / ADM, Version 2");
+    EXPECT_EQ(field("FrameRate"), "50.000");
+    EXPECT_EQ(field("Metadata_MuxingMode"), "SMPTE ST 337 / SMPTE ST 2116 Level AX1");
+}
+
 // A gzip bomb: 80 MiB of zeros compress to some 80 kB; the inflated data stop at the first growth step past
 // 0x3FFFFFF bytes, 64 MiB.
 TEST(SmpteSt0337, SadmInflationStopsAtItsCeiling) {

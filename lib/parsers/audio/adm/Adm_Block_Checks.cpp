@@ -732,6 +732,12 @@ void Adm_State::Check_Value_Child(Adm_Kind kind, Adm_Kind parent) {
     case Kind_screenWidth:
         Check_ScreenWidth();
         break;
+    case Kind_compr1:
+        Check_Compr1();
+        break;
+    case Kind_dynRng1:
+        Check_DynRng1();
+        break;
     default:
         break;
     }
@@ -756,6 +762,22 @@ void Adm_State::Check_Element_End(Adm_Kind kind, Adm_Kind parent) {
         break;
     case Kind_loudnessMetadata:
         if (parent == Kind_audioProgramme || parent == Kind_audioContent) Check_LoudnessMetadata(parent);
+        break;
+    case Kind_frameFormat:
+        Finish_Frame_Format();
+        break;
+    case Kind_transportTrackFormat:
+        Check_Transport_Track_Format();
+        break;
+    case Kind_dolbyE:
+    case Kind_ac3Program:
+    case Kind_encodeParameters:
+    case Kind_programInfo:
+    case Kind_langCode:
+    case Kind_audioProdInfo:
+    case Kind_extBsi1e:
+    case Kind_extBsi2e:
+        Check_Dbmd_Element(kind);
         break;
     default:
         break;

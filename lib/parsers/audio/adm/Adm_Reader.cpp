@@ -40,6 +40,9 @@ bool Is_Value_Kind(std::uint32_t kind) {
     case Kind_coefficient:
     case Kind_profile:
     case Kind_tag:
+    case Kind_compr1:
+    case Kind_dynRng1:
+    case Kind_changedIDs:
         return true;
     default:
         return false;
@@ -73,6 +76,8 @@ int Find_Element(Adm_Kind kind, const vosk::Xml_Span& name) {
     for (std::size_t i = 0; i < info.Element_Count; ++i) {
         // outputChannelIDRef keeps its row for the indexes after it, but is no sub-element of a block.
         if (kind == Kind_audioBlockFormat && i == 8) continue;
+        // chunkAdmElement is reported as an unknown element, never stored.
+        if (kind == Kind_frameFormat && i == 1) continue;
         if (Is(name, info.Elements[i].Name)) return static_cast<int>(i);
     }
     return -1;
@@ -98,6 +103,10 @@ const char* Id_Location(Adm_Kind kind) {
         return "audioTrackFormat:audioTrackFormatID";
     case Kind_audioStreamFormat:
         return "audioStreamFormat:audioStreamFormatID";
+    case Kind_frameFormat:
+        return "frameFormat:frameFormatID";
+    case Kind_transportTrackFormat:
+        return "transportTrackFormat:transportID";
     default:
         return nullptr;
     }
@@ -247,6 +256,51 @@ int Adm_State::Read_AudioFormatExtended() {
     return -1;
 }
 
+int Adm_State::Read_Frame_Header() {
+    if (Is_New_Element) {
+        if (!Has_Room()) return -1; // passed over with its content
+        if (Kinds[Kind_frame].Items.empty()) Add_Item(Kind_frame);
+        Kinds[Kind_frame].Items.back().Elements[0].emplace_back();
+        Add_Item(Kind_frameHeader);
+    } else if (Kinds[Kind_frameHeader].Items.empty()) {
+        return -1;
+    }
+    int result;
+    while ((result = Next_Attribute()) == 0) {
+        // The attributes of frameHeader are not judged.
+    }
+    if (result > 0) return result;
+    Enter_Children();
+    while ((result = Next_Element()) == 0) {
+        std::size_t row;
+        Adm_Kind kind;
+        if (Is(Name, "profileList")) {
+            row = 0;
+            kind = Kind_profileList;
+        } else if (Is(Name, "frameFormat")) {
+            row = 1;
+            kind = Kind_frameFormat;
+        } else if (Is(Name, "transportTrackFormat")) {
+            row = 2;
+            kind = Kind_transportTrackFormat;
+            // The frame's own track list replaces one handed over by a chna chunk.
+            if (Is_New_Element && Kinds[Kind_transportTrackFormat].Items.empty() &&
+                !Kinds[Kind_audioTrack].Items.empty()) {
+                Kinds[Kind_audioTrack].Items.clear();
+                Recount_Items();
+            }
+        } else {
+            continue; // passed over without a message
+        }
+        result = Read_Element(kind, Kind_frameHeader, row, true);
+        if (result > 0) return result;
+    }
+    if (result > 0) return result;
+    Leave_Children();
+    Check_Elements(*this, Kind_frameHeader);
+    return -1;
+}
+
 void Adm_State::Move_Profiles(Adm_Kind list_target, Adm_Kind profile_target) {
     const auto move = [this](Adm_Kind from, Adm_Kind to) {
         Kinds[to].Items = std::move(Kinds[from].Items);
@@ -258,8 +312,8 @@ void Adm_State::Move_Profiles(Adm_Kind list_target, Adm_Kind profile_target) {
     move(Kind_profile, profile_target);
 }
 
-// The audioFormatCustomSet children of an audioFormatCustom element: in a frame or format element their
-// admInformation profiles are kept. Dolby E metadata ("dbmd") is passed over here.
+// The audioFormatCustomSet children of an audioFormatCustom element: their Dolby E metadata ("dbmd"), and in a
+// frame or format element their admInformation profiles.
 int Adm_State::Read_Custom_Sets(bool in_format) {
     Enter_Children();
     int result;
@@ -267,6 +321,11 @@ int Adm_State::Read_Custom_Sets(bool in_format) {
         if (!Is(Name, "audioFormatCustomSet")) continue;
         Enter_Children();
         while ((result = Next_Element()) == 0) {
+            if (Is(Name, "dbmd")) {
+                result = Read_Dbmd();
+                if (result > 0) return result;
+                continue;
+            }
             if (!in_format || !Is(Name, "admInformation")) continue;
             if (Is_New_Element) AdmInformation_Profiles.clear();
             Enter_Children();
@@ -314,11 +373,15 @@ int Adm_State::Read_Format() {
             result = Read_AudioFormatExtended();
             if (result > 0) return result;
             Move_Profiles(Kind_profileList_InFormat, Kind_profile_InFormat);
+        } else if (Is(Name, "frameHeader")) {
+            result = Read_Frame_Header();
+            if (result > 0) return result;
+            Move_Profiles(Kind_profileList_InHeader, Kind_profile_InHeader);
         } else if (Is(Name, "audioFormatCustom")) {
             result = Read_Custom_Sets(true);
             if (result > 0) return result;
         }
-        // frameHeader (S-ADM) and everything else: passed over with the content.
+        // Everything else: passed over with the content.
     }
     if (result > 0) return result;
     Leave_Children();

@@ -39,6 +39,17 @@ void Adm_State::Reset_For_Frame() {
     Partial_Parsing = 0;
     Is_Local_Time_Reference = 0;
     AdmInformation_Profiles.clear();
+    // What the dropped items index or refer to goes with them, and the kept tracks are judged again with each
+    // frame: a stream of frames keeps the bookkeeping of one.
+    Dropped_Block_Counts.clear();
+    Output_Channel_Records.clear();
+    Coefficient_Records.clear();
+    for (auto& severity : Message_Values)
+        for (auto& values : severity)
+            values.clear();
+    if (keep_tracks)
+        for (Adm_Item& track : Kinds[Kind_audioTrack].Items)
+            track.Messages = Message_Store();
 }
 
 bool Adm_State::Has_Room() {

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -209,6 +210,25 @@ public:
     void Check_ProfileList();
     void Check_ZoneExclusion();
 
+    // ---- S-ADM frame header: the reader, and the checks run as its frameFormat and transportTrackFormat close
+    // (each works on the last item of its kind) ----
+    int Read_Frame_Header();
+    void Finish_Frame_Format();
+    void Check_Transport_Track_Format();
+    // Summary fields of the S-ADM frames, written by the stream fill one per entry; kept across frames.
+    std::map<std::string, std::string> Extra_Fields;
+    float Frame_Duration_Sum = 0;   // seconds, of the first valid frame durations (at most 5)
+    float Frame_Duration_Count = 0; // durations in the sum
+
+    // ---- Dolby E metadata ("dbmd"): the reader, and the value tests run as its elements close (each works on the
+    // last item of its kind and on the last metadataSegment and ac3Program items) ----
+    int Read_Dbmd();
+    void Check_DolbyE();
+    void Check_Ac3Program();
+    void Check_Compr1();
+    void Check_DynRng1();
+    void Check_Dbmd_Element(Adm_Kind kind);
+
     // Kept across blocks, channel formats and S-ADM frames (not emptied by Reset_For_Frame but
     // Is_Local_Time_Reference).
     vosk::Smpte_Timecode Previous_Block_End;
@@ -286,6 +306,20 @@ inline vosk::Smpte_Timecode Time_Of(const std::string& text) {
 }
 // Two times differ unless neither is a known value, or both hold the same clock and the same fraction of a second.
 bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode& b);
+
+// ---- Value ranges of plain unsigned decimal integers ----
+// A count byte N, then N permitted values (0 to 255); a count of 0 is no list.
+using Permitted_List = const std::uint8_t*;
+extern const std::uint8_t Program_Config_Values[5];
+// One message per failing text: malformed (not exactly a decimal form), or outside min to max (no range test when
+// max is below min).
+void Check_Attribute_Range(const std::string& text, std::uint64_t min, std::uint64_t max, Adm_Item& item,
+                           const char* name, Adm_Constraint_Set set);
+void Check_Element_Range(const std::vector<std::string>& values, std::uint64_t min, std::uint64_t max, Adm_Item& item,
+                         const char* name, Adm_Constraint_Set set, bool last_only = false);
+// The list stops at the first malformed text.
+void Check_Element_List(const std::vector<std::string>& values, Permitted_List list, Adm_Item& item, const char* name,
+                        Adm_Constraint_Set set);
 
 // ---- Profiles and whole-document checks ----
 // The text of the first fields (1 to 4) of a profile record.

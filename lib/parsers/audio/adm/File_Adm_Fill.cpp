@@ -199,6 +199,8 @@ void File_Adm::Populate_Streams() {
                               "ADM, Version " + (state.Adm_Version_Text.empty() ? std::to_string(state.Adm_Version)
                                                                                 : state.Adm_Version_Text));
     if (!Muxing_Mode.empty()) Fill_Field_By_Name_String(audio, at, "Metadata_MuxingMode", Muxing_Mode);
+    for (const auto& [name, text] : state.Extra_Fields)
+        if (!text.empty()) Fill_Field_By_Name_String(audio, at, name.c_str(), text);
 
     // 3. Profiles.
     Detect_Profiles(state);
@@ -500,8 +502,14 @@ void File_Adm::Populate_Streams() {
         std::vector<Adm_Item>& track_items = state.Kinds[Kind_audioTrack].Items;
         for (std::size_t l = 0; l < shown && l < track_items.size(); ++l) {
             Adm_Item& track = track_items[l];
-            const std::string prefix = Fill_Item_Field("Transport0 TrackIndex", l, Attribute(track, 2));
-            Fill_Field_By_Name_String(audio, at, prefix.c_str(), Join(List(track, 0), " + "), true);
+            // The track's field holds its audioTrackUIDRef values (none: no field, only its position). Filled once
+            // with its final value: a row filled and then replaced or removed costs a pass over all the rows.
+            const std::string prefix = "Transport0 TrackIndex" + std::to_string(l);
+            const std::string refs = Join(List(track, 0), " + ");
+            if (!refs.empty()) Fill_Field_By_Name_String(audio, at, prefix.c_str(), refs);
+            const std::string pos = prefix + " Pos";
+            Fill_Field_By_Name_UInt64(audio, at, pos.c_str(), l);
+            Set_Field_Options(audio, at, pos.c_str(), "N NIY");
             if (!partial_display)
                 Fill_Link_Fields(prefix + " LinkedTo_TrackUID_Pos", track, 0, state.Kinds[Kind_audioTrackUID].Items,
                                  quiet);

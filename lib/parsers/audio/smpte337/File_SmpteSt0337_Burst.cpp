@@ -6,8 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/Stream_Parsers.h"
-
-#include <zlib.h>
+#include "parsers/audio/adm/Adm_Gzip.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,9 +21,6 @@ namespace {
 // Distinct burst periods counted: a stream of one or two periods needs two entries; a damaged one may show
 // many, and the mean of the first ones tells as much.
 constexpr std::size_t Max_Burst_Sizes = 4096;
-// Output of one S-ADM gzip payload: a document of audio definition metadata is far below this.
-constexpr std::uint64_t Max_Adm_Inflated = 64u << 20;
-constexpr std::uint64_t Adm_Inflate_Start = 64u << 10;
 // Bursts of one AC-3 or E-AC-3 frame repeat every 1536 AES3 frames unless rep_rate_flag says otherwise.
 constexpr std::uint64_t Ac3_Burst_Frames = 1536;
 constexpr std::uint64_t Zero_Gap_Window = 4096;
@@ -126,31 +122,6 @@ std::string Hex4(std::uint64_t value) {
     char text[8];
     std::snprintf(text, sizeof(text), "%04X", static_cast<unsigned>(value & 0xFFFF));
     return text;
-}
-
-// A gzip stream, inflated into a buffer that grows only once it is full, four times the output so far, up to
-// Max_Adm_Inflated. What was produced before an error is kept.
-std::vector<std::uint8_t> Inflate_Gzip(const std::vector<std::uint8_t>& input) {
-    std::vector<std::uint8_t> output;
-    if (input.empty()) return output;
-    z_stream stream{};
-    if (inflateInit2(&stream, 31) != Z_OK) return output;
-    output.resize(Adm_Inflate_Start);
-    stream.next_in = const_cast<Bytef*>(input.data());
-    stream.avail_in = static_cast<uInt>(std::min<std::size_t>(input.size(), 0xFFFFFFFFu));
-    std::uint64_t produced = 0;
-    for (;;) {
-        stream.next_out = output.data() + produced;
-        stream.avail_out = static_cast<uInt>(output.size() - produced);
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        produced = output.size() - stream.avail_out;
-        if (result != Z_OK || stream.avail_out != 0) break;
-        if (produced >= Max_Adm_Inflated) break;
-        output.resize(std::min<std::uint64_t>(produced * 4, Max_Adm_Inflated));
-    }
-    inflateEnd(&stream);
-    output.resize(produced);
-    return output;
 }
 
 } // namespace
@@ -318,7 +289,7 @@ void File_SmpteSt0337::Read_Burst(Burst_Info& info, std::vector<std::uint8_t>& a
                     packed.push_back(static_cast<std::uint8_t>(bits >> (8 * k)));
             }
             if (Bit_Reader.Bits_Remaining != 0) Skip_Bits(Bit_Reader.Bits_Remaining, "Padding");
-            adm_data = Inflate_Gzip(packed);
+            adm_data = Inflate_Adm_Gzip(packed.data(), packed.size());
         }
     }
     End_BitReading();

@@ -98,6 +98,10 @@ void File_Mxf::Conclude_Streams() {
                 for (auto& parser : essence.Parsers) {
                     if (!parser) continue;
                     Import_All_Streams(*parser);
+                    // Without tracks as well, IAB essence gets its summary at the finishing.
+                    if (!Iab_Parser && parser->Count_Streams(StreamKind::Audio) != 0 &&
+                        parser->Query_Field_By_Name_Ref(StreamKind::Audio, 0, "Format") == u"IAB")
+                        Iab_Parser = parser.get();
                     const vosk::WideString& rating =
                         parser->Query_Field_By_Name_Ref(StreamKind::General, 0, "LawRating");
                     if (!rating.empty()) Fill_Field_By_Name(StreamKind::General, 0, "LawRating", rating, true);
