@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace orbicle {
@@ -899,6 +900,22 @@ void File_Exif::Parse_Maker_Note(std::uint64_t end) {
         Import_Stream(note, StreamKind::Image, k, k);
 }
 
+namespace {
+
+// Thumbnails of another compression being read by the probe-all parser, on this thread: such a thumbnail that is
+// itself a TIFF with such a thumbnail would have every format tried on it again at each level, so only the outermost
+// is probed.
+thread_local unsigned Probed_Thumbnail_Depth = 0;
+
+struct Probed_Thumbnail_Scope {
+    Probed_Thumbnail_Scope() { ++Probed_Thumbnail_Depth; }
+    ~Probed_Thumbnail_Scope() { --Probed_Thumbnail_Depth; }
+    Probed_Thumbnail_Scope(const Probed_Thumbnail_Scope&) = delete;
+    Probed_Thumbnail_Scope& operator=(const Probed_Thumbnail_Scope&) = delete;
+};
+
+} // namespace
+
 void File_Exif::Parse_Thumbnail() {
     const bool preview = Kind == Exif_Kind_Nikon_Preview_Image;
     const std::uint64_t position = Create_Stream(StreamKind::Image);
@@ -910,10 +927,12 @@ void File_Exif::Parse_Thumbnail() {
     std::unique_ptr<File__Analyze> sub;
     if (jpeg)
         sub = std::make_unique<File_Jpeg>();
-    else
+    else if (Probed_Thumbnail_Depth == 0)
         sub = Make_Probe_All_Parser();
     Push_Element_Named(preview ? "Nikon Makernote Preview Image" : "Thumbnail");
     if (sub) {
+        std::optional<Probed_Thumbnail_Scope> probed;
+        if (!jpeg) probed.emplace();
         Run_Sub_Parser(*this, *sub, Block_Size);
         if (sub->Count_Streams(StreamKind::Image) != 0) Import_Stream(*sub, StreamKind::Image, 0, position);
     } else {
