@@ -242,7 +242,7 @@ TEST(Dpx, SequenceRateIsFilledOnce) {
     }
     orbicle::AnalysisList list;
     list.Set_Option(W("file_testcontinuousfilenames"), W("1"));
-    list.Set_Option(W("ParseSpeed"), W("1"));
+    list.Set_Option(W("File_ParseSpeed"), W("1"));
     ASSERT_EQ(list.Open(W(first_path)), 1u);
     EXPECT_EQ(list.Get_Field(0, StreamKind::Video, 0, W("FrameCount")).Encode_Utf8(), "24");
     EXPECT_EQ(list.Get_Field(0, StreamKind::Video, 0, W("FrameRate")).Encode_Utf8(), "24.000");

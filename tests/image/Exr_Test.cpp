@@ -173,7 +173,7 @@ TEST(Exr, NumberedFileSequence) {
     }
     orbicle::AnalysisList list;
     list.Set_Option(W("file_testcontinuousfilenames"), W("1"));
-    list.Set_Option(W("ParseSpeed"), W("1"));
+    list.Set_Option(W("File_ParseSpeed"), W("1"));
     ASSERT_EQ(list.Open(W(first_path)), 1u);
     ASSERT_EQ(list.Get_Stream_Count(0, StreamKind::Video), 1u);
     const auto video = [&list](const char* field) {
