@@ -271,6 +271,20 @@ TEST_F(Niso, PngFile) {
     EXPECT_FALSE(Has(xml, "mix:FormatDesignation"));
 }
 
+TEST_F(Niso, TiffFile) {
+    WideString path;
+    path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/rgb_raw.tif");
+    Analysis->Open_File(path);
+    const std::string xml = Compose();
+    EXPECT_EQ(Xml_Fault(xml), "");
+    EXPECT_EQ(Split_Xml_Documents(xml).size(), 1U);
+    for (const char* part : {"<mix:formatName>image/tiff<", "<mix:byteOrder>little endian<",
+                             "<mix:compressionScheme>Uncompressed<", "<mix:imageWidth>64<", "<mix:imageHeight>48<",
+                             "<mix:fileSize>9424<"})
+        EXPECT_TRUE(Has(xml, part)) << part << "\n" << xml;
+    EXPECT_EQ(Count(xml, "<mix:bitsPerSampleValue>8<"), 3U) << xml;
+}
+
 // ---- Documents ----
 
 TEST_F(Niso, OneDocumentPerImage) {
