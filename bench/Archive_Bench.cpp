@@ -28,6 +28,10 @@
 #include <string>
 #include <vector>
 
+#ifndef TRELVOX_FIXTURES
+#define TRELVOX_FIXTURES "tests/fixtures"
+#endif
+
 namespace {
 
 constexpr std::uint64_t Dv_Frame = 144000;
