@@ -1,7 +1,7 @@
 // Fuzz target of the library's reports: the input goes through the registry (an analysis fed its buffers, the
 // probe-all parser choosing), or with Flag_Target_2 it describes the streams and fields of an analysis directly;
-// then the report is composed in every built-in form, every standard export form (not the names that repeat one)
-// and a template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace
+// then the report is composed in one of the built-in and standard export forms (not the names that repeat one),
+// the trailer's choice byte picking it, and in a template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace
 // prefix) and every JSON form with a strict reader; a report that does not ends the process, so that the fuzzer keeps
 // the input.
 #include "Fuzz_Support.h"
@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -172,8 +173,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         analysis.Finish_Buffer_Feed();
     }
 
+    // One form an input: composing all of them made each input cost thirty reports, and the fuzzer reaches every
+    // form through the choice byte (the corpus holds each seed under several choices).
     orbicle::Global_Config& config = orbicle::Global_Config::Instance();
-    for (const Form& form : Forms) {
+    {
+        const Form& form = Forms[plan.Choice % std::size(Forms)];
         config.Set_Option(u"Inform", form.Name);
         const std::string text = orbicle::Get_Report_Text({&analysis}).Encode_Utf8();
         Consume(text.data(), text.size());

@@ -5815,8 +5815,18 @@ def main():
     for target, seeds in frame_codec_seeds().items():
         write_corpus(target, seeds, max_len[target])
 
-    # The library's reports: the registry's seeds go through every form; one seed also carries a template line.
-    report_forms = dict(registry)
+    # The library's reports: the target composes one form an input, the trailer's choice byte picking it
+    # (REPORT_FORMS: the length of its table of forms), so each registry seed is written under three choices spread
+    # over the table, and each described seed under the choices of the forms it was made for. One seed also carries a
+    # template line.
+    REPORT_FORMS = 33
+    def with_choice(data, choice):
+        return data[:-15] + bytes([choice]) + data[-14:]
+    report_forms = {}
+    for i, (name, data) in enumerate(registry.items()):
+        for k in range(3):
+            choice = (i + 11 * k) % REPORT_FORMS
+            report_forms[f"{name}-form{choice}"] = with_choice(data, choice)
     report_forms["template"] = b"%Format%[ (%Width%)]$if(%Height%,h,\\(none\\))\n\n" + \
         next(iter(registry.values())) + trailer(flags=T1)
     # An XML report read back whose Audio stream carries ADM and ED2 fields for the graph, one count far too large.
@@ -5876,6 +5886,13 @@ def main():
     ]) + trailer(flags=T2)
     # Still images, dates and extra fields for the PBCore and NISO forms, with the same values no document may hold.
     report_forms["pbcore-niso-described"] = pbcore_niso_described(described, hostile)
+    # The forms each seed was made for: Graph_Dot; EBUCore (XML and JSON); MPEG-7; FIMS; NISO and PBCore.
+    for name, choices in (("graph-read-back", [10]), ("ebucore-described", range(11, 21)),
+                          ("mpeg7-described", range(21, 26)), ("fims-described", range(26, 29)),
+                          ("pbcore-niso-described", range(29, 33))):
+        data = report_forms.pop(name)
+        for choice in choices:
+            report_forms[f"{name}-form{choice}"] = with_choice(data, choice)
     write_corpus("report_forms", report_forms, max_len["report_forms"])
 
     # Dolby Vision metadata documents: the hand-written fixtures, whole and in buffers of 64 bytes.
