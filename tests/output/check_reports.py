@@ -48,21 +48,39 @@ def check(form, text):
     return None
 
 
+FORMS = ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
+         "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended", "FIMS_1.1", "FIMS_1.3", "NISO_Z39.87", "PBCore",
+         "PBCore_1")
+
+
+def arguments_of(program, form):
+    return [program, "XML", "https=0"] if form == "https=0" else [program, form]
+
+
 def main():
     program, folder = sys.argv[1], sys.argv[2]
     files = sorted(os.path.join(folder, name) for name in os.listdir(folder) if name != "README")
+    # Every fixture in one report per form, the fixtures analysed once for all the forms (twice: "https=0" is an
+    # option of the whole run); when the reader refuses a form's report, each fixture on its own in that form, so
+    # that the message names the file.
+    reports = {}
+    plain = [form for form in FORMS if form != "https=0"]
+    text = subprocess.run([program, "--each", ",".join(plain)] + files, check=True,
+                          capture_output=True).stdout.decode("utf-8")
+    pieces = text.split("\x1e\n")
+    if len(pieces) != len(plain) + 1 or pieces[-1]:
+        print(f"print_report --each wrote {len(pieces) - 1} reports for {len(plain)} forms", file=sys.stderr)
+        return 1
+    reports.update(zip(plain, pieces))
+    reports["https=0"] = subprocess.run(arguments_of(program, "https=0") + files, check=True,
+                                        capture_output=True).stdout.decode("utf-8")
     faults = []
-    for form in ("XML", "OBXML", "KEXML", "OLDXML", "xmlwithattr", "JSON", "https=0", "EBUCore_1.5", "EBUCore_1.8_sp",
-                 "EBUCore_1.8_JSON", "MPEG-7_Strict", "MPEG-7_Extended", "FIMS_1.1", "FIMS_1.3", "NISO_Z39.87", "PBCore",
-                 "PBCore_1"):
-        arguments = [program, "XML", "https=0"] if form == "https=0" else [program, form]
-        # Every fixture in one report first (one run of the program); when the reader refuses it, each fixture on
-        # its own, so that the message names the file.
-        text = subprocess.run(arguments + files, check=True, capture_output=True).stdout.decode("utf-8")
-        if check(form, text) is None:
+    for form in FORMS:
+        if check(form, reports[form]) is None:
             continue
         for path in files:
-            text = subprocess.run(arguments + [path], check=True, capture_output=True).stdout.decode("utf-8")
+            text = subprocess.run(arguments_of(program, form) + [path], check=True,
+                                  capture_output=True).stdout.decode("utf-8")
             fault = check(form, text)
             if fault is not None:
                 faults.append(f"{path} in {form}: {fault}")
