@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr std::size_t Settings_Size = 1;
+constexpr std::size_t Aes3_Settings_Size = 1;
 constexpr std::uint32_t Aes3_Quantizations[] = {0, 16, 20, 24};
 constexpr const char16_t* Adpcm_Ids[] = {u"alaw", u"ulaw", u"ima4", u"6", u"7", u"102", u"171", u"172", u"", u"999"};
 
@@ -58,10 +58,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     Fuzz_Plan plan = Read_Plan(data, size);
-    if (plan.Source_Size < Settings_Size) return 0;
+    if (plan.Source_Size < Aes3_Settings_Size) return 0;
     const std::uint8_t setting = plan.Source[0];
-    plan.Source += Settings_Size;
-    plan.Source_Size -= Settings_Size;
+    plan.Source += Aes3_Settings_Size;
+    plan.Source_Size -= Aes3_Settings_Size;
     const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;

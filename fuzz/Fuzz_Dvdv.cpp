@@ -19,18 +19,18 @@
 namespace {
 
 // The folder of one input, removed with what it holds when the input is done.
-class Disc_Folder {
+class Dvd_Folder {
 public:
-    Disc_Folder() {
+    Dvd_Folder() {
         std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-dvdv-XXXXXX").string();
         if (mkdtemp(pattern.data())) Root = pattern;
     }
-    ~Disc_Folder() {
+    ~Dvd_Folder() {
         std::error_code ignored;
         if (!Root.empty()) std::filesystem::remove_all(Root, ignored);
     }
-    Disc_Folder(const Disc_Folder&) = delete;
-    Disc_Folder& operator=(const Disc_Folder&) = delete;
+    Dvd_Folder(const Dvd_Folder&) = delete;
+    Dvd_Folder& operator=(const Dvd_Folder&) = delete;
 
     std::string Write(const char* name, const std::uint8_t* data, std::size_t size) const {
         const std::string path = Root + "/" + name;
@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     const Fuzz_Plan plan = Read_Plan(data, size);
-    const Disc_Folder folder;
+    const Dvd_Folder folder;
     if (folder.Root.empty()) return 0;
     const std::string path =
         folder.Write((plan.Flags & Flag_Target_1) ? "VIDEO_TS.IFO" : "VTS_01_0.IFO", plan.Source, plan.Source_Size);

@@ -1,6 +1,6 @@
 // Fuzz target of the QuickTime time-code sample parser, driven through the framework as File_Mpeg4 drives it: the
-// members the time-code sample entry and the track's headers give come from the first Settings_Size bytes of the
-// source, the track's time-to-sample entries from the next Stts_Size bytes, and the rest is the track's samples,
+// members the time-code sample entry and the track's headers give come from the first TimeCode_Settings_Size bytes of
+// the source, the track's time-to-sample entries from the next Stts_Size bytes, and the rest is the track's samples,
 // fed in the plan's buffers (each buffer one or more samples); then the input is finalized and every field read
 // back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 compares every sample with its predecessor,
 // Flag_Target_2 sets the parse speed to 0.5 (the first value of a buffer only), Flag_Target_3 hands the settings
@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::size_t Settings_Size = 16;
+constexpr std::size_t TimeCode_Settings_Size = 16;
 constexpr std::size_t Stts_Size = 16;
 
 } // namespace
@@ -39,11 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     Fuzz_Plan plan = Read_Plan(data, size);
-    if (plan.Source_Size < Settings_Size + Stts_Size) return 0;
+    if (plan.Source_Size < TimeCode_Settings_Size + Stts_Size) return 0;
     const std::uint8_t* settings = plan.Source;
-    const std::uint8_t* stts = plan.Source + Settings_Size;
-    plan.Source += Settings_Size + Stts_Size;
-    plan.Source_Size -= Settings_Size + Stts_Size;
+    const std::uint8_t* stts = plan.Source + TimeCode_Settings_Size;
+    plan.Source += TimeCode_Settings_Size + Stts_Size;
+    plan.Source_Size -= TimeCode_Settings_Size + Stts_Size;
     const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;

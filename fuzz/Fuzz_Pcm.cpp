@@ -1,6 +1,6 @@
 // Fuzz target of the PCM parser, driven through the framework as a container drives it: the settings a container
 // gives (codec text, byte order, sign, bit depth, significant bits, channel count, sampling rate, blocks to fill)
-// come from the first Settings_Size bytes of the source, the rest is the track's data, fed in the plan's buffers;
+// come from the first Pcm_Settings_Size bytes of the source, the rest is the track's data, fed in the plan's buffers;
 // then the input is finalized and every field read back. Trailer bits of this target (Fuzz_Support.h):
 // Flag_Target_1 turns demux on with 20-bit data repacked into 16 bits, Flag_Target_2 the same into 24 bits,
 // Flag_Target_3 feeds it as an unpacketizing container does (every buffer a packet); Flag_Seek starts the time
@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr std::size_t Settings_Size = 9;
+constexpr std::size_t Pcm_Settings_Size = 9;
 
 // The identifiers containers hand over, and a few that only look like them.
 constexpr const char* Codec_Texts[] = {
@@ -124,10 +124,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     Fuzz_Plan plan = Read_Plan(data, size);
-    if (plan.Source_Size < Settings_Size) return 0;
+    if (plan.Source_Size < Pcm_Settings_Size) return 0;
     const std::uint8_t* settings = plan.Source;
-    plan.Source += Settings_Size;
-    plan.Source_Size -= Settings_Size;
+    plan.Source += Pcm_Settings_Size;
+    plan.Source_Size -= Pcm_Settings_Size;
     const Trace_Scope trace(plan);
     if (plan.Choice == 1) {
         Run_Splitting(plan, settings);

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr std::size_t Settings_Size = 1;
+constexpr std::size_t Burst_Settings_Size = 1;
 // 12: no layout has it, the search then finds nothing.
 constexpr std::uint8_t Container_Bits[] = {0, 16, 20, 24, 32, 0, 12, 0};
 
@@ -31,10 +31,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     Fuzz_Plan plan = Read_Plan(data, size);
-    if (plan.Source_Size < Settings_Size) return 0;
+    if (plan.Source_Size < Burst_Settings_Size) return 0;
     const std::uint8_t settings = plan.Source[0];
-    plan.Source += Settings_Size;
-    plan.Source_Size -= Settings_Size;
+    plan.Source += Burst_Settings_Size;
+    plan.Source_Size -= Burst_Settings_Size;
     const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;

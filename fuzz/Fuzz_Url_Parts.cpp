@@ -17,7 +17,7 @@
 
 namespace {
 
-void Fail(const char* what, const std::string& text) {
+void Fail_Url(const char* what, const std::string& text) {
     std::fprintf(stderr, "%s: \"%s\"\n", what, text.c_str());
     std::abort();
 }
@@ -27,9 +27,9 @@ void Check_Coding(const std::string& text) {
     orbicle::Classify_Url_Component(text, false);
     orbicle::Percent_Decode(text);
     const std::string encoded = orbicle::Percent_Encode(text);
-    if (orbicle::Percent_Decode(encoded) != text) Fail("decoding the encoded text changes it", text);
+    if (orbicle::Percent_Decode(encoded) != text) Fail_Url("decoding the encoded text changes it", text);
     if (orbicle::Classify_Url_Component(encoded, true) == orbicle::Url_Component_Needs_Encoding)
-        Fail("an encoded text needs encoding", text);
+        Fail_Url("an encoded text needs encoding", text);
 }
 
 } // namespace
@@ -58,6 +58,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (parts.User + parts.Password).find_first_of("/#") == std::string::npos && authority != std::string::npos &&
         authority + 3 <= display.size() &&
         std::string_view(display).substr(authority + 3).starts_with(parts.User + ':' + parts.Password))
-        Fail("the display form shows the password", url);
+        Fail_Url("the display form shows the password", url);
     return 0;
 }

@@ -8,7 +8,7 @@ Which sources share a group changes as they grow, so the names are kept unique w
 This reads the sources, not the compiler's view: it takes the names that a line at the start of a column-0
 declaration defines inside `namespace {` or with `static`, which is how this tree writes them.
 
-    scripts/check_unity_names.py [ROOT]      checks util/, lib/ and cli/ under ROOT (default: the repository)
+    scripts/check_unity_names.py [ROOT]      checks util/, lib/, cli/ and fuzz/ under ROOT (default: the repository)
     scripts/check_unity_names.py --self-test checks that a repeated name is found, then checks the repository
 """
 import collections
@@ -17,7 +17,7 @@ import re
 import sys
 import tempfile
 
-TOPS = ("util", "lib", "cli")
+TOPS = ("util", "lib", "cli", "fuzz")
 TYPE_DEFINITION = re.compile(r"^(?:struct|class|enum(?:\s+class)?|union)\s+([A-Za-z_]\w*)\s*(?:[:{]|final|$)")
 ALIAS = re.compile(r"^using\s+([A-Za-z_]\w*)\s*=")
 SKIPPED = ("namespace", "using namespace", "using ", "template <>", "extern \"C\"", "return", "typedef")
