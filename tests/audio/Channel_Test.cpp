@@ -4,6 +4,8 @@
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 
+#include "support/Demux_Capture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -168,6 +170,47 @@ TEST(ChannelSplitting, UnsplittableLayoutsAreRejectedAtTheStart) {
         EXPECT_FALSE(parser.Is_Accepted());
         const Bytes data(100, 1);
         parser.Feed_Buffer(data.data(), data.size());
+    }
+}
+
+// Demultiplexed, every single-channel and channel-pair stream holds its samples in order, whether the pair is the
+// whole sample frame of a stereo track (handed on as it came) or is copied out of a wider one.
+TEST(ChannelSplitting, DemuxedStreamsHoldTheirSamples) {
+    for (const std::uint64_t channels : {2, 4}) {
+        const std::uint64_t pairs = channels / 2;
+        const Bytes data = Channels_With_Bursts(channels, 2, 0, 1536 * 2);
+        trelvox_test::Demux_Capture capture;
+        Run_Context context;
+        orbicle::File_ChannelSplitting parser;
+        parser.Channel_Count = static_cast<std::uint8_t>(channels);
+        parser.Bit_Depth = 16;
+        parser.Endianness_Code = 'B';
+        parser.Sign_Code = 'S';
+        parser.Sampling_Rate = 48000;
+        parser.Demux_Option = 2;
+        parser.Attach_Analysis(&context.Config, &context.Trace);
+        capture.Register(context.Config);
+        parser.Open_Input(data.size());
+        // Whole sample frames in every buffer: each feeding round gives one block per stream.
+        const std::uint64_t buffer = 1000;
+        for (std::uint64_t at = 0; at < data.size(); at += buffer)
+            parser.Feed_Buffer(data.data() + at, std::min<std::uint64_t>(buffer, data.size() - at));
+        parser.Finalize_Input();
+        ASSERT_TRUE(parser.Is_Accepted()) << channels;
+        const std::uint64_t streams = channels + pairs;
+        ASSERT_EQ(capture.Blocks.size() % streams, 0u) << channels;
+        std::vector<Bytes> joined(streams);
+        for (std::size_t b = 0; b < capture.Blocks.size(); ++b)
+            joined[b % streams].insert(joined[b % streams].end(), capture.Blocks[b].begin(), capture.Blocks[b].end());
+        std::vector<Bytes> expected(streams);
+        for (std::uint64_t f = 0; f < data.size() / (channels * 2); ++f)
+            for (std::uint64_t c = 0; c < channels; ++c) {
+                const auto sample = data.begin() + static_cast<std::ptrdiff_t>((f * channels + c) * 2);
+                expected[c].insert(expected[c].end(), sample, sample + 2);
+                expected[channels + c / 2].insert(expected[channels + c / 2].end(), sample, sample + 2);
+            }
+        for (std::uint64_t k = 0; k < streams; ++k)
+            EXPECT_EQ(joined[k], expected[k]) << channels << " channels, stream " << k;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "parsers/audio/smpte337/File_SmpteSt0337.h"
 
 #include "support/Demux_Capture.h"
+#include "support/DolbyE_Writer.h"
 #include "support/Scratch_Folder.h"
 #include "support/St337_Writer.h"
 
@@ -675,6 +676,37 @@ TEST(SmpteSt0337, BurstsAreDemuxedAsStored) {
     ASSERT_EQ(blocks.size(), 2u);
     ASSERT_EQ(blocks[0].size(), burst.size() / 5 * 6);
     EXPECT_EQ(Bytes(blocks[0].begin(), blocks[0].begin() + 6), (Bytes{0x20, 0x87, 0x6F, 0xF0, 0xE1, 0x54}));
+}
+
+// 20-bit words in little-endian 24-bit samples are rewritten several pairs of words at a time and the rest one pair
+// at a time: every payload length, odd word counts included, reaches the data type's parser as the packed words.
+TEST(SmpteSt0337, TwentyBitWordsInLittleEndian24ReachThePayloadParserWhole) {
+    Stub_Registration stub(28);
+    std::uint32_t seed = 12345;
+    const auto next_byte = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<std::uint8_t>(seed >> 16);
+    };
+    std::vector<std::uint64_t> word_counts;
+    for (std::uint64_t words = 1; words <= 48; ++words)
+        word_counts.push_back(words);
+    word_counts.insert(word_counts.end(), {1000, 1001});
+    for (const std::uint64_t words : word_counts) {
+        std::vector<Bytes> frames(2);
+        for (Bytes& frame : frames) {
+            frame.resize((words * 20 + 7) / 8);
+            for (std::uint8_t& byte : frame)
+                byte = next_byte();
+            if (words % 2 != 0) frame.back() &= 0xF0;
+        }
+        // Bursts one period of whole word pairs apart, with zeros between them.
+        const std::uint64_t period = (words + 4 + 16 + 1) / 2 * 2;
+        const Bytes stream = dolbye_writer::Bursts_20_In_24(frames, words * 20, period, 0);
+        Stub_Parser::Last_Payload.clear();
+        Burst_Run run;
+        run.Run(stream);
+        EXPECT_EQ(Stub_Parser::Last_Payload, frames[1]) << words << " words";
+    }
 }
 
 } // namespace

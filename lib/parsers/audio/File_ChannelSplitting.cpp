@@ -71,16 +71,35 @@ void File_ChannelSplitting::Parse_Whole_Buffer() {
     const std::uint64_t sample_bytes = Bit_Depth / 8u;
     const std::uint64_t frame_bytes = Channel_Count * sample_bytes;
     const std::uint64_t frames = held / frame_bytes;
+    // A stream whose parser has finished takes nothing more, unless it is demultiplexed; the pair of a stereo track
+    // is the input itself.
+    const bool demux = (Demux_Level_Mask & Demux_Option) != 0;
+    std::array<bool, 2> copy_set{};
+    for (std::size_t s = 0; s < Split_Sets.size(); ++s)
+        for (const Split_Stream& stream : Split_Sets[s])
+            if (demux || !stream.Parser->Is_Finished()) copy_set[s] = true;
+    const bool pass_through = Channel_Count == 2;
+    if (pass_through) copy_set[1] = false;
     switch (sample_bytes) {
     case 2:
-        Split_Frames<2>(Buffer_Data + Buffer_Cursor, frames);
+        Split_Frames<2>(Buffer_Data + Buffer_Cursor, frames, copy_set[0], copy_set[1]);
         break;
     case 3:
-        Split_Frames<3>(Buffer_Data + Buffer_Cursor, frames);
+        Split_Frames<3>(Buffer_Data + Buffer_Cursor, frames, copy_set[0], copy_set[1]);
         break;
     default:
-        Split_Frames<4>(Buffer_Data + Buffer_Cursor, frames);
+        Split_Frames<4>(Buffer_Data + Buffer_Cursor, frames, copy_set[0], copy_set[1]);
         break;
+    }
+    for (std::size_t s = 0; s < Split_Sets.size(); ++s)
+        for (Split_Stream& stream : Split_Sets[s]) {
+            stream.Bytes = copy_set[s] ? stream.Data.data() : nullptr;
+            stream.Size = copy_set[s] ? stream.Data.size() : 0;
+        }
+    if (pass_through) {
+        Split_Stream& pair = Split_Sets[1][0];
+        pair.Bytes = Buffer_Data + Buffer_Cursor;
+        pair.Size = frames * frame_bytes;
     }
 
     const Frame_Timing* timing = Timing_Pending.DTS != No_Value   ? &Timing_Pending
@@ -127,8 +146,8 @@ template <unsigned Unit> void Pack_Samples(const std::uint8_t* from, std::uint64
 }
 
 // The word copies of Split_Frames over the first frames (a multiple of 8 / Sample_Bytes): Channels channels (0:
-// given at run time).
-template <unsigned Sample_Bytes, unsigned Channels>
+// given at run time), into the single-channel streams and / or the channel-pair streams.
+template <unsigned Sample_Bytes, unsigned Channels, bool Singles, bool Pairs>
 void Split_Words(const std::uint8_t* in, std::uint64_t frames, std::uint8_t* const* singles,
                  std::uint8_t* const* pair_data, std::uint64_t channels = Channels) {
     constexpr unsigned Pair_Bytes = 2 * Sample_Bytes;
@@ -140,9 +159,9 @@ void Split_Words(const std::uint8_t* in, std::uint64_t frames, std::uint8_t* con
     // Local copies of the stream pointers: the byte stores below cannot change them, so they stay in registers.
     std::uint8_t* single[Channels == 0 ? 256 : Channels];
     std::uint8_t* pair[Channels == 0 ? 128 : Channels / 2];
-    for (std::uint64_t c = 0; c < channels; ++c)
+    for (std::uint64_t c = 0; Singles && c < channels; ++c)
         single[c] = singles[c];
-    for (std::uint64_t k = 0; k < pairs; ++k)
+    for (std::uint64_t k = 0; Pairs && k < pairs; ++k)
         pair[k] = pair_data[k];
     const auto pack_pair = [frame_bytes](const std::uint8_t* frame, std::uint8_t* to) {
         for (unsigned i = 0; i < Step; i += Pair_Step)
@@ -151,19 +170,20 @@ void Split_Words(const std::uint8_t* in, std::uint64_t frames, std::uint8_t* con
     for (std::uint64_t f = 0; f + Step <= frames; f += Step) {
         const std::uint8_t* frame = in + f * frame_bytes;
         if constexpr (Channels != 0) {
-            [&]<std::size_t... C>(std::index_sequence<C...>) {
-                (Pack_Samples<Sample_Bytes>(frame + C * Sample_Bytes, frame_bytes, single[C] + f * Sample_Bytes), ...);
-            }
-            (std::make_index_sequence<Channels>{});
-            [&]<std::size_t... K>(std::index_sequence<K...>) {
-                (pack_pair(frame + K * Pair_Bytes, pair[K] + f * Pair_Bytes), ...);
-            }
-            (std::make_index_sequence<Channels / 2>{});
+            if constexpr (Singles)
+                [&]<std::size_t... C>(std::index_sequence<C...>) {
+                    (Pack_Samples<Sample_Bytes>(frame + C * Sample_Bytes, frame_bytes, single[C] + f * Sample_Bytes),
+                     ...);
+                }(std::make_index_sequence<Channels>{});
+            if constexpr (Pairs)
+                [&]<std::size_t... K>(std::index_sequence<K...>) {
+                    (pack_pair(frame + K * Pair_Bytes, pair[K] + f * Pair_Bytes), ...);
+                }(std::make_index_sequence<Channels / 2>{});
         } else {
-            for (std::uint64_t c = 0; c < channels; ++c)
+            for (std::uint64_t c = 0; Singles && c < channels; ++c)
                 Pack_Samples<Sample_Bytes>(frame + c * Sample_Bytes, frame_bytes, single[c] + f * Sample_Bytes);
             // An odd last channel has no pair.
-            for (std::uint64_t k = 0; k < pairs; ++k)
+            for (std::uint64_t k = 0; Pairs && k < pairs; ++k)
                 pack_pair(frame + k * Pair_Bytes, pair[k] + f * Pair_Bytes);
         }
     }
@@ -171,15 +191,44 @@ void Split_Words(const std::uint8_t* in, std::uint64_t frames, std::uint8_t* con
 
 } // namespace
 
-// Copies the samples of every channel into its single-channel stream and its channel-pair stream. Samples are moved
-// as 8-byte words wherever the input has 8 bytes left: each store runs over into the next sample's place (which the
-// next store writes) or into 8 spare bytes at the end of the stream, cut off afterwards.
+namespace {
+
+// Split_Words for the channel counts whose loops the compiler unrolls, any other count given at run time.
+template <unsigned Sample_Bytes, bool Singles, bool Pairs>
+void Split_Words_Of(std::uint64_t channels, const std::uint8_t* in, std::uint64_t frames,
+                    std::uint8_t* const* singles, std::uint8_t* const* pair_data) {
+    switch (channels) {
+    case 2:
+        Split_Words<Sample_Bytes, 2, Singles, Pairs>(in, frames, singles, pair_data);
+        break;
+    case 4:
+        Split_Words<Sample_Bytes, 4, Singles, Pairs>(in, frames, singles, pair_data);
+        break;
+    case 6:
+        Split_Words<Sample_Bytes, 6, Singles, Pairs>(in, frames, singles, pair_data);
+        break;
+    case 8:
+        Split_Words<Sample_Bytes, 8, Singles, Pairs>(in, frames, singles, pair_data);
+        break;
+    default:
+        Split_Words<Sample_Bytes, 0, Singles, Pairs>(in, frames, singles, pair_data, channels);
+        break;
+    }
+}
+
+} // namespace
+
+// Copies the samples of every channel into its single-channel stream (with singles) and its channel-pair stream
+// (with pairs). Samples are moved as 8-byte words wherever the input has 8 bytes left: each store runs over into the
+// next sample's place (which the next store writes) or into 8 spare bytes at the end of the stream, cut off
+// afterwards.
 template <unsigned Sample_Bytes>
-void File_ChannelSplitting::Split_Frames(const std::uint8_t* in, std::uint64_t frames) {
+void File_ChannelSplitting::Split_Frames(const std::uint8_t* in, std::uint64_t frames, bool singles_wanted,
+                                         bool pairs_wanted) {
     constexpr unsigned Pair_Bytes = 2 * Sample_Bytes;
-    const std::uint64_t channels = Channel_Count;
-    const std::uint64_t pairs = Split_Sets[1].size();
-    const std::uint64_t frame_bytes = channels * Sample_Bytes;
+    const std::uint64_t channels = singles_wanted ? Channel_Count : 0;
+    const std::uint64_t pairs = pairs_wanted ? Split_Sets[1].size() : 0;
+    const std::uint64_t frame_bytes = Channel_Count * Sample_Bytes;
     std::uint8_t* singles[256];
     std::uint8_t* pair_data[128];
     for (std::uint64_t c = 0; c < channels; ++c) {
@@ -197,26 +246,14 @@ void File_ChannelSplitting::Split_Frames(const std::uint8_t* in, std::uint64_t f
     const std::uint64_t reach = frame_bytes - Sample_Bytes + 8;
     const std::uint64_t whole = frames * frame_bytes;
     const std::uint64_t fast = whole >= reach ? (whole - reach) / frame_bytes + 1 : 0;
-    // The usual channel counts get loops the compiler unrolls.
-    switch (channels) {
-    case 2:
-        Split_Words<Sample_Bytes, 2>(in, fast, singles, pair_data);
-        break;
-    case 4:
-        Split_Words<Sample_Bytes, 4>(in, fast, singles, pair_data);
-        break;
-    case 6:
-        Split_Words<Sample_Bytes, 6>(in, fast, singles, pair_data);
-        break;
-    case 8:
-        Split_Words<Sample_Bytes, 8>(in, fast, singles, pair_data);
-        break;
-    default:
-        Split_Words<Sample_Bytes, 0>(in, fast, singles, pair_data, channels);
-        break;
-    }
+    if (channels != 0 && pairs != 0)
+        Split_Words_Of<Sample_Bytes, true, true>(Channel_Count, in, fast, singles, pair_data);
+    else if (channels != 0)
+        Split_Words_Of<Sample_Bytes, true, false>(Channel_Count, in, fast, singles, pair_data);
+    else if (pairs != 0)
+        Split_Words_Of<Sample_Bytes, false, true>(Channel_Count, in, fast, singles, pair_data);
     std::uint64_t f = fast / (8 / Sample_Bytes) * (8 / Sample_Bytes);
-    for (; f < frames; ++f) {
+    for (; f < frames && (channels != 0 || pairs != 0); ++f) {
         const std::uint8_t* frame = in + f * frame_bytes;
         for (std::uint64_t c = 0; c < channels; ++c)
             std::memcpy(singles[c] + f * Sample_Bytes, frame + c * Sample_Bytes, Sample_Bytes);
@@ -224,10 +261,10 @@ void File_ChannelSplitting::Split_Frames(const std::uint8_t* in, std::uint64_t f
             std::memcpy(pair_data[k] + f * Pair_Bytes, frame + k * Pair_Bytes, Pair_Bytes);
     }
 
-    for (Split_Stream& stream : Split_Sets[0])
-        stream.Data.resize(static_cast<std::size_t>(frames * Sample_Bytes));
-    for (Split_Stream& stream : Split_Sets[1])
-        stream.Data.resize(static_cast<std::size_t>(frames * Pair_Bytes));
+    for (std::uint64_t c = 0; c < channels; ++c)
+        Split_Sets[0][c].Data.resize(static_cast<std::size_t>(frames * Sample_Bytes));
+    for (std::uint64_t k = 0; k < pairs; ++k)
+        Split_Sets[1][k].Data.resize(static_cast<std::size_t>(frames * Pair_Bytes));
 }
 
 void File_ChannelSplitting::Feed_Split_Streams() {
@@ -238,13 +275,25 @@ void File_ChannelSplitting::Feed_Split_Streams() {
             Split_Stream& stream = set[Feed_Entry_Index];
             File_SmpteSt0337& parser = *stream.Parser;
             Current_Element_Code = 2 * Feed_Entry_Index + 1;
-            if (demux) Emit_Demux_Event(stream.Data.data(), stream.Data.size());
-            Feed_Sub_Parser(&parser, stream.Data.data(), stream.Data.size(), false, 1.0);
+            if (stream.Bytes) {
+                if (demux) Emit_Demux_Event(stream.Bytes, stream.Size);
+                Feed_Sub_Parser(&parser, stream.Bytes, stream.Size, false, 1.0);
+            }
             if (!Is_Accepted() && !stream.Resolved && parser.Is_Accepted()) Accept_Parser();
             if (stream.Resolved || !(parser.Is_Finished() || parser.Is_Filled())) All_Filled = false;
             if (stream.Resolved || !parser.Is_Finished()) All_Finished = false;
             ++Feed_Entry_Index;
-            if (Per_File_Config && Per_File_Config->Demux_Event_Sent) return;
+            if (Per_File_Config && Per_File_Config->Demux_Event_Sent) {
+                // The round goes on after the pause, when the input may be gone: streams that are the input itself
+                // get their own copy.
+                for (std::vector<Split_Stream>& held_set : Split_Sets)
+                    for (Split_Stream& held : held_set)
+                        if (held.Bytes && held.Bytes != held.Data.data()) {
+                            held.Data.assign(held.Bytes, held.Bytes + held.Size);
+                            held.Bytes = held.Data.data();
+                        }
+                return;
+            }
         }
         ++Feed_Set_Index;
         Feed_Entry_Index = 0;

@@ -39,13 +39,18 @@ public:
 
 private:
     // The samples of one channel (set 0) or of one channel pair (set 1), and the burst parser searching them.
+    // Bytes points at Data, or at the input itself when the stream is the whole sample frame (the pair of a
+    // stereo track); it is null when nothing was split for the stream this time (its parser has finished).
     struct Split_Stream {
         std::vector<std::uint8_t> Data;
+        const std::uint8_t* Bytes = nullptr;
+        std::uint64_t Size = 0;
         std::unique_ptr<File_SmpteSt0337> Parser;
         bool Resolved = false;
     };
 
-    template <unsigned Sample_Bytes> void Split_Frames(const std::uint8_t* frame, std::uint64_t frames);
+    template <unsigned Sample_Bytes>
+    void Split_Frames(const std::uint8_t* frame, std::uint64_t frames, bool singles_wanted, bool pairs_wanted);
     void Feed_Split_Streams();
     void Describe_Pcm(std::uint8_t channels, const char* id);
 

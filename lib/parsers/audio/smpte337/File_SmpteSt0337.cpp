@@ -15,6 +15,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 namespace orbicle {
 
 namespace {
@@ -358,16 +362,56 @@ std::uint64_t Rewrite_Groups(const std::uint8_t* in, std::uint64_t size, std::ve
     return groups * In_Size;
 }
 
-// 20-bit data in little-endian 24-bit words, the common case of WAVE files: a pair of words read as one 64-bit
-// value (6 bytes and 2 of the next pair) and stored as 40 big-endian bits in one 8-byte store, whose last 3 bytes the
-// next pair overwrites. The last pair goes byte by byte, so that nothing past the input is read.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define ORBICLE_ST337_AVX2 1
+const bool Has_Avx2 = __builtin_cpu_supports("avx2");
+
+// Four pairs of 20-bit words (24 bytes) a step, two in each 128-bit lane: each pair's 6 bytes widened to a 64-bit
+// lane, the two words shifted into 40 bits there, and the 5 bytes of each taken big-endian, 10 bytes a lane, stored
+// 16 bytes at a time (the next store overwrites the 6 extra). Reads 28 bytes and writes 26 from each step's start;
+// answers the pairs done.
+__attribute__((target("avx2"))) std::uint64_t Rewrite_20_In_Little_24_Avx2(const std::uint8_t* in, std::uint64_t groups,
+                                                                          std::uint8_t* o) {
+    const __m256i widen = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1, 0, 1, 2, 3, 4, 5, -1,
+                                           -1, 6, 7, 8, 9, 10, 11, -1, -1);
+    const __m256i narrow = _mm256_setr_epi8(4, 3, 2, 1, 0, 12, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1, 4, 3, 2, 1, 0,
+                                            12, 11, 10, 9, 8, -1, -1, -1, -1, -1, -1);
+    const __m256i first_mask = _mm256_set1_epi64x(0xFFFFF0);
+    const __m256i second_mask = _mm256_set1_epi64x(0xFFFFF);
+    std::uint64_t g = 0;
+    // Steps while 28 bytes can be read: the last pairs are left to the caller.
+    for (; g + 5 <= groups; g += 4, in += 24, o += 20) {
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 12));
+        const __m256i v = _mm256_shuffle_epi8(_mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1), widen);
+        const __m256i first = _mm256_srli_epi64(_mm256_and_si256(v, first_mask), 4);
+        const __m256i second = _mm256_and_si256(_mm256_srli_epi64(v, 28), second_mask);
+        const __m256i pair = _mm256_shuffle_epi8(_mm256_or_si256(_mm256_slli_epi64(first, 20), second), narrow);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(pair));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 10), _mm256_extracti128_si256(pair, 1));
+    }
+    return g;
+}
+#endif
+
+// 20-bit data in little-endian 24-bit words, the common case of WAVE files: with AVX2, four pairs of words a step;
+// then a pair of words read as one 64-bit value (6 bytes and 2 of the next pair) and stored as 40 big-endian bits in
+// one 8-byte store, whose last 3 bytes the next pair overwrites. The last pair goes byte by byte, so that nothing
+// past the input is read.
 std::uint64_t Rewrite_20_In_Little_24(const std::uint8_t* in, std::uint64_t size, std::vector<std::uint8_t>& out) {
     const std::uint64_t groups = size / 6;
     if (groups == 0) return 0;
     const std::size_t first = out.size();
-    out.resize(first + static_cast<std::size_t>(groups * 5) + 3);
+    out.resize(first + static_cast<std::size_t>(groups * 5) + 6);
     std::uint8_t* o = out.data() + first;
     std::uint64_t g = 0;
+#if defined(ORBICLE_ST337_AVX2)
+    if (Has_Avx2) {
+        g = Rewrite_20_In_Little_24_Avx2(in, groups, o);
+        in += g * 6;
+        o += g * 5;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little)
         for (; g + 1 < groups; ++g, in += 6, o += 5) {
             std::uint64_t v;
@@ -388,8 +432,8 @@ std::uint64_t Rewrite_20_In_Little_24(const std::uint8_t* in, std::uint64_t size
 
 } // namespace
 
-std::vector<std::uint8_t> File_SmpteSt0337::Normalise(const std::uint8_t* b0, std::uint64_t size) const {
-    std::vector<std::uint8_t> out;
+void File_SmpteSt0337::Normalise(const std::uint8_t* b0, std::uint64_t size, std::vector<std::uint8_t>& out) const {
+    out.clear();
     out.reserve(static_cast<std::size_t>(size));
     using Bytes = const std::uint8_t*;
     using Out = std::uint8_t*;
@@ -479,7 +523,6 @@ std::vector<std::uint8_t> File_SmpteSt0337::Normalise(const std::uint8_t* b0, st
     if (little && Container_Bits == 16 && size - i >= 2) out.insert(out.end(), {b[1], b[0]});
     if (little && Container_Bits == 24 && Data_Bits == 20 && size - i >= 3)
         out.insert(out.end(), {b[2], b[1], static_cast<std::uint8_t>(b[0] & 0xF0u)});
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

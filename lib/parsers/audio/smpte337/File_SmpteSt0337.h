@@ -74,7 +74,7 @@ private:
     void Add_Guard_Band(std::uint64_t bytes);
     std::uint64_t Pair_Bytes() const { return Container_Bits / 4u; }
     std::uint64_t Read_Length_Code(const std::uint8_t* bytes) const;
-    std::vector<std::uint8_t> Normalise(const std::uint8_t* bytes, std::uint64_t size) const;
+    void Normalise(const std::uint8_t* bytes, std::uint64_t size, std::vector<std::uint8_t>& out) const;
 
     // Burst payload.
     void Read_Burst(Burst_Info& info, std::vector<std::uint8_t>& adm_data, vosk::WideString& muxing_text,
@@ -86,6 +86,7 @@ private:
     bool Read_Frame_Rate();
     double Frame_Bytes() const;
 
+    std::vector<std::uint8_t> Normalised_Words; // the burst being read, as plain big-endian data words
     std::uint64_t Current_Data_Type = No_Value;
     std::unique_ptr<File__Analyze> Sub_Parser;
     std::map<std::uint64_t, std::uint64_t> Burst_Size_Counts; // burst period in bytes -> count

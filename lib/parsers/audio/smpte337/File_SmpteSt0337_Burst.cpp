@@ -148,13 +148,13 @@ void File_SmpteSt0337::Read_Element_Payload() {
 
     // Little-endian words, or data narrower than its words, are read from a copy of plain big-endian data words.
     const bool normalise = Endianness_Code == 'L' || Data_Bits != Container_Bits;
-    std::vector<std::uint8_t> words;
+    std::vector<std::uint8_t>& words = Normalised_Words;
     const std::uint8_t* saved_data = Buffer_Data;
     const std::uint64_t saved_length = Buffer_Length;
     const std::uint64_t saved_cursor = Buffer_Cursor;
     const std::uint64_t saved_offset = Source_Offset;
     if (normalise) {
-        words = Normalise(original, original_size);
+        Normalise(original, original_size, words);
         Buffer_Data = words.data();
         Buffer_Length = words.size();
         Source_Offset += Buffer_Cursor;
