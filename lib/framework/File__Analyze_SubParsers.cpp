@@ -165,7 +165,7 @@ void File__Analyze::Feed_Sub_Parser(File__Analyze* sub, const std::uint8_t* data
             const std::uint64_t needed = s.Sub_Copy_Size + count;
             if (needed > s.Sub_Copy_Capacity) {
                 const std::uint64_t capacity = std::max(needed, s.Sub_Copy_Capacity * 2);
-                auto bytes = std::make_unique<std::uint8_t[]>(capacity);
+                auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
                 if (s.Sub_Copy_Size) std::memcpy(bytes.get(), s.Sub_Copy_Buffer.get(), s.Sub_Copy_Size);
                 s.Sub_Copy_Buffer = std::move(bytes);
                 s.Sub_Copy_Capacity = capacity;
