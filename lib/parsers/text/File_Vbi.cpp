@@ -10,6 +10,7 @@
 #include "parsers/text/File_Teletext.h"
 
 #include <algorithm>
+#include <bit>
 #include <set>
 
 #if defined(__SSE2__)
@@ -56,6 +57,52 @@ void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& m
     }
 }
 
+// The first index from i on (i at most n) whose sample is at least level, or n: the rises and falls the decoders
+// look for lie far apart, so the run between them is crossed 16 samples at a time where the processor allows.
+std::size_t Vbi_Find_At_Least(const std::uint8_t* samples, std::size_t i, std::size_t count, std::uint8_t level) {
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(level));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bound), v));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < count; ++i)
+        if (samples[i] >= level) return i;
+    return count;
+}
+
+// The first index from i on (i at most n) whose sample is at most level, or n.
+std::size_t Vbi_Find_At_Most(const std::uint8_t* samples, std::size_t i, std::size_t count, std::uint8_t level) {
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(level));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, bound), v));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < count; ++i)
+        if (samples[i] <= level) return i;
+    return count;
+}
+
+// numerator / (10 group - 9) for the VITC group counts 1 to 8: constant divisors, so no division instruction.
+std::uint64_t Vbi_Divide_By_Group(std::uint64_t numerator, std::uint64_t group) {
+    switch (group) {
+    case 1: return numerator;
+    case 2: return numerator / 11;
+    case 3: return numerator / 21;
+    case 4: return numerator / 31;
+    case 5: return numerator / 41;
+    case 6: return numerator / 51;
+    case 7: return numerator / 61;
+    case 8: return numerator / 71;
+    default: return numerator / (10 * group - 9);
+    }
+}
+
 std::uint8_t Vbi_Reverse_Byte(std::uint8_t value) {
     std::uint8_t reversed = 0;
     for (int k = 0; k < 8; ++k)
@@ -90,20 +137,70 @@ float Vbi_Refine_Peak(const std::uint8_t* samples, std::size_t count, std::size_
     return denominator == 0 ? pos : pos + (m - s) / denominator;
 }
 
-bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
-                             std::uint8_t threshold, std::uint8_t bytes[45]) {
-    std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
-    // The positions grow with k: when the first and the last are inside the line, all are.
+namespace {
+
+// Whether the 360 teletext positions from start every step all fall inside the line (they grow with k: when the
+// first and the last are inside, all are).
+bool Vbi_Teletext_Fits(std::size_t count, float start, float step) {
     const float last = start + static_cast<float>(Teletext_Bits - 1) * step;
-    if (!(start >= 0) || !(step >= 0) || !(last < static_cast<float>(count))) return false;
-    const float level = threshold; // the truncated value is at least the threshold when the value itself is
-    for (std::size_t k = 0; k < Teletext_Bits; ++k) {
+    return start >= 0 && step >= 0 && last < static_cast<float>(count);
+}
+
+#if defined(__SSE2__)
+// Two neighbouring samples, the first in the low byte.
+int Vbi_Pair(const std::uint8_t* at) {
+    return at[0] | (at[1] << 8);
+}
+#endif
+
+// Bits from to end (of the 360) into bytes, cleared beforehand, for a geometry that fits. Position x = start + k step;
+// the value is the sample at m = x truncated plus the slope to the next sample times x - m (the sample itself when m
+// is the last); the bit is 1 when the value reaches the threshold (the truncated value reaches it exactly when the
+// value does). Four bits at a time where the processor allows, with the very same float operations.
+void Vbi_Slice_Bits(const std::uint8_t* samples, std::size_t count, float start, float step, std::uint8_t threshold,
+                    std::uint8_t* bytes, std::size_t from, std::size_t end) {
+    const float level = threshold;
+    std::size_t k = from;
+#if defined(__SSE2__)
+    const __m128 starts = _mm_set1_ps(start), steps = _mm_set1_ps(step), levels = _mm_set1_ps(level);
+    // The four positions of a step grow with k: the last one's next sample inside the line covers all four.
+    for (; k % 4 == 0 && k + 4 <= end; k += 4) {
+        const __m128 ks = _mm_cvtepi32_ps(
+            _mm_setr_epi32(static_cast<int>(k), static_cast<int>(k + 1), static_cast<int>(k + 2), static_cast<int>(k + 3)));
+        const __m128 x = _mm_add_ps(starts, _mm_mul_ps(ks, steps));
+        const __m128i m = _mm_cvttps_epi32(x);
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), m);
+        if (static_cast<std::size_t>(at[3]) + 1 >= count) break;
+        // Each position's sample and the next one, read as one pair into the low half of its lane.
+        __m128i pairs = _mm_setzero_si128();
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[0]), 0);
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[1]), 2);
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[2]), 4);
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[3]), 6);
+        const __m128 here = _mm_cvtepi32_ps(_mm_and_si128(pairs, _mm_set1_epi32(0xFF)));
+        const __m128 next = _mm_cvtepi32_ps(_mm_srli_epi32(pairs, 8));
+        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(next, here), _mm_sub_ps(x, _mm_cvtepi32_ps(m))));
+        const int ones = _mm_movemask_ps(_mm_cmpge_ps(value, levels));
+        bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (ones << (k % 8)));
+    }
+#endif
+    for (; k < end; ++k) {
         const float x = start + static_cast<float>(k) * step;
         const std::size_t m = static_cast<std::size_t>(x);
         float value = samples[m];
         if (m + 1 < count) value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
         if (value >= level) bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
     }
+}
+
+} // namespace
+
+bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
+                             std::uint8_t threshold, std::uint8_t bytes[45]) {
+    std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+    if (!Vbi_Teletext_Fits(count, start, step)) return false;
+    Vbi_Slice_Bits(samples, count, start, step, threshold, bytes, 0, Teletext_Bits);
     return true;
 }
 
@@ -179,42 +276,37 @@ void File_Vbi::Feed_Line(Vbi_Line* line, int kind, const std::uint8_t* bytes, st
 // ---------------------------------------------------------------------------------------------------------------
 // CEA-608 line 21
 
-bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
+namespace {
+
+// The two bytes of a line-21 line, false when the line carries none.
+bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+                      std::uint8_t pair[2]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
 
-    // Clock run-in: seven high phases; a and b bound the extreme of the current phase.
-    bool high_phase = false;
-    int v = 255;
+    // Clock run-in: seven high phases, each from a sample at least high to the next one at most low; a and b bound
+    // the extreme of the current high phase. The low phases need nothing but their end.
     std::size_t a = 0, b = 0, k = 0;
     std::uint64_t f = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = s[i];
-        if (high_phase) {
-            if (x <= low) {
-                if (k == 0) f = a + b;
-                if (++k == 7) break;
-                high_phase = false;
-                v = x;
-                a = b = i;
-            } else if (x > v) {
-                v = x;
-                a = b = i;
-            } else if (x == v) {
-                b = i;
+    for (std::size_t i = 0;;) {
+        i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+        if (i == n) break;
+        const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
+        int v = s[i];
+        a = b = i;
+        for (std::size_t j = i + 1; j < fall; ++j) {
+            if (s[j] > v) {
+                v = s[j];
+                a = b = j;
+            } else if (s[j] == v) {
+                b = j;
             }
-        } else if (x >= high) {
-            high_phase = true;
-            v = x;
-            a = b = i;
-        } else if (x < v) {
-            v = x;
-            a = b = i;
-        } else if (x == v) {
-            b = i;
         }
+        if (fall == n) break;
+        if (k == 0) f = a + b;
+        if (++k == 7) break;
+        i = fall + 1;
     }
     if (k != 7) return false;
     const std::uint64_t sum = a + b;
@@ -252,7 +344,16 @@ bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line
     }
     if (!Vbi_Odd_Parity(received[0]) || !Vbi_Odd_Parity(received[1])) return false;
     // Least significant bit first on the line.
-    const std::uint8_t pair[2] = {Vbi_Reverse_Byte(received[0]), Vbi_Reverse_Byte(received[1])};
+    pair[0] = Vbi_Reverse_Byte(received[0]);
+    pair[1] = Vbi_Reverse_Byte(received[1]);
+    return true;
+}
+
+} // namespace
+
+bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
+    std::uint8_t pair[2];
+    if (!Vbi_Slice_Eia608(s, n, Line_Minimum, Line_Maximum, pair)) return false;
     Feed_Line(line, Vbi_Kind_Eia608, pair, 2);
     return true;
 }
@@ -260,28 +361,22 @@ bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line
 // ---------------------------------------------------------------------------------------------------------------
 // VITC
 
-bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
+namespace {
+
+// The eight time code bytes of a VITC line, false when the line carries none.
+bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+                    std::uint8_t word[8]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
 
-    bool high_phase = false;
-    std::uint64_t rise = 0, r1 = 0, p1 = 0, e = 0, k = 0;
+    // Sync pairs: a rise to at least high, then a fall to at most low; past the first, the data bits are jumped over.
+    std::uint64_t r1 = 0, p1 = 0, e = 0, k = 0;
     for (std::uint64_t i = 0; i < n;) {
-        const int x = s[i];
-        if (!high_phase) {
-            if (x >= high) {
-                high_phase = true;
-                rise = i;
-            }
-            ++i;
-            continue;
-        }
-        if (x > low) {
-            ++i;
-            continue;
-        }
+        const std::uint64_t rise = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+        if (rise == n) break;
+        i = Vbi_Find_At_Most(s, rise + 1, n, static_cast<std::uint8_t>(low));
+        if (i == n) break;
         if (k == 0) {
             p1 = i;
             r1 = rise;
@@ -291,40 +386,54 @@ bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* 
         if (k == 9) break;
         e = e == 0 ? 0 : e - 1;
         // Past the eight data bits of the group, to just before the next sync pair.
-        i = r1 + (10 * k * e) / (10 * k - 9) + 1;
-        high_phase = false;
+        i = r1 + Vbi_Divide_By_Group(10 * k * e, k) + 1;
     }
     if (k != 9) return false;
     const std::uint64_t c = (p1 + r1) / 2;
     if (90 * e >= 81 * (n - r1)) return false;
-    const auto at = [&](std::uint64_t bits, int& value) {
-        const std::uint64_t index = c + bits * e / 81;
-        if (index >= n) return false;
-        value = s[index];
-        return true;
+    // The 90 bit positions in order: each group's sync pair ("1" then "0"), then its eight data bits. Position t is
+    // the sample at c + t e / 81, the quotient and remainder carried from one position to the next. The positions
+    // grow with t: when the last one is inside the line, all are. Every sample is tested without a branch, the
+    // verdict taken at the end.
+    if (c + 89 * e / 81 >= n) return false;
+    const std::uint64_t period = e / 81, rest = e % 81;
+    std::uint64_t index = c, remainder = 0;
+    const auto advance = [&] {
+        index += period;
+        remainder += rest;
+        if (remainder >= 81) {
+            remainder -= 81;
+            ++index;
+        }
     };
-    int value = 0;
-    for (std::uint64_t group = 0; group < 9; ++group) {
-        if (!at(10 * group, value) || value < high) return false;
-        if (!at(10 * group + 1, value) || value > low) return false;
+    unsigned bad = 0, check = 1;
+    std::uint64_t bits = 0; // the 64 time code bits, the first received as bit 0
+    for (unsigned group = 0; group < 9; ++group) {
+        bad |= s[index] < high;
+        advance();
+        bad |= s[index] > low;
+        advance();
+        for (unsigned p = 2; p < 10; ++p) {
+            const int value = s[index];
+            const unsigned one = value >= high;
+            bad |= !one & (value > low);
+            check ^= one << ((10 * group + p) % 8);
+            if (group < 8) bits |= std::uint64_t(one) << (8 * group + p - 2);
+            advance();
+        }
     }
-    std::uint8_t word[8] = {};
-    std::uint8_t check = 1;
-    for (std::uint64_t bit = 0; bit < 72; ++bit) {
-        const std::uint64_t p = bit % 8 + 10 * (bit / 8);
-        if (!at(p + 2, value)) return false;
-        int one;
-        if (value >= high)
-            one = 1;
-        else if (value <= low)
-            one = 0;
-        else
-            return false;
-        if (!one) continue;
-        check = static_cast<std::uint8_t>(check ^ (1u << ((p + 2) % 8)));
-        if (bit < 64) word[7 - bit / 8] = static_cast<std::uint8_t>(word[7 - bit / 8] | (1u << (bit % 8)));
-    }
-    if (check != 0) return false;
+    if (bad || check != 0) return false;
+    // Bit 63 first: byte 0 holds bits 56 to 63.
+    for (int j = 0; j < 8; ++j)
+        word[j] = static_cast<std::uint8_t>(bits >> (8 * (7 - j)));
+    return true;
+}
+
+} // namespace
+
+bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
+    std::uint8_t word[8];
+    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, word)) return false;
     Feed_Line(line, Vbi_Kind_Vitc, word, 8);
     return true;
 }
@@ -332,8 +441,16 @@ bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* 
 // ---------------------------------------------------------------------------------------------------------------
 // Teletext
 
-bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
+namespace {
+
+struct Vbi_Teletext_Geometry {
+    std::uint8_t Threshold = 0;
+    float Start = 0, End = 0, Step = 0;
+};
+
+// The first and last clock peaks of a teletext line and the bit period between them, false when they do not fit.
+bool Vbi_Find_Teletext_Geometry(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+                                Vbi_Teletext_Geometry& geometry) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const std::uint8_t threshold = static_cast<std::uint8_t>((maximum + minimum) / 2);
 
@@ -357,24 +474,53 @@ bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Li
     const float end = Vbi_Refine_Peak(s, n, last, maximum);
     const float step = (end - start) / 357;
     if (step < 1 || step > 2 || step * 359 + start + 0.5F >= static_cast<float>(n)) return false;
+    geometry = {threshold, start, end, step};
+    return true;
+}
 
-    if (!line) line = &Vbi_Lines[LineNumber];
-    std::uint8_t bytes[Teletext_Bytes];
-    if (!Vbi_Slice_Teletext_Bits(s, n, start, step, threshold, bytes)) return false;
+// The 45 bytes of a teletext line of that geometry, or with the line's calibration when they do not end in four
+// spaces; false when the line carries none. A line of the first kind adds to the calibration.
+bool Vbi_Slice_Teletext_Line(const std::uint8_t* s, std::size_t n, const Vbi_Teletext_Geometry& geometry,
+                             Vbi_Line& line, std::uint8_t bytes[45]) {
+    const std::uint8_t threshold = geometry.Threshold;
+    const float start = geometry.Start, end = geometry.End, step = geometry.Step;
+    if (!Vbi_Teletext_Fits(n, start, step)) return false;
+    // The run-in with the framing code and the last four bytes decide which geometry slices the line: they come
+    // first, and the other bytes only for the geometry kept.
+    constexpr std::size_t Framed_End = 24, Spaces_Start = 328;
+    std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+    Vbi_Slice_Bits(s, n, start, step, threshold, bytes, 0, Framed_End);
+    Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Spaces_Start, Teletext_Bits);
     const bool framed = bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27;
     if (framed && bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20) {
-        line->Count += 1;
-        line->Start_Sum += start;
-        line->End_Sum += end;
+        line.Count += 1;
+        line.Start_Sum += start;
+        line.End_Sum += end;
+        Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Framed_End, Spaces_Start);
     } else {
-        if (line->Count == 0) return false;
-        const float average_start = line->Start_Sum / line->Count;
-        const float average_step = (line->End_Sum / line->Count - average_start) / 357;
+        if (line.Count == 0) return false;
+        const float average_start = line.Start_Sum / line.Count;
+        const float average_step = (line.End_Sum / line.Count - average_start) / 357;
         // The averaged geometry is checked against the line as the first one was.
         if (!(average_step * 359 + average_start + 0.5F < static_cast<float>(n))) return false;
-        if (!Vbi_Slice_Teletext_Bits(s, n, average_start, average_step, threshold, bytes)) return false;
+        if (!Vbi_Teletext_Fits(n, average_start, average_step)) return false;
+        std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+        Vbi_Slice_Bits(s, n, average_start, average_step, threshold, bytes, 0, Framed_End);
         if (bytes[0] != 0x55 || bytes[1] != 0x55 || bytes[2] != 0x27) return false;
+        Vbi_Slice_Bits(s, n, average_start, average_step, threshold, bytes, Framed_End, Teletext_Bits);
     }
+    return true;
+}
+
+} // namespace
+
+bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
+    Vbi_Teletext_Geometry geometry;
+    if (!Vbi_Find_Teletext_Geometry(s, n, Line_Minimum, Line_Maximum, geometry)) return false;
+    // The line gets its entry once the geometry passed, whether it decodes or not.
+    if (!line) line = &Vbi_Lines[LineNumber];
+    std::uint8_t bytes[Teletext_Bytes];
+    if (!Vbi_Slice_Teletext_Line(s, n, geometry, *line, bytes)) return false;
     Feed_Line(line, Vbi_Kind_Teletext, bytes, Teletext_Bytes);
     return true;
 }
