@@ -15,6 +15,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace orbicle {
@@ -153,6 +154,45 @@ int Vbi_Pair(const std::uint8_t* at) {
 }
 #endif
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define TRELVOX_VBI_SHUFFLE 1
+// The four-bit steps of the slicing below where the processor shuffles bytes: the samples of four positions and
+// their next ones lie in the 16 from the first position (a step of at most 3 samples a bit), taken from one load.
+// Answers the bit it stopped at: the end, or where the window would leave the line or the positions spread wider.
+__attribute__((target("ssse3"))) std::size_t Vbi_Slice_Bits_Shuffled(const std::uint8_t* samples, std::size_t count,
+                                                                     float start, float step, float level,
+                                                                     std::uint8_t* bytes, std::size_t k,
+                                                                     std::size_t end) {
+    const __m128 starts = _mm_set1_ps(start), steps = _mm_set1_ps(step), levels = _mm_set1_ps(level);
+    const __m128 four = _mm_set1_ps(4);
+    // Each lane's byte index in its lowest byte; the other three bytes all ones, which the shuffle makes zeros.
+    const __m128i lane_bytes = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u)), one = _mm_set1_epi32(1);
+    // The bit numbers as floats, exact: counted up by four.
+    __m128 ks = _mm_setr_ps(static_cast<float>(k), static_cast<float>(k + 1), static_cast<float>(k + 2),
+                            static_cast<float>(k + 3));
+    for (; k % 4 == 0 && k + 4 <= end; k += 4, ks = _mm_add_ps(ks, four)) {
+        const __m128 x = _mm_add_ps(starts, _mm_mul_ps(ks, steps));
+        const __m128i m = _mm_cvttps_epi32(x);
+        const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(m));
+        const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 3)));
+        if (first > count || count - first < 16 || last - first > 14) break;
+        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first));
+        const __m128i here_at = _mm_or_si128(_mm_sub_epi32(m, _mm_set1_epi32(static_cast<int>(first))), lane_bytes);
+        const __m128 here = _mm_cvtepi32_ps(_mm_shuffle_epi8(window, here_at));
+        const __m128 next = _mm_cvtepi32_ps(_mm_shuffle_epi8(window, _mm_add_epi32(here_at, one)));
+        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(next, here), _mm_sub_ps(x, _mm_cvtepi32_ps(m))));
+        const int ones = _mm_movemask_ps(_mm_cmpge_ps(value, levels));
+        bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (ones << (k % 8)));
+    }
+    return k;
+}
+
+bool Vbi_Can_Shuffle() {
+    static const bool can = __builtin_cpu_supports("ssse3");
+    return can;
+}
+#endif
+
 // Bits from to end (of the 360) into bytes, cleared beforehand, for a geometry that fits. Position x = start + k step;
 // the value is the sample at m = x truncated plus the slope to the next sample times x - m (the sample itself when m
 // is the last); the bit is 1 when the value reaches the threshold (the truncated value reaches it exactly when the
@@ -161,6 +201,9 @@ void Vbi_Slice_Bits(const std::uint8_t* samples, std::size_t count, float start,
                     std::uint8_t* bytes, std::size_t from, std::size_t end) {
     const float level = threshold;
     std::size_t k = from;
+#if defined(TRELVOX_VBI_SHUFFLE)
+    if (Vbi_Can_Shuffle()) k = Vbi_Slice_Bits_Shuffled(samples, count, start, step, level, bytes, k, end);
+#endif
 #if defined(__SSE2__)
     const __m128 starts = _mm_set1_ps(start), steps = _mm_set1_ps(step), levels = _mm_set1_ps(level);
     // The four positions of a step grow with k: the last one's next sample inside the line covers all four.
@@ -363,6 +406,40 @@ bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line
 
 namespace {
 
+// Masks over the 90 VITC bit positions t = 10 g + p (bits 0-63 in the first word, 64-89 in the second): the "1"
+// sync bits (p 0), the "0" sync bits (p 1) and the data bits (p 2 to 9).
+constexpr std::uint64_t Vitc_Mask_Half(int half, int first_p, int last_p) {
+    std::uint64_t mask = 0;
+    for (int t = 64 * half; t < 64 * half + 64 && t < 90; ++t)
+        if (t % 10 >= first_p && t % 10 <= last_p) mask |= std::uint64_t(1) << (t - 64 * half);
+    return mask;
+}
+constexpr std::uint64_t Vitc_Sync_Ones[2] = {Vitc_Mask_Half(0, 0, 0), Vitc_Mask_Half(1, 0, 0)};
+constexpr std::uint64_t Vitc_Sync_Zeros[2] = {Vitc_Mask_Half(0, 1, 1), Vitc_Mask_Half(1, 1, 1)};
+constexpr std::uint64_t Vitc_Data[2] = {Vitc_Mask_Half(0, 2, 9), Vitc_Mask_Half(1, 2, 9)};
+
+// Bit t of ones (zeros) set when sample t of the 96 is at least high (at most low).
+void Vbi_Class_Samples(const std::uint8_t* at, std::uint8_t high, std::uint8_t low, std::uint64_t ones[2],
+                       std::uint64_t zeros[2]) {
+#if defined(__SSE2__)
+    const __m128i highs = _mm_set1_epi8(static_cast<char>(high)), lows = _mm_set1_epi8(static_cast<char>(low));
+    for (int block = 0; block < 6; ++block) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at + 16 * block));
+        const auto one = static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, highs), v))));
+        const auto zero = static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lows), v))));
+        ones[block / 4] |= one << (16 * (block % 4));
+        zeros[block / 4] |= zero << (16 * (block % 4));
+    }
+#else
+    for (int t = 0; t < 96; ++t) {
+        ones[t / 64] |= std::uint64_t(at[t] >= high) << (t % 64);
+        zeros[t / 64] |= std::uint64_t(at[t] <= low) << (t % 64);
+    }
+#endif
+}
+
 // The eight time code bytes of a VITC line, false when the line carries none.
 bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
                     std::uint8_t word[8]) {
@@ -391,38 +468,42 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
     if (k != 9) return false;
     const std::uint64_t c = (p1 + r1) / 2;
     if (90 * e >= 81 * (n - r1)) return false;
-    // The 90 bit positions in order: each group's sync pair ("1" then "0"), then its eight data bits. Position t is
-    // the sample at c + t e / 81, the quotient and remainder carried from one position to the next. The positions
-    // grow with t: when the last one is inside the line, all are. Every sample is tested without a branch, the
-    // verdict taken at the end.
+    // The 90 bit positions: position t (each group's sync pair "1" then "0", then its eight data bits) is the sample
+    // at c + t e / 81. The positions grow with t: when the last one is inside the line, all are. The samples are
+    // gathered, then classed all at once into masks of ones (at least high) and zeros (at most low), bit t each.
     if (c + 89 * e / 81 >= n) return false;
-    const std::uint64_t period = e / 81, rest = e % 81;
-    std::uint64_t index = c, remainder = 0;
-    const auto advance = [&] {
-        index += period;
-        remainder += rest;
-        if (remainder >= 81) {
-            remainder -= 81;
-            ++index;
-        }
-    };
-    unsigned bad = 0, check = 1;
-    std::uint64_t bits = 0; // the 64 time code bits, the first received as bit 0
-    for (unsigned group = 0; group < 9; ++group) {
-        bad |= s[index] < high;
-        advance();
-        bad |= s[index] > low;
-        advance();
-        for (unsigned p = 2; p < 10; ++p) {
-            const int value = s[index];
-            const unsigned one = value >= high;
-            bad |= !one & (value > low);
-            check ^= one << ((10 * group + p) % 8);
-            if (group < 8) bits |= std::uint64_t(one) << (8 * group + p - 2);
-            advance();
-        }
+    alignas(16) std::uint8_t at[96] = {};
+    if (e < (std::uint64_t(1) << 24)) {
+        // Any line of a real size: the products fit in 32 bits, whose division by a constant is cheaper.
+        const auto period = static_cast<std::uint32_t>(e);
+        for (std::uint32_t t = 0; t < 90; ++t)
+            at[t] = s[c + t * period / 81];
+    } else {
+        for (std::uint64_t t = 0; t < 90; ++t)
+            at[t] = s[c + t * e / 81];
     }
-    if (bad || check != 0) return false;
+    std::uint64_t ones[2] = {}, zeros[2] = {};
+    Vbi_Class_Samples(at, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), ones, zeros);
+    for (int half = 0; half < 2; ++half)
+        if ((ones[half] & Vitc_Sync_Ones[half]) != Vitc_Sync_Ones[half] ||
+            (zeros[half] & Vitc_Sync_Zeros[half]) != Vitc_Sync_Zeros[half] ||
+            ((ones[half] | zeros[half]) & Vitc_Data[half]) != Vitc_Data[half])
+            return false;
+    // The x^8 + 1 check: every 1 bit toggles bit t mod 8 of a byte starting at 1 (64 is a multiple of 8, so the two
+    // halves fold onto each other, then the eight bytes of the fold).
+    std::uint64_t fold = (ones[0] & Vitc_Data[0]) ^ (ones[1] & Vitc_Data[1]);
+    fold ^= fold >> 32;
+    fold ^= fold >> 16;
+    fold ^= fold >> 8;
+    if (((fold ^ 1) & 0xFF) != 0) return false;
+    // The eight data bits of group g start at position 10 g + 2; the ninth group is the check.
+    std::uint64_t bits = 0; // the 64 time code bits, the first received as bit 0
+    for (unsigned group = 0; group < 8; ++group) {
+        const unsigned from = 10 * group + 2;
+        std::uint64_t byte = from < 64 ? ones[0] >> from : ones[1] >> (from - 64);
+        if (from > 56 && from < 64) byte |= ones[1] << (64 - from);
+        bits |= (byte & 0xFF) << (8 * group);
+    }
     // Bit 63 first: byte 0 holds bits 56 to 63.
     for (int j = 0; j < 8; ++j)
         word[j] = static_cast<std::uint8_t>(bits >> (8 * (7 - j)));
@@ -485,14 +566,14 @@ bool Vbi_Slice_Teletext_Line(const std::uint8_t* s, std::size_t n, const Vbi_Tel
     const std::uint8_t threshold = geometry.Threshold;
     const float start = geometry.Start, end = geometry.End, step = geometry.Step;
     if (!Vbi_Teletext_Fits(n, start, step)) return false;
-    // The run-in with the framing code and the last four bytes decide which geometry slices the line: they come
+    // The last four bytes, then the run-in with the framing code, decide which geometry slices the line: they come
     // first, and the other bytes only for the geometry kept.
     constexpr std::size_t Framed_End = 24, Spaces_Start = 328;
     std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
-    Vbi_Slice_Bits(s, n, start, step, threshold, bytes, 0, Framed_End);
     Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Spaces_Start, Teletext_Bits);
-    const bool framed = bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27;
-    if (framed && bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20) {
+    const bool spaces = bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20;
+    if (spaces) Vbi_Slice_Bits(s, n, start, step, threshold, bytes, 0, Framed_End);
+    if (spaces && bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27) {
         line.Count += 1;
         line.Start_Sum += start;
         line.End_Sum += end;
