@@ -38,18 +38,34 @@ void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& m
     if (count >= 16) {
         __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
         __m128i high = _mm_setzero_si128();
+        // Two pairs of extremes side by side, so that each step does not wait for the one before.
+        __m128i low2 = low, high2 = high;
+        for (; i + 32 <= count; i += 32) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i + 16));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+            low2 = _mm_min_epu8(low2, w);
+            high2 = _mm_max_epu8(high2, w);
+        }
+        low = _mm_min_epu8(low, low2);
+        high = _mm_max_epu8(high, high2);
         for (; i + 16 <= count; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
             low = _mm_min_epu8(low, v);
             high = _mm_max_epu8(high, v);
         }
-        alignas(16) std::uint8_t lows[16], highs[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
-        for (int k = 0; k < 16; ++k) {
-            minimum = std::min(minimum, lows[k]);
-            maximum = std::max(maximum, highs[k]);
-        }
+        // The 16 lanes folded by halves.
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+        minimum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(low));
+        maximum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(high));
     }
 #endif
     for (; i < count; ++i) {
