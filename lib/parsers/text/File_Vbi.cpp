@@ -15,6 +15,7 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -203,6 +204,48 @@ __attribute__((target("ssse3"))) std::size_t Vbi_Slice_Bits_Shuffled(const std::
     return k;
 }
 
+// The same eight bits at a time where the processor has 256-bit integer vectors: the two halves of the shuffle
+// each take their own window of 16 samples.
+__attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8_t* samples, std::size_t count,
+                                                                float start, float step, float level,
+                                                                std::uint8_t* bytes, std::size_t k, std::size_t end) {
+    const __m256 starts = _mm256_set1_ps(start), steps = _mm256_set1_ps(step), levels = _mm256_set1_ps(level);
+    const __m256 eight = _mm256_set1_ps(8);
+    const __m256i lane_bytes = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u)), one = _mm256_set1_epi32(1);
+    __m256 ks = _mm256_setr_ps(static_cast<float>(k), static_cast<float>(k + 1), static_cast<float>(k + 2),
+                               static_cast<float>(k + 3), static_cast<float>(k + 4), static_cast<float>(k + 5),
+                               static_cast<float>(k + 6), static_cast<float>(k + 7));
+    for (; k % 8 == 0 && k + 8 <= end; k += 8, ks = _mm256_add_ps(ks, eight)) {
+        const __m256 x = _mm256_add_ps(starts, _mm256_mul_ps(ks, steps));
+        const __m256i m = _mm256_cvttps_epi32(x);
+        const __m128i low_half = _mm256_castsi256_si128(m), high_half = _mm256_extracti128_si256(m, 1);
+        const auto first_low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(low_half));
+        const auto last_low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low_half, 3)));
+        const auto first_high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(high_half));
+        const auto last_high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(high_half, 3)));
+        if (first_high > count || count - first_high < 16 || last_low - first_low > 14 || last_high - first_high > 14)
+            break;
+        const __m256i window =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_low))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_high)), 1);
+        const __m256i firsts = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(first_low))), _mm_set1_epi32(static_cast<int>(first_high)), 1);
+        const __m256i here_at = _mm256_or_si256(_mm256_sub_epi32(m, firsts), lane_bytes);
+        const __m256 here = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, here_at));
+        const __m256 next = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, _mm256_add_epi32(here_at, one)));
+        const __m256 value =
+            _mm256_add_ps(here, _mm256_mul_ps(_mm256_sub_ps(next, here), _mm256_sub_ps(x, _mm256_cvtepi32_ps(m))));
+        const int ones = _mm256_movemask_ps(_mm256_cmp_ps(value, levels, _CMP_GE_OQ));
+        bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | ones);
+    }
+    return k;
+}
+
+bool Vbi_Can_Widen() {
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+
 bool Vbi_Can_Shuffle() {
     static const bool can = __builtin_cpu_supports("ssse3");
     return can;
@@ -218,6 +261,7 @@ void Vbi_Slice_Bits(const std::uint8_t* samples, std::size_t count, float start,
     const float level = threshold;
     std::size_t k = from;
 #if defined(TRELVOX_VBI_SHUFFLE)
+    if (Vbi_Can_Widen()) k = Vbi_Slice_Bits_Wide(samples, count, start, step, level, bytes, k, end);
     if (Vbi_Can_Shuffle()) k = Vbi_Slice_Bits_Shuffled(samples, count, start, step, level, bytes, k, end);
 #endif
 #if defined(__SSE2__)
@@ -456,9 +500,10 @@ void Vbi_Class_Samples(const std::uint8_t* at, std::uint8_t high, std::uint8_t l
 #endif
 }
 
-// The eight time code bytes of a VITC line, false when the line carries none.
+// The eight time code bytes of a VITC line, false when the line carries none. offsets holds t e / 81 for the 90
+// bit positions t when e is offsets_distance, else is filled anew.
 bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
-                    std::uint8_t word[8]) {
+                    std::uint64_t& offsets_distance, std::uint64_t offsets[90], std::uint8_t word[8]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
@@ -488,16 +533,14 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
     // at c + t e / 81. The positions grow with t: when the last one is inside the line, all are. The samples are
     // gathered, then classed all at once into masks of ones (at least high) and zeros (at most low), bit t each.
     if (c + 89 * e / 81 >= n) return false;
-    alignas(16) std::uint8_t at[96] = {};
-    if (e < (std::uint64_t(1) << 24)) {
-        // Any line of a real size: the products fit in 32 bits, whose division by a constant is cheaper.
-        const auto period = static_cast<std::uint32_t>(e);
-        for (std::uint32_t t = 0; t < 90; ++t)
-            at[t] = s[c + t * period / 81];
-    } else {
+    if (e != offsets_distance) {
         for (std::uint64_t t = 0; t < 90; ++t)
-            at[t] = s[c + t * e / 81];
+            offsets[t] = t * e / 81;
+        offsets_distance = e;
     }
+    alignas(16) std::uint8_t at[96] = {};
+    for (std::size_t t = 0; t < 90; ++t)
+        at[t] = s[c + offsets[t]];
     std::uint64_t ones[2] = {}, zeros[2] = {};
     Vbi_Class_Samples(at, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), ones, zeros);
     for (int half = 0; half < 2; ++half)
@@ -530,7 +573,7 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
 
 bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
     std::uint8_t word[8];
-    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, word)) return false;
+    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, Vitc_Distance, Vitc_Offsets, word)) return false;
     Feed_Line(line, Vbi_Kind_Vitc, word, 8);
     return true;
 }
