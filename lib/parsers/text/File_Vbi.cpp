@@ -430,21 +430,23 @@ bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum
         if (!at(trough + j * g, value) || value > low) return false;
     }
     const std::uint64_t quiet_end = std::min<std::uint64_t>((6 * f + 8 * g) / 12, n);
-    for (std::uint64_t i = (trough + 7 * g) / 12; i < quiet_end; ++i)
-        if (s[i] > low) return false;
+    const std::uint64_t quiet_start = (trough + 7 * g) / 12;
+    if (quiet_start < quiet_end &&
+        Vbi_Find_At_Least(s, quiet_start, quiet_end, static_cast<std::uint8_t>(low + 1)) != quiet_end)
+        return false;
     if (!at(6 * f + 9 * g, value) || value < high) return false;
+    // The sixteen data bits: the positions grow with j, so the last one inside the line means all are; each sample
+    // is tested without a branch and the verdict taken at the end.
+    if ((6 * f + 25 * g) / 12 >= n) return false;
     std::uint8_t received[2] = {0, 0};
+    unsigned bad = 0;
     for (std::uint64_t j = 0; j < 16; ++j) {
-        if (!at(6 * f + (j + 10) * g, value)) return false;
-        int bit;
-        if (value >= high)
-            bit = 1;
-        else if (value <= low)
-            bit = 0;
-        else
-            return false;
+        const int sample = s[(6 * f + (j + 10) * g) / 12];
+        const unsigned bit = sample >= high;
+        bad |= !bit & (sample > low);
         received[j / 8] = static_cast<std::uint8_t>(received[j / 8] | (bit << (7 - j % 8)));
     }
+    if (bad) return false;
     if (!Vbi_Odd_Parity(received[0]) || !Vbi_Odd_Parity(received[1])) return false;
     // Least significant bit first on the line.
     pair[0] = Vbi_Reverse_Byte(received[0]);
