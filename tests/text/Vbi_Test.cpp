@@ -222,7 +222,8 @@ TEST(Vbi, TeletextSlicingMatchesThePlainInterpolation) {
             const auto m = static_cast<std::size_t>(x);
             float value = samples[m];
             if (m + 1 < count) value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
-            if (value >= static_cast<float>(threshold)) bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
+            if (value >= static_cast<float>(threshold))
+                bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
         }
         return true;
     };

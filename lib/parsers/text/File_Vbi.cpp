@@ -109,15 +109,24 @@ std::size_t Vbi_Find_At_Most(const std::uint8_t* samples, std::size_t i, std::si
 // numerator / (10 group - 9) for the VITC group counts 1 to 8: constant divisors, so no division instruction.
 std::uint64_t Vbi_Divide_By_Group(std::uint64_t numerator, std::uint64_t group) {
     switch (group) {
-    case 1: return numerator;
-    case 2: return numerator / 11;
-    case 3: return numerator / 21;
-    case 4: return numerator / 31;
-    case 5: return numerator / 41;
-    case 6: return numerator / 51;
-    case 7: return numerator / 61;
-    case 8: return numerator / 71;
-    default: return numerator / (10 * group - 9);
+    case 1:
+        return numerator;
+    case 2:
+        return numerator / 11;
+    case 3:
+        return numerator / 21;
+    case 4:
+        return numerator / 31;
+    case 5:
+        return numerator / 41;
+    case 6:
+        return numerator / 51;
+    case 7:
+        return numerator / 61;
+    case 8:
+        return numerator / 71;
+    default:
+        return numerator / (10 * group - 9);
     }
 }
 
@@ -225,11 +234,12 @@ __attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8
         const auto last_high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(high_half, 3)));
         if (first_high > count || count - first_high < 16 || last_low - first_low > 14 || last_high - first_high > 14)
             break;
-        const __m256i window =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_low))),
-                                    _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_high)), 1);
-        const __m256i firsts = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(first_low))), _mm_set1_epi32(static_cast<int>(first_high)), 1);
+        const __m256i window = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_low))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_high)), 1);
+        const __m256i firsts =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(first_low))),
+                                    _mm_set1_epi32(static_cast<int>(first_high)), 1);
         const __m256i here_at = _mm256_or_si256(_mm256_sub_epi32(m, firsts), lane_bytes);
         const __m256 here = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, here_at));
         const __m256 next = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, _mm256_add_epi32(here_at, one)));
@@ -268,8 +278,8 @@ void Vbi_Slice_Bits(const std::uint8_t* samples, std::size_t count, float start,
     const __m128 starts = _mm_set1_ps(start), steps = _mm_set1_ps(step), levels = _mm_set1_ps(level);
     // The four positions of a step grow with k: the last one's next sample inside the line covers all four.
     for (; k % 4 == 0 && k + 4 <= end; k += 4) {
-        const __m128 ks = _mm_cvtepi32_ps(
-            _mm_setr_epi32(static_cast<int>(k), static_cast<int>(k + 1), static_cast<int>(k + 2), static_cast<int>(k + 3)));
+        const __m128 ks = _mm_cvtepi32_ps(_mm_setr_epi32(static_cast<int>(k), static_cast<int>(k + 1),
+                                                         static_cast<int>(k + 2), static_cast<int>(k + 3)));
         const __m128 x = _mm_add_ps(starts, _mm_mul_ps(ks, steps));
         const __m128i m = _mm_cvttps_epi32(x);
         alignas(16) std::int32_t at[4];
@@ -735,3 +745,5 @@ void File_Vbi::Conclude_Streams() {
 }
 
 } // namespace orbicle
+
+#undef TRELVOX_VBI_SHUFFLE
