@@ -56,11 +56,20 @@ int Parse(const char* path) {
     parent.Attach_Analysis(&config, &trace);
     std::unique_ptr<orbicle::File__Analyze> vbi = orbicle::Make_Vbi_Parser();
     parent.Start_Sub_Parser(vbi.get());
-    std::vector<std::uint8_t> frame(Lines_Per_Frame * anc_writer::Line_Size);
-    while (std::fread(frame.data(), 1, frame.size(), file) == frame.size()) {
-        for (std::size_t k = 0; k < Lines_Per_Frame; ++k) {
-            orbicle::Set_Vbi_Line(*vbi, Wrapping_Types[k], 4, Line_Numbers[k], k + 1 == Lines_Per_Frame);
-            parent.Feed_Sub_Parser(vbi.get(), frame.data() + k * anc_writer::Line_Size, anc_writer::Line_Size, false);
+    // Some twenty frames per read (about 64 KiB, as dd reads them), as a demultiplexer holds a block of the file: a
+    // read per frame costs more system calls than the decoding itself, and a small block is still in the cache
+    // when its lines are decoded.
+    constexpr std::size_t Frame_Size = Lines_Per_Frame * anc_writer::Line_Size;
+    constexpr std::size_t Frames_Per_Read = 22;
+    std::vector<std::uint8_t> block(Frames_Per_Read * Frame_Size);
+    std::size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), file) / Frame_Size) != 0) {
+        for (std::size_t f = 0; f < got; ++f) {
+            const std::uint8_t* frame = block.data() + f * Frame_Size;
+            for (std::size_t k = 0; k < Lines_Per_Frame; ++k) {
+                orbicle::Set_Vbi_Line(*vbi, Wrapping_Types[k], 4, Line_Numbers[k], k + 1 == Lines_Per_Frame);
+                parent.Feed_Sub_Parser(vbi.get(), frame + k * anc_writer::Line_Size, anc_writer::Line_Size, false);
+            }
         }
     }
     std::fclose(file);

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,67 @@ TEST(Vbi, PeakRefinementAndSlicingStayInsideTheLine) {
     std::uint8_t bytes[45];
     EXPECT_FALSE(orbicle::Vbi_Slice_Teletext_Bits(samples, 3, 0, 1, 150, bytes));
     EXPECT_FALSE(orbicle::Vbi_Slice_Teletext_Bits(samples, 3, -1, 0, 150, bytes));
+}
+
+// VITC lines whose bits are 7 and 6 samples wide, one after the other through the same parser: each decodes with
+// its own bit positions.
+TEST(Vbi, VitcLinesOfDifferentBitWidths) {
+    const std::string wide = aw::Vitc(1, 2, 3, 4);
+    const std::string reference = aw::Vitc(5, 6, 7, 8);
+    std::string narrow(aw::Line_Size, static_cast<char>(aw::Black));
+    for (std::size_t x = 40; x < narrow.size(); ++x) {
+        const std::size_t from = 40 + (x - 40) * 7 / 6;
+        if (from < reference.size()) narrow[x] = reference[from];
+    }
+    Vbi_Run run;
+    for (int frame = 0; frame < 3; ++frame) {
+        run.Line(wide, 19, 1, false);
+        run.Line(narrow, 20, 1, true);
+    }
+    run.Feed.Finish();
+    ASSERT_EQ(run.Parser().Count_Streams(StreamKind::Other), 2u);
+    EXPECT_EQ(run.Field(StreamKind::Other, "ID", 0), "19");
+    EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_FirstFrame", 0), "01:02:03:04");
+    EXPECT_EQ(run.Field(StreamKind::Other, "ID", 1), "20");
+    EXPECT_EQ(run.Field(StreamKind::Other, "TimeCode_FirstFrame", 1), "05:06:07:08");
+}
+
+// The teletext slicer, whichever vector width the processor gives it, answers what the interpolation written out
+// bit by bit answers, for random lines of any length and any geometry.
+TEST(Vbi, TeletextSlicingMatchesThePlainInterpolation) {
+    const auto plain = [](const std::vector<std::uint8_t>& samples, float start, float step, std::uint8_t threshold,
+                          std::uint8_t bytes[45]) {
+        std::fill(bytes, bytes + 45, std::uint8_t(0));
+        const std::size_t count = samples.size();
+        if (!(start >= 0) || !(step >= 0) || !(start + 359.0F * step < static_cast<float>(count))) return false;
+        for (std::size_t k = 0; k < 360; ++k) {
+            const float x = start + static_cast<float>(k) * step;
+            const auto m = static_cast<std::size_t>(x);
+            float value = samples[m];
+            if (m + 1 < count) value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
+            if (value >= static_cast<float>(threshold))
+                bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
+        }
+        return true;
+    };
+    std::mt19937 random(20261216);
+    const auto uniform = [&random](float low, float high) {
+        return std::uniform_real_distribution<float>(low, high)(random);
+    };
+    for (int trial = 0; trial < 3000; ++trial) {
+        std::vector<std::uint8_t> samples(std::uniform_int_distribution<std::size_t>(1, 800)(random));
+        for (std::uint8_t& sample : samples)
+            sample = static_cast<std::uint8_t>(random());
+        // Mostly the bit periods of real lines, sometimes wider ones and geometries that do not fit.
+        const float start = uniform(-2, 60);
+        const float step = trial % 10 == 0 ? uniform(-1, 3) : uniform(0.9F, 2.1F);
+        const auto threshold = static_cast<std::uint8_t>(random());
+        std::uint8_t expected[45], got[45];
+        const bool fits = plain(samples, start, step, threshold, expected);
+        ASSERT_EQ(orbicle::Vbi_Slice_Teletext_Bits(samples.data(), samples.size(), start, step, threshold, got), fits)
+            << trial;
+        ASSERT_TRUE(std::equal(expected, expected + 45, got)) << trial;
+    }
 }
 
 TEST(Vbi, OtherCodingsAreSkipped) {

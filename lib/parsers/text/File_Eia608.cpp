@@ -417,7 +417,12 @@ void File_Eia608::Miscellaneous_Control(std::uint8_t c2) {
         if (service->Non_Displayed) Clear_Screen(*service->Non_Displayed);
         break;
     case 0x2F: // EOC: end of caption, the memories are exchanged
-        if (service->Non_Displayed) std::swap(service->Displayed, *service->Non_Displayed);
+        if (service->Non_Displayed) {
+            // Whole screens copied at once rather than swapped cell by cell: this runs for every pop-on caption.
+            const Eia608_Screen shown = service->Displayed;
+            service->Displayed = *service->Non_Displayed;
+            *service->Non_Displayed = shown;
+        }
         for (const auto& row : service->Displayed)
             if (Row_Has_Content(row)) ++service->Lines_Count;
         Update_Line_Maxima(*service);

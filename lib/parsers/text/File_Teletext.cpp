@@ -58,14 +58,34 @@ vosk::WideString Element_Title(std::uint16_t key, std::uint16_t sub_code) {
     return title;
 }
 
+// The characters of the three national subsets for each 7-bit byte, from the rows above: one look-up a character.
+struct Subset_Table {
+    char16_t Characters[3][128];
+};
+
+constexpr Subset_Table Make_Subset_Table() {
+    Subset_Table table{};
+    for (int column = 0; column < 3; ++column)
+        for (int byte = 0; byte < 128; ++byte)
+            table.Characters[column][byte] = static_cast<char16_t>(byte < 0x20 ? u' ' : byte);
+    for (const Subset_Row& row : Subset_Rows) {
+        table.Characters[0][row.Byte] = row.English;
+        table.Characters[1][row.Byte] = row.French;
+        table.Characters[2][row.Byte] = row.Spanish;
+    }
+    return table;
+}
+
+constexpr Subset_Table Subset_Characters = Make_Subset_Table();
+
 } // namespace
 
 char16_t Teletext_Character(std::uint8_t byte, std::uint8_t subset) {
     byte &= 0x7F;
     if (byte < 0x20) return u' ';
-    if (subset == 0 || subset == 4 || subset == 5)
-        for (const Subset_Row& row : Subset_Rows)
-            if (row.Byte == byte) return subset == 0 ? row.English : subset == 4 ? row.French : row.Spanish;
+    if (subset == 0) return Subset_Characters.Characters[0][byte];
+    if (subset == 4) return Subset_Characters.Characters[1][byte];
+    if (subset == 5) return Subset_Characters.Characters[2][byte];
     return byte;
 }
 

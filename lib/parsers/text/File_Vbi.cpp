@@ -10,10 +10,13 @@
 #include "parsers/text/File_Teletext.h"
 
 #include <algorithm>
+#include <bit>
 #include <set>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace orbicle {
@@ -36,23 +39,94 @@ void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& m
     if (count >= 16) {
         __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
         __m128i high = _mm_setzero_si128();
+        // Two pairs of extremes side by side, so that each step does not wait for the one before.
+        __m128i low2 = low, high2 = high;
+        for (; i + 32 <= count; i += 32) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i + 16));
+            low = _mm_min_epu8(low, v);
+            high = _mm_max_epu8(high, v);
+            low2 = _mm_min_epu8(low2, w);
+            high2 = _mm_max_epu8(high2, w);
+        }
+        low = _mm_min_epu8(low, low2);
+        high = _mm_max_epu8(high, high2);
         for (; i + 16 <= count; i += 16) {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
             low = _mm_min_epu8(low, v);
             high = _mm_max_epu8(high, v);
         }
-        alignas(16) std::uint8_t lows[16], highs[16];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows), low);
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs), high);
-        for (int k = 0; k < 16; ++k) {
-            minimum = std::min(minimum, lows[k]);
-            maximum = std::max(maximum, highs[k]);
-        }
+        // The 16 lanes folded by halves.
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+        low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+        high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+        minimum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(low));
+        maximum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(high));
     }
 #endif
     for (; i < count; ++i) {
         minimum = std::min(minimum, samples[i]);
         maximum = std::max(maximum, samples[i]);
+    }
+}
+
+// The first index from i on (i at most n) whose sample is at least level, or n: the rises and falls the decoders
+// look for lie far apart, so the run between them is crossed 16 samples at a time where the processor allows.
+std::size_t Vbi_Find_At_Least(const std::uint8_t* samples, std::size_t i, std::size_t count, std::uint8_t level) {
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(level));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, bound), v));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < count; ++i)
+        if (samples[i] >= level) return i;
+    return count;
+}
+
+// The first index from i on (i at most n) whose sample is at most level, or n.
+std::size_t Vbi_Find_At_Most(const std::uint8_t* samples, std::size_t i, std::size_t count, std::uint8_t level) {
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(level));
+    for (; i + 16 <= count; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + i));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, bound), v));
+        if (hits != 0) return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; i < count; ++i)
+        if (samples[i] <= level) return i;
+    return count;
+}
+
+// numerator / (10 group - 9) for the VITC group counts 1 to 8: constant divisors, so no division instruction.
+std::uint64_t Vbi_Divide_By_Group(std::uint64_t numerator, std::uint64_t group) {
+    switch (group) {
+    case 1:
+        return numerator;
+    case 2:
+        return numerator / 11;
+    case 3:
+        return numerator / 21;
+    case 4:
+        return numerator / 31;
+    case 5:
+        return numerator / 41;
+    case 6:
+        return numerator / 51;
+    case 7:
+        return numerator / 61;
+    case 8:
+        return numerator / 71;
+    default:
+        return numerator / (10 * group - 9);
     }
 }
 
@@ -90,20 +164,156 @@ float Vbi_Refine_Peak(const std::uint8_t* samples, std::size_t count, std::size_
     return denominator == 0 ? pos : pos + (m - s) / denominator;
 }
 
-bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
-                             std::uint8_t threshold, std::uint8_t bytes[45]) {
-    std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
-    // The positions grow with k: when the first and the last are inside the line, all are.
+namespace {
+
+// Whether the 360 teletext positions from start every step all fall inside the line (they grow with k: when the
+// first and the last are inside, all are).
+bool Vbi_Teletext_Fits(std::size_t count, float start, float step) {
     const float last = start + static_cast<float>(Teletext_Bits - 1) * step;
-    if (!(start >= 0) || !(step >= 0) || !(last < static_cast<float>(count))) return false;
-    const float level = threshold; // the truncated value is at least the threshold when the value itself is
-    for (std::size_t k = 0; k < Teletext_Bits; ++k) {
+    return start >= 0 && step >= 0 && last < static_cast<float>(count);
+}
+
+#if defined(__SSE2__)
+// Two neighbouring samples, the first in the low byte.
+int Vbi_Pair(const std::uint8_t* at) {
+    return at[0] | (at[1] << 8);
+}
+#endif
+
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define TRELVOX_VBI_SHUFFLE 1
+// The four-bit steps of the slicing below where the processor shuffles bytes: the samples of four positions and
+// their next ones lie in the 16 from the first position (a step of at most 3 samples a bit), taken from one load.
+// Answers the bit it stopped at: the end, or where the window would leave the line or the positions spread wider.
+__attribute__((target("ssse3"))) std::size_t Vbi_Slice_Bits_Shuffled(const std::uint8_t* samples, std::size_t count,
+                                                                     float start, float step, float level,
+                                                                     std::uint8_t* bytes, std::size_t k,
+                                                                     std::size_t end) {
+    const __m128 starts = _mm_set1_ps(start), steps = _mm_set1_ps(step), levels = _mm_set1_ps(level);
+    const __m128 four = _mm_set1_ps(4);
+    // Each lane's byte index in its lowest byte; the other three bytes all ones, which the shuffle makes zeros.
+    const __m128i lane_bytes = _mm_set1_epi32(static_cast<int>(0xFFFFFF00u)), one = _mm_set1_epi32(1);
+    // The bit numbers as floats, exact: counted up by four.
+    __m128 ks = _mm_setr_ps(static_cast<float>(k), static_cast<float>(k + 1), static_cast<float>(k + 2),
+                            static_cast<float>(k + 3));
+    for (; k % 4 == 0 && k + 4 <= end; k += 4, ks = _mm_add_ps(ks, four)) {
+        const __m128 x = _mm_add_ps(starts, _mm_mul_ps(ks, steps));
+        const __m128i m = _mm_cvttps_epi32(x);
+        const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(m));
+        const auto last = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(m, 3)));
+        if (first > count || count - first < 16 || last - first > 14) break;
+        const __m128i window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first));
+        const __m128i here_at = _mm_or_si128(_mm_sub_epi32(m, _mm_set1_epi32(static_cast<int>(first))), lane_bytes);
+        const __m128 here = _mm_cvtepi32_ps(_mm_shuffle_epi8(window, here_at));
+        const __m128 next = _mm_cvtepi32_ps(_mm_shuffle_epi8(window, _mm_add_epi32(here_at, one)));
+        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(next, here), _mm_sub_ps(x, _mm_cvtepi32_ps(m))));
+        const int ones = _mm_movemask_ps(_mm_cmpge_ps(value, levels));
+        bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (ones << (k % 8)));
+    }
+    return k;
+}
+
+// The same eight bits at a time where the processor has 256-bit integer vectors: the two halves of the shuffle
+// each take their own window of 16 samples.
+__attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8_t* samples, std::size_t count,
+                                                                float start, float step, float level,
+                                                                std::uint8_t* bytes, std::size_t k, std::size_t end) {
+    const __m256 starts = _mm256_set1_ps(start), steps = _mm256_set1_ps(step), levels = _mm256_set1_ps(level);
+    const __m256 eight = _mm256_set1_ps(8);
+    const __m256i lane_bytes = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u)), one = _mm256_set1_epi32(1);
+    __m256 ks = _mm256_setr_ps(static_cast<float>(k), static_cast<float>(k + 1), static_cast<float>(k + 2),
+                               static_cast<float>(k + 3), static_cast<float>(k + 4), static_cast<float>(k + 5),
+                               static_cast<float>(k + 6), static_cast<float>(k + 7));
+    for (; k % 8 == 0 && k + 8 <= end; k += 8, ks = _mm256_add_ps(ks, eight)) {
+        const __m256 x = _mm256_add_ps(starts, _mm256_mul_ps(ks, steps));
+        const __m256i m = _mm256_cvttps_epi32(x);
+        const __m128i low_half = _mm256_castsi256_si128(m), high_half = _mm256_extracti128_si256(m, 1);
+        const auto first_low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(low_half));
+        const auto last_low = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(low_half, 3)));
+        const auto first_high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(high_half));
+        const auto last_high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(high_half, 3)));
+        if (first_high > count || count - first_high < 16 || last_low - first_low > 14 || last_high - first_high > 14)
+            break;
+        const __m256i window = _mm256_inserti128_si256(
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_low))),
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_high)), 1);
+        const __m256i firsts =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(first_low))),
+                                    _mm_set1_epi32(static_cast<int>(first_high)), 1);
+        const __m256i here_at = _mm256_or_si256(_mm256_sub_epi32(m, firsts), lane_bytes);
+        const __m256 here = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, here_at));
+        const __m256 next = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, _mm256_add_epi32(here_at, one)));
+        const __m256 value =
+            _mm256_add_ps(here, _mm256_mul_ps(_mm256_sub_ps(next, here), _mm256_sub_ps(x, _mm256_cvtepi32_ps(m))));
+        const int ones = _mm256_movemask_ps(_mm256_cmp_ps(value, levels, _CMP_GE_OQ));
+        bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | ones);
+    }
+    return k;
+}
+
+bool Vbi_Can_Widen() {
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+
+bool Vbi_Can_Shuffle() {
+    static const bool can = __builtin_cpu_supports("ssse3");
+    return can;
+}
+#endif
+
+// Bits from to end (of the 360) into bytes, cleared beforehand, for a geometry that fits. Position x = start + k step;
+// the value is the sample at m = x truncated plus the slope to the next sample times x - m (the sample itself when m
+// is the last); the bit is 1 when the value reaches the threshold (the truncated value reaches it exactly when the
+// value does). Four bits at a time where the processor allows, with the very same float operations.
+void Vbi_Slice_Bits(const std::uint8_t* samples, std::size_t count, float start, float step, std::uint8_t threshold,
+                    std::uint8_t* bytes, std::size_t from, std::size_t end) {
+    const float level = threshold;
+    std::size_t k = from;
+#if defined(TRELVOX_VBI_SHUFFLE)
+    if (Vbi_Can_Widen()) k = Vbi_Slice_Bits_Wide(samples, count, start, step, level, bytes, k, end);
+    if (Vbi_Can_Shuffle()) k = Vbi_Slice_Bits_Shuffled(samples, count, start, step, level, bytes, k, end);
+#endif
+#if defined(__SSE2__)
+    const __m128 starts = _mm_set1_ps(start), steps = _mm_set1_ps(step), levels = _mm_set1_ps(level);
+    // The four positions of a step grow with k: the last one's next sample inside the line covers all four.
+    for (; k % 4 == 0 && k + 4 <= end; k += 4) {
+        const __m128 ks = _mm_cvtepi32_ps(_mm_setr_epi32(static_cast<int>(k), static_cast<int>(k + 1),
+                                                         static_cast<int>(k + 2), static_cast<int>(k + 3)));
+        const __m128 x = _mm_add_ps(starts, _mm_mul_ps(ks, steps));
+        const __m128i m = _mm_cvttps_epi32(x);
+        alignas(16) std::int32_t at[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(at), m);
+        if (static_cast<std::size_t>(at[3]) + 1 >= count) break;
+        // Each position's sample and the next one, read as one pair into the low half of its lane.
+        __m128i pairs = _mm_setzero_si128();
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[0]), 0);
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[1]), 2);
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[2]), 4);
+        pairs = _mm_insert_epi16(pairs, Vbi_Pair(samples + at[3]), 6);
+        const __m128 here = _mm_cvtepi32_ps(_mm_and_si128(pairs, _mm_set1_epi32(0xFF)));
+        const __m128 next = _mm_cvtepi32_ps(_mm_srli_epi32(pairs, 8));
+        const __m128 value = _mm_add_ps(here, _mm_mul_ps(_mm_sub_ps(next, here), _mm_sub_ps(x, _mm_cvtepi32_ps(m))));
+        const int ones = _mm_movemask_ps(_mm_cmpge_ps(value, levels));
+        bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (ones << (k % 8)));
+    }
+#endif
+    for (; k < end; ++k) {
         const float x = start + static_cast<float>(k) * step;
         const std::size_t m = static_cast<std::size_t>(x);
         float value = samples[m];
         if (m + 1 < count) value += static_cast<float>(samples[m + 1] - samples[m]) * (x - static_cast<float>(m));
         if (value >= level) bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | (1u << (k % 8)));
     }
+}
+
+} // namespace
+
+bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
+                             std::uint8_t threshold, std::uint8_t bytes[45]) {
+    std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+    if (!Vbi_Teletext_Fits(count, start, step)) return false;
+    Vbi_Slice_Bits(samples, count, start, step, threshold, bytes, 0, Teletext_Bits);
     return true;
 }
 
@@ -179,42 +389,37 @@ void File_Vbi::Feed_Line(Vbi_Line* line, int kind, const std::uint8_t* bytes, st
 // ---------------------------------------------------------------------------------------------------------------
 // CEA-608 line 21
 
-bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
+namespace {
+
+// The two bytes of a line-21 line, false when the line carries none.
+bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+                      std::uint8_t pair[2]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
 
-    // Clock run-in: seven high phases; a and b bound the extreme of the current phase.
-    bool high_phase = false;
-    int v = 255;
+    // Clock run-in: seven high phases, each from a sample at least high to the next one at most low; a and b bound
+    // the extreme of the current high phase. The low phases need nothing but their end.
     std::size_t a = 0, b = 0, k = 0;
     std::uint64_t f = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const int x = s[i];
-        if (high_phase) {
-            if (x <= low) {
-                if (k == 0) f = a + b;
-                if (++k == 7) break;
-                high_phase = false;
-                v = x;
-                a = b = i;
-            } else if (x > v) {
-                v = x;
-                a = b = i;
-            } else if (x == v) {
-                b = i;
+    for (std::size_t i = 0;;) {
+        i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+        if (i == n) break;
+        const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
+        int v = s[i];
+        a = b = i;
+        for (std::size_t j = i + 1; j < fall; ++j) {
+            if (s[j] > v) {
+                v = s[j];
+                a = b = j;
+            } else if (s[j] == v) {
+                b = j;
             }
-        } else if (x >= high) {
-            high_phase = true;
-            v = x;
-            a = b = i;
-        } else if (x < v) {
-            v = x;
-            a = b = i;
-        } else if (x == v) {
-            b = i;
         }
+        if (fall == n) break;
+        if (k == 0) f = a + b;
+        if (++k == 7) break;
+        i = fall + 1;
     }
     if (k != 7) return false;
     const std::uint64_t sum = a + b;
@@ -235,24 +440,35 @@ bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line
         if (!at(trough + j * g, value) || value > low) return false;
     }
     const std::uint64_t quiet_end = std::min<std::uint64_t>((6 * f + 8 * g) / 12, n);
-    for (std::uint64_t i = (trough + 7 * g) / 12; i < quiet_end; ++i)
-        if (s[i] > low) return false;
+    const std::uint64_t quiet_start = (trough + 7 * g) / 12;
+    if (quiet_start < quiet_end &&
+        Vbi_Find_At_Least(s, quiet_start, quiet_end, static_cast<std::uint8_t>(low + 1)) != quiet_end)
+        return false;
     if (!at(6 * f + 9 * g, value) || value < high) return false;
+    // The sixteen data bits: the positions grow with j, so the last one inside the line means all are; each sample
+    // is tested without a branch and the verdict taken at the end.
+    if ((6 * f + 25 * g) / 12 >= n) return false;
     std::uint8_t received[2] = {0, 0};
+    unsigned bad = 0;
     for (std::uint64_t j = 0; j < 16; ++j) {
-        if (!at(6 * f + (j + 10) * g, value)) return false;
-        int bit;
-        if (value >= high)
-            bit = 1;
-        else if (value <= low)
-            bit = 0;
-        else
-            return false;
+        const int sample = s[(6 * f + (j + 10) * g) / 12];
+        const unsigned bit = sample >= high;
+        bad |= !bit & (sample > low);
         received[j / 8] = static_cast<std::uint8_t>(received[j / 8] | (bit << (7 - j % 8)));
     }
+    if (bad) return false;
     if (!Vbi_Odd_Parity(received[0]) || !Vbi_Odd_Parity(received[1])) return false;
     // Least significant bit first on the line.
-    const std::uint8_t pair[2] = {Vbi_Reverse_Byte(received[0]), Vbi_Reverse_Byte(received[1])};
+    pair[0] = Vbi_Reverse_Byte(received[0]);
+    pair[1] = Vbi_Reverse_Byte(received[1]);
+    return true;
+}
+
+} // namespace
+
+bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
+    std::uint8_t pair[2];
+    if (!Vbi_Slice_Eia608(s, n, Line_Minimum, Line_Maximum, pair)) return false;
     Feed_Line(line, Vbi_Kind_Eia608, pair, 2);
     return true;
 }
@@ -260,28 +476,57 @@ bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line
 // ---------------------------------------------------------------------------------------------------------------
 // VITC
 
-bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
+namespace {
+
+// Masks over the 90 VITC bit positions t = 10 g + p (bits 0-63 in the first word, 64-89 in the second): the "1"
+// sync bits (p 0), the "0" sync bits (p 1) and the data bits (p 2 to 9).
+constexpr std::uint64_t Vitc_Mask_Half(int half, int first_p, int last_p) {
+    std::uint64_t mask = 0;
+    for (int t = 64 * half; t < 64 * half + 64 && t < 90; ++t)
+        if (t % 10 >= first_p && t % 10 <= last_p) mask |= std::uint64_t(1) << (t - 64 * half);
+    return mask;
+}
+constexpr std::uint64_t Vitc_Sync_Ones[2] = {Vitc_Mask_Half(0, 0, 0), Vitc_Mask_Half(1, 0, 0)};
+constexpr std::uint64_t Vitc_Sync_Zeros[2] = {Vitc_Mask_Half(0, 1, 1), Vitc_Mask_Half(1, 1, 1)};
+constexpr std::uint64_t Vitc_Data[2] = {Vitc_Mask_Half(0, 2, 9), Vitc_Mask_Half(1, 2, 9)};
+
+// Bit t of ones (zeros) set when sample t of the 96 is at least high (at most low).
+void Vbi_Class_Samples(const std::uint8_t* at, std::uint8_t high, std::uint8_t low, std::uint64_t ones[2],
+                       std::uint64_t zeros[2]) {
+#if defined(__SSE2__)
+    const __m128i highs = _mm_set1_epi8(static_cast<char>(high)), lows = _mm_set1_epi8(static_cast<char>(low));
+    for (int block = 0; block < 6; ++block) {
+        const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(at + 16 * block));
+        const auto one = static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, highs), v))));
+        const auto zero = static_cast<std::uint64_t>(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, lows), v))));
+        ones[block / 4] |= one << (16 * (block % 4));
+        zeros[block / 4] |= zero << (16 * (block % 4));
+    }
+#else
+    for (int t = 0; t < 96; ++t) {
+        ones[t / 64] |= std::uint64_t(at[t] >= high) << (t % 64);
+        zeros[t / 64] |= std::uint64_t(at[t] <= low) << (t % 64);
+    }
+#endif
+}
+
+// The eight time code bytes of a VITC line, false when the line carries none. offsets holds t e / 81 for the 90
+// bit positions t when e is offsets_distance, else is filled anew.
+bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+                    std::uint64_t& offsets_distance, std::uint64_t offsets[90], std::uint8_t word[8]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
 
-    bool high_phase = false;
-    std::uint64_t rise = 0, r1 = 0, p1 = 0, e = 0, k = 0;
+    // Sync pairs: a rise to at least high, then a fall to at most low; past the first, the data bits are jumped over.
+    std::uint64_t r1 = 0, p1 = 0, e = 0, k = 0;
     for (std::uint64_t i = 0; i < n;) {
-        const int x = s[i];
-        if (!high_phase) {
-            if (x >= high) {
-                high_phase = true;
-                rise = i;
-            }
-            ++i;
-            continue;
-        }
-        if (x > low) {
-            ++i;
-            continue;
-        }
+        const std::uint64_t rise = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+        if (rise == n) break;
+        i = Vbi_Find_At_Most(s, rise + 1, n, static_cast<std::uint8_t>(low));
+        if (i == n) break;
         if (k == 0) {
             p1 = i;
             r1 = rise;
@@ -291,40 +536,56 @@ bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* 
         if (k == 9) break;
         e = e == 0 ? 0 : e - 1;
         // Past the eight data bits of the group, to just before the next sync pair.
-        i = r1 + (10 * k * e) / (10 * k - 9) + 1;
-        high_phase = false;
+        i = r1 + Vbi_Divide_By_Group(10 * k * e, k) + 1;
     }
     if (k != 9) return false;
     const std::uint64_t c = (p1 + r1) / 2;
     if (90 * e >= 81 * (n - r1)) return false;
-    const auto at = [&](std::uint64_t bits, int& value) {
-        const std::uint64_t index = c + bits * e / 81;
-        if (index >= n) return false;
-        value = s[index];
-        return true;
-    };
-    int value = 0;
-    for (std::uint64_t group = 0; group < 9; ++group) {
-        if (!at(10 * group, value) || value < high) return false;
-        if (!at(10 * group + 1, value) || value > low) return false;
+    // The 90 bit positions: position t (each group's sync pair "1" then "0", then its eight data bits) is the sample
+    // at c + t e / 81. The positions grow with t: when the last one is inside the line, all are. The samples are
+    // gathered, then classed all at once into masks of ones (at least high) and zeros (at most low), bit t each.
+    if (c + 89 * e / 81 >= n) return false;
+    if (e != offsets_distance) {
+        for (std::uint64_t t = 0; t < 90; ++t)
+            offsets[t] = t * e / 81;
+        offsets_distance = e;
     }
-    std::uint8_t word[8] = {};
-    std::uint8_t check = 1;
-    for (std::uint64_t bit = 0; bit < 72; ++bit) {
-        const std::uint64_t p = bit % 8 + 10 * (bit / 8);
-        if (!at(p + 2, value)) return false;
-        int one;
-        if (value >= high)
-            one = 1;
-        else if (value <= low)
-            one = 0;
-        else
+    alignas(16) std::uint8_t at[96] = {};
+    for (std::size_t t = 0; t < 90; ++t)
+        at[t] = s[c + offsets[t]];
+    std::uint64_t ones[2] = {}, zeros[2] = {};
+    Vbi_Class_Samples(at, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), ones, zeros);
+    for (int half = 0; half < 2; ++half)
+        if ((ones[half] & Vitc_Sync_Ones[half]) != Vitc_Sync_Ones[half] ||
+            (zeros[half] & Vitc_Sync_Zeros[half]) != Vitc_Sync_Zeros[half] ||
+            ((ones[half] | zeros[half]) & Vitc_Data[half]) != Vitc_Data[half])
             return false;
-        if (!one) continue;
-        check = static_cast<std::uint8_t>(check ^ (1u << ((p + 2) % 8)));
-        if (bit < 64) word[7 - bit / 8] = static_cast<std::uint8_t>(word[7 - bit / 8] | (1u << (bit % 8)));
+    // The x^8 + 1 check: every 1 bit toggles bit t mod 8 of a byte starting at 1 (64 is a multiple of 8, so the two
+    // halves fold onto each other, then the eight bytes of the fold).
+    std::uint64_t fold = (ones[0] & Vitc_Data[0]) ^ (ones[1] & Vitc_Data[1]);
+    fold ^= fold >> 32;
+    fold ^= fold >> 16;
+    fold ^= fold >> 8;
+    if (((fold ^ 1) & 0xFF) != 0) return false;
+    // The eight data bits of group g start at position 10 g + 2; the ninth group is the check.
+    std::uint64_t bits = 0; // the 64 time code bits, the first received as bit 0
+    for (unsigned group = 0; group < 8; ++group) {
+        const unsigned from = 10 * group + 2;
+        std::uint64_t byte = from < 64 ? ones[0] >> from : ones[1] >> (from - 64);
+        if (from > 56 && from < 64) byte |= ones[1] << (64 - from);
+        bits |= (byte & 0xFF) << (8 * group);
     }
-    if (check != 0) return false;
+    // Bit 63 first: byte 0 holds bits 56 to 63.
+    for (int j = 0; j < 8; ++j)
+        word[j] = static_cast<std::uint8_t>(bits >> (8 * (7 - j)));
+    return true;
+}
+
+} // namespace
+
+bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
+    std::uint8_t word[8];
+    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, Vitc_Distance, Vitc_Offsets, word)) return false;
     Feed_Line(line, Vbi_Kind_Vitc, word, 8);
     return true;
 }
@@ -332,8 +593,16 @@ bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* 
 // ---------------------------------------------------------------------------------------------------------------
 // Teletext
 
-bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
-    const std::uint8_t minimum = Line_Minimum, maximum = Line_Maximum;
+namespace {
+
+struct Vbi_Teletext_Geometry {
+    std::uint8_t Threshold = 0;
+    float Start = 0, End = 0, Step = 0;
+};
+
+// The first and last clock peaks of a teletext line and the bit period between them, false when they do not fit.
+bool Vbi_Find_Teletext_Geometry(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+                                Vbi_Teletext_Geometry& geometry) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const std::uint8_t threshold = static_cast<std::uint8_t>((maximum + minimum) / 2);
 
@@ -357,24 +626,53 @@ bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Li
     const float end = Vbi_Refine_Peak(s, n, last, maximum);
     const float step = (end - start) / 357;
     if (step < 1 || step > 2 || step * 359 + start + 0.5F >= static_cast<float>(n)) return false;
+    geometry = {threshold, start, end, step};
+    return true;
+}
 
-    if (!line) line = &Vbi_Lines[LineNumber];
-    std::uint8_t bytes[Teletext_Bytes];
-    if (!Vbi_Slice_Teletext_Bits(s, n, start, step, threshold, bytes)) return false;
-    const bool framed = bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27;
-    if (framed && bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20) {
-        line->Count += 1;
-        line->Start_Sum += start;
-        line->End_Sum += end;
+// The 45 bytes of a teletext line of that geometry, or with the line's calibration when they do not end in four
+// spaces; false when the line carries none. A line of the first kind adds to the calibration.
+bool Vbi_Slice_Teletext_Line(const std::uint8_t* s, std::size_t n, const Vbi_Teletext_Geometry& geometry,
+                             Vbi_Line& line, std::uint8_t bytes[45]) {
+    const std::uint8_t threshold = geometry.Threshold;
+    const float start = geometry.Start, end = geometry.End, step = geometry.Step;
+    if (!Vbi_Teletext_Fits(n, start, step)) return false;
+    // The last four bytes, then the run-in with the framing code, decide which geometry slices the line: they come
+    // first, and the other bytes only for the geometry kept.
+    constexpr std::size_t Framed_End = 24, Spaces_Start = 328;
+    std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+    Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Spaces_Start, Teletext_Bits);
+    const bool spaces = bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20;
+    if (spaces) Vbi_Slice_Bits(s, n, start, step, threshold, bytes, 0, Framed_End);
+    if (spaces && bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27) {
+        line.Count += 1;
+        line.Start_Sum += start;
+        line.End_Sum += end;
+        Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Framed_End, Spaces_Start);
     } else {
-        if (line->Count == 0) return false;
-        const float average_start = line->Start_Sum / line->Count;
-        const float average_step = (line->End_Sum / line->Count - average_start) / 357;
+        if (line.Count == 0) return false;
+        const float average_start = line.Start_Sum / line.Count;
+        const float average_step = (line.End_Sum / line.Count - average_start) / 357;
         // The averaged geometry is checked against the line as the first one was.
         if (!(average_step * 359 + average_start + 0.5F < static_cast<float>(n))) return false;
-        if (!Vbi_Slice_Teletext_Bits(s, n, average_start, average_step, threshold, bytes)) return false;
+        if (!Vbi_Teletext_Fits(n, average_start, average_step)) return false;
+        std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
+        Vbi_Slice_Bits(s, n, average_start, average_step, threshold, bytes, 0, Framed_End);
         if (bytes[0] != 0x55 || bytes[1] != 0x55 || bytes[2] != 0x27) return false;
+        Vbi_Slice_Bits(s, n, average_start, average_step, threshold, bytes, Framed_End, Teletext_Bits);
     }
+    return true;
+}
+
+} // namespace
+
+bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
+    Vbi_Teletext_Geometry geometry;
+    if (!Vbi_Find_Teletext_Geometry(s, n, Line_Minimum, Line_Maximum, geometry)) return false;
+    // The line gets its entry once the geometry passed, whether it decodes or not.
+    if (!line) line = &Vbi_Lines[LineNumber];
+    std::uint8_t bytes[Teletext_Bytes];
+    if (!Vbi_Slice_Teletext_Line(s, n, geometry, *line, bytes)) return false;
     Feed_Line(line, Vbi_Kind_Teletext, bytes, Teletext_Bytes);
     return true;
 }
@@ -447,3 +745,5 @@ void File_Vbi::Conclude_Streams() {
 }
 
 } // namespace orbicle
+
+#undef TRELVOX_VBI_SHUFFLE

@@ -53,6 +53,10 @@ private:
     bool Decode_Teletext_Line(const std::uint8_t* samples, std::size_t count, Vbi_Line* line);
     std::uint8_t Line_Minimum = 0; // of the line being decoded
     std::uint8_t Line_Maximum = 0;
+    // The 90 VITC bit offsets (t e / 81) for the sync distance e they were computed for: e is the same from one
+    // line to the next.
+    std::uint64_t Vitc_Distance = 0;
+    std::uint64_t Vitc_Offsets[90] = {};
     // Feeds the decoded bytes to the line's parser, made (with its kind) when the line has none.
     void Feed_Line(Vbi_Line* line, int kind, const std::uint8_t* bytes, std::size_t size);
 };
