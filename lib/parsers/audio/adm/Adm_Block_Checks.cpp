@@ -209,12 +209,21 @@ vosk::Smpte_Timecode Check_Block_Time(Adm_State& state, const Block_Context& con
 void Check_Continuity(const Block_Context& context, std::uint8_t attribute, vosk::Smpte_Timecode& previous_end,
                       const vosk::Smpte_Timecode& start, const vosk::Smpte_Timecode& duration) {
     if (!context.Block) return;
-    const char* name = Adm_Schema[Kind_audioBlockFormat].Attributes[attribute].Name;
-    if (context.Kept != 1 && previous_end.Is_Valid() && start.Is_Valid() && Adm_Times_Differ(previous_end, start))
+    if (context.Kept != 1 && previous_end.Is_Valid() && start.Is_Valid() && Adm_Times_Differ(previous_end, start)) {
+        // Blocks that follow each other with a gap get it one after the other: the text of each attribute (rtime
+        // or lstart) is made once.
+        const auto text_of = [](std::uint8_t index) {
+            const char* name = Adm_Schema[Kind_audioBlockFormat].Attributes[index].Name;
+            return std::string(":") + name + ":" + name +
+                   " attribute value does not match the previous audioBlockFormat";
+        };
+        static const std::string texts[2] = {text_of(1), text_of(3)};
         Add_Message(*context.Block, Error,
-                    std::string(":") + name + ":" + name +
-                        " attribute value does not match the previous audioBlockFormat",
+                    attribute == 1   ? texts[0]
+                    : attribute == 3 ? texts[1]
+                                     : text_of(attribute),
                     AdvSS_Emission);
+    }
     vosk::Smpte_Timecode end;
     if (start.Is_Valid() && duration.Is_Valid()) {
         end = start;

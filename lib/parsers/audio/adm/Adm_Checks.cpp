@@ -319,7 +319,8 @@ void Check_ID_Values(Adm_State& state, Adm_Kind kind, std::uint64_t number) {
 void Check_IDRefs(Adm_State& state, Adm_Kind source, std::uint64_t number, std::size_t list, Adm_Kind target) {
     if (number >= state.Kinds[source].Items.size()) return;
     Adm_Item& item = state.Kinds[source].Items[number];
-    if (list >= item.Elements.size()) return;
+    // Nothing referenced, nothing to resolve (most tracks of a sparse track list).
+    if (list >= item.Elements.size() || item.Elements[list].empty()) return;
     const std::vector<Adm_Item>& targets = state.Kinds[target].Items;
     const std::size_t h = Adm_Schema[target].Id_Prefix ? std::strlen(Adm_Schema[target].Id_Prefix) : 0;
     const std::uint8_t target_form = Adm_Id_Form(target);
@@ -402,12 +403,14 @@ void Check_Labels(Adm_State& state, Adm_Kind kind, std::uint64_t n, std::size_t 
     if (entry.Definition >= p.Attributes.size() || entry.Label >= p.Attributes.size()) return;
     const char* const* table = entry.Is_Type ? Type_Names : Format_Names;
     const long c = entry.Is_Type ? 5 : 1;
-    const std::string ln = entry.Is_Type ? "typeLabel" : "formatLabel";
-    const std::string dn = entry.Is_Type ? "typeDefinition" : "formatDefinition";
+    // Made once: the check runs for every track of a long track list.
+    static const std::string names[4] = {"typeLabel", "typeDefinition", "formatLabel", "formatDefinition"};
+    const std::string& ln = names[entry.Is_Type ? 0 : 2];
+    const std::string& dn = names[entry.Is_Type ? 1 : 3];
     const bool has_l = (p.Present_Attributes >> entry.Label) & 1;
     const bool has_d = (p.Present_Attributes >> entry.Definition) & 1;
-    const std::string l = p.Attributes[entry.Label];
-    const std::string d = p.Attributes[entry.Definition];
+    const std::string& l = p.Attributes[entry.Label];
+    const std::string& d = p.Attributes[entry.Definition];
     long v = -1;
     if (has_l) {
         if (l.size() == 4 && Is_Hex_Digits(l, 0, 4)) {
