@@ -510,6 +510,16 @@ void File_Adm::Populate_Streams() {
         const std::vector<Adm_Item>& transports = state.Kinds[Kind_transportTrackFormat].Items;
         const std::size_t shown = transports.empty() ? 0 : List(transports[0], 0).size();
         std::vector<Adm_Item>& track_items = state.Kinds[Kind_audioTrack].Items;
+        // The rows go to the end of the stream's own fields: room for all of them at once, so that the table does
+        // not grow, and its name index is not made again, many times over a long track list.
+        if (Stream_Extra_Fields && Index_Of(audio) < Stream_Extra_Fields->size() &&
+            at < (*Stream_Extra_Fields)[Index_Of(audio)].size()) {
+            std::size_t rows = 0;
+            for (std::size_t l = 0; l < shown && l < track_items.size(); ++l)
+                rows += List(track_items[l], 0).empty() ? 1 : 5;
+            vosk::WideStringTable& table = (*Stream_Extra_Fields)[Index_Of(audio)][at];
+            table.reserve(table.size() + rows);
+        }
         // One name buffer for all the rows: a position without a track (a gap in the track numbers, which may
         // run to tens of thousands) costs its position field and nothing else.
         std::string name = "Transport0 TrackIndex";
