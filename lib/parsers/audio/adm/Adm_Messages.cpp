@@ -100,19 +100,21 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
         std::string c;
         for (std::size_t position = 0; position < n; ++position) {
             Adm_Item& child = children[children.size() - n + position];
-            if (!child.Messages.May_Hold_Messages()) continue;
+            Message_Store::Table* child_lists = child.Messages.Written_Lists();
+            if (!child_lists) continue;
             for (std::size_t s = 0; s < 3; ++s)
                 for (std::size_t t = 0; t < Adm_Constraint_Set_Count; ++t) {
                     // A full list takes nothing more: the lifted texts are not made (a long run of blocks lifts
                     // the same messages again and again).
-                    if (child.Messages[s][t].empty()) continue;
+                    std::vector<Adm_Message>& list = (*child_lists)[s][t];
+                    if (list.empty()) continue;
                     if (parents.Items[p].Messages[s][t].size() > Messages_Kept) {
-                        child.Messages[s][t].clear();
+                        list.clear();
                         continue;
                     }
                     if (parent_segment.empty()) parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
                     if (c.empty()) c = ":" + Get_Element_Name(info.Elements[j].Name);
-                    for (const Adm_Message& m : child.Messages[s][t]) {
+                    for (const Adm_Message& m : list) {
                         Adm_Message lifted;
                         if (!m.empty() && m[0] == 0) {
                             lifted = m;
@@ -126,7 +128,7 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
                         Add_Message(parents.Items[p], static_cast<Adm_Severity>(s), std::move(lifted),
                                     static_cast<Adm_Constraint_Set>(t));
                     }
-                    child.Messages[s][t].clear();
+                    list.clear();
                 }
             child.Messages.Mark_Emptied();
         }

@@ -72,10 +72,11 @@ public:
     }
     const Message_Lists& operator[](std::size_t severity) const { return Lists()[severity]; }
     bool Empty() const { return !Data; }
-    // false when every list is known to be empty: nothing was written since the lists were last emptied.
-    bool May_Hold_Messages() const { return Written; }
     // Every list was emptied by the caller.
     void Mark_Emptied() { Written = false; }
+    // The lists themselves, for a caller that empties them; none when every list is known to be empty (nothing was
+    // written since they were last emptied).
+    Table* Written_Lists() { return Written ? Data.get() : nullptr; }
     // Empties every list and keeps their room (an item taken again for a new element).
     void Clear() {
         if (Data)
