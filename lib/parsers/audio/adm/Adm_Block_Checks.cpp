@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace orbicle {
 
@@ -64,10 +65,6 @@ std::size_t First_Child(const Adm_State& state, const Adm_Item& parent, std::siz
     const std::size_t items = state.Kinds[child].Items.size();
     count = std::min(Texts_Of(parent, row).size(), items);
     return items - count;
-}
-
-void Remove_Last(std::vector<Adm_Item>& items, std::size_t count) {
-    items.resize(items.size() - std::min(count, items.size()));
 }
 
 // The block under check and what it depends on.
@@ -133,13 +130,15 @@ std::string Fixed_Six(float value) {
 }
 
 int Polar_Index(const std::string& name) {
+    static constexpr std::string_view names[3] = {"azimuth", "elevation", "distance"};
     for (int q = 0; q < 3; ++q)
-        if (name == Polar_Coordinates[q].Name) return q;
+        if (name == names[q]) return q;
     return -1;
 }
 
 int Cartesian_Index(const std::string& name) {
-    return name == "X" ? 0 : name == "Y" ? 1 : name == "Z" ? 2 : -1;
+    if (name.size() != 1) return -1;
+    return name[0] == 'X' ? 0 : name[0] == 'Y' ? 1 : name[0] == 'Z' ? 2 : -1;
 }
 
 } // namespace
@@ -167,8 +166,8 @@ namespace {
 
 // Start times (rtime, lstart) and durations (duration, lduration) of the last block: presence by channel type and
 // time reference, the form, and what the value must be.
-vosk::Smpte_Timecode Check_Block_Time(Adm_State& state, std::uint8_t attribute, bool start) {
-    const Block_Context context = Current_Block(state);
+vosk::Smpte_Timecode Check_Block_Time(Adm_State& state, const Block_Context& context, std::uint8_t attribute,
+                                      bool start) {
     if (!context.Block) return {};
     Adm_Item& block = *context.Block;
     const char* name = Adm_Schema[Kind_audioBlockFormat].Attributes[attribute].Name;
@@ -187,50 +186,65 @@ vosk::Smpte_Timecode Check_Block_Time(Adm_State& state, std::uint8_t attribute, 
         Add_Coded_Message(block, Error, code, Present, 0, AdvSS_Emission);
     const vosk::Smpte_Timecode value = state.Read_Time_Attribute(Kind_audioBlockFormat, attribute);
     if (!value.Is_Valid()) return value;
-    const std::string head = std::string(":") + name + ":" + name + " attribute value ";
+    // The message head is made only for a value that gets a message: most blocks get none.
+    const auto head = [name] { return std::string(":") + name + ":" + name + " attribute value "; };
     if (start && context.Kept == 1) {
         for (const Adm_Item& frame : state.Kinds[Kind_frameFormat].Items) {
             const vosk::Smpte_Timecode frame_start = Time_Of(Attribute_Text(frame, 1));
             if (frame_start.Is_Valid() && Adm_Times_Differ(frame_start, value))
-                Add_Message(block, Error, head + "does not match the frameFormat start attribute value",
+                Add_Message(block, Error, head() + "does not match the frameFormat start attribute value",
                             AdvSS_Emission);
         }
-        if (Adm_Times_Differ(value, Zero_Time())) Add_Message(block, Error, head + "is not 0", AdvSS_Emission);
+        if (Adm_Times_Differ(value, Zero_Time())) Add_Message(block, Error, head() + "is not 0", AdvSS_Emission);
     }
     if (!start) {
         const std::int64_t ms = value.Get_Milliseconds();
         if (ms != 0 && ms < 5)
-            Add_Message(block, Error, head + "is not permitted, permitted values are 0 or > 5 ms", AdvSS_Emission);
+            Add_Message(block, Error, head() + "is not permitted, permitted values are 0 or > 5 ms", AdvSS_Emission);
     }
     return value;
 }
 
-} // namespace
-
-vosk::Smpte_Timecode Adm_State::Check_Block_Start_Time(std::uint8_t attribute) {
-    return Check_Block_Time(*this, attribute, true);
-}
-
-vosk::Smpte_Timecode Adm_State::Check_Block_Duration(std::uint8_t attribute) {
-    return Check_Block_Time(*this, attribute, false);
-}
-
-void Adm_State::Check_Block_Continuity(std::uint8_t attribute, vosk::Smpte_Timecode& previous_end,
-                                       const vosk::Smpte_Timecode& start, const vosk::Smpte_Timecode& duration) {
-    const Block_Context context = Current_Block(*this);
+// The continuity of the start with the end of the block before.
+void Check_Continuity(const Block_Context& context, std::uint8_t attribute, vosk::Smpte_Timecode& previous_end,
+                      const vosk::Smpte_Timecode& start, const vosk::Smpte_Timecode& duration) {
     if (!context.Block) return;
-    const char* name = Adm_Schema[Kind_audioBlockFormat].Attributes[attribute].Name;
-    if (context.Kept != 1 && previous_end.Is_Valid() && start.Is_Valid() && Adm_Times_Differ(previous_end, start))
+    if (context.Kept != 1 && previous_end.Is_Valid() && start.Is_Valid() && Adm_Times_Differ(previous_end, start)) {
+        // Blocks that follow each other with a gap get it one after the other: the text of each attribute (rtime
+        // or lstart) is made once.
+        const auto text_of = [](std::uint8_t index) {
+            const char* name = Adm_Schema[Kind_audioBlockFormat].Attributes[index].Name;
+            return std::string(":") + name + ":" + name +
+                   " attribute value does not match the previous audioBlockFormat";
+        };
+        static const std::string texts[2] = {text_of(1), text_of(3)};
         Add_Message(*context.Block, Error,
-                    std::string(":") + name + ":" + name +
-                        " attribute value does not match the previous audioBlockFormat",
+                    attribute == 1   ? texts[0]
+                    : attribute == 3 ? texts[1]
+                                     : text_of(attribute),
                     AdvSS_Emission);
+    }
     vosk::Smpte_Timecode end;
     if (start.Is_Valid() && duration.Is_Valid()) {
         end = start;
         if (end.Add(duration) != 0) end = vosk::Smpte_Timecode();
     }
     previous_end = end;
+}
+
+} // namespace
+
+vosk::Smpte_Timecode Adm_State::Check_Block_Start_Time(std::uint8_t attribute) {
+    return Check_Block_Time(*this, Current_Block(*this), attribute, true);
+}
+
+vosk::Smpte_Timecode Adm_State::Check_Block_Duration(std::uint8_t attribute) {
+    return Check_Block_Time(*this, Current_Block(*this), attribute, false);
+}
+
+void Adm_State::Check_Block_Continuity(std::uint8_t attribute, vosk::Smpte_Timecode& previous_end,
+                                       const vosk::Smpte_Timecode& start, const vosk::Smpte_Timecode& duration) {
+    Check_Continuity(Current_Block(*this), attribute, previous_end, start, duration);
 }
 
 void Adm_State::Check_Block_End_Against_Frames(std::uint8_t attribute, const vosk::Smpte_Timecode& previous_end) {
@@ -271,14 +285,15 @@ void Adm_State::Check_Block_Format() {
     const std::string y = channel_id_valid ? channel_id.substr(3, 8) : std::string();
 
     // Times.
-    const vosk::Smpte_Timecode start = Check_Block_Start_Time(1);
-    const vosk::Smpte_Timecode length = Check_Block_Duration(2);
+    // The block's context serves all its checks: nothing below adds or removes items.
+    const vosk::Smpte_Timecode start = Check_Block_Time(*this, context, 1, true);
+    const vosk::Smpte_Timecode length = Check_Block_Time(*this, context, 2, false);
     if (Sadm_Version == 255 && Attribute_Present(block, Attribute_Initialize))
         Add_Coded_Message(block, Error, Attribute_Initialize | Attribute_Bit, Present, 0, General);
-    const vosk::Smpte_Timecode local_start = Check_Block_Start_Time(3);
-    const vosk::Smpte_Timecode local_length = Check_Block_Duration(4);
-    Check_Block_Continuity(1, Previous_Block_End, start, length);
-    Check_Block_Continuity(3, Previous_Block_Local_End, local_start, local_length);
+    const vosk::Smpte_Timecode local_start = Check_Block_Time(*this, context, 3, true);
+    const vosk::Smpte_Timecode local_length = Check_Block_Time(*this, context, 4, false);
+    Check_Continuity(context, 1, Previous_Block_End, start, length);
+    Check_Continuity(context, 3, Previous_Block_Local_End, local_start, local_length);
 
     // The room-centric row of the channel name (DirectSpeakers).
     int name_row = -1;
@@ -459,6 +474,7 @@ void Adm_State::Check_Block_Format() {
         const std::string* Value;
     };
     std::vector<Used_Position> used;
+    used.reserve(position_count);
     for (std::size_t j = 0; j < position_count; ++j) {
         const Adm_Item& position = Kinds[Kind_position].Items[first_position + j];
         if (Attribute_Present(position, 0) && !Attribute_Present(position, 1) &&
@@ -535,14 +551,17 @@ void Adm_State::Check_Block_Format() {
             }
             if (noted & (1U << q)) not_unique(*p.Coordinate);
             noted |= 1U << q;
-            const std::string head = ":position" + std::to_string(p.Number) +
-                                     ":GeneralCompliance:position element value " + In_Quotes(*p.Value);
+            // The message head is made only for a value that gets a message.
+            const auto head = [&p] {
+                return ":position" + std::to_string(p.Number) + ":GeneralCompliance:position element value " +
+                       In_Quotes(*p.Value);
+            };
             float v = 0;
             if (!Adm_Read_Float(*p.Value, v))
-                Add_Message(block, Error, head + " is malformed", General);
+                Add_Message(block, Error, head() + " is malformed", General);
             else if (v < Polar_Coordinates[q].Minimum || v > Polar_Coordinates[q].Maximum)
                 Add_Message(block, Error,
-                            head + " is not permitted, permitted values are [" +
+                            head() + " is not permitted, permitted values are [" +
                                 Fixed_Six(Polar_Coordinates[q].Minimum) + " - " +
                                 Fixed_Six(Polar_Coordinates[q].Maximum) + "]",
                             General);
@@ -698,24 +717,28 @@ void Adm_State::Drop_Previous_Block() {
                                                                     {Row_Jump, Kind_jumpPosition},
                                                                     {Row_Channel_Lock, Kind_channelLock},
                                                                     {Row_Divergence, Kind_objectDivergence}};
+    // Every item goes through Add_Item and the count follows each removal: no recount of all the kinds per block.
+    std::size_t removed = 0;
     for (const auto& [row, kind] : children)
-        Remove_Last(Kinds[kind].Items, Texts_Of(previous, row).size());
-    std::vector<Adm_Item>& exclusions = Kinds[Kind_zoneExclusion].Items;
+        removed += Kinds[kind].Remove_Last(Texts_Of(previous, row).size());
+    Adm_Kind_Items& exclusion_items = Kinds[Kind_zoneExclusion];
+    const std::vector<Adm_Item>& exclusions = exclusion_items.Items;
     const std::size_t z = std::min(Texts_Of(previous, Row_Zone_Exclusion).size(), exclusions.size());
     std::size_t zones = 0;
     for (std::size_t i = exclusions.size() - z; i < exclusions.size(); ++i)
         zones += Texts_Of(exclusions[i], 0).size();
-    Remove_Last(Kinds[Kind_zone].Items, zones);
-    Remove_Last(exclusions, z);
+    removed += Kinds[Kind_zone].Remove_Last(zones);
+    removed += exclusion_items.Remove_Last(z);
+    removed += Kinds[Kind_matrix].Items.size() + Kinds[Kind_coefficient].Items.size();
     Kinds[Kind_matrix].Items.clear();
     Kinds[Kind_coefficient].Items.clear();
 
     Lift_Child_Messages(*this, Kind_audioChannelFormat);
     channels.back().Elements[0].pop_back();
-    blocks.pop_back();
+    removed += Kinds[Kind_audioBlockFormat].Remove_Last(1);
     if (Dropped_Block_Counts.size() < channels.size()) Dropped_Block_Counts.resize(channels.size(), 0);
     ++Dropped_Block_Counts[channels.size() - 1];
-    Recount_Items();
+    Forget_Items(removed);
 }
 
 void Adm_State::Check_Value_Child(Adm_Kind kind, Adm_Kind parent) {

@@ -5,6 +5,7 @@
 
 #include "WideString.h"
 
+#include <array>
 #include <cstring>
 #include <set>
 
@@ -60,10 +61,37 @@ constexpr const char* Block_Masks[3][24] = {
      "3757", "3777", "7317", "7317", "3577", "3757", "7117", "7117", "7117", "7117", "7117", "3557"},
 };
 
+// The same masks as numbers, read once per block row instead of through the texts.
+using Block_Mask_Table = std::array<std::array<std::array<std::uint8_t, 4>, 24>, 3>;
+constexpr Block_Mask_Table Block_Mask_Values = [] {
+    Block_Mask_Table table{};
+    for (std::size_t type = 0; type < 3; ++type)
+        for (std::size_t row = 0; row < 24; ++row)
+            for (std::size_t set = 0; set < 4; ++set)
+                table[type][row][set] = static_cast<std::uint8_t>(Block_Masks[type][row][set] - '0');
+    return table;
+}();
+
 std::uint32_t Mask_Of(Adm_Kind kind, std::size_t row, std::uint32_t set, std::uint8_t block_type) {
-    if (kind == Kind_audioBlockFormat && block_type <= 2 && row < 24)
-        return static_cast<std::uint32_t>(Block_Masks[block_type][row][set] - '0');
+    if (kind == Kind_audioBlockFormat && block_type <= 2 && row < 24) return Block_Mask_Values[block_type][row][set];
     return Adm_Multiplicity_Mask(Adm_Schema[kind].Elements[row].Rules, set);
+}
+
+// The occurrences that the four rule sets all admit: a row whose occurrence is among them needs no test per set.
+constexpr std::array<std::array<std::uint8_t, 24>, 3> Block_Mask_All_Sets = [] {
+    std::array<std::array<std::uint8_t, 24>, 3> table{};
+    for (std::size_t type = 0; type < 3; ++type)
+        for (std::size_t row = 0; row < 24; ++row)
+            table[type][row] =
+                static_cast<std::uint8_t>(Block_Mask_Values[type][row][0] & Block_Mask_Values[type][row][1] &
+                                          Block_Mask_Values[type][row][2] & Block_Mask_Values[type][row][3]);
+    return table;
+}();
+
+std::uint32_t Mask_Of_All_Sets(Adm_Kind kind, std::size_t row, std::uint8_t block_type) {
+    if (kind == Kind_audioBlockFormat && block_type <= 2 && row < 24) return Block_Mask_All_Sets[block_type][row];
+    const std::uint32_t rules = Adm_Schema[kind].Elements[row].Rules;
+    return rules & (rules >> 4) & (rules >> 8) & (rules >> 12) & 0xF;
 }
 
 bool Skips_Empty_Test(Adm_Kind kind, std::size_t row) {
@@ -116,7 +144,8 @@ void Check_Attributes(Adm_State& state, Adm_Kind kind, const std::vector<std::ui
         const bool label_rules =
             n && !(Adm_Multiplicity_Mask(row.Rules, 1) & 2) &&
             (std::strcmp(row.Name, "typeLabel") == 0 || std::strcmp(row.Name, "typeDefinition") == 0);
-        if (!label_rules)
+        const std::uint32_t all_sets = row.Rules & (row.Rules >> 4) & (row.Rules >> 8) & (row.Rules >> 12);
+        if (!label_rules && !(all_sets & (1U << occurrence)))
             for (std::uint32_t set = 0; set < 4; ++set)
                 if (!(Adm_Multiplicity_Mask(row.Rules, set) & (1U << occurrence)))
                     Add_Coded_Message(item, Error, static_cast<std::uint8_t>(0x80 | i), n ? Present : Not_Present, 0,
@@ -152,13 +181,15 @@ void Check_Elements(Adm_State& state, Adm_Kind kind) {
         const Adm_Field_Info& row = info.Elements[j];
         const std::size_t m = item.Elements[j].size();
         const std::uint32_t occurrence = m <= 1 ? static_cast<std::uint32_t>(m) : 2;
-        for (std::uint32_t set = 0; set < 4; ++set)
-            if (!(Mask_Of(kind, j, set, block_type) & (1U << occurrence)))
-                Add_Coded_Message(item, Error, static_cast<std::uint8_t>(j),
-                                  occurrence == 0   ? Not_Present
-                                  : occurrence == 1 ? Present
-                                                    : Count_Not_Permitted,
-                                  static_cast<std::uint8_t>(m > 255 ? 255 : m), static_cast<Adm_Constraint_Set>(set));
+        if (!(Mask_Of_All_Sets(kind, j, block_type) & (1U << occurrence)))
+            for (std::uint32_t set = 0; set < 4; ++set)
+                if (!(Mask_Of(kind, j, set, block_type) & (1U << occurrence)))
+                    Add_Coded_Message(item, Error, static_cast<std::uint8_t>(j),
+                                      occurrence == 0   ? Not_Present
+                                      : occurrence == 1 ? Present
+                                                        : Count_Not_Permitted,
+                                      static_cast<std::uint8_t>(m > 255 ? 255 : m),
+                                      static_cast<Adm_Constraint_Set>(set));
         for (const std::string& v : item.Elements[j]) {
             if (v.size() >= 65 && Utf16_Length(v) >= 65)
                 Add_Item_Message(
@@ -288,7 +319,8 @@ void Check_ID_Values(Adm_State& state, Adm_Kind kind, std::uint64_t number) {
 void Check_IDRefs(Adm_State& state, Adm_Kind source, std::uint64_t number, std::size_t list, Adm_Kind target) {
     if (number >= state.Kinds[source].Items.size()) return;
     Adm_Item& item = state.Kinds[source].Items[number];
-    if (list >= item.Elements.size()) return;
+    // Nothing referenced, nothing to resolve (most tracks of a sparse track list).
+    if (list >= item.Elements.size() || item.Elements[list].empty()) return;
     const std::vector<Adm_Item>& targets = state.Kinds[target].Items;
     const std::size_t h = Adm_Schema[target].Id_Prefix ? std::strlen(Adm_Schema[target].Id_Prefix) : 0;
     const std::uint8_t target_form = Adm_Id_Form(target);
@@ -371,12 +403,14 @@ void Check_Labels(Adm_State& state, Adm_Kind kind, std::uint64_t n, std::size_t 
     if (entry.Definition >= p.Attributes.size() || entry.Label >= p.Attributes.size()) return;
     const char* const* table = entry.Is_Type ? Type_Names : Format_Names;
     const long c = entry.Is_Type ? 5 : 1;
-    const std::string ln = entry.Is_Type ? "typeLabel" : "formatLabel";
-    const std::string dn = entry.Is_Type ? "typeDefinition" : "formatDefinition";
+    // Made once: the check runs for every track of a long track list.
+    static const std::string names[4] = {"typeLabel", "typeDefinition", "formatLabel", "formatDefinition"};
+    const std::string& ln = names[entry.Is_Type ? 0 : 2];
+    const std::string& dn = names[entry.Is_Type ? 1 : 3];
     const bool has_l = (p.Present_Attributes >> entry.Label) & 1;
     const bool has_d = (p.Present_Attributes >> entry.Definition) & 1;
-    const std::string l = p.Attributes[entry.Label];
-    const std::string d = p.Attributes[entry.Definition];
+    const std::string& l = p.Attributes[entry.Label];
+    const std::string& d = p.Attributes[entry.Definition];
     long v = -1;
     if (has_l) {
         if (l.size() == 4 && Is_Hex_Digits(l, 0, 4)) {
@@ -453,9 +487,9 @@ std::uint8_t Get_Item_Type(const Adm_State& state, Adm_Kind kind, std::uint64_t 
     const Adm_Item& item = state.Kinds[kind].Items[n];
     for (const Label_Entry& entry : Label_Entries) {
         if (entry.Kind != kind) continue;
-        const std::string l = entry.Label < item.Attributes.size() ? item.Attributes[entry.Label] : std::string();
-        const std::string d =
-            entry.Definition < item.Attributes.size() ? item.Attributes[entry.Definition] : std::string();
+        static const std::string none;
+        const std::string& l = entry.Label < item.Attributes.size() ? item.Attributes[entry.Label] : none;
+        const std::string& d = entry.Definition < item.Attributes.size() ? item.Attributes[entry.Definition] : none;
         if (l.size() == 4 && Is_Hex_Digits(l, 0, 4)) {
             const long v = Hex_Number(l, 0, 4) - 1;
             return v >= 0 && v <= 4 ? static_cast<std::uint8_t>(v) : 255;

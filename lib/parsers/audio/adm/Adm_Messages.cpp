@@ -4,6 +4,9 @@
 
 #include "config/Global_Config.h"
 
+#include <array>
+#include <utility>
+
 namespace orbicle {
 
 const char* const Constraint_Suffixes[Adm_Constraint_Set_Count] = {
@@ -29,10 +32,10 @@ std::size_t Location_End(const std::string& message) {
 
 } // namespace
 
-void Add_Message(Adm_Item& item, Adm_Severity severity, const Adm_Message& message, Adm_Constraint_Set set) {
+void Add_Message(Adm_Item& item, Adm_Severity severity, Adm_Message message, Adm_Constraint_Set set) {
     std::vector<Adm_Message>& list = item.Messages[severity][set];
     if (list.size() < Messages_Kept) {
-        list.push_back(message);
+        list.push_back(std::move(message));
         return;
     }
     if (list.size() != Messages_Kept || message.empty() || message[0] != ':') return;
@@ -62,7 +65,8 @@ void Add_Item_Message(Adm_Item& item, Adm_Severity severity, Adm_Kind kind, std:
                       const std::string& text, Adm_Constraint_Set set) {
     std::string message = ":" + Get_Element_Name(Adm_Schema[kind].Name, kind == Kind_audioTrack);
     if (number != UINT64_MAX) message += std::to_string(number);
-    Add_Message(item, severity, message + text, set);
+    message += text;
+    Add_Message(item, severity, std::move(message), set);
 }
 
 std::string Get_Element_Name(const char* short_name, bool track) {
@@ -78,29 +82,39 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
     Adm_Kind_Items& parents = state.Kinds[kind];
     if (!info.Elements || parents.Items.empty()) return;
     const std::uint64_t p = parents.Items.size() - 1;
+    // The rows of each kind that hold child items, listed once: a block is lifted from after every block.
+    static const std::array<std::vector<std::uint16_t>, Adm_Kind_Count> child_rows = [] {
+        std::array<std::vector<std::uint16_t>, Adm_Kind_Count> rows;
+        for (std::size_t k = 0; k < Adm_Kind_Count; ++k)
+            for (std::size_t j = 0; Adm_Schema[k].Elements && j < Adm_Schema[k].Element_Count; ++j)
+                if (Adm_Schema[k].Elements[j].Child_Kind) rows[k].push_back(static_cast<std::uint16_t>(j));
+        return rows;
+    }();
     // The path segments are made only for a child that holds messages: most hold none.
     std::string parent_segment;
-    for (std::size_t j = 0; j < info.Element_Count; ++j) {
+    for (const std::size_t j : child_rows[kind]) {
         const std::uint32_t child_kind = info.Elements[j].Child_Kind;
-        if (!child_kind || j >= parents.Items[p].Elements.size()) continue;
+        if (j >= parents.Items[p].Elements.size()) continue;
         std::vector<Adm_Item>& children = state.Kinds[child_kind].Items;
         const std::size_t n = std::min(parents.Items[p].Elements[j].size(), children.size());
         std::string c;
         for (std::size_t position = 0; position < n; ++position) {
             Adm_Item& child = children[children.size() - n + position];
-            if (child.Messages.Empty()) continue;
-            if (parent_segment.empty()) parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
-            if (c.empty()) c = ":" + Get_Element_Name(info.Elements[j].Name);
+            Message_Store::Table* child_lists = child.Messages.Written_Lists();
+            if (!child_lists) continue;
             for (std::size_t s = 0; s < 3; ++s)
                 for (std::size_t t = 0; t < Adm_Constraint_Set_Count; ++t) {
                     // A full list takes nothing more: the lifted texts are not made (a long run of blocks lifts
                     // the same messages again and again).
-                    if (child.Messages[s][t].empty()) continue;
+                    std::vector<Adm_Message>& list = (*child_lists)[s][t];
+                    if (list.empty()) continue;
                     if (parents.Items[p].Messages[s][t].size() > Messages_Kept) {
-                        child.Messages[s][t].clear();
+                        list.clear();
                         continue;
                     }
-                    for (const Adm_Message& m : child.Messages[s][t]) {
+                    if (parent_segment.empty()) parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
+                    if (c.empty()) c = ":" + Get_Element_Name(info.Elements[j].Name);
+                    for (const Adm_Message& m : list) {
                         Adm_Message lifted;
                         if (!m.empty() && m[0] == 0) {
                             lifted = m;
@@ -111,11 +125,12 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
                                                                 m[c.size()] >= '0' && m[c.size()] <= '9');
                             lifted = parent_segment + (names_child ? m : c + std::to_string(position) + m);
                         }
-                        Add_Message(parents.Items[p], static_cast<Adm_Severity>(s), lifted,
+                        Add_Message(parents.Items[p], static_cast<Adm_Severity>(s), std::move(lifted),
                                     static_cast<Adm_Constraint_Set>(t));
                     }
-                    child.Messages[s][t].clear();
+                    list.clear();
                 }
+            child.Messages.Mark_Emptied();
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "Adm_Numbers.h"
 
+#include <charconv>
 #include <clocale>
 #include <cstdlib>
 #include <locale.h>
@@ -24,9 +25,36 @@ template <typename T, typename Convert> bool Read_Whole(const std::string& text,
     return end == start + text.size();
 }
 
+// A plain decimal ("-12.5", "30", "0.0"): optional minus, digits, optionally a point and digits, at most 30 bytes.
+// Both readings round correctly to the nearest float, so they give the same value; this one needs no locale.
+bool Is_Plain_Decimal(const std::string& text) {
+    if (text.empty() || text.size() > 30) return false;
+    std::size_t i = text[0] == '-' ? 1 : 0;
+    const std::size_t digits_start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits_start) return false;
+    if (i == text.size()) return true;
+    if (text[i] != '.') return false;
+    const std::size_t fraction_start = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    return i == text.size() && i != fraction_start;
+}
+
 } // namespace
 
 bool Adm_Read_Float(const std::string& text, float& value) {
+    // Most values of a document (positions, gains) are plain decimals: read without the C library's locale
+    // machinery; anything else, or a value out of range, takes the general reading.
+    if (Is_Plain_Decimal(text)) {
+        float parsed = 0;
+        const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {
+            value = parsed;
+            return true;
+        }
+    }
     return Read_Whole(text, value, strtof_l);
 }
 

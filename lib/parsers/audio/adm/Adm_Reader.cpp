@@ -11,6 +11,9 @@ namespace orbicle {
 namespace {
 
 bool Is(const vosk::Xml_Span& span, const char* text) {
+    // The first byte tells most names apart before a whole comparison.
+    if (!text) text = "";
+    if (span.Length == 0 || span.Data[0] != text[0]) return span.Length == 0 && text[0] == 0;
     return vosk::Xml_Span_Compare_Text(span, text) == 0;
 }
 
@@ -171,7 +174,7 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
             Report_Unknown_Attribute(*this, kind, number, Decoded_Name(), item, nullptr);
             continue;
         }
-        item.Attributes[index] = Decoded_Value();
+        Decode_Value_Into(item.Attributes[index]);
         std::vector<std::uint64_t>& counters = Attribute_Counts[level];
         if (static_cast<std::size_t>(index) < counters.size()) ++counters[index];
         if (index == 0)
@@ -220,7 +223,8 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
     if (kind == Kind_audioProgramme) Check_Programme();
     if (kind == Kind_audioContent) Check_Content();
     if (kind == Kind_audioObject) Check_Object();
-    Lift_Child_Messages(*this, kind);
+    // The check of a block in its channel format ends with this lift already; a second one would find nothing.
+    if (kind != Kind_audioBlockFormat || Kinds[Kind_audioChannelFormat].Items.empty()) Lift_Child_Messages(*this, kind);
     return 0;
 }
 

@@ -1,5 +1,8 @@
 #include "Adm_State.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace orbicle {
 
 const std::string Element_Marker(1, '\0');
@@ -10,10 +13,33 @@ const std::string& Adm_Item::First_Element_Value(std::size_t list) const {
 }
 
 Adm_Item& Adm_Kind_Items::Add_Item() {
-    Adm_Item& item = Items.emplace_back();
+    if (Spares.empty()) {
+        Adm_Item& item = Items.emplace_back();
+        item.Attributes.resize(static_cast<std::size_t>(Attribute_Count));
+        item.Elements.resize(static_cast<std::size_t>(Element_Count));
+        return item;
+    }
+    // A spare keeps the room of its texts and lists; it is emptied as a new item is.
+    Adm_Item& item = Items.emplace_back(std::move(Spares.back()));
+    Spares.pop_back();
+    for (std::string& text : item.Attributes)
+        text.clear();
     item.Attributes.resize(static_cast<std::size_t>(Attribute_Count));
+    for (std::vector<std::string>& list : item.Elements)
+        list.clear();
     item.Elements.resize(static_cast<std::size_t>(Element_Count));
+    item.Present_Attributes = 0;
+    item.Messages.Clear();
     return item;
+}
+
+std::size_t Adm_Kind_Items::Remove_Last(std::size_t count) {
+    count = std::min(count, Items.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (Spares.size() < Spares_Kept) Spares.push_back(std::move(Items.back()));
+        Items.pop_back();
+    }
+    return count;
 }
 
 Adm_State::Adm_State() {
@@ -91,6 +117,11 @@ std::string Adm_State::Decoded_Value() const {
     return Decode(Value);
 }
 
+void Adm_State::Decode_Value_Into(std::string& text) const {
+    text.clear();
+    vosk::Xml_Decode_Entities(&text, Value, &Append_Bytes);
+}
+
 int Adm_State::Next_Element() {
     Is_New_Element = 0;
     if (Enter_Pending && Depth == Known_Depth + Needs_More_Data) {
@@ -124,7 +155,8 @@ int Adm_State::Next_Element() {
         return 1;
     }
     Is_New_Element = 1;
-    if (Depth < Levels) Depth_Names[Depth] = Decoded_Name();
+    // Names are never flagged for decoding: the bytes are the name (kept in place, no allocation per element).
+    if (Depth < Levels) Depth_Names[Depth].assign(Name.Data, Name.Length);
     if (Depth + 1U < Levels) Depth_Names[Depth + 1U].clear();
     return 0;
 }

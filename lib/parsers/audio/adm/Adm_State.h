@@ -13,6 +13,7 @@
 #include "Smpte_Timecode.h"
 #include "Xml_Tokenizer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -51,20 +52,39 @@ public:
     using Table = std::array<Message_Lists, 3>;
 
     Message_Store() = default;
-    Message_Store(const Message_Store& other) : Data(other.Data ? std::make_unique<Table>(*other.Data) : nullptr) {}
+    Message_Store(const Message_Store& other)
+        : Data(other.Data ? std::make_unique<Table>(*other.Data) : nullptr), Written(other.Written) {}
     Message_Store& operator=(const Message_Store& other) {
-        if (this != &other) Data = other.Data ? std::make_unique<Table>(*other.Data) : nullptr;
+        if (this != &other) {
+            Data = other.Data ? std::make_unique<Table>(*other.Data) : nullptr;
+            Written = other.Written;
+        }
         return *this;
     }
     Message_Store(Message_Store&&) noexcept = default;
     Message_Store& operator=(Message_Store&&) noexcept = default;
 
+    // Every change of a list goes through here.
     Message_Lists& operator[](std::size_t severity) {
         if (!Data) Data = std::make_unique<Table>();
+        Written = true;
         return (*Data)[severity];
     }
     const Message_Lists& operator[](std::size_t severity) const { return Lists()[severity]; }
     bool Empty() const { return !Data; }
+    // Every list was emptied by the caller.
+    void Mark_Emptied() { Written = false; }
+    // The lists themselves, for a caller that empties them; none when every list is known to be empty (nothing was
+    // written since they were last emptied).
+    Table* Written_Lists() { return Written ? Data.get() : nullptr; }
+    // Empties every list and keeps their room (an item taken again for a new element).
+    void Clear() {
+        if (Data)
+            for (Message_Lists& lists : *Data)
+                for (std::vector<Adm_Message>& list : lists)
+                    list.clear();
+        Written = false;
+    }
     Table::const_iterator begin() const { return Lists().begin(); }
     Table::const_iterator end() const { return Lists().end(); }
 
@@ -74,6 +94,7 @@ private:
         return Data ? *Data : empty;
     }
     std::unique_ptr<Table> Data;
+    bool Written = false;
 };
 
 struct Adm_Item {
@@ -86,11 +107,18 @@ struct Adm_Item {
 };
 
 struct Adm_Kind_Items {
+    // Items of a long run (blocks and their children) are dropped one by one and their places taken again at
+    // once: a few dropped items are kept and reused, so that a block costs no allocation of its lists.
+    static constexpr std::size_t Spares_Kept = 64;
+
     std::vector<Adm_Item> Items;
     std::uint64_t Attribute_Count = 0;
     std::uint64_t Element_Count = 0;
+    std::vector<Adm_Item> Spares;
 
     Adm_Item& Add_Item();
+    // Removes the last count items (all of them when there are fewer); answers how many went.
+    std::size_t Remove_Last(std::size_t count);
 };
 
 // A value of the blocks of one channel format that changed from the block before: the block's position among
@@ -144,11 +172,15 @@ public:
 
     std::uint64_t Item_Count() const { return Stored_Items; }
     void Recount_Items();
+    // Items removed from their kinds by the caller no longer count.
+    void Forget_Items(std::uint64_t count) { Stored_Items -= std::min(count, Stored_Items); }
     // One more item may be stored; when not, the document becomes partly parsed.
     bool Has_Room();
     Adm_Item& Add_Item(Adm_Kind kind);
     std::string Decoded_Name() const;
     std::string Decoded_Value() const;
+    // The decoded value written over the text (its room kept).
+    void Decode_Value_Into(std::string& text) const;
 
     vosk::Xml_Scanner Scanner;
     bool Scanner_Started = false;
@@ -255,7 +287,7 @@ public:
 };
 
 // ---- Conformance messages ----
-void Add_Message(Adm_Item& item, Adm_Severity severity, const Adm_Message& message, Adm_Constraint_Set set);
+void Add_Message(Adm_Item& item, Adm_Severity severity, Adm_Message message, Adm_Constraint_Set set);
 void Add_Coded_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind, std::uint8_t value,
                        Adm_Constraint_Set set);
 void Add_Coded_Value_Message(Adm_Item& item, Adm_Severity severity, std::uint8_t index, Coded_Text kind,

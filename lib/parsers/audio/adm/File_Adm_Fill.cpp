@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <unordered_map>
 
 namespace orbicle {
 
@@ -451,18 +452,27 @@ void File_Adm::Populate_Streams() {
     const std::vector<Adm_Item>& tracks = state.Kinds[Kind_audioTrack].Items;
     if (!partial_display) {
         std::vector<Adm_Item>& uids = state.Kinds[Kind_audioTrackUID].Items;
+        // The track positions that name each track UID, in track order, found in one pass over the tracks.
+        std::unordered_map<std::string, std::vector<std::size_t>> track_positions;
+        if (!uids.empty())
+            for (std::size_t l = 0; l < tracks.size(); ++l)
+                for (const std::string& ref : List(tracks[l], 0)) {
+                    std::vector<std::size_t>& positions = track_positions[ref];
+                    if (positions.empty() || positions.back() != l) positions.push_back(l);
+                }
         for (std::size_t n = 0; n < uids.size(); ++n) {
             Adm_Item& item = uids[n];
             const std::string prefix = Fill_Item_Field("TrackUID", n, Attribute(item, 0));
             text(prefix, "ID", Attribute(item, 0));
             if (!Attribute(item, 2).empty()) text(prefix, "BitDepth", Attribute(item, 2));
             if (!Attribute(item, 1).empty()) text(prefix, "SamplingRate", Attribute(item, 1));
-            for (std::size_t l = 0; l < tracks.size(); ++l) {
-                const std::vector<std::string>& refs = List(tracks[l], 0);
-                if (std::find(refs.begin(), refs.end(), Attribute(item, 0)) == refs.end()) continue;
+            const auto found = track_positions.find(Attribute(item, 0));
+            if (found != track_positions.end()) {
                 const std::string field = prefix + " TrackIndex/String";
-                Fill_Field_By_Name_UInt64(audio, at, field.c_str(), l + 1);
-                Set_Field_Options(audio, at, field.c_str(), "Y NIN");
+                for (const std::size_t l : found->second) {
+                    Fill_Field_By_Name_UInt64(audio, at, field.c_str(), l + 1);
+                    Set_Field_Options(audio, at, field.c_str(), "Y NIN");
+                }
             }
             Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 2, channels, quiet);
             Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 3, packs, quiet);
@@ -500,19 +510,41 @@ void File_Adm::Populate_Streams() {
         const std::vector<Adm_Item>& transports = state.Kinds[Kind_transportTrackFormat].Items;
         const std::size_t shown = transports.empty() ? 0 : List(transports[0], 0).size();
         std::vector<Adm_Item>& track_items = state.Kinds[Kind_audioTrack].Items;
+        // The rows go to the end of the stream's own fields: room for all of them at once, so that the table does
+        // not grow, and its name index is not made again, many times over a long track list.
+        if (Stream_Extra_Fields && Index_Of(audio) < Stream_Extra_Fields->size() &&
+            at < (*Stream_Extra_Fields)[Index_Of(audio)].size()) {
+            std::size_t rows = 0;
+            for (std::size_t l = 0; l < shown && l < track_items.size(); ++l)
+                rows += List(track_items[l], 0).empty() ? 1 : 5;
+            vosk::WideStringTable& table = (*Stream_Extra_Fields)[Index_Of(audio)][at];
+            table.reserve(table.size() + rows);
+        }
+        // One name buffer for all the rows: a position without a track (a gap in the track numbers, which may
+        // run to tens of thousands) costs its position field and nothing else.
+        std::string name = "Transport0 TrackIndex";
+        const std::size_t name_base = name.size();
         for (std::size_t l = 0; l < shown && l < track_items.size(); ++l) {
             Adm_Item& track = track_items[l];
+            const std::vector<std::string>& refs = List(track, 0);
+            name.resize(name_base);
+            name += std::to_string(l);
+            const std::size_t name_row = name.size();
             // The track's field holds its audioTrackUIDRef values (none: no field, only its position). Filled once
             // with its final value: a row filled and then replaced or removed costs a pass over all the rows.
-            const std::string prefix = "Transport0 TrackIndex" + std::to_string(l);
-            const std::string refs = Join(List(track, 0), " + ");
-            if (!refs.empty()) Fill_Field_By_Name_String(audio, at, prefix.c_str(), refs);
-            const std::string pos = prefix + " Pos";
-            Fill_Field_By_Name_UInt64(audio, at, pos.c_str(), l);
-            Set_Field_Options(audio, at, pos.c_str(), "N NIY");
-            if (!partial_display)
-                Fill_Link_Fields(prefix + " LinkedTo_TrackUID_Pos", track, 0, state.Kinds[Kind_audioTrackUID].Items,
-                                 quiet);
+            if (!refs.empty()) {
+                const std::string joined = Join(refs, " + ");
+                if (!joined.empty()) Fill_Field_By_Name_String(audio, at, name.c_str(), joined);
+            }
+            name += " Pos";
+            Fill_Field_By_Name_UInt64(audio, at, name.c_str(), l);
+            Set_Field_Options(audio, at, name.c_str(), "N NIY");
+            // A track without references links to nothing.
+            if (!partial_display && !refs.empty()) {
+                name.resize(name_row);
+                name += " LinkedTo_TrackUID_Pos";
+                Fill_Link_Fields(name, track, 0, state.Kinds[Kind_audioTrackUID].Items, quiet);
+            }
         }
     }
 
