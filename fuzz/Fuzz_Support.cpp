@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace trelvox_fuzz {
 
 namespace {
@@ -290,11 +292,27 @@ void Prepare_Process() {
     }
 }
 
+namespace {
+
+// Where the input folders go: the temporary folder that TMPDIR names, else the system's memory-backed folder when it
+// has a usable one, else the temporary folder. On a journalled disk file system, removing the few files an input
+// wrote cost more than ten times the parse of the input.
+std::filesystem::path Scratch_Parent() {
+    constexpr const char* Memory_Folder = "/dev/shm";
+    std::error_code ignored;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory(Memory_Folder, ignored) &&
+        ::access(Memory_Folder, W_OK | X_OK) == 0)
+        return Memory_Folder;
+    return std::filesystem::temp_directory_path();
+}
+
+} // namespace
+
 const std::string& Input_Folder(const char* prefix, std::initializer_list<const char*> sub_folders) {
     // Never destroyed: the exit handler that removes the folder runs after the destructors of the statics made
     // before it was registered.
     static const std::string& folder = *new std::string([&] {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+        std::string pattern = (Scratch_Parent() / (std::string(prefix) + "XXXXXX")).string();
         if (!mkdtemp(pattern.data())) return std::string();
         std::error_code ignored;
         for (const char* sub_folder : sub_folders)
