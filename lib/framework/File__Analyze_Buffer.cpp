@@ -106,11 +106,12 @@ void File__Analyze::Set_Source_Offset(std::uint64_t offset) {
     Goto_Offset = No_Value;
 }
 
-// Copies count bytes into the start of Saved_Bytes (the source may lie inside Saved_Bytes).
+// Copies count bytes into the start of Saved_Bytes (the source may lie inside Saved_Bytes). A new block is not
+// cleared: only the bytes kept in it are ever read.
 void File__Analyze::Keep_Bytes(const std::uint8_t* from, std::uint64_t count) {
     if (count > Saved_Bytes_Capacity) {
         const std::uint64_t capacity = std::max({count, std::uint64_t(Saved_Bytes_Minimum), Saved_Bytes_Capacity});
-        auto bytes = std::make_unique<std::uint8_t[]>(capacity);
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
         if (count) std::memcpy(bytes.get(), from, count);
         Saved_Bytes = std::move(bytes);
         Saved_Bytes_Capacity = capacity;
@@ -200,7 +201,7 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
             if (Saved_Bytes_Size + size > Saved_Bytes_Capacity) {
                 const std::uint64_t capacity =
                     Saved_Bytes_Capacity + std::max({Saved_Bytes_Capacity, size, std::uint64_t(Saved_Bytes_Minimum)});
-                auto bytes = std::make_unique<std::uint8_t[]>(capacity);
+                auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
                 std::memcpy(bytes.get(), Saved_Bytes.get(), Saved_Bytes_Size);
                 Saved_Bytes = std::move(bytes);
                 Saved_Bytes_Capacity = capacity;

@@ -154,6 +154,8 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
         analysis->File_Start_Sent = false;
     }
     analysis->Send_File_Start_Event(vosk::Os_File::Get_Size_Of_Named(name), &name);
+    Measured_Member_Names.clear();
+    Measured_Member_Sizes.clear();
 
     const vosk::WideString extension = vosk::WideString(vosk::Get_Path_Extension(name)).Convert_To_Lower();
     const vosk::WideString parser_name =
@@ -182,8 +184,14 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
         if (config.Get_File_IgnoreSequenceFileSize()) {
             config.File_Size = No_Size;
         } else {
-            for (std::size_t index = 1; index < config.File_Names.size(); ++index) {
-                const std::uint64_t member = vosk::Os_File::Get_Size_Of_Named(config.File_Names[index]);
+            if (!std::equal(config.File_Names.begin() + 1, config.File_Names.end(), Measured_Member_Names.begin(),
+                            Measured_Member_Names.end())) {
+                Measured_Member_Names.assign(config.File_Names.begin() + 1, config.File_Names.end());
+                Measured_Member_Sizes.clear();
+                for (const vosk::WideString& member_name : Measured_Member_Names)
+                    Measured_Member_Sizes.push_back(vosk::Os_File::Get_Size_Of_Named(member_name));
+            }
+            for (const std::uint64_t member : Measured_Member_Sizes) {
                 config.File_Sizes.push_back(member);
                 // An unknown size makes the total unknown.
                 if (member == No_Size || config.File_Size == No_Size || member > No_Size - config.File_Size)

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace orbicle {
 
@@ -46,6 +47,10 @@ public:
                                               std::uint64_t default_value);
 
     vosk::Os_File Source_File;
+    // The sizes of a sequence's other files (File_Names from the second), measured once for the trials of every
+    // parser on one source instead of for each trial, and the names they were measured for.
+    std::vector<vosk::WideString> Measured_Member_Names;
+    std::vector<std::uint64_t> Measured_Member_Sizes;
     std::uint32_t Last_Status = 0;
     std::uint64_t Partial_Begin = 0;
     std::uint64_t Partial_End = ~std::uint64_t(0);
