@@ -118,11 +118,22 @@ Reader_File::~Reader_File() {
     Release_Read_Window();
 }
 
-void Reader_File::Release_Read_Window() {
+void Reader_File::Release_Read_Window(bool keep_spare) {
     if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
+    if (keep_spare && Read_Window) {
+        Spare_Window = std::move(Read_Window);
+        Spare_Window_Capacity = Read_Window_Capacity;
+    }
     Read_Window.reset();
     Read_Window_Capacity = 0;
     Read_Window_Valid = 0;
+}
+
+void Reader_File::Release_Spares() {
+    Spare_Window.reset();
+    Spare_Window_Capacity = 0;
+    Spare_Read_Buffer.reset();
+    Spare_Read_Buffer_Capacity = 0;
 }
 
 std::uint64_t Reader_File::Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
@@ -161,9 +172,13 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
     const vosk::WideString parser_name =
         Parser_Name_From_Format_Table(analysis->Config.Get_File_ForceParser(), extension);
     if (!parser_name.empty() && analysis->Select_Parser_By_Name(parser_name) &&
-        Test_Current_Parser(analysis, name) != Result_Not_Accepted)
+        Test_Current_Parser(analysis, name) != Result_Not_Accepted) {
+        Release_Spares();
         return Result_Done;
-    return analysis->Try_All_Parsers(name) ? Result_Done : Result_Not_Accepted;
+    }
+    const bool accepted = analysis->Try_All_Parsers(name);
+    Release_Spares();
+    return accepted ? Result_Done : Result_Not_Accepted;
 }
 
 int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::WideString& name) {
@@ -236,7 +251,13 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         std::uint64_t capacity = std::max<std::uint64_t>(Read_Window_Capacity, 0x10000);
         while (capacity < length)
             capacity *= 2;
-        auto window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+        std::unique_ptr<std::uint8_t[]> window;
+        if (Spare_Window && Spare_Window_Capacity == capacity) {
+            window = std::move(Spare_Window);
+            Spare_Window_Capacity = 0;
+        } else {
+            window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+        }
         if (carried != 0)
             std::memcpy(window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
         Read_Window = std::move(window);
@@ -383,7 +404,12 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 config.Read_Buffer_Size_Wanted = Read_Size_Maximum;
             }
             // Not cleared: bytes read through the map never touch it, and its pages cost no memory then.
-            config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
+            if (Spare_Read_Buffer && Spare_Read_Buffer_Capacity == config.Read_Buffer_Capacity) {
+                config.Read_Buffer = std::move(Spare_Read_Buffer);
+                Spare_Read_Buffer_Capacity = 0;
+            } else {
+                config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
+            }
         }
 
         // Next file of a sequence.
@@ -505,7 +531,13 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     // End.
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
-    Release_Read_Window();
+    // A parser that did not accept the file leaves its buffers to the next parser's trial.
+    const bool trial_rejected = !(Last_Status & File__Analyze::Status_Accepted);
+    Release_Read_Window(trial_rejected);
+    if (trial_rejected && config.Read_Buffer) {
+        Spare_Read_Buffer = std::move(config.Read_Buffer);
+        Spare_Read_Buffer_Capacity = config.Read_Buffer_Capacity;
+    }
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;

@@ -81,7 +81,16 @@ public:
     // the end of the buffer fed before, of which the parser holds held bytes; sets Fed_Bytes and Fed_Bytes_Before
     // and answers the bytes read.
     std::size_t Read_Behind_Tail(std::uint64_t length, std::uint64_t held, std::uint64_t file_start);
-    void Release_Read_Window();
+    // Frees the read window; keep_spare: keeps it as Spare_Window instead.
+    void Release_Read_Window(bool keep_spare = false);
+    // The read window and read buffer that a parser which did not accept the source let go, taken again by the next
+    // parser's trial when it would allocate one of the same size (every parser is tried on a file that none
+    // recognises: one allocation for all the trials instead of two for each); released when the trials end.
+    std::unique_ptr<std::uint8_t[]> Spare_Window;
+    std::uint64_t Spare_Window_Capacity = 0;
+    std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
+    std::uint64_t Spare_Read_Buffer_Capacity = 0;
+    void Release_Spares();
     vosk::Mutex Reader_Lock;
     Orbicle_Internal* Owner = nullptr;
 };
