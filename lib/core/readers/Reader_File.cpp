@@ -129,7 +129,9 @@ void Reader_File::Release_Read_Window(bool keep_spare) {
     Read_Window_Valid = 0;
 }
 
-void Reader_File::Release_Spares() {
+void Reader_File::Release_Spares(const Analysis_Config& config) {
+    if (Trial_File_Open && !config.Get_File_KeepInfo()) Source_File.Close();
+    Trial_File_Open = false;
     Spare_Window.reset();
     Spare_Window_Capacity = 0;
     Spare_Read_Buffer.reset();
@@ -173,11 +175,11 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
         Parser_Name_From_Format_Table(analysis->Config.Get_File_ForceParser(), extension);
     if (!parser_name.empty() && analysis->Select_Parser_By_Name(parser_name) &&
         Test_Current_Parser(analysis, name) != Result_Not_Accepted) {
-        Release_Spares();
+        Release_Spares(analysis->Config);
         return Result_Done;
     }
     const bool accepted = analysis->Try_All_Parsers(name);
-    Release_Spares();
+    Release_Spares(analysis->Config);
     return accepted ? Result_Done : Result_Not_Accepted;
 }
 
@@ -185,7 +187,15 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     if (!analysis) return Result_Not_Accepted;
     Owner = analysis;
     Analysis_Config& config = analysis->Config;
-    if (!Source_File.Open(name, vosk::Os_File::Access_Read)) return Result_Not_Accepted;
+    // The file a parser before this one did not accept is read again from its start, not opened again.
+    if (Trial_File_Open && Trial_File_Name == name && Source_File.Is_Open() && Source_File.Seek(0)) {
+        Source_File.Get_Size();
+    } else if (!Source_File.Open(name, vosk::Os_File::Access_Read)) {
+        Trial_File_Open = false;
+        return Result_Not_Accepted;
+    }
+    Trial_File_Open = false;
+    Trial_File_Name = name;
 
     Last_Status = 0;
     Source_Is_Growing = false;
@@ -368,6 +378,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 }
                 if (index + 1 != config.File_Names_Pos) {
                     Source_File.Close();
+                    Trial_File_Name.clear();
                     if (!Source_File.Open(config.File_Names[index], vosk::Os_File::Access_Read)) break;
                     if (index >= config.File_Sizes.size()) {
                         config.File_Sizes.resize(index, No_Size);
@@ -420,6 +431,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
             config.File_Current_Start_Offset +=
                 previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
             Source_File.Close();
+            Trial_File_Name.clear();
             config.Send_File_Change_Event(config.File_Names[config.File_Names_Pos]);
             while (!Source_File.Open(config.File_Names[config.File_Names_Pos], vosk::Os_File::Access_Read)) {
                 config.Send_File_Missing_Event(config.File_Names[config.File_Names_Pos]);
@@ -541,7 +553,10 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;
-    if (!config.Get_File_KeepInfo()) Source_File.Close();
+    if (trial_rejected && !Trial_File_Name.empty() && Source_File.Is_Open())
+        Trial_File_Open = true; // for the next parser's trial, closed when the trials end
+    else if (!config.Get_File_KeepInfo())
+        Source_File.Close();
     if (Last_Status & File__Analyze::Status_Accepted) {
         owner.Finish_Buffer_Feed();
         return config.Packet_Ready ? Result_Packet_Ready : Result_Done;

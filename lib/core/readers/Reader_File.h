@@ -18,6 +18,8 @@
 
 namespace orbicle {
 
+class Analysis_Config;
+
 class Reader_File : public Reader__Base {
 public:
     // The largest read buffer.
@@ -85,12 +87,17 @@ public:
     void Release_Read_Window(bool keep_spare = false);
     // The read window and read buffer that a parser which did not accept the source let go, taken again by the next
     // parser's trial when it would allocate one of the same size (every parser is tried on a file that none
-    // recognises: one allocation for all the trials instead of two for each); released when the trials end.
+    // recognises: one allocation for all the trials instead of two for each, and one opening of the file); released
+    // when the trials end.
     std::unique_ptr<std::uint8_t[]> Spare_Window;
     std::uint64_t Spare_Window_Capacity = 0;
     std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
     std::uint64_t Spare_Read_Buffer_Capacity = 0;
-    void Release_Spares();
+    // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
+    vosk::WideString Trial_File_Name;
+    bool Trial_File_Open = false;
+    // Releases the spares and closes the file that the trials left open (unless the analysis keeps its source).
+    void Release_Spares(const Analysis_Config& config);
     vosk::Mutex Reader_Lock;
     Orbicle_Internal* Owner = nullptr;
 };
