@@ -326,20 +326,33 @@ const std::string& Input_Folder(const char* prefix, std::initializer_list<const 
     return folder;
 }
 
+namespace {
+
+// The files Write_File wrote that no Clear_Input_Folder has removed yet.
+std::vector<std::string>& Written_Files() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+} // namespace
+
 void Clear_Input_Folder(const std::string& folder) {
     if (folder.empty()) return;
-    std::error_code ignored;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::recursive_directory_iterator entry(folder, ignored), end; !ignored && entry != end;
-         entry.increment(ignored))
-        if (!entry->is_directory(ignored)) files.push_back(entry->path());
-    for (const std::filesystem::path& file : files)
-        std::filesystem::remove(file, ignored);
+    // The files written are known: the folder is not listed (listing it cost a tenth of a small input's run).
+    std::vector<std::string>& files = Written_Files();
+    const std::string prefix = folder + "/";
+    std::erase_if(files, [&prefix](const std::string& path) {
+        if (!path.starts_with(prefix)) return false;
+        std::remove(path.c_str());
+        return true;
+    });
 }
 
 void Write_File(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::vector<std::string>& files = Written_Files();
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
 }
 
 Trace_Scope::Trace_Scope(const Fuzz_Plan& plan)
