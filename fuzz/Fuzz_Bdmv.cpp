@@ -1,11 +1,11 @@
-// Fuzz target of the Blu-ray structure reader: playlists, clip information, index and movie object files, and the
-// BDMV folder. Each input gets an empty disc folder of its own in a temporary folder (BDMV with PLAYLIST, CLIPINF
-// and STREAM), removed afterwards, so nothing outside it is ever opened. The trailer's choice picks the file the
-// source is (0 playlist PLAYLIST/00000.mpls, 1 clip information CLIPINF/00001.clpi, 2 index.bdmv, 3
+// Fuzz target of the Blu-ray structure reader: playlists, clip information, index and movie object files, and the BDMV
+// folder. Each input finds an empty disc folder (the process's input folder, Input_Folder, with BDMV and its PLAYLIST,
+// CLIPINF and STREAM), whose files are removed afterwards, so nothing outside it is ever opened. The trailer's choice
+// picks the file the source is (0 playlist PLAYLIST/00000.mpls, 1 clip information CLIPINF/00001.clpi, 2 index.bdmv, 3
 // MovieObject.bdmv, 4 the folder: the source written as its playlist, the BDMV folder analysed), which is fed in the
 // plan's buffers and finalized, and every field is read back. Trailer bits of this target (Fuzz_Support.h):
-// Flag_Target_1 also writes the source as the clip information CLIPINF/00001.clpi and CLIPINF/00002.clpi, so that
-// a playlist's play items and sub play items open their clips; Flag_Target_2 also as the transport stream
+// Flag_Target_1 also writes the source as the clip information CLIPINF/00001.clpi and CLIPINF/00002.clpi, so that a
+// playlist's play items and sub play items open their clips; Flag_Target_2 also as the transport stream
 // STREAM/00001.m2ts.
 #include "Fuzz_Support.h"
 
@@ -14,64 +14,42 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 namespace {
 
-// The disc folder of one input, removed with what it holds when the input is done.
-class Disc_Folder {
-public:
-    Disc_Folder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "trelvox-fuzz-bdmv-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) return;
-        Root = pattern;
-        std::error_code ignored;
-        for (const char* folder : {"/BDMV/PLAYLIST", "/BDMV/CLIPINF", "/BDMV/STREAM"})
-            std::filesystem::create_directories(Root + folder, ignored);
-    }
-    ~Disc_Folder() {
-        std::error_code ignored;
-        if (!Root.empty()) std::filesystem::remove_all(Root, ignored);
-    }
-    Disc_Folder(const Disc_Folder&) = delete;
-    Disc_Folder& operator=(const Disc_Folder&) = delete;
-
-    std::string Write(const char* name, const std::uint8_t* data, std::size_t size) const {
-        const std::string path = Root + "/BDMV/" + name;
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        return path;
-    }
-
-    std::string Root; // empty when no folder could be made
-};
+const std::string& Disc_Folder() {
+    return trelvox_fuzz::Input_Folder("trelvox-fuzz-bdmv-", {"BDMV/PLAYLIST", "BDMV/CLIPINF", "BDMV/STREAM"});
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();
+    Disc_Folder();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace trelvox_fuzz;
     const Fuzz_Plan plan = Read_Plan(data, size);
-    const Disc_Folder disc;
-    if (disc.Root.empty()) return 0;
+    const std::string& disc = Disc_Folder();
+    if (disc.empty()) return 0;
+    const auto write = [&disc](const char* name, const std::uint8_t* bytes, std::size_t count) {
+        const std::string path = disc + "/BDMV/" + name;
+        Write_File(path, bytes, count);
+        return path;
+    };
 
     static constexpr const char* Names[] = {"PLAYLIST/00000.mpls", "CLIPINF/00001.clpi", "index.bdmv",
                                             "MovieObject.bdmv", "PLAYLIST/00000.mpls"};
     const std::size_t choice = plan.Choice % 5;
-    const std::string path = disc.Write(Names[choice], plan.Source, plan.Source_Size);
+    const std::string path = write(Names[choice], plan.Source, plan.Source_Size);
     if (plan.Flags & Flag_Target_1) {
-        disc.Write("CLIPINF/00001.clpi", plan.Source, plan.Source_Size);
-        disc.Write("CLIPINF/00002.clpi", plan.Source, plan.Source_Size);
+        write("CLIPINF/00001.clpi", plan.Source, plan.Source_Size);
+        write("CLIPINF/00002.clpi", plan.Source, plan.Source_Size);
     }
-    if (plan.Flags & Flag_Target_2) disc.Write("STREAM/00001.m2ts", plan.Source, plan.Source_Size);
+    if (plan.Flags & Flag_Target_2) write("STREAM/00001.m2ts", plan.Source, plan.Source_Size);
     const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;
@@ -82,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.Attach_Analysis(&config, &trace_text);
     if (choice == 4) {
         // The folder: no bytes, the disc read from its files.
-        parser.Source_Name = vosk::WideString().Decode_Utf8(disc.Root + "/BDMV");
+        parser.Source_Name = vosk::WideString().Decode_Utf8(disc + "/BDMV");
         parser.Open_Input(0);
         parser.Finalize_Input();
     } else {
@@ -91,5 +69,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Read_All_Fields(parser);
     Consume(trace_text.data(), trace_text.size());
+    Clear_Input_Folder(disc);
     return 0;
 }

@@ -20,6 +20,8 @@
 #include <system_error>
 #include <vector>
 
+#include <unistd.h>
+
 namespace trelvox_fuzz {
 
 namespace {
@@ -290,11 +292,27 @@ void Prepare_Process() {
     }
 }
 
+namespace {
+
+// Where the input folders go: the temporary folder that TMPDIR names, else the system's memory-backed folder when it
+// has a usable one, else the temporary folder. On a journalled disk file system, removing the few files an input
+// wrote cost more than ten times the parse of the input.
+std::filesystem::path Scratch_Parent() {
+    constexpr const char* Memory_Folder = "/dev/shm";
+    std::error_code ignored;
+    if (!std::getenv("TMPDIR") && std::filesystem::is_directory(Memory_Folder, ignored) &&
+        ::access(Memory_Folder, W_OK | X_OK) == 0)
+        return Memory_Folder;
+    return std::filesystem::temp_directory_path();
+}
+
+} // namespace
+
 const std::string& Input_Folder(const char* prefix, std::initializer_list<const char*> sub_folders) {
     // Never destroyed: the exit handler that removes the folder runs after the destructors of the statics made
     // before it was registered.
     static const std::string& folder = *new std::string([&] {
-        std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
+        std::string pattern = (Scratch_Parent() / (std::string(prefix) + "XXXXXX")).string();
         if (!mkdtemp(pattern.data())) return std::string();
         std::error_code ignored;
         for (const char* sub_folder : sub_folders)
@@ -308,20 +326,33 @@ const std::string& Input_Folder(const char* prefix, std::initializer_list<const 
     return folder;
 }
 
+namespace {
+
+// The files Write_File wrote that no Clear_Input_Folder has removed yet.
+std::vector<std::string>& Written_Files() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+} // namespace
+
 void Clear_Input_Folder(const std::string& folder) {
     if (folder.empty()) return;
-    std::error_code ignored;
-    std::vector<std::filesystem::path> files;
-    for (std::filesystem::recursive_directory_iterator entry(folder, ignored), end; !ignored && entry != end;
-         entry.increment(ignored))
-        if (!entry->is_directory(ignored)) files.push_back(entry->path());
-    for (const std::filesystem::path& file : files)
-        std::filesystem::remove(file, ignored);
+    // The files written are known: the folder is not listed (listing it cost a tenth of a small input's run).
+    std::vector<std::string>& files = Written_Files();
+    const std::string prefix = folder + "/";
+    std::erase_if(files, [&prefix](const std::string& path) {
+        if (!path.starts_with(prefix)) return false;
+        std::remove(path.c_str());
+        return true;
+    });
 }
 
 void Write_File(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::vector<std::string>& files = Written_Files();
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
 }
 
 Trace_Scope::Trace_Scope(const Fuzz_Plan& plan)

@@ -129,14 +129,15 @@ private:
 };
 
 // The folder in which a target writes the files of its inputs (the package targets: a side file, its companions
-// and essences), made once for the process under the temporary folder, with the sub-folders given relative to it
-// (the first call's name prefix and sub-folders hold), and removed when the process exits normally; an empty text
-// when it cannot be made. Making and removing a folder for every input took a third of those targets' time.
+// and essences), made once for the process under the temporary folder (the memory-backed one where the system has
+// it and TMPDIR names none), with the sub-folders given relative to it (the first call's name prefix and
+// sub-folders hold), and removed when the process exits normally; an empty text when it cannot be made. Making and
+// removing a folder for every input took a third of those targets' time.
 const std::string& Input_Folder(const char* prefix, std::initializer_list<const char*> sub_folders = {});
-// Removes every file that an input left in the folder and its sub-folders, which stay: the next input finds the
-// folder as the first did.
+// Removes every file that an input wrote (with Write_File) in the folder and its sub-folders, which stay: the next
+// input finds the folder as the first did.
 void Clear_Input_Folder(const std::string& folder);
-// Writes the bytes as the file (replacing it).
+// Writes the bytes as the file (replacing it), which Clear_Input_Folder removes.
 void Write_File(const std::string& path, const std::uint8_t* data, std::size_t size);
 
 // The set-up that the first input would otherwise pay, done once from LLVMFuzzerInitialize: the process-wide

@@ -370,6 +370,11 @@ WideString& WideString::Decode_Local_Name(const std::string& bytes) {
 bool WideString::Encode_Local_Name(std::string& bytes) const {
     bytes.clear();
     const size_t count = std::min(size(), Units_Length(c_str()));
+    // A name in ASCII is its own bytes in every character set here (each a superset of ASCII): nothing to check.
+    if (std::all_of(data(), data() + count, [](char16_t unit) { return unit < 0x80; })) {
+        bytes.assign(data(), data() + count);
+        return true;
+    }
     size_t run = 0; // start of the units not written yet
     for (size_t i = 0; i <= count; ++i) {
         const bool escaped = i < count && Is_Escaped_Byte(data()[i]);

@@ -296,11 +296,12 @@ void Conformance_Store::Write_Fields() {
 }
 
 std::uint8_t Conformance_Message_List::Add_Unique(const std::string& text) {
-    // Compared in place: a checker adds hundreds of texts, each compared with those before it.
+    // Compared in place: a checker adds hundreds of texts, each compared with those before it. A text is searched
+    // for its key only when it begins with the new key.
     const auto key_of = [](std::string_view value) { return value.substr(0, value.find(" (actual ")); };
     const std::string_view key = key_of(text);
     for (const auto& [known_text, id] : Items)
-        if (id == Current_Id && key_of(known_text) == key) return Flag;
+        if (known_text.starts_with(key) && id == Current_Id && key_of(known_text).size() == key.size()) return Flag;
     Items.emplace_back(text, Current_Id);
     return Flag;
 }

@@ -118,11 +118,24 @@ Reader_File::~Reader_File() {
     Release_Read_Window();
 }
 
-void Reader_File::Release_Read_Window() {
+void Reader_File::Release_Read_Window(bool keep_spare) {
     if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
+    if (keep_spare && Read_Window) {
+        Spare_Window = std::move(Read_Window);
+        Spare_Window_Capacity = Read_Window_Capacity;
+    }
     Read_Window.reset();
     Read_Window_Capacity = 0;
     Read_Window_Valid = 0;
+}
+
+void Reader_File::Release_Spares(const Analysis_Config& config) {
+    if (Trial_File_Open && !config.Get_File_KeepInfo()) Source_File.Close();
+    Trial_File_Open = false;
+    Spare_Window.reset();
+    Spare_Window_Capacity = 0;
+    Spare_Read_Buffer.reset();
+    Spare_Read_Buffer_Capacity = 0;
 }
 
 std::uint64_t Reader_File::Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
@@ -154,21 +167,35 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
         analysis->File_Start_Sent = false;
     }
     analysis->Send_File_Start_Event(vosk::Os_File::Get_Size_Of_Named(name), &name);
+    Measured_Member_Names.clear();
+    Measured_Member_Sizes.clear();
 
     const vosk::WideString extension = vosk::WideString(vosk::Get_Path_Extension(name)).Convert_To_Lower();
     const vosk::WideString parser_name =
         Parser_Name_From_Format_Table(analysis->Config.Get_File_ForceParser(), extension);
     if (!parser_name.empty() && analysis->Select_Parser_By_Name(parser_name) &&
-        Test_Current_Parser(analysis, name) != Result_Not_Accepted)
+        Test_Current_Parser(analysis, name) != Result_Not_Accepted) {
+        Release_Spares(analysis->Config);
         return Result_Done;
-    return analysis->Try_All_Parsers(name) ? Result_Done : Result_Not_Accepted;
+    }
+    const bool accepted = analysis->Try_All_Parsers(name);
+    Release_Spares(analysis->Config);
+    return accepted ? Result_Done : Result_Not_Accepted;
 }
 
 int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::WideString& name) {
     if (!analysis) return Result_Not_Accepted;
     Owner = analysis;
     Analysis_Config& config = analysis->Config;
-    if (!Source_File.Open(name, vosk::Os_File::Access_Read)) return Result_Not_Accepted;
+    // The file a parser before this one did not accept is read again from its start, not opened again.
+    if (Trial_File_Open && Trial_File_Name == name && Source_File.Is_Open() && Source_File.Seek(0)) {
+        Source_File.Get_Size();
+    } else if (!Source_File.Open(name, vosk::Os_File::Access_Read)) {
+        Trial_File_Open = false;
+        return Result_Not_Accepted;
+    }
+    Trial_File_Open = false;
+    Trial_File_Name = name;
 
     Last_Status = 0;
     Source_Is_Growing = false;
@@ -182,8 +209,14 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
         if (config.Get_File_IgnoreSequenceFileSize()) {
             config.File_Size = No_Size;
         } else {
-            for (std::size_t index = 1; index < config.File_Names.size(); ++index) {
-                const std::uint64_t member = vosk::Os_File::Get_Size_Of_Named(config.File_Names[index]);
+            if (!std::equal(config.File_Names.begin() + 1, config.File_Names.end(), Measured_Member_Names.begin(),
+                            Measured_Member_Names.end())) {
+                Measured_Member_Names.assign(config.File_Names.begin() + 1, config.File_Names.end());
+                Measured_Member_Sizes.clear();
+                for (const vosk::WideString& member_name : Measured_Member_Names)
+                    Measured_Member_Sizes.push_back(vosk::Os_File::Get_Size_Of_Named(member_name));
+            }
+            for (const std::uint64_t member : Measured_Member_Sizes) {
                 config.File_Sizes.push_back(member);
                 // An unknown size makes the total unknown.
                 if (member == No_Size || config.File_Size == No_Size || member > No_Size - config.File_Size)
@@ -228,7 +261,13 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         std::uint64_t capacity = std::max<std::uint64_t>(Read_Window_Capacity, 0x10000);
         while (capacity < length)
             capacity *= 2;
-        auto window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+        std::unique_ptr<std::uint8_t[]> window;
+        if (Spare_Window && Spare_Window_Capacity == capacity) {
+            window = std::move(Spare_Window);
+            Spare_Window_Capacity = 0;
+        } else {
+            window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+        }
         if (carried != 0)
             std::memcpy(window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
         Read_Window = std::move(window);
@@ -339,6 +378,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 }
                 if (index + 1 != config.File_Names_Pos) {
                     Source_File.Close();
+                    Trial_File_Name.clear();
                     if (!Source_File.Open(config.File_Names[index], vosk::Os_File::Access_Read)) break;
                     if (index >= config.File_Sizes.size()) {
                         config.File_Sizes.resize(index, No_Size);
@@ -375,7 +415,12 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 config.Read_Buffer_Size_Wanted = Read_Size_Maximum;
             }
             // Not cleared: bytes read through the map never touch it, and its pages cost no memory then.
-            config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
+            if (Spare_Read_Buffer && Spare_Read_Buffer_Capacity == config.Read_Buffer_Capacity) {
+                config.Read_Buffer = std::move(Spare_Read_Buffer);
+                Spare_Read_Buffer_Capacity = 0;
+            } else {
+                config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
+            }
         }
 
         // Next file of a sequence.
@@ -386,6 +431,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
             config.File_Current_Start_Offset +=
                 previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
             Source_File.Close();
+            Trial_File_Name.clear();
             config.Send_File_Change_Event(config.File_Names[config.File_Names_Pos]);
             while (!Source_File.Open(config.File_Names[config.File_Names_Pos], vosk::Os_File::Access_Read)) {
                 config.Send_File_Missing_Event(config.File_Names[config.File_Names_Pos]);
@@ -497,11 +543,20 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     // End.
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
-    Release_Read_Window();
+    // A parser that did not accept the file leaves its buffers to the next parser's trial.
+    const bool trial_rejected = !(Last_Status & File__Analyze::Status_Accepted);
+    Release_Read_Window(trial_rejected);
+    if (trial_rejected && config.Read_Buffer) {
+        Spare_Read_Buffer = std::move(config.Read_Buffer);
+        Spare_Read_Buffer_Capacity = config.Read_Buffer_Capacity;
+    }
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;
-    if (!config.Get_File_KeepInfo()) Source_File.Close();
+    if (trial_rejected && !Trial_File_Name.empty() && Source_File.Is_Open())
+        Trial_File_Open = true; // for the next parser's trial, closed when the trials end
+    else if (!config.Get_File_KeepInfo())
+        Source_File.Close();
     if (Last_Status & File__Analyze::Status_Accepted) {
         owner.Finish_Buffer_Feed();
         return config.Packet_Ready ? Result_Packet_Ready : Result_Done;

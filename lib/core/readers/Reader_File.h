@@ -14,8 +14,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace orbicle {
+
+class Analysis_Config;
 
 class Reader_File : public Reader__Base {
 public:
@@ -46,6 +49,10 @@ public:
                                               std::uint64_t default_value);
 
     vosk::Os_File Source_File;
+    // The sizes of a sequence's other files (File_Names from the second), measured once for the trials of every
+    // parser on one source instead of for each trial, and the names they were measured for.
+    std::vector<vosk::WideString> Measured_Member_Names;
+    std::vector<std::uint64_t> Measured_Member_Sizes;
     std::uint32_t Last_Status = 0;
     std::uint64_t Partial_Begin = 0;
     std::uint64_t Partial_End = ~std::uint64_t(0);
@@ -76,7 +83,21 @@ public:
     // the end of the buffer fed before, of which the parser holds held bytes; sets Fed_Bytes and Fed_Bytes_Before
     // and answers the bytes read.
     std::size_t Read_Behind_Tail(std::uint64_t length, std::uint64_t held, std::uint64_t file_start);
-    void Release_Read_Window();
+    // Frees the read window; keep_spare: keeps it as Spare_Window instead.
+    void Release_Read_Window(bool keep_spare = false);
+    // The read window and read buffer that a parser which did not accept the source let go, taken again by the next
+    // parser's trial when it would allocate one of the same size (every parser is tried on a file that none
+    // recognises: one allocation for all the trials instead of two for each, and one opening of the file); released
+    // when the trials end.
+    std::unique_ptr<std::uint8_t[]> Spare_Window;
+    std::uint64_t Spare_Window_Capacity = 0;
+    std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
+    std::uint64_t Spare_Read_Buffer_Capacity = 0;
+    // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
+    vosk::WideString Trial_File_Name;
+    bool Trial_File_Open = false;
+    // Releases the spares and closes the file that the trials left open (unless the analysis keeps its source).
+    void Release_Spares(const Analysis_Config& config);
     vosk::Mutex Reader_Lock;
     Orbicle_Internal* Owner = nullptr;
 };
