@@ -700,7 +700,7 @@ const std::vector<std::pair<std::uint16_t, k::Key>> Dynamic_Tags = {
 // a multiple descriptor: the Wave descriptor with a CHNA sub-descriptor (two channel mappings, the second of the
 // pack given) and RIFF chunk references, and, as the multiple descriptor's own sub-descriptors, the "axml" chunk
 // definition of stream 3, its ADM audio metadata and an ADM soundfield group label naming the programme given. The
-// document is the generic stream of stream 3, in a partition of its own after the essence.
+// document is the generic stream of stream 3, in a partition of its own between the essence and the footer.
 std::string Adm_Mxf_File(const std::string& document, const char* programme, const char* second_pack) {
     namespace t = k::tag;
     const k::Key wave_container = k::Key_From_Hex("060E2B34040101010D01030102060100");
@@ -761,14 +761,22 @@ std::string Adm_Mxf_File(const std::string& document, const char* programme, con
     header.Body_SID = 1;
     header.Operational_Pattern = k::OP1a_Label();
     header.Essence_Containers = {wave_container};
-    std::string file = k::Partition_Pack(2, 4, header) + sets;
+    std::string body = sets;
     for (int i = 0; i < 2; ++i)
-        file += k::Klv(k::Essence_Key(0x16, 1, 0x01, 1), std::string(48000 / 25 * 6, '\0'));
-    k::Partition_Fields generic;
-    generic.This_Partition = file.size();
+        body += k::Klv(k::Essence_Key(0x16, 1, 0x01, 1), std::string(48000 / 25 * 6, '\0'));
+    k::Partition_Fields generic = header;
+    generic.Header_Byte_Count = 0;
     generic.Body_SID = 3;
-    return file + k::Partition_Pack(3, 0x11, generic) +
-           k::Klv(k::Key_From_Hex("060E2B34010101050D01050901000000"), document);
+    generic.This_Partition = k::Partition_Pack(2, 4, header).size() + body.size();
+    const std::string stream = k::Klv(k::Key_From_Hex("060E2B34010101050D01050901000000"), document);
+    k::Partition_Fields footer = generic;
+    footer.Body_SID = 0;
+    footer.Previous_Partition = generic.This_Partition;
+    footer.This_Partition = generic.This_Partition + k::Partition_Pack(3, 0x11, generic).size() + stream.size();
+    header.Footer_Partition = generic.Footer_Partition = footer.Footer_Partition = footer.This_Partition;
+    return k::Partition_Pack(2, 4, header) + body + k::Partition_Pack(3, 0x11, generic) + stream +
+           k::Partition_Pack(4, 4, footer) +
+           k::Random_Index_Pack({{1, 0}, {3, generic.This_Partition}, {0, footer.This_Partition}});
 }
 
 // Keeps conformance messages for the scope, and puts the previous limit back.
@@ -794,7 +802,11 @@ TEST(Adm, MxfGenericStreamCarriesTheDocument) {
         std::vector<std::string> Present;
         std::vector<std::string> Absent;
     } cases[] = {
-        {"APR_1001", "AP_00011001", {}, {unknown_programme, other_pack}},
+        {"APR_1001",
+         "AP_00011001",
+         {},
+         {"MXF RIFFChunk", "MXF ADMAudioMetadataSubDescriptor", "MXF ADMSoundfieldGroupLabelSubDescriptor",
+          "MXF ADMChannelMapping", "MXF ADM_CHNASubDescriptor", "MXF GenericStream"}},
         {"APR_1002", "AP_00011001", {unknown_programme}, {other_pack}},
         {"APR_1001", "AP_00011002", {other_pack}, {unknown_programme}},
     };
@@ -1023,6 +1035,7 @@ std::string Decimal_Text(double value) {
 TEST(Adm, LeavesTheProcessLocaleAlone) {
     const Comma_Locale comma;
     if (!comma.Active) GTEST_SKIP() << comma.Reason;
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
     ASSERT_EQ(Decimal_Text(1.5), "1,5");
     const std::string before = std::setlocale(LC_ALL, nullptr);
     const std::string global_before = std::locale().name();
