@@ -710,8 +710,10 @@ std::string Adm_Mxf_File(const std::string& document, const char* programme, con
     const auto mapping = [&](std::uint32_t n, std::uint32_t channel, const char* track_uid, const char* track_ref,
                              const char* pack) {
         return k::Metadata_Set(k::Set_Key(0x81, 0x0F), uid(n),
-                               {k::Item_U32(Local_Channel_ID, channel), {Track_UID, k::Utf16_Be(track_uid)},
-                                {Track_Channel_Format, k::Utf16_Be(track_ref)}, {Pack_Format, k::Utf16_Be(pack)}});
+                               {k::Item_U32(Local_Channel_ID, channel),
+                                {Track_UID, k::Utf16_Be(track_uid)},
+                                {Track_Channel_Format, k::Utf16_Be(track_ref)},
+                                {Pack_Format, k::Utf16_Be(pack)}});
     };
     std::string sets =
         k::Metadata_Set(k::Preface_Key(), uid(1),
@@ -751,9 +753,12 @@ std::string Adm_Mxf_File(const std::string& document, const char* programme, con
         k::Metadata_Set(k::Set_Key(0x81, 0x0D), uid(30), {k::Item_U32(Chunk_Stream_ID, 3), {Chunk_ID, "axml"}}) +
         k::Metadata_Set(k::Set_Key(0x81, 0x11), uid(31), {k::Item_U32(Stream_ID_Link1, 3)}) +
         k::Metadata_Set(k::Set_Key(0x81, 0x12), uid(32),
-                        {k::Item_Uid(Label_Dictionary_ID, adm_label), {Tag_Symbol, k::Utf16_Be("ADM")},
-                         {Tag_Name, k::Utf16_Be("ADM")}, {Title, k::Utf16_Be("Main programme")},
-                         k::Item_U32(Stream_ID_Link2, 3), {Programme_ID, k::Utf16_Be(programme)}});
+                        {k::Item_Uid(Label_Dictionary_ID, adm_label),
+                         {Tag_Symbol, k::Utf16_Be("ADM")},
+                         {Tag_Name, k::Utf16_Be("ADM")},
+                         {Title, k::Utf16_Be("Main programme")},
+                         k::Item_U32(Stream_ID_Link2, 3),
+                         {Programme_ID, k::Utf16_Be(programme)}});
     sets = k::Primer_Pack(k::Primer_Entries_For(sets, Dynamic_Tags)) + sets;
 
     k::Partition_Fields header;
@@ -970,8 +975,8 @@ public:
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
         pid_t child = 0;
-        const int spawned = posix_spawnp(&child, "localedef", &actions, nullptr, const_cast<char* const*>(arguments),
-                                         environ);
+        const int spawned =
+            posix_spawnp(&child, "localedef", &actions, nullptr, const_cast<char* const*>(arguments), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (spawned != 0) {
             Reason = "localedef cannot be run";
