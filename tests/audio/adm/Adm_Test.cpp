@@ -1,6 +1,7 @@
 // ADM documents written as text by the tests: recognition, the stream fill, restartable reading across buffers,
-// the message store and its rendering, the generic, identifier and label checks, the chna hand-over and the
-// carriage in WAV files, and hostile input.
+// the message store and its rendering, the generic, identifier and label checks, the chna hand-over, the carriage
+// in WAV files, MXF generic streams and SMPTE ST 337 bursts, a process under a "," decimal locale, and hostile
+// input.
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/adm/Adm_State.h"
 #include "parsers/audio/adm/File_Adm.h"
@@ -8,16 +9,28 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Report_Composition.h"
+#include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/riff/File_Riff.h"
+#include "support/Klv_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Riff_Writer.h"
 #include "support/Scratch_Folder.h"
+#include "support/St337_Writer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
+#include <locale>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -641,6 +654,243 @@ TEST(Adm, WaveFilesCarryTheDocument) {
     }
 }
 
+namespace {
+
+namespace k = klv_writer;
+
+// A label of the elements register from its bytes 8-15: the items of the RIFF chunk, ADM and MCA sub-descriptors,
+// which files map through their primer.
+k::Key Element_Ul(std::uint64_t low) {
+    k::Key key = k::Key_From_Hex("060E2B340101010E0000000000000000");
+    for (int i = 0; i < 8; ++i)
+        key[8 + i] = static_cast<std::uint8_t>(low >> (56 - 8 * i));
+    return key;
+}
+
+// Dynamic local tags of the MXF file below.
+constexpr std::uint16_t Sub_Descriptors = 0x8000, Chunk_Stream_ID = 0x8001, Chunk_ID = 0x8002,
+                        Chunk_Stream_IDs = 0x8003, Local_Channels = 0x8004, Track_UID_Count = 0x8005,
+                        Channel_Mappings = 0x8006, Local_Channel_ID = 0x8007, Track_UID = 0x8008,
+                        Track_Channel_Format = 0x8009, Pack_Format = 0x800A, Stream_ID_Link1 = 0x800B,
+                        Stream_ID_Link2 = 0x800C, Programme_ID = 0x800D, Label_Dictionary_ID = 0x800E,
+                        Tag_Symbol = 0x800F, Tag_Name = 0x8010, Title = 0x8011;
+
+const std::vector<std::pair<std::uint16_t, k::Key>> Dynamic_Tags = {
+    {Sub_Descriptors, k::Sub_Descriptors_Ul()},
+    {Chunk_Stream_ID, Element_Ul(0x0402030801000000)},
+    {Chunk_ID, Element_Ul(0x0402030802000000)},
+    {Chunk_Stream_IDs, Element_Ul(0x0402030806000000)},
+    {Local_Channels, Element_Ul(0x0402030901000000)},
+    {Track_UID_Count, Element_Ul(0x0402030902000000)},
+    {Channel_Mappings, Element_Ul(0x0402030903000000)},
+    {Local_Channel_ID, Element_Ul(0x0402030904000000)},
+    {Track_UID, Element_Ul(0x0402030905000000)},
+    {Track_Channel_Format, Element_Ul(0x0402030906000000)},
+    {Pack_Format, Element_Ul(0x0402030907000000)},
+    {Stream_ID_Link1, Element_Ul(0x0402030A01000000)},
+    {Stream_ID_Link2, Element_Ul(0x0402030B01000000)},
+    {Programme_ID, Element_Ul(0x0402030B02000000)},
+    {Label_Dictionary_ID, Element_Ul(0x0103070101000000)},
+    {Tag_Symbol, Element_Ul(0x0103070102000000)},
+    {Tag_Name, Element_Ul(0x0103070103000000)},
+    {Title, Element_Ul(0x0105100000000000)},
+};
+
+// An OP1a file of 24-bit stereo Broadcast Wave sound in two frame-wrapped elements, its source package described by
+// a multiple descriptor: the Wave descriptor with a CHNA sub-descriptor (two channel mappings, the second of the
+// pack given) and RIFF chunk references, and, as the multiple descriptor's own sub-descriptors, the "axml" chunk
+// definition of stream 3, its ADM audio metadata and an ADM soundfield group label naming the programme given. The
+// document is the generic stream of stream 3, in a partition of its own between the essence and the footer.
+std::string Adm_Mxf_File(const std::string& document, const char* programme, const char* second_pack) {
+    namespace t = k::tag;
+    const k::Key wave_container = k::Key_From_Hex("060E2B34040101010D01030102060100");
+    const k::Key adm_label = k::Key_From_Hex("060E2B340401010D0302022300000000");
+    const std::uint32_t track_number = 0x16010101; // GC sound item, Broadcast Wave frame-wrapped element
+    const auto uid = [](std::uint32_t n) { return k::Uid(n); };
+    const auto mapping = [&](std::uint32_t n, std::uint32_t channel, const char* track_uid, const char* track_ref,
+                             const char* pack) {
+        return k::Metadata_Set(k::Set_Key(0x81, 0x0F), uid(n),
+                               {k::Item_U32(Local_Channel_ID, channel),
+                                {Track_UID, k::Utf16_Be(track_uid)},
+                                {Track_Channel_Format, k::Utf16_Be(track_ref)},
+                                {Pack_Format, k::Utf16_Be(pack)}});
+    };
+    std::string sets =
+        k::Metadata_Set(k::Preface_Key(), uid(1),
+                        {k::Item_U16(t::Version, 0x0103), k::Item_Uid(t::ContentStorage, uid(2)),
+                         k::Item_Uid(t::OperationalPattern, k::OP1a_Label()),
+                         k::Item_Uids(t::EssenceContainers, {wave_container})}) +
+        k::Metadata_Set(k::ContentStorage_Key(), uid(2), {k::Item_Uids(t::Packages, {uid(10)})}) +
+        k::Metadata_Set(k::SourcePackage_Key(), uid(10),
+                        {k::Item_Umid(t::PackageUID, k::Make_Umid(10)), k::Item_Uids(t::Tracks, {uid(11)}),
+                         k::Item_Uid(t::Descriptor, uid(20))}) +
+        k::Metadata_Set(k::TimelineTrack_Key(), uid(11),
+                        {k::Item_U32(t::TrackID, 2), k::Item_U32(t::TrackNumber, track_number),
+                         k::Item_Rational(t::EditRate, 25, 1), k::Item_U64(t::Origin, 0),
+                         k::Item_Uid(t::Sequence, uid(12))}) +
+        k::Metadata_Set(k::Sequence_Key(), uid(12),
+                        {k::Item_Uid(t::DataDefinition, k::Sound_Data_Definition()), k::Item_U64(t::Duration, 2),
+                         k::Item_Uids(t::StructuralComponents, {uid(13)})}) +
+        k::Metadata_Set(k::SourceClip_Key(), uid(13),
+                        {k::Item_Uid(t::DataDefinition, k::Sound_Data_Definition()), k::Item_U64(t::Duration, 2),
+                         k::Item_U64(t::StartPosition, 0), k::Item_Umid(t::SourcePackageID, k::Zero_Umid()),
+                         k::Item_U32(t::SourceTrackID, 0)}) +
+        k::Metadata_Set(k::MultipleDescriptor_Key(), uid(20),
+                        {k::Item_Rational(t::SampleRate, 25, 1), k::Item_Uid(t::EssenceContainer, wave_container),
+                         k::Item_Uids(t::SubDescriptorUIDs, {uid(21)}),
+                         k::Item_Uids(Sub_Descriptors, {uid(30), uid(31), uid(32)})}) +
+        k::Metadata_Set(k::Set_Key(0x48), uid(21),
+                        {k::Item_U32(t::LinkedTrackID, 2), k::Item_Rational(t::SampleRate, 25, 1),
+                         k::Item_Uid(t::EssenceContainer, wave_container), k::Item_Rational(0x3D03, 48000, 1),
+                         k::Item_U32(0x3D07, 2), k::Item_U32(0x3D01, 24), k::Item_U16(0x3D0A, 6),
+                         k::Item_U32(0x3D09, 288000), k::Item_Uids(Sub_Descriptors, {uid(22), uid(23)})}) +
+        k::Metadata_Set(k::Set_Key(0x81, 0x0E), uid(22),
+                        {k::Item_U16(Local_Channels, 2), k::Item_U16(Track_UID_Count, 2),
+                         k::Item_Uids(Channel_Mappings, {uid(24), uid(25)})}) +
+        mapping(24, 1, "ATU_00000001", "AT_00011001_01", "AP_00011001") +
+        mapping(25, 2, "ATU_00000002", "AT_00011002_01", second_pack) +
+        k::Metadata_Set(k::Set_Key(0x81, 0x10), uid(23), {{Chunk_Stream_IDs, k::Batch(1, 4, k::Be32(3))}}) +
+        k::Metadata_Set(k::Set_Key(0x81, 0x0D), uid(30), {k::Item_U32(Chunk_Stream_ID, 3), {Chunk_ID, "axml"}}) +
+        k::Metadata_Set(k::Set_Key(0x81, 0x11), uid(31), {k::Item_U32(Stream_ID_Link1, 3)}) +
+        k::Metadata_Set(k::Set_Key(0x81, 0x12), uid(32),
+                        {k::Item_Uid(Label_Dictionary_ID, adm_label),
+                         {Tag_Symbol, k::Utf16_Be("ADM")},
+                         {Tag_Name, k::Utf16_Be("ADM")},
+                         {Title, k::Utf16_Be("Main programme")},
+                         k::Item_U32(Stream_ID_Link2, 3),
+                         {Programme_ID, k::Utf16_Be(programme)}});
+    sets = k::Primer_Pack(k::Primer_Entries_For(sets, Dynamic_Tags)) + sets;
+
+    k::Partition_Fields header;
+    header.Header_Byte_Count = sets.size();
+    header.Body_SID = 1;
+    header.Operational_Pattern = k::OP1a_Label();
+    header.Essence_Containers = {wave_container};
+    std::string body = sets;
+    for (int i = 0; i < 2; ++i)
+        body += k::Klv(k::Essence_Key(0x16, 1, 0x01, 1), std::string(48000 / 25 * 6, '\0'));
+    k::Partition_Fields generic = header;
+    generic.Header_Byte_Count = 0;
+    generic.Body_SID = 3;
+    generic.This_Partition = k::Partition_Pack(2, 4, header).size() + body.size();
+    const std::string stream = k::Klv(k::Key_From_Hex("060E2B34010101050D01050901000000"), document);
+    k::Partition_Fields footer = generic;
+    footer.Body_SID = 0;
+    footer.Previous_Partition = generic.This_Partition;
+    footer.This_Partition = generic.This_Partition + k::Partition_Pack(3, 0x11, generic).size() + stream.size();
+    header.Footer_Partition = generic.Footer_Partition = footer.Footer_Partition = footer.This_Partition;
+    return k::Partition_Pack(2, 4, header) + body + k::Partition_Pack(3, 0x11, generic) + stream +
+           k::Partition_Pack(4, 4, footer) +
+           k::Random_Index_Pack({{1, 0}, {3, generic.This_Partition}, {0, footer.This_Partition}});
+}
+
+// Keeps conformance messages for the scope, and puts the previous limit back.
+struct Conformance_Kept {
+    Conformance_Kept() { orbicle::Global_Config::Instance().Set_Conformance_Limit(64); }
+    ~Conformance_Kept() { orbicle::Global_Config::Instance().Set_Conformance_Limit(Saved); }
+    Conformance_Kept(const Conformance_Kept&) = delete;
+    Conformance_Kept& operator=(const Conformance_Kept&) = delete;
+    const std::int64_t Saved = orbicle::Global_Config::Instance().Get_Conformance_Limit();
+};
+
+} // namespace
+
+TEST(Adm, MxfGenericStreamCarriesTheDocument) {
+    const Conformance_Kept kept;
+    const std::string unknown_programme =
+        "ADMAudioProgrammeID_ST2131 is not the ID of an audioProgramme of the ADM metadata (actual \"APR_1002\")";
+    const std::string other_pack = "ADMAudioPackFormatID of ATU_00000002 is not the one of the audioTrackUID in the "
+                                   "ADM metadata (actual AP_00011002, expected AP_00011001)";
+    const struct {
+        const char* Programme;
+        const char* Second_Pack;
+        std::vector<std::string> Present;
+        std::vector<std::string> Absent;
+    } cases[] = {
+        {"APR_1001",
+         "AP_00011001",
+         {},
+         {"MXF RIFFChunk", "MXF ADMAudioMetadataSubDescriptor", "MXF ADMSoundfieldGroupLabelSubDescriptor",
+          "MXF ADMChannelMapping", "MXF ADM_CHNASubDescriptor", "MXF GenericStream"}},
+        {"APR_1002", "AP_00011001", {unknown_programme}, {other_pack}},
+        {"APR_1001", "AP_00011002", {other_pack}, {unknown_programme}},
+    };
+    for (const auto& c : cases) {
+        trelvox_test::Container_Run<orbicle::File_Mxf> run;
+        run.Run(Adm_Mxf_File(Reference(), c.Programme, c.Second_Pack));
+        const std::string fields = run.All_Fields();
+        const std::pair<const char*, const char*> expected[] = {
+            {"Metadata_Format", "ADM, Version 2"},
+            {"Programme0", "Main ((eng)Main mix)"},
+            {"NumberOfChannelFormats", "2"},
+            {"PackFormat0 ChannelLayout", "M+030 M-030"},
+            {"Transport0 TrackIndex0", "ATU_00000001"},
+            {"Transport0 TrackIndex1", "ATU_00000002"},
+            {"MCA Title", "Main programme"},
+        };
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name << "\n" << fields;
+        for (const std::string& text : c.Present)
+            EXPECT_NE(fields.find(text), std::string::npos) << c.Programme << " " << c.Second_Pack << ": " << text;
+        for (const std::string& text : c.Absent)
+            EXPECT_EQ(fields.find(text), std::string::npos) << c.Programme << " " << c.Second_Pack << ": " << text;
+    }
+}
+
+namespace {
+
+std::string Gzip(const std::string& text) {
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, 31, 9, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, text.size()), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    stream.avail_in = static_cast<uInt>(text.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
+// One S-ADM burst in 16-bit words (SMPTE ST 2116): Pc data type 31 with format_info and assemble_info announced,
+// then Pe (extended data type 1), Pf, format_info (format_type 1: gzip), assemble_info (one track), the gzip
+// stream in whole pairs of words; padded to the burst period.
+std::vector<std::uint8_t> Sadm_Burst16(const std::string& document, std::size_t period) {
+    const std::string packed = Gzip(document);
+    std::vector<std::uint8_t> payload = {0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00};
+    payload.insert(payload.end(), packed.begin(), packed.end());
+    while (payload.size() % 4 != 0)
+        payload.push_back(0);
+    return st337_writer::Burst16(0x061F, payload, period);
+}
+
+} // namespace
+
+TEST(Adm, SmpteSt337BurstsInWaveCarryTheDocument) {
+    // 16-bit stereo at 48 kHz: one burst every 40 ms is 7680 bytes.
+    std::string samples;
+    for (int i = 0; i < 3; ++i) {
+        const std::vector<std::uint8_t> burst = Sadm_Burst16(Reference(), 7680);
+        samples.append(burst.begin(), burst.end());
+    }
+    using namespace riff_writer;
+    trelvox_test::Container_Run<orbicle::File_Riff> run;
+    run.Run(Build_Wave({Chunk("fmt ", Wave_Format_Pcm(2, 48000, 16)), Chunk("data", samples)}));
+    const std::pair<const char*, const char*> expected[] = {
+        {"Metadata_Format", "ADM, Version 2"},
+        {"Metadata_MuxingMode", "SMPTE ST 337 / SMPTE ST 2116 Level AX1"},
+        {"Programme0", "Main ((eng)Main mix)"},
+        {"Content0 Mode", "Dialogue (2)"},
+        {"Object0 LinkedTo_TrackUID_Pos/String", "1 + 2"},
+        {"PackFormat0 ChannelLayout", "M+030 M-030"},
+        {"TrackUID1 SamplingRate", "48000"},
+    };
+    for (const auto& [name, value] : expected)
+        EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name << "\n" << run.All_Fields();
+    EXPECT_FALSE(Has_Conformance(run.All_Fields())) << run.All_Fields();
+}
+
 TEST(Adm, BoundsOfHostileDocuments) {
     // 300,000 track UIDs: items stop at the model's bound and the document counts as partly parsed.
     std::string uids;
@@ -707,17 +957,136 @@ TEST(Adm, BadInputEndsCleanly) {
     }
 }
 
-TEST(Adm, LeavesTheProcessLocaleAlone) {
-    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
-    {
-        File_Adm table;
-        table.Add_Chna_Track_Uid(1, "ATU_00000001");
-        Adm_Run run;
-        run.Parser.Copy_Chna_From(&table);
-        run.Run(Reference());
-        EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), before);
+namespace {
+
+// The process under a locale whose decimal separator is ",": de_DE.UTF-8 compiled by localedef into a scratch
+// folder and found through LOCPATH. Everything is put back at the end of the scope, whatever the test did.
+class Comma_Locale {
+public:
+    Comma_Locale() {
+        if (Folder.Path.empty()) {
+            Reason = "no scratch folder";
+            return;
+        }
+        const std::string output = Folder.Path + "/de_DE.UTF-8";
+        const char* arguments[] = {"localedef", "-i", "de_DE", "-f", "UTF-8", output.c_str(), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t child = 0;
+        const int spawned =
+            posix_spawnp(&child, "localedef", &actions, nullptr, const_cast<char* const*>(arguments), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            Reason = "localedef cannot be run";
+            return;
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        // localedef also ends with 1 when it only warned; whether the locale loads decides.
+        if (!WIFEXITED(status) || WEXITSTATUS(status) > 1) {
+            Reason = "localedef could not make de_DE.UTF-8";
+            return;
+        }
+        const char* previous_path = std::getenv("LOCPATH");
+        if (previous_path) Previous_Path = previous_path;
+        Had_Path = previous_path != nullptr;
+        setenv("LOCPATH", Folder.Path.c_str(), 1);
+        Previous_C = std::setlocale(LC_ALL, nullptr);
+        try {
+            Previous = std::locale::global(std::locale("de_DE.UTF-8"));
+        } catch (const std::runtime_error&) {
+            Reason = "the locale made by localedef does not load";
+            Restore_Path();
+            return;
+        }
+        Active = true;
     }
-    EXPECT_EQ(std::setlocale(LC_NUMERIC, nullptr), before);
+    ~Comma_Locale() {
+        if (!Active) return;
+        std::locale::global(Previous);
+        std::setlocale(LC_ALL, Previous_C.c_str());
+        Restore_Path();
+    }
+    Comma_Locale(const Comma_Locale&) = delete;
+    Comma_Locale& operator=(const Comma_Locale&) = delete;
+
+    bool Active = false;
+    std::string Reason;
+
+private:
+    void Restore_Path() {
+        if (Had_Path)
+            setenv("LOCPATH", Previous_Path.c_str(), 1);
+        else
+            unsetenv("LOCPATH");
+    }
+    const trelvox_test::Scratch_Folder Folder;
+    std::locale Previous;
+    std::string Previous_C;
+    std::string Previous_Path;
+    bool Had_Path = false;
+};
+
+std::string Decimal_Text(double value) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    return text;
+}
+
+} // namespace
+
+TEST(Adm, LeavesTheProcessLocaleAlone) {
+    const Comma_Locale comma;
+    if (!comma.Active) GTEST_SKIP() << comma.Reason;
+    ASSERT_STREQ(std::setlocale(LC_NUMERIC, nullptr), "de_DE.UTF-8");
+    ASSERT_EQ(Decimal_Text(1.5), "1,5");
+    const std::string before = std::setlocale(LC_ALL, nullptr);
+    const std::string global_before = std::locale().name();
+
+    // The locale stays between the buffers of a parse, also when a chna list is handed over halfway and the parser
+    // that held it is gone before the rest of the document is read.
+    const std::string document = Reference();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(document.data());
+    Adm_Run run;
+    run.Parser.Open_Input(document.size());
+    for (std::size_t at = 0; at < document.size(); at += 100) {
+        if (at == 1000) {
+            File_Adm table;
+            table.Add_Chna_Track_Uid(1, "ATU_00000001");
+            table.Add_Chna_Track_Uid(2, "ATU_00000002");
+            run.Parser.Copy_Chna_From(&table);
+        }
+        run.Parser.Feed_Buffer(bytes + at, std::min<std::size_t>(100, document.size() - at));
+        ASSERT_EQ(std::setlocale(LC_ALL, nullptr), before) << "after byte " << at;
+        ASSERT_EQ(Decimal_Text(1.5), "1,5") << "after byte " << at;
+    }
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
+    EXPECT_EQ(std::locale().name(), global_before);
+    EXPECT_EQ(Audio(run, "Transport0 TrackIndex1"), "ATU_00000002");
+    // The positions "30.0" and "-30.0" are read in the "C" grammar: no message.
+    EXPECT_FALSE(Has_Conformance(run.All_Fields())) << run.All_Fields();
+
+    // Numbers: a gain of "0.5" is well formed and one of "0,5" is not; a frame of 20 ms lasts 20 ms.
+    const auto objects = [](const char* gain) {
+        return Document("<audioChannelFormat audioChannelFormatID=\"AC_00031001\" audioChannelFormatName=\"O\" "
+                        "typeLabel=\"0003\"><audioBlockFormat audioBlockFormatID=\"AB_00031001_00000001\" "
+                        "rtime=\"00:00:00.00000\" duration=\"00:00:01.50000\"><gain>" +
+                        std::string(gain) +
+                        "</gain><position coordinate=\"azimuth\">10.5</position><position "
+                        "coordinate=\"elevation\">0</position></audioBlockFormat></audioChannelFormat>");
+    };
+    const std::string point = Fields_Of(objects("0.5"));
+    const std::string comma_gain = Fields_Of(objects("0,5"));
+    EXPECT_EQ(point.find("is malformed"), std::string::npos) << point;
+    EXPECT_NE(comma_gain.find("gain element value \"0,5\" is malformed"), std::string::npos) << comma_gain;
+    Adm_Run frame;
+    frame.Run("<frame version=\"ITU-R_BS.2125-1\"><frameHeader><frameFormat frameFormatID=\"FF_00000001\" "
+              "start=\"00:00:00.00000\" duration=\"00:00:00.02000\" type=\"full\"/></frameHeader>" +
+              Reference().substr(Reference().find("<audioFormatExtended")) + "</frame>");
+    EXPECT_EQ(Audio(frame, "Duration"), "20");
 
     // Two analyses on two threads at once give the same fields.
     const std::string expected = Fields_Of(Reference());
@@ -728,6 +1097,7 @@ TEST(Adm, LeavesTheProcessLocaleAlone) {
     b.join();
     EXPECT_EQ(first, expected);
     EXPECT_EQ(second, expected);
+    EXPECT_EQ(std::setlocale(LC_ALL, nullptr), before);
 }
 
 TEST(Adm, GraphOfAFile) {

@@ -278,10 +278,11 @@ void File_Mxf::Finish_Descriptor(const vosk::Unsigned128& descriptor_uid, const 
         const std::vector<vosk::Unsigned128> files = descriptor.SubDescriptors;
         for (const vosk::Unsigned128& file : files)
             Finish_Descriptor(file, package_uid);
-        // Its ADM soundfield group labels describe the programme as a whole: their MCA fields go to Audio stream 0.
+        // Its own ADM soundfield group labels (its sub-descriptors, not its file descriptors) describe the
+        // programme as a whole: their MCA fields go to Audio stream 0.
         if (Count_Streams(StreamKind::Audio) != 0)
-            for (const vosk::Unsigned128& file : files) {
-                const auto sub = Descriptors.find(file);
+            for (const vosk::Unsigned128& label : descriptor.Multiple_SubDescriptors) {
+                const auto sub = Descriptors.find(label);
                 if (sub != Descriptors.end() && sub->second.Type == 13) Fill_Mca_Label_Fields(sub->second, 0);
             }
         return;
