@@ -346,7 +346,7 @@ TEST(SmpteSt0337, SpdifFixturesThroughTheRegistry) {
 TEST(SmpteSt0337, QuickParseCountsTheWholeFile) {
     for (const char16_t* speed : {u"", u"1"}) {
         orbicle::Orbicle_Internal analysis;
-        if (*speed) analysis.Set_Option(u"ParseSpeed", speed);
+        if (*speed) analysis.Set_Option(u"File_ParseSpeed", speed);
         ASSERT_EQ(analysis.Open_File(Wide(Fixture("ac3.spdif"))), 1u);
         const auto audio = [&](const char16_t* name) {
             return analysis.Get_Field_By_Name(StreamKind::Audio, 0, name).Encode_Utf8();
