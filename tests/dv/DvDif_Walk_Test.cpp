@@ -151,6 +151,13 @@ void Unknown_Sampling_Rate(const Dv_Block_Ref& ref, std::uint8_t* block) {
     if (ref.Section == Dv_Section::Audio && block[3] == 0x50) block[7] = static_cast<std::uint8_t>(block[7] | 0x38);
 }
 
+// Locked mode flipped in the audio source packs of the even DIF sequences (where the writer puts them in audio
+// block 3; in block 0 in the odd ones).
+void Flip_Locked_Mode(const Dv_Block_Ref& ref, std::uint8_t* block) {
+    if (ref.Section == Dv_Section::Audio && ref.Key.Dseq % 2 == 0 && block[3] == 0x50)
+        block[4] = static_cast<std::uint8_t>(block[4] ^ 0x80);
+}
+
 struct Stream_Case {
     const char* Name;
     std::vector<std::uint8_t> Bytes;
@@ -210,6 +217,12 @@ std::vector<Stream_Case> Stream_Cases() {
                               if (n >= 3) f.Block_Hook = Change_Video_Control;
                           }),
                      true});
+    // Cut in DIF sequence 10 of frame 4 after its audio block 3, whose source pack is the last one read.
+    std::vector<std::uint8_t> locked = make(pal, Dated_Frame(), 5, [](std::uint64_t n, Dv_Frame& f) {
+        if (n >= 3) f.Block_Hook = Flip_Locked_Mode;
+    });
+    locked.resize(4 * 144000 + 10 * 12000 + 60 * 80);
+    cases.push_back({"audio source changed from frame 3", locked, true});
     cases.push_back({"time code from frame 4",
                      make(pal, Dv_Frame{}, 6,
                           [](std::uint64_t n, Dv_Frame& f) {

@@ -44,24 +44,41 @@ std::uint64_t File_DvDif::Walk_Blocks() {
     std::uint64_t walked = 1;
     while (walked < count) {
         const std::uint8_t* next = block + Block_Size;
-        // Video blocks that follow an audio or video block with the same ID byte 1 (DIF sequence and channel) and
-        // the next block number move the block order and nothing else: most of a stream.
-        if ((Dif.Previous_SCT == 3 || Dif.Previous_SCT == 4) && (!Header_Seen || Current_Dseq == Dif.Previous_Dseq)) {
+        // Within a DIF sequence of one channel (the same ID byte 1), audio blocks 1 to 8 and video blocks that
+        // come in order move the block order and, for an audio block, what its pack changes: most of a stream.
+        if (!Header_Seen || Current_Dseq == Dif.Previous_Dseq) {
             const std::uint8_t id1 = block[1];
-            std::uint8_t dbn = Last_DBN[4];
+            std::uint8_t previous = Dif.Previous_SCT;
+            std::uint8_t audio = Last_DBN[3];
+            std::uint8_t video = Last_DBN[4];
             const std::uint64_t before = walked;
-            while (walked < count && (next[0] >> 5) == 4 && next[1] == id1 &&
-                   next[2] == static_cast<std::uint8_t>(dbn + 1)) {
-                dbn = next[2];
+            while (walked < count && next[1] == id1) {
+                const std::uint8_t sct = next[0] >> 5;
+                const std::uint8_t dbn = next[2];
+                if (sct == 4 && (previous == 3 || previous == 4) && dbn == static_cast<std::uint8_t>(video + 1)) {
+                    video = dbn;
+                } else if (sct == 3 && previous == 4 && dbn != 0 && dbn == static_cast<std::uint8_t>(audio + 1) &&
+                           (TF1 || Walk_Pack_Is_Plain(next[Payload_Offset]))) {
+                    audio = dbn;
+                    if (!TF1) {
+                        Current_SCT = 3;
+                        Current_DBN = dbn;
+                        Walk_Pack(next + Payload_Offset);
+                    }
+                } else {
+                    break;
+                }
+                previous = sct;
                 block = next;
                 next += Block_Size;
                 ++walked;
             }
             if (walked != before) {
-                Current_SCT = 4;
-                Current_DBN = dbn;
-                Dif.Previous_SCT = 4;
-                Last_DBN[4] = dbn;
+                Current_SCT = previous;
+                Current_DBN = block[2];
+                Dif.Previous_SCT = previous;
+                Last_DBN[3] = audio;
+                Last_DBN[4] = video;
             }
             if (walked == count) break;
         }
