@@ -79,6 +79,8 @@ Outcome Analyse(const std::vector<std::uint8_t>& bytes, std::size_t chunk, bool 
         add("pts", parser.Timing_Current.PTS);
         add("duration", parser.Timing_Current.Duration);
         add("consumed", parser.Bytes_Consumed_Total);
+        add("out_of_sync", parser.Out_Of_Sync_Bytes);
+        add("last_sync", parser.Last_Sync_Position);
         add("dsf", parser.Dif.DSF);
         add("apt", parser.Dif.APT);
         add("ap3", parser.Dif.AP3);
@@ -251,10 +253,17 @@ std::vector<Stream_Case> Stream_Cases() {
     Dv_Frame junk = Dated_Frame();
     junk.Null_Blocks = {700, 701, 1500};
     cases.push_back({"null blocks", make(pal, junk, 5), true});
-    std::vector<std::uint8_t> faults = make(pal, Dated_Frame(), 6);
-    // Frame 3 loses its last two DIF sequences, frame 4 carries reserved section types among its video blocks.
+    // Frame 3 loses its last two DIF sequences; frame 4, the last, carries reserved section types among the
+    // video blocks 13 and 14 of DIF sequence 3, and another aspect ratio from sequence 4 on, which the element parse
+    // never reads: it looks for the next frame start from the first reserved block.
+    std::vector<std::uint8_t> faults = make(pal, Dated_Frame(), 5, [](std::uint64_t n, Dv_Frame& f) {
+        if (n == 4)
+            f.Block_Hook = [](const Dv_Block_Ref& ref, std::uint8_t* block) {
+                if (ref.Key.Dseq >= 4) Change_Video_Control(ref, block);
+            };
+    });
     faults.erase(faults.begin() + 3 * 144000 + 120000, faults.begin() + 4 * 144000);
-    for (std::size_t k = 0; k < 3; ++k)
+    for (std::size_t k = 0; k < 2; ++k)
         faults[3 * 144000 + 120000 + 12000 * 3 + 80 * (20 + k)] = static_cast<std::uint8_t>((5 + k) << 5 | 0x1F);
     cases.push_back({"block order faults", faults, true});
 

@@ -52,27 +52,35 @@ std::uint64_t File_DvDif::Walk_Blocks() {
             std::uint8_t audio = Last_DBN[3];
             std::uint8_t video = Last_DBN[4];
             const std::uint64_t before = walked;
-            while (walked < count && next[1] == id1) {
-                const std::uint8_t sct = next[0] >> 5;
-                const std::uint8_t dbn = next[2];
-                if (sct == 4 && (previous == 3 || previous == 4) && dbn == static_cast<std::uint8_t>(video + 1)) {
-                    video = dbn;
-                } else if (sct == 3 && previous == 4 && dbn != 0 && dbn == static_cast<std::uint8_t>(audio + 1) &&
-                           (TF1 || Walk_Pack_Is_Plain(next[Payload_Offset]))) {
-                    audio = dbn;
-                    if (!TF1) {
-                        Current_SCT = 3;
-                        Current_DBN = dbn;
-                        Walk_Pack(next + Payload_Offset);
+            // Video blocks are compared as one word: section type, ID byte 1 and the next block number.
+            const std::uint32_t video_id = std::uint32_t{4} << 21 | std::uint32_t{id1} << 8;
+            for (;;) {
+                if (previous == 3 || previous == 4) {
+                    const std::uint64_t first_video = walked;
+                    while (walked < count &&
+                           (dvdif::Block_Id(next) & 0xE0FFFF) == (video_id | static_cast<std::uint8_t>(video + 1))) {
+                        ++video;
+                        next += Block_Size;
+                        ++walked;
                     }
-                } else {
-                    break;
+                    if (walked != first_video) previous = 4;
                 }
-                previous = sct;
-                block = next;
+                if (walked == count) break;
+                const std::uint8_t dbn = next[2];
+                if ((next[0] >> 5) != 3 || next[1] != id1 || previous != 4 || dbn == 0 ||
+                    dbn != static_cast<std::uint8_t>(audio + 1) || !(TF1 || Walk_Pack_Is_Plain(next[Payload_Offset])))
+                    break;
+                audio = dbn;
+                if (!TF1) {
+                    Current_SCT = 3;
+                    Current_DBN = dbn;
+                    Walk_Pack(next + Payload_Offset);
+                }
+                previous = 3;
                 next += Block_Size;
                 ++walked;
             }
+            block = next - Block_Size;
             if (walked != before) {
                 Current_SCT = previous;
                 Current_DBN = block[2];
@@ -156,7 +164,7 @@ bool File_DvDif::Walk_Is_Plain(const std::uint8_t* block) const {
     }
 }
 
-bool File_DvDif::Walk_Pack_Is_Plain(std::uint8_t type) const {
+inline bool File_DvDif::Walk_Pack_Is_Plain(std::uint8_t type) const {
     switch (type) {
     case 0x13: // the first time code is kept
         return First_Timecode.Is_Valid();
@@ -223,7 +231,7 @@ void File_DvDif::Walk_Block(const std::uint8_t* block, bool ignore_flags) {
 }
 
 // The packs of a plain block that change the state: the audio and video source and the video control.
-void File_DvDif::Walk_Pack(const std::uint8_t* pack) {
+inline void File_DvDif::Walk_Pack(const std::uint8_t* pack) {
     switch (pack[0]) {
     case 0x50:
         if (TF1) break;
