@@ -188,6 +188,7 @@ void File_DvDif::Begin_Synced_Parsing() {
 // Blocks
 
 void File_DvDif::Read_Element_Header() {
+    Blocks_Walked = false;
     if (Container_Pack_Code) {
         Current_SCT = 255;
         vosk::WideString name;
@@ -206,6 +207,15 @@ void File_DvDif::Read_Element_Header() {
         Set_Header_Code_Named(No_Value, "Junk");
         Set_Header_Size(Block_Size);
         return;
+    }
+    if (Can_Walk_Blocks()) {
+        const std::uint64_t walked = Walk_Blocks();
+        if (walked) {
+            Blocks_Walked = true;
+            Set_Header_Code(Current_SCT);
+            Set_Header_Size(walked);
+            return;
+        }
     }
 
     std::uint8_t sct = 0;
@@ -227,6 +237,11 @@ void File_DvDif::Read_Element_Header() {
 }
 
 void File_DvDif::Read_Element_Payload() {
+    if (Blocks_Walked) {
+        // Every block of the run was read by the walk.
+        Blocks_Walked = false;
+        return;
+    }
     if (Current_Element_Code == No_Value) {
         Skip_Bytes(Element_Data_Size, "Junk");
         return;

@@ -12,7 +12,8 @@
 // loop only reads the rest of the buffer in which the parser was accepted.
 //
 // Files: File_DvDif.cpp (blocks, synchronisation, block order), File_DvDif_Packs.cpp (packs),
-// File_DvDif_Finish.cpp (stream description and finishing), File_DvDif_Seek.cpp (seeking and frame numbering).
+// File_DvDif_Finish.cpp (stream description and finishing), File_DvDif_Seek.cpp (seeking and frame numbering),
+// File_DvDif_Walk.cpp (the direct walk of whole blocks once the stream is described).
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -81,6 +82,7 @@ public:
     bool Captions_Imported = false;                                          // their Text streams are ours
     std::uint64_t Frames_Before_Fill = 2;
     bool System_Probed = false;
+    std::uint64_t Walked_Blocks = 0; // blocks read by the direct walk (File_DvDif_Walk.cpp)
 
     // ---- DV error analysis ----
     DvDif_Parser_Host Analysis_Host{*this, Container_Pack_Code};
@@ -122,11 +124,27 @@ private:
     void Pack_Recording_Date(bool video);
     void Pack_Recording_Time(bool video);
     void Pack_Video_Source();
+    void Count_Video_Frame();
     void Pack_Video_Control();
     void Pack_Closed_Captions();
     void Import_Captions();
     void Pack_Camera_1();
     void Pack_Camera_2();
+
+    // Direct walk (File_DvDif_Walk.cpp). Once the stream is described, nothing is traced and no demux, conformance
+    // or timing map watches each block, a run of whole blocks is read as one element straight from the buffer,
+    // with the same block-order check and the same state changes as the element-by-element parse. A block whose
+    // packs could change more than that state (the first time code, audio streams, the first frame's recording
+    // date, camera summary, captions), or that is out of order, junk or reserved, ends the run: the element loop
+    // reads it as before.
+    bool Can_Walk_Blocks() const;
+    std::uint64_t Walk_Blocks();
+    bool Walk_Keeps_Order(const std::uint8_t* block);
+    bool Walk_Is_Plain(const std::uint8_t* block) const;
+    bool Walk_Pack_Is_Plain(std::uint8_t type) const;
+    void Walk_Block(const std::uint8_t* block, bool ignore_flags);
+    void Walk_Pack(const std::uint8_t* pack);
+    bool Blocks_Walked = false; // the element being read is a walked run
 
     // Stream description (File_DvDif_Finish.cpp).
     bool Stream_Two_Channels() const;

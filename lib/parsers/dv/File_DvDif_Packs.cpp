@@ -485,7 +485,10 @@ void File_DvDif::Pack_Video_Source() {
 
     Dif.System_Is_50 = is_50;
     Dif.Video_STYPE = stype;
+    Count_Video_Frame();
+}
 
+void File_DvDif::Count_Video_Frame() {
     // One frame per DIF sequence 0 of the first channel.
     if (Dif.FSC || !Dif.FSP || Current_Dseq != 0 || Frame_Counted) return;
     Frame_Counted = true;
