@@ -632,4 +632,26 @@ TEST(AdmBlockChecks, BlocksReadTheSameInAnyPieces) {
         EXPECT_EQ(fields_of(chunk), whole) << "buffers of " << chunk;
 }
 
+// Block times are read digit by digit in their usual form; every text gives the value the general clock reader
+// makes of it, malformed and unusual forms included.
+TEST(AdmBlockChecks, TimesReadAsTheClockReaderReadsThem) {
+    const char* const texts[] = {
+        "00:00:00.00000", "01:02:03.5",           "23:59:59.999999999", "99:59:59.1234", "00:60:00.00000",
+        "00:00:60.0",     "00:00:00.0000000000",  "00:00:00.",          "0a:00:00.0",    "00:00:00.0a",
+        "00:00:00,5",     "00:00:00.00000S48000", "-00:00:01.0",        "00:00:00:00",   "",
+        "00:00:00.5 "};
+    for (const char* text : texts) {
+        const std::string t = text;
+        const vosk::Smpte_Timecode read = orbicle::Time_Of(t);
+        const vosk::Smpte_Timecode expected = vosk::Smpte_Timecode::Construct_From_Text(t.data(), t.size(), 0, 0);
+        EXPECT_EQ(read.Is_Valid(), expected.Is_Valid()) << t;
+        EXPECT_EQ(read.Flags(), expected.Flags()) << t;
+        EXPECT_EQ(read.Frame_Max(), expected.Frame_Max()) << t;
+        EXPECT_EQ(read.Hours(), expected.Hours()) << t;
+        EXPECT_EQ(read.Minutes(), expected.Minutes()) << t;
+        EXPECT_EQ(read.Seconds(), expected.Seconds()) << t;
+        EXPECT_EQ(read.Frames(), expected.Frames()) << t;
+    }
+}
+
 } // namespace adm_block_checks_test

@@ -90,7 +90,7 @@ Block_Context Current_Block(Adm_State& state) {
                                       ? state.Dropped_Block_Counts[context.Channel_Number]
                                       : 0;
     context.Index = context.Kept + dropped - (context.Kept + dropped ? 1 : 0);
-    context.Type = Get_Item_Type(state, Kind_audioChannelFormat, context.Channel_Number);
+    context.Type = state.Last_Channel_Facts().Type;
     return context;
 }
 
@@ -149,6 +149,23 @@ bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode&
     // Below 2^32 times 2^32 at most: no overflow.
     return static_cast<std::uint64_t>(a.Frames()) * (static_cast<std::uint64_t>(b.Frame_Max()) + 1) !=
            static_cast<std::uint64_t>(b.Frames()) * (static_cast<std::uint64_t>(a.Frame_Max()) + 1);
+}
+
+const Adm_State::Channel_Facts& Adm_State::Last_Channel_Facts() {
+    const std::vector<Adm_Item>& channels = Kinds[Kind_audioChannelFormat].Items;
+    Channel_Facts& facts = Channel_Facts_Cache;
+    if (channels.empty()) {
+        facts = Channel_Facts();
+        return facts;
+    }
+    if (facts.Serial == Channel_Serial && facts.Count == channels.size()) return facts;
+    facts.Serial = Channel_Serial;
+    facts.Count = channels.size();
+    facts.Type = Get_Item_Type(*this, Kind_audioChannelFormat, channels.size() - 1);
+    const std::string& id = Attribute_Text(channels.back(), 0);
+    facts.Id_Valid = !Check_ID_Form(*this, id, Kind_audioChannelFormat);
+    facts.Yyyyxxxx = facts.Id_Valid ? id.substr(3, 8) : std::string();
+    return facts;
 }
 
 vosk::Smpte_Timecode Adm_State::Read_Time_Attribute(Adm_Kind kind, std::uint8_t attribute) {
@@ -280,9 +297,9 @@ void Adm_State::Check_Block_Format() {
     Adm_Item& block = *context.Block;
     const std::uint8_t type = context.Type;
     const std::uint64_t k = context.Index;
-    const std::string& channel_id = Attribute_Text(channel, 0);
-    const bool channel_id_valid = !Check_ID_Form(*this, channel_id, Kind_audioChannelFormat);
-    const std::string y = channel_id_valid ? channel_id.substr(3, 8) : std::string();
+    const Channel_Facts& facts = Last_Channel_Facts();
+    const bool channel_id_valid = facts.Id_Valid;
+    const std::string& y = facts.Yyyyxxxx;
 
     // Times.
     // The block's context serves all its checks: nothing below adds or removes items.
