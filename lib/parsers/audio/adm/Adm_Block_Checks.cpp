@@ -426,7 +426,7 @@ void Adm_State::Check_Block_Format() {
     // The identifier: its yyyyxxxx part is the channel format's, its counter the block's position from 1 (from 0
     // in an S-ADM channel whose first block initialises).
     const std::string& d = Attribute_Text(block, Attribute_Id);
-    if (!Check_ID_Form(*this, d, Kind_audioBlockFormat)) {
+    if (!(d == Block_Id_Checked ? Block_Id_Malformed : Check_ID_Form(*this, d, Kind_audioBlockFormat))) {
         if (channel_id_valid) {
             const std::string z = d.substr(3, 8);
             if (Lower_Hex_Letters(z) != Lower_Hex_Letters(y)) {

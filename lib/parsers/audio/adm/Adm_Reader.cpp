@@ -217,8 +217,13 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
         std::vector<std::uint64_t>& counters = Attribute_Counts[level];
         if (static_cast<std::size_t>(index) < counters.size()) ++counters[index];
         if (index == 0)
-            if (const char* location = Id_Location(kind))
-                Check_ID_Form(*this, item.Attributes[0], kind, &items, location);
+            if (const char* location = Id_Location(kind)) {
+                const bool malformed = Check_ID_Form(*this, item.Attributes[0], kind, &items, location);
+                if (kind == Kind_audioBlockFormat) {
+                    Block_Id_Checked = item.Attributes[0];
+                    Block_Id_Malformed = malformed;
+                }
+            }
     }
     if (result > 0) return result;
     if (!Attributes_Checked[level]) {

@@ -237,6 +237,10 @@ public:
         std::string Yyyyxxxx;
     };
     const Channel_Facts& Last_Channel_Facts();
+    // The identifier of the block whose form the reader checked last, and the answer: the block's own check
+    // compares the same text.
+    std::string Block_Id_Checked;
+    bool Block_Id_Malformed = true; // the empty text has no identifier form
     vosk::Smpte_Timecode Read_Time_Attribute(Adm_Kind kind, std::uint8_t attribute);
     vosk::Smpte_Timecode Check_Block_Start_Time(std::uint8_t attribute);
     vosk::Smpte_Timecode Check_Block_Duration(std::uint8_t attribute);
