@@ -489,14 +489,18 @@ void Adm_State::Check_Block_Format() {
         std::size_t Number;
         const std::string* Coordinate;
         const std::string* Value;
+        int Cartesian; // Cartesian_Index of the coordinate
+        int Polar;     // Polar_Index of the coordinate
     };
-    std::vector<Used_Position> used;
-    used.reserve(position_count);
+    // The list of every block: its room is kept from one block to the next.
+    thread_local std::vector<Used_Position> used;
+    used.clear();
     for (std::size_t j = 0; j < position_count; ++j) {
         const Adm_Item& position = Kinds[Kind_position].Items[first_position + j];
         if (Attribute_Present(position, 0) && !Attribute_Present(position, 1) &&
             j < Texts_Of(block, Row_Position).size())
-            used.push_back({j, &Attribute_Text(position, 0), &Texts_Of(block, Row_Position)[j]});
+            used.push_back({j, &Attribute_Text(position, 0), &Texts_Of(block, Row_Position)[j],
+                            Cartesian_Index(Attribute_Text(position, 0)), Polar_Index(Attribute_Text(position, 0))});
     }
     const auto not_unique = [&block](const std::string& a) {
         Add_Message(block, Error, ":coordinate:coordinate@position=" + In_Quotes(a) + " element is not unique",
@@ -509,8 +513,8 @@ void Adm_State::Check_Block_Format() {
         std::uint32_t cartesian_set = 0, polar_set = 0;
         std::size_t cartesian_count = 0, polar_count = 0;
         for (const Used_Position& p : used) {
-            const int c = Cartesian_Index(*p.Coordinate);
-            const int q = Polar_Index(*p.Coordinate);
+            const int c = p.Cartesian;
+            const int q = p.Polar;
             if (c >= 0) {
                 if (cartesian_set & (1U << c))
                     not_unique(*p.Coordinate);
@@ -558,7 +562,7 @@ void Adm_State::Check_Block_Format() {
     if (system == Polar) {
         std::uint32_t noted = 0;
         for (const Used_Position& p : used) {
-            const int q = Polar_Index(*p.Coordinate);
+            const int q = p.Polar;
             if (q < 0) {
                 Add_Message(block, Error,
                             ":position" + std::to_string(p.Number) + ":coordinate:coordinate attribute " +
@@ -599,7 +603,7 @@ void Adm_State::Check_Block_Format() {
         float values[3] = {0, 0, 0};
         bool faulty = false;
         for (const Used_Position& p : used) {
-            const int c = Cartesian_Index(*p.Coordinate);
+            const int c = p.Cartesian;
             if (c < 0) {
                 Add_Message(block, Error,
                             ":position" + std::to_string(p.Number) + ":coordinate:coordinate attribute " +

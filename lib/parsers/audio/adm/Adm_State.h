@@ -77,9 +77,10 @@ public:
     // The lists themselves, for a caller that empties them; none when every list is known to be empty (nothing was
     // written since they were last emptied).
     Table* Written_Lists() { return Written ? Data.get() : nullptr; }
-    // Empties every list and keeps their room (an item taken again for a new element).
+    // Empties every list and keeps their room (an item taken again for a new element). Lists not written since
+    // they were last emptied are empty already.
     void Clear() {
-        if (Data)
+        if (Data && Written)
             for (Message_Lists& lists : *Data)
                 for (std::vector<Adm_Message>& list : lists)
                     list.clear();
