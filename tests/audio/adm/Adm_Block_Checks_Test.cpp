@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -630,6 +632,51 @@ TEST(AdmBlockChecks, BlocksReadTheSameInAnyPieces) {
     ASSERT_NE(Count(whole, "shall be unique"), 0u) << whole;
     for (const std::size_t chunk : {1, 2, 3, 7, 13, 64, 500})
         EXPECT_EQ(fields_of(chunk), whole) << "buffers of " << chunk;
+}
+
+// Plain decimals give the float nearest to them, bit for bit, whether few digits (read by one division) or many
+// (read in full): every count of digits after the point, on both sides of 2^24 and of ten such digits.
+TEST(AdmBlockChecks, DecimalsGiveTheNearestFloat) {
+    const unsigned long long wholes[] = {0,       1,       5,        7,        10,       99,       180,      360,
+                                         1234567, 9999999, 16777215, 16777216, 16777217, 33554431, 123456789};
+    for (const unsigned long long whole : wholes)
+        for (std::size_t digits = 0; digits <= 12; ++digits)
+            for (const bool negative : {false, true}) {
+                std::string text = std::to_string(whole);
+                if (digits) {
+                    text.insert(0, digits + 1 > text.size() ? digits + 1 - text.size() : 0, '0');
+                    text.insert(text.size() - digits, ".");
+                }
+                if (negative) text.insert(0, "-");
+                float expected = 0;
+                const auto result = std::from_chars(text.data(), text.data() + text.size(), expected);
+                ASSERT_TRUE(result.ec == std::errc() && result.ptr == text.data() + text.size()) << text;
+                float read = 1;
+                ASSERT_TRUE(orbicle::Adm_Read_Float(text, read)) << text;
+                EXPECT_EQ(std::memcmp(&read, &expected, sizeof read), 0) << text << ": " << read << " " << expected;
+            }
+}
+
+// Block times are read digit by digit in their usual form; every text gives the value the general clock reader
+// makes of it, malformed and unusual forms included.
+TEST(AdmBlockChecks, TimesReadAsTheClockReaderReadsThem) {
+    const char* const texts[] = {
+        "00:00:00.00000", "01:02:03.5",           "23:59:59.999999999", "99:59:59.1234", "00:60:00.00000",
+        "00:00:60.0",     "00:00:00.0000000000",  "00:00:00.",          "0a:00:00.0",    "00:00:00.0a",
+        "00:00:00,5",     "00:00:00.00000S48000", "-00:00:01.0",        "00:00:00:00",   "",
+        "00:00:00.5 "};
+    for (const char* text : texts) {
+        const std::string t = text;
+        const vosk::Smpte_Timecode read = orbicle::Time_Of(t);
+        const vosk::Smpte_Timecode expected = vosk::Smpte_Timecode::Construct_From_Text(t.data(), t.size(), 0, 0);
+        EXPECT_EQ(read.Is_Valid(), expected.Is_Valid()) << t;
+        EXPECT_EQ(read.Flags(), expected.Flags()) << t;
+        EXPECT_EQ(read.Frame_Max(), expected.Frame_Max()) << t;
+        EXPECT_EQ(read.Hours(), expected.Hours()) << t;
+        EXPECT_EQ(read.Minutes(), expected.Minutes()) << t;
+        EXPECT_EQ(read.Seconds(), expected.Seconds()) << t;
+        EXPECT_EQ(read.Frames(), expected.Frames()) << t;
+    }
 }
 
 } // namespace adm_block_checks_test

@@ -90,7 +90,7 @@ Block_Context Current_Block(Adm_State& state) {
                                       ? state.Dropped_Block_Counts[context.Channel_Number]
                                       : 0;
     context.Index = context.Kept + dropped - (context.Kept + dropped ? 1 : 0);
-    context.Type = Get_Item_Type(state, Kind_audioChannelFormat, context.Channel_Number);
+    context.Type = state.Last_Channel_Facts().Type;
     return context;
 }
 
@@ -149,6 +149,23 @@ bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode&
     // Below 2^32 times 2^32 at most: no overflow.
     return static_cast<std::uint64_t>(a.Frames()) * (static_cast<std::uint64_t>(b.Frame_Max()) + 1) !=
            static_cast<std::uint64_t>(b.Frames()) * (static_cast<std::uint64_t>(a.Frame_Max()) + 1);
+}
+
+const Adm_State::Channel_Facts& Adm_State::Last_Channel_Facts() {
+    const std::vector<Adm_Item>& channels = Kinds[Kind_audioChannelFormat].Items;
+    Channel_Facts& facts = Channel_Facts_Cache;
+    if (channels.empty()) {
+        facts = Channel_Facts();
+        return facts;
+    }
+    if (facts.Serial == Channel_Serial && facts.Count == channels.size()) return facts;
+    facts.Serial = Channel_Serial;
+    facts.Count = channels.size();
+    facts.Type = Get_Item_Type(*this, Kind_audioChannelFormat, channels.size() - 1);
+    const std::string& id = Attribute_Text(channels.back(), 0);
+    facts.Id_Valid = !Check_ID_Form(*this, id, Kind_audioChannelFormat);
+    facts.Yyyyxxxx = facts.Id_Valid ? id.substr(3, 8) : std::string();
+    return facts;
 }
 
 vosk::Smpte_Timecode Adm_State::Read_Time_Attribute(Adm_Kind kind, std::uint8_t attribute) {
@@ -280,9 +297,9 @@ void Adm_State::Check_Block_Format() {
     Adm_Item& block = *context.Block;
     const std::uint8_t type = context.Type;
     const std::uint64_t k = context.Index;
-    const std::string& channel_id = Attribute_Text(channel, 0);
-    const bool channel_id_valid = !Check_ID_Form(*this, channel_id, Kind_audioChannelFormat);
-    const std::string y = channel_id_valid ? channel_id.substr(3, 8) : std::string();
+    const Channel_Facts& facts = Last_Channel_Facts();
+    const bool channel_id_valid = facts.Id_Valid;
+    const std::string& y = facts.Yyyyxxxx;
 
     // Times.
     // The block's context serves all its checks: nothing below adds or removes items.
@@ -409,7 +426,7 @@ void Adm_State::Check_Block_Format() {
     // The identifier: its yyyyxxxx part is the channel format's, its counter the block's position from 1 (from 0
     // in an S-ADM channel whose first block initialises).
     const std::string& d = Attribute_Text(block, Attribute_Id);
-    if (!Check_ID_Form(*this, d, Kind_audioBlockFormat)) {
+    if (!(d == Block_Id_Checked ? Block_Id_Malformed : Check_ID_Form(*this, d, Kind_audioBlockFormat))) {
         if (channel_id_valid) {
             const std::string z = d.substr(3, 8);
             if (Lower_Hex_Letters(z) != Lower_Hex_Letters(y)) {
@@ -472,14 +489,18 @@ void Adm_State::Check_Block_Format() {
         std::size_t Number;
         const std::string* Coordinate;
         const std::string* Value;
+        int Cartesian; // Cartesian_Index of the coordinate
+        int Polar;     // Polar_Index of the coordinate
     };
-    std::vector<Used_Position> used;
-    used.reserve(position_count);
+    // The list of every block: its room is kept from one block to the next.
+    thread_local std::vector<Used_Position> used;
+    used.clear();
     for (std::size_t j = 0; j < position_count; ++j) {
         const Adm_Item& position = Kinds[Kind_position].Items[first_position + j];
         if (Attribute_Present(position, 0) && !Attribute_Present(position, 1) &&
             j < Texts_Of(block, Row_Position).size())
-            used.push_back({j, &Attribute_Text(position, 0), &Texts_Of(block, Row_Position)[j]});
+            used.push_back({j, &Attribute_Text(position, 0), &Texts_Of(block, Row_Position)[j],
+                            Cartesian_Index(Attribute_Text(position, 0)), Polar_Index(Attribute_Text(position, 0))});
     }
     const auto not_unique = [&block](const std::string& a) {
         Add_Message(block, Error, ":coordinate:coordinate@position=" + In_Quotes(a) + " element is not unique",
@@ -492,8 +513,8 @@ void Adm_State::Check_Block_Format() {
         std::uint32_t cartesian_set = 0, polar_set = 0;
         std::size_t cartesian_count = 0, polar_count = 0;
         for (const Used_Position& p : used) {
-            const int c = Cartesian_Index(*p.Coordinate);
-            const int q = Polar_Index(*p.Coordinate);
+            const int c = p.Cartesian;
+            const int q = p.Polar;
             if (c >= 0) {
                 if (cartesian_set & (1U << c))
                     not_unique(*p.Coordinate);
@@ -541,7 +562,7 @@ void Adm_State::Check_Block_Format() {
     if (system == Polar) {
         std::uint32_t noted = 0;
         for (const Used_Position& p : used) {
-            const int q = Polar_Index(*p.Coordinate);
+            const int q = p.Polar;
             if (q < 0) {
                 Add_Message(block, Error,
                             ":position" + std::to_string(p.Number) + ":coordinate:coordinate attribute " +
@@ -582,7 +603,7 @@ void Adm_State::Check_Block_Format() {
         float values[3] = {0, 0, 0};
         bool faulty = false;
         for (const Used_Position& p : used) {
-            const int c = Cartesian_Index(*p.Coordinate);
+            const int c = p.Cartesian;
             if (c < 0) {
                 Add_Message(block, Error,
                             ":position" + std::to_string(p.Number) + ":coordinate:coordinate attribute " +

@@ -23,7 +23,7 @@ std::size_t Utf16_Length(const std::string& text) {
     return wide.size();
 }
 
-int Hex_Value(char c) {
+constexpr int Hex_Value(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -119,9 +119,17 @@ std::string Lower_Hex_From(std::string text, std::size_t position) {
 } // namespace
 
 bool Is_Hex_Digits(const std::string& text, std::size_t start, std::size_t count) {
+    // Every identifier of a document is read through here: one table look-up per character.
+    static constexpr std::array<bool, 256> hex = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[static_cast<std::size_t>(c)] = Hex_Value(static_cast<char>(c)) >= 0;
+        return table;
+    }();
     if (start > text.size() || text.size() - start < count) return false;
+    const char* digits = text.data() + start;
     for (std::size_t i = 0; i < count; ++i)
-        if (Hex_Value(text[start + i]) < 0) return false;
+        if (!hex[static_cast<unsigned char>(digits[i])]) return false;
     return true;
 }
 
@@ -171,9 +179,7 @@ void Check_Elements(Adm_State& state, Adm_Kind kind) {
     Adm_Kind_Items& items = state.Kinds[kind];
     if (items.Items.empty()) return;
     std::uint8_t block_type = 255;
-    if (kind == Kind_audioBlockFormat && !state.Kinds[Kind_audioChannelFormat].Items.empty())
-        block_type =
-            Get_Item_Type(state, Kind_audioChannelFormat, state.Kinds[Kind_audioChannelFormat].Items.size() - 1);
+    if (kind == Kind_audioBlockFormat) block_type = state.Last_Channel_Facts().Type;
     Adm_Item& item = items.Items.back();
     const std::uint64_t p = items.Items.size() - 1;
     const std::size_t rows = std::min(item.Elements.size(), info.Element_Count);

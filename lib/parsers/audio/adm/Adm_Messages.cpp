@@ -108,19 +108,23 @@ void Lift_Child_Messages(Adm_State& state, Adm_Kind kind) {
                     // the same messages again and again).
                     std::vector<Adm_Message>& list = (*child_lists)[s][t];
                     if (list.empty()) continue;
-                    if (parents.Items[p].Messages[s][t].size() > Messages_Kept) {
+                    const std::vector<Adm_Message>& kept = parents.Items[p].Messages[s][t];
+                    if (kept.size() > Messages_Kept) {
                         list.clear();
                         continue;
                     }
-                    if (parent_segment.empty()) parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
-                    if (c.empty()) c = ":" + Get_Element_Name(info.Elements[j].Name);
                     for (const Adm_Message& m : list) {
                         Adm_Message lifted;
                         if (!m.empty() && m[0] == 0) {
+                            // A full list keeps no further coded message (Add_Message): not made at all.
+                            if (kept.size() >= Messages_Kept) continue;
                             lifted = m;
                             lifted += static_cast<char>(child_kind);
                             lifted += static_cast<char>(position & 0xFF);
                         } else {
+                            if (parent_segment.empty())
+                                parent_segment = ":" + Get_Element_Name(info.Name) + std::to_string(p);
+                            if (c.empty()) c = ":" + Get_Element_Name(info.Elements[j].Name);
                             const bool names_child = m == c || (m.compare(0, c.size(), c) == 0 && m.size() > c.size() &&
                                                                 m[c.size()] >= '0' && m[c.size()] <= '9');
                             lifted = parent_segment + (names_child ? m : c + std::to_string(position) + m);

@@ -48,6 +48,29 @@ bool Adm_Read_Float(const std::string& text, float& value) {
     // Most values of a document (positions, gains) are plain decimals: read without the C library's locale
     // machinery; anything else, or a value out of range, takes the general reading.
     if (Is_Plain_Decimal(text)) {
+        // Digits that make a whole number of at most 2^24 with at most ten of them after the point: both that number
+        // and the power of ten are exact floats, so one division rounds the quotient as the full reading rounds
+        // the decimal.
+        static constexpr float powers[11] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+        const bool negative = text[0] == '-';
+        std::uint32_t whole = 0;
+        std::size_t fraction_digits = 0;
+        bool point = false;
+        bool exact = true;
+        for (std::size_t i = negative ? 1 : 0; i < text.size() && exact; ++i) {
+            if (text[i] == '.') {
+                point = true;
+                continue;
+            }
+            whole = whole * 10 + static_cast<std::uint32_t>(text[i] - '0');
+            if (point) ++fraction_digits;
+            exact = whole <= (1U << 24) && fraction_digits <= 10;
+        }
+        if (exact) {
+            const float quotient = static_cast<float>(whole) / powers[fraction_digits];
+            value = negative ? -quotient : quotient;
+            return true;
+        }
         float parsed = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), parsed);
         if (result.ec == std::errc() && result.ptr == text.data() + text.size()) {

@@ -4,7 +4,9 @@
 // stack between calls.
 #include "Adm_State.h"
 
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace orbicle {
 
@@ -63,25 +65,62 @@ std::uint32_t Child_Kind_Of(Adm_Kind parent, std::size_t row) {
     return 0;
 }
 
+// The byte lengths of the schema's attribute and element names, counted once: every attribute and child element
+// of a document is looked up among them, and a name of another length needs no comparison of its bytes.
+struct Schema_Name_Lengths {
+    std::array<std::vector<std::size_t>, Adm_Kind_Count> Attributes;
+    std::array<std::vector<std::size_t>, Adm_Kind_Count> Elements;
+};
+
+const Schema_Name_Lengths& Name_Lengths() {
+    static const Schema_Name_Lengths lengths = [] {
+        Schema_Name_Lengths counted;
+        const auto count = [](const Adm_Field_Info* rows, std::size_t size, std::vector<std::size_t>& out) {
+            for (std::size_t i = 0; rows && i < size; ++i)
+                out.push_back(rows[i].Name ? std::strlen(rows[i].Name) : 0);
+        };
+        for (std::size_t k = 0; k < Adm_Kind_Count; ++k) {
+            count(Adm_Schema[k].Attributes, Adm_Schema[k].Attribute_Count, counted.Attributes[k]);
+            count(Adm_Schema[k].Elements, Adm_Schema[k].Element_Count, counted.Elements[k]);
+        }
+        return counted;
+    }();
+    return lengths;
+}
+
+// The same answer as Is for a schema name of the given length.
+bool Is_Schema_Name(const vosk::Xml_Span& span, const char* text, std::size_t length) {
+    return span.Length == length && (!length || std::memcmp(span.Data, text, length) == 0);
+}
+
 int Find_Attribute(Adm_Kind kind, const vosk::Xml_Span& name) {
     if (kind == Kind_tagGroup) return -1;
     const Adm_Kind_Info& info = Adm_Schema[kind];
-    for (std::size_t i = 0; i < info.Attribute_Count; ++i) {
+    const std::vector<std::size_t>& lengths = Name_Lengths().Attributes[kind];
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
         // The typeLink and typeLanguage of a channel format are not part of BS.2076.
         if (kind == Kind_audioChannelFormat && (i == 4 || i == 5)) continue;
-        if (Is(name, info.Attributes[i].Name)) return static_cast<int>(i);
+        if (Is_Schema_Name(name, info.Attributes[i].Name, lengths[i])) return static_cast<int>(i);
     }
     return -1;
 }
 
-int Find_Element(Adm_Kind kind, const vosk::Xml_Span& name) {
+// With a hint: the row found last for the kind is tried first (a block holds the same children in the same order,
+// a channel format one block after another). The hint only ever holds a row that the search in order found, the
+// first of its name, so trying it first gives the same row.
+int Find_Element(Adm_Kind kind, const vosk::Xml_Span& name, std::uint16_t* hint = nullptr) {
     const Adm_Kind_Info& info = Adm_Schema[kind];
-    for (std::size_t i = 0; i < info.Element_Count; ++i) {
+    const std::vector<std::size_t>& lengths = Name_Lengths().Elements[kind];
+    if (hint && *hint < lengths.size() && Is_Schema_Name(name, info.Elements[*hint].Name, lengths[*hint]))
+        return static_cast<int>(*hint);
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
         // outputChannelIDRef keeps its row for the indexes after it, but is no sub-element of a block.
         if (kind == Kind_audioBlockFormat && i == 8) continue;
         // chunkAdmElement is reported as an unknown element, never stored.
         if (kind == Kind_frameFormat && i == 1) continue;
-        if (Is(name, info.Elements[i].Name)) return static_cast<int>(i);
+        if (!Is_Schema_Name(name, info.Elements[i].Name, lengths[i])) continue;
+        if (hint) *hint = static_cast<std::uint16_t>(i);
+        return static_cast<int>(i);
     }
     return -1;
 }
@@ -178,8 +217,13 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
         std::vector<std::uint64_t>& counters = Attribute_Counts[level];
         if (static_cast<std::size_t>(index) < counters.size()) ++counters[index];
         if (index == 0)
-            if (const char* location = Id_Location(kind))
-                Check_ID_Form(*this, item.Attributes[0], kind, &items, location);
+            if (const char* location = Id_Location(kind)) {
+                const bool malformed = Check_ID_Form(*this, item.Attributes[0], kind, &items, location);
+                if (kind == Kind_audioBlockFormat) {
+                    Block_Id_Checked = item.Attributes[0];
+                    Block_Id_Malformed = malformed;
+                }
+            }
     }
     if (result > 0) return result;
     if (!Attributes_Checked[level]) {
@@ -200,7 +244,7 @@ int Adm_State::Read_Element(Adm_Kind kind, Adm_Kind parent, std::size_t parent_r
 
     Enter_Children();
     while ((result = Next_Element()) == 0) {
-        const int row = Find_Element(kind, Name);
+        const int row = Find_Element(kind, Name, &Element_Row_Hints[kind]);
         if (row >= 0 && static_cast<std::size_t>(row) < items.Items.back().Elements.size()) {
             const std::uint32_t child = Child_Kind_Of(kind, static_cast<std::size_t>(row));
             result = child ? Read_Element(static_cast<Adm_Kind>(child), kind, static_cast<std::size_t>(row),

@@ -92,6 +92,7 @@ void Adm_State::Recount_Items() {
 
 Adm_Item& Adm_State::Add_Item(Adm_Kind kind) {
     ++Stored_Items;
+    if (kind == Kind_audioChannelFormat) ++Channel_Serial;
     return Kinds[kind].Add_Item();
 }
 
@@ -101,9 +102,20 @@ void Append_Bytes(void* output, const char* bytes, std::size_t count) {
     static_cast<std::string*>(output)->append(bytes, count);
 }
 
+// The text of a span, written over the string (its room kept). Most values hold no reference to decode: their bytes
+// are taken as they are, which is what decoding them gives.
+void Decode_Into(const vosk::Xml_Span& span, std::string& text) {
+    if (span.Data && !(span.Flags & vosk::Xml_Span::Flag_Needs_Decoding)) {
+        text.assign(span.Data, span.Length);
+        return;
+    }
+    text.clear();
+    vosk::Xml_Decode_Entities(&text, span, &Append_Bytes);
+}
+
 std::string Decode(const vosk::Xml_Span& span) {
     std::string text;
-    vosk::Xml_Decode_Entities(&text, span, &Append_Bytes);
+    Decode_Into(span, text);
     return text;
 }
 
@@ -118,8 +130,7 @@ std::string Adm_State::Decoded_Value() const {
 }
 
 void Adm_State::Decode_Value_Into(std::string& text) const {
-    text.clear();
-    vosk::Xml_Decode_Entities(&text, Value, &Append_Bytes);
+    Decode_Into(Value, text);
 }
 
 int Adm_State::Next_Element() {

@@ -77,9 +77,10 @@ public:
     // The lists themselves, for a caller that empties them; none when every list is known to be empty (nothing was
     // written since they were last emptied).
     Table* Written_Lists() { return Written ? Data.get() : nullptr; }
-    // Empties every list and keeps their room (an item taken again for a new element).
+    // Empties every list and keeps their room (an item taken again for a new element). Lists not written since
+    // they were last emptied are empty already.
     void Clear() {
-        if (Data)
+        if (Data && Written)
             for (Message_Lists& lists : *Data)
                 for (std::vector<Adm_Message>& list : lists)
                     list.clear();
@@ -226,6 +227,21 @@ public:
     void Drop_Previous_Block();
     void Check_Block_Format();
     void Check_Channel_Format_End();
+    // What every block of the last channel format compares with: its type and the yyyyxxxx part of its identifier
+    // (empty when the identifier is malformed). A channel format's attributes are complete before its first block,
+    // so they are worked out once per channel format item.
+    struct Channel_Facts {
+        std::uint64_t Serial = 0; // Channel_Serial of the item; 0 never worked out
+        std::uint64_t Count = 0;  // channel format items then
+        std::uint8_t Type = 255;
+        bool Id_Valid = false;
+        std::string Yyyyxxxx;
+    };
+    const Channel_Facts& Last_Channel_Facts();
+    // The identifier of the block whose form the reader checked last, and the answer: the block's own check
+    // compares the same text.
+    std::string Block_Id_Checked;
+    bool Block_Id_Malformed = true; // the empty text has no identifier form
     vosk::Smpte_Timecode Read_Time_Attribute(Adm_Kind kind, std::uint8_t attribute);
     vosk::Smpte_Timecode Check_Block_Start_Time(std::uint8_t attribute);
     vosk::Smpte_Timecode Check_Block_Duration(std::uint8_t attribute);
@@ -281,6 +297,11 @@ private:
 
     std::uint64_t Stored_Items = 0;
     bool Frame_Version_Seen = false;
+    // Counts every channel format item made, so that the facts of an earlier item are never taken for a new one.
+    std::uint64_t Channel_Serial = 0;
+    Channel_Facts Channel_Facts_Cache;
+    // Per kind, the row of the child element found last (see Find_Element).
+    std::array<std::uint16_t, Adm_Kind_Count> Element_Row_Hints{};
 
 public:
     std::uint32_t Replayed_Levels = 0; // levels replayed in the current walk
@@ -332,9 +353,29 @@ inline const std::vector<std::string>& Texts_Of(const Adm_Item& item, std::size_
     static const std::vector<std::string> empty;
     return row < item.Elements.size() ? item.Elements[row] : empty;
 }
-// A time attribute's text as a clock value (not a known value when malformed).
+// A time attribute's text as a clock value (not a known value when malformed). The form of nearly every time of a
+// document, "hh:mm:ss.fffff" with one to nine fraction digits, is read digit by digit into the same value that the
+// general reader makes of it; every other text goes to the general reader.
 inline vosk::Smpte_Timecode Time_Of(const std::string& text) {
-    return vosk::Smpte_Timecode::Construct_From_Text(text.data(), text.size(), 0, 0, false);
+    const std::size_t n = text.size();
+    const char* p = text.data();
+    const auto digit = [p](std::size_t i) { return static_cast<unsigned>(static_cast<unsigned char>(p[i]) - '0'); };
+    if (n >= 10 && n <= 18 && p[2] == ':' && p[5] == ':' && p[8] == '.' && digit(0) < 10 && digit(1) < 10 &&
+        digit(3) < 10 && digit(4) < 10 && digit(6) < 10 && digit(7) < 10) {
+        std::uint32_t fraction = 0;
+        std::uint32_t scale = 1;
+        bool digits = true;
+        for (std::size_t i = 9; i < n && digits; ++i) {
+            digits = digit(i) < 10;
+            fraction = fraction * 10 + digit(i);
+            scale *= 10;
+        }
+        if (digits)
+            return vosk::Smpte_Timecode::Construct_From_Fields(digit(0) * 10 + digit(1), digit(3) * 10 + digit(4),
+                                                               digit(6) * 10 + digit(7), fraction, scale - 1,
+                                                               vosk::Smpte_Timecode::Flag_Fraction_Form);
+    }
+    return vosk::Smpte_Timecode::Construct_From_Text(p, n, 0, 0, false);
 }
 // Two times differ unless neither is a known value, or both hold the same clock and the same fraction of a second.
 bool Adm_Times_Differ(const vosk::Smpte_Timecode& a, const vosk::Smpte_Timecode& b);
