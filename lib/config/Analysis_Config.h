@@ -174,7 +174,8 @@ public:
     void Set_File_TryToFix(bool on) { Write(File_TryToFix, on); }
 
     // ---- Parse speed ----
-    float Get_File_ParseSpeed() const { return Read(File_ParseSpeed); }
+    // Read without the lock: parsers ask for it at every element and frame.
+    float Get_File_ParseSpeed() const { return File_ParseSpeed.load(std::memory_order_acquire); }
     // Not soft: stores the speed and marks it as given. Soft: stores it only while no speed was given, and
     // leaves it unmarked (the parser start passes the global speed this way).
     void Set_File_ParseSpeed(float speed, bool soft = false);
@@ -487,7 +488,7 @@ private:
     Caption_Probe Probe;
 
     // Parse speed, and whether "file_parsespeed" gave it.
-    float File_ParseSpeed = 0;
+    std::atomic<float> File_ParseSpeed{0}; // written under Lock
     bool File_ParseSpeed_Given = false;
 
     bool File_IsSeekable = true;

@@ -492,8 +492,7 @@ bool Event_Sender::Has_Pending_Events(const void* parser) const {
 }
 
 bool Event_Sender::Get_Flush_Stopped_Early() const {
-    vosk::Mutex_Guard guard(Lock);
-    return Flush_Stopped_Early;
+    return Flush_Stopped_Early.load(std::memory_order_acquire);
 }
 
 void Event_Sender::Set_Flush_Stopped_Early(bool stopped) {

@@ -17,6 +17,7 @@
 #include "Os_File.h"
 #include "WideString.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -150,7 +151,8 @@ private:
 
     // Records of parsers not yet accepted, per parser, in arrival order.
     std::map<const void*, std::vector<Queued_Event>> Pending_Events;
-    bool Flush_Stopped_Early = false;
+    // Written under Lock; read without it before every block a parser is fed.
+    std::atomic<bool> Flush_Stopped_Early{false};
     const void* Parser_With_Events_Left = nullptr;
 
     // Caption alignment in MPEG transport streams: the packet identifier of the first MPEG video stream and its

@@ -129,8 +129,12 @@ void File__Analyze::Feed_Sub_Parser(File__Analyze* sub, const std::uint8_t* data
         const std::uint64_t new_bytes_at = s.Sub_Copy_Size != 0 ? s.Sub_Copy_Size : s.Buffer_Length;
         const std::size_t entries = std::min(Offset_Map_Source.size(), Offset_Map_Buffer.size());
         if (entries == 0) {
-            s.Offset_Map_Source.push_back(
-                Source_Offset + static_cast<std::uint64_t>(std::llround(static_cast<double>(handed_start) * ratio)));
+            // Untransformed bytes (ratio 1) lie where they were handed: no rounding call for each feed.
+            const std::uint64_t scaled =
+                ratio == 1.0 && handed_start < (std::uint64_t(1) << 53)
+                    ? handed_start
+                    : static_cast<std::uint64_t>(std::llround(static_cast<double>(handed_start) * ratio));
+            s.Offset_Map_Source.push_back(Source_Offset + scaled);
             s.Offset_Map_Buffer.push_back(s.Buffer_Length);
         } else {
             const double scaled_start = static_cast<double>(element_start) * ratio;

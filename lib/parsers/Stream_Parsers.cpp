@@ -85,6 +85,7 @@
 #include "parsers/video/vpx/File_Vp9.h"
 
 #include <atomic>
+#include <typeinfo>
 
 namespace orbicle {
 
@@ -473,7 +474,9 @@ std::unique_ptr<File__Analyze> Make_Vbi_Parser() {
 
 void Set_Vbi_Line(File__Analyze& parser, std::uint8_t wrapping_type, std::uint8_t sample_coding,
                   std::uint16_t line_number, bool last_line) {
-    if (auto* vbi = dynamic_cast<File_Vbi*>(&parser)) {
+    // Called for every stored line: the exact type is a comparison, the cast walk is left for anything else.
+    auto* vbi = typeid(parser) == typeid(File_Vbi) ? static_cast<File_Vbi*>(&parser) : dynamic_cast<File_Vbi*>(&parser);
+    if (vbi) {
         vbi->WrappingType = wrapping_type;
         vbi->SampleCoding = sample_coding;
         vbi->LineNumber = line_number;

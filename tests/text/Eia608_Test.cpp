@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -180,6 +181,29 @@ TEST(Eia608, EndOfCaptionSentTwiceFlipsTheMemoriesOnce) {
         EXPECT_EQ(Screen_Of(*screens[0]).Service_Number, c.Service);
         EXPECT_EQ(Screen_Of(*screens[0]).Field_Number, c.Field + 1);
         EXPECT_EQ(run.Field(StreamKind::Text, "Events_PopOn"), "1") << int(c.Misc);
+    }
+}
+
+TEST(Eia608, LineCountsAndMaximaOfPopOnCaptions) {
+    // Rows of every width from 1 to 32 cells (the cells are counted several at a time), and a second caption loaded
+    // into the erased memory after the exchange.
+    const auto row_of = [](Pair preamble, std::size_t width) {
+        std::vector<Pair> pairs = Twice(preamble);
+        for (std::size_t i = 0; i < width; i += 2)
+            pairs.push_back(i + 1 < width ? Text('A', 'B') : Text('C'));
+        return pairs;
+    };
+    const Pair ENM{0x14, 0x2E};
+    for (std::size_t width = 1; width <= 32; ++width) {
+        Decoder_Run run;
+        run.Feed(Join({Twice(RCL), row_of(Row14, width), row_of(Row15, 3), Twice(EOC)}));
+        run.Feed(Join({Twice(ENM), Twice(RCL), row_of(Row2, 4), Twice(EOC)}));
+        run.Finish();
+        EXPECT_EQ(run.Field(StreamKind::Text, "Lines_Count"), "3") << width;
+        EXPECT_EQ(run.Field(StreamKind::Text, "Lines_MaxCountPerEvent"), "2") << width;
+        EXPECT_EQ(run.Field(StreamKind::Text, "Lines_MaxCharacterCount"),
+                  std::to_string(std::max<std::size_t>(width, 4)))
+            << width;
     }
 }
 

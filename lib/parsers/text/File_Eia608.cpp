@@ -8,7 +8,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace orbicle {
 
@@ -98,12 +103,30 @@ bool Row_Has_Content(const std::array<Eia608_Cell, Eia608_Columns>& row) {
 }
 
 std::uint64_t Cells_In_Use(const std::array<Eia608_Cell, Eia608_Columns>& row) {
-    return static_cast<std::uint64_t>(
-        std::count_if(row.begin(), row.end(), [](const Eia608_Cell& cell) { return cell.Character != 0; }));
+    // Runs over the whole screen for every caption: four cells a load where the processor allows, a cell being in
+    // use when its character, the low 16 bits of its 32, is not 0.
+#if defined(__SSE2__)
+    static_assert(sizeof(Eia608_Cell) == 4 && offsetof(Eia608_Cell, Character) == 0 && Eia608_Columns % 4 == 0);
+    const __m128i characters = _mm_set1_epi32(0xFFFF);
+    __m128i empty = _mm_setzero_si128(); // per lane, the empty cells seen (each comparison adds -1 or 0)
+    for (std::size_t i = 0; i < Eia608_Columns; i += 4) {
+        const __m128i cells =
+            _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row.data() + i)), characters);
+        empty = _mm_sub_epi32(empty, _mm_cmpeq_epi32(cells, _mm_setzero_si128()));
+    }
+    empty = _mm_add_epi32(empty, _mm_srli_si128(empty, 8));
+    empty = _mm_add_epi32(empty, _mm_srli_si128(empty, 4));
+    return Eia608_Columns - static_cast<std::uint64_t>(_mm_cvtsi128_si32(empty));
+#else
+    unsigned cells = 0;
+    for (const Eia608_Cell& cell : row)
+        cells += cell.Character != 0;
+    return cells;
+#endif
 }
 
-// Non-empty rows and, per row, non-empty cells raise the line maxima.
-void Update_Line_Maxima(Eia608_Service& service) {
+// Non-empty rows and, per row, non-empty cells raise the line maxima; answers the number of non-empty rows.
+std::uint64_t Update_Line_Maxima(Eia608_Service& service) {
     std::uint64_t rows = 0;
     for (const auto& row : service.Displayed) {
         const std::uint64_t cells = Cells_In_Use(row);
@@ -112,6 +135,7 @@ void Update_Line_Maxima(Eia608_Service& service) {
         service.Lines_MaxCharacterCount = std::max(service.Lines_MaxCharacterCount, cells);
     }
     service.Lines_MaxCountPerEvent = std::max(service.Lines_MaxCountPerEvent, rows);
+    return rows;
 }
 
 vosk::WideString Ascii(const char* text) {
@@ -423,9 +447,8 @@ void File_Eia608::Miscellaneous_Control(std::uint8_t c2) {
             service->Displayed = *service->Non_Displayed;
             *service->Non_Displayed = shown;
         }
-        for (const auto& row : service->Displayed)
-            if (Row_Has_Content(row)) ++service->Lines_Count;
-        Update_Line_Maxima(*service);
+        // The rows shown are counted in the same pass that raises the maxima.
+        service->Lines_Count += Update_Line_Maxima(*service);
         Send_Screen_Event();
         ++service->Count_PopOn;
         service->Active = false;

@@ -303,8 +303,8 @@ void File_Teletext::Read_Element_Payload() {
         }
     }
     Skip_Bytes(data_size, "Data bytes");
-    Label_Element_Wide(Element_Title(key, Sub_Code));
     if (Trace_Active) {
+        Label_Element_Wide(Element_Title(key, Sub_Code)); // the title is made for the trace only
         vosk::WideString text;
         for (char16_t c : row)
             text += c;

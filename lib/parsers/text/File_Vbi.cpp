@@ -30,13 +30,56 @@ constexpr int Vbi_Kind_Teletext = 3;
 constexpr std::size_t Teletext_Bits = 360;
 constexpr std::size_t Teletext_Bytes = 45;
 
-// The extremes of a line: most of what a known line costs, so 16 samples at a time where the processor allows.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define TRELVOX_VBI_SHUFFLE 1
+bool Vbi_Can_Widen() {
+    static const bool can = __builtin_cpu_supports("avx2");
+    return can;
+}
+
+bool Vbi_Can_Shuffle() {
+    static const bool can = __builtin_cpu_supports("ssse3");
+    return can;
+}
+
+// The extremes of the first samples of a line 32 at a time where the processor has 256-bit integer vectors;
+// answers how many it took (a multiple of 32), with their extremes.
+__attribute__((target("avx2"))) std::size_t Vbi_Min_Max_Wide(const std::uint8_t* samples, std::size_t count,
+                                                             std::uint8_t& minimum, std::uint8_t& maximum) {
+    __m256i low = _mm256_set1_epi8(static_cast<char>(0xFF)), high = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 32 <= count; i += 32) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + i));
+        low = _mm256_min_epu8(low, v);
+        high = _mm256_max_epu8(high, v);
+    }
+    __m128i low_half = _mm_min_epu8(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    __m128i high_half = _mm_max_epu8(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 8));
+    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 8));
+    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 4));
+    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 4));
+    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 2));
+    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 2));
+    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 1));
+    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 1));
+    minimum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(low_half));
+    maximum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(high_half));
+    return i;
+}
+#endif
+
+// The extremes of a line: most of what a known line costs, so 16 or 32 samples at a time where the processor
+// allows.
 void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& minimum, std::uint8_t& maximum) {
     minimum = 255;
     maximum = 0;
     std::size_t i = 0;
+#if defined(TRELVOX_VBI_SHUFFLE)
+    if (count >= 32 && Vbi_Can_Widen()) i = Vbi_Min_Max_Wide(samples, count, minimum, maximum);
+#endif
 #if defined(__SSE2__)
-    if (count >= 16) {
+    if (count - i >= 16) {
         __m128i low = _mm_set1_epi8(static_cast<char>(0xFF));
         __m128i high = _mm_setzero_si128();
         // Two pairs of extremes side by side, so that each step does not wait for the one before.
@@ -65,8 +108,8 @@ void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& m
         high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
         low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
         high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
-        minimum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(low));
-        maximum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(high));
+        minimum = std::min(minimum, static_cast<std::uint8_t>(_mm_cvtsi128_si32(low)));
+        maximum = std::max(maximum, static_cast<std::uint8_t>(_mm_cvtsi128_si32(high)));
     }
 #endif
     for (; i < count; ++i) {
@@ -130,18 +173,12 @@ std::uint64_t Vbi_Divide_By_Group(std::uint64_t numerator, std::uint64_t group) 
     }
 }
 
-std::uint8_t Vbi_Reverse_Byte(std::uint8_t value) {
-    std::uint8_t reversed = 0;
-    for (int k = 0; k < 8; ++k)
-        reversed = static_cast<std::uint8_t>(reversed | (((value >> k) & 1) << (7 - k)));
-    return reversed;
-}
-
 bool Vbi_Odd_Parity(std::uint8_t value) {
-    int ones = 0;
-    for (int k = 0; k < 8; ++k)
-        ones += (value >> k) & 1;
-    return (ones & 1) != 0;
+    unsigned folded = value;
+    folded ^= folded >> 4;
+    folded ^= folded >> 2;
+    folded ^= folded >> 1;
+    return (folded & 1) != 0;
 }
 
 float Vbi_Parse_Speed(const Analysis_Config* config) {
@@ -180,8 +217,7 @@ int Vbi_Pair(const std::uint8_t* at) {
 }
 #endif
 
-#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
-#define TRELVOX_VBI_SHUFFLE 1
+#if defined(TRELVOX_VBI_SHUFFLE)
 // The four-bit steps of the slicing below where the processor shuffles bytes: the samples of four positions and
 // their next ones lie in the 16 from the first position (a step of at most 3 samples a bit), taken from one load.
 // Answers the bit it stopped at: the end, or where the window would leave the line or the positions spread wider.
@@ -234,12 +270,20 @@ __attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8
         const auto last_high = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(high_half, 3)));
         if (first_high > count || count - first_high < 16 || last_low - first_low > 14 || last_high - first_high > 14)
             break;
-        const __m256i window = _mm256_inserti128_si256(
-            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_low))),
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_high)), 1);
+        // At most two samples a bit (the teletext geometry) the eight positions and their next samples lie in the
+        // 16 from the first: both halves take that one window.
+        const bool one_window = last_high - first_low <= 14;
+        const auto second = one_window ? first_low : first_high;
+        const __m128i low_window = _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + first_low));
+        const __m256i window =
+            one_window
+                ? _mm256_broadcastsi128_si256(low_window)
+                : _mm256_inserti128_si256(_mm256_castsi128_si256(low_window),
+                                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + second)), 1);
         const __m256i firsts =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(first_low))),
-                                    _mm_set1_epi32(static_cast<int>(first_high)), 1);
+            one_window ? _mm256_set1_epi32(static_cast<int>(first_low))
+                       : _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_set1_epi32(static_cast<int>(first_low))),
+                                                 _mm_set1_epi32(static_cast<int>(second)), 1);
         const __m256i here_at = _mm256_or_si256(_mm256_sub_epi32(m, firsts), lane_bytes);
         const __m256 here = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, here_at));
         const __m256 next = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, _mm256_add_epi32(here_at, one)));
@@ -251,15 +295,6 @@ __attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8
     return k;
 }
 
-bool Vbi_Can_Widen() {
-    static const bool can = __builtin_cpu_supports("avx2");
-    return can;
-}
-
-bool Vbi_Can_Shuffle() {
-    static const bool can = __builtin_cpu_supports("ssse3");
-    return can;
-}
 #endif
 
 // Bits from to end (of the 360) into bytes, cleared beforehand, for a geometry that fits. Position x = start + k step;
@@ -399,21 +434,24 @@ bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum
     const int low = minimum + q, high = maximum - q;
 
     // Clock run-in: seven high phases, each from a sample at least high to the next one at most low; a and b bound
-    // the extreme of the current high phase. The low phases need nothing but their end.
+    // the extreme of the current high phase. Only the first and the seventh extremes are used: the phases between
+    // need nothing but their end, as the low phases.
     std::size_t a = 0, b = 0, k = 0;
     std::uint64_t f = 0;
     for (std::size_t i = 0;;) {
         i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
         if (i == n) break;
         const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
-        int v = s[i];
-        a = b = i;
-        for (std::size_t j = i + 1; j < fall; ++j) {
-            if (s[j] > v) {
-                v = s[j];
-                a = b = j;
-            } else if (s[j] == v) {
-                b = j;
+        if (k == 0 || k == 6) {
+            int v = s[i];
+            a = b = i;
+            for (std::size_t j = i + 1; j < fall; ++j) {
+                if (s[j] > v) {
+                    v = s[j];
+                    a = b = j;
+                } else if (s[j] == v) {
+                    b = j;
+                }
             }
         }
         if (fall == n) break;
@@ -448,20 +486,18 @@ bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum
     // The sixteen data bits: the positions grow with j, so the last one inside the line means all are; each sample
     // is tested without a branch and the verdict taken at the end.
     if ((6 * f + 25 * g) / 12 >= n) return false;
-    std::uint8_t received[2] = {0, 0};
-    unsigned bad = 0;
+    // Least significant bit first on the line: bit j of the sixteen is bit j % 8 of byte j / 8.
+    unsigned received = 0, bad = 0;
     for (std::uint64_t j = 0; j < 16; ++j) {
         const int sample = s[(6 * f + (j + 10) * g) / 12];
         const unsigned bit = sample >= high;
         bad |= !bit & (sample > low);
-        received[j / 8] = static_cast<std::uint8_t>(received[j / 8] | (bit << (7 - j % 8)));
+        received |= bit << j;
     }
     if (bad) return false;
-    if (!Vbi_Odd_Parity(received[0]) || !Vbi_Odd_Parity(received[1])) return false;
-    // Least significant bit first on the line.
-    pair[0] = Vbi_Reverse_Byte(received[0]);
-    pair[1] = Vbi_Reverse_Byte(received[1]);
-    return true;
+    pair[0] = static_cast<std::uint8_t>(received);
+    pair[1] = static_cast<std::uint8_t>(received >> 8);
+    return Vbi_Odd_Parity(pair[0]) && Vbi_Odd_Parity(pair[1]);
 }
 
 } // namespace

@@ -123,10 +123,12 @@ void File_Gxf_TimeCode::Read_Word(const std::uint8_t word[8]) {
     const std::uint32_t hours_units = word[6] & 0x0F;
     const std::uint32_t hours_tens = word[7] & 0x03;
 
+    // The text is kept for the first word and shown in the trace: built only for those.
     std::string text;
-    for (const std::uint32_t digit : {hours_tens, hours_units, 0xFFu, minutes_tens, minutes_units, 0xFFu, seconds_tens,
-                                      seconds_units, 0xFEu, frames_tens, frames_units})
-        text += digit == 0xFF ? ':' : digit == 0xFE ? (drop_frame ? ';' : ':') : static_cast<char>('0' + digit);
+    if (First_Text.empty() || Trace_Level != 0)
+        for (const std::uint32_t digit : {hours_tens, hours_units, 0xFFu, minutes_tens, minutes_units, 0xFFu,
+                                          seconds_tens, seconds_units, 0xFEu, frames_tens, frames_units})
+            text += digit == 0xFF ? ':' : digit == 0xFE ? (drop_frame ? ';' : ':') : static_cast<char>('0' + digit);
     if (First_Text.empty()) First_Text = text;
 
     // At 50 or 60 frames a second, the time code counts frame pairs.
@@ -144,7 +146,7 @@ void File_Gxf_TimeCode::Read_Word(const std::uint8_t word[8]) {
 
     Push_Element_Named("TimeCode");
     Skip_Bytes(Getter_Bytes_Left() < 8 ? Getter_Bytes_Left() : 8, "Word");
-    Trace_ElementInfo_Add_String(text);
+    if (Trace_Level != 0) Trace_ElementInfo_Add_String(text);
     const bool usable = Is_Element_Usable();
     Pop_Element();
     if (!usable) return;
