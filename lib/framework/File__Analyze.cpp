@@ -1,5 +1,6 @@
 // The parser object and its parse state: accept, fill, update, finish, reject, and the end of input.
 #include "framework/File__Analyze.h"
+#include "framework/Extra_Field_Index.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"

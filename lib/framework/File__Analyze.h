@@ -70,13 +70,7 @@ struct Element_Level {
     TraceNode* Trace_Node = nullptr;     // owned by the parser; exists only while tracing is on
 };
 
-// Cache of the name index of one extra-field table (see Find_Extra_Field_Row).
-struct Extra_Field_Index_Cache {
-    const vosk::WideStringTable* Table = nullptr;
-    const vosk::WideStringList* First_Row = nullptr;
-    std::uint64_t Row_Count = 0;
-    std::map<vosk::WideString, std::uint64_t> Rows; // name -> first row of that name
-};
+class Extra_Field_Index; // framework/Extra_Field_Index.h
 
 // Mastering display values (parsers/video/Hdr_Metadata.h).
 struct Mastering_Display_Values;
@@ -367,11 +361,11 @@ public:
                                                     InfoColumn info = InfoColumn::Value);
     void Clear_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
     void Clear_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name);
-    // Row of an extra-field table by name (all ones: none), through the Extra_Field_Index cache, which the two
-    // notifications keep in step when a row is added or erased.
-    std::uint64_t Find_Extra_Field(const vosk::WideStringTable& table, const vosk::WideString& name);
-    void Extra_Field_Inserted(const vosk::WideStringTable& table, std::uint64_t row);
-    void Extra_Field_Removed(const vosk::WideStringTable& table, std::uint64_t row, const vosk::WideString& name);
+    // The name index of the extra-field tables, made on first use: rows of an extra-field table by name, kept in step
+    // by the notifications of the fills that add or erase a row.
+    Extra_Field_Index& Extra_Field_Rows();
+    // The next lookup makes the index again (the tables may have moved or changed).
+    void Forget_Extra_Field_Index();
     // Distance from a Video colour field to its "_Source" companion: 0, 1 or 2.
     static std::uint64_t Source_Field_Offset(std::uint64_t index);
     bool Import_Stream(File__Analyze& source, StreamKind kind, std::uint64_t source_position,
@@ -908,7 +902,7 @@ public:
     // index in decimal, or the field name for fills by name.
     std::array<std::vector<std::pair<vosk::WideString, vosk::WideString>>, 8> Pending_Fields;
     std::array<std::map<std::string, std::string>, 8> Pending_Field_Options;
-    Extra_Field_Index_Cache Extra_Field_Index;
+    std::unique_ptr<Extra_Field_Index> Extra_Field_Names;
 
     // Trace settings, copied from Global_Config at construction.
     float Trace_Level = 0;

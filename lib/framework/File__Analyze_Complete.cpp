@@ -119,7 +119,7 @@ void File__Analyze::Complete_Streams() {
         Per_File_Config->Expand_Linked_Fields(Stream_Extra_Fields);
 
     // The next lookup by name rebuilds the index of the extra fields.
-    Extra_Field_Index = Extra_Field_Index_Cache();
+    Forget_Extra_Field_Index();
 
     // Display forms are made for a human reader of a file opened on its own.
     if (!(Per_File_Config && Per_File_Config->Get_File_IsReferenced()) && global.Get_ReadByHuman())

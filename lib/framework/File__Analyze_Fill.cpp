@@ -3,6 +3,7 @@
 // field rules.
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "framework/Extra_Field_Index.h"
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
@@ -435,25 +436,19 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
     if (kind == StreamKind::Other && std::strcmp(name, "Codec") == 0) return;
 
     vosk::WideString text = value; // may be a reference into the table changed below; moved into it
-    const vosk::WideString wide_name = Wide_Field_Name(name);
     vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
-    const std::uint64_t found = Find_Extra_Field(extra, wide_name);
+    Extra_Field_Index& index = Extra_Field_Rows();
+    const std::uint64_t found = index.Find(extra, name);
     if (!text.empty()) {
         if (found == No_Value) {
             // "Base Detail" goes right after the last field named "Base" or "Base ...", so that related fields
             // stay together.
+            const vosk::WideString wide_name = Wide_Field_Name(name);
             std::uint64_t at = extra.size();
             const std::size_t blank = wide_name.find(u' ');
             if (blank != vosk::WideString::npos) {
-                const vosk::WideString base = wide_name.substr(0, blank);
-                const vosk::WideString base_blank = base + u' ';
-                for (std::uint64_t r = extra.size(); r-- > 0;) {
-                    const vosk::WideString& other = extra[r].Get_Item(0);
-                    if (other == base || Fill_Starts_With(other, base_blank)) {
-                        at = r + 1;
-                        break;
-                    }
-                }
+                const std::uint64_t last = index.Last_Of_Group(extra, std::u16string_view(wide_name).substr(0, blank));
+                if (last != Extra_Field_Index::None) at = last + 1;
             }
             vosk::WideStringList new_row;
             new_row.push_back(wide_name);
@@ -462,7 +457,7 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
             new_row.emplace_back(u"Y NT");
             new_row.push_back(Global_Config::Instance().Translate(wide_name));
             extra.insert(extra.begin() + static_cast<std::ptrdiff_t>(at), std::move(new_row));
-            Extra_Field_Inserted(extra, at);
+            index.Inserted(extra, at);
         } else {
             vosk::WideString& cell = extra[found].Get_Item_Growing(Index_Of(InfoColumn::Value));
             if (cell.empty() || replace) {
@@ -474,8 +469,9 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
         }
         Status_Word |= Status_Updated;
     } else if (replace && found != No_Value) {
+        const vosk::WideString removed = extra[found].Get_Item(0);
         extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(found));
-        Extra_Field_Removed(extra, found, wide_name);
+        index.Removed(extra, found, removed);
         Status_Word |= Status_Updated;
     }
     // The number of fields, refreshed after every change of the extra rows (a new row included).
@@ -604,15 +600,15 @@ void File__Analyze::Set_Field_Options(StreamKind kind, std::uint64_t position, c
     if (k < StreamKind_Count && position < Stream_Count(*this, k)) {
         // The options of defined fields come from their definition rows only.
         if (Field_Rows::Of(kind).Find(name) != No_Value) return;
-        const vosk::WideString wide_name = Wide_Field_Name(name);
         vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
-        std::uint64_t row = Find_Extra_Field(extra, wide_name);
+        Extra_Field_Index& index = Extra_Field_Rows();
+        std::uint64_t row = index.Find(extra, name);
         if (row == No_Value) {
             vosk::WideStringList new_row;
-            new_row.push_back(wide_name);
+            new_row.push_back(Wide_Field_Name(name));
             extra.push_back(std::move(new_row));
             row = extra.size() - 1;
-            Extra_Field_Inserted(extra, row);
+            index.Inserted(extra, row);
         }
         vosk::WideString& cell = extra[row].Get_Item_Growing(Index_Of(InfoColumn::Flags));
         cell.clear();

@@ -1,6 +1,7 @@
 // Stream creation and removal, field queries and clearing, and the name index of the extra fields.
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "framework/Extra_Field_Index.h"
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/Stream_Limits.h"
@@ -34,10 +35,6 @@ vosk::WideString Decode_Name(const char* name) {
     wide.Decode_Utf8(name);
     if (wide.empty() && name && *name) wide.Decode_Latin1(name);
     return wide;
-}
-
-void Forget_Extra_Field_Index(File__Analyze& parser) {
-    parser.Extra_Field_Index = Extra_Field_Index_Cache();
 }
 
 // Fills the name parts, the name and the times of the analysed file into the General stream.
@@ -144,8 +141,8 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
         Last_Stream_Position = No_Value;
         return No_Value;
     }
-    extras.resize(values.size());    // the two tables of a kind always hold the same streams
-    Forget_Extra_Field_Index(*this); // the tables of the kind may move
+    extras.resize(values.size()); // the two tables of a kind always hold the same streams
+    Forget_Extra_Field_Index();   // the tables of the kind may move
 
     const Field_Rows& rows = Field_Rows::Of(kind);
     vosk::WideStringList new_values;
@@ -243,7 +240,7 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(position));
     if (position < extras.size()) extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(position));
     extras.resize(values.size());
-    Forget_Extra_Field_Index(*this);
+    Forget_Extra_Field_Index();
     Fill_StreamCount(kind);
 
     const std::uint64_t count = values.size();
@@ -275,7 +272,7 @@ void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
     if (k >= StreamKind_Count || !Stream_Values || !Stream_Extra_Fields) return;
     (*Stream_Values)[k].clear();
     (*Stream_Extra_Fields)[k].clear();
-    Forget_Extra_Field_Index(*this);
+    Forget_Extra_Field_Index();
 }
 
 void File__Analyze::Clear_All_Streams() {
@@ -284,7 +281,7 @@ void File__Analyze::Clear_All_Streams() {
         streams.clear();
     for (auto& tables : *Stream_Extra_Fields)
         tables.clear();
-    Forget_Extra_Field_Index(*this);
+    Forget_Extra_Field_Index();
 }
 
 // ---- Queries ----
@@ -332,16 +329,16 @@ const vosk::WideString& File__Analyze::Query_Field_By_Name_Ref(StreamKind kind, 
         if (position >= count) return Empty_Text();
         return (*Stream_Values)[k][position].Get_Item(row);
     }
-    const vosk::WideString wide_name = Decode_Name(name);
     if (position == count) {
         // The stream that the next creation of this kind will append: what waits for it.
+        const vosk::WideString wide_name = Decode_Name(name);
         for (const auto& entry : Pending_Fields[k])
             if (entry.first == wide_name) return entry.second;
         return Empty_Text();
     }
     if (position > count || !Stream_Extra_Fields || position >= (*Stream_Extra_Fields)[k].size()) return Empty_Text();
     const vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
-    const std::uint64_t found = Find_Extra_Field(extra, wide_name);
+    const std::uint64_t found = Extra_Field_Rows().Find(extra, name);
     if (found == No_Value) return Empty_Text();
     return extra[found].Get_Item(Index_Of(InfoColumn::Value));
 }
@@ -360,7 +357,7 @@ void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::ui
         if (row >= extra.size()) return;
         const vosk::WideString name = extra[row].Get_Item(0);
         extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(row));
-        Extra_Field_Removed(extra, row, name);
+        Extra_Field_Rows().Removed(extra, row, name);
         return;
     }
     vosk::WideStringList& values = (*Stream_Values)[k][position];
@@ -387,7 +384,6 @@ void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::ui
 void File__Analyze::Clear_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name) {
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || !name || !*name) return;
-    const vosk::WideString wide_name = Decode_Name(name);
     if (position < Streams_Stream_Count(*this, k)) {
         const std::uint64_t row = Field_Rows::Of(kind).Find(name);
         if (row != No_Value) {
@@ -395,81 +391,25 @@ void File__Analyze::Clear_Field_By_Name(StreamKind kind, std::uint64_t position,
             return;
         }
         vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
-        const std::uint64_t found = Find_Extra_Field(extra, wide_name);
+        const std::uint64_t found = Extra_Field_Rows().Find(extra, name);
         if (found != No_Value && extra[found].size() > Index_Of(InfoColumn::Value))
             extra[found][Index_Of(InfoColumn::Value)].clear();
         return;
     }
+    const vosk::WideString wide_name = Decode_Name(name);
     auto& pending = Pending_Fields[k];
     std::erase_if(pending, [&](const auto& entry) { return entry.first == wide_name; });
 }
 
 // ---- Name index of the extra fields ----
 
-std::uint64_t File__Analyze::Find_Extra_Field(const vosk::WideStringTable& table, const vosk::WideString& name) {
-    Extra_Field_Index_Cache& index = Extra_Field_Index;
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const vosk::WideStringList* first = table.empty() ? nullptr : table.data();
-        if (index.Table != &table || index.First_Row != first || index.Row_Count != table.size()) {
-            index.Rows.clear();
-            for (std::uint64_t row = 0; row < table.size(); ++row)
-                if (!table[row].empty()) index.Rows.emplace(table[row][0], row); // the first row of a name wins
-            index.Table = &table;
-            index.First_Row = first;
-            index.Row_Count = table.size();
-        }
-        const auto found = index.Rows.find(name);
-        if (found == index.Rows.end()) return No_Value;
-        const std::uint64_t row = found->second;
-        if (row < table.size() && table[row].Get_Item(0) == name) return row;
-        index.Table = nullptr; // out of step: rebuild once
-    }
-    return No_Value;
+Extra_Field_Index& File__Analyze::Extra_Field_Rows() {
+    if (!Extra_Field_Names) Extra_Field_Names = std::make_unique<Extra_Field_Index>();
+    return *Extra_Field_Names;
 }
 
-void File__Analyze::Extra_Field_Inserted(const vosk::WideStringTable& table, std::uint64_t row) {
-    Extra_Field_Index_Cache& index = Extra_Field_Index;
-    if (index.Table != &table || index.Row_Count + 1 != table.size() || row >= table.size()) {
-        index = Extra_Field_Index_Cache();
-        return;
-    }
-    if (row < index.Row_Count)
-        for (auto& entry : index.Rows)
-            if (entry.second >= row) ++entry.second;
-    const vosk::WideString& name = table[row].Get_Item(0);
-    const auto found = index.Rows.find(name);
-    if (found == index.Rows.end())
-        index.Rows.emplace(name, row);
-    else if (found->second > row)
-        found->second = row;
-    index.Row_Count = table.size();
-    index.First_Row = table.data();
-}
-
-void File__Analyze::Extra_Field_Removed(const vosk::WideStringTable& table, std::uint64_t row,
-                                        const vosk::WideString& name) {
-    Extra_Field_Index_Cache& index = Extra_Field_Index;
-    if (index.Table != &table || index.Row_Count != table.size() + 1) {
-        index = Extra_Field_Index_Cache();
-        return;
-    }
-    for (auto& entry : index.Rows)
-        if (entry.second > row) --entry.second;
-    const auto found = index.Rows.find(name);
-    if (found != index.Rows.end() && found->second == row) {
-        std::uint64_t next = No_Value;
-        for (std::uint64_t r = row; r < table.size(); ++r)
-            if (table[r].Get_Item(0) == name) {
-                next = r;
-                break;
-            }
-        if (next == No_Value)
-            index.Rows.erase(found);
-        else
-            found->second = next;
-    }
-    index.Row_Count = table.size();
-    index.First_Row = table.empty() ? nullptr : table.data();
+void File__Analyze::Forget_Extra_Field_Index() {
+    if (Extra_Field_Names) Extra_Field_Names->Forget();
 }
 
 std::uint64_t File__Analyze::Source_Field_Offset(std::uint64_t index) {
