@@ -135,30 +135,9 @@ bool File_DvDif::Check_Sync() {
     }
     if (Current_SCT == 255) return true;
 
-    // Sections: header, subcode 0-1, VAUX 0-2, then audio blocks each followed by video blocks.
     const std::uint8_t dbn = Current_DBN;
     const std::uint8_t previous = Dif.Previous_SCT;
-    bool right = true;
-    if (Current_SCT <= 4) {
-        const auto expected = static_cast<std::uint8_t>(Last_DBN[Current_SCT] + 1);
-        switch (Current_SCT) {
-        case 0:
-            right = previous == 4 && dbn == 0;
-            break;
-        case 1:
-            right = previous == (dbn == 0 ? 0 : 1) && (dbn == expected || (expected == 2 && dbn == 0));
-            break;
-        case 2:
-            right = previous == (dbn == 0 ? 1 : 2) && (dbn == expected || (expected == 3 && dbn == 0));
-            break;
-        case 3:
-            right = previous == (dbn == 0 ? 2 : 4) && (dbn == expected || (expected == 9 && dbn == 0));
-            break;
-        default:
-            right = (previous == 3 || previous == 4) && (dbn == expected || (expected == 135 && dbn == 0));
-            break;
-        }
-    }
+    const bool right = Current_SCT > 4 || Block_Follows(Current_SCT, dbn, previous, Last_DBN[Current_SCT]);
     if (!right) Wrong_Block_Order();
 
     if (Current_SCT != 255) {

@@ -107,6 +107,24 @@ private:
     static constexpr std::array<std::uint8_t, 5> Last_DBN_Initial = {0, 1, 2, 8, 134};
 
     // Blocks.
+    // Whether a block of section type sct (0 to 4) and number dbn may follow a block of section type previous, the
+    // last block of its own section type having been number last_dbn: header, subcode 0-1, VAUX 0-2, then audio
+    // blocks each followed by video blocks.
+    static bool Block_Follows(std::uint8_t sct, std::uint8_t dbn, std::uint8_t previous, std::uint8_t last_dbn) {
+        const auto expected = static_cast<std::uint8_t>(last_dbn + 1);
+        switch (sct) {
+        case 0:
+            return previous == 4 && dbn == 0;
+        case 1:
+            return previous == (dbn == 0 ? 0 : 1) && (dbn == expected || (expected == 2 && dbn == 0));
+        case 2:
+            return previous == (dbn == 0 ? 1 : 2) && (dbn == expected || (expected == 3 && dbn == 0));
+        case 3:
+            return previous == (dbn == 0 ? 2 : 4) && (dbn == expected || (expected == 9 && dbn == 0));
+        default:
+            return (previous == 3 || previous == 4) && (dbn == expected || (expected == 135 && dbn == 0));
+        }
+    }
     void Reset_Block_Order();
     void Wrong_Block_Order();
     void Parse_Header_Block();

@@ -109,27 +109,8 @@ bool File_DvDif::Walk_Keeps_Order(const std::uint8_t* block) {
     const bool new_sequence = Header_Seen && dseq != Dif.Previous_Dseq;
     if (new_sequence && dseq == 0 && Dif.Previous_Dseq != (Dif.DSF ? 11 : 9)) return false;
 
-    const std::uint8_t previous = Dif.Previous_SCT;
-    const auto expected = static_cast<std::uint8_t>(Last_DBN[sct] + 1);
-    bool right = false;
-    switch (sct) {
-    case 0:
-        right = previous == 4 && dbn == 0;
-        break;
-    case 1:
-        right = previous == (dbn == 0 ? 0 : 1) && (dbn == expected || (expected == 2 && dbn == 0));
-        break;
-    case 2:
-        right = previous == (dbn == 0 ? 1 : 2) && (dbn == expected || (expected == 3 && dbn == 0));
-        break;
-    case 3:
-        right = previous == (dbn == 0 ? 2 : 4) && (dbn == expected || (expected == 9 && dbn == 0));
-        break;
-    default:
-        right = (previous == 3 || previous == 4) && (dbn == expected || (expected == 135 && dbn == 0));
-        break;
-    }
-    if (!right || !Walk_Is_Plain(block)) return false;
+    if (!Block_Follows(sct, dbn, Dif.Previous_SCT, Last_DBN[sct])) return false;
+    if (!Walk_Is_Plain(block)) return false;
 
     Current_SCT = sct;
     Current_Dseq = dseq;
