@@ -40,8 +40,10 @@ Outcome Analyse(const std::vector<std::uint8_t>& bytes, std::size_t chunk, bool 
         orbicle::Analysis_Config config;
         config.Set_File_ParseSpeed(parse_speed);
         if (configure) configure(config);
-        // The parser takes the trace level when it is made.
+        // The parser takes the trace level when it is made. A trace level keeps the walk away; with no trace layer
+        // chosen nothing is traced, so the element parse runs without building a trace of every block.
         global.Set_Trace_Level(walk ? 0.0f : 1.0f);
+        global.Set_Trace_Modificators(0);
         File_DvDif parser;
         parser.Attach_Analysis(&config, nullptr);
         parser.Open_Input(bytes.size());
