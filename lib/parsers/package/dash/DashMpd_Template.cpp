@@ -237,7 +237,13 @@ void DashMpd_Template::Add_Timeline_Entry(const tinyxml2::XMLElement* element) {
     }
     if (element->Attribute("t")) entry.Time = Decimal_Attribute(element, "t", 0);
     // Entries beyond what one reference may list add nothing.
-    if (Timeline.size() < Max_File_Names) Timeline.push_back(entry);
+    if (Timeline->size() >= Max_File_Names) return;
+    if (Timeline.use_count() > 1) Timeline = std::make_shared<std::vector<DashMpd_Timeline_Entry>>(*Timeline);
+    Timeline->push_back(entry);
+}
+
+void DashMpd_Template::Clear_Timeline() {
+    Timeline = std::make_shared<std::vector<DashMpd_Timeline_Entry>>();
 }
 
 void DashMpd_Template::Append_Name(const WideString& name) {
@@ -273,7 +279,7 @@ void DashMpd_Template::Expand_Segment_Names() {
     }
 
     std::uint64_t number = StartNumber;
-    if (Timeline.empty()) {
+    if (Timeline->empty()) {
         // Numbered files next to the manifest, until the first missing one.
         while (!Names_Dropped) {
             const WideString name = Segment_Name(tokens, number, nullptr);
@@ -285,7 +291,7 @@ void DashMpd_Template::Expand_Segment_Names() {
     }
 
     std::uint64_t time = 0;
-    for (const DashMpd_Timeline_Entry& entry : Timeline) {
+    for (const DashMpd_Timeline_Entry& entry : *Timeline) {
         if (entry.Time != ~std::uint64_t(0)) time = entry.Time;
         for (std::uint64_t k = 0; !Names_Dropped; ++k) {
             if (entry.Repeat_To_End) {

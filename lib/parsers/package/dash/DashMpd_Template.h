@@ -50,6 +50,8 @@ public:
     // The S elements of the SegmentTimeline children of a SegmentTemplate.
     void Read_SegmentTimeline(const tinyxml2::XMLElement* segment_template);
     void Add_Timeline_Entry(const tinyxml2::XMLElement* element);
+    // Drops the timeline, so that a timeline of the record's own replaces the one it inherits.
+    void Clear_Timeline();
     // Appends a name, unless the reference already holds Max_File_Names (then Names_Dropped is set).
     void Append_Name(const vosk::WideString& name);
     // Appends the initialization name and the media segment names.
@@ -62,7 +64,10 @@ public:
     vosk::WideString Media;
     std::uint64_t Duration = 1;
     std::uint64_t StartNumber = 1;
-    std::vector<DashMpd_Timeline_Entry> Timeline;
+    // Shared by the records cloned from one another until one of them changes it (a Representation's timeline
+    // entries are most often its AdaptationSet's, and a manifest may list many Representations).
+    std::shared_ptr<std::vector<DashMpd_Timeline_Entry>> Timeline =
+        std::make_shared<std::vector<DashMpd_Timeline_Entry>>();
     std::map<vosk::WideString, vosk::WideString> Attributes;
     // Names were left out past Max_File_Names.
     bool Names_Dropped = false;

@@ -108,7 +108,7 @@ void File_DashMpd::Read_Representation(const tinyxml2::XMLElement* representatio
             record->Read_SegmentTemplate_Attributes(child);
             // A timeline of the Representation's own replaces the one it inherits.
             if (child->FirstChildElement("SegmentTimeline")) {
-                record->Timeline.clear();
+                record->Clear_Timeline();
                 record->Read_SegmentTimeline(child);
             }
         } else if (Dash_Named(child, "SegmentBase")) {
