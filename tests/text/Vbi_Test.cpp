@@ -247,6 +247,57 @@ TEST(Vbi, TeletextSlicingMatchesThePlainInterpolation) {
     }
 }
 
+// A line-21 or VITC line decodes the same after a line of the same kind as on its own: the rises and falls the
+// parser found on the line before are only a guess, checked against each line. Lines shifted, with single samples
+// changed or with their swing changed, after a clean line.
+TEST(Vbi, EdgesOfTheLineBeforeDoNotChangeTheDecoding) {
+    std::mt19937 random(20261217);
+    const auto perturbed = [&random](const std::string& line) {
+        std::string out(line.size(), static_cast<char>(aw::Black));
+        const int shift = static_cast<int>(random() % 7) - 3;
+        for (std::size_t x = 0; x < out.size(); ++x) {
+            const long from = static_cast<long>(x) - shift;
+            if (from >= 0 && from < static_cast<long>(line.size())) out[x] = line[static_cast<std::size_t>(from)];
+        }
+        if (random() % 3 == 0) out = Squeezed(out, 20 + static_cast<int>(random() % 200));
+        for (std::uint32_t k = random() % 4; k != 0; --k)
+            out[random() % out.size()] = static_cast<char>(random() % 2 ? random() : (random() % 2 ? 255 : 0));
+        return out;
+    };
+    struct Outcome {
+        bool Decoded;
+        std::string Time_Code;
+    };
+    const auto decode = [](const std::string* before, std::uint16_t before_number, const std::string& line,
+                           std::uint16_t number) {
+        Vbi_Run run;
+        if (before) run.Line(*before, before_number, 1, false);
+        run.Line(line, number);
+        const bool decoded = run.Parser().Vbi_Lines.count(number) != 0 && run.Parser().Vbi_Lines[number].Parser;
+        run.Feed.Finish();
+        std::string time_code;
+        for (std::uint64_t k = 0; k < run.Parser().Count_Streams(StreamKind::Other); ++k)
+            if (run.Field(StreamKind::Other, "ID", k) == std::to_string(number))
+                time_code = run.Field(StreamKind::Other, "TimeCode_FirstFrame", k);
+        return Outcome{decoded, time_code};
+    };
+    int decoded = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        SCOPED_TRACE(trial);
+        const bool vitc = trial % 2 == 0;
+        const std::string clean = vitc ? aw::Vitc(10, 20, 30, trial % 25) : aw::Line21(0x80, 0x80);
+        const std::string line = perturbed(vitc ? aw::Vitc(trial % 24, 1, 2, 3) : aw::Line21(0xC8, 0x49));
+        const Outcome alone = decode(nullptr, 0, line, 20);
+        const Outcome after = decode(&clean, 19, line, 20);
+        EXPECT_EQ(alone.Decoded, after.Decoded);
+        EXPECT_EQ(alone.Time_Code, after.Time_Code);
+        decoded += alone.Decoded;
+    }
+    // Both outcomes are met often.
+    EXPECT_GT(decoded, 100);
+    EXPECT_LT(decoded, 550);
+}
+
 TEST(Vbi, OtherCodingsAreSkipped) {
     Vbi_Run run;
     run.Line(aw::Line21(0x80, 0x80), 21, 1, true, 5);

@@ -149,6 +149,47 @@ std::size_t Vbi_Find_At_Most(const std::uint8_t* samples, std::size_t i, std::si
     return count;
 }
 
+// Whether the first sample from `from` on that is at least (Rise) or at most (!Rise) level is the one at `at` (from
+// at most at, at inside the line): none before it is, and it is. No test waits for another, so all the pairs of a line
+// are checked at once, where the scan must find each pair before it knows where to look for the next.
+template <bool Rise>
+bool Vbi_First_Hit_Is(const std::uint8_t* s, std::size_t from, std::size_t at, std::uint8_t level) {
+    const auto hit = [level](std::uint8_t sample) { return Rise ? sample >= level : sample <= level; };
+    bool none_before = true;
+    std::size_t j = from;
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(level));
+    const auto hits_of = [bound](const std::uint8_t* window) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(Rise ? _mm_max_epu8(v, bound) : _mm_min_epu8(v, bound), v)));
+    };
+    for (; j + 16 <= at; j += 16)
+        none_before &= hits_of(s + j) == 0;
+    if (j < at && at >= 16) {
+        // The 16 samples just before at: the last at - j of them are the ones left.
+        none_before &= (hits_of(s + at - 16) >> (16 - (at - j))) == 0;
+        j = at;
+    }
+#endif
+    for (; j < at; ++j)
+        none_before &= !hit(s[j]);
+    return none_before && hit(s[at]);
+}
+
+// Whether a scan of this line from the same starts would find the same rises and falls as edges holds.
+bool Vbi_Edges_Hold(const std::uint8_t* s, std::size_t n, std::uint8_t high, std::uint8_t low, const Vbi_Edges& edges) {
+    if (edges.Count == 0) return false;
+    bool holds = true;
+    for (std::uint32_t k = 0; k < edges.Count; ++k) {
+        const std::size_t from = edges.From[k], rise = edges.Rise[k], fall = edges.Fall[k];
+        if (fall >= n) return false;
+        holds &= Vbi_First_Hit_Is<true>(s, from, rise, high);
+        holds &= Vbi_First_Hit_Is<false>(s, rise + 1, fall, low);
+    }
+    return holds;
+}
+
 // numerator / (10 group - 9) for the VITC group counts 1 to 8: constant divisors, so no division instruction.
 std::uint64_t Vbi_Divide_By_Group(std::uint64_t numerator, std::uint64_t group) {
     switch (group) {
@@ -428,36 +469,52 @@ namespace {
 
 // The two bytes of a line-21 line, false when the line carries none.
 bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
-                      std::uint8_t pair[2]) {
+                      Vbi_Edges& edges, std::uint8_t pair[2]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
 
     // Clock run-in: seven high phases, each from a sample at least high to the next one at most low; a and b bound
-    // the extreme of the current high phase. Only the first and the seventh extremes are used: the phases between
-    // need nothing but their end, as the low phases.
-    std::size_t a = 0, b = 0, k = 0;
-    std::uint64_t f = 0;
-    for (std::size_t i = 0;;) {
-        i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
-        if (i == n) break;
-        const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
-        if (k == 0 || k == 6) {
-            int v = s[i];
-            a = b = i;
-            for (std::size_t j = i + 1; j < fall; ++j) {
-                if (s[j] > v) {
-                    v = s[j];
-                    a = b = j;
-                } else if (s[j] == v) {
-                    b = j;
-                }
+    // the extreme of the high phase from i to fall. Only the first and the seventh extremes are used: the phases
+    // between need nothing but their end, as the low phases.
+    const auto extreme = [s](std::size_t i, std::size_t fall, std::size_t& a, std::size_t& b) {
+        int v = s[i];
+        a = b = i;
+        for (std::size_t j = i + 1; j < fall; ++j) {
+            if (s[j] > v) {
+                v = s[j];
+                a = b = j;
+            } else if (s[j] == v) {
+                b = j;
             }
         }
-        if (fall == n) break;
-        if (k == 0) f = a + b;
-        if (++k == 7) break;
-        i = fall + 1;
+    };
+    std::size_t a = 0, b = 0, k = 0;
+    std::uint64_t f = 0;
+    if (edges.Count == 7 &&
+        Vbi_Edges_Hold(s, n, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), edges)) {
+        // The run-in of the last line: each phase starts just after the fall before it.
+        extreme(edges.Rise[0], edges.Fall[0], a, b);
+        f = a + b;
+        extreme(edges.Rise[6], edges.Fall[6], a, b);
+        k = 7;
+    } else {
+        Vbi_Edges found;
+        for (std::size_t i = 0;;) {
+            found.From[k] = static_cast<std::uint32_t>(i);
+            i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+            if (i == n) break;
+            const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
+            if (k == 0 || k == 6) extreme(i, fall, a, b);
+            if (fall == n) break;
+            found.Rise[k] = static_cast<std::uint32_t>(i);
+            found.Fall[k] = static_cast<std::uint32_t>(fall);
+            if (k == 0) f = a + b;
+            if (++k == 7) break;
+            i = fall + 1;
+        }
+        found.Count = k == 7 && n <= UINT32_MAX ? 7 : 0;
+        edges = found;
     }
     if (k != 7) return false;
     const std::uint64_t sum = a + b;
@@ -504,7 +561,7 @@ bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum
 
 bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
     std::uint8_t pair[2];
-    if (!Vbi_Slice_Eia608(s, n, Line_Minimum, Line_Maximum, pair)) return false;
+    if (!Vbi_Slice_Eia608(s, n, Line_Minimum, Line_Maximum, Eia608_Edges, pair)) return false;
     Feed_Line(line, Vbi_Kind_Eia608, pair, 2);
     return true;
 }
@@ -550,7 +607,7 @@ void Vbi_Class_Samples(const std::uint8_t* at, std::uint8_t high, std::uint8_t l
 
 // The eight time code bytes of a VITC line, false when the line carries none. offsets holds t e / 81 for the 90
 // bit positions t when e is offsets_distance, else is filled anew.
-bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum, Vbi_Edges& edges,
                     std::uint64_t& offsets_distance, std::uint64_t offsets[90], std::uint8_t word[8]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
@@ -558,21 +615,36 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
 
     // Sync pairs: a rise to at least high, then a fall to at most low; past the first, the data bits are jumped over.
     std::uint64_t r1 = 0, p1 = 0, e = 0, k = 0;
-    for (std::uint64_t i = 0; i < n;) {
-        const std::uint64_t rise = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
-        if (rise == n) break;
-        i = Vbi_Find_At_Most(s, rise + 1, n, static_cast<std::uint8_t>(low));
-        if (i == n) break;
-        if (k == 0) {
-            p1 = i;
-            r1 = rise;
+    if (edges.Count == 9 &&
+        Vbi_Edges_Hold(s, n, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), edges)) {
+        // The pairs of the last line: the jumps, made from its first rise and the falls, land where they did.
+        r1 = edges.Rise[0];
+        p1 = edges.Fall[0];
+        e = edges.Fall[8] - r1;
+        k = 9;
+    } else {
+        Vbi_Edges found;
+        for (std::uint64_t i = 0; i < n;) {
+            found.From[k] = static_cast<std::uint32_t>(i);
+            const std::uint64_t rise = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+            if (rise == n) break;
+            i = Vbi_Find_At_Most(s, rise + 1, n, static_cast<std::uint8_t>(low));
+            if (i == n) break;
+            found.Rise[k] = static_cast<std::uint32_t>(rise);
+            found.Fall[k] = static_cast<std::uint32_t>(i);
+            if (k == 0) {
+                p1 = i;
+                r1 = rise;
+            }
+            ++k;
+            e = i - r1;
+            if (k == 9) break;
+            e = e == 0 ? 0 : e - 1;
+            // Past the eight data bits of the group, to just before the next sync pair.
+            i = r1 + Vbi_Divide_By_Group(10 * k * e, k) + 1;
         }
-        ++k;
-        e = i - r1;
-        if (k == 9) break;
-        e = e == 0 ? 0 : e - 1;
-        // Past the eight data bits of the group, to just before the next sync pair.
-        i = r1 + Vbi_Divide_By_Group(10 * k * e, k) + 1;
+        found.Count = k == 9 && n <= UINT32_MAX ? 9 : 0;
+        edges = found;
     }
     if (k != 9) return false;
     const std::uint64_t c = (p1 + r1) / 2;
@@ -621,7 +693,7 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
 
 bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
     std::uint8_t word[8];
-    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, Vitc_Distance, Vitc_Offsets, word)) return false;
+    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, Vitc_Edges, Vitc_Distance, Vitc_Offsets, word)) return false;
     Feed_Line(line, Vbi_Kind_Vitc, word, 8);
     return true;
 }
