@@ -3,6 +3,7 @@
 #include "parsers/text/File_Vbi.h"
 
 #include "parsers/Stream_Parsers.h"
+#include "parsers/text/File_Teletext.h"
 #include "support/Anc_Writer.h"
 #include "support/Eia608_Pairs.h"
 #include "support/Sub_Parser_Feed.h"
@@ -128,6 +129,67 @@ TEST(Vbi, TeletextLines) {
     ASSERT_GE(run.Parser().Count_Streams(StreamKind::Text), 1u);
     EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode"), "VBI");
     EXPECT_EQ(run.Field(StreamKind::Text, "ID").rfind("7-", 0), 0u) << run.Field(StreamKind::Text, "ID");
+}
+
+// Rows of teletext whose geometry repeats from line to line (the bit positions are then worked out once), then rows
+// of another geometry: every row reads back as written.
+TEST(Vbi, TeletextRowsOfARepeatedGeometry) {
+    Vbi_Run run;
+    const auto row_text = [](int geometry, int row) {
+        std::string text = "G" + std::to_string(geometry) + " ROW " + std::to_string(row) + " ";
+        for (int k = 0; text.size() < 36; ++k)
+            text += static_cast<char>(k % 3 == 0 ? 'A' + (row * 7 + k + geometry) % 26 : '0' + (row + k) % 10);
+        return text;
+    };
+    const struct { double Start, Step; } geometries[] = {{12.4, 1.95}, {14.1, 1.93}};
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        const double start = geometries[g].Start, step = geometries[g].Step;
+        run.Line(aw::Teletext(tw::Header(8, 0x88, tw::C6 | tw::C4), start, step), 7);
+        for (int row = 1; row <= 23; ++row)
+            run.Line(aw::Teletext(tw::Row(8, static_cast<std::uint8_t>(row), row_text(g, row)), start, step), 7);
+        ASSERT_EQ(run.Parser().Vbi_Lines.count(7), 1u);
+        const auto& teletext = static_cast<const orbicle::File_Teletext&>(*run.Parser().Vbi_Lines[7].Parser);
+        ASSERT_EQ(teletext.Pages.size(), 1u);
+        const orbicle::Teletext_Page& page = teletext.Pages.begin()->second;
+        for (int row = 1; row <= 23; ++row) {
+            const std::string text = row_text(g, row);
+            const std::u16string expected(text.begin(), text.end());
+            EXPECT_EQ(std::u16string(page.Rows[row].begin(), page.Rows[row].begin() + 36), expected) << row;
+        }
+    }
+    EXPECT_EQ(run.Parser().Vbi_Lines[7].Count, 48);
+}
+
+// A noisy teletext row reads the same whether its geometry is new or repeats the line before (its bit positions
+// then worked out once for both): the page holds the same characters either way.
+TEST(Vbi, TeletextRowsReadTheSameWithARepeatedGeometry) {
+    std::mt19937 random(20261218);
+    const auto page_after = [](double header_start, const std::string& row_line) {
+        Vbi_Run run;
+        run.Line(aw::Teletext(tw::Header(8, 0x88, tw::C6 | tw::C4), header_start), 7);
+        run.Line(row_line, 7);
+        std::u16string text;
+        const auto& teletext = static_cast<const orbicle::File_Teletext&>(*run.Parser().Vbi_Lines[7].Parser);
+        for (const auto& [key, page] : teletext.Pages)
+            for (const auto& row : page.Rows)
+                text.append(row.begin(), row.end());
+        return text;
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        std::string text;
+        for (int k = 0; k < 36; ++k)
+            text += static_cast<char>(0x20 + random() % 0x5F);
+        std::string line = aw::Teletext(tw::Row(8, 3, text));
+        // Noise between the first and the last clock peaks, inside the line's extremes: the peaks stay where they were.
+        const int swing = 1 + static_cast<int>(random() % 255);
+        for (std::size_t x = 100; x < 600; ++x) {
+            const int value = static_cast<std::uint8_t>(line[x]) + static_cast<int>(random() % (2 * swing + 1)) - swing;
+            line[x] = static_cast<char>(std::clamp(value, int(aw::Black), int(aw::White)));
+        }
+        EXPECT_EQ(page_after(10, line), page_after(12.4, line));
+    }
 }
 
 TEST(Vbi, TeletextWithoutCalibrationIsNeverDecoded) {

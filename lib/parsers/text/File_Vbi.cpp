@@ -336,6 +336,66 @@ __attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8
     return k;
 }
 
+// The 256-bit slicing above with its positions worked out once for a geometry that repeats from line to line: for
+// each byte, the window of 16 samples its eight positions lie in, their places in it and their fractions past the
+// sample, from the very same float operations. Made only when every byte takes one window inside the line.
+} // namespace
+
+struct Vbi_Teletext_Plan {
+    float Start = 0, Step = 0;           // of the plan
+    float Last_Start = 0, Last_Step = 0; // of the line before, when it had no plan
+    bool Tried = false, Made = false;
+    std::size_t Needed = 0; // samples the windows reach
+    std::uint32_t Window[Teletext_Bytes] = {};
+    alignas(32) std::int32_t Place[Teletext_Bytes][8] = {};
+    alignas(32) float Fraction[Teletext_Bytes][8] = {};
+};
+
+namespace {
+
+#if defined(TRELVOX_VBI_SHUFFLE)
+__attribute__((target("avx2"))) bool Vbi_Make_Teletext_Plan(std::size_t count, float start, float step,
+                                                            Vbi_Teletext_Plan& plan) {
+    const __m256 starts = _mm256_set1_ps(start), steps = _mm256_set1_ps(step), eight = _mm256_set1_ps(8);
+    const __m256i lane_bytes = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
+    __m256 ks = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    plan.Needed = 0;
+    for (std::size_t b = 0; b < Teletext_Bytes; ++b, ks = _mm256_add_ps(ks, eight)) {
+        const __m256 x = _mm256_add_ps(starts, _mm256_mul_ps(ks, steps));
+        const __m256i m = _mm256_cvttps_epi32(x);
+        const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(m)));
+        const auto last =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(_mm256_extracti128_si256(m, 1), 3)));
+        if (first > count || count - first < 16 || last < first || last - first > 14) return false;
+        plan.Window[b] = first;
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(plan.Place[b]),
+            _mm256_or_si256(_mm256_sub_epi32(m, _mm256_set1_epi32(static_cast<int>(first))), lane_bytes));
+        _mm256_store_ps(plan.Fraction[b], _mm256_sub_ps(x, _mm256_cvtepi32_ps(m)));
+        plan.Needed = std::max<std::size_t>(plan.Needed, first + 16);
+    }
+    return true;
+}
+
+// Bytes from to end of the 45 (cleared beforehand) from a plan whose windows lie inside the line.
+__attribute__((target("avx2"))) void Vbi_Slice_Planned(const std::uint8_t* samples, const Vbi_Teletext_Plan& plan,
+                                                       float level, std::uint8_t* bytes, std::size_t from,
+                                                       std::size_t end) {
+    const __m256 levels = _mm256_set1_ps(level);
+    const __m256i one = _mm256_set1_epi32(1);
+    for (std::size_t b = from; b < end; ++b) {
+        const __m256i window =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + plan.Window[b])));
+        const __m256i here_at = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.Place[b]));
+        const __m256 here = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, here_at));
+        const __m256 next = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, _mm256_add_epi32(here_at, one)));
+        const __m256 value =
+            _mm256_add_ps(here, _mm256_mul_ps(_mm256_sub_ps(next, here), _mm256_load_ps(plan.Fraction[b])));
+        bytes[b] = static_cast<std::uint8_t>(bytes[b] | _mm256_movemask_ps(_mm256_cmp_ps(value, levels, _CMP_GE_OQ)));
+    }
+}
+#endif
+
 #endif
 
 // Bits from to end (of the 360) into bytes, cleared beforehand, for a geometry that fits. Position x = start + k step;
@@ -740,23 +800,62 @@ bool Vbi_Find_Teletext_Geometry(const std::uint8_t* s, std::size_t n, std::uint8
 
 // The 45 bytes of a teletext line of that geometry, or with the line's calibration when they do not end in four
 // spaces; false when the line carries none. A line of the first kind adds to the calibration.
+// Whether the plan holds the positions of this geometry for this line, made when the line before had the same one.
+bool Vbi_Use_Teletext_Plan(Vbi_Teletext_Plan& plan, std::size_t n, float start, float step) {
+#if defined(TRELVOX_VBI_SHUFFLE)
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    if (!plan.Tried || !same(plan.Start, start) || !same(plan.Step, step)) {
+        const bool repeated = same(plan.Last_Start, start) && same(plan.Last_Step, step);
+        plan.Last_Start = start;
+        plan.Last_Step = step;
+        plan.Tried = plan.Made = false;
+        if (!repeated || !Vbi_Can_Widen()) return false;
+        // Tried once for a geometry: a plan that cannot be made is not tried again for each line.
+        plan.Start = start;
+        plan.Step = step;
+        plan.Tried = true;
+        plan.Made = Vbi_Make_Teletext_Plan(n, start, step, plan);
+    }
+    return plan.Made && plan.Needed <= n;
+#else
+    (void)plan;
+    (void)n;
+    (void)start;
+    (void)step;
+    return false;
+#endif
+}
+
 bool Vbi_Slice_Teletext_Line(const std::uint8_t* s, std::size_t n, const Vbi_Teletext_Geometry& geometry,
-                             Vbi_Line& line, std::uint8_t bytes[45]) {
+                             Vbi_Line& line, Vbi_Teletext_Plan& plan, std::uint8_t bytes[45]) {
     const std::uint8_t threshold = geometry.Threshold;
     const float start = geometry.Start, end = geometry.End, step = geometry.Step;
     if (!Vbi_Teletext_Fits(n, start, step)) return false;
+    const bool planned = Vbi_Use_Teletext_Plan(plan, n, start, step);
+    // Bits from to end of the line's own geometry, both multiples of 8.
+    const auto slice = [&](std::size_t from, std::size_t to) {
+#if defined(TRELVOX_VBI_SHUFFLE)
+        if (planned) {
+            Vbi_Slice_Planned(s, plan, threshold, bytes, from / 8, to / 8);
+            return;
+        }
+#endif
+        Vbi_Slice_Bits(s, n, start, step, threshold, bytes, from, to);
+    };
     // The last four bytes, then the run-in with the framing code, decide which geometry slices the line: they come
     // first, and the other bytes only for the geometry kept.
     constexpr std::size_t Framed_End = 24, Spaces_Start = 328;
     std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
-    Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Spaces_Start, Teletext_Bits);
+    slice(Spaces_Start, Teletext_Bits);
     const bool spaces = bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20;
-    if (spaces) Vbi_Slice_Bits(s, n, start, step, threshold, bytes, 0, Framed_End);
+    if (spaces) slice(0, Framed_End);
     if (spaces && bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27) {
         line.Count += 1;
         line.Start_Sum += start;
         line.End_Sum += end;
-        Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Framed_End, Spaces_Start);
+        slice(Framed_End, Spaces_Start);
     } else {
         if (line.Count == 0) return false;
         const float average_start = line.Start_Sum / line.Count;
@@ -780,7 +879,8 @@ bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Li
     // The line gets its entry once the geometry passed, whether it decodes or not.
     if (!line) line = &Vbi_Lines[LineNumber];
     std::uint8_t bytes[Teletext_Bytes];
-    if (!Vbi_Slice_Teletext_Line(s, n, geometry, *line, bytes)) return false;
+    if (!Teletext_Plan) Teletext_Plan = std::make_unique<Vbi_Teletext_Plan>();
+    if (!Vbi_Slice_Teletext_Line(s, n, geometry, *line, *Teletext_Plan, bytes)) return false;
     Feed_Line(line, Vbi_Kind_Teletext, bytes, Teletext_Bytes);
     return true;
 }

@@ -36,6 +36,8 @@ float Vbi_Refine_Peak(const std::uint8_t* samples, std::size_t count, std::size_
 bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
                              std::uint8_t threshold, std::uint8_t bytes[45]);
 
+struct Vbi_Teletext_Plan;
+
 class File_Vbi : public File__Analyze {
 public:
     File_Vbi();
@@ -62,6 +64,7 @@ private:
     std::uint8_t Line_Minimum = 0; // of the line being decoded
     std::uint8_t Line_Maximum = 0;
     Vbi_Edges Eia608_Edges, Vitc_Edges; // of the last line each scan decoded its run-in or sync pairs from
+    std::unique_ptr<Vbi_Teletext_Plan> Teletext_Plan; // the teletext bit positions of a geometry that repeats
     // The 90 VITC bit offsets (t e / 81) for the sync distance e they were computed for: e is the same from one
     // line to the next.
     std::uint64_t Vitc_Distance = 0;
