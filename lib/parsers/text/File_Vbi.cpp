@@ -164,6 +164,11 @@ bool Vbi_First_Hit_Is(const std::uint8_t* s, std::size_t from, std::size_t at, s
         return static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(Rise ? _mm_max_epu8(v, bound) : _mm_min_epu8(v, bound), v)));
     };
+    if (at - from < 16 && at >= 15) {
+        // Mostly a few samples: the 16 that end at `at` answer at once, its own bit the highest.
+        const std::size_t span = at - from;
+        return (hits_of(s + at - 15) >> (15 - span)) == 1u << span;
+    }
     for (; j + 16 <= at; j += 16)
         none_before &= hits_of(s + j) == 0;
     if (j < at && at >= 16) {
