@@ -849,6 +849,7 @@ bool Vbi_Slice_Teletext_Line(const std::uint8_t* s, std::size_t n, const Vbi_Tel
 #endif
         Vbi_Slice_Bits(s, n, start, step, threshold, bytes, from, to);
     };
+    (void)planned; // without 256-bit vectors there is no plan
     // The last four bytes, then the run-in with the framing code, decide which geometry slices the line: they come
     // first, and the other bytes only for the geometry kept.
     constexpr std::size_t Framed_End = 24, Spaces_Start = 328;
