@@ -3,6 +3,7 @@
 #include "parsers/text/File_Vbi.h"
 
 #include "parsers/Stream_Parsers.h"
+#include "parsers/text/File_Teletext.h"
 #include "support/Anc_Writer.h"
 #include "support/Eia608_Pairs.h"
 #include "support/Sub_Parser_Feed.h"
@@ -130,6 +131,67 @@ TEST(Vbi, TeletextLines) {
     EXPECT_EQ(run.Field(StreamKind::Text, "ID").rfind("7-", 0), 0u) << run.Field(StreamKind::Text, "ID");
 }
 
+// Rows of teletext whose geometry repeats from line to line (the bit positions are then worked out once), then rows
+// of another geometry: every row reads back as written.
+TEST(Vbi, TeletextRowsOfARepeatedGeometry) {
+    Vbi_Run run;
+    const auto row_text = [](int geometry, int row) {
+        std::string text = "G" + std::to_string(geometry) + " ROW " + std::to_string(row) + " ";
+        for (int k = 0; text.size() < 36; ++k)
+            text += static_cast<char>(k % 3 == 0 ? 'A' + (row * 7 + k + geometry) % 26 : '0' + (row + k) % 10);
+        return text;
+    };
+    const struct { double Start, Step; } geometries[] = {{12.4, 1.95}, {14.1, 1.93}};
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        const double start = geometries[g].Start, step = geometries[g].Step;
+        run.Line(aw::Teletext(tw::Header(8, 0x88, tw::C6 | tw::C4), start, step), 7);
+        for (int row = 1; row <= 23; ++row)
+            run.Line(aw::Teletext(tw::Row(8, static_cast<std::uint8_t>(row), row_text(g, row)), start, step), 7);
+        ASSERT_EQ(run.Parser().Vbi_Lines.count(7), 1u);
+        const auto& teletext = static_cast<const orbicle::File_Teletext&>(*run.Parser().Vbi_Lines[7].Parser);
+        ASSERT_EQ(teletext.Pages.size(), 1u);
+        const orbicle::Teletext_Page& page = teletext.Pages.begin()->second;
+        for (int row = 1; row <= 23; ++row) {
+            const std::string text = row_text(g, row);
+            const std::u16string expected(text.begin(), text.end());
+            EXPECT_EQ(std::u16string(page.Rows[row].begin(), page.Rows[row].begin() + 36), expected) << row;
+        }
+    }
+    EXPECT_EQ(run.Parser().Vbi_Lines[7].Count, 48);
+}
+
+// A noisy teletext row reads the same whether its geometry is new or repeats the line before (its bit positions
+// then worked out once for both): the page holds the same characters either way.
+TEST(Vbi, TeletextRowsReadTheSameWithARepeatedGeometry) {
+    std::mt19937 random(20261218);
+    const auto page_after = [](double header_start, const std::string& row_line) {
+        Vbi_Run run;
+        run.Line(aw::Teletext(tw::Header(8, 0x88, tw::C6 | tw::C4), header_start), 7);
+        run.Line(row_line, 7);
+        std::u16string text;
+        const auto& teletext = static_cast<const orbicle::File_Teletext&>(*run.Parser().Vbi_Lines[7].Parser);
+        for (const auto& [key, page] : teletext.Pages)
+            for (const auto& row : page.Rows)
+                text.append(row.begin(), row.end());
+        return text;
+    };
+    for (int trial = 0; trial < 200; ++trial) {
+        SCOPED_TRACE(trial);
+        std::string text;
+        for (int k = 0; k < 36; ++k)
+            text += static_cast<char>(0x20 + random() % 0x5F);
+        std::string line = aw::Teletext(tw::Row(8, 3, text));
+        // Noise between the first and the last clock peaks, inside the line's extremes: the peaks stay where they were.
+        const int swing = 1 + static_cast<int>(random() % 255);
+        for (std::size_t x = 100; x < 600; ++x) {
+            const int value = static_cast<std::uint8_t>(line[x]) + static_cast<int>(random() % (2 * swing + 1)) - swing;
+            line[x] = static_cast<char>(std::clamp(value, int(aw::Black), int(aw::White)));
+        }
+        EXPECT_EQ(page_after(10, line), page_after(12.4, line));
+    }
+}
+
 TEST(Vbi, TeletextWithoutCalibrationIsNeverDecoded) {
     Vbi_Run run;
     std::string first = tw::Row(8, 20, "VBI TEXT");
@@ -245,6 +307,57 @@ TEST(Vbi, TeletextSlicingMatchesThePlainInterpolation) {
             << trial;
         ASSERT_TRUE(std::equal(expected, expected + 45, got)) << trial;
     }
+}
+
+// A line-21 or VITC line decodes the same after a line of the same kind as on its own: the rises and falls the
+// parser found on the line before are only a guess, checked against each line. Lines shifted, with single samples
+// changed or with their swing changed, after a clean line.
+TEST(Vbi, EdgesOfTheLineBeforeDoNotChangeTheDecoding) {
+    std::mt19937 random(20261217);
+    const auto perturbed = [&random](const std::string& line) {
+        std::string out(line.size(), static_cast<char>(aw::Black));
+        const int shift = static_cast<int>(random() % 7) - 3;
+        for (std::size_t x = 0; x < out.size(); ++x) {
+            const long from = static_cast<long>(x) - shift;
+            if (from >= 0 && from < static_cast<long>(line.size())) out[x] = line[static_cast<std::size_t>(from)];
+        }
+        if (random() % 3 == 0) out = Squeezed(out, 20 + static_cast<int>(random() % 200));
+        for (std::uint32_t k = random() % 4; k != 0; --k)
+            out[random() % out.size()] = static_cast<char>(random() % 2 ? random() : (random() % 2 ? 255 : 0));
+        return out;
+    };
+    struct Outcome {
+        bool Decoded;
+        std::string Time_Code;
+    };
+    const auto decode = [](const std::string* before, std::uint16_t before_number, const std::string& line,
+                           std::uint16_t number) {
+        Vbi_Run run;
+        if (before) run.Line(*before, before_number, 1, false);
+        run.Line(line, number);
+        const bool decoded = run.Parser().Vbi_Lines.count(number) != 0 && run.Parser().Vbi_Lines[number].Parser;
+        run.Feed.Finish();
+        std::string time_code;
+        for (std::uint64_t k = 0; k < run.Parser().Count_Streams(StreamKind::Other); ++k)
+            if (run.Field(StreamKind::Other, "ID", k) == std::to_string(number))
+                time_code = run.Field(StreamKind::Other, "TimeCode_FirstFrame", k);
+        return Outcome{decoded, time_code};
+    };
+    int decoded = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        SCOPED_TRACE(trial);
+        const bool vitc = trial % 2 == 0;
+        const std::string clean = vitc ? aw::Vitc(10, 20, 30, trial % 25) : aw::Line21(0x80, 0x80);
+        const std::string line = perturbed(vitc ? aw::Vitc(trial % 24, 1, 2, 3) : aw::Line21(0xC8, 0x49));
+        const Outcome alone = decode(nullptr, 0, line, 20);
+        const Outcome after = decode(&clean, 19, line, 20);
+        EXPECT_EQ(alone.Decoded, after.Decoded);
+        EXPECT_EQ(alone.Time_Code, after.Time_Code);
+        decoded += alone.Decoded;
+    }
+    // Both outcomes are met often.
+    EXPECT_GT(decoded, 100);
+    EXPECT_LT(decoded, 550);
 }
 
 TEST(Vbi, OtherCodingsAreSkipped) {

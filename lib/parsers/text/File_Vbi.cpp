@@ -149,6 +149,52 @@ std::size_t Vbi_Find_At_Most(const std::uint8_t* samples, std::size_t i, std::si
     return count;
 }
 
+// Whether the first sample from `from` on that is at least (Rise) or at most (!Rise) level is the one at `at` (from
+// at most at, at inside the line): none before it is, and it is. No test waits for another, so all the pairs of a line
+// are checked at once, where the scan must find each pair before it knows where to look for the next.
+template <bool Rise>
+bool Vbi_First_Hit_Is(const std::uint8_t* s, std::size_t from, std::size_t at, std::uint8_t level) {
+    const auto hit = [level](std::uint8_t sample) { return Rise ? sample >= level : sample <= level; };
+    bool none_before = true;
+    std::size_t j = from;
+#if defined(__SSE2__)
+    const __m128i bound = _mm_set1_epi8(static_cast<char>(level));
+    const auto hits_of = [bound](const std::uint8_t* window) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(window));
+        return static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(Rise ? _mm_max_epu8(v, bound) : _mm_min_epu8(v, bound), v)));
+    };
+    if (at - from < 16 && at >= 15) {
+        // Mostly a few samples: the 16 that end at `at` answer at once, its own bit the highest.
+        const std::size_t span = at - from;
+        return (hits_of(s + at - 15) >> (15 - span)) == 1u << span;
+    }
+    for (; j + 16 <= at; j += 16)
+        none_before &= hits_of(s + j) == 0;
+    if (j < at && at >= 16) {
+        // The 16 samples just before at: the last at - j of them are the ones left.
+        none_before &= (hits_of(s + at - 16) >> (16 - (at - j))) == 0;
+        j = at;
+    }
+#endif
+    for (; j < at; ++j)
+        none_before &= !hit(s[j]);
+    return none_before && hit(s[at]);
+}
+
+// Whether a scan of this line from the same starts would find the same rises and falls as edges holds.
+bool Vbi_Edges_Hold(const std::uint8_t* s, std::size_t n, std::uint8_t high, std::uint8_t low, const Vbi_Edges& edges) {
+    if (edges.Count == 0) return false;
+    bool holds = true;
+    for (std::uint32_t k = 0; k < edges.Count; ++k) {
+        const std::size_t from = edges.From[k], rise = edges.Rise[k], fall = edges.Fall[k];
+        if (fall >= n) return false;
+        holds &= Vbi_First_Hit_Is<true>(s, from, rise, high);
+        holds &= Vbi_First_Hit_Is<false>(s, rise + 1, fall, low);
+    }
+    return holds;
+}
+
 // numerator / (10 group - 9) for the VITC group counts 1 to 8: constant divisors, so no division instruction.
 std::uint64_t Vbi_Divide_By_Group(std::uint64_t numerator, std::uint64_t group) {
     switch (group) {
@@ -295,6 +341,66 @@ __attribute__((target("avx2"))) std::size_t Vbi_Slice_Bits_Wide(const std::uint8
     return k;
 }
 
+// The 256-bit slicing above with its positions worked out once for a geometry that repeats from line to line: for
+// each byte, the window of 16 samples its eight positions lie in, their places in it and their fractions past the
+// sample, from the very same float operations. Made only when every byte takes one window inside the line.
+} // namespace
+
+struct Vbi_Teletext_Plan {
+    float Start = 0, Step = 0;           // of the plan
+    float Last_Start = 0, Last_Step = 0; // of the line before, when it had no plan
+    bool Tried = false, Made = false;
+    std::size_t Needed = 0; // samples the windows reach
+    std::uint32_t Window[Teletext_Bytes] = {};
+    alignas(32) std::int32_t Place[Teletext_Bytes][8] = {};
+    alignas(32) float Fraction[Teletext_Bytes][8] = {};
+};
+
+namespace {
+
+#if defined(TRELVOX_VBI_SHUFFLE)
+__attribute__((target("avx2"))) bool Vbi_Make_Teletext_Plan(std::size_t count, float start, float step,
+                                                            Vbi_Teletext_Plan& plan) {
+    const __m256 starts = _mm256_set1_ps(start), steps = _mm256_set1_ps(step), eight = _mm256_set1_ps(8);
+    const __m256i lane_bytes = _mm256_set1_epi32(static_cast<int>(0xFFFFFF00u));
+    __m256 ks = _mm256_setr_ps(0, 1, 2, 3, 4, 5, 6, 7);
+    plan.Needed = 0;
+    for (std::size_t b = 0; b < Teletext_Bytes; ++b, ks = _mm256_add_ps(ks, eight)) {
+        const __m256 x = _mm256_add_ps(starts, _mm256_mul_ps(ks, steps));
+        const __m256i m = _mm256_cvttps_epi32(x);
+        const auto first = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm256_castsi256_si128(m)));
+        const auto last =
+            static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(_mm256_extracti128_si256(m, 1), 3)));
+        if (first > count || count - first < 16 || last < first || last - first > 14) return false;
+        plan.Window[b] = first;
+        _mm256_store_si256(
+            reinterpret_cast<__m256i*>(plan.Place[b]),
+            _mm256_or_si256(_mm256_sub_epi32(m, _mm256_set1_epi32(static_cast<int>(first))), lane_bytes));
+        _mm256_store_ps(plan.Fraction[b], _mm256_sub_ps(x, _mm256_cvtepi32_ps(m)));
+        plan.Needed = std::max<std::size_t>(plan.Needed, first + 16);
+    }
+    return true;
+}
+
+// Bytes from to end of the 45 (cleared beforehand) from a plan whose windows lie inside the line.
+__attribute__((target("avx2"))) void Vbi_Slice_Planned(const std::uint8_t* samples, const Vbi_Teletext_Plan& plan,
+                                                       float level, std::uint8_t* bytes, std::size_t from,
+                                                       std::size_t end) {
+    const __m256 levels = _mm256_set1_ps(level);
+    const __m256i one = _mm256_set1_epi32(1);
+    for (std::size_t b = from; b < end; ++b) {
+        const __m256i window =
+            _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(samples + plan.Window[b])));
+        const __m256i here_at = _mm256_load_si256(reinterpret_cast<const __m256i*>(plan.Place[b]));
+        const __m256 here = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, here_at));
+        const __m256 next = _mm256_cvtepi32_ps(_mm256_shuffle_epi8(window, _mm256_add_epi32(here_at, one)));
+        const __m256 value =
+            _mm256_add_ps(here, _mm256_mul_ps(_mm256_sub_ps(next, here), _mm256_load_ps(plan.Fraction[b])));
+        bytes[b] = static_cast<std::uint8_t>(bytes[b] | _mm256_movemask_ps(_mm256_cmp_ps(value, levels, _CMP_GE_OQ)));
+    }
+}
+#endif
+
 #endif
 
 // Bits from to end (of the 360) into bytes, cleared beforehand, for a geometry that fits. Position x = start + k step;
@@ -428,36 +534,52 @@ namespace {
 
 // The two bytes of a line-21 line, false when the line carries none.
 bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
-                      std::uint8_t pair[2]) {
+                      Vbi_Edges& edges, std::uint8_t pair[2]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
     const int low = minimum + q, high = maximum - q;
 
     // Clock run-in: seven high phases, each from a sample at least high to the next one at most low; a and b bound
-    // the extreme of the current high phase. Only the first and the seventh extremes are used: the phases between
-    // need nothing but their end, as the low phases.
-    std::size_t a = 0, b = 0, k = 0;
-    std::uint64_t f = 0;
-    for (std::size_t i = 0;;) {
-        i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
-        if (i == n) break;
-        const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
-        if (k == 0 || k == 6) {
-            int v = s[i];
-            a = b = i;
-            for (std::size_t j = i + 1; j < fall; ++j) {
-                if (s[j] > v) {
-                    v = s[j];
-                    a = b = j;
-                } else if (s[j] == v) {
-                    b = j;
-                }
+    // the extreme of the high phase from i to fall. Only the first and the seventh extremes are used: the phases
+    // between need nothing but their end, as the low phases.
+    const auto extreme = [s](std::size_t i, std::size_t fall, std::size_t& a, std::size_t& b) {
+        int v = s[i];
+        a = b = i;
+        for (std::size_t j = i + 1; j < fall; ++j) {
+            if (s[j] > v) {
+                v = s[j];
+                a = b = j;
+            } else if (s[j] == v) {
+                b = j;
             }
         }
-        if (fall == n) break;
-        if (k == 0) f = a + b;
-        if (++k == 7) break;
-        i = fall + 1;
+    };
+    std::size_t a = 0, b = 0, k = 0;
+    std::uint64_t f = 0;
+    if (edges.Count == 7 &&
+        Vbi_Edges_Hold(s, n, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), edges)) {
+        // The run-in of the last line: each phase starts just after the fall before it.
+        extreme(edges.Rise[0], edges.Fall[0], a, b);
+        f = a + b;
+        extreme(edges.Rise[6], edges.Fall[6], a, b);
+        k = 7;
+    } else {
+        Vbi_Edges found;
+        for (std::size_t i = 0;;) {
+            found.From[k] = static_cast<std::uint32_t>(i);
+            i = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+            if (i == n) break;
+            const std::size_t fall = Vbi_Find_At_Most(s, i + 1, n, static_cast<std::uint8_t>(low));
+            if (k == 0 || k == 6) extreme(i, fall, a, b);
+            if (fall == n) break;
+            found.Rise[k] = static_cast<std::uint32_t>(i);
+            found.Fall[k] = static_cast<std::uint32_t>(fall);
+            if (k == 0) f = a + b;
+            if (++k == 7) break;
+            i = fall + 1;
+        }
+        found.Count = k == 7 && n <= UINT32_MAX ? 7 : 0;
+        edges = found;
     }
     if (k != 7) return false;
     const std::uint64_t sum = a + b;
@@ -504,7 +626,7 @@ bool Vbi_Slice_Eia608(const std::uint8_t* s, std::size_t n, std::uint8_t minimum
 
 bool File_Vbi::Decode_Eia608_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
     std::uint8_t pair[2];
-    if (!Vbi_Slice_Eia608(s, n, Line_Minimum, Line_Maximum, pair)) return false;
+    if (!Vbi_Slice_Eia608(s, n, Line_Minimum, Line_Maximum, Eia608_Edges, pair)) return false;
     Feed_Line(line, Vbi_Kind_Eia608, pair, 2);
     return true;
 }
@@ -550,7 +672,7 @@ void Vbi_Class_Samples(const std::uint8_t* at, std::uint8_t high, std::uint8_t l
 
 // The eight time code bytes of a VITC line, false when the line carries none. offsets holds t e / 81 for the 90
 // bit positions t when e is offsets_distance, else is filled anew.
-bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum,
+bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, std::uint8_t maximum, Vbi_Edges& edges,
                     std::uint64_t& offsets_distance, std::uint64_t offsets[90], std::uint8_t word[8]) {
     if (maximum - minimum < Vbi_Minimum_Swing) return false;
     const int q = (maximum - minimum) / 4;
@@ -558,21 +680,36 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
 
     // Sync pairs: a rise to at least high, then a fall to at most low; past the first, the data bits are jumped over.
     std::uint64_t r1 = 0, p1 = 0, e = 0, k = 0;
-    for (std::uint64_t i = 0; i < n;) {
-        const std::uint64_t rise = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
-        if (rise == n) break;
-        i = Vbi_Find_At_Most(s, rise + 1, n, static_cast<std::uint8_t>(low));
-        if (i == n) break;
-        if (k == 0) {
-            p1 = i;
-            r1 = rise;
+    if (edges.Count == 9 &&
+        Vbi_Edges_Hold(s, n, static_cast<std::uint8_t>(high), static_cast<std::uint8_t>(low), edges)) {
+        // The pairs of the last line: the jumps, made from its first rise and the falls, land where they did.
+        r1 = edges.Rise[0];
+        p1 = edges.Fall[0];
+        e = edges.Fall[8] - r1;
+        k = 9;
+    } else {
+        Vbi_Edges found;
+        for (std::uint64_t i = 0; i < n;) {
+            found.From[k] = static_cast<std::uint32_t>(i);
+            const std::uint64_t rise = Vbi_Find_At_Least(s, i, n, static_cast<std::uint8_t>(high));
+            if (rise == n) break;
+            i = Vbi_Find_At_Most(s, rise + 1, n, static_cast<std::uint8_t>(low));
+            if (i == n) break;
+            found.Rise[k] = static_cast<std::uint32_t>(rise);
+            found.Fall[k] = static_cast<std::uint32_t>(i);
+            if (k == 0) {
+                p1 = i;
+                r1 = rise;
+            }
+            ++k;
+            e = i - r1;
+            if (k == 9) break;
+            e = e == 0 ? 0 : e - 1;
+            // Past the eight data bits of the group, to just before the next sync pair.
+            i = r1 + Vbi_Divide_By_Group(10 * k * e, k) + 1;
         }
-        ++k;
-        e = i - r1;
-        if (k == 9) break;
-        e = e == 0 ? 0 : e - 1;
-        // Past the eight data bits of the group, to just before the next sync pair.
-        i = r1 + Vbi_Divide_By_Group(10 * k * e, k) + 1;
+        found.Count = k == 9 && n <= UINT32_MAX ? 9 : 0;
+        edges = found;
     }
     if (k != 9) return false;
     const std::uint64_t c = (p1 + r1) / 2;
@@ -621,7 +758,7 @@ bool Vbi_Slice_Vitc(const std::uint8_t* s, std::size_t n, std::uint8_t minimum, 
 
 bool File_Vbi::Decode_Vitc_Line(const std::uint8_t* s, std::size_t n, Vbi_Line* line) {
     std::uint8_t word[8];
-    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, Vitc_Distance, Vitc_Offsets, word)) return false;
+    if (!Vbi_Slice_Vitc(s, n, Line_Minimum, Line_Maximum, Vitc_Edges, Vitc_Distance, Vitc_Offsets, word)) return false;
     Feed_Line(line, Vbi_Kind_Vitc, word, 8);
     return true;
 }
@@ -668,23 +805,63 @@ bool Vbi_Find_Teletext_Geometry(const std::uint8_t* s, std::size_t n, std::uint8
 
 // The 45 bytes of a teletext line of that geometry, or with the line's calibration when they do not end in four
 // spaces; false when the line carries none. A line of the first kind adds to the calibration.
+// Whether the plan holds the positions of this geometry for this line, made when the line before had the same one.
+bool Vbi_Use_Teletext_Plan(Vbi_Teletext_Plan& plan, std::size_t n, float start, float step) {
+#if defined(TRELVOX_VBI_SHUFFLE)
+    const auto same = [](float a, float b) {
+        return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    };
+    if (!plan.Tried || !same(plan.Start, start) || !same(plan.Step, step)) {
+        const bool repeated = same(plan.Last_Start, start) && same(plan.Last_Step, step);
+        plan.Last_Start = start;
+        plan.Last_Step = step;
+        plan.Tried = plan.Made = false;
+        if (!repeated || !Vbi_Can_Widen()) return false;
+        // Tried once for a geometry: a plan that cannot be made is not tried again for each line.
+        plan.Start = start;
+        plan.Step = step;
+        plan.Tried = true;
+        plan.Made = Vbi_Make_Teletext_Plan(n, start, step, plan);
+    }
+    return plan.Made && plan.Needed <= n;
+#else
+    (void)plan;
+    (void)n;
+    (void)start;
+    (void)step;
+    return false;
+#endif
+}
+
 bool Vbi_Slice_Teletext_Line(const std::uint8_t* s, std::size_t n, const Vbi_Teletext_Geometry& geometry,
-                             Vbi_Line& line, std::uint8_t bytes[45]) {
+                             Vbi_Line& line, Vbi_Teletext_Plan& plan, std::uint8_t bytes[45]) {
     const std::uint8_t threshold = geometry.Threshold;
     const float start = geometry.Start, end = geometry.End, step = geometry.Step;
     if (!Vbi_Teletext_Fits(n, start, step)) return false;
+    const bool planned = Vbi_Use_Teletext_Plan(plan, n, start, step);
+    // Bits from to end of the line's own geometry, both multiples of 8.
+    const auto slice = [&](std::size_t from, std::size_t to) {
+#if defined(TRELVOX_VBI_SHUFFLE)
+        if (planned) {
+            Vbi_Slice_Planned(s, plan, threshold, bytes, from / 8, to / 8);
+            return;
+        }
+#endif
+        Vbi_Slice_Bits(s, n, start, step, threshold, bytes, from, to);
+    };
+    (void)planned; // without 256-bit vectors there is no plan
     // The last four bytes, then the run-in with the framing code, decide which geometry slices the line: they come
     // first, and the other bytes only for the geometry kept.
     constexpr std::size_t Framed_End = 24, Spaces_Start = 328;
     std::fill(bytes, bytes + Teletext_Bytes, std::uint8_t(0));
-    Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Spaces_Start, Teletext_Bits);
+    slice(Spaces_Start, Teletext_Bits);
     const bool spaces = bytes[41] == 0x20 && bytes[42] == 0x20 && bytes[43] == 0x20 && bytes[44] == 0x20;
-    if (spaces) Vbi_Slice_Bits(s, n, start, step, threshold, bytes, 0, Framed_End);
+    if (spaces) slice(0, Framed_End);
     if (spaces && bytes[0] == 0x55 && bytes[1] == 0x55 && bytes[2] == 0x27) {
         line.Count += 1;
         line.Start_Sum += start;
         line.End_Sum += end;
-        Vbi_Slice_Bits(s, n, start, step, threshold, bytes, Framed_End, Spaces_Start);
+        slice(Framed_End, Spaces_Start);
     } else {
         if (line.Count == 0) return false;
         const float average_start = line.Start_Sum / line.Count;
@@ -708,7 +885,8 @@ bool File_Vbi::Decode_Teletext_Line(const std::uint8_t* s, std::size_t n, Vbi_Li
     // The line gets its entry once the geometry passed, whether it decodes or not.
     if (!line) line = &Vbi_Lines[LineNumber];
     std::uint8_t bytes[Teletext_Bytes];
-    if (!Vbi_Slice_Teletext_Line(s, n, geometry, *line, bytes)) return false;
+    if (!Teletext_Plan) Teletext_Plan = std::make_unique<Vbi_Teletext_Plan>();
+    if (!Vbi_Slice_Teletext_Line(s, n, geometry, *line, *Teletext_Plan, bytes)) return false;
     Feed_Line(line, Vbi_Kind_Teletext, bytes, Teletext_Bytes);
     return true;
 }

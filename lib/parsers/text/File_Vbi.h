@@ -20,6 +20,14 @@ struct Vbi_Line {
     float End_Sum = 0;                     // of their end positions
 };
 
+// The rises and falls a line-21 or VITC scan found: from each search start, the first sample at least the high level
+// is the rise, and after it the first at most the low level the fall. The next line of that kind is checked against
+// them before it is scanned: its pairs lie at the same places.
+struct Vbi_Edges {
+    std::uint32_t From[9] = {}, Rise[9] = {}, Fall[9] = {};
+    std::uint32_t Count = 0; // 0: nothing known
+};
+
 // A peak position refined between its neighbours (M: the line's maximum); the position itself at either end of
 // the line or when the neighbours give no slope.
 float Vbi_Refine_Peak(const std::uint8_t* samples, std::size_t count, std::size_t position, std::uint8_t maximum);
@@ -27,6 +35,8 @@ float Vbi_Refine_Peak(const std::uint8_t* samples, std::size_t count, std::size_
 // 45 bytes; false when a position falls outside the samples.
 bool Vbi_Slice_Teletext_Bits(const std::uint8_t* samples, std::size_t count, float start, float step,
                              std::uint8_t threshold, std::uint8_t bytes[45]);
+
+struct Vbi_Teletext_Plan;
 
 class File_Vbi : public File__Analyze {
 public:
@@ -53,6 +63,8 @@ private:
     bool Decode_Teletext_Line(const std::uint8_t* samples, std::size_t count, Vbi_Line* line);
     std::uint8_t Line_Minimum = 0; // of the line being decoded
     std::uint8_t Line_Maximum = 0;
+    Vbi_Edges Eia608_Edges, Vitc_Edges; // of the last line each scan decoded its run-in or sync pairs from
+    std::unique_ptr<Vbi_Teletext_Plan> Teletext_Plan; // the teletext bit positions of a geometry that repeats
     // The 90 VITC bit offsets (t e / 81) for the sync distance e they were computed for: e is the same from one
     // line to the next.
     std::uint64_t Vitc_Distance = 0;
