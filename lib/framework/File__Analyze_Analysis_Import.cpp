@@ -1,8 +1,8 @@
 // Fields taken over, by name, from another file analysed to its end (a referenced file, a companion file): the
 // analysis's values replace this parser's, without the reconciliation of Import_Stream.
 #include "framework/Analysis_Row_Names.h"
-#include "framework/File__Analyze.h"
 #include "framework/Field_Rows.h"
+#include "framework/File__Analyze.h"
 #include "framework/Nested_Analysis.h"
 
 #include <array>

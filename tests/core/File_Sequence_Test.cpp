@@ -492,9 +492,10 @@ std::vector<std::string> All_Fields(const orbicle::File__Analyze& parser) {
         const auto kind = static_cast<StreamKind>(k);
         for (std::uint64_t stream = 0; stream < parser.Count_Streams(kind); ++stream)
             for (std::uint64_t field = 0; field < parser.Count_Streams(kind, stream); ++field)
-                lines.push_back(std::to_string(k) + ":" + std::to_string(stream) + ":" +
-                                parser.Get_Field_By_Index(kind, stream, field, orbicle::InfoColumn::Name).Encode_Utf8() +
-                                "=" + parser.Get_Field_By_Index(kind, stream, field).Encode_Utf8());
+                lines.push_back(
+                    std::to_string(k) + ":" + std::to_string(stream) + ":" +
+                    parser.Get_Field_By_Index(kind, stream, field, orbicle::InfoColumn::Name).Encode_Utf8() + "=" +
+                    parser.Get_Field_By_Index(kind, stream, field).Encode_Utf8());
     }
     return lines;
 }
