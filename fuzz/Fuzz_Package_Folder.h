@@ -1,16 +1,16 @@
 // The scratch folder of the package-file fuzz targets: each input finds an empty folder, in which the parser is told
 // its file lies (and the names the file refers to are looked for), so that nothing outside it is ever opened. The
-// folder is made once for the process (Input_Folder); what an input wrote in it, sub-folders included, is removed
-// when the input is done.
+// folder is made once for the process (Input_Folder); the files an input wrote in it (Write_File) and the
+// sub-folders it made are removed when the input is done. The folder is not listed: the files written are known.
 #pragma once
 
 #include "Fuzz_Support.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <system_error>
@@ -23,26 +23,30 @@ public:
     Package_Folder() : Root(Input_Folder("trelvox-fuzz-package-")) {}
     ~Package_Folder() {
         if (Root.empty()) return;
+        Clear_Input_Folder(Root);
         std::error_code ignored;
-        std::vector<std::filesystem::path> entries;
-        for (std::filesystem::directory_iterator entry(Root, ignored), end; !ignored && entry != end;
-             entry.increment(ignored))
-            entries.push_back(entry->path());
-        for (const std::filesystem::path& entry : entries)
-            std::filesystem::remove_all(entry, ignored);
+        for (const std::string& folder : Sub_Folders)
+            std::filesystem::remove_all(Root + "/" + folder, ignored);
     }
     Package_Folder(const Package_Folder&) = delete;
     Package_Folder& operator=(const Package_Folder&) = delete;
 
     // Writes a file under the folder (its folders made first).
     void Write(const std::string& name, const std::uint8_t* data, std::size_t size) const {
-        std::error_code ignored;
-        std::filesystem::create_directories(std::filesystem::path(Root + "/" + name).parent_path(), ignored);
-        std::ofstream file(Root + "/" + name, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+        const std::size_t slash = name.find('/');
+        if (slash != std::string::npos) {
+            const std::string top = name.substr(0, slash);
+            if (std::find(Sub_Folders.begin(), Sub_Folders.end(), top) == Sub_Folders.end()) Sub_Folders.push_back(top);
+            std::error_code ignored;
+            std::filesystem::create_directories(std::filesystem::path(Root + "/" + name).parent_path(), ignored);
+        }
+        Write_File(Root + "/" + name, data, size);
     }
 
     std::string Root; // empty when no folder could be made
+
+private:
+    mutable std::vector<std::string> Sub_Folders; // made by Write, removed with the input's files
 };
 
 // The folder of one input of a manifest target: the source up to its first zero byte is the document, the rest its

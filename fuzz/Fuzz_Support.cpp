@@ -13,13 +13,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace trelvox_fuzz {
@@ -349,8 +349,17 @@ void Clear_Input_Folder(const std::string& folder) {
 }
 
 void Write_File(const std::string& path, const std::uint8_t* data, std::size_t size) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    // Written with the system's calls: a stream object costs a buffer of its own and a locale for every file.
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (file >= 0) {
+        while (size > 0) {
+            const ssize_t written = ::write(file, data, size);
+            if (written <= 0) break;
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+        ::close(file);
+    }
     std::vector<std::string>& files = Written_Files();
     if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
 }

@@ -8,6 +8,7 @@
 #include "core/readers/Reader_Directory.h"
 #include "core/readers/Reader_File.h"
 #include "core/readers/Reader_libcurl.h"
+#include "framework/Analysis_Row_Names.h"
 #include "framework/File__Analyze.h"
 #include "framework/Nested_Analysis.h"
 #include "framework/Trace_Node.h"
@@ -147,6 +148,14 @@ std::unique_ptr<Nested_Analysis> Make_Orbicle_Analysis() {
 }
 
 [[maybe_unused]] const bool Nested_Analysis_Registered = (Register_Nested_Analysis(&Make_Orbicle_Analysis), true);
+
+// An analysis of the library names its definition rows as the definitions do (Get_Field_By_Index).
+bool Is_Orbicle_Analysis(const Nested_Analysis& analysis) {
+    return dynamic_cast<const Nested_Orbicle_Analysis*>(&analysis) != nullptr;
+}
+
+[[maybe_unused]] const bool Row_Names_Check_Registered =
+    (Register_Analysis_Row_Names_Check(&Is_Orbicle_Analysis), true);
 
 std::unique_ptr<File__Analyze> Make_Probe_All() {
     return std::make_unique<File__MultipleParsing>();

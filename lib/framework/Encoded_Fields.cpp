@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace orbicle {
 
@@ -710,8 +711,19 @@ void File__Analyze::Complete_Encoded_Application(std::uint64_t position) {
 
     for (std::uint64_t field : {r.Hw_Company, r.Lib_Company, r.App_Company})
         fields.Normalize_Maker(field);
-    // A lens's maker is written the ways a camera's is.
-    for (std::uint64_t index = 0; index < Count_Streams(StreamKind::General, position); ++index)
+    // A lens's maker is written the ways a camera's is. The definition rows of that name are known once (a row's
+    // name is its definition's); the extra rows are read by name.
+    static const std::vector<std::uint64_t> lens_make_rows = [] {
+        std::vector<std::uint64_t> found;
+        const Field_Rows& general = Field_Rows::Of(StreamKind::General);
+        for (std::uint64_t row = 0; row < general.Size(); ++row)
+            if (general.Name(row) == "LensMake") found.push_back(row);
+        return found;
+    }();
+    for (const std::uint64_t index : lens_make_rows)
+        fields.Normalize_Maker(index);
+    for (std::uint64_t index = Field_Rows::Of(StreamKind::General).Size();
+         index < Count_Streams(StreamKind::General, position); ++index)
         if (Query_Field_By_Index_Ref(StreamKind::General, position, index, InfoColumn::Name) == u"LensMake")
             fields.Normalize_Maker(index);
 

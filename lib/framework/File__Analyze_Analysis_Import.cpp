@@ -1,9 +1,12 @@
 // Fields taken over, by name, from another file analysed to its end (a referenced file, a companion file): the
 // analysis's values replace this parser's, without the reconciliation of Import_Stream.
+#include "framework/Analysis_Row_Names.h"
+#include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/Nested_Analysis.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace orbicle {
@@ -14,30 +17,52 @@ namespace {
 constexpr std::uint64_t Bookkeeping_Rows = 9;
 
 // General fields that describe this parser's own file: its name, format, size and dates.
-constexpr std::array<std::u16string_view, 22> Own_File_Fields = {u"CompleteName",       u"FolderName",
-                                                                 u"FileName",           u"FileExtension",
-                                                                 u"CompleteName_Last",  u"Format",
-                                                                 u"Format/String",      u"Format/Info",
-                                                                 u"Format/Extensions",  u"Codec",
-                                                                 u"Codec/String",       u"Codec/Extensions",
-                                                                 u"FileSize",           u"FileSize/String",
-                                                                 u"FileSize/String1",   u"FileSize/String2",
-                                                                 u"FileSize/String3",   u"FileSize/String4",
-                                                                 u"File_Created_Date",  u"File_Created_Date_Local",
-                                                                 u"File_Modified_Date", u"File_Modified_Date_Local"};
+constexpr std::array<std::string_view, 22> Own_File_Fields = {"CompleteName",       "FolderName",
+                                                              "FileName",           "FileExtension",
+                                                              "CompleteName_Last",  "Format",
+                                                              "Format/String",      "Format/Info",
+                                                              "Format/Extensions",  "Codec",
+                                                              "Codec/String",       "Codec/Extensions",
+                                                              "FileSize",           "FileSize/String",
+                                                              "FileSize/String1",   "FileSize/String2",
+                                                              "FileSize/String3",   "FileSize/String4",
+                                                              "File_Created_Date",  "File_Created_Date_Local",
+                                                              "File_Modified_Date", "File_Modified_Date_Local"};
 
-bool Is_Own_File_Field(const vosk::WideString& name) {
-    for (const std::u16string_view own : Own_File_Fields)
-        if (std::u16string_view(name) == own) return true;
+bool Is_Own_File_Field(std::string_view name) {
+    for (const std::string_view own : Own_File_Fields)
+        if (name == own) return true;
     return false;
+}
+
+Analysis_Row_Names_Check& Row_Names_Check() {
+    static Analysis_Row_Names_Check check = nullptr;
+    return check;
 }
 
 } // namespace
 
+Analysis_Row_Names_Check Register_Analysis_Row_Names_Check(Analysis_Row_Names_Check check) {
+    const Analysis_Row_Names_Check previous = Row_Names_Check();
+    Row_Names_Check() = check;
+    return previous;
+}
+
+bool Names_Rows_As_Defined(const Nested_Analysis& analysis) {
+    const Analysis_Row_Names_Check check = Row_Names_Check();
+    return check && check(analysis);
+}
+
 std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analysis) {
+    // The names of the definition rows come from the row index when the analysis names them so (no copy of each
+    // name, no conversion); the extra rows' names from the analysis.
+    const bool rows_as_defined = Names_Rows_As_Defined(analysis);
+    std::string extra_name;
     std::uint64_t total = 0;
     for (std::size_t k = 0; k < StreamKind_Count; ++k) {
         const auto kind = static_cast<StreamKind>(k);
+        const Field_Rows& rows = Field_Rows::Of(kind);
+        const std::uint64_t named_rows = rows_as_defined ? rows.Size() : 0;
         const std::uint64_t streams = analysis.Get_Stream_Count(kind);
         total += streams;
         for (std::uint64_t j = 0; j < streams; ++j) {
@@ -46,11 +71,15 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
                 Create_Stream(kind);
             const std::uint64_t fields = analysis.Get_Stream_Count(kind, j);
             for (std::uint64_t index = 0; index < fields; ++index) {
-                const vosk::WideString name = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Name);
-                if (name.empty() || (kind == StreamKind::General && Is_Own_File_Field(name))) continue;
+                const std::string* name = &extra_name;
+                if (index < named_rows)
+                    name = &rows.Name(index);
+                else
+                    extra_name = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Name).Encode_Utf8();
+                if (name->empty() || (kind == StreamKind::General && Is_Own_File_Field(*name))) continue;
                 // An empty value is copied too: the field is emptied here.
                 const vosk::WideString value = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Value);
-                Fill_Field_By_Name(kind, j, name.Encode_Utf8().c_str(), value, true);
+                Fill_Field_By_Name(kind, j, name->c_str(), value, true);
             }
         }
     }
@@ -59,13 +88,20 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
 
 bool File__Analyze::Import_Stream_Fields_From_Analysis(Nested_Analysis& analysis, StreamKind kind,
                                                        std::uint64_t source_position, std::uint64_t target_position) {
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const std::uint64_t named_rows = Names_Rows_As_Defined(analysis) ? rows.Size() : 0;
+    std::string extra_name;
     const std::uint64_t fields = analysis.Get_Stream_Count(kind, source_position);
     for (std::uint64_t index = Bookkeeping_Rows; index < fields; ++index) {
         const vosk::WideString value = analysis.Get_Field_By_Index(kind, source_position, index, InfoColumn::Value);
         if (value.empty()) continue;
-        const vosk::WideString name = analysis.Get_Field_By_Index(kind, source_position, index, InfoColumn::Name);
-        if (name.empty()) continue;
-        Fill_Field_By_Name(kind, target_position, name.Encode_Utf8().c_str(), value, true);
+        const std::string* name = &extra_name;
+        if (index < named_rows)
+            name = &rows.Name(index);
+        else
+            extra_name = analysis.Get_Field_By_Index(kind, source_position, index, InfoColumn::Name).Encode_Utf8();
+        if (name->empty()) continue;
+        Fill_Field_By_Name(kind, target_position, name->c_str(), value, true);
     }
     return true;
 }

@@ -74,10 +74,14 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
 
     if (!Is_Sub_Parser && Per_File_Config) {
         // "file_subfile_ids_set": the ids of the levels above this parser, one line each (id, width, format).
+        // Most analyses set none: the table is built only for a text (every trial of a parser opens its input).
+        const vosk::WideString subfile_ids = Per_File_Config->Get_File_SubFile_IDs();
         vosk::WideStringTable ids;
-        ids.Set_Separator(0, u"\r\n");
-        ids.Set_Separator(1, u",");
-        ids.Split_Text(Per_File_Config->Get_File_SubFile_IDs());
+        if (!subfile_ids.empty()) {
+            ids.Set_Separator(0, u"\r\n");
+            ids.Set_Separator(1, u",");
+            ids.Split_Text(subfile_ids);
+        }
         const std::uint64_t lines = ids.size();
         if (lines >= 1 && lines <= Stream_Id_Capacity - 2) {
             Stream_Id_Count = lines + 1;

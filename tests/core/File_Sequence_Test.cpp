@@ -6,6 +6,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/readers/Reader_File.h"
+#include "framework/Analysis_Row_Names.h"
 #include "framework/Completion_Steps.h"
 #include "framework/File__Analyze.h"
 #include "framework/Nested_Analysis.h"
@@ -14,6 +15,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -447,6 +449,90 @@ TEST_F(Sequence, FinishedAnalysisReplacesAllButTheOwnFileFields) {
     const std::uint64_t rows = orbicle::Global_Config::Instance().Get_Field_Definitions(StreamKind::Audio).size();
     EXPECT_EQ(Parser.Get_Field_By_Index(StreamKind::Audio, 0, rows, orbicle::InfoColumn::Name), u"Zeta");
     EXPECT_EQ(Parser.Get_Field_By_Index(StreamKind::Audio, 0, rows + 1, orbicle::InfoColumn::Name), u"Alpha");
+}
+
+namespace {
+
+// Hands every call to a library analysis; the field import cannot tell it from another kind of analysis, so it
+// reads the name of every row from it.
+class Forwarding_Analysis : public orbicle::Nested_Analysis {
+public:
+    explicit Forwarding_Analysis(orbicle::Nested_Analysis& inner) : Inner(inner) {}
+    orbicle::Analysis_Config& Options() override { return Inner.Options(); }
+    std::uint64_t Open_File(const vosk::WideString& name) override { return Inner.Open_File(name); }
+    vosk::WideString Get_Field_By_Name(StreamKind kind, std::uint64_t position, const vosk::WideString& name) override {
+        return Inner.Get_Field_By_Name(kind, position, name);
+    }
+    void Trace_Buffer(const std::uint8_t* data, std::uint64_t size, orbicle::TraceNode& target) override {
+        Inner.Trace_Buffer(data, size, target);
+    }
+    vosk::WideString Set_Option(const vosk::WideString& key, const vosk::WideString& value) override {
+        return Inner.Set_Option(key, value);
+    }
+    orbicle::File__Analyze* Result_Parser() override { return Inner.Result_Parser(); }
+    std::uint32_t Parse_Next_Packet() override { return Inner.Parse_Next_Packet(); }
+    std::uint64_t Get_Progress() override { return Inner.Get_Progress(); }
+    void Reset_After_Jump() override { Inner.Reset_After_Jump(); }
+    std::uint64_t Get_Stream_Count(StreamKind kind, std::uint64_t position) override {
+        return Inner.Get_Stream_Count(kind, position);
+    }
+    vosk::WideString Get_Field_By_Index(StreamKind kind, std::uint64_t position, std::uint64_t index,
+                                        orbicle::InfoColumn info) override {
+        return Inner.Get_Field_By_Index(kind, position, index, info);
+    }
+
+private:
+    orbicle::Nested_Analysis& Inner;
+};
+
+// Every name and value of every stream, one line each.
+std::vector<std::string> All_Fields(const orbicle::File__Analyze& parser) {
+    std::vector<std::string> lines;
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        for (std::uint64_t stream = 0; stream < parser.Count_Streams(kind); ++stream)
+            for (std::uint64_t field = 0; field < parser.Count_Streams(kind, stream); ++field)
+                lines.push_back(
+                    std::to_string(k) + ":" + std::to_string(stream) + ":" +
+                    parser.Get_Field_By_Index(kind, stream, field, orbicle::InfoColumn::Name).Encode_Utf8() + "=" +
+                    parser.Get_Field_By_Index(kind, stream, field).Encode_Utf8());
+    }
+    return lines;
+}
+
+} // namespace
+
+// A library analysis names its definition rows as the definitions do, so the import takes those names from the
+// row index: the fields it gives are those of the import that reads every name from the analysis.
+TEST(Analysis_Field_Import, RowNamesOfALibraryAnalysisGiveTheSameFields) {
+    orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+    for (const char* fixture : {"pal-clean-10.dv", "ac3-51.mp4"}) {
+        SCOPED_TRACE(fixture);
+        std::unique_ptr<orbicle::Nested_Analysis> analysis = orbicle::Make_Nested_Analysis();
+        ASSERT_TRUE(analysis);
+        ASSERT_EQ(analysis->Open_File(Wide(std::string(TRELVOX_FIXTURES) + "/" + fixture)), 1u);
+        Forwarding_Analysis forwarded(*analysis);
+        EXPECT_TRUE(orbicle::Names_Rows_As_Defined(*analysis));
+        EXPECT_FALSE(orbicle::Names_Rows_As_Defined(forwarded));
+
+        orbicle::Analysis_Config by_rows_config, by_names_config;
+        orbicle::File__Analyze by_rows, by_names;
+        by_rows.Attach_Analysis(&by_rows_config, nullptr);
+        by_names.Attach_Analysis(&by_names_config, nullptr);
+        for (orbicle::File__Analyze* parser : {&by_rows, &by_names}) {
+            parser->Create_Stream(StreamKind::General);
+            parser->Fill_Field_By_Name(StreamKind::General, 0, "Title", u"Emptied by the import");
+        }
+        const std::uint64_t streams = by_rows.Import_Streams_From_Analysis(*analysis);
+        EXPECT_GE(streams, 2u);
+        EXPECT_EQ(by_names.Import_Streams_From_Analysis(forwarded), streams);
+        const StreamKind kind = analysis->Get_Stream_Count(StreamKind::Audio) ? StreamKind::Audio : StreamKind::Video;
+        EXPECT_TRUE(by_rows.Import_Stream_Fields_From_Analysis(*analysis, kind, 0, 0));
+        EXPECT_TRUE(by_names.Import_Stream_Fields_From_Analysis(forwarded, kind, 0, 0));
+        const std::vector<std::string> fields = All_Fields(by_rows);
+        EXPECT_EQ(fields, All_Fields(by_names));
+        EXPECT_GT(fields.size(), 100u);
+    }
 }
 
 } // namespace file_sequence_test

@@ -240,9 +240,17 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     Source_Total = config.File_Size;
     const std::uint64_t end = std::min(config.File_Size, Partial_End);
     analysis->Start_Buffer_Feed(end == No_Size ? No_Size : end - Partial_Begin, name);
-    analysis->Set_Option(
-        u"File_Buffer_Size_Hint_Pointer",
-        vosk::Make_WideString_Int64u(reinterpret_cast<std::uintptr_t>(&config.Read_Buffer_Size_Wanted)));
+    // The address of the read-size hint goes to the parser as an option, recorded with the analysis's options. The
+    // trials after the first find it stated already: their parser only takes the file options again, as the
+    // option would have it do, without the text of the option looked up among all the others for each trial.
+    if (config.Get_File_Buffer_Size_Hint_Pointer() == &config.Read_Buffer_Size_Wanted) {
+        vosk::Mutex_Guard guard(analysis->Analysis_Lock);
+        if (analysis->Parser) analysis->Parser->Apply_File_Options();
+    } else {
+        analysis->Set_Option(
+            u"File_Buffer_Size_Hint_Pointer",
+            vosk::Make_WideString_Int64u(reinterpret_cast<std::uintptr_t>(&config.Read_Buffer_Size_Wanted)));
+    }
     config.Keep_Caller_Buffer = true;
     return Continue_Parsing(analysis);
 }
