@@ -710,8 +710,12 @@ void File__Analyze::Complete_Encoded_Application(std::uint64_t position) {
 
     for (std::uint64_t field : {r.Hw_Company, r.Lib_Company, r.App_Company})
         fields.Normalize_Maker(field);
-    // A lens's maker is written the ways a camera's is.
-    for (std::uint64_t index = 0; index < Count_Streams(StreamKind::General, position); ++index)
+    // A lens's maker is written the ways a camera's is. The rows of the definitions have no such name: only the
+    // stream's own rows are looked at (reading the name of a defined row takes the configuration's lock).
+    const std::uint64_t first_named = Field_Rows::Of(StreamKind::General).Find("LensMake") == No_Value
+                                          ? Field_Rows::Of(StreamKind::General).Size()
+                                          : 0;
+    for (std::uint64_t index = first_named; index < Count_Streams(StreamKind::General, position); ++index)
         if (Query_Field_By_Index_Ref(StreamKind::General, position, index, InfoColumn::Name) == u"LensMake")
             fields.Normalize_Maker(index);
 
