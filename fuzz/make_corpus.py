@@ -4378,8 +4378,11 @@ def frame_codec_seeds():
         body = bytes([len(record)]) + record + b"".join(frames)
         if width:
             for decode in (0, 1):
-                ffv1[f"{name}-decode{decode}"] = body + trailer(choice=2 | decode, seek_value=width | height << 16,
-                                                                sizes=sizes_of(frames))
+                # One frame decoded is enough: every frame of these files is a key frame.
+                kept = frames[:1] if decode else frames
+                ffv1[f"{name}-decode{decode}"] = (bytes([len(record)]) + record + b"".join(kept) +
+                                                  trailer(choice=2 | decode, seek_value=width | height << 16,
+                                                          sizes=sizes_of(kept)))
         if not name.endswith("32.avi"):
             ffv1[f"{name}-unknown-size"] = body + trailer(choice=3, sizes=sizes_of(frames))
     record, frames = avi_video("ffv1-v1-range-32.avi")
