@@ -1,6 +1,10 @@
 // Fuzz target of the ADM parser. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 feeds the source as a
 // container feeds its sub-parser (the document size set from the seek value, chna entries from the trailer's
-// choice byte: that many tracks, each given the track UID of its number) instead of as a file.
+// choice byte: that many tracks, each given the track UID of its number) instead of as a file. With Flag_Target_2,
+// Flag_Target_3 and Flag_Not_Seekable all set, the tracks' numbers lie the seek method plus one apart: a chna list
+// of tens of thousands of positions, every one of them a row of the report, costs hundreds of times a document's
+// parse, so that few inputs space their tracks out (none whose trailer is text of the document: its bytes are
+// below 0x80).
 #include "Fuzz_File_Parser.h"
 
 #include "parsers/audio/adm/File_Adm.h"
@@ -25,10 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     orbicle::File_Adm parser;
     parser.Document_Size = plan.Seek_Value;
     parser.Muxing_Mode = "axml";
+    constexpr std::uint8_t spacing_flags = Flag_Target_2 | Flag_Target_3 | Flag_Not_Seekable;
+    const bool spaced = (plan.Flags & spacing_flags) == spacing_flags;
+    const std::uint32_t spacing = spaced ? plan.Seek_Method + 1U : 1U;
     for (std::uint32_t track = 1; track <= plan.Choice; ++track) {
         char uid[16];
         std::snprintf(uid, sizeof(uid), "ATU_%08X", track * 0x1001U);
-        parser.Add_Chna_Track_Uid(track * (plan.Seek_Method + 1U), uid);
+        parser.Add_Chna_Track_Uid(track * spacing, uid);
     }
     Feed_Sub_Parser_Frames(parser, plan, config, trace_text);
     Read_All_Fields(parser);

@@ -1,8 +1,9 @@
 // Fuzz target of the FFV1 parser, fed as a container feeds it: the configuration record first (the plan's choice,
 // bit 1), then one frame per buffer. Choice bit 0 switches sample decoding on; the seek value gives the picture
-// size the container knows (its low 10 bits the width, bits 16 to 25 the height, 0 unknown): decoding costs the
-// picture's area whatever the input's length, so the sizes stay below 1024 (a 4095 by 4095 picture took seconds a
-// run under the sanitizers, which libFuzzer reports as a hang).
+// size the container knows (its low 7 bits the width, bits 16 to 22 the height, 0 unknown): decoding costs the
+// picture's area whatever the input's length, so the sizes stay below 128 (a 4095 by 4095 picture took seconds a
+// run under the sanitizers, which libFuzzer reports as a hang; one below 1024 a side still tens of milliseconds).
+// Every path of the decoder is reached in such pictures, slices of a few samples included.
 #include "Fuzz_Frame_Codec.h"
 
 #include "parsers/Stream_Parsers.h"
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Register_Event_Consumer(config);
     config.Set_File_ParseSpeed((plan.Flags & Flag_Quick_Parse) ? 0.5F : 1.0F);
     config.Set_File_Macroblocks_Parse((plan.Choice & 1) ? 1 : 0);
-    const auto parser = orbicle::Make_Ffv1_Parser(plan.Seek_Value & 0x3FF, (plan.Seek_Value >> 16) & 0x3FF);
+    const auto parser = orbicle::Make_Ffv1_Parser(plan.Seek_Value & 0x7F, (plan.Seek_Value >> 16) & 0x7F);
     Fuzz_Frames_After_Record(*parser, plan, (plan.Choice & 2) != 0, config);
     return 0;
 }

@@ -4368,18 +4368,27 @@ def frame_codec_seeds():
     def sizes_of(parts):
         return tuple(list(len(p) for p in parts[:4]) + [0] * (4 - min(4, len(parts))))
 
+    # The samples are decoded in small pictures (their cost is the picture's area); the 352 by 288 frames are parsed
+    # with the size unknown.
     ffv1 = {}
-    for name, width, height in (("ffv1-v3-rice-gray.avi", 64, 48), ("ffv1-v3-rice.avi", 352, 288)):
+    for name, width, height in (("ffv1-v3-rice-gray.avi", 64, 48), ("ffv1-v3-rice-32.avi", 32, 32),
+                                ("ffv1-v3-rice.avi", 0, 0)):
         record, frames = avi_video(name)
         frames = frames[:2] if name.endswith("gray.avi") else frames[:1]
         body = bytes([len(record)]) + record + b"".join(frames)
-        for decode in (0, 1):
-            ffv1[f"{name}-decode{decode}"] = body + trailer(choice=2 | decode, seek_value=width | height << 16,
-                                                            sizes=sizes_of(frames))
-        ffv1[f"{name}-unknown-size"] = body + trailer(choice=3, sizes=sizes_of(frames))
+        if width:
+            for decode in (0, 1):
+                # One frame decoded is enough: every frame of these files is a key frame.
+                kept = frames[:1] if decode else frames
+                ffv1[f"{name}-decode{decode}"] = (bytes([len(record)]) + record + b"".join(kept) +
+                                                  trailer(choice=2 | decode, seek_value=width | height << 16,
+                                                          sizes=sizes_of(kept)))
+        if not name.endswith("32.avi"):
+            ffv1[f"{name}-unknown-size"] = body + trailer(choice=3, sizes=sizes_of(frames))
+    record, frames = avi_video("ffv1-v1-range-32.avi")
+    ffv1["v1-range-decode"] = frames[0] + trailer(choice=1, seek_value=32 | 32 << 16)
     record, frames = avi_video("ffv1-v1-range.avi")
-    ffv1["v1-range-decode"] = frames[0] + trailer(choice=1, seek_value=352 | 288 << 16)
-    ffv1["v1-range-quick"] = frames[0] + trailer(flags=QUICK | TRACE, seek_value=352 | 288 << 16)
+    ffv1["v1-range-quick"] = frames[0] + trailer(flags=QUICK | TRACE)
 
     vp8_frames = ivf_frames("vp8-3.ivf", 3)
     vp8 = {"frames": b"".join(vp8_frames) + trailer(sizes=sizes_of(vp8_frames)),

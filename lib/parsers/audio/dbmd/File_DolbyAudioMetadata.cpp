@@ -357,6 +357,9 @@ void File_DolbyAudioMetadata::Merge_Into_Container(File__Analyze& container) con
     const auto text = [&](const std::string& name) {
         return container.Query_Field_By_Name(audio, 0, name.c_str()).Encode_Utf8();
     };
+    const auto has = [&](const std::string& name) {
+        return !container.Query_Field_By_Name_Ref(audio, 0, name.c_str()).empty();
+    };
     const auto split = [](const std::string& list) {
         std::vector<std::string> items;
         if (list.empty()) return items;
@@ -395,7 +398,7 @@ void File_DolbyAudioMetadata::Merge_Into_Container(File__Analyze& container) con
         const std::string mode_text = mode <= 4 ? Render_Modes[mode] : std::to_string(mode);
         for (const std::string& t : positions) {
             const std::string track = "TrackUID" + t;
-            if (text(track).empty()) container.Fill_Field_By_Name(audio, 0, track.c_str(), u"Yes");
+            if (!has(track)) container.Fill_Field_By_Name(audio, 0, track.c_str(), u"Yes");
             container.Fill_Field_By_Name_String(audio, 0, (track + " BinauralRenderMode").c_str(), mode_text);
         }
     }
@@ -409,7 +412,9 @@ void File_DolbyAudioMetadata::Merge_Into_Container(File__Analyze& container) con
     for (std::uint64_t k = 0; k < objects; ++k) {
         const std::string object = "Object" + std::to_string(k);
         const std::vector<std::string> links = split(text(object + " LinkedTo_TrackUID_Pos"));
-        if (text(object).empty()) container.Fill_Field_By_Name(audio, 0, object.c_str(), u"Yes");
+        if (!has(object)) container.Fill_Field_By_Name(audio, 0, object.c_str(), u"Yes");
+        // Without links the mode is empty, which fills nothing: most of up to Merge_Objects_Max objects.
+        if (links.empty()) continue;
         std::vector<std::string> modes;
         for (const std::string& t : links)
             modes.push_back(text("TrackUID" + t + " BinauralRenderMode"));

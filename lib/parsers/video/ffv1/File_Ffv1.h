@@ -36,6 +36,8 @@ public:
     const std::uint8_t* Position() const;
     // The position is past the end: the data ran out before the syntax did.
     bool Is_Past_End() const { return Current > End + 1 || (Current == End + 1 && Range < 0x100); }
+    // Every decision from here on is 0 and leaves its state as it is: what is left to decode changes nothing.
+    bool Is_Exhausted() const { return Current > End + 1; }
 
     std::uint32_t Low = 0;
     std::uint32_t Range = 0xFF;

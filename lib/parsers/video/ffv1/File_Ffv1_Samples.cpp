@@ -128,7 +128,8 @@ void File_Ffv1::Parse_Slice_Content() {
         for (unsigned p = 0; p < 4; ++p)
             for (unsigned l = 0; l < 2; ++l)
                 lines[p][l] = slice.Sample_Lines.data() + (p * 2 + l) * line + Line_Padding;
-        for (std::uint32_t y = 0; y < height; ++y)
+        if (height != 0) Slice_Width = width;
+        for (std::uint32_t y = 0; y < height && !(coder_type != 0 && Decoder->Is_Exhausted()); ++y)
             for (unsigned p = 0; p < planes; ++p) {
                 std::swap(lines[p][0], lines[p][1]);
                 lines[p][1][-1] = lines[p][0][0];
@@ -168,7 +169,9 @@ void File_Ffv1::Decode_Plane(std::uint32_t plane_index) {
     std::int32_t* lines[2] = {slice.Sample_Lines.data() + Line_Padding,
                               slice.Sample_Lines.data() + line + Line_Padding};
     slice.Run_Index = 0;
-    for (std::uint32_t y = 0; y < slice.Pixel_Height; ++y) {
+    if (slice.Pixel_Height != 0) Slice_Width = width;
+    // A range decoder past its data decodes the rest of the plane without touching a state: it stops there.
+    for (std::uint32_t y = 0; y < slice.Pixel_Height && !(coder_type != 0 && Decoder->Is_Exhausted()); ++y) {
         std::swap(lines[0], lines[1]);
         lines[1][-1] = lines[0][0];
         lines[0][width] = lines[0][width - 1];
