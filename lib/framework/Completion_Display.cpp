@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -643,9 +644,15 @@ void File__Analyze::Complete_Size_Field(StreamKind kind, std::uint64_t position,
     }
     const vosk::WideString unit = divisions < std::size(Size_Units) ? Size_Units[divisions] : u" ?iB";
     Global_Config& config = Global_Config::Instance();
-    const auto text = [&](std::uint8_t decimals) {
+    // The text of each number of decimals, made once (the forms share most of them).
+    std::array<std::optional<vosk::WideString>, 4> texts;
+    const auto text = [&](std::uint8_t decimals) -> const vosk::WideString& {
+        std::optional<vosk::WideString>& known = texts[decimals];
         // Only bytes have singular and plural forms.
-        return config.Translate_Number_With_Unit(vosk::Make_WideString_Float32(scaled, decimals), unit, divisions != 0);
+        if (!known)
+            known = config.Translate_Number_With_Unit(vosk::Make_WideString_Float32(scaled, decimals), unit,
+                                                      divisions != 0);
+        return *known;
     };
     Fill_Field(kind, position, Companion_Row(rows, index, 2, "/String1"), text(0), true);
     Fill_Field(kind, position, Companion_Row(rows, index, 3, "/String2"), text(decimals_2), true);
