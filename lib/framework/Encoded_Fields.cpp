@@ -711,8 +711,13 @@ void File__Analyze::Complete_Encoded_Application(std::uint64_t position) {
     for (std::uint64_t field : {r.Hw_Company, r.Lib_Company, r.App_Company})
         fields.Normalize_Maker(field);
     // A lens's maker is written the ways a camera's is.
+    // The rows of the definitions are named by the row index (without the configuration's lock), the extra
+    // fields by their tables.
+    const Field_Rows& general_rows = Field_Rows::Of(StreamKind::General);
     for (std::uint64_t index = 0; index < Count_Streams(StreamKind::General, position); ++index)
-        if (Query_Field_By_Index_Ref(StreamKind::General, position, index, InfoColumn::Name) == u"LensMake")
+        if (index < general_rows.Size()
+                ? general_rows.Name(index) == "LensMake"
+                : Query_Field_By_Index_Ref(StreamKind::General, position, index, InfoColumn::Name) == u"LensMake")
             fields.Normalize_Maker(index);
 
     if (get(r.App_Version) == u"Unknown") fields.Clear(r.App_Version);
