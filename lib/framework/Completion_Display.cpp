@@ -390,7 +390,8 @@ struct Row_Rule {
 // The rules of every definition row, per kind, found once: the completion of a stream visits every row, and most
 // rows have neither rule.
 const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
-    static const std::array<std::vector<Row_Rule>, StreamKind_Count> rules = [] {
+    // Made out of line: the lookup runs for every field of every stream.
+    static const std::array<std::vector<Row_Rule>, StreamKind_Count> rules = []() __attribute__((noinline)) {
         std::array<std::vector<Row_Rule>, StreamKind_Count> all;
         for (std::size_t k = 0; k < StreamKind_Count; ++k) {
             const auto each_kind = static_cast<StreamKind>(k);
@@ -400,7 +401,8 @@ const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
                 all[k].push_back({Unit_Rule_Of(rows.Unit(row)), Rule_Of(each_kind, rows.Name(row))});
         }
         return all;
-    }();
+    }
+    ();
     return rules[Index_Of(kind)];
 }
 
