@@ -6,6 +6,7 @@
 #include "WideStringList.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -237,12 +238,15 @@ vosk::WideString Language_Table::Translate_Number_With_Unit(const vosk::WideStri
     }
 
     vosk::WideString result = number;
-    // The decimal point of numbers written by this library (classic locale).
-    vosk::WideString zero_text;
-    zero_text.Format_Float64(0.0, 1);
+    // The decimal point of numbers written by this library (classic locale), found once.
+    static const std::optional<char16_t> decimal_point = [] {
+        vosk::WideString zero_text;
+        zero_text.Format_Float64(0.0, 1);
+        return zero_text.size() > 1 ? std::optional<char16_t>(zero_text[1]) : std::nullopt;
+    }();
     std::size_t integer_length = result.size();
-    if (zero_text.size() > 1) {
-        const std::size_t point = result.find(zero_text[1]);
+    if (decimal_point) {
+        const std::size_t point = result.find(*decimal_point);
         if (point != vosk::WideString::npos) {
             result.replace(point, 1, Translate(Key_Float_Separator));
             integer_length = point;

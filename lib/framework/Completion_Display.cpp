@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -389,7 +390,8 @@ struct Row_Rule {
 // The rules of every definition row, per kind, found once: the completion of a stream visits every row, and most
 // rows have neither rule.
 const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
-    static const std::array<std::vector<Row_Rule>, StreamKind_Count> rules = [] {
+    // Made out of line: the lookup runs for every field of every stream.
+    static const std::array<std::vector<Row_Rule>, StreamKind_Count> rules = []() __attribute__((noinline)) {
         std::array<std::vector<Row_Rule>, StreamKind_Count> all;
         for (std::size_t k = 0; k < StreamKind_Count; ++k) {
             const auto each_kind = static_cast<StreamKind>(k);
@@ -399,7 +401,8 @@ const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
                 all[k].push_back({Unit_Rule_Of(rows.Unit(row)), Rule_Of(each_kind, rows.Name(row))});
         }
         return all;
-    }();
+    }
+    ();
     return rules[Index_Of(kind)];
 }
 
@@ -643,9 +646,15 @@ void File__Analyze::Complete_Size_Field(StreamKind kind, std::uint64_t position,
     }
     const vosk::WideString unit = divisions < std::size(Size_Units) ? Size_Units[divisions] : u" ?iB";
     Global_Config& config = Global_Config::Instance();
-    const auto text = [&](std::uint8_t decimals) {
+    // The text of each number of decimals, made once (the forms share most of them).
+    std::array<std::optional<vosk::WideString>, 4> texts;
+    const auto text = [&](std::uint8_t decimals) -> const vosk::WideString& {
+        std::optional<vosk::WideString>& known = texts[decimals];
         // Only bytes have singular and plural forms.
-        return config.Translate_Number_With_Unit(vosk::Make_WideString_Float32(scaled, decimals), unit, divisions != 0);
+        if (!known)
+            known = config.Translate_Number_With_Unit(vosk::Make_WideString_Float32(scaled, decimals), unit,
+                                                      divisions != 0);
+        return *known;
     };
     Fill_Field(kind, position, Companion_Row(rows, index, 2, "/String1"), text(0), true);
     Fill_Field(kind, position, Companion_Row(rows, index, 3, "/String2"), text(decimals_2), true);

@@ -3,6 +3,7 @@
 #include "config/Field_Definitions_Data.h"
 
 #include <array>
+#include <cstdint>
 #include <initializer_list>
 
 namespace orbicle {
@@ -367,14 +368,16 @@ const std::string& Empty_Name() {
 } // namespace
 
 const Field_Rows& Field_Rows::Of(StreamKind kind) {
-    // Built on first use (thread-safe), kept for the life of the process.
-    static const std::array<Field_Rows, StreamKind_Count + 1>& all = *[] {
+    // Built on first use (thread-safe), kept for the life of the process; out of line, so that the lookup that runs
+    // on every field access stays small.
+    static const std::array<Field_Rows, StreamKind_Count + 1>& all = *[]() __attribute__((noinline)) {
         auto* rows = new std::array<Field_Rows, StreamKind_Count + 1>();
         for (std::size_t k = 0; k < StreamKind_Count; ++k)
             (*rows)[k].Build(static_cast<StreamKind>(k));
         (*rows)[StreamKind_Count].Build(StreamKind::None);
         return rows;
-    }();
+    }
+    ();
     const std::size_t k = Index_Of(kind);
     return all[k < StreamKind_Count ? k : StreamKind_Count];
 }
@@ -437,8 +440,27 @@ void Field_Rows::Build(StreamKind kind) {
 }
 
 std::uint64_t Field_Rows::Find(std::string_view name) const {
+    // Most names come as the same literals again and again (the completion of every stream asks for dozens): the
+    // rows found are remembered by the text's address, and a remembered row counts only while its name is still
+    // the text asked for (the tables never change once built, and the first row of a name is the one kept).
+    struct Found_Row {
+        const Field_Rows* Table = nullptr;
+        const char* Text = nullptr;
+        std::size_t Size = 0;
+        std::uint64_t Row = No_Row;
+    };
+    constexpr std::size_t Remembered = 256;
+    thread_local std::array<Found_Row, Remembered> remembered{};
+    const auto mix = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3) ^
+                     (reinterpret_cast<std::uintptr_t>(this) >> 4) ^ name.size();
+    Found_Row& slot = remembered[(static_cast<std::uint64_t>(mix) * 0x9E3779B97F4A7C15u) >> 56];
+    if (slot.Table == this && slot.Text == name.data() && slot.Size == name.size() && slot.Row < Names.size() &&
+        Names[slot.Row] == name)
+        return slot.Row;
     const auto found = By_Name.find(name);
-    return found == By_Name.end() ? No_Row : found->second;
+    if (found == By_Name.end()) return No_Row;
+    slot = {this, name.data(), name.size(), found->second};
+    return found->second;
 }
 
 const std::string& Field_Rows::Name(std::uint64_t row) const {

@@ -7,9 +7,10 @@
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
 
-#include <map>
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orbicle {
 
@@ -71,11 +72,16 @@ public:
 
     vosk::WideString Current(const char* name) { return Target.Query_Field_By_Name(Kind, Target_Position, name); }
     vosk::WideString From_Source(const char* name) { return Source.Query_Field_By_Name(Kind, Source_Position, name); }
-    const vosk::WideString& Saved_Value(const char* name) const {
-        const auto found = Saved.find(name);
-        return found == Saved.end() ? Global_Config::Get_Empty_String() : found->second;
+    const vosk::WideString& Saved_Value(std::string_view name) const {
+        for (const auto& [saved_name, value] : Saved)
+            if (saved_name == name) return value;
+        return Global_Config::Get_Empty_String();
     }
-    void Save(const char* name) { Saved[name] = Current(name); }
+    // An empty value is not kept: it reads back as empty.
+    void Save(const char* name) {
+        const vosk::WideString& value = Target.Query_Field_By_Name_Ref(Kind, Target_Position, name);
+        if (!value.empty()) Saved.emplace_back(name, value);
+    }
     void Set(const char* name, const vosk::WideString& value) {
         Target.Fill_Field_By_Name(Kind, Target_Position, name, value, true);
     }
@@ -127,7 +133,8 @@ public:
     const StreamKind Kind;
     const std::uint64_t Source_Position;
     const std::uint64_t Target_Position;
-    std::map<std::string, vosk::WideString> Saved;
+    // The container's values kept aside, by field name (each name once: the names saved are distinct literals).
+    std::vector<std::pair<std::string_view, vosk::WideString>> Saved;
 };
 
 void Copy_Fields(Stream_Merge& merge, bool overwrite) {
@@ -138,14 +145,24 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
     const std::uint64_t defined = rows.Size();
     const std::uint64_t count = merge.Source.Count_Streams(kind, merge.Source_Position);
     const vosk::WideString separator = Global_Config::Instance().Get_TagSeparator();
+    // The source's values are read in place, the fills changing the target's tables only; copied when a parser
+    // merges its own streams.
+    const bool in_place = &merge.Source != &target;
+    vosk::WideString value_copy, companion_copy;
+    const auto source_value = [&merge, kind, in_place](std::uint64_t index,
+                                                       vosk::WideString& copy) -> const vosk::WideString& {
+        const vosk::WideString& value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, index);
+        if (in_place) return value;
+        copy = value;
+        return copy;
+    };
     for (std::uint64_t i = Import_Bookkeeping_Rows; i < count; ++i) {
-        const vosk::WideString value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
+        const vosk::WideString& value = source_value(i, value_copy);
         const std::uint64_t offset =
             kind == StreamKind::Video && i < defined ? File__Analyze::Source_Field_Offset(i) : 0;
         if (offset != 0) {
             // A colour field and its "_Source" text travel together.
-            const vosk::WideString source_companion =
-                merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i + offset);
+            const vosk::WideString& source_companion = source_value(i + offset, companion_copy);
             if (source_companion.empty()) continue;
             const vosk::WideString companion = target.Query_Field_By_Index(kind, position, i + offset);
             if (companion.empty()) {

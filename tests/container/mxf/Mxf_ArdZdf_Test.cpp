@@ -838,6 +838,36 @@ TEST(MxfArdZdf, WholeRunOrderAndStopping) {
     EXPECT_EQ(Run_Texts(file.Parser, HDF_02a, true), std::vector<std::string>{"Preface is missing"});
 }
 
+// Whether a file meets a profile, without composing the findings after the first, says what the run of every finding
+// says: also where only a group that never ends a run finds something (the video bitstream, the index tables), which
+// the first-finding run leaves out.
+TEST(MxfArdZdf, VerdictAgreesWithTheWholeRun) {
+    Header_Metadata file;
+    file.Usual_Packages();
+    file.System_Items();
+    const auto expect_agreement = [&file](const char* state) {
+        for (std::size_t profile = 0; profile < 10; ++profile)
+            EXPECT_EQ(file.Parser.Meets_Mxf_ArdZdf_Profile(profile), Run_Texts(file.Parser, profile).empty())
+                << state << " " << profile;
+    };
+    file.Meet_Hdf02a();
+    expect_agreement("no partitions");
+    file.Partitions(1);
+    file.Meet_Hdf02a();
+    EXPECT_TRUE(file.Parser.Meets_Mxf_ArdZdf_Profile(HDF_02a));
+    expect_agreement("met");
+    file.Parser.Essences.clear();
+    EXPECT_FALSE(file.Parser.Meets_Mxf_ArdZdf_Profile(HDF_02a));
+    expect_agreement("no essence");
+    file.Meet_Hdf02a();
+    file.Parser.IndexSegment_Captures.clear();
+    EXPECT_FALSE(file.Parser.Meets_Mxf_ArdZdf_Profile(HDF_02a));
+    expect_agreement("no index table");
+    file.Parser.Prefaces.clear();
+    expect_agreement("no preface");
+    EXPECT_FALSE(file.Parser.Meets_Mxf_ArdZdf_Profile(10));
+}
+
 // ---- Track layout, time-code tracks, system items ----
 
 // The messages of the track layout group after a header metadata group that found nothing.

@@ -821,6 +821,10 @@ public:
     int Detect_Mxf_ArdZdf_Profile(std::string& content);
     // The findings of one ARD_ZDF profile; nothing when the profile cannot be checked.
     std::optional<Conformance_Message_List> Check_Mxf_ArdZdf_Profile(std::size_t index, bool stop_at_first);
+    // Whether the file meets one ARD_ZDF profile, as a run of every finding says, but ending at the first finding.
+    bool Meets_Mxf_ArdZdf_Profile(std::size_t index);
+    // The groups of checks of a run in their order, until a group ends it.
+    void Run_Mxf_ArdZdf_Groups(Mxf_ArdZdf_Run& run, bool stop_at_first);
     // The Preface, Identification, Content Storage and packages of an ARD_ZDF run, and the track checks of its
     // Material Package and file Source Package; true when the run ends.
     bool Check_Mxf_ArdZdf_Header_Metadata(Mxf_ArdZdf_Run& run);

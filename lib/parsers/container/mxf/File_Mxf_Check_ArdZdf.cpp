@@ -68,28 +68,46 @@ Mxf_ArdZdf_Run::Mxf_ArdZdf_Run(std::size_t profile_index, bool stop_at_first) {
     Equations_Bt709 = Colour_Label(0x01, 2, 0x02);
 
     List.Flag = stop_at_first ? 1 : 0;
+    Skip_Finding_Only_Checks = stop_at_first;
+}
+
+void File_Mxf::Run_Mxf_ArdZdf_Groups(Mxf_ArdZdf_Run& run, bool stop_at_first) {
+    // The groups that never end a run by themselves end it here once a finding ends the run.
+    const bool ends_at_finding = run.List.Flag != 0;
+    if (!stop_at_first) {
+        Check_Mxf_ArdZdf_Video_Bitstream(run, Essences);
+        if (ends_at_finding && !run.List.Items.empty()) return;
+    }
+    if (Check_Mxf_ArdZdf_Partitions(run)) return;
+    if (run.Header_Partition && Check_Mxf_ArdZdf_Partition_Layout(run)) return;
+    if (!stop_at_first) {
+        Check_Mxf_ArdZdf_Index_Tables(run);
+        if (ends_at_finding && !run.List.Items.empty()) return;
+    }
+    if (Check_Mxf_ArdZdf_Header_Metadata(run)) return;
+    if (Check_Mxf_ArdZdf_Track_Layout(run)) return;
+    if (Check_Mxf_ArdZdf_Essence_Tracks(run)) return;
+    Mxf_ArdZdf_Essence_Facts facts;
+    facts.Essence_Order = &Essence_Order;
+    facts.Order_Varies = Content_Package_Items_Vary;
+    facts.Private_Metadata = Private_Metadata_Present;
+    Check_Mxf_ArdZdf_Essence_Closing(run, facts);
 }
 
 std::optional<Conformance_Message_List> File_Mxf::Check_Mxf_ArdZdf_Profile(std::size_t index, bool stop_at_first) {
     if (index >= std::size(Mxf_Profile_Table)) return std::nullopt;
     Mxf_ArdZdf_Run run(index, stop_at_first);
-
-    const auto run_groups = [&] {
-        if (!stop_at_first) Check_Mxf_ArdZdf_Video_Bitstream(run, Essences);
-        if (Check_Mxf_ArdZdf_Partitions(run)) return;
-        if (run.Header_Partition && Check_Mxf_ArdZdf_Partition_Layout(run)) return;
-        if (!stop_at_first) Check_Mxf_ArdZdf_Index_Tables(run);
-        if (Check_Mxf_ArdZdf_Header_Metadata(run)) return;
-        if (Check_Mxf_ArdZdf_Track_Layout(run)) return;
-        if (Check_Mxf_ArdZdf_Essence_Tracks(run)) return;
-        Mxf_ArdZdf_Essence_Facts facts;
-        facts.Essence_Order = &Essence_Order;
-        facts.Order_Varies = Content_Package_Items_Vary;
-        facts.Private_Metadata = Private_Metadata_Present;
-        Check_Mxf_ArdZdf_Essence_Closing(run, facts);
-    };
-    run_groups();
+    Run_Mxf_ArdZdf_Groups(run, stop_at_first);
     return std::move(run.List);
+}
+
+bool File_Mxf::Meets_Mxf_ArdZdf_Profile(std::size_t index) {
+    if (index >= std::size(Mxf_Profile_Table)) return false;
+    // Every check of a full run, but the first finding settles it: the findings after it are not composed.
+    Mxf_ArdZdf_Run run(index, false);
+    run.List.Flag = 1;
+    Run_Mxf_ArdZdf_Groups(run, false);
+    return run.List.Items.empty();
 }
 
 } // namespace orbicle

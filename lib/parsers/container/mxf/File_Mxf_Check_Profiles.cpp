@@ -95,14 +95,16 @@ void File_Mxf::Check_Mxf_Profiles() {
                                         Level_Info);
     }
     for (std::size_t index = 0; index < Ard_Zdf_Profile_Count; ++index) {
-        const std::optional<Conformance_Message_List> findings = Check_Mxf_ArdZdf_Profile(index, false);
-        if (!findings) continue;
         const char* name = Mxf_Profile_Table[index].Name;
-        if (findings->Items.empty()) {
+        // The findings of a profile are composed only where they are reported.
+        const bool reported = (Profile_Bits >> index & 1) || static_cast<int>(index) == detected;
+        std::optional<Conformance_Message_List> findings;
+        if (reported) findings = Check_Mxf_ArdZdf_Profile(index, false);
+        if (reported ? findings && findings->Items.empty() : Meets_Mxf_ArdZdf_Profile(index)) {
             vosk::WideString text;
             text.Decode_Utf8(name);
             Fill_Field_By_Name(StreamKind::General, 0, "CompliantWith", text);
-        } else if ((Profile_Bits >> index & 1) || static_cast<int>(index) == detected) {
+        } else if (findings) {
             Add_Conformance_List_Messages("MXF MxfProfile", name, *findings, 0);
         }
     }

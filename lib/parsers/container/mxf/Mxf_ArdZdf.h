@@ -68,7 +68,10 @@ struct Mxf_ArdZdf_Run {
     std::vector<Mxf_TrackKindEntry> Material_Tracks, Source_Tracks;
     std::string Material_Kinds, Source_Kinds;
 
-    bool Stop_At_First() const { return List.Flag != 0; }
+    // Ending at the first finding, the checks that could only add findings after others are left out; a run that
+    // only says whether the file meets the profile ends at its first finding too (List.Flag) but leaves none out.
+    bool Skip_Finding_Only_Checks = false;
+    bool Stop_At_First() const { return Skip_Finding_Only_Checks; }
     // Found by the essence track walk: the TrackNumber of every walked track but time-code ones, and the
     // container duration (item 3002h) of the last picture descriptor walked.
     std::vector<std::uint32_t> Walked_TrackNumbers;
