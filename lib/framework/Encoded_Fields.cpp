@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace orbicle {
 
@@ -573,6 +574,18 @@ struct Encoded_Rows {
     std::uint64_t Copyright, Comment, Description;
 };
 
+// The General definition rows named "LensMake".
+const std::vector<std::uint64_t>& Defined_Lens_Make_Rows() {
+    static const std::vector<std::uint64_t> rows = [] {
+        std::vector<std::uint64_t> found;
+        const Field_Rows& general = Field_Rows::Of(StreamKind::General);
+        for (std::uint64_t row = 0; row < general.Size(); ++row)
+            if (general.Name(row) == "LensMake") found.push_back(row);
+        return found;
+    }();
+    return rows;
+}
+
 const Encoded_Rows& Rows() {
     static const Encoded_Rows rows = [] {
         const Field_Rows& general = Field_Rows::Of(StreamKind::General);
@@ -710,8 +723,12 @@ void File__Analyze::Complete_Encoded_Application(std::uint64_t position) {
 
     for (std::uint64_t field : {r.Hw_Company, r.Lib_Company, r.App_Company})
         fields.Normalize_Maker(field);
-    // A lens's maker is written the ways a camera's is.
-    for (std::uint64_t index = 0; index < Count_Streams(StreamKind::General, position); ++index)
+    // A lens's maker is written the ways a camera's is. The names of the definition rows are fixed: only the
+    // rows named so and the extra fields need a look.
+    for (const std::uint64_t index : Defined_Lens_Make_Rows())
+        if (index < Count_Streams(StreamKind::General, position)) fields.Normalize_Maker(index);
+    for (std::uint64_t index = Field_Rows::Of(StreamKind::General).Size();
+         index < Count_Streams(StreamKind::General, position); ++index)
         if (Query_Field_By_Index_Ref(StreamKind::General, position, index, InfoColumn::Name) == u"LensMake")
             fields.Normalize_Maker(index);
 

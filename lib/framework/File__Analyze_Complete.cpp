@@ -9,6 +9,8 @@
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 
+#include <vector>
+
 namespace orbicle {
 
 namespace completion {
@@ -145,10 +147,20 @@ void File__Analyze::Complete_Each_Stream() {
 
 void File__Analyze::Complete_All_Fields() {
     const Shared_Time_Code_Facts facts(*this);
-    for (StreamKind kind : All_Kinds)
-        for (std::uint64_t position = 0; position < Count_Streams(kind); ++position)
-            for (std::uint64_t index = 0; index < Count_Streams(kind, position); ++index)
-                if (Field_Needs_Completion(kind, index)) Complete_Field(kind, position, index);
+    // The definition rows with a rule of their own, then every extra field; the counts are read again before
+    // each field, since a completion may add extra fields or remove the stream.
+    for (StreamKind kind : All_Kinds) {
+        const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
+        const std::uint64_t defined = Field_Rows::Of(kind).Size();
+        for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
+            for (const std::uint64_t index : rows) {
+                if (index >= Count_Streams(kind, position)) break;
+                Complete_Field(kind, position, index);
+            }
+            for (std::uint64_t index = defined; index < Count_Streams(kind, position); ++index)
+                Complete_Field(kind, position, index);
+        }
+    }
 }
 
 } // namespace orbicle
