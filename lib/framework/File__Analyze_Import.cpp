@@ -138,25 +138,33 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
     const std::uint64_t defined = rows.Size();
     const std::uint64_t count = merge.Source.Count_Streams(kind, merge.Source_Position);
     const vosk::WideString separator = Global_Config::Instance().Get_TagSeparator();
+    // The source's values are read in place (the fills copy what they store) unless both parsers fill the same
+    // tables, which a fill of the target may grow.
+    const bool shared_tables = merge.Source.Stream_Values == target.Stream_Values ||
+                               merge.Source.Stream_Extra_Fields == target.Stream_Extra_Fields;
+    vosk::WideString held;
     for (std::uint64_t i = Import_Bookkeeping_Rows; i < count; ++i) {
-        const vosk::WideString value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
+        const vosk::WideString& source_value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
+        if (shared_tables) held = source_value;
+        const vosk::WideString& value = shared_tables ? held : source_value;
         const std::uint64_t offset =
             kind == StreamKind::Video && i < defined ? File__Analyze::Source_Field_Offset(i) : 0;
         if (offset != 0) {
-            // A colour field and its "_Source" text travel together.
+            // A colour field and its "_Source" text travel together; the value is used after fills of the target.
+            const vosk::WideString colour = value;
             const vosk::WideString source_companion =
                 merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i + offset);
             if (source_companion.empty()) continue;
             const vosk::WideString companion = target.Query_Field_By_Index(kind, position, i + offset);
             if (companion.empty()) {
                 target.Fill_Field(kind, position, i + offset, source_companion);
-                target.Fill_Field(kind, position, i, value);
-            } else if (value == target.Query_Field_By_Index(kind, position, i)) {
+                target.Fill_Field(kind, position, i, colour);
+            } else if (colour == target.Query_Field_By_Index(kind, position, i)) {
                 if (companion != source_companion)
                     target.Fill_Field(kind, position, i + offset, companion + separator + source_companion, true);
             } else {
                 const std::string& name = rows.Name(i);
-                target.Fill_Field_By_Name(kind, position, (name + "_Original").c_str(), value);
+                target.Fill_Field_By_Name(kind, position, (name + "_Original").c_str(), colour);
                 target.Fill_Field_By_Name(kind, position, (name + "_Original_Source").c_str(), source_companion);
             }
             continue;
@@ -167,14 +175,14 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
             continue; // a "_Source" companion, handled with its field
         if (value.empty()) continue;
         if (i < defined) {
-            if (!overwrite && !target.Query_Field_By_Index(kind, position, i).empty()) continue;
+            if (!overwrite && !target.Query_Field_By_Index_Ref(kind, position, i).empty()) continue;
             target.Fill_Field(kind, position, i, value, true);
             continue;
         }
         const std::string name =
             merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i, InfoColumn::Name).Encode_Utf8();
         if (name.empty()) continue;
-        if (!overwrite && !target.Query_Field_By_Name(kind, position, name.c_str()).empty()) continue;
+        if (!overwrite && !target.Query_Field_By_Name_Ref(kind, position, name.c_str()).empty()) continue;
         target.Fill_Field_By_Name(kind, position, name.c_str(), value, true);
         const vosk::WideString options =
             merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i, InfoColumn::Flags);

@@ -69,13 +69,21 @@ const MpegPs_Stream& MpegPs_Stream_Table::operator[](std::size_t id) const {
 MpegPs_Stream& MpegPs_Stream_Table::Make(std::size_t id) {
     // Ids are 8 bits: a wider value (never made by the parser) takes the slot of its low byte.
     id &= Id_Count - 1;
-    if (Slots.empty()) Slots.resize(Id_Count);
-    if (!Slots[id]) Slots[id] = std::make_unique<MpegPs_Stream>();
+    if (Slots.empty()) Slots.resize(Id_Count, nullptr);
+    if (!Slots[id]) {
+        if (Chunk_Used == Chunk_Size) {
+            Chunks.push_back(std::make_unique<MpegPs_Stream[]>(Chunk_Size));
+            Chunk_Used = 0;
+        }
+        Slots[id] = &Chunks.back()[Chunk_Used++];
+    }
     return *Slots[id];
 }
 
 void MpegPs_Stream_Table::Reset() {
     Slots.clear();
+    Chunks.clear();
+    Chunk_Used = Chunk_Size;
     Ready = true;
 }
 

@@ -92,17 +92,21 @@ public:
         Slots_Type& Slots;
         std::size_t At;
     };
-    using Slot_Vector = std::vector<std::unique_ptr<MpegPs_Stream>>;
+    using Slot_Vector = std::vector<MpegPs_Stream*>;
     Iterator<MpegPs_Stream, Slot_Vector> begin() { return {Slots, 0}; }
     Iterator<MpegPs_Stream, Slot_Vector> end() { return {Slots, Slots.size()}; }
     Iterator<const MpegPs_Stream, const Slot_Vector> begin() const { return {Slots, 0}; }
     Iterator<const MpegPs_Stream, const Slot_Vector> end() const { return {Slots, Slots.size()}; }
 
 private:
+    // Records are made Chunk_Size at a time (a transport stream's PES parser makes some fifty at once).
+    static constexpr std::size_t Chunk_Size = 16;
     MpegPs_Stream& Make(std::size_t id);
     // Id_Count slots once a record is made, never resized after: references and iterators stay valid while
-    // records are made.
+    // records are made. The records live in the chunks, which never move.
     Slot_Vector Slots;
+    std::vector<std::unique_ptr<MpegPs_Stream[]>> Chunks;
+    std::size_t Chunk_Used = Chunk_Size;
     bool Ready = false;
 };
 
