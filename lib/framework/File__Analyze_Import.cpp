@@ -75,7 +75,11 @@ public:
         const auto found = Saved.find(name);
         return found == Saved.end() ? Global_Config::Get_Empty_String() : found->second;
     }
-    void Save(const char* name) { Saved[name] = Current(name); }
+    // An empty value is not kept: Saved_Value answers it as empty all the same.
+    void Save(const char* name) {
+        const vosk::WideString& value = Target.Query_Field_By_Name_Ref(Kind, Target_Position, name);
+        if (!value.empty()) Saved[name] = value;
+    }
     void Set(const char* name, const vosk::WideString& value) {
         Target.Fill_Field_By_Name(Kind, Target_Position, name, value, true);
     }
