@@ -7,6 +7,7 @@
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -131,7 +132,7 @@ public:
     const StreamKind Kind;
     const std::uint64_t Source_Position;
     const std::uint64_t Target_Position;
-    std::map<std::string, vosk::WideString> Saved;
+    std::map<std::string, vosk::WideString, std::less<>> Saved; // looked up by the names' texts, without a copy
 };
 
 void Copy_Fields(Stream_Merge& merge, bool overwrite) {
