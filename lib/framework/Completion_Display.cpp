@@ -415,6 +415,20 @@ bool Field_Needs_Completion(StreamKind kind, std::uint64_t index) {
     return rules[index].Unit != Unit_Rule::None || rules[index].Name != Name_Rule::None;
 }
 
+const std::vector<std::uint64_t>& Rows_Needing_Completion(StreamKind kind) {
+    static const std::array<std::vector<std::uint64_t>, StreamKind_Count + 1> rows = [] {
+        std::array<std::vector<std::uint64_t>, StreamKind_Count + 1> all;
+        for (std::size_t k = 0; k < StreamKind_Count; ++k) {
+            const std::vector<Row_Rule>& rules = Row_Rules(static_cast<StreamKind>(k));
+            for (std::uint64_t row = 0; row < rules.size(); ++row)
+                if (rules[row].Unit != Unit_Rule::None || rules[row].Name != Name_Rule::None) all[k].push_back(row);
+        }
+        return all;
+    }();
+    const std::size_t k = Index_Of(kind);
+    return rows[k < StreamKind_Count ? k : StreamKind_Count];
+}
+
 void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
     if (Index_Of(kind) >= StreamKind_Count || position >= Count_Streams(kind)) return;
     const Field_Rows& rows = Field_Rows::Of(kind);

@@ -10,6 +10,9 @@
 
 #include "WideString.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace orbicle {
 
 // The one-line text of an encoding library: "Company Name Version (Date)", the parts that are present; the
@@ -21,6 +24,9 @@ vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_
 // Whether the completion has anything to do for a field: a row of a kind's definitions whose unit or name has a
 // rule of its own, or any field after the definitions (an extra field). Most rows have none.
 bool Field_Needs_Completion(StreamKind kind, std::uint64_t index);
+// The rows of a kind's definitions for which Field_Needs_Completion holds, in row order (none for a kind that is not
+// General to Menu).
+const std::vector<std::uint64_t>& Rows_Needing_Completion(StreamKind kind);
 
 // While one lives, the facts of a parser's time codes that the time-code forms of every stream share (the first
 // time code of the time-code tracks, the first time codes of all streams) are read once, at their first use,

@@ -574,6 +574,18 @@ struct Encoded_Rows {
     std::uint64_t Copyright, Comment, Description;
 };
 
+// The General definition rows named "LensMake".
+const std::vector<std::uint64_t>& Defined_Lens_Make_Rows() {
+    static const std::vector<std::uint64_t> rows = [] {
+        std::vector<std::uint64_t> found;
+        const Field_Rows& general = Field_Rows::Of(StreamKind::General);
+        for (std::uint64_t row = 0; row < general.Size(); ++row)
+            if (general.Name(row) == "LensMake") found.push_back(row);
+        return found;
+    }();
+    return rows;
+}
+
 const Encoded_Rows& Rows() {
     static const Encoded_Rows rows = [] {
         const Field_Rows& general = Field_Rows::Of(StreamKind::General);
@@ -713,14 +725,7 @@ void File__Analyze::Complete_Encoded_Application(std::uint64_t position) {
         fields.Normalize_Maker(field);
     // A lens's maker is written the ways a camera's is. The definition rows of that name are known once (a row's
     // name is its definition's); the extra rows are read by name.
-    static const std::vector<std::uint64_t> lens_make_rows = [] {
-        std::vector<std::uint64_t> found;
-        const Field_Rows& general = Field_Rows::Of(StreamKind::General);
-        for (std::uint64_t row = 0; row < general.Size(); ++row)
-            if (general.Name(row) == "LensMake") found.push_back(row);
-        return found;
-    }();
-    for (const std::uint64_t index : lens_make_rows)
+    for (const std::uint64_t index : Defined_Lens_Make_Rows())
         fields.Normalize_Maker(index);
     for (std::uint64_t index = Field_Rows::Of(StreamKind::General).Size();
          index < Count_Streams(StreamKind::General, position); ++index)

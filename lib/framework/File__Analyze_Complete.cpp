@@ -9,7 +9,6 @@
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -49,24 +48,6 @@ vosk::WideString Join_Items(const std::vector<vosk::WideString>& items, std::u16
 using namespace completion;
 
 namespace {
-
-// The definition rows of a kind that the completion of the fields visits (every extra row is visited), in row
-// order; made once.
-const std::vector<std::uint64_t>& Definition_Rows_Needing_Completion(StreamKind kind) {
-    static const std::array<std::vector<std::uint64_t>, StreamKind_Count> all = [] {
-        std::array<std::vector<std::uint64_t>, StreamKind_Count> lists;
-        for (std::size_t k = 0; k < StreamKind_Count; ++k) {
-            const auto each_kind = static_cast<StreamKind>(k);
-            const std::uint64_t defined = Field_Rows::Of(each_kind).Size();
-            for (std::uint64_t row = 0; row < defined; ++row)
-                if (Field_Needs_Completion(each_kind, row)) lists[k].push_back(row);
-        }
-        return lists;
-    }();
-    static const std::vector<std::uint64_t> none;
-    const std::size_t k = Index_Of(kind);
-    return k < StreamKind_Count ? all[k] : none;
-}
 
 constexpr StreamKind All_Kinds[] = {StreamKind::General, StreamKind::Video, StreamKind::Audio, StreamKind::Text,
                                     StreamKind::Other,   StreamKind::Image, StreamKind::Menu};
@@ -168,7 +149,7 @@ void File__Analyze::Complete_Each_Stream() {
 void File__Analyze::Complete_All_Fields() {
     const Shared_Time_Code_Facts facts(*this);
     for (StreamKind kind : All_Kinds) {
-        const std::vector<std::uint64_t>& rows = Definition_Rows_Needing_Completion(kind);
+        const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
         const std::uint64_t defined = Field_Rows::Of(kind).Size();
         for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
             // In row order, as a walk over every row that passes over the others; a completion may add or remove

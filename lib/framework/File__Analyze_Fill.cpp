@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace orbicle {
 
@@ -256,7 +257,7 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
     }
 
     // The value may be a reference into the tables that the store below grows.
-    const vosk::WideString text = value;
+    vosk::WideString text = value;
 
     const std::uint64_t defined = rows.Size();
     vosk::WideString* target;
@@ -291,7 +292,11 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
 
     if (!keep_target) {
         if (target->empty() || replace) {
-            *target = text;
+            // The copy itself goes into the table, unless the derived rules below still read it.
+            if (roles & Field_Rows::Role_Derived)
+                *target = text;
+            else
+                *target = std::move(text);
         } else {
             *target += Global_Config::Instance().Get_TagSeparator();
             *target += text;

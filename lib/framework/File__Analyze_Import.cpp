@@ -7,10 +7,10 @@
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
 
+#include <functional>
+#include <map>
 #include <string>
-#include <string_view>
 #include <utility>
-#include <vector>
 
 namespace orbicle {
 
@@ -72,15 +72,14 @@ public:
 
     vosk::WideString Current(const char* name) { return Target.Query_Field_By_Name(Kind, Target_Position, name); }
     vosk::WideString From_Source(const char* name) { return Source.Query_Field_By_Name(Kind, Source_Position, name); }
-    const vosk::WideString& Saved_Value(std::string_view name) const {
-        for (const auto& [saved_name, value] : Saved)
-            if (saved_name == name) return value;
-        return Global_Config::Get_Empty_String();
+    const vosk::WideString& Saved_Value(const char* name) const {
+        const auto found = Saved.find(name);
+        return found == Saved.end() ? Global_Config::Get_Empty_String() : found->second;
     }
-    // An empty value is not kept: it reads back as empty.
+    // An empty value is not kept: Saved_Value answers it as empty all the same.
     void Save(const char* name) {
         const vosk::WideString& value = Target.Query_Field_By_Name_Ref(Kind, Target_Position, name);
-        if (!value.empty()) Saved.emplace_back(name, value);
+        if (!value.empty()) Saved[name] = value;
     }
     void Set(const char* name, const vosk::WideString& value) {
         Target.Fill_Field_By_Name(Kind, Target_Position, name, value, true);
@@ -133,8 +132,7 @@ public:
     const StreamKind Kind;
     const std::uint64_t Source_Position;
     const std::uint64_t Target_Position;
-    // The container's values kept aside, by field name (each name once: the names saved are distinct literals).
-    std::vector<std::pair<std::string_view, vosk::WideString>> Saved;
+    std::map<std::string, vosk::WideString, std::less<>> Saved; // looked up by the names' texts, without a copy
 };
 
 void Copy_Fields(Stream_Merge& merge, bool overwrite) {
@@ -145,35 +143,33 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
     const std::uint64_t defined = rows.Size();
     const std::uint64_t count = merge.Source.Count_Streams(kind, merge.Source_Position);
     const vosk::WideString separator = Global_Config::Instance().Get_TagSeparator();
-    // The source's values are read in place, the fills changing the target's tables only; copied when a parser
-    // merges its own streams.
-    const bool in_place = &merge.Source != &target;
-    vosk::WideString value_copy, companion_copy;
-    const auto source_value = [&merge, kind, in_place](std::uint64_t index,
-                                                       vosk::WideString& copy) -> const vosk::WideString& {
-        const vosk::WideString& value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, index);
-        if (in_place) return value;
-        copy = value;
-        return copy;
-    };
+    // The source's values are read in place (the fills copy what they store) unless both parsers fill the same
+    // tables, which a fill of the target may grow.
+    const bool shared_tables = merge.Source.Stream_Values == target.Stream_Values ||
+                               merge.Source.Stream_Extra_Fields == target.Stream_Extra_Fields;
+    vosk::WideString held;
     for (std::uint64_t i = Import_Bookkeeping_Rows; i < count; ++i) {
-        const vosk::WideString& value = source_value(i, value_copy);
+        const vosk::WideString& source_value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
+        if (shared_tables) held = source_value;
+        const vosk::WideString& value = shared_tables ? held : source_value;
         const std::uint64_t offset =
             kind == StreamKind::Video && i < defined ? File__Analyze::Source_Field_Offset(i) : 0;
         if (offset != 0) {
-            // A colour field and its "_Source" text travel together.
-            const vosk::WideString& source_companion = source_value(i + offset, companion_copy);
+            // A colour field and its "_Source" text travel together; the value is used after fills of the target.
+            const vosk::WideString colour = value;
+            const vosk::WideString source_companion =
+                merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i + offset);
             if (source_companion.empty()) continue;
             const vosk::WideString companion = target.Query_Field_By_Index(kind, position, i + offset);
             if (companion.empty()) {
                 target.Fill_Field(kind, position, i + offset, source_companion);
-                target.Fill_Field(kind, position, i, value);
-            } else if (value == target.Query_Field_By_Index(kind, position, i)) {
+                target.Fill_Field(kind, position, i, colour);
+            } else if (colour == target.Query_Field_By_Index(kind, position, i)) {
                 if (companion != source_companion)
                     target.Fill_Field(kind, position, i + offset, companion + separator + source_companion, true);
             } else {
                 const std::string& name = rows.Name(i);
-                target.Fill_Field_By_Name(kind, position, (name + "_Original").c_str(), value);
+                target.Fill_Field_By_Name(kind, position, (name + "_Original").c_str(), colour);
                 target.Fill_Field_By_Name(kind, position, (name + "_Original_Source").c_str(), source_companion);
             }
             continue;
@@ -184,14 +180,14 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
             continue; // a "_Source" companion, handled with its field
         if (value.empty()) continue;
         if (i < defined) {
-            if (!overwrite && !target.Query_Field_By_Index(kind, position, i).empty()) continue;
+            if (!overwrite && !target.Query_Field_By_Index_Ref(kind, position, i).empty()) continue;
             target.Fill_Field(kind, position, i, value, true);
             continue;
         }
         const std::string name =
             merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i, InfoColumn::Name).Encode_Utf8();
         if (name.empty()) continue;
-        if (!overwrite && !target.Query_Field_By_Name(kind, position, name.c_str()).empty()) continue;
+        if (!overwrite && !target.Query_Field_By_Name_Ref(kind, position, name.c_str()).empty()) continue;
         target.Fill_Field_By_Name(kind, position, name.c_str(), value, true);
         const vosk::WideString options =
             merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i, InfoColumn::Flags);

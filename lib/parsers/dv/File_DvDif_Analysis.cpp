@@ -112,11 +112,10 @@ inline bool Has_Even_Parity_Byte(std::uint8_t first, std::uint8_t second) {
 } // namespace
 
 DvDif_Analysis::DvDif_Analysis(DvDif_Analysis_Host& host, DvDif_Header_State& dif) : Host(host), Dif(dif) {
-    // Storage reused by every frame, so that steady-state frames do not allocate.
+    // Storage reused by every frame, so that steady-state frames do not allocate. The 32 audio error records
+    // keep what their first errors made them grow to: most never hold a value, and reserving them all up front
+    // cost 32 allocations for every parser made (every probe of a source makes one).
     State.Speed_Bytes.reserve(DvDif_Speed_Bytes_Limit);
-    for (auto& channel : State.Audio_Errors)
-        for (auto& record : channel)
-            record.Values.reserve(9); // one value per audio block of a channel's DIF sequence
     for (auto& list : State.Track_Tally.Candidates)
         list.reserve(64);
     State.Track_Tally.Seen_Tracks.reserve(64);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace orbicle {
 
@@ -60,6 +61,32 @@ File_MpegPs::File_MpegPs() {
 
 File_MpegPs::~File_MpegPs() = default;
 
+const MpegPs_Stream& MpegPs_Stream_Table::operator[](std::size_t id) const {
+    static const MpegPs_Stream Default_Record;
+    return Has(id) ? *Slots[id] : Default_Record;
+}
+
+MpegPs_Stream& MpegPs_Stream_Table::Make(std::size_t id) {
+    // Ids are 8 bits: a wider value (never made by the parser) takes the slot of its low byte.
+    id &= Id_Count - 1;
+    if (Slots.empty()) Slots.resize(Id_Count, nullptr);
+    if (!Slots[id]) {
+        if (Chunk_Used == Chunk_Size) {
+            Chunks.push_back(std::make_unique<MpegPs_Stream[]>(Chunk_Size));
+            Chunk_Used = 0;
+        }
+        Slots[id] = &Chunks.back()[Chunk_Used++];
+    }
+    return *Slots[id];
+}
+
+void MpegPs_Stream_Table::Reset() {
+    Slots.clear();
+    Chunks.clear();
+    Chunk_Used = Chunk_Size;
+    Ready = true;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // File header and synchronisation
 
@@ -86,12 +113,9 @@ void File_MpegPs::Begin_Synced_Parsing() {
     Program_Mux_Rate = 0;
     First_Packet_Counter = 0;
     Stream_Id_Extension = 0x55;
-    Main_Streams.clear();
-    Main_Streams.resize(256);
-    Private1_Streams.clear();
-    Private1_Streams.resize(256);
-    Extension_Streams.clear();
-    Extension_Streams.resize(256);
+    Main_Streams.Reset();
+    Private1_Streams.Reset();
+    Extension_Streams.Reset();
     Main_Streams[0xBA].Parse_Payload = true;
 
     const std::uint64_t offset = Source_Offset + Buffer_Cursor;
@@ -151,13 +175,14 @@ bool File_MpegPs::Quick_Skip_Unwanted() {
         const std::uint8_t* b = Buffer_Data + Buffer_Cursor;
         if (!(b[0] == 0x00 && b[1] == 0x00 && b[2] == 0x01)) break;
         const std::uint8_t id = b[3];
-        const MpegPs_Stream& record = Main_Streams[id];
+        // Read only: a packet passed over makes no record.
+        const MpegPs_Stream& record = std::as_const(Main_Streams)[id];
         if (record.Parse_Payload) {
             if (id != 0xBD || !Private1_Has_Sub_Headers) return true;
             if (Buffer_Length - Buffer_Cursor < 10) return false;
             const std::uint64_t at = Buffer_Cursor + 9 + b[8];
             if (at >= Buffer_Length) return false;
-            const MpegPs_Stream& sub = Private1_Streams[Buffer_Data[at]];
+            const MpegPs_Stream& sub = std::as_const(Private1_Streams)[Buffer_Data[at]];
             if (sub.Packet_Count == 0 || sub.Parse_Payload) return true;
         }
         if (record.Want_End_Timestamp && !Has_No_Pes_Header(id) && id != 0xB9 && id != 0xBA) {
@@ -313,7 +338,7 @@ void File_MpegPs::Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_
         // Only the first video stream_id that carries a PTS feeds the list.
         bool first_video = true;
         for (std::uint32_t id = 0xE0; id < Stream_Id; ++id)
-            if (Main_Streams[id].End_Pts.Known()) first_video = false;
+            if (std::as_const(Main_Streams)[id].End_Pts.Known()) first_video = false;
         if (first_video) Video_Pts_List.push_back(value);
     }
     if (Trace_Active) Trace_ElementInfo_Add_Milliseconds((value + 45) / 90);
@@ -931,6 +956,8 @@ void File_MpegPs::Read_Program_Stream_Map() {
     if (!tables.Transport_Streams.empty() && !tables.Transport_Streams.begin()->second.Programs.empty())
         program = &tables.Transport_Streams.begin()->second.Programs.begin()->second;
     for (std::size_t id = 0; id < 255; ++id) {
+        // An entry the map did not make has no stream type.
+        if (!tables.Pids.Has(id)) continue;
         const MpegTs_PidEntry& entry = *tables.Pids[id];
         if (entry.Stream_Type == 0xFF) continue;
         MpegPs_Stream& record = Main_Streams[id];
@@ -1354,10 +1381,10 @@ void File_MpegPs::Remember_Demux_Resume(std::uint8_t table, std::uint8_t id) {
 // buffer is read.
 void File_MpegPs::Parse_Whole_Buffer() {
     if (Demux_Resume_Table > 2) return;
-    std::vector<MpegPs_Stream>& table = Demux_Resume_Table == 0   ? Main_Streams
-                                        : Demux_Resume_Table == 1 ? Private1_Streams
-                                                                  : Extension_Streams;
-    if (Demux_Resume_Id < table.size() && !table[Demux_Resume_Id].Parsers.empty()) {
+    MpegPs_Stream_Table& table = Demux_Resume_Table == 0   ? Main_Streams
+                                 : Demux_Resume_Table == 1 ? Private1_Streams
+                                                           : Extension_Streams;
+    if (table.Has(Demux_Resume_Id) && !table[Demux_Resume_Id].Parsers.empty()) {
         if (File__Analyze* parser = table[Demux_Resume_Id].Parsers[0].get()) {
             Feed_Sub_Parser(parser, Buffer_Data ? Buffer_Data + Buffer_Cursor : nullptr, 0);
             if (Is_Sub_Parser && parser->Frame_Number != No_Value) Frame_Number = parser->Frame_Number;

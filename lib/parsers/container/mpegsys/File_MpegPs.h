@@ -7,6 +7,7 @@
 
 #include "framework/File__Analyze.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -48,6 +49,65 @@ struct MpegPs_Stream {
     std::uint64_t Stream_Order = No_Value;
     std::uint64_t First_Packet_Order = No_Value;
     bool Is_Filled = false;
+};
+
+// The records of one id space (stream_id, private stream 1 sub-stream id or stream_id_extension), each made at its
+// first use: a stream uses a few of the 256 ids, and a transport stream runs one program-stream parser per PES PID,
+// so 768 records made up front cost more than a short stream's parse. Iteration visits the made records in id
+// order; a record never made is a default one, which no pass over the records changes or reads into a stream.
+class MpegPs_Stream_Table {
+public:
+    static constexpr std::size_t Id_Count = 256;
+
+    // The record of the id, made when missing.
+    MpegPs_Stream& operator[](std::size_t id) {
+        if (id < Slots.size() && Slots[id]) return *Slots[id];
+        return Make(id);
+    }
+    // The record of the id, or a default record when it was never made.
+    const MpegPs_Stream& operator[](std::size_t id) const;
+    bool Has(std::size_t id) const { return id < Slots.size() && Slots[id] != nullptr; }
+    // Synchronised (Reset) or not: the record passes only run on a reset table.
+    bool empty() const { return !Ready; }
+    std::size_t size() const { return Ready ? Id_Count : 0; }
+    // Forgets every record: the table is ready, with no record made.
+    void Reset();
+
+    template <class Record, class Slots_Type> class Iterator {
+    public:
+        Iterator(Slots_Type& slots, std::size_t at) : Slots(slots), At(at) { Skip(); }
+        Record& operator*() const { return *Slots[At]; }
+        Iterator& operator++() {
+            ++At;
+            Skip();
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return At != other.At; }
+
+    private:
+        void Skip() {
+            while (At < Slots.size() && !Slots[At])
+                ++At;
+        }
+        Slots_Type& Slots;
+        std::size_t At;
+    };
+    using Slot_Vector = std::vector<MpegPs_Stream*>;
+    Iterator<MpegPs_Stream, Slot_Vector> begin() { return {Slots, 0}; }
+    Iterator<MpegPs_Stream, Slot_Vector> end() { return {Slots, Slots.size()}; }
+    Iterator<const MpegPs_Stream, const Slot_Vector> begin() const { return {Slots, 0}; }
+    Iterator<const MpegPs_Stream, const Slot_Vector> end() const { return {Slots, Slots.size()}; }
+
+private:
+    // Records are made Chunk_Size at a time (a transport stream's PES parser makes some fifty at once).
+    static constexpr std::size_t Chunk_Size = 16;
+    MpegPs_Stream& Make(std::size_t id);
+    // Id_Count slots once a record is made, never resized after: references and iterators stay valid while
+    // records are made. The records live in the chunks, which never move.
+    Slot_Vector Slots;
+    std::vector<std::unique_ptr<MpegPs_Stream[]>> Chunks;
+    std::size_t Chunk_Used = Chunk_Size;
+    bool Ready = false;
 };
 
 // The demux buffer of an MVC sub-bitstream (stream_type 0x20 of a transport stream), shared with the parser of its
@@ -156,7 +216,7 @@ public:
     std::uint8_t Awaited_Video = 255, Awaited_Audio = 255, Awaited_Private1 = 255, Awaited_Private2 = 255,
                  Awaited_Extension = 255, Awaited_Sl = 255;
     std::uint32_t Program_Mux_Rate = 0xFFFFFFFFu;
-    std::vector<MpegPs_Stream> Main_Streams, Private1_Streams, Extension_Streams;
+    MpegPs_Stream_Table Main_Streams, Private1_Streams, Extension_Streams;
     std::uint8_t Stream_Id = 0;
     std::uint64_t Analysis_Window = 0x800000;
     std::uint8_t Stream_Id_Extension = 0x55;

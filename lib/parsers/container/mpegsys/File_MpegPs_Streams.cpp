@@ -403,9 +403,10 @@ void File_MpegPs::Populate_Streams() {
     for (int table = 0; table < 3; ++table) {
         auto& records = table == 0 ? Main_Streams : table == 1 ? Private1_Streams : Extension_Streams;
         for (std::size_t id = 0; id < records.size(); ++id) {
+            if (!records.Has(id)) continue;
             Fill_Record(static_cast<std::uint8_t>(id), records[id], table);
             if (table == 2 && (id == 0x71 || id == 0x76) && !records[id].Parsers.empty() &&
-                records[0x72].Packet_Count != 0 && Last_Stream_Kind == StreamKind::Audio) {
+                std::as_const(records)[0x72].Packet_Count != 0 && Last_Stream_Kind == StreamKind::Audio) {
                 // An HD audio core whose extension travels beside it.
                 const std::uint64_t last = Count_Streams(StreamKind::Audio) - 1;
                 Fill_Field_By_Name(StreamKind::Audio, last, "MuxingMode", vosk::WideString(u"Stream extension"));
@@ -580,13 +581,14 @@ void File_MpegPs::Refresh_Streams() {
 
 void File_MpegPs::Conclude_Streams() {
     if (Main_Streams.empty()) return;
-    for (std::size_t id = 0; id < 256; ++id)
-        Conclude_Record(static_cast<std::uint8_t>(id), Main_Streams[id], 0);
+    // A record never made has nothing to conclude.
+    for (std::size_t id = 0; id < MpegPs_Stream_Table::Id_Count; ++id)
+        if (Main_Streams.Has(id)) Conclude_Record(static_cast<std::uint8_t>(id), Main_Streams[id], 0);
     Private1_Order_Counter = 0;
-    for (std::size_t id = 0; id < 256; ++id)
-        Conclude_Record(static_cast<std::uint8_t>(id), Private1_Streams[id], 1);
-    for (std::size_t id = 0; id < 256; ++id)
-        Conclude_Record(static_cast<std::uint8_t>(id), Extension_Streams[id], 2);
+    for (std::size_t id = 0; id < MpegPs_Stream_Table::Id_Count; ++id)
+        if (Private1_Streams.Has(id)) Conclude_Record(static_cast<std::uint8_t>(id), Private1_Streams[id], 1);
+    for (std::size_t id = 0; id < MpegPs_Stream_Table::Id_Count; ++id)
+        if (Extension_Streams.Has(id)) Conclude_Record(static_cast<std::uint8_t>(id), Extension_Streams[id], 2);
 }
 
 void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table) {

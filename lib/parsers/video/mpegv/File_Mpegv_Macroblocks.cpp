@@ -334,7 +334,9 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
             break;
         }
         if (end_of_block) {
-            Pop_Element_Retitled(u"End of block");
+            // Made once: a picture ends thousands of blocks.
+            static const vosk::WideString End_Of_Block_Title(u"End of block");
+            Pop_Element_Retitled(End_Of_Block_Title);
             ended = true;
             break;
         }
