@@ -17,9 +17,11 @@ constexpr std::uint8_t Log2_Run[32] = {0, 0, 0, 0, 1, 1, 1, 1, 2, 2,  2,  2,  3,
 
 constexpr std::uint32_t Line_Padding = 3; // samples kept on each side of a line
 
-std::int32_t Median(std::int32_t a, std::int32_t b, std::int32_t c) {
+// The gradient c is taken in 64 bits (damaged samples may be as large as 32 bits hold); the median lies between a
+// and b whenever c does not.
+std::int32_t Median(std::int32_t a, std::int32_t b, std::int64_t c) {
     if (a > b) std::swap(a, b);
-    return std::max(a, std::min(b, c));
+    return static_cast<std::int32_t>(std::max<std::int64_t>(a, std::min<std::int64_t>(b, c)));
 }
 
 std::int32_t Sign_Extend(std::int64_t value, std::uint32_t bits) {
@@ -205,7 +207,7 @@ void File_Ffv1::Decode_Line(std::uint32_t plane_index, std::int32_t* previous, s
             top = static_cast<std::int16_t>(top);
             top_left = static_cast<std::int16_t>(top_left);
         }
-        const std::int32_t prediction = Median(left, top, left + top - top_left);
+        const std::int32_t prediction = Median(left, top, std::int64_t{left} + top - top_left);
         const bool negative = context < 0;
         const std::uint32_t absolute = negative ? 0u - static_cast<std::uint32_t>(context) : static_cast<std::uint32_t>(context);
         std::int32_t residual = 0;
