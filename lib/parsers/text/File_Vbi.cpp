@@ -30,6 +30,22 @@ constexpr int Vbi_Kind_Teletext = 3;
 constexpr std::size_t Teletext_Bits = 360;
 constexpr std::size_t Teletext_Bytes = 45;
 
+#if defined(__SSE2__)
+// Folds 16 lanes of least and greatest samples by halves into the extremes found so far.
+inline void Vbi_Fold_Min_Max(__m128i low, __m128i high, std::uint8_t& minimum, std::uint8_t& maximum) {
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
+    low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
+    high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
+    minimum = std::min(minimum, static_cast<std::uint8_t>(_mm_cvtsi128_si32(low)));
+    maximum = std::max(maximum, static_cast<std::uint8_t>(_mm_cvtsi128_si32(high)));
+}
+#endif
+
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define TRELVOX_VBI_SHUFFLE 1
 bool Vbi_Can_Widen() {
@@ -53,18 +69,9 @@ __attribute__((target("avx2"))) std::size_t Vbi_Min_Max_Wide(const std::uint8_t*
         low = _mm256_min_epu8(low, v);
         high = _mm256_max_epu8(high, v);
     }
-    __m128i low_half = _mm_min_epu8(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
-    __m128i high_half = _mm_max_epu8(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
-    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 8));
-    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 8));
-    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 4));
-    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 4));
-    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 2));
-    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 2));
-    low_half = _mm_min_epu8(low_half, _mm_srli_si128(low_half, 1));
-    high_half = _mm_max_epu8(high_half, _mm_srli_si128(high_half, 1));
-    minimum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(low_half));
-    maximum = static_cast<std::uint8_t>(_mm_cvtsi128_si32(high_half));
+    Vbi_Fold_Min_Max(_mm_min_epu8(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1)),
+                     _mm_max_epu8(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1)), minimum,
+                     maximum);
     return i;
 }
 #endif
@@ -99,17 +106,7 @@ void Vbi_Min_Max(const std::uint8_t* samples, std::size_t count, std::uint8_t& m
             low = _mm_min_epu8(low, v);
             high = _mm_max_epu8(high, v);
         }
-        // The 16 lanes folded by halves.
-        low = _mm_min_epu8(low, _mm_srli_si128(low, 8));
-        high = _mm_max_epu8(high, _mm_srli_si128(high, 8));
-        low = _mm_min_epu8(low, _mm_srli_si128(low, 4));
-        high = _mm_max_epu8(high, _mm_srli_si128(high, 4));
-        low = _mm_min_epu8(low, _mm_srli_si128(low, 2));
-        high = _mm_max_epu8(high, _mm_srli_si128(high, 2));
-        low = _mm_min_epu8(low, _mm_srli_si128(low, 1));
-        high = _mm_max_epu8(high, _mm_srli_si128(high, 1));
-        minimum = std::min(minimum, static_cast<std::uint8_t>(_mm_cvtsi128_si32(low)));
-        maximum = std::max(maximum, static_cast<std::uint8_t>(_mm_cvtsi128_si32(high)));
+        Vbi_Fold_Min_Max(low, high, minimum, maximum);
     }
 #endif
     for (; i < count; ++i) {
