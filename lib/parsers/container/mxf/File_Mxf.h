@@ -384,6 +384,32 @@ struct Mxf_Uid_Less {
     bool operator()(const vosk::Unsigned128& a, const vosk::Unsigned128& b) const { return a.Is_Less(b); }
 };
 
+// The local tags of the primer packs and their labels, sorted by tag. A pack's entries come in one batch, so that
+// a primer of hundreds of entries costs one table and not one allocation per entry.
+class Mxf_Primer_Map {
+public:
+    using Entry = std::pair<std::uint16_t, vosk::Unsigned128>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() { return Entries.begin(); }
+    iterator end() { return Entries.end(); }
+    const_iterator begin() const { return Entries.begin(); }
+    const_iterator end() const { return Entries.end(); }
+    std::size_t size() const { return Entries.size(); }
+    bool empty() const { return Entries.empty(); }
+    iterator find(std::uint16_t tag);
+    const_iterator find(std::uint16_t tag) const;
+    // The label of the tag, made (zero) when the tag is new.
+    vosk::Unsigned128& operator[](std::uint16_t tag);
+    // Adds the entries of one pack, sorted by tag with a single entry per tag (the pack's last): an entry replaces
+    // the label its tag had.
+    void Merge(const std::vector<Entry>& pack);
+
+private:
+    std::vector<Entry> Entries;
+};
+
 // Property map of one walked set: property key to raw value bytes.
 using Mxf_Set_Items = std::map<std::uint64_t, std::string>;
 
@@ -1393,8 +1419,8 @@ public:
     vosk::WideString Pending_Tag_Text; // the text the last bounded text reader read
 
     // ---- Members: primer and local sets ----
-    std::map<std::uint16_t, vosk::Unsigned128> Primer_Map;
-    std::set<std::uint16_t> Primer_Tags;
+    Mxf_Primer_Map Primer_Map;
+    std::vector<std::uint16_t> Primer_Tags; // the tags of the last primer pack, sorted
     bool Primer_Seen = false;
     std::map<std::uint16_t, std::uint64_t> Undefined_Local_Tags; // tag -> key offset of the first set using it
     std::vector<Mxf_Pending_Message> Pending_Conformance_Messages;
