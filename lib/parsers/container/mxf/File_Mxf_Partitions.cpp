@@ -380,9 +380,8 @@ void File_Mxf::Parse_PrimerPack() {
         }
     }
     pack.resize(kept);
-    Primer_Tags.reserve(pack.size());
     for (const Mxf_Primer_Map::Entry& entry : pack)
-        Primer_Tags.push_back(entry.first);
+        Primer_Tags.insert(Primer_Tags.end(), entry.first);
     Primer_Map.Merge(pack);
 
     if (tag_zero)
