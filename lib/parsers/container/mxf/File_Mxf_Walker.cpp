@@ -97,6 +97,8 @@ std::string& Mxf_Set_Items::operator[](std::uint64_t key) {
 }
 
 std::pair<Mxf_Set_Items::iterator, bool> Mxf_Set_Items::emplace(std::uint64_t key, std::string value) {
+    // A set holds a dozen items or two: room for them at the first, not a growth at every doubling.
+    if (Items.capacity() == 0) Items.reserve(16);
     // Items mostly come in key order: the end is tried first.
     if (Items.empty() || Items.back().first < key) {
         Items.emplace_back(key, std::move(value));
