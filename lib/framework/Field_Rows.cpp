@@ -367,19 +367,19 @@ const std::string& Empty_Name() {
 
 } // namespace
 
-const Field_Rows& Field_Rows::Of(StreamKind kind) {
-    // Built on first use (thread-safe), kept for the life of the process; out of line, so that the lookup that runs
-    // on every field access stays small.
-    static const std::array<Field_Rows, StreamKind_Count + 1>& all = *[]() __attribute__((noinline)) {
+std::atomic<const Field_Rows*> Field_Rows::Built{nullptr};
+
+const Field_Rows* Field_Rows::Build_All() {
+    // Kept for the life of the process.
+    static const std::array<Field_Rows, StreamKind_Count + 1>& all = *[] {
         auto* rows = new std::array<Field_Rows, StreamKind_Count + 1>();
         for (std::size_t k = 0; k < StreamKind_Count; ++k)
             (*rows)[k].Build(static_cast<StreamKind>(k));
         (*rows)[StreamKind_Count].Build(StreamKind::None);
         return rows;
-    }
-    ();
-    const std::size_t k = Index_Of(kind);
-    return all[k < StreamKind_Count ? k : StreamKind_Count];
+    }();
+    Built.store(all.data(), std::memory_order_release);
+    return all.data();
 }
 
 void Field_Rows::Build(StreamKind kind) {

@@ -8,6 +8,7 @@
 
 #include "config/Stream_Kind.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -109,7 +110,13 @@ public:
     static constexpr std::uint8_t Role_Derived = 8;      // filling it may derive other fields
 
     // The index of a kind; a kind that is not General to Menu answers an empty index (no row).
-    static const Field_Rows& Of(StreamKind kind);
+    static const Field_Rows& Of(StreamKind kind) {
+        // Inline: every field access asks for it. The indexes are built once, on the first call.
+        const Field_Rows* all = Built.load(std::memory_order_acquire);
+        if (!all) all = Build_All();
+        const std::size_t k = Index_Of(kind);
+        return all[k < StreamKind_Count ? k : StreamKind_Count];
+    }
 
     // The number of definition rows.
     std::uint64_t Size() const { return Names.size(); }
@@ -139,6 +146,9 @@ public:
 
 private:
     void Build(StreamKind kind);
+    // Builds the indexes of every kind (and the empty one after them) on the first call, thread-safe.
+    static const Field_Rows* Build_All();
+    static std::atomic<const Field_Rows*> Built;
 
     std::vector<std::string> Names;
     std::vector<std::string> Units;

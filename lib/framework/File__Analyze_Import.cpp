@@ -147,13 +147,21 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
     // tables, which a fill of the target may grow.
     const bool shared_tables = merge.Source.Stream_Values == target.Stream_Values ||
                                merge.Source.Stream_Extra_Fields == target.Stream_Extra_Fields;
+    // The values of the source's defined rows, read straight from its list when the target's fills cannot touch it.
+    const vosk::WideStringList* source_values = nullptr;
+    if (!shared_tables && merge.Source.Stream_Values &&
+        merge.Source_Position < (*merge.Source.Stream_Values)[Index_Of(kind)].size())
+        source_values = &(*merge.Source.Stream_Values)[Index_Of(kind)][merge.Source_Position];
+    const bool video = kind == StreamKind::Video;
+    const vosk::WideString nothing;
     vosk::WideString held;
     for (std::uint64_t i = Import_Bookkeeping_Rows; i < count; ++i) {
-        const vosk::WideString& source_value = merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
+        const vosk::WideString& source_value =
+            source_values && i < defined ? (i < source_values->size() ? (*source_values)[i] : nothing)
+                                         : merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
         if (shared_tables) held = source_value;
         const vosk::WideString& value = shared_tables ? held : source_value;
-        const std::uint64_t offset =
-            kind == StreamKind::Video && i < defined ? File__Analyze::Source_Field_Offset(i) : 0;
+        const std::uint64_t offset = video && i < defined ? rows.Source_Offset(i) : 0;
         if (offset != 0) {
             // A colour field and its "_Source" text travel together; the value is used after fills of the target.
             const vosk::WideString colour = value;
@@ -174,9 +182,8 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
             }
             continue;
         }
-        if (kind == StreamKind::Video && i < defined &&
-            ((i >= 1 && File__Analyze::Source_Field_Offset(i - 1) == 1) ||
-             (i >= 2 && File__Analyze::Source_Field_Offset(i - 2) == 2)))
+        if (video && i < defined &&
+            ((i >= 1 && rows.Source_Offset(i - 1) == 1) || (i >= 2 && rows.Source_Offset(i - 2) == 2)))
             continue; // a "_Source" companion, handled with its field
         if (value.empty()) continue;
         if (i < defined) {

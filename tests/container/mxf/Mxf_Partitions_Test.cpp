@@ -286,6 +286,34 @@ TEST(MxfPartitions, PrimerQueuesTagZeroAndRepeatedTags) {
     EXPECT_EQ(parser.Pending_Conformance_Messages.size(), 2u);
 }
 
+// The primer table and the item tables stay in key order whatever order the keys come in, and a later primer pack
+// replaces the labels of the tags it repeats.
+TEST(MxfPrimerAndItems, TablesKeepKeyOrder) {
+    orbicle::Mxf_Primer_Map primer;
+    const vosk::Unsigned128 a{1, 0}, b{2, 0}, c{3, 0};
+    primer.Merge({{0x3C0A, a}, {0x8001, b}});
+    primer.Merge({{0x0102, c}, {0x3C0A, c}, {0xFFFF, a}});
+    std::vector<std::uint16_t> tags;
+    for (const auto& [tag, label] : primer)
+        tags.push_back(tag);
+    EXPECT_EQ(tags, (std::vector<std::uint16_t>{0x0102, 0x3C0A, 0x8001, 0xFFFF}));
+    ASSERT_NE(primer.find(0x3C0A), primer.end());
+    EXPECT_TRUE(primer.find(0x3C0A)->second.Is_Equal(c));
+    EXPECT_TRUE(primer.find(0x8001)->second.Is_Equal(b));
+    EXPECT_EQ(primer.find(0x0001), primer.end());
+
+    orbicle::Mxf_Set_Items items{{30, "c"}, {10, "a"}, {30, "ignored"}};
+    items[20] = "b";
+    EXPECT_FALSE(items.emplace(10, "kept").second);
+    items[5];
+    std::vector<std::pair<std::uint64_t, std::string>> listed(items.begin(), items.end());
+    EXPECT_EQ(listed, (std::vector<std::pair<std::uint64_t, std::string>>{{5, ""}, {10, "a"}, {20, "b"}, {30, "c"}}));
+    EXPECT_EQ(items.count(20), 1u);
+    EXPECT_EQ(items.erase(20), 1u);
+    EXPECT_EQ(items.find(20), items.end());
+    EXPECT_EQ(items.at(30), "c");
+}
+
 } // namespace
 
 } // namespace mxf_partitions_test

@@ -132,7 +132,7 @@ void File_Mk::Read_Crc32_Element() {
     Mk_Crc32_Check& check = Crc32_Checks[level - 1];
     check = Mk_Crc32_Check();
     Read_UInt32_LE(check.Expected, "Value");
-    Trace_ElementInfo_Add_String(Not_Tested_Text(level - 1, check.Expected));
+    if (Trace_Level != 0) Trace_ElementInfo_Add_String(Not_Tested_Text(level - 1, check.Expected));
 
     const std::uint64_t parent_end = Element_Stack[level - 1].End_Offset;
     check.Value_Offset = payload_begin;

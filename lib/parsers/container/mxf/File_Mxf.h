@@ -384,8 +384,76 @@ struct Mxf_Uid_Less {
     bool operator()(const vosk::Unsigned128& a, const vosk::Unsigned128& b) const { return a.Is_Less(b); }
 };
 
-// Property map of one walked set: property key to raw value bytes.
-using Mxf_Set_Items = std::map<std::uint64_t, std::string>;
+// The local tags of the primer packs and their labels, sorted by tag. A pack's entries come in one batch, so that
+// a primer of hundreds of entries costs one table and not one allocation per entry.
+class Mxf_Primer_Map {
+public:
+    using Entry = std::pair<std::uint16_t, vosk::Unsigned128>;
+    using iterator = std::vector<Entry>::iterator;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    iterator begin() { return Entries.begin(); }
+    iterator end() { return Entries.end(); }
+    const_iterator begin() const { return Entries.begin(); }
+    const_iterator end() const { return Entries.end(); }
+    std::size_t size() const { return Entries.size(); }
+    bool empty() const { return Entries.empty(); }
+    iterator find(std::uint16_t tag);
+    const_iterator find(std::uint16_t tag) const;
+    // The label of the tag, made (zero) when the tag is new.
+    vosk::Unsigned128& operator[](std::uint16_t tag);
+    // Adds the entries of one pack, sorted by tag with a single entry per tag (the pack's last): an entry replaces
+    // the label its tag had.
+    void Merge(const std::vector<Entry>& pack);
+
+private:
+    std::vector<Entry> Entries;
+};
+
+// Property map of one walked set: property key to raw value bytes, in key order. Kept as one sorted table, not a
+// tree node per item: every set of the header metadata is captured.
+class Mxf_Set_Items {
+public:
+    using key_type = std::uint64_t;
+    using mapped_type = std::string;
+    using value_type = std::pair<std::uint64_t, std::string>;
+    using iterator = std::vector<value_type>::iterator;
+    using const_iterator = std::vector<value_type>::const_iterator;
+
+    Mxf_Set_Items() = default;
+    // As a map is built from a list: the first value of a key holds.
+    Mxf_Set_Items(std::initializer_list<value_type> items);
+
+    iterator begin() { return Items.begin(); }
+    iterator end() { return Items.end(); }
+    const_iterator begin() const { return Items.begin(); }
+    const_iterator end() const { return Items.end(); }
+    std::size_t size() const { return Items.size(); }
+    bool empty() const { return Items.empty(); }
+    void clear() { Items.clear(); }
+
+    iterator find(std::uint64_t key);
+    const_iterator find(std::uint64_t key) const;
+    std::size_t count(std::uint64_t key) const { return find(key) != end() ? 1 : 0; }
+    // The value of a key that must be there (std::out_of_range otherwise).
+    const std::string& at(std::uint64_t key) const;
+    bool contains(std::uint64_t key) const { return find(key) != end(); }
+    // The value of the key, made (empty) when the key is new.
+    std::string& operator[](std::uint64_t key);
+    // A new key's value; a key already there keeps its value.
+    std::pair<iterator, bool> emplace(std::uint64_t key, std::string value);
+    std::pair<iterator, bool> insert(const value_type& item) { return emplace(item.first, item.second); }
+    std::size_t erase(std::uint64_t key);
+    iterator erase(const_iterator at) { return Items.erase(at); }
+
+    friend bool operator==(const Mxf_Set_Items& a, const Mxf_Set_Items& b) { return a.Items == b.Items; }
+
+private:
+    iterator Lower_Bound(std::uint64_t key);
+    const_iterator Lower_Bound(std::uint64_t key) const;
+
+    std::vector<value_type> Items;
+};
 
 // One generic-stream data element read (key: the file offset of its first payload byte).
 struct Mxf_GenericStreamElement {
@@ -417,7 +485,7 @@ struct Mxf_Duplicate_Set {
 // The items of one index table segment, kept for the checks.
 struct Mxf_IndexSegment_Capture {
     std::uint64_t Offset = 0;
-    std::map<std::uint64_t, std::string> Items;
+    Mxf_Set_Items Items;
     std::string Entry_Flags;
 };
 
@@ -1393,8 +1461,8 @@ public:
     vosk::WideString Pending_Tag_Text; // the text the last bounded text reader read
 
     // ---- Members: primer and local sets ----
-    std::map<std::uint16_t, vosk::Unsigned128> Primer_Map;
-    std::set<std::uint16_t> Primer_Tags;
+    Mxf_Primer_Map Primer_Map;
+    std::set<std::uint16_t> Primer_Tags; // the tags of the last primer pack
     bool Primer_Seen = false;
     std::map<std::uint16_t, std::uint64_t> Undefined_Local_Tags; // tag -> key offset of the first set using it
     std::vector<Mxf_Pending_Message> Pending_Conformance_Messages;

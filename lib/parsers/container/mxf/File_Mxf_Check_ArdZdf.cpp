@@ -42,6 +42,15 @@ bool Is_ArdZdf_Long_Gop_Kind(std::uint8_t kind) {
     return kind == ArdZdf_HDF_01 || kind == ArdZdf_XDF_01;
 }
 
+const std::string Mxf_ArdZdf_Run::Transfer_Hlg = Colour_Label(0x0D, 1, 0x0B);
+const std::string Mxf_ArdZdf_Run::Transfer_Pq = Colour_Label(0x0D, 1, 0x0A);
+const std::string Mxf_ArdZdf_Run::Transfer_Bt709 = Colour_Label(0x01, 1, 0x02);
+const std::string Mxf_ArdZdf_Run::Transfer_Bt470 = Colour_Label(0x01, 1, 0x01);
+const std::string Mxf_ArdZdf_Run::Primaries_Bt2020 = Colour_Label(0x0D, 3, 0x04);
+const std::string Mxf_ArdZdf_Run::Primaries_Bt709 = Colour_Label(0x06, 3, 0x03);
+const std::string Mxf_ArdZdf_Run::Equations_Bt2020 = Colour_Label(0x0D, 2, 0x06);
+const std::string Mxf_ArdZdf_Run::Equations_Bt709 = Colour_Label(0x01, 2, 0x02);
+
 Mxf_ArdZdf_Run::Mxf_ArdZdf_Run(std::size_t profile_index, bool stop_at_first) {
     const std::uint32_t code = Mxf_Profile_Table[profile_index].Code;
     Kind = static_cast<std::uint8_t>(code & 0xFF);
@@ -57,15 +66,6 @@ Mxf_ArdZdf_Run::Mxf_ArdZdf_Run(std::size_t profile_index, bool stop_at_first) {
     Max_Gop_Size = Kind == ArdZdf_HDF_01 ? 12 : 24;
     Max_Index_Segment_Duration = Kind == ArdZdf_HDF_01 ? 240 : 480;
     Content_Package_Rate = Frame_Rate == 50 ? 10 : 4;
-
-    Transfer_Hlg = Colour_Label(0x0D, 1, 0x0B);
-    Transfer_Pq = Colour_Label(0x0D, 1, 0x0A);
-    Transfer_Bt709 = Colour_Label(0x01, 1, 0x02);
-    Transfer_Bt470 = Colour_Label(0x01, 1, 0x01);
-    Primaries_Bt2020 = Colour_Label(0x0D, 3, 0x04);
-    Primaries_Bt709 = Colour_Label(0x06, 3, 0x03);
-    Equations_Bt2020 = Colour_Label(0x0D, 2, 0x06);
-    Equations_Bt709 = Colour_Label(0x01, 2, 0x02);
 
     List.Flag = stop_at_first ? 1 : 0;
     Skip_Finding_Only_Checks = stop_at_first;

@@ -300,6 +300,43 @@ void File_Mxf::Parse_FillerSet() {
     DMSegments[Current_InstanceUID].IsFiller = true;
 }
 
+Mxf_Primer_Map::iterator Mxf_Primer_Map::find(std::uint16_t tag) {
+    const auto at = std::lower_bound(Entries.begin(), Entries.end(), tag,
+                                     [](const Entry& entry, std::uint16_t wanted) { return entry.first < wanted; });
+    return at != Entries.end() && at->first == tag ? at : Entries.end();
+}
+
+Mxf_Primer_Map::const_iterator Mxf_Primer_Map::find(std::uint16_t tag) const {
+    const auto at = std::lower_bound(Entries.begin(), Entries.end(), tag,
+                                     [](const Entry& entry, std::uint16_t wanted) { return entry.first < wanted; });
+    return at != Entries.end() && at->first == tag ? at : Entries.end();
+}
+
+vosk::Unsigned128& Mxf_Primer_Map::operator[](std::uint16_t tag) {
+    auto at = std::lower_bound(Entries.begin(), Entries.end(), tag,
+                               [](const Entry& entry, std::uint16_t wanted) { return entry.first < wanted; });
+    if (at == Entries.end() || at->first != tag) at = Entries.insert(at, Entry(tag, vosk::Unsigned128()));
+    return at->second;
+}
+
+void Mxf_Primer_Map::Merge(const std::vector<Entry>& pack) {
+    if (Entries.empty()) {
+        Entries = pack;
+        return;
+    }
+    std::vector<Entry> merged;
+    merged.reserve(Entries.size() + pack.size());
+    auto old = Entries.begin();
+    for (const Entry& entry : pack) {
+        while (old != Entries.end() && old->first < entry.first)
+            merged.push_back(*old++);
+        if (old != Entries.end() && old->first == entry.first) ++old;
+        merged.push_back(entry);
+    }
+    merged.insert(merged.end(), old, Entries.end());
+    Entries = std::move(merged);
+}
+
 void File_Mxf::Parse_PrimerPack() {
     Primer_Seen = true;
     Primer_Tags.clear();
@@ -308,7 +345,8 @@ void File_Mxf::Parse_PrimerPack() {
 
     const std::uint32_t count = Read_Batch_Header(18);
     if (count == 0xFFFFFFFF) return;
-    std::set<std::uint16_t> repeated;
+    std::vector<Mxf_Primer_Map::Entry> pack;
+    pack.reserve(std::min<std::uint64_t>(count, Getter_Bytes_Left() / 18));
     bool tag_zero = false;
     for (std::uint32_t i = 0; i < count && Getter_Bytes_Left() != 0; ++i) {
         Push_Element_Named("LocalTagEntryBatch");
@@ -324,10 +362,27 @@ void File_Mxf::Parse_PrimerPack() {
         }
         Pop_Element();
         if (!Is_Element_Usable()) break;
-        Primer_Map[tag] = label;
-        if (!Primer_Tags.insert(tag).second) repeated.insert(tag);
+        pack.emplace_back(tag, label);
         if (tag == 0) tag_zero = true;
     }
+
+    // By tag, in pack order for a tag: its last entry is the one kept.
+    std::stable_sort(pack.begin(), pack.end(),
+                     [](const Mxf_Primer_Map::Entry& a, const Mxf_Primer_Map::Entry& b) { return a.first < b.first; });
+    std::vector<std::uint16_t> repeated;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < pack.size(); ++i) {
+        if (kept != 0 && pack[kept - 1].first == pack[i].first) {
+            if (repeated.empty() || repeated.back() != pack[i].first) repeated.push_back(pack[i].first);
+            pack[kept - 1] = pack[i];
+        } else {
+            pack[kept++] = pack[i];
+        }
+    }
+    pack.resize(kept);
+    for (const Mxf_Primer_Map::Entry& entry : pack)
+        Primer_Tags.insert(Primer_Tags.end(), entry.first);
+    Primer_Map.Merge(pack);
 
     if (tag_zero)
         Pending_Conformance_Messages.push_back({pack_offset, "MXF PrimerPack LocalTag", "Local Tag 0000h is used"});

@@ -3,6 +3,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace orbicle {
 
@@ -58,6 +59,62 @@ std::uint16_t Clamp_Item_Length(std::uint64_t length) {
 }
 
 } // namespace
+
+Mxf_Set_Items::Mxf_Set_Items(std::initializer_list<value_type> items) {
+    Items.reserve(items.size());
+    for (const value_type& item : items)
+        emplace(item.first, item.second);
+}
+
+Mxf_Set_Items::iterator Mxf_Set_Items::Lower_Bound(std::uint64_t key) {
+    return std::lower_bound(Items.begin(), Items.end(), key,
+                            [](const value_type& item, std::uint64_t wanted) { return item.first < wanted; });
+}
+
+Mxf_Set_Items::const_iterator Mxf_Set_Items::Lower_Bound(std::uint64_t key) const {
+    return std::lower_bound(Items.begin(), Items.end(), key,
+                            [](const value_type& item, std::uint64_t wanted) { return item.first < wanted; });
+}
+
+Mxf_Set_Items::iterator Mxf_Set_Items::find(std::uint64_t key) {
+    const iterator at = Lower_Bound(key);
+    return at != Items.end() && at->first == key ? at : Items.end();
+}
+
+Mxf_Set_Items::const_iterator Mxf_Set_Items::find(std::uint64_t key) const {
+    const const_iterator at = Lower_Bound(key);
+    return at != Items.end() && at->first == key ? at : Items.end();
+}
+
+const std::string& Mxf_Set_Items::at(std::uint64_t key) const {
+    const const_iterator found = find(key);
+    if (found == Items.end()) throw std::out_of_range("Mxf_Set_Items::at");
+    return found->second;
+}
+
+std::string& Mxf_Set_Items::operator[](std::uint64_t key) {
+    return emplace(key, std::string()).first->second;
+}
+
+std::pair<Mxf_Set_Items::iterator, bool> Mxf_Set_Items::emplace(std::uint64_t key, std::string value) {
+    // A set holds a dozen items or two: room for them at the first, not a growth at every doubling.
+    if (Items.capacity() == 0) Items.reserve(16);
+    // Items mostly come in key order: the end is tried first.
+    if (Items.empty() || Items.back().first < key) {
+        Items.emplace_back(key, std::move(value));
+        return {Items.end() - 1, true};
+    }
+    const iterator at = Lower_Bound(key);
+    if (at != Items.end() && at->first == key) return {at, false};
+    return {Items.emplace(at, key, std::move(value)), true};
+}
+
+std::size_t Mxf_Set_Items::erase(std::uint64_t key) {
+    const iterator at = find(key);
+    if (at == Items.end()) return 0;
+    Items.erase(at);
+    return 1;
+}
 
 void File_Mxf::Walk_Local_Set(Mxf_Handler handler) {
     if (!handler) handler = &File_Mxf::Parse_InterchangeObject_Tags;

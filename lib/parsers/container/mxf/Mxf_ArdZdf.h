@@ -47,10 +47,10 @@ struct Mxf_ArdZdf_Run {
     std::uint32_t Max_Index_Segment_Duration = 480;
     std::uint8_t Content_Package_Rate = 4; // the system item's rate byte
 
-    // Colour labels.
-    std::string Transfer_Hlg, Transfer_Pq, Transfer_Bt709, Transfer_Bt470;
-    std::string Primaries_Bt2020, Primaries_Bt709;
-    std::string Equations_Bt2020, Equations_Bt709;
+    // Colour labels, the same for every run (made once).
+    static const std::string Transfer_Hlg, Transfer_Pq, Transfer_Bt709, Transfer_Bt470;
+    static const std::string Primaries_Bt2020, Primaries_Bt709;
+    static const std::string Equations_Bt2020, Equations_Bt709;
 
     Conformance_Message_List List;
 
