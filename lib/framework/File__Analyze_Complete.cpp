@@ -156,7 +156,7 @@ void File__Analyze::Complete_Each_Stream() {
 }
 
 void File__Analyze::Complete_All_Fields() {
-    const Shared_Time_Code_Facts facts(*this);
+    const Shared_Completion_Facts facts(*this);
     for (StreamKind kind : All_Kinds) {
         const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
         const std::uint64_t defined = Field_Rows::Of(kind).Size();
