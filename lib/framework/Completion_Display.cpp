@@ -782,9 +782,12 @@ void File__Analyze::Complete_Rate_Field(StreamKind kind, std::uint64_t position,
 // ---- Other measured values ----
 
 void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
-    if (Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty()) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
+    // The unit of a defined field is that of its definition row; an extra field may carry one of its own.
+    if (defined ? rows.Unit(index).empty()
+                : Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty())
+        return;
     std::string extra_name;
     if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();
     const std::string& name = defined ? rows.Name(index) : extra_name;

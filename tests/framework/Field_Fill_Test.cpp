@@ -330,8 +330,12 @@ TEST(Field_Rows, MatchesTheDefinitionTables) {
         const Field_Rows& rows = Field_Rows::Of(kind);
         const vosk::WideStringTable& table = config.Get_Field_Definitions(kind);
         ASSERT_EQ(rows.Size(), table.size()) << k;
-        for (std::uint64_t row = 0; row < table.size(); ++row)
+        for (std::uint64_t row = 0; row < table.size(); ++row) {
             ASSERT_EQ(vosk::WideString().Decode_Utf8(rows.Name(row)), table[row][0]) << k << " " << row;
+            ASSERT_EQ(vosk::WideString().Decode_Utf8(rows.Unit(row)),
+                      table.Get_Cell(row, orbicle::Index_Of(orbicle::InfoColumn::Unit)))
+                << k << " " << row;
+        }
         // The language forms follow the language field.
         const std::uint64_t language = rows[orbicle::Known_Field::Language];
         if (language != No_Value) {
