@@ -440,7 +440,15 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
     std::string extra_name;
-    if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    if (!defined) {
+        // Most extra fields have neither a unit of their own nor a name with a rule that applies to them (the
+        // writing application and library, the bit-rate mode).
+        const vosk::WideString& wide_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name);
+        if (Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty() &&
+            !wide_name.starts_with(u"Encoded_") && !wide_name.ends_with(u"BitRate_Mode"))
+            return;
+        extra_name = wide_name.Encode_Utf8();
+    }
     const std::string& name = defined ? rows.Name(index) : extra_name;
     // Extra fields have no unit of the definitions; the measured rule looks for one of their own.
     const Row_Rule row_rule = defined ? Row_Rules(kind)[index] : Row_Rule{Unit_Rule::Measured, Rule_Of(kind, name)};
