@@ -496,6 +496,7 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
         for (const Shared_Completion_Facts::Prefixed_Text& known : shared->Prefixed_Texts)
             if (known.Prefix == prefix && known.Value == term) return known.Text;
         vosk::WideString text = config.Translate_With_Prefix(prefix, term);
+        if (shared->Prefixed_Texts.empty()) shared->Prefixed_Texts.reserve(16); // a stream has about ten
         shared->Prefixed_Texts.push_back({prefix, term, text});
         return text;
     };
