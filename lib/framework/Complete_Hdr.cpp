@@ -5,6 +5,7 @@
 // The HDR fields are parallel " / " lists: item i of every "HDR_Format_…" field describes the format of item i of
 // "HDR_Format".
 #include "framework/Completion_Steps.h"
+#include "framework/Field_Rows.h"
 
 #include "WideString.h"
 
@@ -171,6 +172,8 @@ void Complete_DolbyVision_Level(File__Analyze& parser, std::uint64_t position) {
 
 void Remove_DolbyVision_Duplicates(File__Analyze& parser, std::uint64_t position) {
     constexpr StreamKind Video = StreamKind::Video;
+    // The Dolby Vision fields read here are extra fields: a stream that has none holds none of them.
+    if (parser.Count_Streams(Video, position) <= Field_Rows::Of(Video).Size()) return;
     for (const Duplicate_Field& row : DolbyVision_Duplicate_Fields) {
         const vosk::WideString extra = Text(parser, Video, position, row.Extra);
         if (!extra.empty() && extra == Text(parser, Video, position, row.Stream))

@@ -12,6 +12,7 @@
 #include "framework/Field_Rows.h"
 #include "framework/Fill_Helpers.h"
 #include "framework/Normalise_Rates.h"
+#include "framework/Stream_Table_Changes.h"
 
 #include "Byte_Order.h"
 #include "Smpte_Timecode.h"
@@ -99,7 +100,7 @@ bool Has_Time_Code_Field(StreamKind kind) {
            kind == StreamKind::Other;
 }
 
-// What the time codes of a whole file say of drop-frame counting (Shared_Time_Code_Facts).
+// What the time codes of a whole file say of drop-frame counting (Shared_Completion_Facts).
 struct Time_Code_Facts {
     int Track = 0;
     int Votes = 0;
@@ -129,10 +130,10 @@ Time_Code_Facts Read_Time_Code_Facts(File__Analyze& parser) {
     return facts;
 }
 
-thread_local Shared_Time_Code_Facts* Current_Time_Code_Facts = nullptr;
+thread_local Shared_Completion_Facts* Current_Completion_Facts = nullptr;
 
 Time_Code_Facts File_Time_Code_Facts(File__Analyze& parser) {
-    Shared_Time_Code_Facts* shared = Current_Time_Code_Facts;
+    Shared_Completion_Facts* shared = Current_Completion_Facts;
     if (!shared || shared->Parser != &parser) return Read_Time_Code_Facts(parser);
     if (!shared->Read) {
         const Time_Code_Facts facts = Read_Time_Code_Facts(parser);
@@ -305,13 +306,13 @@ constexpr Prefixed_Enumeration Video_Enumerations[] = {
 
 } // namespace
 
-Shared_Time_Code_Facts::Shared_Time_Code_Facts(const File__Analyze& parser)
-    : Parser(&parser), Outer(Current_Time_Code_Facts) {
-    Current_Time_Code_Facts = this;
+Shared_Completion_Facts::Shared_Completion_Facts(const File__Analyze& parser)
+    : Parser(&parser), Outer(Current_Completion_Facts) {
+    Current_Completion_Facts = this;
 }
 
-Shared_Time_Code_Facts::~Shared_Time_Code_Facts() {
-    Current_Time_Code_Facts = Outer;
+Shared_Completion_Facts::~Shared_Completion_Facts() {
+    Current_Completion_Facts = Outer;
 }
 
 vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_name, const vosk::WideString& name,
@@ -385,6 +386,8 @@ Unit_Rule Unit_Rule_Of(const std::string& unit) {
 struct Row_Rule {
     Unit_Rule Unit;
     Name_Rule Name;
+    // The row of the name + "/String" of an enumeration (all ones: none).
+    std::uint64_t Named_Companion = No_Value;
 };
 
 // The rules of every definition row, per kind, found once: the completion of a stream visits every row, and most
@@ -397,8 +400,11 @@ const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
             const auto each_kind = static_cast<StreamKind>(k);
             const Field_Rows& rows = Field_Rows::Of(each_kind);
             all[k].reserve(rows.Size());
-            for (std::uint64_t row = 0; row < rows.Size(); ++row)
-                all[k].push_back({Unit_Rule_Of(rows.Unit(row)), Rule_Of(each_kind, rows.Name(row))});
+            for (std::uint64_t row = 0; row < rows.Size(); ++row) {
+                const Name_Rule name_rule = Rule_Of(each_kind, rows.Name(row));
+                all[k].push_back({Unit_Rule_Of(rows.Unit(row)), name_rule,
+                                  Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value});
+            }
         }
         return all;
     }
@@ -434,12 +440,25 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
     std::string extra_name;
-    if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();
+    if (!defined) {
+        // Most extra fields have neither a unit of their own nor a name with a rule that applies to them (the
+        // writing application and library, the bit-rate mode).
+        const vosk::WideString& wide_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name);
+        if (Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty() &&
+            !wide_name.starts_with(u"Encoded_") && !wide_name.ends_with(u"BitRate_Mode"))
+            return;
+        extra_name = wide_name.Encode_Utf8();
+    }
     const std::string& name = defined ? rows.Name(index) : extra_name;
     // Extra fields have no unit of the definitions; the measured rule looks for one of their own.
     const Row_Rule row_rule = defined ? Row_Rules(kind)[index] : Row_Rule{Unit_Rule::Measured, Rule_Of(kind, name)};
     const Name_Rule rule = row_rule.Name;
     if (rule == Name_Rule::None && row_rule.Unit == Unit_Rule::None) return;
+    // Sizes, rates and durations without a value have no forms to make.
+    if (rule == Name_Rule::None &&
+        (row_rule.Unit == Unit_Rule::Size || row_rule.Unit == Unit_Rule::Rate || row_rule.Unit == Unit_Rule::Duration) &&
+        Query_Field_By_Index_Ref(kind, position, index).empty())
+        return;
     // The value as it was before the rule of the unit ran.
     const vosk::WideString value =
         rule == Name_Rule::None ? vosk::WideString() : Query_Field_By_Index(kind, position, index);
@@ -466,9 +485,31 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
 
     if (rule == Name_Rule::None || (!defined && Is_Enumeration(rule))) return;
     Global_Config& config = Global_Config::Instance();
-    const auto fill_companion = [&](const std::string& companion_name, const vosk::WideString& text, bool replace) {
-        Fill_Field(kind, position, rows.Find(companion_name), text, replace);
+    Shared_Completion_Facts* const shared =
+        Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
+    // Enumerations are defined rows: their companion is the row of name + "/String".
+    const auto fill_companion = [&](const vosk::WideString& text, bool replace) {
+        Fill_Field(kind, position, row_rule.Named_Companion, text, replace);
     };
+    const auto translate_with_prefix = [&](const char16_t* prefix, const vosk::WideString& term) {
+        if (!shared) return config.Translate_With_Prefix(prefix, term);
+        for (const Shared_Completion_Facts::Prefixed_Text& known : shared->Prefixed_Texts)
+            if (known.Prefix == prefix && known.Value == term) return known.Text;
+        vosk::WideString text = config.Translate_With_Prefix(prefix, term);
+        if (shared->Prefixed_Texts.empty()) shared->Prefixed_Texts.reserve(16); // a stream has about ten
+        shared->Prefixed_Texts.push_back({prefix, term, text});
+        return text;
+    };
+    // The one-line texts depend on the stream's fields only: a rule that ran for this stream, with no table changed
+    // since, would make the same text again.
+    Shared_Completion_Facts::Rule_Run* const one_line_run =
+        !shared ? nullptr
+        : rule == Name_Rule::Encoded_Application ? &shared->One_Line_Runs[0]
+        : rule == Name_Rule::Encoded_Library     ? &shared->One_Line_Runs[1]
+                                                 : nullptr;
+    if (one_line_run && one_line_run->Kind == kind && one_line_run->Position == position &&
+        one_line_run->Changes == Stream_Table_Changes)
+        return;
     switch (rule) {
     case Name_Rule::BitRate_Mode: {
         // "CBR" and "VBR" in words, item by item.
@@ -520,34 +561,33 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
         const vosk::WideString per_block = Query_Field_By_Name(kind, position, "ScanType_StoreMethod_FieldsPerBlock");
         if (!per_block.empty()) key += u"_" + per_block;
         const vosk::WideString text = config.Translate(key);
-        fill_companion("ScanType_StoreMethod/String", text.starts_with(u"StoreMethod_") ? value : text, true);
+        fill_companion(text.starts_with(u"StoreMethod_") ? value : text, true);
         break;
     }
     case Name_Rule::Interlacement: {
         const vosk::WideString current = Query_Field_By_Index(kind, position, index);
-        fill_companion("Interlacement/String",
-                       config.Translate(current.size() == 3 ? vosk::WideString(u"Interlaced_" + current) : current),
+        fill_companion(config.Translate(current.size() == 3 ? vosk::WideString(u"Interlaced_" + current) : current),
                        false);
-        if (Query_Field_By_Name_Ref(kind, position, "Interlacement/String").empty())
-            fill_companion("Interlacement/String", current, true);
+        if (Query_Field_By_Index_Ref(kind, position, row_rule.Named_Companion).empty()) fill_companion(current, true);
         break;
     }
     case Name_Rule::Video_Enumeration:
         for (const Prefixed_Enumeration& enumeration : Video_Enumerations)
             if (name == enumeration.Name) {
-                fill_companion(name + "/String", config.Translate_With_Prefix(enumeration.Prefix, value), true);
+                fill_companion(translate_with_prefix(enumeration.Prefix, value), true);
                 break;
             }
         break;
     case Name_Rule::Compression_Mode:
-        fill_companion(name + "/String", config.Translate_With_Prefix(u"Compression_Mode_", value), true);
+        fill_companion(translate_with_prefix(u"Compression_Mode_", value), true);
         break;
     case Name_Rule::Delay_Source:
-        fill_companion(name + "/String", config.Translate_With_Prefix(u"Delay_Source_", value), true);
+        fill_companion(translate_with_prefix(u"Delay_Source_", value), true);
         break;
     case Name_Rule::None:
         break;
     }
+    if (one_line_run) *one_line_run = {kind, position, Stream_Table_Changes};
 }
 
 void File__Analyze::Complete_YesNo_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
@@ -751,9 +791,12 @@ void File__Analyze::Complete_Rate_Field(StreamKind kind, std::uint64_t position,
 // ---- Other measured values ----
 
 void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
-    if (Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty()) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
+    // The unit of a defined field is that of its definition row; an extra field may carry one of its own.
+    if (defined ? rows.Unit(index).empty()
+                : Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty())
+        return;
     std::string extra_name;
     if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();
     const std::string& name = defined ? rows.Name(index) : extra_name;
@@ -768,8 +811,11 @@ void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t posit
     if (defined && companion == No_Value) return;
     Clear_Field(kind, position, companion);
     if (defined && value.empty()) {
-        // No item: the companion is left empty (most measured fields of a stream have no value).
-        Fill_Field(kind, position, companion, vosk::WideString(), true);
+        // No item: the companion is left empty (most measured fields of a stream have no value). An empty fill
+        // only empties it again, unless the fill has a rule of its own for the companion's row.
+        if ((Propagate_By_Id && rows.Generic_Number(companion) >= 0) ||
+            (kind == StreamKind::Video && Value_Origin <= 2 && rows.Source_Offset(companion) != 0))
+            Fill_Field(kind, position, companion, vosk::WideString(), true);
         return;
     }
 

@@ -28,23 +28,42 @@ bool Field_Needs_Completion(StreamKind kind, std::uint64_t index);
 // General to Menu).
 const std::vector<std::uint64_t>& Rows_Needing_Completion(StreamKind kind);
 
-// While one lives, the facts of a parser's time codes that the time-code forms of every stream share (the first
-// time code of the time-code tracks, the first time codes of all streams) are read once, at their first use,
-// instead of once per duration: the completion of the display forms never changes them.
-class Shared_Time_Code_Facts {
+// While one lives, what the completion of a parser's display forms shares between its fields is found once:
+// - the facts of its time codes that the time-code forms of every stream share (the first time code of the
+//   time-code tracks, the first time codes of all streams), read at their first use instead of once per duration
+//   (the completion of the display forms never changes them);
+// - the texts of enumeration values, translated once (the language does not change meanwhile);
+// - where the one-line texts of the writing application and library were last made, so that the other rows of the
+//   same rule do not make them again while the stream tables are unchanged.
+class Shared_Completion_Facts {
 public:
-    explicit Shared_Time_Code_Facts(const File__Analyze& parser);
-    ~Shared_Time_Code_Facts();
-    Shared_Time_Code_Facts(const Shared_Time_Code_Facts&) = delete;
-    Shared_Time_Code_Facts& operator=(const Shared_Time_Code_Facts&) = delete;
+    explicit Shared_Completion_Facts(const File__Analyze& parser);
+    ~Shared_Completion_Facts();
+    Shared_Completion_Facts(const Shared_Completion_Facts&) = delete;
+    Shared_Completion_Facts& operator=(const Shared_Completion_Facts&) = delete;
 
     const File__Analyze* const Parser;
     bool Read = false;
     int Track = 0; // the first time code of a time-code track: 0 none, 1 non-drop-frame, 2 drop-frame
     int Votes = 0; // bit 0: a non-drop-frame first time code among the streams, bit 1: a drop-frame one
 
+    // A value translated with a prefix (the prefix by the address of its text).
+    struct Prefixed_Text {
+        const char16_t* Prefix;
+        vosk::WideString Value;
+        vosk::WideString Text;
+    };
+    std::vector<Prefixed_Text> Prefixed_Texts;
+    // The stream of the last run of a one-line-text rule and the count of table changes right after it.
+    struct Rule_Run {
+        StreamKind Kind = StreamKind::None;
+        std::uint64_t Position = No_Value;
+        std::uint64_t Changes = 0;
+    };
+    Rule_Run One_Line_Runs[2];
+
 private:
-    Shared_Time_Code_Facts* const Outer; // the one this one hides (a nested analysis completing its fields)
+    Shared_Completion_Facts* const Outer; // the one this one hides (a nested analysis completing its fields)
 };
 
 } // namespace orbicle

@@ -8,6 +8,7 @@
 #include "framework/Completion_Steps.h"
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
+#include "framework/Stream_Table_Changes.h"
 
 #include <cstdint>
 #include <vector>
@@ -104,15 +105,23 @@ void File__Analyze::Complete_Streams() {
         (global.Get_Output_Flags() & Global_Config::Output_Enable_Ffmpeg))
         Run_Crop_Detection(*this);
 
-    // Later passes see what earlier ones derived.
-    Complete_Each_Stream();
-    Complete_Each_Stream();
-    Complete_General_Overall();
-    Complete_Each_Stream();
-    Complete_General_Overall();
-    Complete_Each_Stream();
-    Complete_General_Overall();
-    Complete_Each_Stream();
+    // Later passes see what earlier ones derived. A pass reads nothing but the stream tables and what stays fixed
+    // while they are completed (the file's size and position, the configuration), so a pass that changed nothing
+    // has found all it can: until something else changes the tables, running it again is skipped.
+    enum Pass : std::uint8_t { Each_Stream, General_Overall };
+    static constexpr Pass Passes[] = {Each_Stream,     Each_Stream, General_Overall, Each_Stream,
+                                      General_Overall, Each_Stream, General_Overall, Each_Stream};
+    bool settled[2] = {false, false};
+    for (const Pass pass : Passes) {
+        if (settled[pass]) continue;
+        const std::uint64_t before = Stream_Table_Changes;
+        if (pass == Each_Stream)
+            Complete_Each_Stream();
+        else
+            Complete_General_Overall();
+        if (Stream_Table_Changes != before) settled[Each_Stream] = settled[General_Overall] = false;
+        settled[pass] = Stream_Table_Changes == before;
+    }
 
     Complete_Encoded_Application(0);
 
@@ -147,7 +156,7 @@ void File__Analyze::Complete_Each_Stream() {
 }
 
 void File__Analyze::Complete_All_Fields() {
-    const Shared_Time_Code_Facts facts(*this);
+    const Shared_Completion_Facts facts(*this);
     for (StreamKind kind : All_Kinds) {
         const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
         const std::uint64_t defined = Field_Rows::Of(kind).Size();

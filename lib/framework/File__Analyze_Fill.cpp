@@ -5,6 +5,7 @@
 #include "config/Global_Config.h"
 #include "framework/Extra_Field_Index.h"
 #include "framework/Field_Rows.h"
+#include "framework/Stream_Table_Changes.h"
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
 #include "framework/Normalise_Date.h"
@@ -75,6 +76,7 @@ std::uint64_t Stream_Count(const File__Analyze& parser, std::size_t k) {
 
 void Add_Pending_Field(File__Analyze& parser, std::size_t k, vosk::WideString key, vosk::WideString value,
                        bool replace) {
+    Count_Stream_Table_Change();
     auto& pending = parser.Pending_Fields;
     if (k == Kind_None) {
         // The kind is not known yet: keep the value with the values of the first kind that waits for a stream.
@@ -292,12 +294,15 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
 
     if (!keep_target) {
         if (target->empty() || replace) {
+            // A derived rule may change other values even when this one stays.
+            if (*target != text || (roles & Field_Rows::Role_Derived)) Count_Stream_Table_Change();
             // The copy itself goes into the table, unless the derived rules below still read it.
             if (roles & Field_Rows::Role_Derived)
                 *target = text;
             else
                 *target = std::move(text);
         } else {
+            Count_Stream_Table_Change();
             *target += Global_Config::Instance().Get_TagSeparator();
             *target += text;
         }
@@ -463,11 +468,14 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
             new_row.push_back(Global_Config::Instance().Translate(wide_name));
             extra.insert(extra.begin() + static_cast<std::ptrdiff_t>(at), std::move(new_row));
             index.Inserted(extra, at);
+            Count_Stream_Table_Change();
         } else {
             vosk::WideString& cell = extra[found].Get_Item_Growing(Index_Of(InfoColumn::Value));
             if (cell.empty() || replace) {
+                if (cell != text) Count_Stream_Table_Change();
                 cell = std::move(text);
             } else {
+                Count_Stream_Table_Change();
                 cell += Global_Config::Instance().Get_TagSeparator();
                 cell += text;
             }
@@ -477,6 +485,7 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
         const vosk::WideString removed = extra[found].Get_Item(0);
         extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(found));
         index.Removed(extra, found, removed);
+        Count_Stream_Table_Change();
         Status_Word |= Status_Updated;
     }
     // The number of fields, refreshed after every change of the extra rows (a new row included).
@@ -614,16 +623,21 @@ void File__Analyze::Set_Field_Options(StreamKind kind, std::uint64_t position, c
             extra.push_back(std::move(new_row));
             row = extra.size() - 1;
             index.Inserted(extra, row);
+            Count_Stream_Table_Change();
         }
         vosk::WideString& cell = extra[row].Get_Item_Growing(Index_Of(InfoColumn::Flags));
+        const vosk::WideString before = std::move(cell);
         cell.clear();
         if (options) cell.Decode_Utf8(options);
+        if (cell != before) Count_Stream_Table_Change();
         return;
     }
+    Count_Stream_Table_Change();
     Pending_Field_Options[k][name] = options ? options : "";
 }
 
 void File__Analyze::Reset_Pending_Fields() {
+    Count_Stream_Table_Change();
     Create_Stream(StreamKind::None);
     for (auto& list : Pending_Fields)
         list.clear();

@@ -5,6 +5,7 @@
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/Stream_Limits.h"
+#include "framework/Stream_Table_Changes.h"
 #include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
@@ -143,6 +144,7 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     }
     extras.resize(values.size()); // the two tables of a kind always hold the same streams
     Forget_Extra_Field_Index();   // the tables of the kind may move
+    Count_Stream_Table_Change();
 
     const Field_Rows& rows = Field_Rows::Of(kind);
     vosk::WideStringList new_values;
@@ -237,6 +239,7 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
 
     auto& values = (*Stream_Values)[k];
     auto& extras = (*Stream_Extra_Fields)[k];
+    Count_Stream_Table_Change();
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(position));
     if (position < extras.size()) extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(position));
     extras.resize(values.size());
@@ -262,6 +265,7 @@ void File__Analyze::Fill_StreamCount(StreamKind kind) {
     if (count == 0) return;
     const vosk::WideString text = Streams_Decimal(count);
     const std::uint64_t row = Field_Rows::Of(kind)[Known_Field::StreamCount];
+    Count_Stream_Table_Change();
     for (vosk::WideStringList& stream : (*Stream_Values)[k])
         stream.Get_Item_Growing(row) = text;
     Status_Word |= Status_Updated;
@@ -270,6 +274,7 @@ void File__Analyze::Fill_StreamCount(StreamKind kind) {
 void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || !Stream_Values || !Stream_Extra_Fields) return;
+    Count_Stream_Table_Change();
     (*Stream_Values)[k].clear();
     (*Stream_Extra_Fields)[k].clear();
     Forget_Extra_Field_Index();
@@ -277,6 +282,7 @@ void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
 
 void File__Analyze::Clear_All_Streams() {
     if (!Stream_Values || !Stream_Extra_Fields) return;
+    Count_Stream_Table_Change();
     for (auto& streams : *Stream_Values)
         streams.clear();
     for (auto& tables : *Stream_Extra_Fields)
@@ -358,10 +364,12 @@ void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::ui
         const vosk::WideString name = extra[row].Get_Item(0);
         extra.erase(extra.begin() + static_cast<std::ptrdiff_t>(row));
         Extra_Field_Rows().Removed(extra, row, name);
+        Count_Stream_Table_Change();
         return;
     }
     vosk::WideStringList& values = (*Stream_Values)[k][position];
     if (index >= values.size()) return;
+    if (!values[index].empty()) Count_Stream_Table_Change();
     values[index].clear();
     if (!Global_Config::Instance().Get_ReadByHuman()) return;
 
@@ -377,7 +385,10 @@ void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::ui
         forms = 1;
     for (std::uint64_t row = index + 1; row <= index + forms && row < defined; ++row) {
         if (!Is_Display_Form_Of(name, rows.Name(row))) break;
-        if (row < values.size()) values[row].clear();
+        if (row < values.size() && !values[row].empty()) {
+            Count_Stream_Table_Change();
+            values[row].clear();
+        }
     }
 }
 
@@ -392,13 +403,17 @@ void File__Analyze::Clear_Field_By_Name(StreamKind kind, std::uint64_t position,
         }
         vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
         const std::uint64_t found = Extra_Field_Rows().Find(extra, name);
-        if (found != No_Value && extra[found].size() > Index_Of(InfoColumn::Value))
+        if (found != No_Value && extra[found].size() > Index_Of(InfoColumn::Value) &&
+            !extra[found][Index_Of(InfoColumn::Value)].empty()) {
+            Count_Stream_Table_Change();
             extra[found][Index_Of(InfoColumn::Value)].clear();
+        }
         return;
     }
     const vosk::WideString wide_name = Decode_Name(name);
     auto& pending = Pending_Fields[k];
-    std::erase_if(pending, [&](const auto& entry) { return entry.first == wide_name; });
+    if (std::erase_if(pending, [&](const auto& entry) { return entry.first == wide_name; }) != 0)
+        Count_Stream_Table_Change();
 }
 
 // ---- Name index of the extra fields ----

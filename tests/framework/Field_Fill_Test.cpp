@@ -2,7 +2,9 @@
 
 #include "framework/Field_Rows.h"
 #include "framework/Fill_Helpers.h"
+#include "framework/Stream_Table_Changes.h"
 
+#include <functional>
 #include <string>
 
 namespace fill_test {
@@ -321,6 +323,47 @@ TEST(Fill_Helpers, FormatsUInt128InAnyRadix) {
     EXPECT_EQ(text, "340282366920938463463374607431768211455");
 }
 
+// The completion ends its passes on this count, so every change of the tables must count; a store of the text
+// already held does not, unless rules derive other values from it.
+TEST_F(Field_Fill, TableChangesAreCounted) {
+    using orbicle::Stream_Table_Changes;
+    constexpr StreamKind Video = StreamKind::Video;
+    constexpr StreamKind Audio = StreamKind::Audio;
+    struct Step {
+        const char* What;
+        std::function<void()> Run;
+        bool Counts;
+    };
+    const Step steps[] = {
+        {"stream created", [&] { Parser.Create_Stream(Video); }, true},
+        {"new value", [&] { Set(Video, 0, "Format_Level", u"Main"); }, true},
+        {"same value again", [&] { Set(Video, 0, "Format_Level", u"Main", true); }, false},
+        {"other value", [&] { Set(Video, 0, "Format_Level", u"High", true); }, true},
+        {"value added", [&] { Set(Video, 0, "Format_Level", u"Main"); }, true},
+        {"empty value added", [&] { Set(Video, 0, "Format_Level", u""); }, false},
+        {"emptied", [&] { Parser.Clear_Field_By_Name(Video, 0, "Format_Level"); }, true},
+        {"emptied again", [&] { Parser.Clear_Field_By_Name(Video, 0, "Format_Level"); }, false},
+        {"derived field, new", [&] { Set(Video, 0, "Format", u"AVC"); }, true},
+        {"derived field, same value", [&] { Set(Video, 0, "Format", u"AVC", true); }, true},
+        {"new extra field", [&] { Set(Video, 0, "Custom_Thing", u"x"); }, true},
+        {"same extra value", [&] { Set(Video, 0, "Custom_Thing", u"x", true); }, false},
+        {"extra value emptied", [&] { Parser.Clear_Field_By_Name(Video, 0, "Custom_Thing"); }, true},
+        {"options", [&] { Parser.Set_Field_Options(Video, 0, "Custom_Thing", "N NT"); }, true},
+        {"same options", [&] { Parser.Set_Field_Options(Video, 0, "Custom_Thing", "N NT"); }, false},
+        {"extra field removed", [&] { Parser.Clear_Field(Video, 0, Rows(Video)); }, true},
+        {"value for a stream to come", [&] { Set(Audio, 0, "Format", u"PCM"); }, true},
+        {"second stream", [&] { Parser.Create_Stream(Audio); }, true},
+        {"stream removed", [&] { Parser.Remove_Stream(Audio, 0); }, true},
+    };
+    for (const Step& step : steps) {
+        const std::uint64_t before = Stream_Table_Changes;
+        step.Run();
+        EXPECT_EQ(Stream_Table_Changes != before, step.Counts) << step.What;
+    }
+    EXPECT_EQ(Get(Video, 0, "Format"), u"AVC");
+    EXPECT_EQ(Parser.Count_Streams(Video, 0), Rows(Video));
+}
+
 TEST(Field_Rows, MatchesTheDefinitionTables) {
     using orbicle::Field_Rows;
     orbicle::Global_Config& config = orbicle::Global_Config::Instance();
@@ -330,8 +373,12 @@ TEST(Field_Rows, MatchesTheDefinitionTables) {
         const Field_Rows& rows = Field_Rows::Of(kind);
         const vosk::WideStringTable& table = config.Get_Field_Definitions(kind);
         ASSERT_EQ(rows.Size(), table.size()) << k;
-        for (std::uint64_t row = 0; row < table.size(); ++row)
+        for (std::uint64_t row = 0; row < table.size(); ++row) {
             ASSERT_EQ(vosk::WideString().Decode_Utf8(rows.Name(row)), table[row][0]) << k << " " << row;
+            ASSERT_EQ(vosk::WideString().Decode_Utf8(rows.Unit(row)),
+                      table.Get_Cell(row, orbicle::Index_Of(orbicle::InfoColumn::Unit)))
+                << k << " " << row;
+        }
         // The language forms follow the language field.
         const std::uint64_t language = rows[orbicle::Known_Field::Language];
         if (language != No_Value) {
