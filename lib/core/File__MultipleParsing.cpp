@@ -130,6 +130,10 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
     }
 
     const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size;
+    // A candidate that rejects is destroyed at once; its slot (no parser, no factory) goes with the others' when
+    // one candidate is left or the pass ends: the rest of the list moves once, not once per candidate dropped.
+    const auto dropped = [](const Candidate& slot) { return !slot.Parser && !slot.Factory; };
+    std::size_t running = Candidates.size();
     std::size_t index = 0;
     while (index < Candidates.size()) {
         Candidate& candidate = Candidates[index];
@@ -146,16 +150,28 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
         }
 
         if (parser.Is_Finished() && !parser.Is_Accepted()) {
-            Candidates.erase(Candidates.begin() + static_cast<std::ptrdiff_t>(index));
+            candidate.Parser.reset();
+            candidate.Factory = nullptr;
+            --running;
+            ++index;
             continue;
         }
-        if (Candidates.size() > 1 && parser.Is_Accepted()) {
+        if (running > 1 && parser.Is_Accepted()) {
             Keep_Only(index);
+            running = 1;
             index = 0;
         }
-        if (Candidates.size() == 1 && !Follow_Single_Candidate()) break;
+        if (running == 1) {
+            // This candidate is the one left.
+            if (index != 0) {
+                std::erase_if(Candidates, dropped);
+                index = 0;
+            }
+            if (!Follow_Single_Candidate()) break;
+        }
         ++index;
     }
+    std::erase_if(Candidates, dropped);
 
     // This parser reads nothing itself: what it was given has gone to the candidates.
     Element_Read_Offset = size;
