@@ -110,9 +110,16 @@ void Receive_Event(const unsigned char* record, std::uint64_t size, std::uint64_
 } // namespace
 
 void Consume(const void* data, std::size_t size) {
+    // Eight bytes a read: every byte is still read, with an eighth of the reads (and of their checks).
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::uint64_t sum = Sink;
-    for (std::size_t i = 0; i < size; ++i)
+    std::size_t i = 0;
+    for (; size - i >= sizeof(std::uint64_t); i += sizeof(std::uint64_t)) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, sizeof word);
+        sum = sum * 31 + word;
+    }
+    for (; i < size; ++i)
         sum = sum * 31 + bytes[i];
     Sink = sum;
 }

@@ -5,42 +5,76 @@
 #include "parsers/archive/File_Unknown.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace orbicle {
 
 File__MultipleParsing::File__MultipleParsing() {
-    for (const Parser_Entry& entry : Get_Probe_Candidate_List())
-        if (entry.Factory) Candidates.push_back({entry.Factory(), false});
+    const std::span<const Parser_Entry> list = Get_Probe_Candidate_List();
+    Candidates.reserve(list.size());
+    for (const Parser_Entry& entry : list)
+        if (entry.Factory) Candidates.push_back({nullptr, entry.Factory, false});
 }
 
 File__MultipleParsing::File__MultipleParsing(std::vector<std::unique_ptr<File__Analyze>> candidates) {
     for (std::unique_ptr<File__Analyze>& parser : candidates)
-        if (parser) Candidates.push_back({std::move(parser), false});
+        if (parser) Candidates.push_back({std::move(parser), nullptr, false});
 }
 
 // The candidates go before the File__Base part, which may own the stream tables they share.
 File__MultipleParsing::~File__MultipleParsing() = default;
 
+File__Analyze& File__MultipleParsing::Built(Candidate& candidate) const {
+    if (!candidate.Parser) {
+        candidate.Parser = candidate.Factory();
+        File__Analyze& parser = *candidate.Parser;
+        // As Start_Input would have begun it with the others.
+        if (Input_Begun) {
+            parser.Attach_Analysis(Per_File_Config, Trace_Output, Stream_Values, Stream_Extra_Fields);
+            parser.Is_Sub_Parser = Begun_As_Sub_Parser;
+            parser.Source_Name = Begun_Name;
+            parser.Open_Input(Begun_Size);
+        }
+    }
+    return *candidate.Parser;
+}
+
+File__Analyze* File__MultipleParsing::Get_Candidate(std::size_t index) const {
+    return index < Candidates.size() ? &Built(Candidates[index]) : nullptr;
+}
+
+void File__MultipleParsing::Build_All() {
+    for (Candidate& candidate : Candidates)
+        Built(candidate);
+}
+
 std::unique_ptr<File__Analyze> File__MultipleParsing::Take_Chosen_Parser() {
     if (Candidates.size() != 1) return nullptr;
+    Built(Candidates.front());
     std::unique_ptr<File__Analyze> chosen = std::move(Candidates.front().Parser);
     Candidates.clear();
     return chosen;
 }
 
 void File__MultipleParsing::Start_Input(std::uint64_t source_size) {
+    Input_Begun = true;
+    Begun_As_Sub_Parser = Is_Sub_Parser;
+    Begun_Size = source_size;
+    Begun_Name = Source_Name;
     for (Candidate& candidate : Candidates) {
+        candidate.Input_Ended = false;
+        if (!candidate.Parser) continue; // begun so when built
         File__Analyze& parser = *candidate.Parser;
         parser.Attach_Analysis(Per_File_Config, Trace_Output, Stream_Values, Stream_Extra_Fields);
         parser.Is_Sub_Parser = Is_Sub_Parser;
         parser.Source_Name = Source_Name;
         parser.Open_Input(source_size);
-        candidate.Input_Ended = false;
     }
 }
 
 void File__MultipleParsing::Handle_Discontinuity() {
+    Build_All();
     for (Candidate& candidate : Candidates)
         candidate.Parser->Resync_After_Jump();
 }
@@ -52,7 +86,7 @@ void File__MultipleParsing::Keep_Only(std::size_t index) {
 }
 
 bool File__MultipleParsing::Follow_Single_Candidate() {
-    File__Analyze& chosen = *Candidates.front().Parser;
+    File__Analyze& chosen = Built(Candidates.front());
 
     // A jump to exactly the end of a known input is the chosen parser's way of saying it has read all it wants:
     // it is finished here, like a reader would at the end of the data, so that it keeps the source and completes
@@ -89,17 +123,21 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
 
     // The jump the single candidate asked for has been carried out by this parser's reader (the pending target
     // is then cleared): the candidate goes on where the reader now reads.
-    if (Candidates.size() == 1 && Candidates.front().Parser->Goto_Offset != No_Value) {
+    if (Candidates.size() == 1 && Built(Candidates.front()).Goto_Offset != No_Value) {
         File__Analyze& single = *Candidates.front().Parser;
         single.Goto_Offset = Goto_Offset;
         if (Goto_Offset == No_Value) single.Set_Source_Offset(Source_Offset + cursor);
     }
 
     const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size;
+    // A candidate that rejects is destroyed at once; its slot (no parser, no factory) goes with the others' when
+    // one candidate is left or the pass ends: the rest of the list moves once, not once per candidate dropped.
+    const auto dropped = [](const Candidate& slot) { return !slot.Parser && !slot.Factory; };
+    std::size_t running = Candidates.size();
     std::size_t index = 0;
     while (index < Candidates.size()) {
         Candidate& candidate = Candidates[index];
-        File__Analyze& parser = *candidate.Parser;
+        File__Analyze& parser = Built(candidate);
         parser.Feed_Buffer(data, size);
         if (at_end && !candidate.Input_Ended) {
             candidate.Input_Ended = true;
@@ -112,16 +150,28 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
         }
 
         if (parser.Is_Finished() && !parser.Is_Accepted()) {
-            Candidates.erase(Candidates.begin() + static_cast<std::ptrdiff_t>(index));
+            candidate.Parser.reset();
+            candidate.Factory = nullptr;
+            --running;
+            ++index;
             continue;
         }
-        if (Candidates.size() > 1 && parser.Is_Accepted()) {
+        if (running > 1 && parser.Is_Accepted()) {
             Keep_Only(index);
+            running = 1;
             index = 0;
         }
-        if (Candidates.size() == 1 && !Follow_Single_Candidate()) break;
+        if (running == 1) {
+            // This candidate is the one left.
+            if (index != 0) {
+                std::erase_if(Candidates, dropped);
+                index = 0;
+            }
+            if (!Follow_Single_Candidate()) break;
+        }
         ++index;
     }
+    std::erase_if(Candidates, dropped);
 
     // This parser reads nothing itself: what it was given has gone to the candidates.
     Element_Read_Offset = size;
@@ -129,7 +179,7 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
     if (Candidates.empty()) {
         auto unknown = std::make_unique<File_Unknown>();
         unknown->Source_Offset = Source_Offset + Buffer_Length;
-        Candidates.push_back({std::move(unknown), false});
+        Candidates.push_back({std::move(unknown), nullptr, false});
         Start_Input(Source_Size);
         Accept_Parser();
         Request_Finish();
@@ -137,7 +187,7 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
 }
 
 void File__MultipleParsing::Conclude_Streams() {
-    if (Candidates.size() == 1 && Candidates.front().Parser->Is_Accepted()) Candidates.front().Parser->Request_Finish();
+    if (Candidates.size() == 1 && Built(Candidates.front()).Is_Accepted()) Candidates.front().Parser->Request_Finish();
 }
 
 } // namespace orbicle

@@ -3,11 +3,13 @@
 // parsers, embedded pictures).
 //
 // It holds one instance of every candidate parser (the probe list of the registry), gives every buffer to each of
-// them in order, drops those that reject and keeps the first that accepts. The candidates share its stream tables,
+// them in order, drops those that reject and keeps the first that accepts. A candidate of the probe list is built
+// when the first buffer reaches it: those after the one that accepts in the first buffer are never built. The candidates share its stream tables,
 // configuration and trace text, so whatever the chosen one fills is already in the prober's tables. When every
 // candidate has rejected, a File_Unknown takes their place and the prober is accepted and asked to finish.
 #pragma once
 
+#include "core/Parser_Registry.h"
 #include "framework/File__Analyze.h"
 
 #include <cstddef>
@@ -31,9 +33,7 @@ public:
 
     // The candidates still in the running, in order.
     std::size_t Get_Candidate_Count() const { return Candidates.size(); }
-    File__Analyze* Get_Candidate(std::size_t index) const {
-        return index < Candidates.size() ? Candidates[index].Parser.get() : nullptr;
-    }
+    File__Analyze* Get_Candidate(std::size_t index) const;
 
     void Start_Input(std::uint64_t source_size) override;
     void Handle_Discontinuity() override;
@@ -42,16 +42,26 @@ public:
 
 private:
     struct Candidate {
-        std::unique_ptr<File__Analyze> Parser;
-        bool Input_Ended = false; // its input has been ended (Finalize_Input) since its input began
+        std::unique_ptr<File__Analyze> Parser; // null until built
+        Parser_Factory Factory = nullptr;      // builds the parser of a candidate not built yet
+        bool Input_Ended = false;              // its input has been ended (Finalize_Input) since its input began
     };
+    // The parser of the candidate, built (and its input begun, when the prober's has) on first use.
+    File__Analyze& Built(Candidate& candidate) const;
+    // Builds every candidate not built yet.
+    void Build_All();
     // Keeps only the candidate at the index.
     void Keep_Only(std::size_t index);
     // Mirrors the status and the jump request of the single candidate on the prober; false when the candidate
     // had to be dropped.
     bool Follow_Single_Candidate();
 
-    std::vector<Candidate> Candidates;
+    mutable std::vector<Candidate> Candidates;
+    // The input as the last Start_Input began it, for the candidates built later.
+    bool Input_Begun = false;
+    bool Begun_As_Sub_Parser = false;
+    std::uint64_t Begun_Size = No_Value;
+    vosk::WideString Begun_Name;
 };
 
 } // namespace orbicle

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <vector>
 
 namespace orbicle {
 
@@ -30,6 +31,31 @@ constexpr std::uint64_t Minus_Or_Zero(std::uint64_t a, std::uint64_t b) {
 // a + b, or all ones when the sum does not fit.
 constexpr std::uint64_t Plus_Or_Max(std::uint64_t a, std::uint64_t b) {
     return a > No_Value - b ? No_Value : a + b;
+}
+
+// One line of "file_subfile_ids_set": the id of a level above the parser, its width and its format.
+struct Sub_File_Id_Line {
+    std::uint64_t Id = 0;
+    std::uint8_t Width = 0;
+    std::uint8_t Format = 0;
+};
+
+// The lines of a "file_subfile_ids_set" text. The last text read is remembered with its lines: every parser tried
+// on a file opens its input with the same text, which is then read once instead of once per trial.
+const std::vector<Sub_File_Id_Line>& Sub_File_Id_Lines(const vosk::WideString& text) {
+    thread_local vosk::WideString last_text;
+    thread_local std::vector<Sub_File_Id_Line> last_lines;
+    if (text == last_text) return last_lines;
+    vosk::WideStringTable ids;
+    ids.Set_Separator(0, u"\r\n");
+    ids.Set_Separator(1, u",");
+    ids.Split_Text(text);
+    last_lines.clear();
+    for (std::size_t line = 0; line < ids.size(); ++line)
+        last_lines.push_back({ids[line].Get_Item(0).Parse_Int64u(), ids[line].Get_Item(1).Parse_Int8u(),
+                              ids[line].Get_Item(2).Parse_Int8u()});
+    last_text = text;
+    return last_lines;
 }
 
 } // namespace
@@ -74,14 +100,10 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
 
     if (!Is_Sub_Parser && Per_File_Config) {
         // "file_subfile_ids_set": the ids of the levels above this parser, one line each (id, width, format).
-        // Most analyses set none: the table is built only for a text (every trial of a parser opens its input).
+        // Most analyses set none: the lines are read only for a text (every trial of a parser opens its input).
         const vosk::WideString subfile_ids = Per_File_Config->Get_File_SubFile_IDs();
-        vosk::WideStringTable ids;
-        if (!subfile_ids.empty()) {
-            ids.Set_Separator(0, u"\r\n");
-            ids.Set_Separator(1, u",");
-            ids.Split_Text(subfile_ids);
-        }
+        static const std::vector<Sub_File_Id_Line> no_lines;
+        const std::vector<Sub_File_Id_Line>& ids = subfile_ids.empty() ? no_lines : Sub_File_Id_Lines(subfile_ids);
         const std::uint64_t lines = ids.size();
         if (lines >= 1 && lines <= Stream_Id_Capacity - 2) {
             Stream_Id_Count = lines + 1;
@@ -89,9 +111,9 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
             Stream_Id_Widths[lines] = Stream_Id_Widths[0];
             Stream_Id_Formats[lines] = Stream_Id_Formats[0];
             for (std::uint64_t line = 0; line < lines; ++line) {
-                Stream_Ids[line] = ids[line].Get_Item(0).Parse_Int64u();
-                Stream_Id_Widths[line] = ids[line].Get_Item(1).Parse_Int8u();
-                Stream_Id_Formats[line] = ids[line].Get_Item(2).Parse_Int8u();
+                Stream_Ids[line] = ids[line].Id;
+                Stream_Id_Widths[line] = ids[line].Width;
+                Stream_Id_Formats[line] = ids[line].Format;
             }
         }
         if (!Per_File_Config->TimeCode_Report_Store) {

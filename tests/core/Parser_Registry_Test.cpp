@@ -255,6 +255,21 @@ TEST(ProbeAll, EveryBuiltCandidateRejectingGarbageEndsWithThePlaceholder) {
     EXPECT_TRUE(prober.Is_Accepted());
 }
 
+TEST(ProbeAll, ACandidateReachedAfterTheInputBeganIsBegunAsTheOthersWere) {
+    File__MultipleParsing prober;
+    prober.Source_Name = u"/nowhere/picture.bin";
+    Host host;
+    host.Start(prober, 4096);
+    ASSERT_GE(prober.Get_Candidate_Count(), 2u);
+    for (const std::size_t index : {std::size_t(0), prober.Get_Candidate_Count() - 1}) {
+        File__Analyze* candidate = prober.Get_Candidate(index);
+        ASSERT_NE(candidate, nullptr);
+        EXPECT_EQ(candidate->Per_File_Config, &host.Config);
+        EXPECT_EQ(candidate->Source_Size, 4096u);
+        EXPECT_EQ(candidate->Source_Name, u"/nowhere/picture.bin");
+    }
+}
+
 TEST(ProbeAll, RawDvFedInBuffersChoosesTheDvParser) {
     const std::vector<std::uint8_t> dv =
         trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv");

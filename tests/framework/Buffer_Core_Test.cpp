@@ -52,6 +52,37 @@ TEST(BufferCore, BlocksEndingInsideHeadersOrPayloadsAreJoinedAndEachElementIsRea
     }
 }
 
+TEST(BufferCore, SubFileIdsOfEachInputAreItsOwn) {
+    // Inputs opened one after another, with the same text twice in a row (as the parsers tried on a file are)
+    // and then other texts: each takes the ids of its own text, then its own place as the last level.
+    struct Case {
+        const char16_t* Text;
+        std::vector<std::uint64_t> Ids; // the levels above the parser
+        std::vector<std::uint8_t> Widths;
+        std::vector<std::uint8_t> Formats;
+    };
+    const Case cases[] = {
+        {u"7,2,1\r\n300,4,2", {7, 300}, {2, 4}, {1, 2}},
+        {u"7,2,1\r\n300,4,2", {7, 300}, {2, 4}, {1, 2}},
+        {u"9,1,3", {9}, {1}, {3}},
+        {u"", {}, {}, {}},
+        {u"7,2,1\r\n300,4,2", {7, 300}, {2, 4}, {1, 2}},
+    };
+    for (const Case& c : cases) {
+        Analysis<Tlv_Parser> analysis;
+        analysis.Config.Set_File_SubFile_IDs(c.Text);
+        Tlv_Parser& parser = analysis.Subject;
+        parser.Open_Input(Tlv_Source.size());
+        const std::vector<std::uint64_t>& ids = c.Ids;
+        ASSERT_EQ(parser.Stream_Id_Count, ids.empty() ? 1u : ids.size() + 1);
+        for (std::size_t level = 0; level < ids.size(); ++level) {
+            EXPECT_EQ(parser.Stream_Ids[level], ids[level]);
+            EXPECT_EQ(parser.Stream_Id_Widths[level], c.Widths[level]);
+            EXPECT_EQ(parser.Stream_Id_Formats[level], c.Formats[level]);
+        }
+    }
+}
+
 TEST(BufferCore, UnparsedTailIsKeptAndFollowingBlockAppended) {
     Analysis<Tlv_Parser> analysis;
     Tlv_Parser& parser = analysis.Subject;

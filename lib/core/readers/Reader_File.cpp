@@ -188,14 +188,16 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     Owner = analysis;
     Analysis_Config& config = analysis->Config;
     // The file a parser before this one did not accept is read again from its start, not opened again.
+    bool reread = false;
     if (Trial_File_Open && Trial_File_Name == name && Source_File.Is_Open() && Source_File.Seek(0)) {
         Source_File.Get_Size();
+        reread = true;
     } else if (!Source_File.Open(name, vosk::Os_File::Access_Read)) {
         Trial_File_Open = false;
         return Result_Not_Accepted;
     }
     Trial_File_Open = false;
-    Trial_File_Name = name;
+    if (!reread) Trial_File_Name = name;
 
     Last_Status = 0;
     Source_Is_Growing = false;
@@ -233,7 +235,8 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     if (Partial_Begin != 0 && !Source_File.Seek(static_cast<std::int64_t>(
                                   std::min<std::uint64_t>(Partial_Begin, static_cast<std::uint64_t>(INT64_MAX)))))
         Partial_Begin = 0;
-    if (Partial_Begin == 0) Source_File.Advise_Sequential();
+    // The advice holds for the file as opened: a file read again for the next parser has it already.
+    if (Partial_Begin == 0 && !reread) Source_File.Advise_Sequential();
 
     Growing_Waits = 0;
     // The read loop works in positions of the file; the parser is told the size of the range it gets.

@@ -238,7 +238,7 @@ bool File_Wvpk::Find_Sync() {
     const bool limited = !Is_Sub_Parser && !Is_Accepted();
     while (length - p >= 4) {
         if (limited && Bytes_Consumed_Total + p >= Detection_Limit) break;
-        if (std::memcmp(d + p, "wvpk", 4) != 0) {
+        if (d[p] != 'w' || std::memcmp(d + p, "wvpk", 4) != 0) {
             ++p;
             continue;
         }

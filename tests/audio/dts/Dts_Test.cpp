@@ -265,6 +265,33 @@ TEST(Dts, FrameStartsAndGaps) {
     }
 }
 
+TEST(Dts, FrameStartsAfterBytesThatBeginNone) {
+    // The first bytes of every packing and of a substream, none completing a frame start.
+    const Bytes junk = {0x12, 0x7F, 0xFE, 0x80, 0x00, 0xFE, 0x7F, 0x00, 0x1F, 0xFF, 0xE8, 0x01,
+                        0xFF, 0x1F, 0x00, 0x64, 0x58, 0x20, 0x00, 0x33, 0x7F, 0x7F, 0xFE};
+    const Bytes big = Frames("dts-51.dts", 4, 1884);
+    Bytes little = big;
+    for (std::size_t i = 0; i + 1 < little.size(); i += 2)
+        std::swap(little[i], little[i + 1]);
+    const Bytes source = Fixture_Bytes("dts-1792.dts");
+    const std::pair<const char*, Bytes> packings[] = {{"16-bit big-endian", big},
+                                                      {"16-bit little-endian", little},
+                                                      {"14-bit big-endian", dts_writer::Pack_14(source, false)},
+                                                      {"14-bit little-endian", dts_writer::Pack_14(source, true)}};
+    for (const auto& [name, frames] : packings) {
+        SCOPED_TRACE(name);
+        Dts_Run plain;
+        plain.Run_Bytes(frames);
+        Dts_Run prefixed;
+        prefixed.Run_Bytes(Concat({junk, frames}));
+        ASSERT_TRUE(plain.Parser.Is_Accepted());
+        EXPECT_TRUE(prefixed.Parser.Is_Accepted());
+        EXPECT_EQ(prefixed.Parser.Frame_Count, plain.Parser.Frame_Count);
+        EXPECT_EQ(prefixed.Audio("Format_Settings_Endianness"), plain.Audio("Format_Settings_Endianness"));
+        EXPECT_EQ(prefixed.Audio("Format_Settings_Mode"), plain.Audio("Format_Settings_Mode"));
+    }
+}
+
 TEST(Dts, CoreHeaderFields) {
     dts_writer::Core_Fields f;
     f.Crc_Present = true;

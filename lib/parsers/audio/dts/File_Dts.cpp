@@ -104,6 +104,13 @@ bool File_Dts::Test_Sync_At_Offset() {
 bool File_Dts::Find_Sync() {
     if (Buffer_Cursor > Buffer_Length) return false;
     while (Buffer_Length - Buffer_Cursor >= 6) {
+        // A frame begins with one of five bytes (Is_Frame_Start): the others are passed over without the test.
+        const std::uint8_t first = Buffer_Data[Buffer_Cursor];
+        if (first != 0x7F && first != 0xFE && first != 0x1F && first != 0xFF && first != 0x64) {
+            In_Sync = false;
+            ++Buffer_Cursor;
+            continue;
+        }
         if (!Test_Sync_At_Offset()) return false;
         if (In_Sync) return true;
         ++Buffer_Cursor;

@@ -283,6 +283,14 @@ bool File_Mpega::Find_Sync() {
     const bool limited = !Is_Sub_Parser && !Is_Accepted();
     while (length - p >= 4) {
         if (limited && Bytes_Consumed_Total + p >= Detection_Limit) break;
+        // A byte that begins no frame, tag or pack header, with a tag's length after it, is passed over at once.
+        const std::uint8_t first = d[p];
+        if (length - p >= 8 && first != 0xFF && first != 0x00 && first != 'A' && first != 'I' && first != 'L' &&
+            first != 'T') {
+            Skipped_Non_Zero = true;
+            ++p;
+            continue;
+        }
         if (!Mpega_Candidate(d + p)) {
             const int t = tag_at(p);
             if (t == 2) break;
