@@ -286,13 +286,18 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
     }
 
     const Vlc_Table& coefficients = Get_Mpegv_Vlc_Table(table);
+    // A coefficient's level only names it in the trace: it starts with the block's trust flags (the loop runs
+    // only while they are clear) and hands them back when it closes. Without a trace the coefficients are read at
+    // the block's level, unless the stack is full, where the refused level is reported as before.
+    const bool coefficient_levels =
+        Trace_Active || Pending_Level_Skips != 0 || Element_Depth + 1 >= Element_Stack_Size;
     bool ended = false;
     while (Has_More_Bits() && Is_Element_Usable() && In_Sync) {
-        Push_Element_Named("dct_coefficient");
+        if (coefficient_levels) Push_Element_Named("dct_coefficient");
         std::uint64_t index = 0;
         Read_Vlc(coefficients, index, "dct_coefficient");
         if (!Is_Element_Usable()) {
-            Pop_Element();
+            if (coefficient_levels) Pop_Element();
             Pop_Element();
             return;
         }
@@ -336,7 +341,7 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
         if (end_of_block) {
             // Made once: a picture ends thousands of blocks.
             static const vosk::WideString End_Of_Block_Title(u"End of block");
-            Pop_Element_Retitled(End_Of_Block_Title);
+            if (coefficient_levels) Pop_Element_Retitled(End_Of_Block_Title);
             ended = true;
             break;
         }
@@ -345,7 +350,7 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
             Trace_ElementInfo_Add_Int8(level);
         }
         first = false;
-        Pop_Element();
+        if (coefficient_levels) Pop_Element();
     }
     if (!ended && Is_Element_Usable()) Mark_Data_Untrusted("dct_coefficient not valid");
     Pop_Element();
