@@ -153,7 +153,7 @@ TEST(MpegTsTables, PidEntriesAreMadeOnFirstUseAndStayWhereTheyAre) {
     orbicle::MpegTs_PidEntry* const first = tables.Pids[0x100].get();
     EXPECT_TRUE(tables.Pids.Has(0x100));
     EXPECT_FALSE(tables.Pids.Has(0x101)); // its neighbour in the same block is still not made
-    EXPECT_EQ(first->Pid_Kind, 1u); // from the first PES PID on
+    EXPECT_EQ(first->Pid_Kind, 1u);       // from the first PES PID on
     EXPECT_EQ(tables.Pids[0x1F]->Pid_Kind, 0u);
     tables.Pids[0x1FFE];
     tables.Pids[0x9000]; // beyond the table (a descriptor's CA PID in a program stream's table): it grows
