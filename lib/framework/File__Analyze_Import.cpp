@@ -174,11 +174,11 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
             }
             continue;
         }
-        if (value.empty()) continue;
         if (kind == StreamKind::Video && i < defined &&
             ((i >= 1 && File__Analyze::Source_Field_Offset(i - 1) == 1) ||
              (i >= 2 && File__Analyze::Source_Field_Offset(i - 2) == 2)))
             continue; // a "_Source" companion, handled with its field
+        if (value.empty()) continue;
         if (i < defined) {
             if (!overwrite && !target.Query_Field_By_Index_Ref(kind, position, i).empty()) continue;
             target.Fill_Field(kind, position, i, value, true);
