@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace mpegts_tables_test {
 
 using namespace mpegts_test;
@@ -159,6 +162,12 @@ TEST(MpegTsTables, PidEntriesAreMadeOnFirstUseAndStayWhereTheyAre) {
     tables.Pids[0x9000]; // beyond the table (a descriptor's CA PID in a program stream's table): it grows
     EXPECT_EQ(tables.Pids.size(), 0x9001u);
     EXPECT_EQ(tables.Pids[0x100].get(), first);
+    // The made entries in PID order, the empty blocks passed over.
+    std::vector<std::size_t> made;
+    for (std::size_t pid = tables.Pids.Next_Made(0); pid < tables.Pids.size(); pid = tables.Pids.Next_Made(pid + 1))
+        made.push_back(pid);
+    EXPECT_EQ(made, (std::vector<std::size_t>{0x1F, 0x100, 0x1FFE, 0x9000}));
+    EXPECT_EQ(tables.Pids.Next_Made(0x9001), ~std::size_t(0));
     tables.Reset_Pid(0x100);
     EXPECT_TRUE(tables.Pids.Has(0x100));
     EXPECT_EQ(tables.Pids[0x100]->Pid_Kind, 0u); // a reset PID starts over without a kind

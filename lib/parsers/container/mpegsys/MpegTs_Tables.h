@@ -219,6 +219,20 @@ public:
         const Slot_Block* block = Blocks[pid / Block_Size].get();
         return block && (*block)[pid % Block_Size] != nullptr;
     }
+    // The first PID from pid on whose entry has been made (blocks without entries are passed over whole); all
+    // ones when there is none.
+    std::size_t Next_Made(std::size_t pid) const {
+        while (pid < Count) {
+            const Slot_Block* block = Blocks[pid / Block_Size].get();
+            if (!block) {
+                pid = (pid / Block_Size + 1) * Block_Size;
+                continue;
+            }
+            if ((*block)[pid % Block_Size]) return pid;
+            ++pid;
+        }
+        return ~std::size_t(0);
+    }
     // Destroys the entries in PID order.
     void clear();
     // count empty slots; the PIDs from Pes_From up to the null-packet PID start as PES PIDs (streams without PAT
