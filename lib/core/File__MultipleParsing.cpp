@@ -96,30 +96,9 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
     }
 
     const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size;
-    // A rejected candidate is destroyed at once, but its empty place is closed up only after the pass (or before a
-    // step that reads the whole list): taking each out of the middle of the list moved all those after it, and the
-    // first buffer rejects most of the hundred-odd candidates.
-    std::size_t live = Candidates.size();
     std::size_t index = 0;
-    const auto close_up = [this, &index] {
-        std::size_t kept = 0;
-        std::size_t kept_index = 0;
-        for (std::size_t i = 0; i < Candidates.size(); ++i) {
-            if (i == index) kept_index = kept;
-            if (!Candidates[i].Parser) continue;
-            if (kept != i) Candidates[kept] = std::move(Candidates[i]);
-            ++kept;
-        }
-        if (index >= Candidates.size()) kept_index = kept;
-        Candidates.erase(Candidates.begin() + static_cast<std::ptrdiff_t>(kept), Candidates.end());
-        index = kept_index;
-    };
     while (index < Candidates.size()) {
         Candidate& candidate = Candidates[index];
-        if (!candidate.Parser) {
-            ++index;
-            continue;
-        }
         File__Analyze& parser = *candidate.Parser;
         parser.Feed_Buffer(data, size);
         if (at_end && !candidate.Input_Ended) {
@@ -133,25 +112,16 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
         }
 
         if (parser.Is_Finished() && !parser.Is_Accepted()) {
-            candidate.Parser.reset();
-            --live;
-            ++index;
+            Candidates.erase(Candidates.begin() + static_cast<std::ptrdiff_t>(index));
             continue;
         }
-        if (live > 1 && parser.Is_Accepted()) {
-            close_up();
+        if (Candidates.size() > 1 && parser.Is_Accepted()) {
             Keep_Only(index);
-            live = 1;
             index = 0;
         }
-        if (live == 1) {
-            close_up();
-            if (!Follow_Single_Candidate()) break;
-            live = Candidates.size();
-        }
+        if (Candidates.size() == 1 && !Follow_Single_Candidate()) break;
         ++index;
     }
-    close_up();
 
     // This parser reads nothing itself: what it was given has gone to the candidates.
     Element_Read_Offset = size;
