@@ -5,6 +5,7 @@
 
 #include "Os_File.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -259,6 +260,16 @@ std::string Compose_Details_Help() {
 }
 
 std::string Convert_For_Console(std::string_view piece) {
+    // ASCII is the same bytes in every character set here: only its line ends change, and like an encoded text
+    // it ends at a NUL. Reports are mostly ASCII, and this runs for every piece of one.
+    if (std::all_of(piece.begin(), piece.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+        const std::string_view text = piece.substr(0, piece.find('\0'));
+        std::string local;
+        local.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) local.push_back(text[i]);
+        return local;
+    }
     vosk::WideString text = Decode_Utf8_Lenient(piece);
     text.Replace_Text(u"\r\n", u"\n", 0, vosk::WideString::Option_All);
     return text.Encode_Local();

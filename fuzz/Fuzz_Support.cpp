@@ -165,7 +165,7 @@ void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
         feed(nullptr, 0);
         return;
     }
-    auto copy = std::make_unique<std::uint8_t[]>(size);
+    auto copy = std::make_unique_for_overwrite<std::uint8_t[]>(size); // every byte is written just below
     std::memcpy(copy.get(), data, size);
     feed(copy.get(), size);
 }

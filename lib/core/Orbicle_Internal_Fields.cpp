@@ -200,13 +200,15 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     if (field_index < defined) {
         if (info != InfoColumn::Value) return global.Get_Field_Info(kind, field_index, info);
         if (field_index >= values.size()) return {};
-        if (Config.Get_File_HighestFormat()) {
+        // The options are read (each under the configuration's lock) only for the kinds and values they change:
+        // a report reads every field of every stream through here.
+        if ((kind == StreamKind::General || kind == StreamKind::Audio) && Config.Get_File_HighestFormat()) {
             bool handled = false;
             vosk::WideString text = Build_Highest_Format_Text(kind, field_index, values, handled);
             if (handled) return text;
         }
         const vosk::WideString& stored = values[field_index];
-        if (Config.Get_File_ChannelLayout() && !format.empty() && kind == StreamKind::Audio) {
+        if (kind == StreamKind::Audio && !format.empty() && Config.Get_File_ChannelLayout()) {
             const vosk::WideString& name = global.Get_Field_Info(kind, field_index, InfoColumn::Name);
             if (name == u"ChannelLayout" || name == u"ChannelLayout_Original")
                 return Build_ChannelLayout_2018_Text(stored, format);
@@ -218,7 +220,7 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     }
 
     vosk::WideStringList& row = (*extras)[field_index - defined];
-    if (info == InfoColumn::Value && Config.Get_File_ChannelLayout() && !format.empty()) {
+    if (info == InfoColumn::Value && kind == StreamKind::Audio && !format.empty() && Config.Get_File_ChannelLayout()) {
         bool handled = false;
         vosk::WideString text = Build_Extra_ChannelLayout_2018_Text(
             kind, row.Get_Item(Index_Of(InfoColumn::Name)), row.Get_Item(Index_Of(InfoColumn::Value)), format, handled);

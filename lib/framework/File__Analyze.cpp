@@ -52,7 +52,6 @@ File__Analyze::File__Analyze() {
         Detection_Limit_Full = 0x5000000;
     }
 
-    Element_Stack.resize(Element_Stack_Size);
     Element_Stack[0].End_Offset = Source_Size;
     if (Trace_Level != 0) Create_Trace_Nodes();
 }

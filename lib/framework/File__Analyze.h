@@ -22,6 +22,7 @@
 #include "WideStringList.h"
 #include "WideStringTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -71,6 +72,44 @@ struct Element_Level {
 };
 
 class Extra_Field_Index; // framework/Extra_Field_Index.h
+
+// The element codes a parser accepts next. Codes below 256 (every start code and NAL type) sit in a bit table,
+// so that the sets a video parser rebuilds at each picture cost no allocation; larger codes go to a sorted list.
+class Frame_Code_Set {
+public:
+    void insert(std::uint64_t code) {
+        if (code < Table_Bits) {
+            std::uint64_t& word = Low_Codes[code >> 6];
+            const std::uint64_t bit = std::uint64_t{1} << (code & 63);
+            if ((word & bit) == 0) {
+                word |= bit;
+                ++Code_Count;
+            }
+            return;
+        }
+        const auto at = std::lower_bound(High_Codes.begin(), High_Codes.end(), code);
+        if (at != High_Codes.end() && *at == code) return;
+        High_Codes.insert(at, code);
+        ++Code_Count;
+    }
+    bool contains(std::uint64_t code) const {
+        if (code < Table_Bits) return (Low_Codes[code >> 6] >> (code & 63) & 1) != 0;
+        return std::binary_search(High_Codes.begin(), High_Codes.end(), code);
+    }
+    void clear() {
+        Low_Codes = {};
+        High_Codes.clear();
+        Code_Count = 0;
+    }
+    std::size_t size() const { return Code_Count; }
+    bool empty() const { return Code_Count == 0; }
+
+private:
+    static constexpr std::uint64_t Table_Bits = 256;
+    std::array<std::uint64_t, Table_Bits / 64> Low_Codes{};
+    std::vector<std::uint64_t> High_Codes;
+    std::size_t Code_Count = 0;
+};
 
 // Mastering display values (parsers/video/Hdr_Metadata.h).
 struct Mastering_Display_Values;
@@ -959,8 +998,8 @@ public:
     std::uint32_t Trace_Layer_Bits = 0xFFFFFFFFu;
     std::uint64_t Trace_Depth_Base = 0;
 
-    std::vector<Element_Level> Element_Stack; // exactly Element_Stack_Size records
-    std::set<std::uint64_t> Expected_Frames;
+    std::array<Element_Level, Element_Stack_Size> Element_Stack; // held in the parser: no allocation per parser
+    Frame_Code_Set Expected_Frames;
 
     // Where a second pass restarts.
     std::uint64_t Resume_Level = 0;

@@ -81,8 +81,8 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
     const std::int64_t maximum_offset = global.Get_FormatDetection_MaximumOffset();
     if (maximum_offset != 0) Detection_Limit = static_cast<std::uint64_t>(maximum_offset);
     // An analysis with a limit of its own (the inner analysis of a CD-XA file) leaves the process-wide one alone.
-    if (Per_File_Config && Per_File_Config->Get_File_FormatDetection_MaximumOffset() != 0)
-        Detection_Limit = Per_File_Config->Get_File_FormatDetection_MaximumOffset();
+    const std::uint64_t own_limit = Per_File_Config ? Per_File_Config->Get_File_FormatDetection_MaximumOffset() : 0;
+    if (own_limit != 0) Detection_Limit = own_limit;
 
     if (Per_File_Config) {
         Analysis_Config& config = *Per_File_Config;

@@ -14,6 +14,8 @@ void File__Analyze::Create_Trace_Nodes() {
 }
 
 void File__Analyze::Delete_Trace_Nodes() {
+    // The nodes are made for every level at once, or for none (a parser without trace).
+    if (!Element_Stack[0].Trace_Node) return;
     for (Element_Level& level : Element_Stack) {
         delete level.Trace_Node;
         level.Trace_Node = nullptr;

@@ -8,6 +8,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Report_Composition.h"
+#include "framework/Field_Rows.h"
 
 #include "WideStringList.h"
 #include "WideStringTable.h"
@@ -198,10 +199,18 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
     const auto base_target = [&]() { return extra ? &extra->Child_List : &top; };
 
     const std::uint64_t count = analysis.Get_Stream_Count(kind, position);
-    // A field's name is read only for a field that is shown: most fields of a stream are hidden or empty.
-    const auto name_of = [&](std::uint64_t index) {
-        return index < count ? analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Name) : WideString();
+    // A field's name is read only for a field that is shown: most fields of a stream are hidden or empty. The name
+    // of a definition row is the definitions' own text, read in place; an extra field's name is copied into the
+    // holder given.
+    const std::uint64_t definition_rows = Field_Rows::Of(kind).Size();
+    const auto name_of = [&](std::uint64_t index, WideString& holder) -> const WideString& {
+        if (index < count && index < definition_rows)
+            return config.Get_Field_Info(kind, static_cast<std::size_t>(index), InfoColumn::Name);
+        holder = index < count ? analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Name) : WideString();
+        return holder;
     };
+    WideString field_name_held;
+    WideString next_name_held;
     for (std::uint64_t index = 0; index < count; ++index) {
         const WideString options = analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Flags);
         bool visible;
@@ -212,7 +221,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             visible = !options.empty() && options[0] == u'Y';
         if (complete) visible = true;
         if (!visible) continue;
-        const WideString field_name = name_of(index);
+        const WideString& field_name = name_of(index, field_name_held);
         if (form.Compact && field_name != u"StreamKind" && field_name != u"Format" &&
             field_name != u"Metadata_Format" && !Starts_With(field_name, u"Conformance"))
             continue;
@@ -244,7 +253,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             if (form.With_Attr && !groups.empty() && Starts_With(groups.back().Full_Name, u"Conformance"))
                 conformance_detail = true;
 
-            if (groups.size() < Group_Depth_Limit && Inside_Group(name_of(index + 1), name)) {
+            if (groups.size() < Group_Depth_Limit && Inside_Group(name_of(index + 1, next_name_held), name)) {
                 WideString element = name.substr(name.rfind(u' ') == Text_Npos ? 0 : name.rfind(u' ') + 1);
                 const std::size_t length = element.size();
                 while (!element.empty() && element.back() >= u'0' && element.back() <= u'9')

@@ -169,6 +169,30 @@ TEST(CommandLine, ConsoleTextKeepsAReportWithBadBytes) {
     std::setlocale(LC_ALL, saved.c_str());
 }
 
+TEST(CommandLine, ConsoleTextOfAsciiIsWhatTheEncoderGives) {
+    // A piece in ASCII is converted on a short road; the same piece with one character beyond ASCII at its end
+    // goes through the encoder, which must show the same text (and "?" for that character in the "C" locale).
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    const struct {
+        std::string_view Piece;
+        std::string_view Shown;
+    } cases[] = {
+        {"a\r\nb\r\n", "a\nb\n"},
+        {"\r\r\n\r", "\r\n\r"},
+        {"\r\n\r\n", "\n\n"},
+        {"no line end", "no line end"},
+        {std::string_view("ab\0\r\ncd", 7), "ab"},
+        {"", ""},
+    };
+    for (const auto& [piece, shown] : cases) {
+        EXPECT_EQ(Convert_For_Console(piece), shown);
+        const bool cut = piece.find('\0') != std::string_view::npos;
+        EXPECT_EQ(Convert_For_Console(std::string(piece) + "\xC3\xA9"), std::string(shown) + (cut ? "" : "?"));
+    }
+    std::setlocale(LC_ALL, saved.c_str());
+}
+
 TEST(CommandLine, MissingSourceGivesExitOneAndKeepsItsPlace) {
     const Run_Result result = Run_In_Process({"--header", "/nonexistent/trelvox/missing.dv"});
     EXPECT_EQ(result.Code, 1);

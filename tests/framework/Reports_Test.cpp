@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -249,6 +251,25 @@ TEST_F(Reports, FramesOutOfOrderMarkTheElementUntrusted) {
     EXPECT_TRUE(Subject.Check_Frame_Order());
     Subject.Clear_Expected_Frames();
     EXPECT_TRUE(Subject.Expected_Frames.empty());
+}
+
+TEST(ExpectedFrameCodes, SmallAndLargeCodesAreHeldOnceEach) {
+    // Codes below 256 and above it are kept apart: both kinds must answer and count alike.
+    orbicle::Frame_Code_Set codes;
+    const std::uint64_t held[] = {0, 63, 64, 255, 256, 0x1B3, std::uint64_t{1} << 40, No_Value};
+    for (const std::uint64_t code : held) {
+        codes.insert(code);
+        codes.insert(code);
+    }
+    EXPECT_EQ(codes.size(), std::size(held));
+    for (const std::uint64_t code : held)
+        EXPECT_TRUE(codes.contains(code)) << code;
+    for (const std::uint64_t code : {1ULL, 62ULL, 65ULL, 254ULL, 257ULL, 0x1B2ULL, (1ULL << 40) + 1})
+        EXPECT_FALSE(codes.contains(code)) << code;
+    codes.clear();
+    EXPECT_TRUE(codes.empty());
+    for (const std::uint64_t code : held)
+        EXPECT_FALSE(codes.contains(code)) << code;
 }
 
 } // namespace

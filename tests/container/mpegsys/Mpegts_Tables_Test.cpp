@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace mpegts_tables_test {
 
 using namespace mpegts_test;
@@ -144,6 +147,36 @@ TEST(MpegTsTables, ProgramFilterStopsTheLowTablePids) {
 }
 
 // stream_type 0x86 is SCTE 35 splice information in a "CUEI" program, a PES stream elsewhere.
+TEST(MpegTsTables, PidEntriesAreMadeOnFirstUseAndStayWhereTheyAre) {
+    orbicle::MpegTs_Tables tables;
+    tables.Fill_Pids(0x20);
+    EXPECT_EQ(tables.Pids.size(), orbicle::MpegTs_Tables::Pid_Count);
+    for (const std::size_t pid : {0u, 0x1Fu, 0x20u, 0x7Fu, 0x80u, 0x1FFFu, 0x2000u})
+        EXPECT_FALSE(tables.Pids.Has(pid)) << pid;
+    orbicle::MpegTs_PidEntry* const first = tables.Pids[0x100].get();
+    EXPECT_TRUE(tables.Pids.Has(0x100));
+    EXPECT_FALSE(tables.Pids.Has(0x101)); // its neighbour in the same block is still not made
+    EXPECT_EQ(first->Pid_Kind, 1u);       // from the first PES PID on
+    EXPECT_EQ(tables.Pids[0x1F]->Pid_Kind, 0u);
+    tables.Pids[0x1FFE];
+    tables.Pids[0x9000]; // beyond the table (a descriptor's CA PID in a program stream's table): it grows
+    EXPECT_EQ(tables.Pids.size(), 0x9001u);
+    EXPECT_EQ(tables.Pids[0x100].get(), first);
+    // The made entries in PID order, the empty blocks passed over.
+    std::vector<std::size_t> made;
+    for (std::size_t pid = tables.Pids.Next_Made(0); pid < tables.Pids.size(); pid = tables.Pids.Next_Made(pid + 1))
+        made.push_back(pid);
+    EXPECT_EQ(made, (std::vector<std::size_t>{0x1F, 0x100, 0x1FFE, 0x9000}));
+    EXPECT_EQ(tables.Pids.Next_Made(0x9001), ~std::size_t(0));
+    tables.Reset_Pid(0x100);
+    EXPECT_TRUE(tables.Pids.Has(0x100));
+    EXPECT_EQ(tables.Pids[0x100]->Pid_Kind, 0u); // a reset PID starts over without a kind
+    tables.Fill_Pids();
+    EXPECT_EQ(tables.Pids.size(), orbicle::MpegTs_Tables::Pid_Count);
+    EXPECT_FALSE(tables.Pids.Has(0x100));
+    EXPECT_FALSE(tables.Pids.Has(0x1FFE));
+}
+
 TEST(MpegTsTables, SpliceStreamTypeDependsOnTheRegistration) {
     for (const bool cuei : {false, true}) {
         Writer pat;

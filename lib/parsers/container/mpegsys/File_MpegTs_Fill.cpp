@@ -628,8 +628,8 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
 // files: once every stream's first and last time stamps are known, the longest span of them is the duration.
 void File_MpegTs::Refresh_Presentation_Duration() {
     std::uint64_t longest = No_Value;
-    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
-        if (!Tables->Pids.Has(pid)) continue;
+    for (std::size_t pid = Tables->Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
+         pid = Tables->Pids.Next_Made(pid + 1)) {
         const MpegTs_PidEntry& entry = *Tables->Pids[pid];
         if (entry.Pid_Kind != 1 || !entry.Parser) continue;
         auto* pes = dynamic_cast<File_MpegPs*>(entry.Parser.get());

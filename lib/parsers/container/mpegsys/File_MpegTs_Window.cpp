@@ -54,8 +54,8 @@ bool File_MpegTs::Pmt_Streams_Ready() const {
     if (No_Pat_Pmt || !tables.Transport_Stream_Id_Known || Analysis_Parse_Speed() >= 1) return false;
     const auto stream = tables.Transport_Streams.find(tables.Transport_Stream_Id);
     if (stream == tables.Transport_Streams.end() || stream->second.Programs_Awaiting_Pmt != 0) return false;
-    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
-        if (!tables.Pids.Has(pid)) continue;
+    for (std::size_t pid = tables.Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
+         pid = tables.Pids.Next_Made(pid + 1)) {
         const MpegTs_PidEntry& entry = *tables.Pids[pid];
         if (entry.Carries_Pcr && entry.First_Pcr == No_Value) return false;
         if (entry.Pid_Kind != 1 || entry.Program_Numbers.empty() || entry.Given_Up) continue;
@@ -180,8 +180,8 @@ void File_MpegTs::Jump_After_Fill() {
         const std::uint64_t skipped = std::min(Bytes_Before_First_Sync, position);
         Begin_Limit = End_Size = position - skipped;
         if (speed < 0.5F) {
-            for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
-                if (!Tables->Pids.Has(pid)) continue;
+            for (std::size_t pid = Tables->Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
+                 pid = Tables->Pids.Next_Made(pid + 1)) {
                 const MpegTs_PidEntry& entry = *Tables->Pids[pid];
                 if (entry.Pid_Kind != 1 || entry.First_Pcr == No_Value || entry.Last_Pcr == No_Value ||
                     entry.Last_Pcr <= entry.First_Pcr || entry.Last_Pcr - entry.First_Pcr >= Two_Seconds)
@@ -236,8 +236,8 @@ std::int64_t File_MpegTs::Seek_To(std::uint64_t method, std::uint64_t value, std
 void File_MpegTs::Handle_Discontinuity() {
     if (!Tables) return;
     const bool to_start = Goto_Offset == 0 || Source_Offset == 0;
-    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
-        if (!Tables->Pids.Has(pid)) continue;
+    for (std::size_t pid = Tables->Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
+         pid = Tables->Pids.Next_Made(pid + 1)) {
         MpegTs_PidEntry& entry = *Tables->Pids[pid];
         entry.Wants_First_Pcr = false;
         entry.Last_Pcr = entry.Last_Pcr_Offset = No_Value;
@@ -302,8 +302,8 @@ void File_MpegTs::Conclude_Streams() {
     End_Timestamps_Read = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
     Report_End_Window_Without_Pcr();
     const bool one_at_a_time = Per_File_Config && Per_File_Config->Packet_Ready;
-    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
-        if (!Tables->Pids.Has(pid)) continue;
+    for (std::size_t pid = Tables->Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
+         pid = Tables->Pids.Next_Made(pid + 1)) {
         File__Analyze* parser = Tables->Pids[pid]->Parser.get();
         if (!parser || parser->Is_Finished()) continue;
         const std::uint64_t saved = Source_Size;

@@ -20,8 +20,13 @@ std::unique_ptr<MpegTs_PidEntry>& MpegTs_Pid_Table::Make(std::size_t pid) {
     // A table sized for a program stream's ids can be asked for a PID that a descriptor names (a CA PID of 13
     // bits): it grows to hold it. Identifiers are 16 bits at most.
     pid &= 0xFFFF;
-    if (pid >= Slots.size()) Slots.resize(pid + 1);
-    std::unique_ptr<MpegTs_PidEntry>& slot = Slots[pid];
+    if (pid >= Count) {
+        Count = pid + 1;
+        Blocks.resize((Count + Block_Size - 1) / Block_Size);
+    }
+    std::unique_ptr<Slot_Block>& block = Blocks[pid / Block_Size];
+    if (!block) block = std::make_unique<Slot_Block>();
+    std::unique_ptr<MpegTs_PidEntry>& slot = (*block)[pid % Block_Size];
     if (!slot) {
         slot = std::make_unique<MpegTs_PidEntry>();
         if (pid >= Pes_From && pid < 0x1FFF) {
@@ -37,12 +42,18 @@ std::unique_ptr<MpegTs_PidEntry>& MpegTs_Pid_Table::Make(std::size_t pid) {
 }
 
 void MpegTs_Pid_Table::clear() {
-    Slots.clear();
+    for (std::unique_ptr<Slot_Block>& block : Blocks)
+        if (block)
+            for (std::unique_ptr<MpegTs_PidEntry>& slot : *block)
+                slot.reset();
+    Blocks.clear();
+    Count = 0;
 }
 
 void MpegTs_Pid_Table::Reset(std::size_t count, std::uint32_t pes_from, bool kind_text) {
-    Slots.clear();
-    Slots.resize(count);
+    clear();
+    Count = count;
+    Blocks.resize((count + Block_Size - 1) / Block_Size);
     Pes_From = pes_from;
     Pes_Kind_Text = kind_text;
 }

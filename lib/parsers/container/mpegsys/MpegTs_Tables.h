@@ -12,6 +12,7 @@
 
 #include "WideString.h"
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <limits>
@@ -192,25 +193,59 @@ struct MpegTs_TransportStreamEntry {
 };
 
 // The PID entries, each made on first use: most of the 8192 PIDs never appear in a stream, and making them all up
-// front would cost more than reading a short stream.
+// front would cost more than reading a short stream. The slots are held in blocks of 128, each made with its first
+// entry, so that a fresh table is a few pointers and not 64 KiB to clear; an entry stays where it was made.
 class MpegTs_Pid_Table {
 public:
+    MpegTs_Pid_Table() = default;
+    ~MpegTs_Pid_Table() { clear(); }
+    MpegTs_Pid_Table(const MpegTs_Pid_Table&) = delete;
+    MpegTs_Pid_Table& operator=(const MpegTs_Pid_Table&) = delete;
+
     // The entry of a PID, made on first use (every packet asks: the made entry is answered inline).
     std::unique_ptr<MpegTs_PidEntry>& operator[](std::size_t pid) {
-        if (pid < Slots.size() && Slots[pid]) return Slots[pid];
+        if (pid < Count) {
+            if (Slot_Block* block = Blocks[pid / Block_Size].get()) {
+                std::unique_ptr<MpegTs_PidEntry>& slot = (*block)[pid % Block_Size];
+                if (slot) return slot;
+            }
+        }
         return Make(pid);
     }
-    std::size_t size() const { return Slots.size(); }
+    std::size_t size() const { return Count; }
     // Whether the PID's entry has been made (a PID never used has none).
-    bool Has(std::size_t pid) const { return pid < Slots.size() && Slots[pid] != nullptr; }
+    bool Has(std::size_t pid) const {
+        if (pid >= Count) return false;
+        const Slot_Block* block = Blocks[pid / Block_Size].get();
+        return block && (*block)[pid % Block_Size] != nullptr;
+    }
+    // The first PID from pid on whose entry has been made (blocks without entries are passed over whole); all
+    // ones when there is none.
+    std::size_t Next_Made(std::size_t pid) const {
+        while (pid < Count) {
+            const Slot_Block* block = Blocks[pid / Block_Size].get();
+            if (!block) {
+                pid = (pid / Block_Size + 1) * Block_Size;
+                continue;
+            }
+            if ((*block)[pid % Block_Size]) return pid;
+            ++pid;
+        }
+        return ~std::size_t(0);
+    }
+    // Destroys the entries in PID order.
     void clear();
     // count empty slots; the PIDs from Pes_From up to the null-packet PID start as PES PIDs (streams without PAT
     // and PMT), traced as "PES" when kind_text is set.
     void Reset(std::size_t count, std::uint32_t pes_from = 0x2000, bool kind_text = false);
 
 private:
+    static constexpr std::size_t Block_Size = 128;
+    using Slot_Block = std::array<std::unique_ptr<MpegTs_PidEntry>, Block_Size>;
+
     std::unique_ptr<MpegTs_PidEntry>& Make(std::size_t pid);
-    std::vector<std::unique_ptr<MpegTs_PidEntry>> Slots;
+    std::vector<std::unique_ptr<Slot_Block>> Blocks;
+    std::size_t Count = 0;
     std::uint32_t Pes_From = 0x2000;
     bool Pes_Kind_Text = false;
 };

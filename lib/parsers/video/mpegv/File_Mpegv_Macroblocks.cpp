@@ -4,6 +4,7 @@
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "parsers/video/mpegv/Mpegv_Vlc_Tables.h"
 
+#include <array>
 #include <string>
 
 namespace orbicle {
@@ -36,15 +37,26 @@ const char* const Mpegv_Field_Select_Names[2][2] = {
     {"motion_vertical_field_select[1][0]", "motion_vertical_field_select[1][1]"}};
 const char* const Mpegv_Dual_Prime_Names[2] = {"dmvector[0]", "dmvector[1]"};
 
+// The shared tables, found once for the macroblock walk, which reads several codes for every block.
+const Vlc_Table& Macroblock_Vlc_Table(Mpegv_Vlc which) {
+    static const std::array<const Vlc_Table*, Mpegv_Vlc_Count> tables = [] {
+        std::array<const Vlc_Table*, Mpegv_Vlc_Count> found{};
+        for (std::size_t i = 0; i < Mpegv_Vlc_Count; ++i)
+            found[i] = &Get_Mpegv_Vlc_Table(static_cast<Mpegv_Vlc>(i));
+        return found;
+    }();
+    return *tables[static_cast<std::size_t>(which)];
+}
+
 std::int8_t Mpegv_Vlc_Payload(Mpegv_Vlc which, std::uint64_t index, int part) {
-    return static_cast<std::int8_t>(Get_Mpegv_Vlc_Table(which).Codes[index].Payload[part]);
+    return static_cast<std::int8_t>(Macroblock_Vlc_Table(which).Codes[index].Payload[part]);
 }
 
 } // namespace
 
 void File_Mpegv::Parse_Slice_Macroblocks() {
     // The tables are prepared before the first slice, not inside the bit walk.
-    Get_Mpegv_Vlc_Table(Mpegv_Vlc::Address_Increment);
+    Macroblock_Vlc_Table(Mpegv_Vlc::Address_Increment);
     Begin_BitReading();
     const std::uint32_t height = std::uint32_t(Vertical_Size_Extension) * 4096 + Vertical_Size_Value;
     if (height > Mpegv_Vertical_Position_Extension_Height) Skip_Bits_UInt8(3, "slice_vertical_position_extension");
@@ -93,7 +105,7 @@ void File_Mpegv::Parse_Macroblock() {
     // Address increments, escapes repeating the read.
     for (;;) {
         std::uint64_t index = 0;
-        Read_Vlc(Get_Mpegv_Vlc_Table(Mpegv_Vlc::Address_Increment), index, "macroblock_address_increment");
+        Read_Vlc(Macroblock_Vlc_Table(Mpegv_Vlc::Address_Increment), index, "macroblock_address_increment");
         if (!Is_Element_Usable() || !In_Sync) {
             Pop_Element();
             return;
@@ -101,7 +113,7 @@ void File_Mpegv::Parse_Macroblock() {
         const auto value = static_cast<std::uint8_t>(Mpegv_Vlc_Payload(Mpegv_Vlc::Address_Increment, index, 1));
         if (Macroblock_Counter != No_Value) Macroblock_Counter += value;
         if (Trace_Active) Trace_ElementInfo_Add_String("macroblock_address_increment=" + std::to_string(value));
-        if (Get_Mpegv_Vlc_Table(Mpegv_Vlc::Address_Increment).Codes[index].Payload[0] != Mpegv_Vlc_Escape) break;
+        if (Macroblock_Vlc_Table(Mpegv_Vlc::Address_Increment).Codes[index].Payload[0] != Mpegv_Vlc_Escape) break;
     }
     if (Macroblock_Counter == No_Value) Macroblock_Counter = 0;
     if (Trace_Active) Trace_ElementInfo_Add_String("macroblock_x=" + std::to_string(Macroblock_Counter));
@@ -126,7 +138,7 @@ void File_Mpegv::Parse_Macroblock() {
         return;
     }
     std::uint64_t index = 0;
-    Read_Vlc(Get_Mpegv_Vlc_Table(type_table), index, "macroblock_type");
+    Read_Vlc(Macroblock_Vlc_Table(type_table), index, "macroblock_type");
     if (!In_Sync || !Is_Element_Usable()) {
         Skip_Bits(Bit_Reader.Bits_Remaining, "data");
         Pop_Element();
@@ -174,7 +186,7 @@ void File_Mpegv::Parse_Macroblock() {
 
     if (pattern) {
         Push_Element_Named("coded_block_pattern");
-        Read_Vlc(Get_Mpegv_Vlc_Table(Mpegv_Vlc::Coded_Block_Pattern), index, "coded_block_pattern_420");
+        Read_Vlc(Macroblock_Vlc_Table(Mpegv_Vlc::Coded_Block_Pattern), index, "coded_block_pattern_420");
         if (Is_Element_Usable()) {
             Coded_Block_Pattern =
                 static_cast<std::uint8_t>(Mpegv_Vlc_Payload(Mpegv_Vlc::Coded_Block_Pattern, index, 1));
@@ -248,7 +260,7 @@ void File_Mpegv::Parse_Motion_Vector(std::uint8_t r, std::uint8_t s) {
     Push_Element_Named("motion_vector");
     for (std::uint8_t t = 0; t < 2 && Is_Element_Usable(); ++t) {
         std::uint64_t index = 0;
-        Read_Vlc(Get_Mpegv_Vlc_Table(Mpegv_Vlc::Motion_Code), index, Mpegv_Motion_Code_Names[r][s][t]);
+        Read_Vlc(Macroblock_Vlc_Table(Mpegv_Vlc::Motion_Code), index, Mpegv_Motion_Code_Names[r][s][t]);
         if (!Is_Element_Usable()) break;
         if (Mpegv_Vlc_Payload(Mpegv_Vlc::Motion_Code, index, 1) != 0) {
             Skip_Bit_Flag(Mpegv_Motion_Sign_Names[r][s][t]);
@@ -256,7 +268,7 @@ void File_Mpegv::Parse_Motion_Vector(std::uint8_t r, std::uint8_t s) {
                 Skip_Bits_UInt8(static_cast<std::uint8_t>(F_Code[s][t] - 1), Mpegv_Motion_Residual_Names[r][s][t]);
         }
         if (motion_type == 3) {
-            Read_Vlc(Get_Mpegv_Vlc_Table(Mpegv_Vlc::Dual_Prime), index, Mpegv_Dual_Prime_Names[t]);
+            Read_Vlc(Macroblock_Vlc_Table(Mpegv_Vlc::Dual_Prime), index, Mpegv_Dual_Prime_Names[t]);
         }
     }
     Pop_Element();
@@ -273,7 +285,7 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
     if (intra) {
         std::uint64_t index = 0;
         const Mpegv_Vlc size_table = number < 4 ? Mpegv_Vlc::Dc_Size_Luminance : Mpegv_Vlc::Dc_Size_Chrominance;
-        Read_Vlc(Get_Mpegv_Vlc_Table(size_table), index,
+        Read_Vlc(Macroblock_Vlc_Table(size_table), index,
                  number < 4 ? "dct_dc_size_luminance" : "dct_dc_size_chrominance");
         if (!Is_Element_Usable()) {
             Pop_Element();
@@ -285,14 +297,18 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
         if (Intra_Vlc_Format) table = Mpegv_Vlc::Dct_One;
     }
 
-    const Vlc_Table& coefficients = Get_Mpegv_Vlc_Table(table);
+    const Vlc_Table& coefficients = Macroblock_Vlc_Table(table);
+    // A coefficient's level only names it in the trace: it starts with the block's trust flags (the loop runs
+    // only while they are clear) and hands them back when it closes. Without a trace the coefficients are read at
+    // the block's level, unless the stack is full, where the refused level is reported as before.
+    const bool coefficient_levels = Trace_Active || Pending_Level_Skips != 0 || Element_Depth + 1 >= Element_Stack_Size;
     bool ended = false;
     while (Has_More_Bits() && Is_Element_Usable() && In_Sync) {
-        Push_Element_Named("dct_coefficient");
+        if (coefficient_levels) Push_Element_Named("dct_coefficient");
         std::uint64_t index = 0;
         Read_Vlc(coefficients, index, "dct_coefficient");
         if (!Is_Element_Usable()) {
-            Pop_Element();
+            if (coefficient_levels) Pop_Element();
             Pop_Element();
             return;
         }
@@ -336,7 +352,7 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
         if (end_of_block) {
             // Made once: a picture ends thousands of blocks.
             static const vosk::WideString End_Of_Block_Title(u"End of block");
-            Pop_Element_Retitled(End_Of_Block_Title);
+            if (coefficient_levels) Pop_Element_Retitled(End_Of_Block_Title);
             ended = true;
             break;
         }
@@ -345,7 +361,7 @@ void File_Mpegv::Parse_Block(std::uint8_t number) {
             Trace_ElementInfo_Add_Int8(level);
         }
         first = false;
-        Pop_Element();
+        if (coefficient_levels) Pop_Element();
     }
     if (!ended && Is_Element_Usable()) Mark_Data_Untrusted("dct_coefficient not valid");
     Pop_Element();
