@@ -16,14 +16,29 @@ std::u16string_view Group_Of(std::u16string_view name) {
     return name.substr(0, name.find(u' '));
 }
 
-// FNV-1a over the 16-bit units, so that an ASCII name and its wide form hash alike, folded to 32 bits.
+// The 16-bit units taken four at a time into one word, each word mixed in with a multiplication, so that an ASCII
+// name and its wide form hash alike; folded to 32 bits.
 template <typename Char> std::uint32_t Hash_Of(std::basic_string_view<Char> name) {
-    std::uint64_t hash = 0xCBF29CE484222325ull;
-    for (const Char c : name) {
-        hash ^= static_cast<std::uint16_t>(static_cast<std::make_unsigned_t<Char>>(c));
-        hash *= 0x100000001B3ull;
+    const auto unit = [&name](std::size_t at) {
+        return std::uint64_t{static_cast<std::uint16_t>(static_cast<std::make_unsigned_t<Char>>(name[at]))};
+    };
+    constexpr std::uint64_t Multiplier = 0x9E3779B97F4A7C15ull;
+    std::uint64_t hash = name.size() * Multiplier;
+    std::size_t at = 0;
+    for (; name.size() - at >= 4; at += 4) {
+        hash ^= unit(at) | unit(at + 1) << 16 | unit(at + 2) << 32 | unit(at + 3) << 48;
+        hash *= Multiplier;
+        hash ^= hash >> 32;
     }
-    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+    if (at < name.size()) {
+        std::uint64_t last = 0;
+        for (unsigned shift = 0; at < name.size(); ++at, shift += 16)
+            last |= unit(at) << shift;
+        hash ^= last;
+        hash *= Multiplier;
+        hash ^= hash >> 32;
+    }
+    return static_cast<std::uint32_t>(hash);
 }
 
 template <typename Char> bool Same_Name(std::u16string_view stored, std::basic_string_view<Char> name) {
