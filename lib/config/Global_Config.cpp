@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace orbicle {
@@ -70,6 +72,45 @@ void Drop_Partial_Utf8_Tail(std::string& bytes) {
     else if ((first & 0xF8) == 0xF0)
         length = 4;
     if (length > continuation + 1) bytes.resize(lead - 1);
+}
+
+
+// Changes of the keys of any configuration's language map: a key filter made before one of them is made again.
+std::atomic<std::uint64_t> Language_Changes{0};
+
+// One bit per key of a language map, from its length and three of its characters: most terms translated are the
+// names of fields that parsers add, which no language knows, and a search of the map compares texts at each level.
+struct Language_Key_Filter {
+    const void* Owner = nullptr;
+    std::uint64_t Changes = ~std::uint64_t(0);
+    std::vector<std::uint64_t> Bits;
+};
+
+constexpr unsigned Language_Filter_Bits_Log2 = 16;
+
+std::size_t Language_Filter_Bit(const vosk::WideString& term) {
+    std::uint64_t key = term.size();
+    if (!term.empty())
+        key |= (std::uint64_t{term.front()} << 16) | (std::uint64_t{term[term.size() / 2]} << 32) |
+               (std::uint64_t{term.back()} << 48);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - Language_Filter_Bits_Log2));
+}
+
+// False when the map of the owner's language has no key equal to the term. Called under the owner's lock.
+bool Language_May_Hold(const void* owner, const vosk::WideStringMap& map, const vosk::WideString& term) {
+    thread_local Language_Key_Filter filter;
+    const std::uint64_t changes = Language_Changes.load(std::memory_order_acquire);
+    if (filter.Owner != owner || filter.Changes != changes) {
+        filter.Bits.assign((std::size_t{1} << Language_Filter_Bits_Log2) / 64, 0);
+        for (const auto& entry : map) {
+            const std::size_t bit = Language_Filter_Bit(entry.first);
+            filter.Bits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+        }
+        filter.Owner = owner;
+        filter.Changes = changes;
+    }
+    const std::size_t bit = Language_Filter_Bit(term);
+    return (filter.Bits[bit / 64] >> (bit % 64)) & 1;
 }
 
 } // namespace
@@ -138,6 +179,7 @@ void Global_Config::Reset_To_Defaults(bool force) {
             ThousandsPoint.clear();
             CarriageReturnReplace.clear();
             Language.Clear();
+            Language_Changes.fetch_add(1, std::memory_order_acq_rel);
             Inform.clear();
             Inform_Replace.clear();
             for (auto& family : Codec_Tables_By_Container)
@@ -283,6 +325,7 @@ void Global_Config::Translate_Field_Definitions(StreamKind kind) {
     vosk::WideStringTable& table = Field_Definitions[Index_Of(kind)];
     if (table.empty()) return;
     Translate_Field_Definitions_Table(table, Language.Map(), Language.Is_Raw());
+    Language_Changes.fetch_add(1, std::memory_order_acq_rel); // the table's terms were added to the map
 }
 
 const vosk::WideStringTable& Global_Config::Get_Field_Definitions(StreamKind kind) {
@@ -373,6 +416,7 @@ const vosk::WideString& Global_Config::Get_Encoder_Library_Info(std::size_t tabl
 void Global_Config::Set_Language(const vosk::WideStringTable& rows) {
     vosk::Mutex_Guard guard(Lock);
     Language.Set_Language(rows);
+    Language_Changes.fetch_add(1, std::memory_order_acq_rel);
     for (std::size_t kind = 0; kind < StreamKind_Count; ++kind)
         Translate_Field_Definitions(static_cast<StreamKind>(kind));
 }
@@ -384,6 +428,9 @@ bool Global_Config::Get_Language_Is_Raw() const {
 
 vosk::WideString Global_Config::Translate(const vosk::WideString& term) {
     vosk::Mutex_Guard guard(Lock);
+    // A term without "/" (neither a list of terms nor a "/String" form) is the map's text of it, or itself.
+    if (term.find(u'/') == vosk::WideString::npos && !Language_May_Hold(this, std::as_const(Language).Map(), term))
+        return term;
     return Language.Translate(term);
 }
 

@@ -11,9 +11,9 @@
 
 #include "WideStringTable.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace orbicle {
@@ -38,20 +38,59 @@ public:
     void Forget();
 
 private:
+    // 32-bit rows and hashes keep an entry small: tables of more rows than that are searched row by row.
+    static constexpr std::uint64_t Max_Indexed = 0xFFFFFFF0u;
     struct Entry {
-        std::uint64_t Row = 0;
-        std::uint64_t Seen = 0; // changes of Log already applied to Row
+        std::uint32_t Row = 0;
+        std::uint32_t Seen = 0; // changes of Log already applied to Row
     };
     struct Change {
         std::uint64_t Row = 0;
         bool Added = false;
     };
-    // Keyed by the hash of the name (or group); the table tells the names apart.
-    using Entries = std::unordered_multimap<std::uint64_t, Entry>;
+    // Entries keyed by the hash of the name (or group), several per hash allowed; the table tells the names apart.
+    // Open addressing in one block: a lookup reads neighbouring slots, and an entry added costs no allocation of
+    // its own (a node per entry cost two allocations for every row added to a table).
+    class Entries {
+    public:
+        struct Slot {
+            std::uint32_t Hash = 0;
+            Entry Value;
+            bool Used = false;
+        };
+        // Calls visit(slot) for each entry of the hash until it returns true; answers that slot, or null.
+        template <typename Visit> Slot* Find_If(std::uint32_t hash, Visit visit) {
+            if (Slots.empty()) return nullptr;
+            for (std::size_t at = Home(hash);; at = (at + 1) & Mask()) {
+                Slot& slot = Slots[at];
+                if (!slot.Used) return nullptr;
+                if (slot.Hash == hash && visit(slot)) return &slot;
+            }
+        }
+        void Add(std::uint32_t hash, const Entry& value);
+        void Erase(Slot& slot);
+        void Clear();
+        void Reserve(std::size_t count);
+
+    private:
+        std::size_t Mask() const { return Slots.size() - 1; }
+        std::size_t Home(std::uint32_t hash) const {
+            return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15ull) >> Shift);
+        }
+        void Grow(std::size_t capacity);
+
+        std::vector<Slot> Slots; // a power of two, at most half used
+        std::size_t Used_Count = 0;
+        unsigned Shift = 64;
+    };
 
     bool Follows(const vosk::WideStringTable& table) const;
     void Rebuild(const vosk::WideStringTable& table);
     std::uint64_t Current(Entry& entry) const;
+    // An entry for the row, with the changes logged so far applied.
+    Entry Entry_At(std::uint64_t row) const {
+        return Entry{static_cast<std::uint32_t>(row), static_cast<std::uint32_t>(Log.size())};
+    }
     void Log_Change(const vosk::WideStringTable& table, std::uint64_t row, bool added);
     template <typename Char>
     std::uint64_t Find_Name(const vosk::WideStringTable& table, std::basic_string_view<Char> name);

@@ -360,6 +360,18 @@ std::string_view Cell(std::string_view line, std::size_t column) {
     return line.substr(0, line.find(';'));
 }
 
+// The bit of a name in the name filter: its length and its first, middle and last bytes, mixed.
+constexpr unsigned Filter_Bits_Log2 = 14;
+
+std::size_t Filter_Bit(std::string_view name) {
+    std::uint64_t key = name.size();
+    if (!name.empty())
+        key |= (std::uint64_t{static_cast<unsigned char>(name.front())} << 16) |
+               (std::uint64_t{static_cast<unsigned char>(name[name.size() / 2])} << 24) |
+               (std::uint64_t{static_cast<unsigned char>(name.back())} << 32);
+    return static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - Filter_Bits_Log2));
+}
+
 const std::string& Empty_Name() {
     static const std::string empty;
     return empty;
@@ -404,8 +416,11 @@ void Field_Rows::Build(StreamKind kind) {
     Row_Roles.assign(count, 0);
     Source_Offsets.assign(count, 0);
     Generic_Numbers.assign(count, -1);
+    Name_Filter.assign((std::size_t{1} << Filter_Bits_Log2) / 64, 0);
     for (std::size_t row = 0; row < count; ++row) {
         By_Name.emplace(Names[row], row); // the first row of a name wins
+        const std::size_t bit = Filter_Bit(Names[row]);
+        Name_Filter[bit / 64] |= std::uint64_t{1} << (bit % 64);
         if (descriptions[row] == "Deprecated") Row_Roles[row] |= Role_Deprecated;
     }
 
@@ -457,6 +472,9 @@ std::uint64_t Field_Rows::Find(std::string_view name) const {
     if (slot.Table == this && slot.Text == name.data() && slot.Size == name.size() && slot.Row < Names.size() &&
         Names[slot.Row] == name)
         return slot.Row;
+    if (Name_Filter.empty()) return No_Row;
+    const std::size_t bit = Filter_Bit(name);
+    if (!(Name_Filter[bit / 64] & (std::uint64_t{1} << (bit % 64)))) return No_Row;
     const auto found = By_Name.find(name);
     if (found == By_Name.end()) return No_Row;
     slot = {this, name.data(), name.size(), found->second};

@@ -157,6 +157,9 @@ private:
     std::vector<std::int16_t> Generic_Numbers;
     std::vector<std::uint64_t> Generic_Rows; // by generic number
     std::unordered_map<std::string_view, std::uint64_t> By_Name;
+    // One bit per key of a few characters and the length (see Field_Rows.cpp) for every row name: most names that
+    // no row has (the extra fields of a stream) are told apart there without hashing them whole.
+    std::vector<std::uint64_t> Name_Filter;
     std::uint64_t Known[static_cast<std::size_t>(Known_Field::Count_Of_Known_Fields)] = {};
 };
 

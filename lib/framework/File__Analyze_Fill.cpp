@@ -453,19 +453,21 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
         if (found == No_Value) {
             // "Base Detail" goes right after the last field named "Base" or "Base ...", so that related fields
             // stay together.
-            const vosk::WideString wide_name = Wide_Field_Name(name);
+            vosk::WideString wide_name = Wide_Field_Name(name);
             std::uint64_t at = extra.size();
             const std::size_t blank = wide_name.find(u' ');
             if (blank != vosk::WideString::npos) {
                 const std::uint64_t last = index.Last_Of_Group(extra, std::u16string_view(wide_name).substr(0, blank));
                 if (last != Extra_Field_Index::None) at = last + 1;
             }
+            vosk::WideString translated = Global_Config::Instance().Translate(wide_name);
             vosk::WideStringList new_row;
-            new_row.push_back(wide_name);
+            new_row.reserve(5);
+            new_row.push_back(std::move(wide_name));
             new_row.push_back(std::move(text));
             new_row.emplace_back();
             new_row.emplace_back(u"Y NT");
-            new_row.push_back(Global_Config::Instance().Translate(wide_name));
+            new_row.push_back(std::move(translated));
             extra.insert(extra.begin() + static_cast<std::ptrdiff_t>(at), std::move(new_row));
             index.Inserted(extra, at);
             Count_Stream_Table_Change();
@@ -488,9 +490,14 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
         Count_Stream_Table_Change();
         Status_Word |= Status_Updated;
     }
-    // The number of fields, refreshed after every change of the extra rows (a new row included).
-    Fill_Field(kind, position, Field_Rows::Of(kind)[Known_Field::Count], Fill_Decimal(Count_Streams(kind, position)),
-               true);
+    // The number of fields, refreshed after every change of the extra rows (a new row included). A count that
+    // holds its value already is not filled again: that fill would only mark the stream updated.
+    const std::uint64_t count_row = Field_Rows::Of(kind)[Known_Field::Count];
+    const vosk::WideString count = Fill_Decimal(Count_Streams(kind, position));
+    if (count_row < (*Stream_Values)[k][position].size() && (*Stream_Values)[k][position][count_row] == count)
+        Status_Word |= Status_Updated;
+    else
+        Fill_Field(kind, position, count_row, count, true);
 }
 
 void File__Analyze::Fill_Field_By_Name_UInt8(StreamKind kind, std::uint64_t position, const char* name,

@@ -168,6 +168,20 @@ TEST_F(GlobalConfigAfterReset, ForcedResetRestoresDefaultsButKeepsProfiles) {
     EXPECT_EQ(Last_Event.Count, 0);
 }
 
+// A term that no language knew is translated once a language gives it a text, and is itself again after a forced
+// reset; the language of another configuration answers for that one only.
+TEST_F(GlobalConfigAfterReset, TermsFollowTheLanguageThatGivesThem) {
+    EXPECT_EQ(Config.Translate(u"Unlisted_Term"), u"Unlisted_Term");
+    Config.Set_Option(u"language", u"Unlisted_Term;Terme");
+    EXPECT_EQ(Config.Translate(u"Unlisted_Term"), u"Terme");
+    Global_Config other;
+    other.Reset_To_Defaults();
+    EXPECT_EQ(other.Translate(u"Unlisted_Term"), u"Unlisted_Term");
+    EXPECT_EQ(Config.Translate(u"Unlisted_Term"), u"Terme");
+    Config.Reset_To_Defaults(true);
+    EXPECT_EQ(Config.Translate(u"Unlisted_Term"), u"Unlisted_Term");
+}
+
 TEST(GlobalConfig, InstanceIsOneObjectSetUpByItsUsers) {
     Global_Config& config = Global_Config::Instance();
     EXPECT_EQ(&config, &Global_Config::Instance());

@@ -2,8 +2,10 @@
 
 #include "framework/Extra_Field_Index.h"
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace fill_test {
 namespace extra_field_index_test {
@@ -174,6 +176,44 @@ TEST(Extra_Field_Index, RemovalHandsANameToItsNextRow) {
         EXPECT_EQ(index.Find(table, "Dup"), step.Dup) << "after removing row " << step.Row;
         EXPECT_EQ(index.Last_Of_Group(table, u"Grp"), step.Grp) << "after removing row " << step.Row;
     }
+}
+
+// Thousands of names, as a long list of items fills them: each is found while the index grows, and removed in a
+// random order, every other name still is (and the removed ones are not).
+TEST(Extra_Field_Index, FindsThousandsOfNamesThroughGrowthAndRemovals) {
+    constexpr int Names = 3000;
+    const auto name_of = [](int n) { return "Item" + std::to_string(n) + (n % 3 == 0 ? " Detail" : ""); };
+    vosk::WideStringTable table;
+    Extra_Field_Index index;
+    for (int n = 0; n < Names; ++n) {
+        table.push_back(Row_Named(Wide(name_of(n))));
+        index.Inserted(table, table.size() - 1);
+        if (n % 250 != 0 && n != Names - 1) continue;
+        for (int m = 0; m <= n; m += 7) {
+            ASSERT_EQ(index.Find(table, name_of(m).c_str()), static_cast<std::uint64_t>(m)) << name_of(m);
+        }
+    }
+    std::vector<int> order(Names);
+    for (int n = 0; n < Names; ++n)
+        order[static_cast<std::size_t>(n)] = n;
+    std::shuffle(order.begin(), order.end(), std::mt19937(7));
+    std::vector<bool> removed(Names, false);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const std::string name = name_of(order[i]);
+        const std::uint64_t row = index.Find(table, name.c_str());
+        ASSERT_NE(row, Extra_Field_Index::None) << name;
+        const vosk::WideString wide = table[row][0];
+        table.erase(table.begin() + static_cast<std::ptrdiff_t>(row));
+        index.Removed(table, row, wide);
+        removed[static_cast<std::size_t>(order[i])] = true;
+        if (i % 400 != 0) continue;
+        for (int m = 0; m < Names; m += 5) {
+            ASSERT_EQ(index.Find(table, name_of(m).c_str()) == Extra_Field_Index::None,
+                      removed[static_cast<std::size_t>(m)])
+                << name_of(m) << " after " << i + 1 << " removals";
+        }
+    }
+    EXPECT_TRUE(table.empty());
 }
 
 TEST(Extra_Field_Index, ReadsNamesOfEightBitCharacters) {

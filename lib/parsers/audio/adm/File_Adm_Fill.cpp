@@ -300,8 +300,10 @@ void File_Adm::Populate_Streams() {
     // 7. One group of fields per item.
     const bool quiet = state.Partial_Parsing || state.Kinds[Kind_audioFormatExtended].Items.empty();
     Render_Lists rendered;
+    std::string field_name; // one buffer for the names of the items' fields
     const auto text = [&](const std::string& prefix, const char* word, const std::string& value) {
-        Fill_Field_By_Name_String(audio, at, (prefix + " " + word).c_str(), value, true);
+        field_name.assign(prefix).append(1, ' ').append(word);
+        Fill_Field_By_Name_String(audio, at, field_name.c_str(), value, true);
     };
     // Label, loudness and mode merges: the values of earlier frames come first.
     const auto merge = [&](const std::string& field, const std::vector<std::string>& values) {

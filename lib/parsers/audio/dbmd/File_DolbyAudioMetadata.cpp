@@ -409,9 +409,14 @@ void File_DolbyAudioMetadata::Merge_Into_Container(File__Analyze& container) con
         std::isfinite(objects_value) && objects_value > 0
             ? static_cast<std::uint64_t>(std::min(std::round(objects_value), static_cast<double>(Merge_Objects_Max)))
             : 0;
+    // Up to Merge_Objects_Max objects: the names are written into buffers kept from one object to the next.
+    std::string object;
+    std::string object_links;
     for (std::uint64_t k = 0; k < objects; ++k) {
-        const std::string object = "Object" + std::to_string(k);
-        const std::vector<std::string> links = split(text(object + " LinkedTo_TrackUID_Pos"));
+        object.assign("Object").append(std::to_string(k));
+        object_links.assign(object).append(" LinkedTo_TrackUID_Pos");
+        const std::vector<std::string> links =
+            split(container.Query_Field_By_Name_Ref(audio, 0, object_links.c_str()).Encode_Utf8());
         if (!has(object)) container.Fill_Field_By_Name(audio, 0, object.c_str(), u"Yes");
         // Without links the mode is empty, which fills nothing: most of up to Merge_Objects_Max objects.
         if (links.empty()) continue;
