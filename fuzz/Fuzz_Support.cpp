@@ -110,10 +110,14 @@ void Receive_Event(const unsigned char* record, std::uint64_t size, std::uint64_
 } // namespace
 
 void Consume(const void* data, std::size_t size) {
-    // Eight bytes a read: every byte is still read, with an eighth of the reads (and of their checks).
+    // Aligned words in the middle, bytes at the ends: an aligned word is one granule of AddressSanitizer's shadow, so
+    // that its check stays exact (a size that overstates the buffer by a single byte is still reported), with an
+    // eighth of the reads of a fold byte by byte.
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::uint64_t sum = Sink;
     std::size_t i = 0;
+    for (; i < size && reinterpret_cast<std::uintptr_t>(bytes + i) % sizeof(std::uint64_t) != 0; ++i)
+        sum = sum * 31 + bytes[i];
     for (; size - i >= sizeof(std::uint64_t); i += sizeof(std::uint64_t)) {
         std::uint64_t word;
         std::memcpy(&word, bytes + i, sizeof word);
