@@ -194,8 +194,11 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     if (field_index >= defined + extra_count) return {};
 
     const vosk::WideStringList& values = Streams[k][stream_pos];
-    const std::uint64_t format_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format);
-    const vosk::WideString& format = format_row < values.size() ? values[format_row] : vosk::Shared_Empty_WideString();
+    // The stream's format is looked up only where a value depends on it: most fields read here do not.
+    const auto format = [&]() -> const vosk::WideString& {
+        const std::uint64_t format_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format);
+        return format_row < values.size() ? values[format_row] : vosk::Shared_Empty_WideString();
+    };
 
     if (field_index < defined) {
         if (info != InfoColumn::Value) return global.Get_Field_Info(kind, field_index, info);
@@ -208,22 +211,24 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
             if (handled) return text;
         }
         const vosk::WideString& stored = values[field_index];
-        if (kind == StreamKind::Audio && !format.empty() && Config.Get_File_ChannelLayout()) {
+        if (kind == StreamKind::Audio && !format().empty() && Config.Get_File_ChannelLayout()) {
             const vosk::WideString& name = global.Get_Field_Info(kind, field_index, InfoColumn::Name);
             if (name == u"ChannelLayout" || name == u"ChannelLayout_Original")
-                return Build_ChannelLayout_2018_Text(stored, format);
+                return Build_ChannelLayout_2018_Text(stored, format());
         }
-        if (stored.empty() && !format.empty() &&
-            field_index == File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String))
-            return format;
+        if (stored.empty() && field_index == File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String) &&
+            !format().empty())
+            return format();
         return stored;
     }
 
     vosk::WideStringList& row = (*extras)[field_index - defined];
-    if (info == InfoColumn::Value && kind == StreamKind::Audio && !format.empty() && Config.Get_File_ChannelLayout()) {
+    if (info == InfoColumn::Value && kind == StreamKind::Audio && !format().empty() &&
+        Config.Get_File_ChannelLayout()) {
         bool handled = false;
-        vosk::WideString text = Build_Extra_ChannelLayout_2018_Text(
-            kind, row.Get_Item(Index_Of(InfoColumn::Name)), row.Get_Item(Index_Of(InfoColumn::Value)), format, handled);
+        vosk::WideString text =
+            Build_Extra_ChannelLayout_2018_Text(kind, row.Get_Item(Index_Of(InfoColumn::Name)),
+                                                row.Get_Item(Index_Of(InfoColumn::Value)), format(), handled);
         if (handled) return text;
     }
     return row.Get_Item_Growing(column);
