@@ -120,7 +120,19 @@ void File__Analyze::Read_Vlc(const Vlc_Table& table, std::uint64_t& out, const c
         Read_Vlc_BitByBit(table.Codes, out, name);
         return;
     }
-    const std::uint32_t pattern = Bit_Reader.Peek_Bits(table.Lookup_Bits);
+    // Codes are read one after another in long runs (the coefficients of a picture): where the pattern lies within
+    // the current byte and the three after it, it is taken from them directly instead of a read undone.
+    const unsigned unread = static_cast<unsigned>(Bit_Reader.Bits_Remaining & 7);
+    std::uint32_t pattern = 0;
+    if (table.Lookup_Bits <= unread + 24 && Bit_Reader.Bits_Remaining - unread >= 24) {
+        const std::uint8_t* next = Bit_Reader.Next_Byte;
+        const std::uint32_t window =
+            (static_cast<std::uint32_t>(Bit_Reader.Current_Byte & vosk::Bit_Masks[unread]) << 24) |
+            (static_cast<std::uint32_t>(next[0]) << 16) | (static_cast<std::uint32_t>(next[1]) << 8) | next[2];
+        pattern = window >> (unread + 24 - table.Lookup_Bits);
+    } else {
+        pattern = Bit_Reader.Peek_Bits(table.Lookup_Bits);
+    }
     out = table.Index_Of_Pattern[pattern];
     const std::uint8_t length = table.Length_Of_Pattern[pattern];
     if (length == Vlc_Table::No_Code) {

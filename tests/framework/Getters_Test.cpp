@@ -861,6 +861,39 @@ TEST_F(Getters, VariableLengthCodeTables) {
     EXPECT_TRUE(parser.Last_Field()->Content.Equals_String("01 (2 bits)"));
 }
 
+TEST_F(Getters, VariableLengthCodeLookupAgreesWithTheWalkAtEveryBitPosition) {
+    // Codes of 1 to 9 bits; the lookup takes its pattern from the bytes ahead when four are left and peeks near
+    // the end: either way it must find the code the walk finds, and consume as many bits.
+    static const orbicle::Vlc_Code codes[] = {{1, 1, {}},
+                                              {1, 1, {}},
+                                              {1, 1, {}},
+                                              {1, 2, {}},
+                                              {1, 2, {}},
+                                              {0, 2, {}},
+                                              {0, orbicle::Vlc_Code::End_Of_Codes, {}}};
+    orbicle::Vlc_Table table;
+    table.Codes = codes;
+    table.Lookup_Bits = 9;
+    table.Build_Lookup();
+    const Bytes bytes = {0x9D, 0x21, 0x04, 0x6B, 0x00, 0x80, 0x3A, 0x40};
+    for (std::uint64_t start = 0; start + table.Lookup_Bits <= bytes.size() * 8; ++start) {
+        Getter_Parser looked_up;
+        looked_up.Load(bytes);
+        looked_up.Begin_BitReading();
+        looked_up.Skip_Bits(start, "skip");
+        Getter_Parser walked;
+        walked.Load(bytes);
+        walked.Begin_BitReading();
+        walked.Skip_Bits(start, "skip");
+        std::uint64_t index = 99, expected = 99;
+        looked_up.Read_Vlc(table, index, "c");
+        walked.Read_Vlc_BitByBit(codes, expected, "c");
+        EXPECT_EQ(index, expected) << start;
+        if (expected == 6) continue; // no code: both report the error, the walk having read what it tried
+        EXPECT_EQ(looked_up.Bit_Reader.Bits_Remaining, walked.Bit_Reader.Bits_Remaining) << start;
+    }
+}
+
 // ---- Texts and byte runs ----
 
 TEST_F(Getters, TextDecoders) {
