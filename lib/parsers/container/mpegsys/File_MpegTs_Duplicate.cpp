@@ -69,12 +69,12 @@ bool File_MpegTs::Apply_Duplicate_Option(const vosk::WideString& value) {
         MpegTs_Duplicate_Target* target = found->second.get();
         for (auto& entry : tables.Duplicate_Targets_By_Index)
             if (entry == target) entry = nullptr;
-        for (auto& list : tables.Duplicate_Pid_Lists)
+        for (auto& [pid, list] : tables.Duplicate_Pid_Lists)
             list.erase(std::remove(list.begin(), list.end(), target), list.end());
         tables.Duplicate_Targets.erase(found);
     }
-    if (tables.Duplicate_Pid_Lists.empty()) {
-        tables.Duplicate_Pid_Lists.resize(MpegTs_Tables::Pid_Count);
+    if (!tables.Duplicate_Pid_Lists_Made) {
+        tables.Duplicate_Pid_Lists_Made = true;
         Rebuild_Duplicate_Pid_Lists();
     }
     return true;
@@ -82,13 +82,13 @@ bool File_MpegTs::Apply_Duplicate_Option(const vosk::WideString& value) {
 
 void File_MpegTs::Rebuild_Duplicate_Pid_Lists() {
     MpegTs_Tables& tables = *Tables;
-    for (auto& list : tables.Duplicate_Pid_Lists)
-        list.clear();
+    tables.Duplicate_Pid_Lists.clear();
     for (MpegTs_Duplicate_Target* target : tables.Duplicate_Targets_By_Index)
         if (target) tables.Duplicate_Pid_Lists[0].push_back(target);
+    // A PID's list holds its targets in index order, whatever the order of their flagged PIDs.
     for (MpegTs_Duplicate_Target* target : tables.Duplicate_Targets_By_Index) {
         if (!target) continue;
-        for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid) {
+        for (const std::uint16_t pid : target->Flagged_Pids) {
             if (!target->Pmt_Pid_Flags[pid] && !target->Forward_Flags[pid]) continue;
             auto& list = tables.Duplicate_Pid_Lists[pid];
             if (std::find(list.begin(), list.end(), target) == list.end()) list.push_back(target);
@@ -109,8 +109,9 @@ void File_MpegTs::Apply_File_Options() {
         }
     }
     if (!Apply_Configured_Duplicate_Options()) return;
-    for (std::size_t pid = 0; pid < MpegTs_Tables::Pid_Count; ++pid)
-        if (tables.Pids.Has(pid)) tables.Pids[pid]->Duplicate_This_Pid = false;
+    for (std::size_t pid = tables.Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
+         pid = tables.Pids.Next_Made(pid + 1))
+        tables.Pids[pid]->Duplicate_This_Pid = false;
     tables.Pids[0]->Duplicate_This_Pid = true;
     for (const auto& [number, program] : tables.Current_Transport_Stream().Programs) {
         bool selected = false;
@@ -125,11 +126,11 @@ void File_MpegTs::Apply_File_Options() {
 
 void File_MpegTs::Duplicate_Packet(const std::uint8_t* packet, std::uint64_t size) {
     MpegTs_Tables& tables = *Tables;
-    if (Current_Pid >= tables.Duplicate_Pid_Lists.size()) return;
+    const auto listed = tables.Duplicate_Pid_Lists.find(Current_Pid);
+    if (listed == tables.Duplicate_Pid_Lists.end()) return;
     bool rebuilt = false;
-    // A copy: a rebuilt table changes the lists.
-    const std::vector<MpegTs_Duplicate_Target*> targets = tables.Duplicate_Pid_Lists[Current_Pid];
-    for (MpegTs_Duplicate_Target* target : targets) {
+    // The lists change only in the rebuild after the loop.
+    for (MpegTs_Duplicate_Target* target : listed->second) {
         if (target->Write_Packet(Current_Pid, packet, size)) rebuilt = true;
         if (target->Open_Failure && !target->Open_Failure_Reported) {
             target->Open_Failure_Reported = true;
@@ -138,13 +139,13 @@ void File_MpegTs::Duplicate_Packet(const std::uint8_t* packet, std::uint64_t siz
     }
     if (!rebuilt) return;
     Rebuild_Duplicate_Pid_Lists();
-    for (std::size_t pid = 1; pid < MpegTs_Tables::Pid_Count; ++pid)
-        if (!tables.Duplicate_Pid_Lists[pid].empty()) tables.Pids[pid]->Duplicate_This_Pid = true;
+    for (const auto& [pid, list] : tables.Duplicate_Pid_Lists)
+        if (pid != 0 && !list.empty()) tables.Pids[pid]->Duplicate_This_Pid = true;
 }
 
 void File_MpegTs::Conclude_Duplicates() {
     if (!Tables || !Per_File_Config || Per_File_Config->File_Names.empty()) return;
-    for (auto& list : Tables->Duplicate_Pid_Lists)
+    for (auto& [pid, list] : Tables->Duplicate_Pid_Lists)
         list.clear();
 }
 

@@ -30,8 +30,14 @@ std::uint8_t Next_Counter(std::uint8_t counter) {
 } // namespace
 
 MpegTs_Duplicate_Target::MpegTs_Duplicate_Target(const vosk::WideString& target)
-    : Pmt_Pid_Flags(Pid_Count), Forward_Flags(Pid_Count), Pid_Program(Pid_Count) {
+    : Pmt_Pid_Flags(Pid_Count), Forward_Flags(Pid_Count), Pid_Program(Pid_Count), Flagged(Pid_Count) {
     Writer.Parse_Target(target);
+}
+
+void MpegTs_Duplicate_Target::Note_Flagged(std::uint16_t pid) {
+    if (Flagged[pid]) return;
+    Flagged[pid] = 1;
+    Flagged_Pids.push_back(pid);
 }
 
 void MpegTs_Duplicate_Target::Mark_First_Pat() {
@@ -197,14 +203,20 @@ Rebuilt_Section* MpegTs_Duplicate_Target::Read_Table_Section(std::map<std::uint1
 bool MpegTs_Duplicate_Target::Rebuild_Pat(std::uint16_t pid, const std::uint8_t* packet, std::uint64_t size) {
     Rebuilt_Section* output = Read_Table_Section(Pat_Outputs, 0x00, pid, packet, size);
     if (!output) return false;
-    std::fill(Pmt_Pid_Flags.begin(), Pmt_Pid_Flags.end(), 0);
-    std::fill(Forward_Flags.begin(), Forward_Flags.end(), 0);
+    // Every flag set is at a PID of Flagged_Pids.
+    for (const std::uint16_t flagged : Flagged_Pids) {
+        Pmt_Pid_Flags[flagged] = 0;
+        Forward_Flags[flagged] = 0;
+        Flagged[flagged] = 0;
+    }
+    Flagged_Pids.clear();
     const std::uint8_t* section = Section_Copy.data();
     for (std::uint64_t at = Section_Table_Id_Offset + Table_Header; at + 4 <= Section_Crc_Offset; at += 4) {
         const auto number = static_cast<std::uint16_t>(section[at] << 8 | section[at + 1]);
         const auto map_pid = static_cast<std::uint16_t>((section[at + 2] & 0x1F) << 8 | section[at + 3]);
         if (!Is_Program_Selected(number, map_pid)) continue;
         Pmt_Pid_Flags[map_pid] = 1;
+        Note_Flagged(map_pid);
         std::memcpy(output->Data.data() + output->Write_Offset, section + at, 4);
         output->Write_Offset += 4;
         Pmt_Outputs[number].Rebuild = 1;
@@ -243,6 +255,7 @@ bool MpegTs_Duplicate_Target::Rebuild_Pmt(std::uint16_t pid, const std::uint8_t*
             Forward_Flags[es_pid] = 0;
         } else {
             Forward_Flags[es_pid] = 1;
+            Note_Flagged(es_pid);
             Pid_Program[es_pid] = program_number;
             std::memcpy(output->Data.data() + output->Write_Offset, section + at, entry);
             output->Write_Offset += entry;

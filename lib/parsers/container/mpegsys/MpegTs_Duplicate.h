@@ -48,6 +48,9 @@ public:
     std::set<std::uint16_t> Excluded_Programs;
     std::vector<std::uint8_t> Pmt_Pid_Flags;
     std::vector<std::uint8_t> Forward_Flags;
+    // The PIDs whose flags were set since the last PAT rebuild, each once: the PIDs the target may take, so that
+    // neither a rebuild of the lists nor a new PAT goes through all 8192.
+    std::vector<std::uint16_t> Flagged_Pids;
     std::vector<std::uint16_t> Pid_Program;
     std::map<std::uint16_t, Rebuilt_Section> Pat_Outputs; // by transport_stream_id
     std::map<std::uint16_t, Rebuilt_Section> Pmt_Outputs; // by program_number
@@ -69,8 +72,10 @@ private:
     void Finish_Section(Rebuilt_Section& output, std::uint16_t pid);
     void Write(const std::uint8_t* data, std::uint64_t size);
     void Mark_First_Pat();
+    void Note_Flagged(std::uint16_t pid);
 
     std::map<std::uint16_t, Partial_Section> Partial_Sections;
+    std::vector<std::uint8_t> Flagged; // by PID: in Flagged_Pids
     // The section being read.
     std::vector<std::uint8_t> Section_Copy; // the section data, kept while a rebuild reads it
     std::uint64_t Section_Table_Id_Offset = 0;

@@ -300,14 +300,17 @@ struct MpegTs_Tables {
     File__Analyze* Running_Parser = nullptr;
     std::vector<std::unique_ptr<File__Analyze>> Retired_Parsers;
     // Duplicate output: the targets by their text, by their index in the analysis's table of targets, and the
-    // targets that take each PID's packets (8192 lists once a target exists).
+    // targets that take each PID's packets, for the PIDs some target takes (a target takes a handful of PIDs: a
+    // table of all 8192 would cost more to make and rebuild than the packets cost to copy).
     static constexpr std::size_t Maximum_Duplicate_Targets = 4096;
     std::map<vosk::WideString, std::unique_ptr<MpegTs_Duplicate_Target>> Duplicate_Targets;
     std::vector<MpegTs_Duplicate_Target*> Duplicate_Targets_By_Index;
-    std::vector<std::vector<MpegTs_Duplicate_Target*>> Duplicate_Pid_Lists;
+    std::map<std::uint16_t, std::vector<MpegTs_Duplicate_Target*>> Duplicate_Pid_Lists;
+    bool Duplicate_Pid_Lists_Made = false; // at the first duplicate option
     // Whether some target takes the packets of the PID.
     bool Duplicates_Pid(std::uint16_t pid) const {
-        return pid < Duplicate_Pid_Lists.size() && !Duplicate_Pid_Lists[pid].empty();
+        const auto found = Duplicate_Pid_Lists.find(pid);
+        return found != Duplicate_Pid_Lists.end() && !found->second.empty();
     }
 };
 
