@@ -63,7 +63,8 @@ File_MpegPs::~File_MpegPs() = default;
 
 const MpegPs_Stream& MpegPs_Stream_Table::operator[](std::size_t id) const {
     static const MpegPs_Stream Default_Record;
-    return Has(id) ? *Slots[id] : Default_Record;
+    if (Has(id)) return *Slots[id];
+    return id < Id_Count && Is_Preset(id) ? Preset_Record : Default_Record;
 }
 
 MpegPs_Stream& MpegPs_Stream_Table::Make(std::size_t id) {
@@ -75,7 +76,14 @@ MpegPs_Stream& MpegPs_Stream_Table::Make(std::size_t id) {
             Chunks.push_back(std::make_unique<MpegPs_Stream[]>(Chunk_Size));
             Chunk_Used = 0;
         }
-        Slots[id] = &Chunks.back()[Chunk_Used++];
+        MpegPs_Stream& record = Chunks.back()[Chunk_Used++];
+        Slots[id] = &record;
+        Made_Bits[id / 64] |= std::uint64_t(1) << (id % 64);
+        if (Is_Preset(id)) {
+            record.Parse_Payload = Preset_Record.Parse_Payload;
+            record.Want_Start_Timestamp = Preset_Record.Want_Start_Timestamp;
+            record.Want_End_Timestamp = Preset_Record.Want_End_Timestamp;
+        }
     }
     return *Slots[id];
 }
@@ -84,7 +92,21 @@ void MpegPs_Stream_Table::Reset() {
     Slots.clear();
     Chunks.clear();
     Chunk_Used = Chunk_Size;
+    Made_Bits = {};
+    Preset_Bits = {};
+    Preset_Record = MpegPs_Stream();
     Ready = true;
+}
+
+void MpegPs_Stream_Table::Preset_Wanted(const std::array<std::uint64_t, 4>& mask) {
+    for (std::size_t id = Next_Made(0); id < Id_Count; id = Next_Made(id + 1)) {
+        if ((mask[id / 64] >> (id % 64) & 1) == 0) continue;
+        MpegPs_Stream& record = *Slots[id];
+        record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
+    }
+    for (std::size_t word = 0; word < Preset_Bits.size(); ++word)
+        Preset_Bits[word] |= mask[word];
+    Preset_Record.Parse_Payload = Preset_Record.Want_Start_Timestamp = Preset_Record.Want_End_Timestamp = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -128,12 +150,11 @@ void File_MpegPs::Begin_Synced_Parsing() {
         }
     }
     if (Pes_Input) {
-        for (std::uint32_t id = 0xBD; id <= 0xFE; ++id) {
-            if (!(id == 0xBD || id == 0xBF || (id >= 0xC0 && id <= 0xEF) || id == 0xFA || id == 0xFD || id == 0xFE))
-                continue;
-            MpegPs_Stream& record = Main_Streams[id];
-            record.Parse_Payload = record.Want_Start_Timestamp = record.Want_End_Timestamp = true;
-        }
+        std::array<std::uint64_t, 4> mask{};
+        for (std::uint32_t id = 0xBD; id <= 0xFE; ++id)
+            if (id == 0xBD || id == 0xBF || (id >= 0xC0 && id <= 0xEF) || id == 0xFA || id == 0xFD || id == 0xFE)
+                mask[id / 64] |= std::uint64_t(1) << (id % 64);
+        Main_Streams.Preset_Wanted(mask);
     }
     Stream_Clock_Rate = 90000;
 }
@@ -1451,7 +1472,7 @@ void File_MpegPs::Handle_Discontinuity() {
     Search_From = No_Value;
     if (Main_Streams.empty()) return;
     Main_Streams[0xBB].Parse_Payload = false;
-    for (auto* table : {&Main_Streams, &Private1_Streams, &Extension_Streams})
+    for (auto* table : {&Main_Streams, &Private1_Streams, &Extension_Streams}) {
         for (MpegPs_Stream& record : *table) {
             record.End_Pts = record.End_Dts = MpegPs_Timestamp();
             record.End_Past_Last_Frame = false;
@@ -1459,6 +1480,8 @@ void File_MpegPs::Handle_Discontinuity() {
             for (auto& parser : record.Parsers)
                 parser->Resync_After_Jump();
         }
+        table->Drop_Preset_Start_Timestamp();
+    }
 }
 
 std::int64_t File_MpegPs::Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t) {

@@ -7,6 +7,8 @@
 
 #include "framework/File__Analyze.h"
 
+#include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -64,49 +66,61 @@ public:
         if (id < Slots.size() && Slots[id]) return *Slots[id];
         return Make(id);
     }
-    // The record of the id, or a default record when it was never made.
+    // The record of the id, or a default record when it was never made (with the wanted flags of a preset id).
     const MpegPs_Stream& operator[](std::size_t id) const;
     bool Has(std::size_t id) const { return id < Slots.size() && Slots[id] != nullptr; }
+    // The first id from id on whose record has been made; Id_Count when there is none.
+    std::size_t Next_Made(std::size_t id) const {
+        while (id < Id_Count) {
+            const std::uint64_t bits = Made_Bits[id / 64] >> (id % 64);
+            if (bits != 0) return id + static_cast<std::size_t>(std::countr_zero(bits));
+            id = (id / 64 + 1) * 64;
+        }
+        return Id_Count;
+    }
     // Synchronised (Reset) or not: the record passes only run on a reset table.
     bool empty() const { return !Ready; }
     std::size_t size() const { return Ready ? Id_Count : 0; }
-    // Forgets every record: the table is ready, with no record made.
+    // Forgets every record and preset: the table is ready, with no record made.
     void Reset();
+    // The ids of the mask want their payload and both time stamps: the records made get the flags now, the others
+    // when they are made (a PES input presets some fifty stream_ids, of which a stream uses one).
+    void Preset_Wanted(const std::array<std::uint64_t, 4>& mask);
+    // A discontinuity: the preset ids no longer want their start time stamp, as the made records.
+    void Drop_Preset_Start_Timestamp() { Preset_Record.Want_Start_Timestamp = false; }
 
-    template <class Record, class Slots_Type> class Iterator {
+    template <class Record, class Table> class Iterator {
     public:
-        Iterator(Slots_Type& slots, std::size_t at) : Slots(slots), At(at) { Skip(); }
-        Record& operator*() const { return *Slots[At]; }
+        Iterator(Table& table, std::size_t at) : Owner(table), At(table.Next_Made(at)) {}
+        Record& operator*() const { return *Owner.Slots[At]; }
         Iterator& operator++() {
-            ++At;
-            Skip();
+            At = Owner.Next_Made(At + 1);
             return *this;
         }
         bool operator!=(const Iterator& other) const { return At != other.At; }
 
     private:
-        void Skip() {
-            while (At < Slots.size() && !Slots[At])
-                ++At;
-        }
-        Slots_Type& Slots;
+        Table& Owner;
         std::size_t At;
     };
-    using Slot_Vector = std::vector<MpegPs_Stream*>;
-    Iterator<MpegPs_Stream, Slot_Vector> begin() { return {Slots, 0}; }
-    Iterator<MpegPs_Stream, Slot_Vector> end() { return {Slots, Slots.size()}; }
-    Iterator<const MpegPs_Stream, const Slot_Vector> begin() const { return {Slots, 0}; }
-    Iterator<const MpegPs_Stream, const Slot_Vector> end() const { return {Slots, Slots.size()}; }
+    Iterator<MpegPs_Stream, MpegPs_Stream_Table> begin() { return {*this, 0}; }
+    Iterator<MpegPs_Stream, MpegPs_Stream_Table> end() { return {*this, Id_Count}; }
+    Iterator<const MpegPs_Stream, const MpegPs_Stream_Table> begin() const { return {*this, 0}; }
+    Iterator<const MpegPs_Stream, const MpegPs_Stream_Table> end() const { return {*this, Id_Count}; }
 
 private:
-    // Records are made Chunk_Size at a time (a transport stream's PES parser makes some fifty at once).
+    // Records are made Chunk_Size at a time.
     static constexpr std::size_t Chunk_Size = 16;
     MpegPs_Stream& Make(std::size_t id);
+    bool Is_Preset(std::size_t id) const { return (Preset_Bits[id / 64] >> (id % 64) & 1) != 0; }
     // Id_Count slots once a record is made, never resized after: references and iterators stay valid while
     // records are made. The records live in the chunks, which never move.
-    Slot_Vector Slots;
+    std::vector<MpegPs_Stream*> Slots;
     std::vector<std::unique_ptr<MpegPs_Stream[]>> Chunks;
     std::size_t Chunk_Used = Chunk_Size;
+    std::array<std::uint64_t, 4> Made_Bits{};   // by id: the record is made
+    std::array<std::uint64_t, 4> Preset_Bits{}; // by id: made with the flags of Preset_Record
+    MpegPs_Stream Preset_Record;                // only its wanted flags are read
     bool Ready = false;
 };
 

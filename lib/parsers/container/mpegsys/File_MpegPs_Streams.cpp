@@ -402,8 +402,7 @@ void File_MpegPs::Choose_Parsers(MpegPs_Stream& record, Stream_Parser_Choice::Ha
 void File_MpegPs::Populate_Streams() {
     for (int table = 0; table < 3; ++table) {
         auto& records = table == 0 ? Main_Streams : table == 1 ? Private1_Streams : Extension_Streams;
-        for (std::size_t id = 0; id < records.size(); ++id) {
-            if (!records.Has(id)) continue;
+        for (std::size_t id = records.Next_Made(0); id < records.size(); id = records.Next_Made(id + 1)) {
             Fill_Record(static_cast<std::uint8_t>(id), records[id], table);
             if (table == 2 && (id == 0x71 || id == 0x76) && !records[id].Parsers.empty() &&
                 std::as_const(records)[0x72].Packet_Count != 0 && Last_Stream_Kind == StreamKind::Audio) {
@@ -582,13 +581,15 @@ void File_MpegPs::Refresh_Streams() {
 void File_MpegPs::Conclude_Streams() {
     if (Main_Streams.empty()) return;
     // A record never made has nothing to conclude.
-    for (std::size_t id = 0; id < MpegPs_Stream_Table::Id_Count; ++id)
-        if (Main_Streams.Has(id)) Conclude_Record(static_cast<std::uint8_t>(id), Main_Streams[id], 0);
+    // Next_Made is asked again after each record: a record made by the one concluded is visited in its turn.
+    constexpr std::size_t count = MpegPs_Stream_Table::Id_Count;
+    for (std::size_t id = Main_Streams.Next_Made(0); id < count; id = Main_Streams.Next_Made(id + 1))
+        Conclude_Record(static_cast<std::uint8_t>(id), Main_Streams[id], 0);
     Private1_Order_Counter = 0;
-    for (std::size_t id = 0; id < MpegPs_Stream_Table::Id_Count; ++id)
-        if (Private1_Streams.Has(id)) Conclude_Record(static_cast<std::uint8_t>(id), Private1_Streams[id], 1);
-    for (std::size_t id = 0; id < MpegPs_Stream_Table::Id_Count; ++id)
-        if (Extension_Streams.Has(id)) Conclude_Record(static_cast<std::uint8_t>(id), Extension_Streams[id], 2);
+    for (std::size_t id = Private1_Streams.Next_Made(0); id < count; id = Private1_Streams.Next_Made(id + 1))
+        Conclude_Record(static_cast<std::uint8_t>(id), Private1_Streams[id], 1);
+    for (std::size_t id = Extension_Streams.Next_Made(0); id < count; id = Extension_Streams.Next_Made(id + 1))
+        Conclude_Record(static_cast<std::uint8_t>(id), Extension_Streams[id], 2);
 }
 
 void File_MpegPs::Conclude_Record(std::uint8_t id, MpegPs_Stream& record, int table) {
