@@ -109,7 +109,7 @@ bool File_MpegTs::Section_Is_New(const std::uint8_t* packet, std::uint64_t avail
     const auto extension = static_cast<std::uint16_t>(packet[at + 3] << 8 | packet[at + 4]);
     const auto version = static_cast<std::uint8_t>((packet[at + 5] >> 1) & 0x1F);
     const std::uint8_t section = packet[at + 6];
-    Section_Version_Table& slot = *entry.Table_Slots[table_id];
+    Section_Version_Table& slot = entry.Slot(table_id); // a preset slot is made at its first section
     auto found = slot.Extensions.find(extension);
     if (found == slot.Extensions.end()) {
         if (!slot.Accept_Any_Extension) return false;

@@ -191,8 +191,9 @@ void File_Mpeg_Psi::Forget_Failed_Section() {
     if (!entry.Has_Slot(table_id)) return;
     const std::uint8_t* section = Buffer_Data + Buffer_Cursor;
     const auto extension = static_cast<std::uint16_t>(section[3] << 8 | section[4]);
-    auto found = entry.Table_Slots[table_id]->Extensions.find(extension);
-    if (found != entry.Table_Slots[table_id]->Extensions.end()) found->second.Sections.reset(section[6]);
+    auto& extensions = entry.Slot(table_id).Extensions;
+    auto found = extensions.find(extension);
+    if (found != extensions.end()) found->second.Sections.reset(section[6]);
 }
 
 void File_Mpeg_Psi::Skip_Rest(const char* name) {

@@ -135,8 +135,7 @@ void File_Mpeg_Psi::Parse_Atsc_Mgt() {
             entry.Wants_Section_Start = true;
             entry.Update_Any_Wanted();
             entry.Pid_Kind = 2;
-            entry.Table_Slots.clear();
-            entry.Table_Slots.resize(256);
+            entry.Reset_Slots();
         }
         const std::uint8_t slot = Mgt_Table_Type_Slot(table_type);
         if (slot != 0 && entry.Table_Slots.size() == 256 && !entry.Table_Slots[slot])

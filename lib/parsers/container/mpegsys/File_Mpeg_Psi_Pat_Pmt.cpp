@@ -11,6 +11,7 @@
 #include "WideStringList.h"
 
 #include <algorithm>
+#include <bitset>
 #include <vector>
 
 namespace orbicle {
@@ -119,8 +120,7 @@ void File_Mpeg_Psi::Add_Program() {
         entry.Wants_Section_Start = true;
         entry.Update_Any_Wanted();
         entry.Pid_Kind = 2;
-        entry.Table_Slots.clear();
-        entry.Table_Slots.resize(256);
+        entry.Reset_Slots();
         if (program_number != 0) entry.Slot(0x02);
     }
     if (tables.Duplicates_Pid(pid)) entry.Duplicate_This_Pid = true;
@@ -143,10 +143,13 @@ void File_Mpeg_Psi::Add_Program() {
     }
 
     // The network PID carries every table but the PAT and the PMT.
-    if (!entry.Has_Slot(0x00))
-        for (unsigned table = 0x01; table <= 0xFF; ++table)
-            if (table != 0x02 && !entry.Has_Slot(static_cast<std::uint8_t>(table)))
-                entry.Slot(static_cast<std::uint8_t>(table));
+    if (!entry.Has_Slot(0x00)) {
+        std::bitset<256> tables_but_pat_pmt;
+        tables_but_pat_pmt.set();
+        tables_but_pat_pmt.reset(0x00);
+        tables_but_pat_pmt.reset(0x02);
+        entry.Preset_Slots_For(tables_but_pat_pmt);
+    }
 }
 
 void File_Mpeg_Psi::Queue_Stream_Removal(MpegTs_PidEntry& entry) {

@@ -9,6 +9,18 @@ Section_Version_Table& MpegTs_PidEntry::Slot(std::uint8_t table_id) {
     return *Table_Slots[table_id];
 }
 
+void MpegTs_PidEntry::Preset_Slots_For(const std::bitset<256>& mask) {
+    if (Table_Slots.size() < 256) Table_Slots.resize(256);
+    for (std::size_t table_id = 0; table_id < 256; ++table_id)
+        if (mask[table_id] && !Table_Slots[table_id]) Preset_Slots.set(table_id);
+}
+
+void MpegTs_PidEntry::Reset_Slots() {
+    Table_Slots.clear();
+    Table_Slots.resize(256);
+    Preset_Slots.reset();
+}
+
 MpegTs_Tables::MpegTs_Tables() : Streams_To_Remove(7) {}
 
 // The PID entries (and the parsers they own) go first: a parser may still look at the maps while it ends.

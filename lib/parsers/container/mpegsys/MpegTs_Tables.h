@@ -142,7 +142,15 @@ struct MpegTs_PidEntry {
     }
     // The slot of the table_id, created (accepting any extension) when missing; makes the 256 slots first.
     Section_Version_Table& Slot(std::uint8_t table_id);
-    bool Has_Slot(std::uint8_t table_id) const { return table_id < Table_Slots.size() && Table_Slots[table_id]; }
+    bool Has_Slot(std::uint8_t table_id) const {
+        return (table_id < Table_Slots.size() && Table_Slots[table_id]) || Preset_Slots[table_id];
+    }
+    // Every table_id of the mask that has no slot gets one, made by Slot at its first use: a network PID waits
+    // for some 250 tables, of which a stream carries a few.
+    void Preset_Slots_For(const std::bitset<256>& mask);
+    // 256 empty slots, none preset.
+    void Reset_Slots();
+    std::bitset<256> Preset_Slots; // table_ids whose slot is made at first use
 };
 
 struct MpegTs_ProgramEntry {
