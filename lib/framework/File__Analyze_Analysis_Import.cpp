@@ -15,6 +15,8 @@ namespace {
 
 // Bookkeeping rows ("Count" to "FirstPacketOrder") that stream creation keeps.
 constexpr std::uint64_t Bookkeeping_Rows = 9;
+// The most display forms that follow a field in its table ("StreamSize" has seven).
+constexpr std::uint64_t Display_Form_Rows = 7;
 
 // General fields that describe this parser's own file: its name, format, size and dates.
 constexpr std::array<std::string_view, 22> Own_File_Fields = {"CompleteName",       "FolderName",
@@ -59,6 +61,22 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
     const bool rows_as_defined = Names_Rows_As_Defined(analysis);
     std::string extra_name;
     std::uint64_t total = 0;
+    // Whether the replacing fill of an empty value into the row would change nothing: the field and the rows after
+    // it (its display forms, which a clearing empties too) are empty already, and neither the propagation to the
+    // streams of the same identifier nor the origin of a Video colour value acts on the row. Most rows of an
+    // imported stream are empty on both sides; the fill of each would only look them up and clear them again.
+    const auto empty_fill_changes_nothing = [this](StreamKind kind, std::uint64_t position, const Field_Rows& rows,
+                                                   const std::string& name) {
+        if (!Stream_Values) return false;
+        const std::uint64_t row = rows.Find(name);
+        if (row >= rows.Size()) return false;
+        if (Propagate_By_Id && rows.Generic_Number(row) >= 0) return false;
+        if (kind == StreamKind::Video && Value_Origin <= 2 && rows.Source_Offset(row) != 0) return false;
+        const vosk::WideStringList& values = (*Stream_Values)[Index_Of(kind)][position];
+        for (std::uint64_t at = row; at < values.size() && at <= row + Display_Form_Rows; ++at)
+            if (!values[at].empty()) return false;
+        return true;
+    };
     for (std::size_t k = 0; k < StreamKind_Count; ++k) {
         const auto kind = static_cast<StreamKind>(k);
         const Field_Rows& rows = Field_Rows::Of(kind);
@@ -79,6 +97,7 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
                 if (name->empty() || (kind == StreamKind::General && Is_Own_File_Field(*name))) continue;
                 // An empty value is copied too: the field is emptied here.
                 const vosk::WideString value = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Value);
+                if (value.empty() && empty_fill_changes_nothing(kind, j, rows, *name)) continue;
                 Fill_Field_By_Name(kind, j, name->c_str(), value, true);
             }
         }
