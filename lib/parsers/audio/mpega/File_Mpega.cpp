@@ -228,6 +228,9 @@ bool File_Mpega::Find_Sync() {
     // 0 no tag, 1 a tag, 2 cannot tell yet.
     const auto tag_at = [&](std::uint64_t q) {
         if (q > length || length - q < 8) return 2;
+        // Every tag begins with one of these: the other bytes are answered without the comparisons.
+        const std::uint8_t c = d[q];
+        if (c != 'A' && c != 'I' && c != 'L' && c != 'T') return 0;
         return Tag_Begins_At(d + q, length - q) ? 1 : 0;
     };
 
@@ -246,8 +249,10 @@ bool File_Mpega::Find_Sync() {
         if (!Mpega_Candidate(d + q)) {
             // A VBR header frame whose size does not lead to a second header.
             for (std::uint64_t i = at + 4; i < at + l1 && length - i >= 4; ++i) {
-                if (std::memcmp(d + i, "Xing", 4) == 0 || std::memcmp(d + i, "Info", 4) == 0 ||
-                    std::memcmp(d + i, "VBRI", 4) == 0)
+                const std::uint8_t c = d[i];
+                if ((c == 'X' && std::memcmp(d + i, "Xing", 4) == 0) ||
+                    (c == 'I' && std::memcmp(d + i, "Info", 4) == 0) ||
+                    (c == 'V' && std::memcmp(d + i, "VBRI", 4) == 0))
                     return Outcome::Found;
                 if (d[i] != 0) break;
             }
@@ -298,13 +303,14 @@ bool File_Mpega::Find_Sync() {
                 Buffer_Cursor = p;
                 return true;
             }
-            if (std::memcmp(d + p, "APETAGEX", 8) == 0) {
+            if (first == 'A' && std::memcmp(d + p, "APETAGEX", 8) == 0) {
                 // An APE header that holds no tag: its "TAG" is no ID3v1 tag either.
                 Skipped_Non_Zero = true;
                 p += 8;
                 continue;
             }
-            if (Frame_Count == 0 && std::memcmp(d + p, "\x00\x00\x01\xBA", 4) == 0 && ++Pack_Start_Codes >= 2) {
+            if (Frame_Count == 0 && first == 0 && d[p + 2] == 1 && std::memcmp(d + p, "\x00\x00\x01\xBA", 4) == 0 &&
+                ++Pack_Start_Codes >= 2) {
                 Reject("MPEG Audio");
                 return false;
             }
