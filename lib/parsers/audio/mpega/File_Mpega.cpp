@@ -2,8 +2,11 @@
 #include "parsers/audio/mpega/File_Mpega.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/Tag_Parsers.h"
 #include "parsers/audio/mpega/Mpega_Names.h"
+
+#include "Byte_Scan.h"
 
 #include <array>
 #include <cstring>
@@ -286,15 +289,26 @@ bool File_Mpega::Find_Sync() {
 
     // Before acceptance a top-level search ends at the detection limit, where the framework rejects the parser.
     const bool limited = !Is_Sub_Parser && !Is_Accepted();
+    static constexpr Sync_Byte_Set Frame_Tag_Or_Pack_First = Make_Sync_Byte_Set({0xFF, 0x00, 'A', 'I', 'L', 'T'});
     while (length - p >= 4) {
         if (limited && Bytes_Consumed_Total + p >= Detection_Limit) break;
-        // A byte that begins no frame, tag or pack header, with a tag's length after it, is passed over at once.
+        // The bytes that begin no frame, tag or pack header, with a tag's length after them, are passed over at
+        // once, up to the detection limit.
         const std::uint8_t first = d[p];
-        if (length - p >= 8 && first != 0xFF && first != 0x00 && first != 'A' && first != 'I' && first != 'L' &&
-            first != 'T') {
-            Skipped_Non_Zero = true;
-            ++p;
-            continue;
+        if (length - p >= 8 && (!Frame_Tag_Or_Pack_First[first] || first == 0)) {
+            std::uint64_t to = length - 7;
+            if (limited && Detection_Limit - Bytes_Consumed_Total < to) to = Detection_Limit - Bytes_Consumed_Total;
+            if (first != 0) {
+                Skipped_Non_Zero = true;
+                p = Next_Sync_Candidate(d, p + 1, to, Frame_Tag_Or_Pack_First);
+                continue;
+            }
+            // In a run of zeros only the last two may begin something (a pack header): the rest is passed over.
+            const std::uint64_t non_zero = static_cast<std::uint64_t>(vosk::Find_Non_Zero_Byte(d + p, d + to) - d);
+            if (non_zero - p >= 3) {
+                p = non_zero - 2;
+                continue;
+            }
         }
         if (!Mpega_Candidate(d + p)) {
             const int t = tag_at(p);
