@@ -238,7 +238,15 @@ bool File_Wvpk::Find_Sync() {
     const bool limited = !Is_Sub_Parser && !Is_Accepted();
     while (length - p >= 4) {
         if (limited && Bytes_Consumed_Total + p >= Detection_Limit) break;
-        if (d[p] != 'w' || std::memcmp(d + p, "wvpk", 4) != 0) {
+        if (d[p] != 'w') {
+            // Only a 'w' begins a block: the search goes on at the next one, or where it would have stopped.
+            std::uint64_t stop = length - 3;
+            if (limited && Detection_Limit - Bytes_Consumed_Total < stop) stop = Detection_Limit - Bytes_Consumed_Total;
+            const void* next_w = std::memchr(d + p + 1, 'w', stop - p - 1);
+            p = next_w ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next_w) - d) : stop;
+            continue;
+        }
+        if (std::memcmp(d + p, "wvpk", 4) != 0) {
             ++p;
             continue;
         }

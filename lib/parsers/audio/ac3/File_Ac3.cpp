@@ -6,6 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/Nested_Analysis.h"
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/audio/ac3/Ac3_Helpers.h"
 
 #include "Os_File.h"
@@ -203,18 +204,21 @@ bool File_Ac3::Find_Sync() {
     const std::uint64_t start = Buffer_Cursor;
     std::uint64_t offset = start;
     bool found = false;
+    // Only the bytes that may begin a syncframe or a TrueHD unit are tested.
+    static constexpr Sync_Byte_Set Syncframe_First = Make_Sync_Byte_Set({0x0B, 0x77});
+    static constexpr Sync_Byte_Set Unit_Fifth = Make_Sync_Byte_Set({0xF8});
     while (Buffer_Length - offset >= 8) {
-        // Only the bytes that may begin a syncframe or a TrueHD unit are tested.
-        const std::uint8_t b0 = Buffer_Data[offset];
-        if (b0 == 0x0B || b0 == 0x77 || Hd_Seen || Buffer_Data[offset + 4] == 0xF8) {
-            if (!Test_Frame(offset)) {
-                Buffer_Cursor = offset;
-                return false;
-            }
-            if (In_Sync) {
-                found = true;
-                break;
-            }
+        if (!Hd_Seen && !Syncframe_First[Buffer_Data[offset]] && !Unit_Fifth[Buffer_Data[offset + 4]]) {
+            offset = Next_Sync_Candidate<4>(Buffer_Data, offset + 1, Buffer_Length - 7, Syncframe_First, Unit_Fifth);
+            continue;
+        }
+        if (!Test_Frame(offset)) {
+            Buffer_Cursor = offset;
+            return false;
+        }
+        if (In_Sync) {
+            found = true;
+            break;
         }
         ++offset;
     }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace orbicle {
@@ -76,10 +77,17 @@ bool File_Ac4::Find_Sync() {
     const std::uint64_t frames =
         Frames_Before_Fill >= 1 && Frames_Before_Fill <= 3 ? Frames_Before_Fill : Ac4_Sync_Frames;
     for (std::uint64_t candidate = Buffer_Cursor;; ++candidate) {
-        // Only a byte 0xAC followed by 0x40 or 0x41 may begin a frame.
-        while (candidate + 1 < Buffer_Length &&
-               !(Buffer_Data[candidate] == 0xAC && (Buffer_Data[candidate + 1] & 0xFE) == 0x40))
+        // Only a byte 0xAC followed by 0x40 or 0x41 may begin a frame: the search goes from one 0xAC to the next.
+        while (candidate + 1 < Buffer_Length) {
+            if (Buffer_Data[candidate] != 0xAC) {
+                const void* next = std::memchr(Buffer_Data + candidate + 1, 0xAC, Buffer_Length - 1 - (candidate + 1));
+                candidate = next ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - Buffer_Data)
+                                 : Buffer_Length - 1;
+                continue;
+            }
+            if ((Buffer_Data[candidate + 1] & 0xFE) == 0x40) break;
             ++candidate;
+        }
         std::uint64_t at = candidate;
         bool all = true;
         for (std::uint64_t k = 0; k < frames; ++k) {

@@ -3,6 +3,7 @@
 // time stamps, acceptance and the end-of-stream fields.
 #include "parsers/audio/dts/File_Dts.h"
 
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/audio/dts/Dts_Helpers.h"
 
 #include <algorithm>
@@ -27,8 +28,7 @@ std::uint64_t Read_BE(const std::uint8_t* p, unsigned bytes) {
 bool Is_Frame_Start(const std::uint8_t* p) {
     const std::uint64_t v = Read_BE(p, 6);
     return (v & 0xFFFFFFFFFC00) == 0x7FFE8001FC00 || (v & 0xFFFFFFFF00FC) == 0xFE7F018000FC ||
-           (v & 0xFFFFFFFFF7F0) == 0x1FFFE80007F0 || (v & 0xFFFFFFFFF0F7) == 0xFF1F00E8F007 ||
-           (v >> 16) == 0x64582025;
+           (v & 0xFFFFFFFFF7F0) == 0x1FFFE80007F0 || (v & 0xFFFFFFFFF0F7) == 0xFF1F00E8F007 || (v >> 16) == 0x64582025;
 }
 
 } // namespace
@@ -103,12 +103,12 @@ bool File_Dts::Test_Sync_At_Offset() {
 
 bool File_Dts::Find_Sync() {
     if (Buffer_Cursor > Buffer_Length) return false;
+    // A frame begins with one of five bytes (Is_Frame_Start): the others are passed over without the test.
+    static constexpr Sync_Byte_Set Frame_First_Bytes = Make_Sync_Byte_Set({0x7F, 0xFE, 0x1F, 0xFF, 0x64});
     while (Buffer_Length - Buffer_Cursor >= 6) {
-        // A frame begins with one of five bytes (Is_Frame_Start): the others are passed over without the test.
-        const std::uint8_t first = Buffer_Data[Buffer_Cursor];
-        if (first != 0x7F && first != 0xFE && first != 0x1F && first != 0xFF && first != 0x64) {
+        if (!Frame_First_Bytes[Buffer_Data[Buffer_Cursor]]) {
             In_Sync = false;
-            ++Buffer_Cursor;
+            Buffer_Cursor = Next_Sync_Candidate(Buffer_Data, Buffer_Cursor + 1, Buffer_Length - 5, Frame_First_Bytes);
             continue;
         }
         if (!Test_Sync_At_Offset()) return false;

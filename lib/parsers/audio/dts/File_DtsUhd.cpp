@@ -6,6 +6,7 @@
 #include "parsers/audio/dts/Dts_Helpers.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace orbicle {
@@ -186,6 +187,15 @@ bool File_DtsUhd::Find_Sync() {
     if (Buffer_Cursor > Buffer_Length) return false;
     while (Buffer_Length - Buffer_Cursor >= 4) {
         if (Buffer_Length - Buffer_Cursor < 16) return false;
+        if (Buffer_Data[Buffer_Cursor] != Sync_Frame_Word >> 24) {
+            // Passed over to the next byte that may begin the sync word, or to where fewer than 16 bytes are left.
+            In_Sync = false;
+            const void* next = std::memchr(Buffer_Data + Buffer_Cursor + 1, static_cast<int>(Sync_Frame_Word >> 24),
+                                           Buffer_Length - 15 - Buffer_Cursor - 1);
+            Buffer_Cursor = next ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - Buffer_Data)
+                                 : Buffer_Length - 15;
+            continue;
+        }
         if (Word_At(Buffer_Data + Buffer_Cursor) == Sync_Frame_Word) {
             if (!Check_Frame_And_Measure(false)) return false;
             if (In_Sync) return true;

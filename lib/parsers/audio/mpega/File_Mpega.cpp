@@ -2,8 +2,11 @@
 #include "parsers/audio/mpega/File_Mpega.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/Tag_Parsers.h"
 #include "parsers/audio/mpega/Mpega_Names.h"
+
+#include "Byte_Scan.h"
 
 #include <array>
 #include <cstring>
@@ -228,6 +231,9 @@ bool File_Mpega::Find_Sync() {
     // 0 no tag, 1 a tag, 2 cannot tell yet.
     const auto tag_at = [&](std::uint64_t q) {
         if (q > length || length - q < 8) return 2;
+        // Every tag begins with one of these: the other bytes are answered without the comparisons.
+        const std::uint8_t c = d[q];
+        if (c != 'A' && c != 'I' && c != 'L' && c != 'T') return 0;
         return Tag_Begins_At(d + q, length - q) ? 1 : 0;
     };
 
@@ -246,8 +252,10 @@ bool File_Mpega::Find_Sync() {
         if (!Mpega_Candidate(d + q)) {
             // A VBR header frame whose size does not lead to a second header.
             for (std::uint64_t i = at + 4; i < at + l1 && length - i >= 4; ++i) {
-                if (std::memcmp(d + i, "Xing", 4) == 0 || std::memcmp(d + i, "Info", 4) == 0 ||
-                    std::memcmp(d + i, "VBRI", 4) == 0)
+                const std::uint8_t c = d[i];
+                if ((c == 'X' && std::memcmp(d + i, "Xing", 4) == 0) ||
+                    (c == 'I' && std::memcmp(d + i, "Info", 4) == 0) ||
+                    (c == 'V' && std::memcmp(d + i, "VBRI", 4) == 0))
                     return Outcome::Found;
                 if (d[i] != 0) break;
             }
@@ -281,15 +289,26 @@ bool File_Mpega::Find_Sync() {
 
     // Before acceptance a top-level search ends at the detection limit, where the framework rejects the parser.
     const bool limited = !Is_Sub_Parser && !Is_Accepted();
+    static constexpr Sync_Byte_Set Frame_Tag_Or_Pack_First = Make_Sync_Byte_Set({0xFF, 0x00, 'A', 'I', 'L', 'T'});
     while (length - p >= 4) {
         if (limited && Bytes_Consumed_Total + p >= Detection_Limit) break;
-        // A byte that begins no frame, tag or pack header, with a tag's length after it, is passed over at once.
+        // The bytes that begin no frame, tag or pack header, with a tag's length after them, are passed over at
+        // once, up to the detection limit.
         const std::uint8_t first = d[p];
-        if (length - p >= 8 && first != 0xFF && first != 0x00 && first != 'A' && first != 'I' && first != 'L' &&
-            first != 'T') {
-            Skipped_Non_Zero = true;
-            ++p;
-            continue;
+        if (length - p >= 8 && (!Frame_Tag_Or_Pack_First[first] || first == 0)) {
+            std::uint64_t to = length - 7;
+            if (limited && Detection_Limit - Bytes_Consumed_Total < to) to = Detection_Limit - Bytes_Consumed_Total;
+            if (first != 0) {
+                Skipped_Non_Zero = true;
+                p = Next_Sync_Candidate(d, p + 1, to, Frame_Tag_Or_Pack_First);
+                continue;
+            }
+            // In a run of zeros only the last two may begin something (a pack header): the rest is passed over.
+            const std::uint64_t non_zero = static_cast<std::uint64_t>(vosk::Find_Non_Zero_Byte(d + p, d + to) - d);
+            if (non_zero - p >= 3) {
+                p = non_zero - 2;
+                continue;
+            }
         }
         if (!Mpega_Candidate(d + p)) {
             const int t = tag_at(p);
@@ -298,13 +317,14 @@ bool File_Mpega::Find_Sync() {
                 Buffer_Cursor = p;
                 return true;
             }
-            if (std::memcmp(d + p, "APETAGEX", 8) == 0) {
+            if (first == 'A' && std::memcmp(d + p, "APETAGEX", 8) == 0) {
                 // An APE header that holds no tag: its "TAG" is no ID3v1 tag either.
                 Skipped_Non_Zero = true;
                 p += 8;
                 continue;
             }
-            if (Frame_Count == 0 && std::memcmp(d + p, "\x00\x00\x01\xBA", 4) == 0 && ++Pack_Start_Codes >= 2) {
+            if (Frame_Count == 0 && first == 0 && d[p + 2] == 1 && std::memcmp(d + p, "\x00\x00\x01\xBA", 4) == 0 &&
+                ++Pack_Start_Codes >= 2) {
                 Reject("MPEG Audio");
                 return false;
             }
