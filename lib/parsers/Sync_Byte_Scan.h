@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 
 namespace orbicle {
@@ -34,6 +35,14 @@ inline std::uint64_t Next_Sync_Candidate(const std::uint8_t* data, std::uint64_t
     while (p < to && first[data[p]] == 0)
         ++p;
     return p;
+}
+
+// The first position p in [from, to) where data[p] is the one byte that begins a sync word; to when none.
+inline std::uint64_t Next_Sync_Byte(const std::uint8_t* data, std::uint64_t from, std::uint64_t to,
+                                    std::uint8_t value) {
+    if (from >= to) return to;
+    const void* found = std::memchr(data + from, value, to - from);
+    return found ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - data) : to;
 }
 
 template <std::uint64_t Lag>

@@ -1,4 +1,4 @@
-// The skip of the sync searches: the position it answers is the first one that a byte-by-byte test of the same
+// The skips of the sync searches: the position each answers is the first one that a byte-by-byte test of the same
 // sets finds, at every start and length around the 8-byte steps, on heap blocks of exactly the bytes it may read.
 #include "parsers/Sync_Byte_Scan.h"
 
@@ -12,6 +12,7 @@ namespace sync_byte_scan_test {
 namespace {
 
 using orbicle::Make_Sync_Byte_Set;
+using orbicle::Next_Sync_Byte;
 using orbicle::Next_Sync_Candidate;
 using orbicle::Sync_Byte_Set;
 
@@ -28,7 +29,7 @@ void Fill(std::uint8_t* data, std::size_t size, std::uint32_t seed) {
     }
 }
 
-TEST(Sync_Byte_Scan, AnswersTheFirstPositionOfTheSet) {
+TEST(Sync_Byte_Scan, AnswersTheFirstPositionOfTheSetOrOfTheByte) {
     for (std::uint32_t seed = 0; seed < 40; ++seed) {
         for (std::size_t size = 0; size <= 70; ++size) {
             auto block = std::make_unique<std::uint8_t[]>(size);
@@ -39,6 +40,10 @@ TEST(Sync_Byte_Scan, AnswersTheFirstPositionOfTheSet) {
                 while (expected < size && !First[data[expected]])
                     ++expected;
                 EXPECT_EQ(Next_Sync_Candidate(data, from, size, First), expected) << seed << " " << size << " " << from;
+                std::uint64_t one_byte = from;
+                while (one_byte < size && data[one_byte] != 0x77)
+                    ++one_byte;
+                EXPECT_EQ(Next_Sync_Byte(data, from, size, 0x77), one_byte) << seed << " " << size << " " << from;
             }
         }
     }

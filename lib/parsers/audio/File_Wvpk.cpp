@@ -2,6 +2,7 @@
 #include "parsers/audio/File_Wvpk.h"
 
 #include "framework/Fill_Helpers.h"
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/Tag_Parsers.h"
 #include "parsers/Wave_Speaker_Masks.h"
 
@@ -242,8 +243,7 @@ bool File_Wvpk::Find_Sync() {
             // Only a 'w' begins a block: the search goes on at the next one, or where it would have stopped.
             std::uint64_t stop = length - 3;
             if (limited && Detection_Limit - Bytes_Consumed_Total < stop) stop = Detection_Limit - Bytes_Consumed_Total;
-            const void* next_w = std::memchr(d + p + 1, 'w', stop - p - 1);
-            p = next_w ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next_w) - d) : stop;
+            p = Next_Sync_Byte(d, p + 1, stop, 'w');
             continue;
         }
         if (std::memcmp(d + p, "wvpk", 4) != 0) {

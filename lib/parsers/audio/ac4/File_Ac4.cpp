@@ -4,11 +4,11 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/audio/ac3/Ac3_Helpers.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace orbicle {
@@ -80,9 +80,7 @@ bool File_Ac4::Find_Sync() {
         // Only a byte 0xAC followed by 0x40 or 0x41 may begin a frame: the search goes from one 0xAC to the next.
         while (candidate + 1 < Buffer_Length) {
             if (Buffer_Data[candidate] != 0xAC) {
-                const void* next = std::memchr(Buffer_Data + candidate + 1, 0xAC, Buffer_Length - 1 - (candidate + 1));
-                candidate = next ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - Buffer_Data)
-                                 : Buffer_Length - 1;
+                candidate = Next_Sync_Byte(Buffer_Data, candidate + 1, Buffer_Length - 1, 0xAC);
                 continue;
             }
             if ((Buffer_Data[candidate + 1] & 0xFE) == 0x40) break;

@@ -3,10 +3,10 @@
 // loudness and DRC parameters), and the stream fill (ETSI TS 103 491 clauses 5 to 7).
 #include "parsers/audio/dts/File_DtsUhd.h"
 
+#include "parsers/Sync_Byte_Scan.h"
 #include "parsers/audio/dts/Dts_Helpers.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 namespace orbicle {
@@ -190,10 +190,8 @@ bool File_DtsUhd::Find_Sync() {
         if (Buffer_Data[Buffer_Cursor] != Sync_Frame_Word >> 24) {
             // Passed over to the next byte that may begin the sync word, or to where fewer than 16 bytes are left.
             In_Sync = false;
-            const void* next = std::memchr(Buffer_Data + Buffer_Cursor + 1, static_cast<int>(Sync_Frame_Word >> 24),
-                                           Buffer_Length - 15 - Buffer_Cursor - 1);
-            Buffer_Cursor = next ? static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(next) - Buffer_Data)
-                                 : Buffer_Length - 15;
+            Buffer_Cursor = Next_Sync_Byte(Buffer_Data, Buffer_Cursor + 1, Buffer_Length - 15,
+                                           static_cast<std::uint8_t>(Sync_Frame_Word >> 24));
             continue;
         }
         if (Word_At(Buffer_Data + Buffer_Cursor) == Sync_Frame_Word) {

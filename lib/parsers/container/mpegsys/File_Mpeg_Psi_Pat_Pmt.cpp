@@ -67,7 +67,7 @@ void File_Mpeg_Psi::Parse_PAT() {
 
     // The section bookkeeping of other transport streams is forgotten.
     if (tables.Pids.size() == MpegTs_Tables::Pid_Count && tables.Pids[0]->Has_Slot(0x00)) {
-        auto& extensions = tables.Pids[0]->Table_Slots[0x00]->Extensions;
+        auto& extensions = tables.Pids[0]->Slot(0x00).Extensions;
         for (auto it = extensions.begin(); it != extensions.end();)
             it = it->first != table_id_extension ? extensions.erase(it) : std::next(it);
     }
@@ -185,7 +185,7 @@ void File_Mpeg_Psi::Remove_Program() {
     if (program.Pmt_Pid != 0 && program.Pmt_Pid < tables.Pids.size()) {
         MpegTs_PidEntry& pmt = *tables.Pids[program.Pmt_Pid];
         Erase_Value(pmt.Program_Numbers, program_number);
-        if (pmt.Has_Slot(0x02)) pmt.Table_Slots[0x02]->Extensions.erase(program_number);
+        if (pmt.Has_Slot(0x02)) pmt.Slot(0x02).Extensions.erase(program_number);
     }
     // A program that leaves before its PMT came is no longer awaited.
     if (!program.Shown && stream.Programs_Awaiting_Pmt != 0 && stream.Programs_Awaiting_Pmt != No_Value)
