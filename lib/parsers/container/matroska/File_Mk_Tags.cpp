@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace orbicle {
 
@@ -35,7 +36,7 @@ bool Contains_Handler_Word(const vosk::WideString& value) {
 }
 
 struct Tag_Name_Row {
-    const char16_t* Matroska;
+    std::u16string_view Matroska;
     const char16_t* Library; // null: the name is dropped
 };
 
@@ -77,6 +78,23 @@ constexpr Tag_Name_Row Tag_Names[] = {
     {u"TITLE", u"Title"},
     {u"TOTAL_PARTS", u"Track/Position_Total"},
 };
+
+// The row of a SimpleTag name; null when the name keeps its own. Every SimpleTag asks: the lengths, compared first,
+// leave few texts to compare.
+const Tag_Name_Row* Find_Tag_Name_Row(std::u16string_view name) {
+    for (const Tag_Name_Row& row : Tag_Names)
+        if (row.Matroska.size() == name.size() && row.Matroska == name) return &row;
+    return nullptr;
+}
+
+// The library's spelling of a few names at any level.
+std::u16string_view Level_Name(std::u16string_view name) {
+    if (name == u"BARCODE") return u"BarCode";
+    if (name == u"COMMENT") return u"Comment";
+    if (name == u"ORIGINAL") return u"Original";
+    if (name == u"URL") return u"Url";
+    return name;
+}
 
 int Hex_Digit(char16_t c) {
     if (c >= u'0' && c <= u'9') return c - u'0';
@@ -210,44 +228,32 @@ void File_Mk::Store_SimpleTag() {
     Tag_String_Current.clear();
 
     std::map<vosk::WideString, vosk::WideString>& target = Tags[Tag_Target{Tag_TrackUID, Tag_BlockAddIDValue}];
-    // The names are mapped on a copy: the stack still holds the file's names for the sibling SimpleTags that follow
-    // (a SAMPLE's PART_NUMBER after its TITLE is still discarded).
-    std::vector<vosk::WideString> names = Tag_Name_Stack;
-    vosk::WideString& first = names.front();
-    for (const Tag_Name_Row& row : Tag_Names) {
-        if (first != row.Matroska) continue;
+    // Only the first name is mapped, and on a view: the stack still holds the file's names for the sibling
+    // SimpleTags that follow (a SAMPLE's PART_NUMBER after its TITLE is still discarded).
+    std::u16string_view first = Tag_Name_Stack.front();
+    std::size_t levels = Tag_Name_Stack.size();
+    if (const Tag_Name_Row* row = Find_Tag_Name_Row(first)) {
         if (first == u"SAMPLE") {
-            if (names.size() == 2 && names[1] == u"PART_NUMBER") return;
-            if (names.size() == 2 && names[1] == u"TITLE") {
-                names.resize(1);
+            if (levels == 2 && Tag_Name_Stack[1] == u"PART_NUMBER") return;
+            if (levels == 2 && Tag_Name_Stack[1] == u"TITLE") {
+                levels = 1;
                 first = u"Title_More";
             }
-            continue;
+        } else if ((first == u"HANDLER_NAME" || first == u"TIMECODE") && Contains_Handler_Word(value)) {
+            first = {};
+        } else {
+            if (first == u"CREATION_TIME" || first == u"DATE_DIGITIZED") value += u" UTC";
+            if (first == u"TIMECODE") target[u"TimeCode_Source"] = u"Matroska tags";
+            first = row->Library ? std::u16string_view(row->Library) : std::u16string_view();
         }
-        if (first == u"CREATION_TIME" || first == u"DATE_DIGITIZED") value += u" UTC";
-        if ((first == u"HANDLER_NAME" || first == u"TIMECODE") && Contains_Handler_Word(value)) {
-            first.clear();
-            continue;
-        }
-        if (first == u"TIMECODE") target[u"TimeCode_Source"] = u"Matroska tags";
-        first = row.Library ? row.Library : u"";
     }
 
     vosk::WideString joined;
-    for (std::size_t level = 0; level < names.size(); ++level) {
-        vosk::WideString& name = names[level];
-        if (name == u"BARCODE")
-            name = u"BarCode";
-        else if (name == u"COMMENT")
-            name = u"Comment";
-        else if (name == u"ORIGINAL")
-            name = u"Original";
-        else if (name == u"URL")
-            name = u"Url";
+    for (std::size_t level = 0; level < levels; ++level) {
         if (level != 0) joined += u'/';
-        joined += name;
+        joined += Level_Name(level == 0 ? first : std::u16string_view(Tag_Name_Stack[level]));
     }
-    if (!joined.empty()) target[joined] = std::move(value);
+    if (!joined.empty()) target[std::move(joined)] = std::move(value);
 }
 
 void File_Mk::Flush_Tag_Target() {

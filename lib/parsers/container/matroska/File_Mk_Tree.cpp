@@ -5,6 +5,8 @@
 #include "config/Global_Config.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -927,24 +929,42 @@ const Tree_Entry Tree[] = {
 };
 // clang-format on
 
-// The entries by parent and element code (both without marker).
+// The entries by parent and element code (both without marker), in an open-addressing table: every element of the
+// file is looked up, and a probe or two costs less than a search through the sorted entries.
 struct Tree_Index {
-    std::vector<std::pair<std::uint64_t, const Tree_Entry*>> Entries;
+    struct Slot {
+        std::uint64_t Key = 0;
+        const Tree_Entry* Entry = nullptr; // null: the slot is free
+    };
+    // A power of two, more than three times the entries: the probes stay short.
+    static constexpr std::size_t Slot_Count = 1024;
+    static_assert(std::size(Tree) * 3 < Slot_Count);
+    std::array<Slot, Slot_Count> Slots{};
 
     static std::uint64_t Key(std::uint64_t parent, std::uint64_t code) { return parent << 32 | code; }
+    // Fibonacci hashing: the top bits of the key times 2^64 over the golden ratio.
+    static std::size_t First_Slot(std::uint64_t key) {
+        return static_cast<std::size_t>(key * 0x9E3779B97F4A7C15u >> 54);
+    }
+    static std::size_t Next_Slot(std::size_t slot) { return (slot + 1) & (Slot_Count - 1); }
 
     Tree_Index() {
-        for (const Tree_Entry& entry : Tree)
-            Entries.emplace_back(Key(entry.Parent == Top ? 0 : Code(entry.Parent), Code(entry.Id)), &entry);
-        std::sort(Entries.begin(), Entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (const Tree_Entry& entry : Tree) {
+            const std::uint64_t key = Key(entry.Parent == Top ? 0 : Code(entry.Parent), Code(entry.Id));
+            std::size_t slot = First_Slot(key);
+            while (Slots[slot].Entry && Slots[slot].Key != key)
+                slot = Next_Slot(slot);
+            // A pair listed twice keeps its first entry.
+            if (!Slots[slot].Entry) Slots[slot] = {key, &entry};
+        }
     }
 
     const Tree_Entry* Find(std::uint64_t parent, std::uint64_t code) const {
         if (parent > 0xFFFFFFFF || code > 0xFFFFFFFF) return nullptr;
         const std::uint64_t key = Key(parent, code);
-        const auto at = std::lower_bound(Entries.begin(), Entries.end(), key,
-                                         [](const auto& entry, std::uint64_t k) { return entry.first < k; });
-        return at != Entries.end() && at->first == key ? at->second : nullptr;
+        for (std::size_t slot = First_Slot(key); Slots[slot].Entry; slot = Next_Slot(slot))
+            if (Slots[slot].Key == key) return Slots[slot].Entry;
+        return nullptr;
     }
 };
 
