@@ -135,17 +135,13 @@ void File__Analyze::Set_Source_Offset(std::uint64_t offset) {
 // Copies count bytes into the start of Saved_Bytes (the source may lie inside Saved_Bytes).
 void File__Analyze::Keep_Bytes(const std::uint8_t* from, std::uint64_t count) {
     if (count > Saved_Bytes_Capacity) {
-        // Room for what may still come, at most the rest of a source of known size (a picture or a block probed
-        // whole keeps no more than itself); the buffer grows when more arrives.
-        std::uint64_t minimum = Saved_Bytes_Minimum;
-        if (Source_Size != No_Value && Source_Size >= Source_Offset)
-            minimum = std::min(minimum, Source_Size - Source_Offset);
-        const std::uint64_t capacity = std::max({count, minimum, Saved_Bytes_Capacity});
-        // Only the first count bytes are ever read: the rest of the capacity is left unwritten.
-        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-        if (count) std::memcpy(bytes.get(), from, count);
+        // Room for the tail only: the buffer grows by at least Saved_Bytes_Minimum when more arrives. Most tails
+        // are kept by the candidates of a format probe that reject the next block, and a larger block here cost
+        // each of them its filling by the allocator and fresh pages.
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+        std::memcpy(bytes.get(), from, count);
         Saved_Bytes = std::move(bytes);
-        Saved_Bytes_Capacity = capacity;
+        Saved_Bytes_Capacity = count;
     } else if (count && from != Saved_Bytes.get()) {
         std::memmove(Saved_Bytes.get(), from, count);
     }

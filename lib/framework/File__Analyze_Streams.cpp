@@ -147,8 +147,7 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     Count_Stream_Table_Change();
 
     const Field_Rows& rows = Field_Rows::Of(kind);
-    vosk::WideStringList new_values;
-    new_values.resize(rows.Size());
+    vosk::WideStringList new_values = Take_Stream_Value_List(kind, rows.Size());
     if (position < values.size()) {
         values.insert(values.begin() + static_cast<std::ptrdiff_t>(position), std::move(new_values));
         extras.insert(extras.begin() + static_cast<std::ptrdiff_t>(position), vosk::WideStringTable());

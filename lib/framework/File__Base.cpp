@@ -3,6 +3,9 @@
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
 
+#include <array>
+#include <vector>
+
 namespace orbicle {
 
 namespace {
@@ -11,13 +14,74 @@ const vosk::WideString& Base_Empty_Text() {
     return Global_Config::Get_Empty_String();
 }
 
+// Lists given back and not yet taken, per kind. A list is kept only with the size of its kind's definitions, all
+// its values empty.
+constexpr std::size_t Kept_Lists_Per_Kind = 16;
+// Values of more units than this give their memory back instead of keeping it in a kept list.
+constexpr std::size_t Kept_Value_Capacity = 64;
+
+struct Kept_Stream_Lists {
+    std::array<std::vector<vosk::WideStringList>, StreamKind_Count> Lists;
+    ~Kept_Stream_Lists();
+};
+
+// Set when the thread's kept lists are destroyed: parsers destroyed later in the thread's end free their lists.
+thread_local bool Kept_Lists_Gone = false;
+
+Kept_Stream_Lists::~Kept_Stream_Lists() {
+    Kept_Lists_Gone = true;
+}
+
+Kept_Stream_Lists* Kept_Lists() {
+    thread_local Kept_Stream_Lists kept;
+    return Kept_Lists_Gone ? nullptr : &kept;
+}
+
 } // namespace
+
+vosk::WideStringList Take_Stream_Value_List(StreamKind kind, std::uint64_t count) {
+    const std::size_t k = Index_Of(kind);
+    if (Kept_Stream_Lists* kept = k < StreamKind_Count ? Kept_Lists() : nullptr) {
+        std::vector<vosk::WideStringList>& lists = kept->Lists[k];
+        if (!lists.empty() && lists.back().size() == count) {
+            vosk::WideStringList list = std::move(lists.back());
+            lists.pop_back();
+            return list;
+        }
+    }
+    vosk::WideStringList list;
+    list.resize(count);
+    return list;
+}
+
+void Give_Back_Stream_Values(Stream_Value_Lists* values) {
+    if (!values) return;
+    if (Kept_Stream_Lists* kept = Kept_Lists()) {
+        for (std::size_t k = 0; k < StreamKind_Count; ++k) {
+            const std::uint64_t defined = Field_Rows::Of(static_cast<StreamKind>(k)).Size();
+            std::vector<vosk::WideStringList>& lists = kept->Lists[k];
+            for (vosk::WideStringList& list : (*values)[k]) {
+                if (lists.size() >= Kept_Lists_Per_Kind) break;
+                if (list.size() != defined) continue;
+                for (vosk::WideString& value : list)
+                    if (!value.empty()) {
+                        if (value.capacity() > Kept_Value_Capacity)
+                            vosk::WideString().swap(value);
+                        else
+                            value.clear();
+                    }
+                lists.push_back(std::move(list));
+            }
+        }
+    }
+    delete values;
+}
 
 File__Base::File__Base() = default;
 
 File__Base::~File__Base() {
     if (Owns_Stream_Tables) {
-        delete Stream_Values;
+        Give_Back_Stream_Values(Stream_Values);
         delete Stream_Extra_Fields;
     }
 }

@@ -29,6 +29,13 @@ using Stream_Extra_Tables = std::array<std::vector<vosk::WideStringTable>, Strea
 
 inline constexpr std::uint64_t No_Value = ~std::uint64_t(0); // "none" or "unknown" for every 64-bit quantity
 
+// A list of count empty values for a new stream of the kind: one that a parser of this thread left behind when
+// given back, else a new one. Every input of a parse makes its streams anew, and a list of some hundreds of empty
+// texts cost more to build and to free than to clear.
+vosk::WideStringList Take_Stream_Value_List(StreamKind kind, std::uint64_t count);
+// Keeps the stream lists of the tables for Take_Stream_Value_List (a few per kind), then destroys the tables.
+void Give_Back_Stream_Values(Stream_Value_Lists* values);
+
 class File__Base {
 public:
     File__Base();

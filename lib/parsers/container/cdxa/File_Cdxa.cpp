@@ -19,11 +19,13 @@ constexpr std::uint64_t Sync_Size = 12;
 constexpr std::uint64_t Sectors_To_Synchronise = 4;
 // The inner analysis looks for a format in the first MiB of user data.
 constexpr std::uint64_t Inner_Detection_Limit = 0x100000;
-constexpr std::uint8_t Sector_Sync[Sync_Size] = {0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+// The sync bytes of a sector: 00, ten times FF, 00.
+constexpr std::uint64_t Sector_Sync_First = 0x00FFFFFFFFFFFFFF;
+constexpr std::uint32_t Sector_Sync_Last = 0xFFFFFF00;
 
+// Compared as two words: a memcmp per position of the search cost more than the rest of the parse.
 bool Is_Sync(const std::uint8_t* bytes) {
-    return std::memcmp(bytes, Sector_Sync, Sync_Size) == 0;
+    return vosk::Read_UInt64_BE(bytes) == Sector_Sync_First && vosk::Read_UInt32_BE(bytes + 8) == Sector_Sync_Last;
 }
 
 } // namespace
@@ -94,8 +96,17 @@ void File_Cdxa::Read_File_Header() {
 
 bool File_Cdxa::Find_Sync() {
     constexpr std::uint64_t span = Sector_Size * (Sectors_To_Synchronise - 1) + Sync_Size;
+    if (Buffer_Length < span || Buffer_Cursor > Buffer_Length - span) return false;
+    const std::uint64_t last = Buffer_Length - span;
     std::uint64_t p = Buffer_Cursor;
-    while (Buffer_Length >= span && p <= Buffer_Length - span) {
+    while (p <= last) {
+        // The byte at p + 10 is an FF of a sync that starts at p to p + 9, and the first byte (00) of one that
+        // starts at p + 10: any other value rules out all eleven positions.
+        const std::uint8_t probe = Buffer_Data[p + 10];
+        if (probe != 0xFF) {
+            p += probe == 0x00 ? 10 : 11;
+            continue;
+        }
         bool found = true;
         for (std::uint64_t k = 0; k < Sectors_To_Synchronise && found; ++k)
             found = Is_Sync(Buffer_Data + p + k * Sector_Size);
@@ -105,7 +116,8 @@ bool File_Cdxa::Find_Sync() {
         }
         ++p;
     }
-    Buffer_Cursor = p;
+    // The positions after the last one tried wait for more bytes, as a byte-by-byte search leaves them.
+    Buffer_Cursor = last + 1;
     return false;
 }
 

@@ -9,6 +9,7 @@
 #include "parsers/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
+#include "Byte_Order.h"
 #include "Os_File.h"
 
 #include <sys/stat.h>
@@ -23,6 +24,13 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint8_t Signature[8] = {0x4C, 0x45, 0x49, 0x54, 0x43, 0x48, 0x00, 0x00}; // "LEITCH" 00 00
+constexpr std::uint64_t Signature_Word = 0x4C45495443480000;
+
+// The eight bytes of a packet header's signature, read as one word: a memcmp (intercepted by the sanitizers) for
+// every packet and every position of a search cost more than the packet's parse.
+bool Is_Signature(const std::uint8_t* bytes) {
+    return vosk::Read_UInt64_BE(bytes) == Signature_Word;
+}
 constexpr std::uint64_t Code_Other_Type = 0xFFFFFFFE; // a packet type other than 0 to 2: no payload
 
 std::uint32_t Read_Le32(const std::uint8_t* bytes) {
@@ -106,7 +114,7 @@ bool File_Lxf::Blocks_Pending() const {
 
 bool File_Lxf::Test_File_Header() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 8) return false;
-    if (std::memcmp(Buffer_Data + Buffer_Cursor, Signature, 8) == 0) return true;
+    if (Is_Signature(Buffer_Data + Buffer_Cursor)) return true;
     Reject_Parser("LXF");
     return false;
 }
@@ -115,7 +123,7 @@ bool File_Lxf::Find_Sync() {
     std::uint64_t p = Buffer_Cursor;
     const std::uint64_t size = Buffer_Length;
     while (p + 20 <= size) {
-        if (std::memcmp(Buffer_Data + p, Signature, 8) == 0) break;
+        if (Is_Signature(Buffer_Data + p)) break;
         // The signature ends with two zero bytes: every second byte is probed for one.
         std::uint64_t q = p + 8;
         while (q < size && Buffer_Data[q] != 0)
@@ -163,7 +171,7 @@ bool File_Lxf::Find_Sync() {
 bool File_Lxf::Check_Sync() {
     if (Blocks_Pending()) return true;
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < 16) return false;
-    if (std::memcmp(Buffer_Data + Buffer_Cursor, Signature, 8) != 0) In_Sync = false;
+    if (!Is_Signature(Buffer_Data + Buffer_Cursor)) In_Sync = false;
     return true;
 }
 
