@@ -15,11 +15,13 @@ namespace {
 constexpr std::int64_t Seek_Unsupported = -1;
 constexpr std::int64_t Seek_Done = 1;
 
-std::uint64_t Round_Half_Up(double value) {
-    return value <= 0 ? 0 : static_cast<std::uint64_t>(std::floor(value + 0.5));
-}
-
 } // namespace
+
+std::uint64_t File_Riff::Round_Half_Up(double value) {
+    if (!(value > 0)) return 0;
+    const double rounded = std::floor(value + 0.5);
+    return rounded >= 18446744073709551616.0 ? No_Value : static_cast<std::uint64_t>(rounded);
+}
 
 File_Riff::File_Riff() {
     Parser_Label = "RIFF";

@@ -101,6 +101,9 @@ public:
     void Fill_Video_Timecode(const vosk::WideString& source, const vosk::WideString& timecode);
     // The key of the n-th "strl" list (n from 0): "0" + n / 10, "0" + n % 10, two zero bytes.
     static std::uint32_t Stream_Key_Of_Number(std::uint32_t n);
+    // A byte or frame count worked out from a header's rates, rounded half up: 0 for a value that is not positive,
+    // No_Value for one that no 64-bit count holds (rates of a damaged header).
+    static std::uint64_t Round_Half_Up(double value);
     // Goes to an absolute position: the hash resume position when a hash is computed in the second pass, else a
     // jump.
     void Go_To_Position(std::uint64_t offset);

@@ -18,10 +18,6 @@ namespace {
 
 using vosk::Four_CC;
 
-std::uint64_t Header_Round_Half_Up(double value) {
-    return value <= 0 ? 0 : static_cast<std::uint64_t>(std::floor(value + 0.5));
-}
-
 // An "ix" + two characters or two characters + "ix" code: an OpenDML standard index in movi.
 bool Header_Is_Index_Code(std::uint32_t name) {
     return (name >> 16) == 0x6978 || (name & 0xFFFF) == 0x6978;
@@ -264,9 +260,9 @@ bool File_Riff::Test_Element_Header() {
         if (Avg_Bytes_Per_Sec != 0 && Demux_Rate != 0 && Block_Align != 0 && Data_Begin != No_Value) {
             const double bytes_per_frame = Avg_Bytes_Per_Sec / Demux_Rate;
             const std::uint64_t frame =
-                Header_Round_Half_Up(static_cast<double>(position - Data_Begin) / bytes_per_frame);
+                Round_Half_Up(static_cast<double>(position - Data_Begin) / bytes_per_frame);
             Frame_Number = frame;
-            const std::uint64_t frame_end = Header_Round_Half_Up(static_cast<double>(frame + 1) * bytes_per_frame);
+            const std::uint64_t frame_end = Round_Half_Up(static_cast<double>(frame + 1) * bytes_per_frame);
             piece_end = Data_Begin + frame_end / Block_Align * Block_Align;
             // Back by whole blocks to the end of the area, but not below one block after the position: the
             // number of steps is worked out, a rate of gigabytes a second would otherwise take millions of them.
@@ -276,7 +272,7 @@ bool File_Riff::Test_Element_Header() {
                 piece_end -= std::min(to_end, to_floor) * Block_Align;
             }
             if (piece_end <= position) piece_end = position + Block_Align;
-            const std::uint64_t time = Header_Round_Half_Up(static_cast<double>(frame) * 1e9 / Demux_Rate);
+            const std::uint64_t time = Round_Half_Up(static_cast<double>(frame) * 1e9 / Demux_Rate);
             Timing_Current.PTS = Timing_Current.DTS = time;
             if (piece_end > Source_Offset + Buffer_Length) return false;
             if (piece_end >= Data_End) last = true;
