@@ -136,6 +136,7 @@ void Load_Summary_Templates(vosk::WideStringTable& target) {
 // ---- Interface language ----
 
 void Language_Table::Set_Language(const vosk::WideStringTable& rows) {
+    Forget_Texts();
     if (rows.size() == 1 && rows[0].size() == 1 && rows[0][0] == u"raw") {
         Language_Is_Raw = true;
         Language_Map.clear();
@@ -162,6 +163,12 @@ void Language_Table::Set_Language(const vosk::WideStringTable& rows) {
 void Language_Table::Clear() {
     Language_Map.clear();
     Language_Is_Raw = false;
+    Forget_Texts();
+}
+
+void Language_Table::Forget_Texts() {
+    for (Known_Text& known : Known_Texts)
+        known.Used = false;
 }
 
 namespace {
@@ -176,12 +183,24 @@ const vosk::WideString& Text_Of(const vosk::WideStringMap& map, const vosk::Wide
 
 } // namespace
 
+const vosk::WideString& Language_Table::Text_Of_Term(const vosk::WideString& term) {
+    std::uint32_t hash = 2166136261u;
+    for (const char16_t c : term)
+        hash = (hash ^ c) * 16777619u;
+    Known_Text& known = Known_Texts[(hash ^ (hash >> 16)) % Known_Texts_Count];
+    if (known.Used && known.Term == term) return known.Text;
+    known.Term = term;
+    known.Text = Text_Of(Language_Map, term);
+    known.Used = true;
+    return known.Text;
+}
+
 vosk::WideString Language_Table::Translate(const vosk::WideString& term) {
     if (term.find(Term_Separator) == vosk::WideString::npos) {
         const auto suffix = term.find(String_Suffix);
         if (term.size() > 6 && suffix != vosk::WideString::npos && suffix + String_Suffix.size() == term.size())
-            return Text_Of(Language_Map, vosk::WideString(term, 0, suffix));
-        return Text_Of(Language_Map, term);
+            return Text_Of_Term(vosk::WideString(term, 0, suffix));
+        return Text_Of_Term(term);
     }
 
     vosk::WideStringList items;

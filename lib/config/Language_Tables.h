@@ -64,8 +64,12 @@ public:
     void Clear();
 
     bool Is_Raw() const { return Language_Is_Raw; }
-    // The term-to-text map of the current language; a term looked up that it does not know is not added.
-    vosk::WideStringMap& Map() { return Language_Map; }
+    // The term-to-text map of the current language; a term looked up that it does not know is not added. The
+    // remembered texts of terms are forgotten: the map may be changed through the reference.
+    vosk::WideStringMap& Map() {
+        Forget_Texts();
+        return Language_Map;
+    }
     const vosk::WideStringMap& Map() const { return Language_Map; }
 
     // The text of a term; an unknown term translates to itself (not remembered). "Term/String" translates as
@@ -85,8 +89,20 @@ public:
 
 private:
     const vosk::WideString& Lookup(const vosk::WideString& term) { return Language_Map.Get_Or_Add(term); }
+    // The text of one term (no " / " list): the map's text, or the term itself.
+    const vosk::WideString& Text_Of_Term(const vosk::WideString& term);
+    void Forget_Texts();
 
     vosk::WideStringMap Language_Map;
+    // The texts of the terms last looked up, by a hash of the term: the same few units and enumeration keys are
+    // translated for every field of every stream, and a search of the map compares texts at each of its levels.
+    struct Known_Text {
+        vosk::WideString Term;
+        vosk::WideString Text;
+        bool Used = false;
+    };
+    static constexpr std::size_t Known_Texts_Count = 64;
+    std::array<Known_Text, Known_Texts_Count> Known_Texts;
     bool Language_Is_Raw = false;
 };
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace orbicle {
 
@@ -35,6 +36,21 @@ bool Is_Own_File_Field(std::string_view name) {
     for (const std::string_view own : Own_File_Fields)
         if (name == own) return true;
     return false;
+}
+
+// For each definition row of a kind, whether a fill by its name reaches it: the first row of every name does.
+const std::vector<bool>& First_Rows_Of_Names(StreamKind kind) {
+    static const std::array<std::vector<bool>, StreamKind_Count> all = [] {
+        std::array<std::vector<bool>, StreamKind_Count> first;
+        for (std::size_t k = 0; k < StreamKind_Count; ++k) {
+            const Field_Rows& rows = Field_Rows::Of(static_cast<StreamKind>(k));
+            first[k].resize(rows.Size());
+            for (std::uint64_t row = 0; row < rows.Size(); ++row)
+                first[k][row] = rows.Find(rows.Name(row)) == row;
+        }
+        return first;
+    }();
+    return all[Index_Of(kind)];
 }
 
 Analysis_Row_Names_Check& Row_Names_Check() {
@@ -66,9 +82,8 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
     // streams of the same identifier nor the origin of a Video colour value acts on the row. Most rows of an
     // imported stream are empty on both sides; the fill of each would only look them up and clear them again.
     const auto empty_fill_changes_nothing = [this](StreamKind kind, std::uint64_t position, const Field_Rows& rows,
-                                                   const std::string& name) {
+                                                   std::uint64_t row) {
         if (!Stream_Values) return false;
-        const std::uint64_t row = rows.Find(name);
         if (row >= rows.Size()) return false;
         if (Propagate_By_Id && rows.Generic_Number(row) >= 0) return false;
         if (kind == StreamKind::Video && Value_Origin <= 2 && rows.Source_Offset(row) != 0) return false;
@@ -81,6 +96,7 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
         const auto kind = static_cast<StreamKind>(k);
         const Field_Rows& rows = Field_Rows::Of(kind);
         const std::uint64_t named_rows = rows_as_defined ? rows.Size() : 0;
+        const std::vector<bool>& first_rows = First_Rows_Of_Names(kind);
         const std::uint64_t streams = analysis.Get_Stream_Count(kind);
         total += streams;
         for (std::uint64_t j = 0; j < streams; ++j) {
@@ -95,9 +111,18 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
                 else
                     extra_name = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Name).Encode_Utf8();
                 if (name->empty() || (kind == StreamKind::General && Is_Own_File_Field(*name))) continue;
+                // The row that a fill by this name reaches: the row itself when it is the first of its name.
+                const std::uint64_t row = index < named_rows && first_rows[index] ? index : rows.Find(*name);
                 // An empty value is copied too: the field is emptied here.
                 const vosk::WideString value = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Value);
-                if (value.empty() && empty_fill_changes_nothing(kind, j, rows, *name)) continue;
+                if (value.empty() && empty_fill_changes_nothing(kind, j, rows, row)) continue;
+                // A defined row is filled by its index, as the fill by name would after looking it up; the fill by
+                // name still takes the values with line breaks and "N/A", which it handles before the lookup.
+                if (row < rows.Size() && j < Count_Streams(kind) &&
+                    value.find_first_of(u"\r\n") == vosk::WideString::npos) {
+                    if (value != u"N/A") Fill_Field(kind, j, row, value, true);
+                    continue;
+                }
                 Fill_Field_By_Name(kind, j, name->c_str(), value, true);
             }
         }

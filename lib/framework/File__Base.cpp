@@ -15,8 +15,9 @@ const vosk::WideString& Base_Empty_Text() {
 }
 
 // Lists given back and not yet taken, per kind. A list is kept only with the size of its kind's definitions, all
-// its values empty.
-constexpr std::size_t Kept_Lists_Per_Kind = 16;
+// its values empty. A DVD title set alone describes 32 subtitle streams: with fewer lists kept, every input of
+// such a file builds the rest of its streams anew.
+constexpr std::size_t Kept_Lists_Per_Kind = 64;
 // Values of more units than this give their memory back instead of keeping it in a kept list.
 constexpr std::size_t Kept_Value_Capacity = 64;
 
