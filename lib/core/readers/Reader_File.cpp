@@ -273,8 +273,10 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         while (capacity < length)
             capacity *= 2;
         std::unique_ptr<std::uint8_t[]> window;
-        if (Spare_Window && Spare_Window_Capacity == capacity) {
+        // A larger window that an earlier trial let go serves as well: its size decides no read's length.
+        if (Spare_Window && Spare_Window_Capacity >= capacity) {
             window = std::move(Spare_Window);
+            capacity = Spare_Window_Capacity;
             Spare_Window_Capacity = 0;
         } else {
             window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
