@@ -428,9 +428,8 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 config.Read_Buffer_Size_Wanted = Read_Size_Maximum;
             }
         }
-        // The read buffer itself is made only for bytes that go into it (a file that grows, or an empty read when
-        // there is no window): a file of a settled size is read into the window, and most parsers tried on a file
-        // want a read size of their own. Not cleared.
+        // The read buffer itself is made only for bytes that go into it (a file that grows): a file of a settled
+        // size is read into the window, and most parsers tried on a file want a read size of their own. Not cleared.
         const auto read_buffer = [&]() -> std::uint8_t* {
             if (!config.Read_Buffer) {
                 if (Spare_Read_Buffer && Spare_Read_Buffer_Capacity == config.Read_Buffer_Capacity) {
@@ -488,8 +487,11 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         // A file that grows is read into the read buffer; a file of a settled size behind the tail the parser holds.
         Fed_Bytes_Before = 0;
         if (length == 0) {
-            // No bytes: the place they would be at.
-            Fed_Bytes = !config.Read_Buffer && Read_Window ? Read_Window.get() + Tail_Room : read_buffer();
+            // No bytes: the place they would be at, or a place of no bytes (an empty file, tried by every parser).
+            static constexpr std::uint8_t No_Bytes[1] = {};
+            Fed_Bytes = config.Read_Buffer ? config.Read_Buffer.get()
+                        : Read_Window      ? Read_Window.get() + Tail_Room
+                                           : No_Bytes;
             config.Read_Buffer_Length = 0;
         } else if (Source_Is_Growing || config.Get_File_GrowingFile_Force()) {
             Read_Window_Valid = 0;
