@@ -9,11 +9,70 @@
 
 #include <tinyxml2.h>
 
+#include <cstddef>
 #include <cstring>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORBICLE_PARSER_BLOCK_POISONING 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ORBICLE_PARSER_BLOCK_POISONING)
+#define ORBICLE_PARSER_BLOCK_POISONING 1
+#endif
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace orbicle {
 
 namespace {
+
+// A parser's block: a head that holds the block's capacity (as long as the alignment that new gives, so the parser
+// keeps it), then the parser. Capacities are whole granules, so that a block fits the next parser more often.
+constexpr std::size_t Parser_Block_Head = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
+constexpr std::size_t Parser_Block_Granule = 0x1000;
+// A larger block goes back to the allocator at once.
+constexpr std::size_t Parser_Block_Largest_Kept = 0x100000;
+static_assert(Parser_Block_Head >= sizeof(std::size_t));
+
+// A checked build sees a use of a deleted parser's block, or of a block's bytes after the parser in it, as one of
+// memory that is not the program's.
+void Parser_Block_Poison([[maybe_unused]] const void* begin, [[maybe_unused]] std::size_t size) {
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+    ASAN_POISON_MEMORY_REGION(begin, size);
+#endif
+}
+
+void Parser_Block_Unpoison([[maybe_unused]] const void* begin, [[maybe_unused]] std::size_t size) {
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+    ASAN_UNPOISON_MEMORY_REGION(begin, size);
+#endif
+}
+
+std::size_t Parser_Block_Capacity(const std::byte* head) {
+    std::size_t capacity;
+    std::memcpy(&capacity, head, sizeof capacity);
+    return capacity;
+}
+
+void Parser_Block_Free(std::byte* head) {
+    Parser_Block_Unpoison(head + Parser_Block_Head, Parser_Block_Capacity(head));
+    ::operator delete(head);
+}
+
+// The block of the parser deleted last on this thread, kept for the next parser.
+struct Parser_Block_Cache {
+    std::byte* Kept = nullptr; // the block's head
+    bool Closed = false;       // the thread ends: blocks go back to the allocator
+    ~Parser_Block_Cache() {
+        Closed = true;
+        if (Kept) Parser_Block_Free(Kept);
+        Kept = nullptr;
+    }
+};
+thread_local Parser_Block_Cache Parser_Blocks;
 
 // The record of the parser-selected event: the common head, then the parser's label.
 struct Parser_Selected_Record {
@@ -58,6 +117,43 @@ File__Analyze::File__Analyze() {
 
 File__Analyze::~File__Analyze() {
     Delete_Trace_Nodes();
+}
+
+void* File__Analyze::operator new(std::size_t size) {
+    Parser_Block_Cache& cache = Parser_Blocks;
+    std::byte* head;
+    if (cache.Kept && Parser_Block_Capacity(cache.Kept) >= size) {
+        head = cache.Kept;
+        cache.Kept = nullptr;
+    } else {
+        const std::size_t capacity = (size + Parser_Block_Granule - 1) / Parser_Block_Granule * Parser_Block_Granule;
+        head = static_cast<std::byte*>(::operator new(Parser_Block_Head + capacity));
+        std::memcpy(head, &capacity, sizeof capacity);
+    }
+    std::byte* const object = head + Parser_Block_Head;
+    const std::size_t capacity = Parser_Block_Capacity(head);
+    Parser_Block_Unpoison(object, size);
+    Parser_Block_Poison(object + size, capacity - size);
+    return object;
+}
+
+void File__Analyze::operator delete(void* object, std::size_t) noexcept {
+    if (!object) return;
+    std::byte* const head = static_cast<std::byte*>(object) - Parser_Block_Head;
+    const std::size_t capacity = Parser_Block_Capacity(head);
+    Parser_Block_Cache& cache = Parser_Blocks;
+    if (cache.Closed || capacity > Parser_Block_Largest_Kept) {
+        Parser_Block_Free(head);
+        return;
+    }
+    // The larger of the two blocks is kept.
+    if (cache.Kept && Parser_Block_Capacity(cache.Kept) >= capacity) {
+        Parser_Block_Free(head);
+        return;
+    }
+    if (cache.Kept) Parser_Block_Free(cache.Kept);
+    Parser_Block_Poison(object, capacity);
+    cache.Kept = head;
 }
 
 float File__Analyze::Parse_Speed() const {

@@ -136,6 +136,13 @@ public:
     File__Analyze();
     ~File__Analyze() override;
 
+    // The storage of a parser: the block of the parser deleted last is kept for the next parser that fits in it.
+    // Every parser tried on a file is built after the one before it is gone; a fresh block for each is filled by a
+    // checked build's allocator and lies on pages never touched before, since that allocator holds freed blocks
+    // back for a while.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* object, std::size_t size) noexcept;
+
     // ---- Virtual operations (after the eleven of File__Base), in slot order ----
     virtual void Declare_Streams();
     virtual void Populate_Streams();

@@ -273,8 +273,10 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         while (capacity < length)
             capacity *= 2;
         std::unique_ptr<std::uint8_t[]> window;
-        if (Spare_Window && Spare_Window_Capacity == capacity) {
+        // A larger window that an earlier trial let go serves as well: its size decides no read's length.
+        if (Spare_Window && Spare_Window_Capacity >= capacity) {
             window = std::move(Spare_Window);
+            capacity = Spare_Window_Capacity;
             Spare_Window_Capacity = 0;
         } else {
             window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
@@ -425,14 +427,20 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 config.Read_Buffer_Capacity = Read_Size_Maximum;
                 config.Read_Buffer_Size_Wanted = Read_Size_Maximum;
             }
-            // Not cleared: bytes read through the map never touch it, and its pages cost no memory then.
-            if (Spare_Read_Buffer && Spare_Read_Buffer_Capacity == config.Read_Buffer_Capacity) {
-                config.Read_Buffer = std::move(Spare_Read_Buffer);
-                Spare_Read_Buffer_Capacity = 0;
-            } else {
-                config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
-            }
         }
+        // The read buffer itself is made only for bytes that go into it (a file that grows): a file of a settled
+        // size is read into the window, and most parsers tried on a file want a read size of their own. Not cleared.
+        const auto read_buffer = [&]() -> std::uint8_t* {
+            if (!config.Read_Buffer) {
+                if (Spare_Read_Buffer && Spare_Read_Buffer_Capacity == config.Read_Buffer_Capacity) {
+                    config.Read_Buffer = std::move(Spare_Read_Buffer);
+                    Spare_Read_Buffer_Capacity = 0;
+                } else {
+                    config.Read_Buffer = std::make_unique_for_overwrite<std::uint8_t[]>(config.Read_Buffer_Capacity);
+                }
+            }
+            return config.Read_Buffer.get();
+        };
 
         // Next file of a sequence.
         if (config.File_Names_Pos != 0 && config.File_Names_Pos < config.File_Names.size() &&
@@ -477,13 +485,19 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         if (config.Read_Buffer_Capacity > held) length = std::min(length, config.Read_Buffer_Capacity - held);
         length = std::min(length, config.Read_Buffer_Capacity);
         // A file that grows is read into the read buffer; a file of a settled size behind the tail the parser holds.
-        Fed_Bytes = config.Read_Buffer.get();
         Fed_Bytes_Before = 0;
         if (length == 0) {
+            // No bytes: the place they would be at, or a place of no bytes (an empty file, tried by every parser).
+            static constexpr std::uint8_t No_Bytes[1] = {};
+            Fed_Bytes = config.Read_Buffer ? config.Read_Buffer.get()
+                        : Read_Window      ? Read_Window.get() + Tail_Room
+                                           : No_Bytes;
             config.Read_Buffer_Length = 0;
         } else if (Source_Is_Growing || config.Get_File_GrowingFile_Force()) {
             Read_Window_Valid = 0;
-            config.Read_Buffer_Length = Source_File.Read_Bytes(config.Read_Buffer.get(), length);
+            std::uint8_t* const into = read_buffer();
+            Fed_Bytes = into;
+            config.Read_Buffer_Length = Source_File.Read_Bytes(into, length);
         } else {
             config.Read_Buffer_Length = Read_Behind_Tail(length, held, config.File_Current_Start_Offset);
         }

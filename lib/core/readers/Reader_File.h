@@ -86,9 +86,9 @@ public:
     // Frees the read window; keep_spare: keeps it as Spare_Window instead.
     void Release_Read_Window(bool keep_spare = false);
     // The read window and read buffer that a parser which did not accept the source let go, taken again by the next
-    // parser's trial when it would allocate one of the same size (every parser is tried on a file that none
-    // recognises: one allocation for all the trials instead of two for each, and one opening of the file); released
-    // when the trials end.
+    // parser's trial when it would allocate one of the same size (a window: of that size or a smaller one; every
+    // parser is tried on a file that none recognises: one allocation for all the trials instead of two for each, and
+    // one opening of the file); released when the trials end.
     std::unique_ptr<std::uint8_t[]> Spare_Window;
     std::uint64_t Spare_Window_Capacity = 0;
     std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
