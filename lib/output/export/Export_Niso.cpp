@@ -183,9 +183,12 @@ Output_Node* Niso_Make_Extension(Orbicle_Internal& analysis, const WideString& m
         target->Append_Attribute("xmlns:ebucore", EbuCore_Namespace);
         target->Append_Attribute("xmlns:xalan", Xalan_Namespace);
         target->Append_Attribute("xmlns:xsi", Schema_Instance_Namespace);
-        target->Append_Attribute("xsi:schemaLocation", std::string(EbuCore_Namespace) + " " +
-                                                           (config.Get_Https() ? "https://" : "http://") +
-                                                           Ebu_Schema_Host + EbuCore_Schema_Path);
+        std::string location(EbuCore_Namespace);
+        location.append(" ")
+            .append(config.Get_Https() ? "https://" : "http://")
+            .append(Ebu_Schema_Host)
+            .append(EbuCore_Schema_Path);
+        target->Append_Attribute("xsi:schemaLocation", location);
         target->Append_Attribute("version", "1.8");
         target->Append_Attribute("writingLibraryName", "OrbicleLib");
         target->Append_Attribute_Wide("writingLibraryVersion", Library_Version_Number());
@@ -220,7 +223,9 @@ Output_Node* Make_Niso_Root() {
     Output_Node* root = Output_Node::Construct_Name_Only("mix:mix");
     root->Append_Attribute("xmlns:mix", Mix_Namespace);
     root->Append_Attribute("xmlns:xsi", Schema_Instance_Namespace);
-    root->Append_Attribute("xsi:schemaLocation", std::string(Mix_Namespace) + " " + Mix_Schema_Location);
+    std::string location(Mix_Namespace);
+    location.append(" ").append(Mix_Schema_Location);
+    root->Append_Attribute("xsi:schemaLocation", location);
     return root;
 }
 

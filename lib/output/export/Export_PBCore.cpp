@@ -626,7 +626,9 @@ void Append_PBCore1_Essence_Track(Output_Node& instantiation, Orbicle_Internal& 
 vosk::WideString Compose_PBCore1_Report(Orbicle_Internal& analysis) {
     constexpr StreamKind General = StreamKind::General;
     auto root = std::make_unique<Output_Node>("PBCoreDescriptionDocument", std::string(), false);
-    root->Append_Attribute("xsi:schemaLocation", std::string(PBCore_Namespace) + " " + PBCore1_Schema_Location);
+    std::string location(PBCore_Namespace);
+    location.append(" ").append(PBCore1_Schema_Location);
+    root->Append_Attribute("xsi:schemaLocation", location);
     root->Append_Attribute("xmlns:xsi", Schema_Instance_Namespace);
     root->Append_Attribute("xmlns", PBCore_Namespace);
 

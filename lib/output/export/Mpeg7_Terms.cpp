@@ -198,12 +198,15 @@ std::uint32_t Mpeg7_Audio_Layer(const WideString& profile) {
 WideString Build_Mpeg7_Term_Urn(Mpeg7_Term_Id term, std::string_view scheme) {
     std::string urn;
     if (term == 0)
-        urn = std::string(Mpeg7_Extended_Urn_Prefix) + ":cs:" + std::string(scheme) + ":2009:unknown";
+        urn.append(Mpeg7_Extended_Urn_Prefix).append(":cs:").append(scheme).append(":2009:unknown");
     else if (term < 500000)
-        urn = "urn:mpeg:mpeg7:cs:" + std::string(scheme) + ":2001:" + Mpeg7_Dotted_Term(term);
+        urn.append("urn:mpeg:mpeg7:cs:").append(scheme).append(":2001:").append(Mpeg7_Dotted_Term(term));
     else
-        urn =
-            std::string(Mpeg7_Extended_Urn_Prefix) + ":cs:" + std::string(scheme) + ":2009:" + Mpeg7_Dotted_Term(term);
+        urn.append(Mpeg7_Extended_Urn_Prefix)
+            .append(":cs:")
+            .append(scheme)
+            .append(":2009:")
+            .append(Mpeg7_Dotted_Term(term));
     WideString text;
     text.Decode_Utf8(urn);
     return text;
