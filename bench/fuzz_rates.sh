@@ -44,7 +44,7 @@ if [ ${#names[@]} -eq 0 ]; then names=("${listed[@]}"); fi
 cat fuzz/*.dict >"$work/all.dict" 2>/dev/null || : >"$work/all.dict"
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2
 # A race of the sanitizer runtime with libFuzzer's own thread, not a leak of ours: see the file.
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"$PWD/fuzz/lsan_suppressions.txt\"
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"$PWD/fuzz/lsan.supp\"
 rate_of() { grep -ao 'stat::average_exec_per_sec: *[0-9]*' "$1" | grep -o '[0-9]*$' || echo 0; }
 
 printf '%-20s %10s %10s\n' target exec/s reference

@@ -96,7 +96,7 @@ fi
 cat fuzz/*.dict >"$work/all.dict" 2>/dev/null || : >"$work/all.dict"
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2
 # A race of the sanitizer runtime with libFuzzer's own thread, not a leak of ours: see the file.
-export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"$PWD/fuzz/lsan_suppressions.txt\"
+export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"$PWD/fuzz/lsan.supp\"
 
 run_target() {
   local name=$1

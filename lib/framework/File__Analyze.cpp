@@ -62,12 +62,14 @@ void Parser_Block_Free(std::byte* head) {
     ::operator delete(head);
 }
 
+// Set when the thread's kept block is given back: parsers deleted later in the thread's end free their blocks.
+thread_local bool Parser_Blocks_Closed = false;
+
 // The block of the parser deleted last on this thread, kept for the next parser.
 struct Parser_Block_Cache {
     std::byte* Kept = nullptr; // the block's head
-    bool Closed = false;       // the thread ends: blocks go back to the allocator
     ~Parser_Block_Cache() {
-        Closed = true;
+        Parser_Blocks_Closed = true;
         if (Kept) Parser_Block_Free(Kept);
         Kept = nullptr;
     }
@@ -120,12 +122,15 @@ File__Analyze::~File__Analyze() {
 }
 
 void* File__Analyze::operator new(std::size_t size) {
-    Parser_Block_Cache& cache = Parser_Blocks;
-    std::byte* head;
-    if (cache.Kept && Parser_Block_Capacity(cache.Kept) >= size) {
-        head = cache.Kept;
-        cache.Kept = nullptr;
-    } else {
+    std::byte* head = nullptr;
+    if (!Parser_Blocks_Closed) {
+        Parser_Block_Cache& cache = Parser_Blocks;
+        if (cache.Kept && Parser_Block_Capacity(cache.Kept) >= size) {
+            head = cache.Kept;
+            cache.Kept = nullptr;
+        }
+    }
+    if (!head) {
         const std::size_t capacity = (size + Parser_Block_Granule - 1) / Parser_Block_Granule * Parser_Block_Granule;
         head = static_cast<std::byte*>(::operator new(Parser_Block_Head + capacity));
         std::memcpy(head, &capacity, sizeof capacity);
@@ -141,11 +146,11 @@ void File__Analyze::operator delete(void* object, std::size_t) noexcept {
     if (!object) return;
     std::byte* const head = static_cast<std::byte*>(object) - Parser_Block_Head;
     const std::size_t capacity = Parser_Block_Capacity(head);
-    Parser_Block_Cache& cache = Parser_Blocks;
-    if (cache.Closed || capacity > Parser_Block_Largest_Kept) {
+    if (Parser_Blocks_Closed || capacity > Parser_Block_Largest_Kept) {
         Parser_Block_Free(head);
         return;
     }
+    Parser_Block_Cache& cache = Parser_Blocks;
     // The larger of the two blocks is kept.
     if (cache.Kept && Parser_Block_Capacity(cache.Kept) >= capacity) {
         Parser_Block_Free(head);
