@@ -24,9 +24,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 #include <string_view>
@@ -140,7 +142,10 @@ public:
     // Every parser tried on a file is built after the one before it is gone; a fresh block for each is filled by a
     // checked build's allocator and lies on pages never touched before, since that allocator holds freed blocks
     // back for a while.
+    // A block gives the alignment of new and no more: clang refuses a parser aligned beyond it (the sanitizer tree
+    // builds every parser with clang).
     static void* operator new(std::size_t size);
+    static void* operator new(std::size_t size, std::align_val_t alignment) = delete;
     static void operator delete(void* object, std::size_t size) noexcept;
 
     // ---- Virtual operations (after the eleven of File__Base), in slot order ----
