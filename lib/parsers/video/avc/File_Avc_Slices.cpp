@@ -537,7 +537,9 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
             else
                 Frame_Num_Offset -= unit / 2;
         }
-        while (Base_Slot + w >= 3 * unit) {
+        // Retiring moves the base back; once it is at the first slot, nothing more can be retired, and a picture
+        // still beyond the array is told below (a jump of the order count in a damaged stream).
+        while (Base_Slot > 0 && Base_Slot + w >= 3 * unit) {
             std::string parities, types;
             Build_Order_Texts(parities, types, sps.frame_mbs_only_flag, 0, static_cast<std::uint64_t>(unit));
             Picture_Type_Text += types;
