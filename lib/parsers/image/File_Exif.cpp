@@ -1251,7 +1251,9 @@ void File_Exif::Fill_Gps(std::uint16_t tag, const vosk::WideStringList& list) {
 }
 
 void File_Exif::Fill_Maker_Note(std::uint8_t kind, std::uint16_t tag, const vosk::WideStringList& list) {
-    const std::uint32_t integer = list.empty() ? 0 : static_cast<std::uint32_t>(std::max(0.0, To_Number(list[0])));
+    // As in the directories: a value that no 32-bit code holds (or no number) is taken as 0.
+    const double number = list.empty() ? 0.0 : To_Number(list[0]);
+    const std::uint32_t integer = number >= 0 && number <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(number) : 0;
     if (kind == Exif_Kind_Apple) {
         if (tag == 0x002D) Fill_Exif_Field(vosk::WideString(), list, "ColorTemperature", u" K");
         if (tag == 0x002E && !list.empty())
