@@ -160,6 +160,10 @@ void File_Pdf::Read_End_Of_File() {
 }
 
 void File_Pdf::Parse_Xref_Offset() {
+    if (Buffer_Length == 0) { // nothing is left to walk back over
+        End_Parsing();
+        return;
+    }
     std::uint64_t position = Buffer_Length - 1;
     const auto back_over = [&](bool (*test)(std::uint8_t)) {
         while (position > 0 && test(Buffer_Data[position]))
