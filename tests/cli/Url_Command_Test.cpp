@@ -72,9 +72,10 @@ TEST(Url_Command, InterruptEndsATricklingTransfer) {
     Url_Fixture_Server server(Fixtures());
     ASSERT_TRUE(server.Ready());
     Scratch_Folder folder;
-    // The trickle would last hours; Ctrl+C ends the reading and the command reports what it read.
+    // The trickle would last hours; Ctrl+C ends the reading and the command reports what it read. The signal comes
+    // once the command has surely started: on a loaded machine half a second was once not enough.
     const auto result = Run_Script(folder.Path, "timeout 10 \"$T\" '" + server.Base() + "/trickle/" + Clip +
-                                                    "' >/dev/null & pid=$!\nsleep 0.5\nkill -INT $pid\nwait $pid\n"
+                                                    "' >/dev/null & pid=$!\nsleep 2\nkill -INT $pid\nwait $pid\n"
                                                     "echo \"status $?\"");
     EXPECT_EQ(result.Out.find("status 124"), std::string::npos) << result.Out; // not ended by the timeout
     EXPECT_NE(result.Out.find("status "), std::string::npos);
