@@ -96,6 +96,11 @@ double To_Number(const vosk::WideString& text) {
     return bytes.empty() ? 0.0 : std::strtod(bytes.c_str(), nullptr);
 }
 
+// The code a value names: 0 (no code) for a value that no 32-bit code holds, or no number.
+std::uint32_t To_Code(double number) {
+    return number >= 0 && number <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(number) : 0;
+}
+
 std::string Format_Decimals(double value, int decimals) {
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
@@ -1131,7 +1136,7 @@ void File_Exif::Fill_Ifd0(std::uint16_t tag, const vosk::WideStringList& list) {
 
 void File_Exif::Fill_Exif_Directory(std::uint16_t tag, const vosk::WideStringList& list) {
     const double number = list.empty() ? 0.0 : To_Number(list[0]);
-    const std::uint32_t integer = number >= 0 && number <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(number) : 0;
+    const std::uint32_t integer = To_Code(number);
     switch (tag) {
     case 0x829A: {
         std::string display;
@@ -1251,9 +1256,7 @@ void File_Exif::Fill_Gps(std::uint16_t tag, const vosk::WideStringList& list) {
 }
 
 void File_Exif::Fill_Maker_Note(std::uint8_t kind, std::uint16_t tag, const vosk::WideStringList& list) {
-    // As in the directories: a value that no 32-bit code holds (or no number) is taken as 0.
-    const double number = list.empty() ? 0.0 : To_Number(list[0]);
-    const std::uint32_t integer = number >= 0 && number <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(number) : 0;
+    const std::uint32_t integer = To_Code(list.empty() ? 0.0 : To_Number(list[0]));
     if (kind == Exif_Kind_Apple) {
         if (tag == 0x002D) Fill_Exif_Field(vosk::WideString(), list, "ColorTemperature", u" K");
         if (tag == 0x002E && !list.empty())
