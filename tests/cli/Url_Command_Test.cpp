@@ -73,10 +73,13 @@ TEST(Url_Command, InterruptEndsATricklingTransfer) {
     ASSERT_TRUE(server.Ready());
     Scratch_Folder folder;
     // The trickle would last hours; Ctrl+C ends the reading and the command reports what it read. The signal comes
-    // once the command has surely started: on a loaded machine half a second was once not enough.
+    // once the server has the command's request (the command handles Ctrl+C from its start): a fixed wait of half a
+    // second was once too short on a loaded machine.
     const auto result = Run_Script(folder.Path, "timeout 10 \"$T\" '" + server.Base() + "/trickle/" + Clip +
-                                                    "' >/dev/null & pid=$!\nsleep 2\nkill -INT $pid\nwait $pid\n"
-                                                    "echo \"status $?\"");
+                                                    "' >/dev/null & pid=$!\n"
+                                                    "for i in $(seq 50); do grep -q /trickle/ '" + server.Log +
+                                                    "' 2>/dev/null && break; sleep 0.1; done\n"
+                                                    "kill -INT $pid\nwait $pid\necho \"status $?\"");
     EXPECT_EQ(result.Out.find("status 124"), std::string::npos) << result.Out; // not ended by the timeout
     EXPECT_NE(result.Out.find("status "), std::string::npos);
 }
