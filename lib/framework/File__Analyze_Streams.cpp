@@ -239,6 +239,7 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
     auto& values = (*Stream_Values)[k];
     auto& extras = (*Stream_Extra_Fields)[k];
     Count_Stream_Table_Change();
+    Give_Back_Stream_List(kind, values[position]);
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(position));
     if (position < extras.size()) extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(position));
     extras.resize(values.size());
@@ -274,7 +275,7 @@ void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || !Stream_Values || !Stream_Extra_Fields) return;
     Count_Stream_Table_Change();
-    (*Stream_Values)[k].clear();
+    Give_Back_Stream_Lists(kind, (*Stream_Values)[k]);
     (*Stream_Extra_Fields)[k].clear();
     Forget_Extra_Field_Index();
 }
@@ -282,8 +283,8 @@ void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
 void File__Analyze::Clear_All_Streams() {
     if (!Stream_Values || !Stream_Extra_Fields) return;
     Count_Stream_Table_Change();
-    for (auto& streams : *Stream_Values)
-        streams.clear();
+    for (std::size_t k = 0; k < StreamKind_Count; ++k)
+        Give_Back_Stream_Lists(static_cast<StreamKind>(k), (*Stream_Values)[k]);
     for (auto& tables : *Stream_Extra_Fields)
         tables.clear();
     Forget_Extra_Field_Index();

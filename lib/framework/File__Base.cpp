@@ -18,8 +18,11 @@ const vosk::WideString& Base_Empty_Text() {
 // its values empty. A DVD title set alone describes 32 subtitle streams: with fewer lists kept, every input of
 // such a file builds the rest of its streams anew.
 constexpr std::size_t Kept_Lists_Per_Kind = 64;
-// Values of more units than this give their memory back instead of keeping it in a kept list.
-constexpr std::size_t Kept_Value_Capacity = 64;
+// A kept list holds no memory of its values: each value's buffer beyond the string's own inline room is given back
+// with the list, so that a parse allocates what it fills and frees it again. Buffers kept across parses would
+// grow with each value longer than before, and a fuzzing process would see that growth as a possible leak (it runs
+// such an input again and searches the heap, which costs more than the buffers save).
+const std::size_t Inline_Value_Capacity = vosk::WideString().capacity();
 
 struct Kept_Stream_Lists {
     std::array<std::vector<vosk::WideStringList>, StreamKind_Count> Lists;
@@ -55,26 +58,39 @@ vosk::WideStringList Take_Stream_Value_List(StreamKind kind, std::uint64_t count
     return list;
 }
 
+namespace {
+
+// Keeps one list when the kind has room and the list has its kind's size, its values emptied.
+void Keep_List(Kept_Stream_Lists& kept, std::size_t k, vosk::WideStringList& list) {
+    std::vector<vosk::WideStringList>& lists = kept.Lists[k];
+    if (lists.size() >= Kept_Lists_Per_Kind) return;
+    if (list.size() != Field_Rows::Of(static_cast<StreamKind>(k)).Size()) return;
+    for (vosk::WideString& value : list) {
+        if (value.capacity() > Inline_Value_Capacity)
+            vosk::WideString().swap(value);
+        else
+            value.clear();
+    }
+    lists.push_back(std::move(list));
+}
+
+} // namespace
+
+void Give_Back_Stream_List(StreamKind kind, vosk::WideStringList& list) {
+    const std::size_t k = Index_Of(kind);
+    if (Kept_Stream_Lists* kept = k < StreamKind_Count ? Kept_Lists() : nullptr) Keep_List(*kept, k, list);
+}
+
+void Give_Back_Stream_Lists(StreamKind kind, std::vector<vosk::WideStringList>& lists) {
+    for (vosk::WideStringList& list : lists)
+        Give_Back_Stream_List(kind, list);
+    lists.clear();
+}
+
 void Give_Back_Stream_Values(Stream_Value_Lists* values) {
     if (!values) return;
-    if (Kept_Stream_Lists* kept = Kept_Lists()) {
-        for (std::size_t k = 0; k < StreamKind_Count; ++k) {
-            const std::uint64_t defined = Field_Rows::Of(static_cast<StreamKind>(k)).Size();
-            std::vector<vosk::WideStringList>& lists = kept->Lists[k];
-            for (vosk::WideStringList& list : (*values)[k]) {
-                if (lists.size() >= Kept_Lists_Per_Kind) break;
-                if (list.size() != defined) continue;
-                for (vosk::WideString& value : list)
-                    if (!value.empty()) {
-                        if (value.capacity() > Kept_Value_Capacity)
-                            vosk::WideString().swap(value);
-                        else
-                            value.clear();
-                    }
-                lists.push_back(std::move(list));
-            }
-        }
-    }
+    for (std::size_t k = 0; k < StreamKind_Count; ++k)
+        Give_Back_Stream_Lists(static_cast<StreamKind>(k), (*values)[k]);
     delete values;
 }
 

@@ -35,6 +35,10 @@ inline constexpr std::uint64_t No_Value = ~std::uint64_t(0); // "none" or "unkno
 vosk::WideStringList Take_Stream_Value_List(StreamKind kind, std::uint64_t count);
 // Keeps the stream lists of the tables for Take_Stream_Value_List (a few per kind), then destroys the tables.
 void Give_Back_Stream_Values(Stream_Value_Lists* values);
+// Keeps the list of a stream that a parser removes (when there is room), leaving it empty or as it was.
+void Give_Back_Stream_List(StreamKind kind, vosk::WideStringList& list);
+// Keeps the lists of the streams of a kind (as many as there is room for), then empties the kind.
+void Give_Back_Stream_Lists(StreamKind kind, std::vector<vosk::WideStringList>& lists);
 
 class File__Base {
 public:

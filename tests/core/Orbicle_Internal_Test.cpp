@@ -6,12 +6,14 @@
 #include "config/Global_Config.h"
 #include "core/File__MultipleParsing.h"
 #include "core/Orbicle_Internal.h"
+#include "framework/Field_Rows.h"
 #include "support/File_Bytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 #include <string>
+#include <vector>
 
 namespace orbicle_internal_test {
 
@@ -197,6 +199,27 @@ TEST(Orbicle_Internal, FeedingWithoutParser) {
     EXPECT_EQ(analysis.Parse_Next_Packet(), Orbicle_Internal::Status_No_Parser);
     EXPECT_EQ(analysis.Seek_Parser(0, 0, 0), 0u);
     EXPECT_FALSE(analysis.Set_Parser_Offset(0));
+}
+
+// Closing gives the stream lists back to the thread's store, emptied, for the streams of the next parse.
+TEST(Orbicle_Internal, CloseKeepsTheStreamListsForTheNextParse) {
+    const auto kind = orbicle::StreamKind::Other;
+    const std::uint64_t rows = orbicle::Field_Rows::Of(kind).Size();
+    for (int i = 0; i < 64; ++i) // a thread's store keeps at most 64 lists a kind
+        orbicle::Take_Stream_Value_List(kind, rows);
+    Orbicle_Internal analysis;
+    auto& lists = analysis.Streams[static_cast<std::size_t>(kind)];
+    lists.push_back(orbicle::Take_Stream_Value_List(kind, rows));
+    lists.back()[0] = vosk::WideString(40, u'x');
+    const vosk::WideString* storage = lists.back().data();
+    analysis.Close();
+    EXPECT_TRUE(lists.empty());
+    const std::vector<vosk::WideString> same_size(rows); // would take the place of a freed list
+
+    const vosk::WideStringList taken = orbicle::Take_Stream_Value_List(kind, rows);
+    EXPECT_EQ(taken.data(), storage);
+    EXPECT_TRUE(taken[0].empty());
+    EXPECT_EQ(taken[0].capacity(), vosk::WideString().capacity());
 }
 
 TEST(Orbicle_Internal, StartAtOffsetOfAnAcceptedParserSendsTheFeedOffsetEvent) {
