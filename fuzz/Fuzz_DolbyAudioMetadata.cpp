@@ -43,8 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                      u"1 + 2 + 1");
     }
     container.Fill_Field_By_Name(orbicle::StreamKind::Audio, 0, "Programme0 Start", u"01:00:00:00");
+    // A count in exponent form, rounded; the bound of a huge count is the unit tests' (4,096 objects filled on every
+    // other input made this target a third as fast, for no other path).
     container.Fill_Field_By_Name(orbicle::StreamKind::Audio, 0, "NumberOfObjects",
-                                 (plan.Flags & Flag_Target_2) ? u"1e9" : u"3");
+                                 (plan.Flags & Flag_Target_2) ? u"2.56e1" : u"3");
     container.Fill_Field_By_Name(orbicle::StreamKind::Audio, 0, "Object0 LinkedTo_TrackUID_Pos", u"0 + 1");
     parser.Merge_Into_Container(container);
     Read_All_Fields(container);

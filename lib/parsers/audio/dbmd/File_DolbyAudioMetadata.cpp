@@ -325,7 +325,8 @@ void File_DolbyAudioMetadata::Dolby_Atmos_Supplemental_Metadata_Segment() {
         for (int i = 0; i < 9; ++i)
             Set_Field_Options(StreamKind::Audio, 0,
                               ("Dolby_Atmos_Metadata TrimMode TrimMode" + std::to_string(i) + "i").c_str(), "N NTY");
-    for (std::uint16_t j = 0; j < object_count; ++j) {
+    // The counts end where the segment's bytes do: a mode is kept only for an object whose byte was read.
+    for (std::uint16_t j = 0; j < object_count && Is_Element_Usable(); ++j) {
         Push_Element_Named("object_trim");
         Begin_BitReading();
         Skip_Bits_UInt8(6, "reserved");
@@ -335,7 +336,7 @@ void File_DolbyAudioMetadata::Dolby_Atmos_Supplemental_Metadata_Segment() {
     }
     Pop_Element();
     Push_Element_Named("headphone_metadata");
-    for (std::uint16_t j = 0; j < object_count; ++j) {
+    for (std::uint16_t j = 0; j < object_count && Is_Element_Usable(); ++j) {
         std::uint8_t mode = 0;
         Begin_BitReading();
         Skip_Bits_UInt8(2, "head_track_mode");
@@ -343,7 +344,7 @@ void File_DolbyAudioMetadata::Dolby_Atmos_Supplemental_Metadata_Segment() {
         Read_Bits_UInt8(3, mode, "binaural_render_mode");
         if (Trace_Active && mode <= 4) Trace_FieldInfo_Add_Text(Render_Modes[mode]);
         End_BitReading();
-        Binaural_Render_Modes.push_back(mode);
+        if (Is_Element_Usable()) Binaural_Render_Modes.push_back(mode);
     }
     Pop_Element();
 }
