@@ -1,10 +1,11 @@
 // Fuzz target of the ADM parser. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 feeds the source as a
 // container feeds its sub-parser (the document size set from the seek value, chna entries from the trailer's
-// choice byte: that many tracks, each given the track UID of its number) instead of as a file. With Flag_Target_2,
-// Flag_Target_3 and Flag_Not_Seekable all set, the tracks' numbers lie the seek method plus one apart: a chna list
-// of tens of thousands of positions, every one of them a row of the report, costs hundreds of times a document's
-// parse, so that few inputs space their tracks out (none whose trailer is text of the document: its bytes are
-// below 0x80).
+// choice byte: its low six bits' count of tracks, each given the track UID of its number) instead of as a file.
+// With Flag_Target_2, Flag_Target_3 and Flag_Not_Seekable all set, the tracks' numbers lie one to four apart (the
+// seek method's low bits plus one), with gaps between them. Every position of a chna list is a row of the report,
+// at tens of microseconds a row under the sanitizers: once the fuzzer had kept an input of 255 tracks spaced
+// hundreds apart it spent most of its time on such rows. The bounds of a track number and of the items are the
+// unit tests'.
 #include "Fuzz_File_Parser.h"
 
 #include "parsers/audio/adm/File_Adm.h"
@@ -31,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.Muxing_Mode = "axml";
     constexpr std::uint8_t spacing_flags = Flag_Target_2 | Flag_Target_3 | Flag_Not_Seekable;
     const bool spaced = (plan.Flags & spacing_flags) == spacing_flags;
-    const std::uint32_t spacing = spaced ? plan.Seek_Method + 1U : 1U;
-    for (std::uint32_t track = 1; track <= plan.Choice; ++track) {
+    const std::uint32_t spacing = spaced ? plan.Seek_Method % 4U + 1U : 1U;
+    for (std::uint32_t track = 1; track <= plan.Choice % 64U; ++track) {
         char uid[16];
         std::snprintf(uid, sizeof(uid), "ATU_%08X", track * 0x1001U);
         parser.Add_Chna_Track_Uid(track * spacing, uid);

@@ -70,6 +70,32 @@ TEST(AdmTrackRows, SparseAndRepeatedChnaEntries) {
         EXPECT_EQ(run.Field(StreamKind::Audio, c.Field), c.Value) << c.Field << "\n" << run.All_Fields();
 }
 
+// Track numbers hundreds apart (the fuzz target no longer makes such lists): a row for every position up to the
+// last track, each gap with its position alone. Past 4,096 items the display is partial: no links.
+TEST(AdmTrackRows, ChnaTracksFarApart) {
+    constexpr std::uint32_t Tracks = 255, Spacing = 256;
+    Adm_Run run;
+    for (std::uint32_t track = 1; track <= Tracks; ++track)
+        run.Parser.Add_Chna_Track_Uid(track * Spacing, track == Tracks ? "ATU_00000002" : "ATU_00000001");
+    run.Run(Document(Track_Uid("ATU_00000001") + Track_Uid("ATU_00000002")));
+    const std::string last = std::to_string(Tracks * Spacing - 1);
+    const struct {
+        std::string Field;
+        std::string Value;
+    } cases[] = {
+        {"Transport0 TrackIndex0 Pos", "0"},
+        {"Transport0 TrackIndex0", ""},
+        {"Transport0 TrackIndex255", "ATU_00000001"},
+        {"Transport0 TrackIndex255 LinkedTo_TrackUID_Pos", ""},
+        {"Transport0 TrackIndex256 Pos", "256"},
+        {"Transport0 TrackIndex256 LinkedTo_TrackUID_Pos", ""},
+        {"Transport0 TrackIndex" + last, "ATU_00000002"},
+        {"Transport0 TrackIndex" + last + " Pos", last},
+        {"Transport0 TrackIndex" + std::to_string(Tracks * Spacing) + " Pos", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(run.Field(StreamKind::Audio, c.Field.c_str()), c.Value) << c.Field;
+}
+
 TEST(AdmTrackRows, BlocksTakingThePlaceOfDroppedOnesStartEmpty) {
     // The third block takes the place of the second, which had another label and three positions: the label it
     // lacks and the positions it does not have must not come from there.
