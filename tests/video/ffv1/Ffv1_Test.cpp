@@ -388,13 +388,22 @@ TEST(Ffv1Frames, FramesBeforeARecordWithUnreadParametersAreOnlyCounted) {
 // ---------------------------------------------------------------------------------------------------------------
 // Sample decoding
 
-TEST(Ffv1Samples, RangeCodedSliceCutShortIsReported) {
-    // The writer's slices hold a header and no samples: decoding them runs past their end.
-    Feed_Run run(64, 48, fw::Config_Record(Two_Slices()), {Two_Slice_Frame()}, 1.0F, 1);
-    const std::string lines = Conformance_Lines(run.Fields());
-    EXPECT_NE(lines.find("SliceContent"), std::string::npos) << lines;
-    Feed_Run off(64, 48, fw::Config_Record(Two_Slices()), {Two_Slice_Frame()});
-    EXPECT_EQ(Conformance_Lines(off.Fields()), "");
+TEST(Ffv1Samples, SliceCutShortIsReportedAndDecodedNoFurther) {
+    // The writer's slices hold a header and no samples: decoding them runs past their end, and stops there for
+    // both coders, whatever the picture's size (in slices of 32,768 by 65,536 samples a Golomb reader that went on
+    // reading zeros took hours).
+    struct Row {
+        std::uint32_t Coder, Width, Height;
+    };
+    for (const Row row : {Row{1, 64, 48}, Row{0, 64, 48}, Row{1, 65536, 65536}, Row{0, 65536, 65536}}) {
+        fw::Parameters p = Two_Slices();
+        p.Coder_Type = row.Coder;
+        Feed_Run run(row.Width, row.Height, fw::Config_Record(p), {Two_Slice_Frame()}, 1.0F, 1);
+        const std::string lines = Conformance_Lines(run.Fields());
+        EXPECT_NE(lines.find("SliceContent"), std::string::npos) << row.Coder << ' ' << row.Width << '\n' << lines;
+        Feed_Run off(row.Width, row.Height, fw::Config_Record(p), {Two_Slice_Frame()});
+        EXPECT_EQ(Conformance_Lines(off.Fields()), "") << row.Coder << ' ' << row.Width;
+    }
 }
 
 TEST(Ffv1Samples, VersionOneFooterIsFoundByDecoding) {

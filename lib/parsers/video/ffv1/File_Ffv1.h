@@ -157,6 +157,7 @@ private:
     bool Read_Quant_Table_Set(std::uint32_t set);
     bool Samples_Wanted() const;
     bool Slice_Decodable() const;
+    bool Slice_Data_Ended() const;
     // The context states a slice holds, in bytes; their total over all slices is kept as they change.
     static std::uint64_t Slice_Context_Bytes(const Ffv1_Slice& slice);
     std::uint64_t Context_Bytes_Held = 0;

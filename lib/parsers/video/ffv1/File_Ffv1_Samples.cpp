@@ -49,6 +49,13 @@ bool File_Ffv1::Slice_Decodable() const {
     return wanted <= Maximum_Context_Bytes && held <= Maximum_Context_Bytes - wanted;
 }
 
+bool File_Ffv1::Slice_Data_Ended() const {
+    // Past its data a range decoder decodes the rest of the slice without touching a state, and a Golomb reader
+    // reads zeros: the samples left say nothing of the file, and the lines of a large picture would cost its whole
+    // area for a slice of a few bytes. Decoding stops at the end of the data; the overrun is reported.
+    return coder_type != 0 ? Decoder->Is_Exhausted() : Vlc_Reader.Underrun;
+}
+
 std::uint64_t File_Ffv1::Slice_Context_Bytes(const Ffv1_Slice& slice) {
     std::uint64_t bytes = 0;
     for (unsigned plane = 0; plane < 4; ++plane)
@@ -131,7 +138,7 @@ void File_Ffv1::Parse_Slice_Content() {
             for (unsigned l = 0; l < 2; ++l)
                 lines[p][l] = slice.Sample_Lines.data() + (p * 2 + l) * line + Line_Padding;
         if (height != 0) Slice_Width = width;
-        for (std::uint32_t y = 0; y < height && !(coder_type != 0 && Decoder->Is_Exhausted()); ++y)
+        for (std::uint32_t y = 0; y < height && !Slice_Data_Ended(); ++y)
             for (unsigned p = 0; p < planes; ++p) {
                 std::swap(lines[p][0], lines[p][1]);
                 lines[p][1][-1] = lines[p][0][0];
@@ -172,8 +179,7 @@ void File_Ffv1::Decode_Plane(std::uint32_t plane_index) {
                               slice.Sample_Lines.data() + line + Line_Padding};
     slice.Run_Index = 0;
     if (slice.Pixel_Height != 0) Slice_Width = width;
-    // A range decoder past its data decodes the rest of the plane without touching a state: it stops there.
-    for (std::uint32_t y = 0; y < slice.Pixel_Height && !(coder_type != 0 && Decoder->Is_Exhausted()); ++y) {
+    for (std::uint32_t y = 0; y < slice.Pixel_Height && !Slice_Data_Ended(); ++y) {
         std::swap(lines[0], lines[1]);
         lines[1][-1] = lines[0][0];
         lines[0][width] = lines[0][width - 1];
