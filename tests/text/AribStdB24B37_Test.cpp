@@ -145,6 +145,18 @@ TEST(AribStdB24B37, DataGroupFaults) {
     }
 }
 
+TEST(AribStdB24B37, LanguageCountBeyondTheRecordsDeclaresOnlyTheWholeRecords) {
+    std::string management = aw::Management({"eng"});
+    management[1] = '\xF0'; // 240 languages, one record
+    Arib_Run run;
+    run.Groups(Japanese());
+    run.Groups(aw::Data_Group(0, management));
+    run.Feed.Finish();
+    EXPECT_EQ(run.Parser().Languages.size(), 1u);
+    ASSERT_EQ(run.Parser().Count_Streams(StreamKind::Text), 1u);
+    EXPECT_EQ(run.Feed.Field(StreamKind::Text, "Language"), "eng");
+}
+
 TEST(AribStdB24B37, SecondManagementDropsTheSecondLanguage) {
     Arib_Run run;
     run.Groups(aw::Data_Group(0, aw::Management({"jpn", "eng"})));

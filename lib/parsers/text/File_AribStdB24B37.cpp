@@ -463,6 +463,9 @@ void File_AribStdB24B37::Read_Caption_Management(std::uint64_t end) {
     Read_UInt8(count, "num_languages");
     if (!Is_Element_Usable()) return;
     Languages.resize(count); // records past the count go, the others keep their state
+    // A count beyond the records the data holds (a byte, where a service has at most 8 languages) declares no
+    // language for the records that are not there: the languages end with the last whole record.
+    std::uint8_t whole = 0;
     for (std::uint8_t k = 0; k < count && Is_Element_Usable(); ++k) {
         Push_Element_Named("language");
         std::uint8_t dmf = 0;
@@ -509,7 +512,9 @@ void File_AribStdB24B37::Read_Caption_Management(std::uint64_t end) {
         Read_Bits_UInt8(2, rollup, "rollup_mode");
         if (Trace_Active) Trace_FieldInfo_Add_Text(rollup == 0 ? "Non-roll up" : rollup == 1 ? "Roll up" : "");
         End_BitReading();
-        if (Is_Element_Usable()) {
+        const bool read = Is_Element_Usable();
+        if (read) {
+            whole = k + 1;
             Arib_Caption_Language& language = Languages[k];
             language.ISO_639_Language_Code = code;
             // Western statements use the alphanumeric set in every G set.
@@ -519,7 +524,9 @@ void File_AribStdB24B37::Read_Caption_Management(std::uint64_t end) {
             }
         }
         Pop_Element();
+        if (!read) break;
     }
+    if (whole < count) Languages.resize(whole);
     std::uint32_t loop_length = 0;
     Read_UInt24_BE(loop_length, "data_unit_loop_length");
     if (Is_Element_Usable())
