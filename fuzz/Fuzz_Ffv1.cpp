@@ -1,8 +1,9 @@
 // Fuzz target of the FFV1 parser, fed as a container feeds it: the configuration record first (the plan's choice,
 // bit 1), then one frame per buffer. Choice bit 0 switches sample decoding on; the seek value gives the picture
-// size the container knows (its low 7 bits the width, bits 16 to 22 the height, 0 unknown): decoding costs the
-// picture's area whatever the input's length, so the sizes stay below 128 (a 4095 by 4095 picture took seconds a
-// run under the sanitizers, which libFuzzer reports as a hang; one below 1024 a side still tens of milliseconds).
+// size the container knows (its low 7 bits the width, bits 16 to 22 the height, 0 unknown): decoding a slice ends
+// with its data, but a few hundred bytes can still cover a large picture (a run of the Golomb coder's run mode
+// spans thousands of samples a bit), so the sizes stay below 128 (a 311-byte input of a 4088 by 4095 picture took
+// 9 s under the sanitizers, which libFuzzer reports as a hang; one below 1024 a side still tens of milliseconds).
 // Every path of the decoder is reached in such pictures, slices of a few samples included.
 #include "Fuzz_Frame_Codec.h"
 
