@@ -377,6 +377,56 @@ TEST(Mpegh3da, SceneDataSets) {
     EXPECT_NE(Line_With(run.Trace, "0xABCDEF").find("(24 bits)"), std::string::npos) << run.Trace;
 }
 
+// Counts beyond the bits of the scene: the groups, switch groups and presets end with the last whole one, none
+// made up for the bits that are not there.
+TEST(Mpegh3da, SceneCountsBeyondTheDataDeclareOnlyWholeEntries) {
+    struct Row {
+        const char* Case;
+        unsigned Groups, Switch_Groups, Presets; // counts written; the records are those of Whole
+        std::size_t Whole_Groups, Whole_Switch_Groups, Whole_Presets;
+    };
+    const Row rows[] = {
+        {"groups", 100, 0, 0, 2, 0, 0},
+        {"switch groups", 2, 30, 0, 2, 1, 0},
+        {"presets", 2, 1, 31, 2, 1, 1},
+    };
+    for (const Row& row : rows) {
+        Bit_Writer bits;
+        bits.Flag(true);  // mae_isMainStream
+        bits.Flag(false); // no mae_audioSceneInfoID
+        bits.Put(row.Groups, 7);
+        for (unsigned k = 0; k < std::min(row.Groups, 2u); ++k) {
+            bits.Put(k + 1, 7);
+            bits.Put(0, 4); // not allowed, no default, no interactivity
+            bits.Put(0, 7); // one member
+            bits.Flag(false);
+            bits.Put(k, 7);
+        }
+        if (row.Groups == 2) {
+            bits.Put(row.Switch_Groups, 5);
+            bits.Put(1, 5);   // switch group 0's id
+            bits.Flag(false); // not allowed
+            bits.Put(0, 5);   // one member
+            bits.Put(1, 7);
+            bits.Put(1, 7);
+        }
+        if (row.Presets) {
+            bits.Put(row.Presets, 5);
+            bits.Put(0, 5); // preset 0
+            bits.Put(1, 5);
+            bits.Put(0, 4); // one condition
+            bits.Put(1, 7);
+            bits.Put(0, 1);
+        }
+        bits.Align();
+        Mh_Run run(Config_Packet(Basic()) + Packet(Packet_Scene, 0, Text(bits.Data)) + Frame_Packet());
+        EXPECT_EQ(run.Parser.Groups.size(), row.Whole_Groups) << row.Case;
+        EXPECT_EQ(run.Parser.Switch_Groups.size(), row.Whole_Switch_Groups) << row.Case;
+        EXPECT_EQ(run.Parser.Group_Presets.size(), row.Whole_Presets) << row.Case;
+        EXPECT_EQ(run.A_("Group2"), "") << row.Case;
+    }
+}
+
 // ---- Loudness and DRC ----
 
 TEST(Mpegh3da, DrcInstructionTypesAndLaterTextWins) {

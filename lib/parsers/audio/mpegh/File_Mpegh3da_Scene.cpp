@@ -52,7 +52,9 @@ void File_Mpegh3da::mae_AudioSceneInfo() {
 
 void File_Mpegh3da::mae_GroupDefinition(std::uint8_t count) {
     Push_Element_Named("mae_GroupDefinition");
+    // A count beyond the bits the data holds declares no group for them: the list ends with the last whole group.
     Groups.resize(count);
+    std::size_t whole = 0;
     for (Group& group : Groups) {
         if (Usac_Data_Lost()) break;
         Push_Element_Named("mae_group");
@@ -88,13 +90,16 @@ void File_Mpegh3da::mae_GroupDefinition(std::uint8_t count) {
                 Read_Bits_UInt8(7, id, "mae_metaDataElementID");
         }
         Pop_Element();
+        if (!Usac_Data_Lost()) ++whole;
     }
+    Groups.resize(whole);
     Pop_Element();
 }
 
 void File_Mpegh3da::mae_SwitchGroupDefinition(std::uint8_t count) {
     Push_Element_Named("mae_SwitchGroupDefinition");
     Switch_Groups.resize(count);
+    std::size_t whole = 0;
     for (Switch_Group& group : Switch_Groups) {
         if (Usac_Data_Lost()) break;
         Push_Element_Named("mae_switchGroup");
@@ -113,7 +118,9 @@ void File_Mpegh3da::mae_SwitchGroupDefinition(std::uint8_t count) {
             Read_Bits_UInt8(7, id, "mae_switchGroupMemberID");
         Read_Bits_UInt8(7, group.mae_switchGroupDefaultGroupID, "mae_switchGroupDefaultGroupID");
         Pop_Element();
+        if (!Usac_Data_Lost()) ++whole;
     }
+    Switch_Groups.resize(whole);
     Pop_Element();
 }
 
@@ -139,6 +146,7 @@ void File_Mpegh3da::Condition_OnOff(std::uint8_t& on_off) {
 void File_Mpegh3da::mae_GroupPresetDefinition(std::uint8_t count) {
     Push_Element_Named("mae_GroupPresetDefinition");
     Group_Presets.resize(count);
+    std::size_t whole = 0;
     for (Group_Preset& preset : Group_Presets) {
         if (Usac_Data_Lost()) break;
         Push_Element_Named("mae_groupPreset");
@@ -156,7 +164,9 @@ void File_Mpegh3da::mae_GroupPresetDefinition(std::uint8_t count) {
             Pop_Element();
         }
         Pop_Element();
+        if (!Usac_Data_Lost()) ++whole;
     }
+    Group_Presets.resize(whole);
     Pop_Element();
 }
 
