@@ -526,7 +526,7 @@ void File_AribStdB24B37::Read_Caption_Management(std::uint64_t end) {
         Pop_Element();
         if (!read) break;
     }
-    if (whole < count) Languages.resize(whole);
+    Languages.resize(whole);
     std::uint32_t loop_length = 0;
     Read_UInt24_BE(loop_length, "data_unit_loop_length");
     if (Is_Element_Usable())

@@ -223,15 +223,21 @@ TEST(DolbyAudioMetadata, SupplementalTrimsAndRenderModes) {
     }
     // An object count beyond the segment's bytes: modes only for the objects whose byte is there (none when the
     // bytes end among the object trims), never a made-up mode for each object counted.
-    for (const std::size_t modes_present : {std::size_t{2}, std::size_t{0}}) {
-        std::string payload = Supplemental_Payload(std::vector<Trim>(9), std::vector<std::uint8_t>(1000, 0));
-        payload.resize(payload.size() - 1000 + modes_present - (modes_present == 0 ? 500 : 0));
-        if (modes_present == 2) payload.replace(payload.size() - 2, 2, "\x01\x02");
-        Dbmd_Run run;
-        run.Run(Chunk({Segment(10, payload)}));
-        const std::vector<std::uint8_t> expected =
-            modes_present == 2 ? std::vector<std::uint8_t>{1, 2} : std::vector<std::uint8_t>{};
-        EXPECT_EQ(run.Parser.Binaural_Render_Modes, expected) << modes_present;
+    {
+        const std::string full = Supplemental_Payload(std::vector<Trim>(9), std::vector<std::uint8_t>(1000, 0));
+        const std::size_t objects_at = full.size() - 2000; // 1,000 object trims, then 1,000 modes
+        const struct {
+            std::string Payload;
+            std::vector<std::uint8_t> Modes;
+        } cases[] = {
+            {full.substr(0, objects_at + 1000) + "\x01\x02", {1, 2}},
+            {full.substr(0, objects_at + 500), {}},
+        };
+        for (const auto& c : cases) {
+            Dbmd_Run run;
+            run.Run(Chunk({Segment(10, c.Payload)}));
+            EXPECT_EQ(run.Parser.Binaural_Render_Modes, c.Modes) << c.Payload.size();
+        }
     }
     {
         Dbmd_Run run;
