@@ -139,7 +139,11 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
         Candidate& candidate = Candidates[index];
         File__Analyze& parser = Built(candidate);
         parser.Feed_Buffer(data, size);
-        if (at_end && !candidate.Input_Ended) {
+        // A candidate that asked to read elsewhere in the input (a movie whose index, read last, sends it back
+        // to its samples) has not reached its end with this buffer: it goes on from there, and its input is
+        // ended only when the data ends for it.
+        const bool wants_more = parser.Goto_Offset < Source_Size;
+        if (at_end && !candidate.Input_Ended && !wants_more) {
             candidate.Input_Ended = true;
             // The candidates share one configuration, whose end-of-input mark must not keep the later ones from
             // parsing what they hold.

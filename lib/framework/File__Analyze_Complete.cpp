@@ -79,11 +79,16 @@ void File__Analyze::Complete_Streams() {
     }
 
     // Frame count of a lone video stream: the frames counted to the end of the file, or one frame per file of a
-    // sequence read by an elementary-stream parser.
+    // sequence read by an elementary-stream parser. The frames were counted to the end when the parser read up to
+    // it or its input was ended there; a parser that stopped early (the rest of a small file in its buffer)
+    // counted only the frames before it stopped.
     if (video_count == 1 && Count_Streams(StreamKind::Audio) == 0 &&
         Text_Generic(*this, StreamKind::Video, 0, Generic_FrameCount).empty()) {
         const std::uint64_t frame_count_index = Get_Generic_Field_Index(StreamKind::Video, Generic_FrameCount);
-        if (Frame_Number != No_Value && Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size)
+        const bool read_to_end = Source_Size != No_Value && Source_Offset + Buffer_Length == Source_Size &&
+                                 (Source_Offset + Buffer_Cursor >= Source_Size ||
+                                  (Per_File_Config && Per_File_Config->Finalize_Input_Done));
+        if (Frame_Number != No_Value && read_to_end)
             Fill_Field_UInt64(StreamKind::Video, 0, frame_count_index, Frame_Number);
         else if (Per_File_Config && Per_File_Config->File_Names.size() >= 2 && Value_Origin == 1)
             Fill_Field_UInt64(StreamKind::Video, 0, frame_count_index, Per_File_Config->File_Names.size());

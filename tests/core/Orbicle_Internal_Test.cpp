@@ -192,6 +192,54 @@ TEST(Orbicle_Internal, SeekRequestsWithin64KiBAreReachedByReadingOn) {
     EXPECT_EQ(analysis.Get_Seek_Request(), 10u);
 }
 
+// Every field of every stream but those of the file's name and dates, as "kind/position name=value" lines.
+std::vector<std::string> Described_Fields(Orbicle_Internal& analysis) {
+    std::vector<std::string> lines;
+    for (int k = 0; k < 7; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        for (std::uint64_t position = 0; position < analysis.Get_Stream_Count(kind); ++position)
+            for (std::uint64_t i = 0; i < analysis.Get_Stream_Count(kind, position); ++i) {
+                const std::string name = analysis.Get_Field_By_Index(kind, position, i, InfoColumn::Name).Encode_Utf8();
+                const std::string value = analysis.Get_Field_By_Index(kind, position, i).Encode_Utf8();
+                if (value.empty() || name.starts_with("Complete") || name.starts_with("Folder") ||
+                    name.starts_with("FileName") || name.starts_with("FileExtension") || name.starts_with("File_"))
+                    continue;
+                lines.push_back(std::to_string(k) + "/" + std::to_string(position) + " " + name + "=" + value);
+            }
+    }
+    return lines;
+}
+
+TEST(Orbicle_Internal, AFileFedInOneBufferIsDescribedAsWhenOpened) {
+    // A caller that holds a whole small file gives it in one buffer (going where the parser asks to read next):
+    // a movie whose index, at its end, sends the parser back to its samples still describes its audio track, and a
+    // DV file whose parser stopped after two frames, the rest of the file in its buffer, still counts all six.
+    for (const char* fixture : {"dv50-ntsc-4.mov", "ntsc-pcm-6.dv", "avi2-ntsc-3.avi"}) {
+        SCOPED_TRACE(fixture);
+        const std::string path = std::string(TRELVOX_FIXTURES) + "/" + fixture;
+        Orbicle_Internal opened;
+        ASSERT_EQ(opened.Open_File(vosk::WideString(path.begin(), path.end())), 1u);
+
+        const std::vector<std::uint8_t> bytes = trelvox_test::Read_File_Vector(path);
+        Orbicle_Internal fed;
+        fed.Start_Buffer_Feed(bytes.size());
+        std::uint64_t at = 0;
+        for (int buffers = 0; at < bytes.size() && buffers < 8; ++buffers) {
+            const std::uint32_t status = fed.Feed_Buffer(bytes.data() + at, bytes.size() - at);
+            at = bytes.size();
+            if (status & orbicle::File__Analyze::Status_Finished) break;
+            const std::uint64_t seek = fed.Get_Seek_Request();
+            if (seek < bytes.size()) {
+                at = seek;
+                fed.Set_Parser_Offset(seek);
+            }
+        }
+        fed.Finish_Buffer_Feed();
+
+        EXPECT_EQ(Described_Fields(fed), Described_Fields(opened));
+    }
+}
+
 TEST(Orbicle_Internal, FeedingWithoutParser) {
     Orbicle_Internal analysis;
     EXPECT_EQ(analysis.Feed_Buffer(nullptr, 0), 0u);

@@ -125,15 +125,32 @@ TEST_F(Completion, SubParserStreamsStayAsFilled) {
 }
 
 TEST_F(Completion, LoneVideoStreamCountsItsFrames) {
-    // Parsed to the end of the file: the frame number reached.
-    Add(General);
-    Add(Video);
-    Parser.Frame_Number = 25;
-    Parser.Source_Size = 1000;
-    Parser.Source_Offset = 900;
-    Parser.Buffer_Length = 100;
-    Parser.Complete_Streams();
-    EXPECT_EQ(Get(Video, 0, "FrameCount"), u"25");
+    // The frame number reached is the count when the frames were counted to the end of the file: read up to it, or
+    // the input ended there with a partial element held. A parser that stopped early, though the rest of a small
+    // file was in its buffer, counted only the frames before it stopped.
+    struct Case {
+        const char* Name;
+        std::uint64_t Cursor;
+        bool Input_Ended;
+        const char16_t* Count;
+    };
+    for (const Case& c : {Case{"read to the end", 100, false, u"25"}, Case{"ended with a tail", 40, true, u"25"},
+                          Case{"stopped early", 40, false, u""}}) {
+        SCOPED_TRACE(c.Name);
+        Completion_Parser parser;
+        orbicle::Analysis_Config config;
+        parser.Attach_Analysis(&config, nullptr);
+        config.Finalize_Input_Done = c.Input_Ended;
+        parser.Create_Stream(General);
+        parser.Create_Stream(Video);
+        parser.Frame_Number = 25;
+        parser.Source_Size = 1000;
+        parser.Source_Offset = 900;
+        parser.Buffer_Length = 100;
+        parser.Buffer_Cursor = c.Cursor;
+        parser.Complete_Streams();
+        EXPECT_EQ(std::u16string(parser.Query_Field_By_Name(Video, 0, "FrameCount")), c.Count);
+    }
 }
 
 TEST_F(Completion, LoneVideoStreamOfASequenceHasOneFramePerFile) {
