@@ -56,11 +56,11 @@ struct Analysis {
             Core.Set_Option(Wide(key), Wide(value));
     }
     bool Open(const std::string& path) { return Core.Open_File(Wide(path)) != 0; }
-    void Open_Bytes(const Bytes& bytes) {
+    void Open_Bytes(const Bytes& bytes, std::size_t chunk = 0x10000) {
         Core.Start_Buffer_Feed(bytes.size());
         std::size_t at = 0;
         while (at < bytes.size()) {
-            const std::size_t size = std::min<std::size_t>(0x10000, bytes.size() - at);
+            const std::size_t size = std::min<std::size_t>(chunk, bytes.size() - at);
             Core.Feed_Buffer(bytes.data() + at, size);
             at += size;
             const std::uint64_t seek = Core.Get_Seek_Request();
@@ -333,6 +333,21 @@ TEST(Ac3, ByteSwappedStreamGivesTheSameFields) {
                              "surmixlev", "FrameCount", "Duration", "StreamSize"})
         EXPECT_EQ(little.Audio(name), big.Audio(name)) << name;
     EXPECT_EQ(little.Audio("Format_Settings_Endianness"), "Little");
+}
+
+TEST(Ac3, StreamGivenInSmallBuffersIsRecognised) {
+    // A source that arrives a few hundred bytes at a time (a pipe, a caller's packets): the check for another
+    // container waits for its 768 bytes instead of refusing the stream.
+    for (const char* fixture : {"ac3-51.ac3", "ac3-51-swab.ac3", "eac3-51.eac3", "thd-51.thd"}) {
+        SCOPED_TRACE(fixture);
+        Analysis whole;
+        ASSERT_TRUE(whole.Open(Fixture_Path(fixture)));
+        Analysis small;
+        small.Open_Bytes(Fixture_Bytes(fixture), 188);
+        EXPECT_EQ(small.Field(StreamKind::General, "Format"), whole.Field(StreamKind::General, "Format"));
+        for (const char* name : {"Format", "Channel(s)", "SamplingRate", "Duration"})
+            EXPECT_EQ(small.Audio(name), whole.Audio(name)) << name;
+    }
 }
 
 TEST(Ac3, TimeStampedFrames) {

@@ -304,7 +304,9 @@ bool File_Ac3::Test_File_Header() {
     const std::uint8_t* p = Buffer_Data + Buffer_Cursor;
     const bool burst = (p[0] == 0xF8 && p[1] == 0x72 && p[2] == 0x4E && p[3] == 0x1F) ||
                        (p[0] == 0x72 && p[1] == 0xF8 && p[2] == 0x1F && p[3] == 0x4E);
-    if (!Is_Not_Other_Container() || (burst && !Is_Sub_Parser)) {
+    // The shared test refuses another container by finishing the parser; below 768 bytes of a file it waits.
+    if (!Is_Not_Other_Container()) return false;
+    if (burst && !Is_Sub_Parser) {
         Request_Finish("AC-3");
         return false;
     }
