@@ -69,6 +69,26 @@ TEST(RiffAiff, FfmpegFiles) {
     }
 }
 
+TEST(RiffAiff, SoundDataCountsTheSamplesWhetherReadWholeOrInPieces) {
+    // The sound data chunk's offset and block size are not samples: a chunk held whole in the buffer counts as
+    // many as one read in pieces.
+    struct Case {
+        const char* Fixture;
+        const char* Samples;
+        const char* Stream_Size;
+    };
+    for (const Case& c : {Case{"aiff-s16-2ch.aiff", "22050", "88200"}, Case{"aifc-f32.aiff", "2205", "17640"},
+                          Case{"id3-in-aiff.aiff", "2400", "9600"}}) {
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4096}}) {
+            SCOPED_TRACE(std::string(c.Fixture) + " in buffers of " + std::to_string(chunk));
+            Riff_Run run;
+            run.Run(Read_Fixture(c.Fixture), orbicle::No_Value, chunk);
+            EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingCount"), c.Samples);
+            EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), c.Stream_Size);
+        }
+    }
+}
+
 TEST(RiffAiff, CommonChunkGivesPcmLayoutAndRateZeroNoDuration) {
     {
         Riff_Run run;

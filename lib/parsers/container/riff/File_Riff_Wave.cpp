@@ -188,7 +188,9 @@ void File_Riff::Parse_Wave_Data() {
         if (in_pieces) {
             size = end > Data_Begin ? end - Data_Begin : 0;
         } else {
-            const std::uint64_t position = Source_Offset + Buffer_Cursor;
+            // After what the chunk's handler has read of it (an AIFF "SSND" chunk's offset and block size), as
+            // when the chunk is read in pieces: the count of samples does not depend on how the file was read.
+            const std::uint64_t position = Source_Offset + Buffer_Cursor + Element_Read_Offset;
             size = end > position + Pad_Bytes ? end - position - Pad_Bytes : 0;
         }
         Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "StreamSize", size, 10, true);
