@@ -132,8 +132,11 @@ void Frontend_Core::Write_FinalCut_Report(Report_Sink& out, int version) {
 
         out += "\t<clip id=\"" + Xml_Escape(complete_name) + "\">\n";
         out += "\t\t<name>" + file_name + "</name>\n";
-        out += "\t\t<duration>" + Xml_Escape(To_Utf8(Entry_Field(entry, StreamKind::Video, "FrameCount"))) +
-               "</duration>\n";
+        // A stream read to its end (standard input) has no frame count from a size: its length is the frames
+        // analysed.
+        vosk::WideString duration = Entry_Field(entry, StreamKind::Video, "FrameCount");
+        if (duration.empty()) duration = Entry_Field(entry, StreamKind::Video, "FrameCount_Speed");
+        out += "\t\t<duration>" + Xml_Escape(To_Utf8(duration)) + "</duration>\n";
         out += "\t\t<rate>\n";
         out += Entry_Field(entry, StreamKind::Video, "Standard") == u"NTSC" ? "\t\t\t<ntsc>TRUE</ntsc>\n"
                                                                             : "\t\t\t<ntsc>FALSE</ntsc>\n";

@@ -167,6 +167,22 @@ TEST(CommandRoad, FinalCutReportPerVersion) {
     }
 }
 
+TEST(CommandRoad, FinalCutClipOfAStreamLastsTheFramesAnalysed) {
+    REQUIRE_ROAD();
+    // Read from standard input the source has no size to give a frame count: the clip lasts the frames analysed,
+    // as a file's does.
+    const std::string command = Quote(TRELVOX_BINARY) + " --AppleXMLIFv5 -";
+    for (const std::string& line : {command + " < " + Quote(Damaged), "cat " + Quote(Damaged) + " | " + command}) {
+        SCOPED_TRACE(line);
+        const auto result = Run_Shell(line);
+        tinyxml2::XMLDocument document;
+        ASSERT_EQ(Parse(document, result.Out), tinyxml2::XML_SUCCESS) << result.Out;
+        const auto* clip = document.FirstChildElement("xmeml")->FirstChildElement("clip");
+        ASSERT_NE(clip, nullptr);
+        EXPECT_STREQ(clip->FirstChildElement("duration")->GetText(), "25");
+    }
+}
+
 TEST(CommandRoad, LogFileHoldsTheReportBytesExactly) {
     Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
