@@ -44,4 +44,23 @@ TEST(GxfCommand, DvInGxfAndLxfReportsLikeItsRawDv) {
         }
 }
 
+TEST(GxfCommand, DvInGxfAndLxfFromStandardInputReportsLikeTheFile) {
+    // Read as a stream, the file is still the container's, not raw DV whose every frame would be misaligned.
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string dv = Read_Bytes(Fixtures + "/pal-damaged-25.dv");
+    std::vector<std::string> frames;
+    for (std::size_t k = 0; k < 13; ++k)
+        frames.push_back(dv.substr(k * 144000, 144000));
+    for (const std::string& file :
+         {Fixtures + "/gxf-pal-damaged-13.gxf", Write_Text(folder, "v0.lxf", lxf_writer::Dv_Lxf(frames, 0))}) {
+        SCOPED_TRACE(file);
+        const auto from_file = Run_Command("--verbosity=9 '" + file + "'");
+        const auto from_stream = Run_Shell("cat '" + file + "' | '" + TRELVOX_BINARY + "' --verbosity=9 -");
+        EXPECT_EQ(from_stream.Code, 0);
+        EXPECT_EQ(from_stream.Out, from_file.Out);
+        EXPECT_EQ(from_stream.Out.find("misaligned"), std::string::npos);
+    }
+}
+
 } // namespace gxf_command_test

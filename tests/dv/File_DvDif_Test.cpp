@@ -117,11 +117,13 @@ TEST(DvDif, ContainerFilesAreNeverAcceptedAsDv) {
         {"moov", 4, {'m', 'o', 'o', 'v'}},         {"skip", 4, {'s', 'k', 'i', 'p'}},
         {"wide", 4, {'w', 'i', 'd', 'e'}},         {"MXF", 0, {0x06, 0x0E, 0x2B, 0x34}},
         {"Matroska", 0, {0x1A, 0x45, 0xDF, 0xA3}},
+        {"GXF", 0, {0x00, 0x00, 0x00, 0x00, 0x01, 0xBC, 0, 0, 0, 0x20, 0, 0, 0, 0, 0xE1, 0xE2}},
+        {"LXF", 0, {'L', 'E', 'I', 'T', 'C', 'H', 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         // A DV stream behind the container's signature: it must not be taken for DV all the same.
-        std::vector<std::uint8_t> bytes(8, 0);
+        std::vector<std::uint8_t> bytes(16, 0);
         std::copy(c.Bytes.begin(), c.Bytes.end(), bytes.begin() + c.Offset);
         bytes.insert(bytes.end(), dv.begin(), dv.end());
         for (const float speed : {0.5f, 1.0f}) {

@@ -74,10 +74,16 @@ bool File_DvDif::Test_File_Header() {
     if (Container_Pack_Code) return true;
     if (Buffer_Length < 8) return false;
     const std::uint8_t* b = Buffer_Data;
+    // A GXF packet's leader (00 00 00 00 01) is told by its trailer (E1 E2 at bytes 14-15).
+    static constexpr std::uint8_t Gxf_Leader[5] = {0x00, 0x00, 0x00, 0x00, 0x01};
+    const bool gxf_leader = std::memcmp(b, Gxf_Leader, 5) == 0;
+    if (gxf_leader && Buffer_Length < 16) return false;
     static constexpr const char* Box_Types[] = {"ftyp", "free", "mdat", "moov", "skip", "wide"};
     bool container = std::memcmp(b, "RIFF", 4) == 0;                                         // AVI, WAV
     container = container || (b[0] == 0x06 && b[1] == 0x0E && b[2] == 0x2B && b[3] == 0x34); // MXF (SMPTE UL)
     container = container || (b[0] == 0x1A && b[1] == 0x45 && b[2] == 0xDF && b[3] == 0xA3); // Matroska (EBML)
+    container = container || (gxf_leader && b[14] == 0xE1 && b[15] == 0xE2);                 // GXF
+    container = container || std::memcmp(b, "LEITCH\0\0", 8) == 0;                          // LXF
     for (const char* type : Box_Types)
         container = container || std::memcmp(b + 4, type, 4) == 0; // QuickTime, MP4
     if (!container) return true;
