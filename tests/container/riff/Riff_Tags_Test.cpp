@@ -71,7 +71,7 @@ TEST(RiffAiff, FfmpegFiles) {
 
 TEST(RiffAiff, SoundDataCountsTheSamplesWhetherReadWholeOrInPieces) {
     // The sound data chunk's offset and block size are not samples: a chunk held whole in the buffer counts as
-    // many as one read in pieces.
+    // many as one read in pieces, also when its header and those two fields come in different buffers.
     struct Case {
         const char* Fixture;
         const char* Samples;
@@ -79,7 +79,7 @@ TEST(RiffAiff, SoundDataCountsTheSamplesWhetherReadWholeOrInPieces) {
     };
     for (const Case& c : {Case{"aiff-s16-2ch.aiff", "22050", "88200"}, Case{"aifc-f32.aiff", "2205", "17640"},
                           Case{"id3-in-aiff.aiff", "2400", "9600"}}) {
-        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4096}}) {
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4096}, std::size_t{16}}) {
             SCOPED_TRACE(std::string(c.Fixture) + " in buffers of " + std::to_string(chunk));
             Riff_Run run;
             run.Run(Read_Fixture(c.Fixture), orbicle::No_Value, chunk);

@@ -233,6 +233,12 @@ void File_Riff::Read_Element_Header() {
     if (name == Four_CC("data") || name == Four_CC("SSND") || name == Four_CC("axml")) {
         const std::uint64_t end = size == 0 ? file_size : chunk_start + 8 + size;
         if (end == No_Value || end > Source_Offset + Buffer_Length) {
+            // The offset and block size that open an AIFF sound data chunk are read with its header: until they
+            // are held, nothing of the area is taken for samples.
+            if (name == Four_CC("SSND") && held < 16 && (file_size == No_Value || chunk_start + 16 <= file_size)) {
+                Mark_Element_Waiting();
+                return;
+            }
             Data_Begin = chunk_start + 8;
             Data_End = end == No_Value ? No_Value : end - Pad_Bytes;
             Data_Chunk_Code = name;
