@@ -75,6 +75,23 @@ TEST(SmallContainers, SwfFromFfmpeg) {
     EXPECT_EQ(Swf_Fields(packed), fields);
 }
 
+TEST(SmallContainers, SwfHeaderSplitAcrossBuffersIsReadOnce) {
+    // Given a few bytes at a time (a stream), the movie header is read when it is all held: its first 8 bytes are
+    // not read again as the frame rectangle.
+    for (const char* fixture : {"flv-mp3.swf", "swf-mjpeg.swf"}) {
+        const std::string bytes = Read_Fixture(fixture);
+        Container_Run<orbicle::File_Swf> whole;
+        whole.Run(bytes);
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{13}}) {
+            SCOPED_TRACE(std::string(fixture) + " in buffers of " + std::to_string(chunk));
+            Container_Run<orbicle::File_Swf> small;
+            small.Run(bytes, orbicle::No_Value, chunk);
+            EXPECT_EQ(Swf_Fields(small), Swf_Fields(whole));
+            EXPECT_EQ(small.Field(StreamKind::General, "Duration"), whole.Field(StreamKind::General, "Duration"));
+        }
+    }
+}
+
 // ffmpeg writes no frame count in the header of a movie of pictures: the frames are the "ShowFrame" tags (code 1) of
 // the movie, not the tags (five per picture) and not the frames of its sprites.
 TEST(SmallContainers, SwfFramesAreTheShowFrameTags) {

@@ -251,6 +251,16 @@ void File_Swf::Read_File_Header() {
         return;
     }
     if (Header_FileLength == 0 && Header_Version == 0) {
+        // An uncompressed header is read whole (a part read would be read again as the frame rectangle): its size
+        // is told by the rectangle's first 5 bits.
+        const std::uint8_t* b = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
+        if (b[0] == 'F' && b[1] == 'W' && b[2] == 'S') {
+            const std::uint64_t rectangle = Getter_Bytes_Left() > 8 ? (5 + 4 * (b[8] >> 3) + 7) / 8 : 1;
+            if (Getter_Bytes_Left() < 8 + rectangle + 4) {
+                Mark_Element_Waiting();
+                return;
+            }
+        }
         std::uint32_t signature = 0;
         Push_Element_Named("SWF header");
         Read_CharCode3(signature, "Signature");
