@@ -202,6 +202,14 @@ TEST(Mz, Buffers) {
     swapped.Run(std::string("ZM") + std::string(100, '\0'));
     EXPECT_FALSE(swapped.Parser.Is_Accepted());
     EXPECT_TRUE(swapped.Parser.Is_Finished());
+    // Headers given a few bytes at a time are waited for whole: no count is cut to a part of them.
+    for (const char* fixture : {"pe-x86_64.exe", "pe-x86_64.dll", "pe-sbat.exe", "pe-cet.exe"}) {
+        SCOPED_TRACE(fixture);
+        const std::string bytes = trelvox_test::Read_Fixture(fixture);
+        Mz_Run small;
+        small.Run(bytes, orbicle::No_Value, 188);
+        EXPECT_EQ(small.All_Fields(), Fields_Of(bytes));
+    }
 }
 
 // A debug directory at RVA address in a section; its one entry of Type 20 points at the record.

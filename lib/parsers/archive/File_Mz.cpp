@@ -2,6 +2,8 @@
 // jumps: ".rdata" (to place the debug directory), the debug directory, ".rsrc", ".sbat" and ".dep-v0".
 #include "parsers/archive/File_Mz.h"
 
+#include "Byte_Order.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -182,6 +184,10 @@ void File_Mz::Parse_Whole_Buffer() {
         return;
     }
     if (Current_Area == 0) {
+        if (!Headers_Held()) {
+            Mark_Element_Waiting();
+            return;
+        }
         Read_Headers();
         return;
     }
@@ -235,6 +241,28 @@ void File_Mz::Parse_Whole_Buffer() {
     Element_Read_Offset = std::min(Element_Read_Offset, Buffer_Length - Buffer_Cursor);
     Areas.erase(Current_Area);
     Goto_Next_Area();
+}
+
+bool File_Mz::Headers_Held() const {
+    const std::uint64_t held = Buffer_Length - Buffer_Cursor;
+    // Headers further than this are read from what the buffer holds.
+    constexpr std::uint64_t Headers_Hold_Maximum = 0x100000;
+    const std::uint64_t start = Source_Offset + Buffer_Cursor;
+    const std::uint64_t left = Source_Size == No_Value ? No_Value : Source_Size > start ? Source_Size - start : 0;
+    const auto held_up_to = [&](std::uint64_t size) {
+        return held >= std::min(size, left) || size > Headers_Hold_Maximum;
+    };
+    if (!held_up_to(64)) return false;
+    if (held < 64) return true;
+    const std::uint8_t* b = Buffer_Data + Buffer_Cursor;
+    const std::uint64_t lfanew = vosk::Read_UInt32_LE(b + 60);
+    // An lfanew past the file leaves a DOS program, read at once.
+    if (left != No_Value && (left < 4 || lfanew > left - 4)) return true;
+    if (!held_up_to(lfanew + 24)) return false;
+    if (held < lfanew + 24 || std::memcmp(b + lfanew, "PE\0\0", 4) != 0) return true;
+    const std::uint64_t sections = vosk::Read_UInt16_LE(b + lfanew + 6);
+    const std::uint64_t optional_size = vosk::Read_UInt16_LE(b + lfanew + 20);
+    return held_up_to(lfanew + 24 + optional_size + sections * 40);
 }
 
 void File_Mz::Read_Headers() {

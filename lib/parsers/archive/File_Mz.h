@@ -32,6 +32,9 @@ public:
     void Parse_Whole_Buffer() override;
 
 private:
+    // True when the DOS, PE and section headers are held whole, as far as the source and a bound allow; read in
+    // one pass, they are waited for until then.
+    bool Headers_Held() const;
     void Read_Headers();
     void Goto_Next_Area();
     void Read_Debug_Directory();
