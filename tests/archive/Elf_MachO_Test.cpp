@@ -99,6 +99,9 @@ TEST(MachO, Rules) {
         {"align 64", MachO_Universal({{0x0100000C, 4096, 80, 64}}, {thin}, 8192), false, 0},
         {"one offset twice", MachO_Universal({{7, 4096, 80, 12}, {12, 4096, 80, 12}}, {thin, thin}, 8192), false, 0},
         {"no entry", MachO_Universal({}, {}, 64), false, 0},
+        // A slice at the file's start (or inside the table) would read the table again, for ever.
+        {"slice at the start", MachO_Universal({{7, 4096, 80, 12}, {12, 0, 64, 3}}, {thin}, 8192), false, 0},
+        {"slice in the table", MachO_Universal({{7, 4096, 80, 12}, {12, 16, 64, 3}}, {thin}, 8192), false, 0},
         {"universal slice",
          MachO_Universal({{7, 4096, 80, 12}, {12, 8192, 80, 12}}, {MachO_Universal({{7, 64, 32, 3}}, {}, 80), thin},
                          12288),

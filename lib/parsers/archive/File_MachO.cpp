@@ -263,7 +263,10 @@ void File_MachO::Read_Element_Payload() {
                 Slices.clear();
                 return;
             }
-            const bool valid = align < MachO_Align_Limit && size >= (wide ? 32U : 28U) &&
+            // A slice lies after the header and its table: one at the file's start would read the table again,
+            // and its slices again, for ever.
+            const std::uint64_t table_end = 8 + std::uint64_t{count} * (wide ? 32 : 20);
+            const bool valid = align < MachO_Align_Limit && size >= (wide ? 32U : 28U) && offset >= table_end &&
                                (file_size == No_Value || (offset <= file_size && size <= file_size - offset)) &&
                                Slices.find(offset) == Slices.end();
             if (!valid) {
