@@ -277,6 +277,7 @@ bool File__Tags_Helper::Detect_Trailing_Tags() {
 
     // Makes the window [start, end) available: true when the buffer holds it.
     const auto window = [&](std::uint64_t start, std::uint64_t end, const char* name) {
+        if (Scan_Left_Host && Consumed_Before_Scan == No_Value) Consumed_Before_Scan = host.Bytes_Consumed_Total;
         const std::uint64_t held_begin = host.Source_Offset;
         const std::uint64_t held_end = host.Source_Offset + host.Buffer_Length;
         if (held_begin <= start && held_end >= end) return true;
@@ -288,7 +289,10 @@ bool File__Tags_Helper::Detect_Trailing_Tags() {
             return false;
         }
         Trailing_Scan_Complete = false;
-        if (held_begin != start) host.Jump_To_Offset(start, name);
+        if (held_begin != start) {
+            Scan_Left_Host = true;
+            host.Jump_To_Offset(start, name);
+        }
         return false;
     };
     const auto at = [&](std::uint64_t offset) { return host.Buffer_Data + (offset - host.Source_Offset); };
@@ -370,6 +374,9 @@ bool File__Tags_Helper::Go_To(std::uint64_t target, const char* name) {
     while (!Trailing_Scan_Complete)
         if (!Detect_Trailing_Tags() && !Trailing_Scan_Complete) return false;
     Deferred_Jump_Active = false;
+    const std::uint64_t consumed_before_scan = Consumed_Before_Scan;
+    Consumed_Before_Scan = No_Value;
+    Scan_Left_Host = false;
     if (Deferred_Jump_Target != No_Value) {
         const std::uint64_t tags = Id3v1_Bytes + Lyrics3_Bytes + Lyrics3v2_Bytes + ApeTag_Bytes;
         std::uint64_t to = Deferred_Jump_Target >= tags ? Deferred_Jump_Target - tags : Deferred_Jump_Target;
@@ -382,6 +389,12 @@ bool File__Tags_Helper::Go_To(std::uint64_t target, const char* name) {
         if ((to == Last_Jump_Target || ++Jumps_Made > Tags_Jump_Limit) && host.Source_Size != No_Value)
             to = host.Source_Size;
         Last_Jump_Target = to;
+        if (consumed_before_scan != No_Value) {
+            // Back from the end: the bytes the scan passed there are not counted as the stream's (a full parse
+            // takes the stream's size from the count). The pass under way adds its cursor when it ends: the count
+            // is set so that it is then the one from before the scan (unsigned arithmetic wraps and comes back).
+            host.Bytes_Consumed_Total = consumed_before_scan - std::min(host.Buffer_Cursor, host.Buffer_Length);
+        }
         host.Jump_To_Offset(to, name);
     }
     return true;

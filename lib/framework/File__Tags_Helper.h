@@ -72,6 +72,11 @@ public:
     std::uint64_t Deferred_Jump_Target = No_Value;
     std::uint64_t Last_Jump_Target = No_Value; // where the last jump went: the same jump again would not progress
     std::uint64_t Jumps_Made = 0;              // jumps asked of the host: a file needs a few, never many
+    // The host's count of bytes consumed when the scan of the end left it (taken at the first window the scan
+    // reads, once the pass that left has added its bytes): what the scan reads there is not the stream's, and the
+    // count goes on from there when the host comes back.
+    std::uint64_t Consumed_Before_Scan = No_Value;
+    bool Scan_Left_Host = false;
     std::uint64_t Id3v1_Bytes = 0;
     std::uint64_t Lyrics3_Bytes = 0;
     std::uint64_t Lyrics3v2_Bytes = 0;

@@ -172,6 +172,23 @@ TEST(Aac, AdtsFileThroughTheLibraryAndByName) {
     EXPECT_EQ(aac->Mode, File_Aac::Mode_ADTS);
 }
 
+TEST(Aac, FullParseOfALargeFileCountsItsBytesOnce) {
+    // Larger than the reader's first buffer, the file's end is scanned for tags by a jump there and back: the
+    // bytes the scan reads are not the stream's, whose size at full parse speed is the bytes read.
+    const trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Path + "/six.adts";
+    const std::string one = trelvox_test::Read_Fixture("aac.adts");
+    std::string six;
+    for (int k = 0; k < 6; ++k)
+        six += one;
+    std::ofstream(path, std::ios::binary) << six;
+    orbicle::Orbicle_Internal analysis;
+    analysis.Set_Option(u"File_ParseSpeed", u"1");
+    ASSERT_NE(analysis.Open_File(vosk::WideString().Decode_Utf8(path)), 0u);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"StreamSize").Encode_Utf8(),
+              std::to_string(six.size()));
+}
+
 TEST(Aac, LatmFileAndSubParser) {
     const std::string latm = trelvox_test::Read_Fixture("aac.latm");
     trelvox_test::Container_Run<File_Aac> run;
