@@ -250,6 +250,12 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
             Buffer_Cursor += Goto_Offset - Source_Offset;
             Goto_Offset = No_Value;
         }
+        // The bytes of an element passed by a jump, up to this block (the cursor counts the rest), however the
+        // reader reached it: read on, skipped block by block, or by a seek.
+        if (Passed_Element_From != No_Value) {
+            if (Source_Offset >= Passed_Element_From) Bytes_Consumed_Total += Source_Offset - Passed_Element_From;
+            Passed_Element_From = No_Value;
+        }
 
         if (!Is_Sub_Parser && config) {
             if (config->File_Size != 0 && config->File_Size != No_Value)
@@ -802,7 +808,15 @@ bool File__Analyze::Run_Payload_Step() {
                 } else if (end >= Source_Offset + Buffer_Cursor && end - Source_Offset <= Buffer_Length) {
                     Element_Read_Offset = std::max(Element_Read_Offset, end - Source_Offset - Buffer_Cursor);
                 } else if (!(Status_Word & Status_Finished)) {
-                    Jump_To_Offset(end);
+                    const std::uint64_t from = Source_Offset + Buffer_Cursor;
+                    if (end == Source_Size && Is_Accepted() && !Is_Sub_Parser && !Must_Continue) {
+                        // The element runs to the end of the source: the cursor goes there, and the parse ends
+                        // with the element's bytes counted.
+                        Buffer_Cursor = end - Source_Offset;
+                    } else {
+                        Jump_To_Offset(end);
+                        if (Goto_Offset == end) Passed_Element_From = from;
+                    }
                     Pop_Element();
                     return false;
                 }

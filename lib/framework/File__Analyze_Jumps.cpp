@@ -191,6 +191,7 @@ void File__Analyze::Resync_After_Jump() {
     Pending_Frame_Number = No_Value;
     Frame_Check_From = Bytes_Consumed_Total;
     Frame_Check_Offset = 0;
+    Passed_Element_From = No_Value;
     Demux_Restart_Flag = 1;
     if (Per_File_Config) Per_File_Config->Packet_Ready = false;
 

@@ -394,6 +394,33 @@ TEST(Png, BoundedInflation) {
     EXPECT_EQ(Field(run.Parser, StreamKind::Image, "Width"), "64");
 }
 
+// A full parse gives the picture the bytes of all its chunks, however the file is read: whole, in buffers that
+// cut the image data chunks (passed by a seek, or read on as from a pipe), or by the file reader, also when the
+// last chunk runs to the end of the file (no IEND).
+TEST(Png, FullParseCountsEveryChunkHoweverTheFileIsRead) {
+    std::string body = Png_Signature + Ihdr();
+    for (std::size_t k = 0; k < 40; ++k)
+        body += Chunk("IDAT", std::string(1000 + 97 * k, static_cast<char>(k)));
+    for (const std::string& bytes : {body + Iend, body}) {
+        const std::string size = std::to_string(bytes.size());
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4096}, std::size_t{997}}) {
+            SCOPED_TRACE(size + " bytes in buffers of " + std::to_string(chunk));
+            Png_Run seeking;
+            seeking.Run(bytes, orbicle::No_Value, chunk);
+            EXPECT_EQ(Field(seeking.Parser, StreamKind::Image, "StreamSize"), size);
+            Png_Run reading_on;
+            reading_on.Run_Once(bytes, chunk);
+            EXPECT_EQ(Field(reading_on.Parser, StreamKind::Image, "StreamSize"), size);
+        }
+        const trelvox_test::Scratch_Folder folder;
+        const std::string path = folder.Write("large.png", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+        orbicle::AnalysisList list;
+        EXPECT_EQ(list.Set_Option(u"ParseSpeed", u"1"), u"");
+        ASSERT_EQ(list.Open(W(path)), 1u);
+        EXPECT_EQ(list.Get_Field(0, StreamKind::Image, 0, W("StreamSize")).Encode_Utf8(), size);
+    }
+}
+
 // Random chunk lengths, absurd sizes and cut chunks end without a crash or an over-read.
 TEST(Png, DamagedChunks) {
     const std::string cases[] = {
