@@ -281,6 +281,8 @@ TEST(Mpega, QuickParseReadsTheStartAndTheEnd) {
         Mpega_Run run(speed);
         run.Run(bytes, orbicle::No_Value, 0x10000);
         EXPECT_TRUE(run.Parser.Is_Filled());
+        // The jump to the end lands inside a frame: the bytes before the next one are no loss of synchronisation.
+        EXPECT_EQ(run.All_Fields().find("synchronization"), std::string::npos) << run.All_Fields();
         if (speed < 1)
             EXPECT_LT(run.Bytes_Fed, 256u * 1024) << run.All_Fields();
         else

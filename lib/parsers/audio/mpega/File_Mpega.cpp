@@ -537,8 +537,11 @@ void File_Mpega::Read_Element_Payload() {
         const float speed = Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : 1.0F;
         if (speed < 1.0F && Source_Size != No_Value && frame_end < Source_Size / 2) {
             Go_To_From_End(Mpega_End_Window, "MPEG-A");
-            // The frames after the jump start a new timeline.
+            // The frames after the jump start a new timeline, and the first of them is searched for: the bytes
+            // before it are no loss of synchronisation.
             Last_Sync = No_Value;
+            In_Sync = false;
+            Resync_Pending = true;
             Timing_Current.Reset();
             Frame_Number = No_Value;
             return;
