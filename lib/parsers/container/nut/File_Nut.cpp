@@ -109,8 +109,11 @@ void File_Nut::Read_Main_Header() {
         Skip_VariableSize_UInt64("time_base_denom");
     }
 
-    // The frame-code table: groups of fields, each defining count codes of 0 to 255 ('N' excepted).
+    // The frame-code table: groups of fields, each defining count codes of 0 to 255 ('N' excepted). A group that
+    // gives no count defines as many codes as its multiplier (1 until a group gives one; a group that gives none
+    // keeps the one before) less its size.
     std::uint64_t code = 0;
+    std::uint64_t multiplier = 1;
     while (Is_Element_Usable()) {
         if (Getter_Bytes_Left() == 0) {
             Mark_Data_Untrusted("frame codes not valid");
@@ -121,14 +124,14 @@ void File_Nut::Read_Main_Header() {
         Read_VariableSize_UInt64(fields, "tmp_fields");
         Clamp_Count_To_Element(fields, Getter_Bytes_Left(), 1, nullptr);
         if (fields > 0) Skip_VariableSize_UInt64("tmp_pts");
-        if (fields > 1) Skip_VariableSize_UInt64("tmp_mul");
+        if (fields > 1) Read_VariableSize_UInt64(multiplier, "tmp_mul");
         if (fields > 2) Skip_VariableSize_UInt64("tmp_stream");
         if (fields > 3) Read_VariableSize_UInt64(size, "tmp_size");
         if (fields > 4) Skip_VariableSize_UInt64("tmp_res");
         if (fields > 5)
             Read_VariableSize_UInt64(count, "count");
         else
-            count = 1 - size;
+            count = multiplier - size;
         for (std::uint64_t k = 6; k < fields && Is_Element_Usable(); ++k)
             Skip_VariableSize_UInt64("tmp_reserved[i]");
         if (!Is_Element_Usable()) return;
