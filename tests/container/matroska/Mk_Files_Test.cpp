@@ -173,6 +173,19 @@ TEST(MkFiles, FlacTrackIsNamedFlac) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "8000");
 }
 
+// The blocks of a subtitle track beside the one video track are not counted as video frames: 25 frames and two
+// cues make a video of 25 frames.
+TEST(MkFiles, SubtitleBlocksAreNoVideoFrames) {
+    for (const float speed : {0.5F, 1.0F}) {
+        SCOPED_TRACE(speed);
+        Mk_Run run(speed);
+        run.Run(Read_Fixture("mpeg4-srt.mkv"));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u);
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "25");
+        EXPECT_EQ(run.Field(StreamKind::General, "FrameCount"), "25");
+    }
+}
+
 // Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.
 TEST(MkFiles, DvParserGetsTheFramesTheParseSpeedAsksFor) {
     const std::string damaged = Damaged_Matroska();
