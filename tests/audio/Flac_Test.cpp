@@ -48,6 +48,16 @@ TEST(Flac, FixtureFields) {
     EXPECT_EQ(run.Field(G, "Title"), "Hello");
 }
 
+// The comments of the track (its number, its ISRC) describe the file: General, as the title.
+TEST(Flac, TrackCommentsAreTheFiles) {
+    Flac_Run run;
+    run.Run(trelvox_test::Read_Fixture("flac-track.flac"));
+    EXPECT_EQ(run.Field(G, "Title"), "Take");
+    EXPECT_EQ(run.Field(G, "Track/Position"), "3/12");
+    EXPECT_EQ(run.Field(G, "ISRC"), "GBAYE0000001");
+    EXPECT_EQ(run.Field(A, "Track/Position"), "");
+}
+
 TEST(Flac, StreamInfoForms) {
     const std::string md5 = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\x01\x23\x45\x67\x89\xAB\xCD\xEF";
     struct Case {

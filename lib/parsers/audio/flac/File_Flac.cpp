@@ -209,7 +209,7 @@ void File_Flac::Parse_StreamInfo() {
 
 void File_Flac::Parse_Vorbis_Comment() {
     const StreamKind A = StreamKind::Audio;
-    const std::unique_ptr<File__Analyze> parser = Make_VorbisCom_Parser(A, A, StreamKind::General);
+    const std::unique_ptr<File__Analyze> parser = Make_VorbisCom_Parser(A, StreamKind::General, StreamKind::General);
     File__Analyze& comments = *parser;
     Start_Sub_Parser(&comments);
     Feed_Element_Rest_To_Sub_Parser(&comments);
