@@ -104,12 +104,13 @@ TEST(Zip, EndsAndRejections) {
         EXPECT_EQ(run.Bytes_Fed, 4U);
     }
     {
-        // The Zip64 end record's 32-bit sibling says FFFFFFFF: beyond the file, the walk ends there.
+        // The Zip64 end record's 32-bit sibling says FFFFFFFF, the offset's place in that record: the walk ends
+        // there, and a valid archive gets no error.
         const Trace_On trace;
         Zip_Run run;
         run.Run(Read_Fixture("z64.zip"));
         EXPECT_EQ(run.Field(G, "Format"), "ZIP");
-        EXPECT_NE(run.All_Fields().find("is beyond the file"), std::string::npos) << run.All_Fields();
+        EXPECT_EQ(run.All_Fields().find("Compliance"), std::string::npos) << run.All_Fields();
         EXPECT_EQ(run.Trace.find("Central directory ("), std::string::npos);
     }
 }

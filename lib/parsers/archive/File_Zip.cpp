@@ -246,6 +246,11 @@ void File_Zip::End_Of_Central_Directory() {
     Signature = 0;
     if (End_Seen || !Is_Element_Usable()) return;
     End_Seen = true;
+    if (offset == 0xFFFFFFFFu) {
+        // The offset is in the Zip64 end record: no error, the walk ends here.
+        End_Walk();
+        return;
+    }
     if (Source_Size != No_Value && offset >= Source_Size) {
         Report_Parse_Error("Offset of the central directory " + std::to_string(offset) + " is beyond the file");
         End_Walk();
