@@ -470,6 +470,36 @@ TEST(Ac3, Eac3DependentSubstreams) {
     }
 }
 
+// A full parse of E-AC-3 keeps the duration a quick parse gives: the frames read add up to it (32 ms each here,
+// a dependent substream's syncframe being part of its independent one's frame), and the bit rate follows.
+TEST(Ac3, Eac3FullParseGivesTheDuration) {
+    Analysis quick(Analysis::Options{{"ParseSpeed", "0.5"}});
+    ASSERT_TRUE(quick.Open(Fixture_Path("eac3-51.eac3")));
+    Analysis full(Analysis::Options{{"ParseSpeed", "1"}});
+    ASSERT_TRUE(full.Open(Fixture_Path("eac3-51.eac3")));
+    for (const char* name : {"Duration", "SamplingCount", "BitRate"}) {
+        EXPECT_FALSE(full.Audio(name).empty()) << name;
+        EXPECT_EQ(full.Audio(name), quick.Audio(name)) << name;
+    }
+    EXPECT_EQ(full.Audio("Duration"), "224");
+
+    Eac3_Frame independent;
+    Eac3_Frame dependent;
+    dependent.Strmtyp = 1;
+    dependent.Acmod = 2;
+    dependent.Lfeon = false;
+    Bytes stream;
+    for (int k = 0; k < 8; ++k)
+        for (const Eac3_Frame& f : {independent, dependent}) {
+            const Bytes b = Make_Eac3_Frame(f);
+            stream.insert(stream.end(), b.begin(), b.end());
+        }
+    Direct_Run run(1.0F);
+    run.Run(stream);
+    EXPECT_EQ(run.Audio("Duration"), "256");
+    EXPECT_EQ(run.Audio("SamplingCount"), "12288");
+}
+
 TEST(Ac3, Ac3FrameSizeCodeOutOfTableLeavesTheSlot) {
     // A syncframe with frmsizecod 38 or more has no nominal rate: its slot is filled again by the next syncframe.
     File_Ac3 parser;

@@ -527,6 +527,19 @@ void File_Ac3::Conclude_Streams() {
             if (Bsid_Max == 9) bit_rate /= 2;
             Fill_Field_By_Name_UInt64(Ac3_Audio, 0, "BitRate", bit_rate, 10, true);
         }
+    } else if (Bsid_Max > 9 && Timing_Current.PTS != No_Value && First_Frame_PTS != No_Value &&
+               Timing_Current.PTS > First_Frame_PTS) {
+        // E-AC-3 frames hold 1 to 6 blocks: the frames read give the duration, as their times add up (its bit rate
+        // follows from the duration and the stream's size).
+        const std::uint64_t nanoseconds = Timing_Current.PTS - First_Frame_PTS;
+        Fill_Field_By_Name_Int64(Ac3_Audio, 0, "Duration", std::llround(static_cast<double>(nanoseconds) / 1e6), 10,
+                                 true);
+        if (Stream_Clock_Rate != 0)
+            Fill_Field_By_Name_UInt64(
+                Ac3_Audio, 0, "SamplingCount",
+                static_cast<std::uint64_t>(
+                    std::llround(static_cast<double>(nanoseconds) * static_cast<double>(Stream_Clock_Rate) / 1e9)),
+                10, true);
     }
 }
 
