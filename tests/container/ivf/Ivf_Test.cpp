@@ -45,27 +45,31 @@ TEST(IvfFiles, FfmpegFixtures) {
         const char* Format;
         const char* FrameCount;
         const char* StreamSize;
+        const char* ColorSpace; // found by the codec's parser, at every parse speed
     };
     const Case cases[] = {
-        {"ivf-vp9-30.ivf", "VP90", "VP9", "30", "10177"},
-        {"ivf-vp8-10.ivf", "VP80", "VP8", "10", nullptr},
-        {"ivf-av1-10.ivf", "AV01", "AV1", "10", nullptr},
+        {"ivf-vp9-30.ivf", "VP90", "VP9", "30", "10177", "RGB"},
+        {"ivf-vp8-10.ivf", "VP80", "VP8", "10", nullptr, "YUV"},
+        {"ivf-av1-10.ivf", "AV01", "AV1", "10", nullptr, "RGB"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Fixture);
-        Ivf_Run run;
-        run.Run(Read_Fixture(c.Fixture));
-        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "IVF");
-        EXPECT_EQ(run.Field(StreamKind::Video, "CodecID"), c.CodecID);
-        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), c.Format);
-        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "320");
-        EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "240");
-        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), c.FrameCount);
-        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "29.970");
-        if (c.StreamSize) {
-            EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), c.StreamSize);
+    for (const Case& c : cases)
+        for (const float speed : {0.5F, 1.0F}) {
+            SCOPED_TRACE(std::string(c.Fixture) + " at speed " + std::to_string(speed));
+            Ivf_Run run(speed);
+            run.Run(Read_Fixture(c.Fixture));
+            EXPECT_EQ(run.Field(StreamKind::Video, "ColorSpace"), c.ColorSpace);
+            EXPECT_EQ(run.Field(StreamKind::Video, "BitDepth"), "8");
+            EXPECT_EQ(run.Field(StreamKind::General, "Format"), "IVF");
+            EXPECT_EQ(run.Field(StreamKind::Video, "CodecID"), c.CodecID);
+            EXPECT_EQ(run.Field(StreamKind::Video, "Format"), c.Format);
+            EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "320");
+            EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "240");
+            EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), c.FrameCount);
+            EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate"), "29.970");
+            if (c.StreamSize) {
+                EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), c.StreamSize);
+            }
         }
-    }
 }
 
 TEST(IvfFiles, HeadersThatDescribeNoCodecParser) {

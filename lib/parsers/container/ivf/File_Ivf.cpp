@@ -117,4 +117,12 @@ void File_Ivf::Read_Element_Payload() {
     Skip_Bytes(left, "Data");
 }
 
+// A codec parser still reading when the file ends (a full parse gives it every frame) ends with it: what it found
+// of the stream is imported as when it finishes early.
+void File_Ivf::Conclude_Streams() {
+    if (!Video_Parser || Video_Parser->Is_Finished()) return;
+    Finish_Sub_Parser(Video_Parser.get());
+    Import_Stream(*Video_Parser, StreamKind::Video, 0, 0);
+}
+
 } // namespace orbicle

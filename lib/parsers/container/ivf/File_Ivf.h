@@ -17,6 +17,7 @@ public:
     void Read_File_Header() override;
     void Read_Element_Header() override;
     void Read_Element_Payload() override;
+    void Conclude_Streams() override;
 
     // The parser of the codec (AV1, AV2, VP8, VP9); null for another codec.
     std::unique_ptr<File__Analyze> Video_Parser;
