@@ -807,6 +807,17 @@ TEST(DvDif, AnalysisEventsAndSummaryThroughTheFramework) {
     EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 1u);
 }
 
+// A container that jumps finishes its DV parser again: the recording date of the first frame is still given once.
+TEST(DvDif, RecordingDateInAContainerIsGivenOnce) {
+    for (const char* fixture : {"avi2-pal-damaged-13.avi", "dv50-ntsc-4.mxf", "pal-damaged-25.mxf"}) {
+        SCOPED_TRACE(fixture);
+        orbicle::Orbicle_Internal analysis;
+        ASSERT_EQ(analysis.Open_File(Wide(Fixture_Path(fixture))), 1u);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Recorded_Date").Encode_Utf8(),
+                  "2003-06-20 12:34:56");
+    }
+}
+
 TEST(DvDif, AnalysisSeesEveryBlockWhateverTheBufferSize) {
     const auto bytes = Read_Fixture("pal-clean-10.dv");
     for (const std::size_t chunk : {std::size_t(997), std::size_t(65536), bytes.size()}) {

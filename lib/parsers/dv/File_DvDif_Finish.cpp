@@ -274,7 +274,8 @@ void File_DvDif::Conclude_Streams() {
                 text += time;
             }
             if (Count_Streams(StreamKind::General) == 0) Create_Stream(StreamKind::General);
-            Fill_Field_By_Name(StreamKind::General, 0, "Recorded_Date", text);
+            // Replacing: a parser finished again after a container's jump gives the same first frame's date.
+            Fill_Field_By_Name(StreamKind::General, 0, "Recorded_Date", text, true);
         }
     }
 
