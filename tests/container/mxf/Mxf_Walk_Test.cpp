@@ -710,6 +710,17 @@ TEST(MxfClip, PiecesByByteRateIndexOrEntries) {
 }
 
 // With unpacketize on, the OP-Atom DV clip is still read frame by frame to its end.
+// The one stream's size is the essence's at every parse speed: a full parse, whose video parser gives the bytes it
+// read, does not make it a list of two.
+TEST(MxfClip, OneStreamHasOneStreamSize) {
+    for (const float speed : {0.5F, 1.0F}) {
+        SCOPED_TRACE(speed);
+        Mxf_Run run(speed);
+        run.Run(Read_Fixture("mpeg2-opatom-100.mxf"));
+        EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), "457700");
+    }
+}
+
 TEST(MxfClip, OpAtomDvWithUnpacketize) {
     Mxf_Run run;
     run.Config.Set_File_Demux_Unpacketize(true);

@@ -1119,7 +1119,8 @@ void File_Mxf::Finish_Essence(std::uint32_t track_number, const vosk::Unsigned12
                 size = std::round(kept * size / units);
             }
         }
-        Fill_Field_By_Name_Float(Last_Stream_Kind, Last_Stream_Position, "StreamSize", size, 0);
+        // Replacing: after a full parse the stream's parser gave the bytes it read, and the two made a list.
+        Fill_Field_By_Name_Float(Last_Stream_Kind, Last_Stream_Position, "StreamSize", size, 0, true);
     }
 
     // SDTI-CP and System Scheme 1 time codes, second pass: counted at the stream's frame rate.
