@@ -415,7 +415,7 @@ TEST(Png, FullParseCountsEveryChunkHoweverTheFileIsRead) {
         const trelvox_test::Scratch_Folder folder;
         const std::string path = folder.Write("large.png", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
         orbicle::AnalysisList list;
-        EXPECT_EQ(list.Set_Option(u"ParseSpeed", u"1"), u"");
+        EXPECT_EQ(list.Set_Option(u"File_ParseSpeed", u"1"), u"");
         ASSERT_EQ(list.Open(W(path)), 1u);
         EXPECT_EQ(list.Get_Field(0, StreamKind::Image, 0, W("StreamSize")).Encode_Utf8(), size);
     }
