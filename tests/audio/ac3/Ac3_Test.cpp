@@ -473,9 +473,9 @@ TEST(Ac3, Eac3DependentSubstreams) {
 // A full parse of E-AC-3 keeps the duration a quick parse gives: the frames read add up to it (32 ms each here,
 // a dependent substream's syncframe being part of its independent one's frame), and the bit rate follows.
 TEST(Ac3, Eac3FullParseGivesTheDuration) {
-    Analysis quick(Analysis::Options{{"ParseSpeed", "0.5"}});
+    Analysis quick(Analysis::Options{{"File_ParseSpeed", "0.5"}});
     ASSERT_TRUE(quick.Open(Fixture_Path("eac3-51.eac3")));
-    Analysis full(Analysis::Options{{"ParseSpeed", "1"}});
+    Analysis full(Analysis::Options{{"File_ParseSpeed", "1"}});
     ASSERT_TRUE(full.Open(Fixture_Path("eac3-51.eac3")));
     for (const char* name : {"Duration", "SamplingCount", "BitRate"}) {
         EXPECT_FALSE(full.Audio(name).empty()) << name;
