@@ -149,12 +149,16 @@ inline Bytes Sequence_Header(const Sequence& s, bool has_size = true) {
     return Obu(1, Sequence_Header_Payload(s), has_size);
 }
 
-// The start of a frame header: show_existing_frame and frame_type (0 key, 1 inter, 2 intra only, 3 switch), then
-// some bytes standing for the rest of the header (and for the tiles of a frame OBU).
-inline Bytes Frame_Header_Payload(unsigned frame_type, bool show_existing = false, std::size_t rest = 4) {
+// The start of a frame header: show_existing_frame, frame_type (0 key, 1 inter, 2 intra only, 3 switch) and
+// show_frame, then some bytes standing for the rest of the header (and for the tiles of a frame OBU).
+inline Bytes Frame_Header_Payload(unsigned frame_type, bool show_existing = false, std::size_t rest = 4,
+                                  bool shown = true) {
     Bit_Writer bits;
     bits.Put(show_existing, 1);
-    if (!show_existing) bits.Put(frame_type, 2);
+    if (!show_existing) {
+        bits.Put(frame_type, 2);
+        bits.Put(shown, 1);
+    }
     bits.Align();
     for (std::size_t i = 0; i < rest; ++i)
         bits.Put(0x5A, 8);
@@ -167,6 +171,11 @@ inline Bytes Frame_Header(unsigned frame_type, bool show_existing = false) {
 
 inline Bytes Frame(unsigned frame_type, bool show_existing = false, std::size_t tiles = 16) {
     return Obu(6, Frame_Header_Payload(frame_type, show_existing, tiles));
+}
+
+// A frame coded to be shown later by a show_existing_frame header.
+inline Bytes Hidden_Frame(unsigned frame_type, std::size_t tiles = 16) {
+    return Obu(6, Frame_Header_Payload(frame_type, false, tiles, false));
 }
 
 // A metadata OBU: metadata_type, the body, and the trailing bits when asked.

@@ -102,6 +102,12 @@ TEST(Av1Files, RawObuStreamByTheRegistry) {
     EXPECT_EQ(full.Fields({"Format_Settings_GOP", "FrameCount"}), "Format_Settings_GOP=M=1, N=4;FrameCount=21;");
 }
 
+TEST(Av1Files, FramesShownLaterAreCountedOnce) {
+    // libaom's default coding holds frames back and shows them later: 24 pictures in 32 frame headers.
+    Library_Run full("av1-hidden.obu", "1");
+    EXPECT_EQ(full.Get(StreamKind::Video, "FrameCount"), "24");
+}
+
 TEST(Av1Files, DefaultSpeedFinishesAtTheEighthFrame) {
     const std::string bytes = trelvox_test::Read_Fixture("av1-21.obu");
     Av1_Run run(0.5F);
@@ -212,6 +218,11 @@ TEST(Av1Framing, Cases) {
     Raw_Run shown(Stream(main, {ow::Frame(0, true)}, 2));
     EXPECT_EQ(shown.Run.Parser.Frame_Count, 3U);
     EXPECT_EQ(shown.Run.Parser.Frame_Letters, "IP");
+
+    // A frame coded to be shown later is counted when it is shown, not twice.
+    Raw_Run hidden(ow::Join({Stream(main, {}, 1), ow::Hidden_Frame(1), ow::Frame(1), ow::Frame(0, true)}));
+    EXPECT_EQ(hidden.Run.Parser.Frame_Count, 3U);
+    EXPECT_EQ(hidden.Run.Parser.Frame_Letters, "IPP");
 }
 
 TEST(Av1Framing, WholeFramesOfAContainer) {

@@ -243,6 +243,9 @@ void File_Av1::Parse_Frame_Header() {
     }
     Begin_BitReading();
     Push_Element_Named("uncompressed_header");
+    // A frame coded to be shown later (show_frame 0) is shown by a show_existing_frame header, which is counted:
+    // the count is that of the pictures the stream shows.
+    bool shown = true;
     if (Reduced_Still_Picture) {
         Show_Existing_Frame = false;
     } else {
@@ -259,13 +262,14 @@ void File_Av1::Parse_Frame_Header() {
             Skip_Bit_Flag("show_existing_frame");
             Read_Bits_UInt8(2, frame_type, "frame_type");
             if (Trace_Active) Trace_FieldInfo_Add_Text(Av1_Frame_Type_Name(frame_type));
+            Read_Bit_Flag(shown, "show_frame");
             Frame_Letters += !Is_Element_Usable() ? ' ' : (frame_type == 0 || frame_type == 2) ? 'I' : 'P';
             if (Frame_Letters.size() >= 512) Frame_Letters.erase(0, 128);
         }
     }
     Pop_Element();
     End_BitReading(); // the rest of the header and the tiles are not read
-    if (Is_Element_Usable()) Count_Frame();
+    if (Is_Element_Usable() && shown) Count_Frame();
 }
 
 } // namespace orbicle
