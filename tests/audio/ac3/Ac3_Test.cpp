@@ -1015,4 +1015,28 @@ TEST(Ac3, DamagedInputEndsCleanly) {
     SUCCEED();
 }
 
+TEST(Ac3, TwoProgrammesLastAsLongAsOne) {
+    // Two independent substreams carry two programmes side by side: 40 frames of 32 ms each.
+    Eac3_Frame first;
+    Eac3_Frame second;
+    second.Substreamid = 1;
+    second.Acmod = 2;
+    second.Lfeon = false;
+    Bytes stream;
+    for (int k = 0; k < 40; ++k)
+        for (const Eac3_Frame& f : {first, second}) {
+            const Bytes b = Make_Eac3_Frame(f);
+            stream.insert(stream.end(), b.begin(), b.end());
+        }
+    Direct_Run quick(0.5F);
+    quick.Run(stream);
+    EXPECT_EQ(quick.Audio("Duration"), "1280");
+    EXPECT_EQ(quick.Audio("BitRate"), "384000 / 384000"); // one per programme
+    Direct_Run full(1.0F);
+    full.Run(stream);
+    EXPECT_EQ(full.Audio("Duration"), "1280");
+    EXPECT_EQ(full.Audio("FrameCount"), "40");
+    EXPECT_EQ(full.Audio("BitRate"), "768000");
+}
+
 } // namespace ac3_test

@@ -433,7 +433,9 @@ void File_Ac3::Parse_Frames() {
         rate = Get_Ac3_Sampling_Rate(Fscod);
     std::uint64_t samples = 1536;
     if (Bsid > 10) samples = 256u * (Numblkscod == 3 ? 6u : Numblkscod + 1u);
-    Count_Frame(rate, samples);
+    // The frames of a second programme (independent substream 1 to 7) are sent for the same time as those of the
+    // first: the time and the frame count follow the first programme.
+    if (Independent_Substream_Id == 0) Count_Frame(rate, samples);
 
     if (Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size == Source_Size)
         Frames_To_Fill = Frame_Count;

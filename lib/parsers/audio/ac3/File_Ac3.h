@@ -141,6 +141,7 @@ private:
 
     // Fill (File_Ac3_Fill.cpp).
     bool Joc_Detected() const;
+    void Fill_Eac3_Programmes_Duration();
     void Fill_Eac3_Group(std::uint8_t group);
     void Fill_Core_Values();
     void Fill_Timestamp_Fields();

@@ -39,6 +39,23 @@ bool File_Ac3::Joc_Detected() const {
     return seen >= Frames_To_Fill / 8 || seen >= Frame_Count / 8;
 }
 
+void File_Ac3::Fill_Eac3_Programmes_Duration() {
+    // Each programme has its bit rate; the stream's is their sum, from which its duration follows.
+    if (Slot_Acmod[9] == 255 || Numblkscod == 255 || Source_Size == No_Value || First_Sync_Offset == No_Value ||
+        First_Sync_Offset >= Source_Size)
+        return;
+    const std::uint32_t rate = Fscod == 3 ? Get_Ac3_Half_Sampling_Rate(Fscod2) : Get_Ac3_Sampling_Rate(Fscod);
+    std::uint64_t bytes = 0;
+    for (std::size_t g = 0; g < 8; ++g)
+        if (Slot_Acmod[9 * g] != 255)
+            for (std::size_t s = 9 * g; s < 9 * g + 9; ++s)
+                bytes += Slot_Frame_Bytes[s];
+    if (rate == 0 || bytes == 0) return;
+    const double samples = 256.0 * (Numblkscod == 3 ? 6 : Numblkscod + 1);
+    const double frames = static_cast<double>(Source_Size - First_Sync_Offset) / static_cast<double>(bytes);
+    Fill_Field_By_Name_Int64(Ac3_Audio, 0, "Duration", std::llround(frames * samples * 1000 / rate), 10, true);
+}
+
 void File_Ac3::Fill_Eac3_Group(std::uint8_t group) {
     const std::size_t base = 9u * group;
     const bool legacy = Global_Config::Instance().Get_LegacyStreamDisplay();
@@ -497,6 +514,7 @@ void File_Ac3::Conclude_Streams() {
     std::uint64_t frame_count = 0;
     std::uint64_t stream_size = 0;
     if (Parse_Speed_Value() < 1.0F) {
+        if (Bsid_Max > 9) Fill_Eac3_Programmes_Duration();
         if (Bsid_Max > 9 || Fscod_Counts.size() != 1 || Frmsizecod_Counts.size() != 1 || Source_Size == No_Value ||
             First_Sync_Offset == No_Value || First_Sync_Offset > Source_Size)
             return;
