@@ -336,6 +336,29 @@ TEST(Mpeg4TrackTiming, FfmpegMoviesGiveDurationCountRateAndSize) {
     EXPECT_EQ(variable.Field(StreamKind::Video, "FrameRate"), "29.967");
 }
 
+TEST(Mpeg4TrackTiming, EditedTrackReadWholeKeepsThePresentedFrames) {
+    // ffmpeg's AAC tracks start with priming samples that an edit list leaves out: the track presents fewer frames
+    // than it holds, and its parser, which reads them all at full speed, must not bring the others back.
+    struct Case {
+        const char* Fixture;
+        const char* Frames;
+        const char* Size;
+    };
+    const Case cases[] = {{"h264-aac.mp4", "6", "2038"}, {"aac.m4a", "47", "16028"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        Mpeg4_Run quick(0.5F);
+        quick.Run(Read_Fixture(c.Fixture));
+        Mpeg4_Run full(1.0F);
+        full.Run(Read_Fixture(c.Fixture));
+        EXPECT_EQ(full.Field(StreamKind::Audio, "FrameCount"), c.Frames);
+        EXPECT_EQ(full.Field(StreamKind::Audio, "StreamSize"), c.Size);
+        EXPECT_FALSE(full.Field(StreamKind::Audio, "Source_FrameCount").empty());
+        for (const char* name : {"FrameCount", "StreamSize", "Duration", "BitRate"})
+            EXPECT_EQ(full.Field(StreamKind::Audio, name), quick.Field(StreamKind::Audio, name)) << name;
+    }
+}
+
 TEST(Mpeg4TrackTiming, LoneFirstSampleEditDelayAndBitRateMode) {
     {
         Dv_Movie_Options options = trelvox_test::Ntsc_Dv_Movie_Options();

@@ -292,6 +292,13 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
         // not known to the stream's parser: it stays next to the parser's own settings.
         const vosk::WideString container_settings =
             kind == StreamKind::Audio ? Query_Field_By_Name(kind, position, "Format_Settings") : vosk::WideString();
+        // A track whose header presents part of its media (an edit list) has the count and the size of the frames
+        // presented; a parser that read every sample counts them all.
+        vosk::WideString presented_frames, presented_size;
+        if (count == 1 && !Query_Field_By_Name_Ref(kind, position, "Source_Duration").empty()) {
+            presented_frames = Query_Field_By_Name(kind, position, "FrameCount");
+            presented_size = Query_Field_By_Name(kind, position, "StreamSize");
+        }
         Stream_Snapshot snapshot;
         if (count > 1) {
             if (kind == StreamKind::Audio)
@@ -324,6 +331,8 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
                 Fill_From_Snapshot(*this, kind, position + i, snapshot,
                                    kind == StreamKind::Audio ? "Channel(s)" : nullptr);
         }
+        if (!presented_frames.empty()) Fill_Field_By_Name(kind, position, "FrameCount", presented_frames, true);
+        if (!presented_size.empty()) Fill_Field_By_Name(kind, position, "StreamSize", presented_size, true);
         if (!parser.Query_Field_By_Name_Ref(StreamKind::General, 0, "LawRating").empty())
             Fill_Field_By_Name(StreamKind::General, 0, "LawRating",
                                parser.Query_Field_By_Name(StreamKind::General, 0, "LawRating"), true);
