@@ -336,26 +336,30 @@ TEST(Mpeg4TrackTiming, FfmpegMoviesGiveDurationCountRateAndSize) {
     EXPECT_EQ(variable.Field(StreamKind::Video, "FrameRate"), "29.967");
 }
 
-TEST(Mpeg4TrackTiming, EditedTrackReadWholeKeepsThePresentedFrames) {
-    // ffmpeg's AAC tracks start with priming samples that an edit list leaves out: the track presents fewer frames
-    // than it holds, and its parser, which reads them all at full speed, must not bring the others back.
+TEST(Mpeg4TrackTiming, TrackReadWholeKeepsTheFramesItPresents) {
+    // The sample tables say what a track presents. ffmpeg's AAC tracks start with priming samples that an edit
+    // list leaves out; an AV1 parser is given the configuration OBUs as well as the samples; a PNG parser skips
+    // the image data of each picture. Parsers that read every sample at full speed must not change the figures.
     struct Case {
         const char* Fixture;
+        StreamKind Kind;
         const char* Frames;
         const char* Size;
     };
-    const Case cases[] = {{"h264-aac.mp4", "6", "2038"}, {"aac.m4a", "47", "16028"}};
+    const Case cases[] = {{"h264-aac.mp4", StreamKind::Audio, "6", "2038"},
+                          {"aac.m4a", StreamKind::Audio, "47", "16028"},
+                          {"av1.mp4", StreamKind::Video, "3", "650"},
+                          {"png.mov", StreamKind::Video, "3", "1436"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Fixture);
         Mpeg4_Run quick(0.5F);
         quick.Run(Read_Fixture(c.Fixture));
         Mpeg4_Run full(1.0F);
         full.Run(Read_Fixture(c.Fixture));
-        EXPECT_EQ(full.Field(StreamKind::Audio, "FrameCount"), c.Frames);
-        EXPECT_EQ(full.Field(StreamKind::Audio, "StreamSize"), c.Size);
-        EXPECT_FALSE(full.Field(StreamKind::Audio, "Source_FrameCount").empty());
+        EXPECT_EQ(full.Field(c.Kind, "FrameCount"), c.Frames);
+        EXPECT_EQ(full.Field(c.Kind, "StreamSize"), c.Size);
         for (const char* name : {"FrameCount", "StreamSize", "Duration", "BitRate"})
-            EXPECT_EQ(full.Field(StreamKind::Audio, name), quick.Field(StreamKind::Audio, name)) << name;
+            EXPECT_EQ(full.Field(c.Kind, name), quick.Field(c.Kind, name)) << name;
     }
 }
 

@@ -292,10 +292,11 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
         // not known to the stream's parser: it stays next to the parser's own settings.
         const vosk::WideString container_settings =
             kind == StreamKind::Audio ? Query_Field_By_Name(kind, position, "Format_Settings") : vosk::WideString();
-        // A track whose header presents part of its media (an edit list) has the count and the size of the frames
-        // presented; a parser that read every sample counts them all.
+        // The sample tables give the count and the size of the frames a track presents (an edit list may leave
+        // some out). A parser that read every sample counts them all, with the configuration it was given, or
+        // without the parts of a sample it skipped: the track's own figures stay.
         vosk::WideString presented_frames, presented_size;
-        if (count == 1 && !Query_Field_By_Name_Ref(kind, position, "Source_Duration").empty()) {
+        if (count == 1) {
             presented_frames = Query_Field_By_Name(kind, position, "FrameCount");
             presented_size = Query_Field_By_Name(kind, position, "StreamSize");
         }
