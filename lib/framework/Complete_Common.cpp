@@ -85,8 +85,12 @@ void File__Analyze::Complete_Stream_Common(StreamKind kind, std::uint64_t positi
             bit_rate.find(u" / ") == vosk::WideString::npos) {
             const double duration = As_Float(duration_text);
             const double rate = As_Float(bit_rate);
-            if (duration > 0 && rate > 0)
-                Fill_Field_Float(kind, position, stream_size_index, duration * rate * 0.125 / 1000, 0);
+            const double size = duration * rate * 0.125 / 1000;
+            // A rate that is a maximum (a VBR stream's declared rate) gives more bytes than the file holds: no
+            // stream of a file is larger than the file.
+            const bool beyond_file = !Is_Sub_Parser && Source_Size != No_Value && Source_Size != 0 &&
+                                     size > static_cast<double>(Source_Size);
+            if (duration > 0 && rate > 0 && !beyond_file) Fill_Field_Float(kind, position, stream_size_index, size, 0);
         }
     }
 

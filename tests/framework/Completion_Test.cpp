@@ -3,6 +3,7 @@
 // DV fixtures read through a per-file analysis.
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "core/AnalysisList.h"
 #include "core/Orbicle_Internal.h"
 #include "framework/File__Analyze.h"
 
@@ -365,6 +366,26 @@ TEST_F(Completion, CommonDerivations) {
         for (const auto& [name, value] : c.Expected)
             EXPECT_EQ(parser.Query_Field_By_Name(c.Kind, 0, name), std::u16string(value)) << c.Label << ": " << name;
     }
+}
+
+TEST_F(Completion, NoStreamSizeBeyondTheFile) {
+    // A declared rate that is a maximum (a variable-rate stream's) times the duration can exceed the file: no size
+    // is derived then. What fits the file is derived as before.
+    Parser.Source_Size = 100000;
+    Add(Video, {{"BitRate", u"20000000"}, {"Duration", u"20000"}});
+    Add(Audio, {{"BitRate", u"128000"}, {"Duration", u"2000"}});
+    Parser.Complete_Stream_Common(Video, 0);
+    Parser.Complete_Stream_Common(Audio, 0);
+    EXPECT_EQ(Get(Video, 0, "StreamSize"), u"");
+    EXPECT_EQ(Get(Audio, 0, "StreamSize"), u"32000");
+
+    // From a file: the Vorbis header's nominal rate over the stream's duration is 16000 bytes, the file 6943.
+    vosk::WideString path;
+    path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/vorbis.ogg");
+    orbicle::AnalysisList list;
+    list.Open(path);
+    EXPECT_EQ(list.Get_Field(0, Audio, 0, u"Format"), u"Vorbis");
+    EXPECT_EQ(list.Get_Field(0, Audio, 0, u"StreamSize"), u"");
 }
 
 // ---------------------------------------------------------------------------------------------------------------
