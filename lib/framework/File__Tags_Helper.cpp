@@ -200,9 +200,17 @@ void File__Tags_Helper::Import_Tag_Streams(File__Analyze& tag, bool overwrite) {
     if (tag.Count_Streams(StreamKind::General) != 0) host.Import_Stream(tag, StreamKind::General, 0, 0, overwrite);
     if (tag.Count_Streams(StreamKind::Audio) != 0) host.Import_Stream(tag, StreamKind::Audio, 0, 0, overwrite);
     const std::uint64_t images = tag.Count_Streams(StreamKind::Image);
+    // A cover picture is the tag's, not the host's stream: the host's last stream stays the one it described (a
+    // full parse gives that stream the bytes the host read).
+    const StreamKind last_kind = host.Last_Stream_Kind;
+    const std::uint64_t last_position = host.Last_Stream_Position;
     for (std::uint64_t i = 0; i < images; ++i) {
         const std::uint64_t position = host.Create_Stream(StreamKind::Image);
         if (position != No_Value) host.Import_Stream(tag, StreamKind::Image, i, position, true);
+    }
+    if (images != 0 && last_kind != StreamKind::None) {
+        host.Last_Stream_Kind = last_kind;
+        host.Last_Stream_Position = last_position;
     }
 }
 

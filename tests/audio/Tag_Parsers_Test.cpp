@@ -66,13 +66,15 @@ void Expect_Fields(Tag_Run& run, StreamKind kind, const Field_List& fields, cons
 
 // A file in a scratch folder of its own, analysed by the library.
 struct File_Analysis {
-    explicit File_Analysis(const std::string& bytes, const char* name = "tagged") {
+    explicit File_Analysis(const std::string& bytes, const char* name = "tagged",
+                           const char16_t* parse_speed = nullptr) {
         char folder[] = "/tmp/tag-parsers-XXXXXX";
         Folder = mkdtemp(folder);
         Path = Folder + "/" + name;
         std::ofstream(Path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         vosk::WideString path;
         path.Decode_Utf8(Path);
+        if (parse_speed) Analysis.Set_Option(u"File_ParseSpeed", parse_speed);
         Opened = Analysis.Open_File(path);
     }
     ~File_Analysis() {
@@ -315,6 +317,13 @@ TEST(Id3v2, PictureThroughTheLibrary) {
     for (const auto& [name, value] : general)
         EXPECT_EQ(file.Field(G, name), value) << vosk::WideString(name).Encode_Utf8();
     EXPECT_EQ(file.Field(A, u"ReplayGain_Gain"), "-6.48");
+
+    // Read whole, the bytes the audio parser read are the audio's, not the picture's.
+    File_Analysis full(Fixture("id3v24-apic.mp3"), "id3v24-apic.mp3", u"1");
+    ASSERT_EQ(full.Opened, 1u);
+    EXPECT_EQ(full.Field(I, u"StreamSize"), "101");
+    EXPECT_EQ(full.Field(I, u"FrameCount"), "");
+    EXPECT_EQ(full.Field(A, u"StreamSize"), "2088");
 }
 
 TEST(Id3v2, Version2PictureFormat) {
