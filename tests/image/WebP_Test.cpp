@@ -91,6 +91,18 @@ TEST(WebP, Fixtures) {
     }
 }
 
+TEST(WebP, AnimationReadWholeIsNotTheSizeOfOneFrame) {
+    // Each frame has a parser of its own; read whole, the first one gave its frame's 676 bytes as the stream's size.
+    const std::string bytes = trelvox_test::Read_Fixture("anim.webp");
+    WebP_Run quick(0.5F);
+    quick.Run(bytes);
+    WebP_Run full(1.0F);
+    full.Run(bytes);
+    for (const char* name : {"StreamSize", "BitRate", "FrameCount"})
+        EXPECT_EQ(full.Field(StreamKind::Video, name), quick.Field(StreamKind::Video, name)) << name;
+    EXPECT_EQ(full.Field(StreamKind::Video, "FrameCount"), "3");
+}
+
 TEST(WebP, FrameDurations) {
     const struct {
         std::vector<std::uint32_t> Durations;

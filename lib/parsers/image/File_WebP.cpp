@@ -183,7 +183,11 @@ void File_WebP::Parse_VP8() {
         Finish_Sub_Parser(vp8.get());
     }
     Element_Read_Offset += size;
-    if (vp8 && Is_Element_Usable() && Frame_Count < 2) Import_Stream(*vp8, kind, 0, 0, true);
+    if (vp8 && Is_Element_Usable() && Frame_Count < 2) {
+        Import_Stream(*vp8, kind, 0, 0, true);
+        // The parser of one frame of an animation, read whole, gives that frame's size: not the stream's.
+        if (kind == StreamKind::Video) Clear_Field_By_Name(kind, 0, "StreamSize");
+    }
 }
 
 void File_WebP::Parse_VP8L() {
