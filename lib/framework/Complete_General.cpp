@@ -230,7 +230,11 @@ void File__Analyze::Complete_General_Overall() {
                     if (Value_Origin == 1 && file_size_known &&
                         static_cast<double>(size) >= 0.99 * static_cast<double>(Source_Size))
                         size = static_cast<std::int64_t>(std::min<std::uint64_t>(Source_Size, INT64_MAX));
-                    if (size > 0)
+                    // An overall rate that a container's metadata declared can give more bytes than the file
+                    // holds: no stream of a file is larger than the file.
+                    const bool beyond_file =
+                        file_size_known && static_cast<double>(size) > static_cast<double>(Source_Size);
+                    if (size > 0 && !beyond_file)
                         Fill_Field_By_Name(StreamKind::Video, 0, "StreamSize",
                                            vosk::Make_WideString_Int64u(static_cast<std::uint64_t>(size)));
                 }

@@ -830,6 +830,27 @@ TEST_F(Completion, GeneralVideoBitRateEstimate) {
         parser.Complete_General_Overall();
         EXPECT_EQ(parser.Query_Field_By_Name(Video, 0, "BitRate"), std::u16string(c.Expected)) << "case " << &c - cases;
     }
+
+    // The size that follows from the estimate, unless it is more than the file holds (an overall rate a
+    // container's metadata declared).
+    for (const auto& [file_size, expected] : {std::pair<std::uint64_t, const char16_t*>{100000000, u"69840000"},
+                                              std::pair<std::uint64_t, const char16_t*>{10000000, u""}}) {
+        Completion_Parser parser;
+        orbicle::Analysis_Config config;
+        parser.Attach_Analysis(&config, nullptr);
+        parser.Source_Size = file_size;
+        parser.Create_Stream(General);
+        parser.Fill_Field_By_Name(General, 0, "Format", u"MPEG-TS");
+        parser.Fill_Field_By_Name(General, 0, "OverallBitRate", u"10000000");
+        parser.Fill_Field_By_Name(General, 0, "Duration", u"60000");
+        parser.Create_Stream(Video);
+        parser.Fill_Field_By_Name(Video, 0, "Duration", u"60000");
+        parser.Create_Stream(Audio);
+        parser.Fill_Field_By_Name(Audio, 0, "BitRate", u"192000");
+        parser.Complete_General_Overall();
+        EXPECT_EQ(parser.Query_Field_By_Name(Video, 0, "BitRate"), u"9312000");
+        EXPECT_EQ(parser.Query_Field_By_Name(Video, 0, "StreamSize"), std::u16string(expected)) << file_size;
+    }
 }
 
 TEST_F(Completion, GeneralFrameRateAndCountFromTheVideoUnlessTruncated) {
