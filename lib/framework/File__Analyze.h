@@ -981,6 +981,7 @@ public:
     const std::uint8_t* Buffer_Data = nullptr; // not owned
     std::uint64_t Buffer_Length = 0;
     std::uint64_t Bytes_Consumed_Total = 0; // source bytes parsed before Buffer_Data[0]
+    std::uint64_t Config_Record_Bytes = 0;  // of those, the configuration records a container handed over
     // Where the count stopped when the rest of an element was passed by a jump: the bytes from there to the
     // block where parsing resumes are the element's and are counted then (No_Value: none pending).
     std::uint64_t Passed_Element_From = No_Value;

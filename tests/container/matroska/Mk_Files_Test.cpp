@@ -186,6 +186,24 @@ TEST(MkFiles, SubtitleBlocksAreNoVideoFrames) {
     }
 }
 
+// Read whole, a track's size is the bytes of its blocks: the configuration record in CodecPrivate (an MPEG-4
+// Visual header, AV1 configuration OBUs, an AAC AudioSpecificConfig) is the container's.
+TEST(MkFiles, TrackReadWholeHasTheSizeOfItsBlocks) {
+    struct Case {
+        const char* Fixture;
+        StreamKind Kind;
+        const char* Size;
+    };
+    const Case cases[] = {{"m4v-bf2-10.mkv", StreamKind::Video, "40552"},
+                          {"av1-pq10-grain.mkv", StreamKind::Video, "6463"},
+                          {"aac-lc-20.mka", StreamKind::Audio, "3470"}};
+    for (const Case& c : cases) {
+        Mk_Run run(1.0F);
+        run.Run(Read_Fixture(c.Fixture));
+        EXPECT_EQ(run.Field(c.Kind, "StreamSize"), c.Size) << c.Fixture;
+    }
+}
+
 // Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.
 TEST(MkFiles, DvParserGetsTheFramesTheParseSpeedAsksFor) {
     const std::string damaged = Damaged_Matroska();
