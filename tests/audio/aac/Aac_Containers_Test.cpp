@@ -92,11 +92,18 @@ TEST(AacContainers, CommittedContainerFixtures) {
         Fields Expected;
     };
     const std::vector<Case> cases = {
+        // The stream's size is that of its raw AAC packets: the sequence header's configuration is the container's.
         {"flv-h264-aac.flv",
          "",
-         {{"Format", "AAC"}, {"Format_Profile", "LC"}, {"SamplingRate", "44100"}, {"Channel(s)", "2"}}},
+         {{"Format", "AAC"},
+          {"Format_Profile", "LC"},
+          {"SamplingRate", "44100"},
+          {"Channel(s)", "2"},
+          {"StreamSize", "16377"}}},
         // The tag header says 44 kHz stereo for every AAC stream: the configuration's values hold.
-        {"flv-aac-mono-22k.flv", "", {{"Format", "AAC"}, {"SamplingRate", "22050"}, {"Channel(s)", "1"}}},
+        {"flv-aac-mono-22k.flv",
+         "",
+         {{"Format", "AAC"}, {"SamplingRate", "22050"}, {"Channel(s)", "1"}, {"StreamSize", "1131"}}},
         {"ts-h264-ac3-aac-eac3.ts",
          "258",
          {{"Format", "AAC"},

@@ -462,10 +462,16 @@ void File_Flv::Parse_Aac_Packet() {
             record.Parser = Make_Aac_Parser(1, 0);
             if (record.Parser) Start_Sub_Parser(record.Parser.get());
         }
-        if (record.Parser)
-            Feed_Element_Rest_To_Sub_Parser(record.Parser.get());
-        else
+        if (record.Parser) {
+            // The decoder configuration is the container's, not the stream's bytes.
+            File__Analyze& parser = *record.Parser;
+            const std::uint64_t consumed_before = parser.Bytes_Consumed_Total;
+            Feed_Element_Rest_To_Sub_Parser(&parser);
+            if (parser.Bytes_Consumed_Total > consumed_before)
+                parser.Config_Record_Bytes += parser.Bytes_Consumed_Total - consumed_before;
+        } else {
             Skip_Bytes(Getter_Bytes_Left(), "AudioSpecificConfig");
+        }
         Send_Init_Data(StreamKind::Audio);
         return;
     }
