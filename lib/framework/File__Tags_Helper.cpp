@@ -254,7 +254,13 @@ bool File__Tags_Helper::Parse_Tags_In_Buffer() {
             host.Mark_Element_Waiting();
         return true;
     }
-    if (Parse_Tags() && Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor, Bytes_Available())) Parse_Tags();
+    bool parsed = Parse_Tags();
+    if (parsed && Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor, Bytes_Available())) parsed = Parse_Tags();
+    // A tag begins here that the buffer does not hold whole (a large cover picture): the host waits for the rest,
+    // else its bytes would be taken for the host's own.
+    if (!parsed && !Tag_Active && Tag_Begins_At(host.Buffer_Data + host.Buffer_Cursor, Bytes_Available()) &&
+        host.Goto_Offset == No_Value && !host.Is_Finished())
+        host.Mark_Element_Waiting();
     return true;
 }
 

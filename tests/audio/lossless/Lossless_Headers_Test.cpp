@@ -9,6 +9,7 @@
 #include "support/Lossless_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"
+#include "support/Tag_Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +175,26 @@ TEST(Tta, Fixture) {
     path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/tta.tta");
     ASSERT_EQ(analysis.Open_File(path), 1u);
     EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"Format").Encode_Utf8(), "TTA");
+}
+
+// An APE tag larger than the reader's buffers (a cover picture) is read whole, however the file comes: its bytes were
+// taken for the stream's, and its fields lost.
+TEST(Tta, TagLargerThanTheBuffers) {
+    namespace t = tag_writer;
+    const std::string cover = std::string("cover.jpg") + '\0' + std::string(100000, 'c');
+    const std::string stream = w::Tta_Bytes(2, 16, 44100, 44100) + Audio;
+    Runner<orbicle::File_Tta> plain;
+    plain.Run(stream);
+    ASSERT_FALSE(plain.Field(A, "StreamSize").empty());
+    const std::string file =
+        stream + t::Ape_Tag({t::Ape_Item("Title", "Big"), t::Ape_Item("Cover Art (Front)", cover, 2)}, true);
+    for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{0x10000}, std::size_t{4096}}) {
+        Runner<orbicle::File_Tta> run;
+        run.Run(file, orbicle::No_Value, chunk);
+        EXPECT_EQ(run.Field(G, "Title"), "Big") << chunk;
+        EXPECT_EQ(run.Field(G, "Cover"), "Yes") << chunk;
+        EXPECT_EQ(run.Field(A, "StreamSize"), plain.Field(A, "StreamSize")) << chunk;
+    }
 }
 
 TEST(LaRkauTta, Headers) {
