@@ -337,8 +337,9 @@ void File__Analyze::Run_Finishing(const char* label) {
             if (const auto* tags = dynamic_cast<const File__Tags_Helper*>(this);
                 tags && tags->Parsed_Tags_Bytes < stream_bytes)
                 stream_bytes -= tags->Parsed_Tags_Bytes;
-            // So does a configuration record that a container handed over.
-            if (Config_Record_Bytes < stream_bytes) stream_bytes -= Config_Record_Bytes;
+            // So do the bytes a container handed over that are not in the file (configuration records, bytes
+            // put back before frames).
+            if (Bytes_Not_In_Stream < stream_bytes) stream_bytes -= Bytes_Not_In_Stream;
             Fill_Field_By_Name(Last_Stream_Kind, 0, "StreamSize", vosk::Make_WideString_Int64u(stream_bytes), true);
         }
         if (Frame_Count != 0 && Frame_Count != No_Value &&

@@ -981,7 +981,9 @@ public:
     const std::uint8_t* Buffer_Data = nullptr; // not owned
     std::uint64_t Buffer_Length = 0;
     std::uint64_t Bytes_Consumed_Total = 0; // source bytes parsed before Buffer_Data[0]
-    std::uint64_t Config_Record_Bytes = 0;  // of those, the configuration records a container handed over
+    // Of those, bytes a container handed over that are not the stream's in the file: configuration records, and
+    // the bytes it puts back before frames that are stored without them.
+    std::uint64_t Bytes_Not_In_Stream = 0;
     // Where the count stopped when the rest of an element was passed by a jump: the bytes from there to the
     // block where parsing resumes are the element's and are counted then (No_Value: none pending).
     std::uint64_t Passed_Element_From = No_Value;

@@ -239,7 +239,7 @@ void File__Analyze::Feed_Config_Record_To_Sub_Parser(File__Analyze* sub, std::ui
         const std::uint64_t consumed_before = s.Bytes_Consumed_Total;
         s.Parse_Config_Record();
         // Read as if they began the stream, but they are the container's, not the stream's bytes.
-        if (s.Bytes_Consumed_Total > consumed_before) s.Config_Record_Bytes += s.Bytes_Consumed_Total - consumed_before;
+        if (s.Bytes_Consumed_Total > consumed_before) s.Bytes_Not_In_Stream += s.Bytes_Consumed_Total - consumed_before;
         // Nothing may keep pointing into the parent's buffer; bytes the sub-parser kept stay its own.
         s.Buffer_Data = s.Saved_Bytes_Size != 0 ? s.Saved_Bytes.get() : nullptr;
         s.Buffer_Length = s.Saved_Bytes_Size;

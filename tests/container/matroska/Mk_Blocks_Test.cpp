@@ -164,6 +164,25 @@ TEST(MkBlocks, HeaderStrippedFrameKeepsItsFileOffsets) {
     EXPECT_EQ(frames[0].Offset + prefix.size(), file.find("STRIPPED FRAME"));
 }
 
+// Matroska stores a ProRes frame without the size and "icpf" that begin it; the parser gets them back, and a frame
+// that kept them is fed as it is.
+TEST(MkBlocks, ProResFrameGetsBackItsAtomHeader) {
+    const std::string bare = "PRORES FRAME DATA";
+    const std::string whole = ew::Be(8 + bare.size(), 4) + "icpf" + bare;
+    for (const std::string& stored : {bare, whole}) {
+        ew::Track_Layout track;
+        track.Codec_Id = "V_PRORES";
+        track.Language = "";
+        const std::string file =
+            ew::Ebml_Header() + ew::Segment(ew::Info({}) + ew::Element(ew::id::Tracks, ew::Track_Entry(track)) +
+                                            ew::Cluster(0, Next_Block(stored)));
+        const auto frames = Frames_Of(file);
+        ASSERT_EQ(frames.size(), 1U);
+        EXPECT_EQ(frames[0].Bytes, whole);
+        EXPECT_EQ(frames[0].Offset + whole.size(), file.find(bare) + bare.size());
+    }
+}
+
 TEST(MkBlocks, CompressedFramesAreNotDecodedNorFed) {
     for (const std::uint64_t algo : {0, 1, 2}) {
         SCOPED_TRACE(algo);

@@ -196,12 +196,28 @@ TEST(MkFiles, TrackReadWholeHasTheSizeOfItsBlocks) {
     };
     const Case cases[] = {{"m4v-bf2-10.mkv", StreamKind::Video, "40552"},
                           {"av1-pq10-grain.mkv", StreamKind::Video, "6463"},
-                          {"aac-lc-20.mka", StreamKind::Audio, "3470"}};
+                          {"aac-lc-20.mka", StreamKind::Audio, "3470"},
+                          // Not the 8 bytes a ProRes frame gets back before it (below).
+                          {"prores-4444a-709.mkv", StreamKind::Video, "38126"}};
     for (const Case& c : cases) {
         Mk_Run run(1.0F);
         run.Run(Read_Fixture(c.Fixture));
         EXPECT_EQ(run.Field(c.Kind, "StreamSize"), c.Size) << c.Fixture;
     }
+}
+
+// ProRes frames, stored without their atom header, are read at both speeds and through small buffers.
+TEST(MkFiles, ProResTrackIsReadFromItsFrames) {
+    for (const float speed : {0.5F, 1.0F})
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{997}}) {
+            SCOPED_TRACE(testing::Message() << speed << ' ' << chunk);
+            Mk_Run run(speed);
+            run.Run(Read_Fixture("prores-4444a-709.mkv"), orbicle::No_Value, chunk);
+            EXPECT_EQ(run.Field(StreamKind::Video, "Format_Version"), "Version 0");
+            EXPECT_EQ(run.Field(StreamKind::Video, "ChromaSubsampling"), "4:4:4");
+            EXPECT_EQ(run.Field(StreamKind::Video, "ScanType"), "Progressive");
+            EXPECT_EQ(run.Field(StreamKind::Video, "colour_primaries_Source"), "Container / Stream");
+        }
 }
 
 // Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.

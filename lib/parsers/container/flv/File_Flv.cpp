@@ -468,7 +468,7 @@ void File_Flv::Parse_Aac_Packet() {
             const std::uint64_t consumed_before = parser.Bytes_Consumed_Total;
             Feed_Element_Rest_To_Sub_Parser(&parser);
             if (parser.Bytes_Consumed_Total > consumed_before)
-                parser.Config_Record_Bytes += parser.Bytes_Consumed_Total - consumed_before;
+                parser.Bytes_Not_In_Stream += parser.Bytes_Consumed_Total - consumed_before;
         } else {
             Skip_Bytes(Getter_Bytes_Left(), "AudioSpecificConfig");
         }

@@ -65,6 +65,8 @@ struct Mk_Track {
     // A DV track whose parser runs the error analysis, which needs every frame: its blocks do not count towards
     // Cluster_Bytes_Per_Track.
     bool Frames_For_Analysis = false;
+    // A ProRes track: Matroska stores its frames without the frame atom's size and "icpf" that begin a frame.
+    bool ProRes_Frames = false;
 };
 
 // The target of a Tag: a TrackUID, then a BlockAddIDValue; 0 in a member: not restricted; all ones: not known yet

@@ -161,6 +161,7 @@ void File_Mk::Create_Track_Parser() {
         whole_frames = true;
     } else if (format == u"ProRes") {
         parser = Make_ProRes_Parser();
+        track.ProRes_Frames = true;
     } else if (format == u"VP8") {
         parser = Make_Vp8_Parser();
     } else if (format == u"VP9") {
@@ -486,15 +487,28 @@ void File_Mk::Hand_Frame_To_Track() {
         const std::uint64_t saved_read = Element_Read_Offset;
         const std::uint64_t saved_size = Element_Data_Size;
         const std::uint64_t saved_source = Source_Offset;
-        const std::uint64_t prefix =
-            track->ContentCompAlgo == Compression_Header_Stripping && track->ContentCompSettings
-                ? track->ContentCompSettings_Size
-                : 0;
+        std::uint64_t prefix = track->ContentCompAlgo == Compression_Header_Stripping && track->ContentCompSettings
+                                   ? track->ContentCompSettings_Size
+                                   : 0;
+        const std::uint8_t* prefix_bytes = track->ContentCompSettings.get();
+        // A ProRes frame gets back the atom header Matroska leaves out (a frame that still has it is fed as it is).
+        std::uint8_t atom_header[8];
+        if (held && prefix == 0 && track->ProRes_Frames && frame_size + 8 <= 0xFFFFFFFFu &&
+            !(frame_size >= 8 && std::memcmp(frame + 4, "icpf", 4) == 0)) {
+            const auto atom_size = static_cast<std::uint32_t>(frame_size + 8);
+            atom_header[0] = static_cast<std::uint8_t>(atom_size >> 24);
+            atom_header[1] = static_cast<std::uint8_t>(atom_size >> 16);
+            atom_header[2] = static_cast<std::uint8_t>(atom_size >> 8);
+            atom_header[3] = static_cast<std::uint8_t>(atom_size);
+            std::memcpy(atom_header + 4, "icpf", 4);
+            prefix_bytes = atom_header;
+            prefix = 8;
+        }
         std::uint64_t fed_size = frame_size;
         if (held && prefix != 0) {
             fed_size = prefix + frame_size;
             joined = std::make_unique<std::uint8_t[]>(fed_size);
-            std::memcpy(joined.get(), track->ContentCompSettings.get(), prefix);
+            std::memcpy(joined.get(), prefix_bytes, prefix);
             if (frame_size) std::memcpy(joined.get() + prefix, frame, frame_size);
             const std::uint64_t frame_offset = Source_Offset + Buffer_Cursor + Element_Read_Offset;
             frame = joined.get();
@@ -512,7 +526,13 @@ void File_Mk::Hand_Frame_To_Track() {
         Demux_Level_Mask = saved_mask;
         if (Timing_Current.DTS != No_Value) parser->Timing_Pending.DTS = Timing_Current.DTS;
 
-        if (held) Feed_Sub_Parser(parser, frame, fed_size);
+        if (held) {
+            const std::uint64_t consumed_before = parser->Bytes_Consumed_Total;
+            Feed_Sub_Parser(parser, frame, fed_size);
+            // The bytes put back are not in the file: they are no part of the stream's size.
+            if (prefix != 0 && parser->Bytes_Consumed_Total > consumed_before)
+                parser->Bytes_Not_In_Stream += std::min(prefix, parser->Bytes_Consumed_Total - consumed_before);
+        }
 
         if (joined) {
             Buffer_Data = saved_data;
