@@ -677,6 +677,17 @@ TEST(Ac3, ConfigurationRecordsOfMp4Tracks) {
     }
 }
 
+// A QuickTime sound description keeps the AC-3 configuration inside its "wave" box; the track is then read by the
+// AC-3 parser as it is in an MP4 file.
+TEST(Ac3, ConfigurationRecordInAQuickTimeWaveBox) {
+    Analysis a;
+    ASSERT_TRUE(a.Open(Fixture_Path("dv-ac3.mov")));
+    EXPECT_EQ(a.Audio("Format_Commercial_IfAny"), "Dolby Digital");
+    EXPECT_EQ(a.Audio("ServiceKind"), "CM");
+    EXPECT_EQ(a.Audio("FrameRate"), "31.250");
+    EXPECT_EQ(a.Audio("dialnorm"), "-31");
+}
+
 TEST(Ac3, ShortConfigurationRecords) {
     struct Case {
         std::uint32_t Box;
