@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -368,6 +369,23 @@ public:
                                    std::uint8_t radix = 10, bool replace = false);
     void Fill_Field_By_Name_Float32(StreamKind kind, std::uint64_t position, const char* name, float value,
                                     std::uint8_t decimals = 3, bool replace = false);
+    // A bool given where the radix or the decimals go is the replace flag put one place too early: refused.
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_UInt8(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_UInt16(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_Int32(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_Int64(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_Float(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_UInt32(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_UInt64(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
+    template <typename Value, std::same_as<bool> Flag>
+    void Fill_Field_By_Name_Float32(StreamKind, std::uint64_t, const char*, Value, Flag) = delete;
     void Fill_Field_By_Name_Text(StreamKind kind, std::uint64_t position, const char* name, const char* bytes,
                                  std::uint64_t length = No_Value, bool is_utf8 = true, bool replace = false);
     void Fill_Field_By_Name_String(StreamKind kind, std::uint64_t position, const char* name, const std::string& text,

@@ -326,6 +326,15 @@ TEST(Mpeg4Items, PropertyEffects) {
             EXPECT_EQ(run.Field(StreamKind::Image, name.c_str()), value) << name;
     }
 
+    // Two extents for one item: the last replaces the first.
+    {
+        Mpeg4_Run run;
+        run.Run(Heif(Iinf(Infe(1, "av01"), 1) +
+                     Box("iprp", Box("ipco", Ispe(8, 6) + Ispe(320, 240)) + Ipma({{1, {1, 2}}}))));
+        EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "320");
+        EXPECT_EQ(run.Field(StreamKind::Image, "Height"), "240");
+    }
+
     // A protected grid: its format name and the encryption flag.
     Mpeg4_Run run;
     run.Run(Heif(Iinf(Infe(1, "grid", 1), 1) + Box("iprp", Box("ipco", Ispe(8, 8)) + Ipma({{1, {1}}}))));

@@ -97,6 +97,22 @@ TEST(Mpeg4OtherBoxes, Jpeg2000File) {
     }
 }
 
+// Each sample of a Motion JPEG 2000 track is a JPEG 2000 file whose header repeats the first one's: read whole, the
+// track keeps one width, height, bit depth and colour space.
+TEST(Mpeg4OtherBoxes, Jpeg2000TrackSamplesRepeatTheirHeader) {
+    for (const float speed : {0.5F, 1.0F}) {
+        SCOPED_TRACE(speed);
+        Mpeg4_Run run(speed);
+        run.Run(Read_Fixture("j2k-3.mov"));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 1u) << run.All_Fields();
+        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "32");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Width_Original"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitDepth"), "8");
+        EXPECT_EQ(run.Field(StreamKind::Video, "ColorSpace"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "3");
+    }
+}
+
 TEST(Mpeg4OtherBoxes, RedHeaderEndsTheParse) {
     Mpeg4_Run run;
     run.Run(Box("RED2", std::string(32, 'r')) + Box("mdat", std::string(100, 'x')));

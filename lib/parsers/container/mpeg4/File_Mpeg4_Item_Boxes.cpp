@@ -498,8 +498,8 @@ void File_Mpeg4::Box_ispe() {
     Read_UInt32_BE(width, "image_width");
     Read_UInt32_BE(height, "image_height");
     Apply_Item_Property([this, width, height] {
-        if (width != 0) Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Width", width, true);
-        if (height != 0) Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Height", height, true);
+        if (width != 0) Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Width", width, 10, true);
+        if (height != 0) Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Height", height, 10, true);
     });
 }
 

@@ -337,8 +337,8 @@ void File_Mpeg4::Box_mini() {
         Track(to).References_By_Name[to_name].push_back(from);
     };
     const auto fill_size = [this](std::uint32_t width, std::uint32_t height) {
-        Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Width", width, true);
-        Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Height", height, true);
+        Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Width", width, 10, true);
+        Fill_Field_By_Name_UInt32(StreamKind::Video, Last_Stream_Position, "Height", height, 10, true);
     };
 
     describe(Main_Item);
@@ -391,7 +391,8 @@ void File_Mpeg4::Box_mini() {
         if (sizes[Gain_Map_Data] != 0) {
             describe(Gain_Map_Item);
             fill_size(h.Gain_Map_Width, h.Gain_Map_Height);
-            Fill_Field_By_Name_UInt8(StreamKind::Video, Last_Stream_Position, "BitDepth", h.Gain_Map_Bit_Depth, true);
+            Fill_Field_By_Name_UInt8(StreamKind::Video, Last_Stream_Position, "BitDepth", h.Gain_Map_Bit_Depth, 10,
+                                     true);
             Mpeg4_Track& gain_map_item = Track(Gain_Map_Item);
             if (!gain_map_item.Colour_Description)
                 gain_map_item.Colour_Description = std::array<std::uint8_t, 5>{

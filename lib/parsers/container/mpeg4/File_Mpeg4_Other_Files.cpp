@@ -72,7 +72,7 @@ void File_Mpeg4::Box_jp2c() {
             const std::uint64_t files = Per_File_Config->File_Names.size();
             const std::uint64_t overhead = Per_File_Config->File_Sizes.front() - size;
             if (overhead <= Source_Size / files)
-                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", Source_Size - files * overhead, true);
+                Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", Source_Size - files * overhead, 10, true);
         }
         const float speed =
             Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
@@ -93,13 +93,14 @@ void File_Mpeg4::Box_ihdr() {
     Skip_UInt8("C - Compression type");
     Skip_UInt8("UnkC - Colourspace Unknown");
     Skip_UInt8("IPR - Intellectual Property");
-    if (!Is_Element_Usable()) return;
+    // The header of a later picture (a sample of a track, a file of a sequence) repeats the first one's.
+    if (!Is_Element_Usable() || Frame_Count != 0) return;
     Create_Jpeg2000_Stream(true);
-    if (width != 0) Fill_Field_By_Name_UInt32(Last_Stream_Kind, Last_Stream_Position, "Width", width, true);
-    if (height != 0) Fill_Field_By_Name_UInt32(Last_Stream_Kind, Last_Stream_Position, "Height", height, true);
+    if (width != 0) Fill_Field_By_Name_UInt32(Last_Stream_Kind, Last_Stream_Position, "Width", width, 10, true);
+    if (height != 0) Fill_Field_By_Name_UInt32(Last_Stream_Kind, Last_Stream_Position, "Height", height, 10, true);
     if (bits != 255)
         Fill_Field_By_Name_UInt8(Last_Stream_Kind, Last_Stream_Position, "BitDepth",
-                                 static_cast<std::uint8_t>(bits + 1), true);
+                                 static_cast<std::uint8_t>(bits + 1), 10, true);
 }
 
 void File_Mpeg4::Box_jp2h_colr() {
@@ -114,7 +115,7 @@ void File_Mpeg4::Box_jp2h_colr() {
         Read_UInt32_BE(space, "EnumCS - Enumerated colourspace");
         const char16_t* name = space == 16 ? u"RGB" : space == 17 ? u"Y" : space == 18 ? u"YUV" : u"";
         Trace_FieldInfo_Add_Text(space == 16 ? "RGB" : space == 17 ? "Y" : space == 18 ? "YUV" : "");
-        if (Is_Element_Usable()) Fill_Field_By_Name(Last_Stream_Kind, 0, "ColorSpace", name);
+        if (Is_Element_Usable() && Frame_Count == 0) Fill_Field_By_Name(Last_Stream_Kind, 0, "ColorSpace", name);
         return;
     }
     if (method != 2) {
@@ -122,7 +123,7 @@ void File_Mpeg4::Box_jp2h_colr() {
         return;
     }
     const std::uint64_t end = Get_Element_End_In_Buffer();
-    if (end < Element_Read_Offset + Icc_Header_Size) {
+    if (end < Element_Read_Offset + Icc_Header_Size || Frame_Count != 0) {
         Skip_Box_Rest("ICC profile");
         return;
     }
