@@ -452,6 +452,15 @@ TEST(Mpeg4AudioConfig, ReplacingAndCreatingBoxes) {
     EXPECT_EQ(iacb.Field(StreamKind::Audio, "CodecConfigurationBox"), "iacb");
 }
 
+// A QuickTime sound description keeps its codec configuration inside the "wave" box: read there as beside it.
+TEST(Mpeg4AudioConfig, ConfigurationInsideTheWaveBox) {
+    Mpeg4_Run run;
+    run.Run(Read_Fixture("alac-wave.mov"));
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "ALAC");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), "16");
+    EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
+}
+
 TEST(Mpeg4AudioConfig, EsdsNamingNoFormatKeepsParsers) {
     const std::string esds = Full_Box("esds", 0, 0, Es_Descr(Decoder_Config(0x12, 0, 0, 64000)));
     Mpeg4_Run run;

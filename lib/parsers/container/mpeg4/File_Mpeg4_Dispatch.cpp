@@ -79,10 +79,11 @@ constexpr Node Eyes[] = {Leaf(Four_CC("hero"), &File_Mpeg4::Box_hero), Leaf(Four
 constexpr Node Vexu[] = {Labelled(Four_CC("eyes"), "VideoStereo", Eyes)};
 constexpr Node Wave_Any = Leaf(0, &File_Mpeg4::Box_wave_xxxx);
 constexpr Node Wave[] = {
-    Leaf(Four_CC("acbf"), &File_Mpeg4::Box_acbf), Leaf(Four_CC("dac3"), &File_Mpeg4::Box_dac3),
-    Leaf(Four_CC("dec3"), &File_Mpeg4::Box_dec3), Leaf(Four_CC("enda"), &File_Mpeg4::Box_enda),
-    Leaf(Four_CC("esds"), &File_Mpeg4::Box_esds), Leaf(Four_CC("frma"), &File_Mpeg4::Box_wave_frma),
-    Leaf(Four_CC("samr"), &File_Mpeg4::Box_samr), Leaf(Four_CC("srcq"), &File_Mpeg4::Box_srcq)};
+    Leaf(Four_CC("acbf"), &File_Mpeg4::Box_acbf),      Leaf(Four_CC("alac"), &File_Mpeg4::Box_alac),
+    Leaf(Four_CC("dac3"), &File_Mpeg4::Box_dac3),      Leaf(Four_CC("dec3"), &File_Mpeg4::Box_dec3),
+    Leaf(Four_CC("enda"), &File_Mpeg4::Box_enda),      Leaf(Four_CC("esds"), &File_Mpeg4::Box_esds),
+    Leaf(Four_CC("frma"), &File_Mpeg4::Box_wave_frma), Leaf(Four_CC("samr"), &File_Mpeg4::Box_samr),
+    Leaf(Four_CC("srcq"), &File_Mpeg4::Box_srcq)};
 
 constexpr Node Entry_Boxes[] = {Leaf(Four_CC("AALP"), &File_Mpeg4::Box_AALP),
                                 Leaf(Four_CC("ACLR"), &File_Mpeg4::Box_ACLR),
