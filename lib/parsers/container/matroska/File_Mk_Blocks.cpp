@@ -11,6 +11,8 @@
 #include "parsers/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
+#include "Byte_Order.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -495,11 +497,7 @@ void File_Mk::Hand_Frame_To_Track() {
         std::uint8_t atom_header[8];
         if (held && prefix == 0 && track->ProRes_Frames && frame_size + 8 <= 0xFFFFFFFFu &&
             !(frame_size >= 8 && std::memcmp(frame + 4, "icpf", 4) == 0)) {
-            const auto atom_size = static_cast<std::uint32_t>(frame_size + 8);
-            atom_header[0] = static_cast<std::uint8_t>(atom_size >> 24);
-            atom_header[1] = static_cast<std::uint8_t>(atom_size >> 16);
-            atom_header[2] = static_cast<std::uint8_t>(atom_size >> 8);
-            atom_header[3] = static_cast<std::uint8_t>(atom_size);
+            vosk::Write_UInt32_BE(atom_header, static_cast<std::uint32_t>(frame_size + 8));
             std::memcpy(atom_header + 4, "icpf", 4);
             prefix_bytes = atom_header;
             prefix = 8;
