@@ -128,6 +128,29 @@ TEST(FlvFiles, TagSpacingGivesTheFrameRateMode) {
     }
 }
 
+TEST(FlvFiles, AudioTagRateAndChannels) {
+    // The format byte: codec (4 bits), rate code (2), 16 bits (1), stereo (1). The two Nellymoser codecs named
+    // after their rate are one channel at that rate whatever the rate code and the stereo bit say.
+    struct Case {
+        std::uint8_t Format_Byte;
+        const char* Rate;
+        const char* Channels;
+    };
+    const Case cases[] = {
+        {0x4F, "16000", "1"}, // Nellymoser 16 kHz mono, rate code 44100, stereo bit set
+        {0x42, "16000", "1"}, // as ffmpeg writes it: rate code 5500
+        {0x5F, "8000", "1"},  // Nellymoser 8 kHz mono
+        {0x6B, "22050", "2"}, // Nellymoser: the rate code and the stereo bit hold
+        {0x0F, "44100", "2"}, // PCM
+    };
+    for (const Case& c : cases) {
+        Flv_Run run;
+        run.Run(Header(4) + Tags().Add(8, std::string(1, static_cast<char>(c.Format_Byte)) + "abcd").Bytes());
+        EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), c.Rate) << int(c.Format_Byte);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), c.Channels) << int(c.Format_Byte);
+    }
+}
+
 TEST(FlvFiles, HeaderFlagsVersionsAndTagTypes) {
     const std::string tags = Tags().Add(9, "\x22\x00\x00\x84\x00\x00\x00\x00\x00\x00", 0).Bytes();
     {

@@ -273,6 +273,26 @@ TEST(MkBlocks, WaveFormatExRecordDescribesTheAudio) {
     }
 }
 
+// The track's BitDepth, written before the record (as ffmpeg does for A-law, ADPCM, WMA), and the record's.
+TEST(MkBlocks, WaveFormatExBitDepthBesideTheTracks) {
+    struct Case {
+        std::uint64_t Track_Bits;
+        const char* Bit_Depth;
+    };
+    for (const Case c : {Case{0, "4"}, Case{4, "4"}, Case{32, "32 / 4"}}) {
+        ew::Track_Layout track;
+        track.Type = 2;
+        track.Codec_Id = "A_MS/ACM";
+        track.Sampling_Rate = 16000;
+        track.Channels = 1;
+        track.Bit_Depth = c.Track_Bits;
+        track.Codec_Private = ew::Wave_Format_Ex(0x11, 1, 16000, 8000, 256, 4); // IMA ADPCM
+        Mk_Run run;
+        run.Run(Track_File(track));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), c.Bit_Depth) << c.Track_Bits;
+    }
+}
+
 // An "A_AAC/..." track carries no AudioSpecificConfig: the codec identifier and the sampling frequency describe
 // the stream to its parser, and the first Cluster makes the parser read raw access units.
 TEST(MkBlocks, AacProfileTrackIsDescribedBeforeItsFrames) {

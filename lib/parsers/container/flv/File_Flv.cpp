@@ -67,8 +67,8 @@ constexpr Audio_Codec Audio_Codecs[16] = {
     {"", "", "", ""},
 };
 
-// Rates of the 2-bit code, then the one rate of the 8 kHz Nellymoser codec.
-constexpr std::uint32_t Audio_Rates[5] = {5500, 11025, 22050, 44100, 8000};
+// Rates of the 2-bit code, then the rates of the two Nellymoser codecs whose code fixes the rate.
+constexpr std::uint32_t Audio_Rates[6] = {5500, 11025, 22050, 44100, 16000, 8000};
 
 struct Video_Codec {
     const char* Format;
@@ -389,10 +389,13 @@ void File_Flv::Parse_Audio_Tag() {
     if (Is_Element_Usable() && Query_Field_By_Name(StreamKind::Audio, 0, "Format").empty()) {
         if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
         const Audio_Codec& c = Audio_Codecs[codec];
-        Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", codec == 5 || !is_stereo ? 1 : 2, 10, true);
+        // Nellymoser 16 kHz mono (4) and 8 kHz mono (5) are one channel at their rate, whatever the bits say.
+        const bool fixed_rate = codec == 4 || codec == 5;
+        Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", fixed_rate || !is_stereo ? 1 : 2, 10, true);
         if (codec != 2 && codec != 10 && codec != 14)
             Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "BitDepth", is_16bit ? 16 : 8, 10, true);
-        Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", Audio_Rates[codec == 5 ? 4 : rate], 10, true);
+        Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", Audio_Rates[fixed_rate ? codec : rate], 10,
+                                  true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Format", vosk::WideString().Decode_Utf8(c.Format), true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Format_Profile", vosk::WideString().Decode_Utf8(c.Profile), true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Codec", vosk::WideString().Decode_Utf8(c.Codec), true);
