@@ -542,7 +542,7 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
     } else if (ot == 0x6C) {
         Create_Parser("File_Jpeg", Make_Jpeg_Parser(StreamKind::Video));
     } else if (ot == 0x6D) {
-        Create_Parser("File_Png", Make_Png_Parser());
+        Create_Parser("File_Png", Make_Png_Parser(StreamKind::Video)); // a video track's pictures
     } else if (ot == 0xA3) {
         Create_Parser("File_Vc1", Make_Vc1_Parser());
     } else if (ot == 0xA4) {

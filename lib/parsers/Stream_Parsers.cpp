@@ -874,8 +874,10 @@ void Set_Adm_MuxingMode(File__Analyze& parser, const vosk::WideString& text) {
     if (auto* adm = dynamic_cast<File_Adm*>(&parser)) adm->Muxing_Mode = text.Encode_Utf8();
 }
 
-std::unique_ptr<File__Analyze> Make_Png_Parser() {
-    return std::make_unique<File_Png>();
+std::unique_ptr<File__Analyze> Make_Png_Parser(StreamKind kind) {
+    auto parser = std::make_unique<File_Png>();
+    parser->Stream_Kind = kind;
+    return parser;
 }
 
 std::unique_ptr<File__Analyze> Make_Apv_Parser() {

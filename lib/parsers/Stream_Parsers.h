@@ -334,7 +334,7 @@ std::uint64_t Get_DolbyE_Guard_Band_After(const File__Analyze& parser);
 void Set_Adm_MuxingMode(File__Analyze& parser, const vosk::WideString& text);
 
 // ---- QuickTime/MP4 configuration boxes and MPEG-4 descriptors ----
-std::unique_ptr<File__Analyze> Make_Png_Parser();
+std::unique_ptr<File__Analyze> Make_Png_Parser(StreamKind kind);
 std::unique_ptr<File__Analyze> Make_Apv_Parser();
 std::unique_ptr<File__Analyze> Make_Iamf_Parser();
 std::unique_ptr<File__Analyze> Make_DtsUhd_Parser(std::uint64_t frames_to_fill);

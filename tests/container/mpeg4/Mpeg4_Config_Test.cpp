@@ -554,6 +554,18 @@ TEST(Mpeg4VideoConfig, OtherCodecConfigurationsReplaceTheDvParser) {
     }
 }
 
+// PNG pictures in MP4 are named by the decoder configuration's object type (0x6D) under an "mp4v" entry.
+TEST(Mpeg4VideoConfig, PngNamedByTheObjectType) {
+    for (const float speed : {0.5F, 1.0F}) {
+        Mpeg4_Run run(speed);
+        run.Run(Read_Fixture("png-2.mp4"));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "PNG") << speed;
+        EXPECT_EQ(run.Field(StreamKind::Video, "Compression_Mode"), "Lossless") << speed;
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitDepth"), "8") << speed;
+        EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Image), 0u) << speed;
+    }
+}
+
 TEST(Mpeg4VideoConfig, AvcVersion2KeepsTheDvParser) {
     Mpeg4_Run run;
     run.Run(Movie_With_Video_Boxes(Box("avcC", std::string("\x02\x64\x00", 3)) + Box("hvcE", "x")));
