@@ -220,6 +220,18 @@ TEST(MkFiles, ProResTrackIsReadFromItsFrames) {
         }
 }
 
+// Written to a pipe: no Duration in the Info and no statistics tags, so the AVC stream's span gives the duration.
+// Its blocks carry presentation times, out of order with B pictures: 10 frames of 40 ms are 400 ms, not the time
+// of the last block plus one frame (360 ms).
+TEST(MkFiles, AvcWithBPicturesAndNoDurationSpansItsPresentationTimes) {
+    for (const float speed : {0.5F, 1.0F}) {
+        Mk_Run run(speed);
+        run.Run(Read_Fixture("avc-bframes-pipe.mkv"));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "400") << speed;
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "10") << speed;
+    }
+}
+
 // Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.
 TEST(MkFiles, DvParserGetsTheFramesTheParseSpeedAsksFor) {
     const std::string damaged = Damaged_Matroska();

@@ -387,12 +387,17 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
         ++Open_Picture.Slices;
     }
 
+    // Some containers (Matroska) hand over the times of their blocks, which are presentation times, in file order:
+    // the span runs from the earliest to the end of the latest, which for decoding times is the first and the last.
+    if (counted && Timing_Current.DTS != No_Value && (First_DTS == No_Value || Timing_Current.DTS < First_DTS))
+        First_DTS = Timing_Current.DTS;
     if (first_slice && !mvc_slice && Frame_Duration != 0) {
         const auto step = static_cast<std::uint64_t>(Frame_Duration);
         if (Timing_Current.PTS != No_Value) Timing_Current.PTS += step;
         if (Timing_Current.DTS != No_Value) Timing_Current.DTS += step;
     }
-    if (counted && Timing_Current.DTS != No_Value) Last_DTS_End = Timing_Current.DTS;
+    if (counted && Timing_Current.DTS != No_Value && (Last_DTS_End == No_Value || Timing_Current.DTS > Last_DTS_End))
+        Last_DTS_End = Timing_Current.DTS;
     if (Timing_Current.PTS != No_Value &&
         (Timing_Current.PTS > Last_PTS || Timing_Current.PTS + 1000000000 <= Last_PTS))
         Last_PTS = Timing_Current.PTS;
