@@ -154,6 +154,40 @@ TEST(MpegTsServiceInfo, FfmpegServiceAndNetworkTables) {
     }
 }
 
+// ffmpeg writes the service description before the program association; in a short stream, or one of high bit
+// rate read quickly, it does not come round again. It names the program all the same; a service the association
+// does not list makes no program of it and keeps nothing from being awaited.
+TEST(MpegTsServiceInfo, ServiceDescriptionBeforeTheProgramAssociation) {
+    {
+        Ts_Run run;
+        run.Run(Read_Fixture("aac-lc-20.ts"));
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Menu), 1u);
+        EXPECT_EQ(run.Field(StreamKind::Menu, "ServiceName"), "Service01");
+        EXPECT_EQ(run.Field(StreamKind::Menu, "ServiceProvider"), "FFmpeg");
+    }
+    using namespace ts_writer;
+    const auto service = [](unsigned id, const std::string& name) {
+        const std::string descriptor = Descriptor(0x48, Bytes({0x01}) + Text8("Lab") + Text8(name));
+        return U16(id) + Bytes({0xFC}) + U16(0x8000 | static_cast<unsigned>(descriptor.size())) + descriptor;
+    };
+    for (const bool other_service : {false, true}) {
+        const std::string sdt = Long_Section(0x42, 1, 0,
+                                             U16(1) + Bytes({0xFF}) + service(1, "One") +
+                                                 (other_service ? service(2, "Two") : std::string()));
+        Writer writer;
+        writer.Sections(0x11, sdt);
+        writer.Sections(0, Long_Section(0x00, 1, 0, Pat_Body({{1, 0x100}})));
+        writer.Sections(0x100, Long_Section(0x02, 1, 0, Pmt_Body(0x101, {{0x03, 0x102, {}}})));
+        writer.Pes(0x102, Pes_Packet(0xC0, std::string(100, '\x22'), 90000));
+        Pad_To_Sync(writer);
+        Ts_Run run;
+        run.Run(writer.Bytes);
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Menu), 1u) << other_service;
+        EXPECT_EQ(run.Field(StreamKind::Menu, "ServiceName"), "One") << other_service;
+        EXPECT_EQ(run.Field(StreamKind::Menu, "MenuID"), "1") << other_service;
+    }
+}
+
 TEST(MpegTsServiceInfo, DvbDescriptorsInTheirTables) {
     using ts_writer::Descriptor;
     struct Case {

@@ -101,6 +101,9 @@ void File_MpegTs::Begin_Synced_Parsing() {
     Tables->Fill_Pids();
     Prepare_Section_Pid(*Tables->Pids[0x0000], 0x00); // PAT
     Prepare_Section_Pid(*Tables->Pids[0x0001], 0x01); // CAT
+    // The service description may come before the program association (ffmpeg writes it first) and, in a stream of
+    // high bit rate, next come round only after the part that a quick parse reads: it is read wherever it is.
+    Prepare_Section_Pid(*Tables->Pids[0x0011], 0x42); // SDT
     for (const std::uint16_t pid : {std::uint16_t(0x0002), std::uint16_t(0x0003)}) {
         MpegTs_PidEntry& entry = *Tables->Pids[pid];
         entry.Pid_Kind = 2;

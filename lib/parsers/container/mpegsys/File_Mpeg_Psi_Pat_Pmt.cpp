@@ -126,9 +126,12 @@ void File_Mpeg_Psi::Add_Program() {
     if (tables.Duplicates_Pid(pid)) entry.Duplicate_This_Pid = true;
 
     if (program_number != 0) {
-        // A program listed again by a new PAT version is not awaited a second time.
+        // A program listed again by a new PAT version is not awaited a second time; one that only the service
+        // description named so far (it may come first) is awaited now.
         if (program == stream.Programs.end()) {
             program = stream.Programs.emplace(program_number, MpegTs_ProgramEntry()).first;
+            ++stream.Programs_Awaiting_Pmt;
+        } else if (!program->second.Shown && program->second.Pmt_Pid == 0) {
             ++stream.Programs_Awaiting_Pmt;
         }
         program->second.Pmt_Pid = pid;
@@ -187,8 +190,9 @@ void File_Mpeg_Psi::Remove_Program() {
         Erase_Value(pmt.Program_Numbers, program_number);
         if (pmt.Has_Slot(0x02)) pmt.Slot(0x02).Extensions.erase(program_number);
     }
-    // A program that leaves before its PMT came is no longer awaited.
-    if (!program.Shown && stream.Programs_Awaiting_Pmt != 0 && stream.Programs_Awaiting_Pmt != No_Value)
+    // A program that leaves before its PMT came is no longer awaited (one that no PAT listed never was).
+    if (!program.Shown && program.Pmt_Pid != 0 && stream.Programs_Awaiting_Pmt != 0 &&
+        stream.Programs_Awaiting_Pmt != No_Value)
         --stream.Programs_Awaiting_Pmt;
     stream.Programs.erase(found);
 }
