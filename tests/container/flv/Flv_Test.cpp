@@ -130,7 +130,8 @@ TEST(FlvFiles, TagSpacingGivesTheFrameRateMode) {
 
 TEST(FlvFiles, AudioTagRateAndChannels) {
     // The format byte: codec (4 bits), rate code (2), 16 bits (1), stereo (1). The two Nellymoser codecs named
-    // after their rate are one channel at that rate whatever the rate code and the stereo bit say.
+    // after their rate are one channel at that rate whatever the rate code and the stereo bit say; Speex is one
+    // channel at 16 kHz and G.711 is at 8 kHz, rates the code cannot say.
     struct Case {
         std::uint8_t Format_Byte;
         const char* Rate;
@@ -141,6 +142,9 @@ TEST(FlvFiles, AudioTagRateAndChannels) {
         {0x42, "16000", "1"}, // as ffmpeg writes it: rate code 5500
         {0x5F, "8000", "1"},  // Nellymoser 8 kHz mono
         {0x6B, "22050", "2"}, // Nellymoser: the rate code and the stereo bit hold
+        {0xB6, "16000", "1"}, // Speex as ffmpeg writes it: rate code 11025
+        {0x82, "8000", "1"},  // G.711 mu-law as ffmpeg writes it: rate code 5500
+        {0x73, "8000", "2"},  // G.711 A-law, stereo bit set
         {0x0F, "44100", "2"}, // PCM
     };
     for (const Case& c : cases) {

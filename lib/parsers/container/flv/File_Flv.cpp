@@ -67,8 +67,24 @@ constexpr Audio_Codec Audio_Codecs[16] = {
     {"", "", "", ""},
 };
 
-// Rates of the 2-bit code, then the rates of the two Nellymoser codecs whose code fixes the rate.
-constexpr std::uint32_t Audio_Rates[6] = {5500, 11025, 22050, 44100, 16000, 8000};
+// Rates of the 2-bit code.
+constexpr std::uint32_t Audio_Rates[4] = {5500, 11025, 22050, 44100};
+
+// The rate that the codec itself fixes, which the 2-bit code cannot say (0: the code says it): Nellymoser 16 kHz
+// and 8 kHz mono, G.711 A-law and mu-law at 8 kHz, Speex at 16 kHz.
+constexpr std::uint32_t Codec_Rate(std::uint8_t codec) {
+    switch (codec) {
+    case 4:
+    case 11:
+        return 16000;
+    case 5:
+    case 7:
+    case 8:
+        return 8000;
+    default:
+        return 0;
+    }
+}
 
 struct Video_Codec {
     const char* Format;
@@ -389,13 +405,13 @@ void File_Flv::Parse_Audio_Tag() {
     if (Is_Element_Usable() && Query_Field_By_Name(StreamKind::Audio, 0, "Format").empty()) {
         if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
         const Audio_Codec& c = Audio_Codecs[codec];
-        // Nellymoser 16 kHz mono (4) and 8 kHz mono (5) are one channel at their rate, whatever the bits say.
-        const bool fixed_rate = codec == 4 || codec == 5;
-        Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", fixed_rate || !is_stereo ? 1 : 2, 10, true);
+        // Nellymoser 16 kHz mono (4) and 8 kHz mono (5) and Speex (11) are one channel, whatever the bit says.
+        const bool mono = codec == 4 || codec == 5 || codec == 11;
+        Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "Channel(s)", mono || !is_stereo ? 1 : 2, 10, true);
         if (codec != 2 && codec != 10 && codec != 14)
             Fill_Field_By_Name_UInt8(StreamKind::Audio, 0, "BitDepth", is_16bit ? 16 : 8, 10, true);
-        Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate", Audio_Rates[fixed_rate ? codec : rate], 10,
-                                  true);
+        Fill_Field_By_Name_UInt32(StreamKind::Audio, 0, "SamplingRate",
+                                  Codec_Rate(codec) ? Codec_Rate(codec) : Audio_Rates[rate], 10, true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Format", vosk::WideString().Decode_Utf8(c.Format), true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Format_Profile", vosk::WideString().Decode_Utf8(c.Profile), true);
         Fill_Field_By_Name(StreamKind::Audio, 0, "Codec", vosk::WideString().Decode_Utf8(c.Codec), true);
