@@ -61,9 +61,10 @@ void File__Analyze::Apply_CodecID_Table(const vosk::WideString& identifier, Stre
     if (Query_Field_By_Index_Ref(kind, position, compression_row).empty())
         Fill_Field(kind, position, compression_row, column(Column_Compression_Mode), false);
 
-    // "v210" is 10-bit 4:2:2 whatever the table knows of it. Only a video stream takes it:
-    // another kind's stream must not leave a value waiting for a video stream that does not exist.
-    if ((code == u"v210" || code == u"V210") && kind == StreamKind::Video)
+    // "v210" is 10-bit 4:2:2 whatever the table knows of it (when the table said so, once is enough). Only a video
+    // stream takes it: another kind's stream must not leave a value waiting for a video stream that does not exist.
+    if ((code == u"v210" || code == u"V210") && kind == StreamKind::Video &&
+        Query_Field_By_Index_Ref(kind, position, bit_depth_row) != u"10")
         Fill_Field(StreamKind::Video, position, rows[Known_Field::BitDepth], u"10", false);
 }
 

@@ -287,6 +287,10 @@ TEST_F(Normalise_Fill, CodecIdentifierFillsFieldsFromTheContainerTable) {
     Parser.Apply_CodecID_Table(u"V210", StreamKind::Video, 3, 9);
     EXPECT_EQ(Get(StreamKind::Video, 3, "CodecID"), u"V210");
     EXPECT_EQ(Get(StreamKind::Video, 3, "BitDepth"), u"10");
+    // Where the table has its row, which says 10 too, the bit depth is not listed twice.
+    Parser.Create_Stream(StreamKind::Video);
+    Parser.Apply_CodecID_Table(u"v210", StreamKind::Video, 4, Mpeg4);
+    EXPECT_EQ(Get(StreamKind::Video, 4, "BitDepth"), u"10");
 }
 
 TEST_F(Normalise_Fill, CodecIdentifierCanUseTheTableOfAnotherKind) {
