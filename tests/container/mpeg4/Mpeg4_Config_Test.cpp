@@ -461,6 +461,23 @@ TEST(Mpeg4AudioConfig, ConfigurationInsideTheWaveBox) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
 }
 
+// Compressed sound of QuickTime movies: a sample table that counts sample frames of size 1 takes its bytes from the
+// packets of the version 1 sound description; one that counts packets of their real size (ffmpeg's IMA ADPCM) is
+// not corrected as if it counted frames.
+TEST(Mpeg4AudioConfig, CompressedSoundSizeFromItsPackets) {
+    struct Case {
+        const char* Fixture;
+        const char* Stream_Size;
+        const char* Bit_Rate;
+    };
+    for (const Case c : {Case{"adpcm-ms.mov", "2048", "64000"}, Case{"ima4.mov", "23460", "187305"}}) {
+        Mpeg4_Run run;
+        run.Run(Read_Fixture(c.Fixture));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), c.Stream_Size) << c.Fixture;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate"), c.Bit_Rate) << c.Fixture;
+    }
+}
+
 TEST(Mpeg4AudioConfig, EsdsNamingNoFormatKeepsParsers) {
     const std::string esds = Full_Box("esds", 0, 0, Es_Descr(Decoder_Config(0x12, 0, 0, 64000)));
     Mpeg4_Run run;

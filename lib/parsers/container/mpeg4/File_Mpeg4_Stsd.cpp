@@ -404,6 +404,7 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
     Peek_UInt16_BE(first_word);
     const std::uint16_t v = first_word;
     std::uint32_t c = 0, s = 0, r = 0, f = 0;
+    std::uint32_t frames_per_packet = 0, packet_bytes = 0;
 
     const bool quicktime = Is_QuickTime_Brand() || (Stsd_Iref_Version == 0 && v != 0);
     if (quicktime) {
@@ -422,11 +423,16 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
             s = size;
             r = rate;
             if (v == 1) {
-                std::uint32_t bytes_per_frame = 0, bytes_per_sample = 0;
-                Skip_UInt32_BE("Samples per packet");
-                Skip_UInt32_BE("Bytes per packet");
+                std::uint32_t bytes_per_packet = 0, bytes_per_frame = 0, bytes_per_sample = 0;
+                Read_UInt32_BE(frames_per_packet, "Samples per packet");
+                Read_UInt32_BE(bytes_per_packet, "Bytes per packet");
                 Read_UInt32_BE(bytes_per_frame, "Bytes per frame");
                 Read_UInt32_BE(bytes_per_sample, "Bytes per sample");
+                // "Bytes per frame" is the packet of all channels; some writers leave it 0 and give the packet of
+                // one channel.
+                packet_bytes = bytes_per_frame != 0 ? bytes_per_frame
+                                                    : static_cast<std::uint32_t>(std::min<std::uint64_t>(
+                                                          std::uint64_t{bytes_per_packet} * c, 0xFFFFFFFF));
                 // A version 1 description says 16 bits whatever the samples hold: the frame size tells.
                 if (s == 16 && bytes_per_frame != 0 && c != 0 && format == u"PCM") {
                     s = static_cast<std::uint32_t>(std::uint64_t{bytes_per_frame} * 8 / c);
@@ -491,6 +497,10 @@ void File_Mpeg4::Parse_Sample_Entry_Audio() {
     if (Stsd_Entry_Index != 0 || !Is_Element_Usable()) return;
 
     Mpeg4_Track& track = Track(Track_ID_Current);
+    if (format != u"PCM" && frames_per_packet > 1 && packet_bytes != 0) {
+        track.Frames_Per_Packet = frames_per_packet;
+        track.Bytes_Per_Packet_All_Channels = packet_bytes;
+    }
     if (code == Four_CC("samr")) {
         r = 8000;
         c = 1;
