@@ -198,9 +198,9 @@ void File_Mk::Read_CodecPrivate_WaveFormatEx() {
     if (avg_bytes_per_sec != 0)
         Fill_Field_By_Name_UInt64(StreamKind::Audio, pos, "BitRate", std::uint64_t(avg_bytes_per_sec) * 8, 10, true);
     // The track's own bit depth comes first in most files; the record's is added when it says something else.
-    if (bits_per_sample != 0 && Query_Field_By_Name_Ref(StreamKind::Audio, pos, "BitDepth") !=
-                                    vosk::WideString().Format_Int16u(bits_per_sample))
-        Fill_Field_By_Name_UInt16(StreamKind::Audio, pos, "BitDepth", bits_per_sample);
+    if (bits_per_sample != 0)
+        Fill_Field_By_Name_If_Changed(StreamKind::Audio, pos, "BitDepth",
+                                      vosk::WideString().Format_Int16u(bits_per_sample));
 
     Create_Track_Parser();
     Tracks[TrackNumber_Current].AvgBytesPerSec = AvgBytesPerSec_Current;

@@ -120,10 +120,10 @@ struct Mpeg4_Track {
     std::uint64_t Sample_Size_Constant = 0;
     std::uint64_t Sample_Size_Multiplier = 1;
     // A QuickTime version 1 sound description of compressed sound: the sample frames of a packet and the bytes of
-    // a packet of all channels, which a sample table that counts sample frames (constant size 1) needs for bytes.
+    // a packet of all channels, which a sample table that counts sample frames (constant size 1) needs for bytes
+    // (both 0 when either is not known).
     std::uint32_t Frames_Per_Packet = 0;
     std::uint32_t Bytes_Per_Packet_All_Channels = 0;
-    bool Stream_Size_From_Packets = false;
     std::uint64_t Sample_Count = 0;
     std::uint64_t Tkhd_Duration = 0;
     std::uint32_t Media_Time_Scale = 0;

@@ -61,16 +61,17 @@ bool File_Mpeg4::Needs_Second_Pass() {
             // Only a table that counts sample frames needs it (ffmpeg's tables count packets of their real size);
             // a size the description's packets gave is already in bytes.
             if (track.Sample_Size_Constant != 1) continue;
-            if (!track.Stream_Size_From_Packets) track.Stream_Size = (track.Stream_Size >> 4) * 17;
+            const std::uint64_t channels = Query_Field_By_Name_Ref(StreamKind::Audio, track.Stream_Pos, "Channel(s)")
+                                               .Parse_Int64u(10, vosk::WideString::Option_Rounded);
+            if (track.Frames_Per_Packet == 0) {
+                track.Stream_Size = (track.Stream_Size >> 4) * 17;
+                if (channels != 2) track.Stream_Size = (track.Stream_Size >> 1) * channels;
+            }
             const double nominal =
                 Query_Field_By_Name_Ref(StreamKind::Audio, track.Stream_Pos, "BitRate_Nominal").Parse_Float64();
             if (nominal != 0)
                 Fill_Field_By_Name_Float(StreamKind::Audio, track.Stream_Pos, "BitRate_Nominal", nominal * 0.0625 * 17,
                                          3, true);
-            const std::uint64_t channels = Query_Field_By_Name_Ref(StreamKind::Audio, track.Stream_Pos, "Channel(s)")
-                                               .Parse_Int64u(10, vosk::WideString::Option_Rounded);
-            if (channels != 2 && !track.Stream_Size_From_Packets)
-                track.Stream_Size = (track.Stream_Size >> 1) * channels;
             for (auto& entry : track.Sample_To_Chunk) {
                 entry.second = (entry.second >> 4) * 17;
                 if (channels != 2) entry.second = static_cast<std::uint32_t>((entry.second >> 1) * channels);

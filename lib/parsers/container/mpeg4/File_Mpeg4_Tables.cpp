@@ -215,11 +215,9 @@ void File_Mpeg4::Box_stsz() {
     else
         track.Sample_Size_Multiplier = 1;
     // Compressed sound whose table counts sample frames: its bytes are those of the packets the frames fill.
-    if (constant == 1 && track.Frames_Per_Packet > 1 && track.Bytes_Per_Packet_All_Channels != 0) {
+    if (constant == 1 && track.Frames_Per_Packet != 0)
         track.Stream_Size = (std::uint64_t{declared} + track.Frames_Per_Packet - 1) / track.Frames_Per_Packet *
                             track.Bytes_Per_Packet_All_Channels;
-        track.Stream_Size_From_Packets = true;
-    }
     track.Sample_Size_Constant = constant;
     track.Sample_Count = declared;
     if (declared >= 2 && Query_Field_By_Name_Ref(Last_Stream_Kind, Last_Stream_Position, "BitRate_Mode").empty())
