@@ -116,10 +116,17 @@ public:
         Set("FrameRate_Den", vosk::WideString(saved_den));
     }
 
-    // A colour space is kept unless one text is a form of the other ("YUV" under "YUVA").
+    // A colour space is kept unless one text is a form of the other ("YUV" under "YUVA"). The container's
+    // text, kept by a copy that does not overwrite, gives way to the stream's fuller form of it: a container
+    // that derives "YUV" or "RGB" from its matrix coefficients cannot tell the stream's alpha plane.
     void Exchange_Color_Space() {
         const vosk::WideString saved = Saved_Value("ColorSpace");
         const vosk::WideString current = Current("ColorSpace");
+        const vosk::WideString stream = From_Source("ColorSpace");
+        if (!saved.empty() && current == saved && stream.size() > saved.size() && Import_Starts_With(stream, saved)) {
+            Set("ColorSpace", stream);
+            return;
+        }
         if (saved.empty() || saved == current || Import_Starts_With(saved, current) ||
             Import_Starts_With(current, saved))
             return;

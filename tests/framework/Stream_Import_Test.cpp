@@ -75,6 +75,31 @@ TEST_F(Stream_Import, ScanTypeAndColourSpace) {
     EXPECT_EQ(Get(StreamKind::Video, 0, "ColorSpace_Original"), u"");
 }
 
+TEST_F(Stream_Import, StreamAlphaPlaneSurvivesAContainerColourSpace) {
+    // Without overwrite the container's text stays, unless the stream's is a fuller form of it.
+    struct Case {
+        const char16_t* Container;
+        const char16_t* Stream;
+        const char16_t* Kept;
+        const char16_t* Original;
+    };
+    const Case cases[] = {{u"RGB", u"RGBA", u"RGBA", u""},
+                          {u"YUV", u"YUVA", u"YUVA", u""},
+                          {u"YUVA", u"YUV", u"YUVA", u""},
+                          {u"YUV", u"RGB", u"YUV", u""},
+                          {u"", u"YUVA", u"YUVA", u""}};
+    for (const Case& c : cases) {
+        Parser.Clear_All_Streams();
+        Sub.Clear_All_Streams();
+        Prepare(StreamKind::Video, {{"ColorSpace", c.Container}}, {{"ColorSpace", c.Stream}});
+        Parser.Import_Stream(Sub, StreamKind::Video, 0, 0, false);
+        const std::string label =
+            vosk::WideString(c.Container).Encode_Utf8() + " under " + vosk::WideString(c.Stream).Encode_Utf8();
+        EXPECT_EQ(Get(StreamKind::Video, 0, "ColorSpace"), c.Kept) << label;
+        EXPECT_EQ(Get(StreamKind::Video, 0, "ColorSpace_Original"), c.Original) << label;
+    }
+}
+
 TEST_F(Stream_Import, ChannelCountsAgreeOrMoveAside) {
     struct Case {
         const char16_t* Stream;

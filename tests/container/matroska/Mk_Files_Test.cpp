@@ -217,6 +217,8 @@ TEST(MkFiles, ProResTrackIsReadFromItsFrames) {
             EXPECT_EQ(run.Field(StreamKind::Video, "ChromaSubsampling"), "4:4:4");
             EXPECT_EQ(run.Field(StreamKind::Video, "ScanType"), "Progressive");
             EXPECT_EQ(run.Field(StreamKind::Video, "colour_primaries_Source"), "Container / Stream");
+            // The track's matrix coefficients say "YUV"; the stream's alpha plane is not lost under it.
+            EXPECT_EQ(run.Field(StreamKind::Video, "ColorSpace"), "YUVA");
         }
 }
 
