@@ -615,6 +615,21 @@ TEST(TagHosts, RiffAndAiff) {
     EXPECT_EQ(aiff.Field(G, u"Track/Position"), "5");
     EXPECT_EQ(aiff.Field(G, u"Track/Position_Total"), "12");
     EXPECT_EQ(aiff.Field(G, u"Title"), "Tape 12");
+
+    // The same "ID3 " chunk at the end of an AIFF-C file (ffmpeg writes AIFF-C for every sample format but
+    // big-endian integers, and its tags there).
+    const std::string plain = Fixture("id3-in-aiff.aiff");
+    const std::size_t id3 = plain.rfind("ID3 ");
+    ASSERT_NE(id3, std::string::npos);
+    std::string aifc = Fixture("aifc-f32.aiff") + plain.substr(id3);
+    const auto form_size = static_cast<std::uint32_t>(aifc.size() - 8);
+    for (int k = 0; k < 4; ++k)
+        aifc[4 + k] = static_cast<char>(form_size >> (24 - 8 * k));
+    File_Analysis compressed(aifc, "id3.aifc");
+    ASSERT_EQ(compressed.Opened, 1u);
+    EXPECT_EQ(compressed.Field(A, u"CodecID"), "fl32");
+    EXPECT_EQ(compressed.Field(G, u"Title"), "Tape 12");
+    EXPECT_EQ(compressed.Field(G, u"Performer"), "A");
 }
 
 TEST(TagHosts, FlacPicture) {

@@ -238,7 +238,8 @@ void File_Riff::Dispatch_Form(std::uint64_t level) {
             Parse_Aiff_Common();
         } else if (code == Four_CC("COMT")) {
             Parse_Aiff_Comments();
-        } else if (form == Four_CC("AIFF") && code == Four_CC("ID3 ")) {
+        } else if (code == Four_CC("ID3 ")) {
+            // Tags are kept in the same chunk whether the sound is compressed ("AIFC") or not.
             Parse_Id3_Tag(true);
         } else {
             Parse_Aiff_Text();
