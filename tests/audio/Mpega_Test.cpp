@@ -144,6 +144,23 @@ TEST(Mpega, LastByteFfIsKeptForTheNextSearch) {
     }
 }
 
+// An ID3v1 tag after the last frame is no loss of synchronisation, wherever the buffers split it (a file read from
+// a URL or a pipe comes in buffers of any size).
+TEST(Mpega, Id3v1SplitBetweenBuffersIsNoLoss) {
+    const std::string bytes = w::Frames(Mono128(), 8) + w::Id3v1("Title");
+    std::size_t losses = 0;
+    for (std::size_t chunk = 256; chunk < 1024; chunk += 7) {
+        Mpega_Run run;
+        run.Run(bytes, orbicle::No_Value, chunk);
+        const std::string fields = run.All_Fields();
+        if (fields.find("synchronization") != std::string::npos && ++losses < 3)
+            ADD_FAILURE() << chunk << "\n" << fields;
+        EXPECT_EQ(run.Field(G, "Title"), "Title") << chunk;
+        EXPECT_EQ(run.Field(A, "FrameCount"), "8") << chunk;
+    }
+    EXPECT_EQ(losses, 0u);
+}
+
 TEST(Mpega, FrameEnds) {
     w::Header padded = Mono128();
     padded.Padding = 1;

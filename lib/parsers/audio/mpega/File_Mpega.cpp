@@ -360,7 +360,11 @@ bool File_Mpega::Find_Sync() {
 }
 
 bool File_Mpega::Check_Sync() {
+    // A tag met where the last frame ended is read in step with the frames, also when the buffer holds only its
+    // beginning (the rest comes with the next buffer, through Parse_Whole_Buffer).
+    const std::uint64_t before = Source_Offset + Buffer_Cursor;
     const bool parsed = Parse_Tags();
+    if (Last_Sync == before && Source_Offset + Buffer_Cursor > before) Last_Sync = Source_Offset + Buffer_Cursor;
     if ((!parsed || Is_Tag_Active()) && (Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size))
         return false;
     if (Buffer_Cursor > Buffer_Length) return false;
