@@ -162,6 +162,15 @@ void Write_Conformance_Details(std::vector<Output_Node*>& target, const std::str
     }
 }
 
+// A value written as base64 carries its own backslashes: the tags that protect them in plain values are restored
+// only in the finished text, which a base64 value no longer shows.
+void Encode_Binary_Value_Of_Text(WideString& value, bool& binary) {
+    WideString text = value;
+    text.Replace_Text(u"|SC1|", u"\\", 0, WideString::Option_All);
+    Encode_Binary_Value(text, binary);
+    if (binary) value = std::move(text);
+}
+
 } // namespace
 
 vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t position,
@@ -319,7 +328,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             WideString level;
             if (xml_or_json) {
                 name = Make_Xml_Element_Name(name);
-                Encode_Binary_Value(value, binary);
+                Encode_Binary_Value_Of_Text(value, binary);
                 if (name.size() > 8 && Ends_With(name, u"_Version") && value.size() > 8 &&
                     Starts_With(value, u"Version ")) {
                     value.erase(0, 8);
@@ -339,7 +348,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                 }
             } else {
                 name = Make_OldXml_Element_Name(name);
-                Encode_Binary_Value(value, binary);
+                Encode_Binary_Value_Of_Text(value, binary);
             }
             const std::string element = name.Encode_Utf8();
             if (conformance_detail) {

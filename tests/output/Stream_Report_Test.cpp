@@ -47,6 +47,21 @@ TEST_F(Report_Double, XmlAndJsonReshapeValues) {
     EXPECT_TRUE(Contains(json, "\"Title\":{\"@dt\":\"binary.base64\",\"#value\": \"YQli\"}")) << json;
 }
 
+// A value written as base64 (it holds a tab) keeps its backslash; a plain value keeps it too, escaped in JSON.
+TEST_F(Report_Double, BackslashesSurviveBase64) {
+    const std::uint64_t general = Add_Stream(StreamKind::General);
+    Set(StreamKind::General, general, u"Title", u"a\\\tb");
+    Set(StreamKind::General, general, u"Comment", u"c:\\d");
+    Inform(u"XML");
+    const std::string xml = Stream(StreamKind::General);
+    EXPECT_TRUE(Contains(xml, "<Title dt=\"binary.base64\">YVwJYg==</Title>")) << xml;
+    EXPECT_TRUE(Contains(xml, "<Comment>c:\\d</Comment>")) << xml;
+    Inform(u"JSON");
+    const std::string json = Stream(StreamKind::General);
+    EXPECT_TRUE(Contains(json, "\"#value\": \"YVwJYg==\"")) << json;
+    EXPECT_TRUE(Contains(json, "\"Comment\":\"c:\\\\d\"")) << json;
+}
+
 // A field counted in milliseconds that holds a date (the start and end of a P2 clip's shoot) is written as the date,
 // not as a number of seconds.
 TEST_F(Report_Double, DatesInMillisecondFieldsStayDates) {
