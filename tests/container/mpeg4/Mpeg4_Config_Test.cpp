@@ -469,13 +469,17 @@ TEST(Mpeg4AudioConfig, CompressedSoundSizeFromItsPackets) {
         const char* Fixture;
         const char* Stream_Size;
         const char* Bit_Rate;
+        const char* Nominal; // the WAVE format record's rate, taken to packets of 17 bytes per 16 once
     };
-    for (const Case c : {Case{"adpcm-ms.mov", "2048", "64000"}, Case{"ima4.mov", "23460", "187305"}}) {
-        Mpeg4_Run run;
-        run.Run(Read_Fixture(c.Fixture));
-        EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), c.Stream_Size) << c.Fixture;
-        EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate"), c.Bit_Rate) << c.Fixture;
-    }
+    for (const Case c : {Case{"adpcm-ms.mov", "2048", "64000", "128000"}, Case{"ima4.mov", "23460", "187305", ""},
+                         Case{"adpcm-ima-wav.mov", "2048", "64000", "136000.000"}})
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4096}, std::size_t{997}}) {
+            Mpeg4_Run run;
+            run.Run(Read_Fixture(c.Fixture), orbicle::No_Value, chunk);
+            EXPECT_EQ(run.Field(StreamKind::Audio, "StreamSize"), c.Stream_Size) << c.Fixture << ' ' << chunk;
+            EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate"), c.Bit_Rate) << c.Fixture << ' ' << chunk;
+            EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Nominal"), c.Nominal) << c.Fixture << ' ' << chunk;
+        }
 }
 
 TEST(Mpeg4AudioConfig, EsdsNamingNoFormatKeepsParsers) {

@@ -292,6 +292,8 @@ public:
     std::uint32_t Traf_Default_Sample_Size = 0;
     std::uint32_t Major_Brand = 0;
     bool Second_Pass_Active = false;
+    // The ADPCM tables' sample frames were turned into bytes (once: a call that finds no plan yet comes back).
+    bool Adpcm_Sizes_Corrected = false;
     bool Mdat_Plan_Active = false;
     bool Is_Fragmented = false;
     std::uint64_t Stream_Order_Next = 0;

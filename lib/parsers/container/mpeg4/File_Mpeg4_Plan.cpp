@@ -53,7 +53,8 @@ bool File_Mpeg4::Needs_Second_Pass() {
     if (!Media_Data_Wanted || Goto_Offset != No_Value || speed < 0) return false;
 
     // ADPCM tables count sample frames of 16 (or 32 stereo) samples: from here on, bytes of 17 per 16.
-    if (!Second_Pass_Active) {
+    if (!Second_Pass_Active && !Adpcm_Sizes_Corrected) {
+        Adpcm_Sizes_Corrected = true;
         for (auto& [id, track] : Tracks) {
             if (track.Stream_Kind != StreamKind::Audio) continue;
             const vosk::WideString& codec = Query_Field_By_Name_Ref(StreamKind::Audio, track.Stream_Pos, "CodecID");
