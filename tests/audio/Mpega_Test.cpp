@@ -144,6 +144,25 @@ TEST(Mpega, LastByteFfIsKeptForTheNextSearch) {
     }
 }
 
+// Three chained headers followed by other data are not MPEG audio, also when a buffer ends inside the third frame
+// (other formats' payloads hold such chains by chance: a DTS file was taken for MPEG audio through buffers of 4000
+// bytes).
+TEST(Mpega, ThirdFrameRunningPastTheBufferIsNoProof) {
+    const std::string frame = w::Frame(Mono128());
+    const std::string bytes = frame + frame + frame + std::string(6000, '\x55');
+    for (const std::size_t chunk : {bytes.size(), frame.size() * 2 + 100, frame.size() * 3 - 1}) {
+        Mpega_Run run;
+        run.Run(bytes, orbicle::No_Value, chunk);
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << chunk;
+    }
+    // A file of three frames and no more is still one.
+    for (const std::size_t chunk : {frame.size() * 3, frame.size() * 2 + 100}) {
+        Mpega_Run run;
+        run.Run(frame + frame + frame, orbicle::No_Value, chunk);
+        EXPECT_TRUE(run.Parser.Is_Accepted()) << chunk;
+    }
+}
+
 // An ID3v1 tag after the last frame is no loss of synchronisation, wherever the buffers split it (a file read from
 // a URL or a pipe comes in buffers of any size).
 TEST(Mpega, Id3v1SplitBetweenBuffersIsNoLoss) {

@@ -277,7 +277,10 @@ bool File_Mpega::Find_Sync() {
         if (ends_data(q)) return Outcome::Found;
         q = skip_zeros(q);
         if (q > length || length - q < 4) {
-            if (Is_Sub_Parser || file_end == No_Value || absolute(q) < file_end) return Outcome::Found;
+            if (Is_Sub_Parser || file_end == No_Value) return Outcome::Found;
+            // Before acceptance the fourth header of a file is waited for: three chained headers that run past the
+            // buffer turn up by chance in other formats' data (DTS, AC-3), wherever a buffer happens to end.
+            if (absolute(q) < file_end) return Is_Accepted() ? Outcome::Found : Outcome::Wait;
             return Outcome::Wait;
         }
         t = tag_at(q);
