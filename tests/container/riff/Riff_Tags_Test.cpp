@@ -106,6 +106,22 @@ TEST(RiffAiff, CommonChunkGivesPcmLayoutAndRateZeroNoDuration) {
     }
 }
 
+// Written to a pipe, the form and the sound data keep a size of 0 and the common chunk 0 sample frames: the form
+// and the data run to the end of the file.
+TEST(RiffAiff, StreamedFormOfSizeZero) {
+    const std::string file = "FORM" + rw::Be32(0) + "AIFF" + Comm(1, 0, 16, 48000) + "SSND" + rw::Be32(0) +
+                             std::string(8, '\0') + std::string(9600, '\x11');
+    for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{1000}}) {
+        Riff_Run run;
+        run.Run(file, file.size(), chunk);
+        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "AIFF") << chunk;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "PCM") << chunk;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "1") << chunk;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000") << chunk;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), "16") << chunk;
+    }
+}
+
 TEST(RiffAiff, CommentCountAboveChunkIsClampedAndTextChunksFill) {
     const std::string comment = rw::Be32(0) + rw::Be16(0) + rw::Be16(0) + rw::Be16(5) + "Hello";
     Riff_Run run;

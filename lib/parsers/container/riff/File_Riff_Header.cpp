@@ -124,7 +124,9 @@ void File_Riff::Read_Element_Header() {
     }
     if (!Is_Element_Usable()) return;
 
-    if (size == 0 && name == Four_CC("RIFF") && file_size != No_Value && file_size >= 8) size = file_size - 8;
+    // A writer that could not seek back (a pipe) leaves the form's size 0: the form runs to the end of the file.
+    if (size == 0 && (name == Four_CC("RIFF") || name == Four_CC("FORM")) && file_size != No_Value && file_size >= 8)
+        size = file_size - 8;
 
     if (size == 0xFFFFFFFF) {
         // RF64 and BW64 give their size in the ds64 chunk that follows their type: wait for it while it may come.
