@@ -65,7 +65,7 @@ void File__Analyze::Apply_CodecID_Table(const vosk::WideString& identifier, Stre
     // stream takes it: another kind's stream must not leave a value waiting for a video stream that does not exist.
     if ((code == u"v210" || code == u"V210") && kind == StreamKind::Video &&
         Query_Field_By_Index_Ref(kind, position, bit_depth_row) != u"10")
-        Fill_Field(StreamKind::Video, position, rows[Known_Field::BitDepth], u"10", false);
+        Fill_Field(StreamKind::Video, position, bit_depth_row, u"10", false);
 }
 
 } // namespace orbicle

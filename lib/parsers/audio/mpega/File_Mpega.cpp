@@ -280,8 +280,7 @@ bool File_Mpega::Find_Sync() {
             if (Is_Sub_Parser || file_end == No_Value) return Outcome::Found;
             // Before acceptance the fourth header of a file is waited for: three chained headers that run past the
             // buffer turn up by chance in other formats' data (DTS, AC-3), wherever a buffer happens to end.
-            if (absolute(q) < file_end) return Is_Accepted() ? Outcome::Found : Outcome::Wait;
-            return Outcome::Wait;
+            return Is_Accepted() && absolute(q) < file_end ? Outcome::Found : Outcome::Wait;
         }
         t = tag_at(q);
         if (t == 2) return Outcome::Wait;
