@@ -1,6 +1,7 @@
 // The parser object and its parse state: accept, fill, update, finish, reject, and the end of input.
 #include "framework/File__Analyze.h"
 #include "framework/Extra_Field_Index.h"
+#include "framework/Field_Rows.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
@@ -340,7 +341,11 @@ void File__Analyze::Run_Finishing(const char* label) {
             // So do the bytes a container handed over that are not in the file (configuration records, bytes
             // put back before frames).
             if (Bytes_Not_In_Stream < stream_bytes) stream_bytes -= Bytes_Not_In_Stream;
-            Fill_Field_By_Name(Last_Stream_Kind, 0, "StreamSize", vosk::Make_WideString_Int64u(stream_bytes), true);
+            // The completion has run: the readable forms of the size and its share of the file are made again.
+            const std::uint64_t row = Field_Rows::Of(Last_Stream_Kind).Find("StreamSize");
+            Clear_Field(Last_Stream_Kind, 0, row);
+            Fill_Field(Last_Stream_Kind, 0, row, vosk::Make_WideString_Int64u(stream_bytes), true);
+            Complete_Field(Last_Stream_Kind, 0, row);
         }
         if (Frame_Count != 0 && Frame_Count != No_Value &&
             Query_Field_By_Name_Ref(Last_Stream_Kind, 0, "FrameCount").empty())

@@ -290,4 +290,24 @@ TEST(Jpeg, CoverPictureOfMp4) {
     EXPECT_EQ(get("Height"), "48");
 }
 
+// At full parse speed a file's stream is every byte read for it, counted after the completion: the size's readable
+// forms and its share of the file follow that count (three images: the size counted image by image, each to the end
+// of the file, is not what they show).
+TEST(Jpeg, FullSpeedSizeFormsFollowTheCount) {
+    const std::string frame = trelvox_test::Read_Fixture("j420.jpg");
+    const std::string three = frame + frame + frame;
+    trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("three.mjpg", std::vector<std::uint8_t>(three.begin(), three.end()));
+    orbicle::AnalysisList list;
+    list.Set_Option(W("ParseSpeed"), W("1"));
+    ASSERT_EQ(list.Open(W(path)), 1u);
+    const auto get = [&list](const char* name) {
+        return list.Get_Field(0, StreamKind::Image, 0, W(name)).Encode_Utf8();
+    };
+    EXPECT_EQ(get("StreamSize"), std::to_string(three.size()));
+    EXPECT_EQ(get("StreamSize/String4"), "4.201 KiB");
+    EXPECT_EQ(get("StreamSize/String"), "4.20 KiB (100%)");
+    EXPECT_EQ(get("StreamSize_Proportion"), "1.00000");
+}
+
 } // namespace jpeg_test
