@@ -131,6 +131,11 @@ TEST(Wm, HeaderObjects) {
         {"codec list of audio", Simple_Header({stream, codec_list}), StreamKind::Audio, "CodecID_Description",
          "WMA - Good"},
         {"embedded stream properties", Simple_Header({Header_Extension({embedded})}), StreamKind::Video, "ID", "5"},
+        {"maximum bit rate", Header({File_Properties(10000000, 0, Packet_Size, 256000)}), StreamKind::General,
+         "OverallBitRate_Maximum", "256000"},
+        // A writer that does not know the rate writes all ones.
+        {"maximum bit rate not known", Header({File_Properties(10000000, 0, Packet_Size, 0xFFFFFFFF)}),
+         StreamKind::General, "OverallBitRate_Maximum", ""},
     };
     for (const Case& c : cases) {
         Wm_Run run;

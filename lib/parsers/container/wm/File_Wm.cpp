@@ -331,7 +331,8 @@ void File_Wm::File_Properties() {
     }
     if (preroll < play_duration / 10000)
         Fill_Field_By_Name_UInt64(StreamKind::General, 0, "Duration", play_duration / 10000 - preroll);
-    if (maximum_bitrate != 0)
+    // 0 and all ones: not known (a writer that cannot tell the rate writes the latter).
+    if (maximum_bitrate != 0 && maximum_bitrate != 0xFFFFFFFF)
         Fill_Field_By_Name_UInt32(StreamKind::General, 0, "OverallBitRate_Maximum", maximum_bitrate);
 }
 
