@@ -70,6 +70,8 @@ TEST(RmFiles, FfmpegFixtures) {
         {"rv10-ra144.rm", StreamKind::Audio, "Codec", "lpcJ"},
         {"rv10-ra144.rm", StreamKind::Audio, "SamplingRate", "8000"},
         {"rv10-ra144.rm", StreamKind::Audio, "Channel(s)", "1"},
+        // The sound's media properties and the file's properties say 0 ms: the duration is the video's.
+        {"rv10-ra144.rm", StreamKind::Audio, "Duration", "1000"},
         {"rv20-ac3.rm", StreamKind::Audio, "Codec", "dnet"},
         {"rv20-ac3.rm", StreamKind::Video, "Codec", "RV20"},
     };
@@ -122,6 +124,13 @@ TEST(RmChunks, MediaProperties) {
     EXPECT_EQ(cook.Field(StreamKind::Audio, "BitRate"), "96000"); // the chunk's rate replaces the header's
     EXPECT_EQ(cook.Field(StreamKind::Audio, "ID"), "3");
     EXPECT_EQ(cook.Field(StreamKind::Audio, "Duration"), "5000");
+
+    // A rate and a duration of 0 are not known: the header's rate stays, and there is no duration of 0 ms.
+    Rm_Run unknown(0.5F);
+    unknown.Run(
+        Rm_File(Rm_Media_Properties(3, 0, 0, "audio/x-pn-realaudio", Ra4_Header("cook", 44100, 16, 2, 1200000))));
+    EXPECT_EQ(unknown.Field(StreamKind::Audio, "BitRate"), "160000");
+    EXPECT_EQ(unknown.Field(StreamKind::Audio, "Duration"), "");
 
     // No stream: a RealAudio header of version 6, a logical-stream record, an unknown MIME type.
     for (const std::string& chunk :

@@ -214,8 +214,9 @@ void File_Rm::Read_Prop() {
     Skip_Flag_Bit(flags, 2, "Live_Broadcast");
     Skip_Flag_Bit(flags, 3, "Allow_Download");
     if (!Is_Element_Usable()) return;
-    Fill_Field_By_Name_UInt32(StreamKind::General, 0, "OverallBitRate", avg_bit_rate);
-    Fill_Field_By_Name_UInt32(StreamKind::General, 0, "Duration", duration);
+    // 0: not known (see the media properties).
+    if (avg_bit_rate != 0) Fill_Field_By_Name_UInt32(StreamKind::General, 0, "OverallBitRate", avg_bit_rate);
+    if (duration != 0) Fill_Field_By_Name_UInt32(StreamKind::General, 0, "Duration", duration);
 }
 
 void File_Rm::Read_Cont() {
@@ -341,10 +342,14 @@ void File_Rm::Read_Mdpr() {
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
     Fill_Field_By_Name_UInt16(kind, position, "ID", stream_number);
-    Fill_Field(kind, position, Get_Generic_Field_Index(kind, completion::Generic_BitRate),
-               vosk::Make_WideString_Int64u(avg_bit_rate), true);
-    Fill_Field(kind, position, Get_Generic_Field_Index(kind, completion::Generic_Duration),
-               vosk::Make_WideString_Int64u(duration));
+    // 0 is what a writer that does not know the rate or the duration leaves (live streams, sound of some
+    // writers): not a value.
+    if (avg_bit_rate != 0)
+        Fill_Field(kind, position, Get_Generic_Field_Index(kind, completion::Generic_BitRate),
+                   vosk::Make_WideString_Int64u(avg_bit_rate), true);
+    if (duration != 0)
+        Fill_Field(kind, position, Get_Generic_Field_Index(kind, completion::Generic_Duration),
+                   vosk::Make_WideString_Int64u(duration));
 }
 
 void File_Rm::Read_Logical_Fileinfo() {
