@@ -215,6 +215,9 @@ TEST(MxfCodecSubDescriptors, ValuesBecomeInfos) {
          "(none)"},
         {"MPEG bit rate", 0x51, &File_Mxf::Parse_MPEGVideoDescriptor, 0x04010602010B0000, Be32(50000000), "BitRate",
          "50000000"},
+        // 0: not known (a writer that did not set a rate); the stream's own rate is then kept.
+        {"MPEG bit rate 0", 0x51, &File_Mxf::Parse_MPEGVideoDescriptor, 0x04010602010B0000, Be32(0), "BitRate",
+         "(none)"},
         {"AVC profile 0", 0x6E, &File_Mxf::Parse_AvcSubDescriptor_Tag, 0x04010606010A0000, Byte(0), "Temp_AVC_Profile",
          "(none)"},
         {"AVC level 0", 0x6E, &File_Mxf::Parse_AvcSubDescriptor_Tag, 0x04010606010D0000, Byte(0), "Temp_AVC_Level",
@@ -223,6 +226,8 @@ TEST(MxfCodecSubDescriptors, ValuesBecomeInfos) {
          "110"},
         {"AVC bit rate", 0x6E, &File_Mxf::Parse_AvcSubDescriptor_Tag, 0x0401060601140000, Be32(1000), "BitRate",
          "1000"},
+        {"AVC bit rate 0", 0x6E, &File_Mxf::Parse_AvcSubDescriptor_Tag, 0x0401060601140000, Be32(0), "BitRate",
+         "(none)"},
         {"JPEG 2000 Csize", 0x5A, &File_Mxf::Parse_JPEG2000PictureSubDescriptor, 0x040106030A000000, Be16(3),
          "ComponentCount", "3"},
         {"JPEG 2000 Xsize", 0x5A, &File_Mxf::Parse_JPEG2000PictureSubDescriptor, 0x0401060302000000, Be32(3),

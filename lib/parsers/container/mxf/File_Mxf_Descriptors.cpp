@@ -594,7 +594,8 @@ void File_Mxf::Parse_Descriptor_BitRate() {
     std::uint32_t bit_rate = 0;
     Read_UInt32_BE(bit_rate, "Data");
     Trace_ElementInfo_Add_UInt32(bit_rate);
-    if (Is_Element_Usable()) Fill_Descriptor_Info("BitRate", Decimal(bit_rate));
+    // 0: not known (a writer leaves it so for a variable rate); the essence's own rate stands.
+    if (Is_Element_Usable() && bit_rate != 0) Fill_Descriptor_Info("BitRate", Decimal(bit_rate));
 }
 
 // ---------------------------------------------------------------------------------------------------------------

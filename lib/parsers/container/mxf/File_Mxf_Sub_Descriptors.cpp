@@ -671,7 +671,7 @@ void File_Mxf::Parse_AvcSubDescriptor_Tag() {
         case 0x14:
             Label_Local_Tag();
             Read_UInt32_BE(value32, "Data");
-            if (Is_Element_Usable()) Fill_Descriptor_Info("BitRate", Decimal(value32));
+            if (Is_Element_Usable() && value32 != 0) Fill_Descriptor_Info("BitRate", Decimal(value32));
             break;
         default:
             break;
