@@ -200,9 +200,16 @@ def library_report(print_report, path):
     return tracks if isinstance(tracks, list) else [tracks]
 
 
+# ffprobe may wait for ever on some inputs (a manifest whose segments it keeps asking for): it gets this long.
+FFPROBE_SECONDS = 120
+
+
 def ffprobe_report(ffprobe, path):
-    result = subprocess.run([ffprobe, "-v", "error", "-of", "json", "-show_format", "-show_streams", path],
-                            capture_output=True, check=False)
+    try:
+        result = subprocess.run([ffprobe, "-v", "error", "-of", "json", "-show_format", "-show_streams", path],
+                                capture_output=True, check=False, timeout=FFPROBE_SECONDS)
+    except subprocess.TimeoutExpired:
+        return None
     if result.returncode != 0:
         return None
     try:
