@@ -328,6 +328,29 @@ TEST(Mpeg4Tracks, TrackDurationInMediaUnitsIsConverted) {
     EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "1000");
 }
 
+// A track header's duration of 0 or all ones (the writer could not tell) trims nothing: the sample tables time the
+// track. Before, the frames were cut to none, or stretched to 2^32 ticks of the movie.
+TEST(Mpeg4Tracks, TrackDurationNotKnownTrimsNothing) {
+    struct Case {
+        const char* Name;
+        std::uint64_t Tkhd;
+        std::optional<std::uint64_t> Mdhd;
+    };
+    const Case cases[] = {
+        {"0", 0, std::nullopt}, {"0, media header 0 too", 0, 0}, {"all ones", 0xFFFFFFFF, std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Dv_Movie_Options options = Ntsc_Dv_Movie_Options();
+        options.Tkhd_Duration = c.Tkhd;
+        options.Mdhd_Duration = c.Mdhd;
+        Mpeg4_Run run;
+        run.Run(Make_Dv_Movie(Ntsc_Frames(3), options));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "100");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "3");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Source_Duration"), "");
+    }
+}
+
 // 25 PAL frames wrapped as a common muxer lays them out (12800 / 512, 7 samples per chunk): the video stream's
 // timing comes from the movie's own boxes.
 TEST(Mpeg4Tracks, PalWrapIsTimedByTheMovie) {

@@ -142,7 +142,8 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
         const float movie = static_cast<float>(Movie_Time_Scale);
         const float low = (static_cast<float>(track.Tkhd_Duration) - 1) / movie;
         const float high = (static_cast<float>(track.Tkhd_Duration) + 1) / movie;
-        if (Is_Fragmented || seconds == 0 || (low <= seconds && seconds <= high)) {
+        // A track header without a duration (0) trims nothing: the sample tables' duration stands.
+        if (Is_Fragmented || seconds == 0 || track.Tkhd_Duration == 0 || (low <= seconds && seconds <= high)) {
             if (Query_Field_By_Name_Ref(kind, pos, "Duration").empty())
                 Fill_Field_By_Name_Float(kind, pos, "Duration", seconds * 1000, 0);
             if (!first_text.empty()) Fill_Field_By_Name(kind, pos, "Duration_FirstFrame", first_text);

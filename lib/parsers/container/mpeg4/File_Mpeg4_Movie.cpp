@@ -414,8 +414,8 @@ void File_Mpeg4::Box_mdhd() {
     // A track header whose duration was written in the media time scale instead of the movie's.
     const double tkhd = static_cast<double>(track.Tkhd_Duration);
     const double media = static_cast<double>(duration);
-    if (tkhd * 1.01 >= media * 0.99 && tkhd * 0.99 <= media * 1.01 && time_scale != 0 && Movie_Time_Scale != 0 &&
-        time_scale != Movie_Time_Scale) {
+    if (track.Tkhd_Duration != 0 && tkhd * 1.01 >= media * 0.99 && tkhd * 0.99 <= media * 1.01 && time_scale != 0 &&
+        Movie_Time_Scale != 0 && time_scale != Movie_Time_Scale) {
         track.Tkhd_Duration = static_cast<std::uint64_t>(
             std::llround(tkhd / (static_cast<double>(time_scale) / static_cast<double>(Movie_Time_Scale))));
         Clear_Field_By_Name(Last_Stream_Kind, Last_Stream_Position, "Duration_Source");
@@ -471,7 +471,9 @@ void File_Mpeg4::Box_tkhd() {
         duration = value;
         all_ones = 0xFFFFFFFF;
     }
-    const bool duration_known = Movie_Time_Scale != 0 && duration != all_ones;
+    // All ones: the writer could not tell; 0 (outside fragments, where the fragments give it): no writer's value
+    // either, a track of frames does not last 0 ms.
+    const bool duration_known = Movie_Time_Scale != 0 && duration != all_ones && duration != 0;
     if (duration_known) Trace_FieldInfo_Add_UInt64(duration * 1000 / Movie_Time_Scale, " ms");
     Skip_UInt32_BE("Reserved");
     Skip_UInt32_BE("Reserved");
@@ -535,7 +537,7 @@ void File_Mpeg4::Box_tkhd() {
     date_field(creation_text, "Encoded_Date");
     date_field(modification_text, "Tagged_Date");
     Fill_Field_By_Name_UInt32(Last_Stream_Kind, Last_Stream_Position, "ID", Track_ID_Current, 10, true);
-    track.Tkhd_Duration = duration;
+    track.Tkhd_Duration = duration_known ? duration : 0;
     if (d * Tkhd_Height != 0) Tkhd_Display_Aspect_Ratio = a * Tkhd_Width / (d * Tkhd_Height);
     // 3.14159 as written by the files' makers, not the exact value of pi: rotations compare with theirs.
     Tkhd_Rotation = static_cast<float>(std::atan2(static_cast<double>(b), static_cast<double>(a)) * 180 / 3.14159);
