@@ -125,6 +125,13 @@ TEST(RiffWave, Rf64FormsAndSampleCounts) {
              return Rf64_Head({S24_Format, rw::Fact_Chunk(0xFFFFFFFF)}, 6000000, 1000000);
          },
          6000000, StreamKind::Audio, "SamplingCount", "1000000"},
+        // A writer that cannot seek back leaves the count 0: the data's size at the byte rate gives the duration.
+        {"fact 0 is no sample count",
+         [] {
+             return rw::Build_Wave({rw::Chunk("fmt ", rw::Wave_Format_Ex(6, 1, 8000, 8000, 1, 8)), rw::Fact_Chunk(0),
+                                    rw::Data_Chunk(std::string(16000, '\x55'))});
+         },
+         0, StreamKind::Audio, "Duration", "2000"},
         {"ds64 data size beyond 4 GiB reads as such", [] { return Rf64_Head({S24_Format}, 6000000, 1000000); }, 6000000,
          StreamKind::Audio, "StreamSize", "6000000"},
     };

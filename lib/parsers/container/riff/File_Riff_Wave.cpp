@@ -149,7 +149,8 @@ void File_Riff::Parse_Fact() {
     if (!Is_Element_Usable()) return;
 
     const std::uint64_t count = samples_count == 0xFFFFFFFF ? Ds64_Sample_Count : samples_count;
-    if (count == No_Value) return;
+    // 0: the count of a writer that could not seek back to write it, not an empty stream (the data says that).
+    if (count == No_Value || count == 0) return;
     const double sampling_rate = Field_Number(*this, StreamKind::Audio, "SamplingRate");
     if (sampling_rate == 0) return;
 
