@@ -4,6 +4,9 @@
 // block).
 #include "Riff_Test_Support.h"
 #include "support/Riff_Writer.h"
+#include "support/Scratch_Folder.h"
+
+#include "core/AnalysisList.h"
 
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,12 @@ namespace {
 
 using namespace riff_test;
 namespace rw = riff_writer;
+
+vosk::WideString Wide(const std::string& text) {
+    vosk::WideString wide;
+    wide.Decode_Utf8(text);
+    return wide;
+}
 
 // An IEEE 754 80-bit extended number, big-endian, of a positive integer (0 gives all zeros).
 std::string Extended(std::uint32_t value) {
@@ -120,6 +129,12 @@ TEST(RiffAiff, StreamedFormOfSizeZero) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000") << chunk;
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), "16") << chunk;
     }
+    // The common chunk's 0 frames are the writer's placeholder: the sound data lasts 100 ms.
+    const trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("pipe.aiff", std::vector<std::uint8_t>(file.begin(), file.end()));
+    orbicle::AnalysisList list;
+    ASSERT_EQ(list.Open(Wide(path)), 1u);
+    EXPECT_EQ(list.Get_Field(0, StreamKind::Audio, 0, Wide("Duration")).Encode_Utf8(), "100");
 }
 
 TEST(RiffAiff, CommentCountAboveChunkIsClampedAndTextChunksFill) {

@@ -246,6 +246,9 @@ void File_Riff::Read_Element_Header() {
             Data_Chunk_Code = name;
             Pad_Bytes = 0;
             size = name == Four_CC("SSND") ? 8 : 0;
+        } else if (size == 0) {
+            // The size of a writer that could not seek back: the area runs to the end of the file, held whole.
+            size = end - chunk_start - 8;
         }
     }
 

@@ -162,7 +162,9 @@ void File_Riff::Parse_Aiff_Common() {
     // A rate that is not a finite positive number gives neither duration nor rate.
     const bool rate_usable = std::isfinite(sample_rate) && sample_rate > 0 && sample_rate < 4294967296.0;
     if (rate_usable) {
-        Fill_Field_By_Name_Float(StreamKind::Audio, 0, "Duration", sample_frames / sample_rate * 1000, 0);
+        // 0 frames: what a writer that cannot seek back leaves; the sound data's size gives the duration.
+        if (sample_frames != 0)
+            Fill_Field_By_Name_Float(StreamKind::Audio, 0, "Duration", sample_frames / sample_rate * 1000, 0);
         Fill_Field_By_Name_Float(StreamKind::Audio, 0, "SamplingRate", sample_rate, 0);
     }
 
