@@ -78,13 +78,17 @@ TEST(IvfFiles, HeadersThatDescribeNoCodecParser) {
         std::string Bytes;
         bool Video;
         const char* StreamSize;
+        const char* FrameCount;
     };
     const Case cases[] = {
-        {"unknown code", Header(0, 32, "ABCD", 2) + Frame(10) + Frame(10), true, "20"},
-        {"version 1", Header(1, 32, "VP90", 2) + Frame(10), false, ""},
-        {"header size 31", Header(0, 31, "VP90", 2) + Frame(10), false, ""},
-        {"header of 40 bytes", Header(0, 40, "ABCD", 1) + Frame(4), true, "4"},
-        {"frame count too large", Header(0, 32, "ABCD", 0xFFFFFFF0) + Frame(10), true, ""},
+        {"unknown code", Header(0, 32, "ABCD", 2) + Frame(10) + Frame(10), true, "20", "2"},
+        {"version 1", Header(1, 32, "VP90", 2) + Frame(10), false, "", ""},
+        {"header size 31", Header(0, 31, "VP90", 2) + Frame(10), false, "", ""},
+        {"header of 40 bytes", Header(0, 40, "ABCD", 1) + Frame(4), true, "4", "1"},
+        {"frame count too large", Header(0, 32, "ABCD", 0xFFFFFFF0) + Frame(10), true, "", ""},
+        // A writer that cannot seek back leaves all ones (ffmpeg to a pipe), another 0: not counts.
+        {"frame count all ones", Header(0, 32, "ABCD", 0xFFFFFFFF) + Frame(10), true, "", ""},
+        {"frame count 0", Header(0, 32, "ABCD", 0) + Frame(10), true, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -95,6 +99,7 @@ TEST(IvfFiles, HeadersThatDescribeNoCodecParser) {
         EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Video), c.Video ? 1u : 0u);
         if (c.Video) {
             EXPECT_EQ(run.Field(StreamKind::Video, "StreamSize"), c.StreamSize);
+            EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), c.FrameCount);
         }
         // Nothing after the header is read.
         EXPECT_EQ(run.Trace.find("Frame Size"), std::string::npos);

@@ -75,13 +75,15 @@ void File_Ivf::Read_File_Header() {
         if (rate_denominator != 0)
             Fill_Field_By_Name_Float32(StreamKind::Video, 0, "FrameRate",
                                        static_cast<float>(rate_numerator) / static_cast<float>(rate_denominator), 3);
-        Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "FrameCount", frame_count);
+        // The frame headers and the file header are all that is not stream. A frame count of 0 or all ones (left
+        // by a writer that could not seek back to it), or one the file cannot hold, is not known.
+        const std::uint64_t overhead = Frame_Header_Size * frame_count + header_size;
+        const bool count_known =
+            frame_count != 0 && frame_count != 0xFFFFFFFF && (Source_Size == No_Value || overhead <= Source_Size);
+        if (count_known) Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "FrameCount", frame_count);
         Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "Width", width);
         Fill_Field_By_Name_UInt16(StreamKind::Video, 0, "Height", height);
-        // The frame headers and the file header are all that is not stream; a frame count the file cannot
-        // hold gives no size.
-        const std::uint64_t overhead = Frame_Header_Size * frame_count + header_size;
-        if (Source_Size != No_Value && overhead <= Source_Size)
+        if (count_known && Source_Size != No_Value)
             Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", Source_Size - overhead);
         Video_Parser = Make_Codec_Parser(Query_Field_By_Name(StreamKind::Video, 0, "Format"));
     }
