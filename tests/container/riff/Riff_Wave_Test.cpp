@@ -132,6 +132,14 @@ TEST(RiffWave, Rf64FormsAndSampleCounts) {
                                     rw::Data_Chunk(std::string(16000, '\x55'))});
          },
          0, StreamKind::Audio, "Duration", "2000"},
+        // Written to a pipe: the ds64 sizes are 0, the form and data sizes all ones; both run to the end.
+        {"ds64 sizes of 0",
+         [] {
+             return rw::Build_Wave_Form("RF64", 0xFFFFFFFF,
+                                        {rw::Ds64_Chunk(0, 0, 0), Pcm_Format,
+                                         rw::Chunk_With_Size("data", 0xFFFFFFFF, std::string(19200, '\0'))});
+         },
+         0, StreamKind::Audio, "StreamSize", "19200"},
         {"ds64 data size beyond 4 GiB reads as such", [] { return Rf64_Head({S24_Format}, 6000000, 1000000); }, 6000000,
          StreamKind::Audio, "StreamSize", "6000000"},
     };

@@ -139,6 +139,8 @@ void File_Riff::Read_Element_Header() {
         if (form_64 && held >= 28 && vosk::Read_UInt32_LE(bytes + 12) == 0x34367364 /* "ds64" */) {
             size = vosk::Read_UInt64_LE(bytes + 20);
             Trace_FieldInfo_Add_UInt64(size);
+            // 0: a writer that could not seek back to write it; the form runs to the end of the file.
+            if (size == 0) size = file_size != No_Value && file_size >= 8 ? file_size - 8 : No_Value;
         } else if (name == Four_CC("data") && Ds64_Data_Size != No_Value) {
             size = Ds64_Data_Size;
             Trace_FieldInfo_Add_UInt64(size);
