@@ -153,6 +153,21 @@ TEST(RiffWave, Rf64FormsAndSampleCounts) {
     }
 }
 
+// A writer that cannot seek back leaves the data size all ones: read from a stream, nothing tells how long the
+// sound is (it said 4 GiB and 12 hours for a second); read from a file, the data runs to its end.
+TEST(RiffWave, DataSizeAllOnesOfAStream) {
+    const std::string bytes = rw::Build_Wave_Form(
+        "RIFF", 0xFFFFFFFF, {Pcm_Format, rw::Chunk_With_Size("data", 0xFFFFFFFF, std::string(19200, '\0'))});
+    Riff_Run stream;
+    stream.Run_Once(bytes, 4096);
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "Format"), "PCM");
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "StreamSize"), "") << stream.All_Fields();
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "Duration"), "") << stream.All_Fields();
+    Riff_Run file;
+    file.Run(bytes);
+    EXPECT_EQ(file.Field(StreamKind::Audio, "StreamSize"), "19200") << file.All_Fields();
+}
+
 TEST(RiffWave, Ds64SizesGiveTheBlockAlignment) {
     const std::string bytes = Rf64_Head({}, 6000000, 1000000);
     Riff_Run run;

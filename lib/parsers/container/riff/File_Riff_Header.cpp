@@ -150,6 +150,9 @@ void File_Riff::Read_Element_Header() {
             if (size != 0xFFFFFFFF) Trace_FieldInfo_Add_UInt64(size);
         }
     }
+    // A sound data chunk whose size a writer that could not seek back left all ones, read from a source of unknown
+    // size (a pipe): like a size of 0, it runs to the end of the input, of which nothing tells the size.
+    const bool data_size_unknown = size == 0xFFFFFFFF && file_size == No_Value && name == Four_CC("data");
     // A size from a ds64 chunk may be anything: past the largest offset it is one that runs to the end (the
     // framework then clamps it to the enclosing element).
     const std::uint64_t largest = chunk_start < No_Value - 16 ? No_Value - 16 - chunk_start : 0;
@@ -235,7 +238,7 @@ void File_Riff::Read_Element_Header() {
 
     // Data areas read in pieces when they do not end in the buffer.
     if (name == Four_CC("data") || name == Four_CC("SSND") || name == Four_CC("axml")) {
-        const std::uint64_t end = size == 0 ? file_size : chunk_start + 8 + size;
+        const std::uint64_t end = size == 0 || data_size_unknown ? file_size : chunk_start + 8 + size;
         if (end == No_Value || end > Source_Offset + Buffer_Length) {
             // The offset and block size that open an AIFF sound data chunk are read with its header: until they
             // are held, nothing of the area is taken for samples.
