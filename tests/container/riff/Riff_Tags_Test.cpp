@@ -129,6 +129,11 @@ TEST(RiffAiff, StreamedFormOfSizeZero) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000") << chunk;
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), "16") << chunk;
     }
+    // Read as it comes from a pipe, of a size not known: the form runs to the end of what the source gives.
+    Riff_Run stream;
+    stream.Run_Once(file, 1000);
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "Format"), "PCM");
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "SamplingRate"), "48000");
     // The common chunk's 0 frames are the writer's placeholder: the sound data lasts 100 ms.
     const trelvox_test::Scratch_Folder folder;
     const std::string path = folder.Write("pipe.aiff", std::vector<std::uint8_t>(file.begin(), file.end()));

@@ -168,6 +168,23 @@ TEST(RiffWave, DataSizeAllOnesOfAStream) {
     EXPECT_EQ(file.Field(StreamKind::Audio, "StreamSize"), "19200") << file.All_Fields();
 }
 
+// Wave64 written to a pipe: the form's size all ones, the data's the largest signed number. From a file both run
+// to its end; from a stream the sound is described without a size (it said 2^63 bytes).
+TEST(RiffWave, Wave64SizesNotWritten) {
+    std::string bytes = Read_Fixture("wave64.w64");
+    ASSERT_GT(bytes.size(), 0x68u);
+    bytes.replace(16, 8, std::string(8, '\xFF'));
+    bytes.replace(0x60, 8, std::string(7, '\xFF') + '\x7F');
+    Riff_Run file;
+    file.Run(bytes);
+    EXPECT_EQ(file.Field(StreamKind::Audio, "StreamSize"), "19200") << file.All_Fields();
+    Riff_Run stream;
+    stream.Run_Once(bytes, 4096);
+    EXPECT_EQ(stream.Field(StreamKind::General, "Format"), "Wave64");
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "Format"), "PCM");
+    EXPECT_EQ(stream.Field(StreamKind::Audio, "StreamSize"), "") << stream.All_Fields();
+}
+
 TEST(RiffWave, Ds64SizesGiveTheBlockAlignment) {
     const std::string bytes = Rf64_Head({}, 6000000, 1000000);
     Riff_Run run;

@@ -89,6 +89,11 @@ void File_Riff::Read_Element_Header() {
         std::uint64_t size = 0;
         Read_UInt64_LE(size, "Size");
         if (!Is_Element_Usable()) return;
+        // The largest signed or unsigned number: a writer that could not seek back to write the size (as 0, below).
+        if (size >= 0x7FFFFFFFFFFFFFFF) size = 0;
+        // The form then runs to the end of the file, or of what the source gives.
+        if (size == 0 && name == Four_CC("riff"))
+            size = file_size == No_Value ? No_Value : file_size > chunk_start ? file_size - chunk_start : 0;
         Pad_Bytes = 0;
         if (name != Four_CC("riff") && size % 8 != 0) {
             Pad_Bytes = 8 - size % 8;
@@ -125,8 +130,9 @@ void File_Riff::Read_Element_Header() {
     if (!Is_Element_Usable()) return;
 
     // A writer that could not seek back (a pipe) leaves the form's size 0: the form runs to the end of the file.
-    if (size == 0 && (name == Four_CC("RIFF") || name == Four_CC("FORM")) && file_size != No_Value && file_size >= 8)
-        size = file_size - 8;
+    // From a source of unknown size (a pipe read as it comes), to the end of what it gives.
+    if (size == 0 && (name == Four_CC("RIFF") || name == Four_CC("FORM")))
+        size = file_size == No_Value ? No_Value : file_size >= 8 ? file_size - 8 : 0;
 
     if (size == 0xFFFFFFFF) {
         // RF64 and BW64 give their size in the ds64 chunk that follows their type: wait for it while it may come.
