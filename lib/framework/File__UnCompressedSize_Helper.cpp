@@ -22,7 +22,9 @@ void Fill_Ratio(File__Analyze& host, std::uint64_t uncompressed, std::uint64_t a
 void Conclude_Compression_Ratio(File__Analyze& host, File__Tags_Helper& tags,
                                 const File__UnCompressedSize_Helper& sizes) {
     const std::uint64_t audio = Audio_Bytes_Of(host, tags);
-    host.Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "StreamSize", audio, 10, true);
+    // A source of unknown size (standard input) tells no size.
+    if (host.Source_Size != No_Value)
+        host.Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "StreamSize", audio, 10, true);
     Fill_Ratio(host, sizes.Uncompressed_Bytes, audio);
     tags.Fill_Stream_Sizes();
 }
@@ -32,7 +34,8 @@ void Conclude_Ape_Compression(File__Analyze& host, File__Tags_Helper& tags,
     const std::uint64_t audio = Audio_Bytes_Of(host, tags);
     Fill_Ratio(host, sizes.Uncompressed_Bytes, audio);
     const std::uint64_t bit_rate = sizes.Stream_Duration_Ms == 0 ? 0 : audio * 8000 / sizes.Stream_Duration_Ms;
-    host.Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "BitRate", bit_rate, 10, true);
+    if (host.Source_Size != No_Value)
+        host.Fill_Field_By_Name_UInt64(StreamKind::Audio, 0, "BitRate", bit_rate, 10, true);
     tags.Fill_Stream_Sizes();
 }
 

@@ -170,6 +170,12 @@ TEST(Tta, Fixture) {
     for (const auto& [name, value] : fields)
         EXPECT_EQ(run.Field(A, name), value) << name << "\n" << run.All_Fields();
 
+    // From standard input the size is not known: no stream size of 0.
+    Runner<orbicle::File_Tta> stream;
+    stream.Run_Once(trelvox_test::Read_Fixture("tta.tta"));
+    EXPECT_EQ(stream.Field(A, "Duration"), "1000");
+    EXPECT_EQ(stream.Field(A, "StreamSize"), "") << stream.All_Fields();
+
     orbicle::Orbicle_Internal analysis;
     vosk::WideString path;
     path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/tta.tta");
