@@ -202,6 +202,23 @@ TEST(Mpeg4Fragments, DeclaredSampleCountsAreLimited) {
     }
 }
 
+// Read as it comes (standard input), with no file size to measure against: size-less runs keep their samples (a
+// fragmented movie of one sample per run had none, and a duration of 0), within the file-wide limit.
+TEST(Mpeg4Fragments, SizeLessRunsOfAStream) {
+    const std::string fragment = Moof(Tfhd({0x18, 1, 0, 7, 3}) + Trun(0, 1)) + Box("mdat", std::string(3, '\0'));
+    std::string bytes;
+    for (int k = 0; k < 5; ++k)
+        bytes += fragment;
+    Mpeg4_Run run;
+    run.Run_Once(bytes);
+    EXPECT_EQ(Fragment_Track(run).Stts_Sample_Count, 5u);
+    EXPECT_EQ(Fragment_Track(run).Stts_Duration, 35u);
+
+    Mpeg4_Run limited;
+    limited.Run_Once(With_Media(Moof(Tfhd({0x11, 1, 0, 0, 0}) + Trun(0, 0x01000001))));
+    EXPECT_TRUE(Fragment_Track(limited).Sample_Sizes.empty());
+}
+
 // ffmpeg's fragmented DV: one fragment per frame; the timing comes from the fragments' durations, and the second
 // pass, which reads the frames, passes over the fragments whole.
 TEST(Mpeg4Fragments, FragmentedDvTakesItsTimingFromTheRuns) {

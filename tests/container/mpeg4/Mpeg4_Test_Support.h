@@ -152,6 +152,18 @@ public:
         Parser.Finalize_Input();
     }
 
+    // A source read once from its start, of a size not known (standard input): every byte is fed in order.
+    void Run_Once(const std::string& bytes, std::size_t chunk = 0x40000) {
+        Source = &bytes;
+        Source_Size = bytes.size();
+        Parser.Open_Input(No_Value);
+        trelvox_test::Reader_Feed feed{chunk, true, Bytes_Fed, Buffers};
+        trelvox_test::Feed_Like_A_Reader(Parser, *Source, Source_Size, 0, No_Value, feed);
+        Bytes_Fed = feed.Bytes_Fed;
+        Buffers = feed.Buffers;
+        Parser.Finalize_Input();
+    }
+
     std::string Field(StreamKind kind, const char* name, std::uint64_t position = 0) {
         return Parser.Query_Field_By_Name(kind, position, name).Encode_Utf8();
     }

@@ -179,11 +179,13 @@ void File_Mpeg4::Box_trun() {
     if (!Is_Element_Usable()) return;
 
     if (!has_sizes) {
-        // Samples without a size: no more than fit between the run's data and the end of the file, and no more
-        // than the file-wide limit; a run beyond that is dropped whole.
-        const std::uint64_t file_size = Source_Size == No_Value ? 0 : Source_Size;
-        const std::uint64_t room = file_size > position ? file_size - position : 0;
-        Clamp_Count_To_Element(count, room, std::max<std::uint64_t>(Traf_Default_Sample_Size, 1), "sample_count");
+        // Samples without a size: no more than fit between the run's data and the end of the file (when its size
+        // is known: a stream read as it comes has no end to measure against), and no more than the file-wide
+        // limit; a run beyond that is dropped whole.
+        if (Source_Size != No_Value) {
+            const std::uint64_t room = Source_Size > position ? Source_Size - position : 0;
+            Clamp_Count_To_Element(count, room, std::max<std::uint64_t>(Traf_Default_Sample_Size, 1), "sample_count");
+        }
         if (count > Sizeless_Samples_Maximum - std::min(Sizeless_Samples_Maximum, Sizeless_Sample_Total)) {
             std::uint64_t none = 0;
             Clamp_Count_To_Element(count, none, 1, "sample_count");
