@@ -342,10 +342,10 @@ void File__Analyze::Run_Finishing(const char* label) {
             // put back before frames).
             if (Bytes_Not_In_Stream < stream_bytes) stream_bytes -= Bytes_Not_In_Stream;
             // The completion has run: the readable forms of the size and its share of the file are made again.
+            Clear_Field_By_Name(Last_Stream_Kind, 0, "StreamSize");
+            Fill_Field_By_Name(Last_Stream_Kind, 0, "StreamSize", vosk::Make_WideString_Int64u(stream_bytes), true);
             const std::uint64_t row = Field_Rows::Of(Last_Stream_Kind).Find("StreamSize");
-            Clear_Field(Last_Stream_Kind, 0, row);
-            Fill_Field(Last_Stream_Kind, 0, row, vosk::Make_WideString_Int64u(stream_bytes), true);
-            Complete_Field(Last_Stream_Kind, 0, row);
+            if (row != No_Value) Complete_Field(Last_Stream_Kind, 0, row);
         }
         if (Frame_Count != 0 && Frame_Count != No_Value &&
             Query_Field_By_Name_Ref(Last_Stream_Kind, 0, "FrameCount").empty())
