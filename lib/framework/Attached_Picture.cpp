@@ -30,6 +30,19 @@ std::string Classify_Description(const std::string& description) {
     return type;
 }
 
+// A picture is probed by every parser, and the tags that some of them read may hold a picture in turn: a picture
+// inside a picture's tags is probed, one inside that is not (a file of a few hundred bytes of pictures nested in
+// tags took minutes, each level trying every parser again).
+constexpr int Picture_Probe_Depth_Limit = 2;
+thread_local int Picture_Probe_Depth = 0;
+
+struct Picture_Probe_Scope {
+    Picture_Probe_Scope() { ++Picture_Probe_Depth; }
+    ~Picture_Probe_Scope() { --Picture_Probe_Depth; }
+    Picture_Probe_Scope(const Picture_Probe_Scope&) = delete;
+    Picture_Probe_Scope& operator=(const Picture_Probe_Scope&) = delete;
+};
+
 } // namespace
 
 bool Contains_Word(std::string_view text, std::string_view word) {
@@ -73,9 +86,11 @@ void File__Analyze::Parse_Attached_Picture(const char* source_name, const vosk::
     }
 
     // Every image format tries the bytes.
-    std::unique_ptr<File__Analyze> prober = Make_Probe_All_Parser();
+    std::unique_ptr<File__Analyze> prober =
+        Picture_Probe_Depth < Picture_Probe_Depth_Limit ? Make_Probe_All_Parser() : nullptr;
     std::uint64_t images = 0;
     if (prober) {
+        const Picture_Probe_Scope scope;
         Start_Sub_Parser_With_Size(prober.get(), size);
         Feed_Sub_Parser(prober.get(), picture, size);
         Element_Read_Offset = Element_Data_Size;
