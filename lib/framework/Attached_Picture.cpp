@@ -36,13 +36,6 @@ std::string Classify_Description(const std::string& description) {
 constexpr int Picture_Probe_Depth_Limit = 2;
 thread_local int Picture_Probe_Depth = 0;
 
-struct Picture_Probe_Scope {
-    Picture_Probe_Scope() { ++Picture_Probe_Depth; }
-    ~Picture_Probe_Scope() { --Picture_Probe_Depth; }
-    Picture_Probe_Scope(const Picture_Probe_Scope&) = delete;
-    Picture_Probe_Scope& operator=(const Picture_Probe_Scope&) = delete;
-};
-
 } // namespace
 
 bool Contains_Word(std::string_view text, std::string_view word) {
@@ -90,7 +83,7 @@ void File__Analyze::Parse_Attached_Picture(const char* source_name, const vosk::
         Picture_Probe_Depth < Picture_Probe_Depth_Limit ? Make_Probe_All_Parser() : nullptr;
     std::uint64_t images = 0;
     if (prober) {
-        const Picture_Probe_Scope scope;
+        const Nesting_Level level(Picture_Probe_Depth);
         Start_Sub_Parser_With_Size(prober.get(), size);
         Feed_Sub_Parser(prober.get(), picture, size);
         Element_Read_Offset = Element_Data_Size;

@@ -88,6 +88,19 @@ public:
     Nested_File_Scope& operator=(const Nested_File_Scope&) = delete;
 };
 
+// Counts one level of a nesting that its caller keeps a thread-local depth of (probes of pictures inside pictures,
+// of thumbnails inside thumbnails) while it lives.
+class Nesting_Level {
+public:
+    explicit Nesting_Level(int& depth) : Depth(depth) { ++Depth; }
+    ~Nesting_Level() { --Depth; }
+    Nesting_Level(const Nesting_Level&) = delete;
+    Nesting_Level& operator=(const Nesting_Level&) = delete;
+
+private:
+    int& Depth;
+};
+
 // The parser that tries every registered format on bytes a parser holds (an attached picture), also made by the
 // core; null when none is registered.
 using Probe_All_Parser_Maker = std::unique_ptr<File__Analyze> (*)();

@@ -910,14 +910,7 @@ namespace {
 // Thumbnails of another compression being read by the probe-all parser, on this thread: such a thumbnail that is
 // itself a TIFF with such a thumbnail would have every format tried on it again at each level, so only the outermost
 // is probed.
-thread_local unsigned Probed_Thumbnail_Depth = 0;
-
-struct Probed_Thumbnail_Scope {
-    Probed_Thumbnail_Scope() { ++Probed_Thumbnail_Depth; }
-    ~Probed_Thumbnail_Scope() { --Probed_Thumbnail_Depth; }
-    Probed_Thumbnail_Scope(const Probed_Thumbnail_Scope&) = delete;
-    Probed_Thumbnail_Scope& operator=(const Probed_Thumbnail_Scope&) = delete;
-};
+thread_local int Probed_Thumbnail_Depth = 0;
 
 } // namespace
 
@@ -936,8 +929,8 @@ void File_Exif::Parse_Thumbnail() {
         sub = Make_Probe_All_Parser();
     Push_Element_Named(preview ? "Nikon Makernote Preview Image" : "Thumbnail");
     if (sub) {
-        std::optional<Probed_Thumbnail_Scope> probed;
-        if (!jpeg) probed.emplace();
+        std::optional<Nesting_Level> probed;
+        if (!jpeg) probed.emplace(Probed_Thumbnail_Depth);
         Run_Sub_Parser(*this, *sub, Block_Size);
         if (sub->Count_Streams(StreamKind::Image) != 0) Import_Stream(*sub, StreamKind::Image, 0, position);
     } else {

@@ -129,11 +129,6 @@ void File_Riff::Read_Element_Header() {
     }
     if (!Is_Element_Usable()) return;
 
-    // A writer that could not seek back (a pipe) leaves the form's size 0: the form runs to the end of the file.
-    // From a source of unknown size (a pipe read as it comes), to the end of what it gives.
-    if (size == 0 && (name == Four_CC("RIFF") || name == Four_CC("FORM")))
-        size = file_size == No_Value ? No_Value : file_size >= 8 ? file_size - 8 : 0;
-
     if (size == 0xFFFFFFFF) {
         // RF64 and BW64 give their size in the ds64 chunk that follows their type: wait for it while it may come.
         const bool form_64 = name == Four_CC("RF64") || name == Four_CC("BW64");
@@ -145,8 +140,6 @@ void File_Riff::Read_Element_Header() {
         if (form_64 && held >= 28 && vosk::Read_UInt32_LE(bytes + 12) == 0x34367364 /* "ds64" */) {
             size = vosk::Read_UInt64_LE(bytes + 20);
             Trace_FieldInfo_Add_UInt64(size);
-            // 0: a writer that could not seek back to write it; the form runs to the end of the file.
-            if (size == 0) size = file_size != No_Value && file_size >= 8 ? file_size - 8 : No_Value;
         } else if (name == Four_CC("data") && Ds64_Data_Size != No_Value) {
             size = Ds64_Data_Size;
             Trace_FieldInfo_Add_UInt64(size);
@@ -156,6 +149,11 @@ void File_Riff::Read_Element_Header() {
             if (size != 0xFFFFFFFF) Trace_FieldInfo_Add_UInt64(size);
         }
     }
+    // A writer that could not seek back (a pipe) leaves the form's size 0, or its ds64 size: the form runs to the end
+    // of the file, or from a source of unknown size (a pipe read as it comes) to the end of what it gives.
+    if (size == 0 &&
+        (name == Four_CC("RIFF") || name == Four_CC("FORM") || name == Four_CC("RF64") || name == Four_CC("BW64")))
+        size = file_size == No_Value ? No_Value : file_size >= 8 ? file_size - 8 : 0;
     // A sound data chunk whose size a writer that could not seek back left all ones, read from a source of unknown
     // size (a pipe): like a size of 0, it runs to the end of the input, of which nothing tells the size.
     const bool data_size_unknown = size == 0xFFFFFFFF && file_size == No_Value && name == Four_CC("data");
