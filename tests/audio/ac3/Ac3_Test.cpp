@@ -253,6 +253,10 @@ TEST(Ac3, ValueHelpers) {
     EXPECT_EQ(Build_TrueHD_Channel_Layout_Text(0x0011, true), "L R Tsl Tsr");
     EXPECT_EQ(Build_TrueHD_Channel_Positions_Text(0x000F, false), "Front: L C R, Side: L R, LFE");
     EXPECT_EQ(Build_TrueHD_Channel_Positions2_Text(0x000F, false).Encode_Utf8(), "3/2/0.1");
+    EXPECT_EQ(Build_TrueHD_Channel_Positions_Text(0x0002, false), "Front: C");
+    EXPECT_EQ(Build_TrueHD_Channel_Positions2_Text(0x0002, false).Encode_Utf8(), "1/0/0.0");
+    EXPECT_EQ(Build_TrueHD_Channel_Positions_Text(0x000D, false), "Front: L, R, Side: L R, LFE");
+    EXPECT_EQ(Build_TrueHD_Channel_Positions2_Text(0x000D, false).Encode_Utf8(), "2/2/0.1");
     EXPECT_EQ(Get_TrueHD_Channel_Count(0x000F), 6);
     EXPECT_EQ(Expand_Bed_Channel_Mask(0x0007), 0x000Fu);
     EXPECT_EQ(Expand_Bed_Channel_Mask(0x0200), 0x10000u);
@@ -547,6 +551,15 @@ TEST(Ac3, TrueHdAndMlpStreams) {
         run.Run(Fixture_Bytes("thd-441.thd"));
         EXPECT_EQ(run.Parser.Timing_Current.Duration, 907029u);
         EXPECT_EQ(run.Audio("SamplingRate"), "44100");
+    }
+    {
+        // A stereo stream: the left/right pair alone, no centre.
+        Analysis a;
+        ASSERT_TRUE(a.Open(Fixture_Path("thd-441.thd")));
+        EXPECT_EQ(a.Audio("Channel(s)"), "2");
+        EXPECT_EQ(a.Audio("ChannelLayout"), "L R");
+        EXPECT_EQ(a.Audio("ChannelPositions"), "Front: L, R");
+        EXPECT_EQ(a.Audio("ChannelPositions/String2"), "2/0/0.0");
     }
 }
 

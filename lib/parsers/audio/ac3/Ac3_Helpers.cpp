@@ -232,7 +232,7 @@ std::string Build_TrueHD_Channel_Layout_Text(std::uint16_t mask, bool modifier) 
 
 vosk::WideString Build_TrueHD_Channel_Positions2_Text(std::uint16_t mask, bool modifier) {
     const auto b = [mask](unsigned bit) { return (mask >> bit) & 1u; };
-    const unsigned front = 2 * b(1) + b(0);
+    const unsigned front = 2 * b(0) + b(1);
     const unsigned side = 2 * b(3) + b(7);
     unsigned rear = 2 * b(4);
     if (!modifier) rear += b(11) + 2 * (b(5) + b(6) + b(8) + b(9) + b(10));
@@ -247,11 +247,12 @@ vosk::WideString Build_TrueHD_Channel_Positions2_Text(std::uint16_t mask, bool m
 std::string Build_TrueHD_Channel_Positions_Text(std::uint16_t mask, bool modifier) {
     const auto has = [mask](unsigned bit) { return ((mask >> bit) & 1u) != 0; };
     std::string text;
+    // Bit 0 is the left/right pair and bit 1 the centre, as in the count and the layout.
     if (has(0) && has(1))
         text = "Front: L C R";
-    else if (has(0))
-        text = "Front: C";
     else if (has(1))
+        text = "Front: C";
+    else if (has(0))
         text = "Front: L, R";
     if (has(3)) text += ", Side: L R";
     if (has(7)) text += ", Back: C";
