@@ -12,6 +12,10 @@
 #include "support/DtsUhd_Writer.h"
 #include "support/Hevc_Writer.h"
 
+#include <algorithm>
+#include <sstream>
+#include <string>
+
 namespace mpeg4_test {
 namespace mpeg4_config_test {
 namespace {
@@ -213,6 +217,29 @@ TEST(Mpeg4Descriptors, AudioProfileLevelTexts) {
 
 // ---- Channel layout names ----
 
+// Each predefined layout's positions name as many loudspeakers as its layout lists: no channel left out
+// (the LFE of 6.1 and of 7.1 with front centres) and none added.
+TEST(Mpeg4ChannelNames, LayoutTagPositionsCountEveryChannel) {
+    const auto words = [](const std::string& text) {
+        std::size_t count = 0;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            if (word.back() != ':' && word.front() != '(') ++count;
+        return count;
+    };
+    for (std::uint16_t tag = 100; tag <= 146; ++tag) {
+        std::string positions = orbicle::Get_Chan_Layout_Tag_Positions(tag);
+        std::replace(positions.begin(), positions.end(), ',', ' ');
+        // "LFE: L R" names two channels by its letters.
+        for (std::size_t at; (at = positions.find("LFE:")) != std::string::npos;)
+            positions.erase(at, 4);
+        const std::string layout = orbicle::Get_Chan_Layout_Tag_Layout(tag);
+        EXPECT_EQ(layout.find(','), std::string::npos) << tag << ": " << layout;
+        EXPECT_NE(layout.back(), ' ') << tag;
+        EXPECT_EQ(words(positions), words(layout)) << tag << ": " << orbicle::Get_Chan_Layout_Tag_Positions(tag);
+    }
+}
+
 TEST(Mpeg4ChannelNames, Table) {
     EXPECT_EQ(orbicle::Get_Chan_Label_Name(65536), "Discrete-0");
     EXPECT_EQ(orbicle::Get_Chan_Label_Name(65537), "Discrete-1");
@@ -226,7 +253,8 @@ TEST(Mpeg4ChannelNames, Table) {
     EXPECT_EQ(orbicle::Get_Chan_Label_Positions(0x7E), "Front: L C R, Back: L R, LFE");
     EXPECT_EQ(orbicle::Get_Chan_Label_Positions((1ULL << 38) | (1ULL << 39)), "Front: L R (Matrix)");
     EXPECT_EQ(orbicle::Get_Chan_Label_Positions(0x6 | (1ULL << 38) | (1ULL << 39)), "Front: L R, Front: L R (Matrix)");
-    EXPECT_STREQ(orbicle::Get_Chan_Layout_Tag_Layout(141), "C L R Ls Rs Cs ");
+    EXPECT_STREQ(orbicle::Get_Chan_Layout_Tag_Layout(141), "C L R Ls Rs Cs");
+    EXPECT_STREQ(orbicle::Get_Chan_Layout_Tag_Positions(125), "Front: L C R, Side: L R, Back: C, LFE");
     EXPECT_STREQ(orbicle::Get_Chan_Layout_Tag_Layout(99), "");
     EXPECT_STREQ(orbicle::Get_Chan_Layout_Tag_Positions(147), "");
     EXPECT_EQ(orbicle::Get_Auro_Channel_Positions(0x1BF), "Front: L C R, Side: L R, Back: L R, LFE");

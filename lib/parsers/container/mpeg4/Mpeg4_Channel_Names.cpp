@@ -15,51 +15,51 @@ struct Layout_Names {
 };
 
 constexpr Layout_Names Layouts[] = {
-    {"Front: C", "C"},                                                                           // 100
-    {"Front: L R", "L R"},                                                                       // 101
-    {"Front: L R (Headphones)", "L R"},                                                          // 102
-    {"Front: L R (Matrix)", "Lt Rt"},                                                            // 103
-    {"Front: C S", "M S"},                                                                       // 104
-    {"Front: X Y", "X Y"},                                                                       // 105
-    {"Front: L R (Binaural)", "L R"},                                                            // 106
-    {"Front: W X Y Z", "W X Y Z"},                                                               // 107
-    {"Front: L R, Side: L R", "L R Ls Rs"},                                                      // 108
-    {"Front: L C R, Back: L R", "L R Lrs Rrs C"},                                                // 109
-    {"Front: L C R, Back: L C R", "L R Lrs Rrs C Cs"},                                           // 110
-    {"Front: L C R, Side: L R, Back: L C R", "L R Lrs Rrs C Crs, Ls, Rs"},                       // 111
-    {"Front: L R, TopFront: L R, Back: L R, TopRear: L R", "L R Lrs Rrs Vhl Vhr, Vhlrs, Vhrrs"}, // 112
-    {"Front: L C R", "L R C"},                                                                   // 113
-    {"Front: L C R", "C L R"},                                                                   // 114
-    {"Front: L C R, Back: C", "L R C Cs"},                                                       // 115
-    {"Front: L C R, Back: C", "C L R Cs"},                                                       // 116
-    {"Front: L C R, Side: L R", "L R C Ls Rs"},                                                  // 117
-    {"Front: L C R, Side: L R", "L R Ls Rs C"},                                                  // 118
-    {"Front: L C R, Side: L R", "L C R Ls Rs"},                                                  // 119
-    {"Front: L C R, Side: L R", "C L R Ls Rs"},                                                  // 120
-    {"Front: L C R, Side: L R, LFE", "L R C LFE Ls Rs"},                                         // 121
-    {"Front: L C R, Side: L R, LFE", "L R Ls Rs C LFE"},                                         // 122
-    {"Front: L C R, Side: L R, LFE", "L C R Ls Rs LFE"},                                         // 123
-    {"Front: L C R, Side: L R, LFE", "C L R Ls Rs LFE"},                                         // 124
-    {"Front: L C R, Side: L C R", "L R C LFE Ls Rs Cs"},                                         // 125
-    {"Front: L Lc C Rc R, Side: L R", "L R C LFE Ls Rs Lc Rc"},                                  // 126
-    {"Front: L Lc Rc R, Side: L R, LFE", "C Lc Rc L R Ls Rs LFE"},                               // 127
-    {"Front: L C R, Side: L R, Back: L R, LFE", "L R C LFE Ls Rs Lrs Rrs"},                      // 128
-    {"Front: L C R, Side: L R, Back: L R, LFE", "L R Ls Rs C LFE Lc Rc"},                        // 129
-    {"Front: L C R, Side: L R, LF, Front: L R (Matrix)", "L R C LFE Ls Rs Lt Rt"},               // 130
-    {"Front: L R, Back: C", "L R Cs"},                                                           // 131
-    {"Front: L R, Side: L R", "L R Ls Rs"},                                                      // 132
-    {"Front: L R, LFE", "L R LFE"},                                                              // 133
-    {"Front: L R, Back: C, LFE", "L R LFE Cs"},                                                  // 134
-    {"Front: L C R, Side: L R, LFE", "L R LFE Ls Rs"},                                           // 135
-    {"Front: L C R, LFE", "L R C LFE"},                                                          // 136
-    {"Front: L C R, Back: C, LFE", "L R C LFE Cs"},                                              // 137
-    {"Front: L R, Back: L R, LFE", "L R Ls Rs LFE"},                                             // 138
-    {"Front: L C R, Back: L R, LFE", "L R Ls Rs C Cs"},                                          // 139
-    {"Front: L C R, Side: L R, Back: L R", "L R Ls Rs C Lrs Rrs"},                               // 140
-    {"Front: L C R, Side: L R, Back: C", "C L R Ls Rs Cs "},                                     // 141
-    {"Front: L C R, Side: L R, Back: C, LFE", "C L R Ls Rs Cs LFE"},                             // 142
-    {"Front: L C R, Side: L R, Back: L R", "C L R Ls Rs Lrs Rrs"},                               // 143
-    {"Front: L C R, Side: L R, Back: L C R", "C L R Ls Rs Lrs Rrs Cs"},                          // 144
+    {"Front: C", "C"},                                                                         // 100
+    {"Front: L R", "L R"},                                                                     // 101
+    {"Front: L R (Headphones)", "L R"},                                                        // 102
+    {"Front: L R (Matrix)", "Lt Rt"},                                                          // 103
+    {"Front: C S", "M S"},                                                                     // 104
+    {"Front: X Y", "X Y"},                                                                     // 105
+    {"Front: L R (Binaural)", "L R"},                                                          // 106
+    {"Front: W X Y Z", "W X Y Z"},                                                             // 107
+    {"Front: L R, Side: L R", "L R Ls Rs"},                                                    // 108
+    {"Front: L C R, Back: L R", "L R Lrs Rrs C"},                                              // 109
+    {"Front: L C R, Back: L C R", "L R Lrs Rrs C Cs"},                                         // 110
+    {"Front: L C R, Side: L R, Back: L C R", "L R Lrs Rrs C Cs Ls Rs"},                        // 111
+    {"Front: L R, TopFront: L R, Back: L R, TopRear: L R", "L R Lrs Rrs Vhl Vhr Vhlrs Vhrrs"}, // 112
+    {"Front: L C R", "L R C"},                                                                 // 113
+    {"Front: L C R", "C L R"},                                                                 // 114
+    {"Front: L C R, Back: C", "L R C Cs"},                                                     // 115
+    {"Front: L C R, Back: C", "C L R Cs"},                                                     // 116
+    {"Front: L C R, Side: L R", "L R C Ls Rs"},                                                // 117
+    {"Front: L C R, Side: L R", "L R Ls Rs C"},                                                // 118
+    {"Front: L C R, Side: L R", "L C R Ls Rs"},                                                // 119
+    {"Front: L C R, Side: L R", "C L R Ls Rs"},                                                // 120
+    {"Front: L C R, Side: L R, LFE", "L R C LFE Ls Rs"},                                       // 121
+    {"Front: L C R, Side: L R, LFE", "L R Ls Rs C LFE"},                                       // 122
+    {"Front: L C R, Side: L R, LFE", "L C R Ls Rs LFE"},                                       // 123
+    {"Front: L C R, Side: L R, LFE", "C L R Ls Rs LFE"},                                       // 124
+    {"Front: L C R, Side: L R, Back: C, LFE", "L R C LFE Ls Rs Cs"},                           // 125
+    {"Front: L Lc C Rc R, Side: L R, LFE", "L R C LFE Ls Rs Lc Rc"},                           // 126
+    {"Front: L Lc C Rc R, Side: L R, LFE", "C Lc Rc L R Ls Rs LFE"},                           // 127
+    {"Front: L C R, Side: L R, Back: L R, LFE", "L R C LFE Ls Rs Lrs Rrs"},                    // 128
+    {"Front: L Lc C Rc R, Side: L R, LFE", "L R Ls Rs C LFE Lc Rc"},                           // 129
+    {"Front: L C R, Side: L R, LFE, Front: L R (Matrix)", "L R C LFE Ls Rs Lt Rt"},            // 130
+    {"Front: L R, Back: C", "L R Cs"},                                                         // 131
+    {"Front: L R, Side: L R", "L R Ls Rs"},                                                    // 132
+    {"Front: L R, LFE", "L R LFE"},                                                            // 133
+    {"Front: L R, Back: C, LFE", "L R LFE Cs"},                                                // 134
+    {"Front: L R, Side: L R, LFE", "L R LFE Ls Rs"},                                           // 135
+    {"Front: L C R, LFE", "L R C LFE"},                                                        // 136
+    {"Front: L C R, Back: C, LFE", "L R C LFE Cs"},                                            // 137
+    {"Front: L R, Back: L R, LFE", "L R Ls Rs LFE"},                                           // 138
+    {"Front: L C R, Side: L R, Back: C", "L R Ls Rs C Cs"},                                    // 139
+    {"Front: L C R, Side: L R, Back: L R", "L R Ls Rs C Lrs Rrs"},                             // 140
+    {"Front: L C R, Side: L R, Back: C", "C L R Ls Rs Cs"},                                    // 141
+    {"Front: L C R, Side: L R, Back: C, LFE", "C L R Ls Rs Cs LFE"},                           // 142
+    {"Front: L C R, Side: L R, Back: L R", "C L R Ls Rs Lrs Rrs"},                             // 143
+    {"Front: L C R, Side: L R, Back: L C R", "C L R Ls Rs Lrs Rrs Cs"},                        // 144
     {"Front: Lw L C R Rw, TopFront: L C R, Side: L R, Back: L C Cd R, LFE: L R",
      "L R C Vhc Lsd Rsd Ls Rs Vhl Vhr Lw Rw Csd Cs LFE1 LFE2"}, // 145
     {"Front: Lw L Lc C Rc R Rw, TopFront: L C R, Side: L R, Back: L C Cd R, LFE: L R, HI, VI, Haptic",
