@@ -117,6 +117,28 @@ TEST(MpegvFiles, SameFieldsWhateverTheBufferSizes) {
     }
 }
 
+// A stream of unknown size (standard input) that the quick parse leaves after enough pictures is not timed by the
+// pictures and time codes read so far: no duration or frame count rather than those of its head. Read to its end
+// (parse speed 1), it is timed.
+TEST(MpegvFiles, StreamLeftBeforeItsEndIsNotTimed) {
+    const std::string once = Read_Fixture("m2v-pal-16x9-21.m2v");
+    const std::string bytes = once + once + once + once;
+    {
+        Mpegv_Run run(0.5F);
+        run.Run_Once(bytes);
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "720");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "");
+    }
+    {
+        Mpegv_Run run(1.0F);
+        run.Run_Once(bytes);
+        EXPECT_NE(run.Field(StreamKind::Video, "FrameCount"), "");
+        EXPECT_NE(run.Field(StreamKind::Video, "Duration"), "");
+    }
+}
+
 // One 344-byte record per picture, whose type byte follows the decoding order; before the parser is accepted the
 // record waits under the parser's key, so every one of them is delivered.
 TEST(MpegvFiles, PictureEventPerPicture) {

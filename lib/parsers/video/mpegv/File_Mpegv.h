@@ -138,6 +138,8 @@ public:
     // Pictures counted by this parser (the framework's Frame_Count moves with it, but a container may set that
     // one to its own count before each block).
     std::uint64_t Pictures_Counted = 0;
+    // A source of unknown size left before its end: its pictures and time codes so far do not time the stream.
+    bool Left_Before_End = false;
 
     // ---- Timing state (nanoseconds; all ones: unknown) ----
     std::uint16_t Last_Temporal_Reference = 0xFFFF;

@@ -305,7 +305,9 @@ void File_Mpegv::Fill_Hdv_Name() {
 
 void File_Mpegv::Conclude_Streams() {
     const std::uint64_t d0 = !Progressive_Sequence && Picture_Structure != 3 ? Frame_Duration / 2 : Frame_Duration;
-    if (First_PTS != No_Value && Largest_PTS != No_Value && First_PTS < Largest_PTS) {
+    if (Left_Before_End) {
+        // Neither the time stamps, the pictures nor the time codes read so far reach the end of the stream.
+    } else if (First_PTS != No_Value && Largest_PTS != No_Value && First_PTS < Largest_PTS) {
         std::uint64_t largest = Largest_PTS;
         // The largest time stamp ends its picture; the pictures of its group shown after it (their time stamps not
         // known) end one frame duration each later.

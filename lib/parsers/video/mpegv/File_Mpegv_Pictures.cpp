@@ -347,6 +347,7 @@ void File_Mpegv::Account_First_Slice() {
         const float speed =
             Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
         if (Source_Size == No_Value) {
+            Left_Before_End = !Is_Sub_Parser && !Must_Continue && speed < 1;
             Request_Finish("MPEG Video");
         } else if (!Is_Sub_Parser && speed < 1) {
             const std::uint64_t end = Source_Offset + Buffer_Length;
