@@ -112,6 +112,33 @@ TEST(OggPages, StopDecisionReadsHeadAndTail) {
     EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "10000");
 }
 
+// A source of unknown size (standard input) cannot be read from its tail: once the head is read, a stream whose last
+// page was not met gets no duration rather than the granule position of the head's last page (the Opus stream
+// stops at its headers: 1,000 ms of a stream that goes on). A stream that ended in the head keeps its own; read to
+// its end (parse speed 1), the file has its duration.
+TEST(OggPages, HeadOfAStreamOfUnknownSize) {
+    const std::string file = Read_Fixture("opus.ogg");
+    {
+        Ogg_Run run(0.5F);
+        run.Run_Once(file);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "SamplingRate"), "48000");
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "");
+    }
+    {
+        Ogg_Run run(1.0F);
+        run.Run_Once(file);
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "1007");
+    }
+    {
+        const std::string ended = Page(4, 0, Bos, {Vorbis_Identification(2, 44100)}) +
+                                  Page(4, 0, 0, {Comment_Packet(std::string("\x03vorbis", 7), {"TITLE=Tone"})}) +
+                                  Page(4, 44100, 0x04, {std::string("\x05vorbis", 7) + std::string(20, '\0')});
+        Ogg_Run run(0.5F);
+        run.Run_Once(ended + std::string(100000, '\0'));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "1000");
+    }
+}
+
 // Under must-continue (RIFF) everything is read, and a packet above the largest element is dropped.
 TEST(OggPages, MustContinueReadsToTheEnd) {
     std::string file = Vorbis_Stream(3, 0);

@@ -170,7 +170,9 @@ void File_Ogg::Read_Page_Header() {
     if (Last_Packet_Complete) Packet_Sizes.pop_back();
     Set_Header_Code_Named_Wide(serial, Hex_Text(serial));
     Set_Header_Size(27 + std::uint64_t{segments} + sum);
-    Logical_Streams[serial].Last_Granule_Position = granule;
+    Ogg_Logical_Stream& stream = Logical_Streams[serial];
+    stream.Last_Granule_Position = granule;
+    if (End_Of_Stream_Page) stream.Ended = true;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -227,6 +229,11 @@ void File_Ogg::Decide_Stop() {
     if (Is_Sub_Parser) {
         Request_Finish("OGG");
     } else if (Source_Size == No_Value || (Source_Size > after && Source_Size - after > Tail_Size)) {
+        // A source of unknown size (standard input) cannot be read from its tail: the granule positions of the
+        // head are not the ends of the streams that go on.
+        if (Source_Size == No_Value)
+            for (auto& [serial, stream] : Logical_Streams)
+                if (!stream.Ended) stream.Last_Granule_Position = 0;
         Resync_After_Jump();
         Jump_From_End(Tail_Size, "OGG");
     }

@@ -56,6 +56,7 @@ struct Ogg_Logical_Stream {
     bool Is_Parsing = true;
     std::uint64_t Last_Granule_Position = 0;
     std::uint64_t Granule_Rate = 0;
+    bool Ended = false; // its last page was read: its last granule position is its end
 };
 
 class File_Ogg : public File__Analyze {
