@@ -615,6 +615,21 @@ TEST(Mpeg4VideoConfig, PngNamedByTheObjectType) {
     }
 }
 
+// An "mp4v" entry's format is the one its decoder configuration names, also when no sample reaches that format's
+// parser (here the samples are not of that format, as in a file cut before them).
+TEST(Mpeg4VideoConfig, Mp4vEntryTakesTheObjectTypesFormat) {
+    const std::pair<std::uint8_t, const char*> rows[] = {
+        {0x20, "MPEG-4 Visual"}, {0x61, "MPEG Video"}, {0x6A, "MPEG Video"}, {0x6C, "JPEG"}};
+    for (const auto& [object_type, format] : rows) {
+        Dv_Movie_Options o;
+        o.Sample_Entry_Code = "mp4v";
+        o.Sample_Entry_Boxes = Full_Box("esds", 0, 0, Es_Descr(Decoder_Config(object_type, 0, 0, 0)));
+        Mpeg4_Run run;
+        run.Run(Make_Dv_Movie(Pal_Frames(2), o));
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), format) << int{object_type};
+    }
+}
+
 TEST(Mpeg4VideoConfig, AvcVersion2KeepsTheDvParser) {
     Mpeg4_Run run;
     run.Run(Movie_With_Video_Boxes(Box("avcC", std::string("\x02\x64\x00", 3)) + Box("hvcE", "x")));

@@ -1073,7 +1073,15 @@ void File_Mpeg4::Parse_Descriptors_Rest() {
     Finish_Sub_Parser(&descriptors);
 
     if (kind != StreamKind::None && position != No_Value && descriptors.Count_Streams(kind) != 0) {
+        const vosk::WideString entry = Query_Field_By_Name(kind, position, "CodecID");
         Import_Stream(descriptors, kind, 0, position);
+        // The code of an "mp4v" or "mp4s" entry only says that a descriptor names the coded format: the object type
+        // of the decoder configuration does. Without it, a track whose samples are not read (a file cut before
+        // them, standard input with the index last) kept "MPEG-4 Visual" for MPEG-2 video.
+        const vosk::WideString& format = descriptors.Query_Field_By_Name_Ref(kind, 0, "Format");
+        if ((entry == u"mp4v" || entry == u"mp4s") && !format.empty() &&
+            format != Query_Field_By_Name_Ref(kind, position, "Format"))
+            Fill_Field_By_Name(kind, position, "Format", vosk::WideString(format), true);
         if (kind == StreamKind::Audio) {
             const vosk::WideString& format = Query_Field_By_Name_Ref(kind, position, "Format");
             if (format == u"AAC" || format == u"MPEG Audio" || format == u"Vorbis")
