@@ -234,6 +234,16 @@ TEST(MkFiles, AvcWithBPicturesAndNoDurationSpansItsPresentationTimes) {
     }
 }
 
+// At ParseSpeed 0 the AVC parser gets the first blocks only and the Clusters after them are not read: what it
+// timed and counted (160 ms, 4 frames) is not the track's, nor are the blocks counted, and nothing else tells.
+TEST(MkFiles, AvcParserGivenSomeBlocksDoesNotTimeTheTrack) {
+    Mk_Run run(0.0F);
+    run.Run(Read_Fixture("avc-bframes-pipe.mkv"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "AVC");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "");
+}
+
 // Every block reaches the DV parser at ParseSpeed 1, three at 0 and 300 at 0.5, whatever the buffers' size.
 TEST(MkFiles, DvParserGetsTheFramesTheParseSpeedAsksFor) {
     const std::string damaged = Damaged_Matroska();

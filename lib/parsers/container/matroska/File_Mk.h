@@ -36,6 +36,7 @@ struct Mk_Track {
     orbicle::StreamKind StreamKind = orbicle::StreamKind::None;
     std::uint64_t StreamPos = 0;
     std::uint64_t Block_Count = 0;
+    std::uint64_t Blocks_Fed = 0;    // blocks handed to the parser
     std::uint64_t Cluster_Bytes = 0; // bytes of the track's blocks read
     std::uint32_t AvgBytesPerSec = 0;
     float DisplayAspectRatio = 0;
@@ -378,6 +379,8 @@ public:
     std::uint64_t First_Cluster_Offset = No_Value; // of the current Segment
     // Below ParseSpeed 1, the end of the Segment whose Clusters the parser left after the fill; 0: none.
     std::uint64_t Fill_Segment_End = 0;
+    // Below ParseSpeed 1, the fill left blocks of the Segment unread: its parsers did not see every frame.
+    bool Clusters_Left_Unread = false;
     // The SeekHead entry the jump after the fill went to: the element it names must begin there.
     Mk_Seek_Entry Seek_Landing{0, No_Value, false};
     std::uint64_t Lace_Unread = 0;            // bytes after the last frame of a fixed-laced block, read with that frame

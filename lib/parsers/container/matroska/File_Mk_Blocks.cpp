@@ -476,6 +476,7 @@ void File_Mk::Hand_Frame_To_Track() {
             Timing_Current.DTS = parser->Timing_Current.DTS; // the sub-parser moved it on by the frames before
         }
         Frame_Number = track->Block_Count == 1 && Lace_Index == 0 ? 0 : parser->Frame_Number;
+        if (Lace_Index == 0) ++track->Blocks_Fed;
 
         const bool held = frame_size <= Getter_Bytes_Left();
         const std::uint8_t* frame = Getter_Position();
@@ -584,6 +585,9 @@ void File_Mk::Fill_After_Frames(std::uint64_t from) {
     Run_Fill();
     if (Blocks_Parse_Speed(*this) >= 1) return;
     Fill_Segment_End = Segment_End;
+    Clusters_Left_Unread = from < Segment_End && (Source_Size == No_Value || from < Source_Size);
+    // The frames of the Clusters left are not counted: the count is not the file's.
+    if (Clusters_Left_Unread) Frame_Count_Counts_Frames = false;
     Jump_After_Fill(from);
 }
 

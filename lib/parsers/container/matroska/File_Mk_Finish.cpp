@@ -214,6 +214,13 @@ void File_Mk::Import_Track_Parser(Mk_Track& track) {
         parser.Count_Streams(StreamKind::Audio) != 0 &&
         !parser.Query_Field_By_Name_Ref(StreamKind::Audio, 0, "Format").empty())
         Clear_Field_By_Name(StreamKind::Audio, position, "Format");
+    // A video parser times and counts the frames it was given: when it missed some (the quick parse stops feeding
+    // it, or leaves Clusters unread), those are not the track's (a live recording of 90 s said 12 s).
+    if (kind == StreamKind::Video && (track.Blocks_Fed < track.Block_Count || Clusters_Left_Unread) &&
+        parser.Count_Streams(StreamKind::Video) != 0) {
+        parser.Clear_Field_By_Name(StreamKind::Video, 0, "Duration");
+        parser.Clear_Field_By_Name(StreamKind::Video, 0, "FrameCount");
+    }
     Import_Stream(parser, kind, 0, position);
     if (kind == StreamKind::Video && !codec.empty()) Fill_Field_By_Name(kind, position, "Codec", codec, true);
 
