@@ -113,6 +113,9 @@ void File__Analyze::Pass_Suppression_To_Parent() {
 }
 
 void File__Analyze::Suppress_Element() {
+    // The root holds the whole trace: a parser that finished inside an element (a jump to the end of the file) and
+    // then hides "the current element" would hide everything.
+    if (Element_Depth == 0) return;
     if (TraceNode* node = Element_Stack[Element_Depth].Trace_Node) node->Suppressed = true;
 }
 

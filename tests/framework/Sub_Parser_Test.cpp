@@ -220,24 +220,28 @@ TEST(SubParsers, TraceOfSubParserIsAdoptedOrItsElementHidden) {
     File__Analyze talkative;
     global.Set_Trace_Level(saved_level);
     top.Trace_Active = true;
-    ASSERT_NE(top.Element_Stack[0].Trace_Node, nullptr);
+    // The sub-parser runs inside an element of the parent: that element's node is the one hidden or given the
+    // sub-parser's trace (the root, which holds the whole trace, is never hidden).
+    top.Push_Element_Named("Element");
+    orbicle::TraceNode* element = top.Element_Stack[top.Element_Depth].Trace_Node;
+    ASSERT_NE(element, nullptr);
 
     top.Adopt_Sub_Parser_Trace_If_Any(&quiet);
-    EXPECT_TRUE(top.Element_Stack[0].Trace_Node->Suppressed);
+    EXPECT_TRUE(element->Suppressed);
 
-    top.Element_Stack[0].Trace_Node->Suppressed = false;
+    element->Suppressed = false;
     talkative.Element_Stack[0].Trace_Node->Title = "Sub";
     top.Adopt_Sub_Parser_Trace_If_Any(&talkative);
-    EXPECT_FALSE(top.Element_Stack[0].Trace_Node->Suppressed);
-    ASSERT_EQ(top.Element_Stack[0].Trace_Node->SubNodes.size(), 1u);
-    EXPECT_EQ(top.Element_Stack[0].Trace_Node->SubNodes[0]->Title, "Sub");
+    EXPECT_FALSE(element->Suppressed);
+    ASSERT_EQ(element->SubNodes.size(), 1u);
+    EXPECT_EQ(element->SubNodes[0]->Title, "Sub");
     EXPECT_TRUE(talkative.Element_Stack[0].Trace_Node->Title.empty());
 
     top.Trace_Hide_Sub_Parsers = true;
     talkative.Element_Stack[0].Trace_Node->Title = "Sub";
     top.Adopt_Sub_Parser_Trace_If_Any(&talkative);
-    EXPECT_TRUE(top.Element_Stack[0].Trace_Node->Suppressed);
-    EXPECT_EQ(top.Element_Stack[0].Trace_Node->SubNodes.size(), 1u);
+    EXPECT_TRUE(element->Suppressed);
+    EXPECT_EQ(element->SubNodes.size(), 1u);
 }
 
 TEST(SubParsers, StartAndFinishLeavesTheParentsEndOfInputAlone) {

@@ -4,11 +4,14 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
+#include "core/Report_Composition.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/container/matroska/File_Mk.h"
 #include "parsers/dv/File_DvDif.h"
 #include "support/Ebml_Writer.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 
 #include "Base64.h"
 
@@ -240,6 +243,30 @@ TEST(MkBlocks, BlockLargerThanTheBufferIsReportedAndSkipped) {
     EXPECT_LT(run.Bytes_Fed, 16U << 20); // passed over, not read to its end
     EXPECT_NE(run.Trace.find("Block is too big"), std::string::npos);
     EXPECT_EQ(run.Field(StreamKind::Video, "CodecID"), "V_TEST");
+}
+
+// The quick parse leaves the Clusters after 512 blocks and, with no SeekHead, goes to the end of the Segment,
+// which is the end of the file: the analysis ends inside a block whose trace is hidden (beyond the first blocks).
+// The trace of everything read before it stays (it was empty).
+TEST(MkBlocks, TraceKeptWhenTheQuickParseEndsInsideAHiddenBlock) {
+    std::string blocks;
+    for (int k = 0; k < 600; ++k)
+        blocks += Next_Block(std::string(64, '\0'), static_cast<std::int16_t>(k));
+    const std::string file = Test_Track_File(blocks);
+    trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("blocks.mkv", std::vector<std::uint8_t>(file.begin(), file.end()));
+    trelvox_test::Trace_On trace;
+    orbicle::Global_Config& config = orbicle::Global_Config::Instance();
+    config.Set_Option(u"Inform", u"Text");
+    orbicle::Orbicle_Internal analysis;
+    analysis.Set_Option(u"File_ParseSpeed", u"0.5");
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    analysis.Open_File(name);
+    const std::string text = orbicle::Get_Report_Text({&analysis}).Encode_Utf8();
+    config.Set_Option(u"Inform", u"");
+    EXPECT_NE(text.find("EBML"), std::string::npos) << text.size();
+    EXPECT_NE(text.find("Cluster"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------------------------------------------
