@@ -567,6 +567,9 @@ void File_Mk::Hand_Frame_To_Track() {
             (speed < 1 && Cluster_Bytes_Most >= Cluster_Bytes_Per_Track)) {
             Fill_After_Frames(block_end);
             jumped = Goto_Offset != No_Value;
+            // An analysis finished in the fill (the jump went to the end of the file) has released a file's track
+            // records.
+            if (Is_Finished()) track = nullptr;
         }
     }
     if (jumped) {
