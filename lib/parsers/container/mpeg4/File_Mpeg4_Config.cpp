@@ -1078,10 +1078,10 @@ void File_Mpeg4::Parse_Descriptors_Rest() {
         // The code of an "mp4v" or "mp4s" entry only says that a descriptor names the coded format: the object type
         // of the decoder configuration does. Without it, a track whose samples are not read (a file cut before
         // them, standard input with the index last) kept "MPEG-4 Visual" for MPEG-2 video.
-        const vosk::WideString& format = descriptors.Query_Field_By_Name_Ref(kind, 0, "Format");
-        if ((entry == u"mp4v" || entry == u"mp4s") && !format.empty() &&
-            format != Query_Field_By_Name_Ref(kind, position, "Format"))
-            Fill_Field_By_Name(kind, position, "Format", vosk::WideString(format), true);
+        const vosk::WideString& named = descriptors.Query_Field_By_Name_Ref(kind, 0, "Format");
+        if ((entry == u"mp4v" || entry == u"mp4s") && !named.empty() &&
+            named != Query_Field_By_Name_Ref(kind, position, "Format"))
+            Fill_Field_By_Name(kind, position, "Format", vosk::WideString(named), true);
         if (kind == StreamKind::Audio) {
             const vosk::WideString& format = Query_Field_By_Name_Ref(kind, position, "Format");
             if (format == u"AAC" || format == u"MPEG Audio" || format == u"Vorbis")
