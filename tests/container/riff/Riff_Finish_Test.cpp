@@ -4,6 +4,7 @@
 // the container alone knows (frame rates, index totals, interleave, header forms, commercial names) are filled.
 #include "Riff_Test_Support.h"
 
+#include "support/Avc_Writer.h"
 #include "support/Riff_Writer.h"
 
 #include <gtest/gtest.h>
@@ -316,6 +317,42 @@ std::vector<Header_Case> Header_Cases() {
 
 INSTANTIATE_TEST_SUITE_P(Riff, RiffFinishHeaders, testing::ValuesIn(Header_Cases()),
                          [](const testing::TestParamInfo<Header_Case>& info) { return info.param.Name; });
+
+// Below parse speed 1 the AVC parser is given the first 300 frames only: their span is not the stream's duration,
+// the stream header's is (90 s of ffmpeg's AVC in AVI said 12 s). At parse speed 1 it sees every frame.
+TEST(RiffFinish, VideoParserGivenSomeFramesDoesNotTimeTheStream) {
+    namespace aw = avc_writer;
+    aw::Sps sps;
+    sps.vui = aw::Vui();
+    sps.vui->timing = true; // 25 frames a second: the parser knows the last frame's end
+    const aw::Pps pps;
+    riff_writer::Avi_Stream video;
+    video.Handler = "H264";
+    video.Format = riff_writer::Bitmap_Info_Header(1920, 1088, "H264");
+    for (std::uint32_t k = 0; k < 320; ++k) {
+        aw::Slice slice;
+        if (k != 0) {
+            slice.nal_unit_type = 1;
+            slice.nal_ref_idc = 2;
+            slice.slice_type = 5;
+        }
+        slice.frame_num = k % 16;
+        slice.pic_order_cnt_lsb = (2 * k) % 256;
+        std::vector<std::string> units;
+        if (k == 0) units = {sps.Unit(), pps.Unit()};
+        units.push_back(slice.Unit(sps, pps));
+        video.Chunks.push_back(aw::Annex_B(units));
+    }
+    const std::string avi = riff_writer::Build_Avi_Streams({video});
+    for (const float speed : {0.5F, 1.0F}) {
+        SCOPED_TRACE("parse speed " + std::to_string(speed));
+        riff_test::Riff_Run run(speed);
+        run.Run(avi);
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "AVC");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "12800");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "320");
+    }
+}
 
 } // namespace
 

@@ -62,6 +62,7 @@ struct Riff_Stream {
     std::uint64_t Stream_Pos = 0;
     std::uint32_t Avg_Bytes_Per_Sec = 0;
     std::uint64_t Chunk_Count = 0; // chunks met in movi
+    std::uint64_t Chunks_Fed = 0;  // of those, the chunks handed to the parsers
     std::uint64_t Indexed_Chunk_Count = 0;
     std::uint64_t Indexed_Size = 0;
     std::uint64_t Indexed_Duration = 0; // in Scale / Rate units

@@ -13,6 +13,7 @@
 #include "parsers/Stream_Parsers.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -212,6 +213,14 @@ void Merge_Stream_Parser(File_Riff& riff, Riff_Stream& stream, const vosk::WideS
         parser.Resync_After_Jump();
     }
     riff.Finish_Sub_Parser(&parser);
+
+    // A video parser times and counts the frames it was given: when the reading stopped feeding it before the
+    // stream's last chunk, those are not the stream's (90 s of AVC said 12 s, the time of 300 frames).
+    if (kind == StreamKind::Video && !stream.Searching && parser.Count_Streams(StreamKind::Video) != 0 &&
+        stream.Chunks_Fed < std::max({stream.Chunk_Count, stream.Indexed_Chunk_Count, std::uint64_t{stream.Length}})) {
+        parser.Clear_Field_By_Name(StreamKind::Video, 0, "Duration");
+        parser.Clear_Field_By_Name(StreamKind::Video, 0, "FrameCount");
+    }
 
     const std::uint64_t count = parser.Count_Streams(kind);
     const std::uint64_t parser_audio = parser.Count_Streams(StreamKind::Audio);

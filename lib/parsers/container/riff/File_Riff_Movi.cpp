@@ -305,6 +305,7 @@ void File_Riff::Parse_Movi_Chunk() {
         if (!piece_area) Jump_To_Next_Wanted_Chunk();
         return;
     }
+    ++stream.Chunks_Fed;
 
     if (Trace_Level != 0) {
         Trace_ElementInfo_Add_Text(Chunk_Kind_Name(type));
