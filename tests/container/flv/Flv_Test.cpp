@@ -128,6 +128,17 @@ TEST(FlvFiles, TagSpacingGivesTheFrameRateMode) {
     }
 }
 
+// A file of one frame: its lone tag at 0 ms spans nothing; the metadata's duration is the file's (it said 0 ms).
+TEST(FlvFiles, LoneFrameTakesTheMetadataDuration) {
+    Tags tags;
+    tags.Add(18, Script(Ecma({{"duration", Number(0.04)}})));
+    tags.Add(9, "\x1F\x00", 0);
+    Flv_Run run;
+    run.Run(Header(1) + tags.Bytes());
+    EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "");
+    EXPECT_EQ(run.Field(StreamKind::General, "Duration"), "40");
+}
+
 TEST(FlvFiles, AudioTagRateAndChannels) {
     // The format byte: codec (4 bits), rate code (2), 16 bits (1), stereo (1). The two Nellymoser codecs named
     // after their rate are one channel at that rate whatever the rate code and the stereo bit say; Speex is one

@@ -852,6 +852,9 @@ void File_Flv::Fill_Stream_Duration(StreamKind kind) {
         const float average = static_cast<float>(sum) / static_cast<float>(record.Timestamp_Deltas.size());
         record.Last_Timestamp += static_cast<std::uint32_t>(std::lround(average));
     }
+    // A lone tag at time 0 (a file of one frame) spans nothing that its time says: no duration rather than 0, and
+    // the metadata's duration holds.
+    if (record.Last_Timestamp == 0) return;
     Fill_Field_By_Name_UInt32(kind, 0, "Duration", record.Last_Timestamp, 10, true);
 }
 
