@@ -100,8 +100,10 @@ void File__Analyze::Report_Truncated_File(std::uint64_t expected_size, bool at_l
     Fill_Field_By_Name(StreamKind::General, 0, "IsTruncated", vosk::WideString(u"Yes"), true);
     Set_Field_Options(StreamKind::General, 0, "IsTruncated", "N NT");
 
+    // A stream of unknown size ended where its reading ended.
+    const std::uint64_t actual = Source_Size != No_Value ? Source_Size : Source_Offset + Buffer_Length;
     std::string text = "File size is less than expected size (actual ";
-    Format_Count_And_Percent(text, Source_Size, expected_size, expected_size == No_Value || at_least);
+    Format_Count_And_Percent(text, actual, expected_size, expected_size == No_Value || at_least);
     if (expected_size != No_Value) {
         text += ", expected ";
         if (at_least) text += ">=";

@@ -247,6 +247,27 @@ TEST(MxfFiles, FileCutShortIsTruncatedAndItsCompleteFramesAnalysed) {
     EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
 }
 
+// A source of unknown size (standard input): one whose footer was read, or that the quick parse left before its end,
+// is not cut short (every such stream said "IsTruncated" with an actual size of 18446744073709551615), and the track
+// is counted as its package says, not by the frames its parser was given (1 of 5 at parse speed 0); one that ends
+// without a footer is cut short at the bytes read.
+TEST(MxfFiles, SourceOfUnknownSizeIsTruncatedOnlyWhenItEndsWithoutFooter) {
+    const std::string file = Read_Fixture("m2v-5.mxf");
+    for (const float speed : {0.0F, 1.0F}) {
+        SCOPED_TRACE("parse speed " + std::to_string(speed));
+        Mxf_Run run(speed);
+        run.Run_Once(file);
+        EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "5");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "200");
+    }
+    Mxf_Run run;
+    run.Run_Once(file.substr(0, 30000));
+    EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+    const std::string fields = run.All_Fields();
+    EXPECT_EQ(Count_Of(fields, "File size is less than expected size (actual 30000,"), 1u) << fields;
+}
+
 // Damaged copies: whatever the parser makes of them (a copy whose start is damaged may not be taken for MXF at all),
 // it finishes within the feeding's buffer bound (a hang fails the test there) and every field can be read.
 TEST(MxfFiles, CutGarbledAndBitFlippedCopiesEndWithoutCrashOrHang) {

@@ -240,8 +240,13 @@ void File_Mxf::Conclude_Streams() {
     // Footer and truncation.
     const std::uint64_t announced_footer = Partitions.empty() ? 0 : Partitions.front().FooterPartition;
     const bool footer_beyond_end = announced_footer != 0 && Source_Size != No_Value && announced_footer >= Source_Size;
+    // A stream of unknown size says nothing of its end when a footer was read from it, or when the reading left it
+    // before its end (the quick parse): only a stream read to its end without a footer is cut short.
+    const bool stream_left = Source_Size == No_Value && (First_Footer_Offset != No_Value ||
+                                                         !(Per_File_Config && Per_File_Config->Finalize_Input_Done));
     if (First_Footer_Offset != No_Value && Source_Size != No_Value && Source_Size >= First_Footer_Offset) {
         Fill_Field_By_Name_UInt64(StreamKind::General, 0, "FooterSize", Source_Size - First_Footer_Offset);
+    } else if (stream_left) {
     } else if (speed > -1.0F || footer_beyond_end) {
         if (Query_Field_By_Name_Ref(StreamKind::General, 0, "IsTruncated").empty())
             Report_Truncated_File(footer_beyond_end ? announced_footer : No_Value);

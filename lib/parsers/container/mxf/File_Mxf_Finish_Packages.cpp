@@ -569,20 +569,27 @@ void File_Mxf::Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, doubl
         }
 
     // Field-based essence: its elements are fields, two per frame.
+    bool counted_in_part = false;
     if (kind == StreamKind::Video) {
         const bool zero_based = Zero_Element_Kinds & (1u << static_cast<unsigned>(StreamKind::Video));
         for (const auto& [number, essence] : Essences) {
             if (essence.StreamKind != StreamKind::Video) continue;
             if (essence.StreamPos - (zero_based ? 0 : 1) != static_cast<std::int64_t>(position)) continue;
-            if (essence.Elements_Hold_Fields()) {
+            const bool fields = essence.Elements_Hold_Fields();
+            if (fields) {
                 count /= 2;
                 rate /= 2;
             }
+            // Frame-wrapped essence of which fewer elements were read than the track holds (the quick parse, a
+            // stream left before its end): its parser counted the frames it was given, not the track's.
+            const auto elements = static_cast<std::uint64_t>(count < 0 ? 0 : count) * (fields ? 2 : 1);
+            counted_in_part = essence.Element_Total < elements && essence.Parsers.size() == 1 &&
+                              essence.Parsers.front() && essence.Parsers.front()->Blocks_Are_Whole;
             break;
         }
     }
 
-    if (sequence->second.Duration_Rescaled && kind == StreamKind::Video)
+    if ((sequence->second.Duration_Rescaled || counted_in_part) && kind == StreamKind::Video)
         Fill_Field_By_Name_Int64(kind, position, "FrameCount", count, 10, true);
     if (Query_Field_By_Name_Ref(kind, position, "FrameCount").empty())
         Fill_Field_By_Name_Int64(kind, position, "FrameCount", count);
