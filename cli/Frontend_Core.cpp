@@ -33,6 +33,9 @@ public:
     bool Was_Opened(std::uint64_t file_position) override {
         return List.Get_Stream_Count(file_position, StreamKind::General) != 0;
     }
+    vosk::WideString Get_Source_Name(std::uint64_t file_position) override {
+        return List.Get_Source_Name(file_position);
+    }
 
 private:
     orbicle::AnalysisList& List;
@@ -237,6 +240,8 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
             covered[position] = true;
             vosk::WideString name;
             if (!one_file) name = Fields->Get_Field(position, StreamKind::General, Wide("CompleteName"));
+            // A file of a folder that could not be opened has no fields: its own name, not the folder's.
+            if (name.empty() && !one_file) name = Fields->Get_Source_Name(position);
             if (name.empty()) name = source.Name;
             if (!Fields->Was_Opened(position)) {
                 failures.push_back({name, Open_Failure_Reason(name), Failure_Kind::Cannot_Open});

@@ -38,6 +38,8 @@ public:
                                        const vosk::WideString& name) = 0;
     // Whether the source at the position could be opened (the library gave it a general stream).
     virtual bool Was_Opened(std::uint64_t file_position) = 0;
+    // The name the source at the position was opened by, also when it could not be opened; empty when unknown.
+    virtual vosk::WideString Get_Source_Name(std::uint64_t) { return vosk::WideString(); }
 };
 
 // A kept DV frame event as the reports read it: the record, and the kept copy of its error text (null when the

@@ -34,6 +34,10 @@ std::uint64_t AnalysisList::Get_File_Count() {
     return Internal->Get_File_Count();
 }
 
+vosk::WideString AnalysisList::Get_Source_Name(std::uint64_t file_position) {
+    return Internal->Get_Source_Name(file_position);
+}
+
 std::uint64_t AnalysisList::Get_Stream_Count(std::uint64_t file_position, StreamKind kind,
                                              std::uint64_t stream_number) {
     return Internal->Get_Stream_Count(file_position, kind, stream_number);

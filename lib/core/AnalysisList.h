@@ -56,6 +56,9 @@ public:
     // kind or stream does not exist.
     std::uint64_t Get_Stream_Count(std::uint64_t file_position, StreamKind kind,
                                    std::uint64_t stream_number = All_Streams);
+    // The name the source at the position was opened by (a file of an opened folder by its own name), also when
+    // it could not be opened; the empty text when the position does not exist.
+    vosk::WideString Get_Source_Name(std::uint64_t file_position);
     // One field of one stream, found by name in the search column; the empty text when anything does not exist.
     vosk::WideString Get_Field(std::uint64_t file_position, StreamKind kind, std::uint64_t stream_number,
                                const vosk::WideString& name, InfoColumn info = InfoColumn::Value,

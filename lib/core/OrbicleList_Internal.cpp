@@ -267,6 +267,13 @@ std::uint64_t OrbicleList_Internal::Get_Stream_Count(std::uint64_t file_position
     return Analyses[file_position]->Get_Stream_Count(kind, stream_number);
 }
 
+vosk::WideString OrbicleList_Internal::Get_Source_Name(std::uint64_t file_position) {
+    vosk::Mutex_Guard guard(Lock);
+    if (file_position >= Analyses.size()) return vosk::WideString();
+    const vosk::WideStringList& names = Analyses[file_position]->Config.File_Names;
+    return names.empty() ? vosk::WideString() : names.front();
+}
+
 vosk::WideString OrbicleList_Internal::Get_Field_By_Name(std::uint64_t file_position, StreamKind kind,
                                                          std::uint64_t stream_number, const vosk::WideString& name,
                                                          InfoColumn info, InfoColumn search) {

@@ -44,6 +44,7 @@ public:
     void Close(std::uint64_t file_position);
     std::uint64_t Get_File_Count();
     std::uint64_t Get_Stream_Count(std::uint64_t file_position, StreamKind kind, std::uint64_t stream_number);
+    vosk::WideString Get_Source_Name(std::uint64_t file_position);
     vosk::WideString Get_Field_By_Name(std::uint64_t file_position, StreamKind kind, std::uint64_t stream_number,
                                        const vosk::WideString& name, InfoColumn info, InfoColumn search);
     vosk::WideString Set_Option(const vosk::WideString& name, const vosk::WideString& value);

@@ -131,7 +131,9 @@ TEST(CommandSafety, LogFileIsReplacedOnlyWhenWrittenWhole) {
 TEST(CommandSafety, EveryFailingSourceIsToldAndMakesExitOne) {
     Work_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
-    ASSERT_EQ(Run_Script(folder.Path, ": > empty.dv && mkdir nothing && cp X.dv locked.dv && chmod 000 locked.dv").Code,
+    ASSERT_EQ(Run_Script(folder.Path, ": > empty.dv && mkdir nothing && cp X.dv locked.dv && chmod 000 locked.dv && "
+                                      "mkdir mixed && cp X.dv mixed/ && ln -s gone mixed/gone.dv")
+                  .Code,
               0);
     struct Case {
         const char* Arguments;
@@ -144,6 +146,8 @@ TEST(CommandSafety, EveryFailingSourceIsToldAndMakesExitOne) {
         {"missing.dv X.dv", "missing.dv: cannot open: No such file or directory\n", 1},
         {"empty.dv", "empty.dv: no DV stream found\n", 1},
         {"nothing", "nothing: cannot open: the folder holds no file to read\n", 1},
+        // A file of a folder that cannot be opened is named, not the folder, which held a file to read.
+        {"mixed", "mixed/gone.dv: cannot open: No such file or directory\n", 1},
         {"locked.dv", "locked.dv: cannot open: Permission denied\n", 1, true},
     };
     for (const Case& c : cases) {
