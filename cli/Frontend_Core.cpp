@@ -320,6 +320,8 @@ vosk::WideString Frontend_Core::Entry_Field(const Report_Entry& entry, StreamKin
 vosk::WideString Frontend_Core::Entry_Complete_Name(const Report_Entry& entry) {
     vosk::WideString name = Entry_Field(entry, StreamKind::General, "CompleteName");
     if (name.empty()) name = entry.Name;
+    // A file of a folder that could not be opened: the name it was listed by.
+    if (name.empty() && entry.Position) name = Fields->Get_Source_Name(*entry.Position);
     return orbicle::Url_Display_Form(name);
 }
 

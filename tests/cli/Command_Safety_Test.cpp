@@ -157,6 +157,9 @@ TEST(CommandSafety, EveryFailingSourceIsToldAndMakesExitOne) {
         EXPECT_EQ(result.Err, c.Err);
         EXPECT_EQ(result.Code, c.Code);
     }
+    // The report names that file too.
+    EXPECT_NE(Run_Script(folder.Path, "\"$T\" --xml mixed").Out.find("<filepath>mixed/gone.dv</filepath>"),
+              std::string::npos);
     // Both sources keep their places in the report.
     const auto result = Run_Script(folder.Path, "\"$T\" --header missing.dv X.dv");
     EXPECT_LT(result.Out.find("\nmissing.dv\n\n"), result.Out.find("\nX.dv\n\n"));
