@@ -351,6 +351,19 @@ TEST(Mpeg4Tracks, TrackDurationNotKnownTrimsNothing) {
     }
 }
 
+// A track whose media starts 10 s into the movie (an empty edit first, as a muxer's output offset writes it): the
+// track header spans the delay too, but the track holds its 3 frames, not the 253 its header's span would hold.
+TEST(Mpeg4Tracks, EmptyFirstEditCountsNoFrames) {
+    Dv_Movie_Options options;
+    options.Tkhd_Duration = 10120;
+    options.Video_Edit_List = {{10000, -1, 0x10000}, {120, 0, 0x10000}};
+    Mpeg4_Run run;
+    run.Run(Make_Dv_Movie(Pal_Frames(3), options));
+    EXPECT_EQ(run.Field(StreamKind::Video, "Source_Duration"), "120");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "3");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Source_Delay"), "10000");
+}
+
 // 25 PAL frames wrapped as a common muxer lays them out (12800 / 512, 7 samples per chunk): the video stream's
 // timing comes from the movie's own boxes.
 TEST(Mpeg4Tracks, PalWrapIsTimedByTheMovie) {

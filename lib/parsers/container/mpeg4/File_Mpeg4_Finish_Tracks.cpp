@@ -187,7 +187,10 @@ void File_Mpeg4::Complete_Track_Timing(Mpeg4_Track& track) {
                 return r < 0 ? std::uint64_t{0} : static_cast<std::uint64_t>(r);
             };
             if (track.Stts_Min_Duration != 0 && track.Stts_Min_Duration == track.Stts_Max_Duration) {
+                // No more frames than the media holds: a header longer than the media (an empty edit first, the
+                // media starting later) spans a delay, not frames (the walk below stops at the media's end too).
                 n = rounded(header_seconds * ts / track.Stts_Min_Duration);
+                if (track.Stts_Sample_Count != 0) n = std::min(n, track.Stts_Sample_Count);
             } else {
                 const double t = static_cast<double>(rounded(header_seconds * ts));
                 double p = 0;
