@@ -194,6 +194,28 @@ TEST(FlvFiles, HeaderFlagsVersionsAndTagTypes) {
     }
 }
 
+// With a video data rate and no audio one, the video's is taken for the file's (a writer put the whole rate there).
+// An audio rate written as 0 (not known: ffmpeg's MP3) says the video's is its own: a file of 290 kb/s said 195.
+TEST(FlvFiles, VideoDataRateIsTheFilesOnlyWithoutAnAudioRate) {
+    struct Case {
+        const char* Name;
+        std::string Meta;
+        const char* Overall;
+        const char* Video;
+    };
+    const Case cases[] = {
+        {"no audio rate", Ecma({{"videodatarate", Number(195.3125)}}), "195312", ""},
+        {"audio rate 0", Ecma({{"videodatarate", Number(195.3125)}, {"audiodatarate", Number(0)}}), "", "195312"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Flv_Run run;
+        run.Run(Header(5) + Tags().Add(18, Script(c.Meta)).Add(9, "\x1F\x00").Add(8, "\x2F\x00").Bytes());
+        EXPECT_EQ(run.Field(StreamKind::General, "OverallBitRate"), c.Overall);
+        EXPECT_EQ(run.Field(StreamKind::Video, "BitRate"), c.Video);
+    }
+}
+
 TEST(FlvFiles, ScriptData) {
     struct Case {
         const char* Name;

@@ -789,7 +789,9 @@ void File_Flv::Parse_Vp6_Header(bool with_alpha) {
 }
 
 void File_Flv::Populate_Streams() {
-    if (Count_Streams(StreamKind::Video) != 0 && Count_Streams(StreamKind::Audio) != 0 &&
+    // A writer that gives no audio data rate may have put the whole rate into the video's. One that wrote the
+    // audio's as 0 (not known, as ffmpeg does for MP3) gave the video's own: it is not the file's.
+    if (!Audio_Data_Rate_Written && Count_Streams(StreamKind::Video) != 0 && Count_Streams(StreamKind::Audio) != 0 &&
         !Query_Field_By_Name(StreamKind::Video, 0, "BitRate").empty() &&
         Query_Field_By_Name(StreamKind::Audio, 0, "BitRate").empty()) {
         Fill_Field_By_Name(StreamKind::General, 0, "OverallBitRate",

@@ -70,6 +70,7 @@ public:
     std::map<std::uint8_t, bool> Object_End_Flags;
     bool Walking_Back = false;
     bool Metadata_Unreliable = false;
+    bool Audio_Data_Rate_Written = false; // the metadata has an audio data rate, 0 (not known) included
     std::uint32_t Previous_Tag_Size = 0xFFFFFFFFu;
     std::uint32_t Minimum_Tag_Size = 0;
     double Meta_Duration = 0; // milliseconds

@@ -99,6 +99,7 @@ void File_Flv::Read_Script_Value(const std::string& raw_key) {
     case 0: {
         double value = 0;
         Read_Float64_BE(value, "Value");
+        if (Is_Element_Usable() && key == "audiodatarate") Audio_Data_Rate_Written = true;
         if (!Is_Element_Usable() || value == 0 || key.empty()) return;
         const double file_size = Source_Size == No_Value ? 0 : static_cast<double>(Source_Size);
         if (key == "width") {
