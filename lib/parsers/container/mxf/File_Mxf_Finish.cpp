@@ -246,8 +246,7 @@ void File_Mxf::Conclude_Streams() {
                                                          !(Per_File_Config && Per_File_Config->Finalize_Input_Done));
     if (First_Footer_Offset != No_Value && Source_Size != No_Value && Source_Size >= First_Footer_Offset) {
         Fill_Field_By_Name_UInt64(StreamKind::General, 0, "FooterSize", Source_Size - First_Footer_Offset);
-    } else if (stream_left) {
-    } else if (speed > -1.0F || footer_beyond_end) {
+    } else if (!stream_left && (speed > -1.0F || footer_beyond_end)) {
         if (Query_Field_By_Name_Ref(StreamKind::General, 0, "IsTruncated").empty())
             Report_Truncated_File(footer_beyond_end ? announced_footer : No_Value);
     }
