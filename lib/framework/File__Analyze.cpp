@@ -330,7 +330,7 @@ void File__Analyze::Run_Finishing(const char* label) {
     Status_Word |= Status_Finished;
 
     if (Parse_Speed() >= 1 && Value_Origin == 1) {
-        if (Bytes_Consumed_Total != 0) {
+        if (Bytes_Consumed_Total != 0 && !Stream_Size_Counted) {
             if (Last_Stream_Kind == StreamKind::Text) Last_Stream_Kind = StreamKind::Video;
             // A parser that reads the tags around its stream (ID3, APE, Lyrics) counts them apart: the stream is
             // the rest.

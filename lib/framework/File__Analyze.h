@@ -1002,6 +1002,9 @@ public:
     // Of those, bytes a container handed over that are not the stream's in the file: configuration records, and
     // the bytes it puts back before frames that are stored without them.
     std::uint64_t Bytes_Not_In_Stream = 0;
+    // The parser filled the exact size of its one stream itself (bytes it read that are not the stream's left
+    // out): a full parse keeps that size instead of counting every byte read.
+    bool Stream_Size_Counted = false;
     // Where the count stopped when the rest of an element was passed by a jump: the bytes from there to the
     // block where parsing resumes are the element's and are counted then (No_Value: none pending).
     std::uint64_t Passed_Element_From = No_Value;

@@ -290,6 +290,25 @@ TEST(Jpeg, CoverPictureOfMp4) {
     EXPECT_EQ(get("Height"), "48");
 }
 
+// One image read whole keeps the size it counted: its application segments and comments are the file's, and the
+// end marker is not counted twice. The image and the rest add up to the file at either speed.
+TEST(Jpeg, FullSpeedKeepsTheSizeOfOneImage) {
+    const struct {
+        const char* Name;
+        const char* Image_Size;
+        const char* General_Size;
+    } cases[] = {{"j420.jpg", "1416", "18"}, {"dci.j2c", "1022", "39"}};
+    for (const auto& c : cases)
+        for (const char* speed : {"0.5", "1"}) {
+            SCOPED_TRACE(std::string(c.Name) + " at speed " + speed);
+            orbicle::AnalysisList list;
+            list.Set_Option(W("ParseSpeed"), W(speed));
+            ASSERT_EQ(list.Open(W(std::string(TRELVOX_FIXTURES) + "/" + c.Name)), 1u);
+            EXPECT_EQ(list.Get_Field(0, StreamKind::Image, 0, W("StreamSize")).Encode_Utf8(), c.Image_Size);
+            EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, W("StreamSize")).Encode_Utf8(), c.General_Size);
+        }
+}
+
 // At full parse speed a file's stream is every byte read for it, counted after the completion: the size's readable
 // forms and its share of the file follow that count (three images: the size counted image by image, each to the end
 // of the file, is not what they show).

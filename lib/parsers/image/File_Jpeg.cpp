@@ -310,6 +310,9 @@ void File_Jpeg::Complete_Image() {
                    Count_Streams(StreamKind::Image) > Current_Image_StreamPos) {
             Fill_Field_By_Name_UInt64(StreamKind::Image, Current_Image_StreamPos, "StreamSize", size, 10, true);
             Codestream_Size = 0;
+            // One image of a file: its size leaves out its application segments, comments and the images after
+            // it. Several images read one after the other were each counted to the end of the file.
+            if (!Is_Sub_Parser && Frame_Count <= 1) Stream_Size_Counted = true;
         }
     }
     Import_Metadata_Parsers();
@@ -472,7 +475,9 @@ void File_Jpeg::Read_Element_Header() {
 
 void File_Jpeg::Skip_Segment_Data() {
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Data");
-    if (Codestream_Size != -1) Codestream_Size += static_cast<std::int64_t>(Header_Size + Element_Data_Size);
+    // The end marker closes the entropy-coded data, which were counted up to the end of the data with their scan.
+    if (Codestream_Size != -1 && Current_Element_Code != Marker_EOI)
+        Codestream_Size += static_cast<std::int64_t>(Header_Size + Element_Data_Size);
 }
 
 void File_Jpeg::Read_Element_Payload() {
