@@ -197,6 +197,23 @@ TEST(MpegPsPes, TimestampsAcrossTheWrap) {
     EXPECT_EQ(long_run.Field(StreamKind::Audio, "Duration"), std::to_string((0x100000000ULL + 900000) / 90));
 }
 
+// A quick parse reads a stream's start and, after a jump, its end: time stamps that wrapped in between keep
+// increasing, for the span and for the stream's parsers, though the jump forgot the last one.
+TEST(MpegPsPes, TimestampsAfterAJumpAcrossTheWrap) {
+    const std::string start = Audio_With_Pts({Wrap - 180000, Wrap - 90000}, 16);
+    const std::string end = Audio_With_Pts({180000, 270000});
+    const std::string whole = start + end;
+    Ps_Run run;
+    run.Open(whole);
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(start.data()), start.size());
+    run.Parser.Handle_Discontinuity();
+    run.Parser.Set_Source_Offset(start.size());
+    run.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(end.data()), end.size());
+    EXPECT_EQ(run.Parser.Main_Streams[0xC0].End_Pts.Value, Wrap + 270000);
+    run.Parser.Finalize_Input();
+    EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "5000");
+}
+
 TEST(MpegPsPes, DurationNeedsAPlausibleByteRate) {
     Ps_Run run;
     run.Run(Audio_With_Pts({900000, 900001}, 0, 200000));

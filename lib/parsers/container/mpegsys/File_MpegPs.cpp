@@ -338,9 +338,13 @@ void File_MpegPs::Store_Timestamp(bool is_dts, std::uint64_t value, std::uint64_
     const bool mpeg1_private = Mpeg_Version == 1 && (Stream_Id == 0xBD || Stream_Id == 0xFD);
     if (record.Want_End_Timestamp && !mpeg1_private) {
         MpegPs_Timestamp& end = is_dts ? record.End_Dts : record.End_Pts;
+        // After a jump the stream's last time stamp is forgotten; its first one stands in, so that time stamps
+        // that wrapped in between still increase for the stream's parsers.
+        const MpegPs_Timestamp& start = is_dts ? record.Start_Dts : record.Start_Pts;
+        const std::uint64_t reference = end.Known() ? end.Value : start.Known() ? start.Value : value;
         if (!end.Known()) end.Value = value;
         if (!Inside_Arib_Captions)
-            while (value + Half_Wrap < end.Value)
+            while (value + Half_Wrap < reference)
                 value += Wrap;
         end.Offset = packet_offset;
         end.Value = value;
@@ -1253,7 +1257,8 @@ void File_MpegPs::Take_Header_Timestamps(MpegPs_Stream& record) {
     if (!Header_Pts.Known()) return;
     if (record.Want_End_Timestamp) {
         std::uint64_t value = Header_Pts.Value;
-        while (record.End_Pts.Known() && value + Half_Wrap < record.End_Pts.Value)
+        const MpegPs_Timestamp& reference = record.End_Pts.Known() ? record.End_Pts : record.Start_Pts;
+        while (reference.Known() && value + Half_Wrap < reference.Value)
             value += Wrap;
         record.End_Pts = MpegPs_Timestamp{Header_Pts.Offset, value};
         record.End_Dts = Header_Dts.Known() ? Header_Dts : record.End_Pts;
