@@ -113,8 +113,12 @@ TEST(JpegSecondary, MpfGainMap) {
     ASSERT_EQ(run.Count(StreamKind::Image), 2u);
     EXPECT_EQ(run.Field(StreamKind::Image, 0, "Type"), "Primary");
     EXPECT_EQ(run.Field(StreamKind::Image, 0, "Width"), "64");
-    // The primary image ends where the gain map begins; its application segments are not counted.
+    // The primary image ends where the gain map begins; its application segments are not counted, also when the
+    // whole file is read.
     EXPECT_EQ(run.Field(StreamKind::Image, 0, "StreamSize"), "1416");
+    File_Run whole(With_Index(entries, {}, {Small()}), "1");
+    EXPECT_EQ(whole.Field(StreamKind::Image, 0, "StreamSize"), "1416");
+    EXPECT_EQ(whole.Field(StreamKind::Image, 1, "Type"), "Gain map");
     EXPECT_EQ(run.Field(StreamKind::Image, 1, "Format"), "JPEG");
     EXPECT_EQ(run.Field(StreamKind::Image, 1, "Type"), "Gain map");
     EXPECT_EQ(run.Field(StreamKind::Image, 1, "MuxingMode"), "MPF");
