@@ -172,10 +172,10 @@ void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
     }
 
     // 5. Frames counted to the end of a file that holds this one audio stream and no video, by a counter that counts
-    // frames.
+    // frames, with no jump past frames on the way.
     if (Text(*this, Audio, position_p, "FrameCount").empty() && (Frame_Count_Counts_Frames || Value_Origin == 1) &&
         Frame_Count != 0 && Frame_Count != No_Value && Source_Size != No_Value &&
-        Source_Offset + Buffer_Cursor == Source_Size && Count_Streams(StreamKind::Video) == 0 &&
+        Source_Offset + Buffer_Cursor == Source_Size && !Jumped_Forward && Count_Streams(StreamKind::Video) == 0 &&
         Count_Streams(Audio) == 1)
         Fill_Field_UInt64(Audio, 0, Get_Generic_Field_Index(Audio, Generic_FrameCount), Frame_Count);
 

@@ -959,6 +959,7 @@ public:
     const std::map<std::uint16_t, MpegTs_Sub_Stream>* Sub_Streams_Declared = nullptr;
     bool In_Sync = false;
     bool Resync_Pending = false; // a jump happened; the next synchronisation does not count skipped bytes
+    bool Jumped_Forward = false; // a jump passed bytes that were not parsed: the frame counter is not the stream's
     // A synchronisation check ran out of data while it passed over elements it does not want: the bytes up to the
     // next synchronisation were not lost, and are not counted as out of sync.
     bool Sync_Search_Interrupted = false;

@@ -26,6 +26,7 @@ void File__Analyze::Jump_To_Offset(std::uint64_t offset, const char* label) {
     }
     Unsuppress_Element();
     if (Is_Sub_Parser && Parse_Speed() >= 1) return;
+    if (!Is_Sub_Parser && !Must_Continue && offset > Source_Offset + Buffer_Cursor) Jumped_Forward = true;
     if (Source_Size != No_Value && offset == Source_Size) {
         // The rest of the source is not needed.
         Start_Second_Pass();

@@ -189,6 +189,21 @@ TEST(Aac, FullParseOfALargeFileCountsItsBytesOnce) {
               std::to_string(six.size()));
 }
 
+// A quick parse reads the first 128 frames, then jumps to the end of the file to look for tags: the frames it
+// counted are not the stream's, though its reading ended at the end of the file. A full parse counts them all.
+TEST(Aac, QuickParseThatJumpedCountsNoFrames) {
+    const trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Path + "/three.adts";
+    const std::string one = trelvox_test::Read_Fixture("aac.adts");
+    std::ofstream(path, std::ios::binary) << one + one + one;
+    for (const auto& [speed, frames] : {std::pair{u"0.5", ""}, std::pair{u"1", "144"}}) {
+        orbicle::Orbicle_Internal analysis;
+        analysis.Set_Option(u"File_ParseSpeed", speed);
+        ASSERT_NE(analysis.Open_File(vosk::WideString().Decode_Utf8(path)), 0u);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"FrameCount").Encode_Utf8(), frames);
+    }
+}
+
 TEST(Aac, LatmFileAndSubParser) {
     const std::string latm = trelvox_test::Read_Fixture("aac.latm");
     trelvox_test::Container_Run<File_Aac> run;
