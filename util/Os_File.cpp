@@ -158,7 +158,8 @@ bool Os_File::Open(const WideString& name, uint32_t mode) {
 
     Descriptor = descriptor;
     Size = static_cast<uint64_t>(status.st_size);
-    if (mode != Access_Append) Position = 0;
+    Appending = mode == Access_Append;
+    if (!Appending) Position = 0;
     if (mode == Access_Read) Note_File_Read(status);
     return true;
 }
@@ -224,7 +225,11 @@ bool Os_File::Seek(int64_t offset, uint32_t base) {
     default:
         return false;
     }
-    return ::lseek(Descriptor, static_cast<off_t>(offset), whence) >= 0;
+    const off_t position = ::lseek(Descriptor, static_cast<off_t>(offset), whence);
+    if (position < 0) return false;
+    // Where a seek went is where the next read starts; in append mode a write goes elsewhere.
+    if (!Appending) Position = static_cast<uint64_t>(position);
+    return true;
 }
 
 uint64_t Os_File::Get_Position() {

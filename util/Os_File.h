@@ -103,6 +103,7 @@ private:
     uint64_t Position = No_Value;
     uint64_t Size = No_Value;
     int Descriptor = -1;
+    bool Appending = false; // every write goes to the end, wherever a seek put the position
 };
 
 } // namespace vosk

@@ -2,6 +2,7 @@
 #include "framework/File__Analyze.h"
 #include "framework/Extra_Field_Index.h"
 #include "framework/Field_Rows.h"
+#include "framework/Saved_Bytes_Blocks.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
@@ -77,6 +78,23 @@ struct Parser_Block_Cache {
 };
 thread_local Parser_Block_Cache Parser_Blocks;
 
+// Set when the thread's kept-bytes block is given back: blocks given back later in the thread's end are freed.
+thread_local bool Saved_Blocks_Closed = false;
+
+// The kept-bytes block of the parser deleted last on this thread, kept for the next parser's tail.
+struct Saved_Bytes_Cache {
+    std::unique_ptr<std::uint8_t[]> Kept;
+    std::uint64_t Capacity = 0;
+    ~Saved_Bytes_Cache() {
+        Saved_Blocks_Closed = true;
+        if (Kept) Parser_Block_Unpoison(Kept.get(), static_cast<std::size_t>(Capacity));
+    }
+};
+thread_local Saved_Bytes_Cache Saved_Blocks;
+
+// A larger kept-bytes block goes back to the allocator at once.
+constexpr std::uint64_t Saved_Block_Largest_Kept = 0x100000;
+
 // The record of the parser-selected event: the common head, then the parser's label.
 struct Parser_Selected_Record {
     Event_Record_Header Header;
@@ -120,6 +138,32 @@ File__Analyze::File__Analyze() {
 
 File__Analyze::~File__Analyze() {
     Delete_Trace_Nodes();
+    Give_Back_Saved_Bytes_Block(std::move(Saved_Bytes), Saved_Bytes_Capacity);
+}
+
+std::unique_ptr<std::uint8_t[]> Take_Saved_Bytes_Block(std::uint64_t wanted, std::uint64_t& capacity) {
+    if (!Saved_Blocks_Closed) {
+        Saved_Bytes_Cache& cache = Saved_Blocks;
+        if (cache.Kept && cache.Capacity >= wanted) {
+            capacity = cache.Capacity;
+            cache.Capacity = 0;
+            Parser_Block_Unpoison(cache.Kept.get(), static_cast<std::size_t>(capacity));
+            return std::move(cache.Kept);
+        }
+    }
+    capacity = wanted;
+    return std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(wanted));
+}
+
+void Give_Back_Saved_Bytes_Block(std::unique_ptr<std::uint8_t[]> block, std::uint64_t capacity) {
+    if (!block || Saved_Blocks_Closed || capacity > Saved_Block_Largest_Kept) return;
+    Saved_Bytes_Cache& cache = Saved_Blocks;
+    if (cache.Kept && cache.Capacity >= capacity) return;
+    if (cache.Kept) Parser_Block_Unpoison(cache.Kept.get(), static_cast<std::size_t>(cache.Capacity));
+    // A use of the bytes through the old owner's pointer is seen by a checked build.
+    Parser_Block_Poison(block.get(), static_cast<std::size_t>(capacity));
+    cache.Kept = std::move(block);
+    cache.Capacity = capacity;
 }
 
 void* File__Analyze::operator new(std::size_t size) {

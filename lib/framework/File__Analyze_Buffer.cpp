@@ -7,6 +7,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
+#include "framework/Saved_Bytes_Blocks.h"
 
 #include "Byte_Scan.h"
 
@@ -138,10 +139,12 @@ void File__Analyze::Keep_Bytes(const std::uint8_t* from, std::uint64_t count) {
         // Room for the tail only: the buffer grows by at least Saved_Bytes_Minimum when more arrives. Most tails
         // are kept by the candidates of a format probe that reject the next block, and a larger block here cost
         // each of them its filling by the allocator and fresh pages.
-        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+        std::uint64_t capacity = 0;
+        auto bytes = Take_Saved_Bytes_Block(count, capacity);
         std::memcpy(bytes.get(), from, count);
+        Give_Back_Saved_Bytes_Block(std::move(Saved_Bytes), Saved_Bytes_Capacity);
         Saved_Bytes = std::move(bytes);
-        Saved_Bytes_Capacity = count;
+        Saved_Bytes_Capacity = capacity;
     } else if (count && from != Saved_Bytes.get()) {
         std::memmove(Saved_Bytes.get(), from, count);
     }
@@ -226,10 +229,11 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
             Saved_Bytes_Size = 0;
         } else if (Saved_Bytes_Size != 0) {
             if (Saved_Bytes_Size + size > Saved_Bytes_Capacity) {
-                const std::uint64_t capacity =
+                std::uint64_t capacity =
                     Saved_Bytes_Capacity + std::max({Saved_Bytes_Capacity, size, std::uint64_t(Saved_Bytes_Minimum)});
-                auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+                auto bytes = Take_Saved_Bytes_Block(capacity, capacity);
                 std::memcpy(bytes.get(), Saved_Bytes.get(), Saved_Bytes_Size);
+                Give_Back_Saved_Bytes_Block(std::move(Saved_Bytes), Saved_Bytes_Capacity);
                 Saved_Bytes = std::move(bytes);
                 Saved_Bytes_Capacity = capacity;
             }

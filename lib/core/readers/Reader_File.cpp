@@ -187,10 +187,10 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     if (!analysis) return Result_Not_Accepted;
     Owner = analysis;
     Analysis_Config& config = analysis->Config;
-    // The file a parser before this one did not accept is read again from its start, not opened again.
+    // The file a parser before this one did not accept is read again from its start, not opened again. Its size is
+    // the one its opening measured, or the one the growing-file check of a trial before found at its end.
     bool reread = false;
     if (Trial_File_Open && Trial_File_Name == name && Source_File.Is_Open() && Source_File.Seek(0)) {
-        Source_File.Get_Size();
         reread = true;
     } else if (!Source_File.Open(name, vosk::Os_File::Access_Read)) {
         Trial_File_Open = false;
