@@ -6,20 +6,82 @@
 #include "framework/File__Analyze.h"
 #include "framework/Trace_Node.h"
 
+#include <cstddef>
+#include <new>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) && !defined(ORBICLE_PARSER_BLOCK_POISONING)
+#define ORBICLE_PARSER_BLOCK_POISONING 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) && !defined(ORBICLE_PARSER_BLOCK_POISONING)
+#define ORBICLE_PARSER_BLOCK_POISONING 1
+#endif
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace orbicle {
 
+namespace {
+
+constexpr std::size_t Trace_Block_Bytes = sizeof(TraceNode) * File__Analyze::Element_Stack_Size;
+
+// Set when the thread's kept block of nodes is given back: blocks given back later in the thread's end are freed.
+thread_local bool Trace_Blocks_Closed = false;
+
+// The block of the nodes of the parser deleted last on this thread, kept for the next parser's nodes (every parser
+// on trial makes a node for each level when the trace is on, and most trials end at their first bytes). A checked
+// build poisons the block while it is kept.
+struct Trace_Block_Cache {
+    void* Kept = nullptr;
+    ~Trace_Block_Cache() {
+        Trace_Blocks_Closed = true;
+        if (!Kept) return;
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+        ASAN_UNPOISON_MEMORY_REGION(Kept, Trace_Block_Bytes);
+#endif
+        ::operator delete(Kept);
+        Kept = nullptr;
+    }
+};
+thread_local Trace_Block_Cache Trace_Blocks;
+
+} // namespace
+
 void File__Analyze::Create_Trace_Nodes() {
-    for (Element_Level& level : Element_Stack)
-        if (!level.Trace_Node) level.Trace_Node = new TraceNode();
+    // The nodes of all levels lie in one block, the root's node first.
+    if (Element_Stack[0].Trace_Node) return;
+    void* block = nullptr;
+    if (!Trace_Blocks_Closed) {
+        block = Trace_Blocks.Kept;
+        Trace_Blocks.Kept = nullptr;
+    }
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+    if (block) ASAN_UNPOISON_MEMORY_REGION(block, Trace_Block_Bytes);
+#endif
+    if (!block) block = ::operator new(Trace_Block_Bytes);
+    TraceNode* const nodes = static_cast<TraceNode*>(block);
+    for (std::size_t level = 0; level < Element_Stack.size(); ++level)
+        Element_Stack[level].Trace_Node = new (nodes + level) TraceNode();
 }
 
 void File__Analyze::Delete_Trace_Nodes() {
     // The nodes are made for every level at once, or for none (a parser without trace).
-    if (!Element_Stack[0].Trace_Node) return;
+    TraceNode* const nodes = Element_Stack[0].Trace_Node;
+    if (!nodes) return;
     for (Element_Level& level : Element_Stack) {
-        delete level.Trace_Node;
+        level.Trace_Node->~TraceNode();
         level.Trace_Node = nullptr;
     }
+    if (Trace_Blocks_Closed || Trace_Blocks.Kept) {
+        ::operator delete(nodes);
+        return;
+    }
+#ifdef ORBICLE_PARSER_BLOCK_POISONING
+    ASAN_POISON_MEMORY_REGION(nodes, Trace_Block_Bytes);
+#endif
+    Trace_Blocks.Kept = nodes;
 }
 
 void File__Analyze::Trace_Open_Level(bool named) {

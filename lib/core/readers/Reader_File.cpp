@@ -52,6 +52,47 @@ void Reader_Window_Unpoison([[maybe_unused]] const std::uint8_t* begin, [[maybe_
 #endif
 }
 
+// Set when the thread's kept window is given back: windows let go later in the thread's end are freed.
+thread_local bool Kept_Window_Closed = false;
+
+// The read window of the reader that let one go last on this thread, kept for the next reader (the next source of
+// a package, or of a probe): a window is too large for the allocator's small blocks, and each new one was mapped,
+// had its pages faulted in and was unmapped again.
+struct Kept_Window_Cache {
+    std::unique_ptr<std::uint8_t[]> Window;
+    std::uint64_t Capacity = 0; // without the tail room
+    ~Kept_Window_Cache() {
+        Kept_Window_Closed = true;
+        if (Window) Reader_Window_Unpoison(Window.get(), Reader_File::Tail_Room + Capacity);
+    }
+};
+thread_local Kept_Window_Cache Kept_Window;
+
+// A larger window goes back to the allocator at once.
+constexpr std::uint64_t Kept_Window_Largest = 0x100000;
+
+// Keeps a window let go, the larger of it and the one kept.
+void Keep_Window(std::unique_ptr<std::uint8_t[]> window, std::uint64_t capacity) {
+    if (!window || Kept_Window_Closed || capacity > Kept_Window_Largest) return;
+    Kept_Window_Cache& cache = Kept_Window;
+    if (cache.Window && cache.Capacity >= capacity) return;
+    if (cache.Window) Reader_Window_Unpoison(cache.Window.get(), Reader_File::Tail_Room + cache.Capacity);
+    Reader_Window_Poison(window.get(), Reader_File::Tail_Room + capacity);
+    cache.Window = std::move(window);
+    cache.Capacity = capacity;
+}
+
+// The kept window when it holds at least capacity bytes after its tail room (its capacity in capacity), else none.
+std::unique_ptr<std::uint8_t[]> Take_Kept_Window(std::uint64_t& capacity) {
+    if (Kept_Window_Closed) return nullptr;
+    Kept_Window_Cache& cache = Kept_Window;
+    if (!cache.Window || cache.Capacity < capacity) return nullptr;
+    capacity = cache.Capacity;
+    cache.Capacity = 0;
+    Reader_Window_Unpoison(cache.Window.get(), Reader_File::Tail_Room + capacity);
+    return std::move(cache.Window);
+}
+
 bool Stop_Wanted(Orbicle_Internal& analysis) {
     return analysis.Is_Stop_Requested() || analysis.Config.Is_Terminate_Requested();
 }
@@ -115,7 +156,8 @@ Reader_File::Reader_File() = default;
 
 Reader_File::~Reader_File() {
     Source_File.Close();
-    Release_Read_Window();
+    Release_Read_Window(true);
+    Keep_Window(std::move(Spare_Window), Spare_Window_Capacity);
 }
 
 void Reader_File::Release_Read_Window(bool keep_spare) {
@@ -132,7 +174,7 @@ void Reader_File::Release_Read_Window(bool keep_spare) {
 void Reader_File::Release_Spares(const Analysis_Config& config) {
     if (Trial_File_Open && !config.Get_File_KeepInfo()) Source_File.Close();
     Trial_File_Open = false;
-    Spare_Window.reset();
+    Keep_Window(std::move(Spare_Window), Spare_Window_Capacity);
     Spare_Window_Capacity = 0;
     Spare_Read_Buffer.reset();
     Spare_Read_Buffer_Capacity = 0;
@@ -278,7 +320,7 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
             window = std::move(Spare_Window);
             capacity = Spare_Window_Capacity;
             Spare_Window_Capacity = 0;
-        } else {
+        } else if (!(window = Take_Kept_Window(capacity))) {
             window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
         }
         if (carried != 0)
@@ -568,9 +610,10 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     // End.
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
-    // A parser that did not accept the file leaves its buffers to the next parser's trial.
+    // A parser that did not accept the file leaves its buffers to the next parser's trial; the window of one that
+    // did goes, after the trials, to the next reader.
     const bool trial_rejected = !(Last_Status & File__Analyze::Status_Accepted);
-    Release_Read_Window(trial_rejected);
+    Release_Read_Window(true);
     if (trial_rejected && config.Read_Buffer) {
         Spare_Read_Buffer = std::move(config.Read_Buffer);
         Spare_Read_Buffer_Capacity = config.Read_Buffer_Capacity;
