@@ -3,6 +3,7 @@
 #include "framework/Extra_Field_Index.h"
 #include "framework/Field_Rows.h"
 #include "framework/Saved_Bytes_Blocks.h"
+#include "framework/Trace_Node.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
@@ -95,6 +96,26 @@ thread_local Saved_Bytes_Cache Saved_Blocks;
 // A larger kept-bytes block goes back to the allocator at once.
 constexpr std::uint64_t Saved_Block_Largest_Kept = 0x100000;
 
+constexpr std::size_t Trace_Block_Bytes = sizeof(TraceNode) * File__Analyze::Element_Stack_Size;
+
+// Set when the thread's kept block of nodes is given back: blocks given back later in the thread's end are freed.
+thread_local bool Trace_Blocks_Closed = false;
+
+// The block of the nodes of the parser deleted last on this thread, kept for the next parser's nodes (every parser
+// on trial makes a node for each level when the trace is on, and most trials end at their first bytes). A checked
+// build poisons the block while it is kept.
+struct Trace_Block_Cache {
+    void* Kept = nullptr;
+    ~Trace_Block_Cache() {
+        Trace_Blocks_Closed = true;
+        if (!Kept) return;
+        Parser_Block_Unpoison(Kept, Trace_Block_Bytes);
+        ::operator delete(Kept);
+        Kept = nullptr;
+    }
+};
+thread_local Trace_Block_Cache Trace_Blocks;
+
 // The record of the parser-selected event: the common head, then the parser's label.
 struct Parser_Selected_Record {
     Event_Record_Header Header;
@@ -164,6 +185,37 @@ void Give_Back_Saved_Bytes_Block(std::unique_ptr<std::uint8_t[]> block, std::uin
     Parser_Block_Poison(block.get(), static_cast<std::size_t>(capacity));
     cache.Kept = std::move(block);
     cache.Capacity = capacity;
+}
+
+void File__Analyze::Create_Trace_Nodes() {
+    // The nodes of all levels lie in one block, the root's node first.
+    if (Element_Stack[0].Trace_Node) return;
+    void* block = nullptr;
+    if (!Trace_Blocks_Closed) {
+        block = Trace_Blocks.Kept;
+        Trace_Blocks.Kept = nullptr;
+    }
+    if (block) Parser_Block_Unpoison(block, Trace_Block_Bytes);
+    if (!block) block = ::operator new(Trace_Block_Bytes);
+    TraceNode* const nodes = static_cast<TraceNode*>(block);
+    for (std::size_t level = 0; level < Element_Stack.size(); ++level)
+        Element_Stack[level].Trace_Node = new (nodes + level) TraceNode();
+}
+
+void File__Analyze::Delete_Trace_Nodes() {
+    // The nodes are made for every level at once, or for none (a parser without trace).
+    TraceNode* const nodes = Element_Stack[0].Trace_Node;
+    if (!nodes) return;
+    for (Element_Level& level : Element_Stack) {
+        level.Trace_Node->~TraceNode();
+        level.Trace_Node = nullptr;
+    }
+    if (Trace_Blocks_Closed || Trace_Blocks.Kept) {
+        ::operator delete(nodes);
+        return;
+    }
+    Parser_Block_Poison(nodes, Trace_Block_Bytes);
+    Trace_Blocks.Kept = nodes;
 }
 
 void* File__Analyze::operator new(std::size_t size) {
