@@ -159,6 +159,9 @@ bool Os_File::Open(const WideString& name, uint32_t mode) {
     Descriptor = descriptor;
     Size = static_cast<uint64_t>(status.st_size);
     Appending = mode == Access_Append;
+    // A regular file opened for reading is read at the position kept here: a seek within its size asks nothing of
+    // the system.
+    Positioned = mode == Access_Read && S_ISREG(status.st_mode);
     if (!Appending) Position = 0;
     if (mode == Access_Read) Note_File_Read(status);
     return true;
@@ -167,6 +170,7 @@ bool Os_File::Open(const WideString& name, uint32_t mode) {
 bool Os_File::Close() {
     Position = No_Value;
     Size = No_Value;
+    Positioned = false;
     if (Descriptor < 0) return false;
     // Not retried on EINTR: Linux has released the descriptor whatever close answers.
     int result = ::close(Descriptor);
@@ -180,7 +184,8 @@ size_t Os_File::Read_Bytes(void* buffer, size_t count) {
     size_t total = 0;
     while (total < count) {
         size_t wanted = std::min(count - total, Max_Transfer);
-        ssize_t got = ::read(Descriptor, bytes + total, wanted);
+        ssize_t got = Positioned ? ::pread(Descriptor, bytes + total, wanted, static_cast<off_t>(Position + total))
+                                 : ::read(Descriptor, bytes + total, wanted);
         if (got < 0) {
             if (errno == EINTR) continue;
             break;
@@ -195,7 +200,8 @@ size_t Os_File::Read_Bytes(void* buffer, size_t count) {
 size_t Os_File::Write_Bytes(const void* buffer, size_t count) {
     if (Descriptor < 0 || (!buffer && count)) return 0;
     if (!Write_All(Descriptor, static_cast<const uint8_t*>(buffer), count)) {
-        Position = No_Value;
+        // A file opened for reading writes nothing and stays where it was.
+        if (!Positioned) Position = No_Value;
         Size = No_Value;
         return 0;
     }
@@ -209,6 +215,7 @@ void Os_File::Advise_Sequential() {
 }
 
 bool Os_File::Seek(int64_t offset, uint32_t base) {
+    const uint64_t kept = Position;
     Position = No_Value;
     if (Descriptor < 0) return false;
     int whence;
@@ -225,8 +232,28 @@ bool Os_File::Seek(int64_t offset, uint32_t base) {
     default:
         return false;
     }
+    if (Positioned && base != Seek_End) {
+        // Reads take the position kept here, not the system's. A place within the size known is where the system
+        // would put it; another one (before the start, beyond the end) is the system's to accept or refuse.
+        // A refused seek leaves the position where it was, as the system's would be.
+        const uint64_t from = base == Seek_Begin ? 0 : kept;
+        const uint64_t distance = offset >= 0 ? static_cast<uint64_t>(offset) : 0 - static_cast<uint64_t>(offset);
+        if (Size != No_Value && (offset >= 0 ? distance <= Size && from <= Size - distance : distance <= from)) {
+            Position = offset >= 0 ? from + distance : from - distance;
+            return true;
+        }
+        if (offset < 0 || from > static_cast<uint64_t>(INT64_MAX) - distance) {
+            Position = kept;
+            return false;
+        }
+        offset = static_cast<int64_t>(from + distance);
+        whence = SEEK_SET;
+    }
     const off_t position = ::lseek(Descriptor, static_cast<off_t>(offset), whence);
-    if (position < 0) return false;
+    if (position < 0) {
+        if (Positioned) Position = kept;
+        return false;
+    }
     // Where a seek went is where the next read starts; in append mode a write goes elsewhere.
     if (!Appending) Position = static_cast<uint64_t>(position);
     return true;

@@ -57,8 +57,10 @@ public:
     size_t Read_Bytes(void* buffer, size_t count);
     // All count bytes, or 0 when no file is open or the write fails (the cached position is then cleared).
     size_t Write_Bytes(const void* buffer, size_t count);
-    // Moves the file position by the offset from the base; clears the cached position. False when no file is
-    // open, the base is unknown or the system refuses (a position before the start, a pipe).
+    // Moves the file position by the offset from the base. False when no file is open, the base is unknown or the
+    // system refuses (a position before the start, a pipe). A regular file opened for reading keeps its position
+    // here and is read at it (a seek within its size known is no call; a refused one leaves the position as it
+    // was); for another file the cached position is cleared.
     bool Seek(int64_t offset, uint32_t base = Seek_Begin);
     // The cached position, else the system's (then cached); No_Value when no file is open.
     uint64_t Get_Position();
@@ -104,6 +106,7 @@ private:
     uint64_t Size = No_Value;
     int Descriptor = -1;
     bool Appending = false; // every write goes to the end, wherever a seek put the position
+    bool Positioned = false; // a regular file read at Position (pread): the system's position is not used
 };
 
 } // namespace vosk

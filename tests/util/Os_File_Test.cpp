@@ -106,18 +106,39 @@ TEST_F(Os_File_Test, SeekSetsTheNewPosition) {
         {5, Os_File::Seek_End, true, 15},        {-1, Os_File::Seek_Begin, false, 15}, {0, 7, false, 15},
         {-16, Os_File::Seek_Current, false, 15},
     };
+    // A file opened for reading keeps its position itself; one opened for writing too has the system's.
+    for (const uint32_t mode : {Os_File::Access_Read, Os_File::Access_Read_Write}) {
+        Os_File file(Widen(Name), mode);
+        ASSERT_TRUE(file.Is_Open());
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " offset " << c.Offset << " base " << c.Base);
+            EXPECT_EQ(file.Seek(c.Offset, c.Base), c.Done);
+            EXPECT_EQ(file.Get_Position(), c.Position);
+        }
+        file.Seek(8);
+        uint8_t buffer[4];
+        EXPECT_EQ(file.Read_Bytes(buffer, 4), 2u);
+        EXPECT_EQ(buffer[0], '8');
+        EXPECT_EQ(file.Get_Position(), 10u);
+        EXPECT_TRUE(file.Seek(-7, Os_File::Seek_Current));
+        EXPECT_EQ(file.Read_Bytes(buffer, 2), 2u);
+        EXPECT_EQ(std::string(buffer, buffer + 2), "34");
+    }
+}
+
+TEST_F(Os_File_Test, ReadsFindWhatWasWrittenAfterTheOpening) {
     Os_File file(Widen(Name), Os_File::Access_Read);
     ASSERT_TRUE(file.Is_Open());
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "offset " << c.Offset << " base " << c.Base);
-        EXPECT_EQ(file.Seek(c.Offset, c.Base), c.Done);
-        EXPECT_EQ(file.Get_Position(), c.Position);
-    }
-    file.Seek(8);
-    uint8_t buffer[4];
-    EXPECT_EQ(file.Read_Bytes(buffer, 4), 2u);
-    EXPECT_EQ(buffer[0], '8');
-    EXPECT_EQ(file.Get_Position(), 10u);
+    Write_File(Name, "0123456789abcdef");
+    // Beyond the size measured at the opening, and then at the end of what was read.
+    EXPECT_TRUE(file.Seek(12));
+    uint8_t buffer[8];
+    EXPECT_EQ(file.Read_Bytes(buffer, 8), 4u);
+    EXPECT_EQ(std::string(buffer, buffer + 4), "cdef");
+    EXPECT_TRUE(file.Seek(8));
+    EXPECT_EQ(file.Read_Bytes(buffer, 8), 8u);
+    EXPECT_EQ(std::string(buffer, buffer + 8), "89abcdef");
+    EXPECT_EQ(file.Get_Position(), 16u);
 }
 
 TEST_F(Os_File_Test, AppendModeKeepsTheSizeAndCachesNoPosition) {

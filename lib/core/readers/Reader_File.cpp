@@ -174,6 +174,9 @@ void Reader_File::Release_Read_Window(bool keep_spare) {
 void Reader_File::Release_Spares(const Analysis_Config& config) {
     if (Trial_File_Open && !config.Get_File_KeepInfo()) Source_File.Close();
     Trial_File_Open = false;
+    Trial_Image.reset();
+    Trial_Image_Capacity = 0;
+    Trial_Image_Length = 0;
     Keep_Window(std::move(Spare_Window), Spare_Window_Capacity);
     Spare_Window_Capacity = 0;
     Spare_Read_Buffer.reset();
@@ -239,7 +242,10 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
         return Result_Not_Accepted;
     }
     Trial_File_Open = false;
-    if (!reread) Trial_File_Name = name;
+    if (!reread) {
+        Trial_File_Name = name;
+        Trial_Image_Length = 0;
+    }
 
     Last_Status = 0;
     Source_Is_Growing = false;
@@ -331,7 +337,7 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         std::memmove(Read_Window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
     }
     std::uint8_t* const start = Read_Window.get() + Tail_Room;
-    const std::size_t count = Source_File.Read_Bytes(start, static_cast<std::size_t>(length));
+    const std::size_t count = Read_Source_Bytes(start, static_cast<std::size_t>(length));
     Fed_Bytes = start;
     Fed_Bytes_Before = count != 0 ? carried : 0;
     Read_Window_End = Tail_Room + count;
@@ -340,6 +346,42 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     Reader_Window_Poison(Read_Window.get(), Tail_Room - carried);
     Reader_Window_Poison(start + count, Read_Window_Capacity - count);
     return count;
+}
+
+std::size_t Reader_File::Read_Source_Bytes(std::uint8_t* into, std::size_t length) {
+    // The image is of the file the trials read, while it is read at the size its bytes were read at.
+    const std::uint64_t position = Source_File.Get_Position();
+    const std::uint64_t size = Source_File.Get_Size_Known();
+    const bool imaged = !Trial_File_Name.empty() && position != No_Size && size == Trial_Image_File_Size;
+    std::size_t taken = 0;
+    if (imaged && position < Trial_Image_Length) {
+        taken = static_cast<std::size_t>(std::min<std::uint64_t>(length, Trial_Image_Length - position));
+        // A seek within the size known: no call to the system.
+        if (!Source_File.Seek(static_cast<std::int64_t>(position + taken))) return 0;
+        std::memcpy(into, Trial_Image.get() + position, taken);
+        if (taken == length) return taken;
+    }
+    const std::size_t count = Source_File.Read_Bytes(into + taken, length - taken);
+    if (Trial_File_Name.empty() || position == No_Size || position + taken != Trial_Image_Length ||
+        Trial_Image_Length >= Trial_Image_Maximum)
+        return taken + count;
+    // Bytes that go on from the image's end (the first read of the file begins it) join it.
+    if (Trial_Image_Length == 0) {
+        const std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(size, Trial_Image_Maximum));
+        if (capacity == 0 || size == No_Size) return taken + count;
+        if (Trial_Image_Capacity < capacity) {
+            Trial_Image = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            Trial_Image_Capacity = capacity;
+        }
+        Trial_Image_File_Size = size;
+    } else if (!imaged) {
+        return taken + count;
+    }
+    const std::size_t joined = std::min({count, Trial_Image_Capacity - Trial_Image_Length,
+                                         static_cast<std::size_t>(Trial_Image_File_Size - Trial_Image_Length)});
+    std::memcpy(Trial_Image.get() + Trial_Image_Length, into + taken, joined);
+    Trial_Image_Length += joined;
+    return taken + count;
 }
 
 std::uint64_t Reader_File::Seek_Source(Orbicle_Internal* analysis, std::uint64_t method, std::uint64_t value,
@@ -434,6 +476,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 if (index + 1 != config.File_Names_Pos) {
                     Source_File.Close();
                     Trial_File_Name.clear();
+                    Trial_Image_Length = 0;
                     if (!Source_File.Open(config.File_Names[index], vosk::Os_File::Access_Read)) break;
                     if (index >= config.File_Sizes.size()) {
                         config.File_Sizes.resize(index, No_Size);
@@ -493,6 +536,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
             Source_File.Close();
             Trial_File_Name.clear();
+            Trial_Image_Length = 0;
             config.Send_File_Change_Event(config.File_Names[config.File_Names_Pos]);
             while (!Source_File.Open(config.File_Names[config.File_Names_Pos], vosk::Os_File::Access_Read)) {
                 config.Send_File_Missing_Event(config.File_Names[config.File_Names_Pos]);

@@ -96,6 +96,16 @@ public:
     // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
     vosk::WideString Trial_File_Name;
     bool Trial_File_Open = false;
+    // The first bytes of that file (at most Trial_Image_Maximum), kept as they were read the first time: the next
+    // parsers' trials read them again from here, not from the system. Only while that file is the one read and its
+    // size known is the one they were read at; forgotten with the file.
+    static constexpr std::size_t Trial_Image_Maximum = 0x40000;
+    std::unique_ptr<std::uint8_t[]> Trial_Image;
+    std::size_t Trial_Image_Capacity = 0;
+    std::size_t Trial_Image_Length = 0;
+    std::uint64_t Trial_Image_File_Size = 0;
+    // Reads length bytes of the current file at its position into into, from the image where it holds them.
+    std::size_t Read_Source_Bytes(std::uint8_t* into, std::size_t length);
     // Releases the spares and closes the file that the trials left open (unless the analysis keeps its source).
     void Release_Spares(const Analysis_Config& config);
     vosk::Mutex Reader_Lock;
