@@ -232,6 +232,11 @@ public:
     void Set_CarriageReturnReplace(const vosk::WideString& value) { Write(CarriageReturnReplace, value); }
     // The output template (section name, template text per row).
     vosk::WideStringTable Get_Inform() const { return Read(Inform); }
+    // The first cell of the output template (the output form's name, "timecodexml", ...), without a copy of it all.
+    vosk::WideString Get_Inform_Name() const {
+        vosk::Mutex_Guard guard(Lock);
+        return Inform.empty() ? vosk::WideString() : Inform[0].Get_Item(0);
+    }
     // Installs an output template; "Details", "XML", "MICRO_XML" and "KEXML" steer the trace instead or too,
     // "Summary" loads the built-in summary templates, "file://" template cells are replaced by the file's text.
     void Set_Inform(const vosk::WideStringTable& table);

@@ -94,8 +94,7 @@ vosk::WideString Pointer_Answer(const std::string& text) {
 }
 
 vosk::WideString Inform_Choice() {
-    const vosk::WideStringTable inform = Global_Config::Instance().Get_Inform();
-    return inform.empty() ? vosk::WideString() : inform[0].Get_Item(0);
+    return Global_Config::Instance().Get_Inform_Name();
 }
 
 // The report of this analysis alone, in the current output form, as UTF-8.

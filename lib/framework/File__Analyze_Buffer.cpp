@@ -118,8 +118,7 @@ void File__Analyze::Open_Input(std::uint64_t source_size) {
             }
         }
         if (!Per_File_Config->TimeCode_Report_Store) {
-            const vosk::WideStringTable inform = global.Get_Inform();
-            vosk::WideString output = inform.empty() ? vosk::WideString() : inform[0].Get_Item(0);
+            vosk::WideString output = global.Get_Inform_Name();
             if (output.Convert_To_Lower() == u"timecodexml")
                 Per_File_Config->TimeCode_Report_Store =
                     std::make_unique<std::map<std::string, Timecode_Stream_Record>>();
