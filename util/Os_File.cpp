@@ -178,6 +178,15 @@ bool Os_File::Close() {
     return result == 0;
 }
 
+void Os_File::Swap(Os_File& other) noexcept {
+    Name.swap(other.Name);
+    std::swap(Position, other.Position);
+    std::swap(Size, other.Size);
+    std::swap(Descriptor, other.Descriptor);
+    std::swap(Appending, other.Appending);
+    std::swap(Positioned, other.Positioned);
+}
+
 size_t Os_File::Read_Bytes(void* buffer, size_t count) {
     if (Descriptor < 0 || !buffer) return 0;
     uint8_t* bytes = static_cast<uint8_t*>(buffer);

@@ -51,6 +51,8 @@ public:
     // Clears both caches; false when no file was open or the system reports an error.
     bool Close();
     bool Is_Open() const { return Descriptor >= 0; }
+    // Exchanges the files (and what is known of them) that this and the other hold.
+    void Swap(Os_File& other) noexcept;
 
     // Up to count bytes; fewer only at the end of the file (or of what a pipe holds now). 0 when no file is open
     // or the read fails. A cached position advances by the bytes read.

@@ -174,6 +174,7 @@ void Reader_File::Release_Read_Window(bool keep_spare) {
 void Reader_File::Release_Spares(const Analysis_Config& config) {
     if (Trial_File_Open && !config.Get_File_KeepInfo()) Source_File.Close();
     Trial_File_Open = false;
+    Close_Kept_Members();
     Trial_Image.reset();
     Trial_Image_Capacity = 0;
     Trial_Image_Length = 0;
@@ -243,9 +244,11 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     }
     Trial_File_Open = false;
     if (!reread) {
+        Close_Kept_Members();
         Trial_File_Name = name;
         Trial_Image_Length = 0;
     }
+    Reading_Trial_File = true;
 
     Last_Status = 0;
     Source_Is_Growing = false;
@@ -348,21 +351,63 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     return count;
 }
 
+void Reader_File::Leave_Member(std::size_t index, const std::vector<vosk::WideString>& names) {
+    // Only the trial file is kept as the first one (not that file opened again after a seek).
+    const bool keep = Source_File.Is_Open() && index < Kept_Members_Maximum && (index != 0 || Reading_Trial_File) &&
+                      (index == 0 || index < names.size());
+    Reading_Trial_File = false;
+    if (!keep) {
+        Source_File.Close();
+        return;
+    }
+    const vosk::WideString& name = index == 0 ? Trial_File_Name : names[index];
+    if (Kept_Members.size() <= index) {
+        Kept_Members.resize(index + 1);
+        Kept_Member_Names.resize(index + 1);
+    }
+    if (!Kept_Members[index]) Kept_Members[index] = std::make_unique<vosk::Os_File>();
+    Kept_Members[index]->Close();
+    Kept_Members[index]->Swap(Source_File);
+    Kept_Member_Names[index] = name;
+}
+
+bool Reader_File::Is_Member_Kept(std::size_t index, const vosk::WideString& name) const {
+    return index < Kept_Members.size() && Kept_Members[index] && Kept_Members[index]->Is_Open() &&
+           Kept_Member_Names[index] == name;
+}
+
+bool Reader_File::Enter_Member(std::size_t index, const vosk::WideString& name) {
+    Source_File.Close();
+    Reading_Trial_File = false;
+    if (Is_Member_Kept(index, name) && Kept_Members[index]->Seek(0)) {
+        Source_File.Swap(*Kept_Members[index]);
+        Reading_Trial_File = index == 0;
+        return true;
+    }
+    return Source_File.Open(name, vosk::Os_File::Access_Read);
+}
+
+void Reader_File::Close_Kept_Members() {
+    Kept_Members.clear();
+    Kept_Member_Names.clear();
+}
+
 std::size_t Reader_File::Read_Source_Bytes(std::uint8_t* into, std::size_t length) {
     // The image is of the file the trials read, while it is read at the size its bytes were read at.
     const std::uint64_t position = Source_File.Get_Position();
     const std::uint64_t size = Source_File.Get_Size_Known();
-    const bool imaged = !Trial_File_Name.empty() && position != No_Size && size == Trial_Image_File_Size;
+    const bool imaged = Reading_Trial_File && position != No_Size && size == Trial_Image_File_Size;
     std::size_t taken = 0;
     if (imaged && position < Trial_Image_Length) {
         taken = static_cast<std::size_t>(std::min<std::uint64_t>(length, Trial_Image_Length - position));
         // A seek within the size known: no call to the system.
         if (!Source_File.Seek(static_cast<std::int64_t>(position + taken))) return 0;
         std::memcpy(into, Trial_Image.get() + position, taken);
-        if (taken == length) return taken;
+        // The image holds the whole file as its size known: what would follow is found by the checks of its size.
+        if (taken == length || Trial_Image_Length == size) return taken;
     }
     const std::size_t count = Source_File.Read_Bytes(into + taken, length - taken);
-    if (Trial_File_Name.empty() || position == No_Size || position + taken != Trial_Image_Length ||
+    if (!Reading_Trial_File || position == No_Size || position + taken != Trial_Image_Length ||
         Trial_Image_Length >= Trial_Image_Maximum)
         return taken + count;
     // Bytes that go on from the image's end (the first read of the file begins it) join it.
@@ -474,10 +519,8 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                     if (index >= sizes.size()) break;
                 }
                 if (index + 1 != config.File_Names_Pos) {
-                    Source_File.Close();
-                    Trial_File_Name.clear();
-                    Trial_Image_Length = 0;
-                    if (!Source_File.Open(config.File_Names[index], vosk::Os_File::Access_Read)) break;
+                    Leave_Member(config.File_Names_Pos - 1, config.File_Names);
+                    if (!Enter_Member(index, config.File_Names[index])) break;
                     if (index >= config.File_Sizes.size()) {
                         config.File_Sizes.resize(index, No_Size);
                         config.File_Sizes.push_back(Source_File.Get_Size_Known());
@@ -534,11 +577,9 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
             const std::uint64_t previous = config.File_Names_Pos - 1;
             config.File_Current_Start_Offset +=
                 previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
-            Source_File.Close();
-            Trial_File_Name.clear();
-            Trial_Image_Length = 0;
+            Leave_Member(previous, config.File_Names);
             config.Send_File_Change_Event(config.File_Names[config.File_Names_Pos]);
-            while (!Source_File.Open(config.File_Names[config.File_Names_Pos], vosk::Os_File::Access_Read)) {
+            while (!Enter_Member(config.File_Names_Pos, config.File_Names[config.File_Names_Pos])) {
                 config.Send_File_Missing_Event(config.File_Names[config.File_Names_Pos]);
                 if (config.File_Names_Pos + 1 >= config.File_Names.size()) break;
                 ++config.File_Names_Pos;
@@ -665,8 +706,13 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     config.Read_Buffer.reset();
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;
-    if (trial_rejected && !Trial_File_Name.empty() && Source_File.Is_Open())
-        Trial_File_Open = true; // for the next parser's trial, closed when the trials end
+    // The next parser's trial begins with the trial file again, kept open (closed when the trials end).
+    if (trial_rejected && !Reading_Trial_File && Is_Member_Kept(0, Trial_File_Name) && config.File_Names_Pos >= 1) {
+        Leave_Member(config.File_Names_Pos - 1, config.File_Names);
+        Enter_Member(0, Trial_File_Name);
+    }
+    if (trial_rejected && Reading_Trial_File && Source_File.Is_Open())
+        Trial_File_Open = true;
     else if (!config.Get_File_KeepInfo())
         Source_File.Close();
     if (Last_Status & File__Analyze::Status_Accepted) {

@@ -93,12 +93,27 @@ public:
     std::uint64_t Spare_Window_Capacity = 0;
     std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
     std::uint64_t Spare_Read_Buffer_Capacity = 0;
-    // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
+    // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with, and
+    // whether Source_File holds it now (not another file of its sequence).
     vosk::WideString Trial_File_Name;
     bool Trial_File_Open = false;
-    // The first bytes of that file (at most Trial_Image_Maximum), kept as they were read the first time: the next
-    // parsers' trials read them again from here, not from the system. Only while that file is the one read and its
-    // size known is the one they were read at; forgotten with the file.
+    bool Reading_Trial_File = false;
+    // The first files of a sequence that a trial read, kept open for the next parsers' trials (the first one as
+    // the trial file), each with its name; closed when the trials end.
+    static constexpr std::size_t Kept_Members_Maximum = 8;
+    std::vector<std::unique_ptr<vosk::Os_File>> Kept_Members;
+    std::vector<vosk::WideString> Kept_Member_Names;
+    // Leaves the sequence's file index that Source_File holds: kept open when it is one of the first ones, else
+    // closed.
+    void Leave_Member(std::size_t index, const std::vector<vosk::WideString>& names);
+    bool Is_Member_Kept(std::size_t index, const vosk::WideString& name) const;
+    // Makes Source_File the sequence's file index, at its start: the one kept open, else opened; false when it
+    // cannot be opened.
+    bool Enter_Member(std::size_t index, const vosk::WideString& name);
+    void Close_Kept_Members();
+    // The first bytes of the trial file (at most Trial_Image_Maximum), kept as they were read the first time: the
+    // next parsers' trials read them again from here, not from the system. Only while that file is the one read and
+    // its size known is the one they were read at; forgotten with the file.
     static constexpr std::size_t Trial_Image_Maximum = 0x40000;
     std::unique_ptr<std::uint8_t[]> Trial_Image;
     std::size_t Trial_Image_Capacity = 0;
