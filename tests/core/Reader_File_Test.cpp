@@ -53,6 +53,12 @@ struct Fed_Analysis {
     }
 };
 
+// Reads the whole source and never accepts it, as most parsers on trial do with a file that is not theirs.
+class Never_Accepting_Parser : public orbicle::File__Analyze {
+public:
+    bool Test_File_Header() override { return false; }
+};
+
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
     return std::vector<std::uint8_t>(bytes.begin() + from, bytes.begin() + to);
 }
@@ -127,6 +133,38 @@ TEST(Reader_File, SeekBackIntoThirdFileOfSequenceOpensItAtTheOffset) {
     EXPECT_EQ(fed.Parser->Pieces[5].Offset, 300u);
     EXPECT_EQ(fed.Parser->Pieces[5].Bytes, files[3]);
     EXPECT_EQ(fed.Analysis.Config.File_Sizes, (std::vector<std::uint64_t>{100, 100, 100, 100}));
+}
+
+TEST(Reader_File, TrialsAfterRejectedOnesReadTheSequenceAgainFromItsStart) {
+    Scratch_Folder folder;
+    std::vector<vosk::WideString> names;
+    std::vector<std::vector<std::uint8_t>> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(Pattern(100, static_cast<std::uint8_t>(i * 47 + 5)));
+        names.push_back(folder.Write("trial" + std::to_string(i) + ".bin", files.back()));
+    }
+    Fed_Analysis fed;
+    fed.Set_Sequence(names);
+    fed.Analysis.Set_Option(u"File_KeepInfo", u"1");
+    for (int trial = 0; trial < 2; ++trial) {
+        fed.Analysis.Install_Parser(new Never_Accepting_Parser);
+        EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, names[0]), Reader_File::Result_Not_Accepted);
+    }
+    // The parser that takes it goes back into the first file from the third one.
+    auto* parser = new analysis_test::Recording_Parser;
+    parser->Jump_When_At = 200;
+    parser->Jump_Target = 50;
+    fed.Analysis.Install_Parser(parser);
+
+    EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, names[0]), Reader_File::Result_Done);
+    ASSERT_EQ(parser->Pieces.size(), 6u);
+    const std::uint64_t offsets[] = {0, 100, 200, 50, 100, 200};
+    const std::vector<std::uint8_t> bytes[] = {files[0], files[1], files[2], Slice(files[0], 50, 100),
+                                               files[1], files[2]};
+    for (std::size_t k = 0; k < 6; ++k) {
+        EXPECT_EQ(parser->Pieces[k].Offset, offsets[k]) << k;
+        EXPECT_EQ(parser->Pieces[k].Bytes, bytes[k]) << k;
+    }
 }
 
 TEST(Reader_File, MissingSequenceMemberGivesOneEventAndTheNextIsRead) {
