@@ -53,6 +53,8 @@ public:
     bool Is_Open() const { return Descriptor >= 0; }
     // Exchanges the files (and what is known of them) that this and the other hold.
     void Swap(Os_File& other) noexcept;
+    // The name given to the last Open.
+    const WideString& Get_Name() const { return Name; }
 
     // Up to count bytes; fewer only at the end of the file (or of what a pipe holds now). 0 when no file is open
     // or the read fails. A cached position advances by the bytes read.

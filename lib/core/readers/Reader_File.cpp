@@ -351,36 +351,27 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     return count;
 }
 
-void Reader_File::Leave_Member(std::size_t index, const std::vector<vosk::WideString>& names) {
+void Reader_File::Leave_Member(std::size_t index) {
     // Only the trial file is kept as the first one (not that file opened again after a seek).
-    const bool keep = Source_File.Is_Open() && index < Kept_Members_Maximum && (index != 0 || Reading_Trial_File) &&
-                      (index == 0 || index < names.size());
+    const bool keep = index < Kept_Members_Maximum && (index != 0 || Reading_Trial_File);
     Reading_Trial_File = false;
     if (!keep) {
         Source_File.Close();
         return;
     }
-    const vosk::WideString& name = index == 0 ? Trial_File_Name : names[index];
-    if (Kept_Members.size() <= index) {
-        Kept_Members.resize(index + 1);
-        Kept_Member_Names.resize(index + 1);
-    }
-    if (!Kept_Members[index]) Kept_Members[index] = std::make_unique<vosk::Os_File>();
-    Kept_Members[index]->Close();
-    Kept_Members[index]->Swap(Source_File);
-    Kept_Member_Names[index] = name;
+    Kept_Members[index].Close();
+    Kept_Members[index].Swap(Source_File);
 }
 
 bool Reader_File::Is_Member_Kept(std::size_t index, const vosk::WideString& name) const {
-    return index < Kept_Members.size() && Kept_Members[index] && Kept_Members[index]->Is_Open() &&
-           Kept_Member_Names[index] == name;
+    return index < Kept_Members_Maximum && Kept_Members[index].Is_Open() && Kept_Members[index].Get_Name() == name;
 }
 
 bool Reader_File::Enter_Member(std::size_t index, const vosk::WideString& name) {
     Source_File.Close();
     Reading_Trial_File = false;
-    if (Is_Member_Kept(index, name) && Kept_Members[index]->Seek(0)) {
-        Source_File.Swap(*Kept_Members[index]);
+    if (Is_Member_Kept(index, name) && Kept_Members[index].Seek(0)) {
+        Source_File.Swap(Kept_Members[index]);
         Reading_Trial_File = index == 0;
         return true;
     }
@@ -388,8 +379,8 @@ bool Reader_File::Enter_Member(std::size_t index, const vosk::WideString& name) 
 }
 
 void Reader_File::Close_Kept_Members() {
-    Kept_Members.clear();
-    Kept_Member_Names.clear();
+    for (vosk::Os_File& file : Kept_Members)
+        file.Close();
 }
 
 std::size_t Reader_File::Read_Source_Bytes(std::uint8_t* into, std::size_t length) {
@@ -519,7 +510,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                     if (index >= sizes.size()) break;
                 }
                 if (index + 1 != config.File_Names_Pos) {
-                    Leave_Member(config.File_Names_Pos - 1, config.File_Names);
+                    Leave_Member(config.File_Names_Pos - 1);
                     if (!Enter_Member(index, config.File_Names[index])) break;
                     if (index >= config.File_Sizes.size()) {
                         config.File_Sizes.resize(index, No_Size);
@@ -577,7 +568,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
             const std::uint64_t previous = config.File_Names_Pos - 1;
             config.File_Current_Start_Offset +=
                 previous < config.File_Sizes.size() ? config.File_Sizes[previous] : Source_File.Get_Size();
-            Leave_Member(previous, config.File_Names);
+            Leave_Member(previous);
             config.Send_File_Change_Event(config.File_Names[config.File_Names_Pos]);
             while (!Enter_Member(config.File_Names_Pos, config.File_Names[config.File_Names_Pos])) {
                 config.Send_File_Missing_Event(config.File_Names[config.File_Names_Pos]);
@@ -708,7 +699,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     config.Read_Buffer_Length = 0;
     // The next parser's trial begins with the trial file again, kept open (closed when the trials end).
     if (trial_rejected && !Reading_Trial_File && Is_Member_Kept(0, Trial_File_Name) && config.File_Names_Pos >= 1) {
-        Leave_Member(config.File_Names_Pos - 1, config.File_Names);
+        Leave_Member(config.File_Names_Pos - 1);
         Enter_Member(0, Trial_File_Name);
     }
     if (trial_rejected && Reading_Trial_File && Source_File.Is_Open())

@@ -12,6 +12,7 @@
 #include "Os_File.h"
 #include "WideString.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -99,13 +100,12 @@ public:
     bool Trial_File_Open = false;
     bool Reading_Trial_File = false;
     // The first files of a sequence that a trial read, kept open for the next parsers' trials (the first one as
-    // the trial file), each with its name; closed when the trials end.
+    // the trial file); closed when the trials end.
     static constexpr std::size_t Kept_Members_Maximum = 8;
-    std::vector<std::unique_ptr<vosk::Os_File>> Kept_Members;
-    std::vector<vosk::WideString> Kept_Member_Names;
+    std::array<vosk::Os_File, Kept_Members_Maximum> Kept_Members;
     // Leaves the sequence's file index that Source_File holds: kept open when it is one of the first ones, else
     // closed.
-    void Leave_Member(std::size_t index, const std::vector<vosk::WideString>& names);
+    void Leave_Member(std::size_t index);
     bool Is_Member_Kept(std::size_t index, const vosk::WideString& name) const;
     // Makes Source_File the sequence's file index, at its start: the one kept open, else opened; false when it
     // cannot be opened.
