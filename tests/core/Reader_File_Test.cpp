@@ -136,34 +136,47 @@ TEST(Reader_File, SeekBackIntoThirdFileOfSequenceOpensItAtTheOffset) {
 }
 
 TEST(Reader_File, TrialsAfterRejectedOnesReadTheSequenceAgainFromItsStart) {
-    Scratch_Folder folder;
-    std::vector<vosk::WideString> names;
-    std::vector<std::vector<std::uint8_t>> files;
-    for (int i = 0; i < 3; ++i) {
-        files.push_back(Pattern(100, static_cast<std::uint8_t>(i * 47 + 5)));
-        names.push_back(folder.Write("trial" + std::to_string(i) + ".bin", files.back()));
-    }
-    Fed_Analysis fed;
-    fed.Set_Sequence(names);
-    fed.Analysis.Set_Option(u"File_KeepInfo", u"1");
-    for (int trial = 0; trial < 2; ++trial) {
-        fed.Analysis.Install_Parser(new Never_Accepting_Parser);
-        EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, names[0]), Reader_File::Result_Not_Accepted);
-    }
-    // The parser that takes it goes back into the first file from the third one.
-    auto* parser = new analysis_test::Recording_Parser;
-    parser->Jump_When_At = 200;
-    parser->Jump_Target = 50;
-    fed.Analysis.Install_Parser(parser);
+    // Three files, all kept open between the trials; twenty, of which the last ones are opened again each time.
+    for (const std::size_t count : {std::size_t{3}, std::size_t{20}}) {
+        SCOPED_TRACE(count);
+        Scratch_Folder folder;
+        std::vector<vosk::WideString> names;
+        std::vector<std::vector<std::uint8_t>> files;
+        for (std::size_t i = 0; i < count; ++i) {
+            files.push_back(Pattern(100, static_cast<std::uint8_t>(i * 47 + 5)));
+            names.push_back(folder.Write("trial" + std::to_string(i) + ".bin", files.back()));
+        }
+        Fed_Analysis fed;
+        fed.Set_Sequence(names);
+        fed.Analysis.Set_Option(u"File_KeepInfo", u"1");
+        for (int trial = 0; trial < 2; ++trial) {
+            fed.Analysis.Install_Parser(new Never_Accepting_Parser);
+            EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, names[0]), Reader_File::Result_Not_Accepted);
+        }
+        // The parser that takes it goes back into the first file from the last one.
+        auto* parser = new analysis_test::Recording_Parser;
+        parser->Jump_When_At = (count - 1) * 100;
+        parser->Jump_Target = 50;
+        fed.Analysis.Install_Parser(parser);
 
-    EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, names[0]), Reader_File::Result_Done);
-    ASSERT_EQ(parser->Pieces.size(), 6u);
-    const std::uint64_t offsets[] = {0, 100, 200, 50, 100, 200};
-    const std::vector<std::uint8_t> bytes[] = {files[0], files[1], files[2], Slice(files[0], 50, 100),
-                                               files[1], files[2]};
-    for (std::size_t k = 0; k < 6; ++k) {
-        EXPECT_EQ(parser->Pieces[k].Offset, offsets[k]) << k;
-        EXPECT_EQ(parser->Pieces[k].Bytes, bytes[k]) << k;
+        EXPECT_EQ(fed.Reader.Test_Current_Parser(&fed.Analysis, names[0]), Reader_File::Result_Done);
+        std::vector<std::uint64_t> offsets;
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (std::size_t i = 0; i < count; ++i) {
+            offsets.push_back(i * 100);
+            bytes.push_back(files[i]);
+        }
+        offsets.push_back(50);
+        bytes.push_back(Slice(files[0], 50, 100));
+        for (std::size_t i = 1; i < count; ++i) {
+            offsets.push_back(i * 100);
+            bytes.push_back(files[i]);
+        }
+        ASSERT_EQ(parser->Pieces.size(), offsets.size());
+        for (std::size_t k = 0; k < offsets.size(); ++k) {
+            EXPECT_EQ(parser->Pieces[k].Offset, offsets[k]) << k;
+            EXPECT_EQ(parser->Pieces[k].Bytes, bytes[k]) << k;
+        }
     }
 }
 

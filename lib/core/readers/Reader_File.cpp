@@ -175,9 +175,9 @@ void Reader_File::Release_Spares(const Analysis_Config& config) {
     if (Trial_File_Open && !config.Get_File_KeepInfo()) Source_File.Close();
     Trial_File_Open = false;
     Close_Kept_Members();
-    Trial_Image.reset();
-    Trial_Image_Capacity = 0;
-    Trial_Image_Length = 0;
+    for (Member_Image& image : Member_Images)
+        image = Member_Image();
+    Reading_Member = No_Member;
     Keep_Window(std::move(Spare_Window), Spare_Window_Capacity);
     Spare_Window_Capacity = 0;
     Spare_Read_Buffer.reset();
@@ -246,9 +246,8 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     if (!reread) {
         Close_Kept_Members();
         Trial_File_Name = name;
-        Trial_Image_Length = 0;
     }
-    Reading_Trial_File = true;
+    Reading_Member = 0;
 
     Last_Status = 0;
     Source_Is_Growing = false;
@@ -352,9 +351,10 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
 }
 
 void Reader_File::Leave_Member(std::size_t index) {
-    // Only the trial file is kept as the first one (not that file opened again after a seek).
-    const bool keep = index < Kept_Members_Maximum && (index != 0 || Reading_Trial_File);
-    Reading_Trial_File = false;
+    // A file is kept with its image: the first one only as the trial file (not that file opened again after a
+    // seek).
+    const bool keep = index < Kept_Members_Maximum && Reading_Member == index;
+    Reading_Member = No_Member;
     if (!keep) {
         Source_File.Close();
         return;
@@ -369,54 +369,63 @@ bool Reader_File::Is_Member_Kept(std::size_t index, const vosk::WideString& name
 
 bool Reader_File::Enter_Member(std::size_t index, const vosk::WideString& name) {
     Source_File.Close();
-    Reading_Trial_File = false;
+    Reading_Member = No_Member;
     if (Is_Member_Kept(index, name) && Kept_Members[index].Seek(0)) {
         Source_File.Swap(Kept_Members[index]);
-        Reading_Trial_File = index == 0;
+        Reading_Member = index;
         return true;
     }
-    return Source_File.Open(name, vosk::Os_File::Access_Read);
+    if (!Source_File.Open(name, vosk::Os_File::Access_Read)) return false;
+    // A file after the first one is kept when it is left: its image begins with its first read.
+    if (index != 0 && index < Kept_Members_Maximum) {
+        Member_Images[index].Length = 0;
+        Reading_Member = index;
+    }
+    return true;
 }
 
 void Reader_File::Close_Kept_Members() {
     for (vosk::Os_File& file : Kept_Members)
         file.Close();
+    for (Member_Image& image : Member_Images)
+        image.Length = 0;
 }
 
 std::size_t Reader_File::Read_Source_Bytes(std::uint8_t* into, std::size_t length) {
-    // The image is of the file the trials read, while it is read at the size its bytes were read at.
+    if (Reading_Member >= Kept_Members_Maximum) return Source_File.Read_Bytes(into, length);
+    // The image is of the file read, while it is read at the size its bytes were read at.
+    Member_Image& image = Member_Images[Reading_Member];
+    const std::size_t maximum = Reading_Member == 0 ? Trial_Image_Maximum : Member_Image_Maximum;
     const std::uint64_t position = Source_File.Get_Position();
     const std::uint64_t size = Source_File.Get_Size_Known();
-    const bool imaged = Reading_Trial_File && position != No_Size && size == Trial_Image_File_Size;
+    const bool imaged = position != No_Size && size == image.File_Size;
     std::size_t taken = 0;
-    if (imaged && position < Trial_Image_Length) {
-        taken = static_cast<std::size_t>(std::min<std::uint64_t>(length, Trial_Image_Length - position));
+    if (imaged && position < image.Length) {
+        taken = static_cast<std::size_t>(std::min<std::uint64_t>(length, image.Length - position));
         // A seek within the size known: no call to the system.
         if (!Source_File.Seek(static_cast<std::int64_t>(position + taken))) return 0;
-        std::memcpy(into, Trial_Image.get() + position, taken);
+        std::memcpy(into, image.Bytes.get() + position, taken);
         // The image holds the whole file as its size known: what would follow is found by the checks of its size.
-        if (taken == length || Trial_Image_Length == size) return taken;
+        if (taken == length || image.Length == size) return taken;
     }
     const std::size_t count = Source_File.Read_Bytes(into + taken, length - taken);
-    if (!Reading_Trial_File || position == No_Size || position + taken != Trial_Image_Length ||
-        Trial_Image_Length >= Trial_Image_Maximum)
-        return taken + count;
+    if (position == No_Size || position + taken != image.Length || image.Length >= maximum) return taken + count;
     // Bytes that go on from the image's end (the first read of the file begins it) join it.
-    if (Trial_Image_Length == 0) {
-        const std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(size, Trial_Image_Maximum));
+    if (image.Length == 0) {
+        const std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(size, maximum));
         if (capacity == 0 || size == No_Size) return taken + count;
-        if (Trial_Image_Capacity < capacity) {
-            Trial_Image = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-            Trial_Image_Capacity = capacity;
+        if (image.Capacity < capacity) {
+            image.Bytes = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+            image.Capacity = capacity;
         }
-        Trial_Image_File_Size = size;
+        image.File_Size = size;
     } else if (!imaged) {
         return taken + count;
     }
-    const std::size_t joined = std::min({count, Trial_Image_Capacity - Trial_Image_Length,
-                                         static_cast<std::size_t>(Trial_Image_File_Size - Trial_Image_Length)});
-    std::memcpy(Trial_Image.get() + Trial_Image_Length, into + taken, joined);
-    Trial_Image_Length += joined;
+    const std::size_t joined =
+        std::min({count, image.Capacity - image.Length, static_cast<std::size_t>(image.File_Size - image.Length)});
+    std::memcpy(image.Bytes.get() + image.Length, into + taken, joined);
+    image.Length += joined;
     return taken + count;
 }
 
@@ -698,11 +707,11 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     config.Read_Buffer_Capacity = 0;
     config.Read_Buffer_Length = 0;
     // The next parser's trial begins with the trial file again, kept open (closed when the trials end).
-    if (trial_rejected && !Reading_Trial_File && Is_Member_Kept(0, Trial_File_Name) && config.File_Names_Pos >= 1) {
+    if (trial_rejected && Reading_Member != 0 && Is_Member_Kept(0, Trial_File_Name) && config.File_Names_Pos >= 1) {
         Leave_Member(config.File_Names_Pos - 1);
         Enter_Member(0, Trial_File_Name);
     }
-    if (trial_rejected && Reading_Trial_File && Source_File.Is_Open())
+    if (trial_rejected && Reading_Member == 0 && Source_File.Is_Open())
         Trial_File_Open = true;
     else if (!config.Get_File_KeepInfo())
         Source_File.Close();

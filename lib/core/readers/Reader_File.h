@@ -94,14 +94,12 @@ public:
     std::uint64_t Spare_Window_Capacity = 0;
     std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
     std::uint64_t Spare_Read_Buffer_Capacity = 0;
-    // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with, and
-    // whether Source_File holds it now (not another file of its sequence).
+    // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
     vosk::WideString Trial_File_Name;
     bool Trial_File_Open = false;
-    bool Reading_Trial_File = false;
     // The first files of a sequence that a trial read, kept open for the next parsers' trials (the first one as
     // the trial file); closed when the trials end.
-    static constexpr std::size_t Kept_Members_Maximum = 8;
+    static constexpr std::size_t Kept_Members_Maximum = 16;
     std::array<vosk::Os_File, Kept_Members_Maximum> Kept_Members;
     // Leaves the sequence's file index that Source_File holds: kept open when it is one of the first ones, else
     // closed.
@@ -111,14 +109,23 @@ public:
     // cannot be opened.
     bool Enter_Member(std::size_t index, const vosk::WideString& name);
     void Close_Kept_Members();
-    // The first bytes of the trial file (at most Trial_Image_Maximum), kept as they were read the first time: the
-    // next parsers' trials read them again from here, not from the system. Only while that file is the one read and
-    // its size known is the one they were read at; forgotten with the file.
+    // The first bytes of each file kept open (at most Trial_Image_Maximum of the trial file, Member_Image_Maximum of
+    // the sequence's files after it), kept as they were read the first time: the next parsers' trials read them
+    // again from here, not from the system. Only while that file is the one read and its size known is the one they
+    // were read at; forgotten with the file.
+    struct Member_Image {
+        std::unique_ptr<std::uint8_t[]> Bytes;
+        std::size_t Capacity = 0;
+        std::size_t Length = 0;
+        std::uint64_t File_Size = 0;
+    };
     static constexpr std::size_t Trial_Image_Maximum = 0x40000;
-    std::unique_ptr<std::uint8_t[]> Trial_Image;
-    std::size_t Trial_Image_Capacity = 0;
-    std::size_t Trial_Image_Length = 0;
-    std::uint64_t Trial_Image_File_Size = 0;
+    static constexpr std::size_t Member_Image_Maximum = 0x10000;
+    std::array<Member_Image, Kept_Members_Maximum> Member_Images;
+    // The index of the file of the sequence that Source_File holds, when its image is the one in Member_Images
+    // (the trial file, or a file kept open or to be kept); else No_Member.
+    static constexpr std::size_t No_Member = ~std::size_t(0);
+    std::size_t Reading_Member = No_Member;
     // Reads length bytes of the current file at its position into into, from the image where it holds them.
     std::size_t Read_Source_Bytes(std::uint8_t* into, std::size_t length);
     // Releases the spares and closes the file that the trials left open (unless the analysis keeps its source).
