@@ -59,15 +59,18 @@ public:
     bool Test_File_Header() override { return false; }
 };
 
-// Reads the byte after the ones it was given, as a parser with an off-by-one length check would.
+// Reads the byte after the ones it was given (or the one before them), as a parser with an off-by-one length check
+// would.
 class Over_Reading_Parser : public orbicle::File__Analyze {
 public:
+    explicit Over_Reading_Parser(bool before) : Before(before) {}
     bool Test_File_Header() override {
-        const volatile std::uint8_t* after = Buffer_Data + Buffer_Length;
-        Read_After = *after;
+        const volatile std::uint8_t* outside = Before ? Buffer_Data - 1 : Buffer_Data + Buffer_Length;
+        Read_Outside = *outside;
         return false;
     }
-    std::uint8_t Read_After = 0;
+    bool Before;
+    std::uint8_t Read_Outside = 0;
 };
 
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
@@ -193,26 +196,28 @@ TEST(Reader_File, TrialsAfterRejectedOnesReadTheSequenceAgainFromItsStart) {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
-// The checked build makes a parser's read outside the bytes it was fed a sanitizer report, though the bytes after
-// them lie in the reader's window: the first trial of a file, and a later one that reads it from the copy of its
-// first bytes.
-TEST(Reader_File, ReadBeyondTheBytesFedIsReportedByTheCheckedBuild) {
+// The checked build makes a parser's read outside the bytes it was fed a sanitizer report, though the bytes around
+// them lie in the reader's window: the byte after them and the one before, on the first trial of a file and on
+// later ones, which take the window the trials before let go.
+TEST(Reader_File, ReadOutsideTheBytesFedIsReportedByTheCheckedBuild) {
     Scratch_Folder folder;
     const vosk::WideString name = folder.Write("short.bin", Pattern(1000));
-    for (const int rejected_before : {0, 1}) {
-        SCOPED_TRACE(rejected_before);
-        EXPECT_DEATH(
-            {
-                Fed_Analysis fed;
-                fed.Analysis.Set_Option(u"File_KeepInfo", u"1");
-                for (int trial = 0; trial < rejected_before; ++trial) {
-                    fed.Analysis.Install_Parser(new Never_Accepting_Parser);
+    for (const bool before : {false, true}) {
+        for (const int rejected_before : {0, 2}) {
+            SCOPED_TRACE(std::to_string(before) + " " + std::to_string(rejected_before));
+            EXPECT_DEATH(
+                {
+                    Fed_Analysis fed;
+                    fed.Analysis.Set_Option(u"File_KeepInfo", u"1");
+                    for (int trial = 0; trial < rejected_before; ++trial) {
+                        fed.Analysis.Install_Parser(new Never_Accepting_Parser);
+                        fed.Reader.Test_Current_Parser(&fed.Analysis, name);
+                    }
+                    fed.Analysis.Install_Parser(new Over_Reading_Parser(before));
                     fed.Reader.Test_Current_Parser(&fed.Analysis, name);
-                }
-                fed.Analysis.Install_Parser(new Over_Reading_Parser);
-                fed.Reader.Test_Current_Parser(&fed.Analysis, name);
-            },
-            "use-after-poison");
+                },
+                "use-after-poison");
+        }
     }
 }
 #endif

@@ -52,6 +52,18 @@ void Reader_Window_Unpoison([[maybe_unused]] const std::uint8_t* begin, [[maybe_
 #endif
 }
 
+// Leaves [begin, end) of a window readable where [readable_begin, readable_end) was, the rest poisoned: only the
+// bytes whose state changes are touched. Both ranges hold the end of the tail room, so that they meet.
+void Set_Readable(std::uint8_t* window, std::size_t& readable_begin, std::size_t& readable_end, std::size_t begin,
+                  std::size_t end) {
+    if (begin < readable_begin) Reader_Window_Unpoison(window + begin, readable_begin - begin);
+    if (end > readable_end) Reader_Window_Unpoison(window + readable_end, end - readable_end);
+    if (begin > readable_begin) Reader_Window_Poison(window + readable_begin, begin - readable_begin);
+    if (end < readable_end) Reader_Window_Poison(window + end, readable_end - end);
+    readable_begin = begin;
+    readable_end = end;
+}
+
 // Set when the thread's kept window is given back: windows let go later in the thread's end are freed.
 thread_local bool Kept_Window_Closed = false;
 
@@ -157,14 +169,24 @@ Reader_File::Reader_File() = default;
 Reader_File::~Reader_File() {
     Source_File.Close();
     Release_Read_Window(true);
+    Give_Back_Spare_Window();
+}
+
+void Reader_File::Give_Back_Spare_Window() {
+    if (Spare_Window) Reader_Window_Unpoison(Spare_Window.get(), Tail_Room + Spare_Window_Capacity);
     Keep_Window(std::move(Spare_Window), Spare_Window_Capacity);
 }
 
 void Reader_File::Release_Read_Window(bool keep_spare) {
-    if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
-    if (keep_spare && Read_Window) {
+    // A window freed, or one that goes to the allocator, is readable whole again; a spare keeps its poisoning.
+    if (Read_Window && keep_spare) {
+        if (Spare_Window) Reader_Window_Unpoison(Spare_Window.get(), Tail_Room + Spare_Window_Capacity);
         Spare_Window = std::move(Read_Window);
         Spare_Window_Capacity = Read_Window_Capacity;
+        Spare_Window_Readable_Begin = Read_Window_Readable_Begin;
+        Spare_Window_Readable_End = Read_Window_Readable_End;
+    } else if (Read_Window) {
+        Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
     }
     Read_Window.reset();
     Read_Window_Capacity = 0;
@@ -178,7 +200,7 @@ void Reader_File::Release_Spares(const Analysis_Config& config) {
     for (Member_Image& image : Member_Images)
         image = Member_Image();
     Reading_Member = No_Member;
-    Keep_Window(std::move(Spare_Window), Spare_Window_Capacity);
+    Give_Back_Spare_Window();
     Spare_Window_Capacity = 0;
     Spare_Read_Buffer.reset();
     Spare_Read_Buffer_Capacity = 0;
@@ -316,27 +338,46 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     // scan looks for its carry there).
     const std::size_t carried = static_cast<std::size_t>(
         std::min<std::uint64_t>({std::max<std::uint64_t>(held, Tail_Carry_Minimum), Read_Window_Valid, Tail_Room}));
-    if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
+    // The bytes carried and the ones read go to [Tail_Room - carried, Tail_Room + length): readable during the copy
+    // and the read, with the bytes carried from (within the readable part of the window they are in).
+    const std::size_t wanted_begin = Tail_Room - carried;
+    const std::size_t wanted_end = Tail_Room + static_cast<std::size_t>(length);
     if (Read_Window_Capacity < length) {
         // Grows as the read buffer does (at most its 64 MiB); the end of the old window comes along.
         std::uint64_t capacity = std::max<std::uint64_t>(Read_Window_Capacity, 0x10000);
         while (capacity < length)
             capacity *= 2;
         std::unique_ptr<std::uint8_t[]> window;
+        std::size_t readable_begin = 0;
+        std::size_t readable_end = 0;
         // A larger window that an earlier trial let go serves as well: its size decides no read's length.
         if (Spare_Window && Spare_Window_Capacity >= capacity) {
             window = std::move(Spare_Window);
             capacity = Spare_Window_Capacity;
             Spare_Window_Capacity = 0;
-        } else if (!(window = Take_Kept_Window(capacity))) {
-            window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+            readable_begin = Spare_Window_Readable_Begin;
+            readable_end = Spare_Window_Readable_End;
+        } else {
+            if (!(window = Take_Kept_Window(capacity)))
+                window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+            readable_end = Tail_Room + static_cast<std::size_t>(capacity);
         }
+        Set_Readable(window.get(), readable_begin, readable_end, std::min(readable_begin, wanted_begin),
+                     std::max(readable_end, wanted_end));
         if (carried != 0)
             std::memcpy(window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
+        if (Read_Window) Reader_Window_Unpoison(Read_Window.get(), Tail_Room + Read_Window_Capacity);
         Read_Window = std::move(window);
         Read_Window_Capacity = capacity;
-    } else if (carried != 0) {
-        std::memmove(Read_Window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried, carried);
+        Read_Window_Readable_Begin = readable_begin;
+        Read_Window_Readable_End = readable_end;
+    } else {
+        Set_Readable(Read_Window.get(), Read_Window_Readable_Begin, Read_Window_Readable_End,
+                     std::min(Read_Window_Readable_Begin, wanted_begin),
+                     std::max(Read_Window_Readable_End, wanted_end));
+        if (carried != 0)
+            std::memmove(Read_Window.get() + Tail_Room - carried, Read_Window.get() + Read_Window_End - carried,
+                         carried);
     }
     std::uint8_t* const start = Read_Window.get() + Tail_Room;
     const std::size_t count = Read_Source_Bytes(start, static_cast<std::size_t>(length));
@@ -345,8 +386,8 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     Read_Window_End = Tail_Room + count;
     Read_Window_Valid = carried + count;
     Read_Window_Next = position == No_Size ? No_Size : file_start + position + count;
-    Reader_Window_Poison(Read_Window.get(), Tail_Room - carried);
-    Reader_Window_Poison(start + count, Read_Window_Capacity - count);
+    Set_Readable(Read_Window.get(), Read_Window_Readable_Begin, Read_Window_Readable_End, Tail_Room - carried,
+                 Tail_Room + count);
     return count;
 }
 

@@ -80,6 +80,11 @@ public:
     std::size_t Read_Window_Valid = 0;
     std::size_t Read_Window_End = 0;
     std::uint64_t Read_Window_Next = ~std::uint64_t(0);
+    // A checked build poisons a window outside the bytes that may be read: the part left readable, which holds the
+    // end of the tail room (a window just made is readable whole), is known, so that a read changes the poisoning
+    // only where the readable part grows or shrinks.
+    std::size_t Read_Window_Readable_Begin = 0;
+    std::size_t Read_Window_Readable_End = 0;
     // Reads length bytes of the current file (which begins at file_start in the source) into Read_Window behind
     // the end of the buffer fed before, of which the parser holds held bytes; sets Fed_Bytes and Fed_Bytes_Before
     // and answers the bytes read.
@@ -92,6 +97,10 @@ public:
     // one opening of the file); released when the trials end.
     std::unique_ptr<std::uint8_t[]> Spare_Window;
     std::uint64_t Spare_Window_Capacity = 0;
+    std::size_t Spare_Window_Readable_Begin = 0;
+    std::size_t Spare_Window_Readable_End = 0;
+    // Hands the spare window, readable whole again, to the thread's kept window.
+    void Give_Back_Spare_Window();
     std::unique_ptr<std::uint8_t[]> Spare_Read_Buffer;
     std::uint64_t Spare_Read_Buffer_Capacity = 0;
     // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
