@@ -59,20 +59,6 @@ public:
     bool Test_File_Header() override { return false; }
 };
 
-// Reads the byte after the ones it was given (or the one before them), as a parser with an off-by-one length check
-// would.
-class Over_Reading_Parser : public orbicle::File__Analyze {
-public:
-    explicit Over_Reading_Parser(bool before) : Before(before) {}
-    bool Test_File_Header() override {
-        const volatile std::uint8_t* outside = Before ? Buffer_Data - 1 : Buffer_Data + Buffer_Length;
-        Read_Outside = *outside;
-        return false;
-    }
-    bool Before;
-    std::uint8_t Read_Outside = 0;
-};
-
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& bytes, std::size_t from, std::size_t to) {
     return std::vector<std::uint8_t>(bytes.begin() + from, bytes.begin() + to);
 }
@@ -196,6 +182,20 @@ TEST(Reader_File, TrialsAfterRejectedOnesReadTheSequenceAgainFromItsStart) {
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
+// Reads the byte after the ones it was given (or the one before them), as a parser with an off-by-one length check
+// would.
+class Over_Reading_Parser : public orbicle::File__Analyze {
+public:
+    explicit Over_Reading_Parser(bool before) : Before(before) {}
+    bool Test_File_Header() override {
+        const volatile std::uint8_t* outside = Before ? Buffer_Data - 1 : Buffer_Data + Buffer_Length;
+        Read_Outside = *outside;
+        return false;
+    }
+    bool Before;
+    std::uint8_t Read_Outside = 0;
+};
+
 // The checked build makes a parser's read outside the bytes it was fed a sanitizer report, though the bytes around
 // them lie in the reader's window: the byte after them and the one before, on the first trial of a file and on
 // later ones, which take the window the trials before let go.
