@@ -5462,46 +5462,48 @@ def main():
         "v1-seek": lxf_file(1, pictures) + trailer(flags=SEEK, seek_method=2, seek_value=40000000),
     }
     registry["lxf-probe"] = lxf_file(1, pictures[:1]) + trailer()
-    # Transport streams: the ffmpeg fixtures cut to 64 KiB in their three framings (choice: 0 188, 1 192, 2 204
-    # bytes; 4 the "No PAT/PMT" form), a trace and a real-time run.
-    ts_cut = 65536
-    plain_ts = fixture("ts-mpeg2-mp2.ts")
+    # Transport streams: the small-picture ffmpeg fixtures (64x48, where a picture is a few packets) cut to 16 KiB
+    # in their three framings (choice: 0 188, 1 192, 2 204 bytes; 4 the "No PAT/PMT" form), a trace and a real-time
+    # run. 16 KiB holds the tables, the first GOP and a few dozen audio frames of each stream, and reaches what 64 KiB
+    # of the larger fixtures reached (their first picture took most of it) at a quarter of the cost of an input.
+    ts_cut = 16384
+    plain_ts = fixture("ts-small-mpeg2-mp2.ts")
     ts_204 = b"".join(plain_ts[k:k + 188] + bytes(16) for k in range(0, len(plain_ts) - 187, 188))
     mpegts = {
         "plain": plain_ts[:ts_cut] + trailer(),
-        "bdav": fixture("bdav.m2ts")[:ts_cut] + trailer(choice=1),
+        "bdav": fixture("bdav-small.m2ts")[:ts_cut] + trailer(choice=1),
         "plain-204": ts_204[:ts_cut] + trailer(choice=2),
-        "two-programs-realtime": fixture("ts-2prog.ts")[:ts_cut] + trailer(flags=T1),
-        "cbr-no-tables": fixture("ts-cbr.ts")[:ts_cut] + trailer(choice=4),
-        "wrap-small-buffers": fixture("ts-wrap.ts")[:ts_cut] + trailer(sizes=(700, 188, 7, 0)),
+        "two-programs-realtime": fixture("ts-small-2prog.ts")[:ts_cut] + trailer(flags=T1),
+        "cbr-no-tables": fixture("ts-small-cbr.ts")[:ts_cut] + trailer(choice=4),
+        "wrap-small-buffers": fixture("ts-small-wrap.ts")[:ts_cut] + trailer(sizes=(700, 188, 7, 0)),
         "plain-trace": plain_ts[:188 * 24] + trailer(flags=TRACE),
-        "h264-ac3-aac-eac3": fixture("ts-h264-ac3-aac-eac3.ts")[:ts_cut] + trailer(),
-        "hevc-dvb": fixture("ts-hevc-dvb.ts")[:ts_cut] + trailer(),
+        "h264-ac3-aac-eac3": fixture("ts-small-h264-ac3-aac-eac3.ts")[:ts_cut] + trailer(),
+        "hevc-dvb": fixture("ts-small-hevc-dvb.ts")[:ts_cut] + trailer(),
     }
-    # The PES routing: the audio PID's packets scrambled from the 40th packet on, and the tables removed (read by
+    # The PES routing: the audio PID's packets scrambled from the 20th packet on, and the tables removed (read by
     # the "No PAT/PMT" form only).
     def ts_pid(packet):
         return ((packet[1] & 0x1F) << 8) | packet[2]
     ts_packets = [plain_ts[k:k + 188] for k in range(0, len(plain_ts) - 187, 188)]
     mpegts["scrambled"] = b"".join(
-        packet[:3] + bytes([packet[3] | 0x80]) + packet[4:] if k >= 40 and ts_pid(packet) == 0x101 else packet
+        packet[:3] + bytes([packet[3] | 0x80]) + packet[4:] if k >= 20 and ts_pid(packet) == 0x101 else packet
         for k, packet in enumerate(ts_packets))[:ts_cut] + trailer()
-    mpegts["two-programs-duplicate"] = fixture("ts-2prog.ts")[:ts_cut // 2] + trailer(flags=T2)
+    mpegts["two-programs-duplicate"] = fixture("ts-small-2prog.ts")[:ts_cut // 2] + trailer(flags=T2)
     mpegts["no-pat-pmt"] = b"".join(packet for packet in ts_packets
                                     if ts_pid(packet) not in (0x0000, 0x0011, 0x1000))[:ts_cut] + trailer(choice=4)
 
-    # Program streams: the ffmpeg fixtures cut to 64 KiB, the bare PES stream, DVD sub-stream headers (0x80 with
-    # an AC-3 sync, 0xA0 LPCM, 0x20 subpicture, FF A0), and small buffers.
+    # Program streams: the small-picture ffmpeg fixtures cut to 16 KiB, the bare PES stream, DVD sub-stream headers
+    # (0x80 with an AC-3 sync, 0xA0 LPCM, 0x20 subpicture, FF A0), and small buffers.
     def pes(stream_id, payload, pts=None):
         header = b"\x80\x80\x05" + bytes([0x21 | ((pts >> 29) & 0x0E), (pts >> 22) & 0xFF, ((pts >> 14) & 0xFE) | 1,
                                             (pts >> 7) & 0xFF, ((pts << 1) & 0xFE) | 1]) if pts is not None \
             else b"\x80\x00\x00"
         return b"\x00\x00\x01" + bytes([stream_id]) + struct.pack(">H", len(header) + len(payload)) + header + payload
     ps_pack = b"\x00\x00\x01\xba\x44\x00\x04\x00\x04\x01\x01\x89\xc3\xf8"
-    ps_mpeg2 = fixture("ps-mpeg2.vob")
+    ps_mpeg2 = fixture("ps-small-mpeg2.vob")
     bare_pes = b""
     at = 0
-    while at + 6 <= min(len(ps_mpeg2), 1 << 16):
+    while at + 6 <= min(len(ps_mpeg2), 1 << 14):
         stream_id = ps_mpeg2[at + 3]
         size = 14 + (ps_mpeg2[at + 13] & 7) if stream_id == 0xBA else 6 + struct.unpack(">H", ps_mpeg2[at + 4:at + 6])[0]
         if stream_id in (0xC0, 0xE0):
@@ -5511,12 +5513,12 @@ def main():
         pes(0xBD, b"\xa0\x00\x00\x00\x00\x00\x80" + bytes(16), 48120) + pes(0xBD, b"\x20" + bytes(8)) + \
         pes(0xBD, b"\xff\xa0\x12\x34" + bytes(8)) + pes(0xBF, bytes(16)) + b"\x00\x00\x01\xbe\x04\x00" + b"\xff" * 1024 + \
         b"\x00\x00\x01\xb9"
-    ps_cut = 65536
+    ps_cut = 16384
     mpegps = {
-        "mpeg1": fixture("ps-mpeg1.mpg")[:ps_cut] + trailer(),
+        "mpeg1": fixture("ps-small-mpeg1.mpg")[:ps_cut] + trailer(),
         "mpeg2": ps_mpeg2[:ps_cut] + trailer(),
-        "dvd-ac3": fixture("dvd-ac3.vob")[:ps_cut] + trailer(flags=TRACE),
-        "dvd-lpcm-small-buffers": fixture("dvd-lpcm.vob")[:ps_cut] + trailer(sizes=(1000, 7, 0, 0)),
+        "dvd-ac3": fixture("dvd-small-ac3.vob")[:ps_cut] + trailer(flags=TRACE),
+        "dvd-lpcm-small-buffers": fixture("dvd-small-lpcm.vob")[:ps_cut] + trailer(sizes=(1000, 7, 0, 0)),
         "bare-pes": bare_pes + trailer(),
         "sub-streams": sub_streams + trailer(),
         "sub-streams-referenced": sub_streams + trailer(flags=T1 | TRACE),
