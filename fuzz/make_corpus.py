@@ -5500,10 +5500,11 @@ def main():
             else b"\x80\x00\x00"
         return b"\x00\x00\x01" + bytes([stream_id]) + struct.pack(">H", len(header) + len(payload)) + header + payload
     ps_pack = b"\x00\x00\x01\xba\x44\x00\x04\x00\x04\x01\x01\x89\xc3\xf8"
+    ps_cut = 16384
     ps_mpeg2 = fixture("ps-small-mpeg2.vob")
     bare_pes = b""
     at = 0
-    while at + 6 <= min(len(ps_mpeg2), 1 << 14):
+    while at + 6 <= min(len(ps_mpeg2), ps_cut):
         stream_id = ps_mpeg2[at + 3]
         size = 14 + (ps_mpeg2[at + 13] & 7) if stream_id == 0xBA else 6 + struct.unpack(">H", ps_mpeg2[at + 4:at + 6])[0]
         if stream_id in (0xC0, 0xE0):
@@ -5513,7 +5514,6 @@ def main():
         pes(0xBD, b"\xa0\x00\x00\x00\x00\x00\x80" + bytes(16), 48120) + pes(0xBD, b"\x20" + bytes(8)) + \
         pes(0xBD, b"\xff\xa0\x12\x34" + bytes(8)) + pes(0xBF, bytes(16)) + b"\x00\x00\x01\xbe\x04\x00" + b"\xff" * 1024 + \
         b"\x00\x00\x01\xb9"
-    ps_cut = 16384
     mpegps = {
         "mpeg1": fixture("ps-small-mpeg1.mpg")[:ps_cut] + trailer(),
         "mpeg2": ps_mpeg2[:ps_cut] + trailer(),
