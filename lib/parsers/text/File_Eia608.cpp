@@ -550,44 +550,28 @@ void File_Eia608::Send_Screen_Event() {
 // XDS
 
 void File_Eia608::Xds_Pair(std::uint8_t c1, std::uint8_t c2) {
-    const auto starts_with = [](const Xds_Packet& packet, std::uint8_t a, std::uint8_t b) {
-        return packet.size() >= 2 && packet[0] == a && packet[1] == b;
-    };
     if (c1 >= 0x02 && c1 <= 0x0E && c1 % 2 == 0) { // Continue
-        Xds_Current = -1;
-        for (std::size_t i = 0; i < Xds_Packets.size(); ++i)
-            if (starts_with(Xds_Packets[i], c1 - 1, c2)) {
-                Xds_Current = static_cast<std::int64_t>(i);
-                break;
-            }
+        const std::uint16_t key = static_cast<std::uint16_t>((c1 - 1) << 8 | c2);
+        const auto found = Xds_Packets.find(key);
+        const bool live = found != Xds_Packets.end() && found->second.size() >= 2 &&
+                          found->second[0] == c1 - 1 && found->second[1] == c2;
+        Xds_Current = live ? key : -1;
         return;
     }
-    if (c1 <= 0x0D && c1 % 2 == 1) { // Start
-        // Packets emptied for their length no longer start with a start code: they can never be continued or
-        // ended, and go, so that the list holds at most one packet per start code and type.
-        std::erase_if(Xds_Packets, [](const Xds_Packet& packet) {
-            return packet.empty() || packet[0] > 0x0D || packet[0] % 2 == 0;
-        });
-        Xds_Current = -1;
-        for (std::size_t i = 0; i < Xds_Packets.size(); ++i)
-            if (starts_with(Xds_Packets[i], c1, c2)) {
-                Xds_Packets[i].clear();
-                Xds_Current = static_cast<std::int64_t>(i);
-                break;
-            }
-        if (Xds_Current == -1) {
-            Xds_Packets.emplace_back();
-            Xds_Current = static_cast<std::int64_t>(Xds_Packets.size() - 1);
-        }
+    if (c1 <= 0x0D && c1 % 2 == 1) { // Start: a packet of the same start code and type begins again
+        const std::uint16_t key = static_cast<std::uint16_t>(c1 << 8 | c2);
+        Xds_Packets[key].clear();
+        Xds_Current = key;
     }
 
     if (Xds_Current != -1) {
-        Xds_Packet& packet = Xds_Packets[static_cast<std::size_t>(Xds_Current)];
+        const auto found = Xds_Packets.find(static_cast<std::uint16_t>(Xds_Current));
+        Xds_Packet& packet = found->second;
         packet.push_back(c1);
         packet.push_back(c2);
         if (c1 == 0x0F) {
             if (packet.size() >= 4) Xds_Dispatch(packet);
-            Xds_Packets.erase(Xds_Packets.begin() + Xds_Current);
+            Xds_Packets.erase(found);
             Xds_Current = -1;
         } else if (packet.size() > Xds_Packet_Maximum) {
             packet.clear();
