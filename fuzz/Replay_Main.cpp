@@ -12,7 +12,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -43,14 +42,19 @@ int main(int argc, char** argv) {
     std::size_t replayed = 0;
     for (int i = 1; i < argc; ++i) {
         for (const std::filesystem::path& input : Inputs_Of(argv[i])) {
-            std::ifstream file(input, std::ios::binary);
-            const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file),
-                                                  std::istreambuf_iterator<char>()};
-            std::printf("replay: %s (%zu bytes)\n", input.c_str(), bytes.size());
+            // Read whole, into a buffer of exactly the input's size, so that a read past the input's end is
+            // caught as under libFuzzer.
+            std::ifstream file(input, std::ios::binary | std::ios::ate);
+            const std::streamoff size = file ? static_cast<std::streamoff>(file.tellg()) : 0;
+            std::vector<std::uint8_t> exact(size > 0 ? static_cast<std::size_t>(size) : 0);
+            file.seekg(0);
+            file.read(reinterpret_cast<char*>(exact.data()), static_cast<std::streamsize>(exact.size()));
+            if (static_cast<std::size_t>(file.gcount()) != exact.size()) {
+                exact.resize(static_cast<std::size_t>(file.gcount()));
+                exact.shrink_to_fit();
+            }
+            std::printf("replay: %s (%zu bytes)\n", input.c_str(), exact.size());
             std::fflush(stdout);
-            // An exact-size copy, so that a read past the input's end is caught as under libFuzzer.
-            std::vector<std::uint8_t> exact(bytes);
-            exact.shrink_to_fit();
             target->Run(exact.empty() ? nullptr : exact.data(), exact.size());
             ++replayed;
         }

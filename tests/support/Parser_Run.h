@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -96,9 +97,8 @@ inline void Feed_Like_A_Reader(orbicle::File__Analyze& parser, const std::string
         const std::uint64_t end = std::min({source_size, stop_at, position + feed.Chunk});
         buffer.assign(static_cast<std::size_t>(end - position), 0);
         if (position < source.size())
-            std::copy_n(source.data() + position,
-                        static_cast<std::size_t>(std::min<std::uint64_t>(end, source.size()) - position),
-                        buffer.data());
+            std::memcpy(buffer.data(), source.data() + position,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(end, source.size()) - position));
         parser.Feed_Buffer(buffer.data(), buffer.size());
         feed.Bytes_Fed += buffer.size();
         position = end;

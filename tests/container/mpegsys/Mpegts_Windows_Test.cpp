@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,7 +62,7 @@ Cyclic_Read Read_Cyclic(Ts_Run& run, const Cyclic_Source& source, std::uint64_t 
             const std::size_t from = static_cast<std::size_t>((tail ? at - source.Tail_From : at) % pattern.size());
             const std::size_t count = static_cast<std::size_t>(
                 std::min<std::uint64_t>({buffer.size() - k, pattern.size() - from, limit - at}));
-            std::copy_n(pattern.data() + from, count, buffer.data() + k);
+            std::memcpy(buffer.data() + k, pattern.data() + from, count);
             k += count;
         }
         run.Parser.Feed_Buffer(buffer.data(), buffer.size());
