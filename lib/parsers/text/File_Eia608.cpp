@@ -553,8 +553,8 @@ void File_Eia608::Xds_Pair(std::uint8_t c1, std::uint8_t c2) {
     if (c1 >= 0x02 && c1 <= 0x0E && c1 % 2 == 0) { // Continue
         const std::uint16_t key = static_cast<std::uint16_t>((c1 - 1) << 8 | c2);
         const auto found = Xds_Packets.find(key);
-        const bool live = found != Xds_Packets.end() && found->second.size() >= 2 &&
-                          found->second[0] == c1 - 1 && found->second[1] == c2;
+        const bool live = found != Xds_Packets.end() && found->second.size() >= 2 && found->second[0] == c1 - 1 &&
+                          found->second[1] == c2;
         Xds_Current = live ? key : -1;
         return;
     }
@@ -564,8 +564,11 @@ void File_Eia608::Xds_Pair(std::uint8_t c1, std::uint8_t c2) {
         Xds_Current = key;
     }
 
-    if (Xds_Current != -1) {
-        const auto found = Xds_Packets.find(static_cast<std::uint16_t>(Xds_Current));
+    const auto found =
+        Xds_Current == -1 ? Xds_Packets.end() : Xds_Packets.find(static_cast<std::uint16_t>(Xds_Current));
+    if (found == Xds_Packets.end()) {
+        Xds_Current = -1;
+    } else {
         Xds_Packet& packet = found->second;
         packet.push_back(c1);
         packet.push_back(c2);

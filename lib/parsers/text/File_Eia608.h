@@ -136,7 +136,7 @@ private:
     // The packets being received, one per start code and type (start code << 8 | type); a packet emptied for its
     // length no longer starts with them and can never be continued or ended.
     std::map<std::uint16_t, Xds_Packet> Xds_Packets;
-    std::int32_t Xds_Current = -1; // key of the packet the data pairs go to, or -1
+    std::int32_t Xds_Current = -1;             // key of the packet the data pairs go to, or -1
     std::uint64_t First_Time_Stamp = No_Value; // ns
     std::uint64_t Last_Time_Stamp = No_Value;  // ns
     std::vector<std::size_t> Stream_Slots;     // the service slot of each Text stream, in order
