@@ -2,8 +2,12 @@
 // folder, Input_Folder): the source is written there as VTS_01_0.IFO (or VIDEO_TS.IFO with Flag_Target_1) and fed
 // in the plan's buffers, of a known size or, with Flag_Target_3, of none (as standard input is); the input is
 // finalized, which opens the title set's video object, and every field is read back; the files are removed
-// afterwards, so that the next input finds the folder empty. With Flag_Target_2 the source is also written as the
-// video object VTS_01_1.VOB.
+// afterwards, so that the next input finds the folder empty. With Flag_Target_2 the title set has its video object
+// VTS_01_1.VOB: a small program stream of MPEG-2 video and AC-3 audio (Fuzz_Dvdv_Object.h), whose streams the title
+// set takes in, or, with an odd choice, the source's own bytes (an object that is no program stream). The object's
+// own parsing is the program-stream target's: a fixed object costs an input half of what the source as object
+// did, where the object was analysed as a second title set.
+#include "Fuzz_Dvdv_Object.h"
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -26,7 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (folder.empty()) return 0;
     const std::string path = folder + ((plan.Flags & Flag_Target_1) ? "/VIDEO_TS.IFO" : "/VTS_01_0.IFO");
     Write_File(path, plan.Source, plan.Source_Size);
-    if (plan.Flags & Flag_Target_2) Write_File(folder + "/VTS_01_1.VOB", plan.Source, plan.Source_Size);
+    if (plan.Flags & Flag_Target_2) {
+        if (plan.Choice & 1)
+            Write_File(folder + "/VTS_01_1.VOB", plan.Source, plan.Source_Size);
+        else
+            Write_File(folder + "/VTS_01_1.VOB", Dvdv_Video_Object, sizeof Dvdv_Video_Object);
+    }
     const Trace_Scope trace(plan);
 
     orbicle::Analysis_Config config;

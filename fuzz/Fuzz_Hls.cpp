@@ -3,7 +3,8 @@
 // (Fuzz_Package_Folder.h): the document is "list.m3u8" there and the companion (the input's tail after its first
 // zero byte) its key file "list.m3u8.key", whatever its size; the playlist is fed in the plan's buffers and
 // finalized, which opens what it names, and every field is read back. Trailer bits of this target (Fuzz_Support.h):
-// Flag_Target_1 also writes the companion as the segments "a.ts" and "b.ts" and the variant "v.m3u8".
+// Flag_Target_1 also gives the companion the names of the segments "a.ts" and "b.ts" and of the variant "v.m3u8",
+// one file under the three names (Package_Scratch::Link_Companion).
 #include "Fuzz_Package_Folder.h"
 
 #include "config/Analysis_Config.h"
@@ -25,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (folder.Root.empty()) return 0;
     folder.Write("list.m3u8", folder.Document.Source, folder.Document.Source_Size);
     folder.Write_Companion({"list.m3u8.key"});
-    if (input.Flags & Flag_Target_1) folder.Write_Companion({"a.ts", "b.ts", "v.m3u8"});
+    if (input.Flags & Flag_Target_1) folder.Link_Companion({"a.ts", "b.ts", "v.m3u8"});
     const Trace_Scope trace(input);
 
     orbicle::Analysis_Config config;

@@ -2,8 +2,8 @@
 // indexes (File_Dxw), and the referenced-files resolver behind them. Each input gets an empty folder of its own
 // (Fuzz_Package_Folder.h); the trailer's choice picks the reader (0 HDS, 1 ISM, 2 DXW, then in turn), the document
 // is written there, fed in the plan's buffers and finalized, which opens what it names, and every field is read
-// back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes the companion as the files "aSeg1.f4f",
-// "a.ismv", "a.dv" and "b.srt", so that references open.
+// back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes the companion as one file under the
+// names "aSeg1.f4f", "a.ismv", "a.dv" and "b.srt" (Package_Scratch::Link_Companion), so that references open.
 #include "Fuzz_Package_Folder.h"
 
 #include "config/Analysis_Config.h"
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     folder.Write(document, folder.Document.Source, folder.Document.Source_Size);
-    if (input.Flags & Flag_Target_1) folder.Write_Companion({"aSeg1.f4f", "a.ismv", "a.dv", "b.srt"});
+    if (input.Flags & Flag_Target_1) folder.Link_Companion({"aSeg1.f4f", "a.ismv", "a.dv", "b.srt"});
     const Trace_Scope trace(input);
 
     orbicle::Analysis_Config config;

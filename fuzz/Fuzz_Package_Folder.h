@@ -69,6 +69,18 @@ public:
             Write(name, Companion, Companion_Size);
     }
 
+    // The companion as one file with each name (names in the folder itself, no sub-folder): a document that names
+    // several of them names one file, which the resolver analyses once and reuses, as it would two names of one
+    // file on a disk. The bytes under each name are the same either way; a file that no parser takes costs the
+    // trial of every parser once, not once a name.
+    void Link_Companion(std::initializer_list<const char*> names) const {
+        if (!Companion || names.size() == 0) return;
+        const std::string first = Root + "/" + *names.begin();
+        Write_File(first, Companion, Companion_Size);
+        for (auto name = names.begin() + 1; name != names.end(); ++name)
+            Link_File(first, Root + "/" + *name, Companion, Companion_Size);
+    }
+
     Fuzz_Plan Document; // the plan of the document alone
     const std::uint8_t* Companion = nullptr;
     std::size_t Companion_Size = 0;

@@ -375,6 +375,16 @@ void Write_File(const std::string& path, const std::uint8_t* data, std::size_t s
     if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
 }
 
+void Link_File(const std::string& existing, const std::string& path, const std::uint8_t* data, std::size_t size) {
+    ::unlink(path.c_str());
+    if (::link(existing.c_str(), path.c_str()) != 0) {
+        Write_File(path, data, size);
+        return;
+    }
+    std::vector<std::string>& files = Written_Files();
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+}
+
 Trace_Scope::Trace_Scope(const Fuzz_Plan& plan)
     : On((plan.Flags & Flag_Trace) && plan.Source_Size <= Max_Traced_Source) {
     if (On) orbicle::Global_Config::Instance().Set_Trace_Level(1.0F);

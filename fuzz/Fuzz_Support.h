@@ -139,6 +139,10 @@ const std::string& Input_Folder(const char* prefix, std::initializer_list<const 
 void Clear_Input_Folder(const std::string& folder);
 // Writes the bytes as the file (replacing it), which Clear_Input_Folder removes.
 void Write_File(const std::string& path, const std::uint8_t* data, std::size_t size);
+// Gives a file that Write_File wrote a second name (a hard link, replacing what had the name), which
+// Clear_Input_Folder removes too: the two names are one file to the library, its device and inode alike. Where the
+// folder cannot hold links, the bytes are written again under the name.
+void Link_File(const std::string& existing, const std::string& path, const std::uint8_t* data, std::size_t size);
 
 // The set-up that the first input would otherwise pay, done once from LLVMFuzzerInitialize: the process-wide
 // configuration with its field definitions, translations and row indexes. The inputs then cost what they parse.
