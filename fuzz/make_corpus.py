@@ -4275,6 +4275,8 @@ def disc_seeds():
         "title-set": title_set + trailer(),
         "title-set-unsized": title_set + trailer(flags=T3),
         "title-set-with-object": title_set + trailer(flags=T2),
+        # The same object slot filled with the information file's own bytes (an odd choice).
+        "title-set-with-own-bytes-as-object": title_set + trailer(flags=T2, choice=1),
         "manager": information_file(True) + trailer(flags=T1),
     }
     return {"bdmv": bdmv, "dvdv": dvdv}
