@@ -700,6 +700,22 @@ TEST(MxfClip, PiecesByByteRateIndexOrEntries) {
         EXPECT_EQ(bench.Piece(0), 3000u);
     }
     {
+        // A byte rate read from the file whose edit unit ends exabytes past the clip, in one-byte blocks: the piece
+        // is the rest of the clip, cut at once (no block-by-block walk back to the clip's end).
+        Clip_Bench bench(11620, true);
+        orbicle::Mxf_Descriptor& sound = bench.Parser.Descriptors[Label_Of(klv_writer::Uid(1))];
+        sound.StreamKind = StreamKind::Audio;
+        sound.AverageBytesPerSecond = 0xFFFFFFFE;
+        sound.BlockAlign = 1;
+        sound.SampleRate = 1e-9;
+        EXPECT_EQ(bench.Piece(1000), 10620u);
+        // Blocks of 7: the last whole block that ends within the clip.
+        sound.BlockAlign = 7;
+        const std::uint64_t piece = bench.Piece(1000);
+        EXPECT_LE(piece, 10620u);
+        EXPECT_GT(piece, 10620u - 7);
+    }
+    {
         // A clip that passes the end of the file: its pieces stop at the bytes there are.
         Clip_Bench bench(11620, true, 1020 + 6000);
         bench.Parser.Split_Element_End = 1020 + 90000;

@@ -407,8 +407,12 @@ bool File_Mxf::Clip_Piece_Size(std::uint64_t position, std::uint64_t& piece) {
         const std::uint64_t end = Plus_Or_Max(clip_start, static_cast<std::uint64_t>(end_bytes) / align * align);
         if (File_Is_Growing && end > clip_end) return false;
         std::uint64_t size = end > position ? end - position : 0;
-        while (size != 0 && position + size > clip_end)
-            size = size > align ? size - align : 0;
+        // Blocks come off the end until the piece ends within the clip (none left: no piece). Counted, not looped: a
+        // rate read from the file can put the end of the unit exabytes past the clip, one-byte blocks apart.
+        if (size > rest_of_clip) {
+            const std::uint64_t blocks = (size - rest_of_clip - 1) / align + 1;
+            size = (size - 1) / align >= blocks ? size - blocks * align : 0;
+        }
         if (size == 0) size = rest_of_clip;
         // A configured last frame cuts the piece to the frames still wanted.
         if (Chunk_Start_Frame >= 0 && Per_File_Config->Edit_Range_End != No_Value) {
