@@ -31,10 +31,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = folder + ((plan.Flags & Flag_Target_1) ? "/VIDEO_TS.IFO" : "/VTS_01_0.IFO");
     Write_File(path, plan.Source, plan.Source_Size);
     if (plan.Flags & Flag_Target_2) {
-        if (plan.Choice & 1)
-            Write_File(folder + "/VTS_01_1.VOB", plan.Source, plan.Source_Size);
-        else
-            Write_File(folder + "/VTS_01_1.VOB", Dvdv_Video_Object, sizeof Dvdv_Video_Object);
+        const bool own_bytes = plan.Choice & 1;
+        Write_File(folder + "/VTS_01_1.VOB", own_bytes ? plan.Source : Dvdv_Video_Object,
+                   own_bytes ? plan.Source_Size : sizeof Dvdv_Video_Object);
     }
     const Trace_Scope trace(plan);
 

@@ -1,7 +1,6 @@
 // A small DVD video object for the DVD-Video fuzz target: one program stream pack with a system header and an
 // MPEG-2 video PES packet (a 32x32 picture), then one with an AC-3 sub-stream (0x80) of private stream 1, without
-// the padding packets that fill the sectors. Made with
-// Debian's ffmpeg 5.1 (tests/fixtures/README):
+// the padding packets that fill the sectors. Made with Debian's ffmpeg 5.1 (tests/fixtures/README):
 //   ffmpeg -fflags +bitexact -f lavfi -i color=c=gray:s=32x32:r=25 -f lavfi -i sine=f=440:r=48000 -t 0.08
 //          -c:v mpeg2video -c:a ac3 -b:a 64k -flags +bitexact -f vob object.vob
 // and kept as bytes 0x000 to 0x09F and 0x800 to 0xB23 of its output (964 bytes).

@@ -345,6 +345,12 @@ std::vector<std::string>& Written_Files() {
     return files;
 }
 
+// A file for Clear_Input_Folder to remove.
+void Note_Written(const std::string& path) {
+    std::vector<std::string>& files = Written_Files();
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+}
+
 } // namespace
 
 void Clear_Input_Folder(const std::string& folder) {
@@ -371,8 +377,7 @@ void Write_File(const std::string& path, const std::uint8_t* data, std::size_t s
         }
         ::close(file);
     }
-    std::vector<std::string>& files = Written_Files();
-    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    Note_Written(path);
 }
 
 void Link_File(const std::string& existing, const std::string& path, const std::uint8_t* data, std::size_t size) {
@@ -381,8 +386,7 @@ void Link_File(const std::string& existing, const std::string& path, const std::
         Write_File(path, data, size);
         return;
     }
-    std::vector<std::string>& files = Written_Files();
-    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+    Note_Written(path);
 }
 
 Trace_Scope::Trace_Scope(const Fuzz_Plan& plan)
