@@ -3,9 +3,12 @@
 // (Fuzz_Package_Folder.h): the document is "list.m3u8" there and the companion (the input's tail after its first
 // zero byte) its key file "list.m3u8.key", whatever its size; the playlist is fed in the plan's buffers and
 // finalized, which opens what it names, and every field is read back. Trailer bits of this target (Fuzz_Support.h):
-// Flag_Target_1 also gives the companion the names of the segments "a.ts" and "b.ts" and of the variant "v.m3u8",
-// one file under the three names (Package_Scratch::Link_Companion).
+// Flag_Target_1 also writes the segments "a.ts" and "b.ts", one small transport stream of the fixtures under both
+// names (Fuzz_Package_Media.h), and gives the companion the name of the variant "v.m3u8" too. The segments' own
+// parsing is the transport-stream target's; a variant of the input's bytes is the referenced file that no parser
+// may take.
 #include "Fuzz_Package_Folder.h"
+#include "Fuzz_Package_Media.h"
 
 #include "config/Analysis_Config.h"
 #include "parsers/package/File_Hls.h"
@@ -26,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (folder.Root.empty()) return 0;
     folder.Write("list.m3u8", folder.Document.Source, folder.Document.Source_Size);
     folder.Write_Companion({"list.m3u8.key"});
-    if (input.Flags & Flag_Target_1) folder.Link_Companion({"a.ts", "b.ts", "v.m3u8"});
+    if (input.Flags & Flag_Target_1) {
+        folder.Link_Media(Ts_Segment, {"a.ts", "b.ts"});
+        folder.Write_Companion({"v.m3u8"});
+    }
     const Trace_Scope trace(input);
 
     orbicle::Analysis_Config config;

@@ -4,6 +4,7 @@
 // sub-folders it made are removed when the input is done. The folder is not listed: the files written are known.
 #pragma once
 
+#include "Fuzz_Package_Media.h"
 #include "Fuzz_Support.h"
 
 #include <algorithm>
@@ -74,16 +75,26 @@ public:
     // file on a disk. The bytes under each name are the same either way; a file that no parser takes costs the
     // trial of every parser once, not once a name.
     void Link_Companion(std::initializer_list<const char*> names) const {
-        if (!Companion || names.size() == 0) return;
-        const std::string first = Root + "/" + *names.begin();
-        Write_File(first, Companion, Companion_Size);
-        for (auto name = names.begin() + 1; name != names.end(); ++name)
-            Link_File(first, Root + "/" + *name, Companion, Companion_Size);
+        if (Companion) Link_Bytes(Companion, Companion_Size, names);
+    }
+
+    // Media of the fixtures (Fuzz_Package_Media.h) the same way: one file with each name.
+    void Link_Media(const Media_Bytes& media, std::initializer_list<const char*> names) const {
+        Link_Bytes(media.Data, media.Size, names);
     }
 
     Fuzz_Plan Document; // the plan of the document alone
     const std::uint8_t* Companion = nullptr;
     std::size_t Companion_Size = 0;
+
+private:
+    void Link_Bytes(const std::uint8_t* data, std::size_t size, std::initializer_list<const char*> names) const {
+        if (names.size() == 0) return;
+        const std::string first = Root + "/" + *names.begin();
+        Write_File(first, data, size);
+        for (auto name = names.begin() + 1; name != names.end(); ++name)
+            Link_File(first, Root + "/" + *name, data, size);
+    }
 };
 
 } // namespace trelvox_fuzz

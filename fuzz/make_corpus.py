@@ -4305,12 +4305,11 @@ def manifest_seeds():
         "other-namespace": mpd(b"").replace(b'2011"', b'2011 "') + trailer(),
     }
     key = fixture("hls-aes/list.m3u8.key")
-    ts = fixture("hls-media/seg000.ts")[:188 * 20]
     hls = {
         "ffmpeg-media": fixture("hls-media/list.m3u8") + trailer(),
         "ffmpeg-master": fixture("hls-master/master.m3u8") + trailer(flags=TRACE),
         "aes-written-vector": fixture("hls-aes/list.m3u8") + b"\0" + key + trailer(),
-        "segments-open": b"#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:3\n#EXTINF:1,\na.ts\na.ts\n#EXTINF:1,\nb.ts\n" + b"\0" + ts +
+        "segments-open": b"#EXTM3U\n#EXT-X-MEDIA-SEQUENCE:3\n#EXTINF:1,\na.ts\na.ts\n#EXTINF:1,\nb.ts\n" +
                          trailer(flags=T1),
         "variant-opens": b'#EXTM3U\r\n#EXT-X-STREAM-INF:BANDWIDTH=1,CODECS="a,b"\r\n#c\r\nv.m3u8\r\n' + b"\0" +
                          b"#EXTM3U\n#EXTINF:1,\na.ts\n" + trailer(flags=T1),

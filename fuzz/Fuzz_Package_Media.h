@@ -1,0 +1,19 @@
+// Small media files of the fixtures that a package target writes under names its documents refer to, so that such
+// a file is one its format's parser takes at once and the target's time goes to the document and to the resolver;
+// the input's own bytes go under other names, for the files that no parser may take. The bytes are read from
+// tests/fixtures when the build is configured (fuzz/CMakeLists.txt).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace trelvox_fuzz {
+
+struct Media_Bytes {
+    const std::uint8_t* Data;
+    std::size_t Size;
+};
+
+extern const Media_Bytes Ts_Segment; // hls-media/seg000.ts, its first 20 packets (SDT, PAT, PMT, then video)
+
+} // namespace trelvox_fuzz
