@@ -2,8 +2,12 @@
 // indexes (File_Dxw), and the referenced-files resolver behind them. Each input gets an empty folder of its own
 // (Fuzz_Package_Folder.h); the trailer's choice picks the reader (0 HDS, 1 ISM, 2 DXW, then in turn), the document
 // is written there, fed in the plan's buffers and finalized, which opens what it names, and every field is read
-// back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes the companion as one file under the
-// names "aSeg1.f4f", "a.ismv", "a.dv" and "b.srt" (Package_Scratch::Link_Companion), so that references open.
+// back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes media of the fixtures under the names
+// the documents refer to (Fuzz_Package_Media.h): a movie of a video and an audio track as "aSeg1.f4f" and "a.ismv"
+// (one file), a DV clip as "a.dv" and subtitles as "b.srt", so that references open and their streams are taken
+// in. The source is the document up to its first zero byte; what follows is not used. The media's own parsing is
+// their targets': when the fuzzer's bytes were the referenced file, mutation mostly left it in no format, and most
+// of this target's time went to the trial of every parser on it.
 #include "Fuzz_Package_Folder.h"
 
 #include "config/Analysis_Config.h"
@@ -43,7 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         break;
     }
     folder.Write(document, folder.Document.Source, folder.Document.Source_Size);
-    if (input.Flags & Flag_Target_1) folder.Link_Companion({"aSeg1.f4f", "a.ismv", "a.dv", "b.srt"});
+    if (input.Flags & Flag_Target_1) {
+        folder.Link_Media(Ismv_Movie, {"aSeg1.f4f", "a.ismv"});
+        folder.Link_Media(Dv_Clip, {"a.dv"});
+        folder.Link_Media(Srt_Cues, {"b.srt"});
+    }
     const Trace_Scope trace(input);
 
     orbicle::Analysis_Config config;

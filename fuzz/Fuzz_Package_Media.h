@@ -1,7 +1,7 @@
 // Small media files of the fixtures that a package target writes under names its documents refer to, so that such
 // a file is one its format's parser takes at once and the target's time goes to the document and to the resolver;
-// the input's own bytes go under other names, for the files that no parser may take. The bytes are read from
-// tests/fixtures when the build is configured (fuzz/CMakeLists.txt).
+// where a target keeps the input's own bytes as a referenced file, they go under other names, for the files that no
+// parser may take. The bytes are read from tests/fixtures when the build is configured (fuzz/CMakeLists.txt).
 #pragma once
 
 #include <cstddef>
@@ -14,6 +14,9 @@ struct Media_Bytes {
     std::size_t Size;
 };
 
+extern const Media_Bytes Dv_Clip;   // ffmpeg-ntsc-3.dv, its first 2,000 bytes (25 DIF blocks)
+extern const Media_Bytes Ismv_Movie; // ism-a.ismv, its "ftyp" and "moov": a video and an audio track, no sample
+extern const Media_Bytes Srt_Cues;  // s.srt
 extern const Media_Bytes Ts_Segment; // hls-media/seg000.ts, its first 20 packets (SDT, PAT, PMT, then video)
 
 } // namespace trelvox_fuzz

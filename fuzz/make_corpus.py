@@ -4283,8 +4283,9 @@ def disc_seeds():
 
 
 def manifest_seeds():
-    """The DASH, HLS and small XML manifest targets: the documents ffmpeg writes and documents of our own, each
-    followed (after a zero byte) by the companion the target writes beside it: a segment, a key file, a clip."""
+    """The DASH, HLS and small XML manifest targets: the documents ffmpeg writes and documents of our own, a DASH or
+    HLS one followed (after a zero byte) by the companion the target writes beside it: a segment, a key file, a
+    variant. The small XML manifests' references open on the fixtures' media that their target writes."""
     mpd = lambda body: b'<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011">' + body + b'</MPD>\n'
     segment = fixture("dash-numbered/init-0.m4s")
     dashmpd = {
@@ -4320,15 +4321,14 @@ def manifest_seeds():
     manifest_xml = {
         "hds-ffmpeg": fixture("hds/index.f4m") + trailer(choice=HDS),
         "hds-base-open": b'<?xml version="1.0"?><manifest xmlns="http://ns.adobe.com/f4m/1.0"><BaseURL></BaseURL>'
-                         b'<media url="a"/><media/></manifest>' + b"\0" + segment + trailer(flags=T1, choice=HDS),
+                         b'<media url="a"/><media/></manifest>' + trailer(flags=T1, choice=HDS),
         "ism-switch": b'<?xml version="1.0"?><smil><body><switch><video src="a.ismv"><param name="trackID" value="1"/>'
                       b'</video><audio src="a.ismv"/><textstream src="c.ismt"/><image src="i"/></switch><switch/>'
-                      b'</body></smil>' + b"\0" + fixture("ism-a.ismv")[:4000] + trailer(flags=T1, choice=ISM),
+                      b'</body></smil>' + trailer(flags=T1, choice=ISM),
         "dxw-clips": b'<?xml version="1.0" encoding="UTF-8" ?>\r\n<indexFile xmlns="urn:digimetrics-xml-wrapper">\r\n'
                      b' <clip source="main" file="a.dv" type="video" default_timecode="01:00:00:00" />\r\n'
                      b' <clip file="b.srt" type="data" />\r\n <clip framerate="25"><frame file="a.dv"/>'
-                     b'<frame file="b.srt"/></clip>\r\n</indexFile>\r\n' + b"\0" + fixture("pal-clean-10.dv")[:4000] +
-                     trailer(flags=T1, choice=DXW),
+                     b'<frame file="b.srt"/></clip>\r\n</indexFile>\r\n' + trailer(flags=T1, choice=DXW),
         "dxw-other-root": b'<?xml version="1.0"?><indexFile xmlns="urn:other"><clip file="a"/></indexFile>' +
                           trailer(choice=DXW),
     }
