@@ -1,8 +1,12 @@
 // Fuzz target of the XDCAM clip side-file reader and the media analysis it runs. Each input finds an empty folder
 // (the process's input folder, Input_Folder), where the source up to its first zero byte is the side file
-// C0001M01.XML; with Flag_Target_1 the rest of the input is its media file C0001.MXF (with Flag_Target_2 C0001.MP4).
-// The source is fed in the plan's buffers and finalized and every field is read back; the files are removed
-// afterwards, so that the next input finds the folder empty.
+// C0001M01.XML (what follows is not used); with Flag_Target_1 its media file is written beside it from the
+// fixtures (Fuzz_Package_Media.h): C0001.MXF, the header partition of an MXF file, or with Flag_Target_2 C0001.MP4,
+// a DV clip under a name whose parser does not take it. The media's own parsing is their targets': when the
+// fuzzer's bytes were the media file, mutation mostly left it in no format, and most of this target's time went to
+// the trial of every parser on it. The source is fed in the plan's buffers and finalized and every field is read
+// back; the files are removed afterwards, so that the next input finds the folder empty.
+#include "Fuzz_Package_Media.h"
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -27,11 +31,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     Fuzz_Plan plan = input;
     const void* zero = input.Source_Size ? std::memchr(input.Source, 0, input.Source_Size) : nullptr;
-    if (zero) {
-        plan.Source_Size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - input.Source);
-        if (input.Flags & Flag_Target_1)
-            Write_File(folder + ((input.Flags & Flag_Target_2) ? "/C0001.MP4" : "/C0001.MXF"),
-                       plan.Source + plan.Source_Size + 1, input.Source_Size - plan.Source_Size - 1);
+    if (zero) plan.Source_Size = static_cast<std::size_t>(static_cast<const std::uint8_t*>(zero) - input.Source);
+    if (input.Flags & Flag_Target_1) {
+        const bool mp4 = input.Flags & Flag_Target_2;
+        const Media_Bytes& media = mp4 ? Dv_Clip : Mxf_Header;
+        Write_File(folder + (mp4 ? "/C0001.MP4" : "/C0001.MXF"), media.Data, media.Size);
     }
     Write_File(folder + "/C0001M01.XML", plan.Source, plan.Source_Size);
     const Trace_Scope trace(plan);

@@ -3524,8 +3524,8 @@ def package_seeds():
                  b'</NonRealTimeMeta>\n')
     xdcam = {
         "side-file": side_file + trailer(),
-        "side-file-media": side_file + b"\0" + dv + trailer(flags=T1),
-        "side-file-mp4-quick": side_file + b"\0" + dv + trailer(flags=T1 | T2 | QUICK),
+        "side-file-media": side_file + trailer(flags=T1),
+        "side-file-mp4-quick": side_file + trailer(flags=T1 | T2 | QUICK),
         "no-root": head + b"<Other/>" + trailer(),
     }
     return dcp_seeds, xdcam
