@@ -1,9 +1,12 @@
 // Fuzz target of the DASH manifest reader (segment templates, timelines, the names they make and probe) and the
 // referenced-files resolver behind it. Each input gets an empty folder of its own (Fuzz_Package_Folder.h): the
 // document is "manifest.mpd" there, fed in the plan's buffers and finalized, which opens what its references name,
-// and every field is read back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes the companion
-// as the segments "a.mp4", "init.mp4", "1.m4s", "2.m4s" and "0.m4s", so that probes find files and references
-// open.
+// and every field is read back. Trailer bits of this target (Fuzz_Support.h): Flag_Target_1 writes segments of
+// the fixtures (Fuzz_Package_Media.h), so that probes find files and references open: "init.mp4" a movie of a
+// video and an audio track, "a.mp4" the initialization of an AAC track, "0.m4s" that of an AVC track, "1.m4s" and
+// "2.m4s" a media segment of the AAC track. The source is the document up to its first zero byte; what follows is
+// not used. The segments' own parsing is their targets': when the fuzzer's bytes were the segments, mutation
+// mostly left them in no format, and most of this target's time went to the trial of every parser on them.
 #include "Fuzz_Package_Folder.h"
 
 #include "config/Analysis_Config.h"
@@ -24,7 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Package_Scratch folder(input);
     if (folder.Root.empty()) return 0;
     folder.Write("manifest.mpd", folder.Document.Source, folder.Document.Source_Size);
-    if (input.Flags & Flag_Target_1) folder.Write_Companion({"a.mp4", "init.mp4", "1.m4s", "2.m4s", "0.m4s"});
+    if (input.Flags & Flag_Target_1) {
+        folder.Write("init.mp4", Ismv_Movie.Data, Ismv_Movie.Size);
+        folder.Write("a.mp4", Mp4_Audio_Init.Data, Mp4_Audio_Init.Size);
+        folder.Write("0.m4s", Mp4_Video_Init.Data, Mp4_Video_Init.Size);
+        for (const char* name : {"1.m4s", "2.m4s"})
+            folder.Write(name, Mp4_Audio_Segment.Data, Mp4_Audio_Segment.Size);
+    }
     const Trace_Scope trace(input);
 
     orbicle::Analysis_Config config;

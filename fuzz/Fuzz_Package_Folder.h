@@ -51,7 +51,7 @@ private:
 };
 
 // The folder of one input of a manifest target: the source up to its first zero byte is the document, the rest its
-// companion (a segment, a key, a clip), written under the names the target gives.
+// companion (a key file, a variant), written under the names the target gives.
 class Package_Scratch : public Package_Folder {
 public:
     explicit Package_Scratch(const Fuzz_Plan& input) : Document(input) {
@@ -70,31 +70,20 @@ public:
             Write(name, Companion, Companion_Size);
     }
 
-    // The companion as one file with each name (names in the folder itself, no sub-folder): a document that names
-    // several of them names one file, which the resolver analyses once and reuses, as it would two names of one
-    // file on a disk. The bytes under each name are the same either way; a file that no parser takes costs the
-    // trial of every parser once, not once a name.
-    void Link_Companion(std::initializer_list<const char*> names) const {
-        if (Companion) Link_Bytes(Companion, Companion_Size, names);
-    }
-
-    // Media of the fixtures (Fuzz_Package_Media.h) the same way: one file with each name.
+    // Media of the fixtures (Fuzz_Package_Media.h) as one file with each name (names in the folder itself, no
+    // sub-folder): a document that names several of them names one file, which the resolver analyses once and
+    // reuses, as it would two names of one file on a disk.
     void Link_Media(const Media_Bytes& media, std::initializer_list<const char*> names) const {
-        Link_Bytes(media.Data, media.Size, names);
+        if (names.size() == 0) return;
+        const std::string first = Root + "/" + *names.begin();
+        Write_File(first, media.Data, media.Size);
+        for (auto name = names.begin() + 1; name != names.end(); ++name)
+            Link_File(first, Root + "/" + *name, media.Data, media.Size);
     }
 
     Fuzz_Plan Document; // the plan of the document alone
     const std::uint8_t* Companion = nullptr;
     std::size_t Companion_Size = 0;
-
-private:
-    void Link_Bytes(const std::uint8_t* data, std::size_t size, std::initializer_list<const char*> names) const {
-        if (names.size() == 0) return;
-        const std::string first = Root + "/" + *names.begin();
-        Write_File(first, data, size);
-        for (auto name = names.begin() + 1; name != names.end(); ++name)
-            Link_File(first, Root + "/" + *name, data, size);
-    }
 };
 
 } // namespace trelvox_fuzz

@@ -4283,18 +4283,17 @@ def disc_seeds():
 
 
 def manifest_seeds():
-    """The DASH, HLS and small XML manifest targets: the documents ffmpeg writes and documents of our own, a DASH or
-    HLS one followed (after a zero byte) by the companion the target writes beside it: a segment, a key file, a
-    variant. The small XML manifests' references open on the fixtures' media that their target writes."""
+    """The DASH, HLS and small XML manifest targets: the documents ffmpeg writes and documents of our own, an HLS one
+    followed (after a zero byte) by the companion the target writes beside it: a key file, a variant. The other
+    targets' references open on the fixtures' media that they write."""
     mpd = lambda body: b'<?xml version="1.0"?>\n<MPD xmlns="urn:mpeg:dash:schema:mpd:2011">' + body + b'</MPD>\n'
-    segment = fixture("dash-numbered/init-0.m4s")
     dashmpd = {
         "ffmpeg-numbered": fixture("dash-numbered/manifest.mpd") + trailer(),
         "ffmpeg-timeline": fixture("dash-timeline/manifest.mpd") + trailer(flags=TRACE),
         "ffmpeg-single": fixture("dash-single/manifest.mpd") + trailer(sizes=(100, 0, 0, 0)),
         "probed-open": mpd(b'<Period><AdaptationSet mimeType="video/mp4"><SegmentTemplate initialization="init.mp4" '
                            b'media="$Number$.m4s"/><Representation id="1"/></AdaptationSet></Period>') +
-                       b"\0" + segment + trailer(flags=T1),
+                       trailer(flags=T1),
         "timeline-tokens": mpd(b'<BaseURL></BaseURL><BaseURL>./</BaseURL><Period><AdaptationSet><SegmentTemplate '
                                b'media="$RepresentationID$_$Number%03d$_$Time$$$.m4s" startNumber="0"><SegmentTimeline>'
                                b'<S t="5" d="2" r="1"/><S d="3" r="-1"/></SegmentTimeline></SegmentTemplate>'
@@ -4302,7 +4301,7 @@ def manifest_seeds():
                                b'<SegmentURL media="a.mp4" mediaRange="0-9"/><SegmentURL media="a.mp4" '
                                b'mediaRange="10-19"/></SegmentList></Representation></AdaptationSet><Representation '
                                b'mimeType="audio/mp4"><SegmentInfo><Url sourceURL="a.mp4"/></SegmentInfo>'
-                               b'</Representation></Period>') + b"\0" + segment + trailer(flags=T1),
+                               b'</Representation></Period>') + trailer(flags=T1),
         "other-namespace": mpd(b"").replace(b'2011"', b'2011 "') + trailer(),
     }
     key = fixture("hls-aes/list.m3u8.key")
