@@ -58,7 +58,7 @@ for name in "${names[@]}"; do
   "$work/reference" -max_total_time="$seconds" -max_len="${max_len[$name]}" -print_final_stats=1 \
     "$work/reference-corpus" >"$work/reference.log" 2>&1 &
   reference=$!
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="${max_len[$name]}" -entropic=0 -timeout=5 \
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="${max_len[$name]}" -entropic=0 -timeout=20 \
     -rss_limit_mb=2048 -print_final_stats=1 "${dictionary_option[@]}" -artifact_prefix="$work/$name-" \
     "$work/$name" >"$work/$name.log" 2>&1 || echo "$name: the run failed (see a scripts/fuzz.sh run)" >&2
   wait "$reference" || true

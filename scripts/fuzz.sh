@@ -98,6 +98,8 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=2
 # A race of the sanitizer runtime with libFuzzer's own thread, not a leak of ours: see the file.
 export LSAN_OPTIONS=${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=\"$PWD/fuzz/lsan.supp\"
 
+# An input at the library's own bounds takes seconds under the sanitizers (a segment template that repeats to a
+# million long names: about 4 s), so a time-out means more than that; a loop that never ends still stops the run.
 run_target() {
   local name=$1
   rm -rf "${work:?}/$name"
@@ -106,7 +108,7 @@ run_target() {
   [ -f "$dictionary" ] || dictionary=$work/all.dict
   local dictionary_option=()
   [ -s "$dictionary" ] && dictionary_option=(-dict="$dictionary")
-  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="${max_len[$name]}" -entropic=0 -timeout=5 \
+  "$build/fuzz/fuzz_$name" -max_total_time="$seconds" -max_len="${max_len[$name]}" -entropic=0 -timeout=20 \
     -rss_limit_mb=2048 -print_final_stats=1 "${dictionary_option[@]}" -artifact_prefix="$artifacts/$name-" \
     "$work/$name" "fuzz/corpus/$name" >"$work/$name.log" 2>&1
 }

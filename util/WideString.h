@@ -198,6 +198,8 @@ WideString Make_WideString_Float32(float value, uint8_t decimals = 3);
 std::string Encode_Percent_Escapes(const std::string& bytes);
 // Decodes escapes (UTF-8 sequences as one character) and turns "+" into a blank.
 WideString Decode_Percent_Escapes(const WideString& text);
+// The same into result (its storage reused), a "+" kept as it is unless plus_is_space.
+void Decode_Percent_Escapes(const WideString& text, WideString& result, bool plus_is_space);
 
 // ---- Path names ----
 inline constexpr char16_t Path_Separator[] = u"/";

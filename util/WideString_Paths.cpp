@@ -65,11 +65,17 @@ std::string Encode_Percent_Escapes(const std::string& bytes) {
 
 WideString Decode_Percent_Escapes(const WideString& text) {
     WideString result;
+    Decode_Percent_Escapes(text, result, true);
+    return result;
+}
+
+void Decode_Percent_Escapes(const WideString& text, WideString& result, bool plus_is_space) {
+    result.clear();
     result.reserve(text.size());
     size_t size = text.size();
     for (size_t i = 0; i < size; ++i) {
         char16_t unit = text[i];
-        if (unit == u'+') {
+        if (unit == u'+' && plus_is_space) {
             result.push_back(u' ');
             continue;
         }
@@ -111,7 +117,6 @@ WideString Decode_Percent_Escapes(const WideString& text) {
         }
         i += consumed - 1;
     }
-    return result;
 }
 
 WideString Get_Path_Extension(const WideString& path) {

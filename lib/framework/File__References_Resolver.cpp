@@ -80,15 +80,9 @@ WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
 
 // The percent escapes of a stored name decoded, once; a "+" stays a "+" (it is a name, not a form's field).
 WideString Decode_Name_Escapes(const WideString& name) {
-    WideString protected_name;
-    protected_name.reserve(name.size());
-    for (const char16_t unit : name) {
-        if (unit == u'+')
-            protected_name += u"%2B";
-        else
-            protected_name.push_back(unit);
-    }
-    return vosk::Decode_Percent_Escapes(protected_name);
+    WideString decoded;
+    vosk::Decode_Percent_Escapes(name, decoded, false);
+    return decoded;
 }
 
 // Whether a decoded name may never be opened: it holds a NUL or another control character, or (unless the parser
@@ -500,34 +494,41 @@ void File__References_Resolver::Resolve_Current_Source() {
     const WideStringList& names = source.FileNames;
     WideStringList resolved;
     resolved.Set_Separator(0, u",");
-    bool decoded = false;
 
-    // Each name decoded once, then checked, then joined: an escaped ".." is a ".." like any other.
-    WideStringList plain;
-    bool unsafe_name = false;
-    for (const WideString& written : names) {
+    // Each name decoded once, then checked, then joined: an escaped ".." is a ".." like any other. A reference may
+    // hold a million names (a segment template), which are decoded again where a step needs them rather than kept
+    // decoded and joined beside the list: a name without an escape or a "file:" prefix is its own decoded form.
+    const auto decoded_name = [](const WideString& written) {
+        if (written.find(u'%') == WideString::npos && !Path_Begins_With(written, u"file:")) return written;
         bool prefixed = false;
         WideString name = Strip_File_Prefix(written, prefixed);
-        if (!prefixed) name = Decode_Name_Escapes(written);
-        if (name != written) decoded = true;
-        if (Is_Unsafe_Name(name, !source.Names_Built)) unsafe_name = true;
-        plain.push_back(name);
+        return prefixed ? name : Decode_Name_Escapes(written);
+    };
+    bool unsafe_name = false;
+    WideString first_plain;
+    WideString decoded; // the storage of each name's decoded form in turn
+    for (std::size_t i = 0; i < names.size() && !unsafe_name; ++i) {
+        const WideString& written = names[i];
+        const WideString* name = &written;
+        if (Path_Begins_With(written, u"file:")) {
+            decoded = decoded_name(written);
+            name = &decoded;
+        } else if (written.find(u'%') != WideString::npos) {
+            vosk::Decode_Percent_Escapes(written, decoded, false);
+            name = &decoded;
+        }
+        unsafe_name = Is_Unsafe_Name(*name, !source.Names_Built);
+        if (i == 0) first_plain = *name;
     }
     if (unsafe_name) refused_any = true;
 
-    // Attempt 1: relative names behind the parent's folder.
-    WideStringList copy;
-    for (WideString name : plain) {
-        if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
-        if (!Is_Url(name)) Normalise_Separators(name);
-        copy.push_back(name);
-    }
-    const auto accept_all = [&](const WideStringList& candidates) {
+    // Every candidate allowed, in order, or none: the first refusal ends the test.
+    const auto accept_all = [&](std::size_t count, const auto& candidate_at) {
         resolved.clear();
-        if (candidates.empty()) return false;
-        for (const WideString& candidate : candidates) {
+        if (count == 0) return false;
+        for (std::size_t i = 0; i < count; ++i) {
             WideString opened;
-            if (!allowed(candidate, opened)) {
+            if (!allowed(candidate_at(i), opened)) {
                 resolved.clear();
                 return false;
             }
@@ -535,12 +536,18 @@ void File__References_Resolver::Resolve_Current_Source() {
         }
         return true;
     };
-    bool found = !nesting_full && !unsafe_name && accept_all(copy);
+    // Attempt 1: relative names behind the parent's folder.
+    bool found = !nesting_full && !unsafe_name && accept_all(names.size(), [&](std::size_t i) {
+        WideString name = decoded_name(names[i]);
+        if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
+        if (!Is_Url(name)) Normalise_Separators(name);
+        return name;
+    });
 
     // Attempt 3: the last segments of the names in the parent's folder (a package moved as a whole), one level,
     // then two.
     if (!found && !nesting_full && !unsafe_name && !names.empty() && !parent_is_url) {
-        const WideString& first = plain[0];
+        const WideString& first = first_plain;
         const std::size_t p = first.find_last_of(u"\\/");
         std::size_t cut = p;
         for (int level = 0; level < 2 && !found; ++level) {
@@ -548,7 +555,8 @@ void File__References_Resolver::Resolve_Current_Source() {
             const Path_Text common = Path_Text(first).substr(0, cut);
             WideStringList placed;
             bool all_common = true;
-            for (const WideString& name : plain) {
+            for (const WideString& written : names) {
+                const WideString name = decoded_name(written);
                 if (!Path_Begins_With(name, common) || name.size() <= cut) {
                     all_common = false;
                     break;
@@ -558,13 +566,13 @@ void File__References_Resolver::Resolve_Current_Source() {
                 placed.push_back(Join_Folder(parent_folder, rest));
             }
             if (!all_common) break;
-            found = accept_all(placed);
+            found = accept_all(placed.size(), [&placed](std::size_t i) -> const WideString& { return placed[i]; });
             if (!found && level == 0) cut = cut == 0 ? WideString::npos : first.find_last_of(u"\\/", cut - 1);
         }
     }
 
     // "Source": what the creator wrote, its escapes decoded.
-    source.Source_Text = plain.empty() ? WideString() : (decoded ? plain[0] : names[0]);
+    source.Source_Text = first_plain;
     if (source.StreamKind != Referenced_Source::Kind_Unknown && source.StreamKind > 0 && !source.Source_Text.empty()) {
         const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
         if (source.StreamPos == No_Value) {

@@ -49,6 +49,16 @@ TEST(PercentCoding, DecodeEscapes) {
         EXPECT_EQ(vosk::Decode_Percent_Escapes(c.text), c.result) << WideString(c.text).Encode_Utf8();
 }
 
+// Into a text of the caller's, which the decoding replaces; a "+" stays itself unless it stands for a blank, also
+// behind a UTF-8 lead whose continuation it cuts.
+TEST(PercentCoding, DecodesIntoAGivenText) {
+    WideString result(u"what was there before");
+    vosk::Decode_Percent_Escapes(u"a+b%20c%C3+", result, false);
+    EXPECT_EQ(result, u"a+b c\u00C3+");
+    vosk::Decode_Percent_Escapes(u"a+b", result, true);
+    EXPECT_EQ(result, u"a b");
+}
+
 TEST(PercentCoding, RoundTripOfUtf8Name) {
     WideString name(u"/m\u00E9dia/clip #1 \u20AC.dv");
     std::string encoded = vosk::Encode_Percent_Escapes(name.Encode_Utf8());
