@@ -14,13 +14,13 @@ struct Media_Bytes {
     std::size_t Size;
 };
 
-extern const Media_Bytes Dv_Clip;   // ffmpeg-ntsc-3.dv, its first 2,000 bytes (25 DIF blocks)
-extern const Media_Bytes Ismv_Movie; // ism-a.ismv, its "ftyp" and "moov": a video and an audio track, no sample
+extern const Media_Bytes Dv_Clip;           // ffmpeg-ntsc-3.dv, its first 2,000 bytes (25 DIF blocks)
+extern const Media_Bytes Ismv_Movie;        // ism-a.ismv, its "ftyp" and "moov": a video and an audio track, no sample
 extern const Media_Bytes Mp4_Audio_Init;    // dash-numbered/init-1.m4s, the initialization of an AAC track
 extern const Media_Bytes Mp4_Audio_Segment; // dash-numbered/chunk-1-00005.m4s, a media segment of that track
 extern const Media_Bytes Mp4_Video_Init;    // dash-numbered/init-0.m4s, the initialization of an AVC track
-extern const Media_Bytes Mxf_Header; // mxf-mpeg2-422-2.mxf, its header partition (6,144 bytes)
-extern const Media_Bytes Srt_Cues;  // s.srt
-extern const Media_Bytes Ts_Segment; // hls-media/seg000.ts, its first 20 packets (SDT, PAT, PMT, then video)
+extern const Media_Bytes Mxf_Header;        // mxf-mpeg2-422-2.mxf, its header partition (6,144 bytes)
+extern const Media_Bytes Srt_Cues;          // s.srt
+extern const Media_Bytes Ts_Segment;        // hls-media/seg000.ts, its first 20 packets (SDT, PAT, PMT, then video)
 
 } // namespace trelvox_fuzz

@@ -78,10 +78,17 @@ WideString Strip_File_Prefix(const WideString& name, bool& decoded) {
     return name;
 }
 
-// The percent escapes of a stored name decoded, once; a "+" stays a "+" (it is a name, not a form's field).
-WideString Decode_Name_Escapes(const WideString& name) {
-    WideString decoded;
-    vosk::Decode_Percent_Escapes(name, decoded, false);
+// The decoded form of a stored name: the name itself when it has neither an escape nor a "file:" prefix, else
+// written into decoded (its storage used again), the prefix taken off or the percent escapes decoded, a "+"
+// staying a "+" (it is a name, not a form's field).
+const WideString& Decoded_Name(const WideString& written, WideString& decoded) {
+    if (Path_Begins_With(written, u"file:")) {
+        bool prefixed = false;
+        decoded = Strip_File_Prefix(written, prefixed);
+        return decoded;
+    }
+    if (written.find(u'%') == WideString::npos) return written;
+    vosk::Decode_Percent_Escapes(written, decoded, false);
     return decoded;
 }
 
@@ -497,28 +504,14 @@ void File__References_Resolver::Resolve_Current_Source() {
 
     // Each name decoded once, then checked, then joined: an escaped ".." is a ".." like any other. A reference may
     // hold a million names (a segment template), which are decoded again where a step needs them rather than kept
-    // decoded and joined beside the list: a name without an escape or a "file:" prefix is its own decoded form.
-    const auto decoded_name = [](const WideString& written) {
-        if (written.find(u'%') == WideString::npos && !Path_Begins_With(written, u"file:")) return written;
-        bool prefixed = false;
-        WideString name = Strip_File_Prefix(written, prefixed);
-        return prefixed ? name : Decode_Name_Escapes(written);
-    };
+    // decoded and joined beside the list.
+    WideString decoded; // the storage of each name's decoded form in turn
     bool unsafe_name = false;
     WideString first_plain;
-    WideString decoded; // the storage of each name's decoded form in turn
     for (std::size_t i = 0; i < names.size() && !unsafe_name; ++i) {
-        const WideString& written = names[i];
-        const WideString* name = &written;
-        if (Path_Begins_With(written, u"file:")) {
-            decoded = decoded_name(written);
-            name = &decoded;
-        } else if (written.find(u'%') != WideString::npos) {
-            vosk::Decode_Percent_Escapes(written, decoded, false);
-            name = &decoded;
-        }
-        unsafe_name = Is_Unsafe_Name(*name, !source.Names_Built);
-        if (i == 0) first_plain = *name;
+        const WideString& name = Decoded_Name(names[i], decoded);
+        unsafe_name = Is_Unsafe_Name(name, !source.Names_Built);
+        if (i == 0) first_plain = name;
     }
     if (unsafe_name) refused_any = true;
 
@@ -538,7 +531,7 @@ void File__References_Resolver::Resolve_Current_Source() {
     };
     // Attempt 1: relative names behind the parent's folder.
     bool found = !nesting_full && !unsafe_name && accept_all(names.size(), [&](std::size_t i) {
-        WideString name = decoded_name(names[i]);
+        WideString name = Decoded_Name(names[i], decoded);
         if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
         if (!Is_Url(name)) Normalise_Separators(name);
         return name;
@@ -556,7 +549,7 @@ void File__References_Resolver::Resolve_Current_Source() {
             WideStringList placed;
             bool all_common = true;
             for (const WideString& written : names) {
-                const WideString name = decoded_name(written);
+                const WideString& name = Decoded_Name(written, decoded);
                 if (!Path_Begins_With(name, common) || name.size() <= cut) {
                     all_common = false;
                     break;
