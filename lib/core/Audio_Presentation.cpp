@@ -204,6 +204,15 @@ WideString Ac3_Format_String(const WideString& format, WideString features) {
 
 } // namespace
 
+bool Is_Highest_Format_Row(StreamKind kind, std::uint64_t field_row) {
+    if (kind != StreamKind::General && kind != StreamKind::Audio) return false;
+    const Format_Rows& rows = Format_Rows::Of(kind);
+    return field_row == rows.Format || field_row == rows.Format_String || field_row == rows.Format_Info ||
+           field_row == rows.Format_Commercial || field_row == rows.Format_Commercial_IfAny ||
+           field_row == rows.Format_Profile || field_row == rows.Format_AdditionalFeatures ||
+           (kind == StreamKind::Audio && field_row == rows.Format_Level);
+}
+
 WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row, const vosk::WideStringList& values,
                                      bool& handled) {
     if (kind != StreamKind::General && kind != StreamKind::Audio) return {};

@@ -21,6 +21,8 @@ namespace orbicle {
 // text is the field's answer; otherwise answers the empty text and leaves handled as it was.
 vosk::WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row,
                                            const vosk::WideStringList& stream_values, bool& handled);
+// Whether Build_Highest_Format_Text may present the row (one of the format fields above).
+bool Is_Highest_Format_Row(StreamKind kind, std::uint64_t field_row);
 
 // A layout of space-separated channel codes in the 2018 naming ("FL FR FC LFE BL BR" gives "L R C LFE Lb Rb");
 // AAC, USAC, MPEG-H 3D Audio and DTS-UHD also rename their own codes ("Cb" gives "Bfc").

@@ -138,6 +138,9 @@ public:
                                         InfoColumn info) override {
         return Analysis.Get_Field_By_Index(kind, stream_pos, field_index, info);
     }
+    bool Visit_Field_Values(StreamKind kind, std::uint64_t stream_pos, const Field_Value_Visitor& visit) override {
+        return Analysis.Visit_Field_Values(kind, stream_pos, visit);
+    }
 
 private:
     Orbicle_Internal Analysis;

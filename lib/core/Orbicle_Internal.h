@@ -18,6 +18,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Stream_Kind.h"
 #include "framework/File__Base.h"
+#include "framework/Nested_Analysis.h"
 
 #include "Mutex.h"
 #include "Thread.h"
@@ -121,6 +122,9 @@ public:
                                         InfoColumn info = InfoColumn::Value);
     vosk::WideString Get_Field_By_Name(StreamKind kind, std::uint64_t stream_pos, const vosk::WideString& name,
                                        InfoColumn info = InfoColumn::Value, InfoColumn search = InfoColumn::Name);
+    // Every field of one stream in index order, with the values Get_Field_By_Index gives, under one lock (an import
+    // reads them all); false when there is no such stream. The visitor must not change this analysis.
+    bool Visit_Field_Values(StreamKind kind, std::uint64_t stream_pos, const Field_Value_Visitor& visit);
 
     // ---- Members (the lock guards Parser, Reader, the tables and the texts) ----
     std::unique_ptr<File__Analyze> Parser;
@@ -144,6 +148,11 @@ private:
     vosk::WideString Seek_Option(const vosk::WideString& value);
     vosk::WideString Inform_Pointer_Option(const vosk::WideString& value);
     void Refresh_Locked();
+    struct Value_Options;
+    // The presented value of one field of an existing stream, the lock held: the stored value, or one composed into
+    // made.
+    const vosk::WideString& Field_Value_Locked(StreamKind kind, std::uint64_t stream_pos, std::uint64_t field_index,
+                                               Value_Options& options, vosk::WideString& made);
     vosk::WideString Computed_General_Field(std::uint64_t field_index);
     bool Feed_Compressed_Locked(const std::uint8_t* data, std::uint64_t size);
 };

@@ -14,6 +14,7 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace orbicle {
 
@@ -174,6 +175,112 @@ vosk::WideString Orbicle_Internal::Computed_General_Field(std::uint64_t field_in
     return joined;
 }
 
+namespace {
+
+// The rows whose presented value may differ from the stored one, per kind, found once: every field of every
+// stream read through the analysis is checked against them.
+struct Presented_Rows {
+    std::uint64_t Defined;
+    std::uint64_t Format;
+    std::uint64_t Format_String;
+    // Audio only (all ones elsewhere): the layouts shown in the 2018 naming.
+    std::uint64_t Channel_Layout = No_Value;
+    std::uint64_t Channel_Layout_Original = No_Value;
+    std::vector<bool> Highest_Format; // by row: the format fields of Build_Highest_Format_Text
+
+    explicit Presented_Rows(StreamKind kind)
+        : Defined(Field_Rows::Of(kind).Size()),
+          Format(File__Analyze::Get_Generic_Field_Index(kind, Generic_Format)),
+          Format_String(File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String)),
+          Highest_Format(Defined) {
+        for (std::uint64_t row = 0; row < Defined; ++row)
+            Highest_Format[row] = Is_Highest_Format_Row(kind, row);
+        if (kind != StreamKind::Audio) return;
+        const Field_Rows& rows = Field_Rows::Of(kind);
+        Channel_Layout = rows.Find("ChannelLayout");
+        Channel_Layout_Original = rows.Find("ChannelLayout_Original");
+    }
+
+    static const Presented_Rows& Of(StreamKind kind) {
+        static const std::array<Presented_Rows, StreamKind_Count> all = [] {
+            return [&]<std::size_t... K>(std::index_sequence<K...>) {
+                return std::array<Presented_Rows, StreamKind_Count>{Presented_Rows(static_cast<StreamKind>(K))...};
+            }(std::make_index_sequence<StreamKind_Count>());
+        }();
+        return all[Index_Of(kind)];
+    }
+};
+
+} // namespace
+
+// The options that change how a stored value is presented, each read (under the configuration's lock) once and
+// only when a field it may change is met: most fields read here are of neither kind.
+struct Orbicle_Internal::Value_Options {
+    const Analysis_Config& Config;
+    signed char Highest = -1;
+    signed char Layout = -1;
+
+    bool Highest_Format() {
+        if (Highest < 0) Highest = Config.Get_File_HighestFormat() ? 1 : 0;
+        return Highest;
+    }
+    bool Channel_Layout() {
+        if (Layout < 0) Layout = Config.Get_File_ChannelLayout() ? 1 : 0;
+        return Layout;
+    }
+};
+
+const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, std::uint64_t stream_pos,
+                                                            std::uint64_t field_index, Value_Options& options,
+                                                            vosk::WideString& made) {
+    const std::size_t k = Index_Of(kind);
+    const Presented_Rows& presented = Presented_Rows::Of(kind);
+    const std::uint64_t defined = presented.Defined;
+    const vosk::WideStringList& values = Streams[k][stream_pos];
+    // The stream's format is looked up only where a value depends on it: most fields read here do not.
+    const auto format = [&]() -> const vosk::WideString& {
+        return presented.Format < values.size() ? values[presented.Format] : vosk::Shared_Empty_WideString();
+    };
+
+    if (field_index < defined) {
+        if (kind == StreamKind::General && field_index >= Computed_General_First &&
+            field_index <= Computed_General_Last && field_index != Audio_Channels_Total_Row) {
+            made = Computed_General_Field(field_index);
+            return made;
+        }
+        if (field_index >= values.size()) return vosk::Shared_Empty_WideString();
+        if (presented.Highest_Format[field_index] && options.Highest_Format()) {
+            bool handled = false;
+            vosk::WideString text = Build_Highest_Format_Text(kind, field_index, values, handled);
+            if (handled) {
+                made = std::move(text);
+                return made;
+            }
+        }
+        const vosk::WideString& stored = values[field_index];
+        if ((field_index == presented.Channel_Layout || field_index == presented.Channel_Layout_Original) &&
+            !format().empty() && options.Channel_Layout()) {
+            made = Build_ChannelLayout_2018_Text(stored, format());
+            return made;
+        }
+        if (stored.empty() && field_index == presented.Format_String) return format();
+        return stored;
+    }
+
+    vosk::WideStringList& row = Stream_Extras[k][stream_pos][field_index - defined];
+    if (kind == StreamKind::Audio && !format().empty() && options.Channel_Layout()) {
+        bool handled = false;
+        vosk::WideString text =
+            Build_Extra_ChannelLayout_2018_Text(kind, row.Get_Item(Index_Of(InfoColumn::Name)),
+                                                row.Get_Item(Index_Of(InfoColumn::Value)), format(), handled);
+        if (handled) {
+            made = std::move(text);
+            return made;
+        }
+    }
+    return row.Get_Item_Growing(Index_Of(InfoColumn::Value));
+}
+
 vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint64_t stream_pos,
                                                       std::uint64_t field_index, InfoColumn info) {
     if (kind == StreamKind::General && info == InfoColumn::Value && field_index >= Computed_General_First &&
@@ -187,51 +294,38 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     const std::size_t k = Index_Of(kind);
     const std::size_t column = Index_Of(info);
     if (k >= StreamKind_Count || stream_pos >= Streams[k].size() || column >= InfoColumn_Count) return {};
-    Global_Config& global = Global_Config::Instance();
     const std::uint64_t defined = Field_Rows::Of(kind).Size();
-    vosk::WideStringTable* extras = stream_pos < Stream_Extras[k].size() ? &Stream_Extras[k][stream_pos] : nullptr;
-    const std::uint64_t extra_count = extras ? extras->size() : 0;
+    const std::uint64_t extra_count = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
     if (field_index >= defined + extra_count) return {};
-
-    const vosk::WideStringList& values = Streams[k][stream_pos];
-    // The stream's format is looked up only where a value depends on it: most fields read here do not.
-    const auto format = [&]() -> const vosk::WideString& {
-        const std::uint64_t format_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format);
-        return format_row < values.size() ? values[format_row] : vosk::Shared_Empty_WideString();
-    };
-
-    if (field_index < defined) {
-        if (info != InfoColumn::Value) return global.Get_Field_Info(kind, field_index, info);
-        if (field_index >= values.size()) return {};
-        // The options are read (each under the configuration's lock) only for the kinds and values they change:
-        // a report reads every field of every stream through here.
-        if ((kind == StreamKind::General || kind == StreamKind::Audio) && Config.Get_File_HighestFormat()) {
-            bool handled = false;
-            vosk::WideString text = Build_Highest_Format_Text(kind, field_index, values, handled);
-            if (handled) return text;
-        }
-        const vosk::WideString& stored = values[field_index];
-        if (kind == StreamKind::Audio && !format().empty() && Config.Get_File_ChannelLayout()) {
-            const vosk::WideString& name = global.Get_Field_Info(kind, field_index, InfoColumn::Name);
-            if (name == u"ChannelLayout" || name == u"ChannelLayout_Original")
-                return Build_ChannelLayout_2018_Text(stored, format());
-        }
-        if (stored.empty() && field_index == File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String) &&
-            !format().empty())
-            return format();
-        return stored;
+    if (info != InfoColumn::Value) {
+        if (field_index < defined) return Global_Config::Instance().Get_Field_Info(kind, field_index, info);
+        return Stream_Extras[k][stream_pos][field_index - defined].Get_Item_Growing(column);
     }
+    Value_Options options{Config};
+    vosk::WideString made;
+    return Field_Value_Locked(kind, stream_pos, field_index, options, made);
+}
 
-    vosk::WideStringList& row = (*extras)[field_index - defined];
-    if (info == InfoColumn::Value && kind == StreamKind::Audio && !format().empty() &&
-        Config.Get_File_ChannelLayout()) {
-        bool handled = false;
-        vosk::WideString text =
-            Build_Extra_ChannelLayout_2018_Text(kind, row.Get_Item(Index_Of(InfoColumn::Name)),
-                                                row.Get_Item(Index_Of(InfoColumn::Value)), format(), handled);
-        if (handled) return text;
+bool Orbicle_Internal::Visit_Field_Values(StreamKind kind, std::uint64_t stream_pos, const Field_Value_Visitor& visit) {
+    vosk::Mutex_Guard guard(Analysis_Lock);
+    Refresh_Locked();
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || stream_pos >= Streams[k].size()) return false;
+    const std::uint64_t defined = Field_Rows::Of(kind).Size();
+    const std::uint64_t extra_count = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
+    Value_Options options{Config};
+    vosk::WideString made;
+    for (std::uint64_t index = 0; index < defined + extra_count; ++index) {
+        const vosk::WideString* name = nullptr;
+        if (index >= defined) {
+            vosk::WideStringList& row = Stream_Extras[k][stream_pos][index - defined];
+            // Both columns exist before either is referred to, so that neither moves.
+            row.Get_Item_Growing(Index_Of(InfoColumn::Value));
+            name = &row[Index_Of(InfoColumn::Name)];
+        }
+        visit(index, name, Field_Value_Locked(kind, stream_pos, index, options, made));
     }
-    return row.Get_Item_Growing(column);
+    return true;
 }
 
 namespace {

@@ -103,27 +103,40 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
             // Streams are matched by position.
             while (Count_Streams(kind) <= j)
                 Create_Stream(kind);
-            const std::uint64_t fields = analysis.Get_Stream_Count(kind, j);
-            for (std::uint64_t index = 0; index < fields; ++index) {
-                const std::string* name = &extra_name;
-                if (index < named_rows)
-                    name = &rows.Name(index);
-                else
-                    extra_name = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Name).Encode_Utf8();
-                if (name->empty() || (kind == StreamKind::General && Is_Own_File_Field(*name))) continue;
+            const auto import_field = [&](std::uint64_t index, const std::string& name,
+                                          const vosk::WideString& value) {
+                if (name.empty() || (kind == StreamKind::General && Is_Own_File_Field(name))) return;
                 // The row that a fill by this name reaches: the row itself when it is the first of its name.
-                const std::uint64_t row = index < named_rows && first_rows[index] ? index : rows.Find(*name);
+                const std::uint64_t row = index < named_rows && first_rows[index] ? index : rows.Find(name);
                 // An empty value is copied too: the field is emptied here.
-                const vosk::WideString value = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Value);
-                if (value.empty() && empty_fill_changes_nothing(kind, j, rows, row)) continue;
+                if (value.empty() && empty_fill_changes_nothing(kind, j, rows, row)) return;
                 // A defined row is filled by its index, as the fill by name would after looking it up; the fill by
                 // name still takes the values with line breaks and "N/A", which it handles before the lookup.
                 if (row < rows.Size() && j < Count_Streams(kind) &&
                     value.find_first_of(u"\r\n") == vosk::WideString::npos) {
                     if (value != u"N/A") Fill_Field(kind, j, row, value, true);
-                    continue;
+                    return;
                 }
-                Fill_Field_By_Name(kind, j, name->c_str(), value, true);
+                Fill_Field_By_Name(kind, j, name.c_str(), value, true);
+            };
+            // An analysis that names its rows as defined gives every value in one pass.
+            if (rows_as_defined &&
+                analysis.Visit_Field_Values(kind, j, [&](std::uint64_t index, const vosk::WideString* name,
+                                                         const vosk::WideString& value) {
+                    if (!name) {
+                        import_field(index, rows.Name(index), value);
+                        return;
+                    }
+                    extra_name = name->Encode_Utf8();
+                    import_field(index, extra_name, value);
+                }))
+                continue;
+            const std::uint64_t fields = analysis.Get_Stream_Count(kind, j);
+            for (std::uint64_t index = 0; index < fields; ++index) {
+                if (index >= named_rows)
+                    extra_name = analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Name).Encode_Utf8();
+                import_field(index, index < named_rows ? rows.Name(index) : extra_name,
+                             analysis.Get_Field_By_Index(kind, j, index, InfoColumn::Value));
             }
         }
     }

@@ -10,12 +10,18 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace orbicle {
 
 class File__Analyze;
 struct TraceNode;
+
+// Called for each field of a stream: its index, its name when it is an extra field (null for a definition row),
+// and its value.
+using Field_Value_Visitor =
+    std::function<void(std::uint64_t index, const vosk::WideString* extra_name, const vosk::WideString& value)>;
 
 class Nested_Analysis {
 public:
@@ -56,6 +62,13 @@ public:
                                                 std::uint64_t /*field_index*/,
                                                 InfoColumn /*info*/ = InfoColumn::Value) {
         return {};
+    }
+    // Every field of one stream in index order, as Get_Field_By_Index gives them, through one call; false when the
+    // analysis has no such stream or no such form (the caller then reads field by field). The visitor must not
+    // use the analysis.
+    virtual bool Visit_Field_Values(StreamKind /*kind*/, std::uint64_t /*stream_pos*/,
+                                    const Field_Value_Visitor& /*visit*/) {
+        return false;
     }
 };
 

@@ -456,6 +456,51 @@ TEST(Orbicle_Internal, ExtraFieldsAnswerTheirColumns) {
     EXPECT_EQ(analysis.Get_Field_By_Index(StreamKind::Video, 0, defined, InfoColumn::Group), u"");
 }
 
+// An import reads every field of a stream in one pass: the values are those of the reads one by one, the
+// presented ones too (the counts, the format text, the highest format, the layouts in the 2018 naming).
+TEST(Orbicle_Internal, VisitedValuesAreTheValuesReadOneByOne) {
+    for (const bool presented : {false, true}) {
+        Orbicle_Internal analysis;
+        analysis.Config.Set_File_HighestFormat(presented);
+        analysis.Config.Set_File_ChannelLayout(presented);
+        Add_Stream(analysis, StreamKind::General, {{u"Format", u"MPEG-PS"}});
+        Add_Stream(analysis, StreamKind::Video, {{u"Format", u"MPEG Video"}, {u"Format/String", u""}});
+        Add_Stream(analysis, StreamKind::Audio,
+                   {{u"Format", u"DTS"}, {u"Format_Profile", u"Express"}, {u"ChannelLayout", u"FL FR FC LFE BL BR"},
+                    {u"ChannelLayout_Original", u"FL FR"}});
+        vosk::WideStringList extra;
+        extra.push_back(u"BedChannelConfiguration");
+        extra.push_back(u"FL FR");
+        analysis.Stream_Extras[orbicle::Index_Of(StreamKind::Audio)][0].push_back(extra);
+        vosk::WideStringList name_only;
+        name_only.push_back(u"Without value");
+        analysis.Stream_Extras[orbicle::Index_Of(StreamKind::Audio)][0].push_back(name_only);
+
+        for (const StreamKind kind : {StreamKind::General, StreamKind::Video, StreamKind::Audio}) {
+            const std::uint64_t fields = analysis.Get_Stream_Count(kind, 0);
+            const std::uint64_t defined = orbicle::Field_Rows::Of(kind).Size();
+            std::uint64_t visited = 0;
+            EXPECT_TRUE(analysis.Visit_Field_Values(
+                kind, 0, [&](std::uint64_t index, const vosk::WideString* name, const vosk::WideString& value) {
+                    EXPECT_EQ(index, visited++);
+                    EXPECT_EQ(name != nullptr, index >= defined);
+                    if (name) {
+                        EXPECT_EQ(*name, analysis.Get_Field_By_Index(kind, 0, index, InfoColumn::Name));
+                    }
+                    EXPECT_EQ(value, analysis.Get_Field_By_Index(kind, 0, index)) << index;
+                }));
+            EXPECT_EQ(visited, fields);
+        }
+        const std::uint64_t layout = Row_Of(StreamKind::Audio, u"ChannelLayout");
+        EXPECT_EQ(analysis.Get_Field_By_Index(StreamKind::Audio, 0, layout),
+                  presented ? u"L R C LFE Lb Rb" : u"FL FR FC LFE BL BR");
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Format"), presented ? u"DTS LBR" : u"DTS");
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"Format/String"), u"MPEG Video");
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"AudioCount"), u"1");
+        EXPECT_FALSE(analysis.Visit_Field_Values(StreamKind::Audio, 1, [](auto, auto, const auto&) {}));
+    }
+}
+
 TEST(Orbicle_Internal, StreamKindFromFieldName) {
     EXPECT_EQ(orbicle::Get_StreamKind_From_Field_Name(u"VideoCount", 5), StreamKind::Video);
     EXPECT_EQ(orbicle::Get_StreamKind_From_Field_Name(u"Menu_Format_List", 12), StreamKind::Menu);
