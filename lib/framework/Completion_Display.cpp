@@ -388,7 +388,20 @@ struct Row_Rule {
     Name_Rule Name;
     // The row of the name + "/String" of an enumeration (all ones: none).
     std::uint64_t Named_Companion = No_Value;
+    // A measured or yes/no row without a rule of its name: while the row is empty, its completion only empties its
+    // text form, this row (all ones: not such a row, or one whose text form is followed by forms of its own).
+    std::uint64_t Emptied_Text = No_Value;
 };
+
+// The text form that the completion of an empty measured or yes/no row empties (see Row_Rule::Emptied_Text).
+std::uint64_t Emptied_Text_Row(const Field_Rows& rows, std::uint64_t row, Unit_Rule unit, Name_Rule name) {
+    if (name != Name_Rule::None || (unit != Unit_Rule::Measured && unit != Unit_Rule::Yes_No)) return No_Value;
+    const std::uint64_t text = String_Row(rows, row);
+    if (text == No_Value) return No_Value;
+    // The emptying of a text form also empties the forms named after it that follow it.
+    if (text + 1 < rows.Size() && rows.Name(text + 1).starts_with(rows.Name(text))) return No_Value;
+    return text;
+}
 
 // The rules of every definition row, per kind, found once: the completion of a stream visits every row, and most
 // rows have neither rule.
@@ -402,8 +415,10 @@ const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
             all[k].reserve(rows.Size());
             for (std::uint64_t row = 0; row < rows.Size(); ++row) {
                 const Name_Rule name_rule = Rule_Of(each_kind, rows.Name(row));
-                all[k].push_back({Unit_Rule_Of(rows.Unit(row)), name_rule,
-                                  Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value});
+                const Unit_Rule unit_rule = Unit_Rule_Of(rows.Unit(row));
+                all[k].push_back({unit_rule, name_rule,
+                                  Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value,
+                                  Emptied_Text_Row(rows, row, unit_rule, name_rule)});
             }
         }
         return all;
@@ -435,10 +450,37 @@ const std::vector<std::uint64_t>& Rows_Needing_Completion(StreamKind kind) {
     return rows[k < StreamKind_Count ? k : StreamKind_Count];
 }
 
+bool File__Analyze::Completion_Is_Idle(StreamKind kind, std::uint64_t position, std::uint64_t index) {
+    const std::vector<Row_Rule>& rules = Row_Rules(kind);
+    if (index >= rules.size() || rules[index].Name != Name_Rule::None) return false;
+    const vosk::WideStringList& values = (*Stream_Values)[Index_Of(kind)][position];
+    if (index < values.size() && !values[index].empty()) return false;
+    // Sizes, rates and durations without a value have no forms to make.
+    const Unit_Rule unit = rules[index].Unit;
+    if (unit == Unit_Rule::Size || unit == Unit_Rule::Rate || unit == Unit_Rule::Duration) return true;
+    const std::uint64_t text = rules[index].Emptied_Text;
+    if (text == No_Value || (text < values.size() && !values[text].empty())) return false;
+    // The fill of the empty text still has rules of its own for some rows.
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    if ((Propagate_By_Id && rows.Generic_Number(text) >= 0) ||
+        (kind == StreamKind::Video && Value_Origin <= 2 && rows.Source_Offset(text) != 0))
+        return false;
+    if (rules[index].Unit != Unit_Rule::Yes_No) return true;
+    // A yes/no text is the translation of the value: of an empty one, empty unless a language says otherwise.
+    Shared_Completion_Facts* const shared =
+        Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
+    if (!shared) return false;
+    if (shared->Empty_Value_Text < 0)
+        shared->Empty_Value_Text = Global_Config::Instance().Translate(vosk::WideString()).empty() ? 0 : 1;
+    return shared->Empty_Value_Text == 0;
+}
+
 void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
     if (Index_Of(kind) >= StreamKind_Count || position >= Count_Streams(kind)) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
+    // Most measured rows of a stream are empty, and so are their text forms: nothing to make or to empty.
+    if (defined && Completion_Is_Idle(kind, position, index)) return;
     std::string extra_name;
     if (!defined) {
         // Most extra fields have neither a unit of their own nor a name with a rule that applies to them (the
@@ -454,11 +496,6 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
     const Row_Rule row_rule = defined ? Row_Rules(kind)[index] : Row_Rule{Unit_Rule::Measured, Rule_Of(kind, name)};
     const Name_Rule rule = row_rule.Name;
     if (rule == Name_Rule::None && row_rule.Unit == Unit_Rule::None) return;
-    // Sizes, rates and durations without a value have no forms to make.
-    if (rule == Name_Rule::None &&
-        (row_rule.Unit == Unit_Rule::Size || row_rule.Unit == Unit_Rule::Rate || row_rule.Unit == Unit_Rule::Duration) &&
-        Query_Field_By_Index_Ref(kind, position, index).empty())
-        return;
     // The value as it was before the rule of the unit ran.
     const vosk::WideString value =
         rule == Name_Rule::None ? vosk::WideString() : Query_Field_By_Index(kind, position, index);

@@ -61,6 +61,8 @@ public:
         std::uint64_t Changes = 0;
     };
     Rule_Run One_Line_Runs[2];
+    // The text of an empty yes/no value in the current language (-1: not read yet, 0: empty, 1: a text).
+    int Empty_Value_Text = -1;
 
 private:
     Shared_Completion_Facts* const Outer; // the one this one hides (a nested analysis completing its fields)

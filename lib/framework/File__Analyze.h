@@ -562,6 +562,9 @@ public:
     void Complete_Size_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
     void Complete_Rate_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
     void Complete_Measured_Field(StreamKind kind, std::uint64_t position, std::uint64_t index);
+    // Whether the completion of a defined row would change nothing: an empty size, rate or duration, or an empty
+    // measured or yes/no row whose text form is empty too.
+    bool Completion_Is_Idle(StreamKind kind, std::uint64_t position, std::uint64_t index);
     // Stores a container's codec identifier in CodecID and fills the format and descriptive fields that the
     // container family's codec table gives for it (family: Global_Config::Container_Matroska ... Container_Riff);
     // lookup_kind None searches the table of the stream's own kind. File__Analyze_CodecId.cpp.

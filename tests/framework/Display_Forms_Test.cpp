@@ -290,6 +290,27 @@ TEST_F(Display_Forms, FrameRatesWithTheirExactRatio) {
     EXPECT_EQ(Get(StreamKind::Audio, 0, "FrameRate/String"), u"46.875 FPS (1024 SPF) / 46.875 FPS (2048 SPF)");
 }
 
+// A field left empty has no text: one left from before goes; the completion of an empty field with no text makes
+// none (most fields of a stream).
+TEST_F(Display_Forms, AnEmptyFieldLeavesNoText) {
+    Parser.Create_Stream(StreamKind::Video);
+    struct Case {
+        const char* Field;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"Width", "Width/String"},     // measured
+        {"Default", "Default/String"}, // yes or no
+    };
+    for (const Case& c : cases) {
+        Complete(StreamKind::Video, 0, c.Field);
+        EXPECT_EQ(Get(StreamKind::Video, 0, c.Text), u"") << c.Field;
+        Set(StreamKind::Video, 0, c.Text, u"left from before", true);
+        Complete(StreamKind::Video, 0, c.Field);
+        EXPECT_EQ(Get(StreamKind::Video, 0, c.Text), u"") << c.Field;
+    }
+}
+
 // ---- Yes/no and enumerated fields ----
 
 TEST_F(Display_Forms, EnumeratedValuesAreTranslated) {
