@@ -4,10 +4,11 @@
 // finalized, which opens the title set's video object, and every field is read back; the files are removed
 // afterwards, so that the next input finds the folder empty. With Flag_Target_2 the title set has its video object
 // VTS_01_1.VOB: a small program stream of MPEG-2 video and AC-3 audio (Fuzz_Dvdv_Object.h), whose streams the title
-// set takes in, or, with an odd choice, the source's own bytes (an object that is no program stream). The object's
-// own parsing is the program-stream target's: a fixed object costs an input half of what the source as object
-// did, where the object was analysed as a second title set.
+// set takes in, or, with an odd choice, the start of a DV file of the fixtures (an object that is no program
+// stream). The object's own parsing is the program-stream and DV targets': with the source's own bytes as object,
+// each such input was analysed as a second title set, and the fuzzer's corpus filled with them.
 #include "Fuzz_Dvdv_Object.h"
+#include "Fuzz_Package_Media.h"
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
@@ -31,9 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string path = folder + ((plan.Flags & Flag_Target_1) ? "/VIDEO_TS.IFO" : "/VTS_01_0.IFO");
     Write_File(path, plan.Source, plan.Source_Size);
     if (plan.Flags & Flag_Target_2) {
-        const bool own_bytes = plan.Choice & 1;
-        Write_File(folder + "/VTS_01_1.VOB", own_bytes ? plan.Source : Dvdv_Video_Object,
-                   own_bytes ? plan.Source_Size : sizeof Dvdv_Video_Object);
+        const bool dv = plan.Choice & 1;
+        Write_File(folder + "/VTS_01_1.VOB", dv ? Dv_Clip.Data : Dvdv_Video_Object,
+                   dv ? Dv_Clip.Size : sizeof Dvdv_Video_Object);
     }
     const Trace_Scope trace(plan);
 
