@@ -331,6 +331,11 @@ vosk::WideString Compose_Encoded_Library_String(const vosk::WideString& company_
 
 namespace {
 
+// Whether the kind's definitions have a row of that name.
+bool Is_Defined_Row(StreamKind kind, const char* name) {
+    return Field_Rows::Of(kind).Find(name) != No_Value;
+}
+
 // The fields that have a completion rule of their own, by name; every other field gets only the rule of its unit.
 enum class Name_Rule : std::uint8_t {
     None,
@@ -475,6 +480,45 @@ bool File__Analyze::Completion_Is_Idle(StreamKind kind, std::uint64_t position, 
     return shared->Empty_Value_Text == 0;
 }
 
+namespace {
+
+constexpr StreamKind All_Completed_Kinds[] = {StreamKind::General, StreamKind::Video, StreamKind::Audio,
+                                              StreamKind::Text,    StreamKind::Other, StreamKind::Image,
+                                              StreamKind::Menu};
+
+} // namespace
+
+void File__Analyze::Complete_All_Fields() {
+    const Shared_Completion_Facts facts(*this);
+    for (StreamKind kind : All_Completed_Kinds) {
+        const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
+        const std::vector<Row_Rule>& rules = Row_Rules(kind);
+        const std::uint64_t defined = Field_Rows::Of(kind).Size();
+        const std::size_t k = Index_Of(kind);
+        for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
+            // In row order, as a walk over every row that passes over the others; a completion may add or remove
+            // streams and extra rows, so the counts are asked again after each one that runs.
+            bool ended = false;
+            for (const std::uint64_t index : rows) {
+                // Most rows are empty sizes, rates, durations and measures: told at once, without the call.
+                const vosk::WideStringList& values = (*Stream_Values)[k][position];
+                if (rules[index].Name == Name_Rule::None && (index >= values.size() || values[index].empty())) {
+                    const Unit_Rule unit = rules[index].Unit;
+                    if (unit == Unit_Rule::Size || unit == Unit_Rule::Rate || unit == Unit_Rule::Duration) continue;
+                }
+                Complete_Field(kind, position, index);
+                if (position >= Count_Streams(kind) || index >= Count_Streams(kind, position)) {
+                    ended = true;
+                    break;
+                }
+            }
+            if (ended) continue;
+            for (std::uint64_t index = defined; index < Count_Streams(kind, position); ++index)
+                Complete_Field(kind, position, index);
+        }
+    }
+}
+
 void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std::uint64_t index) {
     if (Index_Of(kind) >= StreamKind_Count || position >= Count_Streams(kind)) return;
     const Field_Rows& rows = Field_Rows::Of(kind);
@@ -562,15 +606,17 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
         break;
     }
     case Name_Rule::Encoded_Application: {
-        // One-line texts of the writing application and library, unless the parser gave one.
+        // One-line texts of the writing application and library, unless the parser gave one. The parts are read
+        // in place: nothing is filled until the text is made. An empty text leaves an empty defined row as it is
+        // (an extra field of that name still goes, and the stream's count of fields is refreshed).
         if (!Query_Field_By_Name_Ref(kind, position, "Encoded_Application/String").empty()) break;
-        const vosk::WideString company = Query_Field_By_Name(kind, position, "Encoded_Application_CompanyName");
-        const vosk::WideString application = Query_Field_By_Name(kind, position, "Encoded_Application_Name");
-        const vosk::WideString version = Query_Field_By_Name(kind, position, "Encoded_Application_Version");
-        const vosk::WideString date = Query_Field_By_Name(kind, position, "Encoded_Application_Date");
+        const vosk::WideString& company = Query_Field_By_Name_Ref(kind, position, "Encoded_Application_CompanyName");
+        const vosk::WideString& application = Query_Field_By_Name_Ref(kind, position, "Encoded_Application_Name");
+        const vosk::WideString& version = Query_Field_By_Name_Ref(kind, position, "Encoded_Application_Version");
+        const vosk::WideString& date = Query_Field_By_Name_Ref(kind, position, "Encoded_Application_Date");
         vosk::WideString text;
         if (company.empty() && application.empty()) {
-            text = Query_Field_By_Name(kind, position, "Encoded_Application");
+            text = Query_Field_By_Name_Ref(kind, position, "Encoded_Application");
         } else {
             text = company;
             if (!company.empty() && !application.empty()) text += u' ';
@@ -578,20 +624,22 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
             if (!version.empty()) text += u" " + version;
             if (!date.empty()) text += u" (" + date + u")";
         }
-        Fill_Field_By_Name(kind, position, "Encoded_Application/String", text, true);
+        if (!text.empty() || !Is_Defined_Row(kind, "Encoded_Application/String"))
+            Fill_Field_By_Name(kind, position, "Encoded_Application/String", text, true);
         break;
     }
-    case Name_Rule::Encoded_Library:
+    case Name_Rule::Encoded_Library: {
         if (!Query_Field_By_Name_Ref(kind, position, "Encoded_Library/String").empty()) break;
-        Fill_Field_By_Name(
-            kind, position, "Encoded_Library/String",
-            Compose_Encoded_Library_String(Query_Field_By_Name(kind, position, "Encoded_Library_CompanyName"),
-                                           Query_Field_By_Name(kind, position, "Encoded_Library_Name"),
-                                           Query_Field_By_Name(kind, position, "Encoded_Library_Version"),
-                                           Query_Field_By_Name(kind, position, "Encoded_Library_Date"),
-                                           Query_Field_By_Name(kind, position, "Encoded_Library")),
-            true);
+        const vosk::WideString text =
+            Compose_Encoded_Library_String(Query_Field_By_Name_Ref(kind, position, "Encoded_Library_CompanyName"),
+                                           Query_Field_By_Name_Ref(kind, position, "Encoded_Library_Name"),
+                                           Query_Field_By_Name_Ref(kind, position, "Encoded_Library_Version"),
+                                           Query_Field_By_Name_Ref(kind, position, "Encoded_Library_Date"),
+                                           Query_Field_By_Name_Ref(kind, position, "Encoded_Library"));
+        if (!text.empty() || !Is_Defined_Row(kind, "Encoded_Library/String"))
+            Fill_Field_By_Name(kind, position, "Encoded_Library/String", text, true);
         break;
+    }
     // The enumerations run for empty values too, so that a stale text goes with its value.
     case Name_Rule::Store_Method: {
         vosk::WideString key = u"StoreMethod_" + value;

@@ -160,27 +160,4 @@ void File__Analyze::Complete_Each_Stream() {
         Complete_Image_Stream(position);
 }
 
-void File__Analyze::Complete_All_Fields() {
-    const Shared_Completion_Facts facts(*this);
-    for (StreamKind kind : All_Kinds) {
-        const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
-        const std::uint64_t defined = Field_Rows::Of(kind).Size();
-        for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
-            // In row order, as a walk over every row that passes over the others; a completion may add or remove
-            // extra rows, so the number of rows is asked again before each one.
-            bool ended = false;
-            for (const std::uint64_t index : rows) {
-                if (index >= Count_Streams(kind, position)) {
-                    ended = true;
-                    break;
-                }
-                Complete_Field(kind, position, index);
-            }
-            if (ended) continue;
-            for (std::uint64_t index = defined; index < Count_Streams(kind, position); ++index)
-                Complete_Field(kind, position, index);
-        }
-    }
-}
-
 } // namespace orbicle
