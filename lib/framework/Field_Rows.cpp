@@ -464,11 +464,11 @@ std::uint64_t Field_Rows::Find(std::string_view name) const {
         std::size_t Size = 0;
         std::uint64_t Row = No_Row;
     };
-    constexpr std::size_t Remembered = 256;
+    constexpr std::size_t Remembered = 2048;
     thread_local std::array<Found_Row, Remembered> remembered{};
     const auto mix = (reinterpret_cast<std::uintptr_t>(name.data()) >> 3) ^
                      (reinterpret_cast<std::uintptr_t>(this) >> 4) ^ name.size();
-    Found_Row& slot = remembered[(static_cast<std::uint64_t>(mix) * 0x9E3779B97F4A7C15u) >> 56];
+    Found_Row& slot = remembered[(static_cast<std::uint64_t>(mix) * 0x9E3779B97F4A7C15u) >> 53];
     if (slot.Table == this && slot.Text == name.data() && slot.Size == name.size() && slot.Row < Names.size() &&
         Names[slot.Row] == name)
         return slot.Row;
