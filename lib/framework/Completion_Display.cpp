@@ -492,20 +492,14 @@ void File__Analyze::Complete_All_Fields() {
     const Shared_Completion_Facts facts(*this);
     for (StreamKind kind : All_Completed_Kinds) {
         const std::vector<std::uint64_t>& rows = Rows_Needing_Completion(kind);
-        const std::vector<Row_Rule>& rules = Row_Rules(kind);
         const std::uint64_t defined = Field_Rows::Of(kind).Size();
-        const std::size_t k = Index_Of(kind);
         for (std::uint64_t position = 0; position < Count_Streams(kind); ++position) {
             // In row order, as a walk over every row that passes over the others; a completion may add or remove
-            // streams and extra rows, so the counts are asked again after each one that runs.
+            // streams and extra rows, so the counts are asked again after each one that runs (an idle row, most
+            // rows of a stream, changes nothing).
             bool ended = false;
             for (const std::uint64_t index : rows) {
-                // Most rows are empty sizes, rates, durations and measures: told at once, without the call.
-                const vosk::WideStringList& values = (*Stream_Values)[k][position];
-                if (rules[index].Name == Name_Rule::None && (index >= values.size() || values[index].empty())) {
-                    const Unit_Rule unit = rules[index].Unit;
-                    if (unit == Unit_Rule::Size || unit == Unit_Rule::Rate || unit == Unit_Rule::Duration) continue;
-                }
+                if (Completion_Is_Idle(kind, position, index)) continue;
                 Complete_Field(kind, position, index);
                 if (position >= Count_Streams(kind) || index >= Count_Streams(kind, position)) {
                     ended = true;
