@@ -268,7 +268,16 @@ void Read_All_Fields(const orbicle::File__Base& parser) {
         const std::uint64_t streams = parser.Count_Streams(kind);
         for (std::uint64_t stream = 0; stream < streams; ++stream) {
             const std::uint64_t fields = parser.Count_Streams(kind, stream);
-            for (std::uint64_t field = 0; field < fields; ++field)
+            // The values of the definition rows, straight from the stream's list (what Get_Field_By_Index gives
+            // them); the extra rows' columns through it.
+            std::uint64_t first = 0;
+            if (parser.Stream_Values) {
+                const vosk::WideStringList& values = (*parser.Stream_Values)[k][stream];
+                for (std::uint64_t field = 0; field < defined && field < values.size(); ++field)
+                    Consume(values[field].data(), values[field].size() * sizeof(char16_t));
+                first = defined;
+            }
+            for (std::uint64_t field = first; field < fields; ++field)
                 for (const orbicle::InfoColumn column : Columns_Of(defined, field)) {
                     const vosk::WideString& value = parser.Get_Field_By_Index(kind, stream, field, column);
                     Consume(value.data(), value.size() * sizeof(char16_t));
