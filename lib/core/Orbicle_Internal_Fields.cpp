@@ -33,6 +33,11 @@ constexpr std::uint64_t Computed_General_First = 19;
 constexpr std::uint64_t Computed_General_Last = 49;
 constexpr std::uint64_t Audio_Channels_Total_Row = 33;
 
+bool Is_Computed_General_Row(StreamKind kind, std::uint64_t row) {
+    return kind == StreamKind::General && row >= Computed_General_First && row <= Computed_General_Last &&
+           row != Audio_Channels_Total_Row;
+}
+
 const char16_t List_Separator[] = u" / ";
 
 // Older names answered under the names that replaced them.
@@ -189,10 +194,8 @@ struct Presented_Rows {
     std::vector<bool> Highest_Format; // by row: the format fields of Build_Highest_Format_Text
 
     explicit Presented_Rows(StreamKind kind)
-        : Defined(Field_Rows::Of(kind).Size()),
-          Format(File__Analyze::Get_Generic_Field_Index(kind, Generic_Format)),
-          Format_String(File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String)),
-          Highest_Format(Defined) {
+        : Defined(Field_Rows::Of(kind).Size()), Format(File__Analyze::Get_Generic_Field_Index(kind, Generic_Format)),
+          Format_String(File__Analyze::Get_Generic_Field_Index(kind, Generic_Format_String)), Highest_Format(Defined) {
         for (std::uint64_t row = 0; row < Defined; ++row)
             Highest_Format[row] = Is_Highest_Format_Row(kind, row);
         if (kind != StreamKind::Audio) return;
@@ -202,11 +205,11 @@ struct Presented_Rows {
     }
 
     static const Presented_Rows& Of(StreamKind kind) {
-        static const std::array<Presented_Rows, StreamKind_Count> all = [] {
-            return [&]<std::size_t... K>(std::index_sequence<K...>) {
-                return std::array<Presented_Rows, StreamKind_Count>{Presented_Rows(static_cast<StreamKind>(K))...};
-            }(std::make_index_sequence<StreamKind_Count>());
-        }();
+        static const std::array<Presented_Rows, StreamKind_Count> all =
+            []<std::size_t... K>(std::index_sequence<K...>) {
+            return std::array<Presented_Rows, StreamKind_Count>{Presented_Rows(static_cast<StreamKind>(K))...};
+        }
+        (std::make_index_sequence<StreamKind_Count>());
         return all[Index_Of(kind)];
     }
 };
@@ -231,8 +234,8 @@ struct Orbicle_Internal::Value_Options {
 };
 
 const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, std::uint64_t stream_pos,
-                                                            std::uint64_t field_index, Value_Options& options,
-                                                            vosk::WideString& made) {
+                                                             std::uint64_t field_index, Value_Options& options,
+                                                             vosk::WideString& made) {
     const std::size_t k = Index_Of(kind);
     const Presented_Rows& presented = Presented_Rows::Of(kind);
     const std::uint64_t defined = presented.Defined;
@@ -243,8 +246,7 @@ const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, st
     };
 
     if (field_index < defined) {
-        if (kind == StreamKind::General && field_index >= Computed_General_First &&
-            field_index <= Computed_General_Last && field_index != Audio_Channels_Total_Row) {
+        if (Is_Computed_General_Row(kind, field_index)) {
             made = Computed_General_Field(field_index);
             return made;
         }
@@ -283,8 +285,7 @@ const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, st
 
 vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint64_t stream_pos,
                                                       std::uint64_t field_index, InfoColumn info) {
-    if (kind == StreamKind::General && info == InfoColumn::Value && field_index >= Computed_General_First &&
-        field_index <= Computed_General_Last && field_index != Audio_Channels_Total_Row) {
+    if (info == InfoColumn::Value && Is_Computed_General_Row(kind, field_index)) {
         if (stream_pos >= Get_Stream_Count(StreamKind::General)) return {};
         return Computed_General_Field(field_index);
     }

@@ -578,7 +578,7 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
     // The one-line texts depend on the stream's fields only: a rule that ran for this stream, with no table changed
     // since, would make the same text again.
     Shared_Completion_Facts::Rule_Run* const one_line_run =
-        !shared ? nullptr
+        !shared                                  ? nullptr
         : rule == Name_Rule::Encoded_Application ? &shared->One_Line_Runs[0]
         : rule == Name_Rule::Encoded_Library     ? &shared->One_Line_Runs[1]
                                                  : nullptr;
@@ -873,8 +873,7 @@ void File__Analyze::Complete_Measured_Field(StreamKind kind, std::uint64_t posit
     const Field_Rows& rows = Field_Rows::Of(kind);
     const bool defined = index < rows.Size();
     // The unit of a defined field is that of its definition row; an extra field may carry one of its own.
-    if (defined ? rows.Unit(index).empty()
-                : Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty())
+    if (defined ? rows.Unit(index).empty() : Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Unit).empty())
         return;
     std::string extra_name;
     if (!defined) extra_name = Query_Field_By_Index_Ref(kind, position, index, InfoColumn::Name).Encode_Utf8();

@@ -103,8 +103,7 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
             // Streams are matched by position.
             while (Count_Streams(kind) <= j)
                 Create_Stream(kind);
-            const auto import_field = [&](std::uint64_t index, const std::string& name,
-                                          const vosk::WideString& value) {
+            const auto import_field = [&](std::uint64_t index, const std::string& name, const vosk::WideString& value) {
                 if (name.empty() || (kind == StreamKind::General && Is_Own_File_Field(name))) return;
                 // The row that a fill by this name reaches: the row itself when it is the first of its name.
                 const std::uint64_t row = index < named_rows && first_rows[index] ? index : rows.Find(name);
@@ -121,15 +120,15 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
             };
             // An analysis that names its rows as defined gives every value in one pass.
             if (rows_as_defined &&
-                analysis.Visit_Field_Values(kind, j, [&](std::uint64_t index, const vosk::WideString* name,
-                                                         const vosk::WideString& value) {
-                    if (!name) {
-                        import_field(index, rows.Name(index), value);
-                        return;
-                    }
-                    extra_name = name->Encode_Utf8();
-                    import_field(index, extra_name, value);
-                }))
+                analysis.Visit_Field_Values(
+                    kind, j, [&](std::uint64_t index, const vosk::WideString* name, const vosk::WideString& value) {
+                        if (!name) {
+                            import_field(index, rows.Name(index), value);
+                            return;
+                        }
+                        extra_name = name->Encode_Utf8();
+                        import_field(index, extra_name, value);
+                    }))
                 continue;
             const std::uint64_t fields = analysis.Get_Stream_Count(kind, j);
             for (std::uint64_t index = 0; index < fields; ++index) {

@@ -466,7 +466,9 @@ TEST(Orbicle_Internal, VisitedValuesAreTheValuesReadOneByOne) {
         Add_Stream(analysis, StreamKind::General, {{u"Format", u"MPEG-PS"}});
         Add_Stream(analysis, StreamKind::Video, {{u"Format", u"MPEG Video"}, {u"Format/String", u""}});
         Add_Stream(analysis, StreamKind::Audio,
-                   {{u"Format", u"DTS"}, {u"Format_Profile", u"Express"}, {u"ChannelLayout", u"FL FR FC LFE BL BR"},
+                   {{u"Format", u"DTS"},
+                    {u"Format_Profile", u"Express"},
+                    {u"ChannelLayout", u"FL FR FC LFE BL BR"},
                     {u"ChannelLayout_Original", u"FL FR"}});
         vosk::WideStringList extra;
         extra.push_back(u"BedChannelConfiguration");
