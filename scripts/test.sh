@@ -5,7 +5,9 @@
 #           sources of a folder keep the same file-local name (scripts/check_unity_names.py: the sanitizer tree
 #           compiles a folder's sources together); every test file keeps its code in a namespace of its own
 #           (scripts/check_test_namespaces.py); every library, command and benchmark source compiles on its own
-#           with g++, warning-free (scripts/check_sources.sh)
+#           with g++, warning-free (scripts/check_sources.sh --record: a source whose text passed before, as
+#           scripts/check_sources_passed.txt records, is not compiled again; the run writes that file anew, for
+#           the commit)
 #   build   the sanitizer tree: clang with AddressSanitizer and UndefinedBehaviorSanitizer, warnings as errors, the
 #           libraries compiled in groups of a folder's sources, the test suite, the fuzz replay programs and the
 #           libFuzzer targets (preset "asan")
@@ -41,7 +43,7 @@ checks() {
   python3 scripts/check_layers.py --self-test
   python3 scripts/check_unity_names.py --self-test
   python3 scripts/check_test_namespaces.py
-  scripts/check_sources.sh
+  scripts/check_sources.sh --record
 }
 build() {
   cmake --preset asan >/dev/null
