@@ -393,9 +393,13 @@ struct Row_Rule {
     Name_Rule Name;
     // The row of the name + "/String" of an enumeration (all ones: none).
     std::uint64_t Named_Companion = No_Value;
-    // A measured or yes/no row without a rule of its name: while the row is empty, its completion only empties its
-    // text form, this row (all ones: not such a row, or one whose text form is followed by forms of its own).
+    // A measured or yes/no row without a rule of its name, or a row of the bit-rate mode, the compression mode or
+    // the delay's source: while the row is empty, its completion only empties its text form, this row (all ones:
+    // not such a row, or one whose text form is followed by forms of its own).
     std::uint64_t Emptied_Text = No_Value;
+    // A part of a one-line text (writing application or library): the parts and the text, which the rule leaves as
+    // they are while all of them are empty (all ones in the first place: a part of a kind without all of them).
+    std::array<std::uint64_t, 6> One_Line_Rows{No_Value};
 };
 
 // The text form that the completion of an empty measured or yes/no row empties (see Row_Rule::Emptied_Text).
@@ -406,6 +410,30 @@ std::uint64_t Emptied_Text_Row(const Field_Rows& rows, std::uint64_t row, Unit_R
     // The emptying of a text form also empties the forms named after it that follow it.
     if (text + 1 < rows.Size() && rows.Name(text + 1).starts_with(rows.Name(text))) return No_Value;
     return text;
+}
+
+// The text form that the rule of an empty bit-rate mode, compression mode or delay source empties, or all ones.
+std::uint64_t Emptied_Named_Text(const Field_Rows& rows, std::uint64_t row, Unit_Rule unit, Name_Rule name) {
+    if (unit != Unit_Rule::None ||
+        (name != Name_Rule::BitRate_Mode && name != Name_Rule::Compression_Mode && name != Name_Rule::Delay_Source))
+        return No_Value;
+    const std::uint64_t text = rows.Find(rows.Name(row) + "/String");
+    if (text == No_Value) return No_Value;
+    if (text + 1 < rows.Size() && rows.Name(text + 1).starts_with(rows.Name(text))) return No_Value;
+    return text;
+}
+
+// The parts and the text of the one-line text that a row is a part of, when the kind defines all of them.
+std::array<std::uint64_t, 6> One_Line_Rows_Of(const Field_Rows& rows, Name_Rule name) {
+    std::array<std::uint64_t, 6> found{No_Value};
+    if (name != Name_Rule::Encoded_Application && name != Name_Rule::Encoded_Library) return found;
+    const std::string base = name == Name_Rule::Encoded_Application ? "Encoded_Application" : "Encoded_Library";
+    const std::string names[6] = {base,           base + "_CompanyName", base + "_Name", base + "_Version",
+                                  base + "_Date", base + "/String"};
+    std::array<std::uint64_t, 6> rows_found{};
+    for (std::size_t i = 0; i < 6; ++i)
+        if ((rows_found[i] = rows.Find(names[i])) == No_Value) return found;
+    return rows_found;
 }
 
 // The rules of every definition row, per kind, found once: the completion of a stream visits every row, and most
@@ -421,9 +449,12 @@ const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
             for (std::uint64_t row = 0; row < rows.Size(); ++row) {
                 const Name_Rule name_rule = Rule_Of(each_kind, rows.Name(row));
                 const Unit_Rule unit_rule = Unit_Rule_Of(rows.Unit(row));
+                const std::uint64_t emptied = name_rule == Name_Rule::None
+                                                  ? Emptied_Text_Row(rows, row, unit_rule, name_rule)
+                                                  : Emptied_Named_Text(rows, row, unit_rule, name_rule);
                 all[k].push_back({unit_rule, name_rule,
-                                  Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value,
-                                  Emptied_Text_Row(rows, row, unit_rule, name_rule)});
+                                  Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value, emptied,
+                                  One_Line_Rows_Of(rows, name_rule)});
             }
         }
         return all;
@@ -457,27 +488,55 @@ const std::vector<std::uint64_t>& Rows_Needing_Completion(StreamKind kind) {
 
 bool File__Analyze::Completion_Is_Idle(StreamKind kind, std::uint64_t position, std::uint64_t index) {
     const std::vector<Row_Rule>& rules = Row_Rules(kind);
-    if (index >= rules.size() || rules[index].Name != Name_Rule::None) return false;
+    if (index >= rules.size()) return false;
+    const Row_Rule& rule = rules[index];
     const vosk::WideStringList& values = (*Stream_Values)[Index_Of(kind)][position];
-    if (index < values.size() && !values[index].empty()) return false;
+    const auto is_empty = [&values](std::uint64_t row) { return row >= values.size() || values[row].empty(); };
+    if (!is_empty(index)) return false;
+    if (rule.Name == Name_Rule::Encoded_Application || rule.Name == Name_Rule::Encoded_Library) {
+        // Empty parts make an empty text, and an empty text is not filled.
+        if (rule.One_Line_Rows[0] == No_Value) return false;
+        for (const std::uint64_t row : rule.One_Line_Rows)
+            if (!is_empty(row)) return false;
+        return true;
+    }
     // Sizes, rates and durations without a value have no forms to make.
-    const Unit_Rule unit = rules[index].Unit;
-    if (unit == Unit_Rule::Size || unit == Unit_Rule::Rate || unit == Unit_Rule::Duration) return true;
-    const std::uint64_t text = rules[index].Emptied_Text;
-    if (text == No_Value || (text < values.size() && !values[text].empty())) return false;
+    const Unit_Rule unit = rule.Unit;
+    if (rule.Name == Name_Rule::None &&
+        (unit == Unit_Rule::Size || unit == Unit_Rule::Rate || unit == Unit_Rule::Duration))
+        return true;
+    const std::uint64_t text = rule.Emptied_Text;
+    if (text == No_Value || !is_empty(text)) return false;
     // The fill of the empty text still has rules of its own for some rows.
     const Field_Rows& rows = Field_Rows::Of(kind);
     if ((Propagate_By_Id && rows.Generic_Number(text) >= 0) ||
         (kind == StreamKind::Video && Value_Origin <= 2 && rows.Source_Offset(text) != 0))
         return false;
-    if (rules[index].Unit != Unit_Rule::Yes_No) return true;
-    // A yes/no text is the translation of the value: of an empty one, empty unless a language says otherwise.
+    // The text of an empty bit-rate mode has no items to translate.
+    if (rule.Name == Name_Rule::BitRate_Mode || (rule.Name == Name_Rule::None && unit != Unit_Rule::Yes_No))
+        return true;
+    // A yes/no text is the translation of the value, an enumeration's the translation with its prefix: of an empty
+    // one, empty unless a language says otherwise.
     Shared_Completion_Facts* const shared =
         Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
     if (!shared) return false;
-    if (shared->Empty_Value_Text < 0)
-        shared->Empty_Value_Text = Global_Config::Instance().Translate(vosk::WideString()).empty() ? 0 : 1;
-    return shared->Empty_Value_Text == 0;
+    const auto empty_text = [](int& known, const auto& translate) {
+        if (known < 0) known = translate().empty() ? 0 : 1;
+        return known == 0;
+    };
+    Global_Config& config = Global_Config::Instance();
+    switch (rule.Name) {
+    case Name_Rule::None:
+        return empty_text(shared->Empty_Value_Text, [&config] { return config.Translate(vosk::WideString()); });
+    case Name_Rule::Compression_Mode:
+        return empty_text(shared->Empty_Compression_Mode_Text,
+                          [&config] { return config.Translate_With_Prefix(u"Compression_Mode_", vosk::WideString()); });
+    case Name_Rule::Delay_Source:
+        return empty_text(shared->Empty_Delay_Source_Text,
+                          [&config] { return config.Translate_With_Prefix(u"Delay_Source_", vosk::WideString()); });
+    default:
+        return false;
+    }
 }
 
 namespace {

@@ -63,6 +63,9 @@ public:
     Rule_Run One_Line_Runs[2];
     // The text of an empty yes/no value in the current language (-1: not read yet, 0: empty, 1: a text).
     int Empty_Value_Text = -1;
+    // The same for an empty compression mode and an empty delay source, translated with their prefixes.
+    int Empty_Compression_Mode_Text = -1;
+    int Empty_Delay_Source_Text = -1;
 
 private:
     Shared_Completion_Facts* const Outer; // the one this one hides (a nested analysis completing its fields)

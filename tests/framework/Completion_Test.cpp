@@ -125,6 +125,24 @@ TEST_F(Completion, SubParserStreamsStayAsFilled) {
     EXPECT_EQ(Snapshot(), before);
 }
 
+// The whole completion passes over the empty fields of a stream whose rules have nothing to make; a text left from
+// before beside an empty field still goes, and a one-line text that the parser gave stays.
+TEST_F(Completion, EmptyFieldsKeepNoTextFromBefore) {
+    Add(General);
+    Add(Audio, {{"BitRate_Mode/String", u"old"},
+                {"Compression_Mode/String", u"old"},
+                {"Delay_Source/String", u"old"},
+                {"Encoded_Library/String", u"Given"}});
+    Add(Audio, {{"Compression_Mode", u"Lossy"}, {"Encoded_Library_Name", u"Lib"}});
+    Parser.Complete_Streams();
+    for (const char* text : {"BitRate_Mode/String", "Compression_Mode/String", "Delay_Source/String"})
+        EXPECT_EQ(Get(Audio, 0, text), u"") << text;
+    EXPECT_EQ(Get(Audio, 0, "Encoded_Library/String"), u"Given");
+    EXPECT_EQ(Get(Audio, 1, "Compression_Mode/String"), u"Lossy");
+    EXPECT_EQ(Get(Audio, 1, "Encoded_Library/String"), u"Lib");
+    EXPECT_EQ(Get(Audio, 1, "Delay_Source/String"), u"");
+}
+
 TEST_F(Completion, LoneVideoStreamCountsItsFrames) {
     // The frame number reached is the count when the frames were counted to the end of the file: read up to it, or
     // the input ended there with a partial element held. A parser that stopped early, though the rest of a small

@@ -299,8 +299,11 @@ TEST_F(Display_Forms, AnEmptyFieldLeavesNoText) {
         const char* Text;
     };
     const Case cases[] = {
-        {"Width", "Width/String"},     // measured
-        {"Default", "Default/String"}, // yes or no
+        {"Width", "Width/String"},                       // measured
+        {"Default", "Default/String"},                   // yes or no
+        {"BitRate_Mode", "BitRate_Mode/String"},         // items in words
+        {"Compression_Mode", "Compression_Mode/String"}, // enumerations
+        {"Delay_Source", "Delay_Source/String"},
     };
     for (const Case& c : cases) {
         Complete(StreamKind::Video, 0, c.Field);
