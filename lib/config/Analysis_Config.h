@@ -390,6 +390,9 @@ public:
     bool Timestamps_Near_Zero = false;
     // A nested analysis that must not demux, whatever the process-wide "Demux" says: its parsers ignore it.
     bool Demux_Off = false;
+    // A nested analysis that is of use only as the forced parser's format (File_ForceParser): when that parser
+    // does not accept the file, no other is tried.
+    bool Forced_Parser_Only = false;
     bool Packet_Pending = false;      // a packet is ready and not yet taken
     bool Demux_Event_Sent = false;    // an event was delivered by an accepted parser in packet-by-packet mode
     bool End_Hold = false;            // the end of data is not handled yet

@@ -277,6 +277,22 @@ TEST(Reader_File, OpenAndParseAnnouncesTheFileFirst) {
     EXPECT_EQ(analysis.Get_Stream_Count(orbicle::StreamKind::General), 1u);
 }
 
+// A nested analysis that is of use only as one parser's format tries no other parser when that one refuses.
+TEST(Reader_File, ForcedParserAloneTriesNoOther) {
+    Scratch_Folder folder;
+    const vosk::WideString name = folder.Write("plain.xml", Pattern(777));
+    for (const bool alone : {false, true}) {
+        SCOPED_TRACE(alone);
+        Orbicle_Internal analysis;
+        analysis.Reader = std::make_unique<Reader_File>();
+        analysis.Config.Set_File_ForceParser(u"DcpAm");
+        analysis.Config.Forced_Parser_Only = alone;
+        EXPECT_EQ(analysis.Reader->Open_And_Parse(&analysis, name),
+                  alone ? Reader_File::Result_Not_Accepted : Reader_File::Result_Done);
+        EXPECT_EQ(analysis.Get_Stream_Count(orbicle::StreamKind::General), alone ? 0u : 1u);
+    }
+}
+
 TEST(Reader_File, MissingFileEndsWithUnknownParserAndFailure) {
     Scratch_Folder folder;
     Orbicle_Internal analysis;

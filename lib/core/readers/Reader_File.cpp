@@ -246,6 +246,10 @@ int Reader_File::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideStri
         Release_Spares(analysis->Config);
         return Result_Done;
     }
+    if (!parser_name.empty() && analysis->Config.Forced_Parser_Only) {
+        Release_Spares(analysis->Config);
+        return Result_Not_Accepted;
+    }
     const bool accepted = analysis->Try_All_Parsers(name);
     Release_Spares(analysis->Config);
     return accepted ? Result_Done : Result_Not_Accepted;

@@ -37,9 +37,13 @@ vosk::WideString Dcp_Asset_Map_Name(const File__Analyze& parser) {
 }
 
 std::unique_ptr<Nested_Analysis> Dcp_Open_Companion(File__Analyze& parser, const vosk::WideString& name,
-                                                    const char16_t* format_1, const char16_t* format_2) {
-    std::unique_ptr<Nested_Analysis> analysis =
-        Open_Companion_Analysis(parser, name, vosk::WideString(), Companion_Kind::Document);
+                                                    const char16_t* parser_name, const char16_t* format_1,
+                                                    const char16_t* format_2) {
+    std::unique_ptr<Nested_Analysis> analysis = Open_Companion_Analysis(
+        parser, name, vosk::WideString(), Companion_Kind::Document, [parser_name](Nested_Analysis& companion) {
+            companion.Options().Set_File_ForceParser(parser_name);
+            companion.Options().Forced_Parser_Only = true;
+        });
     if (!analysis) return nullptr;
     const vosk::WideString format = analysis->Get_Field_By_Name(StreamKind::General, 0, u"Format");
     if (format != format_1 && format != format_2) return nullptr;

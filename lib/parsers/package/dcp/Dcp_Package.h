@@ -59,9 +59,11 @@ inline constexpr std::string_view Imf_Core_Draft = "http://www.smpte-ra.org/sche
 vosk::WideString Dcp_Asset_Map_Name(const File__Analyze& parser);
 
 // Opens another document of the package with an analysis of its own (as a reference, at parse speed 0, without
-// demux) and answers it when its General "Format" is one of the two names; null otherwise.
+// demux) by the parser of that short name alone, and answers it when its General "Format" is one of the two names;
+// null otherwise. Only that parser's formats are of use, so no other parser tries a document it does not accept.
 std::unique_ptr<Nested_Analysis> Dcp_Open_Companion(File__Analyze& parser, const vosk::WideString& name,
-                                                    const char16_t* format_1, const char16_t* format_2);
+                                                    const char16_t* parser_name, const char16_t* format_1,
+                                                    const char16_t* format_2);
 
 // The resolver's references made from the playlists of an inventory: one per asset of kind 8 with exactly one
 // path, IDs 1, 2 ...

@@ -322,7 +322,7 @@ bool File_DcpCpl::Test_File_Header() {
     // a reference of the package's packing list or asset map).
     const WideString asset_map = Dcp_Asset_Map_Name(*this);
     if (!asset_map.empty())
-        if (const auto companion = Dcp_Open_Companion(*this, asset_map, u"DCP AM", u"IMF AM"))
+        if (const auto companion = Dcp_Open_Companion(*this, asset_map, u"DcpAm", u"DCP AM", u"IMF AM"))
             if (const auto* parsed = dynamic_cast<const File_DcpAm*>(companion->Result_Parser()))
                 Apply_Asset_Map(parsed->Assets);
     Resolver->Pieces_Per_File = true;

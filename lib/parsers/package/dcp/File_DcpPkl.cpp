@@ -93,7 +93,7 @@ bool File_DcpPkl::Test_File_Header() {
         Create_Resolver(this, Per_File_Config);
         const vosk::WideString asset_map = Dcp_Asset_Map_Name(*this);
         if (!asset_map.empty())
-            if (const auto companion = Dcp_Open_Companion(*this, asset_map, u"DCP AM", u"IMF AM"))
+            if (const auto companion = Dcp_Open_Companion(*this, asset_map, u"DcpAm", u"DCP AM", u"IMF AM"))
                 if (const auto* parsed = dynamic_cast<const File_DcpAm*>(companion->Result_Parser()))
                     Take_Asset_Map_Records(parsed->Assets);
         Dcp_Reference_Playlists(*Resolver, Assets);
