@@ -397,9 +397,9 @@ struct Row_Rule {
     // the delay's source: while the row is empty, its completion only empties its text form, this row (all ones:
     // not such a row, or one whose text form is followed by forms of its own).
     std::uint64_t Emptied_Text = No_Value;
-    // A part of a one-line text (writing application or library): the parts and the text, which the rule leaves as
-    // they are while all of them are empty (all ones in the first place: a part of a kind without all of them).
-    std::array<std::uint64_t, 6> One_Line_Rows{No_Value};
+    // A part of a one-line text (writing application or library): the rows that make an empty text while they are
+    // empty, and the text, which the rule then leaves as it is (all ones in the first place: a kind without them).
+    std::array<std::uint64_t, 4> One_Line_Rows{No_Value};
 };
 
 // The text form that the completion of an empty measured or yes/no row empties (see Row_Rule::Emptied_Text).
@@ -423,15 +423,19 @@ std::uint64_t Emptied_Named_Text(const Field_Rows& rows, std::uint64_t row, Unit
     return text;
 }
 
-// The parts and the text of the one-line text that a row is a part of, when the kind defines all of them.
-std::array<std::uint64_t, 6> One_Line_Rows_Of(const Field_Rows& rows, Name_Rule name) {
-    std::array<std::uint64_t, 6> found{No_Value};
+// The rows that the one-line text of the writing application or library that a row is a part of is made of while
+// they are empty, and the text itself (all ones in the first place: a kind without all of them). The text takes the
+// company, the version and the date only beside a name: the application's company or name, the library's name.
+std::array<std::uint64_t, 4> One_Line_Rows_Of(const Field_Rows& rows, Name_Rule name) {
+    std::array<std::uint64_t, 4> found{No_Value};
     if (name != Name_Rule::Encoded_Application && name != Name_Rule::Encoded_Library) return found;
-    const std::string base = name == Name_Rule::Encoded_Application ? "Encoded_Application" : "Encoded_Library";
-    const std::string names[6] = {base,           base + "_CompanyName", base + "_Name", base + "_Version",
-                                  base + "_Date", base + "/String"};
-    std::array<std::uint64_t, 6> rows_found{};
-    for (std::size_t i = 0; i < 6; ++i)
+    const bool application = name == Name_Rule::Encoded_Application;
+    const std::string base = application ? "Encoded_Application" : "Encoded_Library";
+    // The library's text is read twice: its rows are three.
+    const std::string names[4] = {base, base + "_Name", base + "/String",
+                                  application ? base + "_CompanyName" : base + "/String"};
+    std::array<std::uint64_t, 4> rows_found{};
+    for (std::size_t i = 0; i < 4; ++i)
         if ((rows_found[i] = rows.Find(names[i])) == No_Value) return found;
     return rows_found;
 }
@@ -494,7 +498,7 @@ bool File__Analyze::Completion_Is_Idle(StreamKind kind, std::uint64_t position, 
     const auto is_empty = [&values](std::uint64_t row) { return row >= values.size() || values[row].empty(); };
     if (!is_empty(index)) return false;
     if (rule.Name == Name_Rule::Encoded_Application || rule.Name == Name_Rule::Encoded_Library) {
-        // Empty parts make an empty text, and an empty text is not filled.
+        // Without a name the text is the plain value, here empty, and an empty text is not filled.
         if (rule.One_Line_Rows[0] == No_Value) return false;
         for (const std::uint64_t row : rule.One_Line_Rows)
             if (!is_empty(row)) return false;

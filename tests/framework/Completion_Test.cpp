@@ -134,6 +134,8 @@ TEST_F(Completion, EmptyFieldsKeepNoTextFromBefore) {
                 {"Delay_Source/String", u"old"},
                 {"Encoded_Library/String", u"Given"}});
     Add(Audio, {{"Compression_Mode", u"Lossy"}, {"Encoded_Library_Name", u"Lib"}});
+    // A company alone: the application's text, no library text.
+    Add(Audio, {{"Encoded_Application_CompanyName", u"Co"}, {"Encoded_Library_CompanyName", u"Co"}});
     Parser.Complete_Streams();
     for (const char* text : {"BitRate_Mode/String", "Compression_Mode/String", "Delay_Source/String"})
         EXPECT_EQ(Get(Audio, 0, text), u"") << text;
@@ -141,6 +143,8 @@ TEST_F(Completion, EmptyFieldsKeepNoTextFromBefore) {
     EXPECT_EQ(Get(Audio, 1, "Compression_Mode/String"), u"Lossy");
     EXPECT_EQ(Get(Audio, 1, "Encoded_Library/String"), u"Lib");
     EXPECT_EQ(Get(Audio, 1, "Delay_Source/String"), u"");
+    EXPECT_EQ(Get(Audio, 2, "Encoded_Application/String"), u"Co");
+    EXPECT_EQ(Get(Audio, 2, "Encoded_Library/String"), u"");
 }
 
 TEST_F(Completion, LoneVideoStreamCountsItsFrames) {
