@@ -39,8 +39,9 @@ target = os.path.normpath("lib/framework/File__Analyze.h")
 shared_by = 16  # sources naming the same first header before it gets a precompiled form of its own
 reaches = {}
 
-def resolve(name, including):
-    for folder in [os.path.dirname(including)] + search:
+def resolve(name, including, folders=search):
+    # A quoted name as the compiler finds it: beside the including file, then in the folders.
+    for folder in [os.path.dirname(including)] + folders:
         path = os.path.normpath(os.path.join(folder, name))
         if os.path.isfile(path):
             return path
@@ -119,13 +120,7 @@ def scan(path):
             data = source.read()
         named = []
         for kind, name in any_include.findall(data.decode("utf-8", errors="replace")):
-            found = None
-            if kind == '"':
-                for folder in [os.path.dirname(path)] + include_path:
-                    candidate = os.path.normpath(os.path.join(folder, name))
-                    if os.path.isfile(candidate):
-                        found = candidate
-                        break
+            found = resolve(name, path, include_path) if kind == '"' else None
             if found:
                 named.append(found)
             else:

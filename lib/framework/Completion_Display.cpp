@@ -402,23 +402,17 @@ struct Row_Rule {
     std::array<std::uint64_t, 4> One_Line_Rows{No_Value};
 };
 
-// The text form that the completion of an empty measured or yes/no row empties (see Row_Rule::Emptied_Text).
+// The text form that the completion of an empty row empties, or all ones (see Row_Rule::Emptied_Text): the next
+// row of a measured or yes/no row, the text found by name of a bit-rate mode, a compression mode or a delay source.
 std::uint64_t Emptied_Text_Row(const Field_Rows& rows, std::uint64_t row, Unit_Rule unit, Name_Rule name) {
-    if (name != Name_Rule::None || (unit != Unit_Rule::Measured && unit != Unit_Rule::Yes_No)) return No_Value;
-    const std::uint64_t text = String_Row(rows, row);
+    std::uint64_t text = No_Value;
+    if (name == Name_Rule::None && (unit == Unit_Rule::Measured || unit == Unit_Rule::Yes_No))
+        text = String_Row(rows, row);
+    else if (unit == Unit_Rule::None && (name == Name_Rule::BitRate_Mode || name == Name_Rule::Compression_Mode ||
+                                         name == Name_Rule::Delay_Source))
+        text = rows.Find(rows.Name(row) + "/String");
     if (text == No_Value) return No_Value;
     // The emptying of a text form also empties the forms named after it that follow it.
-    if (text + 1 < rows.Size() && rows.Name(text + 1).starts_with(rows.Name(text))) return No_Value;
-    return text;
-}
-
-// The text form that the rule of an empty bit-rate mode, compression mode or delay source empties, or all ones.
-std::uint64_t Emptied_Named_Text(const Field_Rows& rows, std::uint64_t row, Unit_Rule unit, Name_Rule name) {
-    if (unit != Unit_Rule::None ||
-        (name != Name_Rule::BitRate_Mode && name != Name_Rule::Compression_Mode && name != Name_Rule::Delay_Source))
-        return No_Value;
-    const std::uint64_t text = rows.Find(rows.Name(row) + "/String");
-    if (text == No_Value) return No_Value;
     if (text + 1 < rows.Size() && rows.Name(text + 1).starts_with(rows.Name(text))) return No_Value;
     return text;
 }
@@ -453,12 +447,9 @@ const std::vector<Row_Rule>& Row_Rules(StreamKind kind) {
             for (std::uint64_t row = 0; row < rows.Size(); ++row) {
                 const Name_Rule name_rule = Rule_Of(each_kind, rows.Name(row));
                 const Unit_Rule unit_rule = Unit_Rule_Of(rows.Unit(row));
-                const std::uint64_t emptied = name_rule == Name_Rule::None
-                                                  ? Emptied_Text_Row(rows, row, unit_rule, name_rule)
-                                                  : Emptied_Named_Text(rows, row, unit_rule, name_rule);
-                all[k].push_back({unit_rule, name_rule,
-                                  Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value, emptied,
-                                  One_Line_Rows_Of(rows, name_rule)});
+                all[k].push_back(
+                    {unit_rule, name_rule, Is_Enumeration(name_rule) ? rows.Find(rows.Name(row) + "/String") : No_Value,
+                     Emptied_Text_Row(rows, row, unit_rule, name_rule), One_Line_Rows_Of(rows, name_rule)});
             }
         }
         return all;
