@@ -166,14 +166,6 @@ bool Is_Drop_Frame(File__Analyze& parser, StreamKind kind, std::uint64_t positio
     return !parser.Per_File_Config || parser.Per_File_Config->Get_File_DefaultTimeCodeDropFrame() != 0;
 }
 
-// The common texts of Complete_Duration_Field for one value in milliseconds.
-struct Duration_Texts {
-    vosk::WideString Long;  // every unit from the largest non-zero one down to milliseconds
-    vosk::WideString Short; // at most two units
-    vosk::WideString Clock; // HH:MM:SS.mmm
-    std::uint64_t Hours = 0;
-};
-
 void Append_Unit(vosk::WideString& text, std::uint64_t count, const vosk::WideString& unit) {
     if (!text.empty()) text += u' ';
     text += Decimal(count);
@@ -759,7 +751,16 @@ void File__Analyze::Complete_Duration_Field(StreamKind kind, std::uint64_t posit
             Fill_Field(kind, position, short_form, item, false);
             continue;
         }
-        const Duration_Texts texts = Make_Duration_Texts(item.Parse_Int64s(10, vosk::WideString::Option_Rounded));
+        const std::int64_t milliseconds = item.Parse_Int64s(10, vosk::WideString::Option_Rounded);
+        Shared_Completion_Facts* const shared =
+            Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
+        if (shared && !(shared->Has_Duration && shared->Duration_Value == milliseconds)) {
+            shared->Duration = Make_Duration_Texts(milliseconds);
+            shared->Duration_Value = milliseconds;
+            shared->Has_Duration = true;
+        }
+        // A copy: the fills below may complete other fields, and another duration, with the same facts.
+        const Duration_Texts texts = shared ? shared->Duration : Make_Duration_Texts(milliseconds);
         Fill_Field(kind, position, short_form, texts.Short, false);
         Fill_Field(kind, position, long_form, texts.Long, false);
         Fill_Field(kind, position, short_form_2, texts.Short, false);

@@ -28,13 +28,22 @@ bool Field_Needs_Completion(StreamKind kind, std::uint64_t index);
 // General to Menu).
 const std::vector<std::uint64_t>& Rows_Needing_Completion(StreamKind kind);
 
+// The common texts of a duration's display forms, for one value in milliseconds.
+struct Duration_Texts {
+    vosk::WideString Long;  // every unit from the largest non-zero one down to milliseconds
+    vosk::WideString Short; // at most two units
+    vosk::WideString Clock; // HH:MM:SS.mmm
+    std::uint64_t Hours = 0;
+};
+
 // While one lives, what the completion of a parser's display forms shares between its fields is found once:
 // - the facts of its time codes that the time-code forms of every stream share (the first time code of the
 //   time-code tracks, the first time codes of all streams), read at their first use instead of once per duration
 //   (the completion of the display forms never changes them);
 // - the texts of enumeration values, translated once (the language does not change meanwhile);
 // - where the one-line texts of the writing application and library were last made, so that the other rows of the
-//   same rule do not make them again while the stream tables are unchanged.
+//   same rule do not make them again while the stream tables are unchanged;
+// - the texts of the last duration made (the streams of a file often share their duration).
 class Shared_Completion_Facts {
 public:
     explicit Shared_Completion_Facts(const File__Analyze& parser);
@@ -66,6 +75,10 @@ public:
     // The same for an empty compression mode and an empty delay source, translated with their prefixes.
     int Empty_Compression_Mode_Text = -1;
     int Empty_Delay_Source_Text = -1;
+    // The last duration whose texts were made, in milliseconds, and its texts (Has_Duration: made at all).
+    bool Has_Duration = false;
+    std::int64_t Duration_Value = 0;
+    Duration_Texts Duration;
 
 private:
     Shared_Completion_Facts* const Outer; // the one this one hides (a nested analysis completing its fields)

@@ -452,6 +452,27 @@ void Field_Rows::Build(StreamKind kind) {
     }
     for (Known_Field field : Derived_Fields)
         mark((*this)[field], Role_Derived);
+
+    Display_Form_Counts.assign(count, 0);
+    for (std::size_t row = 0; row < count; ++row) {
+        const std::string& name = Names[row];
+        const std::string& unit = Units[row];
+        std::size_t forms = 0;
+        if (unit == " byte")
+            forms = name.find("StreamSize") != std::string::npos ? 7 : 5;
+        else if (unit == " ms")
+            forms = 6;
+        else if (!unit.empty() || (row + 1 < count && Names[row + 1].find("/String") != std::string::npos))
+            forms = 1;
+        std::uint8_t found = 0;
+        for (std::size_t next = row + 1; next <= row + forms && next < count; ++next, ++found) {
+            // A form is named after its row, followed by "/" or by "_Proportion".
+            const std::string& form = Names[next];
+            if (form.size() <= name.size() || form.compare(0, name.size(), name) != 0) break;
+            if (form[name.size()] != '/' && form.compare(name.size(), std::string::npos, "_Proportion") != 0) break;
+        }
+        Display_Form_Counts[row] = found;
+    }
 }
 
 std::uint64_t Field_Rows::Find(std::string_view name) const {

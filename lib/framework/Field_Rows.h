@@ -130,6 +130,12 @@ public:
     std::uint8_t Source_Offset(std::uint64_t row) const {
         return row < Source_Offsets.size() ? Source_Offsets[row] : 0;
     }
+    // The rows right after a row that are its display forms and go with its value (its "/String" forms, the share
+    // of a stream size): the rows that emptying it empties too. A measured value has one, a duration six, a size
+    // five, a stream size seven, each named after the row followed by "/" or by "_Proportion".
+    std::uint8_t Display_Forms(std::uint64_t row) const {
+        return row < Display_Form_Counts.size() ? Display_Form_Counts[row] : 0;
+    }
     // The generic field number of a row (-1: none), and the row of a generic number (all ones: none).
     std::int32_t Generic_Number(std::uint64_t row) const {
         return row < Generic_Numbers.size() ? Generic_Numbers[row] : -1;
@@ -154,6 +160,7 @@ private:
     std::vector<std::string> Units;
     std::vector<std::uint8_t> Row_Roles;
     std::vector<std::uint8_t> Source_Offsets;
+    std::vector<std::uint8_t> Display_Form_Counts;
     std::vector<std::int16_t> Generic_Numbers;
     std::vector<std::uint64_t> Generic_Rows; // by generic number
     std::unordered_map<std::string_view, std::uint64_t> By_Name;

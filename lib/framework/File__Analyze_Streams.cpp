@@ -112,13 +112,6 @@ void Count_Stream_Left_Out(File__Analyze& parser, StreamKind kind) {
     parser.Add_Conformance_Message(field_name, "1" + rest, 1, StreamKind::General, 0);
 }
 
-// The row that follows a field is one of its display forms when it is named after it, followed by "/" or by
-// "_Proportion".
-bool Is_Display_Form_Of(const std::string& field, const std::string& next) {
-    if (next.size() <= field.size() || next.compare(0, field.size(), field) != 0) return false;
-    return next[field.size()] == '/' || next.compare(field.size(), std::string::npos, "_Proportion") == 0;
-}
-
 } // namespace
 
 // ---- Stream creation and removal ----
@@ -374,17 +367,8 @@ void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::ui
     if (!Global_Config::Instance().Get_ReadByHuman()) return;
 
     // The readable forms that follow the field in its table.
-    const std::string& name = rows.Name(index);
-    const std::string& unit = rows.Unit(index);
-    std::uint64_t forms = 0;
-    if (unit == " byte")
-        forms = name.find("StreamSize") != std::string::npos ? 7 : 5;
-    else if (unit == " ms")
-        forms = 6;
-    else if (!unit.empty() || rows.Name(index + 1).find("/String") != std::string::npos)
-        forms = 1;
-    for (std::uint64_t row = index + 1; row <= index + forms && row < defined; ++row) {
-        if (!Is_Display_Form_Of(name, rows.Name(row))) break;
+    const std::uint64_t forms = rows.Display_Forms(index);
+    for (std::uint64_t row = index + 1; row <= index + forms; ++row) {
         if (row < values.size() && !values[row].empty()) {
             Count_Stream_Table_Change();
             values[row].clear();
