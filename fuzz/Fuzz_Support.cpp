@@ -274,7 +274,7 @@ void Read_All_Fields(const orbicle::File__Base& parser) {
             if (parser.Stream_Values) {
                 const vosk::WideStringList& values = (*parser.Stream_Values)[k][stream];
                 for (std::uint64_t field = 0; field < defined && field < values.size(); ++field)
-                    Consume(values[field].data(), values[field].size() * sizeof(char16_t));
+                    if (!values[field].empty()) Consume(values[field].data(), values[field].size() * sizeof(char16_t));
                 first = defined;
             }
             for (std::uint64_t field = first; field < fields; ++field)

@@ -754,13 +754,16 @@ void File__Analyze::Complete_Duration_Field(StreamKind kind, std::uint64_t posit
         const std::int64_t milliseconds = item.Parse_Int64s(10, vosk::WideString::Option_Rounded);
         Shared_Completion_Facts* const shared =
             Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
-        if (shared && !(shared->Has_Duration && shared->Duration_Value == milliseconds)) {
+        Duration_Texts own;
+        if (!shared) {
+            own = Make_Duration_Texts(milliseconds);
+        } else if (!(shared->Has_Duration && shared->Duration_Value == milliseconds)) {
             shared->Duration = Make_Duration_Texts(milliseconds);
             shared->Duration_Value = milliseconds;
             shared->Has_Duration = true;
         }
-        // A copy: the fills below may complete other fields, and another duration, with the same facts.
-        const Duration_Texts texts = shared ? shared->Duration : Make_Duration_Texts(milliseconds);
+        // The shared texts stay as they are while the fills below run: a fill completes no field.
+        const Duration_Texts& texts = shared ? shared->Duration : own;
         Fill_Field(kind, position, short_form, texts.Short, false);
         Fill_Field(kind, position, long_form, texts.Long, false);
         Fill_Field(kind, position, short_form_2, texts.Short, false);

@@ -276,18 +276,23 @@ void Conformance_Store::Write_Fields() {
                 count += message.Stream_Kind == kind_number && message.Stream_Position == position;
             parser.Fill_Field_By_Name(kind, position, count_name.c_str(), vosk::Make_WideString_Int64u(count));
 
+            // One buffer for the names of the fields: the count's name, a blank, the message's name or its start.
+            std::string name = count_name + ' ';
+            const std::size_t prefix = name.size();
             for (const Conformance_Message& message : merged) {
                 if (message.Stream_Kind != kind_number || message.Stream_Position != position) continue;
                 // "MXF MxfProfile" is listed under a parent "ConformanceErrors MXF" = "Yes".
                 for (std::size_t blank = 1; blank < message.Field_Name.size(); ++blank) {
                     if (message.Field_Name[blank] != ' ') continue;
-                    const std::string parent = count_name + ' ' + message.Field_Name.substr(0, blank);
-                    if (parser.Query_Field_By_Name_Ref(kind, position, parent.c_str()).empty())
-                        parser.Fill_Field_By_Name(kind, position, parent.c_str(), vosk::WideString(u"Yes"));
+                    name.resize(prefix);
+                    name.append(message.Field_Name, 0, blank);
+                    if (parser.Query_Field_By_Name_Ref(kind, position, name.c_str()).empty())
+                        parser.Fill_Field_By_Name(kind, position, name.c_str(), vosk::WideString(u"Yes"));
                 }
                 vosk::WideString value;
                 value.Decode_Utf8(Message_Value(message));
-                const std::string name = count_name + ' ' + message.Field_Name;
+                name.resize(prefix);
+                name += message.Field_Name;
                 parser.Fill_Field_By_Name(kind, position, name.c_str(), value);
             }
         }

@@ -128,6 +128,7 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
     if (k != Kind_None && position == No_Value && Count_Streams(kind) >= Max_Streams_Per_Kind) return;
 
     // Cleaning: byte order, leading marks, control characters, placeholders. Each rewrite fills again.
+    bool line_break = false;
     if (!value.empty()) {
         if (value[0] == Swapped_Byte_Order_Mark) {
             vosk::WideString swapped = value;
@@ -144,14 +145,19 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
                        first == vosk::WideString::npos ? vosk::WideString() : value.substr(first), replace);
             return;
         }
-        for (std::size_t i = 0; i < value.size(); ++i)
-            if (Is_Refused_Control(value[i])) {
+        // One pass finds the refused controls and the line breaks.
+        for (std::size_t i = 0; i < value.size(); ++i) {
+            const char16_t c = value[i];
+            if (c == u'\r' || c == u'\n') {
+                line_break = true;
+            } else if (Is_Refused_Control(c)) {
                 vosk::WideString cleaned = value;
                 for (std::size_t j = i; j < cleaned.size(); ++j)
                     if (Is_Refused_Control(cleaned[j])) cleaned[j] = Replacement_Character;
                 Fill_Field(kind, position, index, cleaned, replace);
                 return;
             }
+        }
         if (value == u"N/A") return;
     }
 
@@ -237,7 +243,7 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
         return;
     }
 
-    if (Has_Line_Break(value)) {
+    if (line_break) {
         const vosk::WideString replacement = Global_Config::Instance().Get_CarriageReturnReplace();
         if (!replacement.empty()) {
             Fill_Field(kind, position, index, Replace_Line_Breaks(value, replacement), replace);

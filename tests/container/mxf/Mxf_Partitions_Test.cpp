@@ -269,7 +269,7 @@ TEST(MxfPartitions, PrimerQueuesTagZeroAndRepeatedTags) {
     parser.Parse_PrimerPack();
 
     EXPECT_TRUE(parser.Primer_Seen);
-    const std::set<std::uint16_t> tags = {0x0000, 0x0102, 0x3C0A};
+    const std::vector<std::uint16_t> tags = {0x0000, 0x0102, 0x3C0A};
     EXPECT_EQ(parser.Primer_Tags, tags);
     ASSERT_EQ(parser.Pending_Conformance_Messages.size(), 2u);
     EXPECT_EQ(parser.Pending_Conformance_Messages[0].Offset, 0x300u);
@@ -282,7 +282,7 @@ TEST(MxfPartitions, PrimerQueuesTagZeroAndRepeatedTags) {
     parser.Parse_PrimerPack();
     EXPECT_TRUE(parser.Primer_Map[0x3C0A].Is_Equal(Label_Of(other)));
     EXPECT_EQ(parser.Primer_Map.size(), 3u);
-    EXPECT_EQ(parser.Primer_Tags, (std::set<std::uint16_t>{0x3C0A}));
+    EXPECT_EQ(parser.Primer_Tags, (std::vector<std::uint16_t>{0x3C0A}));
     EXPECT_EQ(parser.Pending_Conformance_Messages.size(), 2u);
 }
 

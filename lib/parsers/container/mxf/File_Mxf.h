@@ -1462,7 +1462,7 @@ public:
 
     // ---- Members: primer and local sets ----
     Mxf_Primer_Map Primer_Map;
-    std::set<std::uint16_t> Primer_Tags; // the tags of the last primer pack
+    std::vector<std::uint16_t> Primer_Tags; // the tags of the last primer pack, in ascending order
     bool Primer_Seen = false;
     std::map<std::uint16_t, std::uint64_t> Undefined_Local_Tags; // tag -> key offset of the first set using it
     std::vector<Mxf_Pending_Message> Pending_Conformance_Messages;

@@ -380,8 +380,10 @@ void File_Mxf::Parse_PrimerPack() {
         }
     }
     pack.resize(kept);
+    // In ascending order and each once, as the pack now is.
+    Primer_Tags.reserve(pack.size());
     for (const Mxf_Primer_Map::Entry& entry : pack)
-        Primer_Tags.insert(Primer_Tags.end(), entry.first);
+        Primer_Tags.push_back(entry.first);
     Primer_Map.Merge(pack);
 
     if (tag_zero)

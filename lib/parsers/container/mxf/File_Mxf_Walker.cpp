@@ -178,7 +178,7 @@ void File_Mxf::Walk_Local_Set(Mxf_Handler handler) {
         }
         if (unsupported) Skip_Bytes(set_end - Element_Read_Offset, "(Unsupported)");
 
-        if (check_tags && Primer_Tags.find(tag) == Primer_Tags.end())
+        if (check_tags && !std::binary_search(Primer_Tags.begin(), Primer_Tags.end(), tag))
             Undefined_Local_Tags.emplace(tag, key_offset); // the first set using it is kept
         if (Trace_Active) Label_Local_Tag();
 
