@@ -387,8 +387,10 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
                 1)
             Fill_Field(StreamKind::General, 0, general_rows[KF::Format], value, false);
         const auto from_table = [&](KF field, std::size_t column) {
-            const vosk::WideString cell = config.Get_Format_Info(value, column);
+            // A field that the parser gave stays unless the fill replaces: the table is then not read.
             const bool target_empty = Query_Field_By_Index_Ref(kind, position, rows[field]).empty();
+            if (!target_empty && !replace) return;
+            const vosk::WideString cell = config.Get_Format_Info(value, column);
             if (cell.empty() && target_empty) return;
             if ((replace && !cell.empty()) || target_empty) Fill_Field(kind, position, rows[field], cell, true);
         };

@@ -68,7 +68,7 @@ void Keep_List(Kept_Stream_Lists& kept, std::size_t k, vosk::WideStringList& lis
     for (vosk::WideString& value : list) {
         if (value.capacity() > Inline_Value_Capacity)
             vosk::WideString().swap(value);
-        else
+        else if (!value.empty()) // most values of a stream are empty
             value.clear();
     }
     lists.push_back(std::move(list));
