@@ -32,7 +32,9 @@ bool Is_Refused_Control(char16_t c) {
 }
 
 bool Has_Line_Break(const vosk::WideString& value) {
-    return value.find_first_of(u"\r\n") != vosk::WideString::npos;
+    for (const char16_t c : value)
+        if (c <= u'\r' && (c == u'\r' || c == u'\n')) return true;
+    return false;
 }
 
 // Replaces every CR LF pair, then every CR, then every LF by the replacement, and drops a replacement that ends
@@ -148,6 +150,7 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
         // One pass finds the refused controls and the line breaks.
         for (std::size_t i = 0; i < value.size(); ++i) {
             const char16_t c = value[i];
+            if (c >= 0x20 && (c < 0x7F || c > 0x9F)) continue; // no control: most characters
             if (c == u'\r' || c == u'\n') {
                 line_break = true;
             } else if (Is_Refused_Control(c)) {
