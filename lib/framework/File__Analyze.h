@@ -328,6 +328,9 @@ public:
     // queries, clearing and import.)
     void Fill_Field(StreamKind kind, std::uint64_t position, std::uint64_t index, const vosk::WideString& value,
                     bool replace = false);
+    // The same, the value moved into the table where it is stored as it is (a text made for the fill).
+    void Fill_Field(StreamKind kind, std::uint64_t position, std::uint64_t index, vosk::WideString&& value,
+                    bool replace = false);
     void Fill_Field_UInt8(StreamKind kind, std::uint64_t position, std::uint64_t index, std::uint8_t value,
                           std::uint8_t radix = 10, bool replace = false);
     void Fill_Field_UInt16(StreamKind kind, std::uint64_t position, std::uint64_t index, std::uint16_t value,
@@ -352,6 +355,8 @@ public:
     void Fill_Field_String_Charset(StreamKind kind, std::uint64_t position, std::uint64_t index,
                                    const std::string& text, bool is_utf8, bool replace = false);
     void Fill_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name, const vosk::WideString& value,
+                            bool replace = false);
+    void Fill_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name, vosk::WideString&& value,
                             bool replace = false);
     void Fill_Field_By_Name_UInt8(StreamKind kind, std::uint64_t position, const char* name, std::uint8_t value,
                                   std::uint8_t radix = 10, bool replace = false);
@@ -1077,6 +1082,11 @@ public:
     std::unique_ptr<Conformance_Store> Conformance;
 
 private:
+    // The fills of a value: movable, when not null, is the value itself, which the fill may move from.
+    void Fill_Field_Value(StreamKind kind, std::uint64_t position, std::uint64_t index, const vosk::WideString& value,
+                          vosk::WideString* movable, bool replace);
+    void Fill_Field_By_Name_Value(StreamKind kind, std::uint64_t position, const char* name,
+                                  const vosk::WideString& value, vosk::WideString* movable, bool replace);
     // A kept-bytes block up to this size stays allocated for the next tail.
     static constexpr std::uint64_t Saved_Bytes_Keep_Limit = 0x100000;
 

@@ -123,6 +123,16 @@ vosk::WideString Fill_Decimal(std::uint64_t value) {
 
 void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uint64_t index,
                                const vosk::WideString& value, bool replace) {
+    Fill_Field_Value(kind, position, index, value, nullptr, replace);
+}
+
+void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uint64_t index, vosk::WideString&& value,
+                               bool replace) {
+    Fill_Field_Value(kind, position, index, value, &value, replace);
+}
+
+void File__Analyze::Fill_Field_Value(StreamKind kind, std::uint64_t position, std::uint64_t index,
+                                     const vosk::WideString& value, vosk::WideString* movable, bool replace) {
     const std::size_t k = Index_Of(kind);
     if (k > Kind_None || index == No_Value) return;
     // A stream that was not created (its kind held as many streams as a source describes) takes nothing; below the
@@ -267,8 +277,8 @@ void File__Analyze::Fill_Field(StreamKind kind, std::uint64_t position, std::uin
         return;
     }
 
-    // The value may be a reference into the tables that the store below grows.
-    vosk::WideString text = value;
+    // The value may be a reference into the tables that the store below grows. The value is not read after this.
+    vosk::WideString text = movable ? std::move(*movable) : value;
 
     const std::uint64_t defined = rows.Size();
     vosk::WideString* target;
@@ -430,6 +440,16 @@ void File__Analyze::Fill_Field_String_Charset(StreamKind kind, std::uint64_t pos
 
 void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name,
                                        const vosk::WideString& value, bool replace) {
+    Fill_Field_By_Name_Value(kind, position, name, value, nullptr, replace);
+}
+
+void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, const char* name,
+                                       vosk::WideString&& value, bool replace) {
+    Fill_Field_By_Name_Value(kind, position, name, value, &value, replace);
+}
+
+void File__Analyze::Fill_Field_By_Name_Value(StreamKind kind, std::uint64_t position, const char* name,
+                                             const vosk::WideString& value, vosk::WideString* movable, bool replace) {
     const std::size_t k = Index_Of(kind);
     if (k > Kind_None || !name || !*name) return;
     if (k != Kind_None && position == No_Value && Count_Streams(kind) >= Max_Streams_Per_Kind)
@@ -448,13 +468,14 @@ void File__Analyze::Fill_Field_By_Name(StreamKind kind, std::uint64_t position, 
     }
     const std::uint64_t row = Field_Rows::Of(kind).Find(name);
     if (row != No_Value) {
-        Fill_Field(kind, position, row, value, replace);
+        Fill_Field_Value(kind, position, row, value, movable, replace);
         return;
     }
     // Other streams have no codec field of their own.
     if (kind == StreamKind::Other && std::strcmp(name, "Codec") == 0) return;
 
-    vosk::WideString text = value; // may be a reference into the table changed below; moved into it
+    // May be a reference into the table changed below; moved into it. The value is not read after this.
+    vosk::WideString text = movable ? std::move(*movable) : value;
     vosk::WideStringTable& extra = (*Stream_Extra_Fields)[k][position];
     Extra_Field_Index& index = Extra_Field_Rows();
     const std::uint64_t found = index.Find(extra, name);
