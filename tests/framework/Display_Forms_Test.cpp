@@ -132,6 +132,28 @@ TEST_F(Display_Forms, DurationUnitsComeFromTheLanguage) {
                   u" 678" + config.Translate(u"ms"));
 }
 
+// The walk over every field shares a duration's texts between the streams that have it: each stream still gets the
+// texts of its own duration, whatever came before it.
+TEST_F(Display_Forms, StreamsEachGetTheTextsOfTheirOwnDuration) {
+    const char16_t* const durations[] = {u"40000", u"1500", u"40000", u"40000.4"};
+    for (const char16_t* duration : durations) {
+        const std::uint64_t stream = Parser.Create_Stream(StreamKind::Text);
+        Set(StreamKind::Text, stream, "Duration", duration, true);
+    }
+    Parser.Complete_All_Fields();
+    EXPECT_EQ(Forms(StreamKind::Text, 0, "Duration", {"", "3"}), (Texts{u"40 s 0 ms", u"00:00:40.000"}));
+    EXPECT_EQ(Forms(StreamKind::Text, 1, "Duration", {"", "3"}), (Texts{u"1 s 500 ms", u"00:00:01.500"}));
+    EXPECT_EQ(Forms(StreamKind::Text, 2, "Duration", {"", "3"}), (Texts{u"40 s 0 ms", u"00:00:40.000"}));
+    EXPECT_EQ(Forms(StreamKind::Text, 3, "Duration", {"", "3"}), (Texts{u"40 s 0 ms", u"00:00:40.000"}));
+    // The next walk writes the units of the language of its time.
+    vosk::WideStringTable units;
+    units.Split_Text(u"h; h\r\nmn; min\r\ns; sec\r\nms; msec");
+    orbicle::Global_Config::Instance().Set_Language(units);
+    Parser.Complete_All_Fields();
+    EXPECT_EQ(Get(StreamKind::Text, 0, "Duration/String"), u"40 sec 0 msec");
+    EXPECT_EQ(Get(StreamKind::Text, 1, "Duration/String"), u"1 sec 500 msec");
+}
+
 // ---- Sizes ----
 
 TEST_F(Display_Forms, SizesInBinaryUnitsWithFourPrecisions) {
