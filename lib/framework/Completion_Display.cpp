@@ -132,9 +132,15 @@ Time_Code_Facts Read_Time_Code_Facts(File__Analyze& parser) {
 
 thread_local Shared_Completion_Facts* Current_Completion_Facts = nullptr;
 
+// The facts of the parser's completion that is running, or null (none runs, or another parser's does).
+Shared_Completion_Facts* Completion_Facts_Of(const File__Analyze& parser) {
+    Shared_Completion_Facts* const shared = Current_Completion_Facts;
+    return shared && shared->Parser == &parser ? shared : nullptr;
+}
+
 Time_Code_Facts File_Time_Code_Facts(File__Analyze& parser) {
-    Shared_Completion_Facts* shared = Current_Completion_Facts;
-    if (!shared || shared->Parser != &parser) return Read_Time_Code_Facts(parser);
+    Shared_Completion_Facts* const shared = Completion_Facts_Of(parser);
+    if (!shared) return Read_Time_Code_Facts(parser);
     if (!shared->Read) {
         const Time_Code_Facts facts = Read_Time_Code_Facts(parser);
         shared->Track = facts.Track;
@@ -504,8 +510,7 @@ bool File__Analyze::Completion_Is_Idle(StreamKind kind, std::uint64_t position, 
         return true;
     // A yes/no text is the translation of the value, an enumeration's the translation with its prefix: of an empty
     // one, empty unless a language says otherwise.
-    Shared_Completion_Facts* const shared =
-        Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
+    Shared_Completion_Facts* const shared = Completion_Facts_Of(*this);
     if (!shared) return false;
     const auto empty_text = [](int& known, const auto& translate) {
         if (known < 0) known = translate().empty() ? 0 : 1;
@@ -606,8 +611,7 @@ void File__Analyze::Complete_Field(StreamKind kind, std::uint64_t position, std:
 
     if (rule == Name_Rule::None || (!defined && Is_Enumeration(rule))) return;
     Global_Config& config = Global_Config::Instance();
-    Shared_Completion_Facts* const shared =
-        Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
+    Shared_Completion_Facts* const shared = Completion_Facts_Of(*this);
     // Enumerations are defined rows: their companion is the row of name + "/String".
     const auto fill_companion = [&](const vosk::WideString& text, bool replace) {
         Fill_Field(kind, position, row_rule.Named_Companion, text, replace);
@@ -752,8 +756,7 @@ void File__Analyze::Complete_Duration_Field(StreamKind kind, std::uint64_t posit
             continue;
         }
         const std::int64_t milliseconds = item.Parse_Int64s(10, vosk::WideString::Option_Rounded);
-        Shared_Completion_Facts* const shared =
-            Current_Completion_Facts && Current_Completion_Facts->Parser == this ? Current_Completion_Facts : nullptr;
+        Shared_Completion_Facts* const shared = Completion_Facts_Of(*this);
         Duration_Texts own;
         if (!shared) {
             own = Make_Duration_Texts(milliseconds);
