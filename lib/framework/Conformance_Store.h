@@ -35,8 +35,11 @@ struct Conformance_Message {
     std::vector<Conformance_Range> Ranges;
 
     bool Is_Same_Message(const Conformance_Message& other) const {
-        return Field_Name == other.Field_Name && Text == other.Text && Stream_Kind == other.Stream_Kind &&
-               Stream_Position == other.Stream_Position;
+        return Is_Same_Message(other.Field_Name, other.Text, other.Stream_Kind, other.Stream_Position);
+    }
+    bool Is_Same_Message(const std::string& field_name, const std::string& text, std::uint32_t kind,
+                         std::uint64_t position) const {
+        return Stream_Kind == kind && Stream_Position == position && Field_Name == field_name && Text == text;
     }
 };
 

@@ -165,14 +165,16 @@ void File__Analyze::Add_Conformance_Message(const std::string& field_name, const
 
     if (level == 1 && store.Warnings_Are_Errors) level = 0;
 
+    // A message already waiting is not copied again.
+    const auto stream_kind = static_cast<std::uint32_t>(kind);
+    for (const Conformance_Message& pending : store.Pending[level])
+        if (pending.Is_Same_Message(field_name, text, stream_kind, position)) return;
     Conformance_Message message;
     message.Field_Name = field_name;
     message.Text = text;
-    message.Stream_Kind = static_cast<std::uint32_t>(kind);
+    message.Stream_Kind = stream_kind;
     message.Stream_Position = position;
     message.Ranges.emplace_back();
-    for (const Conformance_Message& pending : store.Pending[level])
-        if (pending.Is_Same_Message(message)) return;
     store.Pending[level].push_back(std::move(message));
 }
 
