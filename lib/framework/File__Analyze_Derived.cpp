@@ -390,9 +390,10 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
             // A field that the parser gave stays unless the fill replaces: the table is then not read.
             const bool target_empty = Query_Field_By_Index_Ref(kind, position, rows[field]).empty();
             if (!target_empty && !replace) return;
-            const vosk::WideString cell = config.Get_Format_Info(value, column);
+            vosk::WideString cell = config.Get_Format_Info(value, column);
             if (cell.empty() && target_empty) return;
-            if ((replace && !cell.empty()) || target_empty) Fill_Field(kind, position, rows[field], cell, true);
+            if ((replace && !cell.empty()) || target_empty)
+                Fill_Field(kind, position, rows[field], std::move(cell), true);
         };
         from_table(KF::Format_Info, Index_Of_Format(Format_Column::Description));
         from_table(KF::Format_Url, Index_Of_Format(Format_Column::Url));
