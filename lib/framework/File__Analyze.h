@@ -1042,7 +1042,9 @@ public:
     std::uint64_t Header_Size = 0;
 
     bool Trace_Hide_Sub_Parsers = false;
-    bool Trace_Active = false;
+    // Whether this parser traces: tested in its innermost loops, it is a byte rather than a bool, so that in the
+    // sanitizer tree each test is one comparison instead of a check of the stored value and then the test.
+    std::uint8_t Trace_Active = 0;
     std::uint32_t Trace_Layer_Bits = 0xFFFFFFFFu;
     std::uint64_t Trace_Depth_Base = 0;
 
