@@ -74,7 +74,6 @@ void Drop_Partial_Utf8_Tail(std::string& bytes) {
     if (length > continuation + 1) bytes.resize(lead - 1);
 }
 
-
 // Changes of the keys of any configuration's language map: a key filter made before one of them is made again.
 std::atomic<std::uint64_t> Language_Changes{0};
 
@@ -402,6 +401,11 @@ const vosk::WideStringListMap& Global_Config::Get_Format_Table() {
 const vosk::WideString& Global_Config::Get_Format_Info(const vosk::WideString& format, std::size_t column) {
     vosk::Mutex_Guard guard(Lock);
     return Format_Table.Get_Info(format, static_cast<std::uint64_t>(column));
+}
+
+vosk::WideString Global_Config::Get_Parser_Of_Extension(const vosk::WideString& extension) {
+    vosk::Mutex_Guard guard(Lock);
+    return Format_Table.Get_Parser_Of_Extension(extension);
 }
 
 const vosk::WideString& Global_Config::Get_Encoder_Library_Info(std::size_t table, const vosk::WideString& key,

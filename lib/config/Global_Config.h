@@ -314,6 +314,8 @@ public:
                                                     StreamKind kind);
     const vosk::WideStringListMap& Get_Format_Table();
     const vosk::WideString& Get_Format_Info(const vosk::WideString& format, std::size_t column);
+    // The parser that the format list gives for a file's extension (lower case, not all digits), or empty.
+    vosk::WideString Get_Parser_Of_Extension(const vosk::WideString& extension);
     // Table 0 DivX, 1 Xvid, 2 AVC, 3 Vorbis.
     const vosk::WideString& Get_Encoder_Library_Info(std::size_t table, const vosk::WideString& key,
                                                      std::size_t column);

@@ -317,6 +317,25 @@ const vosk::WideString& Format_List_Table::Get_Info(const vosk::WideString& form
     return Get_Table().Get_Item(format, column);
 }
 
+const vosk::WideString& Format_List_Table::Get_Parser_Of_Extension(const vosk::WideString& extension) {
+    if (Parsers_By_Extension.empty()) {
+        const auto parser_column = static_cast<std::uint64_t>(Format_Column::Parser);
+        for (const auto& [format, row] : Get_Table()) {
+            const vosk::WideString& extensions = row.Get_Item(static_cast<std::uint64_t>(Format_Column::Extensions));
+            for (std::size_t start = 0; start < extensions.size();) {
+                const std::size_t blank = std::min(extensions.find(u' ', start), extensions.size());
+                vosk::WideString item(extensions, start, blank - start);
+                // The first format that names an extension keeps it.
+                if (!item.empty())
+                    Parsers_By_Extension.emplace(std::move(item.Convert_To_Lower()), row.Get_Item(parser_column));
+                start = blank + 1;
+            }
+        }
+    }
+    const auto found = Parsers_By_Extension.find(std::u16string_view(extension));
+    return found != Parsers_By_Extension.end() ? found->second : vosk::Shared_Empty_WideString();
+}
+
 // ---- Encoder version tables ----
 
 const vosk::WideString& Encoder_Library_Table_Set::Get_Info(std::size_t table, const vosk::WideString& key,

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 
 namespace orbicle {
 
@@ -132,10 +133,18 @@ public:
     // A cell of the first row of the format ("DV", Format_Column::Parser -> "DvdDif"), or the shared empty text.
     const vosk::WideString& Get_Info(const vosk::WideString& format, Format_Column column);
     const vosk::WideString& Get_Info(const vosk::WideString& format, std::uint64_t column);
-    void Clear() { Format_Table.clear(); }
+    // The parser of the first format, in the list's order, among whose extensions is this one (lower case, not all
+    // digits), or the shared empty text: a list's extensions are compared ignoring case.
+    const vosk::WideString& Get_Parser_Of_Extension(const vosk::WideString& extension);
+    void Clear() {
+        Format_Table.clear();
+        Parsers_By_Extension.clear();
+    }
 
 private:
     vosk::WideStringListMap Format_Table;
+    // Made on first use: every file opened asks for its extension.
+    std::map<std::u16string, vosk::WideString, std::less<>> Parsers_By_Extension;
 };
 
 // ---- Encoder version tables (each loaded on first use) ----

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace format_list_test {
@@ -134,6 +135,18 @@ TEST(FormatList, ParserNamesAreCreatableByName) {
         const std::string parser = N(row.Get_Item(4));
         if (parser.empty() || parser == "DvdDif") continue;
         EXPECT_EQ(creatable.count(parser), 1u) << N(row.Get_Item(0)) << ": " << parser;
+    }
+}
+
+TEST(FormatList, ExtensionNamesTheParserOfTheFirstFormatThatListsIt) {
+    // "m4v" is MPEG-4's before MPEG-4 Visual's, "opus" Ogg's before Opus's (which has no parser).
+    const std::pair<const char16_t*, const char*> cases[] = {{u"vob", "MpegPs"}, {u"m4v", "Mpeg4"}, {u"opus", "Ogg"},
+                                                             {u"mpc", "Mpc"},    {u"mxf", "Mxf"},   {u"xyz", ""}};
+    orbicle::Format_List_Table list;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (const auto& [extension, parser] : cases)
+            EXPECT_EQ(N(list.Get_Parser_Of_Extension(extension)), parser) << N(extension) << ", pass " << pass;
+        list.Clear(); // the index is made again with the list
     }
 }
 

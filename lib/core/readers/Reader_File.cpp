@@ -120,18 +120,16 @@ vosk::WideString Parser_Name_From_Format_Table(const vosk::WideString& forced, c
             if (forced == entry.Name) return forced;
     }
     if (extension.empty()) return {};
-    // Every row's extensions are read in place, blank by blank, and compared as a list's items are compared
-    // (vosk::WideString::Compare_By_Operator, "=="): ignoring case, which keeps the length, or as numbers when both
-    // are all digits. Only an item that may compare equal is copied: this runs for every file opened.
-    const bool digits = extension.Is_All_Digits();
+    // Extensions compare as a list's items are compared (vosk::WideString::Compare_By_Operator, "=="): ignoring
+    // case, or as numbers when both are all digits. The list's index answers the first; the rows are read for the
+    // second, in place, blank by blank.
+    if (!extension.Is_All_Digits()) return Global_Config::Instance().Get_Parser_Of_Extension(extension);
     for (const auto& [format, row] : table) {
         const vosk::WideString& extensions = row.Get_Item(Format_Column_Extensions);
         for (std::size_t start = 0; start < extensions.size();) {
             const std::size_t blank = std::min(extensions.find(u' ', start), extensions.size());
-            if (blank - start == extension.size() || digits) {
-                const vosk::WideString item(extensions, start, blank - start);
-                if (item.Compare_By_Operator(extension, u"==")) return row.Get_Item(Format_Column_Parser);
-            }
+            const vosk::WideString item(extensions, start, blank - start);
+            if (item.Compare_By_Operator(extension, u"==")) return row.Get_Item(Format_Column_Parser);
             start = blank + 1;
         }
     }
