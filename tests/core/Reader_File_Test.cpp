@@ -394,6 +394,31 @@ TEST(Reader_File, GrowingFileIsReadToItsNewEnd) {
     EXPECT_EQ(waits, (std::vector<std::uint32_t>{0, 1, 0, 2}));
 }
 
+// The trials after a rejected one take the size its check found at the end; a file that grew since is still read to
+// its new end by the parser that takes it.
+TEST(Reader_File, FileGrownAfterARejectedTrialIsReadToItsNewEnd) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Pattern(201000);
+    const vosk::WideString name = folder.Write("grown.bin", Slice(bytes, 0, 1000));
+    const std::string path = (folder.Path / "grown.bin").string();
+    Changed_File_Analysis run;
+    run.Analysis.Config.File_Names.push_back(name);
+    run.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+    run.Analysis.Set_Option(u"File_GrowingFile_Delay", u"5");
+    run.Analysis.Install_Parser(new Never_Accepting_Parser);
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Not_Accepted);
+
+    std::ofstream(path, std::ios::binary | std::ios::app)
+        .write(reinterpret_cast<const char*>(bytes.data()) + 1000, 200000);
+    auto* parser = new File_Changing_Parser;
+    // Once it has the first new bytes, the wait at the new end (read in several buffers) gives up at once.
+    parser->Change_At = 1000;
+    parser->Change = [&run] { run.Analysis.Set_Option(u"File_GrowingFile_Delay", u"0"); };
+    run.Analysis.Install_Parser(parser);
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
+    EXPECT_EQ(parser->All_Bytes(), bytes);
+}
+
 namespace {
 
 // Restores the process-wide "input_compressed" setting.

@@ -260,13 +260,18 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     // The file a parser before this one did not accept is read again from its start, not opened again. Its size is
     // the one its opening measured, or the one the growing-file check of a trial before found at its end.
     bool reread = false;
-    if (Trial_File_Open && Trial_File_Name == name && Source_File.Is_Open() && Source_File.Seek(0)) {
+    // Compared as bytes: a trial of every parser asks this for each of them.
+    const bool same_name = Trial_File_Name.size() == name.size() &&
+                           std::memcmp(Trial_File_Name.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
+    if (Trial_File_Open && same_name && Source_File.Is_Open() && Source_File.Seek(0)) {
         reread = true;
     } else if (!Source_File.Open(name, vosk::Os_File::Access_Read)) {
         Trial_File_Open = false;
         return Result_Not_Accepted;
     }
     Trial_File_Open = false;
+    End_Size_Carried = reread && End_Size_Checked;
+    End_Size_Checked = false;
     if (!reread) {
         Close_Kept_Members();
         Trial_File_Name = name;
@@ -673,6 +678,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         }
         position = Source_File.Get_Position();
         if (position == No_Size) position = 0;
+        if (config.Read_Buffer_Length != 0) End_Size_Checked = false;
 
         // Growing files: the end of a single file whose size changed since it was opened.
         if (config.Get_File_ParseSpeed() >= 1.0f && !Source_Is_Growing &&
@@ -681,8 +687,13 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
                 owner.Rescan_File_Sequence();
                 Source_Total = config.File_Size;
             }
-            if (config.File_Names.size() == 1 && Source_File.Get_Size() != Source_Total) Source_Is_Growing = true;
+            if (config.File_Names.size() == 1) {
+                if (!End_Size_Carried && Source_File.Get_Size() != Source_Total) Source_Is_Growing = true;
+                End_Size_Checked = !Source_Is_Growing;
+            }
         }
+        // The size carried from the trial before holds only for a check right after the first read.
+        End_Size_Carried = false;
 
         if ((Source_Is_Growing || config.Get_File_GrowingFile_Force()) && Source_File.Is_Open() &&
             config.File_Current_Start_Offset + position >= Source_Total && config.File_Names.size() == 1) {

@@ -106,6 +106,11 @@ public:
     // The file a parser's trial left open for the next one (Trial_File_Open), by the name it was opened with.
     vosk::WideString Trial_File_Name;
     bool Trial_File_Open = false;
+    // The growing-file check found the file's size unchanged at its end, and nothing was read since
+    // (End_Size_Checked); the next parser's trial, which reads the same file again at once, takes that size for its
+    // first check instead of measuring the file once more (End_Size_Carried).
+    bool End_Size_Checked = false;
+    bool End_Size_Carried = false;
     // The first files of a sequence that a trial read, kept open for the next parsers' trials (the first one as
     // the trial file); closed when the trials end.
     static constexpr std::size_t Kept_Members_Maximum = 16;
