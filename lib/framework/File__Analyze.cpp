@@ -188,29 +188,45 @@ void Give_Back_Saved_Bytes_Block(std::unique_ptr<std::uint8_t[]> block, std::uin
 }
 
 void File__Analyze::Create_Trace_Nodes() {
-    // The nodes of all levels lie in one block, the root's node first.
+    // The nodes of all levels lie in one block, the root's node first. Only the root's is made here, each other
+    // level's the first time the level opens (Make_Trace_Nodes): most parsers open a few of the levels, and a trial
+    // of every parser makes and destroys one parser after another. The rest of the block stays poisoned for a checked
+    // build until its node is made.
     if (Element_Stack[0].Trace_Node) return;
     void* block = nullptr;
     if (!Trace_Blocks_Closed) {
         block = Trace_Blocks.Kept;
         Trace_Blocks.Kept = nullptr;
     }
-    if (block) Parser_Block_Unpoison(block, Trace_Block_Bytes);
-    if (!block) block = ::operator new(Trace_Block_Bytes);
-    TraceNode* const nodes = static_cast<TraceNode*>(block);
-    for (std::size_t level = 0; level < Element_Stack.size(); ++level)
-        Element_Stack[level].Trace_Node = new (nodes + level) TraceNode();
+    if (!block) {
+        block = ::operator new(Trace_Block_Bytes);
+        Parser_Block_Poison(block, Trace_Block_Bytes);
+    }
+    Parser_Block_Unpoison(block, sizeof(TraceNode));
+    Element_Stack[0].Trace_Node = new (block) TraceNode();
+    Trace_Nodes_End = 1;
+}
+
+void File__Analyze::Make_Trace_Nodes() {
+    TraceNode* const nodes = Element_Stack[0].Trace_Node;
+    while (Trace_Nodes_End <= Element_Depth && Trace_Nodes_End < Element_Stack_Size) {
+        TraceNode* const node = nodes + Trace_Nodes_End;
+        Parser_Block_Unpoison(node, sizeof(TraceNode));
+        Element_Stack[Trace_Nodes_End++].Trace_Node = new (node) TraceNode();
+    }
 }
 
 void File__Analyze::Delete_Trace_Nodes() {
-    // The nodes are made for every level at once, or for none (a parser without trace).
+    // The nodes made are those of the levels below Trace_Nodes_End, or none (a parser without trace).
     TraceNode* const nodes = Element_Stack[0].Trace_Node;
     if (!nodes) return;
-    for (Element_Level& level : Element_Stack) {
-        level.Trace_Node->~TraceNode();
-        level.Trace_Node = nullptr;
+    for (std::uint64_t level = 0; level < Trace_Nodes_End; ++level) {
+        Element_Stack[level].Trace_Node->~TraceNode();
+        Element_Stack[level].Trace_Node = nullptr;
     }
+    Trace_Nodes_End = Element_Stack_Size;
     if (Trace_Blocks_Closed || Trace_Blocks.Kept) {
+        Parser_Block_Unpoison(nodes, Trace_Block_Bytes);
         ::operator delete(nodes);
         return;
     }

@@ -71,7 +71,7 @@ struct Element_Level {
     bool Waiting = false;                // waits for more bytes; the loop rereads the element later
     bool Untrusted = false;              // the level's data cannot be trusted
     bool Extent_Complete = false;        // the level's extent is settled and held
-    TraceNode* Trace_Node = nullptr;     // owned by the parser; exists only while tracing is on
+    TraceNode* Trace_Node = nullptr;     // owned by the parser; made while tracing is on, when the level first opens
 };
 
 class Extra_Field_Index; // framework/Extra_Field_Index.h
@@ -1049,6 +1049,8 @@ public:
     std::uint64_t Trace_Depth_Base = 0;
 
     std::array<Element_Level, Element_Stack_Size> Element_Stack; // held in the parser: no allocation per parser
+    // The levels below it have their trace node; while none is to be made (no trace), the stack's size.
+    std::uint64_t Trace_Nodes_End = Element_Stack_Size;
     Frame_Code_Set Expected_Frames;
 
     // Where a second pass restarts.
@@ -1130,6 +1132,7 @@ private:
     void Finish_Header_Nodes(std::uint64_t header_size);
     void Pass_Suppression_To_Parent();
     void Create_Trace_Nodes();
+    void Make_Trace_Nodes();
     void Delete_Trace_Nodes();
     void Trace_Untrusted_Field(const char* reason, std::uint64_t position);
     void Write_Trace_Output();

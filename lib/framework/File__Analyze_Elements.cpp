@@ -19,6 +19,7 @@ bool File__Analyze::Push_Level(bool inherit_waiting) {
     if (!Check_Level_Room()) return false;
     const Element_Level& parent = Element_Stack[Element_Depth];
     Element_Level& level = Element_Stack[++Element_Depth];
+    if (Element_Depth >= Trace_Nodes_End) Make_Trace_Nodes();
     level.Code = 0;
     level.End_Offset = parent.End_Offset;
     level.Untrusted = parent.Untrusted;

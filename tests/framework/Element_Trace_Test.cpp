@@ -109,6 +109,30 @@ TEST_F(ElementTrace, EndOfInputWritesTheTraceText) {
     EXPECT_NE(trace.find("Unknown"), std::string::npos) << trace;
 }
 
+// Each level's node is made when the level first opens; the second parser takes the first one's block of nodes.
+TEST_F(ElementTrace, EveryLevelOpenedTracesItsElementInEachParserInTurn) {
+    for (int parser_number = 0; parser_number < 2; ++parser_number) {
+        File__Analyze parser;
+        const std::uint64_t deepest = File__Analyze::Element_Stack_Size - 1;
+        for (std::uint64_t depth = 1; depth <= deepest; ++depth) {
+            parser.Push_Element_Named(("Level " + std::to_string(depth)).c_str());
+            ASSERT_NE(parser.Get_Level_Trace_Node(depth), nullptr) << depth;
+        }
+        for (std::uint64_t depth = deepest; depth >= 1; --depth)
+            parser.Pop_Element();
+        parser.Push_Element_Named("Again");
+        parser.Pop_Element();
+        const TraceNode* node = parser.Get_Level_Trace_Node(0);
+        ASSERT_EQ(node->SubNodes.size(), 2u);
+        EXPECT_EQ(node->SubNodes[1]->Title, "Again");
+        for (std::uint64_t depth = 1; depth <= deepest; ++depth) {
+            node = node->SubNodes.front();
+            ASSERT_EQ(node->Title, "Level " + std::to_string(depth));
+            ASSERT_EQ(node->SubNodes.size(), depth < deepest ? 1u : 0u) << depth;
+        }
+    }
+}
+
 } // namespace
 
 } // namespace element_trace_test
