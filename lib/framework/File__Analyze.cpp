@@ -133,9 +133,13 @@ struct File_End_Record {
 };
 static_assert(sizeof(File_End_Record) == Event_Size_File_End);
 
+// A stack of levels as a parser starts with it: copied whole, where each level's members were set one by one (a
+// parser is made for each trial of a format and for each nested stream).
+const std::array<Element_Level, File__Analyze::Element_Stack_Size> Empty_Element_Stack{};
+
 } // namespace
 
-File__Analyze::File__Analyze() {
+File__Analyze::File__Analyze() : Element_Stack(Empty_Element_Stack) {
     Global_Config& global = Global_Config::Instance();
     Trace_Level = global.Get_Trace_Level();
     Trace_Layer_Mask = global.Get_Trace_Modificators();
