@@ -133,8 +133,8 @@ struct File_End_Record {
 };
 static_assert(sizeof(File_End_Record) == Event_Size_File_End);
 
-// A stack of levels as a parser starts with it: copied whole, where each level's members were set one by one (a
-// parser is made for each trial of a format and for each nested stream).
+// The stack of levels a parser starts with, copied whole into each new parser: one copy costs less than setting each
+// level's members (a parser is made for each trial of a format and for each nested stream).
 const std::array<Element_Level, File__Analyze::Element_Stack_Size> Empty_Element_Stack{};
 
 } // namespace
