@@ -5466,41 +5466,59 @@ def main():
     # in their three framings (choice: 0 188, 1 192, 2 204 bytes; 4 the "No PAT/PMT" form), a trace and a real-time
     # run. 16 KiB holds the tables, the first GOP and a few dozen audio frames of each stream, and reaches what 64 KiB
     # of the larger fixtures reached (their first picture took most of it) at a quarter of the cost of an input.
-    ts_cut = 16384
+    # Each is then thinned to 12 KiB: the PID with the most packets gives up its last one until the rest fits, so
+    # every stream that starts in the 16 KiB keeps its first PES packets (the muxer writes a stream's first audio
+    # packets after most of the first GOP, past a plain 12 KiB cut) and each PID's packets stay whole and in order.
+    # The thinned seeds reach within 1 % of the edges of the 16 KiB ones, and fuzzing from them reaches more edges
+    # in the same time, each input costing about two thirds.
+    ts_window = 16384
+    ts_cut = 12288
+
+    def ts_cut_of(data, size=188, prefix=0):
+        """The packets of size bytes (the PID at prefix + 1) of data's first ts_window bytes, thinned to ts_cut."""
+        window = [data[k:k + size] for k in range(0, min(len(data), ts_window) - size + 1, size)]
+        by_pid = {}
+        for index, packet in enumerate(window):
+            by_pid.setdefault(((packet[prefix + 1] & 0x1F) << 8) | packet[prefix + 2], []).append(index)
+        while sum(len(indexes) for indexes in by_pid.values()) > ts_cut // size:
+            by_pid[max(by_pid, key=lambda pid: (len(by_pid[pid]), pid))].pop()
+        return b"".join(window[index] for index in sorted(i for indexes in by_pid.values() for i in indexes))
+
     plain_ts = fixture("ts-small-mpeg2-mp2.ts")
     ts_204 = b"".join(plain_ts[k:k + 188] + bytes(16) for k in range(0, len(plain_ts) - 187, 188))
     mpegts = {
-        "plain": plain_ts[:ts_cut] + trailer(),
-        "bdav": fixture("bdav-small.m2ts")[:ts_cut] + trailer(choice=1),
-        "plain-204": ts_204[:ts_cut] + trailer(choice=2),
-        "two-programs-realtime": fixture("ts-small-2prog.ts")[:ts_cut] + trailer(flags=T1),
-        "cbr-no-tables": fixture("ts-small-cbr.ts")[:ts_cut] + trailer(choice=4),
-        "wrap-small-buffers": fixture("ts-small-wrap.ts")[:ts_cut] + trailer(sizes=(700, 188, 7, 0)),
+        "plain": ts_cut_of(plain_ts) + trailer(),
+        "bdav": ts_cut_of(fixture("bdav-small.m2ts"), 192, 4) + trailer(choice=1),
+        "plain-204": ts_cut_of(ts_204, 204) + trailer(choice=2),
+        "two-programs-realtime": ts_cut_of(fixture("ts-small-2prog.ts")) + trailer(flags=T1),
+        "cbr-no-tables": ts_cut_of(fixture("ts-small-cbr.ts")) + trailer(choice=4),
+        "wrap-small-buffers": ts_cut_of(fixture("ts-small-wrap.ts")) + trailer(sizes=(700, 188, 7, 0)),
         "plain-trace": plain_ts[:188 * 24] + trailer(flags=TRACE),
-        "h264-ac3-aac-eac3": fixture("ts-small-h264-ac3-aac-eac3.ts")[:ts_cut] + trailer(),
-        "hevc-dvb": fixture("ts-small-hevc-dvb.ts")[:ts_cut] + trailer(),
+        "h264-ac3-aac-eac3": ts_cut_of(fixture("ts-small-h264-ac3-aac-eac3.ts")) + trailer(),
+        "hevc-dvb": ts_cut_of(fixture("ts-small-hevc-dvb.ts")) + trailer(),
     }
     # The PES routing: the audio PID's packets scrambled from the 20th packet on, and the tables removed (read by
     # the "No PAT/PMT" form only).
     def ts_pid(packet):
         return ((packet[1] & 0x1F) << 8) | packet[2]
     ts_packets = [plain_ts[k:k + 188] for k in range(0, len(plain_ts) - 187, 188)]
-    mpegts["scrambled"] = b"".join(
+    mpegts["scrambled"] = ts_cut_of(b"".join(
         packet[:3] + bytes([packet[3] | 0x80]) + packet[4:] if k >= 20 and ts_pid(packet) == 0x101 else packet
-        for k, packet in enumerate(ts_packets))[:ts_cut] + trailer()
-    mpegts["two-programs-duplicate"] = fixture("ts-small-2prog.ts")[:ts_cut // 2] + trailer(flags=T2)
-    mpegts["no-pat-pmt"] = b"".join(packet for packet in ts_packets
-                                    if ts_pid(packet) not in (0x0000, 0x0011, 0x1000))[:ts_cut] + trailer(choice=4)
+        for k, packet in enumerate(ts_packets))) + trailer()
+    mpegts["two-programs-duplicate"] = fixture("ts-small-2prog.ts")[:ts_window // 2] + trailer(flags=T2)
+    mpegts["no-pat-pmt"] = ts_cut_of(b"".join(packet for packet in ts_packets
+                                              if ts_pid(packet) not in (0x0000, 0x0011, 0x1000))) + trailer(choice=4)
 
-    # Program streams: the small-picture ffmpeg fixtures cut to 16 KiB, the bare PES stream, DVD sub-stream headers
-    # (0x80 with an AC-3 sync, 0xA0 LPCM, 0x20 subpicture, FF A0), and small buffers.
+    # Program streams: the small-picture ffmpeg fixtures cut to 12 KiB (six DVD packs; every stream of each has
+    # started), the bare PES stream, DVD sub-stream headers (0x80 with an AC-3 sync, 0xA0 LPCM, 0x20 subpicture,
+    # FF A0), and small buffers.
     def pes(stream_id, payload, pts=None):
         header = b"\x80\x80\x05" + bytes([0x21 | ((pts >> 29) & 0x0E), (pts >> 22) & 0xFF, ((pts >> 14) & 0xFE) | 1,
                                             (pts >> 7) & 0xFF, ((pts << 1) & 0xFE) | 1]) if pts is not None \
             else b"\x80\x00\x00"
         return b"\x00\x00\x01" + bytes([stream_id]) + struct.pack(">H", len(header) + len(payload)) + header + payload
     ps_pack = b"\x00\x00\x01\xba\x44\x00\x04\x00\x04\x01\x01\x89\xc3\xf8"
-    ps_cut = 16384
+    ps_cut = 12288
     ps_mpeg2 = fixture("ps-small-mpeg2.vob")
     bare_pes = b""
     at = 0
