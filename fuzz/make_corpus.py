@@ -1086,9 +1086,11 @@ def vc3_seeds():
 
 
 def mpegv_seeds():
-    """Seeds of the MPEG video target: the fixtures cut to 16 KiB (with the choices of the target: whole frames of a
-    container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data."""
-    cut = 16384
+    """Seeds of the MPEG video target: the fixtures cut to 8 KiB (with the choices of the target: whole frames of a
+    container, macroblocks, demux frames) and small streams whose pictures carry every kind of user data. 8 KiB
+    holds the headers and the first slices of each first picture, as 16 KiB held more of its slices; fuzzing from
+    these reaches more edges in the same time."""
+    cut = 8192
     m2v = fixture("m2v-pal-16x9-21.m2v")[:cut]
     def sc(code, payload=b""):
         return b"\x00\x00\x01" + bytes([code]) + payload
