@@ -5472,7 +5472,7 @@ def main():
     # every stream that starts in the 16 KiB keeps its first PES packets (the muxer writes a stream's first audio
     # packets after most of the first GOP, past a plain 12 KiB cut) and each PID's packets stay whole and in order.
     # The thinned seeds reach within 1 % of the edges of the 16 KiB ones, and fuzzing from them reaches more edges
-    # in the same time, each input costing about two thirds.
+    # in the same time, each input costing about seven tenths.
     ts_window = 16384
     ts_cut = 12288
 
