@@ -5482,7 +5482,7 @@ def main():
         by_pid = {}
         for index, packet in enumerate(window):
             by_pid.setdefault(((packet[prefix + 1] & 0x1F) << 8) | packet[prefix + 2], []).append(index)
-        while sum(len(indexes) for indexes in by_pid.values()) > ts_cut // size:
+        for _ in range(len(window) - ts_cut // size):
             by_pid[max(by_pid, key=lambda pid: (len(by_pid[pid]), pid))].pop()
         return b"".join(window[index] for index in sorted(i for indexes in by_pid.values() for i in indexes))
 

@@ -135,7 +135,7 @@ static_assert(sizeof(File_End_Record) == Event_Size_File_End);
 
 // The stack of levels a parser starts with, copied whole into each new parser: one copy costs less than setting each
 // level's members (a parser is made for each trial of a format and for each nested stream).
-const std::array<Element_Level, File__Analyze::Element_Stack_Size> Empty_Element_Stack{};
+constexpr std::array<Element_Level, File__Analyze::Element_Stack_Size> Empty_Element_Stack{};
 
 } // namespace
 
