@@ -5476,12 +5476,15 @@ def main():
     ts_window = 16384
     ts_cut = 12288
 
+    def ts_pid(packet):
+        return ((packet[1] & 0x1F) << 8) | packet[2]
+
     def ts_cut_of(data, size=188, prefix=0):
         """The packets of size bytes (the PID at prefix + 1) of data's first ts_window bytes, thinned to ts_cut."""
         window = [data[k:k + size] for k in range(0, min(len(data), ts_window) - size + 1, size)]
         by_pid = {}
         for index, packet in enumerate(window):
-            by_pid.setdefault(((packet[prefix + 1] & 0x1F) << 8) | packet[prefix + 2], []).append(index)
+            by_pid.setdefault(ts_pid(packet[prefix:]), []).append(index)
         for _ in range(len(window) - ts_cut // size):
             by_pid[max(by_pid, key=lambda pid: (len(by_pid[pid]), pid))].pop()
         return b"".join(window[index] for index in sorted(i for indexes in by_pid.values() for i in indexes))
@@ -5501,8 +5504,6 @@ def main():
     }
     # The PES routing: the audio PID's packets scrambled from the 20th packet on, and the tables removed (read by
     # the "No PAT/PMT" form only).
-    def ts_pid(packet):
-        return ((packet[1] & 0x1F) << 8) | packet[2]
     ts_packets = [plain_ts[k:k + 188] for k in range(0, len(plain_ts) - 187, 188)]
     mpegts["scrambled"] = ts_cut_of(b"".join(
         packet[:3] + bytes([packet[3] | 0x80]) + packet[4:] if k >= 20 and ts_pid(packet) == 0x101 else packet
