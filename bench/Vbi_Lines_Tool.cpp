@@ -9,7 +9,7 @@
 #include "Teletext_Writer.h"
 #include "config/Analysis_Config.h"
 #include "framework/File__Analyze.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -12,7 +12,7 @@
 #include "Frontend_Report_Sink.h"
 
 #include "core/AnalysisList.h"
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 
 #include "WideString.h"
 

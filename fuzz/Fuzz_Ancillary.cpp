@@ -6,7 +6,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/text/File_Ancillary.h"
 
 #include <cstddef>

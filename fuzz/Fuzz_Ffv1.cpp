@@ -7,7 +7,7 @@
 // Every path of the decoder is reached in such pictures, slices of a few samples included.
 #include "Fuzz_Frame_Codec.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/ffv1/File_Ffv1.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

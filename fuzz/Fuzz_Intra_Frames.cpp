@@ -4,7 +4,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/File_Theora.h"
 #include "parsers/video/intra/File_Aic.h"
 #include "parsers/video/intra/File_Canopus.h"

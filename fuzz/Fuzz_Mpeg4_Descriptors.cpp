@@ -9,7 +9,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include <cstddef>

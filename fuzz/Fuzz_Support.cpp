@@ -6,7 +6,7 @@
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__Base.h"
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 
 #include <algorithm>
 #include <cstdio>

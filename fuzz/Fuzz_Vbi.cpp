@@ -5,7 +5,7 @@
 #include "Fuzz_Support.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/text/File_Vbi.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 // an MP4 "vpcC" record with bit 0, else a Matroska feature list. Flag_Quick_Parse off asks for every frame.
 #include "Fuzz_Frame_Codec.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     trelvox_fuzz::Prepare_Process();

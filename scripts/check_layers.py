@@ -7,9 +7,11 @@ stays cheap to compile only while it sees nothing above the framework.
 
 Inside lib/parsers, the parser families: each folder of lib/parsers/container/ is a container family, and every
 other folder of lib/parsers/ (dv, video, audio, text, image, tag, archive, package) is a family with its formats'
-folders inside it. The files of lib/parsers/ itself are the layer the families share (the creation points of every
-parser, the MPEG-4 systems descriptors, the colour and HDR services): its headers see only the framework and below,
-its sources may include any family (they create the parsers). A family file may include its own family, the shared
+folders inside it, except lib/parsers/shared/: the layer the families share (the creation points of every parser,
+the name tables, the colour and HDR services, the sync-byte scan): its headers see only the framework and below, its
+sources may include any family (they create the parsers). The MPEG-4 systems descriptors belong to the QuickTime/MP4
+family; the program and transport streams and IAMF read them too, so their header is the one family header that
+any family may include. A family file may include its own family, the shared
 layer and the framework; a container family or a package also the families of the streams it carries (dv, video,
 audio, text, image, tag), whose parsers it creates and drives. No family includes a sibling: another container
 family, or (for a stream family) any other family; what crosses goes through the shared layer.
@@ -29,6 +31,9 @@ LIB_PREFIXES = {"config/": "lib/config", "framework/": "lib/framework", "parsers
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".inc")
 PARSERS = "lib/parsers"
+SHARED = "shared"
+# Headers of a family that every family may include, as the shared layer's.
+OPEN_HEADERS = {"lib/parsers/container/mpeg4/File_Mpeg4_Descriptors.h"}
 # The families whose streams containers and packages carry: below them.
 CARRIED_FAMILIES = {"dv", "video", "audio", "text", "image", "tag"}
 
@@ -59,7 +64,7 @@ def family_of(relative):
     if not relative.startswith(PARSERS + "/"):
         return None
     parts = relative[len(PARSERS) + 1:].split("/")
-    if len(parts) == 1:
+    if len(parts) == 1 or parts[0] == SHARED:
         return ""
     if parts[0] == "container" and len(parts) > 2:
         return "container/" + parts[1]
@@ -78,7 +83,7 @@ def included_path(root, including, name):
 def family_fault(own_path, included):
     """Why a parser file may not include a header of another family, or None."""
     own = family_of(own_path)
-    other = family_of(included)
+    other = "" if included in OPEN_HEADERS else family_of(included)
     if own is None or other is None or own == other or other == "":
         return None
     if own == "":
@@ -128,12 +133,16 @@ def self_test():
             "lib/core/Analysis.h": '#include "framework/Parser.h"\n',
             "lib/parsers/dv/Dv.cpp": '#include "framework/Parser.h"\n#include "core/Analysis.h"\n',
             "lib/parsers/dv/Dv.h": '#include "framework/Parser.h"\n',
-            "lib/parsers/text/Captions.h": '#include "parsers/Creation.h"\n',
+            "lib/parsers/text/Captions.h": '#include "parsers/shared/Creation.h"\n',
             "lib/parsers/text/Captions.cpp": '#include "parsers/dv/Dv.h"\n#include "Captions.h"\n',
-            "lib/parsers/Creation.h": '#include "framework/Parser.h"\n',
-            "lib/parsers/Creation.cpp": '#include "parsers/dv/Dv.h"\n#include "parsers/container/mov/Mov.h"\n',
-            "lib/parsers/Shared.h": '#include "parsers/dv/Dv.h"\n',
-            "lib/parsers/container/mov/Mov.h": '#include "parsers/Creation.h"\n',
+            "lib/parsers/shared/Creation.h": '#include "framework/Parser.h"\n',
+            "lib/parsers/shared/Creation.cpp": '#include "parsers/dv/Dv.h"\n#include "parsers/container/mov/Mov.h"\n',
+            "lib/parsers/shared/Shared.h": '#include "parsers/dv/Dv.h"\n',
+            "lib/parsers/container/mov/Mov.h": '#include "parsers/shared/Creation.h"\n',
+            "lib/parsers/container/mpeg4/File_Mpeg4_Descriptors.h": '#include "framework/Parser.h"\n',
+            "lib/parsers/container/mpeg4/File_Mpeg4.h": '#include "File_Mpeg4_Descriptors.h"\n',
+            "lib/parsers/audio/iamf/Iamf.cpp": '#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"\n'
+                                               '#include "parsers/container/mpeg4/File_Mpeg4.h"\n',
             "lib/parsers/container/mov/Mov.cpp": '#include "parsers/dv/Dv.h"\n#include "parsers/container/avi/Avi.h"\n',
             "lib/parsers/container/avi/Avi.h": '#include "../mov/Mov.h"\n',
             "lib/parsers/video/avc/Avc.cpp": '#include "parsers/video/Names.h"\n#include "parsers/text/Captions.h"\n',
@@ -147,8 +156,10 @@ def self_test():
         faults = check(root)
         sibling = ": go through the shared layer of lib/parsers"
         expected = [
-            "lib/parsers/Shared.h:1: includes parsers/dv/Dv.h: the shared layer's headers see only the framework "
-            "and below",
+            "lib/parsers/shared/Shared.h:1: includes parsers/dv/Dv.h: the shared layer's headers see only the "
+            "framework and below",
+            "lib/parsers/audio/iamf/Iamf.cpp:2: includes parsers/container/mpeg4/File_Mpeg4.h: family audio "
+            "includes family container/mpeg4, a sibling" + sibling,
             "lib/parsers/container/avi/Avi.h:1: includes ../mov/Mov.h: family container/avi includes family "
             "container/mov, a sibling" + sibling,
             "lib/parsers/container/mov/Mov.cpp:2: includes parsers/container/avi/Avi.h: family container/mov "

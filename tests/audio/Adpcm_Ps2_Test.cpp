@@ -2,7 +2,7 @@
 // and the PS2 audio header and body parser.
 #include "config/Analysis_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/adpcm/File_Ps2Audio.h"
 
 #include "support/Parser_Run.h"

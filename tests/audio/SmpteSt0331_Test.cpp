@@ -2,7 +2,7 @@
 // at the quantization given, elements of any length, and the D-10 MXF fixtures.
 #include "config/Analysis_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/aes3/File_SmpteSt0331.h"
 
 #include "support/Demux_Capture.h"

@@ -1,6 +1,6 @@
 // The skips of the sync searches: the position each answers is the first one that a byte-by-byte test of the same
 // sets finds, at every start and length around the 8-byte steps, on heap blocks of exactly the bytes it may read.
-#include "parsers/Sync_Byte_Scan.h"
+#include "parsers/shared/Sync_Byte_Scan.h"
 
 #include <gtest/gtest.h>
 

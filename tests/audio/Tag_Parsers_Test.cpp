@@ -2,9 +2,9 @@
 // the library on the fixtures and on files with tags spliced in.
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
-#include "parsers/Tag_Parsers.h"
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Stream_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 #include "support/Parser_Run.h"
 #include "support/Sub_Parser_Feed.h"
 #include "support/Tag_Writer.h"

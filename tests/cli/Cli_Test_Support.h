@@ -5,7 +5,7 @@
 #include "Frontend_Core.h"
 
 #include "config/Event_Records.h"
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 #include "support/File_Bytes.h"
 #include "support/Scratch_Folder.h"
 

@@ -3,7 +3,7 @@
 // keeping unconsumed bytes as the parser framework does.
 #pragma once
 
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 #include "parsers/dv/File_DvDif_Analysis.h"
 
 #include <algorithm>

@@ -5,8 +5,8 @@
 #include "config/Global_Config.h"
 #include "framework/Completion_Steps.h"
 #include "framework/File__Analyze.h"
-#include "parsers/Colour_Names.h"
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Hdr_Metadata.h"
 
 #include <gtest/gtest.h>
 

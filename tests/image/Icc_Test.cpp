@@ -4,7 +4,7 @@
 #include "parsers/image/File_Icc.h"
 
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Icc_Writer.h"
 #include "support/Parser_Run.h"
 #include "support/Scratch_Folder.h"

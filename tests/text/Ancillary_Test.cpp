@@ -3,7 +3,7 @@
 // waiting queues. The packets come from the ancillary writer of the tests.
 #include "parsers/text/File_Ancillary.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Anc_Writer.h"
 #include "support/Caption_Payloads.h"
 #include "support/Cdp_Writer.h"

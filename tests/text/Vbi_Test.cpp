@@ -2,7 +2,7 @@
 // of any length (nothing outside the samples is read). The waveforms come from the ancillary writer of the tests.
 #include "parsers/text/File_Vbi.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/text/File_Teletext.h"
 #include "support/Anc_Writer.h"
 #include "support/Eia608_Pairs.h"

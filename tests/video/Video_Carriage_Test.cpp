@@ -1,6 +1,6 @@
 // The video and metadata parsers of this folder reached through the containers: H.263 in 3GP, AVS in program
 // streams, AVS3 in transport streams and Matroska, and an HDR Vivid document as MXF essence.
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/container/matroska/File_Mk.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpegsys/File_MpegPs.h"

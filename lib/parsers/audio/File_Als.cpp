@@ -1,7 +1,7 @@
 // MPEG-4 ALS: the header of the stand-alone file form (ISO/IEC 14496-3, 11.2, ALSSpecificConfig), big-endian.
 #include "parsers/audio/File_Als.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 #include <string>

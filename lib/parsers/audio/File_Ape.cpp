@@ -1,7 +1,7 @@
 // Monkey's Audio: the file header of the layout before version 3.98 and of the descriptor layout from 3.98 on.
 #include "parsers/audio/File_Ape.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 #include "parsers/audio/File_Caf.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Chan_Layout_Tag_Names.h"
+#include "parsers/shared/Chan_Layout_Tag_Names.h"
 #include "parsers/audio/Audio_Chunks.h"
 
 #include "Byte_Order.h"

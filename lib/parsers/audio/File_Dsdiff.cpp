@@ -1,7 +1,7 @@
 // DSDIFF: the chunk tree, the property chunks, comments and edited-master texts, and the duration.
 #include "parsers/audio/File_Dsdiff.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/Audio_Chunks.h"
 
 #include "Byte_Order.h"

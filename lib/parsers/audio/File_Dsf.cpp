@@ -1,7 +1,7 @@
 // DSF: the chunk walk, the "fmt " fields and the DSD rate names.
 #include "parsers/audio/File_Dsf.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 #include "parsers/audio/Audio_Chunks.h"
 
 #include "Byte_Order.h"

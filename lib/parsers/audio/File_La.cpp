@@ -1,7 +1,7 @@
 // LA: the header after "LA0" and the version digits, with the WAV format fields of the source.
 #include "parsers/audio/File_La.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // Musepack SV7: the 25-byte stream header after "MP+".
 #include "parsers/audio/File_Mpc.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 

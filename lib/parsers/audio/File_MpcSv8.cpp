@@ -1,7 +1,7 @@
 // Musepack SV8: the packets of the stream up to the first audio packet.
 #include "parsers/audio/File_MpcSv8.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 

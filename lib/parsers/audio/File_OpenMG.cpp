@@ -1,7 +1,7 @@
 // OpenMG: the "EA3" audio header.
 #include "parsers/audio/File_OpenMG.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 #include <string>

@@ -1,7 +1,7 @@
 // RK Audio: the header after "RKA" and the version digit.
 #include "parsers/audio/File_Rkau.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // TAK: the metadata blocks, each a one-byte type and a 24-bit length.
 #include "parsers/audio/File_Tak.h"
 
-#include "parsers/Stream_Parsers.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 #include <string>

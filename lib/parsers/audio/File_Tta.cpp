@@ -1,7 +1,7 @@
 // True Audio: the 22-byte "TTA1" header.
 #include "parsers/audio/File_Tta.h"
 
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstring>
 

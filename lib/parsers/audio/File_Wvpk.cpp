@@ -2,9 +2,9 @@
 #include "parsers/audio/File_Wvpk.h"
 
 #include "framework/Fill_Helpers.h"
-#include "parsers/Sync_Byte_Scan.h"
-#include "parsers/Tag_Parsers.h"
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Sync_Byte_Scan.h"
+#include "parsers/shared/Tag_Parsers.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 
 #include <cstring>
 #include <string>

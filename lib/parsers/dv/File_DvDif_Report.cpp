@@ -2,7 +2,7 @@
 // (time code, recorded date and time, arbitrary bits, absolute track numbers) and the error columns, builds the
 // frame's tab-separated row, updates the whole-stream counters and ranges, sends the three event records and
 // resets the per-frame state.
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 #include "parsers/dv/DvDif_Text.h"
 #include "parsers/dv/File_DvDif_Analysis.h"
 

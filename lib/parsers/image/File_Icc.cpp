@@ -1,6 +1,6 @@
 #include "parsers/image/File_Icc.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <algorithm>
 #include <cstdio>

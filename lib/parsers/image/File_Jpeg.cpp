@@ -2,7 +2,7 @@
 
 #include "config/Analysis_Config.h"
 #include "framework/Nested_Analysis.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/image/File_C2pa.h"
 #include "parsers/image/File_Exif.h"
 #include "parsers/image/File_GainMap.h"

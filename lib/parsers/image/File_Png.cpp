@@ -1,8 +1,8 @@
 #include "parsers/image/File_Png.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Colour_Names.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Jpeg.h"
 #include "parsers/image/File_Xmp.h"

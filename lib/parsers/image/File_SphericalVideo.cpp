@@ -1,6 +1,6 @@
 #include "parsers/image/File_SphericalVideo.h"
 
-#include "parsers/Stereo_Mode_Names.h"
+#include "parsers/shared/Stereo_Mode_Names.h"
 
 #include "Xml_Tokenizer.h"
 

@@ -1,6 +1,6 @@
 #include "parsers/image/File_WebP.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Xmp.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <cstdint>
 #include <string>

@@ -3,7 +3,7 @@
 #include "Base64.h"
 #include "config/Global_Config.h"
 #include "framework/Completion_Steps.h"
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 #include "parsers/tag/File_Id3v2.h"
 
 #include <algorithm>

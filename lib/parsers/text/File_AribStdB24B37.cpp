@@ -4,7 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/text/Arib_Jis_Table.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 
 #include "framework/Caption_Service_Map.h"
 #include "framework/File__Analyze.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <cstdint>
 #include <memory>

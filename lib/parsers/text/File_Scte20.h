@@ -5,7 +5,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <cstdint>
 #include <memory>

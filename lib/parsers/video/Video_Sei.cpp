@@ -2,8 +2,8 @@
 // transfer characteristics, unknown payloads and the pic_struct names.
 #include "parsers/video/Video_Sei.h"
 
-#include "parsers/Colour_Names.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // Matroska, transport stream, IEC 61937), the committed container fixtures, and the creation services the
 // containers call.
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "support/Mpega_Writer.h"
 #include "support/Parser_Run.h"

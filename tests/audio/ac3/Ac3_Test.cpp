@@ -6,7 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/ac3/Ac3_Helpers.h"
 #include "parsers/audio/ac3/File_Ac3.h"
 

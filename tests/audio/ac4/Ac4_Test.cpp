@@ -4,7 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/ac4/Ac4_Tables.h"
 #include "parsers/audio/ac4/File_Ac4.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"

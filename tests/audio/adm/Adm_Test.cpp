@@ -2,7 +2,7 @@
 // the message store and its rendering, the generic, identifier and label checks, the chna hand-over, the carriage
 // in WAV files, MXF generic streams and SMPTE ST 337 bursts, a process under a "," decimal locale, and hostile
 // input.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/adm/Adm_State.h"
 #include "parsers/audio/adm/File_Adm.h"
 

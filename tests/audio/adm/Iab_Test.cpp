@@ -1,6 +1,6 @@
 // IAB: the frame header codes, Plex codes, beds, objects and remaps of the first frame, the ADM-style summary of the
 // last frame, the bounds of counts read from the stream, and the stream carried in MXF end to end.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/adm/File_Iab.h"
 #include "parsers/container/mxf/File_Mxf.h"
 

@@ -4,7 +4,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/dbmd/File_DolbyAudioMetadata.h"
 
 #include "Base64.h"

@@ -2,7 +2,7 @@
 // ends only, and damaged blocks.
 #include "core/Orbicle_Internal.h"
 #include "core/Parser_Registry.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/File_Wvpk.h"
 #include "support/Lossless_Writer.h"
 #include "support/Parser_Run.h"

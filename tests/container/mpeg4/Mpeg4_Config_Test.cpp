@@ -3,7 +3,7 @@
 #include "Mpeg4_Test_Support.h"
 
 #include "config/Mpeg4_Audio_Profiles.h"
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/aac/File_Aac.h"
 #include "parsers/audio/mpegh/File_Mpegh3da.h"

@@ -8,7 +8,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 #include "support/Box_Writer.h"
 #include "support/File_Bytes.h"
 

@@ -2,7 +2,7 @@
 // payload handed to the stream's parsers, the AAC candidates made by the stream type, and the muxing mode.
 #include "Mpegps_Test_Support.h"
 
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 
 #include <gtest/gtest.h>
 

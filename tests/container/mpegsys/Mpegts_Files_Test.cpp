@@ -3,7 +3,7 @@
 #include "Mpegts_Test_Support.h"
 
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Sub_Parser_Feed.h"
 #include "support/Scratch_Folder.h"
 

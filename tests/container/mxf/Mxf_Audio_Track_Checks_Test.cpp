@@ -3,7 +3,7 @@
 // the ADM audio track files. The set store and the records are filled directly; a hand-filled ADM document stands
 // for the one an ADM parser reads.
 #include "Mxf_Test_Support.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"
 
 #include <functional>

@@ -1,7 +1,7 @@
 // A generic stream of chunk ID "dbmd": MXF reads it with the Dolby audio metadata parser and keeps that parser, whose
 // Audio stream holds the Dolby Atmos metadata, for its finishing.
 #include "Mxf_Test_Support.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Klv_Writer.h"
 
 #include <string>

@@ -2,7 +2,7 @@
 // CDCI descriptor tags, the Audio Channel Label Sub-Descriptor type, the sample-rate normalisation, and where the
 // caption probe starts. The sets are walked directly on a parser whose current element is a value built in memory.
 #include "Mxf_Test_Support.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "support/Klv_Writer.h"
 

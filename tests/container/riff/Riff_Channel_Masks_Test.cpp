@@ -1,5 +1,5 @@
 // The three texts of a WAVE_FORMAT_EXTENSIBLE speaker mask.
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 #include "parsers/container/riff/File_Riff.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // APV: access units of the APV writer through the parser as a file and as the sub-parser of an MP4 track (its
 // "apvC" record), frame headers and tiles, metadata, and the MP4 box writer's movie through the library.
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/File_Apv.h"
 #include "support/Apv_Writer.h"
 #include "support/Box_Writer.h"

@@ -2,7 +2,7 @@
 // through the parser: framing (Annex B, sizes, whole frames), frame counting, sequence header fields, metadata OBUs
 // (HDR10, HDR10+, Dolby Vision in EMDF, scalability, time codes), the av1C record, and the GOP text rule.
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/av1/File_Av1.h"
 #include "support/Obu_Writer.h"
 #include "support/Parser_Run.h"

@@ -1,6 +1,6 @@
 // AV2: the value readers on bit strings, and streams of the OBU writer through the parser: detection, sequence
 // header fields, content interpretation, metadata OBUs, frame counting and the framings of the containers.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/av2/File_Av2.h"
 #include "support/Obu_Writer.h"
 #include "support/Parser_Run.h"

@@ -2,7 +2,7 @@
 // sub-parser, and the recording parsers put in the place of the caption and active-format parsers.
 #pragma once
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/avc/File_Avc.h"
 #include "support/Avc_Writer.h"
 #include "support/Parser_Run.h"

@@ -1,7 +1,7 @@
 // AVS and AVS3 video on streams of the AVS writer: profile and level names, rates, scan types, encoder text, the
 // start-code table before the first sequence header, acceptance and finishing, colour and HDR extensions, slice
 // counting and clamped list counts.
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/avs/File_Avs3V.h"
 #include "parsers/video/avs/File_AvsV.h"
 #include "support/Avs_Writer.h"

@@ -2,7 +2,7 @@
 // writer through the parser as a container feeds it, the slice checks, sample decoding, and the repair of a single
 // flipped bit into the analysis's ".Fixed" copy.
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/ffv1/File_Ffv1.h"
 #include "support/Ffv1_Writer.h"
 #include "support/Parser_Run.h"

@@ -5,7 +5,7 @@
 #include "video/avc/Avc_Test_Support.h"
 
 #include "core/Orbicle_Internal.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Scratch_Folder.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 // HuffYUV through AVI (ffmpeg's files) and from codec headers of our own: versions, colour spaces, subsampling, scan
 // types from the interlace field or the container's height, and the frames without a header.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/riff/File_Riff.h"
 #include "parsers/video/intra/File_HuffYuv.h"
 #include "support/Parser_Run.h"

@@ -2,7 +2,7 @@
 // frames without a layer (MXF, SKM), packed bitstreams of AVI and the demux frames of a program stream.
 #include "Mpeg4v_Test_Support.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "support/Sub_Parser_Feed.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "config/Event_Records.h"
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/mpegv/File_Mpegv.h"
 #include "support/Demux_Capture.h"
 #include "support/Parser_Run.h"

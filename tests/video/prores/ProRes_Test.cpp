@@ -1,7 +1,7 @@
 // ProRes: the ffmpeg fixtures through the MP4 sample entry and as a raw frame, frames and "ACLR" atoms of the writer
 // through the parser as a container feeds it, and the profile-name lookups.
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/prores/File_ProRes.h"
 #include "support/Parser_Run.h"
 #include "support/ProRes_Writer.h"

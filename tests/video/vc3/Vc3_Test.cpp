@@ -2,7 +2,7 @@
 // QuickTime wrappings, and frames of the VC-3 writer (header fields, time codes, Nexio captions handed to a
 // recording stand-in, container trailers, padding, alpha, VBR, unknown IDs).
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/vc3/File_Vc3.h"
 #include "support/Parser_Run.h"
 #include "support/Sub_Parser_Feed.h"

@@ -1,7 +1,7 @@
 // VP8 and VP9: the ffmpeg fixtures through IVF, MP4 and Matroska, and frames and configurations of the writer
 // through the parsers as a container feeds them.
 #include "core/AnalysisList.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/vpx/File_Vp8.h"
 #include "parsers/video/vpx/File_Vp9.h"
 #include "support/Parser_Run.h"

@@ -5,7 +5,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "config/Mpeg4_Audio_Profiles.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 #include "parsers/audio/Audio_Object_Types.h"
 
 #include <algorithm>

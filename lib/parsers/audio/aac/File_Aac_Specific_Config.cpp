@@ -2,7 +2,7 @@
 // lossless and speech configurations, and the SBR header syntax they share with the fill elements.
 #include "parsers/audio/aac/File_Aac.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/Nested_Analysis.h"
-#include "parsers/Sync_Byte_Scan.h"
+#include "parsers/shared/Sync_Byte_Scan.h"
 #include "parsers/audio/ac3/Ac3_Helpers.h"
 
 #include "Os_File.h"

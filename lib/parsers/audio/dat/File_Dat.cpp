@@ -4,7 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
-#include "parsers/DvDif_Events.h"
+#include "parsers/shared/DvDif_Events.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,7 @@
 // time stamps, acceptance and the end-of-stream fields.
 #include "parsers/audio/dts/File_Dts.h"
 
-#include "parsers/Sync_Byte_Scan.h"
+#include "parsers/shared/Sync_Byte_Scan.h"
 #include "parsers/audio/dts/Dts_Helpers.h"
 
 #include <algorithm>

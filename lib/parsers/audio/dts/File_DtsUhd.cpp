@@ -3,7 +3,7 @@
 // loudness and DRC parameters), and the stream fill (ETSI TS 103 491 clauses 5 to 7).
 #include "parsers/audio/dts/File_DtsUhd.h"
 
-#include "parsers/Sync_Byte_Scan.h"
+#include "parsers/shared/Sync_Byte_Scan.h"
 #include "parsers/audio/dts/Dts_Helpers.h"
 
 #include <algorithm>

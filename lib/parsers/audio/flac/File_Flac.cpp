@@ -1,8 +1,8 @@
 // FLAC: the signature, the metadata blocks and the first frame header.
 #include "parsers/audio/flac/File_Flac.h"
 
-#include "parsers/Tag_Parsers.h"
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Tag_Parsers.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 
 #include "Byte_Order.h"
 

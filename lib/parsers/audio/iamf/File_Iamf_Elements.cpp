@@ -4,7 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/xiph/File_Opus.h"
 

@@ -2,8 +2,8 @@
 #include "parsers/audio/mpega/File_Mpega.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Sync_Byte_Scan.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Sync_Byte_Scan.h"
+#include "parsers/shared/Tag_Parsers.h"
 #include "parsers/audio/mpega/Mpega_Names.h"
 
 #include "Byte_Scan.h"

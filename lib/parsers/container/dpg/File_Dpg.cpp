@@ -2,7 +2,7 @@
 // then the offset and size of the MPEG audio data and of the MPEG-1 video data.
 #include "parsers/container/dpg/File_Dpg.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 

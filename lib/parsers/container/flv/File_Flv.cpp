@@ -5,8 +5,8 @@
 #include "Base64.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include <algorithm>
 #include <cmath>

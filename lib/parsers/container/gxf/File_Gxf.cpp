@@ -4,7 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/gxf/File_Gxf_TimeCode.h"
 #include "parsers/container/gxf/File_Umf.h"
 #include "parsers/dv/File_DvDif.h"

@@ -2,7 +2,7 @@
 // fraction, frame count; each frame: size, presentation time stamp, then the frame.
 #include "parsers/container/ivf/File_Ivf.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "config/Global_Config.h"
 

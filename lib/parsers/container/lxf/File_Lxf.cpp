@@ -6,7 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/Nested_Analysis.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include "Byte_Order.h"

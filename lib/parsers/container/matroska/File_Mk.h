@@ -8,7 +8,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
-#include "parsers/Stereo_Mode_Names.h"
+#include "parsers/shared/Stereo_Mode_Names.h"
 
 #include "WideString.h"
 

@@ -3,12 +3,12 @@
 // The two compatibility CodecIDs "A_MS/ACM" and "V_MS/VFW/FOURCC" (the Matroska codec list) store the
 // Windows structures of the AVI stream formats: the format tag or the compression code they hold replaces the
 // CodecID, looked up in the RIFF codec table, and the sub-parser is chosen again. DV in Matroska takes this road.
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 #include "parsers/container/matroska/File_Mk.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Base64.h"
 #include "Byte_Order.h"

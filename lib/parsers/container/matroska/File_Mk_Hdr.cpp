@@ -5,7 +5,7 @@
 #include "config/Global_Config.h"
 #include "framework/Completion_Steps.h"
 #include "framework/Field_Rows.h"
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Hdr_Metadata.h"
 #include "parsers/container/matroska/File_Mk.h"
 
 #include "Byte_Order.h"

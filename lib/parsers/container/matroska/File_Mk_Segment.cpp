@@ -6,7 +6,7 @@
 #include "config/Event_Records.h"
 #include "framework/Nested_Analysis.h"
 #include "framework/Trace_Node.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 

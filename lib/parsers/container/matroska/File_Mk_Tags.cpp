@@ -8,7 +8,7 @@
 // track's record until the end.
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/container/matroska/File_Mk.h"
 
 #include <algorithm>

@@ -21,8 +21,8 @@
 
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
-#include "parsers/File_Mpeg4_Descriptors.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "WideString.h"
 

@@ -1,7 +1,7 @@
 // The finishing of each track before and after its sub-parser is merged: the time-code summary handed to the
 // tracks a time code applies to, timing, frame counts and sizes from the sample tables, the relations that track
 // references spell out, and the naming of the file by its one video stream.
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 #include "parsers/container/mpeg4/Mpeg4_Channel_Names.h"
 #include "parsers/video/avs/File_Avs3V.h"

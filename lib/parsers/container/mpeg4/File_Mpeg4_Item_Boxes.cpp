@@ -4,7 +4,7 @@
 // to it (or at the finishing), a metadata item (Exif, XMP) a parser whose fields go to the General stream.
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/mpeg4/Mpeg4_Image_Names.h"
 
 #include "Byte_Order.h"

@@ -1,7 +1,7 @@
 // Raw values of keyed QuickTime metadata that cameras and grading tools write: an ASC colour decision list, a
 // camera recorder's 3D look, look name and video look parameters, and its audio channel configuration. Each fills
 // General fields named after the key, a dot and the parameter.
-#include "parsers/Camera_Look_Names.h"
+#include "parsers/shared/Camera_Look_Names.h"
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"

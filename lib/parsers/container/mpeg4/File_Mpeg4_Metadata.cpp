@@ -6,7 +6,7 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "Byte_Order.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <algorithm>
 #include <cstdlib>

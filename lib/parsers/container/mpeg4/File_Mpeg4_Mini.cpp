@@ -4,8 +4,8 @@
 #include "parsers/container/mpeg4/File_Mpeg4.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Hdr_Metadata.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Hdr_Metadata.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 #include "WideString.h"

@@ -5,7 +5,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/text/File_Eia608.h"
 
 #include "Byte_Order.h"

@@ -8,7 +8,7 @@
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 #include "parsers/audio/File_Pcm.h"

@@ -5,7 +5,7 @@
 
 #include "Byte_Order.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <algorithm>
 #include <cstring>

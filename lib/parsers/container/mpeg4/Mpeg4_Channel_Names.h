@@ -3,7 +3,7 @@
 // short name per channel in channel order ("L R C LFE Ls Rs").
 #pragma once
 
-#include "parsers/Chan_Layout_Tag_Names.h"
+#include "parsers/shared/Chan_Layout_Tag_Names.h"
 
 #include <cstdint>
 #include <string>

@@ -6,7 +6,7 @@
 #include "Date_Text.h"
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpegsys/File_Mpeg_Psi.h"
 #include "parsers/container/mpegsys/MpegTs_Tables.h"
 

@@ -3,7 +3,7 @@
 // the one that the transport stream's initial object descriptor made, else AAC candidates by the stream type.
 #include "parsers/container/mpegsys/File_MpegPs.h"
 
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 
 namespace orbicle {
 

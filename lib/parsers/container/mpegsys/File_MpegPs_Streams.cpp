@@ -3,7 +3,7 @@
 #include "parsers/container/mpegsys/File_MpegPs.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/adpcm/File_Ps2Audio.h"
 #include "parsers/audio/aes3/File_SmpteSt0302.h"
 #include "parsers/audio/lpcm/File_Pcm_M2ts.h"

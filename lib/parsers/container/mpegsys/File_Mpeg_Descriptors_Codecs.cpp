@@ -4,7 +4,7 @@
 // SCTE 35 avail descriptor. What they learn goes into the Infos of the elementary stream's PID.
 #include "parsers/container/mpegsys/File_Mpeg_Descriptors.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/audio/Channel_Configuration.h"
 #include "parsers/audio/mpegh/Mpegh3da_Profile_Names.h"
 #include "parsers/container/mpegsys/MpegTs_Tables.h"

@@ -7,7 +7,7 @@
 #include "framework/Caption_Service_Map.h"
 #include "framework/File__Analyze.h"
 #include "framework/Sub_Stream_Map.h"
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 #include "parsers/container/mpegsys/MpegTs_Duplicate.h"
 
 #include "WideString.h"

@@ -2,7 +2,7 @@
 // video (look) parameters and its look elements; the clip sets of the private 0E.17 family; the descriptive
 // framework and the descriptive sets that carry JSON documents. The values are kept by field name for the camera
 // metadata finishing.
-#include "parsers/Camera_Look_Names.h"
+#include "parsers/shared/Camera_Look_Names.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Helpers.h"
 

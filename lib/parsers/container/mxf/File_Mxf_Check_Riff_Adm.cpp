@@ -2,7 +2,7 @@
 // Chunk References, ADM CHNA with its channel mappings, ADM Audio Metadata, ADM Soundfield Group Label and Group Of
 // Soundfield Groups Label. The sets are checked against each other, against the partitions and elements that hold
 // the chunks and, when the ADM parser read the document of the chunk, against the ADM metadata.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"

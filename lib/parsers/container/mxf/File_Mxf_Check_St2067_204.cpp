@@ -1,7 +1,7 @@
 // The ADM audio track files: one sound track whose channels ADM metadata of an <axml> RIFF chunk describes, its
 // programmes announced by ADM Soundfield Group Labels (operational mode A) and its audioTrackUIDs mapped to the
 // channels by an ADM CHNA sub-descriptor.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Conformance.h"

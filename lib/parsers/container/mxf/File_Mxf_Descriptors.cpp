@@ -10,7 +10,7 @@
 #include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 #include "parsers/container/mxf/File_Mxf.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 

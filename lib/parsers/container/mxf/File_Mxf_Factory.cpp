@@ -9,7 +9,7 @@
 
 #include "config/Analysis_Config.h"
 #include "framework/Completion_Steps.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>

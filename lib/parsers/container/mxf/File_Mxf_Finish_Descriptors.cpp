@@ -10,7 +10,7 @@
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Hdr_Metadata.h"
 
 #include <algorithm>
 #include <cinttypes>

@@ -1,6 +1,6 @@
 // Generic-stream data elements and their metadata parsers, and the finishing of what they found: the ADM channel
 // mappings handed to the ADM parser, the video metadata and generic streams, and the object-based audio merge.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 

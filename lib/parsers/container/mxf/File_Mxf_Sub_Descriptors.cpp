@@ -4,7 +4,7 @@
 //
 // Each handler takes one local item of its set (the walker has bounded the element to the item's value) and
 // then passes the item on to the handler of the set it derives from.
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/mxf/File_Mxf.h"
 #include "parsers/container/mxf/Mxf_Codes.h"
 #include "parsers/container/mxf/Mxf_Helpers.h"

@@ -7,7 +7,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/nsv/File_StarDiva.h"
 
 #include "Byte_Order.h"

@@ -4,7 +4,7 @@
 #include "parsers/container/ogg/File_Ogg.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/flac/File_Flac.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 #include "parsers/audio/xiph/File_Celt.h"

@@ -14,8 +14,8 @@
 // small chunks it reads itself), File_Riff_Avi_Header.cpp (avih, strh, strf, vprp), File_Riff_Streams.cpp (the
 // parsers a stream format gives its stream, PCM candidates), File_Riff_Movi.cpp (movi lists, chunk routing,
 // indexes), File_Riff_Wave.cpp (fmt, ds64, fact, data, bext, chna, axml, bxml), File_Riff_Finish.cpp (stream
-// finishing); the speaker-mask texts are parsers/Wave_Speaker_Masks; the stream parsers are made by
-// parsers/Stream_Parsers.cpp.
+// finishing); the speaker-mask texts are parsers/shared/Wave_Speaker_Masks; the stream parsers are made by
+// parsers/shared/Stream_Parsers.cpp.
 #pragma once
 
 #include "framework/File__Analyze.h"

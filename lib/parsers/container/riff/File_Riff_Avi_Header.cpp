@@ -6,12 +6,12 @@
 // DV reaches this library through AVI in two forms: type 2, a "vids" stream whose compression is a DV code, with
 // the audio in "auds" streams of its own (the DV parser ignores the DV audio); type 1, one "iavs" stream whose
 // chunks are whole DV frames, audio included, and whose format holds four DV packs (DVINFO).
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 #include "parsers/container/riff/File_Riff.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
 
 #include "Byte_Order.h"

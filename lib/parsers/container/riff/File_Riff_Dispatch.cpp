@@ -3,7 +3,7 @@
 // larger than the parser's maximum element size is passed over with the "Block is too big" message.
 #include "parsers/container/riff/File_Riff.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 #include "config/Analysis_Config.h"

@@ -6,11 +6,11 @@
 // stream 0; well-known commercial names are given last.
 #include "parsers/container/riff/File_Riff.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/audio/mpega/File_Mpega.h"
 
 #include <algorithm>

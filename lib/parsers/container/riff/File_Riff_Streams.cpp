@@ -6,7 +6,7 @@
 #include "parsers/container/riff/File_Riff.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 namespace orbicle {
 

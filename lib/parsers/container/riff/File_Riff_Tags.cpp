@@ -3,7 +3,7 @@
 // some writers append after the RIFF data.
 #include "parsers/container/riff/File_Riff.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 #include "config/Global_Config.h"

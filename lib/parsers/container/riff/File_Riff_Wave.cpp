@@ -4,7 +4,7 @@
 #include "parsers/container/riff/File_Riff.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 

@@ -2,7 +2,7 @@
 // and the body. The parser stays synchronised on the 00 00 01 start codes that begin each body.
 #include "parsers/container/skm/File_Skm.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <cstring>
 

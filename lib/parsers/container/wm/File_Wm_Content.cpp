@@ -4,7 +4,7 @@
 #include "parsers/container/wm/File_Wm.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include "WideString.h"
 

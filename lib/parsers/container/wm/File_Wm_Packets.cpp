@@ -3,7 +3,7 @@
 // payloads with their replicated data) whose payloads reach the streams' parsers.
 #include "parsers/container/wm/File_Wm.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/container/wm/Wm_Guids.h"
 
 #include "config/Analysis_Config.h"

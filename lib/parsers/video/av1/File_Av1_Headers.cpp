@@ -2,7 +2,7 @@
 // header (the frame type, for the GOP text, and the frame count).
 #include "parsers/video/av1/File_Av1.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <string>
 

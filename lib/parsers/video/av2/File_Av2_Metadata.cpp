@@ -3,8 +3,8 @@
 // user data), and the stream fill.
 #include "parsers/video/av2/File_Av2.h"
 
-#include "parsers/Colour_Names.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 // order, GOP, encoder), the captions' Text streams at the end, and the duplicate output's last frame.
 #include "parsers/video/avc/File_Avc.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 

@@ -4,7 +4,7 @@
 // the one it names.
 #include "parsers/video/avc/File_Avc.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 
 #include <algorithm>

@@ -4,8 +4,8 @@
 // characteristics; and the captions handed over in display order.
 #include "parsers/video/avc/File_Avc.h"
 
-#include "parsers/Hdr_Metadata.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Hdr_Metadata.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/Video_Sei.h"
 
 #include <algorithm>

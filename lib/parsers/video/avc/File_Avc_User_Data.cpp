@@ -3,7 +3,7 @@
 // texts), and the MainConcept encoder text of payload type 32.
 #include "parsers/video/avc/File_Avc.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 
 #include <algorithm>

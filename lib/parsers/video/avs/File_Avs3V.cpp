@@ -2,7 +2,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/avs/File_AvsV.h"
 
 #include <fmt/format.h>

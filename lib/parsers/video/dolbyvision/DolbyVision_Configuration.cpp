@@ -1,8 +1,8 @@
 // The Dolby Vision configuration record of containers ('dvcC', 'dvvC', Matroska block additions, the transport
 // stream descriptor) and the crosscheck of a container's HDR format texts with those of the stream it carries.
 #include "framework/File__Analyze.h"
-#include "parsers/Colour_Names.h"
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Hdr_Metadata.h"
 #include "parsers/video/dolbyvision/DolbyVision_Metadata.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 // (DolbyVision_Configuration.cpp).
 #pragma once
 
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Hdr_Metadata.h"
 
 #include "WideString.h"
 

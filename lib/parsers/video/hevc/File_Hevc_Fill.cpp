@@ -5,7 +5,7 @@
 #include "parsers/video/hevc/File_Hevc.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 #include "parsers/video/hevc/Hevc_Profile_Names.h"
 

@@ -3,7 +3,7 @@
 // st_ref_pic_set (7.3.7), the VUI (E.2.1) and the HRD parameters (E.2.2, E.2.3). Sets are stored by identifier.
 #include "parsers/video/hevc/File_Hevc.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/hevc/Hevc_Profile_Names.h"
 
 #include <algorithm>

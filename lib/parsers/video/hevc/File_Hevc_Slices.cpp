@@ -3,7 +3,7 @@
 // layer is counted and timed.
 #include "parsers/video/hevc/File_Hevc.h"
 
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <algorithm>
 #include <cmath>

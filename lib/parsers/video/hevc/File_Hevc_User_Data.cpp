@@ -4,7 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Hdr_Metadata.h"
 #include "parsers/video/Video_Sei.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "config/Global_Config.h"
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
 
 #include "WideStringTable.h"

@@ -2,7 +2,7 @@
 // its studio syntax (Amendment 3), and group of VOPs (6.2.4).
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <string>
 #include <utility>

@@ -5,7 +5,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include "Smpte_Timecode.h"
 

@@ -3,7 +3,7 @@
 // spatial scalable), group of pictures (6.2.2.6) and picture header (6.2.3), with the code tables they use.
 #include "parsers/video/mpegv/File_Mpegv.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <cmath>
 

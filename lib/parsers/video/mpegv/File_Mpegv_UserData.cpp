@@ -5,7 +5,7 @@
 #include "parsers/video/mpegv/File_Mpegv.h"
 
 #include "config/Analysis_Config.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // ProRes frame header, picture headers and slice index tables (SMPTE RDD 36), and the "ACLR" configuration atom.
 #include "parsers/video/prores/File_ProRes.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <vector>
 

@@ -2,7 +2,7 @@
 // Codec ISO Media File Format Binding) and Matroska (the CodecPrivate feature list of the WebM VP9 binding).
 #include "parsers/video/vpx/File_Vp9.h"
 
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <string>
 

@@ -1,11 +1,11 @@
 // MPEG-4 systems descriptors (ISO/IEC 14496-1 7.2.6): the header, the dispatch by tag and the bodies of the
 // descriptors that describe a stream.
-#include "parsers/File_Mpeg4_Descriptors.h"
+#include "parsers/container/mpeg4/File_Mpeg4_Descriptors.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "config/Mpeg4_Audio_Profiles.h"
-#include "parsers/Stream_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
 
 #include "Base64.h"
@@ -63,7 +63,7 @@ const char* Tag_Name(std::uint8_t tag) {
     return tag >= 192 ? "user private" : "unknown";
 }
 
-vosk::WideString Wide(const std::string& text) {
+vosk::WideString Utf8_Text(const std::string& text) {
     vosk::WideString wide;
     wide.Decode_Utf8(text);
     return wide;
@@ -414,10 +414,10 @@ void File_Mpeg4_Descriptors::Read_Object_Descriptor() {
         if (given == 1) {
             if (which == 2) {
                 entry.Stream_Kind = StreamKind::Audio;
-                entry.Profile_Level = Wide(Build_Mpeg4_Audio_Profile_Level_Text(levels[2]));
+                entry.Profile_Level = Utf8_Text(Build_Mpeg4_Audio_Profile_Level_Text(levels[2]));
             } else if (which == 3) {
                 entry.Stream_Kind = StreamKind::Video;
-                entry.Profile_Level = Wide(Get_Mpeg4v_Profile_Level_Name(levels[3]));
+                entry.Profile_Level = Utf8_Text(Get_Mpeg4v_Profile_Level_Name(levels[3]));
             }
             if (entry.Profile_Level.empty() && levels[which] != 254)
                 entry.Profile_Level = vosk::Make_WideString_Int64u(levels[which]);
@@ -479,9 +479,9 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
     const StreamKind kind = Last_Stream_Kind;
     const std::uint64_t position = Last_Stream_Position;
     if (type && kind != StreamKind::None) {
-        if (type->Format) Fill_Field_By_Name(kind, position, "Format", Wide(type->Format), true);
-        if (type->Profile) Fill_Field_By_Name(kind, position, "Format_Profile", Wide(type->Profile), true);
-        if (type->Version) Fill_Field_By_Name(kind, position, "Format_Version", Wide(type->Version), true);
+        if (type->Format) Fill_Field_By_Name(kind, position, "Format", Utf8_Text(type->Format), true);
+        if (type->Profile) Fill_Field_By_Name(kind, position, "Format_Profile", Utf8_Text(type->Profile), true);
+        if (type->Version) Fill_Field_By_Name(kind, position, "Format_Version", Utf8_Text(type->Version), true);
         if (type->Eight_Khz_Mono) {
             Fill_Field_By_Name(kind, position, "SamplingRate", u"8000", true);
             Fill_Field_By_Name(kind, position, "Channel(s)", u"1", true);
@@ -489,16 +489,16 @@ void File_Mpeg4_Descriptors::Read_Decoder_Config() {
         if (ot == 0xE0) Apply_CodecID_Table(u"subp", StreamKind::Text, position, Global_Config::Container_Mpeg4);
         if (type->Codec) {
             if (!type->Codec_In_Video)
-                Fill_Field_By_Name(kind, position, "Codec", Wide(type->Codec), true);
+                Fill_Field_By_Name(kind, position, "Codec", Utf8_Text(type->Codec), true);
             else if (Count_Streams(StreamKind::Video) > position)
-                Fill_Field_By_Name(StreamKind::Video, position, "Codec", Wide(type->Codec), true);
+                Fill_Field_By_Name(StreamKind::Video, position, "Codec", Utf8_Text(type->Codec), true);
         }
     }
     if (kind != StreamKind::None) {
         static constexpr char Hex[] = "0123456789ABCDEF";
         const char code_text[3] = {Hex[ot >> 4], Hex[ot & 0xF], 0};
-        Fill_Field_By_Name(kind, position, "CodecID", Wide(code_text), true);
-        Fill_Field_By_Name(kind, position, "Codec/CC", Wide(ot >= 0x10 ? code_text : code_text + 1), true);
+        Fill_Field_By_Name(kind, position, "CodecID", Utf8_Text(code_text), true);
+        Fill_Field_By_Name(kind, position, "Codec/CC", Utf8_Text(ot >= 0x10 ? code_text : code_text + 1), true);
         if (avg_rate != 0 && !(buffer_size == 4096 && max_rate == 4096 && avg_rate == 4096)) {
             Fill_Field_By_Name_UInt32(kind, position, "BitRate_Nominal", avg_rate);
             if (max_rate == 0 || (avg_rate <= max_rate && max_rate <= avg_rate * 1.005)) {
@@ -587,7 +587,7 @@ void File_Mpeg4_Descriptors::Read_Decoder_Specific_Info() {
                    Created_Parser->Count_Streams(Kind_Of_Stream) > Pos_Of_Stream) {
             const std::string bytes(reinterpret_cast<const char*>(payload), left);
             Created_Parser->Fill_Field_By_Name(Kind_Of_Stream, Pos_Of_Stream, "Demux_InitBytes",
-                                               Wide(vosk::Encode_Base64(bytes)));
+                                               Utf8_Text(vosk::Encode_Base64(bytes)));
             Created_Parser->Set_Field_Options(Kind_Of_Stream, Pos_Of_Stream, "Demux_InitBytes", "N NT");
         }
     }

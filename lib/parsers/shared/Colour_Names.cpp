@@ -1,5 +1,5 @@
 // ITU-T H.273 code names.
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include <iterator>
 

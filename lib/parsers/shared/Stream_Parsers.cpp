@@ -1,6 +1,6 @@
 // The parsers of this library that container streams use are made here; the others answer null until they exist.
-#include "parsers/Stream_Parsers.h"
-#include "parsers/Tag_Parsers.h"
+#include "parsers/shared/Stream_Parsers.h"
+#include "parsers/shared/Tag_Parsers.h"
 
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/audio/File_Amr.h"

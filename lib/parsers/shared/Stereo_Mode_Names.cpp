@@ -1,4 +1,4 @@
-#include "parsers/Stereo_Mode_Names.h"
+#include "parsers/shared/Stereo_Mode_Names.h"
 
 namespace orbicle {
 

@@ -1,6 +1,6 @@
 // The texts of a WAVE_FORMAT_EXTENSIBLE speaker mask (dwChannelMask of WAVEFORMATEXTENSIBLE): bit n names one
 // speaker position, bit 0 the lowest. Only the 18 positions the format defines are named; higher bits are ignored.
-#include "parsers/Wave_Speaker_Masks.h"
+#include "parsers/shared/Wave_Speaker_Masks.h"
 
 #include <array>
 #include <string>

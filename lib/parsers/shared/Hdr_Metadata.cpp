@@ -1,10 +1,10 @@
 // HDR metadata readers and texts: SMPTE ST 2086 mastering display, content light levels (CTA-861.3), SMPTE ST
 // 2094-40 dynamic metadata (HDR10+), the ambient viewing environment (H.265 D.2.39) and the SMPTE ST 2084 PQ curve.
-#include "parsers/Hdr_Metadata.h"
+#include "parsers/shared/Hdr_Metadata.h"
 
 #include "framework/Completion_Steps.h"
 #include "framework/File__Analyze.h"
-#include "parsers/Colour_Names.h"
+#include "parsers/shared/Colour_Names.h"
 
 #include "Byte_Order.h"
 
