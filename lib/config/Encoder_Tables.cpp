@@ -164,6 +164,13 @@ BS Lancer [20051121] (based on aoTuV b4b [20051117]);Lancer (aoTuV b4b);2005-11-
 AO aoTuV pre-beta5 [20060321] (based on Xiph.Org's libVorbis);aoTuV pre-beta 5;2006-03-21
 AO aoTuV b5 [20061024] (based on Xiph.Org's libVorbis);aoTuV b5;2006-10-24
 Xiph.Org libVorbis I 20070622;1.2;2007-06-22
+Xiph.Org libVorbis I 20100325 (Everywhere);1.3.1;2010-03-25
+Xiph.Org libVorbis I 20101101 (Schaufenugget);1.3.2;2010-11-01
+Xiph.Org libVorbis I 20120203 (Omnipresent);1.3.3;2012-02-03
+Xiph.Org libVorbis I 20140122 (Turpakäräjiin);1.3.4;2014-01-22
+Xiph.Org libVorbis I 20150105 (⛄⛄⛄⛄);1.3.5;2015-01-05
+Xiph.Org libVorbis I 20180316 (Now 100% fewer shells);1.3.6;2018-03-16
+Xiph.Org libVorbis I 20200704 (Reducing Environment);1.3.7;2020-07-04
 )TBL";
 
 } // namespace orbicle

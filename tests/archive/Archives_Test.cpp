@@ -399,6 +399,31 @@ TEST(Rar, SizesThatLie) {
     }
 }
 
+TEST(Rar, Version5ByItsSignature) {
+    // RAR 5: the signature, then a main archive header (CRC32, header size 3, type 1, flags 0, archive flags 0).
+    const std::string rar5 = std::string("Rar!\x1A\x07\x01\x00", 8) + Le32(0) + std::string("\x03\x01\x00\x00", 4);
+    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(3)}) {
+        Rar_Run run;
+        run.Run(rar5 + std::string(100, 'z'), orbicle::No_Value, chunk);
+        EXPECT_EQ(run.Field(G, "Format"), "RAR") << chunk;
+        EXPECT_EQ(run.Field(G, "Format_Version"), "Version 5") << chunk;
+    }
+    Library_Run library(rar5);
+    EXPECT_EQ(library.Field(G, u"Format"), "RAR");
+    EXPECT_EQ(library.Field(G, u"Format_Version"), "Version 5");
+    // RAR 4 has no version field; other bytes after "Rar!" 1A 07 are no RAR archive.
+    Rar_Run four;
+    four.Run(Rar_Marker + Rar_Block(0x7B, 0, ""));
+    EXPECT_EQ(four.Field(G, "Format_Version"), "");
+    for (const std::string& other :
+         {std::string("Rar!\x1A\x07\x01\x01zzzzzzzz", 16), std::string("Rar!\x1A\x07\x02\x00zzzzzzzz", 16),
+          std::string("Rar!\x1A\x07\x01", 7)}) {
+        Rar_Run run;
+        run.Run(other);
+        EXPECT_FALSE(run.Parser.Is_Accepted()) << other.size();
+    }
+}
+
 // ---- Whole-file signatures ----
 
 TEST(Signatures, WholeFiles) {
@@ -488,6 +513,8 @@ TEST(Other, Rows) {
         {"SSA with mark", "\xFF\xFE" + ssa, StreamKind::Text, "SSA", ""},
         {"Shorten", "ajkg" + std::string(1, '\2') + std::string(30, 'z'), StreamKind::Audio, "Shorten", "2"},
         {"MIDI", "MThd" + std::string(30, 'z'), G, "MIDI", ""},
+        {"cabinet", "MSCF" + std::string(4, '\0') + Le32(200) + std::string(24, '\0'), G, "MS Cabinet", ""},
+        {"MSCB at 1", "xMSCB" + std::string(30, 'z'), G, "", ""},
         {"Cheetah", std::string("\xEA\x22\x02", 3) + std::string(30, 'z'), StreamKind::Text, "Cheetah", ""},
         {"15 bytes", "MThd" + std::string(11, 'z'), G, "", ""},
         {"no row", std::string(40, 'q'), G, "", ""},
@@ -499,6 +526,9 @@ TEST(Other, Rows) {
         EXPECT_EQ(run.Field(G, "Format_Version"), c.Version) << c.Label;
         EXPECT_EQ(run.Parser.Is_Accepted(), *c.Format != 0) << c.Label;
     }
+    // Through the trials: no other parser takes a cabinet file.
+    Library_Run cabinet("MSCF" + std::string(4, '\0') + Le32(200) + std::string(200, '\0'));
+    EXPECT_EQ(cabinet.Field(G, u"Format"), "MS Cabinet");
 }
 
 // ---- Bad input ----
@@ -513,7 +543,8 @@ TEST(Archives, CutInputs) {
                                               Read_Fixture("pax-longname.tar"),
                                               Read_Fixture("pax-global.tar"),
                                               Read_Fixture("k.gz"),
-                                              rar};
+                                              rar,
+                                              std::string("Rar!\x1A\x07\x01\x00", 8) + std::string(40, 'z')};
     for (const std::string& source : sources) {
         // Every byte of the small ones, every 1000th of the others.
         const std::size_t step = source.size() < 4096 ? 1 : 1000;

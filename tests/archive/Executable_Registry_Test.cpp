@@ -5,13 +5,16 @@
 #include "parsers/archive/File_Elf.h"
 #include "parsers/archive/File_MachO.h"
 #include "parsers/archive/File_Mz.h"
+#include "support/Exe_Writer.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace executable_registry_test {
 
@@ -51,6 +54,40 @@ TEST(ExecutableRegistry, FilesReachTheirParsers) {
         EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format_Profile").Encode_Utf8(), c.Profile)
             << c.Fixture;
         EXPECT_EQ(analysis.Get_Stream_Count(StreamKind::Other), c.Others) << c.Fixture;
+    }
+}
+
+// The library's General "Format" and "Format_Profile" of bytes written to a scratch file.
+std::pair<std::string, std::string> Format_Of(const std::string& bytes) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("input.bin", std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    vosk::WideString name;
+    name.Decode_Utf8(path);
+    orbicle::Orbicle_Internal analysis;
+    analysis.Open_File(name);
+    return {analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(),
+            analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format_Profile").Encode_Utf8()};
+}
+
+TEST(ExecutableRegistry, ExecutableHoldingMediaFilesStaysAnExecutable) {
+    // A shared object of a few hundred KB whose data holds whole MXF and Matroska files past 64 KiB (as a program
+    // that carries the MXF label register holds runs of keys): ELF, not the format of what it carries.
+    struct Case {
+        const char* Fixture;
+        const char* Format;
+    };
+    for (const Case& c : {Case{"mxf-avc-10.mxf", "MXF"}, Case{"avc-bframes-pipe.mkv", "Matroska"}}) {
+        const std::string media = trelvox_test::Read_Fixture(c.Fixture);
+        std::string elf = trelvox_test::Elf_Header(2, 1, 1, 3, 62, 1);
+        elf.resize(0x18000, '\x90');
+        elf += media + std::string(0x20000, '\x90') + media;
+        const auto [format, profile] = Format_Of(elf);
+        EXPECT_EQ(format, "ELF") << c.Fixture;
+        EXPECT_EQ(profile, "Shared object / AMD x86-64") << c.Fixture;
+
+        // The file itself after leading bytes, up to 64 KiB of them (the longest MXF run-in): still found.
+        for (const std::size_t run_in : {std::size_t(0), std::size_t(1000), std::size_t(0x10000)})
+            EXPECT_EQ(Format_Of(std::string(run_in, '\x90') + media).first, c.Format) << c.Fixture << " " << run_in;
     }
 }
 

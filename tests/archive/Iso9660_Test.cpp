@@ -153,6 +153,13 @@ TEST(Iso9660, UdfImages) {
         EXPECT_EQ(run.Field(G, "Title"), "");
     }
     {
+        // The 32-byte d-string of the volume identifier: its length is its last byte, not its first (the compression
+        // ID, 8).
+        Iso_Run run;
+        run.Run(Iso_Writer::Udf_Image(1, "MyLongVolumeName"));
+        EXPECT_EQ(run.Field(G, "Title"), "MyLongVolumeName");
+    }
+    {
         // Another descriptor than the primary one at sector 16: not an image.
         std::string image = Iso_Writer::Image(Iso_Volume{}, {});
         image[16 * 2048] = 2;
@@ -160,6 +167,58 @@ TEST(Iso9660, UdfImages) {
         run.Run(image);
         EXPECT_FALSE(run.Parser.Is_Accepted());
     }
+}
+
+TEST(Iso9660, UdfVolumesThroughTheAnchor) {
+    struct Case {
+        const char* Label;
+        std::string Image;
+        const char* Title;
+    };
+    std::string no_anchor = Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID");
+    no_anchor[256 * 2048] = 0;
+    std::string moved_anchor = Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID");
+    moved_anchor[256 * 2048 + 12] = 1; // the tag's location is not its sector
+    std::string anchor_outside = Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID");
+    anchor_outside.replace(256 * 2048 + 20, 4, std::string(4, '\xFF'));
+    // Partition descriptors up to the end of the sequence's 16 blocks, and a logical volume descriptor after it.
+    std::string no_terminator = Iso_Writer::Udf_Anchored_Image(u"VID", u"", 0);
+    for (std::uint32_t block = 97; block < 112; ++block)
+        no_terminator.replace(block * 2048, 16, Iso_Writer::Udf_Tag(5, block));
+    no_terminator.replace(112 * 2048, 16, Iso_Writer::Udf_Tag(6, 112));
+    no_terminator.replace(112 * 2048 + 84, 128, Iso_Writer::Dstring(u"LATE", 128));
+    const std::vector<Case> cases = {
+        {"logical volume identifier", Iso_Writer::Udf_Anchored_Image(u"MyLongVo", u"MyLongVolumeName"),
+         "MyLongVolumeName"},
+        {"16-bit characters", Iso_Writer::Udf_Anchored_Image(u"VID", u"Caf\u00E9 \u6771\u4EAC", 16),
+         "Caf\u00E9 \u6771\u4EAC"},
+        {"primary volume identifier alone", Iso_Writer::Udf_Anchored_Image(u"DISC TITLE  ", u"", 0), "DISC TITLE"},
+        {"empty logical volume identifier", Iso_Writer::Udf_Anchored_Image(u"VID", u""), "VID"},
+        {"sequence at sector 32", Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID", 8, 32), "LVID"},
+        {"sequence past the end", Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID", 8, 257), "VID"},
+        {"no anchor", no_anchor, ""},
+        {"anchor elsewhere", moved_anchor, ""},
+        {"sequence outside the image", anchor_outside, ""},
+        {"sequence without terminator", no_terminator, "VID"},
+    };
+    for (const Case& c : cases) {
+        Iso_Run run;
+        run.Run(c.Image);
+        EXPECT_EQ(run.Field(G, "Format"), "ISO 13346") << c.Label;
+        EXPECT_EQ(run.Field(G, "Title"), c.Title) << c.Label << "\n" << run.All_Fields();
+    }
+    // An anchor and an old image's descriptor at 65,536: the anchor's sequence wins; without an anchor the descriptor
+    // at 65,536 is read.
+    std::string both = Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID");
+    const std::string old_image = Iso_Writer::Udf_Image(1, "OLD");
+    both.replace(65536, 2048, old_image.substr(65536, 2048));
+    Iso_Run run;
+    run.Run(both);
+    EXPECT_EQ(run.Field(G, "Title"), "LVID");
+    both[256 * 2048] = 0;
+    Iso_Run fallback;
+    fallback.Run(both);
+    EXPECT_EQ(fallback.Field(G, "Title"), "OLD");
 }
 
 Iso_Entry Video_Ts(std::vector<Iso_Entry> files) {
@@ -327,7 +386,7 @@ TEST(Iso9660, CutImages) {
     const std::vector<std::string> images = {
         Read_Fixture("plain-iso-head.iso"),
         Iso_Writer::Image(Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", dv), Iso_File("VTS_01_1.VOB;1", dv)})}),
-        Iso_Writer::Udf_Image(1, "T")};
+        Iso_Writer::Udf_Image(1, "T"), Iso_Writer::Udf_Anchored_Image(u"VID", u"LVID")};
     for (const std::string& image : images)
         for (std::size_t cut = 32000; cut < image.size(); cut += 1000) {
             Iso_Run run;

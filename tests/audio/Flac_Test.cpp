@@ -53,7 +53,8 @@ TEST(Flac, TrackCommentsAreTheFiles) {
     Flac_Run run;
     run.Run(trelvox_test::Read_Fixture("flac-track.flac"));
     EXPECT_EQ(run.Field(G, "Title"), "Take");
-    EXPECT_EQ(run.Field(G, "Track/Position"), "3/12");
+    EXPECT_EQ(run.Field(G, "Track/Position"), "3");
+    EXPECT_EQ(run.Field(G, "Track/Position_Total"), "12");
     EXPECT_EQ(run.Field(G, "ISRC"), "GBAYE0000001");
     EXPECT_EQ(run.Field(A, "Track/Position"), "");
 }

@@ -358,6 +358,10 @@ TEST(VorbisCom, Comments) {
          {{"Album/Composer", "X"}, {"Album/Performer", ""}}},
         {"date then year", {"DATE=2001", "YEAR=2001"}, G, {{"Recorded_Date", "2001"}}},
         {"disc", {"DISC=2/3"}, G, {{"Part/Position", "2"}, {"Part/Position_Total", "3"}}},
+        {"track number and count", {"TRACKNUMBER=3/9"}, G, {{"Track/Position", "3"}, {"Track/Position_Total", "9"}}},
+        {"disc number and count", {"DISCNUMBER=2/3"}, G, {{"Part/Position", "2"}, {"Part/Position_Total", "3"}}},
+        {"count alone", {"TRACKNUMBER=/9"}, G, {{"Track/Position", ""}, {"Track/Position_Total", "9"}}},
+        {"count written twice", {"TRACKNUMBER=3/9", "TRACKTOTAL=9"}, G, {{"Track/Position_Total", "9"}}},
         {"lower-case title", {"title=Foo"}, G, {{"Title", "Foo"}}},
         {"own key", {"mykey=1"}, G, {{"mykey", "1"}}},
         {"hidden key", {"MUSICBRAINZ_TRACKID=abc"}, G, {{"MUSICBRAINZ_TRACKID", "abc"}}},
@@ -398,11 +402,38 @@ TEST(VorbisCom, Vendors) {
           {"Encoded_Library_Version", "20991231"},
           {"Encoded_Library_Date", "2099-12-31"}}},
         {"Xiph.Org libVorbis I 20020717", StreamKind::Video, {{"Encoded_Library", ""}}},
+        // libvorbis 1.3 and later name their release after the date.
+        {"Xiph.Org libVorbis I 20200704 (Reducing Environment)",
+         A,
+         {{"Encoded_Library_Name", "libVorbis"},
+          {"Encoded_Library_Version", "1.3.7"},
+          {"Encoded_Library_Date", "2020-07-04"}}},
+        {"Xiph.Org libVorbis I 20150105 (\u26C4\u26C4\u26C4\u26C4)",
+         A,
+         {{"Encoded_Library_Version", "1.3.5"}, {"Encoded_Library_Date", "2015-01-05"}}},
+        {"Xiph.Org libVorbis I 20140122 (Turpak\u00E4r\u00E4jiin)", A, {{"Encoded_Library_Version", "1.3.4"}}},
     };
     for (const Case& c : cases) {
         Tag_Run run(orbicle::Make_VorbisCom_Parser(c.Specific, G, G), w::Vorbis_Block(c.Vendor, {}));
         Expect_Fields(run, c.Specific, c.Fields, c.Vendor);
     }
+}
+
+TEST(VorbisCom, TagsAsWrittenThroughTheLibrary) {
+    // The same tags, native FLAC, FLAC in Ogg (its own metadata block), Opus and Vorbis in Ogg.
+    for (const char* name : {"tags.flac", "tags-flac.oga", "tags.opus", "tags-vorbis.ogg"}) {
+        File_Analysis file(Fixture(name), name);
+        ASSERT_EQ(file.Opened, 1u) << name;
+        for (const auto& [field, value] :
+             {std::pair{u"Title", "T"}, std::pair{u"Performer", "A"}, std::pair{u"Album", "B"},
+              std::pair{u"Track/Position", "3"}, std::pair{u"Track/Position_Total", "9"},
+              std::pair{u"Part/Position", "2"}, std::pair{u"Part/Position_Total", "3"}})
+            EXPECT_EQ(file.Field(G, field), value) << name << " " << vosk::WideString(field).Encode_Utf8();
+    }
+    File_Analysis vorbis(Fixture("vorbis-lib.mka"), "vorbis-lib.mka");
+    EXPECT_EQ(vorbis.Field(A, u"Encoded_Library_Name"), "libVorbis");
+    EXPECT_EQ(vorbis.Field(A, u"Encoded_Library_Version"), "1.3.7");
+    EXPECT_EQ(vorbis.Field(A, u"Encoded_Library_Date"), "2020-07-04");
 }
 
 TEST(VorbisCom, OpusChaptersThroughTheLibrary) {
@@ -506,6 +537,8 @@ TEST(ApeTag, Items) {
          A,
          {{"ReplayGain_Gain", "-3.50"}}},
         {"without header", w::Ape_Tag({w::Ape_Item("Album", "B")}, false), G, {{"Album", "B"}}},
+        {"date", w::Ape_Tag({w::Ape_Item("Date", "2001")}, true), G, {{"Recorded_Date", "2001"}, {"DATE", ""}}},
+        {"language", w::Ape_Tag({w::Ape_Item("Language", "fra")}, true), A, {{"Language", "fra"}}},
         {"front cover",
          w::Ape_Tag({w::Ape_Item("Cover Art (Front)", "front.png" + std::string(1, '\0') + png, 2)}, true),
          I,
@@ -530,6 +563,15 @@ TEST(ApeTag, Items) {
 std::string Mp3_Frames() {
     const std::string mp3 = Fixture("id3v23.mp3");
     return mp3.substr(117, mp3.size() - 117 - 128);
+}
+
+TEST(ApeTag, DateAndLanguageThroughTheLibrary) {
+    File_Analysis file(Fixture("tags.wv"), "tags.wv");
+    ASSERT_EQ(file.Opened, 1u);
+    EXPECT_EQ(file.Field(G, u"Recorded_Date"), "2001");
+    EXPECT_EQ(file.Field(A, u"Language/String"), "French");
+    EXPECT_EQ(file.Field(G, u"DATE"), "");
+    EXPECT_EQ(file.Field(G, u"LANGUAGE"), "");
 }
 
 TEST(ApeTag, AfterMpegAudioThroughTheLibrary) {

@@ -652,6 +652,9 @@ TEST_F(Mpeg7, CodingFormatTerms) {
              Video_Case{u"JPEG 2000", u"", u"", u"mjs2", 60200, "JPEG2000"},
              Video_Case{u"H.261", u"", u"", u"", 70000, "H261"},
              Video_Case{u"AVC", u"", u"High@L4.1", u"", 500411, "AVC High @ Level 4.1"},
+             Video_Case{u"AVC", u"", u"High@L4", u"", 500410, "AVC High @ Level 4"},
+             Video_Case{u"AVC", u"", u"High@L3", u"", 500407, "AVC High @ Level 3"},
+             Video_Case{u"AVC", u"", u"Main@L1b", u"", 500215, "AVC Main @ Level 1b"},
              Video_Case{u"AVC", u"", u"Main@L1", u"", 500200, "AVC Main"},
              Video_Case{u"AVC", u"", u"Unknown@L9", u"", 500000, "AVC"},
              Video_Case{u"HEVC", u"", u"Main@L4", u"", 510000, "HEVC"},
@@ -1174,6 +1177,17 @@ TEST_F(Mpeg7, TermsOfRealStreams) {
                   "AVC " + profile_name + " @ Level " + orbicle::Build_Avc_Level_Text(code & 0xFF));
         EXPECT_EQ(profile, profile_name + "@L" + orbicle::Build_Avc_Level_Text(code & 0xFF));
     }
+
+    // A level of one digit: High@L4 is the nested term 50.4.10.
+    Analysis = std::make_unique<orbicle::Orbicle_Internal>();
+    Open("avc-high-l4.mp4");
+    ASSERT_EQ(U8(Analysis->Get_Field_By_Name(StreamKind::Video, 0, u"Format_Profile")), "High@L4");
+    const Document level4(Compose(3));
+    ASSERT_EQ(level4.Fault, "");
+    const std::string video_format = "mpeg7:Description/mpeg7:MultimediaContent/mpeg7:Video/mpeg7:MediaInformation/"
+                                     "mpeg7:MediaProfile/mpeg7:MediaFormat/mpeg7:VisualCoding/mpeg7:Format";
+    EXPECT_EQ(level4.Attribute(video_format + "/mpeg7:Term/mpeg7:Term", "termID"), "50.4.10");
+    EXPECT_EQ(level4.Text(video_format + "/mpeg7:Term/mpeg7:Term/mpeg7:Name"), "AVC High @ Level 4");
 
     Analysis = std::make_unique<orbicle::Orbicle_Internal>();
     Open("l2.mp2");

@@ -1,9 +1,11 @@
 // Disc images of our own, built in memory: an ISO 9660 primary volume descriptor with chosen identifiers, dates,
 // zone offset and block size, a terminator, and a directory tree whose files hold given bytes (fixtures), placed
 // one after the other or at chosen sectors (the faulty forms: extents inside the descriptors, directories that list
-// themselves, identifiers longer than their block); and ISO 13346 images made of the recognition descriptor and
-// one descriptor tag.
+// themselves, identifiers longer than their block); and ISO 13346 images: the recognition descriptor with one
+// descriptor at byte 65,536, or with the anchor at sector 256 and the volume descriptor sequence it points to.
 #pragma once
+
+#include "support/Le_Bytes.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -146,22 +148,66 @@ public:
         return image;
     }
 
+    // An ISO 13346 d-string of size bytes (ECMA-167 1/7.2.12): the compression ID (8, or 16 for two bytes a
+    // character, most significant first), the characters, and the count of bytes used in the last byte.
+    static std::string Dstring(const std::u16string& text, std::size_t size, std::uint8_t id = 8) {
+        std::string bytes(size, '\0');
+        if (text.empty()) return bytes;
+        bytes[0] = static_cast<char>(id);
+        std::size_t at = 1;
+        for (const char16_t c : text) {
+            if (id == 16) bytes[at++] = static_cast<char>(c >> 8);
+            bytes[at++] = static_cast<char>(c);
+        }
+        bytes[size - 1] = static_cast<char>(at);
+        return bytes;
+    }
+
+    // A descriptor tag (ECMA-167 3/7.2): identifier, version 2, and the sector it is written at.
+    static std::string Udf_Tag(std::uint16_t identifier, std::uint32_t location) {
+        return Le16(identifier) + Le16(2) + std::string(8, '\0') + Le32(location);
+    }
+
     // An ISO 13346 image: the beginning-extended-area descriptor at 32,768 and a descriptor tag at 65,536; tag 1 is
     // a primary volume descriptor with the title.
     static std::string Udf_Image(std::uint16_t tag, const std::string& title) {
         std::string image(65536 + Sector, '\0');
-        image.replace(32768, 8,
-                      std::string("\x00"
-                                  "BEA01\x01\x00",
-                                  8));
-        image[65536] = static_cast<char>(tag);
-        image[65537] = static_cast<char>(tag >> 8);
-        image[65536 + 24] = static_cast<char>(title.size());
-        image.replace(65536 + 25, title.size(), title);
+        Udf_Recognition(image);
+        image.replace(65536, 16, Udf_Tag(tag, 32));
+        image.replace(65536 + 24, 32, Dstring(std::u16string(title.begin(), title.end()), 32));
+        return image;
+    }
+
+    // An ISO 13346 image laid out as mkudffs writes one: the anchor at sector 256 points to a volume descriptor
+    // sequence of 16 blocks at sector 96, which holds a primary volume descriptor (volume identifier vid), a logical
+    // volume descriptor (identifier lvid, compression ID lvid_id; none when lvid_id is 0) and a terminating
+    // descriptor.
+    static std::string Udf_Anchored_Image(const std::u16string& vid, const std::u16string& lvid,
+                                          std::uint8_t lvid_id = 8, std::uint32_t sequence = 96) {
+        std::string image(258 * Sector, '\0');
+        Udf_Recognition(image);
+        std::string anchor = Udf_Tag(2, 256) + Le32(16 * Sector) + Le32(sequence) + Le32(16 * Sector) + Le32(112);
+        image.replace(256 * Sector, anchor.size(), anchor);
+        std::uint32_t at = sequence;
+        const auto put = [&](const std::string& descriptor) {
+            if (std::size_t(at) * Sector + descriptor.size() <= image.size())
+                image.replace(std::size_t(at) * Sector, descriptor.size(), descriptor);
+            ++at;
+        };
+        put(Udf_Tag(1, at) + Le32(1) + Le32(0) + Dstring(vid, 32));
+        if (lvid_id != 0) put(Udf_Tag(6, at) + Le32(2) + std::string(64, '\0') + Dstring(lvid, 128, lvid_id));
+        put(Udf_Tag(8, at));
         return image;
     }
 
 private:
+    static void Udf_Recognition(std::string& image) {
+        image.replace(32768, 8,
+                      std::string("\x00"
+                                  "BEA01\x01\x00",
+                                  8));
+    }
+
     void Place(Iso_Entry& directory) {
         for (Iso_Entry& child : directory.Children)
             if (child.Directory && child.Location == 0xFFFFFFFF) child.Location = Next++;

@@ -1,7 +1,8 @@
 // ISO 9660 (ECMA-119) images: the volume recognition area at byte 32,768, the primary volume descriptor, the
-// directory records; ISO 13346 (ECMA-167, UDF) images by their beginning-extended-area descriptor and the primary
-// volume descriptor at byte 65,536. DVD-Video files (VIDEO_TS/*.IFO and the first VOB of each kept title set) are
-// analysed by inner analyses, fed one logical block at a time from inside the image.
+// directory records; ISO 13346 (ECMA-167, UDF) images by their beginning-extended-area descriptor and the volume
+// descriptors that the anchor at sector 256 points to (or the one at byte 65,536 of an image without it).
+// DVD-Video files (VIDEO_TS/*.IFO and the first VOB of each kept title set) are analysed by inner analyses, fed one
+// logical block at a time from inside the image.
 #include "parsers/archive/File_Iso9660.h"
 
 #include "config/Analysis_Config.h"
@@ -23,6 +24,9 @@ constexpr std::uint32_t Code_Directory = 0x80000000;
 constexpr std::uint32_t Code_File = 0x80000001;
 constexpr std::uint64_t Volume_Area = 32768;
 constexpr std::uint64_t Udf_Descriptor_Area = 65536;
+// ECMA-167 3/8.4.2.1: an anchor volume descriptor pointer is at sector 256 of every volume (UDF 2.2.3).
+constexpr std::uint32_t Udf_Anchor_Sector = 256;
+constexpr std::uint64_t Udf_Anchor_Size = 512;
 // Sectors 0 to 15 are the system area and sector 16 the first volume descriptor: no extent starts there.
 constexpr std::uint64_t First_Extent_Byte = 17 * 2048;
 // The walk reads at most this many directories and keeps at most this many entries.
@@ -67,6 +71,25 @@ vosk::WideString Without_Version(const vosk::WideString& name) {
 
 bool Ends_With(const vosk::WideString& text, std::u16string_view end) {
     return text.size() >= end.size() && std::u16string_view(text).substr(text.size() - end.size()) == end;
+}
+
+// ECMA-167 1/7.2.12 and the OSTA CS0 character set (UDF 2.1.1, 2.1.3): a d-string's first byte is its compression
+// ID (8: one byte per character, 16: two bytes, most significant first) and its last byte the count of bytes used,
+// the ID included.
+vosk::WideString Udf_Dstring(const std::string& bytes) {
+    vosk::WideString text;
+    if (bytes.size() < 2) return text;
+    const std::size_t used = std::min<std::size_t>(static_cast<std::uint8_t>(bytes.back()), bytes.size() - 1);
+    const std::uint8_t id = static_cast<std::uint8_t>(bytes[0]);
+    if (id == 8) {
+        for (std::size_t k = 1; k < used; ++k)
+            text += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[k]));
+    } else if (id == 16) {
+        for (std::size_t k = 1; k + 1 < used; k += 2)
+            text += static_cast<char16_t>(static_cast<std::uint8_t>(bytes[k]) << 8 |
+                                          static_cast<std::uint8_t>(bytes[k + 1]));
+    }
+    return text;
 }
 
 bool Is_Directory(const Directory_Entry& entry) {
@@ -130,8 +153,17 @@ void File_Iso9660::Read_File_Header() {
     Current_Analysis.reset();
     Block_Code = 0;
     Saved_Trace = Trace_Active;
-    // The ISO 13346 descriptors follow the recognition sequence, at byte 65,536.
-    if (Udf_Mode) Jump_To_Offset(Udf_Descriptor_Area);
+    if (!Udf_Mode) return;
+    // The ISO 13346 descriptors are found through the anchor; an image too short for one may hold them right after
+    // the recognition sequence, at byte 65,536.
+    const std::uint64_t anchor = std::uint64_t(Udf_Anchor_Sector) * Logical_Block_Size;
+    if (Source_Size != No_Value && (Source_Size < anchor || Source_Size - anchor < Udf_Anchor_Size)) {
+        Udf_Place = Udf_Stage::Fixed_Place;
+        Jump_To_Offset(Udf_Descriptor_Area);
+    } else {
+        Udf_Place = Udf_Stage::Anchor;
+        Jump_To_Offset(anchor);
+    }
 }
 
 void File_Iso9660::Declare_Streams() {
@@ -158,6 +190,7 @@ void File_Iso9660::Read_Element_Header() {
     char name[8];
     if (Udf_Mode) {
         std::uint16_t tag = 0;
+        Udf_Descriptor_Start = position;
         Read_UInt16_LE(tag, "Tag Identifier");
         Skip_UInt16_LE("Descriptor Version");
         Skip_UInt8("Tag Checksum");
@@ -165,7 +198,7 @@ void File_Iso9660::Read_Element_Header() {
         Skip_UInt16_LE("Tag Serial Number");
         Skip_UInt16_LE("Descriptor CRC");
         Skip_UInt16_LE("Descriptor CRC Length");
-        Skip_UInt32_LE("Tag Location");
+        Read_UInt32_LE(Udf_Tag_Location, "Tag Location");
         std::snprintf(name, sizeof name, "%04X", tag);
         Set_Header_Code_Named(tag, name);
     } else {
@@ -181,12 +214,13 @@ void File_Iso9660::Read_Element_Header() {
 }
 
 void File_Iso9660::Read_Element_Payload() {
+    if (Udf_Mode) {
+        Udf_Descriptor();
+        return;
+    }
     switch (Current_Element_Code) {
     case 1:
-        if (Udf_Mode)
-            Udf_Primary_Volume_Descriptor();
-        else
-            Primary_Volume_Descriptor();
+        Primary_Volume_Descriptor();
         break;
     case Code_Directory:
         Directory_Block();
@@ -280,16 +314,92 @@ void File_Iso9660::Primary_Volume_Descriptor() {
     Jump_To_Offset(std::uint64_t(*Pending_Directories.begin()) * Logical_Block_Size);
 }
 
+void File_Iso9660::Udf_Descriptor() {
+    const std::uint64_t tag = Current_Element_Code;
+    switch (Udf_Place) {
+    case Udf_Stage::Anchor:
+        if (tag == 2 && Udf_Tag_Location == Udf_Anchor_Sector)
+            Udf_Anchor();
+        else
+            Udf_Look_At_Fixed_Place();
+        return;
+    case Udf_Stage::Fixed_Place:
+        if (tag == 1) Udf_Primary_Volume_Descriptor();
+        End_Parsing();
+        return;
+    case Udf_Stage::Sequence:
+        break;
+    }
+    // ECMA-167 3/8.4.2: the sequence holds one descriptor per block and ends with a terminating descriptor (8).
+    switch (tag) {
+    case 1:
+        Udf_Primary_Volume_Descriptor();
+        break;
+    case 6:
+        Udf_Logical_Volume_Descriptor();
+        End_Parsing();
+        return;
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        break;
+    default:
+        End_Parsing();
+        return;
+    }
+    if (Udf_Descriptor_Start >= Udf_Sequence_End || Udf_Sequence_End - Udf_Descriptor_Start <= Logical_Block_Size)
+        End_Parsing();
+}
+
+void File_Iso9660::Udf_Look_At_Fixed_Place() {
+    Udf_Place = Udf_Stage::Fixed_Place;
+    Jump_To_Offset(Udf_Descriptor_Area);
+}
+
+void File_Iso9660::Udf_Anchor() {
+    Label_Element("Anchor Volume Descriptor Pointer");
+    std::uint32_t length = 0, location = 0;
+    Read_UInt32_LE(length, "Main Volume Descriptor Sequence Extent (Length)");
+    Read_UInt32_LE(location, "Main Volume Descriptor Sequence Extent (Location)");
+    Skip_UInt32_LE("Reserve Volume Descriptor Sequence Extent (Length)");
+    Skip_UInt32_LE("Reserve Volume Descriptor Sequence Extent (Location)");
+    if (!Is_Element_Usable() || length < Logical_Block_Size ||
+        !Extent_Usable(location, "Main volume descriptor sequence")) {
+        Udf_Look_At_Fixed_Place();
+        return;
+    }
+    const std::uint64_t start = std::uint64_t(location) * Logical_Block_Size;
+    Udf_Place = Udf_Stage::Sequence;
+    Udf_Sequence_End = start + length;
+    Jump_To_Offset(start);
+}
+
+// ECMA-167 3/10.6: the logical volume identifier is the name a volume is shown by (UDF 2.2.4.3); it replaces the
+// primary volume descriptor's identifier when it holds one.
+void File_Iso9660::Udf_Logical_Volume_Descriptor() {
+    Label_Element("Logical Volume Descriptor");
+    std::string identifier;
+    Skip_UInt32_LE("Volume Descriptor Sequence Number");
+    Skip_Bytes(64, "Descriptor Character Set");
+    Read_Bytes_AsString(128, identifier, "Logical Volume Identifier");
+    Skip_UInt32_LE("Logical Block Size");
+    Skip_Bytes(32, "Domain Identifier");
+    if (!Is_Element_Usable()) return;
+    const vosk::WideString title = Trimmed(Udf_Dstring(identifier));
+    if (Trace_Active) Trace_FieldInfo_Add_WideString(title);
+    if (!title.empty()) Fill_Field_By_Name(StreamKind::General, 0, "Title", title, true);
+}
+
 void File_Iso9660::Udf_Primary_Volume_Descriptor() {
     Label_Element("Primary Volume Descriptor");
-    std::uint8_t size = 0;
-    vosk::WideString title;
+    std::string identifier;
     Skip_UInt32_LE("Volume Descriptor Sequence Number");
     Skip_UInt32_LE("Primary Volume Descriptor Number");
-    Read_UInt8(size, "Volume Identifier (Size)");
-    if (size >= 32) size = 31;
-    Read_Text_Local(size, title, "Volume Identifier");
-    Skip_Bytes(31 - size, "Volume Identifier (Padding)");
+    Read_Bytes_AsString(32, identifier, "Volume Identifier");
+    const vosk::WideString title = Udf_Dstring(identifier);
+    if (Trace_Active) Trace_FieldInfo_Add_WideString(title);
     Skip_UInt16_LE("Volume Sequence Number");
     Skip_UInt16_LE("Maximum Volume Sequence Number");
     Skip_UInt16_LE("Interchange Level");
@@ -308,8 +418,8 @@ void File_Iso9660::Udf_Primary_Volume_Descriptor() {
     Skip_UInt32_LE("Predecessor Volume Descriptor Sequence Location");
     Skip_UInt16_LE("Flags");
     Skip_Bytes(22, "Reserved");
-    Fill_Field_By_Name(StreamKind::General, 0, "Title", Trimmed(title));
-    End_Parsing();
+    if (Query_Field_By_Name_Ref(StreamKind::General, 0, "Title").empty())
+        Fill_Field_By_Name(StreamKind::General, 0, "Title", Trimmed(title));
 }
 
 bool File_Iso9660::Extent_Usable(std::uint32_t location, const char* what) {

@@ -1,6 +1,6 @@
-// File_Iso9660: disc images (ISO 9660, and the volume identifier of ISO 13346 images). The primary volume
-// descriptor gives the volume fields; the directory tree is walked from the root, and the DVD-Video files of a
-// "VIDEO_TS" folder are analysed by inner analyses fed from inside the image, their streams merged into this one's.
+// File_Iso9660: disc images (ISO 9660, and the volume title of ISO 13346 images). The primary volume descriptor
+// gives the volume fields; the directory tree is walked from the root, and the DVD-Video files of a "VIDEO_TS"
+// folder are analysed by inner analyses fed from inside the image, their streams merged into this one's.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -44,7 +44,11 @@ private:
     using Analysis_Map = std::map<vosk::WideString, std::unique_ptr<Nested_Analysis>>;
 
     void Primary_Volume_Descriptor();
+    void Udf_Descriptor();
+    void Udf_Anchor();
     void Udf_Primary_Volume_Descriptor();
+    void Udf_Logical_Volume_Descriptor();
+    void Udf_Look_At_Fixed_Place();
     vosk::WideString Date_Time(const char* name);
     void Directory_Record(const char* name, std::uint64_t fixed_size);
     void Directory_Block();
@@ -61,6 +65,13 @@ private:
     // What the next block is: 0 a volume descriptor, else one of the codes the parser chooses itself.
     std::uint32_t Block_Code = 0;
     bool Udf_Mode = false;
+    // ISO 13346: where the descriptors being read come from (the anchor at sector 256, the main volume descriptor
+    // sequence it points to, or the one block at byte 65,536 of an image without an anchor).
+    enum class Udf_Stage : std::uint8_t { Anchor, Sequence, Fixed_Place };
+    Udf_Stage Udf_Place = Udf_Stage::Anchor;
+    std::uint64_t Udf_Sequence_End = 0;
+    std::uint64_t Udf_Descriptor_Start = 0;
+    std::uint32_t Udf_Tag_Location = 0;
     std::uint16_t Logical_Block_Size = 2048;
     std::map<std::uint32_t, std::vector<Directory_Entry>> Directory_Table;
     std::set<std::uint32_t> Done_Directories;

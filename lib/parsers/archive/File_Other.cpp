@@ -48,7 +48,8 @@ constexpr Other_Row Other_Rows[] = {
     {0, "HVQM4"sv, "GameCube Movie", G},
     {0, "KW-DIRAC"sv, "Dirac", StreamKind::Video},
     {0, "ustar"sv, "Tar archive", G},
-    {1, "MSCB"sv, "MS Cabinet", G},
+    // Microsoft Cabinet Format: the header's signature "MSCF" at offset 0.
+    {0, "MSCF"sv, "MS Cabinet", G},
     {0, ".snd"sv, "SUN Audio", G},
     {0, ".sd\x00"sv, "DEC Audio", G},
     {0, "MThd"sv, "MIDI", G},

@@ -1,5 +1,7 @@
 #include "parsers/archive/File_Rar.h"
 
+#include "parsers/archive/Whole_File_Skip.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,6 +11,9 @@ namespace orbicle {
 namespace {
 
 constexpr std::uint64_t Base_Header_Size = 7;
+// RAR 5.0 and later mark their archives "Rar!" 1A 07 01 00; their blocks (sizes in variable-length integers) are
+// not walked.
+constexpr std::uint64_t Rar5_Signature_Size = 8;
 
 const char* Block_Name(std::uint8_t type) {
     static constexpr const char* Names[] = {"marker block",
@@ -45,14 +50,24 @@ File_Rar::File_Rar() {
 }
 
 bool File_Rar::Test_File_Header() {
-    if (Buffer_Length - Buffer_Cursor < Base_Header_Size) return false;
-    if (std::memcmp(Buffer_Data + Buffer_Cursor, "Rar!\x1A\x07\x00", Base_Header_Size) == 0) return true;
+    const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
+    if (held < Base_Header_Size) return false;
+    const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
+    if (std::memcmp(bytes, "Rar!\x1A\x07\x00", Base_Header_Size) == 0) return true;
+    if (std::memcmp(bytes, "Rar!\x1A\x07\x01", Base_Header_Size) == 0) {
+        if (held < Rar5_Signature_Size) return false;
+        if (bytes[7] == 0) {
+            Rar5 = true;
+            return true;
+        }
+    }
     Reject_Parser("RAR");
     return false;
 }
 
 bool File_Rar::Test_Element_Header() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
+    if (Rar5) return held >= Rar5_Signature_Size;
     if (held < Base_Header_Size) return false;
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
     const std::uint64_t head_size = std::uint64_t(bytes[5]) | std::uint64_t(bytes[6]) << 8;
@@ -65,6 +80,15 @@ void File_Rar::Stop_Walk(const std::string& reason) {
 }
 
 void File_Rar::Read_Element_Header() {
+    if (Rar5) {
+        const std::uint64_t position = Source_Offset + Buffer_Cursor;
+        Set_Header_Code_Named(0, "RAR 5 archive");
+        Set_Header_Size(Source_Size != No_Value && Source_Size > position &&
+                                Source_Size - position > Rar5_Signature_Size
+                            ? Source_Size - position
+                            : Rar5_Signature_Size);
+        return;
+    }
     Data_Size = 0;
     std::uint16_t head_size = 0;
     Skip_UInt16_LE("HEAD_CRC");
@@ -168,6 +192,15 @@ void File_Rar::File_Header() {
 }
 
 void File_Rar::Read_Element_Payload() {
+    if (Rar5) {
+        Skip_Bytes(Rar5_Signature_Size, "Signature");
+        Accept_Parser("RAR");
+        Fill_Field_By_Name(StreamKind::General, 0, "Format", u"RAR");
+        Fill_Field_By_Name(StreamKind::General, 0, "Format_Version", u"Version 5");
+        Skip_Rest_Of_File(*this);
+        Request_Finish("RAR");
+        return;
+    }
     if (Block_Type == 0x72) {
         Accept_Parser("RAR");
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"RAR");

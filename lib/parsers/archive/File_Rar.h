@@ -1,5 +1,6 @@
 // File_Rar: RAR archives in the block format used up to RAR 4 (marker "Rar!" 1A 07 00), walked block by block with
-// each block header in the element trace; block data is skipped unread.
+// each block header in the element trace; block data is skipped unread. RAR 5 archives are named by their
+// signature alone.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -29,6 +30,7 @@ private:
     bool Has_Salt = false;
     bool Extended_Time = false;
     bool Has_Add_Size = false;
+    bool Rar5 = false;
 };
 
 } // namespace orbicle

@@ -65,6 +65,7 @@ const Key_Field General_Keys[] = {
     {"PUBLISHER", "Publisher"},
     {"WWW", "Title/Url"},
     {"YEAR", "Recorded_Date"},
+    {"DATE", "Recorded_Date"},
 };
 } // namespace
 
@@ -177,6 +178,8 @@ void File_ApeTag::Read_Element_Payload() {
         } else {
             Fill_Field_By_Name(G, 0, track ? "Track/Position" : "Part/Position", value);
         }
+    } else if (key == "LANGUAGE") {
+        Fill_Field_By_Name(A, 0, "Language", value);
     } else if (key == "MP3GAIN_MINMAX") {
         Fill_Field_By_Name(A, 0, "MP3Gain, Min/Max", value);
     } else if (key == "MP3GAIN_UNDO") {

@@ -118,6 +118,22 @@ TEST(MkTree, MagicIsFoundAfterJunkAndAcrossBufferEnds) {
         }
 }
 
+TEST(MkTree, MagicIsSearchedForInTheFirst64KiBOnly) {
+    const std::string body = ew::Ebml_Header() + ew::Segment(Title_Info("Found"));
+    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(0x10000), std::size_t(4099)}) {
+        SCOPED_TRACE(chunk);
+        Mk_Run longest;
+        longest.Run(std::string(0x10000, 'x') + body, orbicle::No_Value, chunk);
+        EXPECT_TRUE(longest.Parser.Is_Accepted());
+        EXPECT_EQ(longest.Field(StreamKind::General, "Title"), "Found");
+        Mk_Run further;
+        further.Run(std::string(0x10001, 'x') + body, orbicle::No_Value, chunk);
+        EXPECT_FALSE(further.Parser.Is_Accepted());
+        EXPECT_TRUE(further.Parser.Is_Finished());
+        EXPECT_LE(further.Bytes_Fed, 0x10001u + chunk);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Junk between elements
 

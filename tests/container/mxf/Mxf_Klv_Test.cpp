@@ -1,6 +1,6 @@
 // The KLV element layer of the MXF parser: the key prefix search and its acceptance count, the compound-file
-// refusal, the run-in and the detection limit, BER forms without a length, sets that run past the end of the file,
-// clip-wrapped elements cut into pieces, batch headers, and hostile lengths at every length position.
+// refusal, the run-in and the search that ends past it, BER forms without a length, sets that run past the end of
+// the file, clip-wrapped elements cut into pieces, batch headers, and hostile lengths at every length position.
 #include "Mxf_Test_Support.h"
 #include "support/Klv_Writer.h"
 
@@ -183,28 +183,48 @@ TEST(MxfKlv, AafCompoundFileIsRejected) {
     EXPECT_FALSE(run.Parser.Is_Accepted());
 }
 
-TEST(MxfKlv, RunInIsPassedAndSearchGivesUpAtDetectionLimit) {
+TEST(MxfKlv, RunInIsPassedAndSearchGivesUpPastIt) {
     {
-        Mxf_Run run;
-        run.Run(Garbage(0x10000) + Elements(12));
-        EXPECT_TRUE(run.Parser.Is_Accepted());
-        EXPECT_EQ(run.Parser.First_Sync_Offset, 0x10000u);
+        // The longest run-in, in buffers of every size around it.
+        for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(0x10000), std::size_t(4099)}) {
+            Mxf_Run run;
+            run.Run(Garbage(0x10000) + Elements(12), No_Value, chunk);
+            EXPECT_TRUE(run.Parser.Is_Accepted()) << chunk;
+            EXPECT_EQ(run.Parser.First_Sync_Offset, 0x10000u) << chunk;
+        }
     }
     {
-        // 64 MiB without a key: the search stops at 16 MiB.
+        // One byte more: the keys are not those of an MXF file, and the search ends there.
+        for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(0x10000), std::size_t(4099)}) {
+            Mxf_Run run;
+            run.Run(Garbage(0x10001) + Elements(12), No_Value, chunk);
+            EXPECT_TRUE(run.Parser.Is_Finished()) << chunk;
+            EXPECT_FALSE(run.Parser.Is_Accepted()) << chunk;
+            EXPECT_LE(run.Bytes_Fed, 0x10001u + chunk) << chunk;
+        }
+    }
+    {
+        // 64 MiB without a key: nothing past the run-in is read.
         Mxf_Run run;
         const std::string start = Garbage(0x1000);
         run.Run(start, 0x4000000);
         EXPECT_TRUE(run.Parser.Is_Finished());
         EXPECT_FALSE(run.Parser.Is_Accepted());
-        EXPECT_LE(run.Bytes_Fed, 0x1000000u + 0x80000u);
-        EXPECT_GE(run.Bytes_Fed, 0x1000000u);
+        EXPECT_LE(run.Bytes_Fed, 0x40000u);
     }
     {
-        // A key before the limit is still found.
+        // Keys 15 MiB in (a large file that holds key bytes) are not searched for.
         Mxf_Run run;
         run.Run(Garbage(0xF00000) + Elements(12));
+        EXPECT_FALSE(run.Parser.Is_Accepted());
+        EXPECT_LE(run.Bytes_Fed, 0x40000u);
+    }
+    {
+        // Once accepted, a lost synchronisation is searched for anywhere.
+        Mxf_Run run;
+        run.Run(Elements(12) + Garbage(0x100000) + Elements(3));
         EXPECT_TRUE(run.Parser.Is_Accepted());
+        EXPECT_EQ(run.Parser.Out_Of_Sync_Bytes, 0x100000u);
     }
 }
 

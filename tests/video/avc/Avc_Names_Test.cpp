@@ -30,6 +30,10 @@ TEST(AvcNames, ProfileAndLevelTexts) {
 
 TEST(AvcNames, ProfileLevelCodes) {
     EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("High@L4.1"), (3u + 1) << 8 | 11);
+    EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("High@L4"), (3u + 1) << 8 | 10);
+    EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("High@L3"), (3u + 1) << 8 | 7);
+    EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("Main@L5"), (1u + 1) << 8 | 13);
+    EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("Main@L"), (1u + 1) << 8);
     EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("Main@L1b"), (1u + 1) << 8 | 15);
     EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("High"), (3u + 1) << 8);
     EXPECT_EQ(orbicle::Parse_Avc_Profile_Level_Text("Unknown@L9.9"), 0u);

@@ -16,6 +16,10 @@ namespace {
 
 // 1A 45 DF A3 (RFC 8794, section 8.1).
 constexpr std::uint8_t Ebml_Magic[4] = {0x1A, 0x45, 0xDF, 0xA3};
+// An EBML document begins with its EBML header (RFC 8794, section 8.1). Bytes before it (a damaged start, a tag
+// written ahead of the file) are passed over within the first 64 KiB, as far as the audio trials pass over theirs; a
+// magic further in (an executable or an archive that carries a Matroska file) does not make the file Matroska.
+constexpr std::uint64_t Longest_Leading_Bytes = 0x10000;
 // The size given to a Segment declared with size 0: the largest 8-byte size that is not the open size.
 constexpr std::uint64_t Segment_Size_Zero_Replacement = 0xFFFFFFFFFFFFFF;
 // The buffer-size hint asks for at least this much.
@@ -68,6 +72,12 @@ File_Mk::~File_Mk() = default;
 
 bool File_Mk::Find_Sync() {
     if (Buffer_Cursor > Buffer_Length) return false;
+    const bool held_to_start = !Is_Sub_Parser && !Is_Accepted();
+    const auto past_start = [&]() {
+        if (!held_to_start || Source_Offset + Buffer_Cursor <= Longest_Leading_Bytes) return false;
+        Reject_Parser("Matroska");
+        return true;
+    };
     while (Buffer_Length - Buffer_Cursor >= 4) {
         const void* found = std::memchr(Buffer_Data + Buffer_Cursor, 0x1A, Buffer_Length - Buffer_Cursor - 3);
         if (!found) {
@@ -76,6 +86,7 @@ bool File_Mk::Find_Sync() {
         }
         Buffer_Cursor = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data);
         if (std::memcmp(Buffer_Data + Buffer_Cursor, Ebml_Magic, 4) == 0) {
+            if (past_start()) return false;
             // From here on a malformed element does not cost the synchronisation.
             Must_Synchronise = false;
             return true;
@@ -84,6 +95,7 @@ bool File_Mk::Find_Sync() {
     }
     while (Buffer_Cursor < Buffer_Length && !Is_Magic_Start(Buffer_Data + Buffer_Cursor, Buffer_Length - Buffer_Cursor))
         ++Buffer_Cursor;
+    past_start();
     return false;
 }
 

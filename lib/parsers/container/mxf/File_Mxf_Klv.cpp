@@ -16,6 +16,10 @@ namespace {
 
 // Accepted at the ninth element whose key prefix is right (SMPTE ST 377-1 allows a run-in before the first key).
 constexpr std::uint64_t Sync_Count_Before_Accept = 8;
+// SMPTE ST 377-1 bounds the run-in before the header partition pack to 64 KiB. Before acceptance keys are searched
+// for up to there only (the elements that follow the first key need no search): key bytes further in (an executable
+// that holds a label register, a document about MXF) do not make a file MXF.
+constexpr std::uint64_t Longest_Run_In = 0x10000;
 // A 16-byte key and the shortest BER length.
 constexpr std::uint64_t Key_Size = 16;
 // An element above this size is jumped over unless the maximum element size was raised for it.
@@ -55,6 +59,12 @@ std::uint64_t Klv_Read_Be(const std::uint8_t* bytes, unsigned count) {
 
 bool File_Mxf::Find_Sync() {
     if (Buffer_Cursor > Buffer_Length) return false;
+    const bool held_to_run_in = !Is_Sub_Parser && !Is_Accepted();
+    const auto past_run_in = [&]() {
+        if (!held_to_run_in || Source_Offset + Buffer_Cursor <= Longest_Run_In) return false;
+        Reject_Parser("Mxf");
+        return true;
+    };
     while (Buffer_Length - Buffer_Cursor >= 4) {
         const void* found = std::memchr(Buffer_Data + Buffer_Cursor, 0x06, Buffer_Length - Buffer_Cursor - 3);
         if (!found) {
@@ -64,6 +74,7 @@ bool File_Mxf::Find_Sync() {
         Buffer_Cursor = static_cast<std::uint64_t>(static_cast<const std::uint8_t*>(found) - Buffer_Data);
         const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
         if (bytes[1] == 0x0E && bytes[2] == 0x2B && bytes[3] == 0x34) {
+            if (past_run_in()) return false;
             if (Is_Sub_Parser && !Is_Accepted()) Accept_Parser();
             return true;
         }
@@ -73,6 +84,7 @@ bool File_Mxf::Find_Sync() {
     while (Buffer_Cursor < Buffer_Length &&
            !Is_Prefix_Start(Buffer_Data + Buffer_Cursor, Buffer_Length - Buffer_Cursor))
         ++Buffer_Cursor;
+    past_run_in();
     return false;
 }
 

@@ -444,8 +444,10 @@ void File_Ogg_SubElement::Comment_Step() {
     if (Is_Identified && (!Codec_Parser || Codec_Parser->Is_Finished())) Request_Finish("OggSubElement");
 }
 
-// The codec parser's streams join this parser's; the codec text of the headers stays.
+// The codec parser's streams join this parser's; the codec text of the headers stays. FLAC carries its tags in a
+// metadata block that its own parser reads (no comment packet of the Ogg mapping): they come with its General stream.
 void File_Ogg_SubElement::Merge_Codec_Streams() {
+    if (dynamic_cast<File_Flac*>(Codec_Parser.get())) Import_Stream(*Codec_Parser, StreamKind::General, 0, 0);
     for (StreamKind kind : {StreamKind::Video, StreamKind::Audio}) {
         if (Codec_Parser->Count_Streams(kind) == 0) continue;
         const vosk::WideString saved = Query_Field_By_Name(kind, 0, "Codec");

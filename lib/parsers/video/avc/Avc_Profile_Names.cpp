@@ -132,9 +132,10 @@ std::uint32_t Parse_Avc_Profile_Level_Text(const std::string& text) {
         if (profile == Avc_Profile_Names[index]) result = (index + 1) << 8;
     if (at == std::string::npos) return result;
     const std::string level = text.substr(at + 1);
-    if (level.size() < 3 || level[0] != 'L' || !Is_Digit(level[1])) return result;
+    // "L" and one digit at least: "L4" is level 4 as "L4.1" is level 4.1.
+    if (level.size() < 2 || level[0] != 'L' || !Is_Digit(level[1])) return result;
     std::uint8_t code = 0;
-    if (level[1] == '1' && level[2] == 'b') {
+    if (level.size() >= 3 && level[1] == '1' && level[2] == 'b') {
         code = 9;
     } else {
         code = static_cast<std::uint8_t>((level[1] - '0') << 4);
