@@ -336,7 +336,7 @@ TEST(EncoderTables, HoldTheirRows) {
         {orbicle::Load_Encoder_Table_DivX, 66},
         {orbicle::Load_Encoder_Table_Xvid, 52},
         {orbicle::Load_Encoder_Table_Avc, 1},
-        {orbicle::Load_Encoder_Table_Vorbis, 30},
+        {orbicle::Load_Encoder_Table_Vorbis, 37},
     };
     for (const auto& [loader, rows] : tables) {
         vosk::WideStringListMap map;
@@ -362,6 +362,7 @@ TEST(EncoderTables, AnswerVersionsAndDates) {
     EXPECT_EQ(N(tables.Get_Info(3, u"Xiphophorus libVorbis I 20000508", 2)), "2000-05-08");
     EXPECT_EQ(N(tables.Get_Info(3, u"Xiph.Org libVorbis I 20070622", 1)), "1.2");
     EXPECT_EQ(N(tables.Get_Info(3, u"Xiph.Org libVorbis I 20070622", 2)), "2007-06-22");
+    EXPECT_EQ(N(tables.Get_Info(3, u"Xiph.Org libVorbis I 20200704 (Reducing Environment)", 1)), "1.3.7");
     for (std::size_t table : {0u, 1u, 3u})
         EXPECT_EQ(N(tables.Get_Info(table, u"Main source", 1)).rfind("https://", 0), 0u) << table;
 
