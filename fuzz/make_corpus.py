@@ -565,8 +565,9 @@ def iso9660_seeds():
     udf = bytearray(65536 + 2048)
     udf[32768:32776] = b"\0BEA01\x01\0"
     udf[65536] = 1
-    udf[65536 + 24] = 5
+    udf[65536 + 24] = 8  # the volume identifier's d-string: compression ID, characters, bytes used
     udf[65536 + 25:65536 + 30] = b"TITLE"
+    udf[65536 + 55] = 6
     return {
         "genisoimage-head": fixture("plain-iso-head.iso") + trailer(flags=0x08),
         "dvd-title-set": iso_image([(b"VTS_01_0.IFO;1", vob[:4096]), (b"VTS_01_1.VOB;1", vob)]) + trailer(flags=0x08),
