@@ -259,12 +259,14 @@ void File_VorbisCom::Read_Comment(const vosk::WideString& key_text, const vosk::
     const std::string key = key_text.Encode_Utf8();
     // Taggers write the number and the count in one comment, "3/9", as ID3v2 does: each part goes where its own key
     // would put it.
-    const std::size_t slash = value.find(u'/');
-    if ((key == "TRACKNUMBER" || key == "DISCNUMBER") && slash != vosk::WideString::npos) {
-        const vosk::WideString position(value.substr(0, slash)), total(value.substr(slash + 1));
-        if (!position.empty()) Read_Comment(key_text, written_key, position);
-        if (!total.empty()) Read_Comment(key == "TRACKNUMBER" ? u"TRACKTOTAL" : u"DISCTOTAL", written_key, total);
-        return;
+    if (key == "TRACKNUMBER" || key == "DISCNUMBER") {
+        const std::size_t slash = value.find(u'/');
+        if (slash != vosk::WideString::npos) {
+            const vosk::WideString position(value.substr(0, slash)), total(value.substr(slash + 1));
+            if (!position.empty()) Read_Comment(key_text, written_key, position);
+            if (!total.empty()) Read_Comment(key == "TRACKNUMBER" ? u"TRACKTOTAL" : u"DISCTOTAL", written_key, total);
+            return;
+        }
     }
     const StreamKind G = StreamKind::General, A = StreamKind::Audio;
     const auto kind_of = [this](Target where) {
