@@ -181,8 +181,8 @@ TEST(Hls, FfmpegMediaPlaylistReadEndToEnd) {
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Media");
     ASSERT_EQ(run->Count(StreamKind::Video), 1u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
-    // The frames of the four segments.
-    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "3960");
+    // The frames of the four segments, the last one's duration included.
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "4000");
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
 }
 
@@ -212,7 +212,7 @@ TEST(Hls, EncryptedSegmentsAreDecrypted) {
     auto sequence = refs_test::Analyse(refs_test::Fixtures + "/hls-sequence/list.m3u8");
     EXPECT_EQ(sequence->Field(StreamKind::General, 0, "Encryption_InitializationVector"), "Sequence number");
     EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Format"), "AVC");
-    EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Duration"), "1960");
+    EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Duration"), "2000");
 }
 
 TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {
@@ -231,8 +231,8 @@ TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Master");
     ASSERT_EQ(run->Count(StreamKind::Video), 2u);
     EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
-    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "1960");
-    EXPECT_EQ(run->Field(StreamKind::Video, 1, "Duration"), "960");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "2000");
+    EXPECT_EQ(run->Field(StreamKind::Video, 1, "Duration"), "1000");
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
 }
 
@@ -250,7 +250,7 @@ TEST(Hls, VariantKeepsTheMastersPackageFolder) {
         auto master = refs_test::Analyse(folder.Path + "/master.m3u8");
         ASSERT_EQ(master->Count(StreamKind::Video), allowed ? 1u : 0u);
         if (allowed) {
-            EXPECT_EQ(master->Field(StreamKind::Video, 0, "Duration"), "960");
+            EXPECT_EQ(master->Field(StreamKind::Video, 0, "Duration"), "1000");
         }
         auto alone = refs_test::Analyse(folder.Path + "/sub/v.m3u8");
         EXPECT_EQ(alone->Count(StreamKind::Video), 0u);

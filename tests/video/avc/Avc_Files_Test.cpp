@@ -87,10 +87,6 @@ TEST(AvcFiles, EncodedStreamThroughTheLibrary) {
 }
 
 TEST(AvcFiles, EncodedStreamsOfOtherSettings) {
-    Library_Run vfr(Fixture_Path("avc-vfr.h264"));
-    EXPECT_EQ(vfr.Video("FrameRate_Mode"), "VFR");
-    EXPECT_EQ(vfr.Video("FrameRate"), "");
-
     Library_Run mbaff(Fixture_Path("avc-mbaff.h264"));
     EXPECT_EQ(mbaff.Video("ScanType"), "MBAFF");
     EXPECT_EQ(mbaff.Video("Height"), "576");
@@ -103,6 +99,33 @@ TEST(AvcFiles, EncodedStreamsOfOtherSettings) {
 
     Library_Run intra(Fixture_Path("avc-intra.h264"));
     EXPECT_EQ(intra.Video("Format_Settings_GOP"), "N=1");
+}
+
+// x264 clears fixed_frame_rate_flag on constant-rate streams: the VUI timing still gives the rate and its exact
+// fraction, raw and in a transport stream, and the counts follow from it.
+TEST(AvcFiles, FrameRateFromTheVuiTiming) {
+    const struct {
+        const char* Name;
+        const char* Rate;
+        const char* Numerator;
+        const char* Denominator;
+        const char* Frames;
+        const char* Duration;
+    } cases[] = {
+        {"avc-vfr.h264", "25.000", "25", "1", "25", "1000"},
+        {"avc-5994.h264", "59.940", "60000", "1001", "30", "500"},
+        {"avc-x264-25.ts", "25.000", "25", "1", "25", "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Library_Run run(Fixture_Path(c.Name));
+        EXPECT_EQ(run.Video("FrameRate"), c.Rate);
+        EXPECT_EQ(run.Video("FrameRate_Num"), c.Numerator);
+        EXPECT_EQ(run.Video("FrameRate_Den"), c.Denominator);
+        EXPECT_NE(run.Video("FrameRate_Mode"), "VFR");
+        EXPECT_EQ(run.Video("FrameCount"), c.Frames);
+        EXPECT_EQ(run.Video("Duration"), c.Duration);
+    }
 }
 
 TEST(AvcFiles, StreamsInContainers) {

@@ -127,7 +127,8 @@ TEST(AvcPictureOrder, OrderCountType1GivesNoPresentationTimesAndNoSeek) {
 }
 
 // A frame-only stream of pic_order_cnt_type 2 (x264's streams without B pictures): a frame lasts two ticks as in
-// any other stream, so ten frames at time_scale 50 last 400 ms.
+// any other stream, so ten frames at time_scale 50 last 400 ms. Without fixed_frame_rate_flag (x264 never sets it)
+// the timing still gives the rate: the flag alone does not make the rate variable.
 TEST(AvcPictureOrder, FrameOnlyOrderCountType2FramesLastTwoTicks) {
     Avc_Sets sets = Timed_Sets();
     sets.Sps.pic_order_cnt_type = 2;
@@ -139,7 +140,8 @@ TEST(AvcPictureOrder, FrameOnlyOrderCountType2FramesLastTwoTicks) {
     run.Run(Padded(stream));
     EXPECT_EQ(run.Parser.Frame_Count, 10u);
     EXPECT_EQ(run.Video("Duration"), "400");
-    EXPECT_EQ(run.Video("FrameRate_Mode"), "VFR");
+    EXPECT_EQ(run.Video("FrameRate"), "25.000");
+    EXPECT_EQ(run.Video("FrameRate_Mode"), "");
 }
 
 // Filler data is passed over without being read; a stream that ends with it (x264's constant bit rate) is read

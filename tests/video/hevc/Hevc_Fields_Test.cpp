@@ -130,6 +130,22 @@ TEST(HevcFields, RawStreamsThroughTheLibrary) {
     }
 }
 
+// The VUI timing gives the rate with its exact fraction, raw and in a transport stream.
+TEST(HevcFields, FrameRateFractionFromTheVuiTiming) {
+    for (const char* fixture : {"hevc-5994.hevc", "hevc-5994.ts"}) {
+        SCOPED_TRACE(fixture);
+        Library_Run run(fixture);
+        EXPECT_EQ(run.Video("FrameRate"), "59.940");
+        EXPECT_EQ(run.Video("FrameRate_Num"), "60000");
+        EXPECT_EQ(run.Video("FrameRate_Den"), "1001");
+    }
+    Library_Run ts("hevc-5994.ts");
+    EXPECT_EQ(ts.Video("FrameCount"), "30");
+    Library_Run fields("hevc-tff.hevc");
+    EXPECT_EQ(fields.Video("FrameRate_Num"), "25");
+    EXPECT_EQ(fields.Video("FrameRate_Den"), "1");
+}
+
 // At the default parse speed a raw stream is filled after 16 pictures.
 TEST(HevcFields, FilledAfterSixteenPictures) {
     Hevc_Run run(0.5F);

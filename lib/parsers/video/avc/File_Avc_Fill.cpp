@@ -4,6 +4,7 @@
 #include "parsers/video/avc/File_Avc.h"
 
 #include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Frame_Rate_Fraction.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 
@@ -98,15 +99,15 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
 
     float frame_rate = 0;
     if (const Avc_Vui_Parameters* vui = sps.Vui.get()) {
-        if (vui->Has(Avc_Vui_Parameters::Timing_Info_Present)) {
-            if (vui->Has(Avc_Vui_Parameters::Fixed_Frame_Rate) && vui->time_scale != 0 && vui->num_units_in_tick != 0) {
-                const auto divisor = static_cast<float>(Ticks_Per_Frame(sps));
-                frame_rate = static_cast<float>(vui->time_scale) / static_cast<float>(vui->num_units_in_tick) /
-                             divisor / static_cast<float>(Frame_Repeat_Factor);
-                Fill_Field_By_Name_Float(Avc_Video, 0, "FrameRate", frame_rate, 3);
-            } else if (!vui->Has(Avc_Vui_Parameters::Fixed_Frame_Rate)) {
-                fill("FrameRate_Mode", u"VFR");
-            }
+        // The VUI timing gives the rate whether or not fixed_frame_rate_flag is set: encoders (x264 among them)
+        // clear the flag on constant-rate streams, and a varying rate shows in the time stamps, not in the flag.
+        if (vui->Has(Avc_Vui_Parameters::Timing_Info_Present) && vui->time_scale != 0 && vui->num_units_in_tick != 0) {
+            const std::uint64_t ticks = Ticks_Per_Frame(sps) == 1 ? 1 : 2;
+            frame_rate = static_cast<float>(vui->time_scale) / static_cast<float>(vui->num_units_in_tick) /
+                         static_cast<float>(ticks) / static_cast<float>(Frame_Repeat_Factor);
+            Fill_Field_By_Name_Float(Avc_Video, 0, "FrameRate", frame_rate, 3);
+            Fill_Frame_Rate_Fraction(*this, Avc_Video, 0, vui->time_scale,
+                                     vui->num_units_in_tick * ticks * Frame_Repeat_Factor);
         }
         if (vui->sar_width != 0 && vui->sar_height != 0) {
             const double ratio = static_cast<double>(vui->sar_width) / vui->sar_height;

@@ -6,6 +6,7 @@
 
 #include "config/Global_Config.h"
 #include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Frame_Rate_Fraction.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 #include "parsers/video/hevc/Hevc_Profile_Names.h"
 
@@ -216,10 +217,12 @@ void File_Hevc::Populate_Streams_From_Sps(const Hevc_Seq_Parameter_Set& sps) {
 
     const Hevc_Vui_Parameters* vui = sps.Vui.get();
     if (!vui) return;
-    if (vui->num_units_in_tick != 0 && vui->time_scale != 0)
+    if (vui->num_units_in_tick != 0 && vui->time_scale != 0) {
         Fill_Field_By_Name_Float(
             Hevc_Video, 0, "FrameRate",
             static_cast<double>(vui->time_scale) / vui->num_units_in_tick / static_cast<double>(field_factor), 3);
+        Fill_Frame_Rate_Fraction(*this, Hevc_Video, 0, vui->time_scale, vui->num_units_in_tick * field_factor);
+    }
     if (vui->sar_width != 0 && vui->sar_height != 0) {
         const float ratio = static_cast<float>(vui->sar_width) / static_cast<float>(vui->sar_height);
         Fill_Field_By_Name_Float(Hevc_Video, 0, "PixelAspectRatio", ratio, 3, true);
