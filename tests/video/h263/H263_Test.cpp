@@ -1,5 +1,6 @@
 // H.263 on ffmpeg's streams and on pictures of the H.263 writer: acceptance after the pictures a parse speed asks for,
 // buffers of any size, PLUSPTYPE with custom formats and pixel aspect ratios, temporal order and synchronisation.
+#include "core/Orbicle_Internal.h"
 #include "parsers/video/h263/File_H263.h"
 #include "support/H263_Writer.h"
 #include "support/Parser_Run.h"
@@ -59,6 +60,30 @@ TEST(H263, QcifStreamIsAcceptedAfterEightPictures) {
     }
 }
 
+// ffmpeg at 3 pictures per second: temporal references step by 10 on the 29.97 Hz clock. Raw and in 3GP (where the
+// sample entry alone described the track) the stream is recognised with its size.
+TEST(H263, LowRateStreamRawAndIn3gp) {
+    H263_Run run(0.5F);
+    run.Run(trelvox_test::Read_Fixture("h263-3fps.h263"));
+    ASSERT_TRUE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Parser.Frame_Count, 8U);
+    EXPECT_EQ(run.Field(StreamKind::Video, "Width"), "176");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Height"), "144");
+
+    orbicle::Orbicle_Internal library;
+    vosk::WideString path;
+    path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/h263-3fps.3gp");
+    ASSERT_NE(library.Open_File(path), 0U);
+    const auto video = [&library](const char16_t* name) {
+        return library.Get_Field_By_Name(StreamKind::Video, 0, name).Encode_Utf8();
+    };
+    EXPECT_EQ(video(u"Format"), "H.263");
+    EXPECT_EQ(video(u"Width"), "176");
+    EXPECT_EQ(video(u"Height"), "144");
+    EXPECT_EQ(video(u"FrameRate"), "3.000");
+    EXPECT_EQ(video(u"FrameCount"), "9");
+}
+
 TEST(H263, PlusPtypeCustomFormat) {
     H263_Run run(0.5F);
     run.Run(trelvox_test::Read_Fixture("h263p-320x240-10.h263"));
@@ -79,9 +104,13 @@ TEST(H263, PictureOrderAndFormats) {
         std::uint64_t Counted;
         const char* Message;
     } cases[] = {
-        {"10 then 5", {Qcif(10), Qcif(5)}, 2, nullptr},
-        {"10 then 19", {Qcif(10), Qcif(19)}, 0, "Out of Order"},
+        {"10 then 5", {Qcif(10), Qcif(5)}, 0, "Out of Order"},
+        {"10 then 19", {Qcif(10), Qcif(19)}, 2, nullptr},
+        {"steps of 10 across the wrap", {Qcif(240), Qcif(250), Qcif(4), Qcif(14)}, 4, nullptr},
+        {"a step of 127", {Qcif(0), Qcif(127)}, 2, nullptr},
+        {"a step of 128", {Qcif(0), Qcif(128)}, 0, "Out of Order"},
         {"10 then 10", {Qcif(10), Qcif(10)}, 0, "Out of Order"},
+        {"a new base after a picture out of order", {Qcif(10), Qcif(5), Qcif(4), Qcif(14)}, 2, "Out of Order"},
         {"UFEP 2", {Qcif(0), Plus(1, 2)}, 1, nullptr},
         {"UFEP 0 after UFEP 1", {Plus(0, 1), Plus(1, 0)}, 2, nullptr},
         {"first UFEP 0", {Plus(0, 0)}, 0, "Source_Format"},

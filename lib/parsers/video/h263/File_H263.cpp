@@ -160,12 +160,15 @@ void File_H263::Read_Element_Payload() {
         Temporal_Reference_Previous = temporal_reference;
         Temporal_Reference_Seen = true;
     } else {
+        // ITU-T H.263 5.1.2: TR counts the pictures of a 29.97 Hz clock, modulo 256, skipped ones included; a
+        // low-rate stream steps by 10 (3 pictures per second) or more. Any step forward up to half the range is in
+        // order; after a picture that is not, the next one starts the count again.
         const std::uint8_t forward = static_cast<std::uint8_t>(temporal_reference - Temporal_Reference_Previous);
-        const std::uint8_t backward = static_cast<std::uint8_t>(Temporal_Reference_Previous - temporal_reference);
-        if (forward == 0 || (forward > 8 && backward > 8)) {
+        if (forward == 0 || forward > 127) {
             End_BitReading();
             Reset_Picture_Count();
             Mark_Data_Untrusted("Out of Order");
+            Temporal_Reference_Seen = false;
             return;
         }
         Temporal_Reference_Previous = temporal_reference;
