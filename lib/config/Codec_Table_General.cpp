@@ -203,7 +203,7 @@ extern const char Codec_Table_General_Text[] =
     "ETVC;;4CC;V;;;eTreppid Video Codec\n"
     "FFDS;;4CC;V;;;FFDShow supported\n"
     "FFV1;FFV1;4CC;V;;;FFmpeg video codec #1\n"
-    "FFVH;;4CC;V;;;FFmpeg Huffyuv variant (FFVHuff)\n"
+    "FFVH;HuffYUV;4CC;V;;;FFmpeg Huffyuv variant (FFVHuff)\n"
     "FLIC;;4CC;V;;;Autodesk FLI/FLC Animation\n"
     "FLJP;JPEG;4CC;V;JPEG;;D-Vision Field Encoded Motion JPEG with LSI Bitstream Format\n"
     "FLV1;Sorenson Spark;;4CC;V\n"

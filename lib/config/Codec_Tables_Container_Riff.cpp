@@ -220,7 +220,7 @@ extern const char Codec_Table_Video_Riff_Text[] =
     "FFDS;;;FFDShow supported\n"
     "FFV1;FFV1;FFmpeg;FFmpeg video codec #1;;;;;;;Lossless\n"
     "FFV2;\n"
-    "FFVH;;FFmpeg;FFmpeg Huffyuv variant (FFVHuff);;;;;;;Lossless\n"
+    "FFVH;HuffYUV;FFmpeg;FFmpeg Huffyuv variant (FFVHuff);;;;;;;Lossless\n"
     "FLIC;;Autodesk;Autodesk FLI/FLC Animation\n"
     "FLJP;JPEG;D-Vision;D-Vision Field Encoded Motion JPEG with LSI Bitstream Format\n"
     "FLV1;Sorenson Spark;Sorenson;Sorenson Spark (Flash H.263)\n"

@@ -68,6 +68,16 @@ TEST(HuffYuv, ThroughAvi) {
     }
 }
 
+// "FFVH" (ffvhuff) is HuffYUV with the version-3 header.
+TEST(HuffYuv, FfvhuffThroughAvi) {
+    trelvox_test::Container_Run<orbicle::File_Riff> run(1.0F);
+    run.Run(trelvox_test::Read_Fixture("ffvhuff-422a-2.avi"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "HuffYUV");
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format_Version"), "Version 3");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ColorSpace"), "YUVA");
+    EXPECT_EQ(run.Field(StreamKind::Video, "ChromaSubsampling"), "4:2:2:4");
+}
+
 TEST(HuffYuv, CodecHeaders) {
     const std::string ffvhuff = Bytes({0x00, 0x71, 0x25, 0x01});
     const std::string five = Bytes({0x00, 0x00, 0x00, 0x00, 0x00});

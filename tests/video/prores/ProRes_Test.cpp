@@ -64,6 +64,13 @@ TEST(ProResFiles, OneFrameAndThroughTheSampleEntry) {
               "Format=ProRes;Format_Version=Version 0;Encoded_Library=Lavc;Format_Profile=422 HQ;");
 }
 
+// Matroska's CodecPrivate holds the QuickTime code of the profile: the track reads as a QuickTime one does.
+TEST(ProResFiles, MatroskaCodecPrivateGivesTheProfile) {
+    Library_Run mkv("prores-hq-2.mkv");
+    EXPECT_EQ(mkv.Fields({"Format", "Format_Profile", "BitDepth", "ColorSpace", "ChromaSubsampling"}),
+              "Format=ProRes;Format_Profile=422 HQ;BitDepth=10;ColorSpace=YUV;ChromaSubsampling=4:2:2;");
+}
+
 TEST(ProResFiles, AlphaAndBt709) {
     Library_Run run("prores-4444a-709.mov");
     EXPECT_EQ(run.Fields({"ChromaSubsampling", "colour_primaries", "transfer_characteristics", "matrix_coefficients",

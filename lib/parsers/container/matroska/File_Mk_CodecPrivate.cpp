@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <utility>
 
 namespace orbicle {
 
@@ -39,6 +40,23 @@ constexpr std::size_t General_Codec_Column_Name = 1;
 
 const vosk::WideString& Riff_Codec_Info(StreamKind kind, const vosk::WideString& code, std::size_t column) {
     return Global_Config::Instance().Get_Codec_Info_By_Container(kind, Global_Config::Container_Riff, code, column);
+}
+
+// A ProRes track's CodecPrivate is the four-character code of its QuickTime sample entry ("apch"), which alone
+// tells the profile: the QuickTime codec table describes it as for a QuickTime track.
+void Fill_ProRes_Code_Fields(File__Analyze& mk, std::uint64_t position, const std::uint8_t* code_bytes) {
+    vosk::WideString code;
+    for (int k = 0; k < 4; ++k)
+        code += static_cast<char16_t>(code_bytes[k]);
+    Global_Config& config = Global_Config::Instance();
+    static constexpr std::pair<std::size_t, const char*> Columns[] = {
+        {5, "Format_Profile"}, {7, "ColorSpace"}, {8, "ChromaSubsampling"}, {9, "BitDepth"}};
+    for (const auto& [column, field] : Columns) {
+        const vosk::WideString& value =
+            config.Get_Codec_Info_By_Container(StreamKind::Video, Global_Config::Container_Mpeg4, code, column);
+        if (!value.empty() && mk.Query_Field_By_Name_Ref(StreamKind::Video, position, field).empty())
+            mk.Fill_Field_By_Name(StreamKind::Video, position, field, value);
+    }
 }
 
 bool Is_Printable_Code(std::uint32_t code) {
@@ -130,6 +148,9 @@ void File_Mk::Read_CodecPrivate() {
 
     if (File__Analyze* parser = track.Parser.get()) {
         const std::uint8_t* payload = Getter_Position();
+        if (size == 4 && track.StreamKind == StreamKind::Video &&
+            Query_Field_By_Name_Ref(StreamKind::Video, track.StreamPos, "Format") == u"ProRes")
+            Fill_ProRes_Code_Fields(*this, track.StreamPos, payload);
         if (Per_File_Config && Per_File_Config->Get_File_Demux_InitData()) {
             if (track.StreamKind != StreamKind::None) {
                 Fill_Field_By_Name_String(track.StreamKind, track.StreamPos, "Demux_InitBytes",

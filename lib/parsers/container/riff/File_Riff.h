@@ -217,6 +217,7 @@ public:
     std::uint8_t Video_Header_Form = 0;
     std::uint8_t Audio_Header_Form = 0;
     bool Rec_Lists_Present = false;
+    bool Vprp_One_Field = false; // "vprp" declared one field per frame
     bool Old_Index_Wanted = true;
     bool Big_Endian = false;
     bool Wave64 = false;

@@ -91,11 +91,22 @@ const vosk::WideString& Riff_Codec_Info(StreamKind kind, const vosk::WideString&
     return Global_Config::Instance().Get_Codec_Info_By_Container(kind, Global_Config::Container_Riff, code, column);
 }
 
+// Column 0 of the container codec tables: the code of a row (empty when the table has no row for it).
+constexpr std::size_t Codec_Column_Code = 0;
 // Columns of the container codec tables.
 constexpr std::size_t Codec_Column_Format = 1;
 constexpr std::size_t Codec_Column_ColorSpace = 7;
 // Column of the general codec table.
 constexpr std::size_t General_Codec_Column_Name = 1;
+
+// The code under which the table describes a FourCC: encoders write some registered codes in lower case ("xvid" is
+// libxvid's default), so a code the table does not list is looked up by its upper-case form.
+vosk::WideString Riff_Table_Code(StreamKind kind, const vosk::WideString& code) {
+    if (!Riff_Codec_Info(kind, code, Codec_Column_Code).empty()) return code;
+    vosk::WideString upper = code;
+    upper.Convert_To_Upper();
+    return Riff_Codec_Info(kind, upper, Codec_Column_Code).empty() ? code : upper;
+}
 
 } // namespace
 
@@ -611,15 +622,18 @@ void File_Riff::Parse_Stream_Format_Video() {
 
     vosk::WideString code_text;
     code_text.Format_Code4(code);
-    Apply_CodecID_Table(code_text, kind, pos, Global_Config::Container_Riff);
+    const vosk::WideString table_code = Riff_Table_Code(StreamKind::Video, code_text);
+    Apply_CodecID_Table(table_code, kind, pos, Global_Config::Container_Riff);
+    // The code as written, whichever row describes it.
+    if (table_code != code_text) Fill_Field_By_Name(kind, pos, "CodecID", code_text, true);
     // Kept only for the legacy outputs, as the framework decides.
     Fill_Field_By_Name(kind, pos, "Codec", code_text, true);
     Fill_Field_By_Name(kind, pos, "Codec/CC", code_text, true);
     Fill_Field_By_Name_UInt32(kind, pos, "Width", info.Width, 10, true);
     Fill_Field_By_Name_UInt32(kind, pos, "Height", info.Absolute_Height(), 10, true);
 
-    const vosk::WideString format = Riff_Codec_Info(StreamKind::Video, code_text, Codec_Column_Format);
-    const vosk::WideString color_space = Riff_Codec_Info(StreamKind::Video, code_text, Codec_Column_ColorSpace);
+    const vosk::WideString format = Riff_Codec_Info(StreamKind::Video, table_code, Codec_Column_Format);
+    const vosk::WideString color_space = Riff_Codec_Info(StreamKind::Video, table_code, Codec_Column_ColorSpace);
     const std::uint16_t bit_count = info.Bit_Count;
     std::uint16_t bit_depth = 0;
     if (bit_count == 32 && code == Four_CC("tscc")) {
@@ -780,7 +794,7 @@ void File_Riff::Parse_Avi_Video_Properties() {
         Fill_Field_By_Name_Float(StreamKind::Video, 0, "DisplayAspectRatio",
                                  static_cast<double>(aspect_width) / aspect_height, 3);
     if (fields_declared == 1) {
-        Fill_Field_By_Name(StreamKind::Video, 0, "ScanType", u"Progressive");
+        Vprp_One_Field = true; // applied when the streams are merged: the stream's own scan type comes first
     } else if (fields_declared == 2) {
         Fill_Field_By_Name(StreamKind::Video, 0, "ScanType", u"Interlaced");
         if (start_lines.size() == 2 && start_lines[0] != start_lines[1])

@@ -532,6 +532,11 @@ void File_Riff::Conclude_Streams() {
 
     for (auto& [key, stream] : Streams)
         Merge_Stream(*this, key, stream);
+    // One field per frame is what "vprp" writers put there whatever the coding (ffmpeg does for an interlaced
+    // MPEG-4 Visual stream): it describes only a stream whose parser tells no scan type of its own.
+    if (Vprp_One_Field && Count_Streams(StreamKind::Video) != 0 &&
+        Query_Field_By_Name_Ref(StreamKind::Video, 0, "ScanType").empty())
+        Fill_Field_By_Name(StreamKind::Video, 0, "ScanType", u"Progressive");
 
     // OpenDML's frame count of the whole file, when the indexes gave no duration.
     if (Count_Streams(StreamKind::Video) != 0 && Dmlh_Grand_Frames != 0 &&
