@@ -184,11 +184,12 @@ void File__Analyze::Complete_General_Overall() {
         Clear_Field_By_Name(StreamKind::Video, 0, "BitRate_Nominal");
     }
 
-    // 7. Bit rate of a lone video stream: the overall rate less the overhead and the other streams.
+    // 7. Bit rate of a lone video stream: the overall rate less the overhead and the other streams. An
+    // elementary stream has no overhead to estimate, so a short one gets its rate too.
     if (video_count == 1 && Text(*this, General, 0, "OverallBitRate").size() >= 5 &&
         Text(*this, StreamKind::Video, 0, "BitRate").empty() &&
         Text(*this, StreamKind::Video, 0, "BitRate_Encoded").empty() &&
-        As_Integer(Text(*this, General, 0, "Duration")) >= 1000) {
+        (As_Integer(Text(*this, General, 0, "Duration")) >= 1000 || Value_Origin == 1)) {
         const Overhead_Factors f = Factors_For(Text(*this, General, 0, "Format"), Value_Origin == 1);
         double rest = As_Float(Text(*this, General, 0, "OverallBitRate")) * f.F1 - f.Y;
         bool abandoned = false;
@@ -241,6 +242,11 @@ void File__Analyze::Complete_General_Overall() {
             }
         }
     }
+
+    // A video elementary stream read as a file is the whole file, whether or not a duration gave its bit rate.
+    if (Value_Origin == 1 && !Is_Sub_Parser && file_size_known && video_count == 1 && audio_count == 0 &&
+        Text(*this, StreamKind::Video, 0, "StreamSize").empty())
+        Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "StreamSize", Source_Size);
 
     // 8. Container overhead from the sizes of the streams alone (text streams may lack one).
     if (file_size_known && Text(*this, General, 0, "StreamSize").empty()) {

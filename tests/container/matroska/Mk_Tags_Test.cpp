@@ -57,7 +57,7 @@ TEST(MkTags, FfmpegFilesTags) {
     const Case cases[] = {
         {"ffmpeg-pal-3.mkv", StreamKind::General, "TimeCode_FirstFrame", "00:00:00:00"},
         {"ffmpeg-pal-3.mkv", StreamKind::General, "TimeCode_Source", "Matroska tags"},
-        {"ffmpeg-pal-3.mkv", StreamKind::Video, "Duration", "120.000000"},
+        {"ffmpeg-pal-3.mkv", StreamKind::Video, "Duration", "120"},
         {"ffmpeg-pal-3.mkv", StreamKind::Video, "FrameRate_Mode", "CFR"},
         {"ffmpeg-pal-3.mkv", StreamKind::Video, "FrameRate", "25.000"},
         {"ffmpeg-ntsc-3.mkv", StreamKind::Video, "FrameRate_Mode", "CFR"},
@@ -100,7 +100,7 @@ TEST(MkTags, TagNameMap) {
         {Tag(ew::Element(ew::id::SimpleTag, ew::Text(ew::id::TagName, "GENRE") + ew::Text(ew::id::TagString, "a") +
                                                 ew::Text(ew::id::TagString, "b"))),
          StreamKind::General, "Genre", "b"},
-        {Tag(Simple_Tag("DURATION", "01:02:03.500000000"), 1), StreamKind::Video, "Duration", "3723500.000000"},
+        {Tag(Simple_Tag("DURATION", "01:02:03.500000000"), 1), StreamKind::Video, "Duration", "3723500"},
         {Tag(Simple_Tag("AERMS_OF_USE", "x")), StreamKind::General, "TermsOfUse", "x"},
     };
     for (const Case& c : cases) {
@@ -154,7 +154,7 @@ TEST(MkTags, StatisticsTrustedOrNot) {
         const auto get = [&](const char* name) { return run.Get(name, StreamKind::Text); };
         if (c.Trusted) {
             EXPECT_EQ(get("BitRate"), "1000");
-            EXPECT_EQ(get("Duration"), "10000.000000");
+            EXPECT_EQ(get("Duration"), "10000");
             EXPECT_EQ(get("FrameCount"), "5");
             EXPECT_EQ(get("ElementCount"), "5");
             EXPECT_EQ(get("StreamSize"), "1250");

@@ -128,6 +128,15 @@ TEST(AvcFiles, FrameRateFromTheVuiTiming) {
     }
 }
 
+// A raw stream is its file: no container overhead is taken off its size.
+TEST(AvcFiles, RawStreamIsTheWholeFile) {
+    Library_Run run(Fixture_Path("avc-vfr.h264"));
+    EXPECT_EQ(run.General("FileSize"), "8189");
+    EXPECT_EQ(run.Video("StreamSize"), "8189");
+    EXPECT_EQ(run.Video("BitRate"), "65512");
+    EXPECT_EQ(run.General("StreamSize"), "0");
+}
+
 TEST(AvcFiles, StreamsInContainers) {
     Library_Run mp4(Fixture_Path("h264-aac.mp4"));
     EXPECT_EQ(mp4.Video("Format_Profile"), "High@L1");
@@ -154,13 +163,15 @@ TEST(AvcFiles, StreamsInContainers) {
 }
 
 // MXF essence of one AVC frame per element: every element is a frame (the parser reports one frame for each, as it
-// would for fields of a pair in every other element), so the track's count is its duration's.
+// would for fields of a pair in every other element), so the track's count is its duration's; the stream's size is
+// that of the elements' values (ffprobe's packets), without the KLV fill items and partitions around them.
 TEST(AvcFiles, MxfFrameCountIsTheTrackDuration) {
     const struct {
         const char* Name;
         const char* Frames;
         const char* Duration;
-    } cases[] = {{"mxf-avc-1080-2.mxf", "2", "80"}, {"mxf-avc-10.mxf", "10", "400"}};
+        const char* Size;
+    } cases[] = {{"mxf-avc-1080-2.mxf", "2", "80", "12390"}, {"mxf-avc-10.mxf", "10", "400", "3443"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         for (const char* speed : {"0.5", "1"}) {
@@ -169,6 +180,7 @@ TEST(AvcFiles, MxfFrameCountIsTheTrackDuration) {
             EXPECT_EQ(mxf.Video("FrameCount"), c.Frames) << speed;
             EXPECT_EQ(mxf.Video("Duration"), c.Duration) << speed;
             EXPECT_EQ(mxf.General("FrameCount"), c.Frames) << speed;
+            EXPECT_EQ(mxf.Video("StreamSize"), c.Size) << speed;
         }
     }
 }

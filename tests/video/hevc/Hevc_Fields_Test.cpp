@@ -141,9 +141,39 @@ TEST(HevcFields, FrameRateFractionFromTheVuiTiming) {
     }
     Library_Run ts("hevc-5994.ts");
     EXPECT_EQ(ts.Video("FrameCount"), "30");
+    // A raw stream is its file.
+    Library_Run raw("hevc-5994.hevc");
+    EXPECT_EQ(raw.Video("StreamSize"), "7623");
     Library_Run fields("hevc-tff.hevc");
     EXPECT_EQ(fields.Video("FrameRate_Num"), "25");
     EXPECT_EQ(fields.Video("FrameRate_Den"), "1");
+}
+
+// A stream coded as fields (x265 interlace=tff: 720x288 fields at 50 per second) is described as it is raw in
+// every container: frames of 576 lines at 25 per second, interlaced; the container's field values are the
+// "_Original" ones.
+TEST(HevcFields, FieldCodedStreamOneDescriptionInEveryContainer) {
+    for (const char* fixture : {"hevc-tff.mp4", "hevc-tff.mkv"}) {
+        SCOPED_TRACE(fixture);
+        Library_Run run(fixture);
+        EXPECT_EQ(run.Video("Height"), "576");
+        EXPECT_EQ(run.Video("FrameRate"), "25.000");
+        EXPECT_EQ(run.Video("FrameCount"), "10");
+        EXPECT_EQ(run.Video("Duration"), "400");
+        EXPECT_EQ(run.Video("ScanType"), "Interlaced");
+        EXPECT_EQ(run.Video("ScanOrder"), "TFF");
+        EXPECT_EQ(run.Video("DisplayAspectRatio"), "1.250");
+        EXPECT_EQ(run.Video("Height_Original"), "288");
+        EXPECT_EQ(run.Video("DisplayAspectRatio_Original"), "2.500");
+    }
+    Library_Run mp4("hevc-tff.mp4");
+    EXPECT_EQ(mp4.Video("FrameRate_Original"), "50.000");
+    // Read to its end, the raw stream counts two field pictures to a frame.
+    orbicle::Orbicle_Internal analysis;
+    analysis.Set_Option(u"File_ParseSpeed", u"1");
+    ASSERT_NE(analysis.Open_File(Wide(std::string(TRELVOX_FIXTURES) + "/hevc-tff.hevc")), 0u);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"FrameCount").Encode_Utf8(), "25");
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"Duration").Encode_Utf8(), "1000");
 }
 
 // At the default parse speed a raw stream is filled after 16 pictures.

@@ -80,4 +80,20 @@ TEST(Mpeg4vFiles, Containers) {
             << name;
 }
 
+// GOV time codes that all name one second give no duration (no "0.000").
+TEST(Mpeg4vFiles, TimeCodesOfOneSecondGiveNoDuration) {
+    EXPECT_EQ(Library_Fields(Fixture_Path("m4v-bf2-10.m4v"), StreamKind::Video, {"FrameCount", "Duration"}),
+              "FrameCount=10;Duration=;");
+}
+
+// AVI: libxvid's own FourCC in lower case is the registered "XVID"; a "vprp" of one field per frame (what the
+// writer puts there by default) does not make an interlaced stream progressive.
+TEST(Mpeg4vFiles, AviCodesAndScanType) {
+    EXPECT_EQ(Library_Fields(Fixture_Path("xvid-lower-10.avi"), StreamKind::Video,
+                             {"Format", "CodecID", "Format_Profile", "Width", "FrameCount"}),
+              "Format=MPEG-4 Visual;CodecID=xvid;Format_Profile=Simple@L3;Width=128;FrameCount=10;");
+    EXPECT_EQ(Library_Fields(Fixture_Path("m4v-interlaced-5.avi"), StreamKind::Video, {"Format", "ScanType"}),
+              "Format=MPEG-4 Visual;ScanType=Interlaced;");
+}
+
 } // namespace mpeg4v_files_test

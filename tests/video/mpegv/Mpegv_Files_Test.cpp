@@ -139,6 +139,33 @@ TEST(MpegvFiles, StreamLeftBeforeItsEndIsNotTimed) {
     }
 }
 
+// A raw stream of fewer pictures than a second is still the whole file: its size and rate come from the file.
+TEST(MpegvFiles, ShortRawStreamGetsItsSizeAndRate) {
+    EXPECT_EQ(Library_Fields(std::string(TRELVOX_FIXTURES) + "/m2v-pal-16x9-21.m2v", StreamKind::Video,
+                             {"Duration", "StreamSize", "BitRate"}),
+              "Duration=840;StreamSize=227807;BitRate=2169590;");
+}
+
+// Joined clips: the GOP time codes restart at every clip, so the last clip's time codes do not time the stream. Read
+// whole, it is timed by its pictures; too large to be read whole at the default speed, by its size at the bit rate
+// of the pictures read first.
+TEST(MpegvFiles, JoinedClipsAreNotTimedByTheirLastClip) {
+    const std::string fixture = std::string(TRELVOX_FIXTURES) + "/m2v-joined-100.m2v";
+    for (const char16_t* speed : {u"0.5", u"1"})
+        EXPECT_EQ(Library_Fields(fixture, StreamKind::Video, {"FrameCount", "Duration"}, {{u"File_ParseSpeed", speed}}),
+                  "FrameCount=100;Duration=4000;");
+
+    const std::string clip = Read_Fixture("m2v-clip-25.m2v");
+    std::string joined;
+    for (int k = 0; k < 300; ++k)
+        joined += clip;
+    trelvox_test::Scratch_Folder folder;
+    const std::string path = folder.Write("joined.m2v", Bytes_Of(joined));
+    const std::string fields = Library_Fields(path, StreamKind::Video, {"Duration"});
+    ASSERT_NE(fields, "Duration=;");
+    EXPECT_NEAR(std::stod(fields.substr(fields.find('=') + 1)), 300000, 300000 * 0.05) << fields;
+}
+
 // One 344-byte record per picture, whose type byte follows the decoding order; before the parser is accepted the
 // record waits under the parser's key, so every one of them is delivered.
 TEST(MpegvFiles, PictureEventPerPicture) {

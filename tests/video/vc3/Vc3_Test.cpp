@@ -182,6 +182,27 @@ TEST(Vc3, HeaderFields) {
     }
 }
 
+// A later frame whose header is damaged (a version of 52, other geometry) is reported; the first header's
+// description holds.
+TEST(Vc3, DamagedLaterHeaderKeepsTheDescription) {
+    vw::Frame_Values good;
+    vw::Frame_Values damaged = good;
+    damaged.Header_Version = 52;
+    damaged.Alpha = true;
+    damaged.Bit_Depth_Code = 2;
+    const auto names = {"Format_Version", "Format_Profile", "Width", "BitDepth", "ColorSpace"};
+    Vc3_Run clean;
+    clean.Parser.Frames_To_Parse = 2;
+    clean.Run(Sized_Frame(good) + Sized_Frame(good));
+    Vc3_Run run;
+    run.Parser.Frames_To_Parse = 2;
+    run.Run(Sized_Frame(good) + Sized_Frame(damaged));
+    ASSERT_TRUE(run.Parser.Is_Filled());
+    EXPECT_EQ(Fields(run.Parser, names), Fields(clean.Parser, names));
+    EXPECT_EQ(Fields(run.Parser, {"Format_Version"}), "Format_Version=Version 3;");
+    ASSERT_TRUE(run.Parser.Conformance);
+}
+
 TEST(Vc3, SubParserBlocks) {
     // Three frames and a trailer holding the frame size; the container gives the frame rate.
     vw::Frame_Values lb;

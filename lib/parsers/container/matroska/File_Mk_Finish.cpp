@@ -7,6 +7,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "parsers/container/matroska/File_Mk.h"
+#include "parsers/shared/Field_Coded_Video.h"
 
 #include <cmath>
 
@@ -223,6 +224,11 @@ void File_Mk::Import_Track_Parser(Mk_Track& track) {
     }
     Import_Stream(parser, kind, 0, position);
     if (kind == StreamKind::Video && !codec.empty()) Fill_Field_By_Name(kind, position, "Codec", codec, true);
+    // A track of field blocks: the stream's frames are what the file holds, two blocks to a frame.
+    if (kind == StreamKind::Video && Describe_Field_Coded_Frames(*this, position, parser) &&
+        Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameCount").empty() && !Clusters_Left_Unread &&
+        track.Block_Count != 0)
+        Fill_Field_By_Name_UInt64(StreamKind::Video, position, "FrameCount", track.Block_Count / 2);
 
     if (kind == StreamKind::Video) {
         const vosk::WideString muxed = u"Muxed in Video #" + vosk::Make_WideString_Int64u(position + 1);

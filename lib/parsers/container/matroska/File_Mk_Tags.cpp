@@ -152,9 +152,9 @@ double Parse_Clock_Duration(const vosk::WideString& text) {
     return seconds;
 }
 
-std::uint8_t Clamp_Decimals(std::size_t decimals) {
-    return static_cast<std::uint8_t>(std::min<std::size_t>(decimals, 16));
-}
+// Durations in whole milliseconds, as every other container gives them: the tags' nanosecond digits
+// ("00:00:02.000000000") are not a precision of the stream.
+constexpr std::uint8_t Duration_Decimals = 0;
 
 double Near(double value) {
     return std::round(value);
@@ -297,7 +297,7 @@ bool File_Mk::Conclude_Track_Tags(Mk_Track& track, double& statistics_frame_rate
         if (!statistics_tags && name == u"DURATION") {
             const double seconds = Parse_Clock_Duration(value);
             if (seconds >= 0) {
-                Fill_Field_By_Name_Float(kind, position, "Duration", seconds * 1000, Clamp_Decimals(value.size() - 12));
+                Fill_Field_By_Name_Float(kind, position, "Duration", seconds * 1000, Duration_Decimals);
                 continue;
             }
         }
@@ -365,8 +365,7 @@ double File_Mk::Conclude_Statistics_Tags(Mk_Track& track, std::map<vosk::WideStr
                 seconds = parts[0].Parse_Float64() * 3600;
                 if (parts.size() > 1) seconds += parts[1].Parse_Float64() * 60;
                 if (parts.size() > 2) seconds += parts[2].Parse_Float64();
-                const std::size_t decimals = parts.size() > 2 && parts[2].size() > 6 ? parts[2].size() - 6 : 0;
-                tags[u"Duration"] = vosk::WideString().Format_Float64(seconds * 1000, Clamp_Decimals(decimals));
+                tags[u"Duration"] = vosk::WideString().Format_Float64(seconds * 1000, Duration_Decimals);
             } else {
                 untrusted(u"Duration");
             }

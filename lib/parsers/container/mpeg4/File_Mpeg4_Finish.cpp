@@ -7,6 +7,7 @@
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
+#include "parsers/shared/Field_Coded_Video.h"
 
 #include <algorithm>
 #include <array>
@@ -417,6 +418,8 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
         if (!saved_rate_mode.empty() &&
             saved_rate_mode != Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameRate_Mode"))
             Fill_Field_By_Name(StreamKind::Video, position, "FrameRate_Mode", saved_rate_mode, true);
+        // A track of field samples: the stream's frames are what the file holds.
+        if (count == 1) Describe_Field_Coded_Frames(*this, position, parser);
         if (!saved_delay.empty() && saved_delay != Query_Field_By_Name_Ref(StreamKind::Video, position, "Delay")) {
             Fill_Field_By_Name(StreamKind::Video, position, "Delay", saved_delay, true);
             for (const StreamKind carried : {StreamKind::Audio, StreamKind::Text})

@@ -266,6 +266,7 @@ void File_Mxf::Parse_Essence_Element() {
 
     if (!clip_open || element_end >= Split_Element_End) ++essence.Element_Total;
     if (!clip_open) {
+        if (!second_pass) essence.Element_Bytes += Element_Data_Size;
         if (essence.Element_Total <= 1)
             essence.Element_Size = Element_Data_Size;
         else if (essence.Element_Size != Element_Data_Size)

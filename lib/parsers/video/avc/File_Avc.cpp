@@ -35,6 +35,7 @@ File_Avc::File_Avc() {
     Set_Trace_Layer(8);
     Must_Synchronise = true;
     Needs_Time_Stamps = true;
+    Value_Origin = 1; // an elementary stream: a raw file is its stream alone
 }
 
 File_Avc::~File_Avc() = default;

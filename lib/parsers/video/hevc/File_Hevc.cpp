@@ -91,6 +91,7 @@ File_Hevc::File_Hevc() {
     Set_Trace_Layer(8);
     Must_Synchronise = true;
     Needs_Time_Stamps = true;
+    Value_Origin = 1; // an elementary stream: a raw file is its stream alone
 }
 
 File_Hevc::~File_Hevc() = default;

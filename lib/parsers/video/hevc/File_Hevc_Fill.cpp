@@ -352,6 +352,15 @@ void File_Hevc::Fill_Hdr_Fields() {
 
 void File_Hevc::Conclude_Streams() {
     Fill_DolbyVision_Metadata(DolbyVision_Metadata, 0);
+    // A stream read to its end counts its pictures; coded as fields (field_seq_flag), two make a frame.
+    if (!Is_Sub_Parser && Count_Streams(Hevc_Video) != 0 && Source_Size != No_Value &&
+        Source_Offset + Buffer_Cursor >= Source_Size && !Jumped_Forward && Frame_Count != 0)
+        for (const auto& sps : Seq_Parameter_Sets)
+            if (sps) {
+                if (Derive_Hevc_Scan_Info(*sps).field_coding)
+                    Fill_Field_By_Name_UInt64(Hevc_Video, 0, "FrameCount", Frame_Count / 2, 10, true);
+                break;
+            }
     if (Captions_Present && Caption_Sps_Id != 255) Feed_Reordered_Captions(Caption_Sps_Id, true);
     if (!Caption_Parser || !Caption_Parser->Is_Accepted()) return;
     Clear_Streams_Of_Kind(StreamKind::Text);

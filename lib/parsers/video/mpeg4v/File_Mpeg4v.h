@@ -63,6 +63,7 @@ public:
     std::uint32_t Fixed_Vop_Time_Increment = 0;
     std::int32_t First_Time_Code = -1; // seconds of the first group of VOPs; -1: none
     std::int32_t Last_Time_Code = -1;
+    bool Time_Codes_Restarted = false; // a group of VOPs came with a time code before an earlier one
     std::uint16_t First_Vop_Millisecond = 0xFFFF;
     std::uint16_t Last_Vop_Millisecond = 0xFFFF;
 

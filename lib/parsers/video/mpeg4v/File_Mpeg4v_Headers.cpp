@@ -494,6 +494,10 @@ void File_Mpeg4v::Parse_Group_Of_Vop() {
     if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "stuffing");
     if (!Is_Element_Usable()) return;
     const std::int32_t time_code = std::int32_t(hours) * 3600 + std::int32_t(minutes) * 60 + seconds;
+    // Time codes that step back (joined clips, or an end window earlier than the start) give no duration. They
+    // count whole seconds: two groups in one second are in order.
+    if ((Last_Time_Code != -1 && time_code < Last_Time_Code) || (First_Time_Code != -1 && time_code < First_Time_Code))
+        Time_Codes_Restarted = true;
     if (First_Time_Code == -1) First_Time_Code = time_code;
     Last_Time_Code = time_code;
     Last_Vop_Millisecond = 0xFFFF;

@@ -330,16 +330,15 @@ void File_Mpeg4v::Parse_Vop() {
 
 void File_Mpeg4v::Conclude_Streams() {
     Fill_B_Vop_Run();
-    if (Is_Sub_Parser || First_Time_Code == -1 || Last_Time_Code == -1) return;
+    if (Is_Sub_Parser || First_Time_Code == -1 || Last_Time_Code == -1 || Time_Codes_Restarted) return;
     if (Count_Streams(StreamKind::Video) == 0) return;
     std::int64_t duration =
         (std::int64_t(Last_Time_Code) - First_Time_Code) * 1000 - First_Vop_Millisecond + Last_Vop_Millisecond;
     if (Fixed_Vop_Time_Increment != 0 && Vop_Time_Increment_Resolution != 0)
         duration += std::lround(1000.0F / (static_cast<float>(Vop_Time_Increment_Resolution) /
                                            static_cast<float>(Fixed_Vop_Time_Increment)));
-    // Time codes that go backwards give no duration.
-    if (duration >= 0)
-        Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "Duration", static_cast<std::uint32_t>(duration));
+    // Time codes that go backwards, or that all name one second, give no duration.
+    if (duration > 0) Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "Duration", static_cast<std::uint32_t>(duration));
 }
 
 } // namespace orbicle

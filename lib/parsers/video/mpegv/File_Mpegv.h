@@ -166,6 +166,13 @@ public:
     std::uint64_t Last_Time_Code_Seconds = No_Value;
     std::uint8_t Last_Time_Code_Pictures = 0xFF;
     bool Gop_Time_Code_Valid = false;
+    // A GOP time code not after the one before it (joined clips; an end window earlier than the start): the time
+    // codes do not time the stream. Kept across jumps, as is the previous time code (seconds x 256 + pictures).
+    bool Gop_Time_Codes_Restarted = false;
+    std::uint64_t Previous_Gop_Time_Code = No_Value;
+    // Where the stream was filled: bytes from the start of the source and pictures counted (the rate of the head).
+    std::uint64_t Fill_Offset = 0;
+    std::uint64_t Fill_Pictures = 0;
     bool First_Gop_Seen = false;
     bool First_Gop_Drop_Frame = false;
     bool First_Gop_Closed = false;

@@ -321,6 +321,19 @@ void File_Mpegv::Conclude_Streams() {
             Fill_Field_By_Name_Float(StreamKind::Video, 0, "Duration", duration, Mpegv_Millisecond_Decimals(duration),
                                      true);
         }
+    } else if (Gop_Time_Codes_Restarted && !Gop_Time_Codes_Unusable && !Is_Sub_Parser && Working_Frame_Rate != 0) {
+        // Joined clips: the pictures counted when every one was read, else the size at the head's bit rate.
+        double duration = 0;
+        if (!Jumped_Forward) {
+            Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "FrameCount", Frame_Count, 10, true);
+            duration = static_cast<double>(Frame_Count) / Working_Frame_Rate * 1000;
+        } else if (Source_Size != No_Value && Fill_Offset != 0 && Fill_Pictures != 0) {
+            duration = static_cast<double>(Source_Size) / static_cast<double>(Fill_Offset) *
+                       static_cast<double>(Fill_Pictures) / Working_Frame_Rate * 1000;
+        }
+        if (duration > 0)
+            Fill_Field_By_Name_Float(StreamKind::Video, 0, "Duration", duration, Mpegv_Millisecond_Decimals(duration),
+                                     true);
     } else if (!Gop_Time_Codes_Unusable && Last_Time_Code_Seconds != No_Value &&
                Earliest_Time_Code_Seconds != No_Value && Working_Frame_Rate != 0) {
         const auto r = static_cast<std::uint64_t>(std::ceil(Working_Frame_Rate));

@@ -144,6 +144,9 @@ void File_Mpegv::Handle_Gop_Time_Code(std::uint8_t hours, std::uint8_t minutes, 
         Time_Code_First_Frame.clear();
         return;
     }
+    const std::uint64_t time_code = seconds_of_day * 256 + pictures;
+    if (Previous_Gop_Time_Code != No_Value && time_code <= Previous_Gop_Time_Code) Gop_Time_Codes_Restarted = true;
+    Previous_Gop_Time_Code = time_code;
     Gop_Time_Code_Seconds = seconds_of_day;
     Gop_Time_Code_Pictures = pictures;
     Gop_Time_Code_Valid = true;
@@ -343,6 +346,8 @@ void File_Mpegv::Account_First_Slice() {
     if (!Caption_Data_Seen && I_Picture_Count >= 8) Frames_Before_Fill = Pictures_Counted;
 
     if (!Is_Filled() && Pictures_Counted >= Frames_Before_Fill) {
+        Fill_Offset = Source_Offset + Buffer_Cursor + Element_Data_Size;
+        Fill_Pictures = Pictures_Counted;
         Run_Fill("MPEG Video");
         const float speed =
             Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();

@@ -204,7 +204,7 @@ void File_Vc3::Read_Element_Header() {
         return;
     }
     std::uint64_t size = Frame_Size_At_Cursor();
-    Compression_Id = Vc3_Be32(Buffer_Data + Buffer_Cursor + 40);
+    if (!Description_Held) Compression_Id = Vc3_Be32(Buffer_Data + Buffer_Cursor + 40);
     if (size == 0) {
         if (!Is_Sub_Parser) {
             Reject_Parser("VC-3");
@@ -231,6 +231,23 @@ void File_Vc3::Read_Element_Payload() {
 }
 
 void File_Vc3::Parse_Header() {
+    const Vc3_Header_Values held = *this;
+    Parse_Header_Fields();
+    if (Is_Finished()) return;
+    if (!Description_Held) {
+        Description_Held = Is_Element_Usable() && Header_Version >= 1 && Header_Version <= 3;
+        return;
+    }
+    if (static_cast<const Vc3_Header_Values&>(*this) == held) return;
+    if (Is_Element_Usable())
+        Add_Conformance_Message("VC-3 Header",
+                                "Frame header differs from the first one (version " + std::to_string(Header_Version) +
+                                    ", compression ID " + std::to_string(Compression_Id) + ")",
+                                0);
+    static_cast<Vc3_Header_Values&>(*this) = held;
+}
+
+void File_Vc3::Parse_Header_Fields() {
     const auto rest = [this](const char* name) {
         if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, name);
     };
@@ -245,7 +262,7 @@ void File_Vc3::Parse_Header() {
         rest("Data");
         return;
     }
-    Header_Size = header_size;
+    Frame_Header_Size = header_size;
     Read_UInt8(Header_Version, "HVN, Header Version Number");
     Pop_Element();
     if (Header_Version > 3) {
@@ -352,8 +369,8 @@ void File_Vc3::Parse_Header() {
     Skip_Bytes(9, "ToDo");
     // The scan indices run to the header size; the payload to the last 4 bytes.
     const std::uint64_t payload_end = Element_Data_Size >= 4 ? Element_Data_Size - 4 : 0;
-    if (Element_Read_Offset < Header_Size && Element_Read_Offset < payload_end)
-        Skip_Bytes(std::min<std::uint64_t>(Header_Size, payload_end) - Element_Read_Offset, "ToDo");
+    if (Element_Read_Offset < Frame_Header_Size && Element_Read_Offset < payload_end)
+        Skip_Bytes(std::min<std::uint64_t>(Frame_Header_Size, payload_end) - Element_Read_Offset, "ToDo");
     Pop_Element();
     if (Element_Read_Offset < payload_end) Skip_Bytes(payload_end - Element_Read_Offset, "Data");
     if (Element_Read_Offset < Element_Data_Size)

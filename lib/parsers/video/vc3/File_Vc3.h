@@ -16,7 +16,31 @@
 
 namespace orbicle {
 
-class File_Vc3 : public File__Analyze {
+// What a frame header says of the stream. The first header of a version the parser reads describes the stream; a
+// later header that differs from it (a damaged frame) is reported and does not change the description.
+struct Vc3_Header_Values {
+    std::uint32_t Frame_Header_Size = 0; // HS: the header with its scan indices
+    std::uint32_t Compression_Id = 0;
+    std::uint16_t Active_Lines = 0; // active lines per frame (per field for an interlaced source)
+    std::uint16_t Samples_Per_Line = 0;
+    std::uint16_t Par_C = 0; // pixel aspect ratio numerator, 10 bits
+    std::uint16_t Par_N = 0; // pixel aspect ratio denominator, 10 bits
+    std::uint8_t Bit_Depth_Code = 0;
+    std::uint8_t Header_Version = 0;
+    std::uint8_t Colour_Volume = 0;
+    std::uint8_t Colour_Format = 0;
+    std::uint8_t Sub_Sampling = 0;
+    bool Crc_Flag = false;
+    bool Interlaced_Source = false;
+    bool Variable_Bit_Rate = false;
+    bool Premultiplied_Alpha = false;
+    bool Lossless_Alpha = false;
+    bool Alpha = false;
+
+    bool operator==(const Vc3_Header_Values&) const = default;
+};
+
+class File_Vc3 : public File__Analyze, public Vc3_Header_Values {
 public:
     File_Vc3();
     ~File_Vc3() override;
@@ -38,30 +62,15 @@ public:
     std::unique_ptr<File__Analyze> Caption_Parser;
     std::string First_Time_Code; // "HH:MM:SS:FF" (";" before the frames when drop frame); empty: none yet
 
-    // ---- Header ----
-    std::uint32_t Header_Size = 0;
-    std::uint32_t Compression_Id = 0;
-    std::uint16_t Active_Lines = 0; // active lines per frame (per field for an interlaced source)
-    std::uint16_t Samples_Per_Line = 0;
-    std::uint16_t Par_C = 0; // pixel aspect ratio numerator, 10 bits
-    std::uint16_t Par_N = 0; // pixel aspect ratio denominator, 10 bits
-    std::uint8_t Bit_Depth_Code = 0;
+    // ---- Header (the values of Vc3_Header_Values are the stream's description) ----
     std::uint8_t First_Field_Frame_Count = 255; // 255: none yet
-    std::uint8_t Header_Version = 0;
-    std::uint8_t Colour_Volume = 0;
-    std::uint8_t Colour_Format = 0;
-    std::uint8_t Sub_Sampling = 0;
-    bool Crc_Flag = false;
-    bool Interlaced_Source = false;
-    bool Variable_Bit_Rate = false;
-    bool Premultiplied_Alpha = false;
-    bool Lossless_Alpha = false;
-    bool Alpha = false;
+    bool Description_Held = false;              // a header of a readable version described the stream
 
 private:
     bool Skip_Container_Trailer();
     std::uint64_t Frame_Size_At_Cursor();
     void Parse_Header();
+    void Parse_Header_Fields();
     void Parse_Time_Code();
     void Parse_User_Data();
     void Count_Frame();
