@@ -96,7 +96,7 @@ DSDIFF;;;A;Dsdiff;Direct Stream Digital Interchange File Format;dff;;;Lossless
 DSD;;;A;;Direct Stream Digital;;;;Lossless
 DSF;;;A;Dsf;DSD Stream File;dsf;;;Lossless
 DST;;;A;Dsdiff;Direct Stream Transfer;;;;Lossless
-DTS;;;A;Dts;Digital Theater Systems;dts;audio/vnd.dts;;Lossy
+DTS;;;A;Dts;Digital Theater Systems;dts dtshd;audio/vnd.dts;;Lossy
 DTS-HD;;;A;Dts;Digital Theater Systems High Definition;dtshd;audio/vnd.dts.hd
 DTS-UHD;;;A;DtsUhd;Digital Theater Systems Ultra High Definition;;;;Lossy
 E-AC-3;;;A;Ac3;Enhanced AC-3;ec3 eac3;audio/eac3;;Lossy

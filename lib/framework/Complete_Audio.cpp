@@ -153,7 +153,15 @@ void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
             Fill_Field_By_Name(Audio, position_p, "Channel(s)", u"1");
     }
 
-    // 4. Sample count from the duration, the General one when the stream has none.
+    // 4. Sample count: the frames' samples when the parser counted its frames, else from the duration, the General
+    // one when the stream has none.
+    const double frames_duration = Audio_Frames_Duration(*this, position_p);
+    if (Text(*this, Audio, position_p, "SamplingCount").empty() && frames_duration > 0) {
+        Fill_Field_By_Name_Float(Audio, position_p, "SamplingCount",
+                                 As_Float(Text(*this, Audio, position_p, "FrameCount")) *
+                                     As_Float(Text(*this, Audio, position_p, "SamplesPerFrame")),
+                                 0);
+    }
     if (Text(*this, Audio, position_p, "SamplingCount").empty()) {
         double duration = As_Float(Text(*this, Audio, position_p, "Duration"));
         bool from_general = false;
@@ -260,11 +268,14 @@ void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
 
     // 12. Sizes of constant-bit-rate streams.
     if (Text(*this, Audio, position_p, "BitRate_Mode") == u"CBR") {
-        const double duration = As_Float(Text(*this, Audio, position_p, "Duration"));
+        const double from_frames = Audio_Frames_Duration(*this, position_p);
+        const double duration = from_frames > 0 ? from_frames : As_Float(Text(*this, Audio, position_p, "Duration"));
         const double bit_rate = As_Float(Text(*this, Audio, position_p, "BitRate"));
-        if (Text(*this, Audio, position_p, "StreamSize").empty() && duration != 0 && bit_rate != 0)
-            Fill_Field_Float(Audio, position_p, Get_Generic_Field_Index(Audio, Generic_StreamSize),
-                             bit_rate * duration * 0.125 / 1000, 0, true);
+        if (Text(*this, Audio, position_p, "StreamSize").empty() && duration != 0 && bit_rate != 0) {
+            const double size = Derived_Stream_Size(*this, Audio, position_p, bit_rate, duration, from_frames > 0);
+            if (size >= 0)
+                Fill_Field_Float(Audio, position_p, Get_Generic_Field_Index(Audio, Generic_StreamSize), size, 0, true);
+        }
         const vosk::WideString encoded = Text(*this, Audio, position_p, "BitRate_Encoded");
         if (Text(*this, Audio, position_p, "StreamSize_Encoded").empty() && !encoded.empty() && duration != 0)
             Fill_Field_Float(Audio, position_p, Get_Generic_Field_Index(Audio, Generic_StreamSize_Encoded),

@@ -23,7 +23,56 @@ std::size_t Find_Either(const std::vector<vosk::WideString>& items, std::u16stri
     return vosk::WideString::npos;
 }
 
+// The bytes of the file that the stream may hold: the file less the sizes of the other streams and the header.
+// A stream of unknown size among the others leaves the whole file.
+double Room_For_Stream(File__Analyze& parser, StreamKind kind, std::uint64_t position) {
+    double room = static_cast<double>(parser.Source_Size);
+    double others = As_Float(Text(parser, StreamKind::General, 0, "HeaderSize"));
+    for (StreamKind other : {StreamKind::Video, StreamKind::Audio, StreamKind::Text, StreamKind::Image})
+        for (std::uint64_t i = 0; i < parser.Count_Streams(other); ++i) {
+            if (other == kind && i == position) continue;
+            vosk::WideString size = Text_Generic(parser, other, i, Generic_StreamSize_Encoded);
+            if (size.empty()) size = Text_Generic(parser, other, i, Generic_StreamSize);
+            if (size.empty()) return room;
+            others += As_Float(size);
+        }
+    return others < room ? room - others : room;
+}
+
 } // namespace
+
+double completion::Audio_Frames_Duration(File__Analyze& parser, std::uint64_t position) {
+    const vosk::WideString count = Text(parser, StreamKind::Audio, position, "FrameCount");
+    const vosk::WideString samples = Text(parser, StreamKind::Audio, position, "SamplesPerFrame");
+    const vosk::WideString rate = Text(parser, StreamKind::Audio, position, "SamplingRate");
+    // A count derived from a duration is no count of frames.
+    if (count.empty() || samples.empty() || rate.empty() ||
+        !Text(parser, StreamKind::Audio, position, "FrameCount_Source").empty())
+        return 0;
+    for (const vosk::WideString* text : {&count, &samples, &rate})
+        if (text->find(u" / ") != vosk::WideString::npos) return 0;
+    const double hertz = As_Float(rate);
+    if (hertz <= 0) return 0;
+    return static_cast<double>(As_Integer(count)) * As_Float(samples) * 1000 / hertz;
+}
+
+double completion::Derived_Stream_Size(File__Analyze& parser, StreamKind kind, std::uint64_t position, double bit_rate,
+                                       double duration, bool exact) {
+    const double size = duration * bit_rate * 0.125 / 1000;
+    if (parser.Is_Sub_Parser || parser.Source_Size == No_Value || parser.Source_Size == 0) return size;
+    const double room = Room_For_Stream(parser, kind, position);
+    // The bytes of the half millisecond a rounded duration may be off by (and of a rounding of the product).
+    const double slack = (exact ? 0 : bit_rate * 0.5 * 0.125 / 1000) + 1;
+    if (size > room) return size <= room + slack ? room : -1;
+    // A raw stream alone in its file is the file less its header.
+    const bool alone = parser.Count_Streams(StreamKind::Video) + parser.Count_Streams(StreamKind::Audio) +
+                           parser.Count_Streams(StreamKind::Text) + parser.Count_Streams(StreamKind::Image) ==
+                       1;
+    if (!exact && alone && size + slack >= room &&
+        Text_Generic(parser, kind, position, Generic_Format) == Text(parser, StreamKind::General, 0, "Format"))
+        return room;
+    return size;
+}
 
 void File__Analyze::Complete_Stream_Common(StreamKind kind, std::uint64_t position) {
     const std::uint64_t format_index = Index_Of_Generic(kind, Generic_Format);
@@ -39,6 +88,11 @@ void File__Analyze::Complete_Stream_Common(StreamKind kind, std::uint64_t positi
         kind == StreamKind::Image) {
         const vosk::WideString duration_text = Text_Generic(*this, kind, position, Generic_Duration);
         double duration = As_Float(duration_text);
+        // An audio parser's frames give the duration before its rounding to the millisecond.
+        if (kind == StreamKind::Audio) {
+            const double from_frames = Audio_Frames_Duration(*this, position);
+            if (from_frames > 0) duration = from_frames;
+        }
         if (kind == StreamKind::Video) {
             const vosk::WideString frame_count = Text_Generic(*this, kind, position, Generic_FrameCount);
             const vosk::WideString frame_rate = Text_Generic(*this, kind, position, Generic_FrameRate);
@@ -83,14 +137,15 @@ void File__Analyze::Complete_Stream_Common(StreamKind kind, std::uint64_t positi
         }
         if (stream_size.empty() && !bit_rate.empty() && !duration_text.empty() &&
             bit_rate.find(u" / ") == vosk::WideString::npos) {
-            const double duration = As_Float(duration_text);
+            const double from_frames = kind == StreamKind::Audio ? Audio_Frames_Duration(*this, position) : 0;
+            const double duration = from_frames > 0 ? from_frames : As_Float(duration_text);
             const double rate = As_Float(bit_rate);
-            const double size = duration * rate * 0.125 / 1000;
             // A rate that is a maximum (a VBR stream's declared rate) gives more bytes than the file holds: no
             // stream of a file is larger than the file.
-            const bool beyond_file = !Is_Sub_Parser && Source_Size != No_Value && Source_Size != 0 &&
-                                     size > static_cast<double>(Source_Size);
-            if (duration > 0 && rate > 0 && !beyond_file) Fill_Field_Float(kind, position, stream_size_index, size, 0);
+            if (duration > 0 && rate > 0) {
+                const double size = Derived_Stream_Size(*this, kind, position, rate, duration, from_frames > 0);
+                if (size >= 0) Fill_Field_Float(kind, position, stream_size_index, size, 0);
+            }
         }
     }
 

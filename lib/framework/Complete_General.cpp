@@ -149,10 +149,16 @@ void File__Analyze::Complete_General_Overall() {
         Fill_Field_By_Name(General, 0, "OverallBitRate", rate);
     }
 
-    // 4. Overall bit rate from the file size and the duration (the frame-exact duration of a lone video stream).
+    // 4. Overall bit rate from the file size and the duration (the frame-exact duration of a lone video stream, or
+    // of a lone audio stream whose frames were counted).
     if (Text(*this, General, 0, "OverallBitRate").empty() && As_Integer(Text(*this, General, 0, "Duration")) != 0 &&
         !Text(*this, General, 0, "FileSize").empty()) {
         double duration = As_Float(Text(*this, General, 0, "Duration"));
+        if (video_count == 0 && audio_count == 1 &&
+            Text(*this, StreamKind::Audio, 0, "Duration") == Text(*this, General, 0, "Duration")) {
+            const double from_frames = Audio_Frames_Duration(*this, 0);
+            if (from_frames > 0) duration = from_frames;
+        }
         if (video_count == 1 && Text(*this, StreamKind::Video, 0, "Duration") == Text(*this, General, 0, "Duration")) {
             const vosk::WideString count_text = Text(*this, StreamKind::Video, 0, "FrameCount");
             const vosk::WideString rate_text = Text(*this, StreamKind::Video, 0, "FrameRate");

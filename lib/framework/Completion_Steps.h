@@ -104,6 +104,16 @@ inline bool Ends_With(const vosk::WideString& text, std::u16string_view suffix) 
 }
 
 // Plain split and join at a separator, without quoting: an empty text gives no item.
+// The duration of an Audio stream from the frames its parser counted (frame count x samples per frame / sampling
+// rate), in milliseconds and not rounded; 0 when one of them is unknown or not a single number.
+double Audio_Frames_Duration(File__Analyze& parser, std::uint64_t position);
+// The size a stream of the bit rate would have for the duration (milliseconds), as it goes into "StreamSize": not
+// above the bytes the file holds beside its other streams and its header. A duration rounded to the millisecond
+// (exact false) makes the size uncertain by the bytes of half a millisecond: a raw stream alone in its file that
+// falls short of the file by no more than that fills it. Negative when no size follows (the rate cannot be the
+// stream's: it gives more bytes than the file holds).
+double Derived_Stream_Size(File__Analyze& parser, StreamKind kind, std::uint64_t position, double bit_rate,
+                           double duration, bool exact);
 std::vector<vosk::WideString> Split_Items(const vosk::WideString& text, std::u16string_view separator);
 vosk::WideString Join_Items(const std::vector<vosk::WideString>& items, std::u16string_view separator);
 

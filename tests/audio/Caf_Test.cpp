@@ -89,6 +89,7 @@ TEST(Caf, AlacFixtureWithWrappedCookieAndPacketTableAfterTheData) {
                                                               {"SamplingRate", "44100"},
                                                               {"BitRate_Nominal", "1411200"},
                                                               {"FrameCount", "11"},
+                                                              {"SamplingCount", "45056"},
                                                               {"Duration", "1022"}}; // 45056 valid frames
         for (const auto& [name, value] : fields)
             EXPECT_EQ(run.Field(A, name), value) << name << " pipe " << pipe << "\n" << run.All_Fields();
@@ -136,6 +137,19 @@ TEST(Caf, PacketTableBeforeTheData) {
     EXPECT_EQ(run.Field(A, "FrameCount"), "44");
     EXPECT_EQ(run.Field(A, "Source_StreamSize"), "1000");
     EXPECT_EQ(run.Field(A, "StreamSize"), "");
+}
+
+// A packet table that counts no valid frame leaves the time to the packets (11 of 4096 frames): no duration of 0.
+TEST(Caf, PacketTableOfNoValidFrames) {
+    Caf_Run run;
+    run.Run(Header() + Desc("alac", 0, 4096, 2, 16) + Chunk("data", std::string(1000, 'x')) + Pakt(11, 0, 0, 0));
+    EXPECT_EQ(run.Field(A, "FrameCount"), "11");
+    EXPECT_EQ(run.Field(A, "SamplingCount"), "45056");
+    EXPECT_EQ(run.Field(A, "Duration"), "1022");
+    // Packets of varying frame counts (0 in the description): nothing times them.
+    Caf_Run varying;
+    varying.Run(Header() + Desc("flac", 0, 0, 2, 16) + Chunk("data", std::string(1000, 'x')) + Pakt(11, 0, 0, 0));
+    EXPECT_EQ(varying.Field(A, "Duration"), "");
 }
 
 TEST(Caf, InformationStrings) {

@@ -1,6 +1,7 @@
 // Channel splitting of interleaved PCM and channel grouping of separately stored channels, with bytes built here.
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
 #include "parsers/audio/File_ChannelGrouping.h"
 #include "parsers/audio/File_ChannelSplitting.h"
 
@@ -123,6 +124,31 @@ Bytes Channels_With_Bursts(std::uint64_t channels, std::uint64_t sample_bytes, s
 
 // Every splitting path (the unrolled channel counts and the general one, each sample width), with buffers that end
 // anywhere inside a sample frame: the coded pair is found where it is and every other channel is mono PCM.
+// A 4.0 track (WAV mask 0x107, MOV) whose channels 3-4 carry AC-3 bursts: the mono PCM streams of channels 1 and 2
+// are not described with the track's layout of four channels, the AC-3 stream has its own.
+TEST(ChannelSplitting, StreamsOfASplitTrackHaveTheirOwnLayouts) {
+    for (const char* fixture : {"pcm4-ac3.wav", "pcm4-ac3.mov"}) {
+        SCOPED_TRACE(fixture);
+        orbicle::Orbicle_Internal analysis;
+        vosk::WideString path;
+        path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/" + fixture);
+        ASSERT_EQ(analysis.Open_File(path), 1u);
+        ASSERT_EQ(analysis.Get_Stream_Count(StreamKind::Audio), 3u);
+        const auto field = [&analysis](std::uint64_t position, const char16_t* name) {
+            return analysis.Get_Field_By_Name(StreamKind::Audio, position, name).Encode_Utf8();
+        };
+        for (std::uint64_t mono = 0; mono < 2; ++mono) {
+            EXPECT_EQ(field(mono, u"Format"), "PCM");
+            EXPECT_EQ(field(mono, u"Channel(s)"), "1");
+            EXPECT_EQ(field(mono, u"ChannelPositions"), "");
+            EXPECT_EQ(field(mono, u"ChannelLayout"), "");
+        }
+        EXPECT_EQ(field(2, u"Format"), "AC-3");
+        EXPECT_EQ(field(2, u"ChannelPositions"), "Front: L R");
+        EXPECT_EQ(field(2, u"ChannelLayout"), "L R");
+    }
+}
+
 TEST(ChannelSplitting, EveryWidthAndChannelCountSplitsAlike) {
     struct Case {
         std::uint8_t Channels;

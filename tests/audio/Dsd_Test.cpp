@@ -88,6 +88,22 @@ TEST(Dsf, RatesAndTheirNames) {
     }
 }
 
+// One bit a sample and channel: the padding of the last block (here 3000 samples of each channel's 4096 bytes)
+// is not in the bit rate.
+TEST(Dsf, BitRateIsTheSamples) {
+    Dsf_Options o;
+    o.Data_Bytes = 2 * 4096;
+    Dsf_Run run;
+    std::string file = Dsf_File(o);
+    // The sample count of the format chunk (at byte 28 + 12 + 24): fewer samples than the blocks hold.
+    const std::string samples = Le(4096 * 8 - 3000, 8);
+    file.replace(28 + 12 + 24, 8, samples);
+    run.Run(file);
+    EXPECT_EQ(run.Field(A, "BitRate"), std::to_string(64 * 44100 * 2));
+    EXPECT_EQ(run.Field(A, "SamplingCount"), std::to_string(4096 * 8 - 3000));
+    EXPECT_EQ(run.Field(A, "StreamSize"), "8192");
+}
+
 TEST(Dsf, ChannelTypesAndBitOrder) {
     struct Case {
         std::uint32_t Channel_Type;

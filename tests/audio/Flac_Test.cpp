@@ -130,6 +130,25 @@ TEST(Flac, Picture) {
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1u) << run.All_Fields();
 }
 
+// The signature and the metadata blocks are the General stream's own bytes, but for the picture data of an Image
+// stream: the stream sizes add up to the file.
+TEST(Flac, MetadataBytesAreTheGeneralStreams) {
+    struct Case {
+        const char* Fixture;
+        const char* General;
+        const char* Audio;
+        const char* Image;
+    };
+    const Case cases[] = {{"flac-hello.flac", "8271", "12521", ""}, {"flacpic.flac", "8301", "12521", "310"}};
+    for (const Case& c : cases) {
+        Flac_Run run;
+        run.Run(trelvox_test::Read_Fixture(c.Fixture));
+        EXPECT_EQ(run.Field(G, "StreamSize"), c.General) << c.Fixture;
+        EXPECT_EQ(run.Field(A, "StreamSize"), c.Audio) << c.Fixture;
+        EXPECT_EQ(run.Field(StreamKind::Image, "StreamSize"), c.Image) << c.Fixture;
+    }
+}
+
 TEST(Flac, InContainers) {
     const auto field = [](orbicle::Orbicle_Internal& analysis, StreamKind kind, const char16_t* name) {
         return analysis.Get_Field_By_Name(kind, 0, name).Encode_Utf8();

@@ -63,6 +63,9 @@ TEST(Mpega, FixtureFields) {
         {"l2.mp2",
          1.0F,
          {{"Format_Profile", "Layer 2"}, {"BitRate", "192000"}, {"BitRate_Mode", "CBR"}, {"FrameCount", "39"}}},
+        // An average within 2 % of a standard rate (40000) is the stream's: a VBR rate is never snapped.
+        {"mp3-vbr-q4.mp3", 0.5F, {{"BitRate_Mode", "VBR"}, {"BitRate", "38848"}}},
+        {"mp3-vbr-q4.mp3", 1.0F, {{"BitRate_Mode", "VBR"}, {"BitRate", "38848"}}},
     };
     for (const Case& c : cases) {
         Mpega_Run run(c.Speed);
@@ -255,6 +258,21 @@ TEST(Mpega, VbrHeadersAndEncoders) {
         run.Run(w::Frame(h, c.First_Body) + w::Frames(h, 8));
         for (const auto& [name, value] : c.Fields)
             EXPECT_EQ(run.Field(A, name), value) << c.Title << " " << name << "\n" << run.All_Fields();
+    }
+    // A Xing or VBRI frame count says VBR from the fill on, and the average is not snapped: 44100 x (3377 / 8) /
+    // 144 is 129276, 1 % from 128000.
+    for (const std::string& first :
+         {w::Vbri_Body(3377, 8, 4, 2, 4), w::Xing_Body(h, "Xing", 3, 8, 3377 + 417, 0, nullptr)}) {
+        Mpega_Run run;
+        run.Parser.Frames_To_Fill = 2;
+        const std::string bytes = w::Frame(h, first) + w::Frames(h, 8);
+        run.Open(bytes);
+        run.Feed_From(0);
+        ASSERT_TRUE(run.Parser.Is_Filled());
+        EXPECT_EQ(run.Field(A, "BitRate_Mode"), "VBR") << "at the fill";
+        run.Parser.Finalize_Input();
+        EXPECT_EQ(run.Field(A, "BitRate_Mode"), "VBR");
+        EXPECT_EQ(run.Field(A, "BitRate"), "129276") << run.All_Fields();
     }
     // A table larger than the frame is cut to what the frame holds, with the count's message.
     Mpega_Run run;

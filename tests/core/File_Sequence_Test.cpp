@@ -1,6 +1,7 @@
 // Numbered file sequences read as one input, the companion sound file of a DPX sequence, and fields taken over
 // from another finished analysis.
 #include "Analysis_Test_Support.h"
+#include "support/File_Bytes.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
@@ -254,6 +255,54 @@ TEST(Sequence_Reader, FilesAddedWhileTheSequenceIsReadAreRead) {
     EXPECT_TRUE(parser->Added);
     EXPECT_EQ(analysis.Config.File_Names.size(), 27u);
     EXPECT_EQ(parser->All_Bytes().size(), 270u);
+}
+
+// The callers that read numbered elementary-stream and transport-stream files as one take 24 files at least:
+// song1.aac beside song2.aac, or rec1.ts beside rec2.ts, are files of their own, while a run of 24 is one source.
+TEST(Sequence_Callers, FewerThanTwentyFourNumberedFilesAreReadAlone) {
+    orbicle::Global_Config::Instance().Reset_To_Defaults(false);
+    struct Case {
+        const char* First;
+        const char* Second;
+        const char* Pattern; // printf form of the numbered name
+    };
+    const Case cases[] = {
+        {"aac-lc-20.aac", "aac-lc-24k-mono.aac", "song%d.aac"},
+        {"ts-small-mpeg2-mp2.ts", "ts-small-cbr.ts", "rec%d.ts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Pattern);
+        const std::vector<std::uint8_t> first =
+            trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/" + c.First);
+        const std::vector<std::uint8_t> second =
+            trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/" + c.Second);
+        const auto name = [&c](int number) {
+            char text[32];
+            std::snprintf(text, sizeof text, c.Pattern, number);
+            return std::string(text);
+        };
+        {
+            Scratch_Folder folder;
+            folder.Write(name(1), first);
+            folder.Write(name(2), second);
+            orbicle::Orbicle_Internal analysis;
+            ASSERT_EQ(analysis.Open_File(folder.Name(name(1))), 1u);
+            EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"FileSize"),
+                      vosk::Make_WideString_Int64u(first.size()));
+            EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"FileName_Last"), u"");
+            // The second file's stream is not the first one's.
+            EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Errors"), u"");
+        }
+        Scratch_Folder folder;
+        for (int number = 1; number <= 24; ++number)
+            folder.Write(name(number), first);
+        orbicle::Orbicle_Internal analysis;
+        ASSERT_EQ(analysis.Open_File(folder.Name(name(1))), 1u);
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"FileSize"),
+                  vosk::Make_WideString_Int64u(24 * first.size()));
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"FileName_Last").Encode_Utf8(),
+                  name(24).substr(0, name(24).find('.')));
+    }
 }
 
 namespace {

@@ -162,6 +162,7 @@ void File_Caf::Read_Audio_Description() {
     Read_UInt32_BE(channels, "ChannelsPerFrame");
     Read_UInt32_BE(bits, "BitsPerChannel");
     if (!Is_Element_Usable()) return;
+    Frames_Per_Packet = frames_per_packet;
     if (!std::isfinite(rate) || rate < 0) rate = 0; // not a rate: nothing is derived from it
     constexpr StreamKind A = StreamKind::Audio;
     // Whole rates are written without decimals.
@@ -267,10 +268,17 @@ void File_Caf::Read_Packet_Table() {
     Fill_Field_By_Name_UInt64(A, 0, "FrameCount", packets, 10, true);
     const double rate = Query_Field_By_Name(A, 0, "SamplingRate").Parse_Float64();
     if (rate <= 0) return; // nothing is timed without a sampling rate
-    Fill_Field_By_Name_Float(A, 0, "Duration", static_cast<double>(valid_frames) / rate * 1000, 0, true);
-    if (priming != 0 && remainder != 0)
-        Fill_Field_By_Name_Float(A, 0, "Source_Duration",
-                                 (static_cast<double>(valid_frames) + priming + remainder) / rate * 1000, 0, true);
+    // A table that counts no valid frame (as some writers leave it) times nothing: the packets of a constant
+    // number of frames do.
+    if (valid_frames == 0 && Frames_Per_Packet != 0 && packets <= No_Value / Frames_Per_Packet)
+        valid_frames = packets * Frames_Per_Packet;
+    if (valid_frames != 0) {
+        Fill_Field_By_Name_UInt64(A, 0, "SamplingCount", valid_frames, 10, true);
+        Fill_Field_By_Name_Float(A, 0, "Duration", static_cast<double>(valid_frames) / rate * 1000, 0, true);
+        if (priming != 0 && remainder != 0)
+            Fill_Field_By_Name_Float(A, 0, "Source_Duration",
+                                     (static_cast<double>(valid_frames) + priming + remainder) / rate * 1000, 0, true);
+    }
     Fill_Field_By_Name_Float(A, 0, "Delay", priming / rate * 1000, 0, true);
 }
 

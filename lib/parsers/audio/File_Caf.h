@@ -21,6 +21,8 @@ private:
     void Read_Information();
     void Read_Magic_Cookie();
     void Read_Packet_Table();
+
+    std::uint32_t Frames_Per_Packet = 0; // of the audio description; 0 when the packets vary
 };
 
 } // namespace orbicle

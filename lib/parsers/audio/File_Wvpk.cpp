@@ -336,7 +336,9 @@ void File_Wvpk::Read_Element_Payload() {
 
     if (Is_Accepted()) return;
     if (!From_Matroska && Element_Ends_Blocks()) Fill_Threshold = Frame_Count;
-    if (Frame_Count >= Fill_Threshold) {
+    // A Matroska track names its codec and gives whole frames: its first frame describes it (a track may hold one
+    // frame only), where a file's blocks must first follow one another.
+    if (Frame_Count >= (From_Matroska ? 1 : Fill_Threshold)) {
         Accept("WavPack");
         Fill_Audio_Stream();
     }

@@ -550,6 +550,32 @@ TEST(Aac, AdifHeader) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "MuxingMode"), "ADIF") << pce_count;
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Mode"), pce_count == 1 ? "VBR" : "") << pce_count;
         EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "2") << pce_count;
+        // Raw data blocks carry no length: they are not counted as frames.
+        EXPECT_EQ(run.Field(StreamKind::Audio, "FrameCount"), "") << pce_count;
+    }
+}
+
+// An ADIF header followed by silent stereo raw data blocks, as an encoder writes them: nothing in the blocks says
+// where one ends, so neither a frame count nor a duration follows from them, at any parse speed.
+TEST(Aac, AdifBlocksAreNoFrames) {
+    bit_writer::Bit_Writer bits;
+    bits.Bytes({'A', 'D', 'I', 'F'});
+    bits.Put(0, 1), bits.Put(0, 2), bits.Put(1, 1), bits.Put(128000, 23), bits.Put(0, 4);
+    bits.Put(0, 4), bits.Put(1, 2), bits.Put(3, 4); // tag, LC, 48 kHz
+    bits.Put(1, 4), bits.Put(0, 4), bits.Put(0, 4), bits.Put(0, 2), bits.Put(0, 3), bits.Put(0, 4), bits.Put(0, 3);
+    bits.Put(1, 1), bits.Put(0, 4); // one channel pair
+    bits.Align();
+    bits.Put(0, 8); // comment_field_bytes
+    for (int block = 0; block < 40; ++block) {
+        aac_writer::Silent_Cpe(bits);
+        aac_writer::End_Block(bits);
+    }
+    for (const float speed : {0.5F, 1.0F}) {
+        trelvox_test::Container_Run<File_Aac> run(speed);
+        run.Run(Text_Of(bits.Data));
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Channel(s)"), "2") << speed;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "FrameCount"), "") << speed;
+        EXPECT_EQ(run.Field(StreamKind::Audio, "Duration"), "") << speed;
     }
 }
 

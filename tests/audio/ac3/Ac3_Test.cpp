@@ -244,6 +244,12 @@ TEST(Ac3, ValueHelpers) {
     EXPECT_EQ(Get_Ac3_Frame_Size(53, 0), 768);
     EXPECT_EQ(Get_Ac3_Frame_Size(54, 0), 0);
     EXPECT_EQ(Get_Ac3_Frame_Size(10, 4), 0);
+    // bsmod 7: a voice-over of a mono stream, the karaoke main service of any other (A/52 table 5.7).
+    EXPECT_STREQ(Get_Ac3_Service_Kind(7, 1), "VO");
+    EXPECT_STREQ(Get_Ac3_Service_Kind_Name(7, 1), "Voice Over");
+    EXPECT_STREQ(Get_Ac3_Service_Kind(7, 2), "KA");
+    EXPECT_STREQ(Get_Ac3_Service_Kind_Name(7, 7), "Karaoke");
+    EXPECT_STREQ(Get_Ac3_Service_Kind(1, 2), "ME");
     EXPECT_EQ(Build_Mix_Level_Text(7, 3.0F, 1.5F), "-inf");
     EXPECT_EQ(Build_Mix_Level_Text(2, 3.0F, 1.5F), "0.0");
     EXPECT_EQ(Build_Mix_Level_Text(5, 3.0F, 1.5F), "-4.5");
@@ -560,6 +566,65 @@ TEST(Ac3, TrueHdAndMlpStreams) {
         EXPECT_EQ(a.Audio("ChannelLayout"), "L R");
         EXPECT_EQ(a.Audio("ChannelPositions"), "Front: L, R");
         EXPECT_EQ(a.Audio("ChannelPositions/String2"), "2/0/0.0");
+    }
+}
+
+// The Blu-ray form: each AC-3 syncframe followed by the TrueHD access units of its 32 ms (1536 samples, 38.4 units
+// of 40 samples). Built from the raw AC-3 and TrueHD fixtures.
+Bytes Interleave_Core_And_TrueHd(const Bytes& ac3, const Bytes& thd) {
+    constexpr std::size_t Syncframe_Bytes = 1792; // ac3-51.ac3: 448 kbit/s at 48 kHz
+    Bytes stream;
+    std::size_t unit_at = 0, units = 0;
+    for (std::size_t frame = 0; (frame + 1) * Syncframe_Bytes <= ac3.size(); ++frame) {
+        stream.insert(stream.end(), ac3.begin() + frame * Syncframe_Bytes, ac3.begin() + (frame + 1) * Syncframe_Bytes);
+        while (unit_at + 2 <= thd.size() && units * 40 < (frame + 1) * 1536) {
+            const std::size_t size = static_cast<std::size_t>(((thd[unit_at] << 8 | thd[unit_at + 1]) & 0x0FFF) * 2);
+            if (size < 4 || unit_at + size > thd.size()) break;
+            stream.insert(stream.end(), thd.begin() + unit_at, thd.begin() + unit_at + size);
+            unit_at += size;
+            ++units;
+        }
+    }
+    return stream;
+}
+
+// Frame count and duration come from the core's syncframes alone, at any parse speed; TrueHD alone is timed by
+// its access units (240 units of 1/1200 s).
+TEST(Ac3, TrueHdBesideAnAc3CoreLastsAsLongAsTheCore) {
+    const Bytes stream = Interleave_Core_And_TrueHd(Fixture_Bytes("ac3-51.ac3"), Fixture_Bytes("thd-51.thd"));
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Analysis a(Analysis::Options{{"File_ParseSpeed", speed}});
+        a.Open_Bytes(stream);
+        EXPECT_EQ(a.Audio("FrameCount"), "7");
+        EXPECT_EQ(a.Audio("Duration"), "224");
+        EXPECT_EQ(a.Audio("SamplingCount"), "10752");
+    }
+    Analysis alone(Analysis::Options{{"File_ParseSpeed", "1"}});
+    ASSERT_TRUE(alone.Open(Fixture_Path("thd-51.thd")));
+    EXPECT_EQ(alone.Audio("FrameCount"), "240");
+    EXPECT_EQ(alone.Audio("Duration"), "200");
+}
+
+// A karaoke stream (ffmpeg's -audio_service_type ka, bsmod 7 on stereo) is the karaoke main service.
+TEST(Ac3, KaraokeIsAMainService) {
+    Analysis a;
+    ASSERT_TRUE(a.Open(Fixture_Path("ac3-karaoke.ac3")));
+    EXPECT_EQ(a.Audio("ServiceKind"), "KA");
+    EXPECT_EQ(a.Audio("ServiceKind/String"), "Karaoke");
+}
+
+// E-AC-3 at 6000 kbit/s, 7 frames of 256 samples (37.33 ms): the stream size is the file's, not that of a rounded
+// duration (27750 bytes of 37 ms); at full speed the bit rate is that of the frames, not of 37 ms (6054054).
+TEST(Ac3, Eac3SizeAndRateFollowTheFrames) {
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Analysis a(Analysis::Options{{"File_ParseSpeed", speed}});
+        ASSERT_TRUE(a.Open(Fixture_Path("eac3-6000k.eac3")));
+        EXPECT_EQ(a.Audio("StreamSize"), "28000");
+        EXPECT_EQ(a.Field(StreamKind::General, "StreamSize"), "0");
+        EXPECT_EQ(a.Audio("BitRate"), "6000000");
+        EXPECT_EQ(a.Field(StreamKind::General, "OverallBitRate"), "6000000");
     }
 }
 
@@ -966,10 +1031,14 @@ TEST(Ac3, StreamsInContainers) {
         EXPECT_EQ(a.Audio("BitRate"), "192000");
     }
     {
-        // A burst file is the burst parser's, not a raw stream's.
+        // A burst file is the burst parser's, not a raw stream's. IEC 61937-3 counts the length of an E-AC-3
+        // burst in bytes: the bursts are found and their frames read.
         Analysis a;
         ASSERT_TRUE(a.Open(Fixture_Path("eac3.spdif")));
         EXPECT_EQ(a.Field(StreamKind::General, "Format"), "SMPTE ST 337");
+        EXPECT_EQ(a.Audio("Format"), "E-AC-3");
+        EXPECT_EQ(a.Audio("Channel(s)"), "2");
+        EXPECT_EQ(a.Audio("FrameCount"), "7");
     }
     {
         Analysis a;

@@ -202,6 +202,31 @@ TEST(DolbyE, ForcedThroughTheRegistry) {
     EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, 0, u"Channel(s)").Encode_Utf8(), "6");
 }
 
+// Every programme of a Dolby E stream counts the stream's frames: in MXF (the track's count, at any speed) and in
+// a QuickTime PCM track read whole (the frames read, no time stamps).
+TEST(DolbyE, EveryProgrammeCountsTheFrames) {
+    struct Case {
+        const char* Fixture;
+        const char* Speed;
+    };
+    for (const Case& c : {Case{"dv-dolbye.mxf", "0.5"}, Case{"dv-dolbye.mxf", "1"}, Case{"dolbye-3.mov", "1"}}) {
+        SCOPED_TRACE(std::string(c.Fixture) + " " + c.Speed);
+        orbicle::Orbicle_Internal analysis;
+        vosk::WideString speed, name;
+        speed.Decode_Utf8(c.Speed);
+        name.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/" + c.Fixture);
+        analysis.Set_Option(u"File_ParseSpeed", speed);
+        ASSERT_EQ(analysis.Open_File(name), 1u);
+        std::uint64_t programmes = 0;
+        for (std::uint64_t i = 0; i < analysis.Get_Stream_Count(StreamKind::Audio); ++i) {
+            if (analysis.Get_Field_By_Name(StreamKind::Audio, i, u"Format") != u"Dolby E") continue;
+            ++programmes;
+            EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, i, u"FrameCount").Encode_Utf8(), "3") << i;
+        }
+        EXPECT_EQ(programmes, 2u);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // Guard bands and timing (frames fed one by one, as the burst parser feeds them)
 

@@ -8,6 +8,7 @@
 
 #include "support/Dts_Writer.h"
 #include "support/Parser_Run.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +185,28 @@ TEST(Dts, CoreStreamFields) {
     EXPECT_EQ(stereo.Audio("ChannelPositions"), "Front: L R");
     EXPECT_EQ(stereo.Audio("ChannelPositions/String2"), "2/0/0.0");
     EXPECT_EQ(stereo.Audio("ChannelLayout"), "L R");
+}
+
+// Sizes and counts that follow from the frames: the stream size never beyond the file (the rounded duration gave
+// 35855 bytes for a file of 35796), the sample count 19 x 512 at full speed (9744 from the rounded duration).
+TEST(Dts, SizesAndCountsAgreeWithTheFrames) {
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Analysis a("dts-51.dts", speed);
+        EXPECT_EQ(a.Audio("StreamSize"), "35796");
+        EXPECT_EQ(a.Field(StreamKind::General, "StreamSize"), "0");
+    }
+    Analysis full("dts-51.dts");
+    EXPECT_EQ(full.Audio("SamplingCount"), "9728");
+    EXPECT_EQ(full.Field(StreamKind::General, "OverallBitRate"), "1413000");
+}
+
+// Transmission bit rate code 28 is 3840 kbit/s, timed and sized like any other rate.
+TEST(Dts, HighestCoreBitRates) {
+    Analysis a("dts-3840k.dts", "0.5");
+    EXPECT_EQ(a.Audio("BitRate"), "3840000");
+    EXPECT_EQ(a.Audio("Duration"), "53");
+    EXPECT_EQ(a.Audio("StreamSize"), "25600");
 }
 
 TEST(Dts, PackingsGiveTheSameStream) {
@@ -669,6 +692,18 @@ TEST(DtsHd, HeaderValues) {
     EXPECT_EQ(cbr.Audio("BitRate_Mode"), "CBR");
     EXPECT_EQ(cbr.Audio("BitRate_Maximum"), "");
     EXPECT_EQ(cbr.Audio("SamplingCount"), "9728");
+}
+
+// ".dtshd" is an extension of the DTS files.
+TEST(DtsHd, FileExtensionIsADtsOne) {
+    const trelvox_test::Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const Bytes file = dts_writer::Dtshd_File(dts_writer::Dtshd_Fields(), Fixture_Bytes("dts-51.dts"));
+    const std::string path = folder.Write("movie.dtshd", file);
+    orbicle::Orbicle_Internal analysis;
+    ASSERT_EQ(analysis.Open_File(Wide(path)), 1u);
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"Format").Encode_Utf8(), "DTS");
+    EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::General, 0, u"FileExtension_Invalid").Encode_Utf8(), "");
 }
 
 TEST(DtsHd, QuickParseJumpsToTheFooter) {

@@ -61,22 +61,26 @@ TEST(Wvpk, FoundByTheRegistryAndInMatroska) {
     EXPECT_EQ(Analysis_Field(file, u"Format"), "WavPack");
     EXPECT_EQ(Analysis_Field(file, u"StreamSize"), "37314");
 
-    orbicle::Orbicle_Internal track;
-    ASSERT_EQ(track.Open_File(Fixture_Path("wv.mka")), 1u);
-    EXPECT_EQ(Analysis_Field(track, u"Format"), "WavPack");
-    EXPECT_EQ(Analysis_Field(track, u"Format_Profile"), "4.16");
+    // A track of one frame (wv-mono.mka) is described by that frame.
+    for (const char* fixture : {"wv.mka", "wv-mono.mka"}) {
+        orbicle::Orbicle_Internal track;
+        ASSERT_EQ(track.Open_File(Fixture_Path(fixture)), 1u);
+        EXPECT_EQ(Analysis_Field(track, u"Format"), "WavPack") << fixture;
+        EXPECT_EQ(Analysis_Field(track, u"Format_Profile"), "4.16") << fixture;
+        EXPECT_EQ(Analysis_Field(track, u"BitDepth"), "16") << fixture;
+    }
 }
 
-// The Matroska form: the codec private data gives the version; the parser gives no rate and no duration.
+// The Matroska form: the codec private data gives the version; the parser gives no rate and no duration. The
+// first frame describes the track (a track of one frame is described too).
 TEST(Wvpk, MatroskaFramesGiveNoRateOrDuration) {
     sub_parser_feed::Sub_Parser_Feed feed(orbicle::Make_Wvpk_Parser(true));
     feed.Config_Record(std::string("\x10\x04", 2));
     const std::uint32_t flags = w::Wv_Flag_16_Bits | w::Wv_Flag_Initial | w::Wv_Flag_Final | w::Wv_Rate_Flags(9);
     const std::string frame = w::Wv_Frame_Block(true, 22050, flags, w::Wv_Sub(0x0A, std::string(40, '\x21')));
     feed.Frame(frame);
-    EXPECT_FALSE(feed.Sub->Is_Accepted());
-    feed.Frame(frame);
     EXPECT_TRUE(feed.Sub->Is_Accepted());
+    feed.Frame(frame);
     feed.Finish();
     EXPECT_EQ(feed.Field(A, "Format"), "WavPack");
     EXPECT_EQ(feed.Field(A, "Format_Profile"), "4.16");
@@ -96,9 +100,8 @@ TEST(Wvpk, MatroskaFrameOfTwoBlocks) {
         w::Wv_Frame_Block(true, 22050, first_flags, w::Wv_Sub(0x0A, std::string(30, '\x21'))) +
         w::Wv_Frame_Block(false, 0, last_flags, w::Wv_Sub(0x26, md5) + w::Wv_Sub(0x0A, std::string(20, '\x22')));
     feed.Frame(frame);
-    EXPECT_FALSE(feed.Sub->Is_Accepted());
-    feed.Frame(frame);
     ASSERT_TRUE(feed.Sub->Is_Accepted());
+    feed.Frame(frame);
     feed.Finish();
     EXPECT_EQ(feed.Field(A, "MD5_Unencoded"), "0123456789ABCDEF0123456789ABCDEF");
     // The stream's properties are the first block's: a mono later block does not make the stream mono.

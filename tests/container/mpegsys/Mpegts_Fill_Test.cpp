@@ -233,15 +233,16 @@ TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     EXPECT_GT(duration, 2100) << duration;
 }
 
-// Numbered files that continue one another are read as one stream: their sizes and the last name are counted. A file
-// opened as a reference of another is read alone.
+// A run of 24 numbered files that continue one another is read as one stream: their sizes and the last name are
+// counted. A file opened as a reference of another is read alone.
 TEST(MpegTsFill, NumberedFilesAreOneStream) {
     const trelvox_test::Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
     const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
     const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
     const std::string first = folder.Write("clip1.ts", data);
-    folder.Write("clip2.ts", data);
+    for (int number = 2; number <= 24; ++number)
+        folder.Write("clip" + std::to_string(number) + ".ts", data);
     for (const bool referenced : {false, true}) {
         SCOPED_TRACE(referenced);
         orbicle::Orbicle_Internal analysis;
@@ -251,8 +252,8 @@ TEST(MpegTsFill, NumberedFilesAreOneStream) {
             return analysis.Get_Field_By_Name(StreamKind::General, 0, name).Encode_Utf8();
         };
         EXPECT_EQ(field(u"Format"), "MPEG-TS");
-        EXPECT_EQ(field(u"FileSize"), std::to_string(referenced ? bytes.size() : 2 * bytes.size()));
-        EXPECT_EQ(field(u"FileNameExtension_Last"), referenced ? "" : "clip2.ts");
+        EXPECT_EQ(field(u"FileSize"), std::to_string(referenced ? bytes.size() : 24 * bytes.size()));
+        EXPECT_EQ(field(u"FileNameExtension_Last"), referenced ? "" : "clip24.ts");
     }
 }
 

@@ -1,6 +1,7 @@
 // The WAVE family: the ffmpeg fixtures (WAVE_FORMAT_EXTENSIBLE, RF64, Wave64, bext), RF64 and BW64 forms with their
 // ds64 sizes, fact, a WAVE larger than 4 GiB without RF64, the broadcast extension, and the ADM chunks.
 #include "Riff_Test_Support.h"
+#include "core/Orbicle_Internal.h"
 #include "support/Riff_Writer.h"
 #include "support/Scratch_Folder.h"
 
@@ -64,6 +65,42 @@ struct Fixture_Field {
     const char* Field;
     const char* Expected;
 };
+
+// A coded stream under WAVE_FORMAT_EXTENSIBLE (ffmpeg writes every stream of more than two channels so) is read as
+// its plain format tag would have it read: the values are those of the raw stream, in WAV and in AVI.
+TEST(RiffWave, CodedAudioInTheExtensibleFormatIsTheRawStream) {
+    struct Case {
+        const char* File;
+        const char* Raw;
+        const char* Codec_Id;
+    };
+    const Case cases[] = {
+        {"ac3-51-ext.wav", "ac3-51.ac3", "00002000-0000-0010-8000-00AA00389B71"},
+        {"ac3-51-ext.avi", "ac3-51.ac3", "00002000-0000-0010-8000-00AA00389B71"},
+        {"eac3-51-ext.wav", "eac3-51.eac3", "A7FB87AF-2D02-42FB-A4D4-05CD93843BDD"},
+        {"dts-51-ext.wav", "dts-51.dts", "00002001-0000-0010-8000-00AA00389B71"},
+    };
+    const auto open = [](orbicle::Orbicle_Internal& analysis, const char* name) {
+        vosk::WideString path;
+        path.Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/" + name);
+        return analysis.Open_File(path);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.File);
+        orbicle::Orbicle_Internal wrapped, raw;
+        ASSERT_EQ(open(wrapped, c.File), 1u);
+        ASSERT_EQ(open(raw, c.Raw), 1u);
+        const std::uint64_t audio = wrapped.Get_Stream_Count(StreamKind::Audio) - 1;
+        const auto field = [](orbicle::Orbicle_Internal& analysis, std::uint64_t position, const char16_t* name) {
+            return analysis.Get_Field_By_Name(StreamKind::Audio, position, name).Encode_Utf8();
+        };
+        EXPECT_EQ(field(wrapped, audio, u"CodecID"), c.Codec_Id);
+        EXPECT_FALSE(field(raw, 0, u"ChannelLayout").empty());
+        for (const char16_t* name : {u"Format", u"Format_Commercial_IfAny", u"ServiceKind", u"bsid", u"SamplesPerFrame",
+                                     u"Channel(s)", u"ChannelPositions", u"ChannelLayout", u"ChannelLayout_Original"})
+            EXPECT_EQ(field(wrapped, audio, name), field(raw, 0, name)) << vosk::WideString(name).Encode_Utf8();
+    }
+}
 
 TEST(RiffWave, FixturesGiveTheirFormAndSizes) {
     const Fixture_Field cases[] = {

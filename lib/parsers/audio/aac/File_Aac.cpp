@@ -118,6 +118,7 @@ void File_Aac::Read_File_Header() {
     // The header is the configuration of the raw blocks that follow: an unusable block goes back to it.
     Infos_AudioSpecificConfig = Infos;
     Mode = Mode_Payload;
+    Adif_Blocks = true;
 }
 
 bool File_Aac::Find_Sync() {
@@ -530,7 +531,8 @@ void File_Aac::Parse_HeAacWaveInfo() {
 // Stream fields
 
 void File_Aac::Declare_Streams() {
-    if (Mode == Mode_ADTS && !Is_Sub_Parser) Detect_File_Sequence(1, vosk::WideString(), true);
+    // Numbered ADTS files (segments of one recording) are read as one stream; a few numbered songs are not one.
+    if (Mode == Mode_ADTS && !Is_Sub_Parser) Detect_File_Sequence(24, vosk::WideString(), false);
     if (Frame_Number == No_Value) Frame_Number = 0;
 }
 
@@ -584,6 +586,9 @@ void File_Aac::Refresh_Streams() {
 
 void File_Aac::Conclude_Streams() {
     if (Count_Streams(StreamKind::Audio) == 0) Create_Stream(StreamKind::Audio);
+    // ADIF blocks carry no length: the buffers of them counted here, and what the search for trailing tags met
+    // after them, are no frames of the stream.
+    if (Adif_Blocks) Frame_Count = 0;
     // Noise substitution in a channel stream of the last raw data block read.
     if (Section_Codebook_Record.Noise_Streams != 0) Fill_Field_By_Name(StreamKind::Audio, 0, "Format_Settings", u"PNS");
     if (Mode == Mode_ADIF || Mode == Mode_ADTS) Fill_Stream_Sizes();

@@ -178,6 +178,7 @@ public:
     // The configuration names an object type this parser cannot read: frames are still counted, the payloads
     // skipped, and no field is derived from the frame count.
     bool Not_Parseable = false;
+    bool Adif_Blocks = false; // the raw data blocks after an ADIF header: no block has a length, none is a frame
 
     // The LATM stream configuration, kept from one StreamMuxConfig to the next.
     struct Latm_Stream_Config {

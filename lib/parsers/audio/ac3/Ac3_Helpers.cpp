@@ -126,10 +126,12 @@ std::uint16_t Get_Ac3_Nominal_Bit_Rate(std::uint8_t frmsizecod) {
 std::uint8_t Get_Ac3_Channel_Count(std::uint8_t acmod) {
     return Ac3_Table_At(Ac3_Channels, acmod, std::uint8_t{0});
 }
-const char* Get_Ac3_Service_Kind(std::uint8_t bsmod) {
+const char* Get_Ac3_Service_Kind(std::uint8_t bsmod, std::uint8_t acmod) {
+    if (bsmod == 7 && acmod >= 2 && acmod < 8) return "KA";
     return Ac3_Table_At(Ac3_Service_Kinds, bsmod, "");
 }
-const char* Get_Ac3_Service_Kind_Name(std::uint8_t bsmod) {
+const char* Get_Ac3_Service_Kind_Name(std::uint8_t bsmod, std::uint8_t acmod) {
+    if (bsmod == 7 && acmod >= 2 && acmod < 8) return "Karaoke";
     return Ac3_Table_At(Ac3_Service_Kind_Names, bsmod, "");
 }
 const char* Get_Ac3_Channel_Positions(std::uint8_t acmod) {
@@ -170,6 +172,12 @@ double Get_Ac3_Dynrng_Gain(std::uint8_t code) {
 std::uint32_t Get_TrueHD_Sampling_Rate(std::uint8_t code) {
     if (code >= 15) return 0;
     return ((code & 8) ? 44100u : 48000u) << (code & 7);
+}
+std::uint32_t Get_TrueHD_Samples_Per_Unit(std::uint64_t rate) {
+    if (rate >= 44100 && rate <= 48000) return 40;
+    if (rate > 48000 && rate <= 96000) return 80;
+    if (rate > 96000 && rate <= 192000) return 160;
+    return 0;
 }
 std::uint8_t Get_Mlp_Channel_Count(std::uint8_t code) {
     return Ac3_Table_At(Mlp_Channel_Counts, code, std::uint8_t{0});

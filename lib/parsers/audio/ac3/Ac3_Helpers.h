@@ -16,8 +16,10 @@ std::uint32_t Get_Ac3_Sampling_Rate(std::uint8_t fscod);         // 48000, 44100
 std::uint32_t Get_Ac3_Half_Sampling_Rate(std::uint8_t fscod);    // 24000, 22050, 16000, 0
 std::uint16_t Get_Ac3_Nominal_Bit_Rate(std::uint8_t frmsizecod); // kbit/s of frmsizecod / 2; 0 from 38 on
 std::uint8_t Get_Ac3_Channel_Count(std::uint8_t acmod);          // full-bandwidth channels
-const char* Get_Ac3_Service_Kind(std::uint8_t bsmod);
-const char* Get_Ac3_Service_Kind_Name(std::uint8_t bsmod);
+// The service of a bsmod (A/52 table 5.7): bsmod 7 is a voice-over of a mono stream (acmod 1), and the karaoke
+// main service for every other acmod.
+const char* Get_Ac3_Service_Kind(std::uint8_t bsmod, std::uint8_t acmod);
+const char* Get_Ac3_Service_Kind_Name(std::uint8_t bsmod, std::uint8_t acmod);
 const char* Get_Ac3_Channel_Positions(std::uint8_t acmod);
 const char* Get_Ac3_Channel_Positions2(std::uint8_t acmod);
 const char* Get_Ac3_Channel_Layout(std::uint8_t acmod, bool lfe);
@@ -33,6 +35,8 @@ double Get_Ac3_Compr_Gain(std::uint8_t code);
 double Get_Ac3_Dynrng_Gain(std::uint8_t code);
 // The 4-bit TrueHD/MLP rate code: 44100 or 48000 shifted by the low three bits; 0 for code 15.
 std::uint32_t Get_TrueHD_Sampling_Rate(std::uint8_t code);
+// Samples of one TrueHD/MLP access unit (1/1200 s) at a rate of the 44.1 or 48 kHz families; 0 for other rates.
+std::uint32_t Get_TrueHD_Samples_Per_Unit(std::uint64_t rate);
 std::uint8_t Get_Mlp_Channel_Count(std::uint8_t code);
 std::uint8_t Get_Mlp_Bit_Depth(std::uint8_t code);
 

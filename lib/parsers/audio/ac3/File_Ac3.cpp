@@ -422,6 +422,9 @@ void File_Ac3::Parse_Frames() {
     }
     if (Slot_Acmod[0] == 255 || !Is_Element_Usable() || Bsid > 16) return;
 
+    // Access units met before the first syncframe of an interleaved core were counted as the stream's frames: the
+    // core's count starts here.
+    if (!Core_Seen && Hd_Seen) Frame_Count = 0;
     if (Frame_Count == 0) First_Frame_PTS = Timing_Current.PTS;
     Core_Seen = true;
     std::uint32_t rate = 0;

@@ -114,8 +114,9 @@ void File_Ac3::Fill_Eac3_Group(std::uint8_t group) {
         Fill_Field_By_Name(Ac3_Audio, 0, "Format_Profile", format);
         Fill_Field_By_Name(Ac3_Audio, 0, "Codec_Profile", format);
     }
-    Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind", Get_Ac3_Service_Kind(Slot_Bsmod[0]));
-    Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind/String", Get_Ac3_Service_Kind_Name(Slot_Bsmod[0]));
+    Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind", Get_Ac3_Service_Kind(Slot_Bsmod[0], Slot_Acmod[0]));
+    Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind/String",
+                            Get_Ac3_Service_Kind_Name(Slot_Bsmod[0], Slot_Acmod[0]));
     if ((legacy || Query_Field_By_Name_Ref(Ac3_Audio, 0, "Channel(s)").empty()) && Slot_Acmod[base] != 255) {
         const bool lfe = Slot_Lfeon[base];
         Fill_Field_By_Name_UInt32(Ac3_Audio, 0, "Channel(s)",
@@ -307,8 +308,9 @@ void File_Ac3::Populate_Streams() {
                 Fill_Field_By_Name(Ac3_Audio, 0, "Delay_Source", u"Stream");
             }
         }
-        Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind", Get_Ac3_Service_Kind(Slot_Bsmod[0]));
-        Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind/String", Get_Ac3_Service_Kind_Name(Slot_Bsmod[0]));
+        Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind", Get_Ac3_Service_Kind(Slot_Bsmod[0], Slot_Acmod[0]));
+        Fill_Field_By_Name_Text(Ac3_Audio, 0, "ServiceKind/String",
+                                Get_Ac3_Service_Kind_Name(Slot_Bsmod[0], Slot_Acmod[0]));
         if (Slot_Acmod[0] != 255 && (legacy || Query_Field_By_Name_Ref(Ac3_Audio, 0, "ChannelLayout").empty())) {
             const bool lfe = Slot_Lfeon[0];
             Fill_Field_By_Name_If_Changed(
@@ -354,15 +356,9 @@ void File_Ac3::Populate_Streams() {
         samples = 768;
     else if (Bsid_Max >= 11 && Bsid_Max <= 16 && Numblkscod != 255)
         samples = 256u * (Numblkscod == 3 ? 6u : Numblkscod + 1u);
-    else if (Hd_Seen && (Hd_Format_Sync == 0xBA || Hd_Format_Sync == 0xBB)) {
-        const std::uint64_t rate = Query_Field_By_Name_Ref(Ac3_Audio, 0, "SamplingRate").Parse_Int64u(10, 0);
-        if (rate >= 44100 && rate <= 48000)
-            samples = 40;
-        else if (rate > 48000 && rate <= 96000)
-            samples = 80;
-        else if (rate > 96000 && rate <= 192000)
-            samples = 160;
-    }
+    else if (Hd_Seen && (Hd_Format_Sync == 0xBA || Hd_Format_Sync == 0xBB))
+        samples =
+            Get_TrueHD_Samples_Per_Unit(Query_Field_By_Name_Ref(Ac3_Audio, 0, "SamplingRate").Parse_Int64u(10, 0));
     if (samples != 0) Fill_Field_By_Name_UInt32(Ac3_Audio, 0, "SamplesPerFrame", samples);
 
     // Commercial name.
@@ -513,10 +509,13 @@ void File_Ac3::Conclude_Streams() {
 
     std::uint64_t frame_count = 0;
     std::uint64_t stream_size = 0;
-    if (Parse_Speed_Value() < 1.0F) {
+    // A quick parse of a core beside TrueHD that still read every element (a short file) counted its syncframes.
+    const bool core_read_to_end = Hd_Seen && Core_Seen && Source_Size != No_Value && Stream_End_Offset == Source_Size;
+    if (Parse_Speed_Value() < 1.0F && !core_read_to_end) {
         if (Bsid_Max > 9) Fill_Eac3_Programmes_Duration();
-        if (Bsid_Max > 9 || Fscod_Counts.size() != 1 || Frmsizecod_Counts.size() != 1 || Source_Size == No_Value ||
-            First_Sync_Offset == No_Value || First_Sync_Offset > Source_Size)
+        // The bytes of interleaved TrueHD units are no syncframes: the file's size says nothing of their count.
+        if (Bsid_Max > 9 || Hd_Seen || Fscod_Counts.size() != 1 || Frmsizecod_Counts.size() != 1 ||
+            Source_Size == No_Value || First_Sync_Offset == No_Value || First_Sync_Offset > Source_Size)
             return;
         std::uint64_t frame_size = Get_Ac3_Frame_Size(Frmsizecod_Counts.begin()->first, Fscod_Counts.begin()->first);
         if (frame_size == 0) return;
@@ -531,7 +530,15 @@ void File_Ac3::Conclude_Streams() {
     Fill_Field_By_Name_UInt64(Ac3_Audio, 0, "StreamSize", stream_size, 10, true);
     if (frame_count == 0) return;
     Clear_Field_By_Name(Ac3_Audio, 0, "BitRate");
-    if (!Core_Seen) return;
+    if (!Core_Seen) {
+        // TrueHD or MLP alone: the access units counted, each of 1/1200 s.
+        const std::uint32_t rate = Get_TrueHD_Sampling_Rate(Hd_Rate_1);
+        const std::uint32_t samples = Get_TrueHD_Samples_Per_Unit(rate);
+        if (Hd_Seen && samples != 0)
+            Fill_Field_By_Name_Float(Ac3_Audio, 0, "Duration", static_cast<double>(frame_count) * samples * 1000 / rate,
+                                     0, true);
+        return;
+    }
     Fill_Field_By_Name_UInt64(Ac3_Audio, 0, "FrameCount", frame_count, 10, true);
     const std::uint32_t rate = Get_Ac3_Sampling_Rate(Fscod);
     if (rate != 0 && Bsid_Max <= 9) {

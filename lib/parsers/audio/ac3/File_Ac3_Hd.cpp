@@ -197,6 +197,9 @@ void File_Ac3::Parse_Hd_Access_Unit() {
     skip_rest("(Data)");
     if (!Is_Element_Usable()) return;
 
+    // Beside an AC-3 core (the Blu-ray form) the core's syncframes are the stream's frames and time: an access unit
+    // lasts 1/1200 s, a syncframe 32 ms, and both describe the same audio.
+    if (Core_Seen) return;
     if (Frame_Count == 0) First_Frame_PTS = Timing_Current.PTS;
     const std::uint32_t rate = Get_TrueHD_Sampling_Rate(Hd_Rate_1);
     Count_Frame(rate == 0 ? 48000 : rate, Hd_Samples_Per_Unit);
@@ -204,7 +207,7 @@ void File_Ac3::Parse_Hd_Access_Unit() {
         Accept_Parser("AC-3");
         if (Frames_To_Fill >= 2 && Frames_To_Fill <= Hd_Fill_Factor_Max) Frames_To_Fill *= 32;
     }
-    if (!Is_Filled() && !Core_Seen && Frame_Count >= Frames_To_Fill) {
+    if (!Is_Filled() && Frame_Count >= Frames_To_Fill) {
         Run_Fill();
         if (!Is_Sub_Parser && Parse_Speed_Value() < 1.0F) Request_Finish();
     }

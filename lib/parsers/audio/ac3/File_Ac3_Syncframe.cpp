@@ -443,7 +443,11 @@ void File_Ac3::Parse_Syncframe() {
         Push_Element_Named("bsi");
         Read_Bits_UInt8(5, Bsid, "bsid - Bit Stream Identification");
         Read_Bits_UInt8(3, v.Bsmod, "bsmod - Bit Stream Mode");
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Ac3_Service_Kind(v.Bsmod));
+        if (Trace_Active) {
+            std::uint8_t acmod = 0;
+            Peek_Bits_UInt8(3, acmod);
+            Trace_FieldInfo_Add_Text(Get_Ac3_Service_Kind(v.Bsmod, acmod));
+        }
         Read_Bits_UInt8(3, v.Acmod, "acmod - Audio Coding Mode");
         if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Ac3_Channel_Positions(v.Acmod));
         if ((v.Acmod & 1) && v.Acmod != 1) Read_Bits_UInt8(2, v.Cmixlev, "cmixlev - Center Mix Level");

@@ -2,6 +2,9 @@
 // of each frame within its video frame period, frame counting and timing, the per-program fill and the completion.
 #include "parsers/audio/dolbye/File_DolbyE.h"
 
+#include "config/Analysis_Config.h"
+#include "config/Global_Config.h"
+
 #include "WideString.h"
 
 #include <algorithm>
@@ -381,7 +384,15 @@ void File_DolbyE::Fill_Program_Common(std::uint64_t position) {
 }
 
 void File_DolbyE::Conclude_Streams() {
-    if (Timing_Current.PTS == No_Value || Start_PTS == No_Value || Timing_Current.PTS <= Start_PTS) return;
+    if (Timing_Current.PTS == No_Value || Start_PTS == No_Value || Timing_Current.PTS <= Start_PTS) {
+        // Untimed (PCM samples without time stamps), every frame read: each programme lasts the frames counted.
+        const float speed =
+            Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
+        if (speed >= 1 && Frame_Count != 0 && Frame_Count != No_Value)
+            for (std::uint64_t i = 0; i < Count_Streams(StreamKind::Audio); ++i)
+                Fill_Field_By_Name_UInt64(StreamKind::Audio, i, "FrameCount", Frame_Count, 10, true);
+        return;
+    }
     const double span = static_cast<double>(Timing_Current.PTS - Start_PTS);
     const std::uint64_t duration = static_cast<std::uint64_t>(std::llround(span / 1000000));
     const double rate = Frame_Rate();

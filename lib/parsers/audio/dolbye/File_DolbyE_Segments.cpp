@@ -294,7 +294,11 @@ void File_DolbyE::ac3_metadata_subsegment(bool extended) {
         if (Trace_Active && datarate < 19)
             Trace_FieldInfo_Add_UInt16(Get_Ac3_Nominal_Bit_Rate(static_cast<std::uint8_t>(datarate * 2)), " kbps");
         Read_Bits_UInt8(3, bsmod, "ac3_bsmod");
-        if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Ac3_Service_Kind_Name(bsmod));
+        if (Trace_Active) {
+            std::uint8_t next_acmod = 0;
+            Peek_Bits_UInt8(3, next_acmod);
+            Trace_FieldInfo_Add_Text(Get_Ac3_Service_Kind_Name(bsmod, next_acmod));
+        }
         Read_Bits_UInt8(3, acmod, "ac3_acmod");
         if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Ac3_Channel_Layout(acmod, false));
         Read_Bits_UInt8(2, cmixlev, "ac3_cmixlev");
@@ -371,9 +375,10 @@ void File_DolbyE::ac3_metadata_subsegment(bool extended) {
             Fill_Field_By_Name_String(audio, program, "AC3_Metadata BitRate/String", std::to_string(kbps) + " kbps");
             Set_Field_Options(audio, program, "AC3_Metadata BitRate/String", "Y NTN");
         }
-        Fill_Field_By_Name_Text(audio, program, "AC3_Metadata ServiceKind", Get_Ac3_Service_Kind(bsmod));
+        Fill_Field_By_Name_Text(audio, program, "AC3_Metadata ServiceKind", Get_Ac3_Service_Kind(bsmod, acmod));
         Set_Field_Options(audio, program, "AC3_Metadata ServiceKind", "N NTY");
-        Fill_Field_By_Name_Text(audio, program, "AC3_Metadata ServiceKind/String", Get_Ac3_Service_Kind_Name(bsmod));
+        Fill_Field_By_Name_Text(audio, program, "AC3_Metadata ServiceKind/String",
+                                Get_Ac3_Service_Kind_Name(bsmod, acmod));
         Set_Field_Options(audio, program, "AC3_Metadata ServiceKind/String", "Y NTN");
         Fill_Field_By_Name_Text(audio, program, "AC3_Metadata ChannelLayout", Get_Ac3_Channel_Layout(acmod, lfeon));
         if (dsurmod == 2) Fill_Field_By_Name(audio, program, "Format_Settings", u"Dolby Surround");

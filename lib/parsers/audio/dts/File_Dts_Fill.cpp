@@ -57,7 +57,9 @@ double File_Dts::Get_Bit_Rate(bool with_substream) const {
 void File_Dts::Fill_Core_Values(bool doubled_rate) {
     const unsigned f = doubled_rate ? 2 : 1;
     std::string bit_rate;
-    if (Core_Bit_Rate_Code > 24)
+    // Codes 25 to 28 are the rates 1920 to 3840 kbit/s of ETSI TS 102 114 table 5-7; only open (29), variable (30)
+    // and lossless (31) say nothing of the rate.
+    if (Core_Bit_Rate_Code > 28)
         bit_rate = Core_Bit_Rate_Code == 29 ? "Open" : "Unknown";
     else
         bit_rate = Decimal(Get_Bit_Rate(false));

@@ -248,7 +248,10 @@ void File_Flac::Parse_Picture() {
         Element_Data_Size = Element_Read_Offset + data_size;
         vosk::WideString type_text;
         type_text.Decode_Utf8(type_name);
+        const std::uint64_t images = Count_Streams(StreamKind::Image);
         Parse_Attached_Picture("FLAC Picture", description, type_text, mime, true);
+        for (std::uint64_t i = images; i < Count_Streams(StreamKind::Image); ++i)
+            Picture_Stream_Bytes += Query_Field_By_Name(StreamKind::Image, i, "StreamSize").Parse_Int64u();
         Element_Data_Size = end;
         if (Element_Read_Offset < Element_Data_Size) Skip_Bytes(Element_Data_Size - Element_Read_Offset, "(Unknown)");
     } else {
@@ -276,7 +279,15 @@ void File_Flac::Close_Metadata() {
     const StreamKind A = StreamKind::Audio;
     if (!Is_Sub_Parser && Source_Size != No_Value && Count_Streams(A) != 0) {
         const std::uint64_t end = Source_Offset + Buffer_Cursor + Element_Data_Size;
-        if (end <= Source_Size) Fill_Field_By_Name_UInt64(A, 0, "StreamSize", Source_Size - end, 10, true);
+        if (end <= Source_Size) {
+            Fill_Field_By_Name_UInt64(A, 0, "StreamSize", Source_Size - end, 10, true);
+            // The signature and the metadata blocks are the file's own bytes, but for the pictures of Image
+            // streams; the tags around the stream are added to them at the end.
+            const std::uint64_t metadata = end > Leading_Tags_Bytes ? end - Leading_Tags_Bytes : 0;
+            if (metadata >= Picture_Stream_Bytes)
+                Fill_Field_By_Name_UInt64(StreamKind::General, 0, "StreamSize", metadata - Picture_Stream_Bytes, 10,
+                                          true);
+        }
     }
     if (!Channels_From_Container && Count_Streams(A) != 0 && Query_Field_By_Name(A, 0, "ChannelPositions").empty() &&
         Query_Field_By_Name(A, 0, "ChannelPositions/String2").empty()) {

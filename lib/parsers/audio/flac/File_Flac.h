@@ -36,6 +36,7 @@ private:
 
     bool Last_Metadata_Block = false;
     bool In_Frames = false;
+    std::uint64_t Picture_Stream_Bytes = 0; // of the Image streams made of PICTURE blocks
 };
 
 } // namespace orbicle

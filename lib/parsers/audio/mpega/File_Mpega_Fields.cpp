@@ -41,6 +41,8 @@ void File_Mpega::Populate_Streams() {
         return;
     }
     if (Vbr_Frame_Count == 0 && Bit_Rates.size() >= 2) BitRate_Mode_Text = u"VBR";
+    // A Xing (not Info) or VBRI frame count says the stream is of variable rate, whatever the first frames hold.
+    if (Vbr_Frame_Count != 0 && !Info_Header) BitRate_Mode_Text = u"VBR";
 
     Fill_Field_By_Name(A, 0, "Format_Version", Mpega_Text(Mpega_Version_Text[Version_Id]), true);
     Fill_Field_By_Name(A, 0, "Format_Profile", Mpega_Text(Mpega_Layer_Text[Layer]), true);
@@ -129,6 +131,8 @@ void File_Mpega::Conclude_Streams() {
         }
         BitRate_Mode_Text = Info_Header ? u"CBR" : u"VBR";
     }
+    // The mode goes first: the rounding of a bit rate to a standard one leaves the average of a VBR stream alone.
+    Fill_Field_By_Name(A, 0, "BitRate_Mode", BitRate_Mode_Text, true);
     if (Stream_Bytes != 0) {
         if (Bit_Rate != 0) {
             Fill_Field_By_Name_UInt64(G, 0, "Duration", Stream_Bytes * 8000 / Bit_Rate, 10, true);
@@ -141,7 +145,6 @@ void File_Mpega::Conclude_Streams() {
         }
         Fill_Field_By_Name_UInt64(A, 0, "StreamSize", Stream_Bytes, 10, true);
     }
-    Fill_Field_By_Name(A, 0, "BitRate_Mode", BitRate_Mode_Text, true);
 
     if (!Encoder_Name.empty()) {
         vosk::WideString name;

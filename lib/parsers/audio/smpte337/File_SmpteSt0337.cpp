@@ -27,6 +27,7 @@ namespace {
 constexpr std::uint64_t Sync_Search_Bytes = 0x100000;
 // A burst preamble (Pa Pb Pc Pd) is at most four 32-bit words.
 constexpr std::uint64_t Preamble_Bytes_Max = 16;
+constexpr std::uint64_t Iec61937_Eac3_Data_Type = 21;
 // The bit rate of one AES3 pair of 32-bit words at 48 kHz, in bytes per second per container bit.
 constexpr double Pair_Bytes_Per_Second_Per_Bit = 48000.0 * 2 / 8;
 constexpr double Nanoseconds = 1000000000.0;
@@ -304,6 +305,14 @@ std::uint64_t File_SmpteSt0337::Read_Length_Code(const std::uint8_t* bytes) cons
     }
 }
 
+// Pc of 16-bit data, the word before Pd.
+std::uint64_t File_SmpteSt0337::Read_Burst_Info(const std::uint8_t* bytes) const {
+    const bool big = Endianness_Code == 'B';
+    const unsigned at = Container_Bits == 16 ? 4 : Container_Bits == 24 ? 7 : Container_Bits == 32 ? 10 : 0;
+    if (Data_Bits != 16 || at == 0) return 0;
+    return big ? Read_BE(bytes + at, 2) : Read_LE(bytes + at, 2);
+}
+
 void File_SmpteSt0337::Read_Element_Header() {
     if (Buffer_Cursor > Buffer_Length || Buffer_Length - Buffer_Cursor < Preamble_Bytes_Max || Container_Bits == 0 ||
         Data_Bits == 0) {
@@ -312,6 +321,8 @@ void File_SmpteSt0337::Read_Element_Header() {
     }
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor;
     std::uint64_t length_code = Read_Length_Code(bytes);
+    // IEC 61937-3 counts the length of an E-AC-3 burst (data type 21) in bytes, where every other type counts bits.
+    if (Data_Bits == 16 && (Read_Burst_Info(bytes) & 0x1F) == Iec61937_Eac3_Data_Type) length_code *= 8;
     // Counted in container bits from here on.
     if (Data_Bits != Container_Bits) length_code = length_code * Container_Bits / Data_Bits;
     const std::uint64_t pair = Pair_Bytes();

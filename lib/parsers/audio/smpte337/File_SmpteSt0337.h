@@ -74,6 +74,7 @@ private:
     void Add_Guard_Band(std::uint64_t bytes);
     std::uint64_t Pair_Bytes() const { return Container_Bits / 4u; }
     std::uint64_t Read_Length_Code(const std::uint8_t* bytes) const;
+    std::uint64_t Read_Burst_Info(const std::uint8_t* bytes) const;
     void Normalise(const std::uint8_t* bytes, std::uint64_t size, std::vector<std::uint8_t>& out) const;
 
     // Burst payload.

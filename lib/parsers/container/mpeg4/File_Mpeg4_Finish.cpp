@@ -303,8 +303,10 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
         }
         Stream_Snapshot snapshot;
         if (count > 1) {
+            // The track's channel count and layout are not those of each stream it was split into.
             if (kind == StreamKind::Audio)
-                for (const char* field : {"Channel(s)", "BitRate", "SamplingRate"})
+                for (const char* field : {"Channel(s)", "ChannelPositions", "ChannelPositions/String2", "ChannelLayout",
+                                          "BitRate", "SamplingRate"})
                     Clear_Field_By_Name(kind, position, field);
             for (const char* field : {"StreamSize", "StreamSize_Encoded", "BitRate", "BitRate_Encoded"})
                 Clear_Field_By_Name(kind, position, field);

@@ -78,12 +78,12 @@ void File_MpegTs::Declare_Streams() {
         Per_File_Config->Has_Event_Callback())
         Per_File_Config->Packet_Ready = true;
 
-    // Numbered files that continue this one (segments of a recording, "name1.ts", "name2.ts" ...) are read as one
-    // stream, their sizes and names counted.
+    // A run of numbered files that continue this one (segments of a recording, "name1.ts", "name2.ts" ...) is read
+    // as one stream, their sizes and names counted; fewer than 24 are recordings of their own.
     if (!Is_Sub_Parser && Per_File_Config && !Per_File_Config->Get_File_IsReferenced()) {
         Per_File_Config->Set_File_IgnoreSequenceFileSize(false);
         Per_File_Config->Set_File_IgnoreSequenceFilesCount(false);
-        Detect_File_Sequence(1, vosk::WideString(), true);
+        Detect_File_Sequence(24, vosk::WideString(), true);
     }
 
     const std::uint64_t maximum = Window_Maximum();

@@ -615,6 +615,13 @@ void File_Mxf::Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, doubl
         Fill_Field_By_Name_Int64(kind, position, "FrameCount", count, 10, true);
     if (Query_Field_By_Name_Ref(kind, position, "FrameCount").empty())
         Fill_Field_By_Name_Int64(kind, position, "FrameCount", count);
+    // The other streams of the track (the programmes of a Dolby E stream) count the same frames.
+    if (!prefix.empty())
+        for (std::uint64_t other = position; other-- > 0;) {
+            if (!Query_Field_By_Name_Ref(kind, other, "ID").starts_with(prefix)) break;
+            if (Query_Field_By_Name_Ref(kind, other, "FrameCount").empty())
+                Fill_Field_By_Name_Int64(kind, other, "FrameCount", count);
+        }
     if (Query_Field_By_Name_Ref(kind, position, "FrameRate").empty())
         Fill_Field_By_Name_Float(kind, position, "FrameRate", rate, 3);
     // The sound that came with a video track's essence (DV audio, "2-0" beside the video's "2") has the track's

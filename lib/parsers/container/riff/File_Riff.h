@@ -116,6 +116,9 @@ public:
     void Parse_Avi_Stream_Header();
     void Parse_Stream_Format();
     void Parse_Stream_Format_Audio();
+    // The parser of a coded audio stream, chosen by the format the RIFF codec table gives its format tag.
+    void Create_Coded_Audio_Parsers(Riff_Stream& stream, std::uint64_t pos, const vosk::WideString& format,
+                                    std::uint16_t format_tag);
     void Parse_Audio_Options_Aac(bool heaac_wave_info);
     void Parse_Audio_Format_Extensible(std::uint16_t bits_per_sample);
     void Parse_Audio_Options_Vorbis();

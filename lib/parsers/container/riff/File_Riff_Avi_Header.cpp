@@ -51,6 +51,9 @@ constexpr std::uint16_t Block_Align_Unset = 0xFFFF;
 constexpr std::uint64_t Base_Format_High_Mask = 0x0000FFFFFFFFFFFFull;
 constexpr std::uint64_t Base_Format_High = 0x0000000000001000ull;
 constexpr std::uint64_t Base_Format_Low = 0x800000AA00389B71ull;
+// A7FB87AF-2D02-42FB-A4D4-05CD93843BDD (E-AC-3), read as the 16 bytes in file order.
+constexpr std::uint64_t Eac3_Sub_Format_High = 0xAF87FBA7022DFB42ull;
+constexpr std::uint64_t Eac3_Sub_Format_Low = 0xA4D405CD93843BDDull;
 
 // The bitmap header of a video stream format.
 struct Bitmap_Info {
@@ -346,31 +349,10 @@ void File_Riff::Parse_Stream_Format_Audio() {
         Fill_Field_By_Name(StreamKind::Audio, pos, "Delay_Source", u"Container (bext)");
     }
 
-    const auto append = [&stream](std::unique_ptr<File__Analyze> parser) {
-        if (!parser) return; // the class is not part of this library: the stream keeps what its header gave
-        parser->Must_Continue = true;
-        stream.Parsers.push_back(std::move(parser));
-    };
-    if (format == u"MPEG Audio") {
-        append(Make_Mpega_Parser(true));
-    } else if (format == u"AC-3") {
-        append(Make_Ac3_Parser(2, true));
-    } else if (format == u"DTS") {
-        append(Make_Dts_Parser(2));
-    } else if (format == u"AAC") {
-        append(Make_Aac_Parser(4, 1)); // ADTS stream
-    } else if (format == u"PCM") {
+    if (format == u"PCM")
         Create_Pcm_Parsers(stream, channels, Bits_Per_Sample, Bits_Per_Sample, samples_per_sec, 0);
-    } else if (format == u"ADPCM") {
-        // The ADPCM parser describes the stream from its codec identifier alone (the format tag in decimal); it
-        // reads no data.
-        if (std::unique_ptr<File__Analyze> adpcm = Make_Adpcm_Parser(vosk::Make_WideString_Int64u(format_tag))) {
-            Start_And_Finish_Sub_Parser(adpcm.get());
-            if (adpcm->Count_Streams(StreamKind::Audio) != 0) Import_Stream(*adpcm, StreamKind::Audio, 0, pos, true);
-        }
-    } else if (format == u"Vorbis" && format_tag != Tag_Vorbis_Options) {
-        append(Make_Ogg_Parser());
-    }
+    else
+        Create_Coded_Audio_Parsers(stream, pos, format, format_tag);
     Start_Stream_Parsers();
     if (after_block_align >= 2 && Getter_Bytes_Left() == 0)
         Audio_Header_Form = std::max<std::uint8_t>(Audio_Header_Form, 2);
@@ -440,6 +422,33 @@ void File_Riff::Parse_Stream_Format_Audio() {
     }
 }
 
+void File_Riff::Create_Coded_Audio_Parsers(Riff_Stream& stream, std::uint64_t pos, const vosk::WideString& format,
+                                           std::uint16_t format_tag) {
+    const auto append = [&stream](std::unique_ptr<File__Analyze> parser) {
+        if (!parser) return; // the class is not part of this library: the stream keeps what its header gave
+        parser->Must_Continue = true;
+        stream.Parsers.push_back(std::move(parser));
+    };
+    if (format == u"MPEG Audio") {
+        append(Make_Mpega_Parser(true));
+    } else if (format == u"AC-3" || format == u"E-AC-3") {
+        append(Make_Ac3_Parser(2, true));
+    } else if (format == u"DTS") {
+        append(Make_Dts_Parser(2));
+    } else if (format == u"AAC") {
+        append(Make_Aac_Parser(4, 1)); // ADTS stream
+    } else if (format == u"ADPCM") {
+        // The ADPCM parser describes the stream from its codec identifier alone (the format tag in decimal); it
+        // reads no data.
+        if (std::unique_ptr<File__Analyze> adpcm = Make_Adpcm_Parser(vosk::Make_WideString_Int64u(format_tag))) {
+            Start_And_Finish_Sub_Parser(adpcm.get());
+            if (adpcm->Count_Streams(StreamKind::Audio) != 0) Import_Stream(*adpcm, StreamKind::Audio, 0, pos, true);
+        }
+    } else if (format == u"Vorbis" && format_tag != Tag_Vorbis_Options) {
+        append(Make_Ogg_Parser());
+    }
+}
+
 void File_Riff::Parse_Audio_Options_Aac(bool heaac_wave_info) {
     Push_Element_Named("AAC options");
     // HEAACWAVEINFO (Windows SDK mmreg.h) then the AudioSpecificConfig, or the AudioSpecificConfig alone.
@@ -477,14 +486,26 @@ void File_Riff::Parse_Audio_Format_Extensible(std::uint16_t bits_per_sample) {
         Fill_Field_By_Name(
             StreamKind::Audio, pos, "Codec",
             vosk::WideString(Global_Config::Instance().Get_Codec_Info(codec_id, General_Codec_Column_Name)), true);
-        if (Riff_Codec_Info(StreamKind::Audio, codec_id, Codec_Column_Format) == u"PCM") {
+        // The stream is read as the plain format tag would have it read (AC-3, DTS, MPEG audio, ADPCM ...).
+        Riff_Stream& stream = Stream_Record(Current_Stream_Key);
+        const vosk::WideString format = Riff_Codec_Info(StreamKind::Audio, codec_id, Codec_Column_Format);
+        if (format == u"PCM") {
             const std::uint16_t channels = Query_Field_By_Name(StreamKind::Audio, pos, "Channel(s)").Parse_Int16u();
-            Create_Pcm_Parsers(Stream_Record(Current_Stream_Key), channels, bits_per_sample, valid_bits_per_sample,
-                               Sampling_Rate, 0);
+            Create_Pcm_Parsers(stream, channels, bits_per_sample, valid_bits_per_sample, Sampling_Rate, 0);
+        } else if (stream.Parsers.empty()) {
+            Create_Coded_Audio_Parsers(stream, pos, format, tag);
         }
         Start_Stream_Parsers();
     } else {
         Apply_CodecID_Table(identifier, StreamKind::Audio, pos, Global_Config::Container_Riff);
+        if (sub_format.High == Eac3_Sub_Format_High && sub_format.Low == Eac3_Sub_Format_Low) {
+            // KSDATAFORMAT_SUBTYPE_IEC61937_DOLBY_DIGITAL_PLUS: E-AC-3 syncframes, read by the AC-3 family parser.
+            Fill_Field_By_Name(StreamKind::Audio, pos, "CodecID", identifier, true);
+            Fill_Field_By_Name(StreamKind::Audio, pos, "Format", vosk::WideString(u"E-AC-3"), true);
+            Riff_Stream& stream = Stream_Record(Current_Stream_Key);
+            if (stream.Parsers.empty()) Create_Coded_Audio_Parsers(stream, pos, u"E-AC-3", Tag_Extensible);
+            Start_Stream_Parsers();
+        }
     }
 
     Fill_Speaker_Mask_Fields(*this, pos, channel_mask);

@@ -32,6 +32,7 @@ constexpr std::uint32_t Wave_Stream_Key = 0xFFFFFFFF;
 constexpr std::uint32_t Stream_00_Key = 0x30300000; // chunks "00dc", "00db", "00__" ...
 constexpr std::uint32_t Stream_Number_Mask = 0xFFFF0000;
 constexpr std::uint32_t Pcm_Format_Tag = 1;
+constexpr std::uint32_t Extensible_Format_Tag = 0xFFFE;
 
 bool Starts_With(const vosk::WideString& text, const char16_t* prefix) {
     return text.rfind(prefix, 0) == 0;
@@ -233,12 +234,21 @@ void Merge_Stream_Parser(File_Riff& riff, Riff_Stream& stream, const vosk::WideS
         const vosk::WideString parser_format = parser.Query_Field_By_Name(StreamKind::Audio, 0, "Format");
         // The format tag said PCM while the data is another coding: its channel count is the coding's.
         if (wave_pcm && parser_format != u"PCM") riff.Clear_Field_By_Name(StreamKind::Audio, 0, "Channel(s)");
+        // A coded stream under WAVE_FORMAT_EXTENSIBLE describes its channels itself, as under its own format tag:
+        // the speaker mask only repeats them, in the container's order.
+        if (kind == StreamKind::Audio && stream.Compression == Extensible_Format_Tag && !parser_format.empty() &&
+            parser_format != u"PCM" && !parser.Query_Field_By_Name_Ref(StreamKind::Audio, 0, "ChannelLayout").empty())
+            for (const char* field : {"ChannelPositions", "ChannelPositions/String2", "ChannelLayout"})
+                riff.Clear_Field_By_Name(kind, first, field);
         // Audio wrapped in the PCM samples (SMPTE ST 337, several streams): the container's figures describe the
         // wrapping.
         if (kind == StreamKind::Audio) {
             const vosk::WideString muxing = parser.Query_Field_By_Name(StreamKind::Audio, 0, "MuxingMode");
             if (parser_audio >= 2 || (parser_audio == 1 && !muxing.empty() && muxing != u"ADTS")) {
-                riff.Clear_Field_By_Name(kind, first, "Channel(s)");
+                // So do its channel positions: a stream of one channel of the track is not the track's layout.
+                for (const char* field :
+                     {"Channel(s)", "ChannelPositions", "ChannelPositions/String2", "ChannelLayout"})
+                    riff.Clear_Field_By_Name(kind, first, field);
                 riff.Fill_Field_By_Name(kind, first, "BitRate_Encoded",
                                         riff.Query_Field_By_Name(kind, first, "BitRate"), true);
                 riff.Clear_Field_By_Name(kind, first, "BitRate");
