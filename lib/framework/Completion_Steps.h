@@ -103,7 +103,6 @@ inline bool Ends_With(const vosk::WideString& text, std::u16string_view suffix) 
     return text.size() >= suffix.size() && std::u16string_view(text).substr(text.size() - suffix.size()) == suffix;
 }
 
-// Plain split and join at a separator, without quoting: an empty text gives no item.
 // The duration of an Audio stream from the frames its parser counted (frame count x samples per frame / sampling
 // rate), in milliseconds and not rounded; 0 when one of them is unknown or not a single number.
 double Audio_Frames_Duration(File__Analyze& parser, std::uint64_t position);
@@ -114,6 +113,7 @@ double Audio_Frames_Duration(File__Analyze& parser, std::uint64_t position);
 // stream's: it gives more bytes than the file holds).
 double Derived_Stream_Size(File__Analyze& parser, StreamKind kind, std::uint64_t position, double bit_rate,
                            double duration, bool exact);
+// Plain split and join at a separator, without quoting: an empty text gives no item.
 std::vector<vosk::WideString> Split_Items(const vosk::WideString& text, std::u16string_view separator);
 vosk::WideString Join_Items(const std::vector<vosk::WideString>& items, std::u16string_view separator);
 

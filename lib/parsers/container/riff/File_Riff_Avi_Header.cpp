@@ -499,7 +499,7 @@ void File_Riff::Parse_Audio_Format_Extensible(std::uint16_t bits_per_sample) {
     } else {
         Apply_CodecID_Table(identifier, StreamKind::Audio, pos, Global_Config::Container_Riff);
         if (sub_format.High == Eac3_Sub_Format_High && sub_format.Low == Eac3_Sub_Format_Low) {
-            // KSDATAFORMAT_SUBTYPE_IEC61937_DOLBY_DIGITAL_PLUS: E-AC-3 syncframes, read by the AC-3 family parser.
+            // The DirectShow media subtype of Dolby Digital Plus: E-AC-3 syncframes, read by the AC-3 family parser.
             Fill_Field_By_Name(StreamKind::Audio, pos, "CodecID", identifier, true);
             Fill_Field_By_Name(StreamKind::Audio, pos, "Format", vosk::WideString(u"E-AC-3"), true);
             Riff_Stream& stream = Stream_Record(Current_Stream_Key);
