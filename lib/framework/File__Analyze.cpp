@@ -471,11 +471,11 @@ void File__Analyze::Run_Finishing(const char* label) {
 
 void File__Analyze::Finish_Sub_Parser(File__Analyze* sub) {
     if (!sub) return;
-    if (Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size) {
-        Element_Data_Size = 0;
-        if (sub->Source_Size != No_Value && sub->Source_Size >= sub->Source_Offset)
-            sub->Buffer_Cursor = sub->Source_Size - sub->Source_Offset;
-    }
+    // At the end of the parent's data the sub-parser has read all of its own. The parent's element is left as it
+    // is: a parent whose element runs to the end of the file reads on after the sub-parser's bytes.
+    if (Source_Size != No_Value && Source_Offset + Buffer_Cursor + Element_Data_Size >= Source_Size &&
+        sub->Source_Size != No_Value && sub->Source_Size >= sub->Source_Offset)
+        sub->Buffer_Cursor = sub->Source_Size - sub->Source_Offset;
     sub->Run_Finishing();
 }
 

@@ -260,6 +260,28 @@ TEST(SubParsers, StartAndFinishLeavesTheParentsEndOfInputAlone) {
     EXPECT_EQ(sub.Trace_Output, &trace);
 }
 
+// A parent whose element runs to the end of the file reads on after a sub-parser finished inside it (a GIF's XMP
+// packet is followed by its trailer and the rest of the file).
+TEST(SubParsers, FinishAtTheEndOfTheFileLeavesTheParentsElementWhole) {
+    framework_test::Analysis<File__Analyze> analysis;
+    File__Analyze& top = analysis.Subject;
+    std::vector<std::uint8_t> bytes(40, 'x');
+    top.Open_Input(bytes.size());
+    top.Accept_Parser("Top");
+    top.Buffer_Data = bytes.data();
+    top.Buffer_Length = bytes.size();
+    top.Element_Data_Size = bytes.size();
+    top.Element_Read_Offset = 10;
+
+    Collecting_Parser sub;
+    top.Start_Sub_Parser(&sub);
+    top.Feed_Sub_Parser(&sub, bytes.data() + 10, 5);
+    top.Finish_Sub_Parser(&sub);
+    EXPECT_NE(sub.Status_Word & File__Analyze::Status_Finished, 0u);
+    EXPECT_EQ(top.Element_Data_Size, bytes.size());
+    EXPECT_EQ(top.Element_Read_Offset, 10u);
+}
+
 TEST(SubParsers, TooDeepNestingLeavesTheSubParserUnprepared) {
     framework_test::Analysis<File__Analyze> analysis;
     File__Analyze& top = analysis.Subject;
