@@ -103,6 +103,32 @@ TEST(Gif, XmpApplicationExtension) {
     Gif_Run run;
     run.Run(Screen() + std::string{0x21, static_cast<char>(0xFF), 11} + "XMP DataXMP" + "<x/>" + std::string(2, '\0'));
     EXPECT_EQ(run.Field(StreamKind::General, "Title"), "");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "64");
+}
+
+// exiftool's XMP packet in ffmpeg's animation: the packet runs to the end of the file's one element, and the blocks
+// after it are read as well.
+TEST(Gif, XmpPacketInAnAnimation) {
+    const trelvox_test::Legacy_On legacy; // "Codec"
+    for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(100)}) {
+        SCOPED_TRACE(chunk);
+        Gif_Run run;
+        run.Run(trelvox_test::Read_Fixture("anim-xmp.gif"), orbicle::No_Value, chunk);
+        EXPECT_EQ(run.Field(StreamKind::General, "Title"), "T");
+        EXPECT_EQ(Fields(run, StreamKind::Video),
+                  "Format=GIF;Format_Profile=89a;Codec=GIF89a;Width=64;Height=48;PixelAspectRatio=1.000;FrameCount=10;"
+                  "Duration=1000.000;RepeatCount=Unlimited;");
+    }
+    orbicle::AnalysisList list;
+    ASSERT_EQ(list.Open(vosk::WideString().Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/anim-xmp.gif")), 1U);
+    const auto general = [&list](const char* name) {
+        return list.Get_Field(0, StreamKind::General, 0, vosk::WideString().Decode_Utf8(name)).Encode_Utf8();
+    };
+    EXPECT_EQ(general("Format"), "GIF");
+    EXPECT_EQ(general("Title"), "T");
+    EXPECT_EQ(general("Duration"), "1000");
+    EXPECT_EQ(list.Get_Field(0, StreamKind::Video, 0, vosk::WideString().Decode_Utf8("FrameCount")).Encode_Utf8(),
+              "10");
 }
 
 // Larger than the 16 MiB that the framework holds at once: read as the data arrive.
@@ -122,11 +148,22 @@ TEST(Gif, LongAnimationIsReadInBuffers) {
 }
 
 TEST(Gif, DamagedFiles) {
+    // Cut anywhere after its logical screen (a partial download), a GIF is described with what was read, and
+    // reported short; before it, nothing is known.
     const std::string whole = trelvox_test::Read_Fixture("noloop.gif");
     for (std::size_t size = 0; size < whole.size(); size += 13) {
-        Gif_Run run;
-        run.Run(whole.substr(0, size), orbicle::No_Value, 50);
-        EXPECT_FALSE(run.Parser.Is_Accepted()) << size;
+        SCOPED_TRACE(size);
+        for (const std::size_t chunk : {std::size_t(50), std::size_t(0x40000)}) {
+            Gif_Run run;
+            run.Run(whole.substr(0, size), orbicle::No_Value, chunk);
+            EXPECT_EQ(run.Parser.Is_Accepted(), size >= 13);
+            if (size < 13) continue;
+            const StreamKind kind = run.Parser.Count_Streams(StreamKind::Video) ? StreamKind::Video : StreamKind::Image;
+            EXPECT_EQ(run.Field(kind, "Format"), "GIF");
+            EXPECT_EQ(run.Field(kind, "Width"), "64");
+            EXPECT_EQ(run.Field(kind, "Height"), "48");
+            EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+        }
     }
     // An unknown block label ends the data.
     Gif_Run unknown;

@@ -46,12 +46,14 @@ bool File_Gif::Test_File_Header() {
 // or answers false when the buffer does not hold all of it yet; the bytes of the unit not read wait for the next
 // buffer.
 void File_Gif::Parse_Whole_Buffer() {
-    if (Buffer_Cursor >= Buffer_Length) return;
+    // The end of the data, before the trailer, is a file cut short (a partial download).
+    const bool at_end = Source_Size != No_Value && Source_Offset + Buffer_Length >= Source_Size;
+    if (Buffer_Cursor >= Buffer_Length && !at_end) return;
     for (;;) {
         bool read = false;
         switch (Current_Stage) {
         case Stage::Header:
-            read = Read_Header();
+            read = Read_Header(at_end);
             break;
         case Stage::Label:
             read = Read_Label();
@@ -68,16 +70,24 @@ void File_Gif::Parse_Whole_Buffer() {
         }
         if (!read || Current_Stage == Stage::Done) break;
     }
+    if (at_end && Current_Stage != Stage::Done && Current_Stage != Stage::Header) {
+        Skip_Bytes(Getter_Bytes_Left(), "(Unknown)");
+        Fill_Streams(true);
+    }
     Buffer_Cursor += Element_Read_Offset;
     Element_Read_Offset = 0;
     if (Current_Stage != Stage::Done && Buffer_Cursor < Buffer_Length) Mark_Element_Waiting();
 }
 
-bool File_Gif::Read_Header() {
+// At the end of the data the logical screen is enough: the colour table is read as far as it goes.
+bool File_Gif::Read_Header(bool at_end) {
     if (Getter_Bytes_Left() < 13) return false;
     const std::uint8_t flags = Getter_Position()[10];
-    const std::uint64_t table = (flags & 0x80) ? Color_Table_Size(flags) : 0;
-    if (Getter_Bytes_Left() - 13 < table) return false;
+    std::uint64_t table = (flags & 0x80) ? Color_Table_Size(flags) : 0;
+    if (Getter_Bytes_Left() - 13 < table) {
+        if (!at_end) return false;
+        table = Getter_Bytes_Left() - 13;
+    }
 
     Push_Element_Named("Header");
     Skip_Text_ISO_8859_1(3, "Header");
@@ -130,7 +140,7 @@ bool File_Gif::Read_Label() {
         Skip_UInt8("Label");
         Skip_Bytes(Getter_Bytes_Left(), "Unknown");
     }
-    Fill_Streams();
+    Fill_Streams(false);
     return true;
 }
 
@@ -239,7 +249,7 @@ bool File_Gif::Read_Xmp_Packet() {
     return true;
 }
 
-void File_Gif::Fill_Streams() {
+void File_Gif::Fill_Streams(bool cut_short) {
     Current_Stage = Stage::Done;
     Accept_Parser("GIF");
     const StreamKind kind = Delay_Sum != 0 ? StreamKind::Video : StreamKind::Image;
@@ -259,6 +269,8 @@ void File_Gif::Fill_Streams() {
         Fill_Field_By_Name(kind, 0, "RepeatCount", u"Unlimited");
     else if (Loop_Count > 0)
         Fill_Field_By_Name_Int64(kind, 0, "RepeatCount", Loop_Count);
+    // At least the trailer is missing.
+    if (cut_short) Report_Truncated_File(Source_Offset + Buffer_Length + 1, true, "GIF");
     Request_Finish("GIF");
     // What follows the trailer is not read, at any parse speed.
     if (!Is_Finished()) Jump_From_End(0);

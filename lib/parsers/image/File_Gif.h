@@ -21,12 +21,12 @@ public:
 private:
     enum class Stage : std::uint8_t { Header, Label, Extension_Blocks, Image_Blocks, Xmp_Packet, Done };
 
-    bool Read_Header();
+    bool Read_Header(bool at_end);
     bool Read_Label();
     bool Read_Image_Descriptor();
     bool Read_Sub_Block();
     bool Read_Xmp_Packet();
-    void Fill_Streams();
+    void Fill_Streams(bool cut_short); // cut_short: the data ended before the trailer
 
     Stage Current_Stage = Stage::Header;
     std::uint8_t Extension_Label = 0;
