@@ -367,7 +367,16 @@ TEST(Exif, Fields) {
                    le.Rational(0x0004, {{2, 1}, {17, 1}, {4010, 100}})}),
          {{"Recorded_Location", "48\xC2\xB0"
                                 "51'29.51\"N 2\xC2\xB0"
-                                "17'40.10\"E "}},
+                                "17'40.10\"E"}},
+         {}},
+        {"GPS with altitude below sea level",
+         Block_Of(true, {}, {},
+                  {ascii(0x0001, "N"), le.Rational(0x0002, {{48, 1}, {51, 1}, {2951, 100}}), ascii(0x0003, "E"),
+                   le.Rational(0x0004, {{2, 1}, {17, 1}, {4010, 100}}),
+                   Block::Bytes_Of(0x0005, 1, std::string(1, '\1')), le.Rational(0x0006, {{35, 1}})}),
+         {{"Recorded_Location", "48\xC2\xB0"
+                                "51'29.51\"N 2\xC2\xB0"
+                                "17'40.10\"E -35m"}},
          {}},
     };
     for (const auto& c : cases) {

@@ -46,7 +46,7 @@ TEST(Tiff, CommittedPictures) {
         const char* Space;
     } cases[] = {
         {"rgb_raw.tif", "Raw", "Lossless", "8", "RGB"},    {"rgba_lzw.tif", "LZW", "Lossless", "8", "RGBA"},
-        {"gray_pb.tif", "PackBits", "Lossless", "8", "Y"}, {"rgb48.tif", "Deflate", "", "16", "RGB"},
+        {"gray_pb.tif", "PackBits", "Lossless", "8", "Y"}, {"rgb48.tif", "Deflate", "Lossless", "16", "RGB"},
         {"yuv.tif", "Raw", "Lossless", "8", "YUV"},
     };
     for (const auto& c : cases) {
@@ -103,7 +103,10 @@ TEST(Tiff, ImageDirectoryFields) {
         {"reduced image", {le.Long(0x00FE, {1})}, "Type", "Thumbnail"},
         {"page", {le.Long(0x00FE, {2})}, "Type", ""},
         {"JPEG compression", {le.Short(0x0103, {7})}, "Format", "JPEG"},
-        {"Deflate has no mode", {le.Short(0x0103, {32946})}, "Compression_Mode", ""},
+        {"Deflate", {le.Short(0x0103, {32946})}, "Compression_Mode", "Lossless"},
+        {"LZMA2", {le.Short(0x0103, {34925})}, "Compression_Mode", "Lossless"},
+        {"Zstd", {le.Short(0x0103, {50000})}, "Compression_Mode", "Lossless"},
+        {"JPEG is lossy", {le.Short(0x0103, {7})}, "Compression_Mode", "Lossy"},
         {"unknown compression", {le.Short(0x0103, {12345})}, "Format", ""},
     };
     for (const auto& c : cases) {
@@ -139,23 +142,85 @@ TEST(Tiff, FormatByteOrderAndSoftware) {
     EXPECT_EQ(dng.Field(StreamKind::General, "Encoded_Application"), "Camera");
 }
 
-// IFD0, a Sub IFD, IFD1 and IFD2 in a chain: IFD0, the Sub IFD and IFD2 are image streams, in that order.
+// IFD0 with a Sub IFD, then three directories in its chain: IFD0, the Sub IFD and the pages are image streams, in
+// that order; the reduced-resolution copy in the chain is not a page.
 TEST(Tiff, SubDirectoriesAndChain) {
     Block b(false);
     const std::uint32_t sub = b.Directory({b.Short(0x0100, {4000}), b.Short(0x0101, {3000})});
-    const std::uint32_t ifd2 = b.Directory({b.Short(0x0100, {32}), b.Short(0x0101, {24})});
-    const std::uint32_t ifd1 = b.Directory({b.Short(0x0100, {16})}, ifd2);
-    const std::uint32_t ifd0 = b.Directory({b.Long(0x00FE, {1}), b.Short(0x0100, {256}), b.Long(0x014A, {sub})}, ifd1);
+    const std::uint32_t third = b.Directory({b.Short(0x0100, {32}), b.Short(0x0101, {24})});
+    const std::uint32_t reduced = b.Directory({b.Long(0x00FE, {1}), b.Short(0x0100, {8})}, third);
+    const std::uint32_t second = b.Directory({b.Long(0x00FE, {2}), b.Short(0x0100, {16})}, reduced);
+    const std::uint32_t ifd0 =
+        b.Directory({b.Long(0x00FE, {1}), b.Short(0x0100, {256}), b.Long(0x014A, {sub})}, second);
     b.First_Directory(ifd0);
     Tiff_Run run;
     run.Run(b.Bytes);
-    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 3u);
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 4u);
     EXPECT_EQ(run.Field(StreamKind::Image, "Width", 0), "256");
     EXPECT_EQ(run.Field(StreamKind::Image, "Type", 0), "Thumbnail");
     EXPECT_EQ(run.Field(StreamKind::Image, "Width", 1), "4000");
     EXPECT_EQ(run.Field(StreamKind::Image, "Height", 1), "3000");
-    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 2), "32");
-    EXPECT_EQ(run.Field(StreamKind::Image, "Format_Settings_Endianness", 2), "Big");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 2), "16");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Type", 2), "");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 3), "32");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Format_Settings_Endianness", 3), "Big");
+}
+
+// A scanned document: five pages of 10 to 50 pixels, each written as ImageMagick does (the strip, then the
+// directory), read whole and in small buffers reached by jumps.
+TEST(Tiff, EveryPageOfTheChain) {
+    Block b(true);
+    std::uint32_t previous_next = 0;
+    for (std::uint16_t side = 10; side <= 50; side += 10) {
+        const auto strip = static_cast<std::uint32_t>(b.Bytes.size());
+        b.Bytes += std::string(std::size_t{side} * side, '\x80');
+        const std::uint32_t directory =
+            b.Directory({b.Short(0x0100, {side}), b.Short(0x0101, {side}), b.Short(0x0106, {1}),
+                         b.Long(0x0111, {strip}), b.Long(0x0117, {std::uint32_t{side} * side}),
+                         b.Short(0x0129, {static_cast<std::uint16_t>(side / 10 - 1), 5})});
+        if (previous_next == 0)
+            b.First_Directory(directory);
+        else
+            b.Patch_U32(previous_next, directory);
+        previous_next = b.Next_Field;
+    }
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{64}}) {
+        SCOPED_TRACE(chunk);
+        Tiff_Run run;
+        if (chunk == 0)
+            run.Run(b.Bytes);
+        else
+            run.Run(b.Bytes, orbicle::No_Value, chunk);
+        ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 5u);
+        for (std::uint64_t k = 0; k < 5; ++k) {
+            EXPECT_EQ(run.Field(StreamKind::Image, "Width", k), std::to_string(10 * (k + 1)));
+            EXPECT_EQ(run.Field(StreamKind::Image, "Height", k), std::to_string(10 * (k + 1)));
+            EXPECT_EQ(run.Field(StreamKind::Image, "ColorSpace", k), "Y");
+        }
+        EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "");
+    }
+
+    // A partial download cut inside the last page's strip: the last directory is lost, and the file is short.
+    Tiff_Run cut;
+    cut.Run(b.Bytes.substr(0, b.Bytes.size() - 200));
+    EXPECT_EQ(cut.Parser.Count_Streams(StreamKind::Image), 4u);
+    EXPECT_EQ(cut.Field(StreamKind::General, "IsTruncated"), "Yes");
+}
+
+// A chain that runs on and on is read up to the most Image streams a source holds, and says so.
+TEST(Tiff, LongChainIsBounded) {
+    Block b(true);
+    b.First_Directory(b.Directory({b.Short(0x0100, {1})}));
+    for (std::uint32_t k = 0; k < 4200; ++k) {
+        const std::uint32_t next_field = b.Next_Field;
+        b.Patch_U32(next_field, b.Directory({b.Short(0x0100, {static_cast<std::uint16_t>(k + 2)})}));
+    }
+    Tiff_Run run;
+    run.Run(b.Bytes);
+    ASSERT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Image), 4096u);
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 4095), "4096");
+    EXPECT_NE(run.All_Fields().find("TIFF has more than 4096 pages, the rest are not read"), std::string::npos);
 }
 
 TEST(Tiff, FileCutInsideItsLastStrip) {
@@ -211,7 +276,12 @@ TEST(Tiff, DirectoriesPointingAtEachOther) {
     Tiff_Run run;
     run.Run(b.Bytes, orbicle::No_Value, 16);
     ASSERT_TRUE(run.Parser.Is_Finished());
+    ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 2u);
     EXPECT_EQ(run.Field(StreamKind::Image, "Width", 0), "10");
+    EXPECT_EQ(run.Field(StreamKind::Image, "Width", 1), "20");
+    EXPECT_NE(run.All_Fields().find("TIFF next-directory chain returns to the directory at offset 8, the chain ends"),
+              std::string::npos)
+        << run.All_Fields();
 
     Block self(false);
     const std::uint32_t only = self.Directory({self.Short(0x0100, {30})});
@@ -277,7 +347,8 @@ TEST(Tiff, LargeFileIsReadByJumps) {
                    le.Long(0x0111, {strips_at}), le.Long(0x0117, {Ifd0_At - strips_at}), le.Long(0x014A, {Sub_At}),
                    le.Long(0x8769, {Exif_At})},
                   Ifd0_At + 2 + 12 * 8 + 4);
-    const std::string ifd1 = directory({le.Short(0x0103, {6}), le.Long(0x0201, {Thumbnail_At}),
+    // The second directory of the chain is a page unless it is marked as a reduced-resolution copy.
+    const std::string ifd1 = directory({le.Long(0x00FE, {1}), le.Short(0x0103, {6}), le.Long(0x0201, {Thumbnail_At}),
                                         le.Long(0x0202, {static_cast<std::uint32_t>(jpeg.size())})},
                                        0);
 

@@ -508,6 +508,9 @@ const Exif_Directory_Row Exif_Directories[] = {
     {EXIF_TABLE(Sony_Tag_Names), u"Sony Makernote"},
     {EXIF_TABLE(Canon_Tag_Names), u"Canon Makernote"},
     {EXIF_TABLE(Mpf_Tag_Names), u"MPF"},
+    {nullptr, 0, u""}, // thumbnail image
+    {nullptr, 0, u""}, // Nikon preview image
+    {EXIF_TABLE(Tiff_Tag_Names), u"Page"},
 };
 #undef EXIF_TABLE
 
@@ -820,10 +823,11 @@ const char* Get_Exif_Sony_White_Balance_Name(std::uint32_t value) {
 }
 
 std::string Get_Exif_Value_Trace_Text(std::uint8_t kind, std::uint16_t tag, std::uint32_t value) {
-    if (kind <= Exif_Kind_Ifd1 && tag == 0x0103) return Get_Tiff_Compression_Name(value);
+    if ((kind <= Exif_Kind_Ifd1 || kind == Exif_Kind_Page) && tag == 0x0103) return Get_Tiff_Compression_Name(value);
     switch (kind) {
     case Exif_Kind_Ifd0:
     case Exif_Kind_Ifd1:
+    case Exif_Kind_Page:
         if (tag == 0x0112) return Find_Value(Orientations, value);
         break;
     case Exif_Kind_Exif:

@@ -28,6 +28,7 @@ enum Exif_Directory_Kind : std::uint8_t {
     Exif_Kind_Mpf = 14,
     Exif_Kind_Thumbnail = 15,
     Exif_Kind_Nikon_Preview_Image = 16,
+    Exif_Kind_Page = 17,  // a directory after IFD0 in the next-directory chain of a TIFF file
     Exif_Kind_None = 255, // a pointer that is read but not followed
 };
 

@@ -1,6 +1,7 @@
 #include "parsers/image/File_Exif.h"
 
 #include "framework/Nested_Analysis.h"
+#include "framework/Stream_Limits.h"
 #include "parsers/image/Exif_Names.h"
 #include "parsers/image/File_Icc.h"
 #include "parsers/image/File_Iim.h"
@@ -30,6 +31,8 @@ constexpr std::uint32_t Exif_Maximum_Numbers = 16;
 constexpr std::uint32_t Exif_Maximum_Components = 1000;
 // A file read by jumps holds at most this much of one value or thumbnail; a longer one is read as far as held.
 constexpr std::uint64_t Exif_Maximum_Held_Value = 0x800000; // 8 MiB
+// Pages of a TIFF file read along its next-directory chain: with IFD0, as many as a source has Image streams.
+constexpr std::size_t Exif_Maximum_Pages = Max_Streams_Per_Kind - 1;
 
 bool Is_Text_Type(std::uint16_t type) {
     return type == 1 || type == 2 || type == 7 || type == 129;
@@ -345,11 +348,24 @@ std::uint8_t File_Exif::Recognise_Maker_Note() {
 void File_Exif::Queue_Directory(std::uint8_t kind) {
     std::uint32_t offset = 0;
     Read_Number_32(offset, "IFD offset");
+    // A file read by jumps whose directory lies past its end is cut short.
+    if (Read_By_Jumps && !Is_Sub_Parser && offset >= 8 && static_cast<std::int64_t>(offset) > Offset_Room())
+        Expected_Size = std::max<std::uint64_t>(Expected_Size, offset + 2ULL);
     if (offset != 0 && (offset < 8 || static_cast<std::int64_t>(offset) > Offset_Room())) offset = 0;
     if (offset == 0 || kind == Exif_Kind_None) return;
     // A directory is read once: a pointer back to one already read is not followed (loops end). A pointer to one
     // still waiting only changes the kind it is read with.
-    if (Directories_Read.count(offset)) return;
+    if (Directories_Read.count(offset)) {
+        if (kind == Exif_Kind_Page)
+            Report_Parse_Error("TIFF next-directory chain returns to the directory at offset " +
+                               std::to_string(offset) + ", the chain ends there");
+        return;
+    }
+    if (kind == Exif_Kind_Page && Page_Values.size() >= Exif_Maximum_Pages) {
+        Report_Parse_Error("TIFF has more than " + std::to_string(Exif_Maximum_Pages + 1) +
+                           " pages, the rest are not read");
+        return;
+    }
     Directory_Queue[offset] = kind;
 }
 
@@ -421,7 +437,7 @@ void File_Exif::Continue_Walk() {
                 break;
             }
         } else if (Kind != Exif_Kind_Thumbnail && !Thumbnail_Read &&
-                   Holds_Single_Value(Exif_Kind_Ifd1, 0x0201, value)) {
+                   Holds_Single_Value(Thumbnail_Directory(), 0x0201, value)) {
             Thumbnail_Read = true;
             Kind = Exif_Kind_Thumbnail;
             if (value > 0xFFFFFFFFu || !Move_To(static_cast<std::uint32_t>(value))) {
@@ -455,10 +471,9 @@ bool File_Exif::Holds_Next_Element(std::uint64_t position) {
         needed = static_cast<std::uint64_t>(Get_Exif_Type_Size(entry.Type)) * entry.Count;
     } else if (Kind == Exif_Kind_Thumbnail || Kind == Exif_Kind_Nikon_Preview_Image) {
         std::uint64_t length = 0;
-        needed =
-            Holds_Single_Value(Kind == Exif_Kind_Thumbnail ? Exif_Kind_Ifd1 : Exif_Kind_Nikon_Preview, 0x0202, length)
-                ? length
-                : held;
+        const Tag_Values* image =
+            Kind == Exif_Kind_Thumbnail ? Thumbnail_Directory() : Directory_Of(Exif_Kind_Nikon_Preview);
+        needed = Holds_Single_Value(image, 0x0202, length) ? length : held;
         // The image is read from the held bytes up to its length.
         if (needed <= held) Block_Size = position + needed;
     } else if (held >= 2) {
@@ -584,16 +599,23 @@ void File_Exif::Read_Directory(std::uint32_t offset) {
     }
     const std::uint64_t end = start + std::min(size, Block_Size - start);
 
+    if (Kind == Exif_Kind_Page) Page_Values.emplace_back();
     Push_Element_Named("IFD");
-    if (Trace_Active) Trace_ElementInfo_Add_WideString(vosk::WideString(Get_Exif_Directory_Name(Kind)));
+    if (Trace_Active) {
+        vosk::WideString name(Get_Exif_Directory_Name(Kind));
+        if (Kind == Exif_Kind_Page) name += u" " + vosk::Make_WideString_Int64u(Page_Values.size() + 1);
+        Trace_ElementInfo_Add_WideString(name);
+    }
     Read_Number_16(count, "NrOfDirectories");
-    Directory_Values[Kind].clear();
+    Current_Values().clear();
     if (count <= Exif_Maximum_Entries) {
         while (end - Element_Read_Offset >= 12 && Is_Element_Usable())
             Parse_Directory_Entry(start, end);
         if (end - Element_Read_Offset >= 4) {
             std::uint8_t next_kind = Exif_Kind_None;
-            if (Kind == Exif_Kind_Ifd0)
+            if (Chain_Of_Pages && (Kind == Exif_Kind_Ifd0 || Kind == Exif_Kind_Page))
+                next_kind = Exif_Kind_Page;
+            else if (Kind == Exif_Kind_Ifd0)
                 next_kind = Exif_Kind_Ifd1;
             else if (Kind == Exif_Kind_Ifd1)
                 next_kind = Exif_Kind_Ifd2;
@@ -648,7 +670,7 @@ void File_Exif::Parse_Entry_Value(Exif_Entry entry, std::uint64_t available) {
     const std::uint8_t size = Get_Exif_Type_Size(entry.Type);
     const std::uint64_t end = start + std::min(available, Block_Size - start);
     const std::uint64_t length = end - start;
-    vosk::WideStringList& list = Directory_Values[Kind][entry.Tag];
+    vosk::WideStringList& list = Current_Values()[entry.Tag];
     list.clear();
     list.Set_Separator(0, u" /");
     const std::uint8_t* bytes = Buffer_Data + Buffer_Cursor + start;
@@ -847,15 +869,44 @@ void File_Exif::Parse_Character_Code_Text(vosk::WideStringList& list, std::uint6
     }
 }
 
-const vosk::WideStringList* File_Exif::Find_Value(std::uint8_t kind, std::uint16_t tag) const {
+const File_Exif::Tag_Values* File_Exif::Directory_Of(std::uint8_t kind) const {
     const auto directory = Directory_Values.find(kind);
-    if (directory == Directory_Values.end()) return nullptr;
-    const auto value = directory->second.find(tag);
-    return value == directory->second.end() ? nullptr : &value->second;
+    return directory == Directory_Values.end() ? nullptr : &directory->second;
+}
+
+File_Exif::Tag_Values& File_Exif::Current_Values() {
+    if (Kind != Exif_Kind_Page) return Directory_Values[Kind];
+    if (Page_Values.empty()) Page_Values.emplace_back();
+    return Page_Values.back();
+}
+
+// IFD1 of an Exif block; the second directory of a TIFF file when it is a reduced-resolution image (else a page).
+const File_Exif::Tag_Values* File_Exif::Thumbnail_Directory() const {
+    if (!Chain_Of_Pages) return Directory_Of(Exif_Kind_Ifd1);
+    return !Page_Values.empty() && Is_Reduced_Resolution(Page_Values.front()) ? &Page_Values.front() : nullptr;
+}
+
+const vosk::WideStringList* File_Exif::Find_Value(const Tag_Values* directory, std::uint16_t tag) {
+    if (!directory) return nullptr;
+    const auto value = directory->find(tag);
+    return value == directory->end() ? nullptr : &value->second;
+}
+
+const vosk::WideStringList* File_Exif::Find_Value(std::uint8_t kind, std::uint16_t tag) const {
+    return Find_Value(Directory_Of(kind), tag);
+}
+
+bool File_Exif::Is_Reduced_Resolution(const Tag_Values& directory) {
+    std::uint64_t type = 0;
+    return Holds_Single_Value(&directory, 0x00FE, type) && (type & 1);
 }
 
 bool File_Exif::Holds_Single_Value(std::uint8_t kind, std::uint16_t tag, std::uint64_t& value) const {
-    const vosk::WideStringList* list = Find_Value(kind, tag);
+    return Holds_Single_Value(Directory_Of(kind), tag, value);
+}
+
+bool File_Exif::Holds_Single_Value(const Tag_Values* directory, std::uint16_t tag, std::uint64_t& value) {
+    const vosk::WideStringList* list = Find_Value(directory, tag);
     if (!list || list->size() != 1) return false;
     const double number = To_Number((*list)[0]);
     if (!(number >= 0) || number > 0xFFFFFFFFu) return false;
@@ -876,11 +927,9 @@ namespace {
 // Runs a sub-parser over the bytes from the reading position to end, as their only input.
 void Run_Sub_Parser(File__Analyze& parent, File__Analyze& sub, std::uint64_t end) {
     const std::uint64_t size = end - parent.Element_Read_Offset;
-    const std::uint64_t element_size = parent.Element_Data_Size;
     parent.Start_Sub_Parser_With_Size(&sub, size);
     parent.Feed_Sub_Parser(&sub, parent.Buffer_Data + parent.Buffer_Cursor + parent.Element_Read_Offset, size);
     parent.Finish_Sub_Parser(&sub);
-    parent.Element_Data_Size = element_size;
     parent.Element_Read_Offset = end;
 }
 
@@ -920,8 +969,8 @@ void File_Exif::Parse_Thumbnail() {
     Fill_Field_By_Name(StreamKind::Image, position, "Type", u"Thumbnail");
     Fill_Field_By_Name(StreamKind::Image, position, "MuxingMode", preview ? u"Exif / Nikon Makernote" : u"Exif");
     std::uint64_t compression = 0;
-    const bool jpeg = Holds_Single_Value(preview ? Exif_Kind_Nikon_Preview : Exif_Kind_Ifd1, 0x0103, compression) &&
-                      (compression == 6 || compression == 7);
+    const Tag_Values* image = preview ? Directory_Of(Exif_Kind_Nikon_Preview) : Thumbnail_Directory();
+    const bool jpeg = Holds_Single_Value(image, 0x0103, compression) && (compression == 6 || compression == 7);
     std::unique_ptr<File__Analyze> sub;
     if (jpeg)
         sub = std::make_unique<File_Jpeg>();
@@ -1236,12 +1285,13 @@ void File_Exif::Fill_Gps(std::uint16_t tag, const vosk::WideStringList& list) {
         vosk::WideString text = values[0] + u"\u00B0";
         if (!(values[1] == u"0" && values[0].find(u'.') != vosk::WideString::npos)) text += values[1] + u"'";
         if (!(values[2] == u"0" && values[1].find(u'.') != vosk::WideString::npos)) text += values[2] + u"\"";
-        return text + reference + u" ";
+        return text + reference;
     };
     vosk::WideString text =
-        coordinate(list, (*latitude_reference)[0]) + coordinate(*longitude, (*longitude_reference)[0]);
+        coordinate(list, (*latitude_reference)[0]) + u" " + coordinate(*longitude, (*longitude_reference)[0]);
     if (const vosk::WideStringList* altitude = Find_Value(Exif_Kind_Gps, 0x0006); altitude && !altitude->empty()) {
         const vosk::WideStringList* reference = Find_Value(Exif_Kind_Gps, 0x0005);
+        text += u" ";
         if (reference && !reference->empty() && ((*reference)[0] == u"1" || (*reference)[0] == u"3")) text += u"-";
         text += (*altitude)[0] + u"m";
     }

@@ -45,8 +45,12 @@ public:
     // Reader state.
     std::int64_t Offset_Base = 0;    // position of TIFF offset 0 within the handed data
     std::uint64_t Expected_Size = 0; // highest end of an out-of-line value
-    // Per directory kind, per tag: the value texts (separator " /").
-    std::map<std::uint8_t, std::map<std::uint16_t, vosk::WideStringList>> Directory_Values;
+    // Per tag, the value texts of one directory (separator " /").
+    using Tag_Values = std::map<std::uint16_t, vosk::WideStringList>;
+    // Per directory kind, the values of its directory.
+    std::map<std::uint8_t, Tag_Values> Directory_Values;
+    // A TIFF file: the values of each directory after IFD0 in its next-directory chain, in chain order.
+    std::vector<Tag_Values> Page_Values;
 
     // The single fill rule: the text (or, when empty, the list's text) goes to the General field name; a unit
     // beginning with a blank or a display text also fills "name/String".
@@ -60,8 +64,16 @@ protected:
     // A whole file read through its reader: directories and values are reached by jumps instead of holding the
     // block whole (top-level parsers only; a sub-parser still gets its block whole).
     bool Read_By_Jumps = false;
+    // A whole TIFF file: every directory of IFD0's next-directory chain is a page, read into Page_Values
+    // (bounded), instead of the thumbnail IFD1 and the IFD2 of an Exif block.
+    bool Chain_Of_Pages = false;
     // The values of a directory kind and tag, or null.
     const vosk::WideStringList* Find_Value(std::uint8_t kind, std::uint16_t tag) const;
+    static const vosk::WideStringList* Find_Value(const Tag_Values* directory, std::uint16_t tag);
+    // The values of a directory kind, or null.
+    const Tag_Values* Directory_Of(std::uint8_t kind) const;
+    // NewSubfileType bit 0 (TIFF 6.0, section 8): the directory is a reduced-resolution copy of another image.
+    static bool Is_Reduced_Resolution(const Tag_Values& directory);
 
 private:
     struct Exif_Entry {
@@ -98,6 +110,9 @@ private:
     void Read_Number_32(std::uint32_t& value, const char* name);
     void Read_Canon_Footer();
     bool Holds_Single_Value(std::uint8_t kind, std::uint16_t tag, std::uint64_t& value) const;
+    static bool Holds_Single_Value(const Tag_Values* directory, std::uint16_t tag, std::uint64_t& value);
+    const Tag_Values* Thumbnail_Directory() const;
+    Tag_Values& Current_Values();
     void Fill_Ifd0(std::uint16_t tag, const vosk::WideStringList& list);
     void Fill_Exif_Directory(std::uint16_t tag, const vosk::WideStringList& list);
     void Fill_Gps(std::uint16_t tag, const vosk::WideStringList& list);

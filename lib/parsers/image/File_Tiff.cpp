@@ -2,9 +2,11 @@
 
 #include "parsers/image/Exif_Names.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace orbicle {
 
@@ -39,6 +41,7 @@ const char* Get_Tiff_Extra_Samples_Name(std::uint32_t value) {
 File_Tiff::File_Tiff() {
     Parser_Label = "TIFF";
     Read_By_Jumps = true;
+    Chain_Of_Pages = true;
 }
 
 // The byte-order mark and a first directory offset that lies in the file.
@@ -67,41 +70,41 @@ void File_Tiff::Conclude_Streams() {
     if (Find_Value(Exif_Kind_Ifd0, 0xC612)) Fill_Field_By_Name(StreamKind::General, 0, "Format", u"DNG");
     if (Query_Field_By_Name(StreamKind::General, 0, "Format").empty())
         Fill_Field_By_Name(StreamKind::General, 0, "Format", u"TIFF");
-    static const std::uint8_t Image_Kinds[] = {Exif_Kind_Ifd0, Exif_Kind_Sub_Ifd, Exif_Kind_Sub_Ifd_2,
-                                               Exif_Kind_Sub_Ifd_3, Exif_Kind_Ifd2};
-    // The image directories come right after IFD0, before the thumbnails made during the walk.
+    if (Count_Streams(StreamKind::Image) == 0) Create_Stream(StreamKind::Image);
+    Fill_Image_Directory(Directory_Of(Exif_Kind_Ifd0), 0);
+    // The Sub IFDs of IFD0, then the pages in chain order, come right after IFD0, before the thumbnails made
+    // during the walk. A reduced-resolution copy in the chain is not a page.
+    std::vector<const Tag_Values*> images;
+    for (const std::uint8_t kind : {Exif_Kind_Sub_Ifd, Exif_Kind_Sub_Ifd_2, Exif_Kind_Sub_Ifd_3})
+        if (const Tag_Values* directory = Directory_Of(kind); directory && !directory->empty())
+            images.push_back(directory);
+    for (const Tag_Values& page : Page_Values)
+        if (!page.empty() && !Is_Reduced_Resolution(page)) images.push_back(&page);
     std::uint64_t next_position = 1;
-    for (const std::uint8_t kind : Image_Kinds) {
-        std::uint64_t position = 0;
-        if (kind != Exif_Kind_Ifd0) {
-            const auto directory = Directory_Values.find(kind);
-            if (directory == Directory_Values.end() || directory->second.empty()) continue;
-            position = Create_Stream(StreamKind::Image, next_position++);
-            if (position == No_Value) continue;
-        } else if (Count_Streams(StreamKind::Image) == 0) {
-            Create_Stream(StreamKind::Image);
-        }
-        Fill_Image_Directory(kind, position);
+    for (const Tag_Values* directory : images) {
+        const std::uint64_t position = Create_Stream(StreamKind::Image, next_position++);
+        if (position == No_Value) break;
+        Fill_Image_Directory(directory, position);
     }
     File_Exif::Conclude_Streams();
     Check_Strips();
 }
 
-void File_Tiff::Fill_Image_Directory(std::uint8_t kind, std::uint64_t position) {
+void File_Tiff::Fill_Image_Directory(const Tag_Values* directory, std::uint64_t position) {
     const StreamKind image = StreamKind::Image;
     const vosk::WideString endianness = Little_Endian ? u"Little" : u"Big";
     Fill_Field_By_Name(image, position, "Format_Settings", endianness);
     Fill_Field_By_Name(image, position, "Format_Settings_Endianness", endianness);
 
-    const auto first = [this, kind](std::uint16_t tag) -> const vosk::WideString* {
-        const vosk::WideStringList* list = Find_Value(kind, tag);
+    const auto first = [directory](std::uint16_t tag) -> const vosk::WideString* {
+        const vosk::WideStringList* list = Find_Value(directory, tag);
         return list && !list->empty() ? &(*list)[0] : nullptr;
     };
     if (const vosk::WideString* value = first(0x00FE); value && (Value_Integer(*value) & 1))
         Fill_Field_By_Name(image, position, "Type", u"Thumbnail");
     if (const vosk::WideString* value = first(0x0100)) Fill_Field_By_Name(image, position, "Width", *value);
     if (const vosk::WideString* value = first(0x0101)) Fill_Field_By_Name(image, position, "Height", *value);
-    if (const vosk::WideStringList* list = Find_Value(kind, 0x0102); list && !list->empty()) {
+    if (const vosk::WideStringList* list = Find_Value(directory, 0x0102); list && !list->empty()) {
         vosk::WideStringList depths = *list;
         bool same = true;
         for (const vosk::WideString& depth : depths)
@@ -116,7 +119,9 @@ void File_Tiff::Fill_Image_Directory(std::uint8_t kind, std::uint64_t position) 
             Get_Tiff_Compression_Name(static_cast<std::uint32_t>(std::min<std::uint64_t>(code, 0xFFFFFFFFu))));
         Fill_Field_By_Name(image, position, "Format", name);
         Fill_Field_By_Name(image, position, "Codec", name);
-        if (code == 1 || code == 2 || code == 3 || code == 5 || code == 8 || code == 32773)
+        // Codes whose data is restored exactly, the general-purpose compressors (Deflate, LZMA2, Zstd) among them.
+        static const std::uint64_t Lossless_Codes[] = {1, 2, 3, 5, 8, 32773, 32946, 34925, 34926, 50000};
+        if (std::find(std::begin(Lossless_Codes), std::end(Lossless_Codes), code) != std::end(Lossless_Codes))
             Fill_Field_By_Name(image, position, "Compression_Mode", u"Lossless");
     }
     if (const vosk::WideString* value = first(0x0106)) {
@@ -174,26 +179,32 @@ void File_Tiff::Fill_Image_Directory(std::uint8_t kind, std::uint64_t position) 
     }
 }
 
-// The file must reach past its last strip (and every value stored out of line).
+// The file must reach past the last strip of every page (and every value and directory stored out of line).
 void File_Tiff::Check_Strips() {
     if (Source_Size == No_Value || Is_Sub_Parser) return;
     std::uint64_t expected = Expected_Size;
-    std::size_t last = 0;
-    bool found = false;
-    if (const vosk::WideStringList* offsets = Find_Value(Exif_Kind_Ifd0, 0x0111)) {
-        for (std::size_t k = 0; k < offsets->size(); ++k) {
-            const std::uint64_t offset = Value_Integer((*offsets)[k]);
-            if (offset > expected) {
-                expected = offset;
-                last = k;
-                found = true;
+    const auto extend = [&expected](const Tag_Values* directory) {
+        std::size_t last = 0;
+        bool found = false;
+        if (const vosk::WideStringList* offsets = Find_Value(directory, 0x0111)) {
+            for (std::size_t k = 0; k < offsets->size(); ++k) {
+                const std::uint64_t offset = Value_Integer((*offsets)[k]);
+                if (offset > expected) {
+                    expected = offset;
+                    last = k;
+                    found = true;
+                }
             }
         }
-    }
-    if (found) {
-        const vosk::WideStringList* counts = Find_Value(Exif_Kind_Ifd0, 0x0117);
-        if (counts && last < counts->size()) expected += Value_Integer((*counts)[last]);
-    }
+        if (!found) return;
+        const vosk::WideStringList* counts = Find_Value(directory, 0x0117);
+        if (!counts || last >= counts->size()) return;
+        const std::uint64_t count = Value_Integer((*counts)[last]);
+        expected = count > 0xFFFFFFFFFFFFFFFFu - expected ? 0xFFFFFFFFFFFFFFFFu : expected + count;
+    };
+    extend(Directory_Of(Exif_Kind_Ifd0));
+    for (const Tag_Values& page : Page_Values)
+        extend(&page);
     if (expected > Source_Size) Report_Truncated_File(expected, false, "TIFF");
 }
 

@@ -17,7 +17,7 @@ public:
     void Conclude_Streams() override;
 
 private:
-    void Fill_Image_Directory(std::uint8_t kind, std::uint64_t position);
+    void Fill_Image_Directory(const Tag_Values* directory, std::uint64_t position);
     void Check_Strips();
 };
 
