@@ -148,6 +148,60 @@ TEST(Pdf, IncrementalUpdateShowsTheNewestMetadata) {
     EXPECT_EQ(run.Field(StreamKind::General, "Title"), "New") << run.Trace;
 }
 
+// An incremental update writes one subsection per run of changed objects; the whole section is read, then its
+// trailer and the older table.
+TEST(Pdf, SectionOfSeveralSubsections) {
+    Pdf_Writer pdf = Simple_Document("Old");
+    const std::uint64_t first_table = pdf.Text.rfind("\nxref\n") + 1;
+    pdf.Object(3, Metadata_Body("New"));
+    pdf.Object(5, "<< /Producer (updated) >>");
+    const std::uint64_t at = pdf.Here();
+    char entries[128];
+    std::snprintf(entries, sizeof entries, "%010d 65535 f \n%010llu 00000 n \n%010llu 00000 n \n", 0,
+                  static_cast<unsigned long long>(pdf.Offsets[3]), static_cast<unsigned long long>(pdf.Offsets[5]));
+    const std::string text(entries);
+    pdf.Text += "xref\n0 1\n" + text.substr(0, 20) + "3 1\n" + text.substr(20, 20) + "5 1 \n" + text.substr(40, 20) +
+                "trailer\n<< /Size 6 /Root 1 0 R /Prev " + std::to_string(first_table) + " >>\nstartxref\n" +
+                std::to_string(at) + "\n%%EOF\n";
+    for (const std::size_t chunk : {std::size_t{0}, std::size_t{64}}) {
+        SCOPED_TRACE(chunk);
+        const trelvox_test::Trace_On trace;
+        Pdf_Run run;
+        if (chunk == 0)
+            run.Run(pdf.Text);
+        else
+            run.Run(pdf.Text, orbicle::No_Value, chunk);
+        EXPECT_EQ(run.Field(StreamKind::General, "Title"), "New") << run.Trace;
+        EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "Cross-Reference SubSection ("), 4u) << run.Trace;
+        EXPECT_NE(run.Trace.find("Previous Cross-Reference Table is at offset"), std::string::npos);
+    }
+}
+
+// Ghostscript's document (its XMP has a second processing instruction before the root and the producer as an
+// attribute) and the same after exiftool's incremental update (three subsections, the properties as elements).
+TEST(Pdf, GhostscriptDocuments) {
+    const struct {
+        const char* Name;
+        const char* Title;
+        const char* Keywords;
+    } cases[] = {{"gs.pdf", "Untitled", ""}, {"gs-update.pdf", "UpdTitle", "K1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        orbicle::AnalysisList list;
+        ASSERT_EQ(list.Open(vosk::WideString().Decode_Utf8(std::string(TRELVOX_FIXTURES) + "/" + c.Name)), 1U);
+        const auto general = [&list](const char* name) {
+            return list.Get_Field(0, StreamKind::General, 0, vosk::WideString().Decode_Utf8(name)).Encode_Utf8();
+        };
+        EXPECT_EQ(general("Format"), "PDF");
+        EXPECT_EQ(general("Format_Version"), "1.7");
+        EXPECT_EQ(general("Title"), c.Title);
+        EXPECT_EQ(general("Keywords"), c.Keywords);
+        EXPECT_EQ(general("Encoded_Library"), "GPL Ghostscript 10.00.0");
+        EXPECT_EQ(general("Encoded_Application"), "UnknownApplication");
+        EXPECT_EQ(general("Encoded_Date"), "2026-12-29 19:09:30 UTC");
+    }
+}
+
 TEST(Pdf, HeaderNeedsFiveBytes) {
     Pdf_Run run;
     const std::string bytes = "%PDF";

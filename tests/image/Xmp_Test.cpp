@@ -61,7 +61,13 @@ TEST(Xmp, Recognition) {
     } cases[] = {
         {Packet("", ""), true},
         {Packet("", "", false), true},
-        {"<!-- made here -->" + Packet("", "", false), false},
+        // An XML declaration, comments and further processing instructions may come before the root.
+        {"<!-- made here -->" + Packet("", "", false), true},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + Packet("", "", false), true},
+        {"<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n<?adobe-xap-filters esc=\"CRLF\"?>\n" +
+             Packet("", "", false),
+         true},
+        {"<?xml version=\"1.0\"?><!-- a --><rdf:RDF/>", false},
         {"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><other/></x:xmpmeta>", false},
         {"<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>", false},
         {"plain text", false},
@@ -114,6 +120,9 @@ TEST(Xmp, Properties) {
          Packet("", Alt("dc:description", "Kept") + "</rdf:Description><rdf:Description pdf:Description=\"Other\">"),
          {{"Description", "Kept"}}},
         {"entities", Packet("", Alt("dc:rights", "A &amp; B")), {{"Copyright", "A & B"}}},
+        {"pdf properties as elements",
+         Packet("", "<pdf:Keywords>K1</pdf:Keywords><pdf:Producer>GPL Ghostscript</pdf:Producer>"),
+         {{"Keywords", "K1"}, {"Encoded_Library", "GPL Ghostscript"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -228,51 +228,82 @@ void File_Pdf::Parse_Xref_Table() {
         Pop_Element();
         return;
     }
-    Push_Element_Named("Cross-Reference SubSection");
-    std::string header;
-    Read_Bytes_AsString(Line_Length(), header, "Header");
-    const std::uint64_t first = Leading_Number(header);
-    const std::size_t space = header.find(' ');
-    const std::uint64_t count = space == std::string::npos ? 0 : Leading_Number(header, space + 1);
-    while (Getter_Bytes_Left() != 0 && Is_Line_End(*Getter_Position()))
-        ++Element_Read_Offset;
+    // A section holds one or more subsections, each a "first count" line and its entries; an incremental update
+    // writes one per run of changed objects (ISO 32000-1, 7.5.4). The keyword "trailer" ends the section.
+    const std::size_t offsets_before = Object_Offsets.size();
+    for (;;) {
+        const std::uint64_t length = Line_Length();
+        if (!Is_Subsection_Header(Getter_Position(), length)) break;
+        Push_Element_Named("Cross-Reference SubSection");
+        std::string header;
+        Read_Bytes_AsString(length, header, "Header");
+        const std::uint64_t first = Leading_Number(header);
+        const std::size_t space = header.find(' ');
+        const std::uint64_t count = space == std::string::npos ? 0 : Leading_Number(header, space + 1);
+        while (Getter_Bytes_Left() != 0 && Is_Line_End(*Getter_Position()))
+            ++Element_Read_Offset;
 
-    if (Getter_Bytes_Left() / Xref_Entry_Size < count) {
-        // The table is read whole: wait for it unless the file ends here or it could never be held.
-        if (more_to_come && count <= Maximum_Element_Size / Xref_Entry_Size) {
-            Element_Read_Offset = 0;
-            Suppress_Element();
-            Pop_Element();
-            Pop_Element();
-            Pop_Element();
-            Mark_Element_Waiting();
-            return;
-        }
-        Skip_Bytes(Getter_Bytes_Left(), "(Problem)");
-    } else {
-        for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint8_t* entry = Getter_Position();
-            const std::uint64_t number = first + i;
-            if (entry[17] == 'n' && number < Top_Level) {
-                const std::uint64_t offset = Leading_Number(std::string(reinterpret_cast<const char*>(entry), 17));
-                Pdf_Object_Entry& object = Object_Table[static_cast<std::uint32_t>(number)];
-                // The newest table is read first: an entry it gave is not replaced by an older table's.
-                if (object.Byte_Offset == No_Value) object.Byte_Offset = offset;
-                Object_Offsets.push_back(offset);
+        if (Getter_Bytes_Left() / Xref_Entry_Size < count) {
+            // The table is read whole: wait for it unless the file ends here or it could never be held; it is
+            // then read again from its keyword.
+            if (more_to_come && count <= Maximum_Element_Size / Xref_Entry_Size) {
+                Object_Offsets.resize(offsets_before);
+                Element_Read_Offset = 0;
+                Suppress_Element();
+                Pop_Element();
+                Pop_Element();
+                Pop_Element();
+                Mark_Element_Waiting();
+                return;
             }
-            if (i < Traced_Entry_Count && Trace_Active) {
-                Skip_Bytes(18, "Entry");
-                Trace_FieldInfo_Add_UInt64(number);
-                Element_Read_Offset += 2;
-            } else {
-                Element_Read_Offset += Xref_Entry_Size;
-            }
+            Skip_Bytes(Getter_Bytes_Left(), "(Problem)");
+            Pop_Element();
+            break;
         }
+        Read_Xref_Entries(first, count);
+        Pop_Element();
     }
     Pop_Element();
     Pop_Element();
-    Pop_Element();
     Furthest_Xref_Offset = std::max(Furthest_Xref_Offset, table_offset);
+}
+
+// "first count": digits, one space, digits (a writer may end the line with a space).
+bool File_Pdf::Is_Subsection_Header(const std::uint8_t* line, std::uint64_t length) {
+    std::uint64_t k = 0;
+    const auto digits = [&] {
+        const std::uint64_t from = k;
+        while (k < length && line[k] >= '0' && line[k] <= '9')
+            ++k;
+        return k != from;
+    };
+    if (!digits() || k >= length || line[k] != ' ') return false;
+    ++k;
+    if (!digits()) return false;
+    while (k < length && line[k] == ' ')
+        ++k;
+    return k == length;
+}
+
+void File_Pdf::Read_Xref_Entries(std::uint64_t first, std::uint64_t count) {
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const std::uint8_t* entry = Getter_Position();
+        const std::uint64_t number = first + i;
+        if (entry[17] == 'n' && number < Top_Level) {
+            const std::uint64_t offset = Leading_Number(std::string(reinterpret_cast<const char*>(entry), 17));
+            Pdf_Object_Entry& object = Object_Table[static_cast<std::uint32_t>(number)];
+            // The newest table is read first: an entry it gave is not replaced by an older table's.
+            if (object.Byte_Offset == No_Value) object.Byte_Offset = offset;
+            Object_Offsets.push_back(offset);
+        }
+        if (i < Traced_Entry_Count && Trace_Active) {
+            Skip_Bytes(18, "Entry");
+            Trace_FieldInfo_Add_UInt64(number);
+            Element_Read_Offset += 2;
+        } else {
+            Element_Read_Offset += Xref_Entry_Size;
+        }
+    }
 }
 
 bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {

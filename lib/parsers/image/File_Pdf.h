@@ -53,6 +53,8 @@ private:
     bool Next_Dictionary_Item(std::string& key, std::string& value);
     void Parse_Xref_Offset();
     void Parse_Xref_Table();
+    static bool Is_Subsection_Header(const std::uint8_t* line, std::uint64_t length);
+    void Read_Xref_Entries(std::uint64_t first, std::uint64_t count);
     void Parse_Trailer();
     void Parse_Document_Catalog();
     void Parse_Info_Dictionary();

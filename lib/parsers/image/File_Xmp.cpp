@@ -269,7 +269,9 @@ bool File_Xmp::Test_File_Header() {
     scanner.Init(bytes, static_cast<std::uint32_t>(held));
     Xml_Span name;
     bool recognised = scanner.Enter_Element() <= 0 && scanner.Next_Element(name) == 0;
-    if (recognised && Begins(name, "?xpacket begin="))
+    // The packet is XML: the packet wrapper, an XML declaration, comments and other processing instructions may
+    // come before its root (ghostscript writes an "adobe-xap-filters" instruction after the wrapper).
+    while (recognised && name.Length != 0 && (name.Data[0] == '?' || name.Data[0] == '!'))
         recognised = scanner.Enter_Element() <= 0 && scanner.Next_Element(name) == 0;
     recognised = recognised && Is(name, "x:xmpmeta") && scanner.Enter_Element() == 0 &&
                  scanner.Next_Element(name) == 0 && Is(name, "rdf:RDF");
@@ -385,7 +387,7 @@ bool File_Xmp::Test_File_Header() {
             for (const Picture_Property& property : Picture_Properties)
                 if (Is(child, property.Name)) picture = &property;
             const bool text_property = picture || Is(child, "pdfaid:part") || Is(child, "pdfaid:conformance") ||
-                                       Begins(child, "photoshop:") || Begins(child, "xmp:") ||
+                                       Begins(child, "pdf:") || Begins(child, "photoshop:") || Begins(child, "xmp:") ||
                                        Begins(child, "Iptc4xmpExt:");
             if (!text_property) continue;
             const std::string child_name = Name_Of(child);
@@ -400,6 +402,8 @@ bool File_Xmp::Test_File_Header() {
                 Pdfaid_Part = text;
             else if (child_name == "pdfaid:conformance")
                 Pdfaid_Conformance = text;
+            else if (child_name.rfind("pdf:", 0) == 0)
+                Parse_Pdf(child_name, text);
             else if (child_name.rfind("photoshop:", 0) == 0)
                 Parse_Photoshop(child_name, text);
             else if (child_name.rfind("xmp:", 0) == 0)
