@@ -473,7 +473,7 @@ public:
     // the maximum and the minimum luminance. alternate_units: the AV1 units (1/65536, 1/256 and 1/16384).
     void Parse_Mastering_Display_Colour_Volume(vosk::WideString& primaries_text, vosk::WideString& luminance_text,
                                                bool alternate_units);
-    // MaxCLL and MaxFALL: 16-bit values with divisor 1, else 32-bit values divided by the divisor.
+    // MaxCLL and MaxFALL: 16-bit values with divisor 1, else 32-bit values divided by the divisor and rounded.
     void Parse_Content_Light_Level(vosk::WideString& maxcll_text, vosk::WideString& maxfall_text,
                                    std::uint32_t divisor);
     // The two mastering display texts of values read by the caller; nothing when primaries_text is set. In the

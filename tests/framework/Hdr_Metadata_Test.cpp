@@ -222,8 +222,9 @@ TEST(HdrMetadata, ContentLightLevels) {
     parser.Load(wide);
     WideString maxcll, maxfall;
     parser.Parse_Content_Light_Level(maxcll, maxfall, 10000);
-    EXPECT_EQ(maxcll, u"1000.0000");
-    EXPECT_EQ(maxfall, u"400.0000");
+    // Whole candelas per square metre, as the 16-bit form gives them.
+    EXPECT_EQ(maxcll, u"1000");
+    EXPECT_EQ(maxfall, u"400");
 
     Bytes narrow;
     Put16(narrow, 0);

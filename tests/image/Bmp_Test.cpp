@@ -39,6 +39,15 @@ std::string Fields(Bmp_Run& run) {
     return text;
 }
 
+// The 40 bytes every information header begins with, for 2 x 1 pixels; size is the header's declared size.
+std::string Info(std::uint32_t size, std::uint16_t bits, std::uint32_t compression) {
+    return Le32(size) + Le32(2) + Le32(1) + Le16(1) + Le16(bits) + Le32(compression) + std::string(20, '\0');
+}
+
+std::string Masks(std::uint32_t red, std::uint32_t green, std::uint32_t blue, std::uint32_t alpha) {
+    return Le32(red) + Le32(green) + Le32(blue) + Le32(alpha);
+}
+
 // A file header, a DIB header of the given bytes, then data_size bytes of pixels.
 std::string Bitmap(const std::string& dib, std::uint32_t data_size) {
     const auto offset = static_cast<std::uint32_t>(14 + dib.size());
@@ -52,8 +61,12 @@ TEST(Bmp, Fixtures) {
     const std::pair<const char*, const char*> cases[] = {
         {"b24.bmp", "General=Bitmap;Format=Raw;Codec=Raw;Width=64;Height=48;BitDepth=24;ColorSpace=RGB;Method=;"},
         {"b32.bmp", "General=Bitmap;Format=Raw;Codec=Raw;Width=64;Height=48;BitDepth=32;ColorSpace=RGBA;Method=;"},
+        // The bit fields after the header: 5-6-5.
         {"b16.bmp",
-         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=64;Height=48;BitDepth=;ColorSpace=;Method=;"},
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=64;Height=48;BitDepth=16;ColorSpace=RGB;Method=;"},
+        // ImageMagick's 32-bit RGBA: a version-5 header whose masks include alpha.
+        {"im-rgba32.bmp",
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=8;Height=6;BitDepth=32;ColorSpace=RGBA;Method=;"},
         // Palette images carry a colour table even with a colour count of 0.
         {"b8.bmp", "General=Bitmap;Format=Raw;Codec=Raw;Width=64;Height=48;BitDepth=8;ColorSpace=RGB;Method=;"},
         {"b1.bmp", "General=Bitmap;Format=Raw;Codec=Raw;Width=64;Height=48;BitDepth=8;ColorSpace=RGB;Method=;"},
@@ -95,6 +108,21 @@ TEST(Bmp, HeaderVariants) {
          "General=Bitmap;Format=;Codec=;Width=40;Height=30;BitDepth=8;ColorSpace=RGB;Method=;"},
         {"unknown header size", Bitmap(Le32(20) + std::string(16, '\x01'), 10), true,
          "General=Bitmap;Format=;Codec=;Width=;Height=;BitDepth=;ColorSpace=;Method=;"},
+        // Bit fields: the masks give the depth and the channels.
+        {"version 4, 8-8-8 in 32 bits",
+         Bitmap(Info(108, 32, 3) + Masks(0xFF0000, 0xFF00, 0xFF, 0) + std::string(52, '\0'), 8), true,
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=2;Height=1;BitDepth=24;ColorSpace=RGB;Method=;"},
+        {"version 4 with alpha",
+         Bitmap(Info(108, 32, 3) + Masks(0xFF0000, 0xFF00, 0xFF, 0xFF000000) + std::string(52, '\0'), 8), true,
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=2;Height=1;BitDepth=32;ColorSpace=RGBA;Method=;"},
+        {"1-5-5-5 after the header", Bitmap(Info(40, 16, 3) + Masks(0x7C00, 0x3E0, 0x1F, 0).substr(0, 12), 4), true,
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=2;Height=1;BitDepth=15;ColorSpace=RGB;Method=;"},
+        {"alpha bit fields after the header", Bitmap(Info(40, 32, 6) + Masks(0xFF0000, 0xFF00, 0xFF, 0xFF000000), 8),
+         true, "General=Bitmap;Format=6;Codec=6;Width=2;Height=1;BitDepth=32;ColorSpace=RGBA;Method=;"},
+        {"no blue mask", Bitmap(Info(56, 16, 3) + Masks(0xF800, 0x7E0, 0, 0), 4), true,
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=2;Height=1;BitDepth=;ColorSpace=;Method=;"},
+        {"masks not before the pixels", Bitmap(Info(40, 16, 3), 4), true,
+         "General=Bitmap;Format=Bit field;Codec=Bit field;Width=2;Height=1;BitDepth=;ColorSpace=;Method=;"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -277,7 +277,7 @@ TEST(Dpx, BuiltHeaders) {
           {"Encoded_Date", ""}}},
         {"creation date",
          with([](Dpx_Layout& l) { l.Date = "2021:03:04:05:06:07+0100"; }),
-         {{"Encoded_Date", "2021-03-04T05:06:07+01:00"}}},
+         {{"Encoded_Date", "2021-03-04 05:06:07+01:00"}}},
         {"version without V", with([](Dpx_Layout& l) { l.Version = "1.0"; }), {{"Format_Version", "1.0"}}},
         {"pixel ratio 4:3", with([](Dpx_Layout& l) { l.Ratio_H = 4, l.Ratio_V = 3; }), {{"PixelAspectRatio", "1.333"}}},
         {"pixel ratio 0 vertical",
@@ -321,7 +321,8 @@ TEST(Dpx, BuiltHeaders) {
         for (const auto& [name, value] : c.Fields)
             EXPECT_EQ(run.Field(StreamKind::Image, name), value) << name << "\n" << run.Trace;
         if (std::string(c.Label) == "creation date") {
-            EXPECT_FALSE(run.Field(StreamKind::General, "Encoded_Date").empty());
+            // One spelling in General and in the Image stream.
+            EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Date"), "2021-03-04 05:06:07+01:00");
             EXPECT_EQ(run.Field(StreamKind::General, "Project"), "Project X");
             EXPECT_EQ(run.Field(StreamKind::General, "Copyright"), "(c) Someone");
         }
@@ -372,7 +373,8 @@ TEST(Dpx, CineonHeaders) {
         EXPECT_EQ(run.Field(StreamKind::Image, "Format_Version"), "Version 4.5");
         EXPECT_EQ(run.Field(StreamKind::Image, "Width"), "2048");
         EXPECT_EQ(run.Field(StreamKind::Image, "Height"), "1556");
-        EXPECT_EQ(run.Field(StreamKind::Image, "Encoded_Date"), "2001-02-03T04:05:06");
+        EXPECT_EQ(run.Field(StreamKind::Image, "Encoded_Date"), "2001-02-03 04:05:06");
+        EXPECT_EQ(run.Field(StreamKind::General, "Encoded_Date"), "2001-02-03 04:05:06");
         EXPECT_EQ(run.Field(StreamKind::Image, "Format_Settings_Endianness"), k == 0 ? "Big" : "Little");
         EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "image element ("), 4u) << run.Trace;
         EXPECT_NE(trelvox_test::Line_With(run.Trace, "Padding").find("112"), std::string::npos) << run.Trace;

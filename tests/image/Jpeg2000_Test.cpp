@@ -87,11 +87,11 @@ TEST(Jpeg2000, CommittedCodestreams) {
         const char* Size;
         const char* Comment;
     } cases[] = {
-        {"j2k422.j2c", "No restrictions", "64", "8", "4:2:2", "YUV", "", "3303", ""},
+        {"j2k422.j2c", "No restrictions", "64", "8", "4:2:2", "YUV", "Lossy", "3303", ""},
         {"j2krgb53.j2c", "No restrictions", "64", "8", "4:4:4", "RGB", "Lossless", "3475", ""},
         {"j2k420.j2c", "No restrictions", "64", "8", "4:2:0", "YUV", "Lossless", "2149",
          "Created by OpenJPEG version 2.5.0"},
-        {"dci.j2c", "D-Cinema 2k", "2048", "12", "4:4:4", "XYZ", "", "1022", "Created by OpenJPEG version 2.5.0"},
+        {"dci.j2c", "D-Cinema 2k", "2048", "12", "4:4:4", "XYZ", "Lossy", "1022", "Created by OpenJPEG version 2.5.0"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -129,18 +129,18 @@ TEST(Jpeg2000, MainHeaders) {
         const char* Comment;
         const char* Depth;
     } cases[] = {
-        {"422", {0, {{7, 1, 1}, {7, 2, 1}, {7, 2, 1}}, 0, ""}, "No restrictions", "4:2:2", "YUV", "", "", "8"},
+        {"422", {0, {{7, 1, 1}, {7, 2, 1}, {7, 2, 1}}, 0, ""}, "No restrictions", "4:2:2", "YUV", "Lossy", "", "8"},
         {"420", {0, {{7, 1, 1}, {7, 2, 2}, {7, 2, 2}}, 1, ""}, "No restrictions", "4:2:0", "YUV", "Lossless", "", "8"},
         {"dci4k", {4, {{11, 1, 1}, {11, 1, 1}, {11, 1, 1}}, 2, ""}, "D-Cinema 4k", "4:4:4", "XYZ", "Lossy", "", "12"},
-        {"grey", {0, {{9, 1, 1}}, 0, ""}, "No restrictions", "4:0:0", "", "", "", "10"},
-        {"depths", {0, {{7, 1, 1}, {9, 1, 1}, {7, 1, 1}}, 0, ""}, "No restrictions", "4:4:4", "RGB", "", "", ""},
+        {"grey", {0, {{9, 1, 1}}, 0, ""}, "No restrictions", "4:0:0", "", "Lossy", "", "10"},
+        {"depths", {0, {{7, 1, 1}, {9, 1, 1}, {7, 1, 1}}, 3, ""}, "No restrictions", "4:4:4", "RGB", "", "", ""},
         {"htj2k", {0x4000, {{7, 1, 1}}, 1, Segment(0xFF50, cap15)}, "HTJ2K", "4:0:0", "", "Lossy", "", "8"},
         {"binary comment read as text",
          {0x4003, {{7, 1, 1}}, 0, Segment(0xFF64, created)},
          "HTJ2K / D-Cinema 2k",
          "4:0:0",
          "",
-         "",
+         "Lossy",
          "Created by a test encoder",
          "8"},
         {"binary comment",
@@ -148,10 +148,10 @@ TEST(Jpeg2000, MainHeaders) {
          "No restrictions",
          "4:0:0",
          "",
-         "",
+         "Lossy",
          "(Binary)",
          "8"},
-        {"unknown profile", {0x0A00, {{7, 1, 1}}, 0, ""}, "A00", "4:0:0", "", "", "", "8"},
+        {"unknown profile", {0x0A00, {{7, 1, 1}}, 0, ""}, "A00", "4:0:0", "", "Lossy", "", "8"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Label);
@@ -227,7 +227,7 @@ TEST(Jpeg2000, CarriedCodestreams) {
     };
     EXPECT_EQ(video("Format"), "JPEG 2000");
     EXPECT_EQ(video("Format_Profile"), "No restrictions");
-    EXPECT_EQ(video("Compression_Mode"), "");
+    EXPECT_EQ(video("Compression_Mode"), "Lossy"); // ffmpeg's encoder: the 9-7 wavelet
     EXPECT_EQ(video("ChromaSubsampling"), "4:2:2");
 }
 

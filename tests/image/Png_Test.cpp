@@ -316,8 +316,11 @@ TEST(Png, TextualAndColourChunks) {
         {"mDCV compatibility",
          Chunk("sBIT", std::string{10, 10, 10}) + Chunk("cICP", std::string{9, 16, 9, 1}) + Chunk("mDCV", mdcv),
          StreamKind::Image, "HDR_Format_Compatibility", "HDR10"},
-        {"cLLI", Chunk("cLLI", Be32(10000000) + Be32(4000000)), StreamKind::Image, "MaxCLL", "1000.0000"},
-        {"cLLI average", Chunk("cLLI", Be32(10000000) + Be32(4000000)), StreamKind::Image, "MaxFALL", "400.0000"},
+        // Whole candelas per square metre, as the video parsers give them.
+        {"cLLI", Chunk("cLLI", Be32(10000000) + Be32(4000000)), StreamKind::Image, "MaxCLL", "1000"},
+        {"cLLI average", Chunk("cLLI", Be32(10000000) + Be32(4000000)), StreamKind::Image, "MaxFALL", "400"},
+        {"cLLI rounded", Chunk("cLLI", Be32(10005000) + Be32(4000000)), StreamKind::Image, "MaxCLL", "1001"},
+        {"cLLI below one", Chunk("cLLI", Be32(4999) + Be32(4000000)), StreamKind::Image, "MaxCLL", ""},
         {"pHYs", Chunk("pHYs", Be32(2835) + Be32(5670) + std::string(1, '\1')), StreamKind::Image, "PixelAspectRatio",
          "2.000"},
         {"sBIT mixed", Chunk("sBIT", std::string{5, 6, 5}), StreamKind::Image, "BitDepth", "8"},

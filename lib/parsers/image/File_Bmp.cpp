@@ -12,6 +12,18 @@ namespace {
 constexpr std::uint64_t File_Header_Size = 14;
 // The largest header layout read field by field; larger headers are read with it and the rest skipped.
 constexpr std::uint64_t Largest_Known_Header = 124;
+// BITMAPINFOHEADER: the bit fields of compression 3 (three masks) or 6 (four) follow it.
+constexpr std::uint64_t Info_Header_Size = 40;
+constexpr std::uint64_t Largest_Mask_Table = 16;
+constexpr std::uint32_t Compression_Bit_Fields = 3;
+constexpr std::uint32_t Compression_Alpha_Bit_Fields = 6;
+
+unsigned Bit_Count(std::uint32_t value) {
+    unsigned count = 0;
+    for (; value != 0; value &= value - 1)
+        ++count;
+    return count;
+}
 
 const char16_t* Compression_Name(std::uint32_t compression) {
     static constexpr const char16_t* Names[] = {u"Raw", u"RLE8", u"RLE4", u"Bit field", u"JPEG", u"PNG"};
@@ -49,6 +61,7 @@ void File_Bmp::Parse_Whole_Buffer() {
             const std::uint32_t size = static_cast<std::uint32_t>(dib[0] | dib[1] << 8 | dib[2] << 16) |
                                        static_cast<std::uint32_t>(dib[3]) << 24;
             wanted = File_Header_Size + std::min<std::uint64_t>(size, Largest_Known_Header);
+            if (size == Info_Header_Size) wanted += Largest_Mask_Table; // the bit fields that may follow it
         }
         if (left < wanted) {
             Mark_Element_Waiting();
@@ -85,15 +98,15 @@ void File_Bmp::Parse_Whole_Buffer() {
         break;
     case 40:
         Trace_ElementInfo_Add_Text("BITMAPINFOHEADER");
-        Parse_Info_Header(1);
+        Parse_Info_Header(1, data_offset);
         break;
     case 52:
         Trace_ElementInfo_Add_Text("BITMAPV2INFOHEADER");
-        Parse_Info_Header(2);
+        Parse_Info_Header(2, data_offset);
         break;
     case 56:
         Trace_ElementInfo_Add_Text("BITMAPV3INFOHEADER");
-        Parse_Info_Header(3);
+        Parse_Info_Header(3, data_offset);
         break;
     case 64:
         Trace_ElementInfo_Add_Text("OS/2 2.x BITMAPCOREHEADER");
@@ -101,12 +114,12 @@ void File_Bmp::Parse_Whole_Buffer() {
         break;
     case 108:
         Trace_ElementInfo_Add_Text("BITMAPV4HEADER");
-        Parse_Info_Header(4);
+        Parse_Info_Header(4, data_offset);
         break;
     default:
         if (header_size >= Largest_Known_Header) {
             Trace_ElementInfo_Add_Text(header_size == Largest_Known_Header ? "BITMAPV5HEADER" : "BITMAPV?HEADER");
-            Parse_Info_Header(5);
+            Parse_Info_Header(5, data_offset);
         }
         break;
     }
@@ -156,7 +169,7 @@ void File_Bmp::Parse_Os2_Header(std::uint8_t type) {
         Skip_UInt32_LE(name);
 }
 
-void File_Bmp::Parse_Info_Header(std::uint8_t version) {
+void File_Bmp::Parse_Info_Header(std::uint8_t version, std::uint32_t data_offset) {
     std::uint32_t width = 0, height_bits = 0, compression = 0, palette = 0;
     std::uint16_t bits = 0;
     Skip_UInt32_LE("Size");
@@ -173,7 +186,26 @@ void File_Bmp::Parse_Info_Header(std::uint8_t version) {
     Read_UInt32_LE(palette, "Number of colors in the color palette");
     Skip_UInt32_LE("Number of important colors used");
 
-    if (Is_Element_Usable()) {
+    const bool fixed_part = Is_Element_Usable();
+
+    // The channel masks: in the header from version 2 (alpha from version 3), after a BITMAPINFOHEADER and before
+    // the pixels for the bit-field compressions.
+    const bool bit_fields = compression == Compression_Bit_Fields || compression == Compression_Alpha_Bit_Fields;
+    std::uint32_t red = 0, green = 0, blue = 0, alpha = 0;
+    bool masks_read = false;
+    const std::uint64_t mask_bytes = compression == Compression_Alpha_Bit_Fields ? 16 : 12;
+    const bool masks_after = version == 1 && bit_fields && fixed_part && Getter_Bytes_Left() >= mask_bytes &&
+                             data_offset >= Element_Read_Offset && data_offset - Element_Read_Offset >= mask_bytes;
+    if (version >= 2 || masks_after) {
+        Read_UInt32_LE(red, "Red Channel bit mask");
+        Read_UInt32_LE(green, "Green Channel bit mask");
+        Read_UInt32_LE(blue, "Blue Channel bit mask");
+        if (version >= 3 || (masks_after && compression == Compression_Alpha_Bit_Fields))
+            Read_UInt32_LE(alpha, "Alpha Channel bit mask");
+        masks_read = Is_Element_Usable();
+    }
+
+    if (fixed_part) {
         std::uint16_t depth = bits;
         const char16_t* colour_space = u"";
         // At 8 bits or fewer the pixels index a colour table of 8-bit components, present even with a count of 0
@@ -181,8 +213,13 @@ void File_Bmp::Parse_Info_Header(std::uint8_t version) {
         if (palette != 0 || (bits != 0 && bits <= 8)) {
             depth = 8;
             colour_space = u"RGB";
-        } else if (compression == 3) {
+        } else if (compression == Compression_Bit_Fields || (bit_fields && masks_read)) {
+            // The masks say which bits of a pixel hold each channel: 5-6-5 gives 16 bits, 8-8-8-8 with alpha 32.
             depth = 0;
+            if (masks_read && red != 0 && green != 0 && blue != 0) {
+                depth = static_cast<std::uint16_t>(Bit_Count(red | green | blue | alpha));
+                colour_space = alpha != 0 ? u"RGBA" : u"RGB";
+            }
         } else if (bits == 24) {
             colour_space = u"RGB";
         } else if (bits == 32) {
@@ -201,12 +238,6 @@ void File_Bmp::Parse_Info_Header(std::uint8_t version) {
         Fill_Field_By_Name(StreamKind::Image, 0, "ColorSpace", vosk::WideString(colour_space));
     }
 
-    if (version >= 2) {
-        Skip_UInt32_LE("Red Channel bit mask");
-        Skip_UInt32_LE("Green Channel bit mask");
-        Skip_UInt32_LE("Blue Channel bit mask");
-    }
-    if (version >= 3) Skip_UInt32_LE("Alpha Channel bit mask");
     if (version >= 4) {
         for (int k = 0; k < 10; ++k)
             Skip_UInt32_LE("Color Space endpoints");

@@ -19,7 +19,7 @@ private:
     // type 1: OS/2 1.x (12 bytes), type 2: OS/2 2.x (64 bytes).
     void Parse_Os2_Header(std::uint8_t type);
     // version 1 to 5: the information headers of 40, 52, 56, 108 and 124 bytes.
-    void Parse_Info_Header(std::uint8_t version);
+    void Parse_Info_Header(std::uint8_t version, std::uint32_t data_offset);
 };
 
 } // namespace orbicle

@@ -1,6 +1,7 @@
 #include "parsers/image/File_Dpx.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Normalise_Date.h"
 
 #include <cmath>
 #include <cstring>
@@ -468,6 +469,15 @@ bool File_Dpx::Set_Section_Sizes(std::uint64_t image_offset, std::uint64_t gener
     return true;
 }
 
+// The creation date in General and in the image's stream, spelt the one way the General dates are stored.
+void File_Dpx::Fill_Encoded_Date(StreamKind kind, const std::string& iso) {
+    if (iso.empty()) return;
+    Fill_Field_By_Name_String(StreamKind::General, 0, "Encoded_Date", iso);
+    std::string text = iso;
+    if (Normalize_Date_Text(text) && text.empty()) return;
+    Fill_Field_By_Name_String(kind, 0, "Encoded_Date", text);
+}
+
 void File_Dpx::Fill_Version(std::string version) {
     if (version.size() > 2 && version[0] == 'V' && version[1] >= '0' && version[2] <= '9') version.insert(1, "ersion ");
     const StreamKind kind = Last_Stream_Kind;
@@ -551,11 +561,7 @@ void File_Dpx::Parse_Generic_Header() {
     if (Frame_Count != 0) return;
 
     const StreamKind kind = Last_Stream_Kind;
-    const std::string iso = Dpx_DateTime_To_Iso(date);
-    if (!iso.empty()) {
-        Fill_Field_By_Name_String(StreamKind::General, 0, "Encoded_Date", iso);
-        Fill_Field_By_Name_String(kind, 0, "Encoded_Date", iso);
-    }
+    Fill_Encoded_Date(kind, Dpx_DateTime_To_Iso(date));
     if (!creator.empty()) {
         Fill_Field_By_Name(StreamKind::General, 0, "Encoded_Library", Dpx_Wide(creator));
         Fill_Field_By_Name(kind, 0, "Encoded_Library", Dpx_Wide(creator));
@@ -760,11 +766,7 @@ void File_Dpx::Parse_Cineon_Generic_Header() {
     if (Frame_Count != 0) return;
 
     const StreamKind kind = Last_Stream_Kind;
-    const std::string iso = Dpx_DateTime_To_Iso(date + ':' + time);
-    if (!iso.empty()) {
-        Fill_Field_By_Name_String(StreamKind::General, 0, "Encoded_Date", iso);
-        Fill_Field_By_Name_String(kind, 0, "Encoded_Date", iso);
-    }
+    Fill_Encoded_Date(kind, Dpx_DateTime_To_Iso(date + ':' + time));
     Fill_Field_By_Name(kind, 0, "Format", u"Cineon");
     Fill_Version(version);
 }

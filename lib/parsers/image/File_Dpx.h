@@ -52,6 +52,7 @@ private:
     bool Set_Section_Sizes(std::uint64_t image_offset, std::uint64_t generic, std::uint64_t industry,
                            std::uint64_t user, std::uint64_t total);
     void Fill_Version(std::string version);
+    void Fill_Encoded_Date(StreamKind kind, const std::string& iso);
     // The end of the file being read, as a source position; all ones when it is not known.
     std::uint64_t Current_File_End() const;
 

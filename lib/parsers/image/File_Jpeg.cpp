@@ -608,9 +608,14 @@ void File_Jpeg::Parse_SOF(std::uint8_t process) {
             if (const char16_t* space = Jpeg_Colour_Space(components, Jfif_Present, Adobe_Transform))
                 Fill_Field_By_Name(kind, position, "ColorSpace", space);
 
-        if ((count == 3 || count == 4) && components.size() == count && components[1].H == 1 && components[1].V == 1 &&
-            components[2].H == 1 && components[2].V == 1) {
-            const std::uint8_t h = components[0].H, v = components[0].V;
+        // The subsampling is the luma's factors over the chroma's (ITU-T T.81, A.1.1): encoders write 4:2:2 as
+        // 2x1 over 1x1 or as 2x2 over 1x2, and 4:4:4 as 1x1 over 1x1 or as 1x2 over 1x2.
+        const bool same_chroma = (count == 3 || count == 4) && components.size() == count && components[1].H != 0 &&
+                                 components[1].V != 0 && components[2].H == components[1].H &&
+                                 components[2].V == components[1].V;
+        if (same_chroma && components[0].H % components[1].H == 0 && components[0].V % components[1].V == 0) {
+            const std::uint8_t h = static_cast<std::uint8_t>(components[0].H / components[1].H);
+            const std::uint8_t v = static_cast<std::uint8_t>(components[0].V / components[1].V);
             std::u16string text;
             if (h == 1 && v == 1) {
                 if (Query_Field_By_Name_Ref(kind, position, "ColorSpace").rfind(u"YUV", 0) == 0) text = u"4:4:4";
@@ -624,7 +629,8 @@ void File_Jpeg::Parse_SOF(std::uint8_t process) {
                 text = u"4:1:0";
             }
             if (!text.empty() && Query_Field_By_Name_Ref(kind, position, "ChromaSubsampling").empty()) {
-                if (count == 4 && (components[3].H != h || components[3].V != v)) text += u":?";
+                if (count == 4 && (components[3].H != components[0].H || components[3].V != components[0].V))
+                    text += u":?";
                 Fill_Field_By_Name(kind, position, "ChromaSubsampling", vosk::WideString(text));
             }
         }

@@ -261,7 +261,9 @@ void File_Jpeg::Parse_COD() {
         }
         Pop_Element();
     }
-    if (Is_Element_Usable() && Frame_Count == 0 && Field_Count == 0 && (transform == 1 || transform == 2)) {
+    // ISO/IEC 15444-1, table A.20: 0 is the 9-7 irreversible wavelet, 1 the 5-3 reversible one. 2, the first
+    // arbitrary kernel of ISO/IEC 15444-2, is reported lossy too; the later kernel numbers say nothing.
+    if (Is_Element_Usable() && Frame_Count == 0 && Field_Count == 0 && transform <= 2) {
         const std::uint64_t position = Codestream_Stream_Position();
         Fill_Field_By_Name(Image_StreamKind, position, "Compression_Mode", transform == 1 ? u"Lossless" : u"Lossy",
                            true);

@@ -190,14 +190,10 @@ void File__Analyze::Parse_Content_Light_Level(vosk::WideString& maxcll_text, vos
     std::uint32_t maxcll = 0, maxfall = 0;
     Read_UInt32_BE(maxcll, "maximum_content_light_level");
     Read_UInt32_BE(maxfall, "maximum_frame_average_light_level");
-    std::uint8_t decimals = 0;
-    for (std::uint32_t rest = divisor; rest >= 10; rest /= 10)
-        ++decimals;
-    const auto text = [&](std::uint32_t value) {
-        return Decimal(static_cast<float>(value) / static_cast<float>(divisor), decimals);
-    };
-    if (maxcll) maxcll_text = text(maxcll);
-    if (maxfall) maxfall_text = text(maxfall);
+    // Whole candelas per square metre, rounded, as the 16-bit values of the other carriers give them.
+    const auto whole = [divisor](std::uint32_t value) { return (std::uint64_t{value} + divisor / 2) / divisor; };
+    if (whole(maxcll)) maxcll_text = vosk::Make_WideString_Int64u(whole(maxcll));
+    if (whole(maxfall)) maxfall_text = vosk::Make_WideString_Int64u(whole(maxfall));
 }
 
 void File__Analyze::Parse_St2094_App4_Metadata(std::uint8_t& application_version, bool& compatible,
