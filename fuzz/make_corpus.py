@@ -4504,7 +4504,8 @@ def tags_seeds():
 
 # Image files and documents of subsystem 24 (Fuzz_Pdf.cpp, Fuzz_WebP.cpp, Fuzz_Gif.cpp, Fuzz_SphericalVideo.cpp,
 # Fuzz_PropertyList.cpp): a PDF built here (catalog, XMP metadata stream, information dictionary, an incremental
-# update), the WebP and GIF fixtures, a spherical-video document and a property list; whole and in small buffers.
+# update) and exiftool's update of ghostscript's (a section of three subsections), the WebP and GIF fixtures, a GIF
+# with an XMP packet and one cut short, a spherical-video document and a property list; whole and in small buffers.
 def image_document_seeds():
     xmp = (b'<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">'
            b'<rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title><rdf:Alt>'
@@ -4533,14 +4534,21 @@ def image_document_seeds():
     table(3, 1, b"/Size 6 /Root 1 0 R /Prev %d" % first)
     pdf_seeds = {"document": single + trailer(),
                  "document-buffers": single + trailer(sizes=(64, 64, 64, 0)),
-                 "update": bytes(pdf) + trailer(flags=0x08)}
+                 "update": bytes(pdf) + trailer(flags=0x08),
+                 "update-subsections": fixture("gs-update.pdf") + trailer()}
 
     webp = {}
     for name in ("ll_alpha.webp", "lossy.webp", "anim.webp"):
         webp[name] = fixture(name) + trailer()
     webp["anim-buffers"] = fixture("anim.webp") + trailer(sizes=(40, 100, 7, 0))
+    # An XMP application extension with its magic trailer, then an image, as exiftool writes it.
+    gif_xmp = (b"GIF89a" + struct.pack("<HH", 64, 48) + b"\0\0\x31" + b"\x21\xff\x0bXMP DataXMP" + xmp +
+               b"\x01" + bytes(range(255, -1, -1)) + b"\0" + b"\x21\xf9\x04\0\x0a\0\0\0" +
+               b"\x2c" + struct.pack("<HHHH", 0, 0, 64, 48) + b"\0\x02\x02\x55\x55\0\x3b")
     gif = {"still": fixture("still.gif") + trailer(),
-           "noloop-buffers": fixture("noloop.gif") + trailer(flags=0x08, sizes=(100, 7, 300, 0))}
+           "noloop-buffers": fixture("noloop.gif") + trailer(flags=0x08, sizes=(100, 7, 300, 0)),
+           "xmp": gif_xmp + trailer(),
+           "cut": fixture("noloop.gif")[:700] + trailer()}
     spherical_document = (b'<?xml version="1.0"?><rdf:SphericalVideo xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#"'
                           b' xmlns:GSpherical="http://ns.google.com/videos/1.0/spherical/">'
                           b"<GSpherical:Spherical>true</GSpherical:Spherical>"
