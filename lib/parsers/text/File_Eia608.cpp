@@ -151,6 +151,7 @@ File_Eia608::File_Eia608() {
     Parser_Label = "EIA-608";
     Stream_Id_Widths[0] = Stream_Id_Width;
     Stream_Id_Formats[0] = Parser_Identifier;
+    Needs_Time_Stamps = true;
 }
 
 File_Eia608::~File_Eia608() = default;
@@ -666,6 +667,8 @@ void File_Eia608::Finish_Buffer() {
 
 // A jump in the carrier: what is on the screens no longer follows from the pairs to come.
 void File_Eia608::Handle_Discontinuity() {
+    // A container's finishing that resets its track: the captions go on as they were.
+    if (Per_File_Config && Per_File_Config->Finishing_Reset) return;
     Last_Time_Stamp = 0;
     for (const std::unique_ptr<Eia608_Service>& service : Services) {
         if (!service) continue;

@@ -35,6 +35,7 @@ File_Avc::File_Avc() {
     Set_Trace_Layer(8);
     Must_Synchronise = true;
     Needs_Time_Stamps = true;
+    Uses_Container_Timing = true;
     Value_Origin = 1; // an elementary stream: a raw file is its stream alone
 }
 
@@ -254,6 +255,12 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
     Unit_Ends_Source = Source_Size != No_Value && Last_Unit_End >= Source_Size;
     Slice_Duplicate_Due = false;
 
+    const std::uint64_t time = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+    if (!Access_Unit_Timed && time != No_Value &&
+        (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))) {
+        Access_Unit_Time = time;
+        Access_Unit_Timed = true;
+    }
     if (!Nal_Type_Flags[type].Parse_Payload) {
         Skip_Bytes(Getter_Bytes_Left(), "Data");
     } else {
@@ -276,6 +283,8 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
             Nal_End = saved_nal_end;
         });
     }
+
+    if ((type >= 1 && type <= 5) || type == 20) Access_Unit_Timed = false;
 
     // Slices go to the duplicate output with their frame number; the other units without one.
     const bool slice_unit = type == 1 || type == 5 || (type == 20 && Nal_Type_Flags[type].Parse_Payload);

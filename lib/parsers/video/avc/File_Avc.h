@@ -136,6 +136,7 @@ struct Avc_Caption_Block {
 // One slot of the picture-order array.
 struct Avc_Temporal_Reference {
     std::unique_ptr<Avc_Caption_Block> Caption;
+    std::int64_t Duration = 0; // ns, of the frame or field
     std::uint32_t frame_num = 0;
     std::uint8_t slice_type = 255;
     bool Is_Top = true;
@@ -350,7 +351,20 @@ private:
     void Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps);
     void Flush_Reordered_Captions();
     void Output_Reordered_Caption(const Avc_Temporal_Reference& entry);
+    void Advance_Caption_Clock(const Avc_Temporal_Reference& entry);
     std::unique_ptr<Avc_Caption_Block> Pending_Caption;
+    // The captions of a picture are decoded when it is shown: the display-order clock gives each the decoding time
+    // and the frame number of its place in display order, from the first picture placed after a start or a jump
+    // on, one picture's duration for each picture handed over.
+    bool Caption_Clock_Set = false;
+    std::uint64_t Caption_Clock = No_Value;
+    std::uint64_t Caption_Frame_Number = No_Value;
+    bool Caption_Field_Pending = false; // the first field of a frame was handed over
+    // The time the container gave when the access unit being read began (ITU-T H.264 7.4.1.2.3): its slices are
+    // read after the parser has moved its time on for the picture before, and a carrier of one unit per packet
+    // (MPEG-TS) has handed over the next packet's time stamps by then.
+    std::uint64_t Access_Unit_Time = No_Value;
+    bool Access_Unit_Timed = false;
     std::unique_ptr<File__Analyze> Caption_Parser;
 
     // ---- User data of SEI messages (_User_Data) ----

@@ -361,6 +361,8 @@ void File_Avc::Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps) {
         std::int64_t slot = std::min(Highest_Slot - reorder, slots);
         while (slot > 0 && used(slot - 1))
             --slot;
+        for (std::int64_t passed = std::max<std::int64_t>(Lowest_Not_Output, 0); passed < slot; ++passed)
+            if (used(passed)) Advance_Caption_Clock(*Temporal_References[static_cast<std::size_t>(passed)]);
         Lowest_Not_Output = slot;
         while (Lowest_Not_Output < Highest_Slot && !used(Lowest_Not_Output))
             ++Lowest_Not_Output;
@@ -389,7 +391,15 @@ void File_Avc::Flush_Reordered_Captions() {
     Lowest_Not_Output = end;
 }
 
+void File_Avc::Advance_Caption_Clock(const Avc_Temporal_Reference& entry) {
+    if (Caption_Clock != No_Value && entry.Duration > 0) Caption_Clock += static_cast<std::uint64_t>(entry.Duration);
+    if (entry.Is_Field) Caption_Field_Pending = !Caption_Field_Pending;
+    if (Caption_Frame_Number != No_Value && !Caption_Field_Pending) ++Caption_Frame_Number;
+}
+
 void File_Avc::Output_Reordered_Caption(const Avc_Temporal_Reference& entry) {
+    const std::uint64_t time = Caption_Clock, frame_number = Caption_Frame_Number;
+    Advance_Caption_Clock(entry);
     Push_Element_Named("Reordered DTVCC Transport");
     if (!Caption_Parser) {
         double ratio = 0;
@@ -407,9 +417,10 @@ void File_Avc::Output_Reordered_Caption(const Avc_Temporal_Reference& entry) {
     }
     if (Caption_Parser && entry.Caption && !entry.Caption->Data.empty()) {
         if (Caption_Parser->Needs_Time_Stamps) {
+            const std::uint64_t decoded = !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : time;
             Caption_Parser->Timing_Pending.PCR = Timing_Current.PCR;
-            Caption_Parser->Timing_Pending.PTS = Timing_Current.PTS;
-            Caption_Parser->Timing_Pending.DTS = !Is_Sub_Parser && Frame_Duration == 0 ? No_Value : Timing_Current.DTS;
+            Caption_Parser->Timing_Pending.PTS = decoded;
+            Caption_Parser->Timing_Pending.DTS = decoded;
         }
         const std::vector<std::uint8_t>& data = entry.Caption->Data;
         const std::uint64_t code = Current_Element_Code;
@@ -418,8 +429,12 @@ void File_Avc::Output_Reordered_Caption(const Avc_Temporal_Reference& entry) {
         Current_Element_Code = code;
         // The bytes were kept from an earlier unit: they lie at no place of the source whose end could cut them.
         const std::uint64_t source_size = Source_Size;
+        const std::uint64_t picture_frame_number = Frame_Number;
         Source_Size = No_Value;
+        Frame_Number = frame_number;
+        Caption_Parser->Frame_Number = frame_number;
         Feed_Sub_Parser(Caption_Parser.get(), data.data(), data.size());
+        Frame_Number = picture_frame_number;
         Source_Size = source_size;
     }
     Pop_Element();

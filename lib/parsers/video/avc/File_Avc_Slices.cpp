@@ -441,6 +441,8 @@ void File_Avc::Clear_Temporal_References() {
     for (auto& entry : Temporal_References)
         entry.reset();
     Base_Slot = Current_Slot = Highest_Slot = Lowest_Not_Output = 0;
+    Caption_Clock_Set = false;
+    Caption_Field_Pending = false;
 }
 
 // The picture's order count and its slot (ITU-T H.264 8.2.1.1 and 8.2.1.3). False when it cannot be placed.
@@ -576,6 +578,13 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
     slot->slice_type = slice_type;
     slot->Is_Top = !bottom_field_flag;
     slot->Is_Field = field_pic_flag;
+    slot->Duration = Frame_Duration;
+    if (!Caption_Clock_Set) {
+        Caption_Clock_Set = true;
+        Caption_Clock = Access_Unit_Timed ? Access_Unit_Time
+                                          : Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+        Caption_Frame_Number = Frame_Number;
+    }
     order_count = w;
     if (caption) Feed_Reordered_Captions(sps);
     return true;

@@ -205,6 +205,13 @@ public:
     std::uint64_t A53_Reorder_Position = 0;
     std::uint64_t Scte20_Reorder_Position = 0;
     std::uint64_t Caption_Bytes_Held = 0; // A/53 and SCTE 20 payloads waiting in the table
+    std::uint64_t Dropped_Slots = 0;      // slots dropped from the front of the table since it was cleared
+    // The display-order clock of the captions: the time and the frame number of the first picture after a start or
+    // a jump, and the place in display order (dropped slots included) of the first slot of its group of pictures.
+    bool Caption_Clock_Set = false;
+    std::uint64_t Caption_Clock = No_Value;
+    std::uint64_t Caption_Clock_Frame = No_Value;
+    std::uint64_t Caption_Clock_Slot = 0;
     // Caption slots in list order: A/53, DVD, SCTE 20.
     enum Caption_Slot { Slot_A53 = 0, Slot_Dvd = 1, Slot_Scte20 = 2, Slot_Count = 3 };
     std::array<std::unique_ptr<File__Analyze>, Slot_Count> Caption_Parsers;
@@ -274,7 +281,8 @@ private:
     void Clear_Temporal_Reference_Entries();
     void Release_A53_Captions(std::uint64_t index);
     void Release_Scte20_Captions(std::uint64_t index);
-    void Give_Caption_Times(File__Analyze& parser, std::uint64_t index);
+    void Feed_Caption_Parser(File__Analyze& parser, std::uint64_t index, const std::uint8_t* data, std::uint64_t size,
+                             bool with_offsets);
     double Caption_Aspect_Ratio() const;
     void Set_Captions_Found();
     void Import_Afd_Streams();

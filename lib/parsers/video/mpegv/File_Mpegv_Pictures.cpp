@@ -65,6 +65,12 @@ void File_Mpegv::Register_Picture() {
     }
     if (Temporal_Reference_Entry* entry = Get_Temporal_Reference_Entry(Temporal_References_Offset + Temporal_Reference))
         entry->Has_Picture_Header = true;
+    if (!Caption_Clock_Set) {
+        Caption_Clock_Set = true;
+        Caption_Clock = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+        Caption_Clock_Frame = Frame_Number;
+        Caption_Clock_Slot = Dropped_Slots + Temporal_References_Offset;
+    }
 
     // GOP pattern, in decoding order from an I picture, once per frame (not for the second field of a pair).
     if (!Field_Pair_Toggle) {

@@ -68,17 +68,35 @@ double File_Mpegv::Caption_Aspect_Ratio() const {
                              : Get_Mpegv_Display_Aspect_Ratio(Aspect_Ratio_Information);
 }
 
-// The caption parser receives the time stamps of the current picture moved back by the slots that follow its
-// payload's picture in the table.
-void File_Mpegv::Give_Caption_Times(File__Analyze& parser, std::uint64_t index) {
-    if (!parser.Uses_Container_Timing) return;
-    const std::uint64_t slots =
-        Temporal_References.size() - std::min<std::uint64_t>(index + 1, Temporal_References.size());
-    const std::uint64_t back = slots * Frame_Duration;
-    const auto moved = [back](std::uint64_t time) { return time == No_Value || time < back ? No_Value : time - back; };
-    parser.Timing_Current.PCR = moved(Timing_Current.PCR);
-    parser.Timing_Current.PTS = moved(Timing_Current.PTS);
-    parser.Timing_Current.DTS = moved(Timing_Current.DTS);
+// A caption parser fed the payload of a slot of the table: captions are decoded when their picture is shown, so the
+// display-order clock gives them the decoding time and the frame number of the slot's place in display order, from
+// the first picture after a start or a jump on, one frame for each slot. A slot past the table is the current
+// picture's (captions in coded order), with its own time stamps.
+void File_Mpegv::Feed_Caption_Parser(File__Analyze& parser, std::uint64_t index, const std::uint8_t* data,
+                                     std::uint64_t size, bool with_offsets) {
+    std::uint64_t frame_number = Frame_Number;
+    if (parser.Uses_Container_Timing) {
+        parser.Timing_Current.PCR = Timing_Current.PCR;
+        if (index >= Temporal_References.size()) {
+            parser.Timing_Current.PTS = Timing_Current.PTS;
+            parser.Timing_Current.DTS = Timing_Current.DTS;
+        } else {
+            const std::uint64_t place = Dropped_Slots + index;
+            const std::uint64_t shown =
+                place >= Caption_Clock_Slot ? place - Caption_Clock_Slot : No_Value;
+            const std::uint64_t time = Caption_Clock == No_Value || shown == No_Value || Frame_Duration == 0
+                                           ? No_Value
+                                           : Caption_Clock + shown * Frame_Duration;
+            parser.Timing_Current.PTS = time;
+            parser.Timing_Current.DTS = time;
+            frame_number = Caption_Clock_Frame == No_Value || shown == No_Value ? No_Value : Caption_Clock_Frame + shown;
+        }
+    }
+    const std::uint64_t picture_frame_number = Frame_Number;
+    Frame_Number = frame_number;
+    parser.Frame_Number = frame_number;
+    Feed_Sub_Parser(&parser, data, size, with_offsets);
+    Frame_Number = picture_frame_number;
 }
 
 Temporal_Reference_Entry* File_Mpegv::Get_Temporal_Reference_Entry(std::uint64_t index) {
@@ -105,6 +123,7 @@ void File_Mpegv::Trim_Temporal_Reference_Entries() {
         }
     Temporal_References.erase(Temporal_References.begin(),
                               Temporal_References.begin() + static_cast<std::ptrdiff_t>(Dropped));
+    Dropped_Slots += Dropped;
     Temporal_References_Offset -= std::min(Temporal_References_Offset, Dropped);
     A53_Reorder_Position -= std::min(A53_Reorder_Position, Dropped);
     Scte20_Reorder_Position -= std::min(Scte20_Reorder_Position, Dropped);
@@ -112,6 +131,8 @@ void File_Mpegv::Trim_Temporal_Reference_Entries() {
 
 void File_Mpegv::Clear_Temporal_Reference_Entries() {
     Temporal_References.clear();
+    Dropped_Slots = 0;
+    Caption_Clock_Set = false;
     Temporal_References_Offset = 0;
     A53_Reorder_Position = 0;
     Scte20_Reorder_Position = 0;
@@ -144,10 +165,8 @@ void File_Mpegv::Parse_User_Data() {
             const Mpegv_Demux_Level level(*this, Mpegv_Caption_Demux_Level);
             Emit_Demux_Event(Getter_Position(), Getter_Bytes_Left(), 0);
         }
-        if (File__Analyze* parser = Caption_Parsers[Slot_Dvd].get()) {
-            Give_Caption_Times(*parser, Temporal_References.size());
-            Feed_Sub_Parser(parser, Getter_Position(), Getter_Bytes_Left());
-        }
+        if (File__Analyze* parser = Caption_Parsers[Slot_Dvd].get())
+            Feed_Caption_Parser(*parser, Temporal_References.size(), Getter_Position(), Getter_Bytes_Left(), true);
         Element_Read_Offset = Element_Data_Size;
         return;
     }
@@ -244,7 +263,6 @@ void File_Mpegv::Release_A53_Captions(std::uint64_t from) {
             if (Caption_Parsers[Slot_A53]) Start_Sub_Parser(Caption_Parsers[Slot_A53].get());
         }
         File__Analyze* parser = Caption_Parsers[Slot_A53].get();
-        if (parser) Give_Caption_Times(*parser, slot);
         {
             const Mpegv_Demux_Level level(*this, Mpegv_Caption_Demux_Level);
             Emit_Demux_Event(entry.A53_Payload.data(), entry.A53_Payload.size(), 0);
@@ -252,7 +270,7 @@ void File_Mpegv::Release_A53_Captions(std::uint64_t from) {
         if (parser) {
             parser->Caption_Services_Declared = Caption_Services_Declared;
             Set_Caption_Aspect_Ratio(*parser, Caption_Aspect_Ratio());
-            Feed_Sub_Parser(parser, entry.A53_Payload.data(), entry.A53_Payload.size(), false);
+            Feed_Caption_Parser(*parser, slot, entry.A53_Payload.data(), entry.A53_Payload.size(), false);
         }
         Caption_Bytes_Held -= std::min<std::uint64_t>(Caption_Bytes_Held, entry.A53_Payload.size());
         entry.A53_Payload.clear();
@@ -350,12 +368,11 @@ void File_Mpegv::Release_Scte20_Captions(std::uint64_t from) {
         for (std::size_t k = 0; k < entry.Scte20_Payloads.size(); ++k) {
             if (entry.Scte20_Parsed[k]) continue;
             std::vector<std::uint8_t>& payload = entry.Scte20_Payloads[k];
-            if (parser) Give_Caption_Times(*parser, slot);
             {
                 const Mpegv_Demux_Level level(*this, Mpegv_Caption_Demux_Level);
                 Emit_Demux_Event(payload.data(), payload.size(), 0);
             }
-            if (parser) Feed_Sub_Parser(parser, payload.data(), payload.size(), false);
+            if (parser) Feed_Caption_Parser(*parser, slot, payload.data(), payload.size(), false);
             Caption_Bytes_Held -= std::min<std::uint64_t>(Caption_Bytes_Held, payload.size());
             payload.clear();
             payload.shrink_to_fit();
