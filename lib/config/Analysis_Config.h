@@ -428,6 +428,10 @@ public:
     // Guards the end-of-input step of the framework against running twice.
     bool Finalize_Input_Done = false;
 
+    // A container's finishing is resetting a track parser that it stopped feeding: the parsers below it see the
+    // reset, which is no discontinuity of the stream (caption decoders keep their screens and statistics).
+    bool Finishing_Reset = false;
+
     // Folder of the source files: the file-change and file-missing events name a file relative to it (the full
     // name without the folder and "/"), or by its base name when it is empty.
     vosk::WideString File_Folder;

@@ -265,6 +265,9 @@ public:
     std::int64_t Seek_In_File_Sequence(std::uint64_t method, std::uint64_t value);
     std::int64_t Request_Seek(std::uint64_t method, std::uint64_t value, std::uint64_t id);
     void Resync_After_Jump();
+    // A container's finishing resets a sub-parser it stopped feeding (its Resync_After_Jump), which the parsers
+    // below it see as no discontinuity of the stream.
+    void Reset_For_Finishing(File__Analyze& sub);
     void Set_Frame_From_Sequence_Offset();
 
     // ---- Sub-parser feeding ----

@@ -182,6 +182,13 @@ void File__Analyze::Set_Frame_From_Sequence_Offset() {
     Timing_Current.PTS = Timing_Current.DTS = time;
 }
 
+void File__Analyze::Reset_For_Finishing(File__Analyze& sub) {
+    const bool outer = Per_File_Config && Per_File_Config->Finishing_Reset;
+    if (Per_File_Config) Per_File_Config->Finishing_Reset = true;
+    sub.Resync_After_Jump();
+    if (Per_File_Config) Per_File_Config->Finishing_Reset = outer;
+}
+
 void File__Analyze::Resync_After_Jump() {
     Status_Word &= ~Status_Finished;
     if (Per_File_Config) Per_File_Config->Finalize_Input_Done = false;

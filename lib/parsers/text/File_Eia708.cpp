@@ -177,6 +177,8 @@ Eia708_Service& File_Eia708::Make_Service(std::uint8_t service_number) {
 
 // After a jump the screens no longer follow from the data to come: everything is blanked and shown once.
 void File_Eia708::Handle_Discontinuity() {
+    // A container's finishing that resets its track: the captions go on as they were.
+    if (Per_File_Config && Per_File_Config->Finishing_Reset) return;
     Packet.clear();
     for (const std::unique_ptr<Eia708_Service>& service : Services) {
         if (!service) continue;

@@ -142,8 +142,10 @@ void File_Mk::Conclude_Track(std::uint64_t number, Mk_Track& track) {
     File__Analyze* parser = track.Parser.get();
     if (parser) {
         Run_Fill_Of(parser);
-        // A parser already finished keeps its state: resynchronising it would run its conclusions twice.
-        if (Finish_Parse_Speed(*this) <= 1.0F && !parser->Is_Finished()) parser->Resync_After_Jump();
+        // A parser already finished keeps its state: resynchronising it would run its conclusions twice. So does
+        // a parser fed every block of its track.
+        const bool fed_to_end = !Clusters_Left_Unread && track.Blocks_Fed >= track.Block_Count;
+        if (Finish_Parse_Speed(*this) <= 1.0F && !parser->Is_Finished() && !fed_to_end) Reset_For_Finishing(*parser);
     }
 
     if (kind == StreamKind::Video) {

@@ -246,9 +246,12 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
     File__Analyze& parser = *track.Parsers.front();
     const float speed =
         Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
-    if (speed <= 1.0F && !parser.Is_Finished()) {
+    // A track fed to its last sample keeps its parser's state; another one is reset for its finishing.
+    const std::uint64_t samples = track.Sample_Sizes.empty() ? track.Sample_Count : track.Sample_Sizes.size();
+    const bool fed_to_end = samples != 0 && track.Sample_Index >= samples;
+    if (speed <= 1.0F && !parser.Is_Finished() && !fed_to_end) {
         Run_Fill_Of(&parser);
-        parser.Resync_After_Jump();
+        Reset_For_Finishing(parser);
     }
     Finish_Sub_Parser(&parser);
 
@@ -450,7 +453,8 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
                 Reset_Pending_Fields();
                 const std::uint64_t target = Create_Stream(carried);
                 Import_Stream(parser, carried, i, target, true);
-                Fill_Field_By_Name(carried, target, "MuxingMode", muxing, true);
+                // A video parser that names no format of its own keeps the carriage its sub-parser gave.
+                if (!muxing.empty()) Fill_Field_By_Name(carried, target, "MuxingMode", muxing, true);
                 Fill_Field_By_Name(carried, target, "MuxingMode_MoreInfo", more_info, true);
                 Fill_Field_By_Name(carried, target, "Duration",
                                    Query_Field_By_Name(StreamKind::Video, position, "Duration"), true);
