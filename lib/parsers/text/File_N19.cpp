@@ -303,9 +303,10 @@ void File_N19::Read_Element_Header() {
 
 void File_N19::Read_Element_Payload() {
     std::uint8_t ebn = 0, vp = 0, jc = 0;
+    std::uint16_t number = 0;
     std::uint32_t tci = 0, tco = 0;
     Skip_UInt8("SGN - Subtitle Group Number");
-    Skip_UInt16_BE("SN - Subtitle Number");
+    Read_UInt16_BE(number, "SN - Subtitle Number");
     Read_UInt8(ebn, "EBN - Extension Block Number");
     Skip_UInt8("CS - Cumulative Status");
     Read_UInt32_BE(tci, "TCI - Time Code In");
@@ -352,17 +353,23 @@ void File_N19::Read_Element_Payload() {
     if (Trace_Active) Trace_ElementInfo_Add_WideString(cleaned);
 
     if (!Is_Element_Usable()) return;
-    Frame_Number = Subtitles_Sent;
-    for (std::u16string& row : Grid)
-        std::fill(row.begin(), row.end(), u' ');
+    // A subtitle goes on over extension blocks (EBN 0 to 239) up to its last block (EBN 255); user data blocks
+    // (EBN 240 to 254) carry no text of it.
+    if (ebn <= 239 || ebn == 255) {
+        if (Pending.Open && Pending.Number != number) Send_Subtitle();
+        if (!Pending.Open) {
+            Pending.Open = true;
+            Pending.Number = number;
+            Pending.Time_In = tci;
+            Pending.Vertical_Position = vp;
+            Pending.Justification = jc;
+            Pending.Text.clear();
+        }
+        Pending.Time_Out = tco;
+        Pending.Text += cleaned;
+        if (ebn == 255) Send_Subtitle();
+    }
     const vosk::Smpte_Timecode time_in = Time_Code(tci);
-    const vosk::Smpte_Timecode time_out = Time_Code(tco);
-    if (Last_Time_Out != No_Time_Code && Last_Time_Out != tci)
-        Send_Caption(vosk::WideString(), Time_Code(Last_Time_Out), time_in);
-    Place_Lines(cleaned, vp, jc);
-    Send_Caption(cleaned, time_in, time_out);
-    ++Subtitles_Sent;
-    Last_Time_Out = tco;
 
     if (First_Time_In == No_Time_Code) {
         First_Time_In = tci;
@@ -373,6 +380,8 @@ void File_N19::Read_Element_Payload() {
     }
     const std::uint64_t block_end = Source_Offset + Buffer_Cursor + Tti_Size;
     if (Source_Size == No_Value || Source_Size < block_end || Source_Size - block_end < Tti_Size) {
+        if (Pending.Open) Send_Subtitle();
+        const vosk::Smpte_Timecode time_out = Time_Code(tco);
         vosk::Smpte_Timecode duration = time_out;
         duration.Subtract(Time_Code(First_Time_In));
         Fill_Field_By_Name_Int64(StreamKind::Text, 0, "Duration", duration.Get_Milliseconds(), 10, true);
@@ -388,8 +397,30 @@ void File_N19::Read_Element_Payload() {
     } else {
         const float parse_speed =
             Per_File_Config ? Per_File_Config->Get_File_ParseSpeed() : Global_Config::Instance().Get_ParseSpeed();
-        if (parse_speed < 0.5F && Source_Size - block_end > Tti_Size) Jump_From_End(Tti_Size, "N19");
+        if (parse_speed < 0.5F && Source_Size - block_end > Tti_Size) {
+            if (Pending.Open) Send_Subtitle();
+            Jump_From_End(Tti_Size, "N19");
+        }
     }
+}
+
+// The subtitle of the blocks read, drawn into the grid and sent, after a clearing event when the screen was empty
+// since the subtitle before.
+void File_N19::Send_Subtitle() {
+    Pending.Open = false;
+    Frame_Number = Subtitles_Sent;
+    for (std::u16string& row : Grid)
+        std::fill(row.begin(), row.end(), u' ');
+    const vosk::Smpte_Timecode time_in = Time_Code(Pending.Time_In);
+    if (Last_Time_Out != No_Time_Code) {
+        const vosk::Smpte_Timecode last_out = Time_Code(Last_Time_Out);
+        if (time_in.Get_Milliseconds() > last_out.Get_Milliseconds())
+            Send_Caption(vosk::WideString(), last_out, time_in);
+    }
+    Place_Lines(Pending.Text, Pending.Vertical_Position, Pending.Justification);
+    Send_Caption(Pending.Text, time_in, Time_Code(Pending.Time_Out));
+    ++Subtitles_Sent;
+    Last_Time_Out = Pending.Time_Out;
 }
 
 void File_N19::Place_Lines(const vosk::WideString& text, std::uint8_t vertical_position, std::uint8_t justification) {
@@ -454,7 +485,9 @@ void File_N19::Send_Caption(const vosk::WideString& text, const vosk::Smpte_Time
     Init_Event_Record(&record, Event_Code_Caption, sizeof record);
     record.Header.PTS = static_cast<std::uint64_t>(start.Get_Milliseconds() * 1000000);
     record.Header.DTS = record.Header.PTS;
-    record.Header.Duration = static_cast<std::uint64_t>(duration.Get_Milliseconds() * 1000000);
+    // Time code out before time code in: shown for no time.
+    const std::int64_t milliseconds = duration.Get_Milliseconds();
+    record.Header.Duration = milliseconds > 0 ? static_cast<std::uint64_t>(milliseconds) * 1000000 : 0;
     record.Content = text.c_str();
     record.Text_Flags = 0;
     record.Carriage_Code = 255;
@@ -469,6 +502,7 @@ void File_N19::Send_Caption(const vosk::WideString& text, const vosk::Smpte_Time
 
 std::int64_t File_N19::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
     Last_Time_Out = No_Time_Code;
+    Pending.Open = false;
     Jump_To_Offset(Gsi_Size);
     Resync_After_Jump();
     return 1;

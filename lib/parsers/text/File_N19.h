@@ -2,9 +2,10 @@
 //
 // A 1024-byte General Subtitle Information block (code page, disk format with the frame rate, display standard,
 // character table, language, titles, dates, grid size, time code status) and 128-byte Text and Timing Information
-// blocks (time codes in and out, vertical position, justification, 112 bytes of text). Each block's text is drawn
-// into a grid of the file's size and sent as a caption text event, after a clearing event when it does not follow
-// the previous subtitle at once. With a ParseSpeed below 0.5 only the first and the last block are read.
+// blocks (time codes in and out, vertical position, justification, 112 bytes of text). Each subtitle, the text of
+// its blocks joined (extension blocks up to the last one), is drawn into a grid of the file's size and sent as a
+// caption text event, after a clearing event when it begins after the previous subtitle ended. With a ParseSpeed
+// below 0.5 only the first and the last block are read.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -42,6 +43,18 @@ public:
     bool Teletext = false;
     // Row_Count rows of Column_Count characters and a final 0.
     std::vector<std::u16string> Grid;
+    // The subtitle whose blocks are being read: its number, the time codes, position and justification of its
+    // first block, the time code out of its last, and the text of every block.
+    struct Pending_Subtitle {
+        bool Open = false;
+        std::uint16_t Number = 0;
+        std::uint32_t Time_In = No_Time_Code;
+        std::uint32_t Time_Out = No_Time_Code;
+        std::uint8_t Vertical_Position = 0;
+        std::uint8_t Justification = 0;
+        vosk::WideString Text;
+    };
+    Pending_Subtitle Pending;
 
     // ---- Overrides ----
     std::int64_t Seek_To(std::uint64_t method, std::uint64_t value, std::uint64_t id) override;
@@ -52,6 +65,7 @@ public:
 
 private:
     vosk::Smpte_Timecode Time_Code(std::uint32_t word) const;
+    void Send_Subtitle();
     void Send_Caption(const vosk::WideString& text, const vosk::Smpte_Timecode& start,
                       const vosk::Smpte_Timecode& end);
     void Place_Lines(const vosk::WideString& text, std::uint8_t vertical_position, std::uint8_t justification);

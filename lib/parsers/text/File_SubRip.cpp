@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <locale>
 #include <sstream>
@@ -477,18 +478,78 @@ void File_SubRip::Parse_Whole_Buffer() {
         else
             Emit_Demux_Event(bytes, held, 0);
     }
-    const bool send = Per_File_Config && Per_File_Config->Has_Event_Callback();
-    for (; Next_Cue < Cues.size(); ++Next_Cue) {
-        const SubRip_Cue& cue = Cues[Next_Cue];
-        Frame_Number = Cues_Sent;
-        if (send) {
-            Send_Caption(cue.Text, cue.Start, cue.End - cue.Start);
-            if (Next_Cue + 1 == Cues.size() || Cues[Next_Cue + 1].Start != cue.End)
-                Send_Caption(vosk::WideString(), cue.End, 0);
-        }
-        ++Cues_Sent;
+    if (Next_Cue < Cues.size()) {
+        if (Per_File_Config && Per_File_Config->Has_Event_Callback()) Send_Screens();
+        Next_Cue = Cues.size();
     }
     Element_Read_Offset = held;
+}
+
+// The screen after each change, in time order: at every start and end of a cue, the cues then shown (by start, then
+// file order, their texts joined by CR LF) until the next change, or an empty record where the screen becomes empty.
+// A cue that does not end after its start is shown for no time, with the screen of that moment.
+void File_SubRip::Send_Screens() {
+    std::vector<std::size_t> order(Cues.size());
+    for (std::size_t k = 0; k < order.size(); ++k)
+        order[k] = k;
+    std::stable_sort(order.begin(), order.end(),
+                     [this](std::size_t a, std::size_t b) { return Cues[a].Start < Cues[b].Start; });
+    std::set<std::uint64_t> changes;
+    for (const SubRip_Cue& cue : Cues) {
+        changes.insert(cue.Start);
+        if (cue.End > cue.Start) changes.insert(cue.End);
+    }
+    // Shown cues by (start, file order); ends of the shown cues.
+    std::set<std::pair<std::uint64_t, std::size_t>> shown;
+    std::multimap<std::uint64_t, std::size_t> ends;
+    std::size_t next = 0;
+    bool screen_empty = true;
+    const auto screen_text = [this, &shown](const std::vector<std::size_t>& instant) {
+        vosk::WideString text;
+        std::size_t listed = 0;
+        const auto add = [&](std::size_t index) {
+            if (listed++ == Screen_Cue_Limit) return;
+            if (!text.empty() || listed > 1) text += u"\r\n";
+            text += Cues[index].Text;
+        };
+        for (const auto& entry : shown)
+            add(entry.second);
+        for (const std::size_t index : instant)
+            add(index);
+        return text;
+    };
+    for (auto change = changes.begin(); change != changes.end(); ++change) {
+        const std::uint64_t time = *change;
+        while (!ends.empty() && ends.begin()->first <= time) {
+            shown.erase({Cues[ends.begin()->second].Start, ends.begin()->second});
+            ends.erase(ends.begin());
+        }
+        std::vector<std::size_t> instant;
+        for (; next < order.size() && Cues[order[next]].Start == time; ++next) {
+            const std::size_t index = order[next];
+            if (Cues[index].End > Cues[index].Start) {
+                shown.insert({Cues[index].Start, index});
+                ends.emplace(Cues[index].End, index);
+            } else {
+                instant.push_back(index);
+            }
+        }
+        if (!instant.empty()) {
+            Frame_Number = Cues_Sent++;
+            Send_Caption(screen_text(instant), time, 0);
+            screen_empty = false;
+        }
+        if (!shown.empty()) {
+            const auto following = std::next(change);
+            Frame_Number = Cues_Sent++;
+            Send_Caption(screen_text({}), time, following == changes.end() ? 0 : *following - time);
+            screen_empty = false;
+        } else if (!screen_empty) {
+            Frame_Number = Cues_Sent - 1;
+            Send_Caption(vosk::WideString(), time, 0);
+            screen_empty = true;
+        }
+    }
 }
 
 void File_SubRip::Send_Caption(const vosk::WideString& text, std::uint64_t pts, std::uint64_t duration) {

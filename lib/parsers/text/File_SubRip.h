@@ -77,6 +77,8 @@ class File_SubRip : public File__Analyze {
 public:
     // Files are held whole up to this size.
     static constexpr std::uint64_t Whole_File_Limit = 0x4000000; // 64 MiB
+    // The cues a screen record lists at most: a file can make every cue overlap every other.
+    static constexpr std::size_t Screen_Cue_Limit = 64;
 
     File_SubRip();
     ~File_SubRip() override;
@@ -96,6 +98,7 @@ public:
 private:
     bool Detect_Format(const std::uint8_t* bytes, std::size_t size);
     void Read_Cues(const std::uint8_t* bytes, std::size_t size);
+    void Send_Screens();
     void Send_Caption(const vosk::WideString& text, std::uint64_t pts, std::uint64_t duration);
     float Parse_Speed_Setting() const;
 
