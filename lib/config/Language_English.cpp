@@ -600,6 +600,7 @@ DrcSets_Count;DRC sets count
 DrcSets_Effects;DRC effect types
 dynrngprof;Line mode compression profile
 Duration;Duration
+Duration_Base;Time base
 Duration_End;End time
 Duration_End_Command;End time (commands)
 Duration_FirstFrame;Duration of first frame

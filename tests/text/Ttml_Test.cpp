@@ -120,7 +120,7 @@ TEST(Ttml, EventsOfTheFixture) {
     }
 }
 
-// Only the paragraphs of the first division send events; offset times give events but no range.
+// Only the paragraphs of the first division send events; offset times give events and the range.
 TEST(Ttml, EventsOfFirstDivisionAndOffsetTimes) {
     Ttml_Run run;
     Text_Log log;
@@ -136,8 +136,8 @@ TEST(Ttml, EventsOfFirstDivisionAndOffsetTimes) {
     Ttml_Run offsets;
     offsets.Run(Document("<div>" + Paragraph("5s", "6s", "A") + "</div>"));
     EXPECT_EQ(offsets.Field(StreamKind::Text, "Format"), "TTML");
-    EXPECT_EQ(offsets.Field(StreamKind::Text, "Duration"), "");
-    EXPECT_EQ(offsets.Field(StreamKind::Text, "Duration_Start"), "");
+    EXPECT_EQ(offsets.Field(StreamKind::Text, "Duration"), "1000");
+    EXPECT_EQ(offsets.Field(StreamKind::Text, "Duration_Start"), "5000");
 }
 
 // Packet-by-packet delivery with a callback: the first call only accepts, the next one reads the document.
@@ -266,28 +266,40 @@ TEST(Ttml, PresentationStatistics) {
     }
 }
 
+// Clock and offset times alike give the events' times: frames at the document's frame rate, ticks at its tick rate.
 TEST(Ttml, TimeExpressions) {
     struct Case {
         const char* Text;
-        std::int64_t Value;
+        std::uint64_t Value; // ns; all ones: not recognised
     };
     const Case cases[] = {
         {"00:00:01.500", 1500000000},
         {"01:02:03", 3723000000000},
         {"00:00:01,25", 1250000000},
-        {"00:00:01:12", 1000000000}, // frames are not added
+        {"00:00:01:12", 1480000000},
         {"1.5s", 1500000000},
-        {"2e1s", 20000000000},
-        {"1e400s", INT64_MAX}, // saturates
-        {"99:99:99.9999999999", (99LL * 3600 + 99 * 60 + 99) * 1000000000 + 999999999},
-        {"5", -1},
-        {"s", -1},
-        {"12ms", 12000000000}, // read up to the first other character, as seconds
-        {"abc", -1},
+        {"12ms", 12000000},
+        {"2m", 120000000000},
+        {"1h", 3600000000000},
+        {"300f", 12000000000},
+        {"50t", 5000000000},
+        {"99:99:99.999", orbicle::No_Value},
+        {"2e1s", orbicle::No_Value},
+        {"-1s", orbicle::No_Value},
+        {"5", orbicle::No_Value},
+        {"s", orbicle::No_Value},
+        {"abc", orbicle::No_Value},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(File_Ttml::Parse_Time_Expression(c.Text), c.Value) << c.Text;
-    EXPECT_EQ(File_Ttml::Parse_Time_Expression(nullptr), -1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        Ttml_Run run;
+        Text_Log log;
+        log.Register(run.Config);
+        run.Run(Document("<div><p begin=\"" + std::string(c.Text) + "\">A</p></div>",
+                         "ttp:frameRate=\"25\" ttp:tickRate=\"10\""));
+        ASSERT_EQ(log.Entries.size(), 2u);
+        EXPECT_EQ(log.Entries[0].Record.Header.PTS, c.Value);
+    }
 }
 
 TEST(Ttml, NotTtml) {
@@ -328,7 +340,8 @@ TEST(Ttml, WellFormedWholeOrRefused) {
             "<!-- trailing -->\n");
     ASSERT_TRUE(run.Parser.Is_Accepted());
     EXPECT_EQ(run.Field(StreamKind::Text, "Duration_Start"), "1000");
-    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "2000");
+    // The paragraph's end counts from the division's begin.
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "3000");
     EXPECT_EQ(run.Field(StreamKind::Text, "Lines_MaxCharacterCount"), "3");
 
     // Each body keeps its own screens: the second body's paragraph at the same times is a screen of its own.

@@ -41,6 +41,62 @@ using vosk::Xml_Span;
 
 bool Span_Is(const Xml_Span& span, const char* text) { return vosk::Xml_Span_Compare_Text(span, text) == 0; }
 
+// The namespaces of TTML (W3C TTML 1 and 2, and the DFXP drafts older files were written with).
+bool Is_Ttml_Namespace(std::string_view uri) {
+    return uri == "http://www.w3.org/ns/ttml" || uri == "http://www.w3.org/2006/10/ttaf1" ||
+           uri == "http://www.w3.org/2006/04/ttaf1";
+}
+
+// The prefix of a qualified name ("tt" of "tt:p"), empty when it has none, and its local name.
+std::string_view Prefix_Of(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+}
+std::string_view Local_Name_Of(std::string_view name) {
+    const std::size_t colon = name.find(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+std::string_view Name_Of(const Xml_Span& span) { return std::string_view(span.Data, span.Length); }
+
+// An element whose name is the local name in the prefix given (a TTML element read in a fragment, where the
+// prefix is that of the element around it), or the unprefixed name.
+bool Names_In(const tinyxml2::XMLElement* element, std::string_view prefix, std::string_view local) {
+    const std::string_view name = element->Name() ? element->Name() : "";
+    if (Local_Name_Of(name) != local) return false;
+    const std::string_view own = Prefix_Of(name);
+    return own.empty() || own == prefix;
+}
+
+// The namespace declarations in scope while the outline walks the document, innermost last, a level per element
+// entered. Unprefixed names count as TTML whatever the default namespace, as in documents that declare none.
+class Namespace_Scope {
+public:
+    void Enter(const tinyxml2::XMLElement* start_tag) {
+        Levels.push_back(Bindings.size());
+        for (const tinyxml2::XMLAttribute* attribute = start_tag ? start_tag->FirstAttribute() : nullptr; attribute;
+             attribute = attribute->Next()) {
+            const std::string_view name = attribute->Name() ? attribute->Name() : "";
+            if (name.substr(0, 6) != "xmlns:") continue;
+            Bindings.emplace_back(std::string(name.substr(6)), attribute->Value() ? attribute->Value() : "");
+        }
+    }
+    void Leave() {
+        if (Levels.empty()) return;
+        Bindings.resize(Levels.back());
+        Levels.pop_back();
+    }
+    bool Is_Ttml_Prefix(std::string_view prefix) const {
+        if (prefix.empty()) return true;
+        for (auto binding = Bindings.rbegin(); binding != Bindings.rend(); ++binding)
+            if (binding->first == prefix) return Is_Ttml_Namespace(binding->second);
+        return false;
+    }
+
+private:
+    std::vector<std::pair<std::string, std::string>> Bindings;
+    std::vector<std::size_t> Levels;
+};
+
 // A processing instruction, comment or declaration, which the scanner answers among the elements.
 bool Is_Markup(const Xml_Span& name) { return name.Length != 0 && (name.Data[0] == '?' || name.Data[0] == '!'); }
 
@@ -338,26 +394,25 @@ std::int64_t File_Ttml::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
     return 1;
 }
 
-std::int64_t File_Ttml::Parse_Time_Expression(const char* text) {
-    if (!text) return -1;
-    const std::size_t length = std::strlen(text);
-    if (Is_Clock_Form(text, length)) {
-        std::int64_t value = ((text[0] - '0') * 10 + (text[1] - '0')) * 3600LL +
-                             ((text[3] - '0') * 10 + (text[4] - '0')) * 60LL + (text[6] - '0') * 10 + (text[7] - '0');
-        value *= 1000000000LL;
-        if (length > 9 && (text[8] == '.' || text[8] == ',')) {
-            std::int64_t unit = 100000000;
-            for (std::size_t i = 9; i < length && i < 18; ++i, unit /= 10)
-                value += (text[i] - '0') * unit;
-        }
-        return value;
+std::int64_t File_Ttml::Nanoseconds_Of(const Smpte_Timecode& time) const {
+    if (!time.Is_Known_Value() || time.Is_Negative()) return -1;
+    const auto clock = static_cast<__int128>(static_cast<std::uint64_t>(time.Hours()) * 3600 +
+                                             static_cast<std::uint64_t>(time.Minutes()) * 60 + time.Seconds()) *
+                       1000000000;
+    const auto units = static_cast<__int128>(time.Frame_Max()) + 1;
+    __int128 part = 0;
+    if (time.Flags() & Smpte_Timecode::Flag_Fraction_Form) {
+        part = static_cast<__int128>(time.Frames()) * 1000000000 / units;
+    } else if (Time_Base == 0) {
+        // Media time: clock seconds and frames at the frame rate (x 1000/1001 when fractional).
+        const __int128 scale = (time.Flags() & Smpte_Timecode::Flag_Fractional) ? 1001 : 1000;
+        part = static_cast<__int128>(time.Frames()) * 1000000 * scale / units;
+    } else {
+        return static_cast<std::int64_t>(std::llround(time.Get_Seconds() * 1e9));
     }
-    if (length < 2 || text[length - 1] != 's') return -1;
-    const double nanoseconds = std::round(Parse_Decimal_Seconds(text) * 1e9);
-    if (!(nanoseconds > 0)) return 0;
-    // Past the signed 64-bit range: the largest value.
-    if (nanoseconds >= 9223372036854775807.0) return std::numeric_limits<std::int64_t>::max();
-    return static_cast<std::int64_t>(nanoseconds);
+    const __int128 total = clock + part;
+    return total > std::numeric_limits<std::int64_t>::max() ? std::numeric_limits<std::int64_t>::max()
+                                                             : static_cast<std::int64_t>(total);
 }
 
 void File_Ttml::Adjust_Media_Time(Smpte_Timecode& time) const {
@@ -413,14 +468,18 @@ void File_Ttml::Count_Lines(const tinyxml2::XMLNode* element, Line_Counters& cou
     }
 }
 
-bool File_Ttml::Parse_Clock(const char* text, Smpte_Timecode& time, std::uint32_t frame_max_override) {
-    // Clock forms only: offset times (a number and a unit) take no part in the range.
+// A clock time ("00:00:01.500", "00:00:01:12") or an offset time ("1.5s", "300f", "2m", "500ms", ticks "10t").
+bool File_Ttml::Parse_Time(const char* text, Smpte_Timecode& time, std::uint64_t tick_rate,
+                           std::uint32_t frame_max_override) const {
     const std::size_t length = std::strlen(text);
-    if (!Is_Clock_Form(text, length) || time.Parse_Text(text, length) != 0) {
+    if (length != 0 && text[length - 1] == 't' && tick_rate != 0)
+        time = Smpte_Timecode::Construct_From_Fields(
+            0, 0, 0, 0, static_cast<std::uint32_t>(std::min<std::uint64_t>(tick_rate - 1, 0xFFFFFFFEu)), 0);
+    if (length == 0 || text[0] == '-' || time.Parse_Text(text, length) != 0 || !time.Is_Known_Value()) {
         time = Smpte_Timecode();
         return false;
     }
-    if (frame_max_override != 0 && !(time.Flags() & Smpte_Timecode::Flag_Fraction_Form))
+    if (frame_max_override != 0 && Is_Clock_Form(text, length) && !(time.Flags() & Smpte_Timecode::Flag_Fraction_Form))
         time.Set_Frame_Max(frame_max_override);
     return true;
 }
@@ -539,8 +598,10 @@ void File_Ttml::Read_Root(const tinyxml2::XMLElement* root, std::uint64_t& tick_
 }
 
 void File_Ttml::Read_Head(const tinyxml2::XMLElement* head, std::string& format_name, std::string& format_version) {
-    for (const tinyxml2::XMLElement* metadata = head->FirstChildElement("metadata"); metadata;
-         metadata = metadata->NextSiblingElement("metadata")) {
+    const std::string_view prefix = Prefix_Of(head->Name() ? head->Name() : "");
+    for (const tinyxml2::XMLElement* metadata = head->FirstChildElement(); metadata;
+         metadata = metadata->NextSiblingElement()) {
+        if (!Names_In(metadata, prefix, "metadata")) continue;
         for (const tinyxml2::XMLElement* item = metadata->FirstChildElement(); item;
              item = item->NextSiblingElement()) {
             if (Named(item, "smpte:information")) {
@@ -616,6 +677,7 @@ int File_Ttml::Outline_Document(std::string_view text, Ttml_Outline& outline) {
     tinyxml2::XMLDocument fragment(true, tinyxml2::PRESERVE_WHITESPACE);
     std::string scratch;
     Xml_Span name;
+    Namespace_Scope scope;
 
     // Each element that the outline does not walk is parsed on its own, so that a document that is not well
     // formed anywhere is refused as a whole.
@@ -624,7 +686,7 @@ int File_Ttml::Outline_Document(std::string_view text, Ttml_Outline& outline) {
         return Pass_Element(scanner) && Parse_Fragment(fragment, start, scanner.Position() - start);
     };
     // The start tag of a walked element, checked; false when it is not well formed. The scanner is left in its
-    // content (entered true) or after it (an empty element).
+    // content (entered true) or after it (an empty element); the fragment holds the start tag.
     const auto read_start_tag = [&](const Xml_Span& element, bool& entered) {
         const char* start = element.Data - 1;
         if (scanner.Skip_Attributes() != 0) return false;
@@ -644,27 +706,60 @@ int File_Ttml::Outline_Document(std::string_view text, Ttml_Outline& outline) {
             if (!visit(child)) return false;
         }
     };
+    // Whether an element of one of these local names is the TTML element: its prefix is bound to a TTML namespace
+    // around it or, read from its start tag when it declares namespaces itself, on it. A prefixed element's start
+    // tag is read for that: then read_tag is set, the fragment holds the tag and the scanner stands as after
+    // read_start_tag.
+    const auto is_ttml = [&](const Xml_Span& element, const char* local, bool& read_tag, bool& entered, bool& ok) {
+        read_tag = false;
+        ok = true;
+        const std::string_view qualified = Name_Of(element);
+        if (Local_Name_Of(qualified) != local) return false;
+        const std::string_view prefix = Prefix_Of(qualified);
+        if (prefix.empty()) return true;
+        read_tag = true;
+        if (!read_start_tag(element, entered)) {
+            ok = false;
+            return false;
+        }
+        scope.Enter(fragment.RootElement());
+        const bool ttml = scope.Is_Ttml_Prefix(prefix);
+        scope.Leave();
+        return ttml;
+    };
+    // An element whose start tag was read and that is passed over: the rest of it, checked as a whole.
+    const auto pass_rest_and_check = [&](const Xml_Span& element, bool entered) {
+        const char* start = element.Data - 1;
+        if (entered && scanner.Leave_Element() != 0) return false;
+        return Parse_Fragment(fragment, start, scanner.Position() - start);
+    };
 
     // The prolog, then the root.
     for (;;) {
         if (scanner.Next_Element(name) != 0) return 1;
         if (!Is_Markup(name)) break;
     }
-    if (!Span_Is(name, "tt")) return 2;
+    if (Local_Name_Of(Name_Of(name)) != "tt") return 2;
     const Xml_Span root = name;
     bool entered = false;
     if (!read_start_tag(root, entered)) return 1;
+    scope.Enter(fragment.RootElement());
+    if (!scope.Is_Ttml_Prefix(Prefix_Of(Name_Of(root)))) return 2;
     outline.Root_Offset = offset_of(root.Data - 1);
     outline.Root_Length = offset_of(scanner.Position()) - outline.Root_Offset;
 
-    const auto visit_paragraph = [&](const Xml_Span& child) {
+    const auto visit_paragraph = [&](const Xml_Span& child, std::uint32_t parent, bool read_tag, bool child_entered) {
         const char* start = child.Data - 1;
-        if (!Span_Is(child, "p")) return pass_and_check(child);
-        if (!Pass_Element(scanner)) return false;
+        if (read_tag) {
+            if (child_entered && scanner.Leave_Element() != 0) return false;
+        } else if (!Pass_Element(scanner)) {
+            return false;
+        }
         const std::size_t length = static_cast<std::size_t>(scanner.Position() - start);
         if (!Parse_Fragment(fragment, start, length)) return false;
         Line_Counters counters;
-        Count_Lines(fragment.RootElement(), counters);
+        const tinyxml2::XMLElement* paragraph = fragment.RootElement();
+        Count_Lines(paragraph, counters);
         End_Line(counters);
         Ttml_Outline::Item item;
         item.Kind = Ttml_Outline::Item::Paragraph;
@@ -672,33 +767,76 @@ int File_Ttml::Outline_Document(std::string_view text, Ttml_Outline& outline) {
         item.Length = static_cast<std::uint32_t>(length);
         item.Lines = static_cast<std::uint32_t>(std::min<std::uint64_t>(counters.Lines, 0xFFFFFFFFu));
         item.Longest = static_cast<std::uint32_t>(std::min<std::uint64_t>(counters.Longest, 0xFFFFFFFFu));
+        item.Parent = parent;
+        item.Prefix_Length =
+            static_cast<std::uint16_t>(std::min<std::size_t>(Prefix_Of(Name_Of(child)).size(), 0xFFFF));
+        // Times on the elements inside (spans): read again for the paragraph's times.
+        std::vector<const tinyxml2::XMLElement*> pending;
+        for (const tinyxml2::XMLElement* e = paragraph->FirstChildElement(); e; e = e->NextSiblingElement())
+            pending.push_back(e);
+        while (!pending.empty() && !item.Timed_Content) {
+            const tinyxml2::XMLElement* e = pending.back();
+            pending.pop_back();
+            item.Timed_Content = e->Attribute("begin") || e->Attribute("end") || e->Attribute("dur");
+            for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement())
+                pending.push_back(c);
+        }
         outline.Items.push_back(item);
         return true;
     };
-    const auto visit_division = [&](const Xml_Span& child) {
-        if (!Span_Is(child, "div")) return pass_and_check(child);
+    // A division and what it holds: paragraphs and divisions, at any depth up to the limit.
+    const auto visit_division = [&](const auto& self, const Xml_Span& element, std::uint32_t parent,
+                                    bool read_tag, bool division_entered, std::uint32_t depth) -> bool {
+        if (depth > Ttml_Outline::Division_Depth_Limit) return false;
         Ttml_Outline::Item item;
         item.Kind = Ttml_Outline::Item::Division;
-        item.Offset = offset_of(child.Data - 1);
-        bool division_entered = false;
-        if (!read_start_tag(child, division_entered)) return false;
+        item.Offset = offset_of(element.Data - 1);
+        item.Parent = parent;
+        if (!read_tag && !read_start_tag(element, division_entered)) return false;
+        const auto index = static_cast<std::uint32_t>(outline.Items.size());
         outline.Items.push_back(item);
-        return !division_entered || walk_children(child, visit_paragraph);
+        if (!division_entered) return true;
+        scope.Enter(fragment.RootElement());
+        const bool walked = walk_children(element, [&](const Xml_Span& child) {
+            bool child_read = false, child_entered = false, ok = true;
+            if (is_ttml(child, "div", child_read, child_entered, ok))
+                return self(self, child, index, child_read, child_entered, depth + 1);
+            if (ok && !child_read && is_ttml(child, "p", child_read, child_entered, ok))
+                return visit_paragraph(child, index, child_read, child_entered);
+            if (!ok) return false;
+            return child_read ? pass_rest_and_check(child, child_entered) : pass_and_check(child);
+        });
+        scope.Leave();
+        return walked;
     };
     const auto visit_root_child = [&](const Xml_Span& child) {
         const char* start = child.Data - 1;
-        if (Span_Is(child, "body")) {
+        bool read_tag = false, child_entered = false, ok = true;
+        if (is_ttml(child, "body", read_tag, child_entered, ok)) {
             Ttml_Outline::Item item;
             item.Kind = Ttml_Outline::Item::Body;
             item.Offset = offset_of(start);
-            bool body_entered = false;
-            if (!read_start_tag(child, body_entered)) return false;
+            if (!read_tag && !read_start_tag(child, child_entered)) return false;
+            const auto index = static_cast<std::uint32_t>(outline.Items.size());
             outline.Items.push_back(item);
-            return !body_entered || walk_children(child, visit_division);
+            if (!child_entered) return true;
+            scope.Enter(fragment.RootElement());
+            const bool walked = walk_children(child, [&](const Xml_Span& grandchild) {
+                bool grandchild_read = false, grandchild_entered = false, grandchild_ok = true;
+                if (is_ttml(grandchild, "div", grandchild_read, grandchild_entered, grandchild_ok))
+                    return visit_division(visit_division, grandchild, index, grandchild_read, grandchild_entered, 1);
+                if (!grandchild_ok) return false;
+                return grandchild_read ? pass_rest_and_check(grandchild, grandchild_entered)
+                                       : pass_and_check(grandchild);
+            });
+            scope.Leave();
+            return walked;
         }
-        if (!pass_and_check(child)) return false;
-        if (Span_Is(child, "head"))
-            outline.Heads.emplace_back(offset_of(start), offset_of(scanner.Position()) - offset_of(start));
+        if (!ok) return false;
+        const bool head = !read_tag && is_ttml(child, "head", read_tag, child_entered, ok);
+        if (!ok) return false;
+        if (read_tag ? !pass_rest_and_check(child, child_entered) : !pass_and_check(child)) return false;
+        if (head) outline.Heads.emplace_back(offset_of(start), offset_of(scanner.Position()) - offset_of(start));
         return true;
     };
     if (entered && !walk_children(root, visit_root_child)) return 1;
@@ -715,62 +853,113 @@ int File_Ttml::Outline_Document(std::string_view text, Ttml_Outline& outline) {
     }
 }
 
-std::size_t File_Ttml::Read_Bodies(std::string_view text, const Ttml_Outline& outline, std::uint64_t tick_rate,
-                                   std::uint32_t frame_max_override) {
+Ttml_Interval File_Ttml::Time_Element(const char* begin, const char* end, const char* duration,
+                                     const Ttml_Interval& parent, std::uint64_t tick_rate,
+                                     std::uint32_t frame_max_override) {
     std::uint32_t base_max = 0;
     if (Frame_Rate_Integer != 0)
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(Frame_Rate_Integer - 1, 0xFFFFFFFEu));
     else if (tick_rate != 0)
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick_rate - 1, 0xFFFFFFFEu));
-    const std::uint8_t base_flags = Is_Fractional_Rate ? Smpte_Timecode::Flag_Fractional : 0;
-    // The value a time is read into: the last one read keeps its rate and flags, the base's at first.
-    const auto target_of = [&](const Smpte_Timecode& held) {
-        return held.Is_Valid() ? held : Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, base_max, base_flags);
+    const Smpte_Timecode base = Smpte_Timecode::Construct_From_Fields(
+        0, 0, 0, 0, base_max, Is_Fractional_Rate ? Smpte_Timecode::Flag_Fractional : 0);
+    // An offset from the parent's begin (from 0 when no time gives the parent's).
+    const auto from_parent = [&](const char* text, Smpte_Timecode& time) {
+        time = base;
+        if (!Parse_Time(text, time, tick_rate, frame_max_override)) return false;
+        if (parent.Begin.Is_Known_Value()) {
+            Smpte_Timecode offset = time;
+            time = parent.Begin;
+            if (time.Add(offset) != 0 || !time.Is_Known_Value()) return false;
+        }
+        return true;
     };
+    Ttml_Interval interval = parent;
+    Smpte_Timecode time;
+    const bool begin_given = begin && from_parent(begin, time);
+    if (begin_given) interval.Begin = time;
+    bool end_given = false;
+    if (end && from_parent(end, time)) {
+        interval.End = time;
+        end_given = true;
+    } else if (duration) {
+        Smpte_Timecode length = base;
+        if (Parse_Time(duration, length, tick_rate, frame_max_override)) {
+            time = interval.Begin.Is_Known_Value() ? interval.Begin : base;
+            if (time.Add(length) == 0 && time.Is_Known_Value()) {
+                interval.End = time;
+                end_given = true;
+            }
+        }
+    }
+    // Nothing is shown after the parent's end.
+    if (end_given && parent.End.Is_Known_Value() && interval.End.Is_Later_Than(parent.End)) interval.End = parent.End;
+    if (begin_given) Note_Time(interval.Begin);
+    if (end_given) Note_Time(interval.End);
+    return interval;
+}
 
+// The timed elements inside a paragraph (spans at any depth, in the paragraph's namespace prefix or unprefixed):
+// their times count, and the interval that spans them all is the content's.
+void File_Ttml::Time_Content(const tinyxml2::XMLElement* element, std::string_view prefix,
+                             const Ttml_Interval& parent, std::uint64_t tick_rate, std::uint32_t frame_max_override,
+                             Ttml_Interval& content) {
+    struct Level {
+        const tinyxml2::XMLElement* Element;
+        Ttml_Interval Parent;
+    };
+    std::vector<Level> pending;
+    for (const tinyxml2::XMLElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        pending.push_back({child, parent});
+    while (!pending.empty()) {
+        const Level level = pending.back();
+        pending.pop_back();
+        if (!Names_In(level.Element, prefix, "span")) continue;
+        const char* begin = level.Element->Attribute("begin");
+        const char* end = level.Element->Attribute("end");
+        const char* duration = level.Element->Attribute("dur");
+        const Ttml_Interval interval =
+            Time_Element(begin, end, duration, level.Parent, tick_rate, frame_max_override);
+        if (begin || end || duration) {
+            if (interval.Begin.Is_Known_Value() &&
+                (!content.Begin.Is_Known_Value() || interval.Begin.Is_Earlier_Than(content.Begin)))
+                content.Begin = interval.Begin;
+            if (interval.End.Is_Known_Value() &&
+                (!content.End.Is_Known_Value() || interval.End.Is_Later_Than(content.End)))
+                content.End = interval.End;
+        }
+        for (const tinyxml2::XMLElement* child = level.Element->FirstChildElement(); child;
+             child = child->NextSiblingElement())
+            pending.push_back({child, interval});
+    }
+}
+
+std::size_t File_Ttml::Read_Bodies(std::string_view text, const Ttml_Outline& outline, std::uint64_t tick_rate,
+                                   std::uint32_t frame_max_override, std::vector<Ttml_Interval>& times) {
+    times.assign(outline.Items.size(), Ttml_Interval());
     // One tracker per body.
     Ttml_Display_Tracker tracker;
     std::size_t first_paragraph = outline.Items.size();
-    Smpte_Timecode b;
-    Smpte_Timecode e;
     Timing_Attributes timing;
-    const auto read_times = [&](std::uint32_t offset) {
-        Read_Timing_Attributes(text, offset, timing);
-        if (const char* value = timing.Get(0)) {
-            b = target_of(b);
-            if (Parse_Clock(value, b, frame_max_override)) Note_Time(b);
-        }
-        if (const char* value = timing.Get(1)) {
-            e = target_of(e);
-            if (Parse_Clock(value, e, frame_max_override)) Note_Time(e);
-        }
-        if (const char* value = timing.Get(2)) {
-            if (Earliest_Time.Is_Known_Value()) {
-                Smpte_Timecode duration = target_of(Smpte_Timecode());
-                if (Parse_Clock(value, duration, frame_max_override)) {
-                    e = b;
-                    if (e.Add(duration) == 0 && e.Is_Known_Value()) Note_Time(e);
-                }
-            }
-        }
-    };
+    tinyxml2::XMLDocument fragment(true, tinyxml2::PRESERVE_WHITESPACE);
     for (std::size_t index = 0; index < outline.Items.size(); ++index) {
         const Ttml_Outline::Item& item = outline.Items[index];
-        switch (item.Kind) {
-        case Ttml_Outline::Item::Body:
-            tracker = Ttml_Display_Tracker();
-            break;
-        case Ttml_Outline::Item::Division:
-            b = Smpte_Timecode();
-            e = Smpte_Timecode();
-            read_times(item.Offset);
-            break;
-        default:
-            if (first_paragraph == outline.Items.size()) first_paragraph = index;
-            read_times(item.Offset);
-            Count_Paragraph(item.Lines, item.Longest, b, e, tracker);
-            break;
+        const Ttml_Interval parent = item.Parent < index ? times[item.Parent] : Ttml_Interval();
+        Read_Timing_Attributes(text, item.Offset, timing);
+        times[index] = Time_Element(timing.Get(0), timing.Get(1), timing.Get(2), parent, tick_rate,
+                                    frame_max_override);
+        if (item.Kind == Ttml_Outline::Item::Body) tracker = Ttml_Display_Tracker();
+        if (item.Kind != Ttml_Outline::Item::Paragraph) continue;
+        if (first_paragraph == outline.Items.size()) first_paragraph = index;
+        // A paragraph without times of its own is shown when its timed content is.
+        if (item.Timed_Content && Parse_Fragment(fragment, text.data() + item.Offset, item.Length)) {
+            Ttml_Interval content;
+            Time_Content(fragment.RootElement(), text.substr(item.Offset + 1, item.Prefix_Length), times[index],
+                         tick_rate, frame_max_override, content);
+            if (!timing.Get(0) && !timing.Get(1) && !timing.Get(2) && content.Begin.Is_Known_Value())
+                times[index] = content;
         }
+        Count_Paragraph(item.Lines, item.Longest, times[index].Begin, times[index].End, tracker);
     }
     return first_paragraph;
 }
@@ -789,36 +978,45 @@ void File_Ttml::Send_Text(const WideString& text, std::int64_t pts, std::int64_t
                                 Is_Sub_Parser ? Sub_Source_Name : Source_Name);
 }
 
-void File_Ttml::Send_Events(std::string_view text, const Ttml_Outline& outline, std::size_t first_paragraph) {
+void File_Ttml::Send_Events(std::string_view text, const Ttml_Outline& outline, std::size_t first_paragraph,
+                            const std::vector<Ttml_Interval>& times) {
     if (!Per_File_Config || !Per_File_Config->Has_Event_Callback()) return;
+    if (first_paragraph >= outline.Items.size()) return;
     tinyxml2::XMLDocument fragment(true, tinyxml2::PRESERVE_WHITESPACE);
-    // The paragraphs of the first division that has any.
-    for (std::size_t index = first_paragraph;
-         index < outline.Items.size() && outline.Items[index].Kind == Ttml_Outline::Item::Paragraph; ++index) {
+    // The paragraphs of the division that holds the first one.
+    const std::uint32_t division = outline.Items[first_paragraph].Parent;
+    for (std::size_t index = first_paragraph; index < outline.Items.size(); ++index) {
         const Ttml_Outline::Item& item = outline.Items[index];
+        if (item.Kind != Ttml_Outline::Item::Paragraph || item.Parent != division) continue;
         if (!Parse_Fragment(fragment, text.data() + item.Offset, item.Length)) continue;
         const tinyxml2::XMLElement* paragraph = fragment.RootElement();
-        const std::int64_t begin = Parse_Time_Expression(paragraph->Attribute("begin"));
-        const std::int64_t end = Parse_Time_Expression(paragraph->Attribute("end"));
+        const std::int64_t begin = Nanoseconds_Of(times[index].Begin);
+        const std::int64_t end = Nanoseconds_Of(times[index].End);
 
         // The paragraph printed compact: the text holds no indentation of the printer's own.
         tinyxml2::XMLPrinter printer(nullptr, true);
         paragraph->Accept(&printer);
         std::string printed(printer.CStr(), printer.CStrSize() ? printer.CStrSize() - 1 : 0);
-        std::string text;
-        text.reserve(printed.size());
+        std::string text_out;
+        text_out.reserve(printed.size());
         for (char c : printed)
-            if (c != '\r' && c != '\n') text += c;
-        Strip_Tag(text, "p");
-        Strip_Tag(text, "span");
-        Replace_All(text, "<br />", "\r\n");
-        Replace_All(text, "<br/>", "\r\n");
-        Replace_All(text, "<br>", "\r\n");
+            if (c != '\r' && c != '\n') text_out += c;
+        // Its own tags and those of its spans and line breaks, unprefixed or in its prefix ("tt:").
+        const std::string prefix(text.substr(item.Offset + 1, item.Prefix_Length + (item.Prefix_Length ? 1 : 0)));
+        const std::vector<std::string> forms = prefix.empty() ? std::vector<std::string>{""}
+                                                              : std::vector<std::string>{"", prefix};
+        for (const std::string& form : forms) {
+            Strip_Tag(text_out, (form + "p").c_str());
+            Strip_Tag(text_out, (form + "span").c_str());
+            Replace_All(text_out, "<" + form + "br />", "\r\n");
+            Replace_All(text_out, "<" + form + "br/>", "\r\n");
+            Replace_All(text_out, "<" + form + "br>", "\r\n");
+        }
 
         Frame_Number = Frame_Count;
         WideString wide;
-        wide.Decode_Utf8(text);
-        Send_Text(wide, begin, end - begin);
+        wide.Decode_Utf8(text_out);
+        Send_Text(wide, begin, begin < 0 || end < 0 ? -1 : end > begin ? end - begin : 0);
         Send_Text(WideString(), end, 0);
     }
 }
@@ -867,7 +1065,8 @@ void File_Ttml::Parse_Whole_Buffer() {
     for (const auto& [offset, length] : outline.Heads)
         if (Parse_Fragment(fragment, text.data() + offset, length))
             Read_Head(fragment.RootElement(), format_name, format_version);
-    const std::size_t first_paragraph = Read_Bodies(text, outline, tick_rate, frame_max_override);
+    std::vector<Ttml_Interval> times;
+    const std::size_t first_paragraph = Read_Bodies(text, outline, tick_rate, frame_max_override, times);
     if (!format_name.empty()) {
         std::string profile = format_name;
         if (!format_version.empty()) profile += " " + format_version;
@@ -876,7 +1075,7 @@ void File_Ttml::Parse_Whole_Buffer() {
     }
 
     Emit_Demux_Event(Buffer_Data + Buffer_Cursor, Buffer_Length - Buffer_Cursor, 0);
-    Send_Events(text, outline, first_paragraph);
+    Send_Events(text, outline, first_paragraph, times);
     Element_Read_Offset = Buffer_Length - Buffer_Cursor;
 }
 

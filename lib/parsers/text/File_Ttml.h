@@ -82,14 +82,22 @@ private:
 
 // Where the parts of a document that the statistics read lie in its text, in document order.
 struct Ttml_Outline {
-    // A body, a division of a body or a paragraph of a division: where its start tag begins and, for a
-    // paragraph, its length and line counts.
+    static constexpr std::uint32_t No_Parent = 0xFFFFFFFF;
+    // Divisions nest at most this deep (the XML reader's own limit on the depth of an element).
+    static constexpr std::uint32_t Division_Depth_Limit = 500;
+
+    // A body, a division (at any depth) or a paragraph: where its start tag begins, the item it lies in and, for a
+    // paragraph, its length, line counts, the length of its element name's prefix ("tt:") and whether elements
+    // inside it carry times.
     struct Item {
         enum Kinds : std::uint8_t { Body, Division, Paragraph };
         std::uint32_t Offset = 0;
         std::uint32_t Length = 0;
         std::uint32_t Lines = 0;
         std::uint32_t Longest = 0;
+        std::uint32_t Parent = No_Parent;
+        std::uint16_t Prefix_Length = 0;
+        bool Timed_Content = false;
         std::uint8_t Kind = Body;
     };
 
@@ -97,6 +105,13 @@ struct Ttml_Outline {
     std::uint32_t Root_Length = 0;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> Heads; // offset and length of each head
     std::vector<Item> Items;
+};
+
+// The time a timed element is shown (TTML 1, 10.4: a child's times count from its parent's begin): begin and end,
+// each valid only when a time of the element or of the elements around it gives it.
+struct Ttml_Interval {
+    vosk::Smpte_Timecode Begin;
+    vosk::Smpte_Timecode End;
 };
 
 class File_Ttml : public File__Analyze {
@@ -113,8 +128,8 @@ public:
     File_Ttml();
     ~File_Ttml() override;
 
-    // Time text ("00:00:01.500", "1.5s") in nanoseconds; -1 when it is not recognised.
-    static std::int64_t Parse_Time_Expression(const char* text);
+    // A time code in nanoseconds (frames at the time code's rate, a fraction as written); -1 when not valid.
+    std::int64_t Nanoseconds_Of(const vosk::Smpte_Timecode& time) const;
     // A clock time code of the media time base: seconds plus frames, re-expressed as real seconds.
     void Adjust_Media_Time(vosk::Smpte_Timecode& time) const;
     static void Count_Lines(const tinyxml2::XMLNode* element, Line_Counters& counters);
@@ -146,14 +161,22 @@ private:
     static int Outline_Document(std::string_view text, Ttml_Outline& outline);
     void Read_Root(const tinyxml2::XMLElement* root, std::uint64_t& tick_rate, std::uint32_t& frame_max_override);
     void Read_Head(const tinyxml2::XMLElement* head, std::string& format_name, std::string& format_version);
-    // Returns the index of the first paragraph met in the outline's items (their count when there is none).
+    // The times of the outline's items (a paragraph's: those of its timed content when it has no times of its
+    // own); returns the index of the first paragraph met (the items' count when there is none).
     std::size_t Read_Bodies(std::string_view text, const Ttml_Outline& outline, std::uint64_t tick_rate,
-                            std::uint32_t frame_max_override);
-    bool Parse_Clock(const char* text, vosk::Smpte_Timecode& time, std::uint32_t frame_max_override);
+                            std::uint32_t frame_max_override, std::vector<Ttml_Interval>& times);
+    bool Parse_Time(const char* text, vosk::Smpte_Timecode& time, std::uint64_t tick_rate,
+                    std::uint32_t frame_max_override) const;
+    // The interval of an element with these begin, end and dur texts (null when absent) inside its parent's.
+    Ttml_Interval Time_Element(const char* begin, const char* end, const char* duration, const Ttml_Interval& parent,
+                               std::uint64_t tick_rate, std::uint32_t frame_max_override);
+    void Time_Content(const tinyxml2::XMLElement* element, std::string_view prefix, const Ttml_Interval& parent,
+                      std::uint64_t tick_rate, std::uint32_t frame_max_override, Ttml_Interval& content);
     void Note_Time(const vosk::Smpte_Timecode& time);
     void Count_Paragraph(std::uint64_t lines, std::uint64_t longest, const vosk::Smpte_Timecode& begin,
                          const vosk::Smpte_Timecode& end, Ttml_Display_Tracker& tracker);
-    void Send_Events(std::string_view text, const Ttml_Outline& outline, std::size_t first_paragraph);
+    void Send_Events(std::string_view text, const Ttml_Outline& outline, std::size_t first_paragraph,
+                     const std::vector<Ttml_Interval>& times);
     void Send_Text(const vosk::WideString& text, std::int64_t pts, std::int64_t duration);
 
     std::uint64_t Text_Position = 0;
