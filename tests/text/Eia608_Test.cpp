@@ -511,6 +511,20 @@ TEST(Eia608, DiscontinuityClearsTheScreensAndStopsTheEventCounts) {
     EXPECT_EQ(run.Field(StreamKind::Text, "FirstDisplay_Type"), "RollUp"); // from before the jump
 }
 
+// A container's finishing that resets its track parser: the decoder under it keeps its screen, times and counts.
+TEST(Eia608, ResetOfAFinishingIsNoDiscontinuity) {
+    Decoder_Run run;
+    run.Feed(Join({Pop_On_Hi, {Null, Null}}));
+    framework_test::Collecting_Parser container;
+    container.Attach_Analysis(&run.Config, nullptr);
+    container.Reset_For_Finishing(run.Decoder);
+    EXPECT_FALSE(run.Config.Finishing_Reset);
+    run.Finish();
+    EXPECT_EQ(run.Field(StreamKind::Text, "Events_Total"), "1");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Lines_Count"), "1");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "200.000");
+}
+
 TEST(Eia608, BadInputEndsWithBoundedState) {
     std::mt19937 random(608);
     const auto fill = [&](std::vector<std::uint8_t>& bytes, std::size_t pairs, auto pair_of) {

@@ -454,6 +454,19 @@ TEST(SubRip, BadInput) {
         run.Run(input);
         EXPECT_TRUE(run.Parser.Is_Finished());
     }
+
+    // Cues that all overlap: each screen lists the first cues only, so the records stay small.
+    std::string overlapping = "WEBVTT\n\n";
+    for (int k = 0; k < 20000; ++k)
+        overlapping += "00:00." + std::string(k < 10 ? "00" : k < 100 ? "0" : "") + std::to_string(k % 1000) +
+                       " --> 99:00:00.000\nCue\n\n";
+    SubRip_Run run;
+    Text_Log texts;
+    texts.Register(run.Config);
+    run.Run(overlapping);
+    ASSERT_FALSE(texts.Texts.empty());
+    for (const std::u16string& text : texts.Texts)
+        EXPECT_LE(text.size(), File_SubRip::Screen_Cue_Limit * 5);
 }
 
 } // namespace subrip_test

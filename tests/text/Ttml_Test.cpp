@@ -302,6 +302,38 @@ TEST(Ttml, TimeExpressions) {
     }
 }
 
+// Elements are TTML's by the namespace their prefix is bound to, on them or around them; divisions nest up to the
+// XML reader's depth limit.
+TEST(Ttml, ElementsByNamespace) {
+    Ttml_Run other_root;
+    other_root.Run("<x:tt xmlns:x=\"urn:other\"><x:body><x:div><x:p begin=\"00:00:01.000\">A</x:p></x:div></x:body>"
+                   "</x:tt>");
+    EXPECT_FALSE(other_root.Parser.Is_Accepted());
+
+    Ttml_Run mixed;
+    Text_Log log;
+    log.Register(mixed.Config);
+    mixed.Run("<tt:tt xmlns:tt=\"http://www.w3.org/ns/ttml\"><tt:body><tt:div>"
+              "<o:p xmlns:o=\"urn:other\" begin=\"00:00:05.000\" end=\"00:00:06.000\">X</o:p>"
+              "<t2:p xmlns:t2=\"http://www.w3.org/ns/ttml\" begin=\"00:00:01.000\" end=\"00:00:02.000\">A</t2:p>"
+              "</tt:div></tt:body></tt:tt>");
+    ASSERT_TRUE(mixed.Parser.Is_Accepted());
+    EXPECT_EQ(mixed.Field(StreamKind::Text, "Events_Total"), "1");
+    EXPECT_EQ(mixed.Field(StreamKind::Text, "Duration_Start"), "1000");
+    EXPECT_EQ(mixed.Field(StreamKind::Text, "Duration_End"), "2000");
+    ASSERT_EQ(log.Entries.size(), 2u);
+    EXPECT_EQ(log.Entries[0].Text, u"A");
+
+    std::string deep;
+    for (std::uint32_t k = 0; k <= orbicle::Ttml_Outline::Division_Depth_Limit; ++k)
+        deep += "<div>";
+    for (std::uint32_t k = 0; k <= orbicle::Ttml_Outline::Division_Depth_Limit; ++k)
+        deep += "</div>";
+    Ttml_Run nested;
+    nested.Run(Document(deep));
+    EXPECT_FALSE(nested.Parser.Is_Accepted());
+}
+
 TEST(Ttml, NotTtml) {
     for (const std::string& text : {std::string("<?xml version=\"1.0\"?><root><p begin=\"1s\">x</p></root>"),
                                     std::string("this is not a document at all, not even close to one"),

@@ -1,0 +1,222 @@
+// The committed caption and subtitle fixtures read as a user reads them (the whole library, default parse speed).
+// Captions in video: the same pop-on captions ("HELLO WORLD" shown at frame 44, "BYE" at frame 100, the screen erased
+// at frame 150, 30000/1001 frames a second) carried by MPEG-2 video and AVC in every container, their times, counts
+// and carriage, and the times of their screen events, by carrier and container in one table. Subtitle files: SubRip
+// and WebVTT cues in time order, EBU STL subtitles over extension blocks, TTML as EBU-TT writes it.
+#include "config/Event_Records.h"
+#include "core/AnalysisList.h"
+#include "parsers/text/File_Eia608.h"
+#include "support/Scratch_Folder.h"
+#include "support/Stl_Writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace caption_fixtures_test {
+
+using orbicle::AnalysisList;
+using orbicle::StreamKind;
+
+namespace {
+
+vosk::WideString W(const std::string& text) {
+    vosk::WideString wide;
+    wide.Decode_Utf8(text);
+    return wide;
+}
+
+std::int64_t Milliseconds(std::uint64_t ns) {
+    return ns == orbicle::No_Value ? -1 : static_cast<std::int64_t>((ns + 500000) / 1000000);
+}
+
+// A caption text event: times in milliseconds (rounded; -1 when unknown) and the text.
+struct Text_Event {
+    std::int64_t Pts_Ms;
+    std::int64_t Duration_Ms;
+    std::u16string Text;
+    bool operator==(const Text_Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Text_Event& event) {
+    vosk::WideString text(event.Text.c_str());
+    return out << "{" << event.Pts_Ms << ", " << event.Duration_Ms << ", \"" << text.Encode_Utf8() << "\"}";
+}
+
+// A file opened by the library with an event callback: its fields, the times of its CEA-608 screen events and its
+// caption text events (texts copied while the record is valid, in the callback).
+struct Library_Run {
+    AnalysisList List;
+    std::vector<std::int64_t> Screen_Times_Ms;
+    std::vector<Text_Event> Text_Events;
+
+    static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
+        auto* self = reinterpret_cast<Library_Run*>(handle);
+        std::uint32_t code = 0;
+        std::memcpy(&code, record, sizeof code);
+        if (code == orbicle::Event_Code_Cea608_Caption && size == sizeof(orbicle::Eia608_Screen_Event)) {
+            orbicle::Event_Record_Header header;
+            std::memcpy(&header, record, sizeof header);
+            self->Screen_Times_Ms.push_back(Milliseconds(header.PTS));
+        } else if (code == orbicle::Event_Code_Caption && size == sizeof(orbicle::Caption_Text_Event)) {
+            orbicle::Caption_Text_Event event;
+            std::memcpy(&event, record, sizeof event);
+            self->Text_Events.push_back({Milliseconds(event.Header.PTS), Milliseconds(event.Header.Duration),
+                                         event.Content ? std::u16string(event.Content) : u"<null>"});
+        }
+    }
+
+    explicit Library_Run(const std::string& path) {
+        const std::string registration =
+            "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Library_Run::Receive)) +
+            ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        EXPECT_EQ(List.Set_Option(u"File_Event_CallBackFunction", W(registration)), u"");
+        EXPECT_EQ(List.Open(W(path)), 1u) << path;
+    }
+
+    std::string Field(StreamKind kind, const char* name) {
+        return List.Get_Field(0, kind, 0, W(name)).Encode_Utf8();
+    }
+};
+
+std::string Fixture(const std::string& name) { return std::string(TRELVOX_FIXTURES) + "/" + name; }
+
+} // namespace
+
+// Every carrier and container gives the captions the times of the frames that carry them, from the video's first
+// decoding time: 1.4 s in MPEG-TS, else 0. The frame number of the first caption is its frame's (MPEG-TS gives
+// none). AVC codes B pictures but in avc-608-ip.mp4.
+TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
+    const struct {
+        const char* Name;
+        const char* Muxing_Mode;
+        const char* Start_Command; // RCL at frame 20
+        const char* Start;         // EOC at frame 44
+        const char* End;           // EDM at frame 150
+        const char* End_Command;   // its repetition at frame 151
+        const char* First_Frame;
+        std::int64_t Origin_Ms;
+    } cases[] = {
+        {"m2v-608.ts", "A/53 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "", 1400},
+        {"m2v-608.mp4", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"m2v-608.mov", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"m2v-608.mkv", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"m2v-608.mxf", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"avc-608.ts", "SCTE 128 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "", 1400},
+        {"avc-608.mp4", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"avc-608.mov", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"avc-608.mkv", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"avc-608.mxf", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+        {"avc-608-ip.mp4", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Library_Run run(Fixture(c.Name));
+        ASSERT_EQ(run.List.Get_Stream_Count(0, StreamKind::Text), 1u);
+        const std::pair<const char*, const char*> expected[] = {
+            {"Format", "EIA-608"},
+            {"MuxingMode", c.Muxing_Mode},
+            {"Duration_Start_Command", c.Start_Command},
+            {"Duration_Start", c.Start},
+            {"Duration_End", c.End},
+            {"Duration_End_Command", c.End_Command},
+            {"Duration_Start2End", "3536.867"},
+            {"FirstDisplay_Delay_Frames", c.First_Frame},
+            {"FirstDisplay_Type", "PopOn"},
+            {"Events_Total", "2"},
+            {"Events_PopOn", "2"},
+            {"Lines_Count", "2"},
+            {"Lines_MaxCountPerEvent", "1"},
+            {"Lines_MaxCharacterCount", "11"},
+        };
+        for (const auto& [name, value] : expected)
+            EXPECT_EQ(run.Field(StreamKind::Text, name), value) << name;
+        // The screen events: "HELLO WORLD" shown, "BYE" shown, the screen erased.
+        const std::vector<std::int64_t> shown = {c.Origin_Ms + 1468, c.Origin_Ms + 3337, c.Origin_Ms + 5005};
+        EXPECT_EQ(run.Screen_Times_Ms, shown);
+    }
+}
+
+// Cues in time order: the screen after each change, a clearing record only when nothing is left on screen, and no
+// duration below 0.
+TEST(CaptionFixtures, SubRipAndWebVttCuesInTimeOrder) {
+    const std::vector<Text_Event> overlapping = {
+        {0, 5000, u"A"}, {5000, 5000, u"A\r\nB"}, {10000, 5000, u"B"}, {15000, 0, u""}};
+    const struct {
+        const char* Name;
+        std::vector<Text_Event> Events;
+    } cases[] = {
+        {"backwards.srt",
+         {{1000, 1000, u"First"},
+          {2000, 0, u""},
+          {5000, 0, u"Backwards"},
+          {5000, 0, u""},
+          {6000, 1000, u"Last"},
+          {7000, 0, u""}}},
+        {"overlap.srt", overlapping},
+        {"overlap.vtt", overlapping},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Library_Run run(Fixture(c.Name));
+        EXPECT_EQ(run.Text_Events, c.Events);
+    }
+    Library_Run overlap(Fixture("overlap.srt"));
+    EXPECT_EQ(overlap.Field(StreamKind::Text, "Events_Total"), "3");
+    EXPECT_EQ(overlap.Field(StreamKind::Text, "Events_MinDuration"), "5000");
+}
+
+// A subtitle over extension blocks is one event; a user data block sends none; a clearing event comes only when the
+// next subtitle begins after the last one ended; a time code out before the time code in lasts 0.
+TEST(CaptionFixtures, EbuStlSubtitlesOverExtensionBlocks) {
+    namespace sw = stl_writer;
+    const sw::Time t1{0, 0, 1, 0}, t2{0, 0, 2, 0}, t3{0, 0, 3, 0}, t4{0, 0, 4, 0}, t6{0, 0, 6, 0}, t7{0, 0, 7, 0};
+    const std::string file = sw::Gsi({{"TCP", "00000000"}, {"TNB", "00005"}, {"TNS", "00004"}}) +
+                             sw::Tti(t1, t3, "Part one\x8A", 20, 0, 0, 1) + sw::Tti(t1, t3, "Part two", 20, 0, 255, 1) +
+                             sw::Tti(t2, t4, "user data", 20, 0, 0xFE, 2) + sw::Tti(t2, t4, "Over", 20, 0, 255, 3) +
+                             sw::Tti(t7, t6, "Backwards", 20, 0, 255, 4);
+    trelvox_test::Scratch_Folder folder;
+    Library_Run run(folder.Write("blocks.stl", std::vector<std::uint8_t>(file.begin(), file.end())));
+    EXPECT_EQ(run.Field(StreamKind::General, "Format"), "N19");
+    const std::vector<Text_Event> expected = {
+        {1000, 2000, u"Part one\r\nPart two"}, {2000, 2000, u"Over"}, {4000, 3000, u""}, {7000, 0, u"Backwards"}};
+    EXPECT_EQ(run.Text_Events, expected);
+    EXPECT_EQ(run.Field(StreamKind::Text, "Lines_Count"), "4");
+    EXPECT_EQ(run.Field(StreamKind::Text, "Lines_MaxCountPerEvent"), "2");
+}
+
+// TTML as EBU-TT writes it (every element under the "tt:" prefix) gives what the same document without prefixes
+// gives; times count on the body, nested divisions and spans, each from its parent's begin, in clock and offset
+// forms.
+TEST(CaptionFixtures, TtmlAsWritten) {
+    Library_Run prefixed(Fixture("ebutt.ttml"));
+    Library_Run plain(Fixture("ebutt-plain.ttml"));
+    for (const char* name : {"Format", "Format_Profile", "Duration", "Duration_Start", "Duration_End", "FrameRate",
+                             "Language", "Events_Total", "Lines_Count", "Lines_MaxCountPerEvent",
+                             "Lines_MaxCharacterCount"})
+        EXPECT_EQ(prefixed.Field(StreamKind::Text, name), plain.Field(StreamKind::Text, name)) << name;
+    EXPECT_EQ(prefixed.Field(StreamKind::Text, "Format_Profile"), "EBU-TT");
+    EXPECT_EQ(prefixed.Field(StreamKind::Text, "Duration_Start"), "1000");
+    EXPECT_EQ(prefixed.Field(StreamKind::Text, "Lines_Count"), "3");
+    const std::vector<Text_Event> events = {
+        {1000, 1500, u"Hello\r\nworld"}, {2500, 0, u""}, {3000, 1000, u"Second line"}, {4000, 0, u""}};
+    EXPECT_EQ(prefixed.Text_Events, events);
+    EXPECT_EQ(plain.Text_Events, events);
+
+    // Body 10 s, division 2 s, paragraphs 0.5 s + 1.5 s and 75 frames (3 s) to 4 s, a division at 6 s whose
+    // paragraph's span shows from 500 ms to 1 s.
+    Library_Run nested(Fixture("nested.ttml"));
+    EXPECT_EQ(nested.Field(StreamKind::Text, "Duration_Start"), "10000");
+    EXPECT_EQ(nested.Field(StreamKind::Text, "Duration_End"), "19000");
+    EXPECT_EQ(nested.Field(StreamKind::Text, "Duration"), "9000");
+    EXPECT_EQ(nested.Field(StreamKind::Text, "Events_Total"), "3");
+    const std::vector<Text_Event> nested_events = {
+        {12500, 1500, u"First"}, {14000, 0, u""}, {15000, 1000, u"Second"}, {16000, 0, u""}};
+    EXPECT_EQ(nested.Text_Events, nested_events);
+}
+
+} // namespace caption_fixtures_test
