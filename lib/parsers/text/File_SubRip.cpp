@@ -508,8 +508,8 @@ void File_SubRip::Send_Screens() {
         vosk::WideString text;
         std::size_t listed = 0;
         const auto add = [&](std::size_t index) {
-            if (listed++ == Screen_Cue_Limit) return;
-            if (!text.empty() || listed > 1) text += u"\r\n";
+            if (listed == Screen_Cue_Limit) return;
+            if (listed++ != 0) text += u"\r\n";
             text += Cues[index].Text;
         };
         for (const auto& entry : shown)
