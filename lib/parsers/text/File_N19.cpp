@@ -356,15 +356,18 @@ void File_N19::Read_Element_Payload() {
     // A subtitle goes on over extension blocks (EBN 0 to 239) up to its last block (EBN 255); user data blocks
     // (EBN 240 to 254) carry no text of it.
     if (ebn <= 239 || ebn == 255) {
-        if (Pending.Open && Pending.Number != number) Send_Subtitle();
+        // A subtitle has 241 blocks at most (EBN 0 to 239, then 255).
+        if (Pending.Open && (Pending.Number != number || Pending.Blocks == 241)) Send_Subtitle();
         if (!Pending.Open) {
             Pending.Open = true;
+            Pending.Blocks = 0;
             Pending.Number = number;
             Pending.Time_In = tci;
             Pending.Vertical_Position = vp;
             Pending.Justification = jc;
             Pending.Text.clear();
         }
+        ++Pending.Blocks;
         Pending.Time_Out = tco;
         Pending.Text += cleaned;
         if (ebn == 255) Send_Subtitle();

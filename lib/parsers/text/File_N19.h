@@ -47,6 +47,7 @@ public:
     // first block, the time code out of its last, and the text of every block.
     struct Pending_Subtitle {
         bool Open = false;
+        std::uint16_t Blocks = 0;
         std::uint16_t Number = 0;
         std::uint32_t Time_In = No_Time_Code;
         std::uint32_t Time_Out = No_Time_Code;

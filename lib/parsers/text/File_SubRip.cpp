@@ -505,17 +505,16 @@ void File_SubRip::Send_Screens() {
     std::size_t next = 0;
     bool screen_empty = true;
     const auto screen_text = [this, &shown](const std::vector<std::size_t>& instant) {
+        std::vector<std::size_t> listed;
+        for (auto entry = shown.begin(); entry != shown.end() && listed.size() < Screen_Cue_Limit; ++entry)
+            listed.push_back(entry->second);
+        for (std::size_t k = 0; k < instant.size() && listed.size() < Screen_Cue_Limit; ++k)
+            listed.push_back(instant[k]);
         vosk::WideString text;
-        std::size_t listed = 0;
-        const auto add = [&](std::size_t index) {
-            if (listed == Screen_Cue_Limit) return;
-            if (listed++ != 0) text += u"\r\n";
-            text += Cues[index].Text;
-        };
-        for (const auto& entry : shown)
-            add(entry.second);
-        for (const std::size_t index : instant)
-            add(index);
+        for (std::size_t k = 0; k < listed.size(); ++k) {
+            if (k != 0) text += u"\r\n";
+            text += Cues[listed[k]].Text;
+        }
         return text;
     };
     for (auto change = changes.begin(); change != changes.end(); ++change) {

@@ -284,6 +284,8 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
             Query_Field_By_Name_Ref(StreamKind::Video, position, "Width") == u"1080")
             Clear_Field_By_Name(StreamKind::Video, position, "Width");
     }
+    // A caption track's time span is the track's: the decoder's runs from its first pair to its last.
+    if (kind == StreamKind::Text) saved_duration = Query_Field_By_Name(StreamKind::Text, position, "Duration");
 
     const vosk::WideString& grouping = parser.Query_Field_By_Name_Ref(StreamKind::General, 0, "Format");
     const bool expand = (grouping == u"ChannelGrouping" && parser.Count_Streams(StreamKind::Audio) != 0) ||
@@ -437,6 +439,8 @@ void File_Mpeg4::Merge_Track_Parser(std::uint32_t, Mpeg4_Track& track) {
                 }
         }
     }
+    if (kind == StreamKind::Text && !saved_duration.empty())
+        Fill_Field_By_Name(StreamKind::Text, position, "Duration", saved_duration, true);
     if (kind == StreamKind::Audio) {
         const vosk::WideString& format = Query_Field_By_Name_Ref(StreamKind::Audio, position, "Format");
         if (format == u"AAC" || format == u"MPEG Audio" || format == u"Vorbis")

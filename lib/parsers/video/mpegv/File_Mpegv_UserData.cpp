@@ -82,8 +82,7 @@ void File_Mpegv::Feed_Caption_Parser(File__Analyze& parser, std::uint64_t index,
             parser.Timing_Current.DTS = Timing_Current.DTS;
         } else {
             const std::uint64_t place = Dropped_Slots + index;
-            const std::uint64_t shown =
-                place >= Caption_Clock_Slot ? place - Caption_Clock_Slot : No_Value;
+            const std::uint64_t shown = place >= Caption_Clock_Slot ? place - Caption_Clock_Slot : No_Value;
             const std::uint64_t time = Caption_Clock == No_Value || shown == No_Value || Frame_Duration == 0
                                            ? No_Value
                                            : Caption_Clock + shown * Frame_Duration;
