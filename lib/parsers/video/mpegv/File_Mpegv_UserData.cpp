@@ -88,7 +88,8 @@ void File_Mpegv::Feed_Caption_Parser(File__Analyze& parser, std::uint64_t index,
                                            : Caption_Clock + shown * Frame_Duration;
             parser.Timing_Current.PTS = time;
             parser.Timing_Current.DTS = time;
-            frame_number = Caption_Clock_Frame == No_Value || shown == No_Value ? No_Value : Caption_Clock_Frame + shown;
+            frame_number =
+                Caption_Clock_Frame == No_Value || shown == No_Value ? No_Value : Caption_Clock_Frame + shown;
         }
     }
     const std::uint64_t picture_frame_number = Frame_Number;
