@@ -34,6 +34,7 @@ namespace orbicle {
 class File__Analyze;
 class Event_Sender;
 struct Shared_Event_Callback;
+struct Piece_Sequence_Record;
 
 // How the caption parsers hand over their captions ("file_displaycaptions").
 enum class Display_Captions_Mode : std::uint32_t {
@@ -443,6 +444,9 @@ public:
     // Holder of the referenced-files helper's callback, made by the first analysis with references and shared with
     // every analysis it opens for them (the last one to go frees it); null when none.
     std::shared_ptr<Shared_Event_Callback> Shared_Callback;
+
+    // The sequence of pieces this analysis reads one piece of (config/Piece_Sequence.h); null when none.
+    std::shared_ptr<Piece_Sequence_Record> Piece_Sequence;
 
     // Event offsets: added to frame numbers, added to both timestamps, subtracted from both timestamps
     // (No_Value = none).

@@ -247,10 +247,16 @@ private:
 void Write_Display_Names_Of(WideStringTable& table, const WideString& number_tag) {
     Global_Config& global = Global_Config::Instance();
     std::size_t parent = WideString::npos; // nearest earlier row whose name does not begin with a space
+    bool parent_cut = false;               // that row is shown under an element of its own
     for (std::size_t row = 0; row < table.size(); ++row) {
         const std::size_t this_parent = parent;
+        const bool this_parent_cut = parent_cut;
         const WideString& name = Name_Of(table[row]);
-        if (name.empty() || name[0] != u' ') parent = row;
+        const bool heads_rows = name.empty() || name[0] != u' ';
+        if (heads_rows) {
+            parent = row;
+            parent_cut = false;
+        }
         if (table[row].size() < Field_Cells_Min) continue;
 
         const std::size_t last_space = name.rfind(u' ');
@@ -265,9 +271,13 @@ void Write_Display_Names_Of(WideStringTable& table, const WideString& number_tag
         if (!cut && row != 0 && o > u && name[o - u] == u' ' && this_parent != WideString::npos) {
             const WideString& parent_name = Name_Of(table[this_parent]);
             const std::size_t length = o - u;
-            cut = parent_name.size() >= length && (parent_name.size() == length || parent_name[length] == u' ') &&
+            // Under the row named by its first words, or beside a row that is shown under them: two names that
+            // merely begin alike ("List (Subtitles 4/3)", "List (Subtitles Wide)") are two fields of their own.
+            cut = parent_name.size() >= length &&
+                  (parent_name.size() == length || (parent_name[length] == u' ' && this_parent_cut)) &&
                   parent_name.compare(0, length, name, 0, length) == 0;
         }
+        if (heads_rows) parent_cut = cut;
         const WideString word = cut ? WideString(name.substr(o)) : name;
 
         bool heads = false;

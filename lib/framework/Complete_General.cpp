@@ -151,8 +151,8 @@ void File__Analyze::Complete_General_Overall() {
 
     // 4. Overall bit rate from the file size and the duration (the frame-exact duration of a lone video stream, or
     // of a lone audio stream whose frames were counted).
-    if (Text(*this, General, 0, "OverallBitRate").empty() && As_Integer(Text(*this, General, 0, "Duration")) != 0 &&
-        !Text(*this, General, 0, "FileSize").empty()) {
+    if (!Size_Describes_No_Content && Text(*this, General, 0, "OverallBitRate").empty() &&
+        As_Integer(Text(*this, General, 0, "Duration")) != 0 && !Text(*this, General, 0, "FileSize").empty()) {
         double duration = As_Float(Text(*this, General, 0, "Duration"));
         if (video_count == 0 && audio_count == 1 &&
             Text(*this, StreamKind::Audio, 0, "Duration") == Text(*this, General, 0, "Duration")) {
@@ -176,7 +176,7 @@ void File__Analyze::Complete_General_Overall() {
     }
 
     // 5. Duration from the file size and the overall bit rate.
-    if (Text(*this, General, 0, "Duration").empty()) {
+    if (!Size_Describes_No_Content && Text(*this, General, 0, "Duration").empty()) {
         const double overall = As_Float(Text(*this, General, 0, "OverallBitRate"));
         const double file_size = As_Float(Text(*this, General, 0, "FileSize"));
         if (As_Integer(Text(*this, General, 0, "OverallBitRate")) != 0 && overall > 0 && file_size > 0)

@@ -551,6 +551,9 @@ public:
     // frame rate and count; then titles and genres.
     void Complete_General_Overall();
     void Complete_Title_And_Genre();
+    // The file's size says nothing of the rate of what it describes (a playlist of other files): no overall bit
+    // rate, and no duration, is derived from it.
+    bool Size_Describes_No_Content = false;
     // The writing application, library and device fields of a General stream as company, name, version and model,
     // with their one-line texts (Encoded_Fields.cpp).
     void Complete_Encoded_Application(std::uint64_t position);

@@ -479,23 +479,23 @@ void File__References_Resolver::Resolve_Current_Source() {
                 // A URL source reaches only URLs under its own folder.
                 if (!Path_Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
                     refused_any = true;
-                    return false;
+                    return Local_File_Check::Refused;
                 }
             } else if (scope != Analysis_Config::References_Scope_All) {
                 refused_any = true;
                 refused_url = true;
-                return false;
+                return Local_File_Check::Refused;
             }
             opened = candidate;
-            return true;
+            return Local_File_Check::Allowed;
         }
         if (parent_is_url) {
             refused_any = true;
-            return false;
+            return Local_File_Check::Refused;
         }
         const Local_File_Check check = Check_Local_Candidate(candidate, package_root, scope, opened);
         if (check == Local_File_Check::Refused) refused_any = true;
-        return check == Local_File_Check::Allowed;
+        return check;
     };
 
     const WideStringList& names = source.FileNames;
@@ -515,22 +515,32 @@ void File__References_Resolver::Resolve_Current_Source() {
     }
     if (unsafe_name) refused_any = true;
 
-    // Every candidate allowed, in order, or none: the first refusal ends the test.
-    const auto accept_all = [&](std::size_t count, const auto& candidate_at) {
+    // The candidates that exist, in order, when at least one does: a segment list keeps the members that are there
+    // (a partial download, a live window whose first segments are gone), the others are missing. A refusal ends the
+    // test for the whole list.
+    std::vector<std::size_t> missing; // indexes of the names that name no file
+    const auto accept_present = [&](std::size_t count, const auto& candidate_at) {
         resolved.clear();
-        if (count == 0) return false;
+        missing.clear();
         for (std::size_t i = 0; i < count; ++i) {
             WideString opened;
-            if (!allowed(candidate_at(i), opened)) {
+            const Local_File_Check check = allowed(candidate_at(i), opened);
+            if (check == Local_File_Check::Refused) {
                 resolved.clear();
+                missing.clear();
                 return false;
             }
-            resolved.push_back(opened);
+            if (check == Local_File_Check::Missing)
+                missing.push_back(i);
+            else
+                resolved.push_back(opened);
         }
-        return true;
+        if (!resolved.empty()) return true;
+        missing.clear();
+        return false;
     };
     // Attempt 1: relative names behind the parent's folder.
-    bool found = !nesting_full && !unsafe_name && accept_all(names.size(), [&](std::size_t i) {
+    bool found = !nesting_full && !unsafe_name && accept_present(names.size(), [&](std::size_t i) {
         WideString name = Decoded_Name(names[i], decoded);
         if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
         if (!Is_Url(name)) Normalise_Separators(name);
@@ -559,7 +569,7 @@ void File__References_Resolver::Resolve_Current_Source() {
                 placed.push_back(Join_Folder(parent_folder, rest));
             }
             if (!all_common) break;
-            found = accept_all(placed.size(), [&placed](std::size_t i) -> const WideString& { return placed[i]; });
+            found = accept_present(placed.size(), [&placed](std::size_t i) -> const WideString& { return placed[i]; });
             if (!found && level == 0) cut = cut == 0 ? WideString::npos : first.find_last_of(u"\\/", cut - 1);
         }
     }
@@ -576,6 +586,7 @@ void File__References_Resolver::Resolve_Current_Source() {
         Parent->Fill_Field_By_Name(kind, source.StreamPos, "Source", source.Source_Text);
     }
 
+    if (found && !missing.empty()) Report_Missing_Members(source, missing);
     if (found) {
         source.FileNames.Assign_Items(resolved);
         WideString parent_canonical;
@@ -619,6 +630,34 @@ void File__References_Resolver::Resolve_Current_Source() {
         }
         if (source.FileNames.size() > 1) source.FileNames.resize(1);
     }
+}
+
+void File__References_Resolver::Report_Missing_Members(Referenced_Source& source,
+                                                       const std::vector<std::size_t>& missing) {
+    // Each missing name is sent as a missing file, and one message names the first of them.
+    constexpr std::size_t Names_In_Message = 8;
+    std::string text;
+    WideString decoded;
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        const WideString& name = Decoded_Name(source.FileNames[missing[i]], decoded);
+        Config->Send_Missing_Reference_Event(name);
+        if (i < Names_In_Message) text += (i ? ", \"" : "\"") + name.Encode_Utf8() + "\"";
+    }
+    if (missing.size() > Names_In_Message) text += " and " + std::to_string(missing.size() - Names_In_Message) + " more";
+    Parent->Add_Conformance_Message("References",
+                                    std::to_string(missing.size()) + " of " +
+                                        std::to_string(source.FileNames.size()) +
+                                        " referenced files are missing, the others are analysed: " + text,
+                                    1, StreamKind::General, 0);
+    source.Missing_Members = missing.size();
+
+    // A sequence of one file per piece loses the pieces of the missing files, so that every other piece keeps its
+    // own frame range.
+    if (Pieces_Per_File && source.Pieces.size() == source.FileNames.size() &&
+        std::all_of(source.Pieces.begin(), source.Pieces.end(),
+                    [](const auto& piece) { return piece->FileNames.size() == 1; }))
+        for (std::size_t i = missing.size(); i-- > 0;)
+            source.Pieces.erase(source.Pieces.begin() + static_cast<std::ptrdiff_t>(missing[i]));
 }
 
 void File__References_Resolver::Report_Missing(Referenced_Source& source) {

@@ -129,10 +129,14 @@ private:
     void Run_Loop();
     void Close_Current_Source(Referenced_Source& source);
     void Report_Missing(Referenced_Source& source);
+    // Some of the reference's names (the indexes given) name no file: the others are analysed.
+    void Report_Missing_Members(Referenced_Source& source, const std::vector<std::size_t>& missing);
     void Report_Refused(const Referenced_Source& source, const char* why);
     bool Current_Timestamp(const Referenced_Source& source, std::uint64_t& time) const;
     bool Too_Far_Ahead(const Referenced_Source& source) const;
     void Measure_Pieces(Referenced_Source& source);
+    // The fields of the merged stream that a parser of the pieces counted over the whole sequence.
+    void Take_Sequence_Totals(Referenced_Source& source);
     void Send_Step_Event();
     std::uint64_t Own_Size() const;
     bool Obtain_Duration();

@@ -2,6 +2,7 @@
 #include "framework/File__References_Resolver.h"
 
 #include "config/Analysis_Config.h"
+#include "config/Piece_Sequence.h"
 #include "framework/File__Analyze.h"
 
 #include "Digest.h"
@@ -146,7 +147,10 @@ void File__References_Resolver::Merge_Stream() {
     Parent->Clear_Field_By_Name(kind, p, "ID");
     Parent->Import_Stream(*sub, kind, s, p);
 
-    if (!source.Pieces.empty()) Measure_Pieces(source);
+    if (!source.Pieces.empty()) {
+        Measure_Pieces(source);
+        Take_Sequence_Totals(source);
+    }
 
     if (kind == StreamKind::Video && source.FrameRate != 0)
         Parent->Fill_Field_By_Name_Float(kind, p, "FrameRate", source.FrameRate, 3, true);
@@ -226,6 +230,9 @@ void File__References_Resolver::Merge_Stream() {
     for (const auto& [key, value] : source.Fields)
         if (Parent->Query_Field_By_Name(kind, p, key.c_str()).empty())
             Parent->Fill_Field_By_Name(kind, p, key.c_str(), value);
+    // Made of the members of its list that were there.
+    if (source.Missing_Members != 0 && kind != StreamKind::Menu)
+        Parent->Fill_Field_By_Name(kind, p, "Source_Info", u"Missing", true);
 
     if (!source.IsMain && kind != StreamKind::Menu) {
         const WideString container = sub->Query_Field_By_Name(StreamKind::General, 0, "Format");
@@ -338,6 +345,22 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
         if (std::fabs(bit_rate - expected) < expected * 0.001)
             Parent->Fill_Field_By_Name(kind, p, "BitRate", whole(bit_rate), true);
     }
+}
+
+void File__References_Resolver::Take_Sequence_Totals(Referenced_Source& source) {
+    if (!source.Sequence) return;
+    const StreamKind kind = Kind_Of(Merge_Kind);
+    // What a parser counted over the pieces: the last piece's fields hold the whole sequence's counts.
+    for (const std::string& name : source.Sequence->Total_Fields)
+        for (std::size_t i = source.Pieces.size(); i-- > 0;) {
+            Nested_Analysis* analysis = i == 0 ? source.Analysis.get() : source.Pieces[i]->Analysis.get();
+            File__Analyze* piece = analysis ? analysis->Result_Parser() : nullptr;
+            if (!piece) continue;
+            const WideString& value = piece->Query_Field_By_Name_Ref(kind, Merge_Pos_In_Source, name.c_str());
+            if (value.empty()) continue;
+            Parent->Fill_Field_By_Name(kind, Merge_Pos_In_Parent, name.c_str(), value, true);
+            break;
+        }
 }
 
 void File__References_Resolver::Fill_Source_List() {

@@ -4,7 +4,9 @@
 #include "config/Analysis_Config.h"
 #include "config/Event_Records.h"
 #include "config/Event_Sender.h"
+#include "config/Piece_Sequence.h"
 #include "framework/File__Analyze.h"
+#include "framework/File__HasReferences.h"
 
 #include "Base64.h"
 #include "Os_File.h"
@@ -60,7 +62,12 @@ std::uint64_t Field_Integer(Nested_Analysis& analysis, StreamKind kind, std::uin
     return analysis.Get_Field_By_Name(kind, position, name).Parse_Int64u();
 }
 
+// The bytes the analysis stands for: its own file's (or files'), and, for a document that refers to further files
+// (a variant playlist and its segments), the total its own resolver counted.
 std::uint64_t Analysis_Total_Size(Nested_Analysis& analysis) {
+    if (const auto* owner = dynamic_cast<const File__HasReferences*>(analysis.Result_Parser()))
+        if (owner->Resolver && owner->Resolver->Initialised && owner->Resolver->Total_Size != No_Value)
+            return owner->Resolver->Total_Size;
     return analysis.Options().File_Size;
 }
 
@@ -292,14 +299,21 @@ bool File__References_Resolver::Open_Current_Source() {
     }
 
     if (Config->Get_File_ParseSpeed() >= 1) {
+        // The pieces' analyses share what they count over the whole sequence.
+        if (source.Pieces.size() >= 2) {
+            source.Sequence = std::make_shared<Piece_Sequence_Record>();
+            source.Analysis->Options().Piece_Sequence = source.Sequence;
+        }
         for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
             Place_Piece_On_Timeline(source, i);
             if (i >= 1) {
                 const std::uint64_t saved = Source_Current;
                 source.Pieces[i]->Analysis = Create_Sub_Analysis();
                 Source_Current = saved;
-                if (source.Pieces[i]->Analysis)
+                if (source.Pieces[i]->Analysis) {
                     Set_Edit_Window(source.Pieces[i]->Analysis->Options(), *source.Pieces[i]);
+                    source.Pieces[i]->Analysis->Options().Piece_Sequence = source.Sequence;
+                }
             }
         }
         if (!source.Pieces.empty()) Set_Edit_Window(source.Analysis->Options(), *source.Pieces[0]);

@@ -18,6 +18,8 @@
 
 namespace orbicle {
 
+struct Piece_Sequence_Record;
+
 // One file (or file list) of a sequence.
 struct Referenced_Source_Piece {
     Referenced_Source_Piece();
@@ -93,6 +95,9 @@ struct Referenced_Source {
     std::uint64_t Named_Size = No_Value; // the size of the named files, asked once
     std::uint32_t Status = 0;
     bool Refused = false; // resolved only to files that the references scope does not allow
+    std::uint64_t Missing_Members = 0; // names of the list that name no file (the others are analysed)
+    // Shared by the analyses of the pieces, which read one after the other (config/Piece_Sequence.h).
+    std::shared_ptr<Piece_Sequence_Record> Sequence;
 };
 
 } // namespace orbicle

@@ -341,11 +341,17 @@ TEST(StreamFilter, DisplayNames) {
         {u"Track09", u"Track #10"},
         {u"Track09 Sub", u" Sub"},
         {u"Track09 Sub Deep", u"  Deep"},
+        {u"Track09 Sub Other", u"  Other"}, // beside a row shown under "Track09 Sub"
         {u"Object99", u"Object99"}, // heads nothing: kept whole
         {u"Item1_", u"Item1"},
         {u"Name-x", u"Name-x"},
         {u"  Indented Word", u"   Word"}, // one space per level
         {u"Lonely Word", u"Lonely Word"}, // no parent of that name
+        // Names that only begin alike are fields of their own (a DVD menu's lists).
+        {u"List (Audio)", u"List (Audio)"},
+        {u"List (Subtitles 4/3)", u"List (Subtitles 4/3)"},
+        {u"List (Subtitles Wide)", u"List (Subtitles Wide)"},
+        {u"List (Subtitles Pan&Scan)", u"List (Subtitles Pan&Scan)"},
     };
     Stream_Filter filter;
     Stream_Filter::Extra_Field_Tables tables;

@@ -201,6 +201,31 @@ TEST(Bdmv, PlaylistTakesItsClipAndTransportStream) {
     EXPECT_EQ(clip->Field(StreamKind::Audio, 0, "Source"), "00001.m2ts");
 }
 
+// A playlist's overall bit rate is that of its clips' transport streams over its duration, and so is the disc's;
+// without them there is none (never the playlist file's own few hundred bytes over the film).
+TEST(Bdmv, OverallBitRateIsTheClipsRate) {
+    Disc disc;
+    Write_Clip_Disc(disc, true);
+    const std::uint64_t stream = std::filesystem::file_size(disc.Bdmv + "/STREAM/00001.m2ts");
+    const std::string rate = std::to_string(stream * 8000 / 2000); // the play item lasts 2 s
+    auto playlist = Analyse(disc.Bdmv + "/PLAYLIST/00000.mpls");
+    EXPECT_EQ(playlist->Field(StreamKind::General, 0, "Duration"), "2000");
+    EXPECT_EQ(playlist->Field(StreamKind::General, 0, "OverallBitRate"), rate);
+    // The folder, also as shell completion writes it.
+    for (const std::string& folder : {disc.Bdmv, disc.Bdmv + "/", disc.Bdmv + "//"}) {
+        SCOPED_TRACE(folder);
+        auto run = Analyse(folder);
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "Blu-ray movie");
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "CompleteName"), disc.Root);
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "OverallBitRate"), rate);
+    }
+    auto alone = Analyse(disc.Bdmv + "/PLAYLIST/00000.mpls", {{"File_Bdmv_ParseTargetedFile", "0"}});
+    EXPECT_EQ(alone->Field(StreamKind::General, 0, "Duration"), "2000");
+    EXPECT_EQ(alone->Field(StreamKind::General, 0, "OverallBitRate"), "");
+    std::filesystem::remove(disc.Bdmv + "/STREAM/00001.m2ts");
+    EXPECT_EQ(Analyse(disc.Bdmv)->Field(StreamKind::General, 0, "OverallBitRate"), "");
+}
+
 TEST(Bdmv, ClipWithoutItsStreamDescribesItsAttributes) {
     Disc disc;
     Write_Clip_Disc(disc, false);

@@ -1,6 +1,7 @@
 // The DASH manifest reader: the root it accepts, what a Representation tells of its stream, the names its segment
-// template makes (numbered and probed, timed from a timeline, fixed), the manifests ffmpeg writes read end to end,
-// names that leave the package, and documents that try the bounds.
+// template makes (numbered for the presentation's length and probed, timed from a timeline, fixed), the manifests
+// ffmpeg writes read end to end (a segment gone too), names that leave the package, and documents that try the
+// bounds.
 #include "package/Manifest_Test_Support.h"
 
 #include "parsers/package/dash/DashMpd_Template.h"
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace dash_test {
 
@@ -30,6 +32,13 @@ std::string Rep(const std::string& attributes, const std::string& children = "",
                 const std::string& set_children = "") {
     return "<Period><AdaptationSet mimeType=\"video/mp4\">" + set_children + "<Representation " + attributes + ">" +
            children + "</Representation></AdaptationSet></Period>";
+}
+
+// A static MPD of the given "mediaPresentationDuration".
+std::string Timed(const std::string& duration, const std::string& body) {
+    return "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\" "
+           "mediaPresentationDuration=\"" +
+           duration + "\">" + body + "</MPD>\n";
 }
 
 std::string Names_Of(const std::string& document, const std::string& folder) {
@@ -176,6 +185,20 @@ TEST(DashMpd, SegmentNames) {
          "media/f.mp4 media/i.mp4"},
         {"no token", Mpd(Rep("id=\"1\"", Template("media=\"one.m4s\""))), "one.m4s"},
         {"unclosed token", Mpd(Rep("id=\"1\"", Template("media=\"n$Number%05d.m4s\""))), "n$Number%05d.m4s"},
+        // A numbered template without timeline lists the segments that fill the presentation, present or not,
+        // then those that follow while they are there (ffmpeg writes a short last one).
+        {"the presentation's segments", Timed("PT3.5S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" duration=\"2\" "
+                                                                             "timescale=\"2\""))),
+         "x-1.m4s x-2.m4s x-3.m4s x-4.m4s"},
+        {"and those that follow", Timed("PT2S", Rep("id=\"1\"", Template("media=\"seg-$Number$.m4s\" duration=\"1\""))),
+         "seg-1.m4s seg-2.m4s seg-3.m4s"},
+        {"the Period's duration", Timed("PT9S", "<Period duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"x-$Number$"
+                                                ".m4s\" duration=\"1\"/><Representation id=\"1\"/></AdaptationSet></Period>"),
+         "x-1.m4s"},
+        {"two Periods without their durations", Timed("PT4S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" "
+                                                                                   "duration=\"1\"")) +
+                                                                  "<Period/>"),
+         "x-1.m4s"},
         {"3GPP layout", Mpd("<Period><Representation mimeType=\"audio/mp4\"><SegmentInfo><InitialisationSegmentURL "
                             "sourceURL=\"i.3gp\"/><Url sourceURL=\"1.3gp\"/><Url/></SegmentInfo></Representation>"
                             "</Period>"),
@@ -185,6 +208,36 @@ TEST(DashMpd, SegmentNames) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(Names_Of(c.Document, folder.Path), c.Names);
     }
+}
+
+TEST(DashMpd, PresentationDurations) {
+    const struct {
+        const char* Text;
+        double Seconds;
+    } cases[] = {
+        {"PT6.0S", 6},   {"PT1H2M3.5S", 3723.5}, {"P1DT1S", 86401}, {"PT90M", 5400}, {"P1Y", 0},
+        {"P2M", 0},      {"PT", 0},              {"PTS", 0},        {"PT-1S", 0},    {"6", 0},
+        {"PT1.5.5S", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(orbicle::DashMpd_Duration_Seconds(c.Text), c.Seconds) << c.Text;
+    EXPECT_EQ(orbicle::DashMpd_Duration_Seconds(nullptr), 0);
+}
+
+// ffmpeg's numbered manifest with a media segment gone: the Representation keeps the segments that are there.
+TEST(DashMpd, MissingSegmentLeavesTheOthers) {
+    trelvox_test::Scratch_Folder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-numbered"))
+        if (entry.path().filename() != "chunk-0-00002.m4s")
+            std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
+    auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "75");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Source_Info"), "");
+    EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"chunk-0-00002.m4s"});
 }
 
 // A timeline that repeats more often than a reference may list names stops at the bound, with one message.

@@ -11,6 +11,7 @@
 #include "parsers/package/dcp/File_DcpCpl.h"
 #include "parsers/package/dcp/File_DcpPkl.h"
 #include "support/File_Bytes.h"
+#include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,43 @@ TEST(DcpPackage, ImfPlaylistIsOneSequenceOfItsResources) {
 
     package.Write_Asset_Map({{Uuid(4), {"dv-b.mxf"}}, {Uuid(3), {"dv-a.mxf"}}, {Uuid(1), {"CPL.xml"}}});
     EXPECT_EQ(Analyse(package.Path("CPL.xml"))->Field(StreamKind::Video, 0, "UniqueID"), Uuid(3));
+}
+
+// The DV analysis of a composition counts its frames and errors over all its track files, as the files named one
+// by one would, and its rows number the frames of the composition.
+TEST(DcpPackage, DvCountsSumThePiecesOfASequence) {
+    Imf_Package package;
+    for (const bool with_events : {true, false}) {
+        SCOPED_TRACE(with_events);
+        auto run = std::make_unique<refs_test::Run>();
+        if (with_events) run->Analysis->Set_Option(u"File_Event_CallBackFunction", run->Events.Registration());
+        run->Analysis->Set_Option(u"File_ParseSpeed", u"1");
+        run->Analysis->Set_Option(u"File_DvDif_Analysis", u"1");
+        run->Analysis->Open_File(Wide(package.Path("CPL.xml")));
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "15");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount_Speed"), "15");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Errors_Stats_End_05").rfind("Frame Count: 15&&", 0), 0u);
+        if (with_events) {
+            EXPECT_EQ(run->Events.Count(orbicle::Event_Code_DvDif_Frame_Counts), 15u);
+        } else {
+            // Without events the rows are kept in the fields: the second file's rows go on from frame 10.
+            const std::string rows = run->Field(StreamKind::Video, 0, "Errors_Stats_10");
+            EXPECT_EQ(trelvox_test::Count_Of(rows, "&"), 15u);
+            EXPECT_NE(rows.find("&      10\t00:00:00.400"), std::string::npos) << rows;
+        }
+    }
+}
+
+// A track file of the composition is missing: the others are analysed, each with its own frames.
+TEST(DcpPackage, MissingTrackFileLeavesTheOthers) {
+    Imf_Package package;
+    std::filesystem::remove(package.Path("dv-a.mxf"));
+    auto run = Analyse(package.Path("CPL.xml"));
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "5");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+    EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"dv-a.mxf"});
 }
 
 TEST(DcpPackage, PackingListAndAssetMapLeadToThePlaylists) {

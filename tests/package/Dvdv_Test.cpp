@@ -5,6 +5,7 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "core/Report_Composition.h"
 #include "parsers/package/dvdv/File_Dvdv.h"
 #include "support/Ifo_Writer.h"
 #include "support/Parser_Run.h"
@@ -132,6 +133,36 @@ TEST(Dvdv, TitleSetTakesItsVideoObject) {
     ASSERT_EQ(::mkfifo((scratch.Path + "/VTS_01_1.VOB").c_str(), 0600), 0);
     auto piped = Analyse(ifo);
     EXPECT_EQ(piped->Field(StreamKind::General, 0, "FileSize"), std::to_string(std::filesystem::file_size(ifo)));
+}
+
+// A title set named without its folder takes its video object from the current folder, sizes and names included.
+TEST(Dvdv, TitleSetNamedAloneTakesItsVideoObject) {
+    Scratch_Folder scratch;
+    Write_Ifo(scratch.Path + "/VTS_01_0.IFO", Title_Set().Build());
+    std::filesystem::copy_file(Fixtures + "/dvd-ac3.vob", scratch.Path + "/VTS_01_1.VOB");
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.Path);
+    auto run = Analyse("VTS_01_0.IFO");
+    std::filesystem::current_path(before);
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"),
+              std::to_string(std::filesystem::file_size(scratch.Path + "/VTS_01_0.IFO") +
+                             std::filesystem::file_size(scratch.Path + "/VTS_01_1.VOB")));
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source"), "VTS_01_1.VOB");
+}
+
+// The menu's lists of sub-picture streams are fields of their own in the text report, whatever their names hold.
+TEST(Dvdv, MenuListsAreFieldsOfTheirOwnInText) {
+    Scratch_Folder scratch;
+    Ifo_File file = Title_Set();
+    file.Subpictures = {Ifo_Subpicture{}};
+    file.Chains[0].Subpictures_Wide = {1};
+    Write_Ifo(scratch.Path + "/VTS_01_0.IFO", file.Build());
+    auto run = Analyse(scratch.Path + "/VTS_01_0.IFO");
+    const std::string text = Narrow(orbicle::Compose_Stream_Report(*run->Analysis, StreamKind::Menu, 0, false));
+    for (const char* name : {"List (Subtitles 4/3)", "List (Subtitles Wide)", "List (Subtitles Letterbox)",
+                             "List (Subtitles Pan&Scan)"})
+        EXPECT_NE(text.find(std::string("\n") + name + " "), std::string::npos) << name << "\n" << text;
+    EXPECT_EQ(text.find("  Wide)"), std::string::npos) << text;
 }
 
 TEST(Dvdv, VideoObjectNames) {

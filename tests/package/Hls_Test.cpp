@@ -1,5 +1,6 @@
-// The HLS playlist reader: master and media playlists, the lines it takes, the key side file and the vector the
-// segments are decrypted with, the playlists ffmpeg writes read end to end, and names outside the package.
+// The HLS playlist reader: master and media playlists, the lines it takes (the initialization segment first), the
+// key side file and the vector the segments are decrypted with, the playlists ffmpeg writes read end to end (TS and
+// fragmented MP4, a master counting its segments, a segment gone), and names outside the package.
 #include "package/Manifest_Test_Support.h"
 
 #include "parsers/package/File_Hls.h"
@@ -10,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace hls_test {
 
@@ -40,6 +42,17 @@ TEST(Hls, PlaylistLines) {
         {"stray quote", "#EXTM3U\n#EXTINF:1,\"title\n\"a.ts\nb.ts\n#EXTINF:1,\"\nc.ts\n", "Media",
          {"\"a.ts b.ts c.ts"}},
         {"only the tag line", "#EXTM3U\r\n\r\n", "Master", {}},
+        // The initialization segment of fragmented MP4 segments comes first, once; another one where it stands; a
+        // segment that is a byte range of it is not listed again.
+        {"initialization segment", "#EXTM3U\n#EXTINF:1,\na.m4s\n#EXT-X-MAP:URI=\"init.mp4\",BYTERANGE=\"9@0\"\n"
+                                   "#EXTINF:1,\nb.m4s\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-DISCONTINUITY\n"
+                                   "#EXT-X-MAP:URI=\"other.mp4\"\n#EXTINF:1,\nc.m4s\n",
+         "Media",
+         {"init.mp4 a.m4s b.m4s other.mp4 c.m4s"}},
+        {"segments in the map's file", "#EXTM3U\n#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n"
+                                       "#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\nall.mp4\n",
+         "Media",
+         {"all.mp4"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -213,6 +226,69 @@ TEST(Hls, EncryptedSegmentsAreDecrypted) {
     EXPECT_EQ(sequence->Field(StreamKind::General, 0, "Encryption_InitializationVector"), "Sequence number");
     EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Format"), "AVC");
     EXPECT_EQ(sequence->Field(StreamKind::Video, 0, "Duration"), "2000");
+}
+
+// ffmpeg's fragmented MP4 playlist: the segments are read behind the initialization segment of its map tag.
+TEST(Hls, FfmpegFragmentedMp4PlaylistReadsItsInitializationSegment) {
+    const std::string list = refs_test::Fixtures + "/hls-fmp4/a.m3u8";
+    const auto read = Read_Document<File_Hls>(trelvox_test::Read_File_Bytes(list), list);
+    ASSERT_EQ(read.Count(), 1u);
+    EXPECT_EQ(read.Names(0), "init.mp4 a0.m4s a1.m4s a2.m4s");
+    auto run = refs_test::Analyse(list);
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "3000");
+    ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
+    EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+}
+
+// A playlist whose middle segment is gone (a partial download): the segments that are there are analysed, the
+// stream says that some are missing, and the missing one is named.
+TEST(Hls, MissingSegmentLeavesTheOthers) {
+    trelvox_test::Scratch_Folder folder;
+    for (const char* name : {"v0.m3u8", "v0_0.ts", "v0_2.ts"})
+        std::filesystem::copy_file(refs_test::Fixtures + "/hls-vod/" + name, folder.Path + "/" + name);
+    auto run = refs_test::Analyse(folder.Path + "/v0.m3u8");
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+    ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
+    EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"v0_1.ts"});
+    const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+    EXPECT_NE(message.find("1 of 3 referenced files are missing, the others are analysed: \"v0_1.ts\""),
+              std::string::npos)
+        << message;
+    // The size counts the files that are there.
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"),
+              std::to_string(std::filesystem::file_size(folder.Path + "/v0.m3u8") +
+                             std::filesystem::file_size(folder.Path + "/v0_0.ts") +
+                             std::filesystem::file_size(folder.Path + "/v0_2.ts")));
+
+    // None there: the reference is missing as a whole.
+    std::filesystem::remove(folder.Path + "/v0_0.ts");
+    std::filesystem::remove(folder.Path + "/v0_2.ts");
+    auto none = refs_test::Analyse(folder.Path + "/v0.m3u8");
+    EXPECT_EQ(none->Count(StreamKind::Video), 0u);
+    EXPECT_EQ(none->Events.Count(orbicle::Event_Code_File_Missing), 1u);
+}
+
+// ffmpeg's master playlist: its size is that of the master, the variant playlist and the segments, and the overall
+// bit rate comes from it.
+TEST(Hls, FfmpegMasterPlaylistCountsItsSegments) {
+    const std::string folder = refs_test::Fixtures + "/hls-vod";
+    std::uint64_t total = 0;
+    for (const char* name : {"master.m3u8", "v0.m3u8", "v0_0.ts", "v0_1.ts", "v0_2.ts"})
+        total += std::filesystem::file_size(folder + "/" + name);
+    auto run = refs_test::Analyse(folder + "/master.m3u8");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format_Profile"), "Master");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"), std::to_string(total));
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "StreamSize"),
+              std::to_string(std::filesystem::file_size(folder + "/master.m3u8")));
+    const double duration = std::stod(run->Field(StreamKind::General, 0, "Duration"));
+    EXPECT_NEAR(std::stod(run->Field(StreamKind::General, 0, "OverallBitRate")), double(total) * 8000 / duration, 2);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "AVC");
 }
 
 TEST(Hls, FfmpegMasterPlaylistNamesItsVariants) {

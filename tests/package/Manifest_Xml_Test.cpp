@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace manifest_xml_test {
 
@@ -66,16 +67,23 @@ TEST(HdsF4m, MediaElementsNameTheirFirstFragment) {
         EXPECT_FALSE(Read_Document<File_HdsF4m>(other).Accepted());
 }
 
-// ffmpeg's HDS output names fragments "stream0Seg1-Frag1": its index gives one reference to the missing
-// "stream0Seg1.f4f".
-TEST(HdsF4m, FfmpegIndexNamesAMissingFragment) {
-    auto run = refs_test::Analyse(refs_test::Fixtures + "/hds/index.f4m");
-    EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "HDS F4M");
-    const auto missing = run->Events.Names(orbicle::Event_Code_File_Missing);
-    ASSERT_EQ(missing.size(), 1u);
-    EXPECT_EQ(missing[0], "stream0Seg1.f4f");
-    EXPECT_EQ(run->Count(StreamKind::Video), 0u);
-    EXPECT_EQ(run->Count(StreamKind::Audio), 0u);
+// ffmpeg's HDS output names its fragments as a client downloads them ("stream0Seg1-Frag1" ...): the media lists
+// those beside its index; without them, the server's "stream0Seg1.f4f", missing here.
+TEST(HdsF4m, FfmpegIndexNamesItsFragments) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(refs_test::Fixtures + "/hds/index.f4m", folder.Path + "/index.f4m");
+    auto alone = refs_test::Analyse(folder.Path + "/index.f4m");
+    EXPECT_EQ(alone->Field(StreamKind::General, 0, "Format"), "HDS F4M");
+    EXPECT_EQ(alone->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"stream0Seg1.f4f"});
+
+    // Each fragment an ISO box of its own, as ffmpeg writes them (its FLV tags left out).
+    for (const char* name : {"stream0Seg1-Frag1", "stream0Seg1-Frag2"})
+        refs_test::Write_File(folder.Path + "/" + name, std::string("\0\0\0\x08mdat", 8));
+    const std::string index = folder.Path + "/index.f4m";
+    const auto read = Read_Document<File_HdsF4m>(trelvox_test::Read_File_Bytes(index), index);
+    ASSERT_EQ(read.Count(), 1u);
+    EXPECT_EQ(read.Names(0), "stream0Seg1-Frag1 stream0Seg1-Frag2");
+    EXPECT_EQ(refs_test::Analyse(index)->Events.Count(orbicle::Event_Code_File_Missing), 0u);
 }
 
 TEST(Ism, SwitchElementsGiveOneReferencePerFile) {

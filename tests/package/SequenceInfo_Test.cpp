@@ -74,18 +74,27 @@ TEST(SequenceInfo, NumberedFoldersGiveOneReferenceInOrder) {
     EXPECT_EQ(listed.Names[199], reel + "/Reel_0001/Reel_00099.dpx");
 }
 
+// The numbering of a second folder may continue that of the first (Reel_0001 holding Reel_00100 on): every
+// folder's files are kept, found with their extension.
+TEST(SequenceInfo, NumberingContinuedAcrossFolders) {
+    trelvox_test::Scratch_Folder scratch;
+    const std::string reel = scratch.Path + "/Reel";
+    Make_Files(reel + "/Reel_0000", 0, 100);
+    Make_Files(reel + "/Reel_0001", 100, 100, "png");
+    Write_File(reel + "/x.xml", Side_File);
+    const Listed listed = List(reel + "/x.xml");
+    ASSERT_EQ(listed.Names.size(), 200u);
+    EXPECT_EQ(listed.Names[99], reel + "/Reel_0000/Reel_00099.dpx");
+    EXPECT_EQ(listed.Names[100], reel + "/Reel_0001/Reel_00100.png");
+    EXPECT_EQ(listed.Names[199], reel + "/Reel_0001/Reel_00199.png");
+}
+
 TEST(SequenceInfo, FoldersThatGiveNoFiles) {
     const struct {
         const char* Name;
         void (*Make)(const std::string& reel);
         std::size_t Count;
     } cases[] = {
-        {"second folder continuing the numbering",
-         [](const std::string& reel) {
-             Make_Files(reel + "/Reel_0000", 0, 100);
-             Make_Files(reel + "/Reel_0001", 100, 100);
-         },
-         100},
         {"ambiguous extension",
          [](const std::string& reel) {
              Write_File(reel + "/Reel_0/Reel_0.dpx", "");

@@ -146,15 +146,22 @@ TEST(XdcamClip, NamesNotOfTheClipFormGiveTheMetadataOnly) {
         EXPECT_EQ(run->Field(StreamKind::General, 0, "Encoded_Application"), c.Application);
         EXPECT_EQ(run->Count(StreamKind::Video), 0u);
     }
+}
 
-    // A name of twelve characters is too short to hold a folder: opened from its folder, it gives the metadata.
+// Named alone from inside its folder (twelve characters), the side file finds its media as with its folder.
+TEST(XdcamClip, SideFileNamedAloneFindsItsMedia) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/mxf-dv25-pal-3.mxf", folder.Path + "/C0001.MXF");
     Write_File(folder.Path + "/C0001M01.XML", Side_File());
     const std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path);
     auto run = Analyse("C0001M01.XML");
     std::filesystem::current_path(before);
     EXPECT_EQ(run->Field(StreamKind::General, 0, "Format"), "XDCAM Clip");
-    EXPECT_EQ(run->Count(StreamKind::Video), 0u);
+    ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
+    EXPECT_EQ(run->Field(StreamKind::General, 0, "FileSize"),
+              std::to_string(Size_Of(folder.Path + "/C0001M01.XML") + Size_Of(folder.Path + "/C0001.MXF")));
 }
 
 TEST(XdcamClip, CommercialNameOfTheMediaIsNotDoubled) {

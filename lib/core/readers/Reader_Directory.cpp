@@ -185,8 +185,12 @@ void Reader_Directory::Remove_Xdcam_Members(vosk::WideStringList& names) {
     });
 }
 
-int Reader_Directory::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideString& name) {
-    if (!analysis || !vosk::Os_Directory::Test_Exists(name)) return Result_Not_Accepted;
+int Reader_Directory::Open_And_Parse(Orbicle_Internal* analysis, const vosk::WideString& given) {
+    if (!analysis || !vosk::Os_Directory::Test_Exists(given)) return Result_Not_Accepted;
+    // "Disc/BDMV/" (as shell completion writes a folder) is the folder "Disc/BDMV".
+    vosk::WideString name = given;
+    while (name.size() > 1 && name.back() == u'/')
+        name.pop_back();
 
     if (Ends_With(name, Bdmv_Folder_Ending)) {
         // The Blu-ray parser reads the disc structure by itself from the folder name.

@@ -272,6 +272,13 @@ struct DvDif_Analysis_State {
     std::vector<Discontinuity_Range> Discontinuity_Ranges;
 };
 
+// The counters of the pieces of a sequence read so far (the track files of a composition, each read by an
+// analysis of its own, one after the other): the summary of a piece is that of the whole sequence up to it.
+struct DvDif_Sequence_Totals {
+    DvDif_Analysis_State Sums; // the whole-stream counters, ranges and texts, ranges in the sequence's frame numbers
+    std::uint64_t Frames = 0;
+};
+
 // What the analysis needs of the parser framework. The DV parser implements it; every operation is called at most
 // a few times per buffer or per frame.
 class DvDif_Analysis_Host {
@@ -307,6 +314,8 @@ public:
     virtual void Ensure_Video_Stream() = 0;
     // Fills a field of Video stream 0 by name (replacing) and gives it the options "N NT".
     virtual void Fill_Summary_Field(const char* name, const vosk::WideString& value) = 0;
+    // The counters of the earlier pieces of the sequence the stream is a piece of; null when it is none.
+    virtual DvDif_Sequence_Totals* Sequence_Totals() { return nullptr; }
 };
 
 // What the framework tells the scan about the buffer it holds.
@@ -382,6 +391,9 @@ private:
     void Give_First_Range_Text(Range_Text Discontinuity_Range::*field, const vosk::WideString& text);
     void Build_Extra_Data();
     void End_Frame();
+    // The summary texts of counters (this stream's, or a sequence's) over a count of frames.
+    void Compose_Summary(const DvDif_Analysis_State& counts, std::uint64_t frames, vosk::WideString& short_text,
+                         vosk::WideString& full_text);
 
     DvDif_Analysis_Host& Host;
     DvDif_Header_State& Dif;
@@ -398,6 +410,11 @@ private:
     std::vector<std::uint8_t> Joined; // the carry followed by the first bytes of a new buffer
     bool Stopped_For_Demux = false;   // the last scan stopped at a pending demux frame end
     std::uint64_t Keep_From = 0;      // where the bytes the last scan step must see again begin
+    // A piece of a sequence: the frames of the pieces before it, which its rows count on from, once asked; and
+    // whether its counters went to the sequence's.
+    std::uint64_t Row_Frame_Base = 0;
+    bool Row_Frame_Base_Known = false;
+    bool Added_To_Sequence = false;
 };
 
 } // namespace orbicle

@@ -3,9 +3,11 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
+#include "config/Piece_Sequence.h"
 #include "framework/File__Analyze.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace orbicle {
 
@@ -108,6 +110,18 @@ void DvDif_Parser_Host::Ensure_Video_Stream() {
 void DvDif_Parser_Host::Fill_Summary_Field(const char* name, const vosk::WideString& value) {
     Parser.Fill_Field_By_Name(StreamKind::Video, 0, name, value, true);
     Parser.Set_Field_Options(StreamKind::Video, 0, name, "N NT");
+    // Of a piece of a sequence: the value counts the pieces read so far.
+    if (Parser.Per_File_Config && Parser.Per_File_Config->Piece_Sequence)
+        Parser.Per_File_Config->Piece_Sequence->Add_Total_Field(name);
+}
+
+DvDif_Sequence_Totals* DvDif_Parser_Host::Sequence_Totals() {
+    Analysis_Config* config = Parser.Per_File_Config;
+    if (!config || !config->Piece_Sequence) return nullptr;
+    // The DV analysis is the one parser that keeps sums in the record.
+    std::shared_ptr<void>& sums = config->Piece_Sequence->Parser_Sums;
+    if (!sums) sums = std::make_shared<DvDif_Sequence_Totals>();
+    return static_cast<DvDif_Sequence_Totals*>(sums.get());
 }
 
 } // namespace orbicle

@@ -41,6 +41,7 @@ public:
     float Verbosity() const override;
     void Ensure_Video_Stream() override;
     void Fill_Summary_Field(const char* name, const vosk::WideString& value) override;
+    DvDif_Sequence_Totals* Sequence_Totals() override;
 
 private:
     File__Analyze& Parser;

@@ -287,13 +287,17 @@ void DvDif_Analysis::Report_Frame() {
     Row.clear();
     Error_Text.clear();
 
-    // Frame number and absolute time.
-    Append_Pad8(Row, S.Analysis_Frame_Number);
+    // Frame number and absolute time; those of a piece of a sequence count on from the pieces before it.
+    if (!Row_Frame_Base_Known) {
+        Row_Frame_Base_Known = true;
+        if (const DvDif_Sequence_Totals* totals = Host.Sequence_Totals()) Row_Frame_Base = totals->Frames;
+    }
+    const std::uint64_t row_frame = Row_Frame_Base + S.Analysis_Frame_Number;
+    Append_Pad8(Row, row_frame);
     Row.push_back(u'\t');
     DvDif_Timecode_Record& tc = S.Current_Timecode;
     const double rate = !is_525_60 ? 25.0 : (tc.Known && !tc.Drop_Frame) ? 30.0 : 29.97;
-    Scratch.Format_Duration_Int64u(
-        static_cast<std::uint64_t>(static_cast<double>(S.Analysis_Frame_Number) * 1000.0 / rate));
+    Scratch.Format_Duration_Int64u(static_cast<std::uint64_t>(static_cast<double>(row_frame) * 1000.0 / rate));
     Row += Scratch;
     Row.push_back(u'\t');
 

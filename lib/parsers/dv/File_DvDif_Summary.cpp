@@ -37,6 +37,43 @@ void Append_Percent_Line(vosk::WideString& text, const char* label, std::uint64_
     Append_Ascii(text, "%&");
 }
 
+// The counters of a finished piece, added to those of the pieces before it: counts summed, ranges and rows after
+// theirs (ranges in the sequence's frame numbers), the last time code and dates those of the latest piece.
+void Add_To_Sequence(DvDif_Sequence_Totals& totals, const DvDif_Analysis_State& piece, std::uint64_t frames) {
+    DvDif_Analysis_State& T = totals.Sums;
+    T.Frames_With_Video_Error += piece.Frames_With_Video_Error;
+    T.STA_Totals_Exists = T.STA_Totals_Exists || piece.STA_Totals_Exists;
+    for (std::size_t i = 0; i < T.STA_Totals.size(); ++i)
+        T.STA_Totals[i] += piece.STA_Totals[i];
+    T.Audio_Error_Totals_Exists = T.Audio_Error_Totals_Exists || piece.Audio_Error_Totals_Exists;
+    for (std::size_t n = 0; n < T.Frames_With_Audio_Error.size(); ++n)
+        T.Frames_With_Audio_Error[n] += piece.Frames_With_Audio_Error[n];
+    for (std::size_t n = 0; n < T.Audio_Error_Totals.size(); ++n)
+        for (std::size_t i = 0; i < T.Audio_Error_Totals[n].size(); ++i)
+            T.Audio_Error_Totals[n][i] += piece.Audio_Error_Totals[n][i];
+    T.Frames_With_Timecode_Incoherency += piece.Frames_With_Timecode_Incoherency;
+    T.Frames_With_Null_Blocks += piece.Frames_With_Null_Blocks;
+    T.Frames_With_Arb_Inconsistency += piece.Frames_With_Arb_Inconsistency;
+    T.Frames_With_Stts_Fluctuation += piece.Frames_With_Stts_Fluctuation;
+    for (std::size_t i = 0; i < T.Error_Column_Counts.size(); ++i)
+        T.Error_Column_Counts[i] += piece.Error_Column_Counts[i];
+    T.Frames_With_Error += piece.Frames_With_Error;
+    T.Frames_With_Error_Except_Arb += piece.Frames_With_Error_Except_Arb;
+    for (Discontinuity_Range range : piece.Discontinuity_Ranges) {
+        range.Start_Frame += totals.Frames;
+        range.End_Frame += totals.Frames;
+        T.Discontinuity_Ranges.push_back(range);
+    }
+    if (!piece.Current_Date_Text.empty()) T.Current_Date_Text = piece.Current_Date_Text;
+    if (!piece.Current_Time_Text.empty()) T.Current_Time_Text = piece.Current_Time_Text;
+    T.Current_Timecode = piece.Current_Timecode;
+    T.Level_Text_03 += piece.Level_Text_03;
+    T.Level_Text_05 += piece.Level_Text_05;
+    T.Level_Text_09 += piece.Level_Text_09;
+    T.Level_Text_10 += piece.Level_Text_10;
+    totals.Frames += frames;
+}
+
 } // namespace
 
 void DvDif_Analysis::Summarize_Errors() {
@@ -57,8 +94,63 @@ void DvDif_Analysis::Summarize_Errors() {
     S.Frame_Open = false;
     const std::uint64_t frames = S.Analysis_Frame_Number;
 
+    // The last range of continuous time code and recorded date/time ends with the stream.
+    auto& ranges = S.Discontinuity_Ranges;
+    if (!ranges.empty()) {
+        Discontinuity_Range& last = ranges.back();
+        const std::uint64_t last_start = ranges.size() >= 2 ? ranges[ranges.size() - 2].End_Frame : 0;
+        last.End_Frame = frames;
+        if (frames - last_start == 1) {
+            last.End_Timecode_Text = last.Start_Timecode_Text;
+            last.End_Date_Text = last.Start_Date_Text;
+            last.End_Time_Text = last.Start_Time_Text;
+        } else {
+            last.End_Timecode_Text = S.Current_Timecode_Text;
+            last.End_Date_Text = S.Current_Date_Text;
+            last.End_Time_Text = S.Current_Time_Text;
+        }
+    }
+
+    // A piece of a sequence adds its counters to those of the pieces before it, once, and describes them all.
+    const DvDif_Analysis_State* counts = &S;
+    std::uint64_t counted_frames = frames;
+    if (DvDif_Sequence_Totals* totals = Host.Sequence_Totals()) {
+        if (!Added_To_Sequence) {
+            Added_To_Sequence = true;
+            Add_To_Sequence(*totals, S, frames);
+        }
+        counts = &totals->Sums;
+        counted_frames = totals->Frames;
+    }
+
     vosk::WideString short_text;
     vosk::WideString full_text;
+    Compose_Summary(*counts, counted_frames, short_text, full_text);
+
+    Host.Ensure_Video_Stream();
+    const float verbosity = Host.Verbosity();
+    vosk::WideString header;
+    header.Decode_Utf8(Row_Header);
+    Host.Fill_Summary_Field("Errors_Stats_Begin", header);
+    Host.Fill_Summary_Field("Errors_Stats_03", counts->Level_Text_03);
+    Host.Fill_Summary_Field("Errors_Stats_05", counts->Level_Text_05);
+    Host.Fill_Summary_Field("Errors_Stats_09", counts->Level_Text_09);
+    Host.Fill_Summary_Field("Errors_Stats_10", counts->Level_Text_10);
+    const vosk::WideString& rows = verbosity >= 1.0f   ? counts->Level_Text_10
+                                   : verbosity >= 0.9f ? counts->Level_Text_09
+                                   : verbosity >= 0.5f ? counts->Level_Text_05
+                                                       : counts->Level_Text_03;
+    Host.Fill_Summary_Field("Errors_Stats", rows);
+    Host.Fill_Summary_Field("Errors_Stats_End_03", short_text);
+    Host.Fill_Summary_Field("Errors_Stats_End_05", full_text);
+    Host.Fill_Summary_Field("Errors_Stats_End", verbosity >= 0.5f ? full_text : short_text);
+    vosk::WideString count;
+    Append_Decimal(count, counted_frames);
+    Host.Fill_Summary_Field("FrameCount_Speed", count);
+}
+
+void DvDif_Analysis::Compose_Summary(const DvDif_Analysis_State& C, std::uint64_t frames, vosk::WideString& short_text,
+                                    vosk::WideString& full_text) {
     if (frames) {
         Append_Ascii(full_text, "Frame Count: ");
         Append_Decimal(full_text, frames);
@@ -67,14 +159,14 @@ void DvDif_Analysis::Summarize_Errors() {
 
     // Counts.
     vosk::WideString block;
-    Append_Count_Line(block, "Frame count with video error concealment: ", S.Frames_With_Video_Error);
-    if (S.STA_Totals_Exists) {
+    Append_Count_Line(block, "Frame count with video error concealment: ", C.Frames_With_Video_Error);
+    if (C.STA_Totals_Exists) {
         vosk::WideString detail;
         std::uint64_t sum = 0;
         for (unsigned sta = 0; sta < 16; ++sta) {
-            if (!S.STA_Totals[sta]) continue;
-            sum += S.STA_Totals[sta];
-            Append_Pad8(detail, S.STA_Totals[sta]);
+            if (!C.STA_Totals[sta]) continue;
+            sum += C.STA_Totals[sta];
+            Append_Pad8(detail, C.STA_Totals[sta]);
             Append_Ascii(detail, " \"");
             detail.push_back(Hex_Digit(sta));
             Append_Ascii(detail, "\" errors, ");
@@ -88,19 +180,19 @@ void DvDif_Analysis::Summarize_Errors() {
             Append_Ascii(block, ")&");
         }
     }
-    if (S.Audio_Error_Totals_Exists) {
+    if (C.Audio_Error_Totals_Exists) {
         for (unsigned n = 0; n < 4; ++n) {
-            if (S.Frames_With_Audio_Error[n]) {
+            if (C.Frames_With_Audio_Error[n]) {
                 Append_Ascii(block, "Frame count with CH");
                 Append_Decimal(block, n + 1);
                 Append_Ascii(block, " audio error code: ");
-                Append_Decimal(block, S.Frames_With_Audio_Error[n]);
+                Append_Decimal(block, C.Frames_With_Audio_Error[n]);
                 Append_Ascii(block, " frames &");
             }
             vosk::WideString detail;
             std::uint64_t sum = 0;
             for (unsigned sequence = 0; sequence < 16; ++sequence) {
-                const std::uint64_t count = S.Audio_Error_Totals[n][sequence];
+                const std::uint64_t count = C.Audio_Error_Totals[n][sequence];
                 if (!count) continue;
                 sum += count;
                 Append_Pad8(detail, count);
@@ -120,10 +212,10 @@ void DvDif_Analysis::Summarize_Errors() {
             }
         }
     }
-    Append_Count_Line(block, "Frame count with DV timecode incoherency: ", S.Frames_With_Timecode_Incoherency);
-    Append_Count_Line(block, "Frame count with DIF incoherency: ", S.Frames_With_Null_Blocks);
-    Append_Count_Line(block, "Frame count with Arbitrary bit inconsistency: ", S.Frames_With_Arb_Inconsistency);
-    Append_Count_Line(block, "Frame count with stts fluctuation: ", S.Frames_With_Stts_Fluctuation);
+    Append_Count_Line(block, "Frame count with DV timecode incoherency: ", C.Frames_With_Timecode_Incoherency);
+    Append_Count_Line(block, "Frame count with DIF incoherency: ", C.Frames_With_Null_Blocks);
+    Append_Count_Line(block, "Frame count with Arbitrary bit inconsistency: ", C.Frames_With_Arb_Inconsistency);
+    Append_Count_Line(block, "Frame count with stts fluctuation: ", C.Frames_With_Stts_Fluctuation);
     if (!block.empty()) {
         block.push_back(u'&');
         short_text += block;
@@ -131,21 +223,9 @@ void DvDif_Analysis::Summarize_Errors() {
     }
 
     // Ranges of continuous time code and recorded date/time.
-    auto& ranges = S.Discontinuity_Ranges;
-    if ((!S.Current_Date_Text.empty() || !S.Current_Time_Text.empty()) && !ranges.empty()) {
-        Discontinuity_Range& last = ranges.back();
-        const std::uint64_t last_start = ranges.size() >= 2 ? ranges[ranges.size() - 2].End_Frame : 0;
-        last.End_Frame = frames;
-        if (frames - last_start == 1) {
-            last.End_Timecode_Text = last.Start_Timecode_Text;
-            last.End_Date_Text = last.Start_Date_Text;
-            last.End_Time_Text = last.Start_Time_Text;
-        } else {
-            last.End_Timecode_Text = S.Current_Timecode_Text;
-            last.End_Date_Text = S.Current_Date_Text;
-            last.End_Time_Text = S.Current_Time_Text;
-        }
-        const DvDif_Timecode_Record& tc = S.Current_Timecode;
+    const auto& ranges = C.Discontinuity_Ranges;
+    if ((!C.Current_Date_Text.empty() || !C.Current_Time_Text.empty()) && !ranges.empty()) {
+        const DvDif_Timecode_Record& tc = C.Current_Timecode;
         const double rate = !Frame_Is_525_60() ? 25.0 : (tc.Known && !tc.Drop_Frame) ? 30.0 : 29.97;
 
         // One line per range, written straight into the full text (ranges can be as many as frames).
@@ -178,11 +258,11 @@ void DvDif_Analysis::Summarize_Errors() {
     }
 
     // Percentages (frames is at least 1: the final report counted a frame).
-    if (S.Frames_With_Error && frames) {
+    if (C.Frames_With_Error && frames) {
         block.clear();
-        Append_Percent_Line(block, "Percent of frames with Error: ", S.Frames_With_Error_Except_Arb, frames);
+        Append_Percent_Line(block, "Percent of frames with Error: ", C.Frames_With_Error_Except_Arb, frames);
         Append_Percent_Line(block, "Percent of frames with Error (including Arbitrary bit inconsistency): ",
-                            S.Frames_With_Error, frames);
+                            C.Frames_With_Error, frames);
         static constexpr const char* Column_Labels[7] = {
             nullptr,
             "Percent of frames with Video Error Concealment: ",
@@ -193,8 +273,8 @@ void DvDif_Analysis::Summarize_Errors() {
             "Percent of frames with Stts Fluctuation: ",
         };
         for (int column = 1; column <= 6; ++column)
-            if (S.Error_Column_Counts[column])
-                Append_Percent_Line(block, Column_Labels[column], S.Error_Column_Counts[column], frames);
+            if (C.Error_Column_Counts[column])
+                Append_Percent_Line(block, Column_Labels[column], C.Error_Column_Counts[column], frames);
         block.push_back(u'&');
         full_text += block;
     }
@@ -207,26 +287,6 @@ void DvDif_Analysis::Summarize_Errors() {
         Append_Ascii(full_text, "&&No identified errors");
     }
 
-    Host.Ensure_Video_Stream();
-    const float verbosity = Host.Verbosity();
-    vosk::WideString header;
-    header.Decode_Utf8(Row_Header);
-    Host.Fill_Summary_Field("Errors_Stats_Begin", header);
-    Host.Fill_Summary_Field("Errors_Stats_03", S.Level_Text_03);
-    Host.Fill_Summary_Field("Errors_Stats_05", S.Level_Text_05);
-    Host.Fill_Summary_Field("Errors_Stats_09", S.Level_Text_09);
-    Host.Fill_Summary_Field("Errors_Stats_10", S.Level_Text_10);
-    const vosk::WideString& rows = verbosity >= 1.0f   ? S.Level_Text_10
-                                   : verbosity >= 0.9f ? S.Level_Text_09
-                                   : verbosity >= 0.5f ? S.Level_Text_05
-                                                       : S.Level_Text_03;
-    Host.Fill_Summary_Field("Errors_Stats", rows);
-    Host.Fill_Summary_Field("Errors_Stats_End_03", short_text);
-    Host.Fill_Summary_Field("Errors_Stats_End_05", full_text);
-    Host.Fill_Summary_Field("Errors_Stats_End", verbosity >= 0.5f ? full_text : short_text);
-    vosk::WideString count;
-    Append_Decimal(count, frames);
-    Host.Fill_Summary_Field("FrameCount_Speed", count);
 }
 
 } // namespace orbicle

@@ -4,6 +4,8 @@
 
 #include "parsers/package/Package_Companion.h"
 
+#include "Os_File.h"
+
 #include <tinyxml2.h>
 
 #include <cstring>
@@ -47,13 +49,31 @@ bool File_HdsF4m::Test_File_Header() {
     Resolver->Package_Folder = Manifest_Package_Root(*this);
 
     WideString base;
+    const WideString folder = vosk::Get_Path_Directory(Source_Name);
     for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
+        // Fragments are looked for only for a manifest on disk whose names are not URLs.
+        const bool local = Source_Name.find(u"://") == WideString::npos && base.find(u"://") == WideString::npos;
         if (Hds_Named(child, "BaseURL")) {
             if (base.empty() && child->GetText()) base.Decode_Utf8(child->GetText());
         } else if (Hds_Named(child, "media")) {
             auto source = std::make_unique<Referenced_Source>();
-            if (const char* url = child->Attribute("url"))
-                source->Append_Path(base + WideString().Decode_Utf8(url) + u"Seg1.f4f");
+            if (const char* url = child->Attribute("url")) {
+                // The fragments a client downloads ("stream0Seg1-Frag1" ...), when they lie beside the manifest.
+                const WideString stem = base + WideString().Decode_Utf8(url) + u"Seg1-Frag";
+                std::uint64_t fragment = 1;
+                if (local)
+                    for (; fragment <= Max_Fragments; ++fragment) {
+                        const WideString name = stem + vosk::Make_WideString_Int64u(fragment);
+                        const bool beside = folder.empty() || (!name.empty() && name[0] == u'/');
+                        if (!vosk::Os_File::Test_Exists(beside ? name : WideString(folder + u"/" + name))) break;
+                        source->Append_Path(name);
+                    }
+                if (fragment > Max_Fragments)
+                    Add_Conformance_Message("References", "More than 1048576 fragments in a media, the rest is ignored",
+                                            1, StreamKind::General, 0);
+                if (source->FileNames.empty())
+                    source->Append_Path(base + WideString().Decode_Utf8(url) + u"Seg1.f4f");
+            }
             source->StreamID = Resolver->Count_Sources() + 1;
             Resolver->Add_Source(std::move(source));
         }

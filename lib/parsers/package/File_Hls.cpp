@@ -125,10 +125,26 @@ bool File_Hls::Test_File_Header() {
     auto current = std::make_unique<Referenced_Source>();
     bool variant_expected = false;
     WideString last_segment;
+    WideString last_map;
     for (const std::u16string_view line : lines) {
         if (line.empty()) continue;
         if (Hls_Begins_With(line, u"#EXT-X-KEY:")) {
             Read_Key_Tag(WideString(line.substr(11)));
+        } else if (Hls_Begins_With(line, u"#EXT-X-MAP:")) {
+            // The initialization segment (RFC 8216, 4.3.2.5) of the segments that follow: fragmented MP4 segments
+            // hold no movie header of their own. The first one is listed first; a later, other one (after a
+            // discontinuity) where it stands.
+            WideString uri;
+            for (auto& [name, value] : Hls_Attributes(line.substr(11)))
+                if (name == u"URI") uri = std::move(value);
+            if (uri.empty() || uri == last_map) continue;
+            if (last_map.empty())
+                current->FileNames.insert(current->FileNames.begin(), uri);
+            else
+                current->Append_Path(uri);
+            last_map = uri;
+            // A segment in the same file (a byte range of it) is not listed twice.
+            last_segment = uri;
         } else if (Hls_Begins_With(line, u"#EXT-X-STREAM-INF:")) {
             variant_expected = true;
         } else if (Hls_Begins_With(line, u"#EXT-X-MEDIA-SEQUENCE:")) {

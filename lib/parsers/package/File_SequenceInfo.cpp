@@ -5,11 +5,9 @@
 
 #include <tinyxml2.h>
 
-#include <climits>
+#include <cstdlib>
 #include <string>
 #include <unordered_set>
-
-#include <unistd.h>
 
 namespace orbicle {
 
@@ -29,13 +27,19 @@ WideString Numbered(const WideString& stem_head, const WideString& extension, co
     return stem_head + number + u"." + extension;
 }
 
-// A relative name is taken in the current folder, whose path then tells where the numbered folders are.
-WideString Absolute_Name(const WideString& name) {
-    if (name.empty() || name[0] == u'/' || name.find(u"://") != WideString::npos) return name;
-    char folder[PATH_MAX];
-    if (!::getcwd(folder, sizeof folder)) return name;
-    const WideString current = vosk::Decode_Os_Name(folder);
-    return current == u"/" ? u"/" + name : current + u"/" + name;
+// The folder of the side file, links followed: its own name tells where the numbered folders are, whatever name
+// (relative, through a link named otherwise) the side file was opened by.
+WideString Sequence_Folder(const WideString& name) {
+    if (name.find(u"://") != WideString::npos) return {};
+    WideString folder = vosk::Get_Path_Directory(name);
+    if (folder.empty()) folder = u".";
+    std::string bytes;
+    if (!vosk::Encode_Os_Name(folder, bytes)) return {};
+    char* resolved = ::realpath(bytes.c_str(), nullptr);
+    if (!resolved) return {};
+    const std::string path(resolved);
+    std::free(resolved);
+    return vosk::Decode_Os_Name(path);
 }
 
 } // namespace
@@ -61,7 +65,7 @@ bool File_SequenceInfo::Test_File_Header() {
     source->Names_Built = true;
 
     // C/Media/Reel/x.xml: Dir C/Media/Reel, Base /Reel, Prefix C/Media/Reel/Reel_.
-    const WideString dir = vosk::Get_Path_Directory(Absolute_Name(Source_Name));
+    const WideString dir = Sequence_Folder(Source_Name);
     const std::size_t slash = dir.rfind(u'/');
     std::uint64_t folder_digits = 0;
     WideString prefix;
@@ -115,11 +119,25 @@ bool File_SequenceInfo::Test_File_Header() {
 
         std::uint64_t first = 0;
         if (file_digits == 0 || file_digits > Max_File_Digits - 1) {
-            // The numbering may continue that of the folders before.
+            // The numbering may continue that of the folders before (Reel_0001 beginning at Reel_00005): the
+            // extension is that of the one file of the first number, found with it.
             first = names;
             WideString number = vosk::Make_WideString_Int64u(first);
             file_digits = number.size();
-            while (!exists(Numbered(stem_head, extension, number))) {
+            const auto numbered_exists = [&](const WideString& digits) {
+                if (!extension.empty()) return exists(Numbered(stem_head, extension, digits));
+                const WideString head = stem_head + digits + u".";
+                const WideString* match = nullptr;
+                for (const WideString& candidate : listed)
+                    if (candidate.size() > head.size() && candidate.compare(0, head.size(), head) == 0 &&
+                        candidate.find(u'/', head.size()) == WideString::npos) {
+                        if (match) return false; // two extensions: ambiguous
+                        match = &candidate;
+                    }
+                if (match) extension = vosk::Get_Path_Extension(*match);
+                return match != nullptr;
+            };
+            while (!numbered_exists(number)) {
                 ++file_digits;
                 if (file_digits >= Max_File_Digits + 1) break;
                 number.insert(0, 1, u'0');

@@ -61,7 +61,8 @@ bool File_Xdcam_Clip::Test_File_Header() {
     const std::uint64_t own_size = Source_Size == No_Value ? 0 : Source_Size;
     std::uint64_t total_size = own_size;
     const std::u16string_view name(Source_Name);
-    if (name.size() > Xdcam_Side_File_Name_Length && name.ends_with(Xdcam_Side_File_Suffix)) {
+    // Named alone ("C0001M01.XML", from inside the clip folder) it is found as with its folder.
+    if (name.size() >= Xdcam_Side_File_Name_Length && name.ends_with(Xdcam_Side_File_Suffix)) {
         const std::u16string_view clip =
             name.substr(name.size() - Xdcam_Side_File_Suffix.size() - Xdcam_Clip_Name_Length, Xdcam_Clip_Name_Length);
         WideString base(name.substr(0, name.size() - Xdcam_Side_File_Name_Length));

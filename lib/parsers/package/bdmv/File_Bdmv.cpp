@@ -244,6 +244,16 @@ void File_Bdmv::Parse_Whole_Buffer() {
     // The whole file is read, whatever the sections left.
     Element_Read_Offset = Element_Data_Size;
     Element_Stack[Element_Depth].Extent_Complete = root_complete;
+
+    // A playlist's rate is that of the transport streams of its clips over its duration, or none: never its own
+    // few hundred bytes'.
+    if (Type_Indicator == Type_Playlist) {
+        Size_Describes_No_Content = true;
+        const std::uint64_t milliseconds = Query_Field_By_Name(StreamKind::General, 0, "Duration").Parse_Int64u();
+        if (Clips_Size != 0 && milliseconds != 0)
+            Fill_Field_By_Name_Float(StreamKind::General, 0, "OverallBitRate",
+                                     double(Clips_Size) * 8000.0 / double(milliseconds), 0, true);
+    }
 }
 
 void File_Bdmv::Open_Bdmv_Folder() {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/File__Analyze.h"
+#include "framework/Nested_Analysis.h"
 
 #include "WideString.h"
 
@@ -47,6 +48,8 @@ private:
     void Read_PlayListMarks();
     void Read_Playlist_ExtensionData();
     void Merge_Clip(const vosk::WideString& clip, const std::uint64_t (&base)[StreamKind_Count]);
+    // Adds, once per clip, the size of the transport stream that the clip's analysis read.
+    void Count_Clip_Size(const vosk::WideString& clip, Nested_Analysis& analysis);
     void Join_Dependent_View(const vosk::WideString& clip, std::uint16_t index);
 
     // Clip information.
@@ -81,6 +84,11 @@ private:
     std::uint32_t Type_Indicator = 0;
     std::uint8_t Stream_Coding_Type = 0;
     std::set<vosk::WideString> Merged_Clips;
+    // Clip information: the size of its transport stream. Playlist: the sizes of the transport streams of its clips
+    // (counted once each), from which its overall bit rate comes.
+    std::uint64_t Clip_Stream_Size = 0;
+    std::uint64_t Clips_Size = 0;
+    std::set<vosk::WideString> Sized_Clips;
 };
 
 } // namespace orbicle

@@ -31,6 +31,7 @@ void File_Bdmv::Read_Clip_ProgramInfo() {
             *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
             [](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(false); });
         if (analysis) {
+            Clip_Stream_Size = analysis->Get_Field_By_Name(StreamKind::General, 0, u"FileSize").Parse_Int64u();
             Import_Streams_From_Analysis(*analysis);
             const WideString source = clip + u".m2ts";
             for (std::size_t k = 1; k < StreamKind_Count; ++k)

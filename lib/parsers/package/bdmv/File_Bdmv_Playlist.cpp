@@ -105,6 +105,7 @@ void File_Bdmv::Merge_Clip(const WideString& clip, const std::uint64_t (&base)[S
         *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
         [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
     if (!analysis) return;
+    Count_Clip_Size(clip, *analysis);
     for (std::size_t k = 1; k < StreamKind_Count; ++k) {
         const auto kind = static_cast<StreamKind>(k);
         const std::uint64_t streams = analysis->Get_Stream_Count(kind);
@@ -116,6 +117,12 @@ void File_Bdmv::Merge_Clip(const WideString& clip, const std::uint64_t (&base)[S
             Import_Stream_Fields_From_Analysis(*analysis, kind, j, base[k] + j);
         }
     }
+}
+
+void File_Bdmv::Count_Clip_Size(const WideString& clip, Nested_Analysis& analysis) {
+    const auto* information = dynamic_cast<const File_Bdmv*>(analysis.Result_Parser());
+    if (!information || !Sized_Clips.insert(clip).second) return;
+    Clips_Size += information->Clip_Stream_Size;
 }
 
 void File_Bdmv::Read_STN() {
@@ -228,6 +235,7 @@ void File_Bdmv::Join_Dependent_View(const WideString& clip, std::uint16_t index)
         *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
         [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
     if (!analysis || analysis->Get_Stream_Count(StreamKind::Video) == 0) return;
+    Count_Clip_Size(clip, *analysis);
 
     const StreamKind video = StreamKind::Video;
     const WideString id = Query_Field_By_Name(video, index, "ID");

@@ -4,7 +4,10 @@
 
 #include <tinyxml2.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace orbicle {
@@ -15,6 +18,10 @@ using vosk::WideString;
 
 // What a listed name costs beyond its characters, in code units.
 constexpr std::uint64_t Name_Overhead = 16;
+
+// Segments of a presentation that exceed a whole count by less than this (the rounding of a duration written with
+// a few decimals) are not counted once more.
+constexpr double Segment_Count_Tolerance = 1e-6;
 
 WideString Utf8_Text(const char* text) {
     WideString value;
@@ -159,6 +166,46 @@ WideString DashMpd_Codecs_To_CodecID(const WideString& codecs) {
     return id;
 }
 
+double DashMpd_Duration_Seconds(const char* text) {
+    if (!text) return 0;
+    const std::string_view value(text);
+    if (value.empty() || value[0] != 'P') return 0;
+    double seconds = 0;
+    bool in_time = false;
+    bool any = false;
+    std::size_t at = 1;
+    while (at < value.size()) {
+        if (value[at] == 'T' && !in_time) {
+            in_time = true;
+            ++at;
+            continue;
+        }
+        // A number, then its unit.
+        std::size_t end = at;
+        std::size_t dots = 0;
+        while (end < value.size() && ((value[end] >= '0' && value[end] <= '9') || value[end] == '.')) {
+            if (value[end] == '.') ++dots;
+            ++end;
+        }
+        if (end == at || end >= value.size() || dots > 1) return 0;
+        const double number = std::strtod(std::string(value.substr(at, end - at)).c_str(), nullptr);
+        const char unit = value[end];
+        if (!in_time && unit == 'D')
+            seconds += number * 86400;
+        else if (in_time && unit == 'H')
+            seconds += number * 3600;
+        else if (in_time && unit == 'M')
+            seconds += number * 60;
+        else if (in_time && unit == 'S')
+            seconds += number;
+        else
+            return 0; // years and months have no fixed length
+        any = true;
+        at = end + 1;
+    }
+    return any && std::isfinite(seconds) ? seconds : 0;
+}
+
 DashMpd_Template::DashMpd_Template(const WideString& base_url, const WideString& directory)
     : Source(std::make_unique<Referenced_Source>()), Directory(directory), BaseURL(base_url) {}
 
@@ -168,6 +215,9 @@ std::unique_ptr<DashMpd_Template> DashMpd_Template::Clone_For_Representation(con
     copy->Media = other.Media;
     copy->Duration = other.Duration;
     copy->StartNumber = other.StartNumber;
+    copy->Timescale = other.Timescale;
+    copy->Duration_Given = other.Duration_Given;
+    copy->Presentation_Seconds = other.Presentation_Seconds;
     copy->Timeline = other.Timeline;
     copy->Attributes = other.Attributes;
     copy->Probe_Allowed = other.Probe_Allowed;
@@ -213,7 +263,9 @@ void DashMpd_Template::Read_SegmentTemplate_Attributes(const tinyxml2::XMLElemen
     if (const char* text = element->Attribute("initialization")) Initialization = Utf8_Text(text);
     if (const char* text = element->Attribute("media")) Media = Utf8_Text(text);
     Duration = Decimal_Attribute(element, "duration", Duration);
+    if (element->Attribute("duration")) Duration_Given = true;
     StartNumber = Decimal_Attribute(element, "startNumber", StartNumber);
+    Timescale = Decimal_Attribute(element, "timescale", Timescale);
 }
 
 void DashMpd_Template::Read_SegmentTimeline(const tinyxml2::XMLElement* segment_template) {
@@ -280,7 +332,16 @@ void DashMpd_Template::Expand_Segment_Names() {
 
     std::uint64_t number = StartNumber;
     if (Timeline->empty()) {
-        // Numbered files next to the manifest, until the first missing one.
+        // The segments that fill the presentation, whether or not each is there (the resolver analyses those that
+        // are), then numbered files next to the manifest, until the first missing one.
+        if (Duration_Given && Duration != 0 && Timescale != 0 && Presentation_Seconds > 0) {
+            const double count =
+                std::ceil(Presentation_Seconds * double(Timescale) / double(Duration) - Segment_Count_Tolerance);
+            const std::uint64_t listed = count < double(Max_File_Names) ? static_cast<std::uint64_t>(count)
+                                                                         : std::uint64_t(Max_File_Names) + 1;
+            for (std::uint64_t k = 0; k < listed && !Names_Dropped; ++k)
+                Append_Name(BaseURL + Segment_Name(tokens, number++, nullptr));
+        }
         while (!Names_Dropped) {
             const WideString name = Segment_Name(tokens, number, nullptr);
             if (!Exists_In_Package(name)) break;

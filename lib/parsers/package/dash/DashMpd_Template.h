@@ -64,6 +64,12 @@ public:
     vosk::WideString Media;
     std::uint64_t Duration = 1;
     std::uint64_t StartNumber = 1;
+    // The SegmentTemplate's "timescale", and whether it gave a "duration" (the default of timeline entries is 1).
+    std::uint64_t Timescale = 1;
+    bool Duration_Given = false;
+    // The length of the Period (its "duration", else the MPD's "mediaPresentationDuration"), in seconds; 0: not
+    // known. A numbered template without timeline lists as many segments as fill it.
+    double Presentation_Seconds = 0;
     // Shared by the records cloned from one another until one of them changes it (a Representation's timeline
     // entries are most often its AdaptationSet's, and a manifest may list many Representations).
     std::shared_ptr<std::vector<DashMpd_Timeline_Entry>> Timeline =
@@ -90,5 +96,8 @@ StreamKind DashMpd_MimeType_To_StreamKind(const vosk::WideString& mime_type);
 
 // The codec identifier of a "codecs" value: the sample-entry code (with the object type for "mp4a" and the like).
 vosk::WideString DashMpd_Codecs_To_CodecID(const vosk::WideString& codecs);
+
+// The seconds of an XML Schema duration without years or months ("PT6.0S", "P1DT2H"); 0 for any other text.
+double DashMpd_Duration_Seconds(const char* text);
 
 } // namespace orbicle

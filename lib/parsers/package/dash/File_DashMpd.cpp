@@ -53,6 +53,12 @@ bool File_DashMpd::Test_File_Header() {
     // A manifest named by another document keeps that document's package root.
     Resolver->Package_Folder = Manifest_Package_Root(*this);
 
+    // The presentation's length is its Period's when it has only one.
+    std::uint64_t periods = 0;
+    for (const tinyxml2::XMLElement* period = root->FirstChildElement("Period"); period && periods < 2;
+         period = period->NextSiblingElement("Period"))
+        ++periods;
+    if (periods == 1) Presentation_Seconds = DashMpd_Duration_Seconds(root->Attribute("mediaPresentationDuration"));
     for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (Dash_Named(child, "BaseURL")) {
             if (Base_Url.empty()) Base_Url = Dash_Text(child->GetText());
@@ -67,6 +73,8 @@ bool File_DashMpd::Test_File_Header() {
 }
 
 void File_DashMpd::Read_Period(const tinyxml2::XMLElement* period) {
+    const double period_seconds = DashMpd_Duration_Seconds(period->Attribute("duration"));
+    Period_Seconds = period_seconds > 0 ? period_seconds : Presentation_Seconds;
     for (const tinyxml2::XMLElement* child = period->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (Dash_Named(child, "AdaptationSet"))
             Read_AdaptationSet(child);
@@ -79,6 +87,7 @@ void File_DashMpd::Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set
     DashMpd_Template record(Base_Url, Directory);
     record.Characters_Left = &Characters_Left;
     record.Probe_Allowed = Source_Name.find(u"://") == WideString::npos;
+    record.Presentation_Seconds = Period_Seconds;
     record.Read_AdaptationSet_Attributes(adaptation_set);
     for (const tinyxml2::XMLElement* child = adaptation_set->FirstChildElement(); child;
          child = child->NextSiblingElement()) {

@@ -39,6 +39,10 @@ private:
     vosk::WideString Base_Url;
     vosk::WideString Directory;
     std::uint64_t Characters_Left = Max_Name_Characters;
+    // Seconds of the MPD's "mediaPresentationDuration" when it holds one Period, and of the Period being read (its
+    // "duration", else that); 0: not known.
+    double Presentation_Seconds = 0;
+    double Period_Seconds = 0;
     bool Names_Dropped_Reported = false;
 };
 

@@ -26,9 +26,8 @@ bool Dcp_Is_Referenced(const File__Analyze& parser) {
 }
 
 vosk::WideString Dcp_Asset_Map_Name(const File__Analyze& parser) {
-    vosk::WideString name = vosk::Get_Path_Directory(parser.Source_Name);
-    if (!name.empty()) name += u"/";
-    name += u"ASSETMAP.xml";
+    // A relative name lies in the parser's folder, which the check and the opening put in front of it.
+    vosk::WideString name = u"ASSETMAP.xml";
     vosk::WideString opened;
     if (Companion_File_Allowed(parser, name, vosk::WideString(), opened)) return name;
     name.resize(name.size() - 4);

@@ -292,13 +292,14 @@ void File_Dvdv::Open_Video_Object() {
                 if (!languages[k][i].empty()) Fill_Field_By_Name(kinds[k], i, "Language", languages[k][i], true);
     }
 
+    // The size and the name of the video object, also when the information file is named without its folder (the
+    // current one).
     const std::size_t separator = object->find_last_of(u"/\\");
-    if (separator == WideString::npos) return;
     const std::uint64_t own_size = Source_Size != No_Value ? Source_Size : 0;
     const std::uint64_t object_size =
         analysis ? analysis->Get_Field_By_Name(StreamKind::General, 0, u"FileSize").Parse_Int64u() : 0;
     Fill_Field_By_Name(StreamKind::General, 0, "FileSize", Chain_Number(own_size + object_size), true);
-    const WideString file_name = object->substr(separator + 1);
+    const WideString file_name = separator == WideString::npos ? *object : WideString(object->substr(separator + 1));
     for (std::size_t k = 1; k < StreamKind_Count; ++k)
         for (std::uint64_t i = 0; i < Count_Streams(static_cast<StreamKind>(k)); ++i)
             Fill_Field_By_Name(static_cast<StreamKind>(k), i, "Source", file_name);
