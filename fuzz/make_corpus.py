@@ -4306,6 +4306,11 @@ def manifest_seeds():
                                b'mimeType="audio/mp4"><SegmentInfo><Url sourceURL="a.mp4"/></SegmentInfo>'
                                b'</Representation></Period>') + trailer(flags=T1),
         "other-namespace": mpd(b"").replace(b'2011"', b'2011 "') + trailer(),
+        # A numbered template of the presentation's length, past the files that are there, then probed on.
+        "presentation-count": mpd(b'<Period><AdaptationSet mimeType="video/mp4"><SegmentTemplate media="$Number$.m4s" '
+                                  b'duration="2" timescale="3"/><Representation id="1"/></AdaptationSet></Period>')
+                              .replace(b'2011">', b'2011" mediaPresentationDuration="P0DT0H0M2.5S">') +
+                              trailer(flags=T1),
     }
     key = fixture("hls-aes/list.m3u8.key")
     hls = {
@@ -4318,6 +4323,10 @@ def manifest_seeds():
                          b"#EXTM3U\n#EXTINF:1,\na.ts\n" + trailer(flags=T1),
         "key-rotation": b'#EXTM3U\n#EXT-X-KEY:METHOD=AES-128,URI="k1",IV=0x1\n#EXTINF:1,"\na.ts\n'
                         b'#EXT-X-KEY:METHOD=AES-128,URI="k2"\nb.ts\n' + b"\0" + key[:15] + trailer(),
+        "ffmpeg-fmp4": fixture("hls-fmp4/a.m3u8") + trailer(),
+        # An initialization segment of the map tag, and a segment that is not there between two that are.
+        "map-and-missing-segment": b'#EXTM3U\n#EXTINF:1,\nb.ts\n#EXT-X-MAP:URI="a.ts",BYTERANGE="9@0"\n'
+                                   b'#EXTINF:1,\nmissing.ts\n#EXT-X-MAP:URI="b.ts"\nb.ts\n' + trailer(flags=T1),
     }
     HDS, ISM, DXW = 0, 1, 2
     manifest_xml = {
