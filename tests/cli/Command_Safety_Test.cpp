@@ -170,16 +170,21 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
     ASSERT_FALSE(folder.Path.empty());
     // Frames, then many gigabytes of nothing (a sparse file): still being read when the signal comes.
     ASSERT_EQ(Run_Script(folder.Path, "cp X.dv long.dv && truncate -s 20G long.dv && mkfifo in").Code, 0);
-    // The signal comes once the command runs (its program is in place) and has read as many bytes as X.dv holds
-    // (/proc/PID/io), or looks at a window of the file's map beyond them (/proc/PID/maps), plus a moment to
-    // analyse them: on a loaded machine a fixed wait could end before the frames were read.
+    // The signal comes once the frames were analysed, whatever the machine's load (a fixed wait can end before
+    // they were, on a busy machine): on a file, once the command has read 64 MiB past them (/proc/PID/io), which
+    // it does only after handing the frames to the parser; on standard input, whose writer stays, once it has
+    // read them and every thread of it sleeps with its processor time unchanged (the parser is waiting for more).
     const std::string started =
-        "seen() { local m=0 o; for o in $(grep 'long\\.dv$' /proc/$1/maps | cut -d' ' -f3); do "
-        "(( 16#$o > m )) && m=$((16#$o)); done; read=$(sed -n 's/^rchar: //p' /proc/$1/io); "
-        "echo $(( ${read:-0} > m ? ${read:-0} : m )); }\n"
-        "started() { for i in $(seq 200); do case $(readlink /proc/$1/exe) in */trelvox) break;; esac; sleep 0.05; "
-        "done; size=$(stat -c %s X.dv); for i in $(seq 400); do "
-        "[ \"$(seen $1)\" -ge \"$size\" ] && break; sleep 0.05; done; sleep 0.5; }\n";
+        "running() { for i in $(seq 200); do case $(readlink /proc/$1/exe) in */trelvox) return;; esac; sleep 0.05; "
+        "done; }\n"
+        "read_bytes() { local r; r=$(sed -n 's/^rchar: //p' /proc/$1/io); echo ${r:-0}; }\n"
+        "ticks() { local t f s=0; for t in /proc/$1/task/*/stat; do read -ra f < <(sed 's/^.*) //' \"$t\"); "
+        "[ \"${f[0]}\" = S ] || return 1; s=$((s + f[11] + f[12])); done; echo $s; }\n"
+        "started_file() { running $1; local want=$(( $(stat -c %s X.dv) + 64 * 1024 * 1024 )); "
+        "for i in $(seq 1200); do [ \"$(read_bytes $1)\" -ge $want ] && return; sleep 0.05; done; }\n"
+        "started_stream() { running $1; local size=$(stat -c %s X.dv) a b; for i in $(seq 1200); do "
+        "[ \"$(read_bytes $1)\" -ge $size ] && a=$(ticks $1) && sleep 0.2 && b=$(ticks $1) && [ \"$a\" = \"$b\" ] "
+        "&& return; sleep 0.05; done; }\n";
     struct Case {
         const char* Name;
         const char* Script;
@@ -188,16 +193,16 @@ TEST(CommandSafety, InterruptionReportsWhatWasAnalysed) {
     const Case cases[] = {
         {"Ctrl+C on a file",
          "\"$T\" --logfile=log.txt --verbosity=10 long.dv > out.txt 2> err.txt & pid=$!\n"
-         "started $pid; kill -INT $pid; wait $pid; code=$?; cat out.txt; exit $code",
+         "started_file $pid; kill -INT $pid; wait $pid; code=$?; cat out.txt; exit $code",
          130},
         {"SIGTERM on a file",
          "\"$T\" --logfile=log.txt --verbosity=10 long.dv > out.txt 2> err.txt & pid=$!\n"
-         "started $pid; kill -TERM $pid; wait $pid; code=$?; cat out.txt; exit $code",
+         "started_file $pid; kill -TERM $pid; wait $pid; code=$?; cat out.txt; exit $code",
          143},
         // Standard input whose writer stays: only the signal ends the reading.
         {"Ctrl+C on standard input",
          "\"$T\" --logfile=log.txt --verbosity=10 - < in > out.txt 2> err.txt & pid=$!\n"
-         "exec 3> in; cat X.dv >&3; started $pid; kill -INT $pid; wait $pid; code=$?; exec 3>&-\n"
+         "exec 3> in; cat X.dv >&3; started_stream $pid; kill -INT $pid; wait $pid; code=$?; exec 3>&-\n"
          "cat out.txt; exit $code",
          130},
     };
