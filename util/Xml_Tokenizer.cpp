@@ -483,4 +483,96 @@ void Xml_Decode_Entities(void* output, const Xml_Span& span, Xml_Append_Function
     emit(p + run, n - run);
 }
 
+std::string_view Xml_Root::Local_Name() const {
+    const std::string_view name(Name);
+    const size_t colon = name.rfind(':');
+    return colon == std::string_view::npos ? name : name.substr(colon + 1);
+}
+
+std::string_view Xml_Root::Namespace() const {
+    return Name.rfind(':') == std::string::npos ? std::string_view(Default_Namespace)
+                                                : std::string_view(Prefix_Namespace);
+}
+
+int Xml_Find_Root(const void* bytes, uint32_t count, Xml_Root& root) {
+    root = Xml_Root();
+    const char* const begin = static_cast<const char*>(bytes);
+    Xml_Scanner scanner;
+    if (scanner.Init(bytes, count) != 0) {
+        // The first byte that is not a byte-order mark or white space decides (none held: not yet known).
+        uint32_t first = count >= 4 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+        while (first < count && Is_Space(begin[first]))
+            ++first;
+        if (first == count || !bytes) return 1;
+        root.Bytes_Read = first + 1;
+        return -1;
+    }
+    Xml_Span name;
+    for (;;) {
+        const int found = scanner.Next_Element(name);
+        if (found == 1) return 1;
+        if (found == -1) {
+            // An end tag before any element: no document.
+            root.Bytes_Read = static_cast<uint32_t>(scanner.Position() - begin);
+            return -1;
+        }
+        if (name.Length == 0 || (name.Data[0] != '?' && name.Data[0] != '!')) break;
+    }
+    root.Name.assign(name.Data, name.Length);
+    const std::string_view qualified(root.Name);
+    const size_t colon = qualified.rfind(':');
+    const std::string prefix_declaration =
+        colon == std::string_view::npos ? std::string() : "xmlns:" + std::string(qualified.substr(0, colon));
+    const auto append = [](void* output, const char* text, size_t size) {
+        static_cast<std::string*>(output)->append(text, size);
+    };
+
+    // The attributes as XML has them (white space around "=", XML 1.0, 2.3), where the scanner takes the byte after
+    // "=" as the delimiter: a namespace written "xmlns = '...'" is the one a tree reads. Bytes that do not make an
+    // attribute end the look with what was read: the document's parser decides on them.
+    Cursor c{scanner.Position(), static_cast<uint32_t>(begin + count - scanner.Position())};
+    const auto skip_space = [&c] {
+        while (c.n && Is_Space(*c.p))
+            c.Advance(1);
+    };
+    for (;;) {
+        skip_space();
+        if (!c.n) return 1;
+        if (*c.p == '/') {
+            // "/>" ends an empty root.
+            if (c.n < 2) return 1;
+            if (c.p[1] == '>') c.Advance(1);
+            break;
+        }
+        if (*c.p == '>') break;
+        uint32_t k = 0;
+        while (k < c.n && !Is_Space(c.p[k]) && c.p[k] != '=' && c.p[k] != '>' && c.p[k] != '/')
+            ++k;
+        if (k == c.n) return 1;
+        const std::string_view key(c.p, k);
+        c.Advance(k);
+        skip_space();
+        if (!c.n) return 1;
+        if (*c.p != '=') break;
+        c.Advance(1);
+        skip_space();
+        if (!c.n) return 1;
+        if (*c.p != '"' && *c.p != '\'') break;
+        const uint32_t close = c.Find(*c.p, 1);
+        if (close == Not_Found) return 1;
+        const Xml_Span value{c.p + 1, close - 1, c.Contains('&', 1, close) ? Xml_Span::Flag_Needs_Decoding : 0u};
+        // The first declaration of a name holds, as a tree's attribute lookup gives it.
+        if (key == "xmlns" && !root.Has_Default_Namespace) {
+            Xml_Decode_Entities(&root.Default_Namespace, value, append);
+            root.Has_Default_Namespace = true;
+        } else if (!prefix_declaration.empty() && key == prefix_declaration && !root.Has_Prefix_Namespace) {
+            Xml_Decode_Entities(&root.Prefix_Namespace, value, append);
+            root.Has_Prefix_Namespace = true;
+        }
+        c.Advance(close + 1);
+    }
+    root.Bytes_Read = static_cast<uint32_t>(c.p - begin) + (c.n ? 1 : 0);
+    return 0;
+}
+
 } // namespace vosk

@@ -10,6 +10,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 namespace vosk {
 
@@ -74,5 +76,30 @@ using Xml_Append_Function = void (*)(void* output, const char* bytes, size_t cou
 // Passes the span's text to append, with the five predefined entities, character references (as UTF-8) and
 // CDATA sections decoded when the span is flagged. A reference that cannot be decoded stays as it is.
 void Xml_Decode_Entities(void* output, const Xml_Span& span, Xml_Append_Function append);
+
+// The root element of a document, as its first bytes give it: the first element after the prolog (the XML
+// declaration, processing instructions, comments, a document type), its name as written and its namespace
+// declarations, read without building a tree (a parser that reads a whole document knows from them whether the
+// document is one of its own before it holds and parses it).
+struct Xml_Root {
+    std::string Name; // prefix included
+    // The values of the start tag's "xmlns" attribute and of the "xmlns:" attribute of the name's prefix, decoded.
+    std::string Default_Namespace;
+    std::string Prefix_Namespace;
+    bool Has_Default_Namespace = false;
+    bool Has_Prefix_Namespace = false;
+    // The bytes read to answer: up to the end of the root's start tag, or up to the first byte that tells the bytes
+    // are no document.
+    uint32_t Bytes_Read = 0;
+
+    // The name after its prefix.
+    std::string_view Local_Name() const;
+    // The namespace of the name: the declaration of its prefix, or the default one without a prefix; empty when
+    // the start tag declares none.
+    std::string_view Namespace() const;
+};
+// 0: found; 1: the bytes end before the root's start tag does; -1: no document (after a UTF-8 byte-order mark and
+// white space, the bytes do not begin with "<", or no element follows the prolog).
+int Xml_Find_Root(const void* bytes, uint32_t count, Xml_Root& root);
 
 } // namespace vosk

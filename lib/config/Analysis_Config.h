@@ -19,6 +19,7 @@
 #include "WideString.h"
 #include "WideStringList.h"
 #include "WideStringTable.h"
+#include "Xml_Tokenizer.h"
 
 #include <atomic>
 #include <cstddef>
@@ -382,6 +383,13 @@ public:
     // mapped file), and how many of those may be read: the parser then takes its kept tail from there, uncopied.
     const std::uint8_t* Fed_Buffer = nullptr;
     std::uint64_t Fed_Buffer_Bytes_Before = 0;
+
+    // The XML root element that a parser on trial looked for last (File__Analyze::Look_Xml_Root), with the bytes of
+    // the document's start it was read from: the answer depends on those alone, so the parsers tried after it on the
+    // same bytes take it from here.
+    std::string Xml_Root_Source;
+    int Xml_Root_Result = 0;
+    vosk::Xml_Root Xml_Root_Found;
 
     // Flags of the buffer feeder, the MXF and the MPEG-TS parsers.
     bool Packet_Pause = false; // the parse returns to the caller (packet-by-packet mode)

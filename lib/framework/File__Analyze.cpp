@@ -631,23 +631,47 @@ bool File__Analyze::Is_Not_Other_Container() {
     return true;
 }
 
+namespace {
+
+enum class Xml_Encoding { Utf8, Utf16BE, Utf16LE };
+
+// The encoding that a document's byte-order mark names (UTF-8 without one), and the bytes of the mark. At least three
+// bytes are held.
+Xml_Encoding Xml_Encoding_Of(const std::uint8_t* data, std::uint64_t& start) {
+    start = 0;
+    if (data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF) {
+        start = 3;
+    } else if (data[0] == 0xFE && data[1] == 0xFF) {
+        start = 2;
+        return Xml_Encoding::Utf16BE;
+    } else if (data[0] == 0xFF && data[1] == 0xFE) {
+        start = 2;
+        return Xml_Encoding::Utf16LE;
+    }
+    return Xml_Encoding::Utf8;
+}
+
+std::string Xml_Utf16_To_Utf8(Xml_Encoding encoding, const std::uint8_t* data, std::uint64_t start,
+                              std::uint64_t size) {
+    vosk::WideString wide;
+    if (encoding == Xml_Encoding::Utf16BE)
+        wide.Decode_Utf16BE_Range(data, start, size);
+    else
+        wide.Decode_Utf16LE_Range(data, start, size);
+    return wide.Encode_Utf8();
+}
+
+} // namespace
+
 bool File__Analyze::Hold_Xml_Text(std::string& converted, std::string_view& text) {
     if (Buffer_Length <= 31) {
         Reject_Parser();
         return false;
     }
 
-    enum class Encoding { Utf8, Utf16BE, Utf16LE } encoding = Encoding::Utf8;
+    using Encoding = Xml_Encoding;
     std::uint64_t start = 0;
-    if (Buffer_Data[0] == 0xEF && Buffer_Data[1] == 0xBB && Buffer_Data[2] == 0xBF) {
-        start = 3;
-    } else if (Buffer_Data[0] == 0xFE && Buffer_Data[1] == 0xFF) {
-        start = 2;
-        encoding = Encoding::Utf16BE;
-    } else if (Buffer_Data[0] == 0xFF && Buffer_Data[1] == 0xFE) {
-        start = 2;
-        encoding = Encoding::Utf16LE;
-    }
+    const Encoding encoding = Xml_Encoding_Of(Buffer_Data, start);
     // Blanks before the first tag; in UTF-16 a blank is a code unit whose other byte is 0.
     const std::uint64_t step = encoding == Encoding::Utf8 ? 1 : 2;
     const auto unit_at = [&](std::uint64_t position) -> std::uint32_t {
@@ -689,13 +713,64 @@ bool File__Analyze::Hold_Xml_Text(std::string& converted, std::string_view& text
                                 static_cast<std::size_t>(rest));
         return true;
     }
-    vosk::WideString wide;
-    if (encoding == Encoding::Utf16BE)
-        wide.Decode_Utf16BE_Range(Buffer_Data, Buffer_Cursor, rest);
-    else
-        wide.Decode_Utf16LE_Range(Buffer_Data, Buffer_Cursor, rest);
-    converted = wide.Encode_Utf8();
+    converted = Xml_Utf16_To_Utf8(encoding, Buffer_Data, Buffer_Cursor, rest);
     text = converted;
+    return true;
+}
+
+bool File__Analyze::Look_Xml_Root(vosk::Xml_Root& root) {
+    // All of it is held when no more bytes can come.
+    const bool held_whole = Is_Sub_Parser || Source_Size == No_Value || Buffer_Length >= Source_Size;
+    const auto wait_for_more = [this] {
+        // Up to the loader's 64 MiB, not only the default element size.
+        Maximum_Element_Size = std::max<std::uint64_t>(Maximum_Element_Size, 0x4000000);
+        Mark_Element_Waiting();
+        return false;
+    };
+    if (Buffer_Length < 3 && !held_whole) return wait_for_more();
+    // A long prolog (a document type, comments) is looked at again once twice the bytes are held, not at every
+    // buffer: the looks cost at most twice the bytes.
+    if (!held_whole && Buffer_Length < 2 * Xml_Look_Held) return wait_for_more();
+    Analysis_Config* const config = Per_File_Config;
+    int result;
+    if (config && !config->Xml_Root_Source.empty() && config->Xml_Root_Source.size() <= Buffer_Length &&
+        std::memcmp(Buffer_Data, config->Xml_Root_Source.data(), config->Xml_Root_Source.size()) == 0) {
+        result = config->Xml_Root_Result;
+        root = config->Xml_Root_Found;
+    } else {
+        std::uint64_t start = 0;
+        const Xml_Encoding encoding = Buffer_Length < 3 ? Xml_Encoding::Utf8 : Xml_Encoding_Of(Buffer_Data, start);
+        const auto size32 = [](std::uint64_t size) {
+            return static_cast<std::uint32_t>(std::min<std::uint64_t>(size, UINT32_MAX));
+        };
+        std::uint64_t read;
+        if (encoding == Xml_Encoding::Utf8) {
+            result = vosk::Xml_Find_Root(Buffer_Data + start, size32(Buffer_Length - start), root);
+            read = start + root.Bytes_Read;
+        } else {
+            // The held bytes converted: the answer is one of all of them.
+            const std::string text = Xml_Utf16_To_Utf8(encoding, Buffer_Data, start, Buffer_Length - start);
+            result = vosk::Xml_Find_Root(text.data(), size32(text.size()), root);
+            read = Buffer_Length;
+        }
+        if (result == 1) {
+            // The root's start tag is not all held: more bytes, unless none can come.
+            Xml_Look_Held = Buffer_Length;
+            if (!held_whole) return wait_for_more();
+            Reject_Parser();
+            return false;
+        }
+        if (config) {
+            config->Xml_Root_Source.assign(reinterpret_cast<const char*>(Buffer_Data),
+                                           static_cast<std::size_t>(std::min<std::uint64_t>(read, Buffer_Length)));
+            config->Xml_Root_Result = result;
+            config->Xml_Root_Found = root;
+        }
+    }
+    if (result != 0) {
+        Reject_Parser();
+        return false;
+    }
     return true;
 }
 

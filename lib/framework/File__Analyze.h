@@ -21,6 +21,7 @@
 #include "WideString.h"
 #include "WideStringList.h"
 #include "WideStringTable.h"
+#include "Xml_Tokenizer.h"
 
 #include <algorithm>
 #include <array>
@@ -194,6 +195,11 @@ public:
     // UTF-8 from the first "<": the held bytes themselves, or `converted` for a UTF-16 document. False while the
     // document is not all there, or when it was refused (the parser is then rejected).
     bool Hold_Xml_Text(std::string& converted, std::string_view& text);
+    // The root element of the XML document that the held bytes begin with, from its first bytes, without holding
+    // the whole document or building a tree; the parsers tried on one source share the look. True once found;
+    // false while more bytes are needed (the element waits), or when the bytes are no document (no "<" first, or no
+    // element after the prolog: the parser is then rejected). The loader's own limits are the loader's.
+    bool Look_Xml_Root(vosk::Xml_Root& root);
     bool Load_Xml_Buffer(tinyxml2::XMLDocument& document, bool reject_on_error = true);
     bool Set_Trace_Layer(std::uint64_t bit = No_Value);
     void Mark_Data_Untrusted(const char* reason);
@@ -999,6 +1005,8 @@ public:
 
     bool Payload_Must_Be_Whole = true; // parse an element only when all of it is held
     bool File_Header_Pending = true;
+    // The bytes held when Look_Xml_Root last found the root's start tag cut: it looks again once twice as many are.
+    std::uint64_t Xml_Look_Held = 0;
 
     std::int64_t Error_Budget = -1;
     std::uint64_t Error_Budget_Multiplier = 1;

@@ -6,6 +6,8 @@
 #include "framework/File__Analyze.h"
 #include "parsers/archive/File_Unknown.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/image/File_SphericalVideo.h"
+#include "parsers/image/File_Xmp.h"
 #include "parsers/text/File_Eia608.h"
 #include "support/File_Bytes.h"
 
@@ -187,6 +189,109 @@ TEST(ParserRegistry, FirstAcceptingTrialEndsTheTrials) {
     }));
     EXPECT_EQ(tests, 1);
     EXPECT_NE(analysis.Parser, nullptr);
+}
+
+// ---- XML trials ----
+
+namespace {
+
+// The parsers that read a whole XML document in their trial, each with the start of a document of its own.
+struct Xml_Trial {
+    const char16_t* Name; // the short name, or the class of those that have none
+    std::string Own_Start;
+};
+
+std::unique_ptr<File__Analyze> Make_Xml_Trial(const Xml_Trial& trial) {
+    if (vosk::WideString(trial.Name) == u"File_Xmp") return std::make_unique<orbicle::File_Xmp>();
+    if (vosk::WideString(trial.Name) == u"File_SphericalVideo") return std::make_unique<orbicle::File_SphericalVideo>();
+    return orbicle::Create_Parser_By_Name(trial.Name);
+}
+
+const std::vector<Xml_Trial>& Xml_Trials() {
+    static const std::vector<Xml_Trial> trials = {
+        {u"DashMpd", "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\">"},
+        {u"Ism", "<smil xmlns=\"http://www.w3.org/2001/SMIL20/Language\">"},
+        {u"HdsF4m", "<manifest xmlns=\"http://ns.adobe.com/f4m/1.0\">"},
+        {u"DcpPkg", "<PackingList xmlns=\"http://www.smpte-ra.org/schemas/429-8/2007/PKL\">"},
+        {u"DcpAm", "<am:AssetMap xmlns:am=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\">"},
+        {u"DcpCpl", "<CompositionPlaylist xmlns=\"http://www.smpte-ra.org/schemas/2067-3/2016\">"},
+        {u"Dxw", "<indexFile xmlns=\"urn:digimetrics-xml-wrapper\">"},
+        {u"ObXml", "<Orbicle xmlns=\"https://orvane.example/orbicle\">"},
+        {u"DolbyVisionMetadata", "<DolbyLabsMDF version=\"2.0.5\">"},
+        {u"P2_Clip", "<P2Main>"},
+        {u"Xdcam_Clip", "<NonRealTimeMeta>"},
+        {u"SequenceInfo", "<SEQUENCEINFO>"},
+        {u"TTML", "<tt xmlns=\"http://www.w3.org/ns/ttml\">"},
+        {u"File_Xmp", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"},
+        {u"File_SphericalVideo", "<rdf:SphericalVideo xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"},
+    };
+    return trials;
+}
+
+// The first 64 KiB of a document of 1 MiB: a declaration, a comment, the root's start tag, then content.
+std::string Xml_Start(const std::string& root_tag) {
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- written for a test -->\n" + root_tag + "\n";
+    while (text.size() < 0x10000)
+        text += "<item a=\"1\">text</item>\n";
+    text.resize(0x10000);
+    return text;
+}
+
+} // namespace
+
+// A large XML document of another root is refused by every XML trial at its first buffer: the root is looked at
+// before the document is held and parsed. A document of the trial's own root makes it wait for the whole file.
+TEST(XmlTrials, RootDecidesAtTheFirstBuffer) {
+    const std::string adm = Xml_Start("<audioFormatExtended version=\"ITU-R_BS.2076-2\">");
+    for (const Xml_Trial& trial : Xml_Trials()) {
+        SCOPED_TRACE(vosk::WideString(trial.Name).Encode_Utf8());
+        for (const bool own : {false, true}) {
+            const std::string bytes = own ? Xml_Start(trial.Own_Start) : adm;
+            Host host;
+            const std::unique_ptr<File__Analyze> parser = Make_Xml_Trial(trial);
+            ASSERT_NE(parser, nullptr);
+            host.Start(*parser, 0x100000);
+            parser->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+            EXPECT_EQ(parser->Is_Finished(), !own) << own;
+            EXPECT_FALSE(parser->Is_Accepted());
+        }
+    }
+}
+
+// A root after a long prolog (a comment of 1.5 MiB) is still found, once the held bytes reach it.
+TEST(XmlTrials, RootAfterALongPrologIsFound) {
+    std::string manifest = "<?xml version=\"1.0\"?>\n<!--" + std::string(0x180000, 'c') + "-->\n";
+    manifest += "<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" mediaPresentationDuration=\"PT4S\"></MPD>\n";
+    Host host;
+    const std::unique_ptr<File__Analyze> parser = orbicle::Create_Parser_By_Name(u"DashMpd");
+    host.Start(*parser, manifest.size());
+    for (std::size_t at = 0; at < manifest.size() && !parser->Is_Finished(); at += 0x10000) {
+        const std::size_t size = std::min<std::size_t>(0x10000, manifest.size() - at);
+        parser->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(manifest.data()) + at, size);
+    }
+    EXPECT_TRUE(parser->Is_Accepted());
+}
+
+// The trials of one source share the look: the answer found on those bytes is taken again, not looked for anew.
+TEST(XmlTrials, TrialsOfOneSourceShareTheLook) {
+    const std::string adm = Xml_Start("<audioFormatExtended version=\"ITU-R_BS.2076-2\">");
+    Host host;
+    {
+        const std::unique_ptr<File__Analyze> first = orbicle::Create_Parser_By_Name(u"Ism");
+        host.Start(*first, 0x100000);
+        first->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(adm.data()), adm.size());
+        EXPECT_TRUE(first->Is_Finished());
+    }
+    ASSERT_FALSE(host.Config.Xml_Root_Source.empty());
+    EXPECT_EQ(adm.compare(0, host.Config.Xml_Root_Source.size(), host.Config.Xml_Root_Source), 0);
+    EXPECT_EQ(host.Config.Xml_Root_Found.Name, "audioFormatExtended");
+    // What the next trial finds is the look kept: made to name a manifest's root, the next parser waits for the
+    // whole manifest instead of refusing the bytes.
+    host.Config.Xml_Root_Found.Name = "smil";
+    const std::unique_ptr<File__Analyze> second = orbicle::Create_Parser_By_Name(u"Ism");
+    host.Start(*second, 0x100000);
+    second->Feed_Buffer(reinterpret_cast<const std::uint8_t*>(adm.data()), adm.size());
+    EXPECT_FALSE(second->Is_Finished());
 }
 
 // ---- Placeholder parser ----

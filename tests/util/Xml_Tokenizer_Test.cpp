@@ -426,4 +426,55 @@ TEST(XmlScanner, DeepSkipCutAcrossBuffersResumesAtTheRightLevel) {
     }
 }
 
+TEST(XmlFindRoot, NameAndNamespacesAfterTheProlog) {
+    struct Case {
+        std::string Document;
+        int Result;
+        std::string Name, Local, Namespace, Default;
+        bool Has_Default;
+    };
+    const std::vector<Case> cases = {
+        {"<?xml version=\"1.0\"?>\n<!-- a > b --><!DOCTYPE MPD><?pi x?>\n<MPD xmlns=\"urn:a\" b='2'><x/></MPD>", 0,
+         "MPD", "MPD", "urn:a", "urn:a", true},
+        // The prefix's own declaration names its namespace; spaces around "=", entities decoded.
+        {"\xEF\xBB\xBF <cpl:CompositionPlaylist xmlns = \"urn:d\" xmlns:cpl='urn:a&amp;b'>", 0,
+         "cpl:CompositionPlaylist", "CompositionPlaylist", "urn:a&b", "urn:d", true},
+        {"<tt:tt xmlns='urn:d'/>", 0, "tt:tt", "tt", "", "urn:d", true},
+        {"<smil><body/></smil>", 0, "smil", "smil", "", "", false},
+        // The first declaration holds.
+        {"<a xmlns='one' xmlns='two'>", 0, "a", "a", "one", "one", true},
+        {"  \r\n{\"json\": 1}", -1, "", "", "", "", false},
+        {"</end>", -1, "", "", "", "", false},
+        {"<?xml version='1.0'?><!-- only a prolog -->", 1, "", "", "", "", false},
+        {"<MPD xmlns='urn:a", 1, "", "", "", "", false},
+        {"   ", 1, "", "", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Document);
+        const Exact_Buffer held(c.Document);
+        vosk::Xml_Root root;
+        ASSERT_EQ(vosk::Xml_Find_Root(held.data.get(), static_cast<uint32_t>(held.size), root), c.Result);
+        if (c.Result != 0) continue;
+        EXPECT_EQ(root.Name, c.Name);
+        EXPECT_EQ(root.Local_Name(), c.Local);
+        EXPECT_EQ(root.Namespace(), c.Namespace);
+        EXPECT_EQ(root.Default_Namespace, c.Default);
+        EXPECT_EQ(root.Has_Default_Namespace, c.Has_Default);
+        // The answer is read from the bytes up to the start tag's end: those alone give it again.
+        ASSERT_LE(root.Bytes_Read, held.size);
+        EXPECT_EQ(c.Document[root.Bytes_Read - 1], '>');
+        vosk::Xml_Root again;
+        EXPECT_EQ(vosk::Xml_Find_Root(held.data.get(), root.Bytes_Read, again), 0);
+        EXPECT_EQ(again.Name, root.Name);
+    }
+    // Every cut of a document before its root's start tag ends is undecided, never an over-read.
+    const std::string document = "<?xml version='1.0'?><!-- c --><r xmlns='u'><x/></r>";
+    const std::size_t tag_end = document.find("'>") + 2;
+    for (std::size_t cut = 0; cut < tag_end; ++cut) {
+        const Exact_Buffer held(document.substr(0, cut));
+        vosk::Xml_Root root;
+        EXPECT_EQ(vosk::Xml_Find_Root(held.data.get(), static_cast<uint32_t>(held.size), root), 1) << cut;
+    }
+}
+
 } // namespace xml_tokenizer_test

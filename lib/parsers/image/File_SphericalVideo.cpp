@@ -49,6 +49,13 @@ bool File_SphericalVideo::Test_File_Header() {
             Reject_Parser("Spherical Video");
             return false;
         }
+        // The root is looked at before the whole file is held: a document of another root is refused at its start.
+        vosk::Xml_Root look;
+        if (!Look_Xml_Root(look)) return false;
+        if (look.Name != "rdf:SphericalVideo") {
+            Reject_Parser("Spherical Video");
+            return false;
+        }
         if (Source_Size != No_Value && Source_Offset + Buffer_Length < Source_Size) return false;
     }
     const std::uint64_t held =

@@ -254,6 +254,13 @@ bool File_Xmp::Test_File_Header() {
             Reject_Parser("XMP");
             return false;
         }
+        // A document of another root is refused at its start, before it is held whole.
+        vosk::Xml_Root look;
+        if (!Look_Xml_Root(look)) return false;
+        if (look.Local_Name() != "xmpmeta") {
+            Reject_Parser("XMP");
+            return false;
+        }
     }
     if (Hold_For_More_Data ||
         (!Is_Sub_Parser && (Source_Size == No_Value || Source_Offset + Buffer_Length < Source_Size))) {

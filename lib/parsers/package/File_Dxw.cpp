@@ -55,11 +55,17 @@ File_Dxw::File_Dxw() {
 }
 
 bool File_Dxw::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "indexFile" || !look.Has_Default_Namespace || look.Default_Namespace != Dxw_Namespace) {
+        Reject_Parser("DXW");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("indexFile");
-    const char* ns = root ? root->Attribute("xmlns") : nullptr;
-    if (!ns || std::strcmp(ns, Dxw_Namespace) != 0) {
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root) {
         Reject_Parser("DXW");
         return false;
     }

@@ -33,11 +33,17 @@ File_HdsF4m::File_HdsF4m() {
 }
 
 bool File_HdsF4m::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "manifest" || !look.Has_Default_Namespace || look.Default_Namespace != F4m_Namespace) {
+        Reject_Parser("HdsF4m");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("manifest");
-    const char* ns = root ? root->Attribute("xmlns") : nullptr;
-    if (!ns || std::strcmp(ns, F4m_Namespace) != 0) {
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root) {
         Reject_Parser("HdsF4m");
         return false;
     }

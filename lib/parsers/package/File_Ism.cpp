@@ -47,9 +47,16 @@ void File_Ism::Declare_Streams() {
 }
 
 bool File_Ism::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "smil") {
+        Reject_Parser("ISM");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("smil");
+    const tinyxml2::XMLElement* root = document.RootElement();
     if (!root) {
         Reject_Parser("ISM");
         return false;

@@ -161,9 +161,16 @@ void File_P2_Clip::Fill_Child_Text(const tinyxml2::XMLElement* element, const ch
 }
 
 bool File_P2_Clip::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "P2Main") {
+        Reject_Parser("P2_Clip");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("P2Main");
+    const tinyxml2::XMLElement* root = document.RootElement();
     if (!root) {
         Reject_Parser("P2_Clip");
         return false;

@@ -51,9 +51,16 @@ File_SequenceInfo::File_SequenceInfo() {
 }
 
 bool File_SequenceInfo::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "SEQUENCEINFO") {
+        Reject_Parser("SequenceInfo");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    if (!document.FirstChildElement("SEQUENCEINFO")) {
+    if (!document.RootElement()) {
         Reject_Parser("SequenceInfo");
         return false;
     }

@@ -47,9 +47,16 @@ File_Xdcam_Clip::File_Xdcam_Clip() {
 }
 
 bool File_Xdcam_Clip::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "NonRealTimeMeta") {
+        Reject_Parser("Xdcam_Clip");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("NonRealTimeMeta");
+    const tinyxml2::XMLElement* root = document.RootElement();
     if (!root) {
         Reject_Parser("Xdcam_Clip");
         return false;

@@ -1024,6 +1024,15 @@ void File_Ttml::Send_Events(std::string_view text, const Ttml_Outline& outline, 
 void File_Ttml::Parse_Whole_Buffer() {
     if (!Is_Sub_Parser && (Buffer_Cursor != 0 || Element_Read_Offset != 0 || Source_Offset != 0)) return;
 
+    // A document of another root is refused at its start, before it is held whole.
+    if (!Is_Sub_Parser && !Is_Accepted()) {
+        vosk::Xml_Root look;
+        if (!Look_Xml_Root(look)) return;
+        if (look.Local_Name() != "tt") {
+            Reject_Parser("TTML");
+            return;
+        }
+    }
     std::string converted;
     std::string_view text;
     if (!Hold_Xml_Text(converted, text)) return;

@@ -179,10 +179,17 @@ File_ObXml::File_ObXml() {
 }
 
 bool File_ObXml::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    if (look.Name != "Orbicle" || !look.Has_Default_Namespace || !Is_Library_Namespace(look.Default_Namespace.c_str())) {
+        Reject_Parser("ObXml");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document, true)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("Orbicle");
-    if (!root || !Is_Library_Namespace(root->Attribute("xmlns"))) {
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root) {
         Reject_Parser("ObXml");
         return false;
     }

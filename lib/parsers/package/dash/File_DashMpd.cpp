@@ -35,13 +35,20 @@ File_DashMpd::File_DashMpd() {
 }
 
 bool File_DashMpd::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    const std::string_view ns = look.Default_Namespace;
+    if (look.Name != "MPD" || !look.Has_Default_Namespace ||
+        (ns != "urn:mpeg:DASH:schema:MPD:2011" && ns != "urn:mpeg:dash:schema:mpd:2011" &&
+         ns != "urn:3GPP:ns:PSS:AdaptiveHTTPStreamingMPD:2009")) {
+        Reject_Parser("DashMpd");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.FirstChildElement("MPD");
-    const char* ns = root ? root->Attribute("xmlns") : nullptr;
-    if (!ns || (std::strcmp(ns, "urn:mpeg:DASH:schema:MPD:2011") != 0 &&
-                std::strcmp(ns, "urn:mpeg:dash:schema:mpd:2011") != 0 &&
-                std::strcmp(ns, "urn:3GPP:ns:PSS:AdaptiveHTTPStreamingMPD:2009") != 0)) {
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root) {
         Reject_Parser("DashMpd");
         return false;
     }

@@ -59,18 +59,23 @@ void File_DcpAm::Take_Packing_List_Info(const std::vector<Dcp_Asset>& packing_li
 }
 
 bool File_DcpAm::Test_File_Header() {
-    tinyxml2::XMLDocument document;
-    if (!Load_Xml_Buffer(document)) return false;
-    const tinyxml2::XMLElement* root = document.RootElement();
-    const char* root_ns = nullptr;
-    const std::string_view root_name = Xml_Get_Element_Namespace(root, root_ns);
-    const std::string_view ns = root_ns ? root_ns : "";
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    const std::string_view ns = look.Namespace();
     const char16_t* version = nullptr;
-    if (root_name == "AssetMap" && root_ns) {
+    if (look.Local_Name() == "AssetMap") {
         if (ns == dcp_ns::Interop_Am) version = u"Interop";
         if (ns == dcp_ns::Smpte_Am) version = u"SMPTE";
     }
     if (!version) {
+        Reject_Parser("DcpAm");
+        return false;
+    }
+    tinyxml2::XMLDocument document;
+    if (!Load_Xml_Buffer(document)) return false;
+    const tinyxml2::XMLElement* root = document.RootElement();
+    if (!root) {
         Reject_Parser("DcpAm");
         return false;
     }

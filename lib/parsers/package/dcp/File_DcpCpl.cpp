@@ -264,15 +264,20 @@ void File_DcpCpl::Read_Track(const tinyxml2::XMLElement* track, std::uint64_t& c
 }
 
 bool File_DcpCpl::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    const std::string_view ns = look.Namespace();
+    const bool dcp = ns == dcp_ns::Interop_Cpl || ns == dcp_ns::Smpte_Cpl;
+    Is_Imf = ns == dcp_ns::Imf_Cpl_2013 || ns == dcp_ns::Imf_Cpl_2016 || ns == dcp_ns::Imf_Cpl_Draft;
+    if (look.Local_Name() != "CompositionPlaylist" || (!dcp && !Is_Imf)) {
+        Reject_Parser("DcpCpl");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
     const tinyxml2::XMLElement* root = document.RootElement();
-    const char* root_ns = nullptr;
-    const std::string_view root_name = Xml_Get_Element_Namespace(root, root_ns);
-    const std::string_view ns = root_ns ? root_ns : "";
-    const bool dcp = ns == dcp_ns::Interop_Cpl || ns == dcp_ns::Smpte_Cpl;
-    Is_Imf = ns == dcp_ns::Imf_Cpl_2013 || ns == dcp_ns::Imf_Cpl_2016 || ns == dcp_ns::Imf_Cpl_Draft;
-    if (root_name != "CompositionPlaylist" || !root_ns || (!dcp && !Is_Imf)) {
+    if (!root) {
         Reject_Parser("DcpCpl");
         return false;
     }

@@ -68,14 +68,19 @@ void File_DcpPkl::Take_Asset_Map_Records(const std::vector<Dcp_Asset>& asset_map
 }
 
 bool File_DcpPkl::Test_File_Header() {
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    const std::string_view ns = look.Namespace();
+    if (look.Local_Name() != "PackingList" ||
+        (ns != dcp_ns::Interop_Pkl && ns != dcp_ns::Smpte_Pkl && ns != dcp_ns::Imf_Pkl)) {
+        Reject_Parser("DcpPkl");
+        return false;
+    }
     tinyxml2::XMLDocument document;
     if (!Load_Xml_Buffer(document)) return false;
     const tinyxml2::XMLElement* root = document.RootElement();
-    const char* root_ns = nullptr;
-    const std::string_view root_name = Xml_Get_Element_Namespace(root, root_ns);
-    const std::string_view ns = root_ns ? root_ns : "";
-    if (root_name != "PackingList" || !root_ns ||
-        (ns != dcp_ns::Interop_Pkl && ns != dcp_ns::Smpte_Pkl && ns != dcp_ns::Imf_Pkl)) {
+    if (!root) {
         Reject_Parser("DcpPkl");
         return false;
     }

@@ -156,6 +156,16 @@ void File_DolbyVisionMetadata::Add_Message(const std::string& field_name, const 
 
 bool File_DolbyVisionMetadata::Test_File_Header() {
     if (!Is_Sub_Parser) Value_Origin = 0;
+    // The root is looked at before the document is held and parsed: any other document is refused at its start.
+    vosk::Xml_Root look;
+    if (!Look_Xml_Root(look)) return false;
+    const std::string_view local = look.Local_Name();
+    if (local != "DolbyLabsMDF" && local != "DolbyVisionGlobalDataGSP" && local != "DolbyVisionIntegratedData" &&
+        local != "DolbyVisionIntegratedWrapper" && local != "DolbyVisionGlobalData" &&
+        local != "DolbyVisionFrameData") {
+        Reject_Parser("DolbyVisionMetadata");
+        return false;
+    }
     tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!Load_Xml_Buffer(document, false)) {
         if (!document.Error()) return false;
