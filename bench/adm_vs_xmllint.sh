@@ -27,28 +27,7 @@ file="$folder/objects.xml"
 small="$folder/objects-small.xml"
 
 write_document() { # file, blocks per channel format
-python3 - "$1" "$2" <<'PY'
-import sys
-
-blocks = int(sys.argv[2])
-with open(sys.argv[1], "w") as out:
-    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<audioFormatExtended version="ITU-R_BS.2076-2">\n')
-    out.write('<audioPackFormat audioPackFormatID="AP_00031001" audioPackFormatName="Objects" typeLabel="0003">\n')
-    for c in range(16):
-        out.write('<audioChannelFormatIDRef>AC_000310%02X</audioChannelFormatIDRef>\n' % (c + 1))
-    out.write('</audioPackFormat>\n')
-    for c in range(16):
-        out.write('<audioChannelFormat audioChannelFormatID="AC_000310%02X" audioChannelFormatName="Object %d" '
-                  'typeLabel="0003" typeDefinition="Objects">\n' % (c + 1, c + 1))
-        for b in range(blocks):
-            out.write('<audioBlockFormat audioBlockFormatID="AB_000310%02X_%08X" rtime="%02d:%02d:%02d.00000" '
-                      'duration="00:00:00.02000"><position coordinate="azimuth">%d.0</position>'
-                      '<position coordinate="elevation">0.0</position><position coordinate="distance">1.0'
-                      '</position></audioBlockFormat>\n'
-                      % (c + 1, b + 1, b // 180000, b // 3000 % 60, b // 50 % 60, b % 360 - 180))
-        out.write('</audioChannelFormat>\n')
-    out.write('</audioFormatExtended>\n')
-PY
+  python3 bench/write_adm_objects.py "$1" "$2"
 }
 write_document "$file" "$blocks"
 write_document "$small" $((blocks / 10))

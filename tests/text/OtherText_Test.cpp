@@ -138,4 +138,17 @@ TEST(OtherText, Utf16WithByteOrderMark) {
     EXPECT_EQ(run.Field(StreamKind::General, "Format"), "SAMI");
 }
 
+// A text of no format counts as read to its end: a file on trial is passed to its end after its first buffer, not
+// fed through.
+TEST(OtherText, UnknownTextIsPassedToItsEnd) {
+    std::string text;
+    while (text.size() < 0x200000)
+        text += "<item>nothing this parser knows</item>\n";
+    OtherText_Run run;
+    run.Run(text);
+    EXPECT_FALSE(run.Parser.Is_Accepted());
+    EXPECT_TRUE(run.Parser.Is_Finished());
+    EXPECT_EQ(run.Buffers, 1U);
+}
+
 } // namespace othertext_test

@@ -102,8 +102,11 @@ void File_OtherText::Parse_Whole_Buffer() {
         return;
     }
     Examined = true;
-    // Whatever follows, the rest of the input counts as read.
+    // Whatever follows, the rest of the file counts as read: a file on trial is passed to its end, not read through
+    // it (a large file of any text was read whole by this trial). A sub-parser's data is its parent's to feed.
     Element_Read_Offset = held;
+    if (!Is_Sub_Parser && Source_Size != No_Value && Source_Size - Source_Offset > start + held)
+        Element_Read_Offset = Source_Size - Source_Offset - start;
 
     const std::uint8_t* bytes = Buffer_Data + start;
     const std::size_t window = static_cast<std::size_t>(std::min<std::uint64_t>(held, Utf8_Window));

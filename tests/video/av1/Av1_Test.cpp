@@ -455,4 +455,16 @@ TEST(Av1Gop, BuildGopText) {
         EXPECT_EQ(orbicle::File_Av1::Build_Gop_Text(c.Letters, c.Frames), c.Expected) << c.Letters;
 }
 
+// A file whose first byte reads as an OBU header without a size is no stream of OBUs: refused at its first buffer,
+// where the rest of it became one element held whole (a large XML document took 16 MiB of memory).
+TEST(Av1Files, FileThatIsNoObuStreamIsRefusedAtOnce) {
+    std::string xml = "<?xml version=\"1.0\"?>\n<root>";
+    while (xml.size() < 0x200000)
+        xml += "<item a=\"1\">text</item>\n";
+    Av1_Run run;
+    run.Run(xml);
+    EXPECT_FALSE(run.Parser.Is_Accepted());
+    EXPECT_EQ(run.Buffers, 1U);
+}
+
 } // namespace av1_test

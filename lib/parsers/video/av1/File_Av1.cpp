@@ -128,6 +128,12 @@ void File_Av1::Read_Element_Header() {
     } else if (!Length_Delimited && !Blocks_Are_Whole) {
         Mark_Data_Untrusted("obu_size");
     }
+    // A stream of OBUs on trial has no way past a header that is not one: the rest of the file would be one element,
+    // held whole (up to 16 MiB of any file whose first byte reads as an OBU header), and never AV1.
+    if (!Length_Delimited && !Is_Sub_Parser && !Is_Accepted() && Element_Stack[Element_Depth].Untrusted) {
+        Reject_Parser("AV1");
+        return;
+    }
 
     if (Blocks_Are_Whole && (Awaits_More_Data() || Element_Data_Size < size)) {
         // A whole frame whose OBU reaches past it can never be completed: its rest is dropped unread.
