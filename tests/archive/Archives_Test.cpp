@@ -587,4 +587,30 @@ TEST(Archives, CountsOfAllOnes) {
     EXPECT_EQ(pax.Field(G, "Format"), "TAR");
 }
 
+// At full parse speed every member's header is read and its data passed over by its size: only the headers' buffers
+// are fed, the fields are those of the walk block by block, which a trace still shows.
+TEST(Tar, MemberDataIsPassedOverBySize) {
+    std::string tar;
+    for (const char* name : {"one.bin", "two.bin"}) {
+        std::string header = Tar_Header(name, "00006000001", '0'); // 1.5 MiB and a byte
+        Set_Checksum(header, false);
+        tar += header + std::string(0x180001, 'd') + Block('\0', 511);
+    }
+    tar += Block('\0', 1024);
+
+    Tar_Run untraced;
+    untraced.Run(tar);
+    EXPECT_EQ(untraced.Field(G, "Format"), "TAR");
+    EXPECT_TRUE(untraced.Parser.Is_Finished());
+    EXPECT_LT(untraced.Bytes_Fed, 4 * 0x40000U);
+
+    const Trace_On trace;
+    Tar_Run traced;
+    traced.Run(tar);
+    EXPECT_EQ(traced.All_Fields(), untraced.All_Fields());
+    EXPECT_EQ(Count_Of(traced.Trace, " Header "), 2U);
+    EXPECT_EQ(Count_Of(traced.Trace, "Data ("), 2U * 3073U);
+    EXPECT_EQ(traced.Bytes_Fed, tar.size());
+}
+
 } // namespace archives_test

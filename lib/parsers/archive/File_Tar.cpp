@@ -92,6 +92,12 @@ bool File_Tar::Checksum_Matches(const std::uint8_t* header) {
 void File_Tar::Read_Element_Header() {
     const std::uint64_t held = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
     Skip_Oversized = false;
+    Payload_Must_Be_Whole = true;
+    // A size in whole blocks (the last one padded), at most the largest multiple of a block.
+    const auto blocks_of = [](std::uint64_t size) {
+        return size > ~std::uint64_t(0) - (Block_Size - 1) ? ~std::uint64_t(0) - (Block_Size - 1)
+                                                           : (size + Block_Size - 1) / Block_Size * Block_Size;
+    };
     switch (State) {
     case Tar_State::Header: {
         const std::uint64_t look = std::min(held, End_Blocks_Size);
@@ -113,9 +119,7 @@ void File_Tar::Read_Element_Header() {
         return;
     }
     case Tar_State::Payload: {
-        const std::uint64_t rounded = Remaining_Size > ~std::uint64_t(0) - (Block_Size - 1)
-                                          ? ~std::uint64_t(0) - (Block_Size - 1)
-                                          : (Remaining_Size + Block_Size - 1) / Block_Size * Block_Size;
+        const std::uint64_t rounded = blocks_of(Remaining_Size);
         if (Remaining_Size > Maximum_Extended_Size) {
             Report_Parse_Error("Extended header of " + std::to_string(Remaining_Size) + " bytes is over " +
                                std::to_string(Maximum_Extended_Size) + " bytes, skipped");
@@ -131,7 +135,14 @@ void File_Tar::Read_Element_Header() {
     }
     case Tar_State::Data:
         Set_Header_Code_Named(0, "Data");
-        Set_Header_Size(Block_Size);
+        if (Trace_Active) {
+            // The trace shows the data block by block.
+            Set_Header_Size(Block_Size);
+        } else {
+            // Untraced, a member's data is passed over by its size: one element, jumped over where it is not held.
+            Payload_Must_Be_Whole = false;
+            Set_Header_Size(blocks_of(Remaining_Size));
+        }
         return;
     case Tar_State::End_Of_Archive:
         Set_Header_Code_Named(0, "End of archive");
@@ -154,6 +165,12 @@ void File_Tar::Read_Element_Payload() {
         Extended_Payload();
         return;
     case Tar_State::Data: {
+        if (!Trace_Active) {
+            Remaining_Size = 0;
+            State = Tar_State::Header;
+            Request_Finish();
+            return;
+        }
         const std::uint64_t size = std::min(Remaining_Size, Block_Size);
         Skip_Bytes(size, "File data");
         Remaining_Size -= size;
