@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -417,6 +418,49 @@ TEST(Reader_File, FileGrownAfterARejectedTrialIsReadToItsNewEnd) {
     run.Analysis.Install_Parser(parser);
     EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
     EXPECT_EQ(parser->All_Bytes(), bytes);
+}
+
+namespace {
+
+// The SIGINT handler of the command for the life of the object: the run is asked to stop, as a Ctrl+C does.
+struct Interrupt_Handler_Scope {
+    struct sigaction Previous {};
+    Interrupt_Handler_Scope() {
+        struct sigaction action {};
+        action.sa_handler = [](int) { orbicle::Analysis_Config::Request_Interruption(); };
+        sigemptyset(&action.sa_mask);
+        sigaction(SIGINT, &action, &Previous);
+    }
+    ~Interrupt_Handler_Scope() {
+        sigaction(SIGINT, &Previous, nullptr);
+        orbicle::Analysis_Config::Clear_Interruption();
+    }
+};
+
+} // namespace
+
+// Ctrl+C in the middle of a long read at full parse speed: the run stops after the buffer being parsed, with every
+// byte fed before it once and in order, and the analysis finished with what it has.
+TEST(Reader_File, InterruptionStopsAfterTheBufferBeingParsed) {
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Pattern(16 * 0x100000);
+    const vosk::WideString name = folder.Write("interrupted.bin", bytes);
+    const Interrupt_Handler_Scope handler;
+    Changed_File_Analysis run;
+    run.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+    run.Parser->Change_At = 4 * 0x100000;
+    run.Parser->Change = [] { ASSERT_EQ(::kill(::getpid(), SIGINT), 0); };
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
+    EXPECT_EQ(run.Parser->Change, nullptr);
+    std::uint64_t end = 0;
+    for (const auto& piece : run.Parser->Pieces) {
+        ASSERT_EQ(piece.Offset, end);
+        end += piece.Bytes.size();
+    }
+    EXPECT_GT(end, run.Parser->Change_At);
+    EXPECT_LE(end, run.Parser->Change_At + 0x10000); // the buffer being parsed, and no other
+    EXPECT_EQ(run.Parser->All_Bytes(), Slice(bytes, 0, static_cast<std::size_t>(end)));
+    EXPECT_TRUE(run.Analysis.Parser->Is_Finished());
 }
 
 namespace {

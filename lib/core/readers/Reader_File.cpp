@@ -314,8 +314,13 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     if (Partial_Begin != 0 && !Source_File.Seek(static_cast<std::int64_t>(
                                   std::min<std::uint64_t>(Partial_Begin, static_cast<std::uint64_t>(INT64_MAX)))))
         Partial_Begin = 0;
-    // The advice holds for the file as opened: a file read again for the next parser has it already.
-    if (Partial_Begin == 0 && !reread) Source_File.Advise_Sequential();
+    // The advice holds for the file as opened: a file read again for the next parser has it already. Below parse
+    // speed 1 it waits for a long read in order (Read_Behind_Tail).
+    if (!reread) Sequential_Advised = false;
+    if (Partial_Begin == 0 && !Sequential_Advised && config.Get_File_ParseSpeed() >= 1.0f) {
+        Source_File.Advise_Sequential();
+        Sequential_Advised = true;
+    }
 
     Growing_Waits = 0;
     // The read loop works in positions of the file; the parser is told the size of the range it gets.
@@ -340,7 +345,10 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
 std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t held, std::uint64_t file_start) {
     // The bytes before the new ones are the file's only when the read goes on where the last one ended.
     const std::uint64_t position = Source_File.Get_Position();
-    if (position == No_Size || file_start + position != Read_Window_Next) Read_Window_Valid = 0;
+    if (position == No_Size || file_start + position != Read_Window_Next) {
+        Read_Window_Valid = 0;
+        Read_In_Order = 0;
+    }
     // As much of the end of the bytes fed before as the parser holds, and a few kilobytes of it in any case (the DV
     // scan looks for its carry there).
     const std::size_t carried = static_cast<std::size_t>(
@@ -395,6 +403,11 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     Read_Window_Next = position == No_Size ? No_Size : file_start + position + count;
     Set_Readable(Read_Window.get(), Read_Window_Readable_Begin, Read_Window_Readable_End, Tail_Room - carried,
                  Tail_Room + count);
+    Read_In_Order += count;
+    if (!Sequential_Advised && Partial_Begin == 0 && Read_In_Order >= Sequential_After) {
+        Source_File.Advise_Sequential();
+        Sequential_Advised = true;
+    }
     return count;
 }
 

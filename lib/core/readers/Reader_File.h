@@ -80,6 +80,13 @@ public:
     std::size_t Read_Window_Valid = 0;
     std::size_t Read_Window_End = 0;
     std::uint64_t Read_Window_Next = ~std::uint64_t(0);
+    // The file is announced to the system as read in order (it then reads twice as far ahead) at its opening at full
+    // parse speed; below it, a parser reads bounded windows and jumps, and the doubled read-ahead read far past each
+    // window for nothing (16 MiB on a disk of 8 MiB of read-ahead), so it waits for Sequential_After bytes read in
+    // order since the last seek.
+    static constexpr std::uint64_t Sequential_After = 0x2000000; // 32 MiB
+    std::uint64_t Read_In_Order = 0;
+    bool Sequential_Advised = false;
     // A checked build poisons a window outside the bytes that may be read: the part left readable, which holds the
     // end of the tail room (a window just made is readable whole), is known, so that a read changes the poisoning
     // only where the readable part grows or shrinks.
