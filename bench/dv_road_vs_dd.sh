@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Manual check of the DV road end to end: trelvox --verbosity=10 on 5,000 DV frames (200 copies of
 # tests/fixtures/pal-damaged-25.dv, 720 MB) against dd reading the same file with 64 KiB blocks, both from the page
-# cache, in paired runs (dd, then trelvox, seven times); prints the median wall and CPU time of each, the median of
-# the paired ratios (target at most 1.5), the maximum resident size, and, with strace, the size queries (fstat and
-# the like) per MiB read (target at most one). With container names (mov avi mxf mkv), the same frames rewrapped by
-# ffmpeg (-c copy) are timed in pairs with the raw file as well (target at most 1.25 times the raw run). With
-# --perf, perf record shows the share of memmove and memcpy. The files are made in a temporary folder (FOLDER, or
-# /dev/shm when it has room) and removed at the end.
+# cache, in paired runs (dd, then trelvox, seven times), and again with the file dropped from the page cache before
+# each run (a copy on the disk, build/bench/Page_Cache_Tool evict: posix_fadvise DONTNEED); prints the median wall and
+# CPU time of each, the median of the paired ratios (target at most 1.0, warm and evicted), the maximum resident size,
+# and, with strace, the size queries (fstat and the like) per MiB read (target at most one). With container names (mov
+# avi mxf mkv), the same frames rewrapped by ffmpeg (-c copy) are timed in pairs with the raw file as well (target at
+# most 1.25 times the raw run). With --perf, perf record shows the share of memmove and memcpy. The files are made in
+# a temporary folder (FOLDER, or /dev/shm when it has room; the evicted copy in DISK_FOLDER, default /var/tmp) and
+# removed at the end.
 #
 #   bench/dv_road_vs_dd.sh [--perf] [mov avi mxf mkv ...] [trelvox program, default build/cli/trelvox]
 set -euo pipefail
@@ -23,6 +25,7 @@ for argument in "$@"; do
 done
 [ -x "$program" ] || { echo "dv_road_vs_dd: no program $program (build first, or name it)" >&2; exit 1; }
 fixture=tests/fixtures/pal-damaged-25.dv
+page_cache_tool=build/bench/Page_Cache_Tool
 runs=7
 
 base=${FOLDER:-}
@@ -45,12 +48,15 @@ timed() {
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# Paired runs of two commands given as strings: the medians of each and of the ratios of the pairs.
+# Paired runs of two commands given as strings: the medians of each and of the ratios of the pairs. With EVICT set
+# to a file, that file is dropped from the page cache before each run.
 paired() {
   local first=$1 second=$2 label_first=$3 label_second=$4
   : >"$folder/pairs.txt"
   for _ in $(seq "$runs"); do
+    [ -n "${EVICT:-}" ] && "$page_cache_tool" evict "$EVICT"
     read -r w1 c1 < <(timed $first)
+    [ -n "${EVICT:-}" ] && "$page_cache_tool" evict "$EVICT"
     read -r w2 c2 < <(timed $second)
     echo "$w1 $c1 $w2 $c2" >>"$folder/pairs.txt"
   done
@@ -66,6 +72,19 @@ paired() {
 cat "$raw" >/dev/null
 echo "program: $program, $(stat -c %s "$raw") bytes of DV in $folder"
 paired "dd if=$raw of=/dev/null bs=64k" "$program --verbosity=10 $raw" "dd bs=64k" "trelvox"
+if [ -x "$page_cache_tool" ]; then
+  # A file in memory (/dev/shm) cannot be dropped: a copy on the disk of /var/tmp (DISK_FOLDER) is.
+  disk=$(mktemp -d "${DISK_FOLDER:-/var/tmp}/dv-road.XXXXXX")
+  trap 'rm -rf "$folder" "$disk"' EXIT
+  cp "$raw" "$disk/big.dv"
+  sync "$disk/big.dv"
+  echo "--- evicted before each run ($disk)"
+  EVICT=$disk/big.dv paired "dd if=$disk/big.dv of=/dev/null bs=64k" "$program --verbosity=10 $disk/big.dv" \
+    "dd bs=64k" "trelvox"
+  rm -rf "$disk"
+else
+  echo "dv_road_vs_dd: no $page_cache_tool, the evicted runs are left out" >&2
+fi
 /usr/bin/time -f "%M" -o "$folder/rss.txt" "$program" --verbosity=10 "$raw" >/dev/null
 echo "maximum resident size  $(cat "$folder/rss.txt") kB"
 
