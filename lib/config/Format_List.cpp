@@ -7,7 +7,7 @@
 namespace orbicle {
 
 const char Format_List_Text[] = R"TBL(AAF;;;M;Aaf;Advanced Authoring Format;aaf;;https://www.amwa.tv
-AIFF;;;M;Riff;Audio Interchange File Format;aiff aif aifc;audio/aiff
+AIFF;;;M;Riff;Audio Interchange File Format;aiff aif aifc afc;audio/aiff
 AMV;;;M;Riff;Actions Media Video;amv
 AVI;;;M;Riff;Audio Video Interleave;avi divx;video/vnd.avi
 BDAV;;;M;Bdav;Blu-ray Video;m2ts mts ssif;video/MP2T
@@ -33,9 +33,9 @@ ISM;IIS Smooth Streaming manifest;;M;Ism;Smooth Streaming;ism
 IVF;;;M;Ivf;Simple container of raw VP8, VP9 and AV1 streams;ivf
 LXF;;;M;Lxf;Leitch eXchange Format;lxf
 Matroska;;;M;Mk;;mkv mka mks mk3d;video/x-matroska;https://www.matroska.org
-MPEG-PS;;;M;MpegPs;MPEG Program Stream;mpeg mpg m2p vob vro pss evo;video/MP2P
-MPEG-TS;;;M;MpegTs;MPEG Transport Stream;ts m2t m2s m4t m4s tmf tp trp ty;video/MP2T
-MPEG-4;;;M;Mpeg4;;braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv ismv isma ismt f4a f4b f4v avif avifs;video/mp4
+MPEG-PS;;;M;MpegPs;MPEG Program Stream;mpeg mpg m2p vob vro pss evo dvd;video/MP2P
+MPEG-TS;;;M;MpegTs;MPEG Transport Stream;ts m2t m2s m4t m4s tmf tp trp ty m2ts mts;video/MP2T
+MPEG-4;;;M;Mpeg4;;braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv ismv isma ismt f4a f4b f4v avif avifs psp;video/mp4
 MTV;;;M;;Video of portable MP3/MTV players;mtv
 MXF;;;M;Mxf;Material eXchange Format;mxf;application/mxf
 NSV;;;M;Nsv;Nullsoft Streaming Video;nsv
@@ -59,7 +59,7 @@ AVS Video;;;V;AvsV;Audio Video Standard, video part;avs;;;Lossy
 AVS3 Video;;;V;Avs3V;Audio Video Standard 3, video part;avs3
 Cinegy Daniel;;;V;;Cinegy Daniel intermediate codec
 Cinegy Daniel2;;;V;;Cinegy Daniel2 intermediate codec
-Dirac;;;V;Dirac;;drc
+Dirac;;;V;Dirac;;drc vc2
 FFV1;;;V;;FF Video Codec 1;;;;Lossless
 FFV2;;;V;;FF Video Codec 2;;;;Lossless
 FLC;;;V;Flic;Autodesk animation (FLC);flc;;;Lossless
@@ -150,8 +150,8 @@ DIB;;;I;Bmp;Device Independent Bitmap;dib;;;Lossless
 GIF;;;I;Gif;Graphics Interchange Format;gif;image/gif;;Lossless
 ICO;;;I;Ico;Windows icon and cursor;ico cur;image/vnd.microsoft.icon;;Lossless
 JNG;;;I;Png;JPEG Network Graphics;jng;image/x-jng;;Lossy
-JPEG;;;I;Jpeg;;jpeg jpg jpe jps mpo h3d;image/jpeg;;Lossy
-JPEG 2000;;;I;Jpeg;;jp2 j2k jpf jpg2 jph jhc;image/jp2
+JPEG;;;I;Jpeg;;jpeg jpg jpe jps mpo h3d mjpg mjpeg ljpg;image/jpeg;;Lossy
+JPEG 2000;;;I;Jpeg;;jp2 j2k j2c jpf jpg2 jph jhc;image/jp2
 LZ77;;;I;;Lempel-Ziv 1977 compression;;;;Lossless
 MNG;;;I;Png;Multiple-image Network Graphics;mng;video/x-mng;;Lossless
 NEF;;;I;Tiff;Nikon Electronic Format;nef

@@ -175,6 +175,13 @@ void File__Analyze::Complete_General_Overall() {
                 static_cast<double>(As_Integer(Text(*this, General, 0, "FileSize"))) * 8000 / duration, 0);
     }
 
+    // A rate a header declares stands in for the file's when no duration gives that, and is the nominal one only
+    // where the file's differs.
+    if (Text(*this, General, 0, "OverallBitRate").empty() && Text(*this, General, 0, "Duration").empty())
+        Fill_Field_By_Name(General, 0, "OverallBitRate", Text(*this, General, 0, "OverallBitRate_Nominal"));
+    if (Text(*this, General, 0, "OverallBitRate_Nominal") == Text(*this, General, 0, "OverallBitRate"))
+        Clear_Field_By_Name(General, 0, "OverallBitRate_Nominal");
+
     // 5. Duration from the file size and the overall bit rate.
     if (!Size_Describes_No_Content && Text(*this, General, 0, "Duration").empty()) {
         const double overall = As_Float(Text(*this, General, 0, "OverallBitRate"));

@@ -167,6 +167,7 @@ TEST(Au, Fixtures) {
          88232,
          {{"Format", "PCM"},
           {"CodecID", "16-bit signed linear"},
+          {"BitDepth", "16"},
           {"SamplingRate", "44100"},
           {"Channel(s)", "1"},
           {"Duration", "1000"},
@@ -174,7 +175,12 @@ TEST(Au, Fixtures) {
           {"BitRate_Mode", "CBR"}}},
         {"au-ulaw-head.au",
          44132,
-         {{"Format", "ADPCM"}, {"CodecID", "8-bit mu-law"}, {"Duration", "1000"}, {"StreamSize", "44100"}}},
+         {{"Format", "G.711"},
+          {"Format_Profile", "U-law"},
+          {"CodecID", "8-bit mu-law"},
+          {"BitDepth", "8"},
+          {"Duration", "1000"},
+          {"StreamSize", "44100"}}},
     };
     for (const Case& c : cases) {
         Au_Run run;
@@ -185,29 +191,39 @@ TEST(Au, Fixtures) {
     }
 }
 
+// The laws are G.711 as in the other containers; a sample of a known width gives the bit depth and the duration.
 TEST(Au, SampleFormats) {
     struct Case {
         std::uint32_t Format;
         const char* Family;
+        const char* Profile;
         const char* Name;
+        const char* Bit_Depth;
         const char* Duration;
     };
     const Case cases[] = {
-        {23, "ADPCM", "G.721 ADPCM", ""},
-        {27, "ADPCM", "8-bit a-law", "500"},
-        {6, "PCM", "floating-point", "125"},
-        {9, "", "", ""},
-        {15, "", "", ""},
-        {16, "", "", ""},
-        {28, "", "", ""},
-        {0xFFFFFFFF, "", "", ""},
-        {5, "PCM", "32-bit signed linear", "125"},
+        {23, "ADPCM", "", "G.721 ADPCM", "", ""},
+        {1, "G.711", "U-law", "8-bit mu-law", "8", "500"},
+        {27, "G.711", "A-law", "8-bit a-law", "8", "500"},
+        {2, "PCM", "", "8-bit signed linear", "8", "500"},
+        {4, "PCM", "", "24-bit signed linear", "24", "167"},
+        {6, "PCM", "", "floating-point", "32", "125"},
+        {7, "PCM", "", "double precision float", "64", "62"},
+        {13, "PCM", "", "24-bit fixed-point", "24", "167"},
+        {9, "", "", "", "", ""},
+        {15, "", "", "", "", ""},
+        {16, "", "", "", "", ""},
+        {28, "", "", "", "", ""},
+        {0xFFFFFFFF, "", "", "", "", ""},
+        {5, "PCM", "", "32-bit signed linear", "32", "125"},
     };
     const trelvox_test::Legacy_On legacy; // "Codec" is a legacy field
     for (const Case& c : cases) {
         Au_Run run;
         run.Run(Au_Header(24, 0xFFFFFFFF, c.Format, 8000, 2), 24 + 8000);
         EXPECT_EQ(run.Field(A, "Format"), c.Family) << c.Format;
+        EXPECT_EQ(run.Field(A, "Format_Profile"), c.Profile) << c.Format;
+        EXPECT_EQ(run.Field(A, "BitDepth"), c.Bit_Depth) << c.Format;
         EXPECT_EQ(run.Field(A, "CodecID"), c.Name) << c.Format;
         EXPECT_EQ(run.Field(A, "Codec"), c.Name) << c.Format;
         EXPECT_EQ(run.Field(A, "Duration"), c.Duration) << c.Format;

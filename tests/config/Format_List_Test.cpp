@@ -61,7 +61,7 @@ TEST(FormatList, DvRoadRows) {
     EXPECT_EQ(Row_Of(list, u"MPEG-4"),
               (std::vector<std::string>{"", "", "M", "Mpeg4", "",
                                         "braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv "
-                                        "ismv isma ismt f4a f4b f4v avif avifs",
+                                        "ismv isma ismt f4a f4b f4v avif avifs psp",
                                         "video/mp4", "", ""}));
     EXPECT_EQ(Row_Of(list, u"QuickTime"),
               (std::vector<std::string>{"", "", "M", "Mpeg4", "Original Apple specifications", "braw mov qt",

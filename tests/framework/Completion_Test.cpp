@@ -824,6 +824,29 @@ TEST_F(Completion, GeneralOverallBitRateFromSizeAndDuration) {
     EXPECT_EQ(Get(General, 0, "OverallBitRate"), u"2000000");
 }
 
+// A rate a header declares stays beside the file's only where the two differ; without a duration it is the overall
+// rate, which gives the duration.
+TEST_F(Completion, GeneralNominalOverallBitRateOnlyWhereItDiffers) {
+    Add(General, {{"FileSize", u"500000"}, {"OverallBitRate_Nominal", u"2000000"}});
+    Parser.Complete_General_Overall();
+    EXPECT_EQ(Get(General, 0, "OverallBitRate"), u"2000000");
+    EXPECT_EQ(Get(General, 0, "OverallBitRate_Nominal"), u"");
+    EXPECT_EQ(Get(General, 0, "Duration"), u"2000");
+    for (const char16_t* nominal : {u"2000000", u"1500000"}) {
+        Completion_Parser parser;
+        orbicle::Analysis_Config config;
+        parser.Attach_Analysis(&config, nullptr);
+        parser.Create_Stream(General);
+        for (const auto& [name, value] : {std::pair{"Duration", u"2000"}, std::pair{"FileSize", u"500000"},
+                                          std::pair{"OverallBitRate_Nominal", nominal}})
+            parser.Fill_Field_By_Name(General, 0, name, value);
+        parser.Complete_General_Overall();
+        EXPECT_EQ(parser.Query_Field_By_Name(General, 0, "OverallBitRate"), u"2000000");
+        EXPECT_EQ(parser.Query_Field_By_Name(General, 0, "OverallBitRate_Nominal"),
+                  std::u16string(nominal) == u"2000000" ? u"" : std::u16string(nominal));
+    }
+}
+
 TEST_F(Completion, GeneralVideoBitRateEstimate) {
     struct Case {
         const char16_t* Format;
@@ -939,8 +962,17 @@ TEST_F(Completion, GeneralFileExtensionCheck) {
     const Case cases[] = {
         {u"clip", u"avi", u"MPEG-4",
          u"braw mov mp4 m4v m4a m4b m4p m4r 3ga 3gpa 3gpp 3gp 3gpp2 3g2 k3g jpm jpx mqv "
-         u"ismv isma ismt f4a f4b f4v avif avifs"},
+         u"ismv isma ismt f4a f4b f4v avif avifs psp"},
         {u"clip", u"MP4", u"MPEG-4", u""},
+        // Extensions ffmpeg's muxers give these formats.
+        {u"clip", u"mts", u"MPEG-TS", u""},
+        {u"clip", u"m2ts", u"MPEG-TS", u""},
+        {u"clip", u"dvd", u"MPEG-PS", u""},
+        {u"clip", u"afc", u"AIFF", u""},
+        {u"clip", u"psp", u"MPEG-4", u""},
+        {u"clip", u"vc2", u"Dirac", u""},
+        {u"clip", u"mjpeg", u"JPEG", u""},
+        {u"clip", u"j2c", u"JPEG 2000", u""},
         {u"clip", u"dv", u"DV", u""},
         {u"clip", u"", u"DV", u"dv dif"},
         {u"clip", u"mp4", u"Not a format", u""},

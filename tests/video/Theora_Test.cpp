@@ -135,4 +135,29 @@ TEST(Theora, IdentificationHeaders) {
               "Format=;Codec=;Width=;Height=;FrameRate=;DisplayAspectRatio=;BitRate_Nominal=;");
 }
 
+// A granule position is the last key frame's number shifted by KFGSHIFT (6 here) plus the frames since it; from
+// version 3.2.1 on it counts frames from 1, before it from 0.
+TEST(Theora, FramesAtGranulePositions) {
+    const std::uint64_t granule = (std::uint64_t{10} << 6) | 3;
+    Identification v320;
+    v320.Version = 0x030200;
+    const struct {
+        const char* Name;
+        Identification Header;
+        std::uint64_t Granule;
+        std::uint64_t Frames;
+    } cases[] = {
+        {"3.2.1", {}, granule, 13},
+        {"3.2.0", v320, granule, 14},
+        {"no packet ends on the page", {}, orbicle::No_Value, orbicle::No_Value},
+    };
+    for (const auto& c : cases) {
+        sub_parser_feed::Sub_Parser_Feed feed(std::make_unique<orbicle::File_Theora>(), 0.5F);
+        const auto& theora = static_cast<const orbicle::File_Theora&>(*feed.Sub);
+        EXPECT_EQ(theora.Frames_At_Granule(c.Granule), orbicle::No_Value) << c.Name << " before the header";
+        feed.Frame(Identification_Packet(c.Header));
+        EXPECT_EQ(theora.Frames_At_Granule(c.Granule), c.Frames) << c.Name;
+    }
+}
+
 } // namespace theora_test

@@ -1,4 +1,5 @@
-// AU: the header fields, the sample-format names and the duration of the formats whose samples have a width.
+// AU: the header fields, the sample-format names, and the bit depth and duration of the formats whose samples have
+// a width.
 #include "parsers/audio/File_Au.h"
 
 #include <algorithm>
@@ -16,12 +17,14 @@ struct Au_Sample_Format {
     const char16_t* Name;
     const char16_t* Format;
     std::uint8_t Width; // bytes of one sample; 0: not timed from the data size
+    const char16_t* Profile = u"";
 };
 
 // "sample_format" 0 to 27 of the NeXT/Sun sound header.
 constexpr Au_Sample_Format Au_Sample_Formats[28] = {
     {u"", u"", 0},
-    {u"8-bit mu-law", u"ADPCM", 1},
+    // The ITU-T G.711 laws, named as the codec tables name them in the other containers.
+    {u"8-bit mu-law", u"G.711", 1, u"U-law"},
     {u"8-bit signed linear", u"PCM", 1},
     {u"16-bit signed linear", u"PCM", 2},
     {u"24-bit signed linear", u"PCM", 3},
@@ -47,7 +50,7 @@ constexpr Au_Sample_Format Au_Sample_Formats[28] = {
     {u"G.722 ADPCM", u"ADPCM", 0},
     {u"G.723 ADPCM", u"ADPCM", 0},
     {u"5-bit G.723 ADPCM", u"ADPCM", 0},
-    {u"8-bit a-law", u"ADPCM", 1},
+    {u"8-bit a-law", u"G.711", 1, u"A-law"},
 };
 
 } // namespace
@@ -94,10 +97,12 @@ void File_Au::Read_File_Header() {
     Create_Stream(A);
     const Au_Sample_Format& format = sample_format < 28 ? Au_Sample_Formats[sample_format] : Au_Sample_Formats[0];
     Fill_Field_By_Name(A, 0, "Format", format.Format);
+    Fill_Field_By_Name(A, 0, "Format_Profile", format.Profile);
     Fill_Field_By_Name(A, 0, "CodecID", format.Name);
     Fill_Field_By_Name(A, 0, "Codec", format.Name);
     Fill_Field_By_Name_UInt32(A, 0, "Channel(s)", channels);
     Fill_Field_By_Name_UInt32(A, 0, "SamplingRate", sample_rate);
+    if (format.Width != 0) Fill_Field_By_Name_UInt32(A, 0, "BitDepth", format.Width * 8U);
 
     // The data runs to the end of the file when the file tells; a data_start beyond it does not make a size.
     std::uint64_t size = data_size == 0xFFFFFFFF ? No_Value : data_size;

@@ -25,6 +25,7 @@ void File_Theora::Read_Element_Payload() {
 void File_Theora::Parse_Identification() {
     Label_Element("Identification");
     std::uint32_t version = 0, width = 0, height = 0, frn = 0, frd = 0, parn = 0, pard = 0, nombr = 0;
+    std::uint8_t shift = 0;
     Skip_UInt8("Signature");
     Skip_Text_UTF8(6, "Signature");
     Read_UInt24_BE(version, "Version");
@@ -44,7 +45,7 @@ void File_Theora::Parse_Identification() {
         Read_UInt24_BE(nombr, "NOMBR");
         Begin_BitReading();
         Skip_Bits_UInt8(6, "QUAL");
-        Skip_Bits_UInt8(5, "KFGSHIFT");
+        Read_Bits_UInt8(5, shift, "KFGSHIFT");
         Skip_Bits_UInt8(2, "PF");
         Skip_Bits_UInt8(3, "Reserved");
         End_BitReading();
@@ -57,6 +58,10 @@ void File_Theora::Parse_Identification() {
     Fill_Field_By_Name(StreamKind::Video, 0, "Format", u"Theora");
     Fill_Field_By_Name(StreamKind::Video, 0, "Codec", u"Theora");
     if (!known) return;
+    Version = version;
+    Granule_Shift = shift;
+    Frame_Rate_Numerator = frn;
+    Frame_Rate_Denominator = frd;
     if (frn && frd)
         Fill_Field_By_Name_Float(StreamKind::Video, 0, "FrameRate", static_cast<float>(frn) / static_cast<float>(frd),
                                  3);
@@ -67,6 +72,17 @@ void File_Theora::Parse_Identification() {
         Fill_Field_By_Name_Float(StreamKind::Video, 0, "DisplayAspectRatio",
                                  static_cast<float>(width) / static_cast<float>(height) * pixel_aspect, 3, true);
     if (nombr) Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "BitRate_Nominal", nombr);
+}
+
+// Theora specification, section A.2.3: a granule position is the number of the last key frame shifted left by
+// KFGSHIFT, plus the frames since it. From version 3.2.1 on the numbers count frames from 1, so the sum is the count
+// of frames; before it they count from 0.
+std::uint64_t File_Theora::Frames_At_Granule(std::uint64_t granule) const {
+    if (Version == 0 || granule == No_Value) return No_Value;
+    const std::uint64_t key = Granule_Shift < 64 ? granule >> Granule_Shift : 0;
+    const std::uint64_t since = Granule_Shift < 64 ? granule & ((std::uint64_t{1} << Granule_Shift) - 1) : granule;
+    const std::uint64_t frames = key + since; // at most 2^64 - 1: the two parts do not overlap
+    return Version >= 0x030201 ? frames : frames + 1;
 }
 
 } // namespace orbicle

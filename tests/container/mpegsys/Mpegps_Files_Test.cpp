@@ -220,7 +220,8 @@ TEST(MpegPsFiles, DvdMenuAndPrivateStream1) {
     const orbicle::MpegPs_Stream& sub = ac3.Parser.Private1_Streams[0x80];
     EXPECT_GT(sub.Packet_Count, 0u);
     EXPECT_EQ(sub.Start_Pts.Value, 48120u);
-    EXPECT_EQ(sub.End_Pts.Value, 226680u);
+    // The end of the sub-stream's last AC-3 frame (of 2880 ticks) after its last time stamp, 226680.
+    EXPECT_EQ(sub.End_Pts.Value, 229560u);
 
     Ps_Run lpcm;
     const std::string pcm = Read_Fixture("dvd-lpcm.vob");

@@ -52,10 +52,13 @@ TEST(MpegTsFill, MpegVideoAndAudioAtFullSpeed) {
                       {StreamKind::General, 0, "ID/String", "1 (0x1)"},
                       // The longest stream is the audio: its 167 frames of 24 ms from its first time stamp.
                       {StreamKind::General, 0, "Duration", "4008.000000"},
-                      {StreamKind::General, 0, "OverallBitRate", "714016"},
+                      // The file's 355884 bytes over that duration; the clock references' rate is the nominal one,
+                      // and their precision, which bounds that rate, is not the file's.
+                      {StreamKind::General, 0, "OverallBitRate", "710347"},
+                      {StreamKind::General, 0, "OverallBitRate_Nominal", "714016"},
                       {StreamKind::General, 0, "OverallBitRate_Mode", "VBR"},
-                      {StreamKind::General, 0, "OverallBitRate_Precision_Min", "713923"},
-                      {StreamKind::General, 0, "OverallBitRate_Precision_Max", "714109"},
+                      {StreamKind::General, 0, "OverallBitRate_Precision_Min", ""},
+                      {StreamKind::General, 0, "OverallBitRate_Precision_Max", ""},
                       {StreamKind::General, 0, "OverallBitRate_Minimum", "206878"},
                       {StreamKind::General, 0, "OverallBitRate_Maximum", "2200425"},
                       {StreamKind::General, 0, "PCR_Distance_Average", "0.080000000"},
@@ -102,7 +105,7 @@ TEST(MpegTsFill, DefaultSpeedAndForcedMenu) {
     run.Run(Read_Fixture("ts-mpeg2-mp2.ts"));
     Expect_Fields(run,
                   {
-                      {StreamKind::General, 0, "OverallBitRate", "714016"},
+                      {StreamKind::General, 0, "OverallBitRate", "710347"},
                       {StreamKind::General, 0, "OverallBitRate_Minimum", ""},
                       {StreamKind::General, 0, "OverallBitRate_Maximum", ""},
                       {StreamKind::General, 0, "PCR_Distance_Average", ""},
@@ -122,7 +125,7 @@ TEST(MpegTsFill, DefaultSpeedAndForcedMenu) {
                   "forced menu");
 }
 
-// Both PCR PIDs' bytes over both spans, whatever the buffer sizes.
+// Both PCR PIDs' bytes over both spans give the nominal rate, whatever the buffer sizes.
 TEST(MpegTsFill, TwoProgramsAsMenus) {
     for (const std::size_t chunk : {std::size_t(0x40000), std::size_t(7 * 1024 + 7), std::size_t(7)}) {
         Ts_Run run;
@@ -131,7 +134,8 @@ TEST(MpegTsFill, TwoProgramsAsMenus) {
         Expect_Fields(run,
                       {
                           {StreamKind::General, 0, "Duration", "4008.000000"},
-                          {StreamKind::General, 0, "OverallBitRate", "1765090"},
+                          {StreamKind::General, 0, "OverallBitRate", "1765549"},
+                          {StreamKind::General, 0, "OverallBitRate_Nominal", "1765090"},
                           {StreamKind::General, 0, "Delay", ""},
                           {StreamKind::Menu, 0, "ID", "4096"},
                           {StreamKind::Menu, 0, "MenuID", "1"},
@@ -167,7 +171,10 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     cbr.Run(Read_Fixture("ts-cbr.ts"));
     Expect_Fields(cbr,
                   {
-                      {StreamKind::General, 0, "OverallBitRate", "1500000"},
+                      // The muxer's constant rate is the clock references' one; the file's 746736 bytes last
+                      // 4008 ms.
+                      {StreamKind::General, 0, "OverallBitRate", "1490491"},
+                      {StreamKind::General, 0, "OverallBitRate_Nominal", "1500000"},
                       {StreamKind::General, 0, "OverallBitRate_Mode", "CBR"},
                       {StreamKind::General, 0, "OverallBitRate_Minimum", ""},
                       {StreamKind::General, 0, "OverallBitRate_Maximum", ""},
@@ -182,7 +189,8 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
     Expect_Fields(wrap,
                   {
                       {StreamKind::General, 0, "Duration", "4008.000000"},
-                      {StreamKind::General, 0, "OverallBitRate", "437388"},
+                      {StreamKind::General, 0, "OverallBitRate", "440918"},
+                      {StreamKind::General, 0, "OverallBitRate_Nominal", "437388"},
                       {StreamKind::Video, 0, "Duration", "4000"},
                       {StreamKind::Video, 0, "Delay", "95441400.000000"},
                   },
@@ -209,7 +217,8 @@ TEST(MpegTsFill, ConstantRateWrapAndBdav) {
 // The General duration is the span of the longest stream's time stamps once the start and the end were read: on a
 // 2-second file the clock references' rate, extrapolated to the file, gives 2175 ms. Each span holds its stream's
 // frames, the last one included: the video and audio parsers move the stream's end past each frame they read. The
-// programs' Menu durations and the overall bit rate stay those of the clock references.
+// overall bit rate is the file's size over that duration, the clock references' rate the nominal one; the programs'
+// Menu durations stay those of the clock references.
 TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     const std::string bytes = Read_Fixture("ts-mpeg2-mp2-2s.ts");
     Ts_Run run;
@@ -220,17 +229,33 @@ TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
                       {StreamKind::Video, 0, "Duration", "2000"},
                       // 84 frames of 24 ms: the audio is the longest stream.
                       {StreamKind::Audio, 0, "Duration", "2016"},
-                      {StreamKind::General, 0, "OverallBitRate", "336050"},
+                      {StreamKind::General, 0, "OverallBitRate", "362571"},
+                      {StreamKind::General, 0, "OverallBitRate_Nominal", "336050"},
                       {StreamKind::Menu, 0, "Duration", "1920.000000"},
                   },
                   "2 s");
-    // Read only up to its middle, the file keeps the clock references' extrapolation.
+    // The last packet of an AAC stream holds several frames: its 11 frames of 1024 samples at 48 kHz are counted.
+    Ts_Run aac(0.5F);
+    aac.Run(Read_Fixture("aac-lc-20.ts"));
+    Expect_Fields(aac,
+                  {
+                      {StreamKind::Audio, 0, "Duration", "234"},
+                      {StreamKind::General, 0, "Duration", "234.666667"},
+                      {StreamKind::General, 0, "OverallBitRate", "166636"},
+                      {StreamKind::General, 0, "OverallBitRate_Nominal", "158625"},
+                  },
+                  "AAC");
+    // Read only up to its middle, the file keeps the clock references' extrapolation, their rate and its precision.
     Ts_Run half;
     half.Open(bytes);
     half.Parser.Feed_Buffer(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size() / 2 / 188 * 188);
     half.Parser.Finalize_Input();
     const double duration = std::stod(half.Field(StreamKind::General, "Duration"));
     EXPECT_GT(duration, 2100) << duration;
+    EXPECT_EQ(half.Field(StreamKind::General, "OverallBitRate_Nominal"), "");
+    const double rate = std::stod(half.Field(StreamKind::General, "OverallBitRate"));
+    EXPECT_LT(std::stod(half.Field(StreamKind::General, "OverallBitRate_Precision_Min")), rate);
+    EXPECT_GT(std::stod(half.Field(StreamKind::General, "OverallBitRate_Precision_Max")), rate);
 }
 
 // A run of 24 numbered files that continue one another is read as one stream: their sizes and the last name are

@@ -737,6 +737,20 @@ TEST(MxfClip, OneStreamHasOneStreamSize) {
     }
 }
 
+// A clip comes to its parser in pieces cut by the buffer: pieces without a frame end are not the second fields of
+// frames, so the track's frame count and the overall bit rate are the file's at every speed and buffer size.
+TEST(MxfClip, ClipPiecesAreNotFields) {
+    for (const float speed : {0.5F, 1.0F})
+        for (const std::size_t chunk : {std::size_t{0x40000}, std::size_t{4096}}) {
+            SCOPED_TRACE(std::to_string(speed) + " in buffers of " + std::to_string(chunk));
+            Mxf_Run run(speed);
+            run.Run(Read_Fixture("dnxhr-lb-opatom-10.mxf"), No_Value, chunk);
+            EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "10");
+            EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "400");
+            EXPECT_EQ(run.Field(StreamKind::General, "OverallBitRate"), "1782900");
+        }
+}
+
 TEST(MxfClip, OpAtomDvWithUnpacketize) {
     Mxf_Run run;
     run.Config.Set_File_Demux_Unpacketize(true);

@@ -96,6 +96,18 @@ TEST(OggFiles, FfmpegFixtures) {
     EXPECT_NE(run.Field(StreamKind::Audio, "Duration"), "");
 }
 
+// Theora's granule positions count its frames: the last page's give a lone video stream its frame count and
+// duration, at every speed.
+TEST(OggFiles, TheoraFramesFromTheLastGranulePosition) {
+    for (const float speed : {0.5F, 1.0F}) {
+        Ogg_Run run(speed);
+        run.Run(Read_Fixture("theora-3.ogv"));
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "3") << speed;
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "120") << speed;
+        EXPECT_EQ(run.Field(StreamKind::General, "Duration"), "120") << speed;
+    }
+}
+
 // The head of a large file, then its tail only: pages there update the granule positions, create no stream.
 TEST(OggPages, StopDecisionReadsHeadAndTail) {
     const std::string comment = std::string("\x03vorbis", 7) + std::string(255 * 250 - 7, '\0');

@@ -74,6 +74,11 @@ TEST(RmFiles, FfmpegFixtures) {
         {"rv10-ra144.rm", StreamKind::Audio, "Duration", "1000"},
         {"rv20-ac3.rm", StreamKind::Audio, "Codec", "dnet"},
         {"rv20-ac3.rm", StreamKind::Video, "Codec", "RV20"},
+        // The file properties' average is the muxer's target (200000 + 8000): the file's 53178 bytes last 1 s.
+        {"rv10-ra144.rm", StreamKind::General, "OverallBitRate", "425424"},
+        {"rv10-ra144.rm", StreamKind::General, "OverallBitRate_Nominal", "208000"},
+        {"rv20-ac3.rm", StreamKind::General, "OverallBitRate", "502487"},
+        {"rv20-ac3.rm", StreamKind::General, "OverallBitRate_Nominal", "296000"},
     };
     const Legacy_On legacy;
     for (const Row& row : rows) {

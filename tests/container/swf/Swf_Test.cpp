@@ -70,6 +70,9 @@ TEST(SmallContainers, SwfFromFfmpeg) {
     run.Run(plain);
     const std::string fields = Swf_Fields(run);
     EXPECT_EQ(fields, "ShockWave;320;240;25.000;25;MPEG Audio;Version 1;Layer 3;MPEG-1L3;;");
+    // The embedded video (codec 2) is named as FLV names it and shows one frame per movie frame.
+    EXPECT_EQ(run.Field(StreamKind::Video, "Format", 1), "Sorenson Spark");
+    EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate", 1), "25.000");
     Container_Run<orbicle::File_Swf> packed;
     packed.Run(Compressed(plain));
     EXPECT_EQ(Swf_Fields(packed), fields);
@@ -143,6 +146,7 @@ TEST(SmallContainers, SwfHeadersAndTags) {
         EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Audio), 0u);
         ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Video), 3u);
         EXPECT_EQ(run.Field(StreamKind::Video, "Format", 1), "AVC");
+        EXPECT_EQ(run.Field(StreamKind::Video, "FrameRate", 1), "24.000");
         EXPECT_EQ(run.Field(StreamKind::Video, "ID", 2), "2");
         EXPECT_EQ(run.Field(StreamKind::Video, "Format", 2), "");
     }

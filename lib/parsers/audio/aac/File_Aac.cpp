@@ -51,6 +51,9 @@ File_Aac::File_Aac() {
     Detection_Limit = Sync_Search_Bytes;
     Frame_Count_Counts_Frames = true;
     Value_Origin = 1;
+    // A PES holds several frames: the frames' times, counted on from the packet's, tell its container where the
+    // last packet ends.
+    Uses_Container_Timing = true;
 }
 
 File_Aac::~File_Aac() = default;

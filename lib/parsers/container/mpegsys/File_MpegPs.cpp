@@ -1284,7 +1284,6 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
     }
     if (Stream_Id == 0xBD && !Pes_Input && Trace_Active)
         if (const char* name = Private1_Sub_Name(Private1_Sub_Id)) Trace_ElementInfo_Add_Text(name);
-    MpegPs_Stream& main = Main_Streams[Stream_Id];
     const std::uint64_t packet_dts = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
     for (std::size_t k = 0; k < record.Parsers.size();) {
         File__Analyze* parser = record.Parsers[k].get();
@@ -1306,10 +1305,13 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         Feed_Sub_Parser(parser, data, left);
         if (Is_Sub_Parser && parser->Frame_Number != No_Value) Frame_Number = parser->Frame_Number;
         if (parser->Is_Accepted()) {
-            if (parser->Timing_Current.PTS != No_Value) main.End_Pts.Value = Ticks_From_Ns(parser->Timing_Current.PTS);
-            if (parser->Timing_Current.DTS != No_Value) main.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
+            // The stream's own record: a private stream 1 sub-stream or an extension stream holds its time span.
+            if (parser->Timing_Current.PTS != No_Value)
+                record.End_Pts.Value = Ticks_From_Ns(parser->Timing_Current.PTS);
+            if (parser->Timing_Current.DTS != No_Value)
+                record.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
             if (parser->Timing_Current.PTS != No_Value || parser->Timing_Current.DTS != No_Value)
-                main.End_Past_Last_Frame = true;
+                record.End_Past_Last_Frame = true;
         }
         if (!Caption_Data_Seen && parser->Caption_Data_Seen) {
             Analysis_Window *= 4;

@@ -124,9 +124,11 @@ private:
     // What the initial object descriptor of the PID's ES_ID adds to the stream made from its PES parser.
     void Import_Iod_Stream(const MpegTs_PidEntry& entry, StreamKind kind, std::uint64_t position);
     void Fill_Program_Menu(std::uint16_t program_number, MpegTs_ProgramEntry& program, bool show_all);
-    void Refresh_Pcr_Statistics();
-    // General "Duration" from the time stamps of the longest stream, once the start and the end were read.
-    void Refresh_Presentation_Duration();
+    // The overall bit rate the clock references give (bits per second), 0 when they give none.
+    double Refresh_Pcr_Statistics();
+    // General "Duration" from the time stamps of the longest stream, once the start and the end were read, and the
+    // overall bit rate from it.
+    void Refresh_Presentation_Duration(double clock_rate);
 
     // File_MpegTs_Epg.cpp
     void Refresh_EPG();

@@ -9,6 +9,7 @@
 #include "parsers/container/mpegsys/Mpeg_Psi_Names.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace orbicle {
@@ -516,8 +517,9 @@ void File_MpegTs::Fill_Program_Menu(std::uint16_t program_number, MpegTs_Program
     if (Count_Streams(StreamKind::Menu) == 2) Clear_Field_By_Name(StreamKind::General, 0, "Delay");
 }
 
-void File_MpegTs::Refresh_Pcr_Statistics() {
+double File_MpegTs::Refresh_Pcr_Statistics() {
     MpegTs_Tables& tables = *Tables;
+    double clock_rate = 0;
     const bool full = Analysis_Parse_Speed() >= 1;
     std::uint64_t n = 0, bytes = 0;
     double spans = 0, longest = 0;
@@ -571,6 +573,7 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
     } else {
         if (n != 0 && spans > 0 && bytes != 0) {
             const double rate = static_cast<double>(bytes) / (spans / (Fill_Pcr_Clock * 8));
+            clock_rate = rate;
             if (Source_Size != No_Value)
                 Fill_Field_By_Name_Float(StreamKind::General, 0, "Duration",
                                          static_cast<double>(Source_Size) / (rate / 8000), 6, true);
@@ -599,7 +602,7 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
         else
             Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate_Mode");
     }
-    if (!full) return;
+    if (!full) return clock_rate;
     const bool constant_rate = constant && !variable;
     if (constant_rate || !(rate_min < std::numeric_limits<double>::max()))
         Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate_Minimum");
@@ -622,11 +625,15 @@ void File_MpegTs::Refresh_Pcr_Statistics() {
     if (interval_max != 0) fill_seconds("PCR_Distance_Max", static_cast<double>(interval_max) / Fill_Pcr_Clock);
     Fill_Field_By_Name(StreamKind::General, 0, "PCR_Invalid_Count", vosk::Make_WideString_Int64u(invalid), true);
     Set_Field_Options(StreamKind::General, 0, "PCR_Invalid_Count", "N NT");
+    return clock_rate;
 }
 
 // The clock references give the duration of the bytes read, extrapolated to the file, which overshoots on short
-// files: once every stream's first and last time stamps are known, the longest span of them is the duration.
-void File_MpegTs::Refresh_Presentation_Duration() {
+// files: once every stream's first and last time stamps are known, the longest span of them is the duration. On a
+// variable-rate stream the clock references run ahead of the content and leave out the bytes after the last one, so
+// the overall bit rate is then the file's size over that duration; the clock references' rate stays as the nominal
+// one where it differs.
+void File_MpegTs::Refresh_Presentation_Duration(double clock_rate) {
     std::uint64_t longest = No_Value;
     for (std::size_t pid = Tables->Pids.Next_Made(0); pid < MpegTs_Tables::Pid_Count;
          pid = Tables->Pids.Next_Made(pid + 1)) {
@@ -637,8 +644,19 @@ void File_MpegTs::Refresh_Presentation_Duration() {
         const std::uint64_t ticks = pes->Longest_Presentation_Span();
         if (ticks != No_Value && (longest == No_Value || ticks > longest)) longest = ticks;
     }
-    if (longest != No_Value)
-        Fill_Field_By_Name_Float(StreamKind::General, 0, "Duration", static_cast<double>(longest) / 90, 6, true);
+    if (longest == No_Value) return;
+    Fill_Field_By_Name_Float(StreamKind::General, 0, "Duration", static_cast<double>(longest) / 90, 6, true);
+    if (Source_Size == No_Value || longest == 0) return;
+    const double rate = static_cast<double>(Source_Size) * 8 * 90000 / static_cast<double>(longest);
+    Fill_Field_By_Name_Float(StreamKind::General, 0, "OverallBitRate", rate, 0, true);
+    if (clock_rate != 0 && std::llround(clock_rate) != std::llround(rate)) {
+        Fill_Field_By_Name_Float(StreamKind::General, 0, "OverallBitRate_Nominal", clock_rate, 0, true);
+        // The precision of the clock references' rate bounds that rate, not the file's.
+        Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate_Precision_Min");
+        Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate_Precision_Max");
+    } else {
+        Clear_Field_By_Name(StreamKind::General, 0, "OverallBitRate_Nominal");
+    }
 }
 
 } // namespace orbicle

@@ -268,8 +268,8 @@ void File_MpegTs::Refresh_Streams() {
     if (Status_Word & 0x80000) Refresh_Programs();
     if (Status_Word & 0x40000) Refresh_EPG();
     if (Status_Word & 0x10000) {
-        Refresh_Pcr_Statistics();
-        if (End_Timestamps_Read) Refresh_Presentation_Duration();
+        const double clock_rate = Refresh_Pcr_Statistics();
+        if (End_Timestamps_Read) Refresh_Presentation_Duration(clock_rate);
     }
     if (Status_Word & 0x20000) {
         Fill_Field_By_Name(StreamKind::General, 0, "Duration_End", Tables->End_Time_Text, true);

@@ -327,12 +327,16 @@ void File_Mxf::Parse_Essence_Element() {
                 if (Timing_Current.PTS != No_Value) parser->Timing_Pending.PTS = Timing_Current.PTS;
                 if (Timing_Current.Duration != No_Value) parser->Timing_Pending.Duration = Timing_Current.Duration;
                 Feed_Sub_Parser(parser, value, value_size);
-                if (parser->Frames_In_Block == 1)
-                    ++essence.One_Frame_Count;
-                else if (parser->Frames_In_Block == 2)
-                    ++essence.Two_Frame_Count;
-                else if (parser->Frames_In_Block == 0)
-                    ++essence.Zero_Frame_Count;
+                // Frames per element tell fields from frames; the pieces of a clip are cut by the buffer, not by
+                // the frames, and tell nothing.
+                if (!clip_open) {
+                    if (parser->Frames_In_Block == 1)
+                        ++essence.One_Frame_Count;
+                    else if (parser->Frames_In_Block == 2)
+                        ++essence.Two_Frame_Count;
+                    else if (parser->Frames_In_Block == 0)
+                        ++essence.Zero_Frame_Count;
+                }
 
                 if (essence.Parsers.size() > 1) {
                     // Of several candidates, the first that accepts stays alone; one that ends without accepting

@@ -3,6 +3,8 @@
 // file, and the durations from the last granule positions.
 #include "parsers/container/ogg/File_Ogg.h"
 
+#include "parsers/video/File_Theora.h"
+
 #include "WideString.h"
 
 #include <cmath>
@@ -171,7 +173,8 @@ void File_Ogg::Read_Page_Header() {
     Set_Header_Code_Named_Wide(serial, Hex_Text(serial));
     Set_Header_Size(27 + std::uint64_t{segments} + sum);
     Ogg_Logical_Stream& stream = Logical_Streams[serial];
-    stream.Last_Granule_Position = granule;
+    // All ones: no packet ends on this page (RFC 3533, section 6), the position of the page before holds.
+    if (granule != No_Value) stream.Last_Granule_Position = granule;
     if (End_Of_Stream_Page) stream.Ended = true;
 }
 
@@ -272,6 +275,8 @@ void File_Ogg::Populate_Streams() {
                 Fill_Field_By_Name_Int64(StreamKind::Audio, stream.Stream_Pos, "Duration",
                                          static_cast<std::int64_t>(std::floor(ms + 0.5)), 10, true);
         }
+        if (stream.Last_Granule_Position != 0 && stream.Stream_Kind == StreamKind::Video && has_kind)
+            Fill_Video_From_Granule(sub, stream);
         if (!has_kind) {
             stream.Stream_Kind = StreamKind::General;
             stream.Stream_Pos = 0;
@@ -300,6 +305,20 @@ void File_Ogg::Conclude_Streams() {
         Import_Stream(sub, StreamKind::General, 0, 0);
     }
     if (!Source_Name.empty()) Logical_Streams.clear();
+}
+
+// Theora's granule positions count the frames: the last page's gives the stream's frame count and duration.
+void File_Ogg::Fill_Video_From_Granule(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream) {
+    const auto* theora = dynamic_cast<const File_Theora*>(sub.Codec_Parser.get());
+    if (!theora || theora->Frame_Rate_Numerator == 0 || theora->Frame_Rate_Denominator == 0) return;
+    const std::uint64_t frames = theora->Frames_At_Granule(stream.Last_Granule_Position);
+    if (frames == No_Value || frames == 0) return;
+    const double ms =
+        static_cast<double>(frames) * 1000 * theora->Frame_Rate_Denominator / theora->Frame_Rate_Numerator;
+    if (!(ms + 0.5 < static_cast<double>(std::numeric_limits<std::int64_t>::max()))) return;
+    Fill_Field_By_Name_UInt64(StreamKind::Video, stream.Stream_Pos, "FrameCount", frames, 10, true);
+    Fill_Field_By_Name_Int64(StreamKind::Video, stream.Stream_Pos, "Duration",
+                             static_cast<std::int64_t>(std::floor(ms + 0.5)), 10, true);
 }
 
 } // namespace orbicle

@@ -93,6 +93,7 @@ private:
     void Read_Page_Header();
     void Read_Laced_Block_Header();
     void Decide_Stop();
+    void Fill_Video_From_Granule(const File_Ogg_SubElement& sub, const Ogg_Logical_Stream& stream);
 };
 
 } // namespace orbicle

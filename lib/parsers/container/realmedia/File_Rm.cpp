@@ -214,8 +214,9 @@ void File_Rm::Read_Prop() {
     Skip_Flag_Bit(flags, 2, "Live_Broadcast");
     Skip_Flag_Bit(flags, 3, "Allow_Download");
     if (!Is_Element_Usable()) return;
-    // 0: not known (see the media properties).
-    if (avg_bit_rate != 0) Fill_Field_By_Name_UInt32(StreamKind::General, 0, "OverallBitRate", avg_bit_rate);
+    // 0: not known (see the media properties). The average is the muxer's target, the nominal rate: the file's
+    // size over its duration is its overall bit rate.
+    if (avg_bit_rate != 0) Fill_Field_By_Name_UInt32(StreamKind::General, 0, "OverallBitRate_Nominal", avg_bit_rate);
     if (duration != 0) Fill_Field_By_Name_UInt32(StreamKind::General, 0, "Duration", duration);
 }
 

@@ -52,7 +52,7 @@ struct Video_Coding {
 constexpr Video_Coding Video_Codings[16] = {
     {u"", u"", u""},
     {u"", u"", u""},
-    {u"H.263", u"", u"Sorenson H263"},
+    {u"Sorenson Spark", u"", u"Sorenson H263"},
     {u"Screen video", u"", u"Screen video"},
     {u"VP6", u"", u"On2 VP6"},
     {u"VP6", u"Alpha channel", u"On2 VP6 with alpha channel"},
@@ -307,6 +307,7 @@ void File_Swf::Read_File_Header() {
     if (!Is_Element_Usable()) return;
 
     Accept_Parser("SWF");
+    Movie_Frame_Rate = frame_rate;
     if (!Is_Sub_Parser) Fill_Field_By_Name(StreamKind::General, 0, "Format", u"ShockWave", false);
     Create_Stream(StreamKind::Video);
     Fill_Field_By_Name_Int64(StreamKind::Video, 0, "Width", width, 10, false);
@@ -491,6 +492,8 @@ void File_Swf::Read_DefineVideoStream() {
         Fill_Field_By_Name(StreamKind::Video, position, "Codec", Video_Codings[codec].Codec, false);
     }
     Fill_Field_By_Name_UInt16(StreamKind::Video, position, "FrameCount", frames, 10, false);
+    if (Movie_Frame_Rate != 0)
+        Fill_Field_By_Name_Float32(StreamKind::Video, position, "FrameRate", Movie_Frame_Rate, 3, false);
 }
 
 } // namespace orbicle

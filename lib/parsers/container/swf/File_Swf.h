@@ -35,6 +35,8 @@ private:
     // "ShowFrame" tags of the movie (not of its sprites): one per frame. The framework's frame counter counts
     // every tag, for the tag limit.
     std::uint64_t Show_Frame_Count = 0;
+    // Of the movie header: embedded video shows one frame per movie frame (0: not known).
+    float Movie_Frame_Rate = 0;
 };
 
 } // namespace orbicle
