@@ -13,6 +13,7 @@ the first time code of the file. Every difference and every missing value is lis
 file and a total give the counts. Without ffprobe on the PATH, only the library's values are listed.
 
 The exit code is 0 when every file could be described by the library, else 1; differences do not change it.
+scripts/peer_corpus.py writes a corpus of short files over the containers ffmpeg writes (see its first lines).
 """
 
 import argparse
@@ -37,6 +38,7 @@ FORMAT_NAMES = {
     "mpegts": {"MPEG-TS", "BDAV", "MPEG-TS 188+16"},
     "mpeg": {"MPEG-PS"},
     "mpegvideo": {"MPEG Video"},
+    "h263": {"H.263"},
     "h264": {"AVC"},
     "hevc": {"HEVC"},
     "flv": {"Flash Video"},
@@ -91,6 +93,10 @@ CODEC_NAMES = {
     "mpeg1video": {"MPEG Video"},
     "mpeg2video": {"MPEG Video"},
     "mpeg4": {"MPEG-4 Visual"},
+    "msmpeg4v2": {"MS-MPEG4 v2"},
+    "msmpeg4v3": {"MS-MPEG4 v3"},
+    "dnxhd": {"VC-3"},
+    "qtrle": {"RLE"},
     "dvvideo": {"DV"},
     "mjpeg": {"JPEG"},
     "ra_144": {"VSELP"},
@@ -110,6 +116,8 @@ CODEC_NAMES = {
     "rv20": {"RealVideo 2"},
     "ffv1": {"FFV1"},
     "png": {"PNG"},
+    "pcm_alaw": {"G.711"},
+    "pcm_mulaw": {"G.711"},
     "mp1": {"MPEG Audio"},
     "mp2": {"MPEG Audio"},
     "mp3": {"MPEG Audio"},
@@ -337,8 +345,10 @@ def check_file(path, print_report, ffprobe):
             tag = kept(theirs.get("codec_tag_string"))
             if tag and "[" in tag:
                 tag = None  # a numeric tag ffprobe cannot print
+            # The library names an MPEG-4 sample entry with its object type ("mp4a-40-2"), ffprobe by its code.
             check.compare(f"{label} codec ID", ours.get("CodecID") if tag else None, tag,
-                          lambda o, t: o.strip().lower() == t.strip().lower())
+                          lambda o, t: o.strip().lower() == t.strip().lower() or
+                          o.strip().lower().startswith(t.strip().lower() + "-"))
             check.compare(f"{label} width", ours.get("Width"), kept(theirs.get("width")), equal_text)
             check.compare(f"{label} height", ours.get("Height"), kept(theirs.get("height")), equal_text)
             check.compare(f"{label} display aspect ratio", ours.get("DisplayAspectRatio"),

@@ -149,8 +149,9 @@ void File__Analyze::Complete_General_Overall() {
         Fill_Field_By_Name(General, 0, "OverallBitRate", rate);
     }
 
-    // 4. Overall bit rate from the file size and the duration (the frame-exact duration of a lone video stream, or
-    // of a lone audio stream whose frames were counted).
+    // 4. Overall bit rate from the file size and the duration (the frame-exact duration of a lone video stream, when
+    // the stream's duration is that of its frames: one that holds an edit list's delay is not; or of a lone audio
+    // stream whose frames were counted).
     if (!Size_Describes_No_Content && Text(*this, General, 0, "OverallBitRate").empty() &&
         As_Integer(Text(*this, General, 0, "Duration")) != 0 && !Text(*this, General, 0, "FileSize").empty()) {
         double duration = As_Float(Text(*this, General, 0, "Duration"));
@@ -165,8 +166,8 @@ void File__Analyze::Complete_General_Overall() {
             if (!count_text.empty() && !rate_text.empty()) {
                 const std::uint64_t count = As_Integer(count_text);
                 const double rate = As_Float(rate_text);
-                if (count != 0 && rate != 0 && static_cast<double>(count) * 1000 / rate != 0)
-                    duration = static_cast<double>(count) * 1000 / rate;
+                const double frames = rate != 0 ? static_cast<double>(count) * 1000 / rate : 0;
+                if (frames != 0 && std::abs(frames - duration) < 1) duration = frames;
             }
         }
         if (duration > 0)

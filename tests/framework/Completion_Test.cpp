@@ -824,6 +824,31 @@ TEST_F(Completion, GeneralOverallBitRateFromSizeAndDuration) {
     EXPECT_EQ(Get(General, 0, "OverallBitRate"), u"2000000");
 }
 
+// A lone video stream's frames give the exact duration when they make the stream's duration; an edit list's delay
+// (80 ms before 50 frames at 25 fps) is part of the file's duration.
+TEST_F(Completion, GeneralOverallBitRateFromTheFramesOfALoneVideo) {
+    const struct {
+        const char16_t *Duration, *Count, *Rate, *Size, *Expected;
+    } cases[] = {
+        {u"3337", u"100", u"29.970", u"1000000", u"2397600"},
+        {u"2080", u"50", u"25.000", u"102475", u"394135"},
+    };
+    for (const auto& c : cases) {
+        Completion_Parser parser;
+        orbicle::Analysis_Config config;
+        parser.Attach_Analysis(&config, nullptr);
+        parser.Create_Stream(General);
+        parser.Fill_Field_By_Name(General, 0, "Duration", c.Duration);
+        parser.Fill_Field_By_Name(General, 0, "FileSize", c.Size);
+        parser.Create_Stream(Video);
+        parser.Fill_Field_By_Name(Video, 0, "Duration", c.Duration);
+        parser.Fill_Field_By_Name(Video, 0, "FrameCount", c.Count);
+        parser.Fill_Field_By_Name(Video, 0, "FrameRate", c.Rate);
+        parser.Complete_General_Overall();
+        EXPECT_EQ(parser.Query_Field_By_Name(General, 0, "OverallBitRate"), std::u16string(c.Expected)) << &c - cases;
+    }
+}
+
 // A rate a header declares stays beside the file's only where the two differ; without a duration it is the overall
 // rate, which gives the duration.
 TEST_F(Completion, GeneralNominalOverallBitRateOnlyWhereItDiffers) {
