@@ -178,10 +178,13 @@ void File__Analyze::Complete_General_Overall() {
 
     // A rate a header declares stands in for the file's when no duration gives that, and is the nominal one only
     // where the file's differs.
-    if (Text(*this, General, 0, "OverallBitRate").empty() && Text(*this, General, 0, "Duration").empty())
-        Fill_Field_By_Name(General, 0, "OverallBitRate", Text(*this, General, 0, "OverallBitRate_Nominal"));
-    if (Text(*this, General, 0, "OverallBitRate_Nominal") == Text(*this, General, 0, "OverallBitRate"))
-        Clear_Field_By_Name(General, 0, "OverallBitRate_Nominal");
+    const vosk::WideString nominal = Text(*this, General, 0, "OverallBitRate_Nominal");
+    if (!nominal.empty()) {
+        if (Text(*this, General, 0, "OverallBitRate").empty() && Text(*this, General, 0, "Duration").empty())
+            Fill_Field_By_Name(General, 0, "OverallBitRate", nominal);
+        if (Text(*this, General, 0, "OverallBitRate") == nominal)
+            Clear_Field_By_Name(General, 0, "OverallBitRate_Nominal");
+    }
 
     // 5. Duration from the file size and the overall bit rate.
     if (!Size_Describes_No_Content && Text(*this, General, 0, "Duration").empty()) {

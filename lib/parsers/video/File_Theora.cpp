@@ -79,9 +79,8 @@ void File_Theora::Parse_Identification() {
 // of frames; before it they count from 0.
 std::uint64_t File_Theora::Frames_At_Granule(std::uint64_t granule) const {
     if (Version == 0 || granule == No_Value) return No_Value;
-    const std::uint64_t key = Granule_Shift < 64 ? granule >> Granule_Shift : 0;
-    const std::uint64_t since = Granule_Shift < 64 ? granule & ((std::uint64_t{1} << Granule_Shift) - 1) : granule;
-    const std::uint64_t frames = key + since; // at most 2^64 - 1: the two parts do not overlap
+    // KFGSHIFT has 5 bits: the two parts fit 64 bits together, with room for one more frame.
+    const std::uint64_t frames = (granule >> Granule_Shift) + (granule & ((std::uint64_t{1} << Granule_Shift) - 1));
     return Version >= 0x030201 ? frames : frames + 1;
 }
 
