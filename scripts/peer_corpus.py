@@ -9,7 +9,7 @@ are not there yet. Then
 
     scripts/peer_check.py --quiet FOLDER        (one line a file and the total)
     scripts/peer_check.py FOLDER                (every difference listed under its file)
-    rm -r FOLDER                                (the corpus is about 60 MB; nothing of it is committed)
+    rm -r FOLDER                                (the corpus is about 120 MB; nothing of it is committed)
 
 Every file lasts about two seconds (25 fps test pattern, 48 kHz tones); the pictures are small where the format allows
 any size. A file whose encoder or muxer this ffmpeg lacks is reported and left out; the exit code is 1 when any

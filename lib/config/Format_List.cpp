@@ -55,7 +55,7 @@ APV;;;V;Apv;Advanced Professional Video;apv
 AV1;;;V;Av1;AOMedia Video 1;av1 obu;video/AV1;https://aomedia.org
 AV2;;;V;Av2;AOMedia Video 2;av2;;https://aomedia.org
 AVC;;;V;Avc;Advanced Video Codec;h264 264 avc jsv;video/H264
-AVS Video;;;V;AvsV;Audio Video Standard, video part;avs;;;Lossy
+AVS Video;;;V;AvsV;Audio Video Standard, video part;avs cavs;;;Lossy
 AVS3 Video;;;V;Avs3V;Audio Video Standard 3, video part;avs3
 Cinegy Daniel;;;V;;Cinegy Daniel intermediate codec
 Cinegy Daniel2;;;V;;Cinegy Daniel2 intermediate codec
@@ -175,7 +175,7 @@ TAR;;;C;Tar;Tape archive;tar;application/x-tar
 ZIP;;;C;Zip;;zip;application/zip
 Adobe encore DVD;;;T;OtherText
 AQTitle;;;T;OtherText;;aqt
-ASS;;;T;OtherText;Advanced SubStation Alpha;ass
+ASS;;;T;OtherText;Advanced SubStation Alpha;ass ssa
 Captions 32;;;T;OtherText
 Captions Inc;;;T;OtherText
 CPC Captioning;;;T;OtherText

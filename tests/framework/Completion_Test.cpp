@@ -998,6 +998,8 @@ TEST_F(Completion, GeneralFileExtensionCheck) {
         {u"clip", u"vc2", u"Dirac", u""},
         {u"clip", u"mjpeg", u"JPEG", u""},
         {u"clip", u"j2c", u"JPEG 2000", u""},
+        {u"clip", u"cavs", u"AVS Video", u""},
+        {u"clip", u"ssa", u"ASS", u""},
         {u"clip", u"dv", u"DV", u""},
         {u"clip", u"", u"DV", u"dv dif"},
         {u"clip", u"mp4", u"Not a format", u""},

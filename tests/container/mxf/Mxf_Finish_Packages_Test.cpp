@@ -5,6 +5,7 @@
 #include "Mxf_Test_Support.h"
 #include "support/Klv_Writer.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,43 @@ TEST(MxfFinishPackages, TrackEditRateWinsOverTheEssenceFrameRate) {
         EXPECT_EQ(bench.Field(test.Kind, "FrameCount"), "50");
         EXPECT_EQ(bench.Field(test.Kind, "FrameRate"), test.Rate);
         EXPECT_EQ(bench.Field(test.Kind, "FrameRate_Original"), test.Original);
+    }
+}
+
+// An essence parser that was given the essence in part counted 25 of the track's 50 frames: a clip left before its
+// end, or frame-wrapped elements of whole frames of which fewer were read than the track holds, take the track's
+// count; essence read to its end keeps the parser's.
+TEST(MxfFinishPackages, TrackCountWhenTheEssenceWasReadInPart) {
+    struct Case {
+        const char* Name;
+        bool Clip;
+        bool Whole_Blocks;
+        std::uint64_t Elements_Read;
+        const char* Frame_Count;
+    };
+    const Case cases[] = {
+        {"clip left before its end", true, false, 0, "50"},
+        {"clip read to its end", true, false, 1, "25"},
+        {"frames read in part", false, true, 25, "50"},
+        {"every frame read", false, true, 50, "25"},
+        {"elements that are not frames", false, false, 25, "25"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Name);
+        Finish_Bench bench;
+        bench.Sequence(12, {}, 50);
+        const std::uint64_t position = bench.Parser.Create_Stream(StreamKind::Video);
+        bench.Parser.Fill_Field_By_Name(StreamKind::Video, position, "FrameCount", u"25");
+        orbicle::Mxf_Essence& essence = bench.Parser.Essences[0x15010500];
+        essence.StreamKind = StreamKind::Video;
+        essence.StreamPos = 1;
+        essence.Clip_Wrapped = test.Clip;
+        essence.Element_Total = test.Elements_Read;
+        essence.Parsers.push_back(std::make_unique<orbicle::File_DvDif>());
+        essence.Parsers.front()->Blocks_Are_Whole = test.Whole_Blocks;
+        bench.Parser.Fill_Track_FrameRate(Id(12), 25, 2);
+        EXPECT_EQ(bench.Field(StreamKind::Video, "FrameCount"), test.Frame_Count);
+        EXPECT_EQ(bench.Field(StreamKind::Video, "Duration"), "2000");
     }
 }
 

@@ -107,6 +107,7 @@ struct Mxf_Essence {
     std::int64_t Clip_Size = -1;
     std::uint64_t Element_Size = 0;  // common size of the elements; No_Value once one differs
     std::uint64_t Element_Total = 0; // elements read to their end
+    bool Clip_Wrapped = false;       // its elements came in pieces of a clip
     std::uint64_t Element_Bytes = 0; // value bytes of the frame-wrapped elements of the first pass
     std::uint32_t TrackID = 0xFFFFFFFF;
     bool TrackID_Looked_Up = false;

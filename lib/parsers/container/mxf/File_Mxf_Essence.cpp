@@ -264,6 +264,7 @@ void File_Mxf::Parse_Essence_Element() {
                 Set_Whole_Blocks(essence, false);
         }
 
+    if (clip_open) essence.Clip_Wrapped = true;
     if (!clip_open || element_end >= Split_Element_End) ++essence.Element_Total;
     if (!clip_open) {
         if (!second_pass) essence.Element_Bytes += Element_Data_Size;

@@ -602,11 +602,16 @@ void File_Mxf::Fill_Track_FrameRate(const vosk::Unsigned128& sequence_uid, doubl
                 count /= 2;
                 rate /= 2;
             }
-            // Frame-wrapped essence of which fewer elements were read than the track holds (the quick parse, a
-            // stream left before its end): its parser counted the frames it was given, not the track's.
+            // Essence its parser was given in part (the quick parse, a stream left before its end): frame-wrapped
+            // with fewer elements read than the track holds, or a clip left before its end. The parser counted the
+            // frames it was given, not the track's.
             const auto elements = static_cast<std::uint64_t>(count < 0 ? 0 : count) * (fields ? 2 : 1);
-            counted_in_part = essence.Element_Total < elements && essence.Parsers.size() == 1 &&
-                              essence.Parsers.front() && essence.Parsers.front()->Blocks_Are_Whole;
+            const bool one_parser = essence.Parsers.size() == 1 && essence.Parsers.front();
+            if (essence.Clip_Wrapped)
+                counted_in_part = one_parser && essence.Element_Total == 0 && count > 0;
+            else
+                counted_in_part =
+                    one_parser && essence.Element_Total < elements && essence.Parsers.front()->Blocks_Are_Whole;
             break;
         }
     }
