@@ -475,6 +475,40 @@ std::vector<std::string> Messages_Of(const orbicle::Adm_Item& item, orbicle::Adm
 
 } // namespace
 
+// Links between many items, resolved through the index of each kind: the first item of an identifier, as written,
+// else with the hexadecimal letters after the first "_" in either case.
+TEST(Adm, LinksOfManyItems) {
+    constexpr int count = 3000;
+    const auto hex = [](const char* format, int value) {
+        char text[32];
+        std::snprintf(text, sizeof(text), format, value);
+        return std::string(text);
+    };
+    std::string objects, packs, uids;
+    for (int i = 0; i < count; ++i) {
+        // Object i names pack count - 1 - i, lower case, and track UID i.
+        std::string pack = hex("AP_0003%04X", 0x1001 + count - 1 - i);
+        for (char& c : pack)
+            if (c >= 'A' && c <= 'F' && &c > &pack[2]) c = static_cast<char>(c - 'A' + 'a');
+        objects += "<audioObject audioObjectID=\"" + hex("AO_%04X", 0x1001 + i) +
+                   "\" audioObjectName=\"O\"><audioPackFormatIDRef>" + pack + "</audioPackFormatIDRef>" +
+                   "<audioTrackUIDRef>" + hex("ATU_%08X", i + 1) + "</audioTrackUIDRef></audioObject>";
+        packs +=
+            "<audioPackFormat audioPackFormatID=\"" + hex("AP_0003%04X", 0x1001 + i) + "\" audioPackFormatName=\"P\"/>";
+        uids += "<audioTrackUID UID=\"" + hex("ATU_%08X", i + 1) + "\"/>";
+    }
+    // A second pack with the identifier of the first: links go to the first.
+    packs += "<audioPackFormat audioPackFormatID=\"AP_00031001\" audioPackFormatName=\"Again\"/>";
+    Adm_Run run;
+    run.Run(Document(objects + packs + uids));
+    EXPECT_EQ(Audio(run, "Object0 LinkedTo_PackFormat_Pos"), std::to_string(count - 1));
+    EXPECT_EQ(Audio(run, "Object2999 LinkedTo_PackFormat_Pos"), "0");
+    EXPECT_EQ(Audio(run, "Object1234 LinkedTo_PackFormat_Pos"), std::to_string(count - 1 - 1234));
+    // So many items are shown in part: the track UIDs' links are checked, not shown.
+    EXPECT_EQ(Audio(run, "PartialDisplay"), "Yes");
+    EXPECT_EQ(run.All_Fields().find("shall match the"), std::string::npos);
+}
+
 TEST(Adm, ReferenceResolution) {
     struct Case {
         orbicle::Adm_Kind Source;

@@ -110,12 +110,6 @@ std::string Id_Attribute(Adm_Kind target) {
 }
 
 // Upper-case hexadecimal letters from position on turned to lower case.
-std::string Lower_Hex_From(std::string text, std::size_t position) {
-    for (std::size_t i = position; i < text.size(); ++i)
-        if (text[i] >= 'A' && text[i] <= 'F') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 bool Is_Hex_Digits(const std::string& text, std::size_t start, std::size_t count) {
@@ -327,7 +321,6 @@ void Check_IDRefs(Adm_State& state, Adm_Kind source, std::uint64_t number, std::
     Adm_Item& item = state.Kinds[source].Items[number];
     // Nothing referenced, nothing to resolve (most tracks of a sparse track list).
     if (list >= item.Elements.size() || item.Elements[list].empty()) return;
-    const std::vector<Adm_Item>& targets = state.Kinds[target].Items;
     const std::size_t h = Adm_Schema[target].Id_Prefix ? std::strlen(Adm_Schema[target].Id_Prefix) : 0;
     const std::uint8_t target_form = Adm_Id_Form(target);
     const std::string ref_name = Ref_Element(target);
@@ -362,19 +355,11 @@ void Check_IDRefs(Adm_State& state, Adm_Kind source, std::uint64_t number, std::
                                  General);
             continue;
         }
-        bool resolved = false;
-        for (const Adm_Item& t : targets)
-            if (Id_Of(t) == r) {
-                resolved = true;
-                break;
-            }
+        bool resolved = state.Find_Item(target, r) != Adm_State::No_Item;
         const std::size_t underscore = r.rfind('_');
-        if (!resolved && underscore != std::string::npos) {
-            resolved = r.find_first_not_of('0', underscore + 1) == std::string::npos;
-            const std::string lowered = Lower_Hex_From(r, underscore);
-            for (std::size_t k = 0; !resolved && k < targets.size(); ++k)
-                resolved = Lower_Hex_From(Id_Of(targets[k]), underscore) == lowered;
-        }
+        if (!resolved && underscore != std::string::npos)
+            resolved = r.find_first_not_of('0', underscore + 1) == std::string::npos ||
+                       state.Find_Item(target, r, Adm_State::Id_Match::Hex_From_Last_Underscore) != Adm_State::No_Item;
         if (!resolved)
             Add_Item_Message(item, Error, source, number,
                              ":" + ref_name + ":" + ref_name + " value " + Quoted(r) + " shall match the " +
@@ -509,12 +494,11 @@ std::uint8_t Get_Item_Type(const Adm_State& state, Adm_Kind kind, std::uint64_t 
         }
         return 255;
     }
-    if (kind == Kind_audioObject && !item.Elements.empty()) {
-        const std::vector<Adm_Item>& packs = state.Kinds[Kind_audioPackFormat].Items;
-        for (const std::string& ref : item.Elements[0])
-            for (std::size_t k = 0; k < packs.size(); ++k)
-                if (Id_Of(packs[k]) == ref) return Get_Item_Type(state, Kind_audioPackFormat, k);
-    }
+    if (kind == Kind_audioObject && !item.Elements.empty())
+        for (const std::string& ref : item.Elements[0]) {
+            const std::size_t k = state.Find_Item(Kind_audioPackFormat, ref);
+            if (k != Adm_State::No_Item) return Get_Item_Type(state, Kind_audioPackFormat, k);
+        }
     return 255;
 }
 

@@ -217,4 +217,75 @@ void Adm_State::Leave_Children() {
     }
 }
 
+namespace {
+
+// The identifier with the letters A to F from position on in lower case.
+std::string Adm_Fold_Hex_From(const std::string& id, std::size_t position) {
+    std::string folded = id;
+    for (std::size_t i = position; i < folded.size(); ++i)
+        if (folded[i] >= 'A' && folded[i] <= 'F') folded[i] = static_cast<char>(folded[i] - 'A' + 'a');
+    return folded;
+}
+
+// The forms under which two identifiers compare: up to and with the first "_" as written, and after it folded;
+// up to the last "_" as written, and from it folded. An identifier without "_" has neither form.
+bool Adm_Folded_Key(const std::string& id, Adm_State::Id_Match match, std::string& key) {
+    if (match == Adm_State::Id_Match::Hex_After_First_Underscore) {
+        const std::size_t underscore = id.find('_');
+        if (underscore == std::string::npos) return false;
+        key = Adm_Fold_Hex_From(id, underscore + 1);
+        return true;
+    }
+    const std::size_t underscore = id.rfind('_');
+    if (underscore == std::string::npos) return false;
+    key = Adm_Fold_Hex_From(id, underscore);
+    return true;
+}
+
+} // namespace
+
+Adm_State::Id_Index& Adm_State::Index_Of_Kind(Adm_Kind kind) const {
+    Id_Index& index = Id_Indexes[kind];
+    const std::vector<Adm_Item>& items = Kinds[kind].Items;
+    if (index.Made && index.Item_Count == items.size()) return index;
+    index = Id_Index();
+    index.Made = true;
+    index.Item_Count = items.size();
+    std::string key;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        static const std::string none;
+        const std::string& id = items[i].Attributes.empty() ? none : items[i].Attributes[0];
+        index.Exact[id].push_back(i);
+        if (Adm_Folded_Key(id, Id_Match::Hex_After_First_Underscore, key)) index.After_First_Underscore.emplace(key, i);
+        if (Adm_Folded_Key(id, Id_Match::Hex_From_Last_Underscore, key)) index.From_Last_Underscore.emplace(key, i);
+    }
+    return index;
+}
+
+std::size_t Adm_State::Find_Item(Adm_Kind kind, const std::string& id, Id_Match match) const {
+    Id_Index& index = Index_Of_Kind(kind);
+    if (match == Id_Match::Exact) {
+        const auto found = index.Exact.find(id);
+        return found == index.Exact.end() ? No_Item : found->second.front();
+    }
+    std::string key;
+    if (!Adm_Folded_Key(id, match, key)) return No_Item;
+    const auto& folded =
+        match == Id_Match::Hex_After_First_Underscore ? index.After_First_Underscore : index.From_Last_Underscore;
+    const auto found = folded.find(key);
+    return found == folded.end() ? No_Item : found->second;
+}
+
+const std::vector<std::size_t>& Adm_State::Find_Items(Adm_Kind kind, const std::string& id) const {
+    static const std::vector<std::size_t> none;
+    Id_Index& index = Index_Of_Kind(kind);
+    const auto found = index.Exact.find(id);
+    return found == index.Exact.end() ? none : found->second;
+}
+
+void Adm_State::Forget_Id_Index() {
+    for (Id_Index& index : Id_Indexes)
+        if (index.Made) index = Id_Index();
+}
+
 } // namespace orbicle

@@ -20,6 +20,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace orbicle {
@@ -198,6 +199,19 @@ public:
     std::uint8_t Is_Sub_Parser = 0;
 
     std::array<Adm_Kind_Items, Adm_Kind_Count> Kinds;
+
+    // ---- Items by identifier (attribute 0), for the resolution of ID references: the index of a kind is made at
+    // its first look-up after Forget_Id_Index, over items whose identifiers do not change until the next one ----
+    static constexpr std::size_t No_Item = ~std::size_t(0);
+    // How an identifier is compared: as written, or with the letters A to F after its first (or from its last)
+    // "_" in lower case, as hexadecimal digits are compared.
+    enum class Id_Match : std::uint8_t { Exact, Hex_After_First_Underscore, Hex_From_Last_Underscore };
+    // The position of the first item of the kind whose identifier matches id; No_Item when none does.
+    std::size_t Find_Item(Adm_Kind kind, const std::string& id, Id_Match match = Id_Match::Exact) const;
+    // Every item of the kind whose identifier is id as written, in document order.
+    const std::vector<std::size_t>& Find_Items(Adm_Kind kind, const std::string& id) const;
+    void Forget_Id_Index();
+
     std::string Adm_Version_Text;
     std::string Sadm_Version_Text;
     std::uint8_t Adm_Version = 0;
@@ -219,6 +233,16 @@ public:
     // The attribute checks of the element open at each level ran: an element visited again after a buffer ended
     // inside it is not judged twice.
     std::array<bool, Levels> Attributes_Checked{};
+
+    struct Id_Index {
+        bool Made = false;
+        std::size_t Item_Count = 0; // the items it was made over
+        std::unordered_map<std::string, std::vector<std::size_t>> Exact;
+        std::unordered_map<std::string, std::size_t> After_First_Underscore;
+        std::unordered_map<std::string, std::size_t> From_Last_Underscore;
+    };
+    mutable std::array<Id_Index, Adm_Kind_Count> Id_Indexes;
+    Id_Index& Index_Of_Kind(Adm_Kind kind) const;
 
     // ---- Block, gain and value checks: run by the element reader at the start, after a value child, at the end
     // of an element; each works on the last item of the kinds it reads ----

@@ -16,6 +16,7 @@ namespace orbicle {
 
 class Adm_State;
 struct Adm_Item;
+enum Adm_Kind : std::uint8_t;
 
 class File_Adm : public File__Analyze {
 public:
@@ -58,8 +59,8 @@ public:
 private:
     void Parse_Buffer(const std::uint8_t* data, std::uint64_t size, std::uint64_t& consumed, int& result);
     std::string Fill_Item_Field(const char* short_name, std::uint64_t position, const std::string& title);
-    void Fill_Link_Fields(const std::string& field, Adm_Item& source, std::size_t list,
-                          const std::vector<Adm_Item>& targets, bool quiet);
+    // The positions of the items of the target kind that the references of the source's list name.
+    void Fill_Link_Fields(const std::string& field, Adm_Item& source, std::size_t list, Adm_Kind target, bool quiet);
     std::string Build_Pack_Layout_Text(const Adm_Item& pack) const;
     void Fill_Transport_Order();
     void Fill_Profile_Fields();

@@ -93,27 +93,18 @@ std::string File_Adm::Fill_Item_Field(const char* short_name, std::uint64_t posi
     return prefix;
 }
 
-void File_Adm::Fill_Link_Fields(const std::string& field, Adm_Item& source, std::size_t list,
-                                const std::vector<Adm_Item>& targets, bool quiet) {
+void File_Adm::Fill_Link_Fields(const std::string& field, Adm_Item& source, std::size_t list, Adm_Kind target,
+                                bool quiet) {
     if (list >= source.Elements.size()) return;
     std::vector<std::string> positions;
     std::vector<std::string> numbers;
     for (const std::string& reference : source.Elements[list]) {
-        std::size_t found = targets.size();
-        for (std::size_t k = 0; k < targets.size() && found == targets.size(); ++k)
-            if (Attribute(targets[k], 0) == reference) found = k;
+        // As written, else with the hexadecimal digits after the first "_" in either case.
+        std::size_t found = State->Find_Item(target, reference);
         const std::size_t underscore = reference.find('_');
-        if (found == targets.size() && underscore != std::string::npos) {
-            const auto lower = [underscore](std::string text) {
-                for (std::size_t i = underscore + 1; i < text.size(); ++i)
-                    if (text[i] >= 'A' && text[i] <= 'F') text[i] = static_cast<char>(text[i] - 'A' + 'a');
-                return text;
-            };
-            const std::string wanted = lower(reference);
-            for (std::size_t k = 0; k < targets.size() && found == targets.size(); ++k)
-                if (lower(Attribute(targets[k], 0)) == wanted) found = k;
-        }
-        if (found != targets.size()) {
+        if (found == Adm_State::No_Item && underscore != std::string::npos)
+            found = State->Find_Item(target, reference, Adm_State::Id_Match::Hex_After_First_Underscore);
+        if (found != Adm_State::No_Item) {
             positions.push_back(std::to_string(found));
             numbers.push_back(std::to_string(found + 1));
             continue;
@@ -138,8 +129,9 @@ std::string File_Adm::Build_Pack_Layout_Text(const Adm_Item& pack) const {
     std::string layout;
     const std::vector<Adm_Item>& channels = State->Kinds[Kind_audioChannelFormat].Items;
     for (const std::string& reference : List(pack, 0))
-        for (std::size_t k = 0; k < channels.size() && k < Channel_Speaker_Labels.size(); ++k) {
-            if (Attribute(channels[k], 0) != reference || Channel_Speaker_Labels[k].empty()) continue;
+        for (const std::size_t k : State->Find_Items(Kind_audioChannelFormat, reference)) {
+            if (k >= channels.size() || k >= Channel_Speaker_Labels.size() || Channel_Speaker_Labels[k].empty())
+                continue;
             if (!layout.empty()) layout += ' ';
             layout += Channel_Speaker_Labels[k] == Blocks_Disagree ? "?" : Channel_Speaker_Labels[k];
         }
@@ -192,6 +184,8 @@ void File_Adm::Populate_Streams() {
 
     // 1. Transport tracks.
     Fill_Transport_Order();
+    // The references below are resolved through an index of the items as they now stand.
+    state.Forget_Id_Index();
 
     // 2. Format.
     if (state.Sadm_Version != 255)
@@ -259,13 +253,11 @@ void File_Adm::Populate_Streams() {
         std::uint64_t dynamic_objects = 0;
         for (const Adm_Item& object : state.Kinds[Kind_audioObject].Items) {
             if (List(object, 0).empty()) continue;
-            for (std::size_t k = 0; k < packs.size(); ++k) {
-                if (Attribute(packs[k], 0) != List(object, 0).front()) continue;
-                const std::uint8_t type = Get_Item_Type(state, Kind_audioPackFormat, k);
-                if (type == 2) ++dynamic_objects;
-                if (type == 0) beds.emplace_back(List(packs[k], 0).size(), Build_Pack_Layout_Text(packs[k]));
-                break;
-            }
+            const std::size_t k = state.Find_Item(Kind_audioPackFormat, List(object, 0).front());
+            if (k == Adm_State::No_Item) continue;
+            const std::uint8_t type = Get_Item_Type(state, Kind_audioPackFormat, k);
+            if (type == 2) ++dynamic_objects;
+            if (type == 0) beds.emplace_back(List(packs[k], 0).size(), Build_Pack_Layout_Text(packs[k]));
         }
         if (dynamic_objects || !beds.empty()) {
             Fill_Field_By_Name_UInt64(audio, at, "NumberOfDynamicObjects", dynamic_objects);
@@ -358,7 +350,7 @@ void File_Adm::Populate_Streams() {
         for (const char* word : {"End", "End/String", "End/TimeCode", "End/TimeCodeSubFrames", "End/TimeCodeSamples"})
             if (!Attribute(item, 4).empty()) text(prefix, word, Attribute(item, 4));
         loudness(item, 2, 'P', loudness_running, prefix);
-        Fill_Link_Fields(prefix + " LinkedTo_Content_Pos", item, 1, state.Kinds[Kind_audioContent].Items, quiet);
+        Fill_Link_Fields(prefix + " LinkedTo_Content_Pos", item, 1, Kind_audioContent, quiet);
         label_suffix(prefix, title);
         const Global_Config::Adm_Profile_Setting profile = Global_Config::Instance().Get_AdmProfile();
         if (profile.Profile == 1) {
@@ -381,7 +373,8 @@ void File_Adm::Populate_Streams() {
             for (std::size_t a = 0; a < List(programmes[n], 4).size(); ++a, ++authoring)
                 for (std::size_t r = 0; authoring < authorings.size() && r < List(authorings[authoring], 0).size();
                      ++r, ++layout)
-                    if (layout < layouts.size()) Fill_Link_Fields(prefix, layouts[layout], 0, packs, quiet);
+                    if (layout < layouts.size())
+                        Fill_Link_Fields(prefix, layouts[layout], 0, Kind_audioPackFormat, quiet);
         }
     }
 
@@ -405,7 +398,7 @@ void File_Adm::Populate_Streams() {
         }
         merge(prefix + " Mode", modes);
         loudness(item, 2, 'C', loudness_running, prefix);
-        Fill_Link_Fields(prefix + " LinkedTo_Object_Pos", item, 1, state.Kinds[Kind_audioObject].Items, quiet);
+        Fill_Link_Fields(prefix + " LinkedTo_Object_Pos", item, 1, Kind_audioObject, quiet);
         label_suffix(prefix, title);
     }
 
@@ -418,11 +411,10 @@ void File_Adm::Populate_Streams() {
         if (!Attribute(item, 3).empty()) text(prefix, "Start", Attribute(item, 3));
         if (!Attribute(item, 2).empty()) text(prefix, "Start", Attribute(item, 2));
         if (!Attribute(item, 4).empty()) text(prefix, "Duration", Attribute(item, 4));
-        Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 0, packs, quiet);
-        Fill_Link_Fields(prefix + " LinkedTo_Object_Pos", item, 1, objects, quiet);
-        Fill_Link_Fields(prefix + " LinkedTo_ComplementaryObject_Pos", item, 4, objects, quiet);
-        if (!partial_display)
-            Fill_Link_Fields(prefix + " LinkedTo_TrackUID_Pos", item, 5, state.Kinds[Kind_audioTrackUID].Items, quiet);
+        Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 0, Kind_audioPackFormat, quiet);
+        Fill_Link_Fields(prefix + " LinkedTo_Object_Pos", item, 1, Kind_audioObject, quiet);
+        Fill_Link_Fields(prefix + " LinkedTo_ComplementaryObject_Pos", item, 4, Kind_audioObject, quiet);
+        if (!partial_display) Fill_Link_Fields(prefix + " LinkedTo_TrackUID_Pos", item, 5, Kind_audioTrackUID, quiet);
     }
 
     for (std::size_t n = 0; n < packs.size(); ++n) {
@@ -433,7 +425,7 @@ void File_Adm::Populate_Streams() {
         if (!Attribute(item, 2).empty()) text(prefix, "TypeDefinition", Attribute(item, 2));
         const std::string layout = Build_Pack_Layout_Text(item);
         if (!layout.empty()) text(prefix, "ChannelLayout", layout);
-        Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 0, channels, quiet);
+        Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 0, Kind_audioChannelFormat, quiet);
     }
 
     for (std::size_t n = 0; n < channels.size(); ++n) {
@@ -476,10 +468,9 @@ void File_Adm::Populate_Streams() {
                     Set_Field_Options(audio, at, field.c_str(), "Y NIN");
                 }
             }
-            Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 2, channels, quiet);
-            Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 3, packs, quiet);
-            Fill_Link_Fields(prefix + " LinkedTo_TrackFormat_Pos", item, 1, state.Kinds[Kind_audioTrackFormat].Items,
-                             quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 2, Kind_audioChannelFormat, quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 3, Kind_audioPackFormat, quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_TrackFormat_Pos", item, 1, Kind_audioTrackFormat, quiet);
         }
         std::vector<Adm_Item>& track_formats = state.Kinds[Kind_audioTrackFormat].Items;
         for (std::size_t n = 0; n < track_formats.size(); ++n) {
@@ -489,8 +480,7 @@ void File_Adm::Populate_Streams() {
             text(prefix, "Title", Attribute(item, 1));
             if (!Attribute(item, 5).empty()) text(prefix, "FormatDefinition", Attribute(item, 5));
             if (!Attribute(item, 3).empty()) text(prefix, "TypeDefinition", Attribute(item, 3));
-            Fill_Link_Fields(prefix + " LinkedTo_StreamFormat_Pos", item, 0, state.Kinds[Kind_audioStreamFormat].Items,
-                             quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_StreamFormat_Pos", item, 0, Kind_audioStreamFormat, quiet);
         }
         std::vector<Adm_Item>& stream_formats = state.Kinds[Kind_audioStreamFormat].Items;
         for (std::size_t n = 0; n < stream_formats.size(); ++n) {
@@ -500,9 +490,9 @@ void File_Adm::Populate_Streams() {
             text(prefix, "Title", Attribute(item, 1));
             if (!Attribute(item, 5).empty()) text(prefix, "Format", Attribute(item, 5));
             if (!Attribute(item, 3).empty()) text(prefix, "TypeDefinition", Attribute(item, 3));
-            Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 0, channels, quiet);
-            Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 1, packs, quiet);
-            Fill_Link_Fields(prefix + " LinkedTo_TrackFormat_Pos", item, 2, track_formats, quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_ChannelFormat_Pos", item, 0, Kind_audioChannelFormat, quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_PackFormat_Pos", item, 1, Kind_audioPackFormat, quiet);
+            Fill_Link_Fields(prefix + " LinkedTo_TrackFormat_Pos", item, 2, Kind_audioTrackFormat, quiet);
         }
     }
 
@@ -545,7 +535,7 @@ void File_Adm::Populate_Streams() {
             if (!partial_display && !refs.empty()) {
                 name.resize(name_row);
                 name += " LinkedTo_TrackUID_Pos";
-                Fill_Link_Fields(name, track, 0, state.Kinds[Kind_audioTrackUID].Items, quiet);
+                Fill_Link_Fields(name, track, 0, Kind_audioTrackUID, quiet);
             }
         }
     }
@@ -556,6 +546,7 @@ void File_Adm::Populate_Streams() {
 
     // 9. Checks across items.
     Check_Cross_Items(state, Container_Duration);
+    state.Forget_Id_Index();
 
     // 10. Conformance fields.
     const bool warnings_are_errors = Global_Config::Instance().Get_Warnings_Are_Errors();
