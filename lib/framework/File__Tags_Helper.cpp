@@ -2,6 +2,7 @@
 #include "framework/File__Tags_Helper.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Field_Rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -174,7 +175,15 @@ int File__Tags_Helper::Start_Tag() {
         host.Detection_Limit = host.Detection_Limit > No_Value - size ? No_Value : host.Detection_Limit + size;
     Tag_Overwrites = kind == Tag_Kind::Id3v2;
     Active_Tag_Bytes_Left = size;
-    Active_Tag_Parser = Make_Tag_Parser ? Make_Tag_Parser(kind, size) : nullptr;
+    // Before the host is accepted, at most Max_Pending_Tags tags are read; the bytes of the others are passed over.
+    const bool room = host.Is_Accepted() || Pending_Tags.size() < Max_Pending_Tags;
+    if (!room && !Pending_Tags_Full_Reported) {
+        Pending_Tags_Full_Reported = true;
+        host.Add_Conformance_Message(
+            "Tags", "More than " + std::to_string(Max_Pending_Tags) + " tags before the audio, the rest is passed over",
+            1, StreamKind::General, 0);
+    }
+    Active_Tag_Parser = Make_Tag_Parser && room ? Make_Tag_Parser(kind, size) : nullptr;
     if (Active_Tag_Parser) host.Start_Sub_Parser(Active_Tag_Parser.get());
     Tag_Active = true;
     return 1;
@@ -214,8 +223,43 @@ void File__Tags_Helper::Import_Tag_Streams(File__Analyze& tag, bool overwrite) {
     }
 }
 
+namespace {
+
+// The filled values of one stream of a tag, for a pending tag.
+File__Tags_Helper::Pending_Tag::Stream Tags_Keep_Stream(File__Analyze& tag, StreamKind kind, std::uint64_t position) {
+    File__Tags_Helper::Pending_Tag::Stream kept;
+    kept.Kind = kind;
+    const std::size_t k = static_cast<std::size_t>(kind);
+    vosk::WideStringList& values = (*tag.Stream_Values)[k][position];
+    for (std::size_t row = 0; row < values.size(); ++row)
+        if (!values[row].empty()) kept.Values.emplace_back(row, std::move(values[row]));
+    if (tag.Stream_Extra_Fields && position < (*tag.Stream_Extra_Fields)[k].size())
+        kept.Extra_Fields = std::move((*tag.Stream_Extra_Fields)[k][position]);
+    return kept;
+}
+
+// The streams of a pending tag made again in the holder's tables (which the holder owns), in the tag's order.
+void Tags_Restore_Streams(File__Analyze& holder, File__Tags_Helper::Pending_Tag& tag) {
+    for (std::size_t k = 0; k < StreamKind_Count; ++k) {
+        (*holder.Stream_Values)[k].clear();
+        (*holder.Stream_Extra_Fields)[k].clear();
+    }
+    for (File__Tags_Helper::Pending_Tag::Stream& stream : tag.Streams) {
+        const std::size_t k = static_cast<std::size_t>(stream.Kind);
+        vosk::WideStringList values = Take_Stream_Value_List(stream.Kind, Field_Rows::Of(stream.Kind).Size());
+        for (auto& [row, value] : stream.Values)
+            values.Get_Item_Growing(row) = std::move(value);
+        (*holder.Stream_Values)[k].push_back(std::move(values));
+        (*holder.Stream_Extra_Fields)[k].push_back(std::move(stream.Extra_Fields));
+    }
+    holder.Forget_Extra_Field_Index();
+}
+
+} // namespace
+
 // The tag parser is done (finished, or its bytes are all fed): its streams join the host's now when the host is
-// accepted, else when the host merges its pending tags. Bytes of the tag it did not want are passed over.
+// accepted, else its fields wait for the host to merge its pending tags. Bytes of the tag it did not want are
+// passed over.
 void File__Tags_Helper::Complete_Tag_Parser() {
     File__Analyze& host = *Host_Parser;
     std::unique_ptr<File__Analyze> tag = std::move(Active_Tag_Parser);
@@ -223,9 +267,18 @@ void File__Tags_Helper::Complete_Tag_Parser() {
     if (host.Is_Accepted() && tag->Count_Streams(StreamKind::General) != 0) {
         if (!host.Is_Filled()) host.Run_Fill();
         Import_Tag_Streams(*tag, Tag_Overwrites);
-    } else {
-        Pending_Tag_Parsers.emplace_back(std::move(tag), Tag_Overwrites);
+        return;
     }
+    // A tag that is not accepted fills nothing, now or later.
+    if (!tag->Is_Accepted()) return;
+    tag->Reserved_Hook();
+    Pending_Tag pending;
+    pending.Overwrites = Tag_Overwrites;
+    for (const StreamKind kind : {StreamKind::General, StreamKind::Audio})
+        if (tag->Count_Streams(kind) != 0) pending.Streams.push_back(Tags_Keep_Stream(*tag, kind, 0));
+    for (std::uint64_t i = 0; i < tag->Count_Streams(StreamKind::Image); ++i)
+        pending.Streams.push_back(Tags_Keep_Stream(*tag, StreamKind::Image, i));
+    Pending_Tags.push_back(std::move(pending));
 }
 
 bool File__Tags_Helper::Parse_Tags() {
@@ -443,10 +496,20 @@ bool File__Tags_Helper::Finish_And_Search_Tags(const char* name) {
     return Go_To_From_End(0, name);
 }
 
-void File__Tags_Helper::Merge_Tag_Streams() {
-    for (auto& [tag, overwrite] : Pending_Tag_Parsers)
-        if (tag && tag->Is_Accepted()) Import_Tag_Streams(*tag, overwrite);
-    Pending_Tag_Parsers.clear();
+void File__Tags_Helper::Merge_Tag_Streams(bool general_only) {
+    if (Pending_Tags.empty()) return;
+    // One holder lends its tables to each pending tag in turn, so that the streams are merged as the tag's parser
+    // would have given them.
+    File__Analyze holder;
+    holder.Attach_Analysis(Host_Parser->Per_File_Config, nullptr);
+    for (Pending_Tag& tag : Pending_Tags) {
+        Tags_Restore_Streams(holder, tag);
+        if (general_only)
+            Host_Parser->Import_Stream(holder, StreamKind::General, 0, 0, tag.Overwrites);
+        else
+            Import_Tag_Streams(holder, tag.Overwrites);
+    }
+    Pending_Tags.clear();
 }
 
 void File__Tags_Helper::Fill_Stream_Sizes() {

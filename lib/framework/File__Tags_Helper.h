@@ -46,7 +46,9 @@ public:
     bool Go_To_From_End(std::uint64_t distance, const char* name);
     // The host is done with its own syntax: it goes to the trailing tags, or to the end of the file.
     bool Finish_And_Search_Tags(const char* name);
-    void Merge_Tag_Streams();
+    // The pending tags' streams join the host's, in the order of the tags (only their General streams when
+    // general_only).
+    void Merge_Tag_Streams(bool general_only = false);
     void Fill_Stream_Sizes();
     // Scans the end of the file for trailing tags now and comes back to position (a file offset), so that the
     // end of the audio is known from the first frames on; nothing for a sub-parser or a source of unknown size.
@@ -61,8 +63,23 @@ public:
     std::uint64_t Leading_Tags_Bytes = 0;
     std::uint64_t Trailing_Tags_Bytes = 0;
 
+    // A tag read before its host was accepted: the filled fields of the streams the host merges (General and
+    // Audio stream 0, every Image stream), kept until Merge_Tag_Streams; the tag's parser itself is gone.
+    struct Pending_Tag {
+        struct Stream {
+            StreamKind Kind = StreamKind::General;
+            std::vector<std::pair<std::uint64_t, vosk::WideString>> Values; // definition row, value
+            vosk::WideStringTable Extra_Fields;
+        };
+        std::vector<Stream> Streams;
+        bool Overwrites = false; // an ID3v2 tag: its values replace the host's
+    };
+    // Tags kept while the host is not accepted; later ones are passed over (one message says so), so that a file
+    // of tags alone costs the same memory whatever their number.
+    static constexpr std::size_t Max_Pending_Tags = 1024;
+
     std::unique_ptr<File__Analyze> Active_Tag_Parser;
-    std::vector<std::pair<std::unique_ptr<File__Analyze>, bool>> Pending_Tag_Parsers;
+    std::vector<Pending_Tag> Pending_Tags;
     std::uint64_t Active_Tag_Bytes_Left = 0;
 
     std::uint64_t Id3v1_Start = No_Value;
@@ -99,6 +116,7 @@ private:
     std::uint64_t Host_Position() const;
 
     bool Tag_Active = false; // a tag is being fed (its parser may be null)
+    bool Pending_Tags_Full_Reported = false;
     bool Tag_Overwrites = false;
     const char* Tag_Title = nullptr;
 };

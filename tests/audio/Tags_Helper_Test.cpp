@@ -92,6 +92,32 @@ TEST(TagsHelper, MergeRules) {
     EXPECT_EQ(run.Field(StreamKind::Image, "Format", 1), "ApeTag");
 }
 
+// Tags read before the host is accepted keep their fields until the host merges them; past 1,024 of them the rest
+// are passed over with one message, so that a file of tags costs the same whatever their number, and the host is
+// still found behind them.
+TEST(TagsHelper, TagsWaitingForTheHostAreBounded) {
+    std::string tags;
+    for (int i = 0; i < 3000; ++i)
+        tags += w::Id3v2(12);
+    Mpega_Run run;
+    run.Parser.Make_Tag_Parser = &Make_Test_Tag;
+    run.Run(tags + Audio);
+    EXPECT_EQ(run.Field(G, "Format"), "MPEG Audio");
+    EXPECT_EQ(run.Field(A, "FrameCount"), "20");
+    EXPECT_EQ(run.Parser.Leading_Tags_Bytes, tags.size());
+    EXPECT_EQ(run.Field(G, "Title"), "Id3v2");
+    EXPECT_EQ(run.Field(A, "Format_Version"), "Id3v2");
+    // One picture per tag kept.
+    EXPECT_EQ(run.Parser.Count_Streams(StreamKind::Image), 1024u);
+    EXPECT_TRUE(run.Parser.Pending_Tags.empty());
+    EXPECT_EQ(run.Field(G, "ConformanceWarnings Tags")
+                  .rfind("More than 1024 tags before the audio, the rest is passed "
+                         "over",
+                         0),
+              0u)
+        << run.All_Fields();
+}
+
 TEST(TagsHelper, AsSubParserNothingIsMovedNorSized) {
     sub_parser_feed::Sub_Parser_Feed feed(std::make_unique<orbicle::File_Mpega>());
     for (int i = 0; i < 6; ++i)

@@ -861,10 +861,7 @@ void File_Flv::Fill_Stream_Duration(StreamKind kind) {
 }
 
 void File_Flv::Conclude_Streams() {
-    for (auto& [tag, overwrite] : Pending_Tag_Parsers)
-        if (tag && tag->Is_Accepted() && tag->Count_Streams(StreamKind::General) != 0)
-            Import_Stream(*tag, StreamKind::General, 0, 0, overwrite);
-    Pending_Tag_Parsers.clear();
+    Merge_Tag_Streams(true);
     if (Source_Size != No_Value && Source_Offset + Buffer_Cursor < Source_Size) Handle_Discontinuity();
     // The span of the video frames' own times, the last frame's step included (the stream's duration counts from 0,
     // and its first tag may be a configuration record).
