@@ -111,6 +111,14 @@ void Normalize_Line_Ends(vosk::WideString& text, const vosk::WideString& line_se
     text = std::move(out);
 }
 
+void Append_Report_Text(vosk::WideString& text, std::u16string_view piece) {
+    constexpr std::size_t Large_Piece = 1 << 20;
+    // A little more than the piece: the line ends and names that follow it fit without a doubling either.
+    if (piece.size() >= Large_Piece && text.capacity() - text.size() < piece.size())
+        text.reserve(text.size() + piece.size() + piece.size() / 64 + 4096);
+    text.append(piece);
+}
+
 void Restore_Special_Characters(vosk::WideString& text) {
     if (text.find(u"|SC") == vosk::WideString::npos) return;
     vosk::WideString out;

@@ -25,6 +25,9 @@ vosk::WideString& Encode_Binary_Value(vosk::WideString& text, bool& binary);
 void Normalize_Line_Ends(vosk::WideString& text);
 void Normalize_Line_Ends(vosk::WideString& text, const vosk::WideString& line_separator);
 void Restore_Special_Characters(vosk::WideString& text);
+// Appends the piece; a large one (a text of tens of megabytes) gets room for exactly what it needs, not the
+// doubled room of a growing string, which would hold the text a second time over.
+void Append_Report_Text(vosk::WideString& text, std::u16string_view piece);
 // Blank to U+3000, "!" to "~" to U+FF01 to U+FF5E; every other unit unchanged.
 vosk::WideString Convert_To_FullWidth(const vosk::WideString& text);
 } // namespace orbicle

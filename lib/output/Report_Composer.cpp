@@ -405,6 +405,9 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
     }
 
     const WideString number_tag = config.Translate(u"  Config_Text_NumberTag");
+    std::uint64_t raw_bytes = 0; // the written blocks of the element forms, which their document holds again
+    // Lines end with the separator from the start, so that the whole text needs no second pass to get it.
+    const WideString line_end = config.Get_LineSeparator();
     for (std::size_t k = 0; k < StreamKind_Count; ++k) {
         const StreamKind kind = static_cast<StreamKind>(k);
         for (std::uint64_t position = 0; position < analysis.Get_Stream_Count(kind); ++position) {
@@ -418,7 +421,7 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
                 text += header;
             }
             if (flags.Html) text += u"</h2></td>\n      </tr>";
-            const WideString block = Compose_Stream_Report(analysis, kind, position, false);
+            WideString block = Compose_Stream_Report(analysis, kind, position, false);
             if (track) {
                 if (!flags.Compact) {
                     track->Append_Attribute_Wide("type", analysis.Get_Field_By_Name(kind, position, u"StreamKind"));
@@ -428,13 +431,17 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
                     // The block is written already: the writers copy it as it is.
                     Output_Node* written = new Output_Node();
                     written->Raw_Text = block.Encode_Utf8();
+                    raw_bytes += written->Raw_Text.size();
                     track->Adopt_Child(written);
                 }
             } else {
-                text += u"\n" + block;
+                // Appended, not joined first: a block may hold texts of tens of megabytes.
+                text += line_end;
+                Append_Report_Text(text, block);
             }
+            block = WideString();
             if (flags.Html) text += u"    </table>";
-            if (!track) text += u"\n";
+            if (!track) text += line_end;
         }
     }
     if (flags.Html) text += Html_End;
@@ -452,31 +459,43 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         }
     }
 
+    // The document is written once, in room for all of it, and decoded into the report's text with nothing else
+    // held beside it: a field of tens of megabytes is then held as the analysis's field, as the document and as the
+    // text, not more.
+    const auto decode_into_text = [&text](std::string& document) {
+        if (text.empty()) {
+            text.Decode_Utf8(document);
+            std::string().swap(document);
+            return;
+        }
+        WideString written;
+        written.Decode_Utf8(document);
+        std::string().swap(document);
+        text += written;
+    };
+    constexpr std::uint64_t Document_Room = 65536; // beyond the blocks: element names, attributes, brackets
     if (root && !flags.Json) {
         std::string xml;
+        xml.reserve(static_cast<std::size_t>(raw_bytes + Document_Room));
         Append_Node_As_Xml(xml, *root, 0, false);
-        WideString written;
-        written.Decode_Utf8(xml);
-        if (text.empty())
-            text = std::move(written);
-        else
-            text += written;
+        root.reset();
+        decode_into_text(xml);
     } else if (root) {
-        text += flags.Compact ? u"{" : u"{\n";
+        std::string json;
+        json.reserve(static_cast<std::size_t>(raw_bytes + Document_Room));
+        json += flags.Compact ? "{" : "{\n";
         Output_Node library("creatingLibrary", std::string(), false);
         library.Append_Child_Text("name", "OrbicleLib");
         library.Append_Child_Wide("version", Library_Version_Number());
         if (!flags.Compact) library.Append_Child_Wide("url", Maker_Url(u"/Orbicle"));
-        std::string json;
         Append_Node_As_Json(json, library, 0, false, false, false);
         json += ',';
         if (!flags.Compact) json += '\n';
         Append_Node_As_Json(json, *root, 0, false, false, false);
+        root.reset();
         if (!flags.Compact) json += '\n';
         json += '}';
-        WideString written;
-        written.Decode_Utf8(json);
-        text += written;
+        decode_into_text(json);
     }
     root.reset();
 

@@ -376,11 +376,17 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                 }
             }
         } else if (form.Csv) {
-            text += Quote_Csv_Cell(name) + u"," + Quote_Csv_Cell(value);
+            text += Quote_Csv_Cell(name);
+            text += u',';
+            Append_Report_Text(text, Quote_Csv_Cell(value));
         } else {
-            text += name + separator + value;
+            // Appended piece by piece: a value may be a text of tens of megabytes, held once here.
+            text += name;
+            text += separator;
+            Append_Report_Text(text, value);
         }
-        if (!tree) text += u"\n";
+        // The separator itself: the lines need no second pass (and no copy of the block) to get it.
+        if (!tree) text += eol;
     }
 
     if (expansion_was_on) analysis.Config.Set_File_ExpandSubs(true);
@@ -400,6 +406,7 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
     if (tree) {
         WideString decoded;
         decoded.Decode_Utf8(written);
+        std::string().swap(written); // the UTF-8 form goes before the text is worked on
         if (text.empty())
             text = std::move(decoded);
         else
