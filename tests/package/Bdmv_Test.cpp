@@ -385,11 +385,13 @@ namespace {
 
 // Clip analyses of the test's own: Video 0 with the fields given for the clip's name.
 std::map<std::string, std::vector<std::pair<std::string, std::string>>> Clip_Videos;
+std::size_t Clip_Videos_Opened = 0;
 
 class Clip_Video final : public orbicle::Nested_Analysis {
 public:
     orbicle::Analysis_Config& Options() override { return Config; }
     std::uint64_t Open_File(const vosk::WideString& name) override {
+        ++Clip_Videos_Opened;
         for (const auto& [clip, fields] : Clip_Videos)
             if (Narrow(name).ends_with(clip)) Fields = fields;
         return 1;
@@ -452,6 +454,19 @@ TEST(Bdmv, DependentViewJoinsItsBaseView) {
         EXPECT_EQ(parsed.Field(StreamKind::Video, 0, "ID"), "4114 / 4113");
         EXPECT_EQ(parsed.Field(StreamKind::Video, 0, "BitRate"), "30000000 / 20000000");
         EXPECT_EQ(parsed.Field(StreamKind::Video, 0, "Source"), "00002.m2ts / 00001.m2ts");
+    }
+
+    // Sub-paths that name the dependent clip many times: it is read once, and the base view joined once.
+    {
+        const std::vector<Bdmv_Sub_Path> paths(300, Bdmv_Sub_Path{8, {{"00002", 0, 90000}}});
+        const std::string many =
+            disc.Playlist("00000", Bdmv_Playlist_File({{"00001", 0, 90000, {Video_Entry()}}}, paths));
+        const orbicle::Nested_Analysis_Maker saved = orbicle::Register_Nested_Analysis(&Make_Clip_Video);
+        Clip_Videos_Opened = 0;
+        Parsed parsed(many);
+        orbicle::Register_Nested_Analysis(saved);
+        EXPECT_EQ(parsed.Field(StreamKind::Video, 0, "ID"), "4114 / 4113");
+        EXPECT_LE(Clip_Videos_Opened, 2u);
     }
 
     // A sub-path of another type opens nothing.

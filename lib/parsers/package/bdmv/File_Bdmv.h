@@ -89,6 +89,14 @@ private:
     std::uint64_t Clip_Stream_Size = 0;
     std::uint64_t Clips_Size = 0;
     std::set<vosk::WideString> Sized_Clips;
+    // The dependent view of a clip, read once however many sub play items name the clip; each base view is joined
+    // with one dependent view at most.
+    struct Dependent_View {
+        bool Found = false;
+        vosk::WideString Id, Id_Text, Format_Profile, Bit_Rate;
+    };
+    std::map<vosk::WideString, Dependent_View> Dependent_Views;
+    std::set<std::uint16_t> Joined_Views;
 };
 
 } // namespace orbicle

@@ -227,15 +227,29 @@ void File_Bdmv::Read_SubPlayItem(std::uint8_t subpath_type, std::uint16_t index)
 }
 
 void File_Bdmv::Join_Dependent_View(const WideString& clip, std::uint16_t index) {
-    if (index >= Count_Streams(StreamKind::Video)) return;
-    const WideString path =
-        Source_Name.substr(0, Source_Name.size() - Playlist_Path_Tail) + u"CLIPINF/" + clip + u".clpi";
-    const bool targeted = Per_File_Config && Per_File_Config->Get_File_Bdmv_ParseTargetedFile();
-    const auto analysis = Open_Companion_Analysis(
-        *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
-        [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
-    if (!analysis || analysis->Get_Stream_Count(StreamKind::Video) == 0) return;
-    Count_Clip_Size(clip, *analysis);
+    if (index >= Count_Streams(StreamKind::Video) || Joined_Views.contains(index)) return;
+    auto known = Dependent_Views.find(clip);
+    if (known == Dependent_Views.end()) {
+        Dependent_View view;
+        const WideString path =
+            Source_Name.substr(0, Source_Name.size() - Playlist_Path_Tail) + u"CLIPINF/" + clip + u".clpi";
+        const bool targeted = Per_File_Config && Per_File_Config->Get_File_Bdmv_ParseTargetedFile();
+        const auto analysis = Open_Companion_Analysis(
+            *this, Companion_Name_From_Current_Folder(path), Package_Root(), Companion_Kind::Structure,
+            [targeted](Nested_Analysis& nested) { nested.Options().Set_File_Bdmv_ParseTargetedFile(targeted); });
+        if (analysis && analysis->Get_Stream_Count(StreamKind::Video) != 0) {
+            Count_Clip_Size(clip, *analysis);
+            view.Found = true;
+            view.Id = analysis->Get_Field_By_Name(StreamKind::Video, 0, u"ID");
+            view.Id_Text = analysis->Get_Field_By_Name(StreamKind::Video, 0, u"ID/String");
+            view.Format_Profile = analysis->Get_Field_By_Name(StreamKind::Video, 0, u"Format_Profile");
+            view.Bit_Rate = analysis->Get_Field_By_Name(StreamKind::Video, 0, u"BitRate");
+        }
+        known = Dependent_Views.emplace(clip, std::move(view)).first;
+    }
+    const Dependent_View& view = known->second;
+    if (!view.Found) return;
+    Joined_Views.insert(index);
 
     const StreamKind video = StreamKind::Video;
     const WideString id = Query_Field_By_Name(video, index, "ID");
@@ -243,16 +257,12 @@ void File_Bdmv::Join_Dependent_View(const WideString& clip, std::uint16_t index)
     const WideString profile = Query_Field_By_Name(video, index, "Format_Profile");
     const WideString bit_rate = Query_Field_By_Name(video, index, "BitRate");
     const WideString source = Query_Field_By_Name(video, index, "Source");
-    const auto dependent = [&analysis](const char16_t* name) {
-        return analysis->Get_Field_By_Name(StreamKind::Video, 0, name);
-    };
-    Fill_Field_By_Name(video, index, "ID", dependent(u"ID") + u" / " + id, true);
-    Fill_Field_By_Name(video, index, "ID/String", dependent(u"ID/String") + u" / " + id_text, true);
+    Fill_Field_By_Name(video, index, "ID", view.Id + u" / " + id, true);
+    Fill_Field_By_Name(video, index, "ID/String", view.Id_Text + u" / " + id_text, true);
     if (!profile.empty())
-        Fill_Field_By_Name(video, index, "Format_Profile", dependent(u"Format_Profile") + u" / " + profile, true);
+        Fill_Field_By_Name(video, index, "Format_Profile", view.Format_Profile + u" / " + profile, true);
     if (!bit_rate.empty()) {
-        const std::uint64_t sum =
-            std::uint64_t(dependent(u"BitRate").Parse_Int32u()) + std::uint64_t(bit_rate.Parse_Int32u());
+        const std::uint64_t sum = std::uint64_t(view.Bit_Rate.Parse_Int32u()) + std::uint64_t(bit_rate.Parse_Int32u());
         Fill_Field_By_Name(video, index, "BitRate", Decimal_Text(sum) + u" / " + bit_rate, true);
     }
     if (!source.empty()) Fill_Field_By_Name(video, index, "Source", clip + u".m2ts / " + source, true);
