@@ -80,6 +80,7 @@ void Frontend_Core::Clear_Frame_Events() {
     Frame_Records.clear();
     Frame_Records.shrink_to_fit();
     Dv_Streams.clear();
+    Missing.clear();
     Current_Stream_Path.clear();
     Current_Stream_Id = 0;
     Error_Texts.Clear();
@@ -148,6 +149,18 @@ void Frontend_Core::Take_Event(const unsigned char* record, std::uint64_t size) 
                 Current_Stream_Id = header.Stream_Ids[level];
                 break;
             }
+        return;
+    }
+
+    // A file that the source refers to is missing or not opened (a reference's name, or a file of a sequence).
+    if (code == orbicle::Event_Code_File_Missing && size == orbicle::Event_Size_File_Missing) {
+        if (!Current_Position) return;
+        orbicle::File_Name_Event_Record event;
+        std::memcpy(&event, record, sizeof event);
+        const char16_t* name = event.Full_Name_Wide ? event.Full_Name_Wide : event.Short_Name_Wide;
+        if (Missing.size() <= *Current_Position) Missing.resize(*Current_Position + 1);
+        Missing_Media& missing = Missing[*Current_Position];
+        if (missing.Count++ == 0 && name) missing.First = name;
         return;
     }
 
@@ -225,6 +238,18 @@ bool Is_Stream_Source(const vosk::WideString& name) {
 
 } // namespace
 
+namespace {
+
+// "its media file NAME is missing or not opened", with how many others were when there were more; a URL without
+// its password and query.
+std::string Missing_Media_Text(const vosk::WideString& first, std::uint64_t count) {
+    std::string text = "its media file " + orbicle::Url_Display_Form(first).Encode_Local();
+    if (count > 1) text += " and " + std::to_string(count - 1) + (count == 2 ? " other" : " others");
+    return text + (count > 1 ? " are" : " is") + " missing or not opened";
+}
+
+} // namespace
+
 std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
     const std::uint64_t count = Fields->Get_File_Count();
     std::vector<Source_Failure> failures;
@@ -247,8 +272,14 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
                 failures.push_back({name, Open_Failure_Reason(name), Failure_Kind::Cannot_Open});
                 continue;
             }
+            const bool missing = position < Missing.size() && Missing[position].Count != 0;
+            const std::string missing_text =
+                missing ? Missing_Media_Text(Missing[position].First, Missing[position].Count) : std::string();
             if (!Holds_Dv(position)) {
-                failures.push_back({name, std::string(), Failure_Kind::No_Dv_Stream});
+                if (missing)
+                    failures.push_back({name, missing_text, Failure_Kind::No_Dv_Frame});
+                else
+                    failures.push_back({name, std::string(), Failure_Kind::No_Dv_Stream});
                 continue;
             }
             if (Frame_Events_Of(position).empty()) {
@@ -258,14 +289,13 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
                     failures.push_back({name, std::string(), Failure_Kind::Needs_Seeking});
                     continue;
                 }
-                std::string reason;
-                if (Fields->Get_Field(position, StreamKind::Video, Wide("Source_Info")) == u"Missing")
-                    reason = "its media file " +
-                             Fields->Get_Field(position, StreamKind::Video, Wide("Source")).Encode_Local() +
-                             " is missing or not opened";
+                std::string reason = missing_text;
+                if (reason.empty() && Fields->Get_Field(position, StreamKind::Video, Wide("Source_Info")) == u"Missing")
+                    reason = Missing_Media_Text(Fields->Get_Field(position, StreamKind::Video, Wide("Source")), 1);
                 failures.push_back({name, reason, Failure_Kind::No_Dv_Frame});
                 continue;
             }
+            if (missing) failures.push_back({name, missing_text, Failure_Kind::Missing_Media});
             if (position < Dv_Streams.size())
                 for (const std::uint64_t id : Dv_Streams[position].Others)
                     failures.push_back({name, std::string(), Failure_Kind::Other_Dv_Stream, id});

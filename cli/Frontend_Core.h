@@ -117,9 +117,13 @@ public:
     // - No_Dv_Stream: it was opened but holds no DV stream;
     // - No_Dv_Frame: it declares a DV stream of which no frame was analysed (Reason tells why where it is known);
     // - Needs_Seeking: a QuickTime or MP4 movie read as a stream, whose samples can only be reached by seeking;
-    // - Other_Dv_Stream: a further DV stream of the source, not reported (Stream_Id names it); no failure.
+    // - Other_Dv_Stream: a further DV stream of the source, not reported (Stream_Id names it); no failure;
+    // - Missing_Media: frames were analysed, but a file that the source refers to (a segment, a track file) is
+    //   missing or was not opened (Reason names it); no failure.
+    // A source without analysed frame whose referenced files are missing is No_Dv_Frame, the files named in the
+    // Reason, not No_Dv_Stream: the stream may be in them.
     // The name is the one given for a name that is one file, the library's complete name for each file of a folder.
-    enum class Failure_Kind { Cannot_Open, No_Dv_Stream, No_Dv_Frame, Needs_Seeking, Other_Dv_Stream };
+    enum class Failure_Kind { Cannot_Open, No_Dv_Stream, No_Dv_Frame, Needs_Seeking, Other_Dv_Stream, Missing_Media };
     struct Source_Failure {
         vosk::WideString Name;
         std::string Reason;
@@ -189,6 +193,13 @@ private:
         std::vector<std::string> Other_Paths;
     };
     std::vector<Dv_Streams_Seen> Dv_Streams;
+    // The referenced files of each position that were missing or not opened (missing-file events): the first
+    // one's name, and how many there were.
+    struct Missing_Media {
+        vosk::WideString First;
+        std::uint64_t Count = 0;
+    };
+    std::vector<Missing_Media> Missing;
     // The path of the stream whose frame comes next (from its stream description), and its ID.
     std::string Current_Stream_Path;
     std::uint64_t Current_Stream_Id = 0;

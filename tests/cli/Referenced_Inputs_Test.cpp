@@ -167,4 +167,33 @@ TEST(ReferencedInputs, SourceNamedBareOpensItsReferences) {
     }
 }
 
+// A playlist whose referenced files are missing says which one it misses, not that no DV stream was found; when
+// frames were analysed from the others, the missing one is named and the run does not fail.
+TEST(ReferencedInputs, MissingMediaAreNamed) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    Write_Text(folder, "clip.dv", Read_Bytes(Fixtures + "/ffmpeg-ntsc-3.dv"));
+    Write_Text(folder, "hm.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n#EXTINF:0.1,\nmissing.dv\n");
+    const auto segments = Run_Command("./hm.m3u8", folder.Path);
+    EXPECT_EQ(segments.Err.find("no DV stream found"), std::string::npos) << segments.Err;
+    EXPECT_NE(segments.Err.find("./hm.m3u8: "), std::string::npos) << segments.Err;
+    EXPECT_NE(segments.Err.find(" is missing or not opened"), std::string::npos) << segments.Err;
+
+    Write_Text(folder, "clip.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
+    Write_Text(folder, "gone.m3u8", "#EXTM3U\n#EXTINF:0.1,\ngone.dv\n");
+    Write_Text(folder, "master.m3u8",
+               "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nclip.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\ngone.m3u8\n");
+    const auto variants = Run_Command("--verbosity=10 ./master.m3u8", folder.Path);
+    EXPECT_EQ(variants.Code, 0) << variants.Err;
+    EXPECT_EQ(Frame_Lines(variants.Out).size(), 3u) << variants.Out;
+    EXPECT_EQ(variants.Err,
+              "./master.m3u8: its media file gone.dv is missing or not opened, its frames are not analysed\n");
+
+    // Nothing but missing media: no frame, and the missing file named.
+    Write_Text(folder, "only.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\ngone.m3u8\n");
+    const auto only = Run_Command("./only.m3u8", folder.Path);
+    EXPECT_EQ(only.Code, 1);
+    EXPECT_EQ(only.Err, "./only.m3u8: no DV frame analysed (its media file gone.dv is missing or not opened)\n");
+}
+
 } // namespace referenced_inputs_test
