@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace orbicle {
@@ -17,7 +18,11 @@ inline constexpr std::uint64_t Referenced_Analyses_Limit_Default = 1024;
 
 struct Referenced_Analyses {
     std::map<std::string, std::shared_ptr<Nested_Analysis>> Done; // finished analyses by file identity
-    std::uint64_t Count = 0;                                      // analyses run
+    // The parts of files that the pieces of compositions analysed (a file's identity with the piece's edit
+    // window): another piece naming the same part of the same file is not analysed again.
+    std::set<std::string> Pieces_Done;
+    std::uint64_t Count = 0;    // analyses run
+    std::uint64_t Measured = 0; // measurements of pieces run (each distinct part once per reference)
     std::uint64_t Limit = Referenced_Analyses_Limit_Default;
 };
 

@@ -430,6 +430,10 @@ public:
 
     // position No_Value: append. Answers the new stream's position.
     std::uint64_t Create_Stream(StreamKind kind, std::uint64_t position = No_Value);
+    // count streams of the kind from position on (appended with No_Value), as as many calls of Create_Stream would
+    // make them, in a time linear in the streams of the kind (their counts and positions are written once). made:
+    // how many were made (fewer at the limit of streams of one kind). Answers the first one's position.
+    std::uint64_t Create_Streams(StreamKind kind, std::uint64_t position, std::uint64_t count, std::uint64_t& made);
     std::uint64_t Remove_Stream(StreamKind kind, std::uint64_t position);
     void Fill_StreamCount(StreamKind kind);
     void Clear_Streams_Of_Kind(StreamKind kind);
@@ -1100,6 +1104,10 @@ public:
     std::unique_ptr<Conformance_Store> Conformance;
 
 private:
+    // The stream counts of the kind, and the kind positions of its streams from first on.
+    void Number_Streams(StreamKind kind, std::uint64_t first);
+    // Create_Streams makes several streams: the numbering waits for the last.
+    bool Stream_Numbers_Deferred = false;
     // The fills of a value: movable, when not null, is the value itself, which the fill may move from.
     void Fill_Field_Value(StreamKind kind, std::uint64_t position, std::uint64_t index, const vosk::WideString& value,
                           vosk::WideString* movable, bool replace);

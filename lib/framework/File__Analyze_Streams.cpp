@@ -83,9 +83,9 @@ void Fill_File_Fields(File__Analyze& parser, std::uint64_t position) {
     parser.Fill_Field_By_Name(general, position, "File_Modified_Date_Local", file.Get_Modified_Time_Local());
 }
 
-// Counts a stream of a kind that already holds as many streams as a source describes, in one recorded message per
+// Counts streams of a kind that already holds as many streams as a source describes, in one recorded message per
 // kind ("N video streams are not described: ..."), whose count is raised in place at each stream left out.
-void Count_Stream_Left_Out(File__Analyze& parser, StreamKind kind) {
+void Count_Streams_Left_Out(File__Analyze& parser, StreamKind kind, std::uint64_t left_out) {
     std::string kind_name =
         parser.Query_Field_By_Index_Ref(kind, 0, Field_Rows::Of(kind)[Known_Field::StreamKind]).Encode_Utf8();
     for (char& c : kind_name)
@@ -105,14 +105,21 @@ void Count_Stream_Left_Out(File__Analyze& parser, StreamKind kind) {
                     std::uint64_t count = 0;
                     const char* const start = message.Text.data();
                     if (std::from_chars(start, start + digits, count).ptr != start + digits) continue;
-                    message.Text = std::to_string(count + 1) + rest;
+                    message.Text = std::to_string(count + left_out) + rest;
                     return;
                 }
     }
-    parser.Add_Conformance_Message(field_name, "1" + rest, 1, StreamKind::General, 0);
+    parser.Add_Conformance_Message(field_name, std::to_string(left_out) + rest, 1, StreamKind::General, 0);
 }
 
 } // namespace
+
+bool Refuse_Streams_When_Full(File__Analyze& parser, StreamKind kind, std::uint64_t count) {
+    const std::size_t k = Index_Of(kind);
+    if (count == 0 || k >= StreamKind_Count || Streams_Stream_Count(parser, k) < Max_Streams_Per_Kind) return false;
+    Count_Streams_Left_Out(parser, kind, count);
+    return true;
+}
 
 // ---- Stream creation and removal ----
 
@@ -130,7 +137,7 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     auto& extras = (*Stream_Extra_Fields)[k];
     if (values.size() >= Max_Streams_Per_Kind) {
         // Not described: the fills addressed to it go nowhere.
-        Count_Stream_Left_Out(*this, kind);
+        Count_Streams_Left_Out(*this, kind, 1);
         Last_Stream_Kind = kind;
         Last_Stream_Position = No_Value;
         return No_Value;
@@ -165,21 +172,8 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     const vosk::WideString kind_name = config.Get_Field_Info(kind, rows[Known_Field::StreamKind], InfoColumn::Value);
     Fill_Field(kind, position, rows[Known_Field::StreamKind], kind_name);
     Fill_Field(kind, position, rows[Known_Field::StreamKind_String], config.Translate(kind_name), true);
-    Fill_StreamCount(kind);
-
     const std::uint64_t count = values.size();
-    const std::uint64_t id_row = rows[Known_Field::StreamKindID];
-    const std::uint64_t pos_row = rows[Known_Field::StreamKindPos];
-    if (count == 1) {
-        Fill_Field(kind, position, id_row, u"0", true);
-        Clear_Field(kind, position, pos_row);
-    } else {
-        // The first stream of a kind gets its position once a second one arrives.
-        for (std::uint64_t i = count == 2 ? 0 : position; i < count; ++i) {
-            Fill_Field(kind, i, id_row, Streams_Decimal(i), true);
-            Fill_Field(kind, i, pos_row, Streams_Decimal(i + 1), true);
-        }
-    }
+    if (!Stream_Numbers_Deferred) Number_Streams(kind, count == 2 ? 0 : position);
 
     const bool is_sub = Is_Sub_Parser || (Per_File_Config && Per_File_Config->Get_File_IsSub());
     if (!is_sub && kind != StreamKind::General) {
@@ -206,6 +200,41 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
         if (option != options.end()) Set_Field_Options(kind, position, name.c_str(), option->second.c_str());
     }
     return position;
+}
+
+// The stream count of every stream of the kind, and the kind positions of the streams from first on (the first
+// stream of a kind gets its position once a second one arrives).
+void File__Analyze::Number_Streams(StreamKind kind, std::uint64_t first) {
+    Fill_StreamCount(kind);
+    const Field_Rows& rows = Field_Rows::Of(kind);
+    const std::uint64_t count = Count_Streams(kind);
+    const std::uint64_t id_row = rows[Known_Field::StreamKindID];
+    const std::uint64_t pos_row = rows[Known_Field::StreamKindPos];
+    if (count == 1) {
+        Fill_Field(kind, 0, id_row, u"0", true);
+        Clear_Field(kind, 0, pos_row);
+        return;
+    }
+    for (std::uint64_t i = first; i < count; ++i) {
+        Fill_Field(kind, i, id_row, Streams_Decimal(i), true);
+        Fill_Field(kind, i, pos_row, Streams_Decimal(i + 1), true);
+    }
+}
+
+std::uint64_t File__Analyze::Create_Streams(StreamKind kind, std::uint64_t position, std::uint64_t count,
+                                            std::uint64_t& made) {
+    made = 0;
+    const std::uint64_t before = Count_Streams(kind);
+    std::uint64_t first = No_Value;
+    Stream_Numbers_Deferred = true;
+    for (; made < count; ++made) {
+        const std::uint64_t created = Create_Stream(kind, position == No_Value ? No_Value : position + made);
+        if (created == No_Value) break;
+        if (first == No_Value) first = created;
+    }
+    Stream_Numbers_Deferred = false;
+    if (made != 0) Number_Streams(kind, before <= 1 ? 0 : first);
+    return first;
 }
 
 std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t position) {

@@ -6,6 +6,7 @@
 #include "config/Global_Config.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
+#include "framework/Url_Display_Form.h"
 
 #include "Os_File.h"
 
@@ -574,8 +575,9 @@ void File__References_Resolver::Resolve_Current_Source() {
         }
     }
 
-    // "Source": what the creator wrote, its escapes decoded.
-    source.Source_Text = first_plain;
+    // "Source": what the creator wrote, its escapes decoded; a URL in its display form, as everything that names
+    // the reference (fields, messages, events) shows it.
+    source.Source_Text = Url_Display_Form(first_plain);
     if (source.StreamKind != Referenced_Source::Kind_Unknown && source.StreamKind > 0 && !source.Source_Text.empty()) {
         const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
         if (source.StreamPos == No_Value) {

@@ -18,6 +18,7 @@
 
 #include "WideString.h"
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -128,6 +129,9 @@ private:
     void Resolve_Current_Source();
     void Run_Loop();
     void Close_Current_Source(Referenced_Source& source);
+    void Read_Each_File_Once(Referenced_Source& source);
+    static std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
+    static std::uint64_t Later_Pieces_Size(Referenced_Source& source);
     void Report_Missing(Referenced_Source& source);
     // Some of the reference's names (the indexes given) name no file: the others are analysed.
     void Report_Missing_Members(Referenced_Source& source, const std::vector<std::size_t>& missing);
@@ -137,10 +141,31 @@ private:
     void Measure_Pieces(Referenced_Source& source);
     // The fields of the merged stream that a parser of the pieces counted over the whole sequence.
     void Take_Sequence_Totals(Referenced_Source& source);
+    // The measures of the pieces of the reference being merged, made at its first stream for all its streams: one
+    // per part of a file that its pieces name.
+    struct Piece_Measure {
+        bool Opened = false;
+        vosk::WideString File_Size;
+        // Duration, FrameCount, StreamSize, BitRate, Format_Profile_FromContainer and Format_Profile of each
+        // stream (kind, position) of the reference's analysis.
+        std::map<std::pair<std::uint32_t, std::uint64_t>, std::array<vosk::WideString, 6>> Values;
+    };
+    void Measure_Pieces_Once(Referenced_Source& source);
+    std::uint64_t Measured_Source = No_Value;  // the reference whose pieces Piece_Measures describe
+    std::vector<Piece_Measure> Piece_Measures; // distinct measures
+    std::vector<std::size_t> Measure_Of_Piece; // per piece, its measure in Piece_Measures
     void Send_Step_Event();
     std::uint64_t Own_Size() const;
     bool Obtain_Duration();
-    void Place_Piece_On_Timeline(Referenced_Source& source, std::size_t index);
+    // What the measure of a piece without edit rate gave, by the file it names.
+    struct Piece_Duration {
+        bool Opened = false;
+        std::uint64_t Duration = 0;
+        std::uint64_t Frames = 0;
+        std::uint64_t Video_Delay = 0;
+    };
+    using Piece_Durations = std::map<std::string, Piece_Duration>;
+    void Place_Piece_On_Timeline(Referenced_Source& source, std::size_t index, Piece_Durations& durations);
     void Move_Positions_Up(std::int32_t kind, std::uint64_t from, const Referenced_Source* except);
 
     bool Dropped_Reported = false;
@@ -149,6 +174,10 @@ private:
     // The shared record, when this resolver made it (the outermost of the tree).
     std::shared_ptr<Shared_Event_Callback> Owned_Record;
 };
+
+// What tells the parts of files that pieces name apart: the identity of the piece's one file (device and inode, or
+// URL) and its edit window; empty when the piece names several files or its file cannot be asked.
+std::string Piece_Identity(const Referenced_Source_Piece& piece);
 
 // "HH:MM:SS.mmm" of a duration in milliseconds, hours on two digits.
 vosk::WideString Format_Milliseconds_As_Time(std::uint64_t milliseconds);

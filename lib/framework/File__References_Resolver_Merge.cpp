@@ -3,7 +3,10 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Piece_Sequence.h"
+#include "config/Event_Sender.h"
 #include "framework/File__Analyze.h"
+#include "framework/Stream_Limits.h"
+#include "framework/Url_Display_Form.h"
 
 #include "Digest.h"
 
@@ -71,38 +74,60 @@ void File__References_Resolver::Merge_Current_Source() {
         }
     }
 
+    // A reused result is merged once per reference that names its file: the cost of a merge is the streams it
+    // brings, and nothing for those the parent cannot hold any more.
     bool own_stream_used = false;
+    Measured_Source = No_Value;
     for (std::uint32_t kind = 1; kind <= 6; ++kind) {
-        WideString title;
+        const std::int32_t kind_number = static_cast<std::int32_t>(kind);
         const std::uint64_t count = sub->Count_Streams(Kind_Of(kind));
-        for (std::uint64_t j = 0; j < count; ++j) {
-            std::uint64_t target;
-            if (source.StreamPos != No_Value && source.StreamKind == static_cast<std::int32_t>(kind) && j == 0) {
-                target = source.StreamPos;
-                own_stream_used = true;
-                title = Parent->Query_Field_By_Name(Kind_Of(kind), target, "Title");
-            } else {
-                std::uint64_t position = No_Value;
-                for (const auto& other : Sources)
-                    if (other->StreamKind == static_cast<std::int32_t>(kind) && other->StreamID > source.StreamID &&
-                        other->StreamID != No_Value) {
-                        position = other->StreamPos;
-                        break;
-                    }
-                target = Parent->Create_Stream(Kind_Of(kind), position);
-                if (target == No_Value) continue;
-                for (auto& other : Sources)
-                    if (other.get() != &source && other->StreamKind == static_cast<std::int32_t>(kind) &&
-                        other->StreamPos != No_Value && other->StreamPos >= target)
-                        ++other->StreamPos;
-                if (j != 0 && !title.empty()) Parent->Fill_Field_By_Name(Kind_Of(kind), target, "Title", title);
+        if (count == 0) continue;
+        const bool own = source.StreamPos != No_Value && source.StreamKind == kind_number;
+        // The new streams go, in one run, before those of the first reference of the kind with a larger ID
+        // (appended when there is none, or when it has no stream yet); the references at or after the run move
+        // up by its length.
+        const Referenced_Source* next = nullptr;
+        for (const auto& other : Sources)
+            if (other->StreamKind == kind_number && other->StreamID > source.StreamID && other->StreamID != No_Value) {
+                next = other.get();
+                break;
             }
+        const std::uint64_t run_start = next ? next->StreamPos : No_Value;
+        const auto merge = [&](std::uint64_t j, std::uint64_t target) {
             Merge_Kind = kind;
             Merge_Pos_In_Source = j;
             Merge_Pos_In_Parent = target;
             Merge_Stream();
+        };
+
+        WideString title;
+        if (own) {
+            own_stream_used = true;
+            title = Parent->Query_Field_By_Name(Kind_Of(kind), source.StreamPos, "Title");
+            merge(0, source.StreamPos);
+        }
+        const std::uint64_t wanted = own ? count - 1 : count;
+        std::uint64_t made = 0;
+        std::uint64_t first = No_Value;
+        if (wanted != 0 && !Refuse_Streams_When_Full(*Parent, Kind_Of(kind), wanted)) {
+            first = Parent->Create_Streams(Kind_Of(kind), run_start, wanted, made);
+            // The stream that found the kind full is counted; so are those after it.
+            if (made < wanted) Refuse_Streams_When_Full(*Parent, Kind_Of(kind), wanted - made - 1);
+        }
+        if (made != 0 && run_start != No_Value)
+            for (auto& other : Sources)
+                if (other->StreamKind == kind_number && other->StreamPos != No_Value && other->StreamPos >= run_start)
+                    other->StreamPos += made;
+        for (std::uint64_t i = 0; i < made; ++i) {
+            const std::uint64_t j = (own ? 1 : 0) + i;
+            if (j != 0 && !title.empty()) Parent->Fill_Field_By_Name(Kind_Of(kind), first + i, "Title", title);
+            merge(j, first + i);
         }
     }
+
+    Measured_Source = No_Value;
+    Piece_Measures.clear();
+    Measure_Of_Piece.clear();
 
     if (!own_stream_used && known_kind && source.StreamPos != No_Value) {
         const StreamKind kind = static_cast<StreamKind>(source.StreamKind);
@@ -251,6 +276,58 @@ void File__References_Resolver::Merge_Stream() {
     }
 }
 
+void File__References_Resolver::Measure_Pieces_Once(Referenced_Source& source) {
+    if (Measured_Source == Source_Current) return;
+    Measured_Source = Source_Current;
+    Piece_Measures.clear();
+    Measure_Of_Piece.clear();
+    File__Analyze* sub = source.Analysis ? source.Analysis->Result_Parser() : nullptr;
+    if (!sub) return;
+    Referenced_Analyses* record = Config->Shared_Callback ? &Config->Shared_Callback->References : nullptr;
+    std::map<std::string, std::size_t> measured; // by the part of the file
+    for (const auto& piece : source.Pieces) {
+        const std::string identity = Piece_Identity(*piece);
+        if (!identity.empty()) {
+            const auto found = measured.find(identity);
+            if (found != measured.end()) {
+                Measure_Of_Piece.push_back(found->second);
+                continue;
+            }
+            measured.emplace(identity, Piece_Measures.size());
+        }
+        Measure_Of_Piece.push_back(Piece_Measures.size());
+        Piece_Measure& result = Piece_Measures.emplace_back();
+        // Each measure is an analysis: beyond the limit of referenced analyses the piece stays unmeasured.
+        if (record && record->Measured >= record->Limit) {
+            ++Left_Out;
+            break;
+        }
+        if (record) ++record->Measured;
+        std::unique_ptr<Nested_Analysis> measure = Make_Nested_Analysis();
+        if (!measure) continue;
+        measure->Set_Option(u"File_KeepInfo", u"1");
+        measure->Set_Option(u"File_ParseSpeed", u"0");
+        measure->Set_Option(u"File_FileNameFormat", u"CSV");
+        measure->Options().Reference_Chain = Config->Reference_Chain;
+        measure->Options().Reference_Chain.push_back(Parent->Source_Name);
+        measure->Options().Edit_Range_Start = piece->Entry_Frame;
+        measure->Options().Edit_Range_End = piece->End_Frame;
+        measure->Options().Edit_Range_Rate = piece->EditRate;
+        result.Opened = measure->Open_File(piece->FileNames.Join_Text()) != 0;
+        // The sums are unknown from a piece that does not open on: the pieces after it are not measured.
+        if (!result.Opened) break;
+        result.File_Size = measure->Get_Field_By_Name(StreamKind::General, 0, u"FileSize");
+        for (std::uint32_t kind = 1; kind <= 6; ++kind)
+            for (std::uint64_t s = 0; s < sub->Count_Streams(Kind_Of(kind)); ++s) {
+                std::array<WideString, 6>& values = result.Values[{kind, s}];
+                std::size_t i = 0;
+                for (const char16_t* name : {u"Duration", u"FrameCount", u"StreamSize", u"BitRate",
+                                             u"Format_Profile_FromContainer", u"Format_Profile"})
+                    values[i++] = measure->Get_Field_By_Name(Kind_Of(kind), s, name);
+            }
+    }
+}
+
 void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     const StreamKind kind = Kind_Of(Merge_Kind);
     const std::uint64_t s = Merge_Pos_In_Source;
@@ -258,44 +335,36 @@ void File__References_Resolver::Measure_Pieces(Referenced_Source& source) {
     for (const char* name : {"BitRate", "Duration", "FrameCount", "StreamSize"})
         Parent->Clear_Field_By_Name(kind, p, name);
 
+    Measure_Pieces_Once(source);
     double duration = 0, frames = 0, stream_size = 0, file_size = 0, bit_rate = 0;
     bool duration_known = true, frames_known = true, size_known = true, file_known = true;
     std::vector<WideString> stream_profiles, container_profiles, playlist_profiles;
-    for (const auto& piece : source.Pieces) {
-        std::unique_ptr<Nested_Analysis> measure = Make_Nested_Analysis();
-        bool opened = false;
-        if (measure) {
-            measure->Set_Option(u"File_KeepInfo", u"1");
-            measure->Set_Option(u"File_ParseSpeed", u"0");
-            measure->Set_Option(u"File_FileNameFormat", u"CSV");
-            measure->Options().Reference_Chain = Config->Reference_Chain;
-            measure->Options().Reference_Chain.push_back(Parent->Source_Name);
-            measure->Options().Edit_Range_Start = piece->Entry_Frame;
-            measure->Options().Edit_Range_End = piece->End_Frame;
-            measure->Options().Edit_Range_Rate = piece->EditRate;
-            opened = measure->Open_File(piece->FileNames.Join_Text()) != 0;
-        }
-        if (!opened) {
+    static const std::array<WideString, 6> none;
+    for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
+        const Referenced_Source_Piece& piece = *source.Pieces[i];
+        const Piece_Measure* measure = i < Measure_Of_Piece.size() ? &Piece_Measures[Measure_Of_Piece[i]] : nullptr;
+        if (!measure || !measure->Opened) {
             duration_known = frames_known = size_known = file_known = false;
             break;
         }
-        const auto value = [&](StreamKind k, std::uint64_t position, const char16_t* name, double& sum, bool& known) {
-            const WideString text = measure->Get_Field_By_Name(k, position, name);
+        const auto found = measure->Values.find({Merge_Kind, s});
+        const std::array<WideString, 6>& values = found == measure->Values.end() ? none : found->second;
+        const auto add = [](const WideString& text, double& sum, bool& known) {
             if (text.empty())
                 known = false;
             else
                 sum += text.Parse_Float64();
         };
-        value(kind, s, u"Duration", duration, duration_known);
-        value(kind, s, u"FrameCount", frames, frames_known);
-        value(kind, s, u"StreamSize", stream_size, size_known);
-        value(StreamKind::General, 0, u"FileSize", file_size, file_known);
-        bit_rate = measure->Get_Field_By_Name(kind, s, u"BitRate").Parse_Float64();
-        const auto playlist = piece->Fields.find("Format_Profile");
-        playlist_profiles.push_back(playlist == piece->Fields.end() ? WideString()
-                                                                    : WideString().Decode_Utf8(playlist->second));
-        container_profiles.push_back(measure->Get_Field_By_Name(kind, s, u"Format_Profile_FromContainer"));
-        stream_profiles.push_back(measure->Get_Field_By_Name(kind, s, u"Format_Profile"));
+        add(values[0], duration, duration_known);
+        add(values[1], frames, frames_known);
+        add(values[2], stream_size, size_known);
+        add(measure->File_Size, file_size, file_known);
+        bit_rate = values[3].Parse_Float64();
+        const auto playlist = piece.Fields.find("Format_Profile");
+        playlist_profiles.push_back(playlist == piece.Fields.end() ? WideString()
+                                                                   : WideString().Decode_Utf8(playlist->second));
+        container_profiles.push_back(values[4]);
+        stream_profiles.push_back(values[5]);
     }
 
     bool profiles_differ = false;
@@ -388,11 +457,12 @@ void File__References_Resolver::Fill_Source_List() {
         const std::size_t slash = parent_name.rfind(u'/');
         if (slash != WideString::npos) folder = parent_name.substr(0, slash);
     }
+    // A URL without its password and query.
     const auto shown = [&](const WideString& name) {
         if (shorten && !folder.empty() && name.size() > folder.size() + 1 &&
             std::u16string_view(name).substr(0, folder.size()) == std::u16string_view(folder))
-            return WideString(name.substr(folder.size() + 1));
-        return name;
+            return Url_Display_Form(WideString(name.substr(folder.size() + 1)));
+        return Url_Display_Form(name);
     };
     const auto append = [&](const char* field, const WideString& value) {
         WideString list = Parent->Query_Field_By_Name(kind, position, field);

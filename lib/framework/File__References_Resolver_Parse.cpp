@@ -7,11 +7,15 @@
 #include "config/Piece_Sequence.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__HasReferences.h"
+#include "framework/Url_Display_Form.h"
 
 #include "Base64.h"
 #include "Os_File.h"
 
 #include <cmath>
+#include <cstring>
+#include <map>
+#include <set>
 #include <string>
 
 #include <sys/stat.h>
@@ -57,6 +61,25 @@ std::string File_Identity(const WideString& name) {
     if (!vosk::Encode_Os_Name(name, bytes) || ::stat(bytes.c_str(), &status) != 0) return {};
     return std::to_string(status.st_dev) + ":" + std::to_string(status.st_ino);
 }
+
+} // namespace
+
+std::string Piece_Identity(const Referenced_Source_Piece& piece) {
+    if (piece.FileNames.size() != 1) return {};
+    std::string identity = File_Identity(piece.FileNames[0]);
+    if (identity.empty()) return {};
+    // The part of the file: the edit window of the piece's analysis.
+    std::uint64_t rate_bits = 0;
+    static_assert(sizeof rate_bits == sizeof piece.EditRate);
+    std::memcpy(&rate_bits, &piece.EditRate, sizeof rate_bits);
+    for (const std::uint64_t value : {piece.Entry_Frame, piece.End_Frame, piece.Duration_Frames, rate_bits}) {
+        identity += ':';
+        identity += std::to_string(value);
+    }
+    return identity;
+}
+
+namespace {
 
 std::uint64_t Field_Integer(Nested_Analysis& analysis, StreamKind kind, std::uint64_t position, const char16_t* name) {
     return analysis.Get_Field_By_Name(kind, position, name).Parse_Int64u();
@@ -192,7 +215,8 @@ std::unique_ptr<Nested_Analysis> File__References_Resolver::Create_Sub_Analysis(
     return analysis;
 }
 
-void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& source, std::size_t i) {
+void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& source, std::size_t i,
+                                                        Piece_Durations& durations) {
     Referenced_Source_Piece& piece = *source.Pieces[i];
     Referenced_Source_Piece* next = i + 1 < source.Pieces.size() ? source.Pieces[i + 1].get() : nullptr;
     if (piece.EditRate != 0) {
@@ -212,23 +236,46 @@ void File__References_Resolver::Place_Piece_On_Timeline(Referenced_Source& sourc
         }
         return;
     }
-    // Without an edit rate the piece is measured by an analysis of its own, at the lowest parse speed; the
-    // process-wide settings stay as they are.
-    std::unique_ptr<Nested_Analysis> measure = Make_Nested_Analysis();
-    if (!measure) return;
-    measure->Set_Option(u"File_KeepInfo", u"1");
-    measure->Set_Option(u"File_ParseSpeed", u"0");
-    measure->Set_Option(u"File_FileNameFormat", u"CSV");
-    measure->Options().Reference_Chain = Config->Reference_Chain;
-    measure->Options().Reference_Chain.push_back(Chain_Name(Parent->Source_Name));
-    if (measure->Open_File(piece.FileNames.Join_Text()) == 0) return;
+    // Without an edit rate the piece is measured by an analysis of its own, at the lowest parse speed (once per
+    // file that the reference's pieces name); the process-wide settings stay as they are.
     const StreamKind kind = source.StreamKind > 0 && source.StreamKind < 7 ? static_cast<StreamKind>(source.StreamKind)
                                                                            : StreamKind::General;
-    const std::uint64_t duration = Field_Integer(*measure, kind, 0, u"Duration");
-    const std::uint64_t frames = Field_Integer(*measure, kind, 0, u"FrameCount");
+    const auto measure_piece = [&] {
+        Piece_Duration measured;
+        std::unique_ptr<Nested_Analysis> measure = Make_Nested_Analysis();
+        if (!measure) return measured;
+        measure->Set_Option(u"File_KeepInfo", u"1");
+        measure->Set_Option(u"File_ParseSpeed", u"0");
+        measure->Set_Option(u"File_FileNameFormat", u"CSV");
+        measure->Options().Reference_Chain = Config->Reference_Chain;
+        measure->Options().Reference_Chain.push_back(Chain_Name(Parent->Source_Name));
+        measured.Opened = measure->Open_File(piece.FileNames.Join_Text()) != 0;
+        if (measured.Opened) {
+            measured.Duration = Field_Integer(*measure, kind, 0, u"Duration");
+            measured.Frames = Field_Integer(*measure, kind, 0, u"FrameCount");
+            measured.Video_Delay = Field_Integer(*measure, StreamKind::Video, 0, u"Delay");
+        }
+        return measured;
+    };
+    // The measure has no edit window: what tells two pieces' measures apart is their file alone.
+    const std::string identity = piece.FileNames.size() == 1 ? File_Identity(piece.FileNames[0]) : std::string();
+    Piece_Duration unshared;
+    const Piece_Duration* known = nullptr;
+    if (identity.empty()) {
+        unshared = measure_piece();
+        known = &unshared;
+    } else {
+        auto found = durations.find(identity);
+        if (found == durations.end()) found = durations.emplace(identity, measure_piece()).first;
+        known = &found->second;
+    }
+    const Piece_Duration& measured = *known;
+    if (!measured.Opened) return;
+    const std::uint64_t duration = measured.Duration;
+    const std::uint64_t frames = measured.Frames;
     if (i == 0) {
         if (source.StreamKind == static_cast<std::int32_t>(StreamKind::Video) && Video_Delay == 0)
-            Video_Delay = Field_Integer(*measure, StreamKind::Video, 0, u"Delay") * 1000000;
+            Video_Delay = measured.Video_Delay * 1000000;
         piece.Time_Offset = Video_Delay;
         piece.Frame_Offset = 0;
     }
@@ -304,16 +351,40 @@ bool File__References_Resolver::Open_Current_Source() {
             source.Sequence = std::make_shared<Piece_Sequence_Record>();
             source.Analysis->Options().Piece_Sequence = source.Sequence;
         }
+        // A composition whose resources name one part of a track file many times analyses that part once: later
+        // pieces naming a part that the run analysed have no analysis of their own, and every new one counts
+        // towards the limit of referenced analyses. Each piece has its own where each use is read: packet by
+        // packet, where each piece reads its own packets; where the frames of every piece are sent as events; and
+        // in the DV analysis, whose frame lines and sums count every use.
+        const bool share = !Config->Get_File_NextPacket() && !Config->Has_Event_Callback() &&
+                           !Config->Get_File_DvDif_Analysis();
+        if (share && !source.Pieces.empty()) {
+            const std::string identity = Piece_Identity(*source.Pieces[0]);
+            if (!identity.empty()) record.Pieces_Done.insert(identity);
+        }
+        Piece_Durations durations;
         for (std::size_t i = 0; i < source.Pieces.size(); ++i) {
-            Place_Piece_On_Timeline(source, i);
-            if (i >= 1) {
-                const std::uint64_t saved = Source_Current;
-                source.Pieces[i]->Analysis = Create_Sub_Analysis();
-                Source_Current = saved;
-                if (source.Pieces[i]->Analysis) {
-                    Set_Edit_Window(source.Pieces[i]->Analysis->Options(), *source.Pieces[i]);
-                    source.Pieces[i]->Analysis->Options().Piece_Sequence = source.Sequence;
+            Place_Piece_On_Timeline(source, i, durations);
+            if (i == 0) continue;
+            if (share) {
+                const std::string identity = Piece_Identity(*source.Pieces[i]);
+                if (!identity.empty() && record.Pieces_Done.contains(identity)) continue;
+                if (record.Count >= record.Limit) {
+                    ++Left_Out;
+                    continue;
                 }
+                if (!identity.empty()) record.Pieces_Done.insert(identity);
+            } else if (record.Count >= record.Limit) {
+                ++Left_Out;
+                continue;
+            }
+            ++record.Count;
+            const std::uint64_t saved = Source_Current;
+            source.Pieces[i]->Analysis = Create_Sub_Analysis();
+            Source_Current = saved;
+            if (source.Pieces[i]->Analysis) {
+                Set_Edit_Window(source.Pieces[i]->Analysis->Options(), *source.Pieces[i]);
+                source.Pieces[i]->Analysis->Options().Piece_Sequence = source.Sequence;
             }
         }
         if (!source.Pieces.empty()) Set_Edit_Window(source.Analysis->Options(), *source.Pieces[0]);
@@ -330,6 +401,7 @@ bool File__References_Resolver::Open_Current_Source() {
         return true;
     }
 
+    Read_Each_File_Once(source);
     Announce_Current_Source();
     if (source.Analysis->Open_File(source.FileNames.Join_Text()) == 0) {
         Config->Send_Missing_Reference_Event(source.Source_Text);
@@ -349,6 +421,26 @@ bool File__References_Resolver::Open_Current_Source() {
     return !Config->Get_File_NextPacket();
 }
 
+// A list of files read as one (a playlist's segments) that names a file again reads it once, where it is first
+// named: a list that names two files in turn a million times costs the two files, not a million reads.
+void File__References_Resolver::Read_Each_File_Once(Referenced_Source& source) {
+    if (source.FileNames.size() < 2) return;
+    std::set<std::string> met;
+    vosk::WideStringList kept;
+    kept.Set_Separator(0, u",");
+    for (const WideString& name : source.FileNames) {
+        const std::string identity = File_Identity(name);
+        if (identity.empty() || met.insert(identity).second) kept.push_back(name);
+    }
+    const std::size_t repeated = source.FileNames.size() - kept.size();
+    if (repeated == 0) return;
+    source.FileNames.Assign_Items(kept);
+    Parent->Add_Conformance_Message("References",
+                                    std::to_string(repeated) +
+                                        " names of a file list name a file named before them: each file is read once",
+                                    1, StreamKind::General, 0);
+}
+
 void File__References_Resolver::Announce_Current_Source() {
     Referenced_Source& source = *Sources[Source_Current];
     if (Last_Announced_ID == source.StreamID && Last_Announced_ID != No_Value) return;
@@ -359,6 +451,7 @@ void File__References_Resolver::Announce_Current_Source() {
             name = options.File_Names[options.File_Names_Pos];
     }
     if (name.empty()) name = source.FileNames.empty() ? source.Source_Text : source.FileNames[0];
+    name = Url_Display_Form(name);
     if (source.Analysis)
         source.Analysis->Options().Send_File_Change_Event(name);
     else
@@ -465,11 +558,7 @@ void File__References_Resolver::Parse_Current_Source() {
         if (source.Pieces.empty()) {
             if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
         } else if (source.Size == No_Value) {
-            std::uint64_t total = 0;
-            for (const auto& piece : source.Pieces)
-                for (const WideString& name : piece->FileNames)
-                    total += vosk::Os_File::Get_Size_Of_Named(name);
-            source.Size = total;
+            source.Size = Named_Files_Size(source.Pieces[0]->FileNames) + Later_Pieces_Size(source);
         }
         source.Analysis.reset();
     }
@@ -493,33 +582,45 @@ void File__References_Resolver::Distribute_Read_Size() {
     }
 }
 
+// The sizes of local named files (a URL counts nothing), each file asked once however often it is named.
+std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names) {
+    std::map<WideString, std::uint64_t> asked;
+    std::uint64_t sum = 0;
+    for (const WideString& name : names) {
+        if (name.find(u"://") != WideString::npos) continue;
+        auto found = asked.find(name);
+        if (found == asked.end()) found = asked.emplace(name, vosk::Os_File::Get_Size_Of_Named(name)).first;
+        sum += found->second;
+    }
+    return sum;
+}
+
+// Asked once per reference: the loop updates the sizes after every step of every reference, and a composition may
+// name one file in each of a million pieces.
+std::uint64_t File__References_Resolver::Later_Pieces_Size(Referenced_Source& source) {
+    if (source.Later_Pieces_Size == No_Value) {
+        vosk::WideStringList names;
+        for (std::size_t i = 1; i < source.Pieces.size(); ++i)
+            names.insert(names.end(), source.Pieces[i]->FileNames.begin(), source.Pieces[i]->FileNames.end());
+        source.Later_Pieces_Size = Named_Files_Size(names);
+    }
+    return source.Later_Pieces_Size;
+}
+
 void File__References_Resolver::Update_Sizes() {
     const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
     std::uint64_t total = Own_Size();
-    const auto named_sizes = [](const vosk::WideStringList& names) {
-        std::uint64_t sum = 0;
-        for (const WideString& name : names)
-            if (name.find(u"://") == WideString::npos) sum += vosk::Os_File::Get_Size_Of_Named(name);
-        return sum;
-    };
     for (const auto& source : Sources) {
         if (source->Size != No_Value) {
             total += source->Size;
         } else if (source->Analysis && Analysis_Total_Size(*source->Analysis) != No_Value) {
             total += Analysis_Total_Size(*source->Analysis);
-            if (!ignore)
-                for (std::size_t i = 1; i < source->Pieces.size(); ++i)
-                    total += named_sizes(source->Pieces[i]->FileNames);
+            if (!ignore && source->Pieces.size() > 1) total += Later_Pieces_Size(*source);
         } else if (!ignore && !(source->Status & Referenced_Source::Status_Finished)) {
-            // Asked once: the loop updates the sizes after every step of every reference.
-            if (source->Named_Size == No_Value) {
-                source->Named_Size = 0;
-                if (source->Pieces.empty())
-                    source->Named_Size = named_sizes(source->FileNames);
-                else
-                    for (const auto& piece : source->Pieces)
-                        source->Named_Size += named_sizes(piece->FileNames);
-            }
+            if (source->Named_Size == No_Value)
+                source->Named_Size = source->Pieces.empty()
+                                         ? Named_Files_Size(source->FileNames)
+                                         : Named_Files_Size(source->Pieces[0]->FileNames) + Later_Pieces_Size(*source);
             total += source->Named_Size;
         }
     }

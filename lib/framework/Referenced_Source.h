@@ -93,6 +93,7 @@ struct Referenced_Source {
     std::string Identity;                // the file's device and inode, or its URL; empty: not reusable
     bool Reused = false;                 // the analysis was made for an earlier reference to the same file
     std::uint64_t Named_Size = No_Value; // the size of the named files, asked once
+    std::uint64_t Later_Pieces_Size = No_Value; // the size of the files of the pieces after the first, asked once
     std::uint32_t Status = 0;
     bool Refused = false; // resolved only to files that the references scope does not allow
     std::uint64_t Missing_Members = 0; // names of the list that name no file (the others are analysed)

@@ -63,6 +63,45 @@ TEST_F(Stream_Management, InsertingRenumbersTheFollowingStreams) {
     EXPECT_EQ(Parser.Count_Streams(StreamKind::Video), 4u);
 }
 
+// Several streams made at once are numbered as one by one, wherever they go; at the limit, as many as fit are made.
+TEST_F(Stream_Management, StreamsMadeAtOnceAreNumberedAsOneByOne) {
+    for (const std::uint64_t before : {0u, 1u, 3u})
+        for (const std::uint64_t at : {std::uint64_t(0), std::uint64_t(1), No_Value}) {
+            if (at != No_Value && at > before) continue;
+            SCOPED_TRACE(std::to_string(before) + " " + std::to_string(at));
+            orbicle::Analysis_Config configs[2];
+            orbicle::File__Analyze one_by_one;
+            orbicle::File__Analyze at_once;
+            one_by_one.Attach_Analysis(&configs[0], nullptr);
+            at_once.Attach_Analysis(&configs[1], nullptr);
+            for (orbicle::File__Analyze* parser : {&one_by_one, &at_once}) {
+                parser->Create_Stream(StreamKind::General);
+                for (std::uint64_t i = 0; i < before; ++i)
+                    parser->Create_Stream(StreamKind::Video);
+            }
+            for (std::uint64_t i = 0; i < 3; ++i)
+                one_by_one.Create_Stream(StreamKind::Video, at == No_Value ? No_Value : at + i);
+            std::uint64_t made = 0;
+            EXPECT_EQ(at_once.Create_Streams(StreamKind::Video, at, 3, made), at == No_Value ? before : at);
+            EXPECT_EQ(made, 3u);
+            ASSERT_EQ(at_once.Count_Streams(StreamKind::Video), before + 3);
+            EXPECT_EQ(at_once.Query_Field_By_Name(StreamKind::General, 0, "VideoCount"),
+                      one_by_one.Query_Field_By_Name(StreamKind::General, 0, "VideoCount"));
+            for (std::uint64_t i = 0; i < before + 3; ++i)
+                for (const char* name : {"StreamKindID", "StreamKindPos", "StreamCount", "Count"})
+                    EXPECT_EQ(at_once.Query_Field_By_Name(StreamKind::Video, i, name),
+                              one_by_one.Query_Field_By_Name(StreamKind::Video, i, name))
+                        << i << " " << name;
+        }
+    for (std::uint64_t i = 0; i < 4094; ++i)
+        Parser.Create_Stream(StreamKind::Audio);
+    std::uint64_t made = 0;
+    EXPECT_EQ(Parser.Create_Streams(StreamKind::Audio, No_Value, 5, made), 4094u);
+    EXPECT_EQ(made, 2u);
+    EXPECT_EQ(Get(StreamKind::Audio, 4095, "StreamKindPos"), u"4096");
+    EXPECT_EQ(Get(StreamKind::Audio, 0, "StreamCount"), u"4096");
+}
+
 // A kind holds at most 4,096 streams: a creation beyond answers no position, what is filled for it goes nowhere (not
 // to a later stream), and one recorded message counts the streams left out.
 TEST_F(Stream_Management, StreamsBeyondTheLimitAreCountedNotCreated) {

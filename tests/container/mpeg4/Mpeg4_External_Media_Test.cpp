@@ -92,6 +92,25 @@ TEST(Mpeg4ExternalMedia, ClipInTheMoviesFolderIsOpenedAndMerged) {
     }
 }
 
+// A URL that a movie names is never shown with its password and query: not in the track's "Source", the
+// message or the missing-file event, whether the movie refuses it itself or hands it to the resolver.
+TEST(Mpeg4ExternalMedia, UrlsAreNamedWithoutSecrets) {
+    Scratch_Folder scratch;
+    const std::string folder = scratch.Path + "/movie";
+    for (const char16_t* scope : {u"Package", u"All"}) {
+        Reference_Run reference(folder,
+                                Reference_Movie("", "x.dv", "http://user:s3cr3t@127.0.0.1:9/clip.dv?token=abc123"),
+                                {{u"File_References_Scope", scope}});
+        EXPECT_EQ(reference.Video("Source"), "http://user@127.0.0.1:9/clip.dv");
+        EXPECT_EQ(reference.Video("Source_Info"), "Missing");
+        std::string fields = reference.Run.All_Fields();
+        for (const std::string& name : reference.Events.Names(orbicle::Event_Code_File_Missing))
+            fields += name;
+        EXPECT_EQ(fields.find("s3cr3t"), std::string::npos) << fields;
+        EXPECT_EQ(fields.find("token"), std::string::npos) << fields;
+    }
+}
+
 // Names that could leave the folder, absolute names and names of another platform's form are not opened, even
 // where a file of that name exists: the track's media count as missing and a message names the track.
 TEST(Mpeg4ExternalMedia, NamesThatLeaveTheFolderAreNotOpened) {

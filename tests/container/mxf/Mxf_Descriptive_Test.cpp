@@ -165,6 +165,17 @@ TEST(MxfLocators, TextLocatorsAreListedAndNetworkLocatorsBecomeSources) {
         EXPECT_TRUE(bench.Sources().empty());
     }
     {
+        // A URL is listed without its password and query, as a text locator and as a network locator that the
+        // references scope refuses.
+        Locator_Bench bench({1, 2});
+        bench.Walk(Text_Locator_Key(),
+                   {Uid_Item(1), {0x4101, klv_writer::Utf16_Be("http://user:s3cr3t@host/a.dv?token=abc123")}},
+                   &File_Mxf::Parse_TextLocator);
+        bench.Network(2, "ftp://user:s3cr3t@host/b.dv?token=abc123");
+        bench.Parser.Register_Locator_Sources();
+        EXPECT_EQ(bench.General("UnsupportedSources"), "http://user@host/a.dv / ftp://user@host/b.dv");
+    }
+    {
         // One network locator beside essence of the file's own is a self-reference: dropped.
         Locator_Bench bench({1});
         bench.Network(1, "self.mxf");

@@ -6,6 +6,7 @@
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
+#include "framework/Url_Display_Form.h"
 #include "parsers/container/mpeg4/File_Mpeg4_TimeCode.h"
 #include "parsers/shared/Field_Coded_Video.h"
 
@@ -190,15 +191,16 @@ std::map<const Referenced_Source*, std::uint32_t> File_Mpeg4::Add_External_Media
         const bool has_stream = kind != StreamKind::None && kind != StreamKind::General &&
                                 track.Stream_Pos != No_Value && track.Stream_Pos < Count_Streams(kind);
         if (confined && !Is_Movie_Folder_Name(track.External_File_Name)) {
-            // Counted as missing, without asking the file system anything.
-            if (Per_File_Config) Per_File_Config->Send_Missing_Reference_Event(track.External_File_Name);
+            // Counted as missing, without asking the file system anything; a URL is named without its password
+            // and query.
+            const vosk::WideString shown = Url_Display_Form(track.External_File_Name);
+            if (Per_File_Config) Per_File_Config->Send_Missing_Reference_Event(shown);
             if (has_stream) {
-                Fill_Field_By_Name(kind, track.Stream_Pos, "Source", track.External_File_Name);
+                Fill_Field_By_Name(kind, track.Stream_Pos, "Source", shown);
                 Fill_Field_By_Name(kind, track.Stream_Pos, "Source_Info", u"Missing", true);
             }
             Add_Conformance_Message(Make_Conformance_Field_Name(nullptr, "GeneralCompliance"),
-                                    "Track " + std::to_string(id) + ": media file \"" +
-                                        track.External_File_Name.Encode_Utf8() +
+                                    "Track " + std::to_string(id) + ": media file \"" + shown.Encode_Utf8() +
                                         "\" is not opened, its name leaves the folder of the movie or is not a plain "
                                         "relative name",
                                     1);

@@ -4,6 +4,7 @@
 
 #include "config/Analysis_Config.h"
 #include "framework/Referenced_Source.h"
+#include "framework/Url_Display_Form.h"
 
 #include <cmath>
 #include <numeric>
@@ -287,8 +288,9 @@ void File_Mxf::Register_Locator_Sources() {
     if (Locators.empty() || Resolver) return;
     Create_Resolver(this, Per_File_Config);
 
+    // A URL is listed without its password and query.
     const auto list_unsupported = [this](const vosk::WideString& text) {
-        Fill_Field_By_Name(StreamKind::General, 0, "UnsupportedSources", text);
+        Fill_Field_By_Name(StreamKind::General, 0, "UnsupportedSources", Url_Display_Form(text));
         Set_Field_Options(StreamKind::General, 0, "UnsupportedSources", "N NT");
     };
     for (const auto& [uid, locator] : Locators) {

@@ -1,0 +1,197 @@
+// What the referenced-files resolver shows of a URL named in a file (its display form, never its password or
+// query), and the work that files naming other files many times cost: a reused result merged once per reference
+// and nothing for the streams refused at the limit, one analysis of a track file that a composition names in many
+// resources, one read of a file that a list names many times.
+#include "package/Dcp_Test_Support.h"
+#include "refs/Stub_Parent.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace resolver_bounds_test {
+
+using namespace refs_test;
+using orbicle::StreamKind;
+
+namespace {
+
+// Every value of every stream of the analysis, one per line.
+std::string All_Values(Run& run) {
+    std::string values;
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        for (std::uint64_t position = 0; position < run.Count(kind); ++position) {
+            const std::uint64_t fields = run.Analysis->Get_Stream_Count(kind, position);
+            for (std::uint64_t index = 0; index < fields; ++index)
+                values += Narrow(run.Analysis->Get_Field_By_Index(kind, position, index)) + "\n";
+        }
+    }
+    return values;
+}
+
+std::string All_Event_Names(const Recorder& events) {
+    std::string names;
+    for (const Recorder::Event& event : events.Events)
+        names += event.Name + "\n";
+    return names;
+}
+
+void Expect_No_Secret(const std::string& text) {
+    for (const char* secret : {"s3cr3t", "token", "abc123", "p@ss"})
+        EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in:\n" << text;
+}
+
+std::string Hls_Master(const std::vector<std::string>& variants) {
+    std::string text = "#EXTM3U\n";
+    for (std::size_t i = 0; i < variants.size(); ++i)
+        text += "#EXT-X-STREAM-INF:BANDWIDTH=" + std::to_string(i + 1) + "\n" + variants[i] + "\n";
+    return text;
+}
+
+std::string Hls_Media(const std::vector<std::string>& segments) {
+    std::string text = "#EXTM3U\n";
+    for (const std::string& segment : segments)
+        text += "#EXTINF:0.1,\n" + segment + "\n";
+    return text;
+}
+
+} // namespace
+
+// A URL named in a file appears in its display form in the stream's "Source", in the refusal message and in the
+// missing-file and file-change events, whether the scope refuses it or lets it be tried.
+TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
+    trelvox_test::Scratch_Folder folder;
+    struct Case {
+        const char* Url;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"http://user:s3cr3t@127.0.0.1:9/seg.ts?token=abc123", "http://user@127.0.0.1:9/seg.ts"},
+        {"https://user:s3cr3t@127.0.0.1:9/a/b.mxf?token=abc123#part", "https://user@127.0.0.1:9/a/b.mxf"},
+        {"ftp://user:p@ss:s3cr3t@127.0.0.1:9/c.dv", "ftp://user@127.0.0.1:9/c.dv"},
+        {"sftp://user:s3cr3t@127.0.0.1:9/d.dv", "sftp://user@127.0.0.1:9/d.dv"},
+        {"http://127.0.0.1:9/e.dv?token=abc123", "http://127.0.0.1:9/e.dv"},
+    };
+    for (const Case& c : cases)
+        for (const char16_t* scope : {u"Package", u"All"}) {
+            SCOPED_TRACE(std::string(c.Url) + " " + Narrow(vosk::WideString(scope)));
+            Parent_Run run(folder.Path);
+            run.Config.Set_Option(u"File_References_Scope", scope);
+            run.Add(Video, c.Url, 1);
+            run.Parser.Open_Referenced_Sources();
+            EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), c.Shown);
+            EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+            const std::vector<std::string> missing = run.Events.Names(orbicle::Event_Code_File_Missing);
+            ASSERT_FALSE(missing.empty());
+            EXPECT_EQ(missing.front(), c.Shown);
+            Expect_No_Secret(All_Event_Names(run.Events));
+            const std::string warnings = run.Warnings();
+            Expect_No_Secret(warnings);
+            if (std::u16string_view(scope) == u"Package")
+                EXPECT_NE(warnings.find(std::string("\"") + c.Shown + "\""), std::string::npos) << warnings;
+        }
+}
+
+// The same through the parsers whose names reach the resolver: an HLS media playlist and master, and a DASH
+// manifest's Representation.
+TEST(ReferencesBounds, ManifestsNameUrlsWithoutSecrets) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string url = "http://user:s3cr3t@127.0.0.1:9/seg.ts?token=abc123";
+    Write_File(folder.Path + "/media.m3u8", Hls_Media({url}));
+    Write_File(folder.Path + "/master.m3u8", Hls_Master({url}));
+    Write_File(folder.Path + "/dash.mpd",
+               "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\"><Period>"
+               "<AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"1\"><BaseURL>" +
+                   url + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n");
+    for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd"}) {
+        SCOPED_TRACE(name);
+        const auto run = Analyse(folder.Path + "/" + name);
+        const std::string values = All_Values(*run);
+        Expect_No_Secret(values);
+        Expect_No_Secret(All_Event_Names(run->Events));
+        EXPECT_NE(values.find("http://user@127.0.0.1:9/seg.ts"), std::string::npos) << values;
+    }
+}
+
+// A master naming a second master many times, which names a media playlist many times: the second master is
+// analysed once and merged for each reference; what the parent cannot hold is counted, not described.
+TEST(ReferencesBounds, StreamsOfAReusedResultBeyondTheLimitAreCounted) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
+    Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
+    Write_File(folder.Path + "/second.m3u8", Hls_Master(std::vector<std::string>(50, "media.m3u8")));
+    Write_File(folder.Path + "/master.m3u8", Hls_Master(std::vector<std::string>(100, "second.m3u8")));
+    const auto run = Analyse(folder.Path + "/master.m3u8");
+    ASSERT_EQ(run->Count(StreamKind::Video), 4096u);
+    EXPECT_EQ(run->Field(StreamKind::Video, 4095, "Format"), "DV");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "StreamCount"), "4096");
+    EXPECT_EQ(run->Field(StreamKind::Video, 4095, "StreamKindPos"), "4096");
+    // 100 x 50 streams, 4096 of them described.
+    const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings Streams");
+    EXPECT_EQ(message.rfind("904 video streams are not described", 0), 0u) << message;
+    // The media playlist and its segment were each opened once: the second master's result is reused.
+    std::size_t starts = 0;
+    for (const Recorder::Event& event : run->Events.Events)
+        starts += event.Code == orbicle::Event_Code_File_Start;
+    EXPECT_LE(starts, 4u);
+}
+
+// A list that names two files in turn reads each once, where it is first named.
+TEST(ReferencesBounds, AListNamingFilesAgainReadsEachOnce) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/a.dv");
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/b.dv");
+    std::vector<std::string> segments;
+    for (int i = 0; i < 500; ++i) {
+        segments.push_back("a.dv");
+        segments.push_back("b.dv");
+    }
+    Write_File(folder.Path + "/list.m3u8", Hls_Media(segments));
+    const auto run = Analyse(folder.Path + "/list.m3u8", {{"File_ParseSpeed", "1"}});
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "6");
+    const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+    EXPECT_EQ(message.rfind("998 names of a file list name a file named before them: each file is read once", 0), 0u)
+        << message;
+}
+
+// A composition whose resources name one track file analyses it once, however many resources name it; its
+// durations still add up over the resources.
+TEST(ReferencesBounds, ACompositionNamingOneTrackFileAnalysesItOnce) {
+    using namespace dcp_test;
+    trelvox_test::Scratch_Folder folder;
+    const std::string root = folder.Path + "/IMP";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy_file(Fixtures + "/dv-a.mxf", root + "/dv-a.mxf");
+    std::filesystem::copy_file(Fixtures + "/dv-b.mxf", root + "/dv-b.mxf");
+    Write_File(root + "/ASSETMAP.xml", Asset_Map({{Uuid(3), {"dv-a.mxf"}}, {Uuid(4), {"dv-b.mxf"}}}));
+    const auto analyses = [&](std::size_t resources, const std::vector<std::pair<std::string, std::string>>& options) {
+        Write_File(root + "/CPL.xml",
+                   Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10,
+                                         std::vector<Imf_Resource>(resources, {Uuid(3), "0", "10"}))}));
+        auto run = Analyse(root + "/CPL.xml", options);
+        std::size_t starts = 0;
+        for (const Recorder::Event& event : run->Events.Events)
+            starts += event.Code == orbicle::Event_Code_File_Start;
+        return std::pair{std::move(run), starts};
+    };
+    const auto [two, two_starts] = analyses(2, {{"File_ParseSpeed", "1"}});
+    const auto [many, many_starts] = analyses(64, {{"File_ParseSpeed", "1"}});
+    EXPECT_EQ(many_starts, two_starts);
+    EXPECT_EQ(two->Field(StreamKind::Video, 0, "FrameCount"), "20");
+    EXPECT_EQ(many->Field(StreamKind::Video, 0, "FrameCount"), "640");
+    EXPECT_EQ(many->Field(StreamKind::Video, 0, "Duration"), "25600");
+    EXPECT_EQ(many->Field(StreamKind::General, 0, "ConformanceWarnings References"), "");
+
+    // Two track files and a limit of one analysis: the second is left out, and the message says so.
+    Write_File(root + "/CPL.xml",
+               Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10, {{Uuid(3), "0", "10"}, {Uuid(4), "0", "5"}})}));
+    const auto limited = Analyse(root + "/CPL.xml", {{"File_ParseSpeed", "1"}, {"File_References_Limit", "1"}});
+    EXPECT_NE(limited->Field(StreamKind::General, 0, "ConformanceWarnings References")
+                  .find("the limit of 1 referenced analyses (File_References_Limit) was reached"),
+              std::string::npos);
+}
+
+} // namespace resolver_bounds_test
