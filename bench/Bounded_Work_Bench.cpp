@@ -1,0 +1,290 @@
+// The cost of files whose work could grow faster than their size: playlists that name other playlists many times,
+// chained ID3v2 tags before the audio, compositions whose resources name one track file, ADM documents with many
+// linked items, and PNG texts at their ceiling written as reports. Each case is written into a scratch folder and
+// described in a child process of its own; the child's maximum resident size and the time are printed.
+//
+//     build/bench/Bounded_Work_Bench [case ...]     (no case: all of them)
+#include "config/Global_Config.h"
+#include "core/Orbicle_Internal.h"
+#include "core/Report_Composition.h"
+
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string Fixtures = TRELVOX_FIXTURES;
+
+std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string Hls_Master(std::size_t count, const std::string& variant) {
+    std::string text = "#EXTM3U\n";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "#EXT-X-STREAM-INF:BANDWIDTH=" + std::to_string(i + 1) + "\n" + variant + "\n";
+    return text;
+}
+
+std::string Uuid(std::size_t number) {
+    const std::string digits = std::to_string(number);
+    return "urn:uuid:00000000-0000-0000-0000-" + std::string(12 - digits.size(), '0') + digits;
+}
+
+// A composition of sequences of resources, all naming the track file of asset 3.
+std::string Imf_Cpl(std::size_t resources, std::size_t sequences) {
+    std::string list;
+    for (std::size_t i = 0; i < resources; ++i)
+        list += "<Resource xsi:type=\"TrackFileResourceType\"><Id>" + Uuid(10000 + i) +
+                "</Id><EditRate>25 1</EditRate><IntrinsicDuration>10</IntrinsicDuration><EntryPoint>0</EntryPoint>"
+                "<SourceDuration>10</SourceDuration><TrackFileId>" +
+                Uuid(3) + "</TrackFileId></Resource>";
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<CompositionPlaylist "
+                       "xmlns=\"http://www.smpte-ra.org/schemas/2067-3/2016\" "
+                       "xmlns:cc=\"http://www.smpte-ra.org/schemas/2067-2/2013\" "
+                       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><Id>" +
+                       Uuid(902) +
+                       "</Id><ContentTitle>T</ContentTitle><EditRate>25 1</EditRate><SegmentList><Segment>"
+                       "<Id>" +
+                       Uuid(801) + "</Id><SequenceList>";
+    for (std::size_t s = 0; s < sequences; ++s)
+        text += "<cc:MainImageSequence><Id>" + Uuid(20 + s) + "</Id><TrackId>" + Uuid(60 + s) + "</TrackId>" +
+                "<ResourceList>" + list + "</ResourceList></cc:MainImageSequence>";
+    return text + "</SequenceList></Segment></SegmentList></CompositionPlaylist>\n";
+}
+
+// Objects each naming one pack and one track UID, and those packs and track UIDs.
+std::string Adm_Document(std::size_t count) {
+    std::string objects, packs, uids;
+    char id[64];
+    for (std::size_t i = 0; i < count; ++i) {
+        std::snprintf(id, sizeof id, "%04zX", 0x1001 + i % 0xEFFF);
+        const std::string object(id);
+        std::snprintf(id, sizeof id, "%08zX", i + 1);
+        const std::string number(id);
+        objects += "<audioObject audioObjectID=\"AO_" + object +
+                   "\" audioObjectName=\"O\"><audioPackFormatIDRef>"
+                   "AP_" +
+                   number + "</audioPackFormatIDRef><audioTrackUIDRef>ATU_" + number +
+                   "</audioTrackUIDRef></audioObject>\n";
+        packs += "<audioPackFormat audioPackFormatID=\"AP_" + number + "\" audioPackFormatName=\"P\"/>\n";
+        uids += "<audioTrackUID UID=\"ATU_" + number + "\"/>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<audioFormatExtended version=\"ITU-R_BS.2076-2\">\n" + objects +
+           packs + uids + "</audioFormatExtended>\n";
+}
+
+std::string Png_Chunk(const char* type, const std::string& data) {
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += static_cast<char>((data.size() >> shift) & 0xFF);
+    const std::string body = type + data;
+    chunk += body;
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        chunk += static_cast<char>((crc >> shift) & 0xFF);
+    return chunk;
+}
+
+// Forty zTXt chunks that each inflate to 60 MiB.
+std::string Png_Texts() {
+    const std::string text(60u << 20, 'a');
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string packed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+              static_cast<uLong>(text.size()), 9);
+    packed.resize(size);
+    std::string png = "\x89PNG\r\n\x1a\n" + Png_Chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13));
+    for (int i = 0; i < 40; ++i)
+        png += Png_Chunk("zTXt", "Comment" + std::to_string(i) + std::string(2, '\0') + packed);
+    std::string pixels = std::string(2, '\0');
+    uLongf pixels_size = compressBound(2);
+    std::string idat(pixels_size, '\0');
+    compress(reinterpret_cast<Bytef*>(idat.data()), &pixels_size, reinterpret_cast<const Bytef*>(pixels.data()), 2);
+    idat.resize(pixels_size);
+    return png + Png_Chunk("IDAT", idat) + Png_Chunk("IEND", "");
+}
+
+struct Case {
+    const char* Name;
+    std::function<std::string(const std::string& folder)> Make; // writes the inputs, answers the name to open
+    const char* Report;                                         // the report form written, null for none
+    const char* Options = nullptr;                              // "key=value" set on the analysis
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = (std::filesystem::temp_directory_path() / "bounded-work-XXXXXX").string();
+    if (!mkdtemp(folder.data())) return 1;
+    const std::string dv = Read(Fixtures + "/ffmpeg-ntsc-3.dv");
+    std::string tags;
+    for (int i = 0; i < 100000; ++i)
+        tags += std::string("ID3\x03\0\0\0\0\0\x0C"
+                            "TIT2\0\0\0\x02\0\0\0a",
+                            22);
+
+    const std::vector<Case> cases = {
+        {"hls-master-4096",
+         [&](const std::string& f) {
+             Write(f + "/clip.dv", dv);
+             Write(f + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
+             Write(f + "/second.m3u8", Hls_Master(4096, "media.m3u8"));
+             Write(f + "/master.m3u8", Hls_Master(4096, "second.m3u8"));
+             return f + "/master.m3u8";
+         },
+         nullptr},
+        {"hls-8x7",
+         [&](const std::string& f) {
+             Write(f + "/clip.dv", dv);
+             Write(f + "/l7.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
+             for (int level = 6; level >= 0; --level)
+                 Write(f + "/l" + std::to_string(level) + ".m3u8",
+                       Hls_Master(8, "l" + std::to_string(level + 1) + ".m3u8"));
+             return f + "/l0.m3u8";
+         },
+         nullptr},
+        {"id3-mp3",
+         [&](const std::string& f) {
+             Write(f + "/tags.mp3", tags + Read(Fixtures + "/cbr-id3.mp3"));
+             return f + "/tags.mp3";
+         },
+         nullptr},
+        {"id3-wav",
+         [&](const std::string& f) {
+             Write(f + "/tags.wav", tags + Read(Fixtures + "/mp3.wav"));
+             return f + "/tags.wav";
+         },
+         nullptr},
+        {"id3-alone",
+         [&](const std::string& f) {
+             Write(f + "/tags.id3", tags);
+             return f + "/tags.id3";
+         },
+         nullptr},
+        {"imf-256",
+         [&](const std::string& f) {
+             std::filesystem::copy_file(Fixtures + "/dv-a.mxf", f + "/dv-a.mxf");
+             Write(f + "/ASSETMAP.xml",
+                   "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
+                       Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
+                       "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList>"
+                       "</AssetMap>\n");
+             Write(f + "/CPL.xml", Imf_Cpl(256, 1));
+             return f + "/CPL.xml";
+         },
+         nullptr, "File_DvDif_Analysis=1"},
+        {"imf-1500",
+         [&](const std::string& f) {
+             std::filesystem::copy_file(Fixtures + "/dv-a.mxf", f + "/dv-a.mxf");
+             Write(f + "/ASSETMAP.xml",
+                   "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
+                       Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
+                       "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList>"
+                       "</AssetMap>\n");
+             Write(f + "/CPL.xml", Imf_Cpl(1500, 1));
+             return f + "/CPL.xml";
+         },
+         nullptr, "File_DvDif_Analysis=1"},
+        {"imf-16x4096",
+         [&](const std::string& f) {
+             std::filesystem::copy_file(Fixtures + "/dv-a.mxf", f + "/dv-a.mxf");
+             Write(f + "/ASSETMAP.xml",
+                   "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
+                       Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
+                       "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList>"
+                       "</AssetMap>\n");
+             Write(f + "/CPL.xml", Imf_Cpl(4096, 16));
+             return f + "/CPL.xml";
+         },
+         nullptr, "File_DvDif_Analysis=1"},
+        {"adm-20000",
+         [&](const std::string& f) {
+             Write(f + "/adm.xml", Adm_Document(20000));
+             return f + "/adm.xml";
+         },
+         nullptr},
+        {"adm-100000",
+         [&](const std::string& f) {
+             Write(f + "/adm.xml", Adm_Document(100000));
+             return f + "/adm.xml";
+         },
+         nullptr},
+        {"png-json",
+         [&](const std::string& f) {
+             Write(f + "/texts.png", Png_Texts());
+             return f + "/texts.png";
+         },
+         "JSON"},
+        {"png-text",
+         [&](const std::string& f) {
+             Write(f + "/texts.png", Png_Texts());
+             return f + "/texts.png";
+         },
+         ""},
+    };
+
+    for (const Case& c : cases) {
+        bool wanted = argc < 2;
+        for (int i = 1; i < argc; ++i)
+            wanted = wanted || std::string(argv[i]) == c.Name;
+        if (!wanted) continue;
+        const std::string where = folder + "/" + c.Name;
+        std::filesystem::create_directories(where);
+        const std::string name = c.Make(where);
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = fork();
+        if (child == 0) {
+            orbicle::Orbicle_Internal analysis;
+            if (c.Options) {
+                const std::string option = c.Options;
+                const std::size_t equal = option.find('=');
+                vosk::WideString key, value;
+                key.Decode_Utf8(option.substr(0, equal));
+                value.Decode_Utf8(option.substr(equal + 1));
+                analysis.Set_Option(key, value);
+            }
+            vosk::WideString wide;
+            wide.Decode_Utf8(name);
+            analysis.Set_Option(u"File_ParseSpeed", u"1");
+            if (analysis.Open_File(wide) == 0) std::_Exit(1);
+            std::size_t written = 0;
+            if (c.Report) {
+                vosk::WideString form;
+                form.Decode_Utf8(c.Report);
+                orbicle::Global_Config::Instance().Set_Option(u"Inform", form);
+                written = orbicle::Get_Report_Text({&analysis}).Encode_Utf8().size();
+            }
+            std::_Exit(c.Report && written == 0 ? 1 : 0);
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(child, &status, 0, &usage);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::printf("%-16s input %9.1f KB: maximum resident size %7.1f MB, %7.3f s%s\n", c.Name,
+                    std::filesystem::file_size(name) / 1000.0, usage.ru_maxrss / 1024.0, seconds,
+                    WIFEXITED(status) && WEXITSTATUS(status) == 0 ? "" : " (failed)");
+        std::fflush(stdout);
+        std::filesystem::remove_all(where);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}
