@@ -176,7 +176,8 @@ int File__Tags_Helper::Start_Tag() {
     Tag_Overwrites = kind == Tag_Kind::Id3v2;
     Active_Tag_Bytes_Left = size;
     // Before the host is accepted, at most Max_Pending_Tags tags are read; the bytes of the others are passed over.
-    const bool room = host.Is_Accepted() || Pending_Tags.size() < Max_Pending_Tags;
+    const bool room = host.Is_Accepted() || Tags_Before_Host < Max_Pending_Tags;
+    if (!host.Is_Accepted()) ++Tags_Before_Host;
     if (!room && !Pending_Tags_Full_Reported) {
         Pending_Tags_Full_Reported = true;
         host.Add_Conformance_Message(

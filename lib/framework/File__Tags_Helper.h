@@ -74,8 +74,8 @@ public:
         std::vector<Stream> Streams;
         bool Overwrites = false; // an ID3v2 tag: its values replace the host's
     };
-    // Tags kept while the host is not accepted; later ones are passed over (one message says so), so that a file
-    // of tags alone costs the same memory whatever their number.
+    // Tags read while the host is not accepted; later ones are passed over (one message says so), so that a file
+    // of tags alone costs the same time and memory whatever their number.
     static constexpr std::size_t Max_Pending_Tags = 1024;
 
     std::unique_ptr<File__Analyze> Active_Tag_Parser;
@@ -116,6 +116,7 @@ private:
     std::uint64_t Host_Position() const;
 
     bool Tag_Active = false; // a tag is being fed (its parser may be null)
+    std::uint64_t Tags_Before_Host = 0; // tags met while the host is not accepted, read or passed over
     bool Pending_Tags_Full_Reported = false;
     bool Tag_Overwrites = false;
     const char* Tag_Title = nullptr;
