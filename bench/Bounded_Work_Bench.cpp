@@ -71,6 +71,17 @@ std::string Imf_Cpl(std::size_t resources, std::size_t sequences) {
     return text + "</SequenceList></Segment></SegmentList></CompositionPlaylist>\n";
 }
 
+// A package of dv-a.mxf, its asset map and the composition; answers the composition's name.
+std::string Imf_Package(const std::string& folder, std::size_t resources, std::size_t sequences) {
+    std::filesystem::copy_file(Fixtures + "/dv-a.mxf", folder + "/dv-a.mxf");
+    Write(folder + "/ASSETMAP.xml",
+          "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
+              Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
+              "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList></AssetMap>\n");
+    Write(folder + "/CPL.xml", Imf_Cpl(resources, sequences));
+    return folder + "/CPL.xml";
+}
+
 // Objects each naming one pack and one track UID, and those packs and track UIDs.
 std::string Adm_Document(std::size_t count) {
     std::string objects, packs, uids;
@@ -180,42 +191,10 @@ int main(int argc, char** argv) {
              return f + "/tags.id3";
          },
          nullptr},
-        {"imf-256",
-         [&](const std::string& f) {
-             std::filesystem::copy_file(Fixtures + "/dv-a.mxf", f + "/dv-a.mxf");
-             Write(f + "/ASSETMAP.xml",
-                   "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
-                       Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
-                       "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList>"
-                       "</AssetMap>\n");
-             Write(f + "/CPL.xml", Imf_Cpl(256, 1));
-             return f + "/CPL.xml";
-         },
-         nullptr, "File_DvDif_Analysis=1"},
-        {"imf-1500",
-         [&](const std::string& f) {
-             std::filesystem::copy_file(Fixtures + "/dv-a.mxf", f + "/dv-a.mxf");
-             Write(f + "/ASSETMAP.xml",
-                   "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
-                       Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
-                       "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList>"
-                       "</AssetMap>\n");
-             Write(f + "/CPL.xml", Imf_Cpl(1500, 1));
-             return f + "/CPL.xml";
-         },
-         nullptr, "File_DvDif_Analysis=1"},
-        {"imf-16x4096",
-         [&](const std::string& f) {
-             std::filesystem::copy_file(Fixtures + "/dv-a.mxf", f + "/dv-a.mxf");
-             Write(f + "/ASSETMAP.xml",
-                   "<?xml version=\"1.0\"?>\n<AssetMap xmlns=\"http://www.smpte-ra.org/schemas/429-9/2007/AM\"><Id>" +
-                       Uuid(900) + "</Id><AssetList><Asset><Id>" + Uuid(3) +
-                       "</Id><ChunkList><Chunk><Path>dv-a.mxf</Path></Chunk></ChunkList></Asset></AssetList>"
-                       "</AssetMap>\n");
-             Write(f + "/CPL.xml", Imf_Cpl(4096, 16));
-             return f + "/CPL.xml";
-         },
-         nullptr, "File_DvDif_Analysis=1"},
+        {"imf-256", [&](const std::string& f) { return Imf_Package(f, 256, 1); }, nullptr, "File_DvDif_Analysis=1"},
+        {"imf-1500", [&](const std::string& f) { return Imf_Package(f, 1500, 1); }, nullptr, "File_DvDif_Analysis=1"},
+        {"imf-16x4096", [&](const std::string& f) { return Imf_Package(f, 4096, 16); }, nullptr,
+         "File_DvDif_Analysis=1"},
         {"adm-20000",
          [&](const std::string& f) {
              Write(f + "/adm.xml", Adm_Document(20000));
