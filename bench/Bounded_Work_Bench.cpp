@@ -24,6 +24,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// The fixtures folder: the build names it; a build of this file alone reads it from the repository's root.
+#ifndef TRELVOX_FIXTURES
+#define TRELVOX_FIXTURES "tests/fixtures"
+#endif
+
 namespace {
 
 const std::string Fixtures = TRELVOX_FIXTURES;
