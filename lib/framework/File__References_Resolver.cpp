@@ -636,12 +636,13 @@ void File__References_Resolver::Resolve_Current_Source() {
 
 void File__References_Resolver::Report_Missing_Members(Referenced_Source& source,
                                                        const std::vector<std::size_t>& missing) {
-    // Each missing name is sent as a missing file, and one message names the first of them.
+    // Each missing name is sent as a missing file, and one message names the first of them (a URL in its display
+    // form).
     constexpr std::size_t Names_In_Message = 8;
     std::string text;
     WideString decoded;
     for (std::size_t i = 0; i < missing.size(); ++i) {
-        const WideString& name = Decoded_Name(source.FileNames[missing[i]], decoded);
+        const WideString name = Url_Display_Form(Decoded_Name(source.FileNames[missing[i]], decoded));
         Config->Send_Missing_Reference_Event(name);
         if (i < Names_In_Message) text += (i ? ", \"" : "\"") + name.Encode_Utf8() + "\"";
     }

@@ -354,10 +354,9 @@ bool File__References_Resolver::Open_Current_Source() {
         // A composition whose resources name one part of a track file many times analyses that part once: later
         // pieces naming a part that the run analysed have no analysis of their own, and every new one counts
         // towards the limit of referenced analyses. Each piece has its own where each use is read: packet by
-        // packet, where each piece reads its own packets; where the frames of every piece are sent as events; and
-        // in the DV analysis, whose frame lines and sums count every use.
-        const bool share = !Config->Get_File_NextPacket() && !Config->Has_Event_Callback() &&
-                           !Config->Get_File_DvDif_Analysis();
+        // packet, where each piece reads its own packets; and in the DV analysis, whose frame events, rows and
+        // sums go through every use of a file in the composition's order.
+        const bool share = !Config->Get_File_NextPacket() && !Config->Get_File_DvDif_Analysis();
         if (share && !source.Pieces.empty()) {
             const std::string identity = Piece_Identity(*source.Pieces[0]);
             if (!identity.empty()) record.Pieces_Done.insert(identity);

@@ -4,6 +4,7 @@
 // resources, one read of a file that a list names many times.
 #include "package/Dcp_Test_Support.h"
 #include "refs/Stub_Parent.h"
+#include "support/Parser_Run.h"
 
 #include <gtest/gtest.h>
 
@@ -192,6 +193,42 @@ TEST(ReferencesBounds, ACompositionNamingOneTrackFileAnalysesItOnce) {
     EXPECT_NE(limited->Field(StreamKind::General, 0, "ConformanceWarnings References")
                   .find("the limit of 1 referenced analyses (File_References_Limit) was reached"),
               std::string::npos);
+}
+
+// The DV analysis reads every use of a track file that a composition names again: its counts, frame numbers and
+// frame events go through each resource in turn, as the files named one by one would.
+TEST(ReferencesBounds, DvAnalysisCountsEveryUseOfATrackFile) {
+    using namespace dcp_test;
+    trelvox_test::Scratch_Folder folder;
+    const std::string root = folder.Path + "/IMP";
+    std::filesystem::create_directories(root);
+    std::filesystem::copy_file(Fixtures + "/dv-a.mxf", root + "/dv-a.mxf");
+    std::filesystem::copy_file(Fixtures + "/dv-b.mxf", root + "/dv-b.mxf");
+    Write_File(root + "/ASSETMAP.xml", Asset_Map({{Uuid(3), {"dv-a.mxf"}}, {Uuid(4), {"dv-b.mxf"}}}));
+    Write_File(root + "/CPL.xml",
+               Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10,
+                                     {{Uuid(3), "0", "10"}, {Uuid(4), "0", "5"}, {Uuid(3), "0", "10"}})}));
+    for (const bool with_events : {true, false}) {
+        SCOPED_TRACE(with_events);
+        auto run = std::make_unique<refs_test::Run>();
+        if (with_events) run->Analysis->Set_Option(u"File_Event_CallBackFunction", run->Events.Registration());
+        run->Analysis->Set_Option(u"File_ParseSpeed", u"1");
+        run->Analysis->Set_Option(u"File_DvDif_Analysis", u"1");
+        run->Analysis->Open_File(Wide(root + "/CPL.xml"));
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "25");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "1000");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount_Speed"), "25");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Errors_Stats_End_05").rfind("Frame Count: 25&&", 0), 0u);
+        if (with_events) {
+            EXPECT_EQ(run->Events.Count(orbicle::Event_Code_DvDif_Frame_Counts), 25u);
+        } else {
+            // The second use of the first file numbers its rows on from the 15 frames before it.
+            const std::string rows = run->Field(StreamKind::Video, 0, "Errors_Stats_10");
+            EXPECT_EQ(trelvox_test::Count_Of(rows, "&"), 25u);
+            EXPECT_NE(rows.find("&      15\t00:00:00.600"), std::string::npos) << rows;
+            EXPECT_NE(rows.find("&      24\t00:00:00.960"), std::string::npos) << rows;
+        }
+    }
 }
 
 } // namespace resolver_bounds_test
