@@ -141,6 +141,8 @@ private:
     void Measure_Pieces(Referenced_Source& source);
     // The fields of the merged stream that a parser of the pieces counted over the whole sequence.
     void Take_Sequence_Totals(Referenced_Source& source);
+    // The analysis of a piece of the reference holds fields that a parser counted over the sequence so far.
+    static bool Holds_Sequence_Totals(const Referenced_Source& source, Nested_Analysis& analysis);
     // The measures of the pieces of the reference being merged, made at its first stream for all its streams: one
     // per part of a file that its pieces name.
     struct Piece_Measure {

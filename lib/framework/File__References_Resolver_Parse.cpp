@@ -412,12 +412,40 @@ bool File__References_Resolver::Open_Current_Source() {
         source.Status |= Referenced_Source::Status_Finished;
     }
 
-    if (Config->Get_File_ParseSpeed() >= 1)
-        for (std::size_t i = 1; i < source.Pieces.size(); ++i)
-            if (source.Pieces[i]->Analysis)
-                source.Pieces[i]->Analysis->Open_File(source.Pieces[i]->FileNames.Join_Text());
+    if (Config->Get_File_ParseSpeed() >= 1) {
+        // Outside packet mode each piece is read whole here, its frames sent: what the merge takes of the later
+        // pieces is the sequence's totals, which the latest piece that holds them has, so the others are freed
+        // as soon as they are read (a composition of a thousand pieces holds a few analyses at a time), unless
+        // the analyses are kept for seeking (File_KeepInfo).
+        const bool read_whole = !Config->Get_File_NextPacket() && !Config->Get_File_KeepInfo();
+        std::size_t kept = 0;
+        for (std::size_t i = 1; i < source.Pieces.size(); ++i) {
+            std::unique_ptr<Nested_Analysis>& analysis = source.Pieces[i]->Analysis;
+            if (!analysis) continue;
+            analysis->Open_File(source.Pieces[i]->FileNames.Join_Text());
+            if (!read_whole) continue;
+            if (!Holds_Sequence_Totals(source, *analysis)) {
+                analysis.reset();
+                continue;
+            }
+            if (kept != 0) source.Pieces[kept]->Analysis.reset();
+            kept = i;
+        }
+    }
 
     return !Config->Get_File_NextPacket();
+}
+
+bool File__References_Resolver::Holds_Sequence_Totals(const Referenced_Source& source, Nested_Analysis& analysis) {
+    File__Analyze* parser = analysis.Result_Parser();
+    if (!source.Sequence || !parser) return false;
+    for (std::size_t k = 1; k < StreamKind_Count; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        for (std::uint64_t position = 0; position < parser->Count_Streams(kind); ++position)
+            for (const std::string& name : source.Sequence->Total_Fields)
+                if (!parser->Query_Field_By_Name_Ref(kind, position, name.c_str()).empty()) return true;
+    }
+    return false;
 }
 
 // A list of files read as one (a playlist's segments) that names a file again reads it once, where it is first

@@ -91,8 +91,9 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
             Expect_No_Secret(All_Event_Names(run.Events));
             const std::string warnings = run.Warnings();
             Expect_No_Secret(warnings);
-            if (std::u16string_view(scope) == u"Package")
+            if (std::u16string_view(scope) == u"Package") {
                 EXPECT_NE(warnings.find(std::string("\"") + c.Shown + "\""), std::string::npos) << warnings;
+            }
         }
 }
 
