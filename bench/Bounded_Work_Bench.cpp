@@ -1,7 +1,9 @@
 // The cost of files whose work could grow faster than their size: playlists that name other playlists many times,
 // chained ID3v2 tags before the audio, compositions whose resources name one track file, ADM documents with many
-// linked items, and PNG texts at their ceiling written as reports. Each case is written into a scratch folder and
-// described in a child process of its own; the child's maximum resident size and the time are printed.
+// linked items, and PNG texts at their ceiling written as reports. The DV analysis reads every use of a track file
+// (up to the limit of referenced analyses); the description alone reads it once. Each case is written into a
+// scratch folder and described in a child process of its own; the child's maximum resident size and the time are
+// printed.
 //
 //     build/bench/Bounded_Work_Bench [case ...]     (no case: all of them)
 #include "config/Global_Config.h"
@@ -200,6 +202,8 @@ int main(int argc, char** argv) {
         {"imf-1500", [&](const std::string& f) { return Imf_Package(f, 1500, 1); }, nullptr, "File_DvDif_Analysis=1"},
         {"imf-16x4096", [&](const std::string& f) { return Imf_Package(f, 4096, 16); }, nullptr,
          "File_DvDif_Analysis=1"},
+        // Without the DV analysis the track file is analysed once for all its uses.
+        {"imf-16x4096-info", [&](const std::string& f) { return Imf_Package(f, 4096, 16); }, nullptr},
         {"adm-20000",
          [&](const std::string& f) {
              Write(f + "/adm.xml", Adm_Document(20000));
