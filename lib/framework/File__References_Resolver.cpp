@@ -143,11 +143,13 @@ enum class Local_File_Check { Allowed, Missing, Refused };
 
 // Whether a local candidate may be opened within the package root (canonical form); the name to open goes into
 // opened. Something that exists but is no regular file (a pipe, a device), or lies outside the root, is refused.
+// A missing name is told by one status query, before its path is resolved link by link: a segment list may name a
+// million files of which few are there.
 Local_File_Check Check_Local_Candidate(const WideString& candidate, const WideString& package_root, std::uint8_t scope,
                                        WideString& opened) {
+    if (!vosk::Os_File::Test_Exists(candidate)) return Local_File_Check::Missing;
     WideString canonical;
-    if (!Canonical_Regular_File(candidate, canonical))
-        return vosk::Os_File::Test_Exists(candidate) ? Local_File_Check::Refused : Local_File_Check::Missing;
+    if (!Canonical_Regular_File(candidate, canonical)) return Local_File_Check::Refused;
     if (scope == Analysis_Config::References_Scope_Package && !Is_Inside(canonical, package_root))
         return Local_File_Check::Refused;
     opened = canonical;
