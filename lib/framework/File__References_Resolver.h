@@ -132,6 +132,8 @@ private:
     void Read_Each_File_Once(Referenced_Source& source);
     static std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
     static std::uint64_t Later_Pieces_Size(Referenced_Source& source);
+    // The bytes the reference's analysis stands for (it has one).
+    std::uint64_t Source_Analysis_Size(Referenced_Source& source) const;
     void Report_Missing(Referenced_Source& source);
     // Some of the reference's names (the indexes given) name no file: the others are analysed.
     void Report_Missing_Members(Referenced_Source& source, const std::vector<std::size_t>& missing);

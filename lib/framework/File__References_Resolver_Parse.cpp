@@ -312,6 +312,7 @@ void File__References_Resolver::Close_Current_Source(Referenced_Source& source) 
 
 bool File__References_Resolver::Open_Current_Source() {
     Referenced_Source& source = *Sources[Source_Current];
+    source.Analysis_Size = No_Value;
     // The record of the tree: made with the first analysis with references (Opening_Pass), which sets its limit.
     if (!Config->Shared_Callback) {
         Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
@@ -634,14 +635,24 @@ std::uint64_t File__References_Resolver::Later_Pieces_Size(Referenced_Source& so
     return source.Later_Pieces_Size;
 }
 
+// A finished analysis outside packet mode reads nothing more: its size is asked once, not at every step of the
+// loop over the references (a playlist naming one variant four thousand times would ask it sixteen million times).
+std::uint64_t File__References_Resolver::Source_Analysis_Size(Referenced_Source& source) const {
+    if (source.Analysis_Size != No_Value) return source.Analysis_Size;
+    const std::uint64_t size = Analysis_Total_Size(*source.Analysis);
+    if ((source.Status & Referenced_Source::Status_Finished) && !Config->Get_File_NextPacket())
+        source.Analysis_Size = size;
+    return size;
+}
+
 void File__References_Resolver::Update_Sizes() {
     const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
     std::uint64_t total = Own_Size();
     for (const auto& source : Sources) {
         if (source->Size != No_Value) {
             total += source->Size;
-        } else if (source->Analysis && Analysis_Total_Size(*source->Analysis) != No_Value) {
-            total += Analysis_Total_Size(*source->Analysis);
+        } else if (source->Analysis && Source_Analysis_Size(*source) != No_Value) {
+            total += Source_Analysis_Size(*source);
             if (!ignore && source->Pieces.size() > 1) total += Later_Pieces_Size(*source);
         } else if (!ignore && !(source->Status & Referenced_Source::Status_Finished)) {
             if (source->Named_Size == No_Value)
@@ -672,7 +683,7 @@ void File__References_Resolver::Run_Loop() {
             if (!source.Analysis) {
                 if (source.Size != No_Value) progress_bytes += double(source.Size);
             } else {
-                const std::uint64_t size = Analysis_Total_Size(*source.Analysis);
+                const std::uint64_t size = Source_Analysis_Size(source);
                 if (source.Progress < 10000) {
                     source.Progress = source.Analysis->Get_Progress();
                     if (source.Progress != 0 && size != No_Value)
@@ -861,8 +872,10 @@ std::int64_t File__References_Resolver::Seek_Sources(std::uint64_t method, std::
 
 void File__References_Resolver::Reset_After_Seek() {
     Parent->Resync_After_Jump();
-    for (auto& source : Sources)
+    for (auto& source : Sources) {
+        source->Analysis_Size = No_Value;
         if (source->Analysis) source->Analysis->Reset_After_Jump();
+    }
     DTS_Minimal = No_Value;
     Config->Demux_Event_Sent = true;
 }

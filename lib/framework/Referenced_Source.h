@@ -94,6 +94,8 @@ struct Referenced_Source {
     bool Reused = false;                 // the analysis was made for an earlier reference to the same file
     std::uint64_t Named_Size = No_Value; // the size of the named files, asked once
     std::uint64_t Later_Pieces_Size = No_Value; // the size of the files of the pieces after the first, asked once
+    // What its finished analysis stands for, asked once: the loop counts every reference after each step.
+    std::uint64_t Analysis_Size = No_Value;
     std::uint32_t Status = 0;
     bool Refused = false; // resolved only to files that the references scope does not allow
     std::uint64_t Missing_Members = 0; // names of the list that name no file (the others are analysed)
