@@ -134,6 +134,29 @@ vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t f
 
 } // namespace
 
+void Reserve_Report_Room(vosk::WideString& text, std::size_t size) {
+    // A little more than the size: the line ends, names and closings that follow fit without a doubling either.
+    if (size >= Large_Report_Piece && text.capacity() < size) text.reserve(size + size / 64 + 4096);
+}
+
+void Append_Report_Text(vosk::WideString& text, std::u16string_view piece) {
+    if (text.capacity() - text.size() < piece.size()) Reserve_Report_Room(text, text.size() + piece.size());
+    text.append(piece);
+}
+
+void Append_Report_Text(vosk::WideString& text, vosk::WideString&& piece) {
+    if (text.empty()) {
+        text = std::move(piece);
+        return;
+    }
+    if (piece.size() >= Large_Report_Piece && piece.capacity() - piece.size() >= text.size()) {
+        piece.insert(0, text);
+        text = std::move(piece);
+        return;
+    }
+    Append_Report_Text(text, std::u16string_view(piece));
+}
+
 vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses) {
     Global_Config& config = Global_Config::Instance();
     const vosk::WideString form = Inform_Text();
@@ -145,13 +168,13 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
     if (form == u"KEXML") {
         text = Document_Head(u"Kestrine", u"/kestrine", u"/kestrine/kestrine_0_1.xsd", u"0.1", eol);
         for (Orbicle_Internal* analysis : analyses)
-            text += Compose_Library_Report(*analysis);
+            Append_Report_Text(text, Compose_Library_Report(*analysis));
         Close_Document(text, u"Kestrine", eol);
     } else if (trace_level != 0.0F && trace_format == Global_Config::Trace_Format_Xml) {
         text = Document_Head(u"Spindrel", u"/spindrel", u"/spindrel/spindrel_0_2.xsd", u"0.2", eol);
         for (Orbicle_Internal* analysis : analyses) {
             text += u"<media" + Media_Attributes(*analysis) + u">" + eol;
-            text += Compose_Library_Report(*analysis);
+            Append_Report_Text(text, Compose_Library_Report(*analysis));
             if (!Ends_With_Line_End(text)) text += eol;
             text += u"</media>" + eol;
         }
@@ -172,18 +195,18 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
     } else if (vosk::WideString(form).Convert_To_Lower() == u"timecodexml") {
         text = Document_Head(u"Corvelin", u"/corvelin", u"/xsd/corvelin.xsd", u"0.0", eol);
         for (Orbicle_Internal* analysis : analyses)
-            text += Compose_Library_Report(*analysis);
+            Append_Report_Text(text, Compose_Library_Report(*analysis));
         Close_Document(text, u"Corvelin", eol);
     } else if (form == u"XML" || form == u"OBXML") {
         text = Document_Head(u"Orbicle", u"/orbicle", u"/orbicle/orbicle_2_0.xsd", u"2.0", eol);
         for (Orbicle_Internal* analysis : analyses)
-            text += Compose_Library_Report(*analysis);
+            Append_Report_Text(text, Compose_Library_Report(*analysis));
         Close_Document(text, u"Orbicle", eol);
     } else if (form == u"JSON") {
         const bool array = analyses.size() >= 2;
         if (array) text += u"[" + eol;
         for (std::size_t index = 0; index < analyses.size(); ++index) {
-            text += Compose_Library_Report(*analyses[index]);
+            Append_Report_Text(text, Compose_Library_Report(*analyses[index]));
             if (index + 1 < analyses.size()) text += u",";
             text += eol;
         }
@@ -203,7 +226,7 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
         }
         const vosk::WideString middle = config.Get_Inform_Section(u"Page_Middle");
         for (std::size_t index = 0; index < analyses.size(); ++index) {
-            text += Compose_Library_Report(*analyses[index]);
+            Append_Report_Text(text, Compose_Library_Report(*analyses[index]));
             if (index + 1 < analyses.size()) text += middle;
         }
         if (old) {

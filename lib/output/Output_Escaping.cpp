@@ -5,6 +5,7 @@
 #include "Base64.h"
 
 #include <array>
+#include <string>
 #include <string_view>
 
 namespace orbicle {
@@ -27,6 +28,55 @@ constexpr std::array<std::u16string_view, 9> Special_Characters = {u"\\", u"[", 
 // "1" to "9", and "P" ("%") and "D" ("$"), which templates use for the characters of fields they insert.
 bool Is_Tag_Code(char16_t code) {
     return (code >= u'1' && code <= u'9') || code == u'P' || code == u'D';
+}
+
+// Line ends are ASCII, which no UTF-8 sequence of another character holds: the same pass serves UTF-16 texts and
+// UTF-8 documents.
+template <typename String, typename View>
+void Normalize_Line_Ends_Of(String& text, View line_separator, bool escapes) {
+    using Unit = typename String::value_type;
+    static constexpr Unit With_Escapes[] = {'\r', '\n', '\\', 0};
+    if (text.find_first_of(With_Escapes, 0, escapes ? 3 : 2) == String::npos) return;
+    // One pass, longest line end first at each place: a real CR followed by an escaped "\n" is two line ends.
+    const std::size_t size = text.size();
+    const auto line_end_at = [&](std::size_t index) -> std::size_t {
+        const Unit unit = text[index];
+        if (unit == Unit('\\') && escapes && index + 1 < size) {
+            if (text[index + 1] == Unit('r'))
+                return index + 3 < size && text[index + 2] == Unit('\\') && text[index + 3] == Unit('n') ? 4 : 2;
+            if (text[index + 1] == Unit('n')) return 2;
+        } else if (unit == Unit('\r')) {
+            return index + 1 < size && text[index + 1] == Unit('\n') ? 2 : 1;
+        } else if (unit == Unit('\n')) {
+            return 1;
+        }
+        return 0;
+    };
+    // Most texts already end their lines with the separator: they are kept without a copy.
+    std::size_t index = 0;
+    while (index < size) {
+        const std::size_t length = line_end_at(index);
+        if (length == 0) {
+            ++index;
+            continue;
+        }
+        if (View(text.data() + index, length) != line_separator) break;
+        index += length;
+    }
+    if (index == size) return;
+    String out;
+    out.reserve(text.size() + text.size() / 16);
+    out.append(text, 0, index);
+    while (index < size) {
+        const std::size_t length = line_end_at(index);
+        if (length) {
+            out.append(line_separator.data(), line_separator.size());
+            index += length;
+        } else {
+            out += text[index++];
+        }
+    }
+    text = std::move(out);
 }
 
 } // namespace
@@ -68,55 +118,11 @@ void Normalize_Line_Ends(vosk::WideString& text) {
 }
 
 void Normalize_Line_Ends(vosk::WideString& text, const vosk::WideString& line_separator) {
-    if (text.find_first_of(u"\r\n\\") == vosk::WideString::npos) return;
-    // One pass, longest line end first at each place: a real CR followed by an escaped "\n" is two line ends.
-    const std::size_t size = text.size();
-    const auto line_end_at = [&](std::size_t index) -> std::size_t {
-        const char16_t unit = text[index];
-        if (unit == u'\\' && index + 1 < size) {
-            if (text[index + 1] == u'r')
-                return index + 3 < size && text[index + 2] == u'\\' && text[index + 3] == u'n' ? 4 : 2;
-            if (text[index + 1] == u'n') return 2;
-        } else if (unit == u'\r') {
-            return index + 1 < size && text[index + 1] == u'\n' ? 2 : 1;
-        } else if (unit == u'\n') {
-            return 1;
-        }
-        return 0;
-    };
-    // Most texts already end their lines with the separator: they are kept without a copy.
-    std::size_t index = 0;
-    while (index < size) {
-        const std::size_t length = line_end_at(index);
-        if (length == 0) {
-            ++index;
-            continue;
-        }
-        if (std::u16string_view(text).substr(index, length) != std::u16string_view(line_separator)) break;
-        index += length;
-    }
-    if (index == size) return;
-    vosk::WideString out;
-    out.reserve(text.size() + text.size() / 16);
-    out.append(text, 0, index);
-    while (index < size) {
-        const std::size_t length = line_end_at(index);
-        if (length) {
-            out += line_separator;
-            index += length;
-        } else {
-            out += text[index++];
-        }
-    }
-    text = std::move(out);
+    Normalize_Line_Ends_Of(text, std::u16string_view(line_separator), true);
 }
 
-void Append_Report_Text(vosk::WideString& text, std::u16string_view piece) {
-    constexpr std::size_t Large_Piece = 1 << 20;
-    // A little more than the piece: the line ends and names that follow it fit without a doubling either.
-    if (piece.size() >= Large_Piece && text.capacity() - text.size() < piece.size())
-        text.reserve(text.size() + piece.size() + piece.size() / 64 + 4096);
-    text.append(piece);
+void Normalize_Line_Ends_Utf8(std::string& text, std::string_view line_separator, bool escapes) {
+    Normalize_Line_Ends_Of(text, line_separator, escapes);
 }
 
 void Restore_Special_Characters(vosk::WideString& text) {

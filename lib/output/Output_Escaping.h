@@ -11,6 +11,9 @@
 
 #include "WideString.h"
 
+#include <string>
+#include <string_view>
+
 namespace orbicle {
 
 // A CSV cell: an apostrophe first when a spreadsheet would read the text as a formula ("=", tab, CR, "+", "@",
@@ -24,10 +27,10 @@ vosk::WideString& Encode_Binary_Value(vosk::WideString& text, bool& binary);
 // configured line separator, or the given one.
 void Normalize_Line_Ends(vosk::WideString& text);
 void Normalize_Line_Ends(vosk::WideString& text, const vosk::WideString& line_separator);
+// The same in a UTF-8 document before it is decoded, where a copy costs half as much; with escapes false only CR LF,
+// CR and LF are line ends (for a text whose backslashes are hidden as tags).
+void Normalize_Line_Ends_Utf8(std::string& text, std::string_view line_separator, bool escapes);
 void Restore_Special_Characters(vosk::WideString& text);
-// Appends the piece; a large one (a text of tens of megabytes) gets room for exactly what it needs, not the
-// doubled room of a growing string, which would hold the text a second time over.
-void Append_Report_Text(vosk::WideString& text, std::u16string_view piece);
 // Blank to U+3000, "!" to "~" to U+FF01 to U+FF5E; every other unit unchanged.
 vosk::WideString Convert_To_FullWidth(const vosk::WideString& text);
 } // namespace orbicle

@@ -437,7 +437,7 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
             } else {
                 // Appended, not joined first: a block may hold texts of tens of megabytes.
                 text += line_end;
-                Append_Report_Text(text, block);
+                Append_Report_Text(text, std::move(block));
             }
             block = WideString();
             if (flags.Html) text += u"    </table>";
@@ -462,8 +462,12 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
     // The document is written once, in room for all of it, and decoded into the report's text with nothing else
     // held beside it: a field of tens of megabytes is then held as the analysis's field, as the document and as the
     // text, not more.
-    const auto decode_into_text = [&text](std::string& document) {
+    // Its line ends are set before, in the written form: the backslashes, which would be read as escaped line ends,
+    // are hidden as tags only later.
+    const auto decode_into_text = [&text, &line_end](std::string& document) {
+        Normalize_Line_Ends_Utf8(document, line_end.Encode_Utf8(), false);
         if (text.empty()) {
+            Reserve_Report_Room(text, document.size());
             text.Decode_Utf8(document);
             std::string().swap(document);
             return;
@@ -474,6 +478,7 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         text += written;
     };
     constexpr std::uint64_t Document_Room = 65536; // beyond the blocks: element names, attributes, brackets
+    const bool document_written = root != nullptr;
     if (root && !flags.Json) {
         std::string xml;
         xml.reserve(static_cast<std::size_t>(raw_bytes + Document_Room));
@@ -497,10 +502,8 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         json += '}';
         decode_into_text(json);
     }
-    root.reset();
-
     text.Replace_Text(u"\\", u"|SC1|", 0, WideString::Option_All);
-    Normalize_Line_Ends(text);
+    if (!document_written) Normalize_Line_Ends(text);
     Restore_Special_Characters(text);
 
     if (flags.Kexml && trace_level != 0.0F) {

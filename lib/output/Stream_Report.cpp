@@ -404,6 +404,9 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
         }
     }
     if (tree) {
+        // The line ends are set in the written form, whose copy is half the size of the text's, and the text is
+        // decoded with nothing else held beside it.
+        Normalize_Line_Ends_Utf8(written, eol.Encode_Utf8(), true);
         WideString decoded;
         decoded.Decode_Utf8(written);
         std::string().swap(written); // the UTF-8 form goes before the text is worked on
@@ -411,8 +414,9 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             text = std::move(decoded);
         else
             text += decoded;
+    } else {
+        Normalize_Line_Ends(text, eol);
     }
-    Normalize_Line_Ends(text, eol);
     text.Replace_Text(u"|SC1|", form.Json ? u"\\\\" : u"\\", 0, WideString::Option_All);
     return text;
 }

@@ -14,9 +14,11 @@
 
 namespace report_composition_test {
 
+using orbicle::Append_Report_Text;
 using orbicle::Compose_Library_Report;
 using orbicle::Get_Report_Text;
 using orbicle::Global_Config;
+using orbicle::Large_Report_Piece;
 using orbicle::Orbicle_Internal;
 using vosk::WideString;
 
@@ -187,6 +189,47 @@ TEST_F(Report_Composition, InformStringPointerBuildsTheReportOfItsAnalysis) {
     const WideString answer = Analyses[0]->Set_Option(u"File_Inform_StringPointer", u"");
     EXPECT_NE(answer.find(u':'), WideString::npos);
     EXPECT_EQ(Analyses[0]->Report_Text, U8(Get_Report_Text(First())));
+}
+
+// A report of a text of megabytes is held once: a large piece given away is not copied beside the text, and the
+// line ends and closings after a large piece find room without the whole text moving.
+TEST(Report_Text_Pieces, LargePiecesAreHeldOnce) {
+    const WideString head(u"General\n");
+    const WideString body(Large_Report_Piece + 7, u'a');
+
+    WideString roomy = body;
+    roomy.reserve(body.size() + 64);
+    const char16_t* roomy_units = roomy.data();
+    WideString text = head;
+    Append_Report_Text(text, std::move(roomy));
+    EXPECT_EQ(text, head + body);
+    EXPECT_EQ(text.data(), roomy_units);
+
+    WideString given = body;
+    const char16_t* given_units = given.data();
+    WideString empty;
+    Append_Report_Text(empty, std::move(given));
+    EXPECT_EQ(empty, body);
+    EXPECT_EQ(empty.data(), given_units);
+
+    for (const bool moved : {false, true}) {
+        WideString tight = body;
+        tight.shrink_to_fit();
+        text = head;
+        if (moved)
+            Append_Report_Text(text, std::move(tight));
+        else
+            Append_Report_Text(text, std::u16string_view(tight));
+        const char16_t* units = text.data();
+        text += u"\n}\n";
+        EXPECT_EQ(text, head + body + u"\n}\n") << moved;
+        EXPECT_EQ(text.data(), units) << moved;
+    }
+
+    text = head;
+    Append_Report_Text(text, WideString(u"Format : DV"));
+    Append_Report_Text(text, std::u16string_view(u"\n"));
+    EXPECT_EQ(text, u"General\nFormat : DV\n");
 }
 
 } // namespace report_composition_test

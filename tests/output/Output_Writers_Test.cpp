@@ -191,6 +191,28 @@ TEST(Output_Escaping, TextFilters) {
     EXPECT_TRUE(binary);
 }
 
+// A written document gets its line ends before it is decoded: the same as the decoded text would get, escapes
+// included, and with escapes off only CR LF, CR and LF (a text whose backslashes are hidden as tags).
+TEST(Output_Escaping, LineEndsOfWrittenDocuments) {
+    const char* const texts[] = {"a\rb\nc\r\nd\\ne\r\\nf", "\\r\\n\\r\\\\n\\", "\xc3\xa9\n\xe2\x82\xac\r\n", "x\r\n",
+                                 "none", "\n\r\n\r", ""};
+    for (const char* separator : {"\r\n", "\n", "\r", "<br>", ""}) {
+        for (const char* text : texts) {
+            WideString wide;
+            wide.Decode_Utf8(text);
+            WideString wide_separator;
+            wide_separator.Decode_Utf8(separator);
+            Normalize_Line_Ends(wide, wide_separator);
+            std::string written = text;
+            Normalize_Line_Ends_Utf8(written, separator, true);
+            EXPECT_EQ(written, wide.Encode_Utf8()) << text << " / " << separator;
+        }
+    }
+    std::string plain = "a\\nb\r\nc\rd\n";
+    Normalize_Line_Ends_Utf8(plain, "\r\n", false);
+    EXPECT_EQ(plain, "a\\nb\r\nc\r\nd\r\n");
+}
+
 TEST(Output_Escaping, ElementNames) {
     const struct {
         const char16_t* In;
