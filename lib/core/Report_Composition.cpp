@@ -135,12 +135,15 @@ vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t f
 } // namespace
 
 void Reserve_Report_Room(vosk::WideString& text, std::size_t size) {
-    // A little more than the size: the line ends, names and closings that follow fit without a doubling either.
-    if (size >= Large_Report_Piece && text.capacity() < size) text.reserve(size + size / 64 + 4096);
+    if (size < Large_Report_Piece || text.capacity() >= size) return;
+    // Each growth copies the whole text, holding it twice meanwhile: a text of megabytes grows by half again, so
+    // that what follows it is copied with it once, not once for each value. A short text gets what it needs and a
+    // little more: the line ends, names and closings that follow fit without a growth.
+    text.reserve(text.size() >= Large_Report_Piece ? size + size / 2 : size + size / 64 + 4096);
 }
 
 void Append_Report_Text(vosk::WideString& text, std::u16string_view piece) {
-    if (text.capacity() - text.size() < piece.size()) Reserve_Report_Room(text, text.size() + piece.size());
+    Reserve_Report_Room(text, text.size() + piece.size());
     text.append(piece);
 }
 

@@ -36,11 +36,10 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
 // A piece of a report from this many code units on is a text of megabytes, placed so that it is held once.
 constexpr std::size_t Large_Report_Piece = 1 << 20;
 // Room for size code units and the line ends, names and closings that follow them, when size is large and the
-// text has less; nothing otherwise.
+// text has less: a short text gets a little more than the size, a text of megabytes grows by half again. Nothing
+// otherwise.
 void Reserve_Report_Room(vosk::WideString& text, std::size_t size);
-// Appends the piece; a large one (a text of tens of megabytes) gets room for exactly what it needs and a little
-// more for the line ends and closings that follow, not the doubled room of a growing string, which would hold the
-// text a second time over.
+// Appends the piece, with the room above when the text grows to a large size.
 void Append_Report_Text(vosk::WideString& text, std::u16string_view piece);
 // The same for a piece that is given away: it becomes the text when the text is empty, and a large piece whose
 // spare room holds the text so far takes that text in front of it, so that the two are never held at once.

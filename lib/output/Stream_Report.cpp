@@ -280,10 +280,12 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             name.erase(0, prefix);
         }
 
+        bool value_as_stored = true; // the value is the field's own text, which can be read again
         if (form.Plain) {
             name = Pad_To_Column(name, column);
             if (full_width) name = Convert_To_FullWidth(name);
             if (value.find_first_of(u"\r\n") != Text_Npos) {
+                value_as_stored = false;
                 value.Replace_Text(u"\r\n", u" / ", 0, WideString::Option_All);
                 value.Replace_Text(u"\r", u" / ", 0, WideString::Option_All);
                 value.Replace_Text(u"\n", u" / ", 0, WideString::Option_All);
@@ -292,9 +294,11 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
         }
         if (xml_or_json && index < defined &&
             config.Get_Field_Info(kind, static_cast<std::size_t>(index), InfoColumn::Unit) == u" ms" &&
-            Is_Decimal_Number(value))
+            Is_Decimal_Number(value)) {
             value = Milliseconds_To_Seconds(value);
-        value.Replace_Text(u"\\", u"|SC1|", 0, WideString::Option_All);
+            value_as_stored = false;
+        }
+        if (value.Replace_Text(u"\\", u"|SC1|", 0, WideString::Option_All)) value_as_stored = false;
 
         if (form.Html) {
             std::size_t blanks = 0;
@@ -383,6 +387,14 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             // Appended piece by piece: a value may be a text of tens of megabytes, held once here.
             text += name;
             text += separator;
+            if (value_as_stored && value.size() >= Large_Report_Piece && text.capacity() - text.size() < value.size()) {
+                // The text grows before the value is held beside it: growing it while the value is held would hold
+                // a text of megabytes three times (the field, the old and the grown block) and the value besides.
+                const std::size_t size = value.size();
+                value = WideString();
+                Reserve_Report_Room(text, text.size() + size);
+                value = analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Value);
+            }
             Append_Report_Text(text, value);
         }
         // The separator itself: the lines need no second pass (and no copy of the block) to get it.
