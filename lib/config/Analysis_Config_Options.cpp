@@ -6,6 +6,7 @@
 
 #include "Digest.h"
 
+#include <atomic>
 #include <cmath>
 #include <string_view>
 
@@ -566,6 +567,18 @@ WideString Analysis_Config_Dispatch::Dispatch(Analysis_Config& config, const Wid
         return {};
     }
     return u"Option not known";
+}
+
+namespace {
+std::atomic<std::uint64_t> Kept_Streams_Limit{Referenced_Analyses_Kept_Streams_Default};
+} // namespace
+
+std::uint64_t Referenced_Analyses_Kept_Streams_Limit() {
+    return Kept_Streams_Limit.load(std::memory_order_relaxed);
+}
+
+void Set_Referenced_Analyses_Kept_Streams_Limit(std::uint64_t limit) {
+    Kept_Streams_Limit.store(limit, std::memory_order_relaxed);
 }
 
 std::uint64_t Referenced_Analyses_Limit(const Analysis_Config& config) {

@@ -1,6 +1,8 @@
 // The referenced analyses of one source and of everything it refers to, shared by the whole tree of analyses that
 // the referenced-files helper opens: a file met again (the same device and inode, or URL) reuses the analysis made
-// for it, and at most Limit analyses run; the references beyond are left out with a message.
+// for it, and at most Limit analyses run; the references beyond are left out with a message. The analyses kept for
+// reuse hold at most Kept_Streams_Limit streams together: each stream costs kilobytes and one analysis may hold
+// thousands, so a finished analysis that would take them past it is merged for its reference and not kept.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +17,12 @@ class Analysis_Config;
 class Nested_Analysis;
 
 inline constexpr std::uint64_t Referenced_Analyses_Limit_Default = 1024;
+inline constexpr std::uint64_t Referenced_Analyses_Kept_Streams_Default = 65536;
+
+// The bound of streams kept that records made from then on are given (Referenced_Analyses_Kept_Streams_Default
+// until set), and its setter, for tests that pass the bound with a small tree of files.
+std::uint64_t Referenced_Analyses_Kept_Streams_Limit();
+void Set_Referenced_Analyses_Kept_Streams_Limit(std::uint64_t limit);
 
 struct Referenced_Analyses {
     std::map<std::string, std::shared_ptr<Nested_Analysis>> Done; // finished analyses by file identity
@@ -24,6 +32,14 @@ struct Referenced_Analyses {
     std::uint64_t Count = 0;    // analyses run
     std::uint64_t Measured = 0; // measurements of pieces run (each distinct part once per reference)
     std::uint64_t Limit = Referenced_Analyses_Limit_Default;
+    std::uint64_t Kept_Streams = 0; // the streams (all kinds) that the analyses in Done hold
+    std::uint64_t Kept_Streams_Limit = Referenced_Analyses_Kept_Streams_Limit();
+
+    // The tree's analyses are done: those kept for reuse go.
+    void Clear_Done() {
+        Done.clear();
+        Kept_Streams = 0;
+    }
 };
 
 // The limit that the analysis was given with "File_References_Limit" (an empty value: the default).

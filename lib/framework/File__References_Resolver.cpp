@@ -279,7 +279,7 @@ File__References_Resolver::File__References_Resolver(File__Analyze* parent, Anal
 // The analyses kept for reuse hold the shared record themselves (each one's options share it): the resolver that
 // made the record lets them go, so that the record and they are freed.
 File__References_Resolver::~File__References_Resolver() {
-    if (Owned_Record) Owned_Record->References.Done.clear();
+    if (Owned_Record) Owned_Record->References.Clear_Done();
 }
 
 bool File__References_Resolver::Add_Source(std::unique_ptr<Referenced_Source> source) {

@@ -81,6 +81,16 @@ std::string Piece_Identity(const Referenced_Source_Piece& piece) {
 
 namespace {
 
+// The streams of every kind that the analysis holds.
+std::uint64_t Streams_Held(Nested_Analysis& analysis) {
+    File__Analyze* parser = analysis.Result_Parser();
+    if (!parser) return 0;
+    std::uint64_t streams = 0;
+    for (std::size_t k = 0; k < StreamKind_Count; ++k)
+        streams += parser->Count_Streams(static_cast<StreamKind>(k));
+    return streams;
+}
+
 std::uint64_t Field_Integer(Nested_Analysis& analysis, StreamKind kind, std::uint64_t position, const char16_t* name) {
     return analysis.Get_Field_By_Name(kind, position, name).Parse_Int64u();
 }
@@ -575,9 +585,16 @@ void File__References_Resolver::Parse_Current_Source() {
     source.Status |= Referenced_Source::Status_Finished;
 
     Merge_Current_Source();
-    // Only a finished analysis is offered to later references, so that none ever sees one half read.
-    if (!source.Identity.empty() && !source.Reused && Config->Shared_Callback)
-        Config->Shared_Callback->References.Done.emplace(source.Identity, source.Analysis);
+    // Only a finished analysis is offered to later references, so that none ever sees one half read; one that
+    // would take the streams kept past their bound is not, and a later reference analyses its file again.
+    if (!source.Identity.empty() && !source.Reused && source.Analysis && Config->Shared_Callback) {
+        Referenced_Analyses& record = Config->Shared_Callback->References;
+        const std::uint64_t streams = Streams_Held(*source.Analysis);
+        if (streams > record.Kept_Streams_Limit - record.Kept_Streams)
+            ++Not_Kept;
+        else if (record.Done.emplace(source.Identity, source.Analysis).second)
+            record.Kept_Streams += streams;
+    }
 
     if (!Config->Get_File_KeepInfo()) {
         source.StreamKind = Referenced_Source::Kind_Unknown;
@@ -729,8 +746,17 @@ void File__References_Resolver::Run_Loop() {
                                         1, StreamKind::General, 0);
         Left_Out = 0;
     }
-    // The tree's analyses are done: those kept for reuse go.
-    if (Owned_Record) Owned_Record->References.Done.clear();
+    if (Not_Kept != 0) {
+        Parent->Add_Conformance_Message("References",
+                                        std::to_string(Not_Kept) +
+                                            " referenced results are not kept for reuse: their size would take the "
+                                            "results kept past " +
+                                            std::to_string(Config->Shared_Callback->References.Kept_Streams_Limit) +
+                                            " streams",
+                                        1, StreamKind::General, 0);
+        Not_Kept = 0;
+    }
+    if (Owned_Record) Owned_Record->References.Clear_Done();
 
     Update_Sizes();
     if (Config->Get_File_IgnoreSequenceFileSize()) {

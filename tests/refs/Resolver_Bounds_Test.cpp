@@ -1,7 +1,9 @@
 // What the referenced-files resolver shows of a URL named in a file (its display form, never its password or
 // query), and the work that files naming other files many times cost: a reused result merged once per reference
-// and nothing for the streams refused at the limit, one analysis of a track file that a composition names in many
-// resources, one read of a file that a list names many times.
+// and nothing for the streams refused at the limit, a result that would take the streams kept for reuse past their
+// bound analysed again instead, one analysis of a track file that a composition names in many resources, one read
+// of a file that a list names many times.
+#include "config/Referenced_Analyses.h"
 #include "package/Dcp_Test_Support.h"
 #include "refs/Stub_Parent.h"
 #include "support/Parser_Run.h"
@@ -33,6 +35,26 @@ std::string All_Values(Run& run) {
     return values;
 }
 
+// Every field of every stream of the analysis that holds a value, as "kind position name=value", in order.
+std::vector<std::string> All_Fields(Run& run) {
+    std::vector<std::string> fields;
+    for (std::size_t k = 0; k < orbicle::StreamKind_Count; ++k) {
+        const auto kind = static_cast<StreamKind>(k);
+        for (std::uint64_t position = 0; position < run.Count(kind); ++position) {
+            const std::uint64_t count = run.Analysis->Get_Stream_Count(kind, position);
+            for (std::uint64_t index = 0; index < count; ++index) {
+                const std::string value = Narrow(run.Analysis->Get_Field_By_Index(kind, position, index));
+                if (value.empty()) continue;
+                fields.push_back(
+                    std::to_string(k) + " " + std::to_string(position) + " " +
+                    Narrow(run.Analysis->Get_Field_By_Index(kind, position, index, orbicle::InfoColumn::Name)) + "=" +
+                    value);
+            }
+        }
+    }
+    return fields;
+}
+
 std::string All_Event_Names(const Recorder& events) {
     std::string names;
     for (const Recorder::Event& event : events.Events)
@@ -58,6 +80,18 @@ std::string Hls_Media(const std::vector<std::string>& segments) {
         text += "#EXTINF:0.1,\n" + segment + "\n";
     return text;
 }
+
+// Sets the bound of the streams that the analyses kept for reuse hold while it lives.
+struct Kept_Streams_Limit_Scope {
+    explicit Kept_Streams_Limit_Scope(std::uint64_t limit) {
+        orbicle::Set_Referenced_Analyses_Kept_Streams_Limit(limit);
+    }
+    ~Kept_Streams_Limit_Scope() {
+        orbicle::Set_Referenced_Analyses_Kept_Streams_Limit(orbicle::Referenced_Analyses_Kept_Streams_Default);
+    }
+    Kept_Streams_Limit_Scope(const Kept_Streams_Limit_Scope&) = delete;
+    Kept_Streams_Limit_Scope& operator=(const Kept_Streams_Limit_Scope&) = delete;
+};
 
 } // namespace
 
@@ -139,6 +173,57 @@ TEST(ReferencesBounds, StreamsOfAReusedResultBeyondTheLimitAreCounted) {
     for (const Recorder::Event& event : run->Events.Events)
         starts += event.Code == orbicle::Event_Code_File_Start;
     EXPECT_LE(starts, 4u);
+}
+
+// A master naming two masters in turn, each naming a media playlist of a DV clip three times. The clip's result
+// and the media playlist's hold 3 streams each, a master's 7: under a bound of 13 streams kept, the first master's
+// result is kept and the second's is not, so the second is analysed for each of its references (and each analysis
+// counts towards the limit of referenced analyses). The report is the one without the bound but for one message.
+TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsAnalysedAgain) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
+    Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
+    Write_File(folder.Path + "/a.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
+    Write_File(folder.Path + "/b.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
+    Write_File(folder.Path + "/master.m3u8", Hls_Master({"a.m3u8", "b.m3u8", "a.m3u8", "b.m3u8"}));
+    const auto starts = [](const refs_test::Run& run) {
+        std::size_t count = 0;
+        for (const Recorder::Event& event : run.Events.Events)
+            count += event.Code == orbicle::Event_Code_File_Start;
+        return count;
+    };
+    // The fields but the field count and the conformance messages.
+    const auto fields_but_messages = [](refs_test::Run& run) {
+        std::vector<std::string> fields = All_Fields(run);
+        std::erase_if(fields, [](const std::string& field) {
+            return field.starts_with("0 0 Count=") || field.starts_with("0 0 ConformanceWarnings");
+        });
+        return fields;
+    };
+    const auto unbounded = Analyse(folder.Path + "/master.m3u8");
+    std::unique_ptr<refs_test::Run> bounded, limited;
+    {
+        const Kept_Streams_Limit_Scope scope(13);
+        bounded = Analyse(folder.Path + "/master.m3u8");
+        limited = Analyse(folder.Path + "/master.m3u8", {{"File_References_Limit", "4"}});
+    }
+    EXPECT_EQ(starts(*unbounded), 5u);
+    EXPECT_EQ(starts(*bounded), 6u);
+    ASSERT_EQ(bounded->Count(StreamKind::Video), 12u);
+    EXPECT_EQ(fields_but_messages(*bounded), fields_but_messages(*unbounded));
+    EXPECT_EQ(unbounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
+    EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "1");
+    EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings References"),
+              "2 referenced results are not kept for reuse: their size would take the results kept past 13 streams "
+              "(conf, offset 0x9C)");
+    std::size_t messages = 0;
+    for (const std::string& field : All_Fields(*bounded))
+        messages += trelvox_test::Count_Of(field, "not kept for reuse");
+    EXPECT_EQ(messages, 1u);
+    // The second master's second analysis is the fifth: past a limit of four, its reference is left out.
+    EXPECT_EQ(limited->Field(StreamKind::General, 0, "ConformanceWarnings References")
+                  .find("1 referenced files are not analysed: the limit of 4 referenced analyses"),
+              0u);
 }
 
 // A list that names two files in turn reads each once, where it is first named.
