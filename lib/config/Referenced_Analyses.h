@@ -34,6 +34,11 @@ struct Referenced_Analyses {
     std::uint64_t Limit = Referenced_Analyses_Limit_Default;
     std::uint64_t Kept_Streams = 0; // the streams (all kinds) that the analyses in Done hold
     std::uint64_t Kept_Streams_Limit = Referenced_Analyses_Kept_Streams_Limit();
+    // The outermost analysis keeps the analyses of its references once they are merged (it was asked to keep what
+    // it read, for seeking, or reads packet by packet): the analyses it refers to then keep theirs too. Otherwise
+    // each analysis of the tree frees them once merged, as the outermost does: every referenced analysis is made to
+    // keep its own results for its parent's merge, and without this it would also hold every analysis below it.
+    bool Keep_Analyses = true;
 
     // The tree's analyses are done: those kept for reuse go.
     void Clear_Done() {

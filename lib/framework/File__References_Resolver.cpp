@@ -395,6 +395,8 @@ bool File__References_Resolver::Opening_Pass() {
         Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
         Config->Shared_Callback->Count = Sources.size();
         Config->Shared_Callback->References.Limit = Referenced_Analyses_Limit(*Config);
+        Config->Shared_Callback->References.Keep_Analyses =
+            Config->Get_File_KeepInfo() || Config->Get_File_NextPacket();
         Owned_Record = Config->Shared_Callback;
     }
 

@@ -175,6 +175,8 @@ private:
     bool Dropped_Reported = false;
     // References left out once the record's limit was reached.
     std::uint64_t Left_Out = 0;
+    // The analyses of the references are kept once merged (see Referenced_Analyses::Keep_Analyses).
+    bool Keeps_Analyses() const;
     // Finished analyses not kept for reuse: the streams kept would have passed their bound.
     std::uint64_t Not_Kept = 0;
     // The shared record, when this resolver made it (the outermost of the tree).

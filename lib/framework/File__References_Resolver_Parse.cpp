@@ -312,6 +312,12 @@ void Set_Edit_Window(Analysis_Config& config, const Referenced_Source_Piece& pie
 
 } // namespace
 
+bool File__References_Resolver::Keeps_Analyses() const {
+    if (!Config->Get_File_KeepInfo()) return false;
+    return !Config->Get_File_IsReferenced() || Config->Get_File_NextPacket() || !Config->Shared_Callback ||
+           Config->Shared_Callback->References.Keep_Analyses;
+}
+
 void File__References_Resolver::Close_Current_Source(Referenced_Source& source) {
     if (Sources_Left) --Sources_Left;
     source.StreamKind = Referenced_Source::Kind_Unknown;
@@ -327,6 +333,8 @@ bool File__References_Resolver::Open_Current_Source() {
     if (!Config->Shared_Callback) {
         Config->Shared_Callback = std::make_shared<Shared_Event_Callback>();
         Config->Shared_Callback->References.Limit = Referenced_Analyses_Limit(*Config);
+        Config->Shared_Callback->References.Keep_Analyses =
+            Config->Get_File_KeepInfo() || Config->Get_File_NextPacket();
         Owned_Record = Config->Shared_Callback;
     }
     Referenced_Analyses& record = Config->Shared_Callback->References;
@@ -405,7 +413,7 @@ bool File__References_Resolver::Open_Current_Source() {
             source.StreamPos != No_Value)
             Parent->Fill_Field_By_Name(static_cast<StreamKind>(source.StreamKind), source.StreamPos, "Source_Info",
                                        u"Circular");
-        if (!Config->Get_File_KeepInfo()) Close_Current_Source(source);
+        if (!Keeps_Analyses()) Close_Current_Source(source);
         source.FileNames.clear();
         source.Status |= Referenced_Source::Status_Finished;
         return true;
@@ -419,7 +427,7 @@ bool File__References_Resolver::Open_Current_Source() {
             source.StreamPos != No_Value)
             Parent->Fill_Field_By_Name(static_cast<StreamKind>(source.StreamKind), source.StreamPos, "Source_Info",
                                        u"Missing", true);
-        if (!Config->Get_File_KeepInfo()) Close_Current_Source(source);
+        if (!Keeps_Analyses()) Close_Current_Source(source);
         source.Status |= Referenced_Source::Status_Finished;
     }
 
@@ -428,7 +436,7 @@ bool File__References_Resolver::Open_Current_Source() {
         // pieces is the sequence's totals, which the latest piece that holds them has, so the others are freed
         // as soon as they are read (a composition of a thousand pieces holds a few analyses at a time), unless
         // the analyses are kept for seeking (File_KeepInfo).
-        const bool read_whole = !Config->Get_File_NextPacket() && !Config->Get_File_KeepInfo();
+        const bool read_whole = !Config->Get_File_NextPacket() && !Keeps_Analyses();
         std::size_t kept = 0;
         for (std::size_t i = 1; i < source.Pieces.size(); ++i) {
             std::unique_ptr<Nested_Analysis>& analysis = source.Pieces[i]->Analysis;
@@ -596,7 +604,7 @@ void File__References_Resolver::Parse_Current_Source() {
             record.Kept_Streams += streams;
     }
 
-    if (!Config->Get_File_KeepInfo()) {
+    if (!Keeps_Analyses()) {
         source.StreamKind = Referenced_Source::Kind_Unknown;
         source.StreamPos = No_Value;
         source.Progress = 10000;
@@ -749,8 +757,8 @@ void File__References_Resolver::Run_Loop() {
     if (Not_Kept != 0) {
         Parent->Add_Conformance_Message("References",
                                         std::to_string(Not_Kept) +
-                                            " referenced results are not kept for reuse: their size would take the "
-                                            "results kept past " +
+                                            (Not_Kept == 1 ? " referenced result is" : " referenced results are") +
+                                            " not kept for reuse: their size would take the results kept past " +
                                             std::to_string(Config->Shared_Callback->References.Kept_Streams_Limit) +
                                             " streams",
                                         1, StreamKind::General, 0);
