@@ -259,7 +259,7 @@ int main(int argc, char** argv) {
                 vosk::WideString form;
                 form.Decode_Utf8(c.Report);
                 orbicle::Global_Config::Instance().Set_Option(u"Inform", form);
-                written = orbicle::Get_Report_Text({&analysis}).Encode_Utf8().size();
+                written = orbicle::Get_Report_Text_Utf8({&analysis}).size();
             }
             std::_Exit(c.Report && written == 0 ? 1 : 0);
         }

@@ -306,10 +306,9 @@ WideString Make_WideString_From_Local(const char* text) {
 
 // ---- Encoders ----
 
-std::string WideString::Encode_Utf8() const {
-    const char16_t* in = data();
-    size_t count = std::min(size(), Units_Length(c_str()));
-    // The exact size first: a long text keeps no room for three bytes per unit that it does not use.
+std::size_t WideString::Utf8_Size(std::u16string_view units) {
+    const char16_t* in = units.data();
+    const size_t count = units.size();
     size_t bytes = 0;
     for (size_t i = 0; i < count; ++i) {
         const uint32_t v = in[i];
@@ -324,9 +323,16 @@ std::string WideString::Encode_Utf8() const {
             bytes += 3;
         }
     }
-    std::string out;
-    out.resize(bytes);
-    char* dst = out.data();
+    return bytes;
+}
+
+void WideString::Append_Utf8(std::string& out, std::u16string_view units) {
+    const char16_t* in = units.data();
+    const size_t count = units.size();
+    // The exact size first: a long text keeps no room for three bytes per unit that it does not use.
+    const size_t at = out.size();
+    out.resize(at + Utf8_Size(units));
+    char* dst = out.data() + at;
     for (size_t i = 0; i < count; ++i) {
         uint32_t v = in[i];
         if (v < 0x80) {
@@ -355,6 +361,11 @@ std::string WideString::Encode_Utf8() const {
             *dst++ = static_cast<char>(0x80 | (v & 0x3F));
         }
     }
+}
+
+std::string WideString::Encode_Utf8() const {
+    std::string out;
+    Append_Utf8(out, std::u16string_view(data(), std::min(size(), Units_Length(c_str()))));
     return out;
 }
 

@@ -106,6 +106,10 @@ public:
 
     // ---- Encoders: the content up to its first zero unit ----
     std::string Encode_Utf8() const;
+    // The UTF-8 form of all the units, zero units included, and its size: a text without a zero unit written in
+    // parts, none of which ends between the two units of a surrogate pair, gives the bytes of Encode_Utf8.
+    static size_t Utf8_Size(std::u16string_view units);
+    static void Append_Utf8(std::string& out, std::u16string_view units);
     // The character set of the current C locale; a character it cannot hold becomes "?".
     std::string Encode_Local() const;
 

@@ -25,6 +25,7 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -125,6 +126,10 @@ public:
     // Every field of one stream in index order, with the values Get_Field_By_Index gives, under one lock (an import
     // reads them all); false when there is no such stream. The visitor must not change this analysis.
     bool Visit_Field_Values(StreamKind kind, std::uint64_t stream_pos, const Field_Value_Visitor& visit);
+    // One field's value as Get_Field_By_Index gives it, read under the lock without a copy (a report writes a text
+    // of megabytes from it); false, and no call, when there is no such field.
+    bool Read_Field_Value(StreamKind kind, std::uint64_t stream_pos, std::uint64_t field_index,
+                          const std::function<void(const vosk::WideString& value)>& read);
 
     // ---- Members (the lock guards Parser, Reader, the tables and the texts) ----
     std::unique_ptr<File__Analyze> Parser;

@@ -307,6 +307,21 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     return Field_Value_Locked(kind, stream_pos, field_index, options, made);
 }
 
+bool Orbicle_Internal::Read_Field_Value(StreamKind kind, std::uint64_t stream_pos, std::uint64_t field_index,
+                                        const std::function<void(const vosk::WideString& value)>& read) {
+    vosk::Mutex_Guard guard(Analysis_Lock);
+    Refresh_Locked();
+    const std::size_t k = Index_Of(kind);
+    if (k >= StreamKind_Count || stream_pos >= Streams[k].size()) return false;
+    const std::uint64_t defined = Field_Rows::Of(kind).Size();
+    const std::uint64_t extra_count = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
+    if (field_index >= defined + extra_count) return false;
+    Value_Options options{Config};
+    vosk::WideString made;
+    read(Field_Value_Locked(kind, stream_pos, field_index, options, made));
+    return true;
+}
+
 bool Orbicle_Internal::Visit_Field_Values(StreamKind kind, std::uint64_t stream_pos, const Field_Value_Visitor& visit) {
     vosk::Mutex_Guard guard(Analysis_Lock);
     Refresh_Locked();

@@ -99,7 +99,7 @@ vosk::WideString Inform_Choice() {
 
 // The report of this analysis alone, in the current output form, as UTF-8.
 std::string Compose_Report_Text(Orbicle_Internal& analysis) {
-    return Get_Report_Text({&analysis}).Encode_Utf8();
+    return Get_Report_Text_Utf8({&analysis});
 }
 
 } // namespace

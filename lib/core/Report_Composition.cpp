@@ -105,31 +105,45 @@ vosk::WideString Media_Attributes(Orbicle_Internal& analysis) {
     return text;
 }
 
-// The whole text as UTF-8, compressed with zlib and/or coded in base64 as "inform_compress" asks.
-vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t flags) {
-    std::string bytes = report.Encode_Utf8();
+constexpr Text Compression_Error = u"Error during zlib compression";
+
+// The report's UTF-8 bytes compressed with zlib and/or coded in base64 as "inform_compress" asks; false when zlib
+// fails.
+bool Compress_Report_Bytes(std::string& bytes, std::uint64_t flags) {
     if (flags & Global_Config::Compress_Output_Zlib) {
-        if (bytes.size() > 0xFFFFFFFFu) return u"Error during zlib compression";
+        if (bytes.size() > 0xFFFFFFFFu) return false;
         uLongf size = compressBound(static_cast<uLong>(bytes.size()));
         std::string compressed(size, '\0');
         if (compress(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(bytes.data()),
                      static_cast<uLong>(bytes.size())) != Z_OK)
-            return u"Error during zlib compression";
+            return false;
         compressed.resize(size);
         bytes = std::move(compressed);
     }
+    if (flags & Global_Config::Compress_Output_Base64) bytes = vosk::Encode_Base64(bytes);
+    return true;
+}
+
+// The whole text as UTF-8, compressed with zlib and/or coded in base64 as "inform_compress" asks.
+vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t flags) {
+    std::string bytes = report.Encode_Utf8();
+    if (!Compress_Report_Bytes(bytes, flags)) return vosk::WideString(Compression_Error);
+    vosk::WideString text;
     if (flags & Global_Config::Compress_Output_Base64) {
-        vosk::WideString text;
-        text.Decode_Utf8(vosk::Encode_Base64(bytes));
+        text.Decode_Utf8(bytes);
         return text;
     }
     // Compressed bytes are no UTF-8 text: each byte becomes the character of the same number (ISO/IEC 8859-1),
     // so that nothing is lost and the bytes come back from the text's Latin-1 form.
-    vosk::WideString text;
     text.reserve(bytes.size());
     for (char byte : bytes)
         text += static_cast<char16_t>(static_cast<unsigned char>(byte));
     return text;
+}
+
+std::uint64_t Output_Compression_Flags() {
+    return Global_Config::Instance().Get_Compression_Flags() &
+           (Global_Config::Compress_Output_Zlib | Global_Config::Compress_Output_Base64);
 }
 
 } // namespace
@@ -160,7 +174,10 @@ void Append_Report_Text(vosk::WideString& text, vosk::WideString&& piece) {
     Append_Report_Text(text, std::u16string_view(piece));
 }
 
-vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses) {
+namespace {
+
+// The report before "inform_compress", the values of megabytes marked in it when deferred is given.
+vosk::WideString Compose_Report(const std::vector<Orbicle_Internal*>& analyses, Deferred_Report_Values* deferred) {
     Global_Config& config = Global_Config::Instance();
     const vosk::WideString form = Inform_Text();
     const vosk::WideString eol = config.Get_LineSeparator();
@@ -171,13 +188,13 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
     if (form == u"KEXML") {
         text = Document_Head(u"Kestrine", u"/kestrine", u"/kestrine/kestrine_0_1.xsd", u"0.1", eol);
         for (Orbicle_Internal* analysis : analyses)
-            Append_Report_Text(text, Compose_Library_Report(*analysis));
+            Append_Report_Text(text, Compose_Library_Report(*analysis, deferred));
         Close_Document(text, u"Kestrine", eol);
     } else if (trace_level != 0.0F && trace_format == Global_Config::Trace_Format_Xml) {
         text = Document_Head(u"Spindrel", u"/spindrel", u"/spindrel/spindrel_0_2.xsd", u"0.2", eol);
         for (Orbicle_Internal* analysis : analyses) {
             text += u"<media" + Media_Attributes(*analysis) + u">" + eol;
-            Append_Report_Text(text, Compose_Library_Report(*analysis));
+            Append_Report_Text(text, Compose_Library_Report(*analysis, deferred));
             if (!Ends_With_Line_End(text)) text += eol;
             text += u"</media>" + eol;
         }
@@ -193,23 +210,24 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
             u" " + Attribute(u"version", u"0.1") + u">";
         text += Creating_Library_Element();
         for (Orbicle_Internal* analysis : analyses)
-            text += u"<media" + Media_Attributes(*analysis) + u">" + Compose_Library_Report(*analysis) + u"</media>";
+            text += u"<media" + Media_Attributes(*analysis) + u">" + Compose_Library_Report(*analysis, deferred) +
+                    u"</media>";
         text += u"</MicroSpindrel>";
     } else if (vosk::WideString(form).Convert_To_Lower() == u"timecodexml") {
         text = Document_Head(u"Corvelin", u"/corvelin", u"/xsd/corvelin.xsd", u"0.0", eol);
         for (Orbicle_Internal* analysis : analyses)
-            Append_Report_Text(text, Compose_Library_Report(*analysis));
+            Append_Report_Text(text, Compose_Library_Report(*analysis, deferred));
         Close_Document(text, u"Corvelin", eol);
     } else if (form == u"XML" || form == u"OBXML") {
         text = Document_Head(u"Orbicle", u"/orbicle", u"/orbicle/orbicle_2_0.xsd", u"2.0", eol);
         for (Orbicle_Internal* analysis : analyses)
-            Append_Report_Text(text, Compose_Library_Report(*analysis));
+            Append_Report_Text(text, Compose_Library_Report(*analysis, deferred));
         Close_Document(text, u"Orbicle", eol);
     } else if (form == u"JSON") {
         const bool array = analyses.size() >= 2;
         if (array) text += u"[" + eol;
         for (std::size_t index = 0; index < analyses.size(); ++index) {
-            Append_Report_Text(text, Compose_Library_Report(*analyses[index]));
+            Append_Report_Text(text, Compose_Library_Report(*analyses[index], deferred));
             if (index + 1 < analyses.size()) text += u",";
             text += eol;
         }
@@ -229,7 +247,7 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
         }
         const vosk::WideString middle = config.Get_Inform_Section(u"Page_Middle");
         for (std::size_t index = 0; index < analyses.size(); ++index) {
-            Append_Report_Text(text, Compose_Library_Report(*analyses[index]));
+            Append_Report_Text(text, Compose_Library_Report(*analyses[index], deferred));
             if (index + 1 < analyses.size()) text += middle;
         }
         if (old) {
@@ -242,10 +260,48 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
             text += config.Get_Inform_Section(u"Page_End");
         }
     }
+    return text;
+}
 
-    const std::uint64_t flags =
-        config.Get_Compression_Flags() & (Global_Config::Compress_Output_Zlib | Global_Config::Compress_Output_Base64);
+} // namespace
+
+vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses) {
+    vosk::WideString text = Compose_Report(analyses, nullptr);
+    const std::uint64_t flags = Output_Compression_Flags();
     if (flags) return Compress_Report(text, flags);
+    return text;
+}
+
+std::string Get_Report_Text_Utf8(const std::vector<Orbicle_Internal*>& analyses) {
+    std::string bytes;
+    {
+        Deferred_Report_Values deferred;
+        vosk::WideString text = Compose_Report(analyses, &deferred);
+        if (deferred.Empty()) {
+            bytes = text.Encode_Utf8();
+        } else if (!deferred.Encode(text, bytes)) {
+            text = vosk::WideString();
+            std::string().swap(bytes);
+            bytes = Compose_Report(analyses, nullptr).Encode_Utf8();
+        }
+    }
+    const std::uint64_t flags = Output_Compression_Flags();
+    if (!flags) return bytes;
+    if (!Compress_Report_Bytes(bytes, flags)) return vosk::WideString(Compression_Error).Encode_Utf8();
+    if (flags & Global_Config::Compress_Output_Base64) return bytes;
+    // The UTF-8 form of the text of Latin-1 characters that Get_Report_Text gives, which ends at its first zero.
+    std::string text;
+    text.reserve(bytes.size() + bytes.size() / 2);
+    for (const char byte : bytes) {
+        const unsigned char unit = static_cast<unsigned char>(byte);
+        if (unit == 0) break;
+        if (unit < 0x80) {
+            text += byte;
+        } else {
+            text += static_cast<char>(0xC0 | (unit >> 6));
+            text += static_cast<char>(0x80 | (unit & 0x3F));
+        }
+    }
     return text;
 }
 

@@ -304,7 +304,7 @@ vosk::WideString Compose_Trace_Report(File__Analyze& parser, std::size_t first_l
     return trace;
 }
 
-vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
+vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis, Deferred_Report_Values* deferred) {
     Global_Config& config = Global_Config::Instance();
     {
         vosk::Mutex_Guard guard(analysis.Analysis_Lock);
@@ -404,6 +404,9 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
         track_parent = root.get();
     }
 
+    // The values of megabytes of the text, JSON and XML forms may be written from their fields; the other forms and
+    // the compact JSON in a web address change their values further and copy them.
+    if (flags.Html || flags.Csv || flags.Compact) deferred = nullptr;
     const WideString number_tag = config.Translate(u"  Config_Text_NumberTag");
     std::uint64_t raw_bytes = 0; // the written blocks of the element forms, which their document holds again
     // Lines end with the separator from the start, so that the whole text needs no second pass to get it.
@@ -421,7 +424,7 @@ vosk::WideString Compose_Library_Report(Orbicle_Internal& analysis) {
                 text += header;
             }
             if (flags.Html) text += u"</h2></td>\n      </tr>";
-            WideString block = Compose_Stream_Report(analysis, kind, position, false);
+            WideString block = Compose_Stream_Report(analysis, kind, position, false, deferred);
             if (track) {
                 if (!flags.Compact) {
                     track->Append_Attribute_Wide("type", analysis.Get_Field_By_Name(kind, position, u"StreamKind"));

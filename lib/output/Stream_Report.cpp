@@ -13,6 +13,7 @@
 #include "WideStringList.h"
 #include "WideStringTable.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +166,9 @@ void Write_Conformance_Details(std::vector<Output_Node*>& target, const std::str
 // A value written as base64 carries its own backslashes: the tags that protect them in plain values are restored
 // only in the finished text, which a base64 value no longer shows.
 void Encode_Binary_Value_Of_Text(WideString& value, bool& binary) {
+    // A value without a control character is no binary value and is not copied: it may be a text of megabytes.
+    binary = false;
+    if (std::none_of(value.begin(), value.end(), [](char16_t unit) { return unit < 0x20; })) return;
     WideString text = value;
     text.Replace_Text(u"|SC1|", u"\\", 0, WideString::Option_All);
     Encode_Binary_Value(text, binary);
@@ -174,7 +178,7 @@ void Encode_Binary_Value_Of_Text(WideString& value, bool& binary) {
 } // namespace
 
 vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind kind, std::uint64_t position,
-                                       bool restore) {
+                                       bool restore, Deferred_Report_Values* deferred) {
     if (Index_Of(kind) >= StreamKind_Count || position >= analysis.Get_Stream_Count(kind)) return {};
     if (Template_In_Force()) return Compose_Template_Block(analysis, kind, position, restore);
 
@@ -335,11 +339,13 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                 Encode_Binary_Value_Of_Text(value, binary);
                 if (name.size() > 8 && Ends_With(name, u"_Version") && value.size() > 8 &&
                     Starts_With(value, u"Version ")) {
+                    value_as_stored = false;
                     value.erase(0, 8);
                     const std::size_t list = value.find(u" / ");
                     if (list != Text_Npos) value.resize(list);
                 }
                 if (name == u"Format_Profile" && value.find(u'@') != Text_Npos && value.find(u" / ") == Text_Npos) {
+                    value_as_stored = false;
                     const std::size_t at = value.find(u'@');
                     level = value.substr(at + 1);
                     value.resize(at);
@@ -348,7 +354,10 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                     (name == u"Format_Profile" || name == u"SamplingRate" || name == u"Channels" ||
                      name == u"ChannelPositions" || name == u"ChannelLayout")) {
                     const std::size_t list = value.find(u" / ");
-                    if (list != Text_Npos) value.resize(list);
+                    if (list != Text_Npos) {
+                        value_as_stored = false;
+                        value.resize(list);
+                    }
                 }
             } else {
                 name = Make_OldXml_Element_Name(name);
@@ -361,6 +370,14 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
                 Output_Node* node;
                 if (binary && skip_binary) {
                     node = new Output_Node(element, "(Binary data)", false);
+                } else if (deferred && value_as_stored && !binary && !form.Compact &&
+                           value.size() >= Large_Report_Piece && Deferred_Report_Values::Can_Defer(value)) {
+                    // Written from the field into the UTF-8 report: the block holds its mark.
+                    const Deferred_Report_Values::Escape escape =
+                        form.Json ? Deferred_Report_Values::Escape::Json : Deferred_Report_Values::Escape::Xml;
+                    node = new Output_Node(
+                        element, deferred->Mark(analysis, kind, position, index, value.size(), escape).Encode_Utf8(),
+                        false);
                 } else {
                     node = new Output_Node(element, value.Encode_Utf8(), false);
                     if (binary) node->Append_Attribute("dt", "binary.base64");
@@ -387,15 +404,25 @@ vosk::WideString Compose_Stream_Report(Orbicle_Internal& analysis, StreamKind ki
             // Appended piece by piece: a value may be a text of tens of megabytes, held once here.
             text += name;
             text += separator;
-            if (value_as_stored && value.size() >= Large_Report_Piece && text.capacity() - text.size() < value.size()) {
-                // The text grows before the value is held beside it: growing it while the value is held would hold
-                // a text of megabytes three times (the field, the old and the grown block) and the value besides.
-                const std::size_t size = value.size();
-                value = WideString();
-                Reserve_Report_Room(text, text.size() + size);
-                value = analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Value);
+            // A value written from its field into the UTF-8 report: the block holds its mark. A backslash before
+            // it would make an escaped line end of the backslash and the value's first letter.
+            if (deferred && value_as_stored && value.size() >= Large_Report_Piece &&
+                (text.empty() || text.back() != u'\\') && Deferred_Report_Values::Can_Defer(value)) {
+                text +=
+                    deferred->Mark(analysis, kind, position, index, value.size(), Deferred_Report_Values::Escape::None);
+            } else {
+                if (value_as_stored && value.size() >= Large_Report_Piece &&
+                    text.capacity() - text.size() < value.size()) {
+                    // The text grows before the value is held beside it: growing it while the value is held would
+                    // hold a text of megabytes three times (the field, the old and the grown block) and the value
+                    // besides.
+                    const std::size_t size = value.size();
+                    value = WideString();
+                    Reserve_Report_Room(text, text.size() + size);
+                    value = analysis.Get_Field_By_Index(kind, position, index, InfoColumn::Value);
+                }
+                Append_Report_Text(text, value);
             }
-            Append_Report_Text(text, value);
         }
         // The separator itself: the lines need no second pass (and no copy of the block) to get it.
         if (!tree) text += eol;

@@ -3,6 +3,8 @@
 #include "Base64.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "output/Output_Writers.h"
+#include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +18,9 @@ namespace report_composition_test {
 
 using orbicle::Append_Report_Text;
 using orbicle::Compose_Library_Report;
+using orbicle::Deferred_Report_Values;
 using orbicle::Get_Report_Text;
+using orbicle::Get_Report_Text_Utf8;
 using orbicle::Global_Config;
 using orbicle::Large_Report_Piece;
 using orbicle::Orbicle_Internal;
@@ -146,7 +150,8 @@ TEST_F(Report_Composition, TemplatePagesSurroundAndSeparateTheReports) {
     Inform(u"Page_Begin;[\r\nPage_Middle;|\r\nPage_End;]");
     ASSERT_EQ(Global_Config::Instance().Get_Inform_Section(u"Page_Middle"), u"|");
     const std::string text = U8(Get_Report_Text(Both()));
-    EXPECT_EQ(text, "[" + U8(Compose_Library_Report(*Analyses[0])) + "|" + U8(Compose_Library_Report(*Analyses[1])) + "]");
+    EXPECT_EQ(text,
+              "[" + U8(Compose_Library_Report(*Analyses[0])) + "|" + U8(Compose_Library_Report(*Analyses[1])) + "]");
     EXPECT_EQ(U8(Get_Report_Text({})), "[]");
 }
 
@@ -189,6 +194,192 @@ TEST_F(Report_Composition, InformStringPointerBuildsTheReportOfItsAnalysis) {
     const WideString answer = Analyses[0]->Set_Option(u"File_Inform_StringPointer", u"");
     EXPECT_NE(answer.find(u':'), WideString::npos);
     EXPECT_EQ(Analyses[0]->Report_Text, U8(Get_Report_Text(First())));
+}
+
+// PNG files of texts written by the test (the parser does not check the CRCs): values of megabytes with the
+// characters that the JSON and XML forms escape, non-ASCII values, and a value that looks like a mark of the UTF-8
+// report.
+std::string Be32(std::size_t value) {
+    std::string bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes += static_cast<char>((value >> shift) & 0xFF);
+    return bytes;
+}
+
+std::string Png_Chunk(const std::string& type, const std::string& data) {
+    return Be32(data.size()) + type + data + std::string(4, '\0');
+}
+
+std::string Deflated(const std::string& text) {
+    uLongf size = compressBound(static_cast<uLong>(text.size()));
+    std::string out(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+              static_cast<uLong>(text.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+std::string Repeated(const std::string& text, std::size_t count) {
+    std::string out;
+    out.reserve(text.size() * count);
+    for (std::size_t i = 0; i < count; ++i)
+        out += text;
+    return out;
+}
+
+std::string Png_Of(const std::string& texts) {
+    return std::string("\x89PNG\r\n\x1A\n", 8) + Png_Chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13)) +
+           texts + Png_Chunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) + Png_Chunk("IEND", "");
+}
+
+std::string Ztxt(const std::string& keyword, const std::string& latin1) {
+    return Png_Chunk("zTXt", keyword + std::string(2, '\0') + Deflated(latin1));
+}
+
+std::string Itxt(const std::string& keyword, const std::string& utf8, const std::string& language = "") {
+    return Png_Chunk("iTXt", keyword + std::string("\0\1\0", 3) + language + std::string(2, '\0') + Deflated(utf8));
+}
+
+// 17 units: escaped by both document forms, a character of two, three and four UTF-8 bytes.
+const std::string Mixed = "Caf\xC3\xA9 \"&<>' \xE4\xB8\xAD \xF0\x9F\x98\x80 x";
+const std::size_t Mixed_Count = Large_Report_Piece / 16;
+
+struct Png_Case {
+    const char* Name;
+    std::string Texts;
+};
+
+const Png_Case Png_Cases[] = {
+    {"large values",
+     Itxt("Title", Repeated(Mixed, Mixed_Count)) + Ztxt("Comment", std::string(Large_Report_Piece + 1, 'a')) +
+         // Copied: special-character tags, which the composition turns into their characters.
+         Ztxt("Notes", Repeated("dir|SC2|x", Large_Report_Piece / 8)) + Itxt("Author", "Zo\xC3\xAB", "fr")},
+    {"non-ASCII values", Png_Chunk("tEXt", std::string("Title\0Caf\xE9 cr\xE8me", 16)) +
+                             Itxt("Comment", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 \"q\" <b> & 'a'") +
+                             Itxt("Copyright", "C:\\dir \xC2\xA9") +
+                             Itxt("Author",
+                                  "Gr\xC3\xBC\xC3\x9F"
+                                  "e",
+                                  "de")},
+    // U+FDD0 "0" U+FDD1 in a short value of the same report.
+    {"a value like a mark", Ztxt("Comment", std::string(Large_Report_Piece, 'b')) + Itxt("Title", "\xEF\xB7\x90"
+                                                                                                  "0\xEF\xB7\x91")},
+};
+
+// The offset of the first difference, for a message that does not print texts of megabytes.
+std::string First_Difference(const std::string& got, const std::string& wanted) {
+    std::size_t at = 0;
+    while (at < got.size() && at < wanted.size() && got[at] == wanted[at])
+        ++at;
+    return "sizes " + std::to_string(got.size()) + " and " + std::to_string(wanted.size()) + ", first difference at " +
+           std::to_string(at) + ": \"" + got.substr(at, 40) + "\" for \"" + wanted.substr(at, 40) + "\"";
+}
+
+// The exports write the date of the report: one that does not move, so that two reports of a form are alike.
+std::uint64_t Fixed_Clock() {
+    return 1700000000;
+}
+
+class Report_Utf8 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        orbicle::Set_Report_Clock(&Fixed_Clock);
+        ASSERT_FALSE(Folder.Path.empty());
+        for (const Png_Case& c : Png_Cases) {
+            const std::string bytes = Png_Of(c.Texts);
+            auto analysis = std::make_unique<Orbicle_Internal>();
+            const std::string name = Folder.Write(std::string(c.Name) + ".png", {bytes.begin(), bytes.end()});
+            ASSERT_EQ(analysis->Open_File(W(name)), 1u) << c.Name;
+            Analyses.push_back(std::move(analysis));
+        }
+    }
+    void TearDown() override {
+        Global_Config& config = Global_Config::Instance();
+        config.Set_Option(u"Inform", u"");
+        config.Set_Option(u"Inform_Compress", u"");
+        config.Set_Option(u"LineSeparator", u"\r\n");
+        orbicle::Set_Report_Clock(nullptr);
+    }
+
+    trelvox_test::Scratch_Folder Folder;
+    std::vector<std::unique_ptr<Orbicle_Internal>> Analyses;
+};
+
+TEST_F(Report_Utf8, IsTheEncodedReportOfEachForm) {
+    struct Form {
+        const char16_t* Inform;
+        const char16_t* Compress;
+        const char16_t* Line_Separator;
+    };
+    const Form forms[] = {
+        {u"", u"", u"\r\n"},
+        {u"", u"", u"\n"},
+        {u"JSON", u"", u"\r\n"},
+        {u"JSON", u"", u"\n"},
+        {u"XML", u"", u"\r\n"},
+        {u"OBXML", u"", u"\r\n"},
+        {u"OLDXML", u"", u"\r\n"},
+        {u"KEXML", u"", u"\r\n"},
+        {u"xmlwithattr", u"", u"\r\n"},
+        {u"HTML", u"", u"\r\n"},
+        {u"CSV", u"", u"\r\n"},
+        {u"JSON_URL", u"", u"\r\n"},
+        {u"PBCore2", u"", u"\r\n"},
+        {u"EBUCore", u"", u"\r\n"},
+        {u"General;%Title% %Comment%\\r\\n", u"", u"\r\n"},
+        {u"", u"zlib", u"\r\n"},
+        {u"JSON", u"base64", u"\r\n"},
+        {u"XML", u"zlib+base64", u"\r\n"},
+        {u"XML", u"zlib", u"\r\n"},
+    };
+    Global_Config& config = Global_Config::Instance();
+    for (const Form& form : forms) {
+        config.Set_Option(u"Inform", form.Inform);
+        config.Set_Option(u"Inform_Compress", form.Compress);
+        config.Set_Option(u"LineSeparator", form.Line_Separator);
+        const std::string name = U8(WideString(form.Inform)) + " " + U8(WideString(form.Compress)) + " " +
+                                 std::to_string(WideString(form.Line_Separator).size());
+        for (std::size_t index = 0; index < Analyses.size(); ++index) {
+            const std::string wanted = U8(Get_Report_Text({Analyses[index].get()}));
+            const std::string got = Get_Report_Text_Utf8({Analyses[index].get()});
+            EXPECT_TRUE(got == wanted) << name << ", " << Png_Cases[index].Name << ": "
+                                       << First_Difference(got, wanted);
+        }
+    }
+    // The heads, separators and closings of a list.
+    const std::vector<Orbicle_Internal*> all = {Analyses[0].get(), Analyses[1].get(), Analyses[2].get()};
+    for (const char16_t* form : {u"", u"JSON", u"XML"}) {
+        config.Set_Option(u"Inform", form);
+        config.Set_Option(u"Inform_Compress", u"");
+        config.Set_Option(u"LineSeparator", u"\r\n");
+        const std::string wanted = U8(Get_Report_Text(all));
+        const std::string got = Get_Report_Text_Utf8(all);
+        EXPECT_TRUE(got == wanted) << U8(WideString(form)) << ", all files: " << First_Difference(got, wanted);
+    }
+}
+
+// The values of megabytes that the text and document forms can write from their fields are marked in the composed
+// text, not copied into it; a report that holds a text like a mark is composed again.
+TEST_F(Report_Utf8, LargeValuesAreMarkedInTheComposedText) {
+    for (const char16_t* form : {u"", u"JSON", u"XML"}) {
+        Global_Config::Instance().Set_Option(u"Inform", form);
+        const std::string name = U8(WideString(form));
+        const WideString full = Compose_Library_Report(*Analyses[0]);
+        Deferred_Report_Values deferred;
+        const WideString marked = Compose_Library_Report(*Analyses[0], &deferred);
+        EXPECT_FALSE(deferred.Empty()) << name;
+        // Title and Comment are marked; Notes, with its tags, is copied.
+        EXPECT_GT(full.size(), marked.size() + 2 * Large_Report_Piece) << name;
+        EXPECT_GT(marked.size(), Large_Report_Piece / 2) << name;
+        std::string bytes;
+        EXPECT_TRUE(deferred.Encode(marked, bytes)) << name;
+        EXPECT_TRUE(bytes == full.Encode_Utf8()) << name << ": " << First_Difference(bytes, full.Encode_Utf8());
+
+        Deferred_Report_Values lookalike;
+        const WideString with_lookalike = Compose_Library_Report(*Analyses[2], &lookalike);
+        EXPECT_FALSE(lookalike.Empty()) << name;
+        EXPECT_FALSE(lookalike.Encode(with_lookalike, bytes)) << name;
+    }
 }
 
 // A report of a text of megabytes is held once: a large piece given away is not copied beside the text, and the

@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : forms) {
         form.Decode_Utf8(name);
         config.Set_Option(u"Inform", form);
-        const std::string report = orbicle::Get_Report_Text(list).Encode_Utf8();
+        const std::string report = orbicle::Get_Report_Text_Utf8(list);
         std::fwrite(report.data(), 1, report.size(), stdout);
         if (each) std::fputs("\x1e\n", stdout);
     }
