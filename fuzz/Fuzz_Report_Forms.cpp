@@ -1,9 +1,10 @@
 // Fuzz target of the library's reports: the input goes through the registry (an analysis fed its buffers, the
 // probe-all parser choosing), or with Flag_Target_2 it describes the streams and fields of an analysis directly;
 // then the report is composed in one of the built-in and standard export forms (not the names that repeat one),
-// the trailer's choice byte picking it, and in a template cut from the input. Every XML form must parse with tinyxml2 (the exports binding every namespace
-// prefix) and every JSON form with a strict reader; a report that does not ends the process, so that the fuzzer keeps
-// the input.
+// the trailer's choice byte picking it, and in a template cut from the input. Every XML form must parse with tinyxml2
+// (the exports binding every namespace prefix) and every JSON form with a strict reader, and the UTF-8 report
+// (Get_Report_Text_Utf8) must be the encoded report byte for byte; a report that does not ends the process, so that the
+// fuzzer keeps the input.
 #include "Fuzz_Support.h"
 
 #include "config/Global_Config.h"
@@ -32,6 +33,8 @@ constexpr std::size_t Template_Limit = 256;
 // Bit 5: the source is a description of streams and fields (Fill_Described_Analysis), not a file.
 constexpr std::uint8_t Flag_Described = trelvox_fuzz::Flag_Target_2;
 constexpr std::size_t Described_Stream_Limit = 64;
+// Values repeated to a text of megabytes, at most: each costs megabytes and milliseconds in every report.
+constexpr std::size_t Described_Large_Limit = 3;
 
 // Xml_Documents: one or more complete documents, each from its XML declaration, each parsing on its own.
 enum class Check { None, Xml, Xml_Fragment, Xml_Namespaced, Xml_Documents, Json };
@@ -82,7 +85,7 @@ constexpr Form Forms[] = {
 };
 
 void Fail(const char* what, const std::string& text) {
-    std::fprintf(stderr, "report form %s does not parse:\n%s\n", what, text.substr(0, 4000).c_str());
+    std::fprintf(stderr, "report form %s does not hold:\n%s\n", what, text.substr(0, 4000).c_str());
     std::abort();
 }
 
@@ -93,12 +96,14 @@ void Check_Namespaced(const std::string& document) {
 }
 
 // One line per field: the first byte's low three bits give the kind (7 is read as General), its top bit starts a
-// new stream of that kind; the rest of the line is the field name, "=" and the value (UTF-8). A name that the kind
+// new stream of that kind, and with its bit 6 the value is repeated to a text of megabytes, which the UTF-8 report
+// writes from its field; the rest of the line is the field name, "=" and the value (UTF-8). A name that the kind
 // defines fills that row, any other becomes an extra field of the stream, in the order given.
 void Fill_Described_Analysis(orbicle::Orbicle_Internal& analysis, const std::uint8_t* bytes, std::size_t size) {
     using orbicle::InfoColumn;
     orbicle::Global_Config& config = orbicle::Global_Config::Instance();
     std::size_t streams = 0;
+    std::size_t large = 0;
     std::size_t start = 0;
     while (start < size) {
         std::size_t end = start;
@@ -122,6 +127,12 @@ void Fill_Described_Analysis(orbicle::Orbicle_Internal& analysis, const std::uin
         vosk::WideString name, value;
         name.Decode_Utf8(std::string(field.substr(0, equal)));
         if (equal != std::string_view::npos) value.Decode_Utf8(std::string(field.substr(equal + 1)));
+        if ((static_cast<std::uint8_t>(line[0]) & 0x40) && !value.empty() && large < Described_Large_Limit) {
+            ++large;
+            const vosk::WideString unit = value;
+            while (value.size() < orbicle::Large_Report_Piece)
+                value += unit;
+        }
         const std::uint64_t row = config.Get_Field_Definitions(kind).Find_Row(name, 0);
         if (row != ~std::uint64_t(0)) {
             kind_streams.back().Get_Item_Growing(row) = value;
@@ -181,6 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         config.Set_Option(u"Inform", form.Name);
         const std::string text = orbicle::Get_Report_Text({&analysis}).Encode_Utf8();
         Consume(text.data(), text.size());
+        if (orbicle::Get_Report_Text_Utf8({&analysis}) != text) Fail("UTF-8", text);
         if (form.Checked == Check::Json && !trelvox_test::Strict_Json::Is_Valid(text)) Fail("JSON", text);
         if (form.Checked == Check::Xml_Documents) {
             const std::string_view declaration = "<?xml ";
