@@ -11,6 +11,7 @@
 #include "core/Orbicle_Internal.h"
 #include "core/Report_Composition.h"
 #include "framework/File__Analyze.h"
+#include "output/Output_Writers.h"
 
 #include "Strict_Json.h"
 #include "Xml_Namespaces.h"
@@ -83,6 +84,12 @@ constexpr Form Forms[] = {
     {u"PBCore_2.0", Check::Xml_Namespaced},
     {u"PBCore_2.1", Check::Xml_Namespaced},
 };
+
+// The date that the exports and "CreatedOn" write, for the two reports that are compared: the clock's second may
+// turn between them.
+std::uint64_t Fixed_Clock() {
+    return 1700000000;
+}
 
 void Fail(const char* what, const std::string& text) {
     std::fprintf(stderr, "report form %s does not hold:\n%s\n", what, text.substr(0, 4000).c_str());
@@ -190,9 +197,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         const Form& form = Forms[plan.Choice % std::size(Forms)];
         config.Set_Option(u"Inform", form.Name);
+        orbicle::Set_Report_Clock(&Fixed_Clock);
         const std::string text = orbicle::Get_Report_Text({&analysis}).Encode_Utf8();
         Consume(text.data(), text.size());
         if (orbicle::Get_Report_Text_Utf8({&analysis}) != text) Fail("UTF-8", text);
+        orbicle::Set_Report_Clock(nullptr);
         if (form.Checked == Check::Json && !trelvox_test::Strict_Json::Is_Valid(text)) Fail("JSON", text);
         if (form.Checked == Check::Xml_Documents) {
             const std::string_view declaration = "<?xml ";

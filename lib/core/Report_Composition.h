@@ -28,9 +28,10 @@ vosk::WideString Get_Report_Text(const std::vector<Orbicle_Internal*>& analyses)
 // is escaped and encoded once, straight from its field, instead of being copied into a UTF-16 report first.
 std::string Get_Report_Text_Utf8(const std::vector<Orbicle_Internal*>& analyses);
 
-// The values of megabytes that a UTF-8 report writes from their fields. Each stands in the composed text as a
-// mark, U+FDD0, its number in decimal digits and U+FDD1, which no escaping, line-end pass or tag pass of the
-// composition changes; the mark becomes the field's value, escaped as its place asks, when the text is encoded.
+// The values of megabytes that a UTF-8 report writes from their fields (lib/output/Deferred_Report_Values.cpp).
+// Each stands in the composed text as a mark, U+FDD0, its number in decimal digits and U+FDD1, which no escaping,
+// line-end pass or tag pass of the composition changes; the mark becomes the field's value, escaped as its place
+// asks, when the text is encoded.
 class Deferred_Report_Values {
 public:
     enum class Escape : std::uint8_t { None, Json, Xml };
