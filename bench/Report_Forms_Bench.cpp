@@ -23,12 +23,10 @@ using orbicle::StreamKind;
 std::unique_ptr<orbicle::Orbicle_Internal> Analysis_With_Fields(std::uint64_t count) {
     auto analysis = std::make_unique<orbicle::Orbicle_Internal>();
     const std::size_t general = orbicle::Index_Of(StreamKind::General);
-    analysis->Streams[general].emplace_back();
-    analysis->Streams[general].back().resize(
+    analysis->Streams[general].emplace_back(
         Global_Config::Instance().Get_Field_Definitions(StreamKind::General).size());
-    analysis->Streams[general]
-        .back()[Global_Config::Instance().Get_Field_Definitions(StreamKind::General).Find_Row(u"StreamKind", 0)] =
-        u"General";
+    analysis->Streams[general].back().Get_Item_Growing(
+        Global_Config::Instance().Get_Field_Definitions(StreamKind::General).Find_Row(u"StreamKind", 0)) = u"General";
     analysis->Stream_Extras[general].resize(1);
     vosk::WideStringTable& extras = analysis->Stream_Extras[general][0];
     for (std::uint64_t index = 0; index < count; ++index) {

@@ -125,8 +125,7 @@ void Fill_Described_Analysis(orbicle::Orbicle_Internal& analysis, const std::uin
         if ((static_cast<std::uint8_t>(line[0]) & 0x80) || kind_streams.empty()) {
             if (streams == Described_Stream_Limit) continue;
             ++streams;
-            // From the thread's store of lists, as a parser's new stream: closing the analysis gives it back there.
-            kind_streams.push_back(orbicle::Take_Stream_Value_List(kind, config.Get_Field_Definitions(kind).size()));
+            kind_streams.emplace_back(config.Get_Field_Definitions(kind).size());
             analysis.Stream_Extras[k].resize(kind_streams.size());
         }
         const std::string_view field = line.substr(1);

@@ -272,9 +272,9 @@ void Read_All_Fields(const orbicle::File__Base& parser) {
             // them); the extra rows' columns through it.
             std::uint64_t first = 0;
             if (parser.Stream_Values) {
-                const vosk::WideStringList& values = (*parser.Stream_Values)[k][stream];
-                for (std::uint64_t field = 0; field < defined && field < values.size(); ++field)
-                    if (!values[field].empty()) Consume(values[field].data(), values[field].size() * sizeof(char16_t));
+                (*parser.Stream_Values)[k][stream].Visit_Filled([](std::uint64_t, const vosk::WideString& value) {
+                    Consume(value.data(), value.size() * sizeof(char16_t));
+                });
                 first = defined;
             }
             for (std::uint64_t field = first; field < fields; ++field)

@@ -213,13 +213,13 @@ bool Is_Highest_Format_Row(StreamKind kind, std::uint64_t field_row) {
            (kind == StreamKind::Audio && field_row == rows.Format_Level);
 }
 
-WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row, const vosk::WideStringList& values,
+WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row, const Stream_Value_List& values,
                                      bool& handled) {
     if (kind != StreamKind::General && kind != StreamKind::Audio) return {};
-    if (field_row >= values.size()) return {};
+    if (field_row >= values.Row_Count()) return {};
     const Format_Rows& rows = Format_Rows::Of(kind);
     for (const std::uint64_t needed : {rows.Format, rows.Format_Profile, rows.Format_AdditionalFeatures})
-        if (needed == No_Row || needed >= values.size()) return {};
+        if (needed == No_Row || needed >= values.Row_Count()) return {};
 
     const bool is_level = kind == StreamKind::Audio && field_row == rows.Format_Level;
     if (field_row != rows.Format && field_row != rows.Format_String && field_row != rows.Format_Info &&
@@ -228,10 +228,10 @@ WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row, c
         return {};
     handled = true;
 
-    const WideString& format = values[rows.Format];
-    const WideString& profile = values[rows.Format_Profile];
-    const WideString& features = values[rows.Format_AdditionalFeatures];
-    const WideString& stored = values[field_row];
+    const WideString& format = values.Get_Item(rows.Format);
+    const WideString& profile = values.Get_Item(rows.Format_Profile);
+    const WideString& features = values.Get_Item(rows.Format_AdditionalFeatures);
+    const WideString& stored = values.Get_Item(field_row);
 
     if (field_row == rows.Format) {
         if (format != u"DTS") return stored;
@@ -262,7 +262,7 @@ WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row, c
         return stored;
     }
     if (field_row == rows.Format_Profile) {
-        if (format == u"AAC") return rows.Format_Level < values.size() ? values[rows.Format_Level] : WideString();
+        if (format == u"AAC") return values.Get_Item(rows.Format_Level);
         if (format == u"AC-3" && Contains(stored, u"E-AC-3")) return u"Blu-ray Disc";
         if (format == u"DTS") return {};
         if (format == u"AC-3" || format == u"E-AC-3")

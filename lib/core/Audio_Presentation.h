@@ -7,6 +7,7 @@
 #pragma once
 
 #include "config/Stream_Kind.h"
+#include "framework/Stream_Value_List.h"
 
 #include "WideString.h"
 #include "WideStringList.h"
@@ -20,7 +21,7 @@ namespace orbicle {
 // General or Audio stream, from the stream's stored values (indexed by definition row). Sets handled when the
 // text is the field's answer; otherwise answers the empty text and leaves handled as it was.
 vosk::WideString Build_Highest_Format_Text(StreamKind kind, std::uint64_t field_row,
-                                           const vosk::WideStringList& stream_values, bool& handled);
+                                           const Stream_Value_List& stream_values, bool& handled);
 // Whether Build_Highest_Format_Text may present the row (one of the format fields above).
 bool Is_Highest_Format_Row(StreamKind kind, std::uint64_t field_row);
 

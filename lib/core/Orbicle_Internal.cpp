@@ -218,9 +218,8 @@ void Orbicle_Internal::Close() {
     Parser.reset();
     Probe_All_Pending = false;
     Reader.reset();
-    // The lists go back to this thread's store, for the streams of the next parse.
-    for (std::size_t k = 0; k < StreamKind_Count; ++k)
-        Give_Back_Stream_Lists(static_cast<StreamKind>(k), Streams[k]);
+    for (auto& streams : Streams)
+        streams.clear();
     for (auto& tables : Stream_Extras)
         tables.clear();
     File_Start_Sent = false;

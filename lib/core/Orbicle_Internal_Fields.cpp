@@ -239,10 +239,10 @@ const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, st
     const std::size_t k = Index_Of(kind);
     const Presented_Rows& presented = Presented_Rows::Of(kind);
     const std::uint64_t defined = presented.Defined;
-    const vosk::WideStringList& values = Streams[k][stream_pos];
+    const Stream_Value_List& values = Streams[k][stream_pos];
     // The stream's format is looked up only where a value depends on it: most fields read here do not.
     const auto format = [&]() -> const vosk::WideString& {
-        return presented.Format < values.size() ? values[presented.Format] : vosk::Shared_Empty_WideString();
+        return values.Get_Item(presented.Format);
     };
 
     if (field_index < defined) {
@@ -250,7 +250,7 @@ const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, st
             made = Computed_General_Field(field_index);
             return made;
         }
-        if (field_index >= values.size()) return vosk::Shared_Empty_WideString();
+        if (field_index >= values.Row_Count()) return vosk::Shared_Empty_WideString();
         if (presented.Highest_Format[field_index] && options.Highest_Format()) {
             bool handled = false;
             vosk::WideString text = Build_Highest_Format_Text(kind, field_index, values, handled);
@@ -259,7 +259,7 @@ const vosk::WideString& Orbicle_Internal::Field_Value_Locked(StreamKind kind, st
                 return made;
             }
         }
-        const vosk::WideString& stored = values[field_index];
+        const vosk::WideString& stored = values.Get_Item(field_index);
         if ((field_index == presented.Channel_Layout || field_index == presented.Channel_Layout_Original) &&
             !format().empty() && options.Channel_Layout()) {
             made = Build_ChannelLayout_2018_Text(stored, format());
@@ -430,7 +430,7 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Name(StreamKind kind, std::uint6
             const std::uint64_t extra_row = extras.Find_Row(name, Index_Of(search));
             if (extra_row == No_Value) return {};
             vosk::WideStringList& fields = extras[extra_row];
-            const vosk::WideStringList& values = Streams[k][stream_pos];
+            const Stream_Value_List& values = Streams[k][stream_pos];
             const std::uint64_t format_row = File__Analyze::Get_Generic_Field_Index(kind, Generic_Format);
             const vosk::WideString format = values.Get_Item(format_row);
             if (info == InfoColumn::Value && Config.Get_File_ChannelLayout() && !format.empty()) {

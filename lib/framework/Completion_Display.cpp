@@ -483,8 +483,8 @@ bool File__Analyze::Completion_Is_Idle(StreamKind kind, std::uint64_t position, 
     const std::vector<Row_Rule>& rules = Row_Rules(kind);
     if (index >= rules.size()) return false;
     const Row_Rule& rule = rules[index];
-    const vosk::WideStringList& values = (*Stream_Values)[Index_Of(kind)][position];
-    const auto is_empty = [&values](std::uint64_t row) { return row >= values.size() || values[row].empty(); };
+    const Stream_Value_List& values = (*Stream_Values)[Index_Of(kind)][position];
+    const auto is_empty = [&values](std::uint64_t row) { return values.Get_Item(row).empty(); };
     if (!is_empty(index)) return false;
     if (rule.Name == Name_Rule::Encoded_Application || rule.Name == Name_Rule::Encoded_Library) {
         // Without a name the text is the plain value, here empty, and an empty text is not filled.

@@ -87,9 +87,9 @@ std::uint64_t File__Analyze::Import_Streams_From_Analysis(Nested_Analysis& analy
         if (row >= rows.Size()) return false;
         if (Propagate_By_Id && rows.Generic_Number(row) >= 0) return false;
         if (kind == StreamKind::Video && Value_Origin <= 2 && rows.Source_Offset(row) != 0) return false;
-        const vosk::WideStringList& values = (*Stream_Values)[Index_Of(kind)][position];
-        for (std::uint64_t at = row; at < values.size() && at <= row + Display_Form_Rows; ++at)
-            if (!values[at].empty()) return false;
+        const Stream_Value_List& values = (*Stream_Values)[Index_Of(kind)][position];
+        for (std::uint64_t at = row; at < values.Row_Count() && at <= row + Display_Form_Rows; ++at)
+            if (!values.Get_Item(at).empty()) return false;
         return true;
     };
     for (std::size_t k = 0; k < StreamKind_Count; ++k) {

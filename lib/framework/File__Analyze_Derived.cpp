@@ -67,8 +67,7 @@ const vosk::WideString& Stored(File__Analyze& parser, StreamKind kind, std::uint
 void Empty_Directly(File__Analyze& parser, StreamKind kind, std::uint64_t position, std::uint64_t row) {
     const std::size_t k = Index_Of(kind);
     if (!parser.Stream_Values || k >= StreamKind_Count || position >= (*parser.Stream_Values)[k].size()) return;
-    vosk::WideStringList& values = (*parser.Stream_Values)[k][position];
-    if (row < values.size()) values[row].clear();
+    (*parser.Stream_Values)[k][position].Clear_Item(row);
 }
 
 // The readable forms of a relative delay ("Video_Delay/String" to "/String3").
@@ -420,8 +419,7 @@ void File__Analyze::Run_Derived_Rules_Top_Level(StreamKind kind, std::uint64_t p
         const auto mirror = [&](KF from, KF to) {
             if (index != rows[from]) return false;
             if (rows[to] == No_Value) return true;
-            vosk::WideStringList& values = (*Stream_Values)[0][0];
-            values.Get_Item_Growing(rows[to]) = Query_Field_By_Index_Ref(kind, position, index);
+            (*Stream_Values)[0][0].Get_Item_Growing(rows[to]) = Query_Field_By_Index_Ref(kind, position, index);
             return true;
         };
         if (position == 0 && Stream_Values && !(*Stream_Values)[0].empty() &&

@@ -524,7 +524,7 @@ void File__Analyze::Fill_Field_By_Name_Value(StreamKind kind, std::uint64_t posi
     // holds its value already is not filled again: that fill would only mark the stream updated.
     const std::uint64_t count_row = Field_Rows::Of(kind)[Known_Field::Count];
     const vosk::WideString count = Fill_Decimal(Count_Streams(kind, position));
-    if (count_row < (*Stream_Values)[k][position].size() && (*Stream_Values)[k][position][count_row] == count)
+    if ((*Stream_Values)[k][position].Get_Item(count_row) == count)
         Status_Word |= Status_Updated;
     else
         Fill_Field(kind, position, count_row, count, true);

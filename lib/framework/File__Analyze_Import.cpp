@@ -155,16 +155,15 @@ void Copy_Fields(Stream_Merge& merge, bool overwrite) {
     const bool shared_tables = merge.Source.Stream_Values == target.Stream_Values ||
                                merge.Source.Stream_Extra_Fields == target.Stream_Extra_Fields;
     // The values of the source's defined rows, read straight from its list when the target's fills cannot touch it.
-    const vosk::WideStringList* source_values = nullptr;
+    const Stream_Value_List* source_values = nullptr;
     if (!shared_tables && merge.Source.Stream_Values &&
         merge.Source_Position < (*merge.Source.Stream_Values)[Index_Of(kind)].size())
         source_values = &(*merge.Source.Stream_Values)[Index_Of(kind)][merge.Source_Position];
     const bool video = kind == StreamKind::Video;
-    const vosk::WideString nothing;
     vosk::WideString held;
     for (std::uint64_t i = Import_Bookkeeping_Rows; i < count; ++i) {
         const vosk::WideString& source_value =
-            source_values && i < defined ? (i < source_values->size() ? (*source_values)[i] : nothing)
+            source_values && i < defined ? source_values->Get_Item(i)
                                          : merge.Source.Get_Field_By_Index(kind, merge.Source_Position, i);
         if (shared_tables) held = source_value;
         const vosk::WideString& value = shared_tables ? held : source_value;

@@ -147,7 +147,7 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     Count_Stream_Table_Change();
 
     const Field_Rows& rows = Field_Rows::Of(kind);
-    vosk::WideStringList new_values = Take_Stream_Value_List(kind, rows.Size());
+    Stream_Value_List new_values(rows.Size());
     if (position < values.size()) {
         values.insert(values.begin() + static_cast<std::ptrdiff_t>(position), std::move(new_values));
         extras.insert(extras.begin() + static_cast<std::ptrdiff_t>(position), vosk::WideStringTable());
@@ -261,7 +261,6 @@ std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t positi
     auto& values = (*Stream_Values)[k];
     auto& extras = (*Stream_Extra_Fields)[k];
     Count_Stream_Table_Change();
-    Give_Back_Stream_List(kind, values[position]);
     values.erase(values.begin() + static_cast<std::ptrdiff_t>(position));
     if (position < extras.size()) extras.erase(extras.begin() + static_cast<std::ptrdiff_t>(position));
     extras.resize(values.size());
@@ -288,7 +287,7 @@ void File__Analyze::Fill_StreamCount(StreamKind kind) {
     const vosk::WideString text = Streams_Decimal(count);
     const std::uint64_t row = Field_Rows::Of(kind)[Known_Field::StreamCount];
     Count_Stream_Table_Change();
-    for (vosk::WideStringList& stream : (*Stream_Values)[k])
+    for (Stream_Value_List& stream : (*Stream_Values)[k])
         stream.Get_Item_Growing(row) = text;
     Status_Word |= Status_Updated;
 }
@@ -297,7 +296,7 @@ void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || !Stream_Values || !Stream_Extra_Fields) return;
     Count_Stream_Table_Change();
-    Give_Back_Stream_Lists(kind, (*Stream_Values)[k]);
+    (*Stream_Values)[k].clear();
     (*Stream_Extra_Fields)[k].clear();
     Forget_Extra_Field_Index();
 }
@@ -305,8 +304,8 @@ void File__Analyze::Clear_Streams_Of_Kind(StreamKind kind) {
 void File__Analyze::Clear_All_Streams() {
     if (!Stream_Values || !Stream_Extra_Fields) return;
     Count_Stream_Table_Change();
-    for (std::size_t k = 0; k < StreamKind_Count; ++k)
-        Give_Back_Stream_Lists(static_cast<StreamKind>(k), (*Stream_Values)[k]);
+    for (auto& streams : *Stream_Values)
+        streams.clear();
     for (auto& tables : *Stream_Extra_Fields)
         tables.clear();
     Forget_Extra_Field_Index();
@@ -389,18 +388,18 @@ void File__Analyze::Clear_Field(StreamKind kind, std::uint64_t position, std::ui
         Count_Stream_Table_Change();
         return;
     }
-    vosk::WideStringList& values = (*Stream_Values)[k][position];
-    if (index >= values.size()) return;
-    if (!values[index].empty()) Count_Stream_Table_Change();
-    values[index].clear();
+    Stream_Value_List& values = (*Stream_Values)[k][position];
+    if (index >= values.Row_Count()) return;
+    if (!values.Get_Item(index).empty()) Count_Stream_Table_Change();
+    values.Clear_Item(index);
     if (!Global_Config::Instance().Get_ReadByHuman()) return;
 
     // The readable forms that follow the field in its table.
     const std::uint64_t forms = rows.Display_Forms(index);
     for (std::uint64_t row = index + 1; row <= index + forms; ++row) {
-        if (row < values.size() && !values[row].empty()) {
+        if (!values.Get_Item(row).empty()) {
             Count_Stream_Table_Change();
-            values[row].clear();
+            values.Clear_Item(row);
         }
     }
 }

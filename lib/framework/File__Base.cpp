@@ -3,9 +3,6 @@
 #include "config/Global_Config.h"
 #include "framework/Field_Rows.h"
 
-#include <array>
-#include <vector>
-
 namespace orbicle {
 
 namespace {
@@ -14,91 +11,13 @@ const vosk::WideString& Base_Empty_Text() {
     return Global_Config::Get_Empty_String();
 }
 
-// Lists given back and not yet taken, per kind. A list is kept only with the size of its kind's definitions, all
-// its values empty. A DVD title set alone describes 32 subtitle streams: with fewer lists kept, every input of
-// such a file builds the rest of its streams anew.
-constexpr std::size_t Kept_Lists_Per_Kind = 64;
-// A kept list holds no memory of its values: each value's buffer beyond the string's own inline room is given back
-// with the list, so that a parse allocates what it fills and frees it again. Buffers kept across parses would
-// grow with each value longer than before, and a fuzzing process would see that growth as a possible leak (it runs
-// such an input again and searches the heap, which costs more than the buffers save).
-const std::size_t Inline_Value_Capacity = vosk::WideString().capacity();
-
-struct Kept_Stream_Lists {
-    std::array<std::vector<vosk::WideStringList>, StreamKind_Count> Lists;
-    ~Kept_Stream_Lists();
-};
-
-// Set when the thread's kept lists are destroyed: parsers destroyed later in the thread's end free their lists.
-thread_local bool Kept_Lists_Gone = false;
-
-Kept_Stream_Lists::~Kept_Stream_Lists() {
-    Kept_Lists_Gone = true;
-}
-
-Kept_Stream_Lists* Kept_Lists() {
-    thread_local Kept_Stream_Lists kept;
-    return Kept_Lists_Gone ? nullptr : &kept;
-}
-
 } // namespace
-
-vosk::WideStringList Take_Stream_Value_List(StreamKind kind, std::uint64_t count) {
-    const std::size_t k = Index_Of(kind);
-    if (Kept_Stream_Lists* kept = k < StreamKind_Count ? Kept_Lists() : nullptr) {
-        std::vector<vosk::WideStringList>& lists = kept->Lists[k];
-        if (!lists.empty() && lists.back().size() == count) {
-            vosk::WideStringList list = std::move(lists.back());
-            lists.pop_back();
-            return list;
-        }
-    }
-    vosk::WideStringList list;
-    list.resize(count);
-    return list;
-}
-
-namespace {
-
-// Keeps one list when the kind has room and the list has its kind's size, its values emptied.
-void Keep_List(Kept_Stream_Lists& kept, std::size_t k, vosk::WideStringList& list) {
-    std::vector<vosk::WideStringList>& lists = kept.Lists[k];
-    if (lists.size() >= Kept_Lists_Per_Kind) return;
-    if (list.size() != Field_Rows::Of(static_cast<StreamKind>(k)).Size()) return;
-    for (vosk::WideString& value : list) {
-        if (value.capacity() > Inline_Value_Capacity)
-            vosk::WideString().swap(value);
-        else if (!value.empty()) // most values of a stream are empty
-            value.clear();
-    }
-    lists.push_back(std::move(list));
-}
-
-} // namespace
-
-void Give_Back_Stream_List(StreamKind kind, vosk::WideStringList& list) {
-    const std::size_t k = Index_Of(kind);
-    if (Kept_Stream_Lists* kept = k < StreamKind_Count ? Kept_Lists() : nullptr) Keep_List(*kept, k, list);
-}
-
-void Give_Back_Stream_Lists(StreamKind kind, std::vector<vosk::WideStringList>& lists) {
-    for (vosk::WideStringList& list : lists)
-        Give_Back_Stream_List(kind, list);
-    lists.clear();
-}
-
-void Give_Back_Stream_Values(Stream_Value_Lists* values) {
-    if (!values) return;
-    for (std::size_t k = 0; k < StreamKind_Count; ++k)
-        Give_Back_Stream_Lists(static_cast<StreamKind>(k), (*values)[k]);
-    delete values;
-}
 
 File__Base::File__Base() = default;
 
 File__Base::~File__Base() {
     if (Owns_Stream_Tables) {
-        Give_Back_Stream_Values(Stream_Values);
+        delete Stream_Values;
         delete Stream_Extra_Fields;
     }
 }
@@ -141,8 +60,7 @@ const vosk::WideString& File__Base::Get_Field_By_Index(StreamKind kind, std::uin
     const std::uint64_t defined = Field_Rows::Of(kind).Size();
     if (field_index < defined) {
         if (info == InfoColumn::Value) {
-            const vosk::WideStringList& values = (*Stream_Values)[k][position];
-            return field_index < values.size() ? values[field_index] : Base_Empty_Text();
+            return (*Stream_Values)[k][position].Get_Item(field_index);
         }
         const vosk::WideStringList& row = Global_Config::Instance().Get_Field_Definitions(kind)[field_index];
         return column < row.size() ? row[column] : Base_Empty_Text();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "config/Stream_Kind.h"
+#include "framework/Stream_Value_List.h"
 
 #include "WideString.h"
 #include "WideStringList.h"
@@ -20,25 +21,13 @@ namespace orbicle {
 
 class Analysis_Config;
 
-// For each stream kind, the streams of that kind; a stream is the list of values of the kind's definition rows
-// (item i = value of definition row i).
-using Stream_Value_Lists = std::array<std::vector<vosk::WideStringList>, StreamKind_Count>;
+// For each stream kind, the streams of that kind; a stream holds the values of the kind's definition rows.
+using Stream_Value_Lists = std::array<std::vector<Stream_Value_List>, StreamKind_Count>;
 // For each stream kind, one table per stream (parallel to Stream_Value_Lists): the fields a parser adds beyond the
 // definition table, one row each, cells numbered like InfoColumn.
 using Stream_Extra_Tables = std::array<std::vector<vosk::WideStringTable>, StreamKind_Count>;
 
 inline constexpr std::uint64_t No_Value = ~std::uint64_t(0); // "none" or "unknown" for every 64-bit quantity
-
-// A list of count empty values for a new stream of the kind: one that a parser of this thread left behind when
-// given back, else a new one. Every input of a parse makes its streams anew, and a list of some hundreds of empty
-// texts cost more to build and to free than to clear.
-vosk::WideStringList Take_Stream_Value_List(StreamKind kind, std::uint64_t count);
-// Keeps the stream lists of the tables for Take_Stream_Value_List (a few per kind), then destroys the tables.
-void Give_Back_Stream_Values(Stream_Value_Lists* values);
-// Keeps the list of a stream that a parser removes (when there is room), leaving it empty or as it was.
-void Give_Back_Stream_List(StreamKind kind, vosk::WideStringList& list);
-// Keeps the lists of the streams of a kind (as many as there is room for), then empties the kind.
-void Give_Back_Stream_Lists(StreamKind kind, std::vector<vosk::WideStringList>& lists);
 
 class File__Base {
 public:

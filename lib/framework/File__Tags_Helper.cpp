@@ -231,9 +231,8 @@ File__Tags_Helper::Pending_Tag::Stream Tags_Keep_Stream(File__Analyze& tag, Stre
     File__Tags_Helper::Pending_Tag::Stream kept;
     kept.Kind = kind;
     const std::size_t k = static_cast<std::size_t>(kind);
-    vosk::WideStringList& values = (*tag.Stream_Values)[k][position];
-    for (std::size_t row = 0; row < values.size(); ++row)
-        if (!values[row].empty()) kept.Values.emplace_back(row, std::move(values[row]));
+    (*tag.Stream_Values)[k][position].Visit_Filled(
+        [&kept](std::uint64_t row, vosk::WideString& value) { kept.Values.emplace_back(row, std::move(value)); });
     if (tag.Stream_Extra_Fields && position < (*tag.Stream_Extra_Fields)[k].size())
         kept.Extra_Fields = std::move((*tag.Stream_Extra_Fields)[k][position]);
     return kept;
@@ -247,7 +246,7 @@ void Tags_Restore_Streams(File__Analyze& holder, File__Tags_Helper::Pending_Tag&
     }
     for (File__Tags_Helper::Pending_Tag::Stream& stream : tag.Streams) {
         const std::size_t k = static_cast<std::size_t>(stream.Kind);
-        vosk::WideStringList values = Take_Stream_Value_List(stream.Kind, Field_Rows::Of(stream.Kind).Size());
+        Stream_Value_List values(Field_Rows::Of(stream.Kind).Size());
         for (auto& [row, value] : stream.Values)
             values.Get_Item_Growing(row) = std::move(value);
         (*holder.Stream_Values)[k].push_back(std::move(values));

@@ -28,12 +28,12 @@ WideString W(const std::string& text) {
 // One stream of a kind with every definition row present, and a few of them set.
 struct Stream {
     StreamKind Kind;
-    vosk::WideStringList Values;
+    orbicle::Stream_Value_List Values;
 
-    explicit Stream(StreamKind kind, std::vector<std::pair<std::string, std::string>> fields = {}) : Kind(kind) {
-        Values.resize(Field_Rows::Of(kind).Size());
+    explicit Stream(StreamKind kind, std::vector<std::pair<std::string, std::string>> fields = {})
+        : Kind(kind), Values(Field_Rows::Of(kind).Size()) {
         for (const auto& [name, value] : fields)
-            Values[Field_Rows::Of(kind).Find(name)] = W(value);
+            Values.Get_Item_Growing(Field_Rows::Of(kind).Find(name)) = W(value);
     }
 
     // The presented value, or "(stored)" when the rules leave the field to the caller.
@@ -113,8 +113,9 @@ TEST(AudioPresentation, OnlyFormatFieldsOfGeneralAndAudioAreHandled) {
     EXPECT_EQ(general.Shown("Format_Profile"), "L4");
 
     // A stream that holds no value at the Format_AdditionalFeatures row is left to the caller.
-    Stream shorter(StreamKind::Audio, {{"Format", "AAC"}});
-    shorter.Values.resize(Field_Rows::Of(StreamKind::Audio).Find("Format_AdditionalFeatures"));
+    Stream shorter(StreamKind::Audio);
+    shorter.Values = orbicle::Stream_Value_List(Field_Rows::Of(StreamKind::Audio).Find("Format_AdditionalFeatures"));
+    shorter.Values.Get_Item_Growing(Field_Rows::Of(StreamKind::Audio).Find("Format")) = u"AAC";
     EXPECT_EQ(shorter.Shown("Format"), "(stored)");
     bool handled = false;
     EXPECT_EQ(Build_Highest_Format_Text(StreamKind::Audio, 1u << 30, shorter.Values, handled), u"");

@@ -249,25 +249,16 @@ TEST(Orbicle_Internal, FeedingWithoutParser) {
     EXPECT_FALSE(analysis.Set_Parser_Offset(0));
 }
 
-// Closing gives the stream lists back to the thread's store, emptied, for the streams of the next parse.
-TEST(Orbicle_Internal, CloseKeepsTheStreamListsForTheNextParse) {
+TEST(Orbicle_Internal, CloseEmptiesTheStreamTables) {
     const auto kind = orbicle::StreamKind::Other;
-    const std::uint64_t rows = orbicle::Field_Rows::Of(kind).Size();
-    for (int i = 0; i < 64; ++i) // a thread's store keeps at most 64 lists a kind
-        orbicle::Take_Stream_Value_List(kind, rows);
     Orbicle_Internal analysis;
     auto& lists = analysis.Streams[static_cast<std::size_t>(kind)];
-    lists.push_back(orbicle::Take_Stream_Value_List(kind, rows));
-    lists.back()[0] = vosk::WideString(40, u'x');
-    const vosk::WideString* storage = lists.back().data();
+    lists.emplace_back(orbicle::Field_Rows::Of(kind).Size());
+    lists.back().Get_Item_Growing(0) = vosk::WideString(40, u'x');
+    analysis.Stream_Extras[static_cast<std::size_t>(kind)].resize(1);
     analysis.Close();
     EXPECT_TRUE(lists.empty());
-    const std::vector<vosk::WideString> same_size(rows); // would take the place of a freed list
-
-    const vosk::WideStringList taken = orbicle::Take_Stream_Value_List(kind, rows);
-    EXPECT_EQ(taken.data(), storage);
-    EXPECT_TRUE(taken[0].empty());
-    EXPECT_EQ(taken[0].capacity(), vosk::WideString().capacity());
+    EXPECT_TRUE(analysis.Stream_Extras[static_cast<std::size_t>(kind)].empty());
 }
 
 TEST(Orbicle_Internal, StartAtOffsetOfAnAcceptedParserSendsTheFeedOffsetEvent) {

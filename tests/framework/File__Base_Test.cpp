@@ -40,9 +40,8 @@ struct Base_Fixture {
 
     Base_Fixture() {
         orbicle::Global_Config::Instance().Reset_To_Defaults(false);
-        Values[1].emplace_back();
-        Values[1][0].resize(Video_Rows());
-        Values[1][0][0] = u"42";
+        Values[1].emplace_back(Video_Rows());
+        Values[1][0].Get_Item_Growing(0) = u"42";
         Extras[1].emplace_back();
         vosk::WideStringTable& extra = Extras[1][0];
         extra.resize(2);

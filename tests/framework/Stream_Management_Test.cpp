@@ -150,44 +150,6 @@ TEST_F(Stream_Management, RemovingAStreamFixesTheGeneralLists) {
     EXPECT_EQ(Get(StreamKind::General, 0, "AudioCount"), u"2"); // left as it was
 }
 
-// The list of a stream that goes away (removed, cleared with its kind, or with its parser) serves a later new stream,
-// and keeps none of its texts' memory: a parse allocates what it fills and frees it again, so that parses in a row
-// (a fuzzing process's) do not grow the heap from one to the next.
-TEST_F(Stream_Management, ListsOfStreamsThatGoAwayAreKeptEmpty) {
-    const StreamKind kind = StreamKind::Menu;
-    const std::size_t k = static_cast<std::size_t>(kind);
-    const std::uint64_t rows = Rows(kind);
-    const vosk::WideString text(40, u'x'); // longer than a text holds without memory of its own
-    const std::size_t inline_capacity = vosk::WideString().capacity();
-    enum class Way { Removed, Cleared, Parser_Deleted };
-    for (const Way way : {Way::Removed, Way::Cleared, Way::Parser_Deleted}) {
-        SCOPED_TRACE(static_cast<int>(way));
-        // A thread's store keeps at most 64 lists a kind: empty it first, so that this list is kept.
-        for (int i = 0; i < 64; ++i)
-            orbicle::Take_Stream_Value_List(kind, rows);
-        auto owner = std::make_unique<Test_Parser>();
-        Test_Parser& parser = way == Way::Parser_Deleted ? *owner : Parser;
-        if (way == Way::Parser_Deleted) parser.Attach_Analysis(&Config, nullptr);
-        parser.Create_Stream(StreamKind::General);
-        const std::uint64_t position = parser.Create_Stream(kind);
-        parser.Fill_Field_By_Name(kind, position, "Title", text, true);
-        const vosk::WideString* storage = (*parser.Stream_Values)[k][position].data();
-        if (way == Way::Removed) parser.Remove_Stream(kind, position);
-        if (way == Way::Cleared) parser.Clear_Streams_Of_Kind(kind);
-        owner.reset();
-        // Were the list freed, a block of its size made now would take its place.
-        const std::vector<vosk::WideString> same_size(rows);
-
-        const vosk::WideStringList taken = orbicle::Take_Stream_Value_List(kind, rows);
-        EXPECT_EQ(taken.data(), storage);
-        ASSERT_EQ(taken.size(), rows);
-        for (const vosk::WideString& value : taken) {
-            EXPECT_TRUE(value.empty());
-            EXPECT_EQ(value.capacity(), inline_capacity);
-        }
-    }
-}
-
 TEST_F(Stream_Management, ClearingAFieldClearsItsDisplayForms) {
     Parser.Create_Stream(StreamKind::General);
     Parser.Create_Stream(StreamKind::Video);
@@ -237,9 +199,9 @@ TEST_F(Stream_Management, ClearingExtraFieldsByNameOrIndex) {
     EXPECT_EQ(Get(StreamKind::Video, 0, "Note_B"), u"2");
     EXPECT_EQ(Parser.Query_Field_By_Index(StreamKind::Video, 0, defined + 1), u"");
     // A value list shorter than the field: nothing changes, nothing breaks.
-    (*Parser.Stream_Values)[1][0].resize(3);
+    (*Parser.Stream_Values)[1][0] = orbicle::Stream_Value_List(3);
     Parser.Clear_Field(StreamKind::Video, 0, Row(StreamKind::Video, "Duration"));
-    EXPECT_EQ((*Parser.Stream_Values)[1][0].size(), 3u);
+    EXPECT_EQ((*Parser.Stream_Values)[1][0].Row_Count(), 3u);
 }
 
 TEST_F(Stream_Management, QueriesByNameAndColumn) {

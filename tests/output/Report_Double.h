@@ -43,8 +43,7 @@ protected:
     std::uint64_t Add_Stream(StreamKind kind) {
         const std::size_t k = orbicle::Index_Of(kind);
         auto& streams = Analysis->Streams[k];
-        streams.emplace_back();
-        streams.back().resize(Global_Config::Instance().Get_Field_Definitions(kind).size());
+        streams.emplace_back(Global_Config::Instance().Get_Field_Definitions(kind).size());
         Analysis->Stream_Extras[k].resize(streams.size());
         const std::uint64_t position = streams.size() - 1;
         static const char16_t* Names[] = {u"General", u"Video", u"Audio", u"Text", u"Other", u"Image", u"Menu"};
