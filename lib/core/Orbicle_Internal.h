@@ -159,6 +159,8 @@ private:
     const vosk::WideString& Field_Value_Locked(StreamKind kind, std::uint64_t stream_pos, std::uint64_t field_index,
                                                Value_Options& options, vosk::WideString& made);
     vosk::WideString Computed_General_Field(std::uint64_t field_index);
+    // The fields (definition rows plus extra rows) of an existing stream of kind index k, the lock held.
+    std::uint64_t Field_Count_Locked(std::size_t k, StreamKind kind, std::uint64_t stream_pos) const;
     bool Feed_Compressed_Locked(const std::uint8_t* data, std::uint64_t size);
 };
 

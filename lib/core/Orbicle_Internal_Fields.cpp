@@ -296,8 +296,7 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     const std::size_t column = Index_Of(info);
     if (k >= StreamKind_Count || stream_pos >= Streams[k].size() || column >= InfoColumn_Count) return {};
     const std::uint64_t defined = Field_Rows::Of(kind).Size();
-    const std::uint64_t extra_count = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
-    if (field_index >= defined + extra_count) return {};
+    if (field_index >= Field_Count_Locked(k, kind, stream_pos)) return {};
     if (info != InfoColumn::Value) {
         if (field_index < defined) return Global_Config::Instance().Get_Field_Info(kind, field_index, info);
         return Stream_Extras[k][stream_pos][field_index - defined].Get_Item_Growing(column);
@@ -307,15 +306,18 @@ vosk::WideString Orbicle_Internal::Get_Field_By_Index(StreamKind kind, std::uint
     return Field_Value_Locked(kind, stream_pos, field_index, options, made);
 }
 
+std::uint64_t Orbicle_Internal::Field_Count_Locked(std::size_t k, StreamKind kind, std::uint64_t stream_pos) const {
+    return Field_Rows::Of(kind).Size() +
+           (stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0);
+}
+
 bool Orbicle_Internal::Read_Field_Value(StreamKind kind, std::uint64_t stream_pos, std::uint64_t field_index,
                                         const std::function<void(const vosk::WideString& value)>& read) {
     vosk::Mutex_Guard guard(Analysis_Lock);
     Refresh_Locked();
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || stream_pos >= Streams[k].size()) return false;
-    const std::uint64_t defined = Field_Rows::Of(kind).Size();
-    const std::uint64_t extra_count = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
-    if (field_index >= defined + extra_count) return false;
+    if (field_index >= Field_Count_Locked(k, kind, stream_pos)) return false;
     Value_Options options{Config};
     vosk::WideString made;
     read(Field_Value_Locked(kind, stream_pos, field_index, options, made));
@@ -328,10 +330,10 @@ bool Orbicle_Internal::Visit_Field_Values(StreamKind kind, std::uint64_t stream_
     const std::size_t k = Index_Of(kind);
     if (k >= StreamKind_Count || stream_pos >= Streams[k].size()) return false;
     const std::uint64_t defined = Field_Rows::Of(kind).Size();
-    const std::uint64_t extra_count = stream_pos < Stream_Extras[k].size() ? Stream_Extras[k][stream_pos].size() : 0;
+    const std::uint64_t count = Field_Count_Locked(k, kind, stream_pos);
     Value_Options options{Config};
     vosk::WideString made;
-    for (std::uint64_t index = 0; index < defined + extra_count; ++index) {
+    for (std::uint64_t index = 0; index < count; ++index) {
         const vosk::WideString* name = nullptr;
         if (index >= defined) {
             vosk::WideStringList& row = Stream_Extras[k][stream_pos][index - defined];

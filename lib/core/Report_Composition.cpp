@@ -124,21 +124,22 @@ bool Compress_Report_Bytes(std::string& bytes, std::uint64_t flags) {
     return true;
 }
 
-// The whole text as UTF-8, compressed with zlib and/or coded in base64 as "inform_compress" asks.
-vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t flags) {
-    std::string bytes = report.Encode_Utf8();
-    if (!Compress_Report_Bytes(bytes, flags)) return vosk::WideString(Compression_Error);
+// Compressed bytes are no UTF-8 text: each byte becomes the character of the same number (ISO/IEC 8859-1), so
+// that nothing is lost and the bytes come back from the text's Latin-1 form.
+vosk::WideString Latin1_Text(const std::string& bytes) {
     vosk::WideString text;
-    if (flags & Global_Config::Compress_Output_Base64) {
-        text.Decode_Utf8(bytes);
-        return text;
-    }
-    // Compressed bytes are no UTF-8 text: each byte becomes the character of the same number (ISO/IEC 8859-1),
-    // so that nothing is lost and the bytes come back from the text's Latin-1 form.
     text.reserve(bytes.size());
     for (char byte : bytes)
         text += static_cast<char16_t>(static_cast<unsigned char>(byte));
     return text;
+}
+
+// The whole text as UTF-8, compressed with zlib and/or coded in base64 as "inform_compress" asks.
+vosk::WideString Compress_Report(const vosk::WideString& report, std::uint64_t flags) {
+    std::string bytes = report.Encode_Utf8();
+    if (!Compress_Report_Bytes(bytes, flags)) return vosk::WideString(Compression_Error);
+    if (flags & Global_Config::Compress_Output_Base64) return vosk::WideString().Decode_Utf8(bytes);
+    return Latin1_Text(bytes);
 }
 
 std::uint64_t Output_Compression_Flags() {
@@ -289,20 +290,8 @@ std::string Get_Report_Text_Utf8(const std::vector<Orbicle_Internal*>& analyses)
     if (!flags) return bytes;
     if (!Compress_Report_Bytes(bytes, flags)) return vosk::WideString(Compression_Error).Encode_Utf8();
     if (flags & Global_Config::Compress_Output_Base64) return bytes;
-    // The UTF-8 form of the text of Latin-1 characters that Get_Report_Text gives, which ends at its first zero.
-    std::string text;
-    text.reserve(bytes.size() + bytes.size() / 2);
-    for (const char byte : bytes) {
-        const unsigned char unit = static_cast<unsigned char>(byte);
-        if (unit == 0) break;
-        if (unit < 0x80) {
-            text += byte;
-        } else {
-            text += static_cast<char>(0xC0 | (unit >> 6));
-            text += static_cast<char>(0x80 | (unit & 0x3F));
-        }
-    }
-    return text;
+    // The UTF-8 form of the Latin-1 text that Get_Report_Text gives (the compressed bytes are small).
+    return Latin1_Text(bytes).Encode_Utf8();
 }
 
 } // namespace orbicle

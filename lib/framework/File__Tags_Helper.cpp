@@ -2,7 +2,6 @@
 #include "framework/File__Tags_Helper.h"
 
 #include "config/Analysis_Config.h"
-#include "framework/Field_Rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -231,8 +230,7 @@ File__Tags_Helper::Pending_Tag::Stream Tags_Keep_Stream(File__Analyze& tag, Stre
     File__Tags_Helper::Pending_Tag::Stream kept;
     kept.Kind = kind;
     const std::size_t k = static_cast<std::size_t>(kind);
-    (*tag.Stream_Values)[k][position].Visit_Filled(
-        [&kept](std::uint64_t row, vosk::WideString& value) { kept.Values.emplace_back(row, std::move(value)); });
+    kept.Values = std::move((*tag.Stream_Values)[k][position]);
     if (tag.Stream_Extra_Fields && position < (*tag.Stream_Extra_Fields)[k].size())
         kept.Extra_Fields = std::move((*tag.Stream_Extra_Fields)[k][position]);
     return kept;
@@ -246,10 +244,7 @@ void Tags_Restore_Streams(File__Analyze& holder, File__Tags_Helper::Pending_Tag&
     }
     for (File__Tags_Helper::Pending_Tag::Stream& stream : tag.Streams) {
         const std::size_t k = static_cast<std::size_t>(stream.Kind);
-        Stream_Value_List values(Field_Rows::Of(stream.Kind).Size());
-        for (auto& [row, value] : stream.Values)
-            values.Get_Item_Growing(row) = std::move(value);
-        (*holder.Stream_Values)[k].push_back(std::move(values));
+        (*holder.Stream_Values)[k].push_back(std::move(stream.Values));
         (*holder.Stream_Extra_Fields)[k].push_back(std::move(stream.Extra_Fields));
     }
     holder.Forget_Extra_Field_Index();

@@ -68,7 +68,7 @@ public:
     struct Pending_Tag {
         struct Stream {
             StreamKind Kind = StreamKind::General;
-            std::vector<std::pair<std::uint64_t, vosk::WideString>> Values; // definition row, value
+            Stream_Value_List Values;
             vosk::WideStringTable Extra_Fields;
         };
         std::vector<Stream> Streams;

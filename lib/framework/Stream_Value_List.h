@@ -50,22 +50,8 @@ public:
     void Clear();
 
     // Calls visit(row, value) for each row whose value is not empty, in row order.
-    template <typename Visit> void Visit_Filled(Visit&& visit) const {
-        std::uint32_t rank = 0;
-        for (std::uint64_t w = 0; w < Words.size(); ++w)
-            for (std::uint64_t bits = Words[w].Bits; bits; bits &= bits - 1) {
-                const vosk::WideString& value = Slot(Slot_Of_Rank[rank++]);
-                if (!value.empty()) visit(w * 64 + std::countr_zero(bits), value);
-            }
-    }
-    template <typename Visit> void Visit_Filled(Visit&& visit) {
-        std::uint32_t rank = 0;
-        for (std::uint64_t w = 0; w < Words.size(); ++w)
-            for (std::uint64_t bits = Words[w].Bits; bits; bits &= bits - 1) {
-                vosk::WideString& value = Slot(Slot_Of_Rank[rank++]);
-                if (!value.empty()) visit(w * 64 + std::countr_zero(bits), value);
-            }
-    }
+    template <typename Visit> void Visit_Filled(Visit&& visit) const { Visit_Filled_Of(*this, visit); }
+    template <typename Visit> void Visit_Filled(Visit&& visit) { Visit_Filled_Of(*this, visit); }
 
 private:
     // Values per block: a stream wastes at most a block's rest, and a block's 256 bytes come in one allocation.
@@ -92,6 +78,15 @@ private:
         return Blocks[slot >> Block_Shift][slot & (Block_Size - 1)];
     }
     vosk::WideString& Slot(std::uint32_t slot) { return Blocks[slot >> Block_Shift][slot & (Block_Size - 1)]; }
+    // Visit_Filled of a list or of a list that may not be changed.
+    template <typename List, typename Visit> static void Visit_Filled_Of(List& list, Visit& visit) {
+        std::uint32_t rank = 0;
+        for (std::uint64_t w = 0; w < list.Words.size(); ++w)
+            for (std::uint64_t bits = list.Words[w].Bits; bits; bits &= bits - 1) {
+                auto& value = list.Slot(list.Slot_Of_Rank[rank++]);
+                if (!value.empty()) visit(w * 64 + std::countr_zero(bits), value);
+            }
+    }
 
     std::vector<Word> Words;
     std::vector<std::uint16_t> Slot_Of_Rank; // the slots of the rows with a value, in row order
