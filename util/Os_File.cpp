@@ -223,6 +223,11 @@ void Os_File::Advise_Sequential() {
     if (Descriptor >= 0) ::posix_fadvise(Descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
 
+int Os_File::Duplicate_For_Reading() const {
+    if (Descriptor < 0 || !Positioned) return -1;
+    return ::fcntl(Descriptor, F_DUPFD_CLOEXEC, 0);
+}
+
 bool Os_File::Seek(int64_t offset, uint32_t base) {
     const uint64_t kept = Position;
     Position = No_Value;

@@ -74,6 +74,9 @@ public:
     uint64_t Get_Size_Known();
     // Tells the system that the file is read from here to its end, so that it reads further ahead.
     void Advise_Sequential();
+    // A second descriptor of a regular file opened for reading (the same open file, close-on-exec), for reads at
+    // positions (pread) on another thread; the caller closes it. -1 for any other file, or when the system refuses.
+    int Duplicate_For_Reading() const;
 
     // "UTC YYYY-MM-DD hh:mm:ss.mmm"; empty when no file is open or the system does not know the time (the
     // creation time is known only where the file system records it).

@@ -458,9 +458,125 @@ TEST(Reader_File, InterruptionStopsAfterTheBufferBeingParsed) {
         end += piece.Bytes.size();
     }
     EXPECT_GT(end, run.Parser->Change_At);
-    EXPECT_LE(end, run.Parser->Change_At + 0x10000); // the buffer being parsed, and no other
+    // The buffer being parsed, and no other: past the first mebibytes it comes from the read-ahead, a buffer of it.
+    EXPECT_LE(end, run.Parser->Change_At + orbicle::File_Read_Ahead::Slot_Bytes);
     EXPECT_EQ(run.Parser->All_Bytes(), Slice(bytes, 0, static_cast<std::size_t>(end)));
     EXPECT_TRUE(run.Analysis.Parser->Is_Finished());
+}
+
+namespace {
+
+// The amount read in order before the read-ahead starts, for the life of the object.
+struct Read_Ahead_After_Scope {
+    explicit Read_Ahead_After_Scope(std::uint64_t bytes) { Reader_File::Set_Read_Ahead_After(bytes); }
+    ~Read_Ahead_After_Scope() { Reader_File::Set_Read_Ahead_After(Reader_File::Read_Ahead_After_Default); }
+};
+
+// Bytes that differ from those a multiple of 256 (a buffer, a read) before or after them.
+std::vector<std::uint8_t> Varied_Bytes(std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 ^ (i >> 8) * 13 ^ (i >> 16) * 29);
+    return bytes;
+}
+
+// Elements of one size, as a container's frames: the parser waits for each whole one, holding what it has of it at
+// the end of a buffer, and records it with its offset. It notes whether the reader it watches read ahead.
+class Framed_Parser : public analysis_test::Recording_Parser {
+public:
+    std::uint64_t Frame_Size = 1;
+    const Reader_File* Watched = nullptr;
+    bool Read_Ahead_Seen = false;
+    bool Test_Element_Header() override { return Buffer_Length > Buffer_Cursor; }
+    void Read_Element_Header() override {
+        Element_Read_Offset = 0;
+        Set_Header_Code(0);
+        Set_Header_Size(Frame_Size);
+    }
+    void Read_Element_Payload() override {
+        if (Watched && Watched->Read_Ahead) Read_Ahead_Seen = true;
+        Recording_Parser::Read_Element_Payload();
+    }
+};
+
+} // namespace
+
+// Read ahead from the start at full parse speed, a file reaches the parser whole and in order, each element with the
+// bytes of the file at its offset: elements of a DV frame, longer than a buffer read ahead, or small, and jumps past
+// the buffers read ahead, among them and back.
+TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossBuffersAndJumps) {
+    struct Case {
+        const char* Name;
+        std::uint64_t Frame;
+        std::uint64_t Jump_At;
+        std::uint64_t Jump_To;
+    };
+    constexpr std::uint64_t MiB = 0x100000;
+    const Case cases[] = {
+        {"frames of a DV frame", 144000, No_Value, No_Value},
+        {"frames longer than a buffer read ahead", 300000, No_Value, No_Value},
+        {"small frames", 1000, No_Value, No_Value},
+        {"a jump past the buffers read ahead", 4096, 2 * MiB, 9 * MiB},
+        {"a jump among the buffers read ahead", 4096, 2 * MiB, 2 * MiB + 598016},
+        {"a jump back", 4096, 6 * MiB, 1 * MiB},
+    };
+    const Read_Ahead_After_Scope after(0);
+    Scratch_Folder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // A whole number of elements from the start and from the jump's target.
+        const std::size_t size = static_cast<std::size_t>((12 * MiB + c.Frame - 1) / c.Frame * c.Frame);
+        const std::vector<std::uint8_t> bytes = Varied_Bytes(size);
+        const vosk::WideString name = folder.Write("ahead.bin", bytes);
+        Fed_Analysis fed;
+        auto* parser = new Framed_Parser;
+        parser->Frame_Size = c.Frame;
+        parser->Watched = &fed.Reader;
+        parser->Jump_When_At = c.Jump_At;
+        parser->Jump_Target = c.Jump_To;
+        fed.Analysis.Install_Parser(parser);
+        fed.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+        ASSERT_EQ(fed.Run(name), Reader_File::Result_Done);
+
+        EXPECT_TRUE(parser->Read_Ahead_Seen);
+        ASSERT_FALSE(parser->Pieces.empty());
+        std::uint64_t expected = 0;
+        bool jumped = c.Jump_At == No_Value;
+        for (const auto& piece : parser->Pieces) {
+            if (!jumped && piece.Offset != expected) {
+                jumped = true;
+                expected = c.Jump_To;
+            }
+            ASSERT_EQ(piece.Offset, expected);
+            ASSERT_EQ(piece.Bytes.size(), c.Frame);
+            ASSERT_TRUE(std::equal(piece.Bytes.begin(), piece.Bytes.end(), bytes.begin() + piece.Offset));
+            expected += c.Frame;
+        }
+        EXPECT_TRUE(jumped);
+        EXPECT_EQ(expected, size);
+    }
+}
+
+// A file shortened while it is read ahead: the parser gets the bytes that are left, once each, and the read error
+// ends the analysis, as without the read-ahead.
+TEST(Reader_File, FileShortenedWhileReadAheadEndsWithTheBytesLeft) {
+    const Read_Ahead_After_Scope after(0);
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Varied_Bytes(16 * 0x100000);
+    const vosk::WideString name = folder.Write("shortened.bin", bytes);
+    const std::string path = (folder.Path / "shortened.bin").string();
+    constexpr std::size_t kept = 8 * 0x100000; // beyond the buffers read ahead when the file is shortened
+    Global_Event_Scope global;
+    Changed_File_Analysis run;
+    run.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+    run.Parser->Change_At = 2 * 0x100000;
+    run.Parser->Change = [&path] { ASSERT_EQ(::truncate(path.c_str(), kept), 0); };
+
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
+    EXPECT_EQ(run.Parser->Change, nullptr);
+    EXPECT_EQ(run.Parser->All_Bytes(), Slice(bytes, 0, kept));
+    ASSERT_EQ(global.Recorder.Count(orbicle::Event_Code_Log), 1u);
+    EXPECT_EQ(global.Recorder.Find(orbicle::Event_Code_Log)->Text_Wide, u"File read error");
 }
 
 namespace {

@@ -6,26 +6,17 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/Parser_Registry.h"
+#include "core/readers/File_Read_Ahead.h"
+#include "core/readers/Reader_Window_Poisoning.h"
 #include "framework/File__Analyze.h"
 
 #include "Thread.h"
 #include "WideStringList.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ORBICLE_READER_POISONING 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__) && !defined(ORBICLE_READER_POISONING)
-#define ORBICLE_READER_POISONING 1
-#endif
-#ifdef ORBICLE_READER_POISONING
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace orbicle {
 
@@ -37,20 +28,6 @@ constexpr std::uint64_t Format_Column_Parser = 4;
 constexpr std::uint64_t Format_Column_Extensions = 6;
 // Milliseconds of one wait for a growing file.
 constexpr std::uint64_t Growing_Wait_Step = 1000;
-
-// A checked build sees a read of the read window outside the bytes fed (and the file's bytes before them) as one
-// outside a buffer.
-void Reader_Window_Poison([[maybe_unused]] const std::uint8_t* begin, [[maybe_unused]] std::size_t size) {
-#ifdef ORBICLE_READER_POISONING
-    ASAN_POISON_MEMORY_REGION(begin, size);
-#endif
-}
-
-void Reader_Window_Unpoison([[maybe_unused]] const std::uint8_t* begin, [[maybe_unused]] std::size_t size) {
-#ifdef ORBICLE_READER_POISONING
-    ASAN_UNPOISON_MEMORY_REGION(begin, size);
-#endif
-}
 
 // Leaves [begin, end) of a window readable where [readable_begin, readable_end) was, the rest poisoned: only the
 // bytes whose state changes are touched. Both ranges hold the end of the tail room, so that they meet.
@@ -160,11 +137,22 @@ std::uint64_t Wait_Limit(double seconds) {
     return static_cast<std::uint64_t>(seconds);
 }
 
+std::atomic<std::uint64_t> Read_Ahead_After_Bytes{Reader_File::Read_Ahead_After_Default};
+
 } // namespace
+
+std::uint64_t Reader_File::Read_Ahead_After() {
+    return Read_Ahead_After_Bytes.load(std::memory_order_relaxed);
+}
+
+void Reader_File::Set_Read_Ahead_After(std::uint64_t bytes) {
+    Read_Ahead_After_Bytes.store(bytes, std::memory_order_relaxed);
+}
 
 Reader_File::Reader_File() = default;
 
 Reader_File::~Reader_File() {
+    End_Read_Ahead();
     Source_File.Close();
     Release_Read_Window(true);
     Give_Back_Spare_Window();
@@ -260,6 +248,7 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     // The file a parser before this one did not accept is read again from its start, not opened again. Its size is
     // the one its opening measured, or the one the growing-file check of a trial before found at its end.
     bool reread = false;
+    End_Read_Ahead();
     // Compared as bytes: a trial of every parser asks this for each of them.
     const bool same_name = Trial_File_Name.size() == name.size() &&
                            std::memcmp(Trial_File_Name.data(), name.data(), name.size() * sizeof(char16_t)) == 0;
@@ -317,6 +306,7 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     // The advice holds for the file as opened: a file read again for the next parser has it already. Below parse
     // speed 1 it waits for a long read in order (Read_Behind_Tail).
     if (!reread) Sequential_Advised = false;
+    Read_Ahead_Allowed = config.Get_File_ParseSpeed() >= 1.0f && !config.Get_File_GrowingFile_Force();
     if (Partial_Begin == 0 && !Sequential_Advised && config.Get_File_ParseSpeed() >= 1.0f) {
         Source_File.Advise_Sequential();
         Sequential_Advised = true;
@@ -347,7 +337,13 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     const std::uint64_t position = Source_File.Get_Position();
     if (position == No_Size || file_start + position != Read_Window_Next) {
         Read_Window_Valid = 0;
+        Read_Ahead_Valid = 0;
         Read_In_Order = 0;
+    }
+    if (position != No_Size && (Read_Ahead || (Read_Ahead_Allowed && Read_In_Order >= Read_Ahead_After()))) {
+        const std::size_t count = Feed_From_Read_Ahead(position, held, file_start);
+        if (count != 0) return count;
+        End_Read_Ahead();
     }
     // As much of the end of the bytes fed before as the parser holds, and a few kilobytes of it in any case (the DV
     // scan looks for its carry there).
@@ -403,15 +399,60 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
     Read_Window_Next = position == No_Size ? No_Size : file_start + position + count;
     Set_Readable(Read_Window.get(), Read_Window_Readable_Begin, Read_Window_Readable_End, Tail_Room - carried,
                  Tail_Room + count);
+    Count_Read_In_Order(count);
+    return count;
+}
+
+std::size_t Reader_File::Feed_From_Read_Ahead(std::uint64_t position, std::uint64_t held, std::uint64_t file_start) {
+    // The first bytes of a file may come from its image (Read_Source_Bytes): they are read as they always are.
+    if (position < Trial_Image_Maximum) return 0;
+    if (!Read_Ahead) {
+        const std::uint64_t end = std::min(Source_File.Get_Size_Known(), Partial_End);
+        if (end == No_Size || end <= position) return 0;
+        Read_Ahead = File_Read_Ahead::Start(Source_File.Duplicate_For_Reading(), position, end, Tail_Room);
+        // Refused (a file that is not a regular one, no thread to be had): read as before until the next opening.
+        if (!Read_Ahead) {
+            Read_Ahead_Allowed = false;
+            return 0;
+        }
+    }
+    // As much of the end of the bytes fed before as the parser holds (and a few kilobytes in any case), from where
+    // they were fed.
+    const bool from_window = Read_Window_Valid != 0;
+    const std::uint8_t* const previous_end = from_window ? Read_Window.get() + Read_Window_End : Read_Ahead_Fed_End;
+    const std::size_t valid = from_window ? Read_Window_Valid : Read_Ahead_Valid;
+    const std::size_t carried =
+        static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(held, Tail_Carry_Minimum), valid));
+    // A buffer's worth at a time, whatever the read size asked: a parser that waits for whole elements longer than
+    // its read size (the frames of a container) copies the part it holds at the end of each buffer.
+    const File_Read_Ahead::View view = Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried);
+    if (view.Count == 0 || !Source_File.Seek(static_cast<std::int64_t>(position + view.Count))) return 0;
+    Fed_Bytes = view.Bytes;
+    Fed_Bytes_Before = view.Before;
+    Read_Window_Valid = 0;
+    Read_Ahead_Fed_End = view.Bytes + view.Count;
+    Read_Ahead_Valid = view.Before + view.Count;
+    Read_Window_Next = file_start + position + view.Count;
+    Count_Read_In_Order(view.Count);
+    return view.Count;
+}
+
+void Reader_File::Count_Read_In_Order(std::size_t count) {
     Read_In_Order += count;
     if (!Sequential_Advised && Partial_Begin == 0 && Read_In_Order >= Sequential_After) {
         Source_File.Advise_Sequential();
         Sequential_Advised = true;
     }
-    return count;
+}
+
+void Reader_File::End_Read_Ahead() {
+    Read_Ahead.reset();
+    Read_Ahead_Fed_End = nullptr;
+    Read_Ahead_Valid = 0;
 }
 
 void Reader_File::Leave_Member(std::size_t index) {
+    End_Read_Ahead();
     // A file is kept with its image: the first one only as the trial file (not that file opened again after a
     // seek).
     const bool keep = index < Kept_Members_Maximum && Reading_Member == index;
@@ -429,6 +470,7 @@ bool Reader_File::Is_Member_Kept(std::size_t index, const vosk::WideString& name
 }
 
 bool Reader_File::Enter_Member(std::size_t index, const vosk::WideString& name) {
+    End_Read_Ahead();
     Source_File.Close();
     Reading_Member = No_Member;
     if (Is_Member_Kept(index, name) && Kept_Members[index].Seek(0)) {
@@ -760,6 +802,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
     }
 
     // End.
+    End_Read_Ahead();
     Fed_Bytes = nullptr;
     Fed_Bytes_Before = 0;
     // A parser that did not accept the file leaves its buffers to the next parser's trial; the window of one that

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/Reader__Base.h"
+#include "core/readers/File_Read_Ahead.h"
 
 #include "Mutex.h"
 #include "Os_File.h"
@@ -49,6 +50,12 @@ public:
     static std::uint64_t Parse_Partial_Offset(const vosk::WideString& text, std::uint64_t total_size,
                                               std::uint64_t default_value);
 
+    // At full parse speed, a regular file read in order for Read_Ahead_After_Default bytes since its opening or the
+    // last seek is read ahead on threads of its own (File_Read_Ahead) from there on. Tests set another amount.
+    static constexpr std::uint64_t Read_Ahead_After_Default = 0x400000; // 4 MiB
+    static std::uint64_t Read_Ahead_After();
+    static void Set_Read_Ahead_After(std::uint64_t bytes);
+
     vosk::Os_File Source_File;
     // The sizes of a sequence's other files (File_Names from the second), measured once for the trials of every
     // parser on one source instead of for each trial, and the names they were measured for.
@@ -87,6 +94,21 @@ public:
     static constexpr std::uint64_t Sequential_After = 0x2000000; // 32 MiB
     std::uint64_t Read_In_Order = 0;
     bool Sequential_Advised = false;
+    // Adds bytes read in order, and announces the file as read in order once they are enough.
+    void Count_Read_In_Order(std::size_t count);
+    // The read-ahead of the file read (none until it is read in order long enough), whether this opening may have
+    // one, and the end of the bytes last fed from it with how many bytes readable end there.
+    std::unique_ptr<File_Read_Ahead> Read_Ahead;
+    bool Read_Ahead_Allowed = false;
+    const std::uint8_t* Read_Ahead_Fed_End = nullptr;
+    std::size_t Read_Ahead_Valid = 0;
+    // Feeds the bytes at position (of the current file, which begins at file_start in the source) from the
+    // read-ahead, started here when the reading allows it, a buffer of it at most whatever the read size (fewer
+    // copies of the elements a parser holds); held: the bytes the parser holds. The bytes fed, 0 when the
+    // read-ahead does not hold them.
+    std::size_t Feed_From_Read_Ahead(std::uint64_t position, std::uint64_t held, std::uint64_t file_start);
+    // Ends the read-ahead (the file changes, or is not read in order any more).
+    void End_Read_Ahead();
     // A checked build poisons a window outside the bytes that may be read: the part left readable, which holds the
     // end of the tail room (a window just made is readable whole), is known, so that a read changes the poisoning
     // only where the readable part grows or shrinks.
