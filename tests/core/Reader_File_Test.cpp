@@ -15,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <random>
 #include <thread>
 #include <unistd.h>
 
@@ -487,6 +488,9 @@ public:
     std::uint64_t Frame_Size = 1;
     const Reader_File* Watched = nullptr;
     bool Read_Ahead_Seen = false;
+    // Jumps asked in turn, each when the first element at or after its offset is read: (offset, target).
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> Jumps;
+    std::size_t Jumps_Asked = 0;
     bool Test_Element_Header() override { return Buffer_Length > Buffer_Cursor; }
     void Read_Element_Header() override {
         Element_Read_Offset = 0;
@@ -496,6 +500,8 @@ public:
     void Read_Element_Payload() override {
         if (Watched && Watched->Read_Ahead) Read_Ahead_Seen = true;
         Recording_Parser::Read_Element_Payload();
+        if (Jumps_Asked < Jumps.size() && Pieces.back().Offset >= Jumps[Jumps_Asked].first)
+            Jump_To_Offset(Jumps[Jumps_Asked++].second);
     }
 };
 
@@ -554,6 +560,52 @@ TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossBuffersAndJumps) {
         }
         EXPECT_TRUE(jumped);
         EXPECT_EQ(expected, size);
+    }
+}
+
+// Random rounds of the above: a frame size, a file of a whole number of frames and a few jumps to frame starts, ahead
+// and back; every element is the file's at its offset, and the elements follow each other but for the jumps.
+TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossRandomJumps) {
+    const Read_Ahead_After_Scope after(0);
+    Scratch_Folder folder;
+    std::mt19937_64 random(20261230);
+    const std::vector<std::uint8_t> bytes = Varied_Bytes(10 * 0x100000);
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        const std::uint64_t frame = std::uniform_int_distribution<std::uint64_t>(1, 400000)(random);
+        const std::uint64_t frames = bytes.size() / frame;
+        const std::size_t size = static_cast<std::size_t>(frames * frame);
+        const vosk::WideString name =
+            folder.Write("random.bin", std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + size));
+        Fed_Analysis fed;
+        auto* parser = new Framed_Parser;
+        parser->Frame_Size = frame;
+        parser->Watched = &fed.Reader;
+        std::uniform_int_distribution<std::uint64_t> any_frame(0, frames - 1);
+        const int jumps = std::uniform_int_distribution<int>(0, 3)(random);
+        for (int jump = 0; jump < jumps; ++jump)
+            parser->Jumps.emplace_back(any_frame(random) * frame, any_frame(random) * frame);
+        fed.Analysis.Install_Parser(parser);
+        fed.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+        ASSERT_EQ(fed.Run(name), Reader_File::Result_Done);
+
+        ASSERT_FALSE(parser->Pieces.empty());
+        EXPECT_EQ(parser->Pieces.front().Offset, 0u);
+        std::size_t jumped = 0;
+        for (std::size_t i = 0; i < parser->Pieces.size(); ++i) {
+            const auto& piece = parser->Pieces[i];
+            ASSERT_EQ(piece.Bytes.size(), frame);
+            ASSERT_TRUE(std::equal(piece.Bytes.begin(), piece.Bytes.end(), bytes.begin() + piece.Offset));
+            if (i == 0 || piece.Offset == parser->Pieces[i - 1].Offset + frame) continue;
+            // Where the elements do not follow each other, a jump asked was taken (one to the next element's place
+            // changes nothing).
+            ASSERT_LT(jumped, parser->Jumps_Asked);
+            while (jumped + 1 < parser->Jumps_Asked && parser->Jumps[jumped].second != piece.Offset)
+                ++jumped;
+            EXPECT_EQ(piece.Offset, parser->Jumps[jumped].second);
+            ++jumped;
+        }
+        EXPECT_EQ(parser->Pieces.back().Offset + frame, size);
     }
 }
 
