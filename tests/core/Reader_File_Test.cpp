@@ -609,6 +609,44 @@ TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossRandomJumps) {
     }
 }
 
+// A sequence read ahead: each file of it is read ahead in turn, and a jump back from the last file into the first
+// opens it again; every element, also those across two files, holds the sequence's bytes at its offset.
+TEST(Reader_File, ReadAheadOfASequenceFollowsItsFilesAndAJumpBack) {
+    const Read_Ahead_After_Scope after(0);
+    Scratch_Folder folder;
+    constexpr std::size_t file_size = 5 * 0x100000;
+    const std::vector<std::uint8_t> bytes = Varied_Bytes(3 * file_size);
+    std::vector<vosk::WideString> names;
+    for (std::size_t i = 0; i < 3; ++i)
+        names.push_back(
+            folder.Write("seq" + std::to_string(i) + ".bin", Slice(bytes, i * file_size, (i + 1) * file_size)));
+    Fed_Analysis fed;
+    fed.Set_Sequence(names);
+    auto* parser = new Framed_Parser;
+    parser->Frame_Size = 144000;
+    parser->Watched = &fed.Reader;
+    parser->Jumps = {{2 * file_size + 1000000, 3 * 144000}};
+    fed.Analysis.Install_Parser(parser);
+    fed.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+    ASSERT_EQ(fed.Run(names[0]), Reader_File::Result_Done);
+
+    EXPECT_TRUE(parser->Read_Ahead_Seen);
+    std::uint64_t expected = 0;
+    bool jumped = false;
+    for (const auto& piece : parser->Pieces) {
+        if (!jumped && piece.Offset != expected) {
+            jumped = true;
+            expected = 3 * 144000;
+        }
+        ASSERT_EQ(piece.Offset, expected);
+        ASSERT_LE(piece.Offset + piece.Bytes.size(), bytes.size());
+        ASSERT_TRUE(std::equal(piece.Bytes.begin(), piece.Bytes.end(), bytes.begin() + piece.Offset));
+        expected += piece.Bytes.size();
+    }
+    EXPECT_TRUE(jumped);
+    EXPECT_EQ(expected, bytes.size()); // the last element, cut short by the end, with the bytes there are
+}
+
 // A file shortened while it is read ahead: the parser gets the bytes that are left, once each, and the read error
 // ends the analysis, as without the read-ahead.
 TEST(Reader_File, FileShortenedWhileReadAheadEndsWithTheBytesLeft) {

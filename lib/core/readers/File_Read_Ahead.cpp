@@ -128,8 +128,8 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
     if (offset >= Slots[holder].Got) return {}; // a read that came back short ends before position
 
     // The bytes before position in place: the holder's, and as many of the whole buffers just before it in memory
-    // as the parser's held bytes need, at most Kept_Before_Maximum (not across the ring's start, where the room before the first buffer holds
-    // them, copied from where they were fed).
+    // as the parser's held bytes need, at most Kept_Before_Maximum of them (not across the ring's start, where the
+    // room before the first buffer holds them, copied from where they were fed).
     std::size_t before = offset;
     std::size_t first_kept = k;
     while (before < held && first_kept > 0 && k - first_kept < Kept_Before_Maximum &&

@@ -85,8 +85,8 @@ private:
     const std::uint64_t End;
     const std::size_t Tail_Room;
     std::mutex Lock;
-    std::condition_variable Slot_Read;   // a thread finished a read
-    std::condition_variable Slot_Freed;  // the reader gave a buffer back, or the read-ahead ends
+    std::condition_variable Slot_Read;  // a thread finished a read
+    std::condition_variable Slot_Freed; // the reader gave a buffer back, or the read-ahead ends
     // The room before the first buffer, then the buffers; those in use go oldest first from First (in the order of
     // their positions, without gaps), Used of them. The room holds Tail_Valid bytes that end where the first
     // buffer's bytes begin, while it holds the same read.
@@ -95,8 +95,8 @@ private:
     std::size_t Tail_Valid = 0;
     std::size_t First = 0;
     std::size_t Used = 0;
-    std::uint64_t Next_Start = 0;  // the position of the next read to begin
-    bool Reads_Ended = false;      // a read came back short: no read begins after it
+    std::uint64_t Next_Start = 0; // the position of the next read to begin
+    bool Reads_Ended = false;     // a read came back short: no read begins after it
     bool Closing = false;
     std::array<std::unique_ptr<Worker>, Thread_Count> Workers;
 };
