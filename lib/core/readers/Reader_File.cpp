@@ -306,7 +306,7 @@ int Reader_File::Test_Current_Parser(Orbicle_Internal* analysis, const vosk::Wid
     // The advice holds for the file as opened: a file read again for the next parser has it already. Below parse
     // speed 1 it waits for a long read in order (Read_Behind_Tail).
     if (!reread) Sequential_Advised = false;
-    Read_Ahead_Allowed = config.Get_File_ParseSpeed() >= 1.0f && !config.Get_File_GrowingFile_Force();
+    Read_Ahead_Refused = false;
     if (Partial_Begin == 0 && !Sequential_Advised && config.Get_File_ParseSpeed() >= 1.0f) {
         Source_File.Advise_Sequential();
         Sequential_Advised = true;
@@ -340,7 +340,7 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         Read_Ahead_Valid = 0;
         Read_In_Order = 0;
     }
-    if (position != No_Size && (Read_Ahead || (Read_Ahead_Allowed && Read_In_Order >= Read_Ahead_After()))) {
+    if (position != No_Size && (Read_Ahead || (!Read_Ahead_Refused && Read_In_Order >= Read_Ahead_After()))) {
         const std::size_t count = Feed_From_Read_Ahead(position, held, file_start);
         if (count != 0) return count;
         End_Read_Ahead();
@@ -407,12 +407,16 @@ std::size_t Reader_File::Feed_From_Read_Ahead(std::uint64_t position, std::uint6
     // The first bytes of a file may come from its image (Read_Source_Bytes): they are read as they always are.
     if (position < Trial_Image_Maximum) return 0;
     if (!Read_Ahead) {
+        // At full parse speed only (a parser may set it with its file options, after the opening): below it, a
+        // parser reads bounded windows and jumps.
+        if (!Owner || Owner->Config.Get_File_ParseSpeed() < 1.0f || Owner->Config.Get_File_GrowingFile_Force())
+            return 0;
         const std::uint64_t end = std::min(Source_File.Get_Size_Known(), Partial_End);
         if (end == No_Size || end <= position) return 0;
         Read_Ahead = File_Read_Ahead::Start(Source_File.Duplicate_For_Reading(), position, end, Tail_Room);
         // Refused (a file that is not a regular one, no thread to be had): read as before until the next opening.
         if (!Read_Ahead) {
-            Read_Ahead_Allowed = false;
+            Read_Ahead_Refused = true;
             return 0;
         }
     }

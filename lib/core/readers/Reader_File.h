@@ -96,10 +96,10 @@ public:
     bool Sequential_Advised = false;
     // Adds bytes read in order, and announces the file as read in order once they are enough.
     void Count_Read_In_Order(std::size_t count);
-    // The read-ahead of the file read (none until it is read in order long enough), whether this opening may have
-    // one, and the end of the bytes last fed from it with how many bytes readable end there.
+    // The read-ahead of the file read (none until it is read in order long enough), whether the system refused one
+    // for this opening, and the end of the bytes last fed from it with how many bytes readable end there.
     std::unique_ptr<File_Read_Ahead> Read_Ahead;
-    bool Read_Ahead_Allowed = false;
+    bool Read_Ahead_Refused = false;
     const std::uint8_t* Read_Ahead_Fed_End = nullptr;
     std::size_t Read_Ahead_Valid = 0;
     // Feeds the bytes at position (of the current file, which begins at file_start in the source) from the
