@@ -3,6 +3,7 @@
 #include "Analysis_Test_Support.h"
 
 #include "Base64.h"
+#include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "core/readers/Reader_File.h"
 #include "parsers/archive/File_Unknown.h"
@@ -563,10 +564,20 @@ TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossBuffersAndJumps) {
     }
 }
 
+// The process-wide parse speed for the life of the object: a parser takes it into its analysis when it begins, after
+// the file is opened.
+struct Global_Parse_Speed_Scope {
+    float Previous = orbicle::Global_Config::Instance().Get_ParseSpeed();
+    explicit Global_Parse_Speed_Scope(float speed) { orbicle::Global_Config::Instance().Set_ParseSpeed(speed); }
+    ~Global_Parse_Speed_Scope() { orbicle::Global_Config::Instance().Set_ParseSpeed(Previous); }
+};
+
 // Random rounds of the above: a frame size, a file of a whole number of frames and a few jumps to frame starts, ahead
-// and back; every element is the file's at its offset, and the elements follow each other but for the jumps.
+// and back; every element is the file's at its offset, and the elements follow each other but for the jumps. The
+// full parse speed comes from the process-wide options, as the parser begins.
 TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossRandomJumps) {
     const Read_Ahead_After_Scope after(0);
+    const Global_Parse_Speed_Scope speed(1.0f);
     Scratch_Folder folder;
     std::mt19937_64 random(20261230);
     const std::vector<std::uint8_t> bytes = Varied_Bytes(10 * 0x100000);
@@ -586,9 +597,9 @@ TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossRandomJumps) {
         for (int jump = 0; jump < jumps; ++jump)
             parser->Jumps.emplace_back(any_frame(random) * frame, any_frame(random) * frame);
         fed.Analysis.Install_Parser(parser);
-        fed.Analysis.Set_Option(u"File_ParseSpeed", u"1");
         ASSERT_EQ(fed.Run(name), Reader_File::Result_Done);
 
+        EXPECT_TRUE(parser->Read_Ahead_Seen);
         ASSERT_FALSE(parser->Pieces.empty());
         EXPECT_EQ(parser->Pieces.front().Offset, 0u);
         std::size_t jumped = 0;
@@ -645,6 +656,33 @@ TEST(Reader_File, ReadAheadOfASequenceFollowsItsFilesAndAJumpBack) {
     }
     EXPECT_TRUE(jumped);
     EXPECT_EQ(expected, bytes.size()); // the last element, cut short by the end, with the bytes there are
+}
+
+// A file that grows while it is read ahead: the read-ahead ends at the size the file had when it began, and the
+// reader then waits for the new bytes and reads them, each once, as without the read-ahead.
+TEST(Reader_File, FileGrowingWhileReadAheadIsReadToItsNewEnd) {
+    const Read_Ahead_After_Scope after(0);
+    Scratch_Folder folder;
+    constexpr std::size_t first = 6 * 0x100000;
+    const std::vector<std::uint8_t> bytes = Varied_Bytes(first + 2 * 0x100000);
+    const vosk::WideString name = folder.Write("growing.bin", Slice(bytes, 0, first));
+    const std::string path = (folder.Path / "growing.bin").string();
+    Changed_File_Analysis run;
+    run.Analysis.Config.File_Names.push_back(name);
+    run.Analysis.Set_Option(u"File_ParseSpeed", u"1");
+    run.Analysis.Set_Option(u"File_GrowingFile_Delay", u"5");
+    run.Parser->Change_At = 3 * 0x100000;
+    run.Parser->Change = [&] {
+        std::ofstream(path, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(bytes.data()) + first,
+                   static_cast<std::streamsize>(bytes.size() - first));
+        // Once the new bytes come, the wait at the new end gives up at once.
+        run.Parser->Change_At = first;
+        run.Parser->Change = [&run] { run.Analysis.Set_Option(u"File_GrowingFile_Delay", u"0"); };
+    };
+
+    EXPECT_EQ(run.Reader.Test_Current_Parser(&run.Analysis, name), Reader_File::Result_Done);
+    EXPECT_EQ(run.Parser->All_Bytes(), bytes);
 }
 
 // A file shortened while it is read ahead: the parser gets the bytes that are left, once each, and the read error
