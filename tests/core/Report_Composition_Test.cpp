@@ -4,6 +4,7 @@
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
 #include "output/Output_Writers.h"
+#include "support/Png_Writer.h"
 #include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
@@ -199,26 +200,6 @@ TEST_F(Report_Composition, InformStringPointerBuildsTheReportOfItsAnalysis) {
 // PNG files of texts written by the test (the parser does not check the CRCs): values of megabytes with the
 // characters that the JSON and XML forms escape, non-ASCII values, and a value that looks like a mark of the UTF-8
 // report.
-std::string Be32(std::size_t value) {
-    std::string bytes;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes += static_cast<char>((value >> shift) & 0xFF);
-    return bytes;
-}
-
-std::string Png_Chunk(const std::string& type, const std::string& data) {
-    return Be32(data.size()) + type + data + std::string(4, '\0');
-}
-
-std::string Deflated(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-              static_cast<uLong>(text.size()), 9);
-    out.resize(size);
-    return out;
-}
-
 std::string Repeated(const std::string& text, std::size_t count) {
     std::string out;
     out.reserve(text.size() * count);
@@ -228,16 +209,16 @@ std::string Repeated(const std::string& text, std::size_t count) {
 }
 
 std::string Png_Of(const std::string& texts) {
-    return std::string("\x89PNG\r\n\x1A\n", 8) + Png_Chunk("IHDR", std::string("\0\0\0\1\0\0\0\1\x08\0\0\0\0", 13)) +
-           texts + Png_Chunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8)) + Png_Chunk("IEND", "");
+    return png_writer::Signature + png_writer::Ihdr(1, 1, 8, 0) + texts + png_writer::Idat + png_writer::Iend;
 }
 
 std::string Ztxt(const std::string& keyword, const std::string& latin1) {
-    return Png_Chunk("zTXt", keyword + std::string(2, '\0') + Deflated(latin1));
+    return png_writer::Chunk("zTXt", keyword + std::string(2, '\0') + png_writer::Deflate(latin1));
 }
 
 std::string Itxt(const std::string& keyword, const std::string& utf8, const std::string& language = "") {
-    return Png_Chunk("iTXt", keyword + std::string("\0\1\0", 3) + language + std::string(2, '\0') + Deflated(utf8));
+    return png_writer::Chunk("iTXt", keyword + std::string("\0\1\0", 3) + language + std::string(2, '\0') +
+                                         png_writer::Deflate(utf8));
 }
 
 // 17 units: escaped by both document forms, a character of two, three and four UTF-8 bytes.
@@ -254,7 +235,7 @@ const Png_Case Png_Cases[] = {
      Itxt("Title", Repeated(Mixed, Mixed_Count)) + Ztxt("Comment", std::string(Large_Report_Piece + 1, 'a')) +
          // Copied: special-character tags, which the composition turns into their characters.
          Ztxt("Notes", Repeated("dir|SC2|x", Large_Report_Piece / 8)) + Itxt("Author", "Zo\xC3\xAB", "fr")},
-    {"non-ASCII values", Png_Chunk("tEXt", std::string("Title\0Caf\xE9 cr\xE8me", 16)) +
+    {"non-ASCII values", png_writer::Chunk("tEXt", std::string("Title\0Caf\xE9 cr\xE8me", 16)) +
                              Itxt("Comment", "\xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80 \"q\" <b> & 'a'") +
                              Itxt("Copyright", "C:\\dir \xC2\xA9") +
                              Itxt("Author",

@@ -5,10 +5,10 @@
 
 #include "core/AnalysisList.h"
 #include "support/Parser_Run.h"
+#include "support/Png_Writer.h"
 #include "support/Scratch_Folder.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdio>
 #include <string>
@@ -28,40 +28,17 @@ vosk::WideString W(const std::string& text) {
     return wide;
 }
 
-std::string Be16(unsigned value) {
-    return std::string{static_cast<char>(value >> 8 & 0xFF), static_cast<char>(value & 0xFF)};
-}
-
-std::string Be32(std::uint32_t value) {
-    return Be16(value >> 16) + Be16(value & 0xFFFF);
-}
-
-// A chunk with a CRC of zero (the parser does not check it).
-std::string Chunk(const std::string& type, const std::string& data) {
-    return Be32(static_cast<std::uint32_t>(data.size())) + type + data + std::string(4, '\0');
-}
-
-std::string Ihdr(std::uint32_t width = 64, std::uint32_t height = 48, std::uint8_t depth = 8, std::uint8_t colour = 2) {
-    return Chunk("IHDR", Be32(width) + Be32(height) +
-                             std::string{static_cast<char>(depth), static_cast<char>(colour), 0, 0, 0});
-}
-
-const std::string Png_Signature("\x89PNG\r\n\x1A\n", 8);
-const std::string Idat = Chunk("IDAT", std::string("\x78\x9C\x03\x00\x00\x00\x00\x01", 8));
-const std::string Iend = Chunk("IEND", "");
+using png_writer::Be16;
+using png_writer::Be32;
+using png_writer::Chunk;
+using png_writer::Deflate;
+using png_writer::Idat;
+using png_writer::Iend;
+using png_writer::Ihdr;
 
 // Signature, IHDR, the chunks before the image data, IDAT, the chunks after it, IEND.
 std::string Png(const std::string& before, const std::string& after = {}) {
-    return Png_Signature + Ihdr() + before + Idat + after + Iend;
-}
-
-std::string Deflate(const std::string& text) {
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
-              static_cast<uLong>(text.size()), 9);
-    out.resize(size);
-    return out;
+    return png_writer::Signature + Ihdr() + before + Idat + after + Iend;
 }
 
 std::string Fctl(unsigned delay_num, unsigned delay_den) {
@@ -224,11 +201,11 @@ TEST(Png, ChunkLayouts) {
          StreamKind::Image,
          {{"Format", "JPEG"}, {"Width", "64"}, {"ChromaSubsampling", "4:2:0"}, {"StreamSize", "1476"}}},
         {"indexed 4",
-         Png_Signature + Ihdr(64, 48, 4, 3) + Idat + Iend,
+         png_writer::Signature + Ihdr(64, 48, 4, 3) + Idat + Iend,
          StreamKind::Image,
          {{"Format_Settings_Packing", "Indexed-4"}, {"BitDepth", "8"}, {"ColorSpace", "RGB"}}},
         {"long IHDR",
-         Png_Signature + Chunk("IHDR", std::string(14, '\x01')) + Idat + Iend,
+         png_writer::Signature + Chunk("IHDR", std::string(14, '\x01')) + Idat + Iend,
          StreamKind::Image,
          {{"Width", ""}, {"Format", "PNG"}}},
     };
@@ -255,10 +232,10 @@ TEST(Png, Recognition) {
         std::string Bytes;
         bool Accepted;
     } cases[] = {
-        {Png_Signature.substr(0, 7), false},
+        {png_writer::Signature.substr(0, 7), false},
         {std::string("\x89PNG\r\n\x1A\x0B", 8) + Iend, false},
         {std::string("\x8CPNG\r\n\x1A\n", 8) + Iend, false},
-        {Png_Signature + Iend, true},
+        {png_writer::Signature + Iend, true},
     };
     for (const auto& c : cases) {
         Png_Run run;
@@ -269,7 +246,7 @@ TEST(Png, Recognition) {
 
 // The gain-map image of a gdAT chunk is a second Image stream.
 TEST(Png, GainMapImage) {
-    const std::string inner = Png_Signature + Ihdr(32, 24, 8, 0) + Idat + Iend;
+    const std::string inner = png_writer::Signature + Ihdr(32, 24, 8, 0) + Idat + Iend;
     Png_Run run;
     run.Run(Png("", Chunk("gdAT", inner)));
     ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Image), 2u);
@@ -401,7 +378,7 @@ TEST(Png, BoundedInflation) {
 // cut the image data chunks (passed by a seek, or read on as from a pipe), or by the file reader, also when the
 // last chunk runs to the end of the file (no IEND).
 TEST(Png, FullParseCountsEveryChunkHoweverTheFileIsRead) {
-    std::string body = Png_Signature + Ihdr();
+    std::string body = png_writer::Signature + Ihdr();
     for (std::size_t k = 0; k < 40; ++k)
         body += Chunk("IDAT", std::string(1000 + 97 * k, static_cast<char>(k)));
     for (const std::string& bytes : {body + Iend, body}) {
@@ -427,12 +404,12 @@ TEST(Png, FullParseCountsEveryChunkHoweverTheFileIsRead) {
 // Random chunk lengths, absurd sizes and cut chunks end without a crash or an over-read.
 TEST(Png, DamagedChunks) {
     const std::string cases[] = {
-        Png_Signature + Be32(0xFFFFFFFF) + "IDAT" + std::string(100, '\x01'),
-        Png_Signature + Be32(0xFFFFFFFF) + "tEXt" + std::string(100, '\x01'),
-        Png_Signature + Ihdr() + Chunk("iCCP", std::string("n\0\0\x78\x9C\xFF\xFF", 7)) + Iend,
-        Png_Signature + Ihdr() + Chunk("gdAT", Png_Signature + Be32(0xFFFFFFF0) + "IHDR") + Iend,
-        Png_Signature + Ihdr() + Chunk("fcTL", "ab") + Chunk("MHDR", "x") + Chunk("JDAT", "xyz"),
-        Png_Signature + Ihdr().substr(0, 15),
+        png_writer::Signature + Be32(0xFFFFFFFF) + "IDAT" + std::string(100, '\x01'),
+        png_writer::Signature + Be32(0xFFFFFFFF) + "tEXt" + std::string(100, '\x01'),
+        png_writer::Signature + Ihdr() + Chunk("iCCP", std::string("n\0\0\x78\x9C\xFF\xFF", 7)) + Iend,
+        png_writer::Signature + Ihdr() + Chunk("gdAT", png_writer::Signature + Be32(0xFFFFFFF0) + "IHDR") + Iend,
+        png_writer::Signature + Ihdr() + Chunk("fcTL", "ab") + Chunk("MHDR", "x") + Chunk("JDAT", "xyz"),
+        png_writer::Signature + Ihdr().substr(0, 15),
     };
     for (const std::string& bytes : cases) {
         Png_Run run;
