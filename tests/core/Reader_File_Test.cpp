@@ -565,10 +565,16 @@ TEST(Reader_File, ReadAheadFeedsEachByteAtItsOffsetAcrossBuffersAndJumps) {
 }
 
 // The process-wide parse speed for the life of the object: a parser takes it into its analysis when it begins, after
-// the file is opened.
+// the file is opened. The process-wide defaults are loaded first: the first analysis of the process loads them, and
+// would set the speed back.
 struct Global_Parse_Speed_Scope {
-    float Previous = orbicle::Global_Config::Instance().Get_ParseSpeed();
-    explicit Global_Parse_Speed_Scope(float speed) { orbicle::Global_Config::Instance().Set_ParseSpeed(speed); }
+    float Previous = 0;
+    explicit Global_Parse_Speed_Scope(float speed) {
+        orbicle::Global_Config& global = orbicle::Global_Config::Instance();
+        global.Reset_To_Defaults(false);
+        Previous = global.Get_ParseSpeed();
+        global.Set_ParseSpeed(speed);
+    }
     ~Global_Parse_Speed_Scope() { orbicle::Global_Config::Instance().Set_ParseSpeed(Previous); }
 };
 

@@ -24,11 +24,14 @@ std::unique_ptr<File_Read_Ahead> File_Read_Ahead::Start(int descriptor, std::uin
 }
 
 File_Read_Ahead::File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end, std::size_t tail_room)
-    : Descriptor(descriptor), End(end), Tail_Room(tail_room), Next_Start(start) {
-    Memory = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + Slot_Count * Slot_Bytes);
+    : Descriptor(descriptor), End(end), Tail_Room(tail_room),
+      Room_Bytes((tail_room + Page_Alignment - 1) / Page_Alignment * Page_Alignment),
+      Memory(Make_Page_Aligned_Bytes(Room_Bytes + Slot_Count * Slot_Bytes)),
+      Next_Start(start / Page_Alignment * Page_Alignment) {
     // The room is written by the reader alone: it is readable only while it holds bytes answered.
-    Reader_Window_Poison(Memory.get(), Tail_Room);
+    Reader_Window_Poison(Room(), Tail_Room);
 }
+
 
 File_Read_Ahead::~File_Read_Ahead() {
     {
@@ -38,7 +41,7 @@ File_Read_Ahead::~File_Read_Ahead() {
     Slot_Freed.notify_all();
     for (std::unique_ptr<Worker>& worker : Workers)
         if (worker) worker->Terminate_Forcibly();
-    Reader_Window_Unpoison(Memory.get(), Tail_Room + Slot_Count * Slot_Bytes);
+    Reader_Window_Unpoison(Room(), Tail_Room + Slot_Count * Slot_Bytes);
     ::close(Descriptor);
 }
 
@@ -109,7 +112,7 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
         if (Reads_Ended) return {};
         while (Used)
             release_oldest();
-        Next_Start = position;
+        Next_Start = position / Page_Alignment * Page_Alignment; // as at the start: see Next_Start
         held = 0;
         Slot_Freed.notify_all();
         freed = false;
@@ -143,13 +146,15 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
     if (before < held && in_use(first_kept) == 0) {
         if (Tail_Valid != 0) {
             before += Tail_Valid;
-        } else if (before == 0) {
-            const std::size_t copied = std::min(held, Tail_Room);
-            std::uint8_t* const room_end = Memory.get() + Tail_Room;
+        } else {
+            // The held bytes that the buffers do not hold end where the first buffer begins: before its bytes in
+            // place, in the bytes fed before.
+            const std::size_t copied = std::min(held - before, Tail_Room);
+            std::uint8_t* const room_end = Bytes_Of(0);
             Reader_Window_Unpoison(room_end - copied, copied);
-            std::memmove(room_end - copied, previous_end - copied, copied);
+            std::memmove(room_end - copied, previous_end - before - copied, copied);
             Tail_Valid = copied;
-            before = copied;
+            before += copied;
         }
     }
     for (std::size_t j = 0; j < first_kept; ++j)
@@ -172,7 +177,7 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
     std::uint8_t* const bytes = Bytes_Of(holder) + offset;
     std::uint8_t* const kept_begin = Bytes_Of(First);
     std::uint8_t* const kept_end = Bytes_Of(last) + Slot_Bytes;
-    Reader_Window_Poison(Memory.get(), Tail_Room);
+    Reader_Window_Poison(Room(), Tail_Room);
     Reader_Window_Unpoison(kept_begin, static_cast<std::size_t>(kept_end - kept_begin));
     if (bytes - before < kept_begin)
         Reader_Window_Unpoison(bytes - before, static_cast<std::size_t>(kept_begin - (bytes - before)));

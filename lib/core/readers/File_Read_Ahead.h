@@ -10,6 +10,8 @@
 // error) is the last one, and what follows it is read by the reader itself again, as without the read-ahead.
 #pragma once
 
+#include "core/readers/Page_Aligned_Bytes.h"
+
 #include "Thread.h"
 
 #include <array>
@@ -77,25 +79,31 @@ private:
     void Run_Worker();
     // Gives the oldest buffer in use back to the threads; called with the lock held, once it is read.
     void Release_Oldest();
-    std::uint8_t* Bytes_Of(std::size_t index) const { return Memory.get() + Tail_Room + index * Slot_Bytes; }
+    std::uint8_t* Bytes_Of(std::size_t index) const { return Memory.get() + Room_Bytes + index * Slot_Bytes; }
+    // The room before the first buffer, Tail_Room bytes that end where it begins.
+    std::uint8_t* Room() const { return Memory.get() + Room_Bytes - Tail_Room; }
     // The buffer after index in the ring.
     std::size_t Next_Index(std::size_t index) const { return (index + 1) % Slot_Count; }
 
     const int Descriptor;
     const std::uint64_t End;
     const std::size_t Tail_Room;
+    const std::size_t Room_Bytes; // Tail_Room rounded up to a page: each buffer begins on a page
     std::mutex Lock;
     std::condition_variable Slot_Read;  // a thread finished a read
     std::condition_variable Slot_Freed; // the reader gave a buffer back, or the read-ahead ends
     // The room before the first buffer, then the buffers; those in use go oldest first from First (in the order of
     // their positions, without gaps), Used of them. The room holds Tail_Valid bytes that end where the first
     // buffer's bytes begin, while it holds the same read.
-    std::unique_ptr<std::uint8_t[]> Memory;
+    Page_Aligned_Bytes Memory;
     std::array<Slot, Slot_Count> Slots;
     std::size_t Tail_Valid = 0;
     std::size_t First = 0;
     std::size_t Used = 0;
-    std::uint64_t Next_Start = 0; // the position of the next read to begin
+    // The position of the next read to begin. Reads begin on a page of the file, into buffers that begin on a page:
+    // the system copies the file's pages whole into whole pages, its fastest copy (the first buffer holds a few bytes
+    // of the file before the start).
+    std::uint64_t Next_Start = 0;
     bool Reads_Ended = false;     // a read came back short: no read begins after it
     bool Closing = false;
     std::array<std::unique_ptr<Worker>, Thread_Count> Workers;

@@ -48,7 +48,7 @@ thread_local bool Kept_Window_Closed = false;
 // a package, or of a probe): a window is too large for the allocator's small blocks, and each new one was mapped,
 // had its pages faulted in and was unmapped again.
 struct Kept_Window_Cache {
-    std::unique_ptr<std::uint8_t[]> Window;
+    Page_Aligned_Bytes Window;
     std::uint64_t Capacity = 0; // without the tail room
     ~Kept_Window_Cache() {
         Kept_Window_Closed = true;
@@ -61,7 +61,7 @@ thread_local Kept_Window_Cache Kept_Window;
 constexpr std::uint64_t Kept_Window_Largest = 0x100000;
 
 // Keeps a window let go, the larger of it and the one kept.
-void Keep_Window(std::unique_ptr<std::uint8_t[]> window, std::uint64_t capacity) {
+void Keep_Window(Page_Aligned_Bytes window, std::uint64_t capacity) {
     if (!window || Kept_Window_Closed || capacity > Kept_Window_Largest) return;
     Kept_Window_Cache& cache = Kept_Window;
     if (cache.Window && cache.Capacity >= capacity) return;
@@ -72,7 +72,7 @@ void Keep_Window(std::unique_ptr<std::uint8_t[]> window, std::uint64_t capacity)
 }
 
 // The kept window when it holds at least capacity bytes after its tail room (its capacity in capacity), else none.
-std::unique_ptr<std::uint8_t[]> Take_Kept_Window(std::uint64_t& capacity) {
+Page_Aligned_Bytes Take_Kept_Window(std::uint64_t& capacity) {
     if (Kept_Window_Closed) return nullptr;
     Kept_Window_Cache& cache = Kept_Window;
     if (!cache.Window || cache.Capacity < capacity) return nullptr;
@@ -358,7 +358,7 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
         std::uint64_t capacity = std::max<std::uint64_t>(Read_Window_Capacity, 0x10000);
         while (capacity < length)
             capacity *= 2;
-        std::unique_ptr<std::uint8_t[]> window;
+        Page_Aligned_Bytes window;
         std::size_t readable_begin = 0;
         std::size_t readable_end = 0;
         // A larger window that an earlier trial let go serves as well: its size decides no read's length.
@@ -370,7 +370,7 @@ std::size_t Reader_File::Read_Behind_Tail(std::uint64_t length, std::uint64_t he
             readable_end = Spare_Window_Readable_End;
         } else {
             if (!(window = Take_Kept_Window(capacity)))
-                window = std::make_unique_for_overwrite<std::uint8_t[]>(Tail_Room + capacity);
+                window = Make_Page_Aligned_Bytes(Tail_Room + static_cast<std::size_t>(capacity));
             readable_end = Tail_Room + static_cast<std::size_t>(capacity);
         }
         Set_Readable(window.get(), readable_begin, readable_end, std::min(readable_begin, wanted_begin),

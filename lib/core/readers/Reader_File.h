@@ -8,6 +8,7 @@
 
 #include "core/Reader__Base.h"
 #include "core/readers/File_Read_Ahead.h"
+#include "core/readers/Page_Aligned_Bytes.h"
 
 #include "Mutex.h"
 #include "Os_File.h"
@@ -79,7 +80,7 @@ public:
     // Reading costs a copy from the page cache; a map of the file costs more than that in page faults and the
     // unmapping of every window.
     static constexpr std::size_t Tail_Room = 0x10000;
-    std::unique_ptr<std::uint8_t[]> Read_Window;
+    Page_Aligned_Bytes Read_Window;
     std::uint64_t Read_Window_Capacity = 0; // bytes after the tail room
     static constexpr std::size_t Tail_Carry_Minimum = 0x1000;
     // Bytes of Read_Window ending at Read_Window_End (the end of the last buffer fed) that are the source's, and
@@ -124,7 +125,7 @@ public:
     // parser's trial when it would allocate one of the same size (a window: of that size or a smaller one; every
     // parser is tried on a file that none recognises: one allocation for all the trials instead of two for each, and
     // one opening of the file); released when the trials end.
-    std::unique_ptr<std::uint8_t[]> Spare_Window;
+    Page_Aligned_Bytes Spare_Window;
     std::uint64_t Spare_Window_Capacity = 0;
     std::size_t Spare_Window_Readable_Begin = 0;
     std::size_t Spare_Window_Readable_End = 0;
