@@ -9,6 +9,9 @@
 // four lanes are folded into one (128 bits forward), the lane onto each further 16 bytes, then down to 64 bits,
 // and Barrett reduction gives the 32-bit remainder. The folding constants are the published ones of the
 // reflected polynomial (Intel, "Fast CRC Computation for Generic Polynomials Using PCLMULQDQ Instruction").
+// Where VPCLMULQDQ and AVX2 are there too, inputs of 128 bytes and more go eight lanes at a time, two to a 256-bit
+// register, each folded 1024 bits forward (x^(1024+32) and x^(1024-32), reduced and reflected the same way), then
+// into one lane as above: about twice as many bytes per step of the multiplier's latency.
 // Those functions are compiled for their instructions alone, so the rest of the build needs no extra flags.
 #include "Crc32.h"
 
@@ -84,36 +87,13 @@ VOSK_CRC32_TARGET inline __m128i Load_128(const std::uint8_t* bytes) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
 }
 
-// The register (not complemented) stepped over size bytes, size a multiple of 16 and at least 64.
-VOSK_CRC32_TARGET std::uint32_t Update_Clmul(std::uint32_t reg, const std::uint8_t* data, std::size_t size) {
-    // x^(4*128+32), x^(4*128-32); x^(128+32), x^(128-32); x^64; the polynomial and floor(x^64 / polynomial), each
-    // modulo the polynomial where it applies and bit-reflected (shifted left by one).
-    const __m128i fold_512 = _mm_set_epi64x(0x01C6E41596, 0x0154442BD4);
+// The lane folded onto each further 16 bytes (size a multiple of 16), then reduced to the register.
+VOSK_CRC32_TARGET std::uint32_t Finish_Lane(__m128i lane1, const std::uint8_t* data, std::size_t size) {
+    // x^(128+32), x^(128-32); x^64; the polynomial and floor(x^64 / polynomial), as above.
     const __m128i fold_128 = _mm_set_epi64x(0x00CCAA009E, 0x01751997D0);
     const __m128i fold_64 = _mm_set_epi64x(0, 0x0163CD6124);
     const __m128i barrett = _mm_set_epi64x(0x01F7011641, 0x01DB710641);
     const __m128i low_32_of_each_half = _mm_set_epi32(0, -1, 0, -1);
-
-    __m128i lane1 = _mm_xor_si128(Load_128(data), _mm_cvtsi32_si128(static_cast<int>(reg)));
-    __m128i lane2 = Load_128(data + 16);
-    __m128i lane3 = Load_128(data + 32);
-    __m128i lane4 = Load_128(data + 48);
-    data += 64;
-    size -= 64;
-
-    while (size >= 64) {
-        lane1 = Fold_Lane(lane1, fold_512, Load_128(data));
-        lane2 = Fold_Lane(lane2, fold_512, Load_128(data + 16));
-        lane3 = Fold_Lane(lane3, fold_512, Load_128(data + 32));
-        lane4 = Fold_Lane(lane4, fold_512, Load_128(data + 48));
-        data += 64;
-        size -= 64;
-    }
-
-    // Four lanes into one, then one lane onto each further 16 bytes.
-    lane1 = Fold_Lane(lane1, fold_128, lane2);
-    lane1 = Fold_Lane(lane1, fold_128, lane3);
-    lane1 = Fold_Lane(lane1, fold_128, lane4);
     while (size >= 16) {
         lane1 = Fold_Lane(lane1, fold_128, Load_128(data));
         data += 16;
@@ -132,10 +112,96 @@ VOSK_CRC32_TARGET std::uint32_t Update_Clmul(std::uint32_t reg, const std::uint8
     return static_cast<std::uint32_t>(_mm_extract_epi32(_mm_xor_si128(value, quotient), 1));
 }
 
+// The register (not complemented) stepped over size bytes, size a multiple of 16 and at least 64.
+VOSK_CRC32_TARGET std::uint32_t Update_Clmul(std::uint32_t reg, const std::uint8_t* data, std::size_t size) {
+    // x^(4*128+32), x^(4*128-32); x^(128+32), x^(128-32), each modulo the polynomial and bit-reflected (shifted left
+    // by one).
+    const __m128i fold_512 = _mm_set_epi64x(0x01C6E41596, 0x0154442BD4);
+    const __m128i fold_128 = _mm_set_epi64x(0x00CCAA009E, 0x01751997D0);
+
+    __m128i lane1 = _mm_xor_si128(Load_128(data), _mm_cvtsi32_si128(static_cast<int>(reg)));
+    __m128i lane2 = Load_128(data + 16);
+    __m128i lane3 = Load_128(data + 32);
+    __m128i lane4 = Load_128(data + 48);
+    data += 64;
+    size -= 64;
+
+    while (size >= 64) {
+        lane1 = Fold_Lane(lane1, fold_512, Load_128(data));
+        lane2 = Fold_Lane(lane2, fold_512, Load_128(data + 16));
+        lane3 = Fold_Lane(lane3, fold_512, Load_128(data + 32));
+        lane4 = Fold_Lane(lane4, fold_512, Load_128(data + 48));
+        data += 64;
+        size -= 64;
+    }
+
+    // Four lanes into one, then on over the rest.
+    lane1 = Fold_Lane(lane1, fold_128, lane2);
+    lane1 = Fold_Lane(lane1, fold_128, lane3);
+    lane1 = Fold_Lane(lane1, fold_128, lane4);
+    return Finish_Lane(lane1, data, size);
+}
+
+#define VOSK_CRC32_WIDE_TARGET __attribute__((target("pclmul,sse4.1,avx2,vpclmulqdq")))
+
+// Two 128-bit lanes in one 256-bit register, each folded as Fold_Lane folds one.
+VOSK_CRC32_WIDE_TARGET inline __m256i Fold_Lane_Pair(__m256i lanes, __m256i constants, __m256i next) {
+    const __m256i low = _mm256_clmulepi64_epi128(lanes, constants, 0x00);
+    const __m256i high = _mm256_clmulepi64_epi128(lanes, constants, 0x11);
+    return _mm256_xor_si256(_mm256_xor_si256(low, high), next);
+}
+
+VOSK_CRC32_WIDE_TARGET inline __m256i Load_256(const std::uint8_t* bytes) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+}
+
+// As Update_Clmul with eight 128-bit lanes in four 256-bit registers (x86-64 with VPCLMULQDQ and AVX2): 128 bytes a
+// step, each lane folded 1024 bits forward; size a multiple of 16 and at least 128.
+VOSK_CRC32_WIDE_TARGET std::uint32_t Update_Clmul_Wide(std::uint32_t reg, const std::uint8_t* data,
+                                                        std::size_t size) {
+    // x^(8*128+32), x^(8*128-32) in each half; x^(128+32), x^(128-32).
+    const __m256i fold_1024 = _mm256_set_epi64x(0x014A7FE880, 0x01E88EF372, 0x014A7FE880, 0x01E88EF372);
+    const __m128i fold_128 = _mm_set_epi64x(0x00CCAA009E, 0x01751997D0);
+
+    __m256i pair1 = _mm256_xor_si256(Load_256(data), _mm256_zextsi128_si256(_mm_cvtsi32_si128(static_cast<int>(reg))));
+    __m256i pair2 = Load_256(data + 32);
+    __m256i pair3 = Load_256(data + 64);
+    __m256i pair4 = Load_256(data + 96);
+    data += 128;
+    size -= 128;
+
+    while (size >= 128) {
+        pair1 = Fold_Lane_Pair(pair1, fold_1024, Load_256(data));
+        pair2 = Fold_Lane_Pair(pair2, fold_1024, Load_256(data + 32));
+        pair3 = Fold_Lane_Pair(pair3, fold_1024, Load_256(data + 64));
+        pair4 = Fold_Lane_Pair(pair4, fold_1024, Load_256(data + 96));
+        data += 128;
+        size -= 128;
+    }
+
+    // The eight lanes in the order of their bytes, into one.
+    const __m128i lanes[8] = {_mm256_castsi256_si128(pair1), _mm256_extracti128_si256(pair1, 1),
+                              _mm256_castsi256_si128(pair2), _mm256_extracti128_si256(pair2, 1),
+                              _mm256_castsi256_si128(pair3), _mm256_extracti128_si256(pair3, 1),
+                              _mm256_castsi256_si128(pair4), _mm256_extracti128_si256(pair4, 1)};
+    __m128i lane = lanes[0];
+    for (int k = 1; k < 8; ++k)
+        lane = Fold_Lane(lane, fold_128, lanes[k]);
+    return Finish_Lane(lane, data, size);
+}
+
 bool Has_Clmul() {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    }();
+    return has;
+}
+
+bool Has_Wide_Clmul() {
+    static const bool has = [] {
+        __builtin_cpu_init();
+        return Has_Clmul() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("vpclmulqdq");
     }();
     return has;
 }
@@ -151,7 +217,7 @@ std::uint32_t Crc32_Update(std::uint32_t crc, const std::uint8_t* data, std::siz
 #ifdef VOSK_CRC32_CLMUL
     if (size >= 64 && Has_Clmul()) {
         const std::size_t folded = size & ~static_cast<std::size_t>(15);
-        reg = Update_Clmul(reg, data, folded);
+        reg = folded >= 128 && Has_Wide_Clmul() ? Update_Clmul_Wide(reg, data, folded) : Update_Clmul(reg, data, folded);
         data += folded;
         size -= folded;
     }
