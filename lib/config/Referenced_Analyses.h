@@ -2,7 +2,10 @@
 // the referenced-files helper opens: a file met again (the same device and inode, or URL) reuses the analysis made
 // for it, and at most Limit analyses run; the references beyond are left out with a message. The analyses kept for
 // reuse hold at most Kept_Streams_Limit streams together: each stream costs kilobytes and one analysis may hold
-// thousands, so a finished analysis that would take them past it is merged for its reference and not kept.
+// thousands. To make room for a finished analysis, the kept analyses that only its own references used go (and those
+// that only theirs used, and so on): a reference to its file reuses its result from then on, so nothing is analysed
+// again in a tree of lists that name lists. One that still would take them past the bound is merged for its
+// reference and not kept.
 #pragma once
 
 #include <cstdint>
@@ -17,15 +20,24 @@ class Analysis_Config;
 class Nested_Analysis;
 
 inline constexpr std::uint64_t Referenced_Analyses_Limit_Default = 1024;
-inline constexpr std::uint64_t Referenced_Analyses_Kept_Streams_Default = 65536;
+inline constexpr std::uint64_t Referenced_Analyses_Kept_Streams_Default = 16384;
 
 // The bound of streams kept that records made from then on are given (Referenced_Analyses_Kept_Streams_Default
 // until set), and its setter, for tests that pass the bound with a small tree of files.
 std::uint64_t Referenced_Analyses_Kept_Streams_Limit();
 void Set_Referenced_Analyses_Kept_Streams_Limit(std::uint64_t limit);
 
+// A finished analysis kept for reuse.
+struct Kept_Analysis {
+    std::shared_ptr<Nested_Analysis> Analysis;
+    std::uint64_t Streams = 0; // of all kinds
+    // The options of the analysis whose references used it (compared, never followed), or null once the references
+    // of another analysis used it too.
+    const Analysis_Config* User = nullptr;
+};
+
 struct Referenced_Analyses {
-    std::map<std::string, std::shared_ptr<Nested_Analysis>> Done; // finished analyses by file identity
+    std::map<std::string, Kept_Analysis> Done; // finished analyses by file identity
     // The parts of files that the pieces of compositions analysed (a file's identity with the piece's edit
     // window): another piece naming the same part of the same file is not analysed again.
     std::set<std::string> Pieces_Done;

@@ -91,6 +91,36 @@ std::uint64_t Streams_Held(Nested_Analysis& analysis) {
     return streams;
 }
 
+// Room in the record for an analysis of streams streams, whose options are user: the kept analyses that only its
+// references used, and those that only theirs used and so on, go when that makes room. False when there is none.
+bool Make_Room(Referenced_Analyses& record, const Analysis_Config* user, std::uint64_t streams) {
+    if (streams > record.Kept_Streams_Limit) return false;
+    if (streams <= record.Kept_Streams_Limit - record.Kept_Streams) return true;
+    std::multimap<const Analysis_Config*, std::map<std::string, Kept_Analysis>::iterator> by_user;
+    for (auto kept = record.Done.begin(); kept != record.Done.end(); ++kept)
+        if (kept->second.User) by_user.emplace(kept->second.User, kept);
+    std::vector<std::map<std::string, Kept_Analysis>::iterator> reached;
+    std::vector<const Analysis_Config*> users{user};
+    std::uint64_t freed = 0;
+    while (!users.empty()) {
+        const Analysis_Config* const next = users.back();
+        users.pop_back();
+        const auto [first, last] = by_user.equal_range(next);
+        for (auto entry = first; entry != last; ++entry) {
+            reached.push_back(entry->second);
+            freed += entry->second->second.Streams;
+            if (entry->second->second.Analysis) users.push_back(&entry->second->second.Analysis->Options());
+        }
+        by_user.erase(first, last);
+    }
+    if (streams > record.Kept_Streams_Limit - (record.Kept_Streams - freed)) return false;
+    for (const auto& kept : reached) {
+        record.Kept_Streams -= kept->second.Streams;
+        record.Done.erase(kept);
+    }
+    return true;
+}
+
 std::uint64_t Field_Integer(Nested_Analysis& analysis, StreamKind kind, std::uint64_t position, const char16_t* name) {
     return analysis.Get_Field_By_Name(kind, position, name).Parse_Int64u();
 }
@@ -345,8 +375,9 @@ bool File__References_Resolver::Open_Current_Source() {
         source.Identity = File_Identity(source.FileNames[0]);
         const auto done = record.Done.find(source.Identity);
         if (!source.Identity.empty() && done != record.Done.end()) {
-            source.Analysis = done->second;
+            source.Analysis = done->second.Analysis;
             source.Reused = true;
+            if (done->second.User != Config) done->second.User = nullptr;
             return true;
         }
     }
@@ -592,17 +623,18 @@ void File__References_Resolver::Parse_Current_Source() {
     }
     source.Status |= Referenced_Source::Status_Finished;
 
-    Merge_Current_Source();
     // Only a finished analysis is offered to later references, so that none ever sees one half read; one that
-    // would take the streams kept past their bound is not, and a later reference analyses its file again.
+    // would take the streams kept past their bound is not, and a later reference analyses its file again. Offered
+    // before it is merged: the analyses it makes go then, before the merge makes the parent's streams.
     if (!source.Identity.empty() && !source.Reused && source.Analysis && Config->Shared_Callback) {
         Referenced_Analyses& record = Config->Shared_Callback->References;
         const std::uint64_t streams = Streams_Held(*source.Analysis);
-        if (streams > record.Kept_Streams_Limit - record.Kept_Streams)
+        if (!Make_Room(record, &source.Analysis->Options(), streams))
             ++Not_Kept;
-        else if (record.Done.emplace(source.Identity, source.Analysis).second)
+        else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
             record.Kept_Streams += streams;
     }
+    Merge_Current_Source();
 
     if (!Keeps_Analyses()) {
         source.StreamKind = Referenced_Source::Kind_Unknown;

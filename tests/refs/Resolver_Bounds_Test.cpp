@@ -226,6 +226,34 @@ TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsAnalysedAgain) {
               0u);
 }
 
+// Lists that name lists: each level's result, once kept, stands for the levels below it, which go to make room for
+// it under the bound of streams kept. Every file is analysed once, as without the bound, with no message.
+TEST(ReferencesBounds, ANestedResultTakesThePlaceOfTheResultsOnlyItUsed) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
+    Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
+    Write_File(folder.Path + "/middle.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
+    Write_File(folder.Path + "/top.m3u8", Hls_Master(std::vector<std::string>(3, "middle.m3u8")));
+    const auto starts = [](const refs_test::Run& run) {
+        std::size_t count = 0;
+        for (const Recorder::Event& event : run.Events.Events)
+            count += event.Code == orbicle::Event_Code_File_Start;
+        return count;
+    };
+    const auto unbounded = Analyse(folder.Path + "/top.m3u8");
+    std::unique_ptr<refs_test::Run> bounded;
+    {
+        // Room for the middle list's result (its seven streams) alone: the media list's and the clip's go.
+        const Kept_Streams_Limit_Scope scope(8);
+        bounded = Analyse(folder.Path + "/top.m3u8");
+    }
+    EXPECT_EQ(starts(*unbounded), 4u);
+    EXPECT_EQ(starts(*bounded), 4u);
+    ASSERT_EQ(bounded->Count(StreamKind::Video), 9u);
+    EXPECT_EQ(All_Fields(*bounded), All_Fields(*unbounded));
+    EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
+}
+
 // A list that names two files in turn reads each once, where it is first named.
 TEST(ReferencesBounds, AListNamingFilesAgainReadsEachOnce) {
     trelvox_test::Scratch_Folder folder;
