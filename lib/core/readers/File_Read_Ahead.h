@@ -31,6 +31,11 @@ public:
     static constexpr std::size_t Thread_Count = 2;
     // Buffers before the one that holds the bytes answered that stay the reader's for the bytes the parser holds.
     static constexpr std::size_t Kept_Before_Maximum = 2;
+    // The room before the first buffer that a reader asks for: where the ring starts again, it holds as many of the
+    // bytes its parser holds as the buffers kept hold elsewhere. Its pages cost memory only once written: a parser
+    // that holds a few bytes costs a page of it, one that holds most of a frame spares the copy of the frame and of
+    // the buffer after it into a block of its own.
+    static constexpr std::size_t Held_Room_Bytes = Kept_Before_Maximum * Slot_Bytes;
 
     // Reads from start to end through descriptor (a second descriptor of a regular file, which the read-ahead
     // closes), each buffer with tail_room bytes before it. None when no thread could be started (the descriptor is
