@@ -110,10 +110,12 @@ printf '%s / dd            %6.2f (target at most 4)\n' "$format" "$(echo "$wrapp
 printf 'RSS %s - raw       %6d kB (target at most 1024)\n' "$format" "$((wrapped_rss - raw_rss))"
 
 if [ "$format" = avi ] && command -v strace >/dev/null; then
-  # Bytes read from the file: the movi payload once, and a little more for the headers and the index.
-  strace -f -e trace=read,pread64 -o "$folder/reads.txt" "$program" --verbosity=10 "$wrapped" >/dev/null 2>&1
-  read_bytes=$(awk '/^[0-9]+ +(read|pread64)\(3,/ { n = $NF; if (n ~ /^[0-9]+$/) sum += n } END { print sum + 0 }' \
-    "$folder/reads.txt")
+  # Bytes read from the file: the movi payload once, and a little more for the headers and the index. Every
+  # thread's reads count (the read-ahead reads on threads of its own, through a descriptor of its own), one file of
+  # calls per thread so that none is split in two.
+  strace -ff -y -e trace=read,pread64 -o "$folder/reads" "$program" --verbosity=10 "$wrapped" >/dev/null 2>&1
+  read_bytes=$(cat "$folder"/reads.* | awk -v file="<$(realpath "$wrapped")>" \
+    'index($0, file) { n = $NF; if (n ~ /^[0-9]+$/) sum += n } END { print sum + 0 }')
   printf 'bytes read          %d of %d (%.3f times the file)\n' "$read_bytes" "$(stat -c %s "$wrapped")" \
     "$(echo "$read_bytes / $(stat -c %s "$wrapped")" | bc -l)"
 fi
