@@ -93,6 +93,14 @@ struct Kept_Streams_Limit_Scope {
     Kept_Streams_Limit_Scope& operator=(const Kept_Streams_Limit_Scope&) = delete;
 };
 
+// The files the analysis opened and read, the source's own included.
+std::size_t File_Starts(const refs_test::Run& run) {
+    std::size_t count = 0;
+    for (const Recorder::Event& event : run.Events.Events)
+        count += event.Code == orbicle::Event_Code_File_Start;
+    return count;
+}
+
 } // namespace
 
 // A URL named in a file appears in its display form in the stream's "Source", in the refusal message and in the
@@ -186,12 +194,6 @@ TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsAnalysedAgain) {
     Write_File(folder.Path + "/a.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
     Write_File(folder.Path + "/b.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
     Write_File(folder.Path + "/master.m3u8", Hls_Master({"a.m3u8", "b.m3u8", "a.m3u8", "b.m3u8"}));
-    const auto starts = [](const refs_test::Run& run) {
-        std::size_t count = 0;
-        for (const Recorder::Event& event : run.Events.Events)
-            count += event.Code == orbicle::Event_Code_File_Start;
-        return count;
-    };
     // The fields but the field count and the conformance messages.
     const auto fields_but_messages = [](refs_test::Run& run) {
         std::vector<std::string> fields = All_Fields(run);
@@ -207,8 +209,8 @@ TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsAnalysedAgain) {
         bounded = Analyse(folder.Path + "/master.m3u8");
         limited = Analyse(folder.Path + "/master.m3u8", {{"File_References_Limit", "4"}});
     }
-    EXPECT_EQ(starts(*unbounded), 5u);
-    EXPECT_EQ(starts(*bounded), 6u);
+    EXPECT_EQ(File_Starts(*unbounded), 5u);
+    EXPECT_EQ(File_Starts(*bounded), 6u);
     ASSERT_EQ(bounded->Count(StreamKind::Video), 12u);
     EXPECT_EQ(fields_but_messages(*bounded), fields_but_messages(*unbounded));
     EXPECT_EQ(unbounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
@@ -234,12 +236,6 @@ TEST(ReferencesBounds, ANestedResultTakesThePlaceOfTheResultsOnlyItUsed) {
     Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
     Write_File(folder.Path + "/middle.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
     Write_File(folder.Path + "/top.m3u8", Hls_Master(std::vector<std::string>(3, "middle.m3u8")));
-    const auto starts = [](const refs_test::Run& run) {
-        std::size_t count = 0;
-        for (const Recorder::Event& event : run.Events.Events)
-            count += event.Code == orbicle::Event_Code_File_Start;
-        return count;
-    };
     const auto unbounded = Analyse(folder.Path + "/top.m3u8");
     std::unique_ptr<refs_test::Run> bounded;
     {
@@ -247,8 +243,8 @@ TEST(ReferencesBounds, ANestedResultTakesThePlaceOfTheResultsOnlyItUsed) {
         const Kept_Streams_Limit_Scope scope(8);
         bounded = Analyse(folder.Path + "/top.m3u8");
     }
-    EXPECT_EQ(starts(*unbounded), 4u);
-    EXPECT_EQ(starts(*bounded), 4u);
+    EXPECT_EQ(File_Starts(*unbounded), 4u);
+    EXPECT_EQ(File_Starts(*bounded), 4u);
     ASSERT_EQ(bounded->Count(StreamKind::Video), 9u);
     EXPECT_EQ(All_Fields(*bounded), All_Fields(*unbounded));
     EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
