@@ -157,8 +157,7 @@ VOSK_CRC32_WIDE_TARGET inline __m256i Load_256(const std::uint8_t* bytes) {
 
 // As Update_Clmul with eight 128-bit lanes in four 256-bit registers (x86-64 with VPCLMULQDQ and AVX2): 128 bytes a
 // step, each lane folded 1024 bits forward; size a multiple of 16 and at least 128.
-VOSK_CRC32_WIDE_TARGET std::uint32_t Update_Clmul_Wide(std::uint32_t reg, const std::uint8_t* data,
-                                                        std::size_t size) {
+VOSK_CRC32_WIDE_TARGET std::uint32_t Update_Clmul_Wide(std::uint32_t reg, const std::uint8_t* data, std::size_t size) {
     // x^(8*128+32), x^(8*128-32) in each half; x^(128+32), x^(128-32).
     const __m256i fold_1024 = _mm256_set_epi64x(0x014A7FE880, 0x01E88EF372, 0x014A7FE880, 0x01E88EF372);
     const __m128i fold_128 = _mm_set_epi64x(0x00CCAA009E, 0x01751997D0);
@@ -217,7 +216,8 @@ std::uint32_t Crc32_Update(std::uint32_t crc, const std::uint8_t* data, std::siz
 #ifdef VOSK_CRC32_CLMUL
     if (size >= 64 && Has_Clmul()) {
         const std::size_t folded = size & ~static_cast<std::size_t>(15);
-        reg = folded >= 128 && Has_Wide_Clmul() ? Update_Clmul_Wide(reg, data, folded) : Update_Clmul(reg, data, folded);
+        reg =
+            folded >= 128 && Has_Wide_Clmul() ? Update_Clmul_Wide(reg, data, folded) : Update_Clmul(reg, data, folded);
         data += folded;
         size -= folded;
     }

@@ -10,10 +10,9 @@
 
 namespace orbicle {
 
-std::unique_ptr<File_Read_Ahead> File_Read_Ahead::Start(int descriptor, std::uint64_t start, std::uint64_t end,
-                                                        std::size_t tail_room) {
+std::unique_ptr<File_Read_Ahead> File_Read_Ahead::Start(int descriptor, std::uint64_t start, std::uint64_t end) {
     if (descriptor < 0) return nullptr;
-    std::unique_ptr<File_Read_Ahead> ahead(new File_Read_Ahead(descriptor, start, end, tail_room));
+    std::unique_ptr<File_Read_Ahead> ahead(new File_Read_Ahead(descriptor, start, end));
     std::size_t started = 0;
     for (std::unique_ptr<Worker>& worker : ahead->Workers) {
         worker = std::make_unique<Worker>(*ahead);
@@ -23,15 +22,12 @@ std::unique_ptr<File_Read_Ahead> File_Read_Ahead::Start(int descriptor, std::uin
     return ahead;
 }
 
-File_Read_Ahead::File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end, std::size_t tail_room)
-    : Descriptor(descriptor), End(end), Tail_Room(tail_room),
-      Room_Bytes((tail_room + Page_Alignment - 1) / Page_Alignment * Page_Alignment),
-      Memory(Make_Page_Aligned_Bytes(Room_Bytes + Slot_Count * Slot_Bytes)),
+File_Read_Ahead::File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end)
+    : Descriptor(descriptor), End(end), Memory(Make_Page_Aligned_Bytes(Held_Room_Bytes + Slot_Count * Slot_Bytes)),
       Next_Start(start / Page_Alignment * Page_Alignment) {
     // The room is written by the reader alone: it is readable only while it holds bytes answered.
-    Reader_Window_Poison(Room(), Tail_Room);
+    Reader_Window_Poison(Memory.get(), Held_Room_Bytes);
 }
-
 
 File_Read_Ahead::~File_Read_Ahead() {
     {
@@ -41,7 +37,7 @@ File_Read_Ahead::~File_Read_Ahead() {
     Slot_Freed.notify_all();
     for (std::unique_ptr<Worker>& worker : Workers)
         if (worker) worker->Terminate_Forcibly();
-    Reader_Window_Unpoison(Room(), Tail_Room + Slot_Count * Slot_Bytes);
+    Reader_Window_Unpoison(Memory.get(), Held_Room_Bytes + Slot_Count * Slot_Bytes);
     ::close(Descriptor);
 }
 
@@ -149,7 +145,7 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
         } else {
             // The held bytes that the buffers do not hold end where the first buffer begins: before its bytes in
             // place, in the bytes fed before.
-            const std::size_t copied = std::min(held - before, Tail_Room);
+            const std::size_t copied = std::min(held - before, Held_Room_Bytes);
             std::uint8_t* const room_end = Bytes_Of(0);
             Reader_Window_Unpoison(room_end - copied, copied);
             std::memmove(room_end - copied, previous_end - before - copied, copied);
@@ -177,7 +173,7 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
     std::uint8_t* const bytes = Bytes_Of(holder) + offset;
     std::uint8_t* const kept_begin = Bytes_Of(First);
     std::uint8_t* const kept_end = Bytes_Of(last) + Slot_Bytes;
-    Reader_Window_Poison(Room(), Tail_Room);
+    Reader_Window_Poison(Memory.get(), Held_Room_Bytes);
     Reader_Window_Unpoison(kept_begin, static_cast<std::size_t>(kept_end - kept_begin));
     if (bytes - before < kept_begin)
         Reader_Window_Unpoison(bytes - before, static_cast<std::size_t>(kept_begin - (bytes - before)));

@@ -31,17 +31,16 @@ public:
     static constexpr std::size_t Thread_Count = 2;
     // Buffers before the one that holds the bytes answered that stay the reader's for the bytes the parser holds.
     static constexpr std::size_t Kept_Before_Maximum = 2;
-    // The room before the first buffer that a reader asks for: where the ring starts again, it holds as many of the
-    // bytes its parser holds as the buffers kept hold elsewhere. Its pages cost memory only once written: a parser
-    // that holds a few bytes costs a page of it, one that holds most of a frame spares the copy of the frame and of
-    // the buffer after it into a block of its own.
+    // The room before the first buffer: where the ring starts again, it holds as many of the bytes the parser holds
+    // as the buffers kept hold elsewhere. Its pages cost memory only once written: a parser that holds a few bytes
+    // costs a page of it, one that holds most of a frame spares the copy of the frame and of the buffer after it
+    // into a block of its own. A whole number of pages, so that every buffer begins on a page.
     static constexpr std::size_t Held_Room_Bytes = Kept_Before_Maximum * Slot_Bytes;
+    static_assert(Held_Room_Bytes % Page_Alignment == 0 && Slot_Bytes % Page_Alignment == 0);
 
     // Reads from start to end through descriptor (a second descriptor of a regular file, which the read-ahead
-    // closes), each buffer with tail_room bytes before it. None when no thread could be started (the descriptor is
-    // closed then too).
-    static std::unique_ptr<File_Read_Ahead> Start(int descriptor, std::uint64_t start, std::uint64_t end,
-                                                  std::size_t tail_room);
+    // closes). None when no thread could be started (the descriptor is closed then too).
+    static std::unique_ptr<File_Read_Ahead> Start(int descriptor, std::uint64_t start, std::uint64_t end);
     // Stops the threads (each ends the read it is in) and waits for them.
     ~File_Read_Ahead();
     File_Read_Ahead(const File_Read_Ahead&) = delete;
@@ -58,8 +57,8 @@ public:
     // parser that end just before them) go back to the threads; the ones answered stay the reader's until the next
     // call. held is how many bytes the parser holds that end at previous_end (the end of the bytes fed before, which
     // ends at position): they are readable before the answer, where it can have them (copied when the ring starts
-    // again, at most Tail_Room of them). Count 0 when the read-ahead does not hold position: before its first buffer
-    // held, at or past the end of what it reads, or past a read that came back short.
+    // again, at most Held_Room_Bytes of them). Count 0 when the read-ahead does not hold position: before its first
+    // buffer held, at or past the end of what it reads, or past a read that came back short.
     View Take(std::uint64_t position, std::size_t length, const std::uint8_t* previous_end, std::size_t held);
 
 private:
@@ -80,20 +79,16 @@ private:
         File_Read_Ahead& Owner;
     };
 
-    File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end, std::size_t tail_room);
+    File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end);
     void Run_Worker();
     // Gives the oldest buffer in use back to the threads; called with the lock held, once it is read.
     void Release_Oldest();
-    std::uint8_t* Bytes_Of(std::size_t index) const { return Memory.get() + Room_Bytes + index * Slot_Bytes; }
-    // The room before the first buffer, Tail_Room bytes that end where it begins.
-    std::uint8_t* Room() const { return Memory.get() + Room_Bytes - Tail_Room; }
+    std::uint8_t* Bytes_Of(std::size_t index) const { return Memory.get() + Held_Room_Bytes + index * Slot_Bytes; }
     // The buffer after index in the ring.
     std::size_t Next_Index(std::size_t index) const { return (index + 1) % Slot_Count; }
 
     const int Descriptor;
     const std::uint64_t End;
-    const std::size_t Tail_Room;
-    const std::size_t Room_Bytes; // Tail_Room rounded up to a page: each buffer begins on a page
     std::mutex Lock;
     std::condition_variable Slot_Read;  // a thread finished a read
     std::condition_variable Slot_Freed; // the reader gave a buffer back, or the read-ahead ends
@@ -109,7 +104,7 @@ private:
     // the system copies the file's pages whole into whole pages, its fastest copy (the first buffer holds a few bytes
     // of the file before the start).
     std::uint64_t Next_Start = 0;
-    bool Reads_Ended = false;     // a read came back short: no read begins after it
+    bool Reads_Ended = false; // a read came back short: no read begins after it
     bool Closing = false;
     std::array<std::unique_ptr<Worker>, Thread_Count> Workers;
 };

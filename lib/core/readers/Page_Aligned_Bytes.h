@@ -13,7 +13,9 @@ namespace orbicle {
 inline constexpr std::size_t Page_Alignment = 0x1000;
 
 struct Page_Aligned_Free {
-    void operator()(std::uint8_t* bytes) const noexcept { ::operator delete[](bytes, std::align_val_t(Page_Alignment)); }
+    void operator()(std::uint8_t* bytes) const noexcept {
+        ::operator delete[](bytes, std::align_val_t(Page_Alignment));
+    }
 };
 
 using Page_Aligned_Bytes = std::unique_ptr<std::uint8_t[], Page_Aligned_Free>;

@@ -413,8 +413,7 @@ std::size_t Reader_File::Feed_From_Read_Ahead(std::uint64_t position, std::uint6
             return 0;
         const std::uint64_t end = std::min(Source_File.Get_Size_Known(), Partial_End);
         if (end == No_Size || end <= position) return 0;
-        Read_Ahead = File_Read_Ahead::Start(Source_File.Duplicate_For_Reading(), position, end,
-                                            File_Read_Ahead::Held_Room_Bytes);
+        Read_Ahead = File_Read_Ahead::Start(Source_File.Duplicate_For_Reading(), position, end);
         // Refused (a file that is not a regular one, no thread to be had): read as before until the next opening.
         if (!Read_Ahead) {
             Read_Ahead_Refused = true;
