@@ -2,8 +2,9 @@
 # Manual check of the DV road end to end: trelvox --verbosity=10 on 5,000 DV frames (200 copies of
 # tests/fixtures/pal-damaged-25.dv, 720 MB) against dd reading the same file with 64 KiB blocks, both from the page
 # cache, in paired runs (dd, then trelvox, seven times), and again with the file dropped from the page cache before
-# each run (a copy on the disk, build/bench/Page_Cache_Tool evict: posix_fadvise DONTNEED); prints the median wall and
-# CPU time of each, the median of the paired ratios (target at most 1.0, warm and evicted), the maximum resident size,
+# each run (a copy on the disk, build/bench/Page_Cache_Tool evict: posix_fadvise DONTNEED), where a program that only
+# adds up the words it reads (bench/read_and_add.c) is timed against dd as well; prints the median wall and CPU time
+# of each, the median of the paired ratios (target at most 1.0, warm and evicted), the maximum resident size,
 # and, with strace, the size queries (fstat and the like) per MiB read (target at most one). With container names (mov
 # avi mxf mkv), the same frames rewrapped by ffmpeg (-c copy) are timed in pairs with the raw file as well (target at
 # most 1.25 times the raw run). With --perf, perf record shows the share of memmove and memcpy. The files are made in
@@ -81,6 +82,12 @@ if [ -x "$page_cache_tool" ]; then
   echo "--- evicted before each run ($disk)"
   EVICT=$disk/big.dv paired "dd if=$disk/big.dv of=/dev/null bs=64k" "$program --verbosity=10 $disk/big.dv" \
     "dd bs=64k" "trelvox"
+  # What looking at every byte costs beside the disk, whoever does it: a program that only adds up the words it
+  # reads (bench/read_and_add.c).
+  if cc -O2 -o "$folder/read_and_add" bench/read_and_add.c; then
+    EVICT=$disk/big.dv paired "dd if=$disk/big.dv of=/dev/null bs=64k" "$folder/read_and_add $disk/big.dv" \
+      "dd bs=64k" "read and add"
+  fi
   rm -rf "$disk"
 else
   echo "dv_road_vs_dd: no $page_cache_tool, the evicted runs are left out" >&2

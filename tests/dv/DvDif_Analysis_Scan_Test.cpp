@@ -421,6 +421,23 @@ TEST(DvDifScan, ContradictoryVauxBlockIsIgnored) {
     EXPECT_EQ(test.Dif.Video_STYPE, 255u);
 }
 
+TEST(DvDifScan, AVauxPackIsReadAtTheFirstAndLastPlaceOfAnOtherwiseEmptyBlock) {
+    // VAUX block 2 of the first DIF sequence holds empty packs only, but for a recording date at one place.
+    for (const unsigned place : {0u, 14u}) {
+        Frame_Options options;
+        Frame_Builder builder(options);
+        auto frame = builder.Build();
+        const std::uint8_t date[5] = {0x62, 0xFF, 0xC0 | 0x09, 0xE0 | 0x03, 0x05};
+        std::memcpy(frame.data() + builder.Sequence_Offset(0, 0) + 5 * Block + 3 + 5 * place, date, sizeof date);
+        Analysis_Under_Test test;
+        test.Host.Callback = false;
+        test.Feed_Stream(frame);
+        test.Finish();
+        const std::string rows = test.Analysis.State.Level_Text_10.Encode_Utf8();
+        EXPECT_NE(rows.find("\t2005-03-09 XX:XX:XX.XXX\t"), std::string::npos) << "place " << place << ": " << rows;
+    }
+}
+
 TEST(DvDifScan, RecordedDateKeepsItsValueOnceContradicted) {
     // Date packs of one frame, in block order: a first date, one that changes the day only (replaces it), one
     // that changes everything (contradiction: dropped), then one that changes the day only again (no longer

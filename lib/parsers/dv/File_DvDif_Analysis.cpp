@@ -87,6 +87,19 @@ inline std::uint8_t Bcd(std::uint8_t byte, unsigned tens_bits) {
     return static_cast<std::uint8_t>(((byte >> 4) & ((1u << tens_bits) - 1)) * 10 + (byte & 0x0F));
 }
 
+// Whether bytes 3 to 79 of a block are all 0xFF: a VAUX block whose 15 packs are all empty, as most are.
+inline bool Holds_Only_Empty_Packs(const std::uint8_t* block) {
+    std::uint64_t all = ~std::uint64_t(0);
+    for (int offset = 3; offset < 75; offset += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, block + offset, sizeof word);
+        all &= word;
+    }
+    std::uint64_t last; // bytes 72 to 79
+    std::memcpy(&last, block + 72, sizeof last);
+    return (all & last) == ~std::uint64_t(0);
+}
+
 inline std::int32_t Clamp_To_Int32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -904,6 +917,8 @@ void DvDif_Analysis::Scan_Subcode(const std::uint8_t* block, std::uint64_t block
 void DvDif_Analysis::Scan_Vaux(const std::uint8_t* block) {
     DvDif_Analysis_State& S = State;
     if (block[78] != 0xFF || block[79] != 0xFF) return;
+    // Trusted (an empty pack, no two packs of a type that differ) and nothing in it to read.
+    if (Holds_Only_Empty_Packs(block)) return;
 
     // A block is trusted only when it has an empty pack and no pack type appears twice with different contents.
     bool has_empty = false;
