@@ -184,7 +184,9 @@ TEST(DvDifScan, AudioSamplePatternsAreJudgedByTheirResolution) {
         {"16-bit other repeated value", 0, {0x12, 0x34}, true, 0x1234},
         {"16-bit, triples only", 0, {0x80, 0x00, 0x01}, false, 0},
         {"12-bit error code", 1, {0x80, 0x00, 0x00}, true, 0x800},
+        {"12-bit silence", 1, {0x00, 0x00, 0x00}, false, 0},
         {"12-bit all ones", 1, {0xFF, 0xFF, 0xFF}, false, 0},
+        {"12-bit, first sample of each pair zero", 1, {0x00, 0x00, 0x56}, false, 0},
         {"12-bit other value", 1, {0x12, 0x34, 0x56}, true, 0x123},
         {"resolution 2 is never judged", 2, {0x80, 0x00}, false, 0},
     };

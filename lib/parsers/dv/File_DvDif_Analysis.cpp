@@ -1016,6 +1016,12 @@ void DvDif_Analysis::Scan_Audio(const std::uint8_t* block, std::uint64_t block_i
     // A deck that cannot read an audio block writes one error code in place of every sample (IEC 61834-2:
     // 0x8000 for 16-bit, 0x800 for 12-bit samples): the 72 sample bytes repeat one 2-byte or 3-byte pattern.
     const std::uint8_t* samples = block + 8;
+    // Silence (zeros) and no data (all ones) are not error codes, whatever the sample size: the first two bytes tell
+    // without looking for a repeat.
+    if (samples[0] == samples[1] && (samples[0] == 0x00 || samples[0] == 0xFF)) {
+        S.Block_Status[block_index] = 1;
+        return;
+    }
     auto pairs_repeat = [samples] { return std::memcmp(samples, samples + 2, 70) == 0; };
     auto triples_repeat = [samples] { return std::memcmp(samples, samples + 3, 69) == 0; };
     bool sixteen_bits;
