@@ -177,10 +177,7 @@ TEST(ReferencesBounds, StreamsOfAReusedResultBeyondTheLimitAreCounted) {
     const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings Streams");
     EXPECT_EQ(message.rfind("904 video streams are not described", 0), 0u) << message;
     // The media playlist and its segment were each opened once: the second master's result is reused.
-    std::size_t starts = 0;
-    for (const Recorder::Event& event : run->Events.Events)
-        starts += event.Code == orbicle::Event_Code_File_Start;
-    EXPECT_LE(starts, 4u);
+    EXPECT_LE(File_Starts(*run), 4u);
 }
 
 // A master naming two masters in turn, each naming a media playlist of a DV clip three times. The clip's result
@@ -283,9 +280,7 @@ TEST(ReferencesBounds, ACompositionNamingOneTrackFileAnalysesItOnce) {
                    Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10,
                                          std::vector<Imf_Resource>(resources, {Uuid(3), "0", "10"}))}));
         auto run = Analyse(root + "/CPL.xml", options);
-        std::size_t starts = 0;
-        for (const Recorder::Event& event : run->Events.Events)
-            starts += event.Code == orbicle::Event_Code_File_Start;
+        const std::size_t starts = File_Starts(*run);
         return std::pair{std::move(run), starts};
     };
     const auto [two, two_starts] = analyses(2, {{"File_ParseSpeed", "1"}});
