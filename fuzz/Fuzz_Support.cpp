@@ -3,6 +3,7 @@
 #include "config/Event_Records.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "core/readers/Reader_Window_Poisoning.h"
 #include "framework/Field_Rows.h"
 #include "framework/File__Analyze.h"
 #include "framework/File__Base.h"
@@ -174,6 +175,45 @@ void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
     feed(copy.get(), size);
 }
 
+namespace {
+
+// Memory that holds the source from a position on, as the file reader's read-ahead holds it: buffers fed from it
+// follow each other in it, and the parser may hold the tail of one where it lies (the memory is lent to it, kept by
+// the keeper it is given). Only the bytes fed so far are readable, so that a read past a buffer is caught; the
+// memory is freed once neither the feeder nor the parser keeps it, so that a tail used after the parser gave it back
+// is caught too.
+struct Lent_Run {
+    std::shared_ptr<std::uint8_t[]> Block;
+    std::size_t Start = 0; // the source position of the block's first byte
+    std::size_t Size = 0;
+
+    void Begin(const Fuzz_Plan& plan, std::size_t position) {
+        Size = plan.Source_Size - position;
+        Block = std::make_shared_for_overwrite<std::uint8_t[]>(Size);
+        std::memcpy(Block.get(), plan.Source + position, Size);
+        Start = position;
+        orbicle::Reader_Window_Poison(Block.get(), Size);
+    }
+    void Feed(orbicle::File__Analyze& parser, orbicle::Analysis_Config& config, std::size_t position,
+              std::size_t count) {
+        std::uint8_t* const bytes = Block.get() + (position - Start);
+        orbicle::Reader_Window_Unpoison(Block.get(), position - Start + count);
+        config.Fed_Buffer = bytes;
+        config.Fed_Buffer_Bytes_Before = position - Start;
+        config.Fed_Buffer_Keeper = Block;
+        parser.Feed_Buffer(bytes, count);
+        config.Fed_Buffer = nullptr;
+        config.Fed_Buffer_Bytes_Before = 0;
+        config.Fed_Buffer_Keeper.reset();
+    }
+    void End() { Block.reset(); }
+};
+
+// Sources fed this way at most: each run of buffers copies the rest of the source.
+constexpr std::size_t Lent_Source_Maximum = 0x100000;
+
+} // namespace
+
 void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool seekable,
                  const std::function<void(std::size_t)>& after_buffer) {
     const auto feed = [&parser](const std::uint8_t* bytes, std::size_t count) { parser.Feed_Buffer(bytes, count); };
@@ -183,10 +223,31 @@ void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool see
     Progress_Guard guard;
     std::size_t position = 0;
     std::size_t buffers = 0;
+    // A top-level parser is fed as the read-ahead feeds it, in runs of buffers that follow each other in memory.
+    // Every seventh buffer comes from a block of its own (the reader reading by itself), and a run that went on for
+    // three buffers ends after the parser was asked to copy what it holds (the read-ahead's ring starting again).
+    orbicle::Analysis_Config* const config = parser.Is_Sub_Parser ? nullptr : parser.Per_File_Config;
+    const bool lend = config && total <= Lent_Source_Maximum;
+    Lent_Run run;
+    std::size_t run_buffers = 0;
     while (position < total && !parser.Is_Finished()) {
         const std::size_t count = cutter.Next(position);
         guard.Count_Buffer();
-        Feed_Exact_Copy(plan.Source + position, count, feed);
+        if (lend && buffers % 7 != 6 && count != 0) {
+            if (run.Block && run_buffers == 3) {
+                parser.Keep_Lent_Bytes();
+                run.End();
+            }
+            if (!run.Block) {
+                run.Begin(plan, position);
+                run_buffers = 0;
+            }
+            run.Feed(parser, *config, position, count);
+            ++run_buffers;
+        } else {
+            run.End();
+            Feed_Exact_Copy(plan.Source + position, count, feed);
+        }
         position += count;
         if (after_buffer) after_buffer(++buffers);
         if (parser.Goto_Offset != orbicle::No_Value) {
@@ -194,8 +255,10 @@ void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool see
             if (parser.Goto_Offset >= total) break;
             position = static_cast<std::size_t>(parser.Goto_Offset);
             parser.Set_Source_Offset(position);
+            run.End();
         }
     }
+    run.End();
     parser.Finalize_Input();
 }
 

@@ -84,9 +84,11 @@ void Feed_Exact_Copy(const std::uint8_t* data, std::size_t size,
                      const std::function<void(const std::uint8_t*, std::size_t)>& feed);
 
 // Hands the plan's source to a parser as a file reader does: the input is opened with the source size, the source
-// is fed in the plan's buffers (each through Feed_Exact_Copy) until it ends or the parser finishes, the parser's
-// seek requests are followed (a source that cannot seek reads on: the parser skips up to its target) and the
-// input is finalized. After each buffer, after_buffer (when given) gets the number of buffers fed so far.
+// is fed in the plan's buffers until it ends or the parser finishes, the parser's seek requests are followed (a
+// source that cannot seek reads on: the parser skips up to its target) and the input is finalized. A top-level
+// parser of a source up to 1 MiB gets most buffers as the read-ahead gives them, in runs that follow each other in
+// memory it may hold its tail in, only the bytes fed readable; the others, and every buffer of the other parsers,
+// go through Feed_Exact_Copy. After each buffer, after_buffer (when given) gets the number of buffers fed so far.
 void Feed_Parser(orbicle::File__Analyze& parser, const Fuzz_Plan& plan, bool seekable,
                  const std::function<void(std::size_t)>& after_buffer = {});
 

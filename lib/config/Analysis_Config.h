@@ -383,6 +383,10 @@ public:
     // mapped file), and how many of those may be read: the parser then takes its kept tail from there, uncopied.
     const std::uint8_t* Fed_Buffer = nullptr;
     std::uint64_t Fed_Buffer_Bytes_Before = 0;
+    // Set when the buffer fed (Fed_Buffer) and the bytes before it lie in memory that this keeps allocated, which the
+    // reader neither writes nor lets go of until it feeds again or the parser copies what it holds
+    // (File__Analyze::Keep_Lent_Bytes): the parser may then hold the end of the buffer where it lies.
+    std::shared_ptr<const void> Fed_Buffer_Keeper;
 
     // The XML root element that a parser on trial looked for last (File__Analyze::Look_Xml_Root), with the bytes of
     // the document's start it was read from: the answer depends on those alone, so the parsers tried after it on the

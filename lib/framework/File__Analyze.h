@@ -215,6 +215,9 @@ public:
     // A size of 0 parses what is held once more (end of the data).
     void Feed_Buffer(const std::uint8_t* data, std::uint64_t size);
     void Set_Source_Offset(std::uint64_t offset);
+    // Copies the held bytes that the reader lent (Held_Bytes_Lent) into Saved_Bytes, before the reader lets go of
+    // the memory they lie in.
+    void Keep_Lent_Bytes();
     void Call_Load_Parse_Options() { Load_Parse_Options(); }
     bool Run_Pass_Over_Buffer();
 
@@ -1044,6 +1047,11 @@ public:
     std::unique_ptr<std::uint8_t[]> Saved_Bytes;
     std::uint64_t Saved_Bytes_Size = 0;
     std::uint64_t Saved_Bytes_Capacity = 0;
+    // The Saved_Bytes_Size held bytes lie at Buffer_Data, where the reader fed them, in memory it keeps readable and
+    // unwritten until it feeds the bytes that follow them or asks for them to be copied (Keep_Lent_Bytes); they are
+    // not in Saved_Bytes. Only between two buffers of a top-level parser fed from the file's read-ahead.
+    bool Held_Bytes_Lent = false;
+    std::shared_ptr<const void> Held_Bytes_Keeper;
 
     std::uint64_t Buffer_Cursor = 0; // position of the parse in the held buffer
     std::uint64_t Buffer_Cursor_Saved = 0;

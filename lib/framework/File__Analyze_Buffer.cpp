@@ -148,11 +148,43 @@ void File__Analyze::Keep_Bytes(const std::uint8_t* from, std::uint64_t count) {
         std::memmove(Saved_Bytes.get(), from, count);
     }
     Saved_Bytes_Size = count;
+    // The bytes are the parser's own now: the reader's memory they were lent from may go.
+    Held_Bytes_Lent = false;
+    Held_Bytes_Keeper.reset();
 }
+
+void File__Analyze::Keep_Lent_Bytes() {
+    if (!Held_Bytes_Lent) return;
+    Keep_Bytes(Buffer_Data, Saved_Bytes_Size);
+    Buffer_Data = Saved_Bytes.get();
+}
+
+namespace {
+
+// Copies the bytes that a parser holds lent when the buffer fed does not take them where they lie, whichever way
+// Feed_Buffer returns: the reader lets go of them after the call.
+struct Lent_Bytes_Check {
+    File__Analyze& Parser;
+    bool Pending;
+    ~Lent_Bytes_Check() {
+        if (Pending) Parser.Keep_Lent_Bytes();
+    }
+};
+
+} // namespace
 
 void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
     if (!data) size = 0;
     Analysis_Config* config = Per_File_Config;
+
+    // Held bytes that the reader lent go on where they lie when the new bytes follow them there, in the memory it
+    // keeps for them; otherwise they are copied now, while it still keeps them.
+    const bool lent_in_place = Held_Bytes_Lent && size != 0 && config && config->Fed_Buffer_Keeper &&
+                               config->Fed_Buffer_Keeper == Held_Bytes_Keeper && data == config->Fed_Buffer &&
+                               config->Fed_Buffer_Bytes_Before >= Saved_Bytes_Size &&
+                               Buffer_Data + Saved_Bytes_Size == data;
+    if (Held_Bytes_Lent && !lent_in_place) Keep_Lent_Bytes();
+    Lent_Bytes_Check lent_check{*this, lent_in_place};
 
     // Events held back for a parser and interrupted by a pause go out first.
     if (config && config->Get_Flush_Stopped_Early() && config->Get_Parser_With_Events_Left()) {
@@ -217,15 +249,19 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
 
     bool tail_in_place = false;
     if (parse) {
-        if (Saved_Bytes_Size != 0 && size != 0 && !Is_Sub_Parser && config && data == config->Fed_Buffer &&
-            Saved_Bytes_Size <= config->Fed_Buffer_Bytes_Before &&
-            std::memcmp(data - Saved_Bytes_Size, Saved_Bytes.get(), Saved_Bytes_Size) == 0) {
+        if (lent_in_place ||
+            (Saved_Bytes_Size != 0 && size != 0 && !Is_Sub_Parser && config && data == config->Fed_Buffer &&
+             Saved_Bytes_Size <= config->Fed_Buffer_Bytes_Before &&
+             std::memcmp(data - Saved_Bytes_Size, Saved_Bytes.get(), Saved_Bytes_Size) == 0)) {
             // The kept tail lies just before the new bytes in the caller's memory (the file's map): the two are
             // parsed there as one block, and the new bytes are not copied behind the tail.
             tail_in_place = true;
             Buffer_Data = data - Saved_Bytes_Size;
             Buffer_Length = Saved_Bytes_Size + size;
             Saved_Bytes_Size = 0;
+            Held_Bytes_Lent = false;
+            Held_Bytes_Keeper.reset();
+            lent_check.Pending = false;
         } else if (Saved_Bytes_Size != 0) {
             if (Saved_Bytes_Size + size > Saved_Bytes_Capacity) {
                 std::uint64_t capacity =
@@ -296,6 +332,9 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
             Source_Offset += Buffer_Length;
             Buffer_Length = Saved_Bytes_Size = Buffer_Cursor = 0;
             Element_Read_Offset = Element_Data_Size = 0;
+            Held_Bytes_Lent = false;
+            Held_Bytes_Keeper.reset();
+            lent_check.Pending = false;
             return;
         }
         if (Source_Size != No_Value && Goto_Offset > Source_Size) Goto_Offset = Source_Size;
@@ -322,10 +361,26 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
         config->Buffer_Not_Consumed = true;
         return;
     }
-    Keep_Bytes(Buffer_Data + Buffer_Cursor, tail);
-    Shift_Buffer(Buffer_Cursor);
-    Buffer_Data = Saved_Bytes.get();
-    Buffer_Length = tail;
+    // A tail that ends the buffer fed, in memory the reader keeps for it, stays there: the reader has it just before
+    // the bytes it feeds next. Elsewhere (the parser's own copy, bytes it decrypted) it is copied.
+    const std::uint8_t* const tail_begin = Buffer_Data + Buffer_Cursor;
+    const auto address = [](const std::uint8_t* bytes) { return reinterpret_cast<std::uintptr_t>(bytes); };
+    if (!Is_Sub_Parser && config && config->Fed_Buffer_Keeper && !Aes_Key_Schedule && data == config->Fed_Buffer &&
+        tail != 0 && address(tail_begin) >= address(data) - config->Fed_Buffer_Bytes_Before &&
+        address(tail_begin) + tail == address(data) + size) {
+        lent_check.Pending = false;
+        Saved_Bytes_Size = tail;
+        Shift_Buffer(Buffer_Cursor);
+        Buffer_Data = tail_begin;
+        Buffer_Length = tail;
+        Held_Bytes_Lent = true;
+        Held_Bytes_Keeper = config->Fed_Buffer_Keeper;
+    } else {
+        Keep_Bytes(tail_begin, tail);
+        Shift_Buffer(Buffer_Cursor);
+        Buffer_Data = Saved_Bytes.get();
+        Buffer_Length = tail;
+    }
 
     if (Buffer_Length > Maximum_Element_Size) {
         if ((Status_Word & Status_Accepted) && config && (config->Get_File_Hash() & 0x3F) && Hasher) {

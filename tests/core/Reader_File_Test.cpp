@@ -5,6 +5,7 @@
 #include "Base64.h"
 #include "config/Global_Config.h"
 #include "core/Orbicle_Internal.h"
+#include "core/readers/File_Read_Ahead.h"
 #include "core/readers/Reader_File.h"
 #include "parsers/archive/File_Unknown.h"
 
@@ -12,12 +13,14 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
 #include <thread>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace reader_file_test {
@@ -662,6 +665,54 @@ TEST(Reader_File, ReadAheadOfASequenceFollowsItsFilesAndAJumpBack) {
     }
     EXPECT_TRUE(jumped);
     EXPECT_EQ(expected, bytes.size()); // the last element, cut short by the end, with the bytes there are
+}
+
+// Bytes lent to the parser stay where they were fed while the buffers that follow them in memory are taken; where
+// they could not (the ring's start, a jump), the read-ahead answers nothing and gives no buffer back, so that the
+// parser copies them from where they are; asked again without them, it carries them as it always does.
+TEST(File_Read_Ahead, BytesLentStayWhereTheyWereFedOrNothingIsGivenBack) {
+    using orbicle::File_Read_Ahead;
+    constexpr std::size_t slot = File_Read_Ahead::Slot_Bytes;
+    constexpr std::size_t lent = 1000;
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Varied_Bytes((File_Read_Ahead::Slot_Count + 2) * slot);
+    folder.Write("ring.bin", bytes);
+    const int descriptor = ::open((folder.Path / "ring.bin").c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    const std::unique_ptr<File_Read_Ahead> ahead = File_Read_Ahead::Start(descriptor, 0, bytes.size());
+    ASSERT_TRUE(ahead);
+    const auto holds_file_bytes = [&](const std::uint8_t* at, std::size_t count, std::uint64_t position) {
+        return std::equal(at, at + count, bytes.begin() + static_cast<std::ptrdiff_t>(position));
+    };
+
+    File_Read_Ahead::View view = ahead->Take(0, slot, nullptr, 0);
+    ASSERT_EQ(view.Count, slot);
+    std::uint64_t position = slot;
+    for (std::size_t k = 1; k < File_Read_Ahead::Slot_Count; ++k, position += slot) {
+        SCOPED_TRACE(k);
+        const std::uint8_t* const previous_end = view.Bytes + view.Count;
+        view = ahead->Take(position, slot, previous_end, lent, lent);
+        ASSERT_FALSE(view.Lent_Would_Move);
+        ASSERT_EQ(view.Bytes, previous_end); // the next buffer in memory: the lent bytes are just before it
+        ASSERT_GE(view.Before, lent);
+        ASSERT_TRUE(holds_file_bytes(view.Bytes - lent, lent + view.Count, position - lent));
+    }
+
+    // The ring starts again, and a jump: nothing answered, the lent bytes untouched while the threads read on.
+    const std::uint8_t* const previous_end = view.Bytes + view.Count;
+    for (const std::uint64_t asked : {position, position + slot}) {
+        const File_Read_Ahead::View refused = ahead->Take(asked, slot, previous_end, lent, lent);
+        EXPECT_TRUE(refused.Lent_Would_Move);
+        EXPECT_EQ(refused.Count, 0u);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(holds_file_bytes(previous_end - lent, lent, position - lent));
+
+    view = ahead->Take(position, slot, previous_end, lent);
+    ASSERT_FALSE(view.Lent_Would_Move);
+    ASSERT_EQ(view.Count, slot);
+    ASSERT_GE(view.Before, lent);
+    EXPECT_TRUE(holds_file_bytes(view.Bytes - lent, lent + view.Count, position - lent));
 }
 
 // A file that grows while it is read ahead: the read-ahead ends at the size the file had when it began, and the

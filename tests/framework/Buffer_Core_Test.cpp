@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +94,59 @@ TEST(BufferCore, UnparsedTailIsKeptAndFollowingBlockAppended) {
     EXPECT_EQ(parser.Saved_Bytes_Size, 2u);
     EXPECT_EQ(parser.Source_Offset, 7u);
     EXPECT_EQ(parser.Buffer_Cursor, 0u);
+}
+
+// A reader that keeps the memory of what it fed (the file's read-ahead) lends the parser the tail it holds: the tail
+// stays where it was fed and is read there with the bytes that follow it in that memory, uncopied. Where the next
+// bytes come from elsewhere, or the reader asks first, the tail is copied while the memory is still kept; after
+// that the reader may write or let go of the memory, and every element still holds the source's bytes.
+TEST(BufferCore, TailInMemoryTheReaderKeepsIsLentAndCopiedBeforeTheMemoryGoes) {
+    enum class Next { Follows_In_Place, From_Elsewhere, Copied_When_Asked };
+    for (const Next next : {Next::Follows_In_Place, Next::From_Elsewhere, Next::Copied_When_Asked})
+        for (std::size_t split = 1; split < Tlv_Source.size(); ++split) {
+            SCOPED_TRACE("split at " + std::to_string(split) + ", case " + std::to_string(static_cast<int>(next)));
+            auto memory = std::make_shared<std::vector<std::uint8_t>>(Tlv_Source);
+            Analysis<Tlv_Parser> analysis;
+            Tlv_Parser& parser = analysis.Subject;
+            orbicle::Analysis_Config& config = analysis.Config;
+            parser.Open_Input(Tlv_Source.size());
+            config.Fed_Buffer = memory->data();
+            config.Fed_Buffer_Keeper = memory;
+            parser.Feed_Buffer(memory->data(), split);
+            config.Fed_Buffer_Keeper.reset();
+            if (parser.Saved_Bytes_Size == 0) continue; // a split between two elements: nothing held
+            EXPECT_TRUE(parser.Held_Bytes_Lent);
+            EXPECT_EQ(parser.Buffer_Data + parser.Saved_Bytes_Size, memory->data() + split);
+            EXPECT_FALSE(parser.Saved_Bytes);
+
+            std::vector<std::uint8_t> elsewhere(Tlv_Source.begin() + static_cast<std::ptrdiff_t>(split),
+                                                Tlv_Source.end());
+            if (next == Next::Follows_In_Place) {
+                config.Fed_Buffer = memory->data() + split;
+                config.Fed_Buffer_Bytes_Before = split;
+                config.Fed_Buffer_Keeper = memory;
+                parser.Feed_Buffer(memory->data() + split, Tlv_Source.size() - split);
+                EXPECT_FALSE(parser.Saved_Bytes); // nothing was copied
+            } else {
+                if (next == Next::Copied_When_Asked) parser.Keep_Lent_Bytes();
+                // The parser keeps the memory it was lent while it holds bytes there: the reader lets go of it and
+                // writes it over when the parser has them.
+                const std::weak_ptr<std::vector<std::uint8_t>> watched = memory;
+                memory.reset();
+                EXPECT_EQ(watched.expired(), next == Next::Copied_When_Asked);
+                config.Fed_Buffer = nullptr;
+                config.Fed_Buffer_Bytes_Before = 0;
+                parser.Feed_Buffer(elsewhere.data(), elsewhere.size());
+                EXPECT_FALSE(parser.Held_Bytes_Lent);
+                EXPECT_TRUE(watched.expired());
+            }
+            config.Fed_Buffer = nullptr;
+            config.Fed_Buffer_Bytes_Before = 0;
+            config.Fed_Buffer_Keeper.reset();
+            std::fill(elsewhere.begin(), elsewhere.end(), 0xEE);
+            parser.Finalize_Input();
+            EXPECT_EQ(parser.Elements, Expected_Elements());
+        }
 }
 
 TEST(BufferCore, SourceOfUnknownSizeIsParsedToItsEnd) {

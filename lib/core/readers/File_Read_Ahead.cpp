@@ -23,7 +23,7 @@ std::unique_ptr<File_Read_Ahead> File_Read_Ahead::Start(int descriptor, std::uin
 }
 
 File_Read_Ahead::File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end)
-    : Descriptor(descriptor), End(end), Memory(Make_Page_Aligned_Bytes(Held_Room_Bytes + Slot_Count * Slot_Bytes)),
+    : Descriptor(descriptor), End(end), Memory(Make_Page_Aligned_Bytes(Held_Room_Bytes + Slot_Count * Slot_Bytes).release(), Page_Aligned_Free()),
       Next_Start(start / Page_Alignment * Page_Alignment) {
     // The room is written by the reader alone: it is readable only while it holds bytes answered.
     Reader_Window_Poison(Memory.get(), Held_Room_Bytes);
@@ -90,7 +90,9 @@ void File_Read_Ahead::Release_Oldest() {
 }
 
 File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t length,
-                                            const std::uint8_t* previous_end, std::size_t held) {
+                                            const std::uint8_t* previous_end, std::size_t held, std::size_t lent) {
+    View lent_would_move;
+    lent_would_move.Lent_Would_Move = true;
     std::unique_lock<std::mutex> guard(Lock);
     const auto wait_read = [&](std::size_t index) { Slot_Read.wait(guard, [&] { return Slots[index].Ready; }); };
     const auto in_use = [this](std::size_t k) { return (First + k) % Slot_Count; }; // the k-th buffer in use
@@ -106,6 +108,7 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
     if (position >= Next_Start) {
         // Past every read begun (a jump ahead): the reads go on from position.
         if (Reads_Ended) return {};
+        if (lent != 0) return lent_would_move;
         while (Used)
             release_oldest();
         Next_Start = position / Page_Alignment * Page_Alignment; // as at the start: see Next_Start
@@ -139,6 +142,8 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
         before += Slot_Bytes;
         --first_kept;
     }
+    // Bytes lent stay in the buffers they were fed from, which end where the answer begins.
+    if (lent != 0 && (before < lent || Bytes_Of(holder) + offset != previous_end)) return lent_would_move;
     if (before < held && in_use(first_kept) == 0) {
         if (Tail_Valid != 0) {
             before += Tail_Valid;

@@ -51,6 +51,8 @@ public:
         const std::uint8_t* Bytes = nullptr;
         std::size_t Count = 0;
         std::size_t Before = 0;
+        // The bytes lent could not stay where they are (Take with lent): nothing was answered or given back.
+        bool Lent_Would_Move = false;
     };
     // The bytes from position, at most length, once read (it waits for them); fewer only where the ring of buffers
     // starts again or a read came back short. Buffers before the bytes answered (and before the held bytes of the
@@ -59,7 +61,16 @@ public:
     // ends at position): they are readable before the answer, where it can have them (copied when the ring starts
     // again, at most Held_Room_Bytes of them). Count 0 when the read-ahead does not hold position: before its first
     // buffer held, at or past the end of what it reads, or past a read that came back short.
-    View Take(std::uint64_t position, std::size_t length, const std::uint8_t* previous_end, std::size_t held);
+    //
+    // lent: how many of the held bytes the parser did not copy, and reads where they were fed. They must stay
+    // there, unwritten, in buffers still the reader's, just before the answer; where that cannot be (a jump, the
+    // ring's start, more than the buffers kept hold), nothing is answered or given back and Lent_Would_Move is set:
+    // the parser copies them, and the reader asks again with lent 0.
+    View Take(std::uint64_t position, std::size_t length, const std::uint8_t* previous_end, std::size_t held,
+              std::size_t lent = 0);
+    // Keeps the buffers' memory allocated (not read into any more once the read-ahead ends) while a parser reads
+    // bytes lent from it.
+    std::shared_ptr<const void> Memory_Keeper() const { return Memory; }
 
 private:
     struct Slot {
@@ -95,7 +106,7 @@ private:
     // The room before the first buffer, then the buffers; those in use go oldest first from First (in the order of
     // their positions, without gaps), Used of them. The room holds Tail_Valid bytes that end where the first
     // buffer's bytes begin, while it holds the same read.
-    Page_Aligned_Bytes Memory;
+    std::shared_ptr<std::uint8_t> Memory;
     std::array<Slot, Slot_Count> Slots;
     std::size_t Tail_Valid = 0;
     std::size_t First = 0;

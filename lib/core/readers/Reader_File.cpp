@@ -429,8 +429,22 @@ std::size_t Reader_File::Feed_From_Read_Ahead(std::uint64_t position, std::uint6
         static_cast<std::size_t>(std::min<std::uint64_t>(std::max<std::uint64_t>(held, Tail_Carry_Minimum), valid));
     // A buffer's worth at a time, whatever the read size asked: a parser that waits for whole elements longer than
     // its read size (the frames of a container) copies the part it holds at the end of each buffer.
-    const File_Read_Ahead::View view = Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried);
+    // The parser holds its bytes where they were fed, uncopied, while they can stay there; where they cannot, it
+    // copies them first.
+    std::size_t lent = 0;
+    {
+        vosk::Mutex_Guard guard(Owner->Analysis_Lock);
+        if (Owner->Parser && Owner->Parser->Held_Bytes_Lent)
+            lent = static_cast<std::size_t>(Owner->Parser->Saved_Bytes_Size);
+    }
+    File_Read_Ahead::View view =
+        Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried, lent);
+    if (view.Lent_Would_Move) {
+        Keep_Lent_Bytes_Of_Parser();
+        view = Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried);
+    }
     if (view.Count == 0 || !Source_File.Seek(static_cast<std::int64_t>(position + view.Count))) return 0;
+    Fed_Keeper = Read_Ahead->Memory_Keeper();
     Fed_Bytes = view.Bytes;
     Fed_Bytes_Before = view.Before;
     Read_Window_Valid = 0;
@@ -449,7 +463,16 @@ void Reader_File::Count_Read_In_Order(std::size_t count) {
     }
 }
 
+void Reader_File::Keep_Lent_Bytes_Of_Parser() {
+    if (!Owner) return;
+    vosk::Mutex_Guard guard(Owner->Analysis_Lock);
+    if (Owner->Parser) Owner->Parser->Keep_Lent_Bytes();
+}
+
 void Reader_File::End_Read_Ahead() {
+    // Bytes a parser holds lent from the buffers stay readable after the read-ahead ends: the parser keeps their
+    // memory (Fed_Keeper), which no thread writes any more.
+    Fed_Keeper.reset();
     Read_Ahead.reset();
     Read_Ahead_Fed_End = nullptr;
     Read_Ahead_Valid = 0;
@@ -560,11 +583,13 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
 
     // The bytes before a view of the map may hold the parser's kept tail: it takes it from there.
     const auto feed = [&] {
-        config.Fed_Buffer = Fed_Bytes_Before ? Fed_Bytes : nullptr;
+        config.Fed_Buffer = Fed_Bytes_Before || Fed_Keeper ? Fed_Bytes : nullptr;
         config.Fed_Buffer_Bytes_Before = Fed_Bytes_Before;
+        config.Fed_Buffer_Keeper = Fed_Keeper;
         Last_Status = owner.Feed_Buffer(Fed_Bytes, config.Read_Buffer_Length);
         config.Fed_Buffer = nullptr;
         config.Fed_Buffer_Bytes_Before = 0;
+        config.Fed_Buffer_Keeper.reset();
     };
 
     bool reached_end = false;
@@ -720,6 +745,7 @@ int Reader_File::Continue_Parsing(Orbicle_Internal* analysis) {
         length = std::min(length, config.Read_Buffer_Capacity);
         // A file that grows is read into the read buffer; a file of a settled size behind the tail the parser holds.
         Fed_Bytes_Before = 0;
+        Fed_Keeper.reset();
         if (length == 0) {
             // No bytes: the place they would be at, or a place of no bytes (an empty file, tried by every parser).
             static constexpr std::uint8_t No_Bytes[1] = {};

@@ -110,6 +110,10 @@ public:
     std::size_t Feed_From_Read_Ahead(std::uint64_t position, std::uint64_t held, std::uint64_t file_start);
     // Ends the read-ahead (the file changes, or is not read in order any more).
     void End_Read_Ahead();
+    // The parser copies the bytes it holds lent from the read-ahead's buffers.
+    void Keep_Lent_Bytes_Of_Parser();
+    // The memory of the bytes fed last when they are the read-ahead's: the parser may hold its tail there.
+    std::shared_ptr<const void> Fed_Keeper;
     // A checked build poisons a window outside the bytes that may be read: the part left readable, which holds the
     // end of the tail room (a window just made is readable whole), is known, so that a read changes the poisoning
     // only where the readable part grows or shrinks.
