@@ -114,6 +114,9 @@ TEST(MkCrc32, EveryCheckOfACorrectFileIsOk) {
         EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "CRC-32 - OK"), crc_count) << c.Name;
         EXPECT_EQ(run.Field(StreamKind::General, "ErrorDetectionType"), "Per level 1") << c.Name;
         EXPECT_EQ(run.Field(StreamKind::General, "CRC_Error_Pos"), "") << c.Name;
+        // A DV frame's block, held whole (the parser asks for a buffer that holds it), is checked on the parser's
+        // helper thread while the frame is parsed.
+        EXPECT_TRUE(run.Parser.Crc32_Helper) << c.Name;
     }
 }
 
@@ -140,6 +143,7 @@ TEST(MkCrc32, FlippedBitsAreReportedAndRepairedInACopy) {
         run.Config.Set_File_TryToFix(true);
         run.Config.File_Names.push_back(vosk::WideString().Decode_Utf8(path));
         run.Run_File(path);
+        EXPECT_TRUE(run.Parser.Crc32_Helper);
         EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "NOK"), damaged.size()) << run.Trace;
         EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "Fixed"), damaged.size());
         EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "Not fixed"), 0u);

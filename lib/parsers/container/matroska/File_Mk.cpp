@@ -1,6 +1,7 @@
 // The parser object, synchronisation on the EBML magic, element headers, seeking and discontinuities, the value
 // readers of the element dispatch and the name tables.
 #include "parsers/container/matroska/File_Mk.h"
+#include "parsers/container/matroska/Mk_Crc32_Helper.h"
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"

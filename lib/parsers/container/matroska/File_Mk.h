@@ -125,6 +125,8 @@ struct Mk_Trace_Nesting_Scope {
     Mk_Trace_Nesting_Scope& operator=(const Mk_Trace_Nesting_Scope&) = delete;
 };
 
+class Mk_Crc32_Helper;
+
 class File_Mk : public File__Analyze {
 public:
     File_Mk();
@@ -205,6 +207,10 @@ public:
     // ---- CRC-32 checking and repair (File_Mk_Crc32.cpp); stream finishing (File_Mk_Finish.cpp) ----
     void Read_Crc32_Element();
     void Update_Crc32_Checks();
+    // The CRC-32 of a whole block covered by a pending check starts on the helper thread as the block's payload is
+    // read, and its register is taken when the payload has been read: the check then has the block fed.
+    bool Start_Crc32_Ahead();
+    void Finish_Crc32_Ahead();
     void Abandon_Crc32_And_Jump(std::uint64_t offset);
     // Feeds the bytes [begin, end) of the held buffer to the pending checks and completes those they finish.
     void Feed_Crc32_Checks(std::uint64_t begin, std::uint64_t end);
@@ -387,6 +393,15 @@ public:
     std::vector<Mk_Crc32_Check> Crc32_Checks; // by the level of the CRC-32 element minus 1
     std::uint64_t Crc32_Fed_Up_To = 0;        // end of an element read on through the next buffers
     std::uint64_t Crc32_Feed_Resume = 0;      // where the next buffer must begin for that reading to go on
+    std::unique_ptr<Mk_Crc32_Helper> Crc32_Helper; // started at the first block that it checks
+    bool Crc32_Helper_Refused = false;
+    // The block whose CRC-32 the helper runs: the check's level and value offset, the bytes, the element's end.
+    bool Crc32_Ahead_Posted = false;
+    std::uint64_t Crc32_Ahead_Index = 0;
+    std::uint64_t Crc32_Ahead_Value_Offset = 0;
+    std::uint64_t Crc32_Ahead_Begin = 0;
+    std::uint64_t Crc32_Ahead_End = 0;
+    std::uint64_t Crc32_Ahead_Element_End = 0;
     std::vector<std::vector<Mk_ChapterAtom>> Editions; // one list of atoms per EditionEntry
     std::uint64_t Edition_Current = 0;
     std::uint64_t ChapterAtom_Current = 0;

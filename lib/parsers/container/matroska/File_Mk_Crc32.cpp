@@ -8,11 +8,13 @@
 #include "config/Global_Config.h"
 #include "framework/Trace_Node.h"
 #include "parsers/container/matroska/File_Mk.h"
+#include "parsers/container/matroska/Mk_Crc32_Helper.h"
 
 #include "Crc32.h"
 #include "Os_File.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <vector>
 
@@ -46,6 +48,17 @@ TraceInfo* Find_Trace_Info(TraceNode* node, const std::string& text, TraceNode**
 
 std::string Not_Tested_Text(std::uint64_t index, std::uint32_t expected) {
     return "Not tested " + std::to_string(index) + ' ' + std::to_string(expected);
+}
+
+// A block at least this long has its CRC-32 run by the helper; a shorter one costs less than handing it over.
+constexpr std::uint64_t Crc32_Ahead_Minimum = 0x10000; // 64 KiB
+// How long the helper looks for the next job before it sleeps, and the parser for the result before it yields.
+constexpr auto Helper_Spin_Time = std::chrono::microseconds(200);
+
+void Pause_Briefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 float Configured_Parse_Speed(const File__Analyze& parser) {
@@ -94,6 +107,117 @@ bool Replace_Trace_Info_Text(TraceNode* node, const std::string& old_text, const
     if (!info) return false;
     info->Content.Set_String(new_text);
     return true;
+}
+
+std::unique_ptr<Mk_Crc32_Helper> Mk_Crc32_Helper::Create() {
+    std::unique_ptr<Mk_Crc32_Helper> helper(new Mk_Crc32_Helper());
+    if (helper->Start() != vosk::Thread::Result_Done) return nullptr;
+    return helper;
+}
+
+Mk_Crc32_Helper::~Mk_Crc32_Helper() {
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Closing = true;
+    }
+    Woken.notify_one();
+    Terminate_Forcibly();
+}
+
+void Mk_Crc32_Helper::Post(const std::uint8_t* bytes, std::uint64_t size, std::uint32_t crc_register) {
+    Bytes = bytes;
+    Size = size;
+    Register = crc_register;
+    Phase.store(Posted);
+    // Set before the thread sleeps and read after the job is posted (both sequentially consistent): either the
+    // thread sees the job before it waits, or the parser sees it sleeping and wakes it.
+    if (Sleeping.load()) {
+        std::lock_guard<std::mutex> guard(Lock);
+        Woken.notify_one();
+    }
+}
+
+std::uint32_t Mk_Crc32_Helper::Wait() {
+    const auto until = std::chrono::steady_clock::now() + Helper_Spin_Time;
+    for (unsigned spins = 0; Phase.load(std::memory_order_acquire) != Done; ++spins) {
+        Pause_Briefly();
+        // A thread that the system does not run at once (fewer cores than threads) gets the core.
+        if (spins % 64 == 63 && std::chrono::steady_clock::now() > until) vosk::Thread::Yield_Time_Slice();
+    }
+    Phase.store(Idle, std::memory_order_relaxed);
+    return Register;
+}
+
+void Mk_Crc32_Helper::Run_Body() {
+    for (;;) {
+        auto until = std::chrono::steady_clock::now() + Helper_Spin_Time;
+        for (unsigned spins = 0; Phase.load(std::memory_order_acquire) != Posted && !Closing.load(); ++spins) {
+            Pause_Briefly();
+            if (spins % 64 != 63 || std::chrono::steady_clock::now() < until) continue;
+            std::unique_lock<std::mutex> guard(Lock);
+            Sleeping.store(true);
+            Woken.wait(guard, [this] { return Phase.load() == Posted || Closing.load(); });
+            Sleeping.store(false);
+            until = std::chrono::steady_clock::now() + Helper_Spin_Time;
+        }
+        if (Closing.load()) return;
+        Register = Crc32_Update(Register, Bytes, Size);
+        Phase.store(Done, std::memory_order_release);
+    }
+}
+
+bool File_Mk::Start_Crc32_Ahead() {
+    Crc32_Ahead_Posted = false;
+    if (Crc32_Checks.empty() || Crc32_Helper_Refused) return false;
+    const std::uint64_t code = Element_Stack[Element_Depth].Code;
+    if (code != Code_SimpleBlock && code != Code_Block) return false;
+    // A whole block in the buffer, covered by the one pending check, which has been fed up to it.
+    const std::uint64_t payload_begin = Source_Offset + Buffer_Cursor;
+    const std::uint64_t element_begin = payload_begin - std::min(Header_Size, payload_begin);
+    const std::uint64_t element_end = Element_Stack[Element_Depth].End_Offset;
+    if (element_end == No_Value || element_end > Source_Offset + Buffer_Length || element_begin < Source_Offset)
+        return false;
+    std::uint64_t index = No_Value;
+    for (std::uint64_t level = 0; level < Crc32_Checks.size(); ++level) {
+        if (Crc32_Checks[level].Data_End == 0) continue;
+        if (index != No_Value) return false;
+        index = level;
+    }
+    if (index == No_Value) return false;
+    const Mk_Crc32_Check& check = Crc32_Checks[index];
+    if (check.Fed_To != element_begin || check.Data_Begin > element_begin) return false;
+    const std::uint64_t end = std::min(element_end, check.Data_End);
+    if (end <= element_begin || end - element_begin < Crc32_Ahead_Minimum) return false;
+
+    if (!Crc32_Helper && !(Crc32_Helper = Mk_Crc32_Helper::Create())) {
+        Crc32_Helper_Refused = true;
+        return false;
+    }
+    Crc32_Helper->Post(Buffer_Data + (element_begin - Source_Offset), end - element_begin, check.Computed);
+    Crc32_Ahead_Posted = true;
+    Crc32_Ahead_Index = index;
+    Crc32_Ahead_Value_Offset = check.Value_Offset;
+    Crc32_Ahead_Begin = element_begin;
+    Crc32_Ahead_End = end;
+    Crc32_Ahead_Element_End = element_end;
+    return true;
+}
+
+void File_Mk::Finish_Crc32_Ahead() {
+    if (!Crc32_Ahead_Posted) return;
+    Crc32_Ahead_Posted = false;
+    const std::uint32_t computed = Crc32_Helper->Wait();
+    // Taken only where the check of the element that follows would feed the block whole: the block read to its end,
+    // not a container of laces, the same check fed up to it. Otherwise that check runs as it does without the
+    // helper.
+    if (Awaits_More_Data() || Payload_Has_Children || Element_Stack[Element_Depth].End_Offset != Crc32_Ahead_Element_End ||
+        Crc32_Ahead_Index >= Crc32_Checks.size())
+        return;
+    Mk_Crc32_Check& check = Crc32_Checks[Crc32_Ahead_Index];
+    if (check.Data_End == 0 || check.Value_Offset != Crc32_Ahead_Value_Offset || check.Fed_To != Crc32_Ahead_Begin)
+        return;
+    check.Computed = computed;
+    check.Fed_To = Crc32_Ahead_End;
 }
 
 void File_Mk::Parse_Whole_Buffer() {

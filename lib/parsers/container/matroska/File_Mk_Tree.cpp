@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -998,6 +999,17 @@ void File_Mk::Read_Element_Payload() {
 
     if (Element_Depth == 2 && parent == Code_Segment && Navigate_Segment_Child(*this, code)) return;
 
+    // The helper's CRC-32 of a block runs while the block is read, and ends before its bytes can move.
+    struct Crc32_Ahead_Scope {
+        File_Mk& Mk;
+        explicit Crc32_Ahead_Scope(File_Mk& mk) : Mk(mk) { Mk.Start_Crc32_Ahead(); }
+        ~Crc32_Ahead_Scope() { Mk.Finish_Crc32_Ahead(); }
+        Crc32_Ahead_Scope(const Crc32_Ahead_Scope&) = delete;
+        Crc32_Ahead_Scope& operator=(const Crc32_Ahead_Scope&) = delete;
+    };
+    std::optional<Crc32_Ahead_Scope> crc32_ahead;
+    if (code == Code_SimpleBlock || code == Code_Block) crc32_ahead.emplace(*this);
+
     if (code == Code_Lace) {
         Hand_Frame_To_Track();
     } else if (code == Code_Junk_Run) {
@@ -1043,6 +1055,7 @@ void File_Mk::Read_Element_Payload() {
         Skip_Bytes(Payload_Size(), "Unknown");
     }
 
+    crc32_ahead.reset();
     if (Awaits_More_Data()) return;
     Update_Crc32_Checks();
 
