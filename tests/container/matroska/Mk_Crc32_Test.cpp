@@ -207,6 +207,27 @@ TEST(MkCrc32, FiveBytePayloadIsTracedAsANumber) {
     EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "Not tested"), 0u);
 }
 
+// Below full speed the parser jumps past the Clusters once its track has frames enough, from inside the block that
+// completes them, and the jump gives back the held bytes that the block's CRC-32 on the helper may still be reading:
+// blocks of 1.2 MB (a DV frame and padding), held across 256 KiB buffers in a block of the parser's own, which the
+// jump frees. The jump waits for the helper first (without the wait, a 730 MB FFV1 file whose 3.6 MB blocks were
+// still being checked faulted there), and no check is reported wrong.
+TEST(MkCrc32, JumpFromInsideABlockWaitsForItsCheckOnTheHelper) {
+    std::vector<std::string> frames;
+    for (const std::string& frame : Pal_Frames(3))
+        for (int copy = 0; copy < 6; ++copy)
+            frames.push_back(frame + std::string(1100000, '\xFF')); // a DV frame, then bytes of no DIF block
+    const std::string file = ew::Dv_Matroska(frames);
+    trelvox_test::Trace_On trace;
+    trelvox_test::Container_Run<orbicle::File_Mk> run(0.5F);
+    run.Config.Set_File_DvDif_Analysis(false); // the analysis reads every frame
+    run.Run(file);
+    EXPECT_TRUE(run.Parser.Crc32_Helper);
+    EXPECT_LT(trelvox_test::Count_Of(run.Trace, "SimpleBlock"), frames.size()); // the jump was taken
+    EXPECT_EQ(trelvox_test::Count_Of(run.Trace, "NOK"), 0u) << run.Trace;
+    EXPECT_EQ(run.Field(StreamKind::General, "CRC_Error_Pos"), "");
+}
+
 // A Cluster whose EncryptedBlock (skipped, not read) runs past the buffer: at full speed the Cluster is read on
 // through the following buffers and checked; below it the check is dropped and keeps its first text.
 TEST(MkCrc32, ClusterPastTheBufferIsCheckedOnlyAtFullSpeed) {

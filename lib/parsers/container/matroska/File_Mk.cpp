@@ -101,6 +101,7 @@ bool File_Mk::Find_Sync() {
 }
 
 std::int64_t File_Mk::Seek_To(std::uint64_t, std::uint64_t, std::uint64_t) {
+    Finish_Crc32_Ahead(); // the seek gives back the held bytes
     Jump_To_Offset(First_Sync_Offset == No_Value ? 0 : First_Sync_Offset);
     Resync_After_Jump();
     return 1;

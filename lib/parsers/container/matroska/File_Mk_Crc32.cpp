@@ -384,6 +384,8 @@ bool File_Mk::Write_Repaired_Bytes(std::uint64_t offset, const std::uint8_t* byt
 }
 
 void File_Mk::Abandon_Crc32_And_Jump(std::uint64_t offset) {
+    // The jump gives back the held bytes, which the helper may still be reading (a jump from inside a block).
+    Finish_Crc32_Ahead();
     for (std::uint64_t index = 0; index < Crc32_Checks.size(); ++index) {
         Mk_Crc32_Check& check = Crc32_Checks[index];
         if (check.Data_End == 0) continue;
