@@ -566,8 +566,7 @@ void File__Analyze::Reset_Buffer_State() {
 
     Buffer_Length = 0;
     Saved_Bytes_Size = 0;
-    Held_Bytes_Lent = false;
-    Held_Bytes_Keeper.reset();
+    Forget_Lent_Bytes();
     Buffer_Cursor = 0;
     Buffer_Cursor_Saved = 0;
     Minimum_Buffer_Size = 0;

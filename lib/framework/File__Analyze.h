@@ -218,6 +218,11 @@ public:
     // Copies the held bytes that the reader lent (Held_Bytes_Lent) into Saved_Bytes, before the reader lets go of
     // the memory they lie in.
     void Keep_Lent_Bytes();
+    // The held bytes are no longer lent (copied, parsed in place or dropped): the reader's memory may go.
+    void Forget_Lent_Bytes() {
+        Held_Bytes_Lent = false;
+        Held_Bytes_Keeper.reset();
+    }
     void Call_Load_Parse_Options() { Load_Parse_Options(); }
     bool Run_Pass_Over_Buffer();
 

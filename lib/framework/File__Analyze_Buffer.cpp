@@ -148,9 +148,7 @@ void File__Analyze::Keep_Bytes(const std::uint8_t* from, std::uint64_t count) {
         std::memmove(Saved_Bytes.get(), from, count);
     }
     Saved_Bytes_Size = count;
-    // The bytes are the parser's own now: the reader's memory they were lent from may go.
-    Held_Bytes_Lent = false;
-    Held_Bytes_Keeper.reset();
+    Forget_Lent_Bytes(); // the bytes are the parser's own now
 }
 
 void File__Analyze::Keep_Lent_Bytes() {
@@ -249,18 +247,16 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
 
     bool tail_in_place = false;
     if (parse) {
-        if (lent_in_place ||
-            (Saved_Bytes_Size != 0 && size != 0 && !Is_Sub_Parser && config && data == config->Fed_Buffer &&
-             Saved_Bytes_Size <= config->Fed_Buffer_Bytes_Before &&
-             std::memcmp(data - Saved_Bytes_Size, Saved_Bytes.get(), Saved_Bytes_Size) == 0)) {
+        if (lent_in_place || (Saved_Bytes_Size != 0 && size != 0 && !Is_Sub_Parser && config &&
+                              data == config->Fed_Buffer && Saved_Bytes_Size <= config->Fed_Buffer_Bytes_Before &&
+                              std::memcmp(data - Saved_Bytes_Size, Saved_Bytes.get(), Saved_Bytes_Size) == 0)) {
             // The kept tail lies just before the new bytes in the caller's memory (the file's map): the two are
             // parsed there as one block, and the new bytes are not copied behind the tail.
             tail_in_place = true;
             Buffer_Data = data - Saved_Bytes_Size;
             Buffer_Length = Saved_Bytes_Size + size;
             Saved_Bytes_Size = 0;
-            Held_Bytes_Lent = false;
-            Held_Bytes_Keeper.reset();
+            Forget_Lent_Bytes();
             lent_check.Pending = false;
         } else if (Saved_Bytes_Size != 0) {
             if (Saved_Bytes_Size + size > Saved_Bytes_Capacity) {
@@ -332,8 +328,7 @@ void File__Analyze::Feed_Buffer(const std::uint8_t* data, std::uint64_t size) {
             Source_Offset += Buffer_Length;
             Buffer_Length = Saved_Bytes_Size = Buffer_Cursor = 0;
             Element_Read_Offset = Element_Data_Size = 0;
-            Held_Bytes_Lent = false;
-            Held_Bytes_Keeper.reset();
+            Forget_Lent_Bytes();
             lent_check.Pending = false;
             return;
         }

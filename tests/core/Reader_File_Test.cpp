@@ -15,12 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <random>
 #include <thread>
-#include <fcntl.h>
 #include <unistd.h>
 
 namespace reader_file_test {

@@ -23,7 +23,8 @@ std::unique_ptr<File_Read_Ahead> File_Read_Ahead::Start(int descriptor, std::uin
 }
 
 File_Read_Ahead::File_Read_Ahead(int descriptor, std::uint64_t start, std::uint64_t end)
-    : Descriptor(descriptor), End(end), Memory(Make_Page_Aligned_Bytes(Held_Room_Bytes + Slot_Count * Slot_Bytes).release(), Page_Aligned_Free()),
+    : Descriptor(descriptor), End(end),
+      Memory(Make_Page_Aligned_Bytes(Held_Room_Bytes + Slot_Count * Slot_Bytes).release(), Page_Aligned_Free()),
       Next_Start(start / Page_Alignment * Page_Alignment) {
     // The room is written by the reader alone: it is readable only while it holds bytes answered.
     Reader_Window_Poison(Memory.get(), Held_Room_Bytes);

@@ -437,8 +437,7 @@ std::size_t Reader_File::Feed_From_Read_Ahead(std::uint64_t position, std::uint6
         if (Owner->Parser && Owner->Parser->Held_Bytes_Lent)
             lent = static_cast<std::size_t>(Owner->Parser->Saved_Bytes_Size);
     }
-    File_Read_Ahead::View view =
-        Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried, lent);
+    File_Read_Ahead::View view = Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried, lent);
     if (view.Lent_Would_Move) {
         Keep_Lent_Bytes_Of_Parser();
         view = Read_Ahead->Take(position, File_Read_Ahead::Slot_Bytes, previous_end, carried);

@@ -209,7 +209,7 @@ public:
     void Update_Crc32_Checks();
     // The CRC-32 of a whole block covered by a pending check starts on the helper thread as the block's payload is
     // read, and its register is taken when the payload has been read: the check then has the block fed.
-    bool Start_Crc32_Ahead();
+    void Start_Crc32_Ahead();
     void Finish_Crc32_Ahead();
     void Abandon_Crc32_And_Jump(std::uint64_t offset);
     // Feeds the bytes [begin, end) of the held buffer to the pending checks and completes those they finish.

@@ -166,32 +166,30 @@ void Mk_Crc32_Helper::Run_Body() {
     }
 }
 
-bool File_Mk::Start_Crc32_Ahead() {
-    Crc32_Ahead_Posted = false;
-    if (Crc32_Checks.empty() || Crc32_Helper_Refused) return false;
+void File_Mk::Start_Crc32_Ahead() {
+    if (Crc32_Ahead_Posted || Crc32_Checks.empty() || Crc32_Helper_Refused) return;
     const std::uint64_t code = Element_Stack[Element_Depth].Code;
-    if (code != Code_SimpleBlock && code != Code_Block) return false;
+    if (code != Code_SimpleBlock && code != Code_Block) return;
     // A whole block in the buffer, covered by the one pending check, which has been fed up to it.
     const std::uint64_t payload_begin = Source_Offset + Buffer_Cursor;
     const std::uint64_t element_begin = payload_begin - std::min(Header_Size, payload_begin);
     const std::uint64_t element_end = Element_Stack[Element_Depth].End_Offset;
-    if (element_end == No_Value || element_end > Source_Offset + Buffer_Length || element_begin < Source_Offset)
-        return false;
+    if (element_end == No_Value || element_end > Source_Offset + Buffer_Length || element_begin < Source_Offset) return;
     std::uint64_t index = No_Value;
     for (std::uint64_t level = 0; level < Crc32_Checks.size(); ++level) {
         if (Crc32_Checks[level].Data_End == 0) continue;
-        if (index != No_Value) return false;
+        if (index != No_Value) return;
         index = level;
     }
-    if (index == No_Value) return false;
+    if (index == No_Value) return;
     const Mk_Crc32_Check& check = Crc32_Checks[index];
-    if (check.Fed_To != element_begin || check.Data_Begin > element_begin) return false;
+    if (check.Fed_To != element_begin || check.Data_Begin > element_begin) return;
     const std::uint64_t end = std::min(element_end, check.Data_End);
-    if (end <= element_begin || end - element_begin < Crc32_Ahead_Minimum) return false;
+    if (end <= element_begin || end - element_begin < Crc32_Ahead_Minimum) return;
 
     if (!Crc32_Helper && !(Crc32_Helper = Mk_Crc32_Helper::Create())) {
         Crc32_Helper_Refused = true;
-        return false;
+        return;
     }
     Crc32_Helper->Post(Buffer_Data + (element_begin - Source_Offset), end - element_begin, check.Computed);
     Crc32_Ahead_Posted = true;
@@ -200,7 +198,6 @@ bool File_Mk::Start_Crc32_Ahead() {
     Crc32_Ahead_Begin = element_begin;
     Crc32_Ahead_End = end;
     Crc32_Ahead_Element_End = element_end;
-    return true;
 }
 
 void File_Mk::Finish_Crc32_Ahead() {
@@ -210,8 +207,8 @@ void File_Mk::Finish_Crc32_Ahead() {
     // Taken only where the check of the element that follows would feed the block whole: the block read to its end,
     // not a container of laces, the same check fed up to it. Otherwise that check runs as it does without the
     // helper.
-    if (Awaits_More_Data() || Payload_Has_Children || Element_Stack[Element_Depth].End_Offset != Crc32_Ahead_Element_End ||
-        Crc32_Ahead_Index >= Crc32_Checks.size())
+    if (Awaits_More_Data() || Payload_Has_Children ||
+        Element_Stack[Element_Depth].End_Offset != Crc32_Ahead_Element_End || Crc32_Ahead_Index >= Crc32_Checks.size())
         return;
     Mk_Crc32_Check& check = Crc32_Checks[Crc32_Ahead_Index];
     if (check.Data_End == 0 || check.Value_Offset != Crc32_Ahead_Value_Offset || check.Fed_To != Crc32_Ahead_Begin)

@@ -1007,8 +1007,7 @@ void File_Mk::Read_Element_Payload() {
         Crc32_Ahead_Scope(const Crc32_Ahead_Scope&) = delete;
         Crc32_Ahead_Scope& operator=(const Crc32_Ahead_Scope&) = delete;
     };
-    std::optional<Crc32_Ahead_Scope> crc32_ahead;
-    if (code == Code_SimpleBlock || code == Code_Block) crc32_ahead.emplace(*this);
+    std::optional<Crc32_Ahead_Scope> crc32_ahead(std::in_place, *this);
 
     if (code == Code_Lace) {
         Hand_Frame_To_Track();
