@@ -167,12 +167,13 @@ INSTANTIATE_TEST_SUITE_P(LostAndAddedBytes, DvDifAlignment,
                                                        12,
                                                        {{6 * Pal_Frame, 0, Zeros(77)}},
                                                        {5}},
+                                           // Bytes that belong to no frame mark the frame after them.
                                            Damage_Case{"4 KiB of noise between frames 5 and 6",
                                                        Dv_System::System_625_50,
                                                        Dv_Rate::Rate_25,
                                                        12,
                                                        {{6 * Pal_Frame, 0, Noise(4096, 7)}},
-                                                       {}},
+                                                       {6}},
                                            Damage_Case{"a whole block cut from frame 5",
                                                        Dv_System::System_625_50,
                                                        Dv_Rate::Rate_25,
@@ -211,7 +212,7 @@ INSTANTIATE_TEST_SUITE_P(LostAndAddedBytes, DvDifAlignment,
                                                        Dv_Rate::Rate_25,
                                                        6,
                                                        {{3 * Ntsc_Frame, 0, Noise(1 << 20, 3)}},
-                                                       {}}));
+                                                       {3}}));
 
 TEST(DvDifAlignmentDetail, DamagedIdLeavesOnlyItsBlockOut) {
     // One block's ID overwritten in place, and ten null blocks: the rest of the frame is counted as before, and
@@ -233,22 +234,22 @@ TEST(DvDifAlignmentDetail, DamagedIdLeavesOnlyItsBlockOut) {
     EXPECT_EQ(Error_Column(got.Rows[2].Errors, 4), "10 NULL DIFs");
 }
 
-TEST(DvDifAlignmentDetail, ARunOfMisfitsEndsTheFrame) {
-    // Many IDs in a row that fit no place (a stretch overwritten in place): the frame ends before them, what
-    // follows in it is not counted, and the next frame is found as usual.
+TEST(DvDifAlignmentDetail, ARunOfMisfitsCostsOnlyItsBlocks) {
+    // Many IDs in a row that fit no place (a stretch overwritten in place): the blocks after them are found again at
+    // their places, only the overwritten ones are missing, and the next frame is found as usual.
     const auto intact = Make_Stream(Dv_System::System_625_50, Dv_Rate::Rate_25, 3);
     auto damaged = intact;
     const std::size_t first = 400;
-    for (std::size_t block = first; block < first + DvDif_Test_Run; ++block)
+    for (std::size_t block = first; block < first + 2 * DvDif_Test_Run; ++block)
         damaged[Pal_Frame + block * 80 + 2] = 0xEE;
     const Analysed expected = Analyse(intact, 65536);
     const Analysed got = Analyse(damaged, 65536);
     ASSERT_EQ(got.Rows.size(), 3u);
     EXPECT_EQ(got.Rows[2], expected.Rows[2]);
-    const auto& status = got.Block_Status[1];
-    EXPECT_EQ(std::count(status.begin() + first, status.end(), 0), static_cast<std::ptrdiff_t>(status.size() - first));
-    EXPECT_EQ(std::count(status.begin(), status.begin() + first, 0),
-              std::count(expected.Block_Status[1].begin(), expected.Block_Status[1].begin() + first, 0));
+    std::vector<std::uint8_t> status = expected.Block_Status[1];
+    std::fill_n(status.begin() + first, 2 * DvDif_Test_Run, 0);
+    EXPECT_EQ(got.Block_Status[1], status);
+    EXPECT_EQ(Error_Column(got.Rows[1].Errors, 4), std::to_string(2 * DvDif_Test_Run) + " missing DIFs");
 }
 
 TEST(DvDifAlignmentDetail, StrayHeaderBlocksMakeNoFrames) {
@@ -257,10 +258,13 @@ TEST(DvDifAlignmentDetail, StrayHeaderBlocksMakeNoFrames) {
     for (int i = 0; i < 3000; ++i)
         stream.insert(stream.end(), intact.begin(), intact.begin() + 80);
     stream.insert(stream.end(), intact.begin() + Pal_Frame, intact.end());
+    // The frame after them is marked: bytes that belong to no frame.
+    std::vector<Row> rows = Analyse(intact, 65536).Rows;
+    rows[1].Errors = "\t\t\tmisaligned DIFs\t\t\t\t\t\t\t";
     for (const std::size_t chunk : {std::size_t(65536), std::size_t(333)}) {
         const Analysed got = Analyse(stream, chunk);
         EXPECT_EQ(got.Rows.size(), 4u) << chunk;
-        EXPECT_EQ(got.Rows, Analyse(intact, 65536).Rows) << chunk;
+        EXPECT_EQ(got.Rows, rows) << chunk;
     }
 }
 

@@ -328,8 +328,8 @@ TEST(DvDifScan, BeforeAcceptanceTheBufferIsLeftForTheElementLoop) {
 }
 
 TEST(DvDifScan, AfterAcceptanceTheScanTakesTheBufferAndFindsFrameStartsItself) {
-    // Bytes that do not begin at a frame start belong to no frame: the scan takes them and looks for the next
-    // frame start without the framework's synchronisation.
+    // Bytes that do not begin at a frame start: the scan takes them and looks for the next frame start without the
+    // framework's synchronisation; the blocks before it are the end of a frame that began before the stream.
     Analysis_Under_Test test;
     const auto frame = Frame_Builder(Frame_Options()).Build();
     test.Feed(frame.data() + 123, 1000);
@@ -340,7 +340,8 @@ TEST(DvDifScan, AfterAcceptanceTheScanTakesTheBufferAndFindsFrameStartsItself) {
     EXPECT_TRUE(test.Analysis.State.Frame_Open);
     EXPECT_EQ(test.Analysis.State.Frame_Start_Offset, 1000);
     test.Finish();
-    EXPECT_EQ(test.Host.Frames().size(), 1u);
+    ASSERT_EQ(test.Host.Frames().size(), 2u);
+    EXPECT_EQ(Error_Column(test.Host.Records[2].Error_Text, 4), std::to_string(1800 - 12) + " missing DIFs");
 }
 
 TEST(DvDifScan, PendingDemuxFrameEndStopsTheScanAtThatBlock) {

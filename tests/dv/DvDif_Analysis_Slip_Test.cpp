@@ -2,9 +2,7 @@
 // blocks), made at test time from the committed DV fixtures: the scan finds the rest of the frame out of step, so
 // every frame is reported, the damaged frame says what its untouched blocks say and carries the DIF incoherency
 // mark, and every other frame is reported as in the intact transfer.
-#include "dv/DvDif_Analysis_Harness.h"
-
-#include "support/File_Bytes.h"
+#include "dv/DvDif_Frame_Lines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,52 +14,6 @@ namespace dvdif_analysis_slip_test {
 using namespace dv_test;
 
 namespace {
-
-// What the analysis reported for one frame.
-struct Frame_Report {
-    std::uint32_t Timecode_Word = 0;
-    std::uint32_t Date_Time_Word = 0;
-    std::uint16_t Month_Day_Frames = 0;
-    std::uint8_t Arbitrary_Bits = 0;
-    std::string Errors;
-    std::vector<std::uint8_t> Block_Status; // per place: 0 not seen, 1 clean, 2 error
-
-    // The frame's line (the level aside: the last frame of a run is always at level 3).
-    bool Same_Line(const Frame_Report& other) const {
-        return Timecode_Word == other.Timecode_Word && Date_Time_Word == other.Date_Time_Word &&
-               Month_Day_Frames == other.Month_Day_Frames && Arbitrary_Bits == other.Arbitrary_Bits &&
-               Errors == other.Errors;
-    }
-};
-
-struct Analysed {
-    std::vector<Frame_Report> Frames;
-    std::string Frame_Count; // the summary's "Frame Count: N"
-};
-
-Analysed Analyse(const std::vector<std::uint8_t>& stream, std::size_t chunk) {
-    Analysis_Under_Test test;
-    test.Feed_Stream(stream, chunk);
-    test.Finish();
-    Analysed result;
-    std::vector<std::uint8_t> status;
-    for (const Received_Record& record : test.Host.Records) {
-        if (record.Code == orbicle::Event_Code_DvDif_Frame_Counts) {
-            status = record.Block_Status;
-        } else if (record.Code == orbicle::Event_Code_DvDif_Frame) {
-            const auto event = record.As<orbicle::DvDif_Frame_Event>();
-            result.Frames.push_back({event.Timecode_Word, event.Recorded_Date_Time_Word, event.Month_Day_Frames,
-                                     event.Arbitrary_Bits, record.Error_Text, status});
-        }
-    }
-    const std::string summary = test.Host.Field("Errors_Stats_End_05");
-    result.Frame_Count = summary.substr(0, summary.find('&'));
-    return result;
-}
-
-std::vector<std::uint8_t> Fixture(const char* name) {
-    return trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/" + name);
-}
 
 // Bytes cut from a frame (offset in the intact frame) and bytes put in their place.
 struct Slip {
@@ -130,15 +82,15 @@ class DvDifSlip : public ::testing::TestWithParam<Slip_Case> {};
 
 TEST_P(DvDifSlip, TheSlipCostsOnlyTheBlocksItTouches) {
     const Slip_Case& c = GetParam();
-    const std::vector<std::uint8_t> intact = Fixture(c.Fixture);
+    const std::vector<std::uint8_t> intact = Dv_Fixture(c.Fixture);
     ASSERT_EQ(intact.size() % c.Frame_Size, 0u);
     const std::vector<std::uint8_t> damaged = Apply(intact, c.Frame * c.Frame_Size, c.Slips);
     const std::set<std::size_t> touched = Touched_Places(c.Slips);
-    const Analysed expected = Analyse(intact, 65536);
+    const Analysed expected = Analyse_Frames(intact, 65536);
     ASSERT_EQ(expected.Frames.size(), intact.size() / c.Frame_Size);
     for (const std::size_t chunk : {std::size_t(65536), std::size_t(997)}) {
         SCOPED_TRACE(chunk);
-        const Analysed got = Analyse(damaged, chunk);
+        const Analysed got = Analyse_Frames(damaged, chunk);
         ASSERT_EQ(got.Frames.size(), expected.Frames.size());
         EXPECT_EQ(got.Frame_Count, expected.Frame_Count);
         for (std::size_t frame = 0; frame < got.Frames.size(); ++frame) {
@@ -205,8 +157,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(DvDifSlipDetail, TheFrameOfTheIssueKeepsItsAudioAndVideo) {
     // 37 bytes cut 5,000 bytes into frame 10 of 625/50: the frame is analysed to its end, its real audio holds no
     // error code, and no audio block that the slip took away is counted as one.
-    const std::vector<std::uint8_t> intact = Fixture("pal-damaged-25.dv");
-    const Analysed got = Analyse(Apply(intact, 10 * 144000, {{5000, 37, 0}}), 65536);
+    const std::vector<std::uint8_t> intact = Dv_Fixture("pal-damaged-25.dv");
+    const Analysed got = Analyse_Frames(Apply(intact, 10 * 144000, {{5000, 37, 0}}), 65536);
     ASSERT_EQ(got.Frames.size(), 25u);
     EXPECT_EQ(Error_Column(got.Frames[10].Errors, 1), "");
     EXPECT_EQ(Error_Column(got.Frames[10].Errors, 2), "");
@@ -222,7 +174,7 @@ TEST(DvDifSlipDetail, ASectorLostFromTheSampleKeepsEveryFrameAndEveryError) {
     const std::vector<std::uint8_t> intact =
         trelvox_test::Read_File_Vector(std::string(TRELVOX_FIXTURES) + "/../../samples/tape-transfer.dv");
     ASSERT_EQ(intact.size(), 90 * Frame);
-    const Analysed expected = Analyse(intact, 65536);
+    const Analysed expected = Analyse_Frames(intact, 65536);
     ASSERT_EQ(expected.Frames.size(), 90u);
     const std::size_t Sequence = 150 * Block;
     for (const std::size_t at :
@@ -232,7 +184,7 @@ TEST(DvDifSlipDetail, ASectorLostFromTheSampleKeepsEveryFrameAndEveryError) {
         SCOPED_TRACE(at);
         std::vector<std::uint8_t> cut = intact;
         cut.erase(cut.begin() + static_cast<std::ptrdiff_t>(at), cut.begin() + static_cast<std::ptrdiff_t>(at + 512));
-        const Analysed got = Analyse(cut, 65536);
+        const Analysed got = Analyse_Frames(cut, 65536);
         ASSERT_EQ(got.Frames.size(), 90u);
         EXPECT_EQ(got.Frame_Count, "Frame Count: 90");
         const std::size_t cut_frame = at / Frame;

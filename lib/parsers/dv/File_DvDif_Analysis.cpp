@@ -102,6 +102,29 @@ inline bool Holds_Only_Empty_Packs(const std::uint8_t* block) {
     return (all & last) == ~std::uint64_t(0);
 }
 
+// The channel of a block from its FSC and FSP bits (byte 1 bits 3 and 2; bits 11 and 10 of the block's first four
+// bytes read little-endian): channels come in the order FSC 0 FSP 1, FSC 1 FSP 1, FSC 0 FSP 0, FSC 1 FSP 0 (SMPTE
+// 314M for the second channel of 50 Mbit/s, SMPTE 370M for the four of 100 Mbit/s).
+inline unsigned DvDif_Channel_Of(std::uint32_t word) {
+    return ((word >> 11) & 1) + ((word >> 10) & 1 ? 0 : 2);
+}
+inline std::uint32_t DvDif_Channel_Bits(std::uint64_t channel) {
+    return static_cast<std::uint32_t>((channel & 1) << 11 | (channel & 2 ? 0 : 1u << 10));
+}
+constexpr std::uint32_t DvDif_Channel_Mask = 0x0C00;
+
+// The channel most of the seven blocks after a DIF sequence's header say they belong to (the header's own bits may
+// be damaged); the header's on a tie.
+inline unsigned DvDif_Following_Channel(const std::uint8_t* header) {
+    unsigned votes[4] = {};
+    for (unsigned k = 1; k < 8; ++k)
+        ++votes[DvDif_Channel_Of(DvDif_Scan_Word(header + k * Block_Size))];
+    unsigned best = DvDif_Channel_Of(DvDif_Scan_Word(header));
+    for (unsigned channel = 0; channel < 4; ++channel)
+        if (votes[channel] > votes[best]) best = channel;
+    return best;
+}
+
 inline std::int32_t Clamp_To_Int32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
 }
@@ -180,6 +203,7 @@ struct DvDif_Analysis::Scan_Region {
 void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
     DvDif_Analysis_State& S = State;
     if (!S.Analysis_Enabled) return;
+    if (S.Pre_Frame_State != 2) Keep_Pre_Frame(buffer, buffer.Offset);
 
     // Synchronisation finds the first frame start. Once the parser is accepted the scan keeps its own alignment on
     // the DIF structure: the block-order check must not make it skip blocks while it counts them.
@@ -281,13 +305,92 @@ void DvDif_Analysis::Parse_Whole_Buffer(DvDif_Scan_Buffer& buffer) {
         S.Carry.clear();
         S.Carry_Skip = 0;
         S.Misfit_Run = 0;
+        S.Rest_Search = false;
         S.Search_From = S.Scan_End;
     }
     Dif.Previous_SCT = 4; // so that the block-order check accepts a header block next
 }
 
+// Keeps the bytes of the stream's start until its first frame start is found (they may be the end of a frame that
+// began before the file's first byte); a stream that begins with a frame start keeps nothing.
+void DvDif_Analysis::Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t size = buffer.Data ? buffer.Size : 0;
+    offset = std::min(offset, size);
+    const std::uint64_t position = buffer.Stream_Bytes_Before + offset;
+    const auto done = [&S] {
+        S.Pre_Frame_State = 2;
+        std::vector<std::uint8_t>().swap(S.Pre_Frame);
+    };
+    if (S.Pre_Frame_State == 0) {
+        if (S.Frame_Always_Complete || position != 0 || S.Frame_Start_Offset != -1 || S.Analysis_Frame_Number != 0 ||
+            (size - offset >= dvdif::Sequence_Start_Bytes && dvdif::Is_Frame_Start(buffer.Data + offset)))
+            return done();
+        S.Pre_Frame_State = 1;
+        S.Pre_Frame_File_Offset = buffer.File_Offset + offset;
+    }
+    const std::uint64_t kept = S.Pre_Frame.size();
+    // Bytes that do not go on from those kept (a jump), or that lie past what a frame's end can take, end it.
+    if (position > kept || position >= DvDif_Pre_Frame_Limit) return done();
+    const std::uint64_t end = std::min(position + (size - offset), DvDif_Pre_Frame_Limit);
+    if (end <= kept) return;
+    const std::uint8_t* const from = buffer.Data + offset + (kept - position);
+    S.Pre_Frame.insert(S.Pre_Frame.end(), from, from + (end - kept));
+}
+
+// The first frame start of the stream lies at stream position first_start, past its first byte: the blocks before
+// it that name places of a frame (after its header) are the frame before it, reported first with the places before
+// the stream's first byte missing. The frame takes the system of the header that follows it.
+void DvDif_Analysis::Open_Partial_First_Frame(std::uint64_t first_start, const std::uint8_t* header) {
+    DvDif_Analysis_State& S = State;
+    S.Pre_Frame_State = 2;
+    if (S.Pre_Frame.size() < first_start) return;
+    Dif.DSF = (header[3] & 0x80) != 0;
+    Dif.APT = header[4] & 0x07;
+    S.Frame_Sequences = Dif.DSF ? 12 : 10;
+    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    const std::uint8_t* const data = S.Pre_Frame.data();
+    for (std::uint64_t q = 0; q + Block_Size <= first_start; ++q) {
+        const std::uint32_t word = DvDif_Scan_Word(data + q);
+        if ((word & 0x00FFFFFF) == 0) continue;
+        const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
+        const unsigned dseq = (word >> 12) & 0x0F;
+        const unsigned channel = DvDif_Channel_Of(word);
+        if (in_sequence == 255 || dseq >= S.Frame_Sequences || (in_sequence == 0 && dseq == 0 && channel == 0))
+            continue;
+        const std::uint64_t place = channel * sequence_places + dseq * Sequence_Blocks + in_sequence;
+        // The next block fits the place after it; the last block before the frame start ends its channel.
+        const bool fits = q + 2 * Block_Size <= first_start
+                              ? Fits_Frame_Place(DvDif_Scan_Word(data + q + Block_Size), place + 1)
+                              : (place + 1) % sequence_places == 0;
+        if (!fits) continue;
+
+        Scan_Region region;
+        region.Data = data;
+        region.Size = first_start;
+        region.Buffer_File = S.Pre_Frame_File_Offset;
+        region.Stop = first_start;
+        region.Final = true;
+        S.Frame_Open = true;
+        S.Aligned = true;
+        S.Frame_Start_Position = q - place * Block_Size; // before the stream's start, modulo 2^64
+        S.Frame_Start_Offset = static_cast<std::int64_t>(S.Pre_Frame_File_Offset);
+        S.Frame_Channels = static_cast<std::uint8_t>(channel + 1);
+        S.Misfit_Run = 0;
+        S.Last_Fit_End = q;
+        Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+        const std::uint64_t keep_from = Keep_From;
+        Scan_Bytes(region, q);
+        Keep_From = keep_from;
+        S.Rest_Search = false;
+        break;
+    }
+    std::vector<std::uint8_t>().swap(S.Pre_Frame);
+}
+
 void DvDif_Analysis::Handle_Jump() {
     DvDif_Analysis_State& S = State;
+    S.Rest_Search = false;
     S.Carry.clear();
     S.Carry_Skip = 0;
     S.Pending_Null_Blocks = 0;
@@ -300,7 +403,7 @@ void DvDif_Analysis::Handle_Jump() {
 // The end of the stream: what the scan kept to look at again with the next bytes is scanned with what is there.
 void DvDif_Analysis::Flush_Carry() {
     DvDif_Analysis_State& S = State;
-    if (S.Carry.empty() || !S.Aligned || S.Frame_Always_Complete || S.Scan_End == No_Offset ||
+    if (S.Carry.empty() || (!S.Aligned && !S.Rest_Search) || S.Frame_Always_Complete || S.Scan_End == No_Offset ||
         S.Scan_End < S.Carry.size()) {
         S.Carry.clear();
         S.Carry_Skip = 0;
@@ -352,6 +455,21 @@ void DvDif_Analysis::Lose_Alignment(std::uint64_t position) {
     S.Aligned = false;
     S.Misfit_Run = 0;
     S.Pending_Null_Blocks = 0; // they were not the frame's
+    // The rest of the open frame may lie further on (a burst of lost blocks, a later channel whose first blocks were
+    // lost): it is looked for up to one frame's length past its last block that fitted.
+    S.Rest_Search = S.Frame_Open;
+    S.Rest_Search_End = S.Last_Fit_End + std::uint64_t(S.Frame_Sequences) * Sequence_Blocks * Block_Size *
+                                             std::max<std::uint8_t>(S.Frame_Channels, 1);
+}
+
+// Whether a frame starting at stream position start has bytes that belong to no frame before it: at least a block's
+// worth past the end of the open frame's grid (fewer may lie inside its last block).
+bool DvDif_Analysis::Foreign_Bytes_Before(std::uint64_t start) const {
+    const DvDif_Analysis_State& S = State;
+    if (!S.Frame_Open || S.Frame_Always_Complete) return false;
+    const std::uint64_t grid_end =
+        S.Frame_Start_Position + std::uint64_t(S.Frame_Sequences) * Sequence_Blocks * S.Frame_Channels * Block_Size;
+    return start > grid_end && start - grid_end >= Block_Size;
 }
 
 void DvDif_Analysis::Count_Pending_Null_Blocks() {
@@ -365,20 +483,33 @@ void DvDif_Analysis::Count_Pending_Null_Blocks() {
 // open frame is closed, and the header's system and track application ID are taken.
 void DvDif_Analysis::Start_Frame(const Scan_Region& region, std::uint64_t at) {
     DvDif_Analysis_State& S = State;
+    const std::uint8_t* const block = region.Data + at;
+    const std::uint64_t position = region.Stream_Base + at;
+    if (S.Pre_Frame_State == 1) {
+        if (!S.Frame_Open && S.Frame_Start_Offset == -1 && position > 0) Open_Partial_First_Frame(position, block);
+        S.Pre_Frame_State = 2;
+        std::vector<std::uint8_t>().swap(S.Pre_Frame);
+    }
+    const bool foreign = Foreign_Bytes_Before(position);
+    const bool system_known = S.Frame_Open || S.Analysis_Frame_Number > 0;
     // Null blocks before a frame start found at its place in the grid were the open frame's.
     if (S.Aligned && S.Misfit_Run == 0) Count_Pending_Null_Blocks();
     S.Pending_Null_Blocks = 0;
     if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
-    const std::uint8_t* const block = region.Data + at;
     S.Frame_Open = true;
     S.Aligned = true;
-    S.Frame_Start_Position = region.Stream_Base + at;
+    S.Rest_Search = false;
+    S.Frame_Start_Position = position;
     S.Frame_Start_Offset = static_cast<std::int64_t>(region.File_Offset(at));
     S.Frame_Channels = 1;
     S.Misfit_Run = 0;
     S.Last_Fit_End = S.Frame_Start_Position + Block_Size;
+    S.Frame_Misaligned = foreign;
     Dif.APT = block[4] & 0x07;
-    Dif.DSF = (block[3] & 0x80) != 0;
+    // One header bit does not change the stream's system: the frame keeps it until its blocks say otherwise.
+    const bool header_dsf = (block[3] & 0x80) != 0;
+    S.Dsf_In_Doubt = system_known && header_dsf != Dif.DSF;
+    if (!S.Dsf_In_Doubt) Dif.DSF = header_dsf;
     Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
     S.Frame_Sequences = Dif.DSF ? 12 : 10;
     ++S.Channel0_Block_Count; // the header is a block of the frame's first channel
@@ -406,6 +537,127 @@ std::uint64_t DvDif_Analysis::Search_Frame_Start(const Scan_Region& region, std:
     return found + Block_Size;
 }
 
+// Whether a block's first four bytes fit a place of the open frame (its channel's bits included); at the start of a
+// channel, the header of the next frame fits too (the frame ends there).
+bool DvDif_Analysis::Fits_Frame_Place(std::uint32_t word, std::uint64_t place) const {
+    if ((word & 0x00FFFFFF) == 0) return false;
+    const std::uint64_t sequence_places = std::uint64_t(State.Frame_Sequences) * Sequence_Blocks;
+    const std::uint64_t channel = place / sequence_places;
+    if (place % sequence_places == 0 && (word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) == DvDif_Channel_Bits(0))
+        return true;
+    if (channel >= DvDif_Max_Frame_Channels) return false;
+    return (word & (DvDif_Scan_Place_Mask | DvDif_Channel_Mask)) ==
+           (Grid.Ids[place % Sequence_Blocks] | (place / Sequence_Blocks % State.Frame_Sequences) << 12 |
+            DvDif_Channel_Bits(channel));
+}
+
+// The rest of the open frame, after the blocks stopped fitting and the short search found nothing there: searched
+// byte by byte from where the alignment was lost, for the first 80-byte stretch whose ID names a place of the open
+// frame after the last that fitted (the channel from its FSC and FSP bits) and whose next blocks fit the places after
+// it, or for the next frame start. Past one frame's length the frame start alone is searched. Answers as
+// Search_Frame_Start does.
+std::uint64_t DvDif_Analysis::Search_Frame_Rest(const Scan_Region& region, std::uint64_t at) {
+    DvDif_Analysis_State& S = State;
+    const std::uint8_t* const data = region.Data;
+    const std::uint64_t size = region.Size;
+    const std::uint64_t base = region.Stream_Base;
+    std::uint64_t from = at;
+    if (S.Search_From > base) from = std::max(from, S.Search_From - base);
+    // Bytes a candidate needs after it: a frame start's eight blocks, or at the end of the data the blocks that
+    // confirm a place.
+    const std::uint64_t needed =
+        region.Final ? (1 + DvDif_Rest_Confirm_Blocks) * Block_Size : dvdif::Sequence_Start_Bytes;
+    if (from > size || size - from < needed) {
+        Keep_From = std::min(from, size);
+        return Keep_From;
+    }
+    const std::uint64_t last = size - needed;
+    const std::uint64_t limit = S.Rest_Search_End > base ? S.Rest_Search_End - base : 0;
+    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    const std::uint64_t next_place = (S.Last_Fit_End - S.Frame_Start_Position) / Block_Size;
+    for (std::uint64_t q = from; q <= last; ++q) {
+        if (q > limit) { // the rest of the frame is not there: the next frame start is searched
+            S.Rest_Search = false;
+            S.Search_From = base + q;
+            return Search_Frame_Start(region, q);
+        }
+        const std::uint32_t word = DvDif_Scan_Word(data + q);
+        if ((word & 0x00FFFFFF) == 0) continue;
+        const unsigned in_sequence = DvDif_Scan_Places.Places[((word >> 5) & 7) << 8 | (word >> 16 & 0xFF)];
+        if (in_sequence == 255) continue;
+        const unsigned dseq = (word >> 12) & 0x0F;
+        const unsigned channel = DvDif_Channel_Of(word);
+        if (in_sequence == 0 && dseq == 0 && channel == 0) {
+            if (size - q < dvdif::Sequence_Start_Bytes) continue;
+            if (dvdif::Is_Sequence_Start(data + q)) {
+                Start_Frame(region, q);
+                return q + Block_Size;
+            }
+            // The next frame's header, its first blocks after it lost: the blocks that follow name later places of
+            // its first channel.
+            const std::uint32_t next = DvDif_Scan_Word(data + q + Block_Size);
+            const unsigned next_in_sequence = DvDif_Scan_Places.Places[((next >> 5) & 7) << 8 | (next >> 16 & 0xFF)];
+            const unsigned next_dseq = (next >> 12) & 0x0F;
+            if ((next & 0x00FFFFFF) == 0 || next_in_sequence == 255 || DvDif_Channel_Of(next) != 0 ||
+                next_dseq >= S.Frame_Sequences || (next_in_sequence == 0 && next_dseq == 0))
+                continue;
+            const std::uint64_t next_place = next_dseq * Sequence_Blocks + next_in_sequence;
+            bool fits = true;
+            for (unsigned k = 1; k <= DvDif_Rest_Confirm_Blocks && fits; ++k)
+                fits = Fits_Frame_Place(DvDif_Scan_Word(data + q + (k + 1) * Block_Size), next_place + k);
+            if (!fits) continue;
+            Start_Frame(region, q);
+            Resume_Frame_At(region, q + Block_Size, next_place);
+            return q + Block_Size;
+        }
+        if (dseq >= S.Frame_Sequences) continue;
+        const std::uint64_t place = channel * sequence_places + dseq * Sequence_Blocks + in_sequence;
+        if (place < next_place) continue;
+        bool fits = true;
+        for (unsigned k = 1; k <= DvDif_Rest_Confirm_Blocks && fits; ++k)
+            fits = q + (k + 1) * Block_Size <= size &&
+                   Fits_Frame_Place(DvDif_Scan_Word(data + q + k * Block_Size), place + k);
+        if (!fits) continue;
+        Resume_Frame_At(region, q, place);
+        return q;
+    }
+    S.Search_From = base + last + 1;
+    Keep_From = last + 1;
+    return last + 1;
+}
+
+// The long search found the block of a later place of the open frame at region offset at: the grid goes on there.
+// The places in between are missing; bytes lost or added that are not whole places mark the frame.
+void DvDif_Analysis::Resume_Frame_At(const Scan_Region& region, std::uint64_t at, std::uint64_t place) {
+    DvDif_Analysis_State& S = State;
+    const std::uint64_t position = region.Stream_Base + at;
+    const std::uint64_t next_place = (S.Last_Fit_End - S.Frame_Start_Position) / Block_Size;
+    const std::uint64_t expected = S.Last_Fit_End + (place - next_place) * Block_Size; // had whole places gone only
+    // Found inside the last block that fitted: bytes of it were lost.
+    const bool out_of_step = position < S.Last_Fit_End || (position - S.Last_Fit_End) % Block_Size != 0;
+    if (out_of_step || position > expected) S.Frame_Misaligned = true;
+    // Bytes lost inside the last block that fitted leave its ID in place, not its payload.
+    if (out_of_step && next_place) Revoke_Touched_Block(region, next_place - 1);
+    const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
+    S.Frame_Channels = std::max<std::uint8_t>(S.Frame_Channels, static_cast<std::uint8_t>(place / sequence_places + 1));
+    // Null blocks right before the block found, at their places, were the frame's (a damaged ID before a stretch of
+    // null blocks); those read out of step before are not counted.
+    std::uint64_t nulls = 0;
+    while (place - nulls > next_place && at >= (nulls + 1) * Block_Size &&
+           position - (nulls + 1) * Block_Size >= S.Last_Fit_End) {
+        const std::uint8_t* const block = region.Data + at - (nulls + 1) * Block_Size;
+        if (std::any_of(block, block + Block_Size, [](std::uint8_t byte) { return byte != 0; })) break;
+        ++nulls;
+    }
+    S.Frame_Start_Position = position - place * Block_Size;
+    S.Last_Fit_End = position;
+    S.Aligned = true;
+    S.Rest_Search = false;
+    S.Misfit_Run = 0;
+    S.Pending_Null_Blocks = static_cast<std::uint32_t>(nulls);
+    Count_Pending_Null_Blocks();
+}
+
 // Scans the region from offset at. While aligned, each block is taken at its place in the open frame: the place
 // in the DIF sequence gives its section type and block number, the sequence its DIF sequence number. Blocks that
 // fit are counted; a null block counts as such; blocks that do not fit are left out. Where the blocks stop fitting
@@ -429,7 +681,7 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
     Keep_From = No_Offset;
     for (;;) {
         if (!S.Aligned) {
-            at = Search_Frame_Start(region, at);
+            at = S.Rest_Search ? Search_Frame_Rest(region, at) : Search_Frame_Start(region, at);
             if (!S.Aligned) return at;
         }
 
@@ -442,10 +694,12 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
         // The run bookkeeping stays in registers while blocks fit; keep_run writes it back before it is read. The
         // end of the last block that fitted is noted only when doubt begins: until then it is where the scan is.
         std::uint32_t misfits = S.Misfit_Run;
+        std::uint32_t run_nulls = S.Run_Null_Blocks;
         std::uint32_t pending_nulls = S.Pending_Null_Blocks;
         std::uint64_t fit_end = S.Last_Fit_End - base; // in the region (modulo 2^64 when before it)
         const auto keep_run = [&] {
             S.Misfit_Run = misfits;
+            S.Run_Null_Blocks = run_nulls;
             S.Pending_Null_Blocks = pending_nulls;
             S.Last_Fit_End = base + (misfits || pending_nulls ? fit_end : at);
         };
@@ -468,23 +722,58 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
 
             if (place == 0) {
                 const std::uint8_t* const block = data + at;
-                if (dvdif::Is_Frame_Header(block)) {
-                    if (size - at < dvdif::Sequence_Start_Bytes) break; // its eight blocks are not all there yet
-                    if (dvdif::Is_Sequence_Start(block)) {
-                        keep_run();
-                        Start_Frame(region, at);
-                        misfits = S.Misfit_Run;
-                        pending_nulls = S.Pending_Null_Blocks;
-                        at += Block_Size;
-                        block_index = 1;
-                        sequences = S.Frame_Sequences;
-                        place = 1;
-                        sequence = 0;
-                        channel = 0;
-                        continue;
+                // Where the grids of the two systems part (after DIF sequence 9 of the first channel), a frame whose
+                // header said another system than the stream's follows what its blocks say there.
+                if (S.Dsf_In_Doubt && block_index == 10 * Sequence_Blocks) {
+                    const std::uint32_t word = DvDif_Scan_Word(block);
+                    const bool tenth_sequence = (word & 0x00FFFFFF) != 0 && DvDif_Channel_Of(word) == 0 &&
+                                                (word & DvDif_Scan_Place_Mask) == (Grid.Ids[0] | 10u << 12);
+                    const bool sequence_zero =
+                        (word & 0x00FFFFFF) != 0 && (word & DvDif_Scan_Place_Mask) == Grid.Ids[0];
+                    if (sequences == 10 ? tenth_sequence : sequence_zero) {
+                        Dif.DSF = !Dif.DSF;
+                        S.Frame_Sequences = sequences = Dif.DSF ? 12 : 10;
+                        Dif.Previous_Dseq = Dif.DSF ? 11 : 9;
+                        S.Dsf_In_Doubt = false;
+                        sequence = static_cast<unsigned>(block_index / Sequence_Blocks % sequences);
+                        channel = block_index / Sequence_Blocks / sequences;
                     }
                 }
-                if (sequence == 0 && channel == S.Frame_Channels) {
+                const bool channels_end = sequence == 0 && channel == S.Frame_Channels;
+                const bool header_shaped =
+                    (block[0] & 0xE0) == 0 && (block[1] & 0xF0) == 0 && block[2] == 0 && (block[0] | block[1]) != 0;
+                const bool frame_header = dvdif::Is_Frame_Header(block);
+                bool further_channel_found = false;
+                if (frame_header || (channels_end && header_shaped)) {
+                    if (size - at < dvdif::Sequence_Start_Bytes) {
+                        if (frame_header || !region.Final) break; // its eight blocks are not all there yet
+                    } else if (dvdif::Is_Sequence_Start(block)) {
+                        // The channel the blocks after the header say: one damaged channel bit of the header
+                        // neither opens a frame inside one nor merges two frames.
+                        const bool first_channel = DvDif_Following_Channel(block) == 0;
+                        const bool new_frame = frame_header ? !channels_end || first_channel ||
+                                                                  S.Frame_Channels >= DvDif_Max_Frame_Channels
+                                                            : first_channel;
+                        if (new_frame) {
+                            keep_run();
+                            Start_Frame(region, at);
+                            if (!frame_header) S.Frame_Damaged_Header = true;
+                            misfits = S.Misfit_Run;
+                            pending_nulls = S.Pending_Null_Blocks;
+                            at += Block_Size;
+                            block_index = 1;
+                            sequences = S.Frame_Sequences;
+                            place = 1;
+                            sequence = 0;
+                            channel = 0;
+                            continue;
+                        }
+                        if (frame_header) S.Frame_Damaged_Header = true; // a further channel's header, damaged
+                        ++S.Frame_Channels;
+                        further_channel_found = true;
+                    }
+                }
+                if (channels_end && !further_channel_found) {
                     // Every block of the frame's channels is there: only the header of a further channel (50 and
                     // 100 Mbit/s: FSC 1, or FSP 0) goes on with the frame.
                     const bool further_channel = (block[0] & 0xE0) == 0 && (block[1] & 0xF0) == 0 && block[2] == 0 &&
@@ -563,12 +852,25 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                         realigned = Realign(region, at, false);
                         if (realigned != Realign_Outcome::Go_On) break;
                     }
-                    if ((word & 0x00FFFFFF) == 0) {
-                        // A null block is counted once a block that fits confirms that the frame's blocks go on.
-                        ++pending_nulls;
+                    // A null block is counted once a block that fits confirms that the frame's blocks go on. Data
+                    // read out of step whose payload holds zeros looks null too: a null block whose other bytes are
+                    // not all zero is in doubt like a misfit, and one after a misfit counts towards the run.
+                    const bool null_id = (word & 0x00FFFFFF) == 0;
+                    if (null_id) ++pending_nulls;
+                    if (null_id &&
+                        std::all_of(block + 3, block + Block_Size, [](std::uint8_t byte) { return byte == 0; })) {
+                        if (misfits && misfits + ++run_nulls >= DvDif_Misfit_Run_Limit) {
+                            keep_run();
+                            Lose_Alignment(base + at);
+                            lost = true;
+                            break;
+                        }
                     } else {
-                        if (misfits == 0) S.Run_Start = base + at;
-                        if (++misfits >= DvDif_Misfit_Run_Limit) {
+                        if (misfits == 0) {
+                            S.Run_Start = base + at;
+                            run_nulls = 0;
+                        }
+                        if (++misfits + run_nulls >= DvDif_Misfit_Run_Limit) {
                             keep_run();
                             Lose_Alignment(base + at);
                             lost = true;
@@ -780,8 +1082,12 @@ void DvDif_Analysis::Open_Found_Frame(const Scan_Region& region, std::uint64_t a
     // The frame's first bytes that are there: where its header would lie, but not before the previous frame's end.
     std::uint64_t first = at >= first_place * Block_Size ? at - first_place * Block_Size : 0;
     if (S.Last_Fit_End > region.Stream_Base) first = std::max(first, std::min(S.Last_Fit_End - region.Stream_Base, at));
-    if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
     const std::uint64_t position = region.Stream_Base + at;
+    const bool foreign = Foreign_Bytes_Before(position - first_place * Block_Size);
+    if (S.Frame_Open && !S.Frame_Always_Complete) Report_Frame();
+    S.Frame_Misaligned = foreign;
+    S.Rest_Search = false;
+    S.Dsf_In_Doubt = false;
     S.Frame_Open = true;
     S.Aligned = true;
     S.Frame_Start_Position = position - first_place * Block_Size;

@@ -155,6 +155,13 @@ inline constexpr std::uint64_t DvDif_Search_Lookback_Blocks = 8;
 // and the next frame start is searched instead.
 inline constexpr std::uint64_t DvDif_Realign_Window_Blocks = 12;
 inline constexpr std::uint64_t DvDif_Realign_Places = 16;
+// Blocks after the one found that must fit the places after it before the long search for the rest of a frame
+// re-aligns the grid there: payload bytes fake one ID now and then, three IDs in a row almost never.
+inline constexpr unsigned DvDif_Rest_Confirm_Blocks = 2;
+// The bytes of the stream's start that are kept while its first frame start is not found (a file that begins
+// inside a frame): one frame of the largest family (four channels of twelve DIF sequences), and the first blocks of
+// the frame that follows it.
+inline constexpr std::uint64_t DvDif_Pre_Frame_Limit = 4 * 12 * 150 * 80 + 8 * 80;
 
 struct DvDif_Analysis_State {
     // ---- Switches and frame position ----
@@ -171,13 +178,26 @@ struct DvDif_Analysis_State {
     // Of the open frame's header block; after bytes were lost or added inside the frame, where the header would
     // lie for the blocks that follow (place = (position - Frame_Start_Position) / 80, modulo 2^64).
     std::uint64_t Frame_Start_Position = 0;
-    std::uint8_t Frame_Sequences = 12;          // DIF sequences per channel of the open frame (its header's DSF)
-    std::uint8_t Frame_Channels = 1;            // channels the open frame holds so far (1 to 4)
-    std::uint32_t Misfit_Run = 0;               // blocks that did not fit their place since the last that did
-    std::uint64_t Run_Start = 0;                // the first of them
-    std::uint32_t Pending_Null_Blocks = 0;      // null blocks since the last block that fitted, not counted yet
-    std::uint64_t Last_Fit_End = 0;             // after the last block of the open frame that fitted
-    std::uint64_t Search_From = 0;              // where the search for the next frame start goes on
+    std::uint8_t Frame_Sequences = 12;     // DIF sequences per channel of the open frame (its header's DSF)
+    std::uint8_t Frame_Channels = 1;       // channels the open frame holds so far (1 to 4)
+    std::uint32_t Misfit_Run = 0;          // blocks that did not fit their place since the last that did
+    std::uint32_t Run_Null_Blocks = 0;     // blocks that looked null since the first misfit of the run
+    std::uint64_t Run_Start = 0;           // the first of them
+    std::uint32_t Pending_Null_Blocks = 0; // null blocks since the last block that fitted, not counted yet
+    std::uint64_t Last_Fit_End = 0;        // after the last block of the open frame that fitted
+    std::uint64_t Search_From = 0;         // where the search for the next frame start goes on
+    // The blocks stopped fitting and the short search found nothing: the rest of the open frame is looked for up to
+    // Rest_Search_End (one frame's length past its last block that fitted), then the next frame start.
+    bool Rest_Search = false;
+    std::uint64_t Rest_Search_End = 0;
+    // The open frame's header said another system (DSF) than the stream's: the frame keeps the stream's until its
+    // blocks say otherwise (where the two systems' grids part, after DIF sequence 9).
+    bool Dsf_In_Doubt = false;
+    // The first bytes of the stream, kept until its first frame start is found: blocks before it that name places
+    // of a frame are that frame's (a file cut inside its first frame). 0: not looked at yet, 1: kept, 2: done.
+    std::uint8_t Pre_Frame_State = 0;
+    std::vector<std::uint8_t> Pre_Frame;
+    std::uint64_t Pre_Frame_File_Offset = 0;
     std::uint64_t Scan_End = ~std::uint64_t(0); // after the last byte the scan took; all ones: none yet
     // The last bytes taken, that must be looked at again with what follows them (a frame start whose eight blocks
     // are not all there yet, a run of misfits, the tail of a search); never more than a few KiB.
@@ -192,6 +212,9 @@ struct DvDif_Analysis_State {
     // Bytes that were not a whole number of blocks were lost or added in the frame (its blocks were found again
     // out of step): the frame is marked as incoherent even when every place was filled.
     bool Frame_Misaligned = false;
+    // The frame's header block is damaged where its section type, DIF sequence and block number are not: its channel
+    // bits (FSC, FSP) or its system bit (DSF) differ from what the frame's other blocks say.
+    bool Frame_Damaged_Header = false;
     // Audio blocks of the frame that were there, per channel (FSC) and DIF sequence: bit n for DBN n.
     std::array<std::array<std::uint16_t, 16>, 2> Audio_Blocks_Seen{};
     std::uint32_t Pack_Flags = 0;
@@ -361,6 +384,12 @@ private:
     // Scans region bytes from at; answers where it stopped (see the definition).
     std::uint64_t Scan_Bytes(const Scan_Region& region, std::uint64_t at);
     std::uint64_t Search_Frame_Start(const Scan_Region& region, std::uint64_t at);
+    std::uint64_t Search_Frame_Rest(const Scan_Region& region, std::uint64_t at);
+    void Resume_Frame_At(const Scan_Region& region, std::uint64_t at, std::uint64_t place);
+    bool Fits_Frame_Place(std::uint32_t word, std::uint64_t place) const;
+    void Keep_Pre_Frame(const DvDif_Scan_Buffer& buffer, std::uint64_t offset);
+    void Open_Partial_First_Frame(std::uint64_t first_start, const std::uint8_t* header);
+    bool Foreign_Bytes_Before(std::uint64_t start) const;
     void Start_Frame(const Scan_Region& region, std::uint64_t at);
     std::uint64_t Search_Start(std::uint64_t position) const;
     enum class Realign_Outcome { Go_On, Moved, Wait };

@@ -2,9 +2,9 @@
 // (time code, recorded date and time, arbitrary bits, absolute track numbers) and the error columns, builds the
 // frame's tab-separated row, updates the whole-stream counters and ranges, sends the three event records and
 // resets the per-frame state.
-#include "parsers/shared/DvDif_Events.h"
 #include "parsers/dv/DvDif_Text.h"
 #include "parsers/dv/File_DvDif_Analysis.h"
+#include "parsers/shared/DvDif_Events.h"
 
 #include <algorithm>
 #include <cstring>
@@ -614,7 +614,8 @@ void DvDif_Analysis::Report_Frame() {
     const std::uint64_t places = S.Frame_Open ? std::uint64_t(S.Frame_Sequences) * 150 * S.Frame_Channels : 0;
     const std::uint64_t filled = std::uint64_t(S.Channel0_Block_Count) + S.Channel1_Block_Count;
     const std::uint64_t missing = places > filled ? places - filled : 0;
-    if (S.Null_Block_Count || missing || S.Frame_Misaligned) {
+    const bool damaged_header = S.Frame_Damaged_Header || S.Dsf_In_Doubt;
+    if (S.Null_Block_Count || missing || S.Frame_Misaligned || damaged_header) {
         columns[4] = true;
         const char* separator = "";
         if (S.Null_Block_Count) {
@@ -631,6 +632,11 @@ void DvDif_Analysis::Report_Frame() {
         if (S.Frame_Misaligned) {
             Append_Ascii(Error_Text, separator);
             Append_Ascii(Error_Text, "misaligned DIFs");
+            separator = ", ";
+        }
+        if (damaged_header) {
+            Append_Ascii(Error_Text, separator);
+            Append_Ascii(Error_Text, "damaged DIF header");
         }
         ++S.Frames_With_Null_Blocks;
         marks |= Mark_Level_3;
@@ -890,6 +896,8 @@ void DvDif_Analysis::End_Frame() {
     S.Audio_Errors_Channels = 0;
     S.Null_Block_Count = 0;
     S.Frame_Misaligned = false;
+    S.Frame_Damaged_Header = false;
+    S.Dsf_In_Doubt = false;
     for (auto& channel : S.Audio_Blocks_Seen)
         channel.fill(0);
     S.Frame_Has_Error = false;
