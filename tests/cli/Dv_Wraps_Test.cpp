@@ -6,6 +6,7 @@
 #include "support/Box_Writer.h"
 #include "support/Ebml_Writer.h"
 #include "support/Klv_Writer.h"
+#include "support/Riff_Writer.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,44 @@ TEST(DvWraps, CdxaSectorsGiveTheirDvFrames) {
     EXPECT_EQ(from_cdxa.Err, "");
     EXPECT_EQ(Frame_Lines(from_cdxa.Out).size(), 5u) << from_cdxa.Out;
     EXPECT_EQ(Frame_Lines(from_cdxa.Out), Frame_Lines(from_raw.Out));
+}
+
+} // namespace dv_wraps_test
+
+namespace dv_wraps_test {
+
+// Frames that lost bytes inside them (a burst of blocks, a page not on a block), one whose header lost a channel
+// bit, and one cut at the end, each wrapped as its own sample: every wrap reports the raw file's lines.
+TEST(DvWraps, DamagedFramesGiveTheRawFilesLinesInEveryWrap) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    std::vector<std::string> frames = ebml_writer::Split_Frames(Thirteen_Frames(), Pal_Frame);
+    frames[3].erase(36000 + 20 * 80, 24 * 80);
+    frames[6].erase(60000 + 33, 4096);
+    frames[9][1] = static_cast<char>(frames[9][1] ^ 0x08);
+    frames[12].resize(100000);
+    std::string raw;
+    std::vector<uint32_t> sizes;
+    for (const std::string& frame : frames) {
+        raw += frame;
+        sizes.push_back(static_cast<uint32_t>(frame.size()));
+    }
+    trelvox_test::Dv_Movie_Options movie;
+    movie.Sample_Sizes = sizes;
+    Write_Text(folder, "raw.dv", raw);
+    Write_Text(folder, "movie.mov", trelvox_test::Make_Dv_Movie(raw, movie));
+    Write_Text(folder, "clip.avi", riff_writer::Build_Avi(frames));
+    Write_Text(folder, "clip.mxf", klv_writer::Dv_File(frames));
+    Write_Text(folder, "clip.mkv", ebml_writer::Dv_Matroska(frames));
+    const auto from_raw = Run_Command("--verbosity=10 raw.dv", folder.Path);
+    const std::vector<std::string> lines = Frame_Lines(from_raw.Out);
+    ASSERT_EQ(lines.size(), 13u) << from_raw.Out;
+    for (const std::size_t frame : {3u, 6u, 9u, 12u})
+        EXPECT_NE(lines[frame].find("DIF"), std::string::npos) << lines[frame];
+    for (const char* name : {"movie.mov", "clip.avi", "clip.mxf", "clip.mkv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Frame_Lines(Run_Command(std::string("--verbosity=10 ") + name, folder.Path).Out), lines);
+    }
 }
 
 } // namespace dv_wraps_test
