@@ -163,10 +163,15 @@ void DvDif_Scan_With_Errors(benchmark::State& state) {
 void DvDif_Scan_Bytes_Lost_In_Every_Frame(benchmark::State& state) {
     Scan(state, false, 37);
 }
+// A burst of 24 blocks and 7 bytes lost in every frame: more than the short search after a misfit reaches.
+void DvDif_Scan_Burst_In_Every_Frame(benchmark::State& state) {
+    Scan(state, false, 24 * 80 + 7);
+}
 
 BENCHMARK(DvDif_Scan_Clean)->Arg(65536)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_With_Errors)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(DvDif_Scan_Bytes_Lost_In_Every_Frame)->Arg(65536)->Unit(benchmark::kMillisecond);
+BENCHMARK(DvDif_Scan_Burst_In_Every_Frame)->Arg(65536)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
