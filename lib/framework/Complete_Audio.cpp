@@ -181,6 +181,13 @@ void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
         if (duration == 0) {
             duration = As_Float(Text(*this, StreamKind::General, 0, "Duration"));
             from_general = Text(*this, StreamKind::General, 0, "Format") != Text(*this, Audio, position_p, "Format");
+            // The file is this stream, timed by its size at its rate: the duration before its rounding to the
+            // millisecond (a 48 kHz stream of 94 frames of 512 samples lasts 1002.667 ms, not 1003).
+            const double file_size = As_Float(Text(*this, StreamKind::General, 0, "FileSize"));
+            const double overall = As_Float(Text(*this, StreamKind::General, 0, "OverallBitRate"));
+            if (!from_general && file_size > 0 && overall > 0 &&
+                std::llround(file_size * 8000 / overall) == std::llround(duration))
+                duration = file_size * 8000 / overall;
         }
         const double rate = As_Float(Text(*this, Audio, position_p, "SamplingRate"));
         if (duration > 0 && rate > 0) {

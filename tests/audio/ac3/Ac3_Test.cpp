@@ -615,12 +615,14 @@ TEST(Ac3, KaraokeIsAMainService) {
 }
 
 // E-AC-3 at 6000 kbit/s, 7 frames of 256 samples (37.33 ms): the stream size is the file's, not that of a rounded
-// duration (27750 bytes of 37 ms); at full speed the bit rate is that of the frames, not of 37 ms (6054054).
+// duration (27750 bytes of 37 ms); at full speed the bit rate is that of the frames, not of 37 ms (6054054); the
+// sample count is the frames' (1776 from 37 ms).
 TEST(Ac3, Eac3SizeAndRateFollowTheFrames) {
     for (const char* speed : {"0.5", "1"}) {
         SCOPED_TRACE(speed);
         Analysis a(Analysis::Options{{"File_ParseSpeed", speed}});
         ASSERT_TRUE(a.Open(Fixture_Path("eac3-6000k.eac3")));
+        EXPECT_EQ(a.Audio("SamplingCount"), "1792");
         EXPECT_EQ(a.Audio("StreamSize"), "28000");
         EXPECT_EQ(a.Field(StreamKind::General, "StreamSize"), "0");
         EXPECT_EQ(a.Audio("BitRate"), "6000000");
