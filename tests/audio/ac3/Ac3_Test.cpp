@@ -600,6 +600,18 @@ TEST(Ac3, TrueHdBesideAnAc3CoreLastsAsLongAsTheCore) {
         EXPECT_EQ(a.Audio("Duration"), "224");
         EXPECT_EQ(a.Audio("SamplingCount"), "10752");
     }
+    // A longer stream (35 syncframes, 1120 ms), read in part at the default speed: the syncframes of the bytes
+    // read time the rest of the file, not the file's size at the core's bit rate (TrueHD bytes counted as core).
+    const Bytes longer =
+        Interleave_Core_And_TrueHd(Repeat({Fixture_Bytes("ac3-51.ac3")}, 5), Repeat({Fixture_Bytes("thd-51.thd")}, 7));
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Analysis a(Analysis::Options{{"File_ParseSpeed", speed}});
+        a.Open_Bytes(longer);
+        const double duration = std::stod(a.Audio("Duration"));
+        EXPECT_NEAR(duration, 1120, 1120 * 0.02);
+        EXPECT_NEAR(std::stod(a.Audio("SamplingCount")), duration * 48, 48);
+    }
     Analysis alone(Analysis::Options{{"File_ParseSpeed", "1"}});
     ASSERT_TRUE(alone.Open(Fixture_Path("thd-51.thd")));
     EXPECT_EQ(alone.Audio("FrameCount"), "240");
