@@ -5,6 +5,7 @@
 #include "framework/Completion_Steps.h"
 #include "framework/File__Analyze.h"
 #include "framework/Fill_Helpers.h"
+#include "framework/Normalise_Rates.h"
 
 #include "Byte_Order.h"
 #include "Smpte_Timecode.h"
@@ -45,6 +46,18 @@ constexpr std::size_t Menu_Pos_List = 3;
 
 void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
     const std::uint64_t position_p = position;
+
+    // 0. An MPEG audio rate filled before the stream's bit-rate mode was known is rounded now, unless the stream
+    // turned out variable (its average then stands as measured or declared).
+    const vosk::WideString format = Text(*this, Audio, position_p, "Format");
+    if (!Is_Sub_Parser && Starts_With(format, u"MPEG") && Text(*this, Audio, position_p, "BitRate_Mode") != u"VBR")
+        for (const char* name : {"BitRate", "BitRate_Nominal"}) {
+            const double value = As_Float(Text(*this, Audio, position_p, name));
+            if (value <= 0 || value > 0xFFFFFFFF) continue;
+            const auto rate = static_cast<std::uint32_t>(std::llround(value));
+            const std::uint32_t target = Find_Standard_Audio_BitRate(format, rate);
+            if (target != 0 && target != rate) Fill_Field_By_Name_UInt32(Audio, position_p, name, target, 10, true);
+        }
 
     // 1. Encoded values that only repeat the plain ones.
     if (Text_Generic(*this, Audio, position_p, Generic_StreamSize_Encoded) ==
@@ -168,6 +181,13 @@ void File__Analyze::Complete_Audio_Stream(std::uint64_t position) {
         if (duration == 0) {
             duration = As_Float(Text(*this, StreamKind::General, 0, "Duration"));
             from_general = Text(*this, StreamKind::General, 0, "Format") != Text(*this, Audio, position_p, "Format");
+            // The file is this stream, timed by its size at its rate: the duration before its rounding to the
+            // millisecond (a 48 kHz stream of 94 frames of 512 samples lasts 1002.667 ms, not 1003).
+            const double file_size = As_Float(Text(*this, StreamKind::General, 0, "FileSize"));
+            const double overall = As_Float(Text(*this, StreamKind::General, 0, "OverallBitRate"));
+            if (!from_general && file_size > 0 && overall > 0 &&
+                std::llround(file_size * 8000 / overall) == std::llround(duration))
+                duration = file_size * 8000 / overall;
         }
         const double rate = As_Float(Text(*this, Audio, position_p, "SamplingRate"));
         if (duration > 0 && rate > 0) {

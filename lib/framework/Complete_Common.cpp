@@ -131,9 +131,17 @@ void File__Analyze::Complete_Stream_Common(StreamKind kind, std::uint64_t positi
         if (duration_text.empty() && !stream_size.empty() && !bit_rate.empty()) {
             const std::uint64_t size = As_Integer(stream_size);
             const std::uint64_t rate = As_Integer(bit_rate);
-            if (size != 0 && rate != 0)
-                Fill_Field_Float(kind, position, duration_index,
-                                 static_cast<double>(size) * 8 * 1000 / static_cast<double>(rate), 0);
+            if (size != 0 && rate != 0) {
+                const double duration = static_cast<double>(size) * 8 * 1000 / static_cast<double>(rate);
+                Fill_Field_Float(kind, position, duration_index, duration, 0);
+                // The sample count from the duration before its rounding to the millisecond (a 48 kHz stream of
+                // 94 frames of 512 samples lasts 1002.667 ms, not 1003), unless the frames counted give it.
+                const double sampling_rate =
+                    kind == StreamKind::Audio ? As_Float(Text(*this, kind, position, "SamplingRate")) : 0;
+                if (sampling_rate > 0 && Audio_Frames_Duration(*this, position) == 0 &&
+                    Text(*this, kind, position, "SamplingCount").empty())
+                    Fill_Field_By_Name_Float(kind, position, "SamplingCount", duration / 1000 * sampling_rate, 0);
+            }
         }
         if (stream_size.empty() && !bit_rate.empty() && !duration_text.empty() &&
             bit_rate.find(u" / ") == vosk::WideString::npos) {

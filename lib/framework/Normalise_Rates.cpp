@@ -130,10 +130,13 @@ void File__Analyze::Round_Audio_BitRate_To_Standard(std::uint64_t position, std:
     const std::uint32_t value = Read_Bit_Rate(Query_Field_By_Index_Ref(audio, position, index));
     const std::uint32_t target = Find_Standard_Audio_BitRate(format, value);
     if (target == 0) return;
-    // A variable-rate MPEG audio stream has no nominal rate to come back to.
-    if (Rates_Starts_With(format, u"MPEG") &&
-        Query_Field_By_Index_Ref(audio, position, rows[Known_Field::BitRate_Mode]) == u"VBR")
-        return;
+    // A variable-rate MPEG audio stream has no nominal rate to come back to. A container measures or declares
+    // the rate before its audio parser tells whether the stream is variable: the rounding then waits for the
+    // stream's completion, when the mode is known.
+    if (Rates_Starts_With(format, u"MPEG")) {
+        const vosk::WideString& mode = Query_Field_By_Index_Ref(audio, position, rows[Known_Field::BitRate_Mode]);
+        if (mode == u"VBR" || mode.empty()) return;
+    }
     if (target != value) Fill_Field_UInt32(audio, position, index, target, 10, true);
 }
 

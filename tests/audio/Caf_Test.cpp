@@ -152,6 +152,44 @@ TEST(Caf, PacketTableOfNoValidFrames) {
     EXPECT_EQ(varying.Field(A, "Duration"), "");
 }
 
+// The packet table's counts are signed: a negative count, or more valid frames than the packets hold, is no
+// count. ffmpeg's FLAC writes a negative "NumberValidFrames" and a negative frame size as "FramesPerPacket"
+// (caf-flac.caf: 43 packets of 3 s at 8 kHz): nothing times those packets.
+TEST(Caf, CountsThatCannotBe) {
+    {
+        Caf_Run run;
+        run.Run(trelvox_test::Read_Fixture("caf-flac.caf"));
+        EXPECT_EQ(run.Field(A, "CodecID"), "flac");
+        EXPECT_EQ(run.Field(A, "FrameCount"), "43");
+        EXPECT_EQ(run.Field(A, "SamplingCount"), "");
+        EXPECT_EQ(run.Field(A, "Duration"), "");
+        EXPECT_EQ(run.Field(A, "BitRate"), "");
+    }
+    struct Case {
+        const char* Title;
+        std::uint64_t Packets;
+        std::uint64_t Valid;
+        std::uint32_t Priming;
+        const char* Frame_Count;
+        const char* Sampling_Count;
+        const char* Delay;
+    };
+    const Case cases[] = {
+        {"negative valid frames", 11, static_cast<std::uint64_t>(-204522244), 0, "11", "45056", "0"},
+        {"more valid frames than 11 packets of 4096 hold", 11, 11 * 4096 + 1, 0, "11", "45056", "0"},
+        {"negative packets", static_cast<std::uint64_t>(-1), 44000, 0, "", "44000", "0"},
+        {"negative priming", 11, 44000, 0xFFFFFC00, "11", "44000", "0"},
+    };
+    for (const Case& c : cases) {
+        Caf_Run run;
+        run.Run(Header() + Desc("alac", 0, 4096, 2, 16) + Chunk("data", std::string(1000, 'x')) +
+                Pakt(c.Packets, c.Valid, c.Priming, 0));
+        EXPECT_EQ(run.Field(A, "FrameCount"), c.Frame_Count) << c.Title;
+        EXPECT_EQ(run.Field(A, "SamplingCount"), c.Sampling_Count) << c.Title;
+        EXPECT_EQ(run.Field(A, "Delay"), c.Delay) << c.Title;
+    }
+}
+
 TEST(Caf, InformationStrings) {
     const std::string entries = std::string("artist\0Someone\0title\0Tune", 25);
     Caf_Run good;

@@ -89,7 +89,7 @@ TEST(Dsf, RatesAndTheirNames) {
 }
 
 // One bit a sample and channel: the padding of the last block (here 3000 samples of each channel's 4096 bytes)
-// is not in the bit rate.
+// is not in the bit rate, nor in the duration.
 TEST(Dsf, BitRateIsTheSamples) {
     Dsf_Options o;
     o.Data_Bytes = 2 * 4096;
@@ -102,6 +102,8 @@ TEST(Dsf, BitRateIsTheSamples) {
     EXPECT_EQ(run.Field(A, "BitRate"), std::to_string(64 * 44100 * 2));
     EXPECT_EQ(run.Field(A, "SamplingCount"), std::to_string(4096 * 8 - 3000));
     EXPECT_EQ(run.Field(A, "StreamSize"), "8192");
+    // 29768 samples at 2822400 Hz: 10.5 ms (the padded data would last 11.6 ms).
+    EXPECT_EQ(run.Field(A, "Duration"), "11");
 }
 
 TEST(Dsf, ChannelTypesAndBitOrder) {

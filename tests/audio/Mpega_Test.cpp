@@ -374,4 +374,29 @@ TEST(Mpega, ThroughContainers) {
     }
 }
 
+// A variable-rate stream (lame -V6, 57 kbit/s on average) keeps the average its container declared or measured,
+// unrounded, though the container filled it before the parser found the stream variable: AVI and WAV's
+// nAvgBytesPerSec (7193 bytes), Matroska's statistics tag, MP4's decoder configuration. WAV's duration follows
+// from that rate (28735 bytes at 57544 bit/s; 4101 ms at the 56000 of the nearest standard rate).
+TEST(Mpega, VariableRateInContainersIsNotRounded) {
+    struct Case {
+        const char* Name;
+        const char* Bit_Rate;
+        const char* Duration;
+    };
+    const Case cases[] = {
+        {"mp3-vbr-v6.avi", "57544", "4049"},
+        {"mp3-vbr-v6.wav", "57544", "3991"},
+        {"mp3-vbr-v6.mkv", "57179", "4075"},
+        {"mp3-vbr-v6.mp4", "56723", "4024"},
+    };
+    for (const Case& c : cases) {
+        orbicle::Orbicle_Internal analysis;
+        ASSERT_EQ(analysis.Open_File(Fixture_Path(c.Name)), 1u) << c.Name;
+        EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"BitRate_Mode").Encode_Utf8(), "VBR") << c.Name;
+        EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"BitRate").Encode_Utf8(), c.Bit_Rate) << c.Name;
+        EXPECT_EQ(analysis.Get_Field_By_Name(A, 0, u"Duration").Encode_Utf8(), c.Duration) << c.Name;
+    }
+}
+
 } // namespace mpega_test

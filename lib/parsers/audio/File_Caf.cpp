@@ -162,7 +162,9 @@ void File_Caf::Read_Audio_Description() {
     Read_UInt32_BE(channels, "ChannelsPerFrame");
     Read_UInt32_BE(bits, "BitsPerChannel");
     if (!Is_Element_Usable()) return;
-    Frames_Per_Packet = frames_per_packet;
+    // Writers that fill the field from a signed frame size leave a negative one (ffmpeg's FLAC): no constant
+    // number of frames per packet.
+    Frames_Per_Packet = static_cast<std::int32_t>(frames_per_packet) < 0 ? 0 : frames_per_packet;
     if (!std::isfinite(rate) || rate < 0) rate = 0; // not a rate: nothing is derived from it
     constexpr StreamKind A = StreamKind::Audio;
     // Whole rates are written without decimals.
@@ -171,8 +173,8 @@ void File_Caf::Read_Audio_Description() {
     Apply_CodecID_Table(vosk::WideString().Format_Code4(format), A, 0, Global_Config::Container_Mpeg4);
     if (channels != 0) Fill_Field_By_Name_UInt32(A, 0, "Channel(s)", channels);
     if (bits != 0) Fill_Field_By_Name_UInt32(A, 0, "BitDepth", bits);
-    if (bytes_per_packet != 0 && rate != 0 && frames_per_packet != 0) {
-        const double bit_rate = bytes_per_packet * rate * 8 / frames_per_packet;
+    if (bytes_per_packet != 0 && rate != 0 && Frames_Per_Packet != 0) {
+        const double bit_rate = bytes_per_packet * rate * 8 / Frames_Per_Packet;
         Fill_Field_By_Name_Float(A, 0, "BitRate", bit_rate, decimals(bit_rate));
     }
 }
@@ -264,14 +266,21 @@ void File_Caf::Read_Packet_Table() {
     Read_UInt32_BE(remainder, "RemainderFrames");
     Skip_Bytes(Element_Data_Size - Element_Read_Offset, "Packet sizes");
     if (!Is_Element_Usable()) return;
+    // The four counts are signed: a negative one (as some writers leave a count they did not know) is no count.
+    const bool packets_known = static_cast<std::int64_t>(packets) >= 0;
+    if (static_cast<std::int64_t>(valid_frames) < 0) valid_frames = 0;
+    if (static_cast<std::int32_t>(priming) < 0) priming = 0;
+    if (static_cast<std::int32_t>(remainder) < 0) remainder = 0;
     constexpr StreamKind A = StreamKind::Audio;
-    Fill_Field_By_Name_UInt64(A, 0, "FrameCount", packets, 10, true);
+    if (packets_known) Fill_Field_By_Name_UInt64(A, 0, "FrameCount", packets, 10, true);
     const double rate = Query_Field_By_Name(A, 0, "SamplingRate").Parse_Float64();
     if (rate <= 0) return; // nothing is timed without a sampling rate
+    // A constant number of frames per packet bounds the valid frames: more than the packets hold is no count.
+    const bool per_packet = packets_known && Frames_Per_Packet != 0 && packets <= No_Value / Frames_Per_Packet;
+    if (per_packet && valid_frames > packets * Frames_Per_Packet) valid_frames = 0;
     // A table that counts no valid frame (as some writers leave it) times nothing: the packets of a constant
     // number of frames do.
-    if (valid_frames == 0 && Frames_Per_Packet != 0 && packets <= No_Value / Frames_Per_Packet)
-        valid_frames = packets * Frames_Per_Packet;
+    if (valid_frames == 0 && per_packet) valid_frames = packets * Frames_Per_Packet;
     if (valid_frames != 0) {
         Fill_Field_By_Name_UInt64(A, 0, "SamplingCount", valid_frames, 10, true);
         Fill_Field_By_Name_Float(A, 0, "Duration", static_cast<double>(valid_frames) / rate * 1000, 0, true);

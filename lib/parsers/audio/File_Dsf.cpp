@@ -152,6 +152,9 @@ void File_Dsf::Read_Format_Chunk() {
         Fill_Field_By_Name(A, 0, "Format_Settings_Endianness", endianness);
     }
     Fill_Field_By_Name_UInt64(A, 0, "SamplingCount", samples);
+    // The last block of each channel is padded with zeros: the samples, not the data chunk's size, time the file.
+    if (rate != 0 && samples != 0)
+        Fill_Field_By_Name_Float(A, 0, "Duration", static_cast<double>(samples) * 1000 / rate, 0);
     // One bit a sample and channel: the data chunk's size would count the zeros that pad the last block.
     if (format == 0 && rate != 0 && channels != 0)
         Fill_Field_By_Name_UInt64(A, 0, "BitRate", std::uint64_t{rate} * channels);

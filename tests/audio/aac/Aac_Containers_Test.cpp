@@ -85,6 +85,23 @@ TEST(AacContainers, OneStreamInEveryContainer) {
     }
 }
 
+// A transport stream read in part (the default speed) still gives its ADTS stream the rate of the frames read,
+// as a full read gives (72 kbit/s beside AVC, AC-3 and E-AC-3).
+TEST(AacContainers, TransportStreamRateAtEverySpeed) {
+    for (const char* speed : {"0.5", "1"}) {
+        orbicle::Orbicle_Internal analysis;
+        analysis.Set_Option(u"ParseSpeed", vosk::WideString().Decode_Utf8(speed));
+        const std::string path = std::string(TRELVOX_FIXTURES) + "/ts-h264-ac3-aac-eac3.ts";
+        ASSERT_NE(analysis.Open_File(vosk::WideString().Decode_Utf8(path)), 0u);
+        std::uint64_t audio = 0;
+        while (audio < analysis.Get_Stream_Count(StreamKind::Audio) &&
+               analysis.Get_Field_By_Name(StreamKind::Audio, audio, u"Format") != u"AAC")
+            ++audio;
+        ASSERT_LT(audio, analysis.Get_Stream_Count(StreamKind::Audio)) << speed;
+        EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Audio, audio, u"BitRate").Encode_Utf8(), "72000") << speed;
+    }
+}
+
 TEST(AacContainers, CommittedContainerFixtures) {
     struct Case {
         const char* File;

@@ -149,8 +149,20 @@ TEST(Aac, AdtsFileAtBothSpeeds) {
         EXPECT_EQ(run.Field(StreamKind::General, "Format"), "ADTS") << speed;
         for (const auto& [name, value] : description)
             EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name << " at " << speed;
-        for (const auto& [name, value] : measured)
-            EXPECT_EQ(run.Field(StreamKind::Audio, name), speed >= 1 ? value : "") << name << " at " << speed;
+        if (speed >= 1) {
+            for (const auto& [name, value] : measured)
+                EXPECT_EQ(run.Field(StreamKind::Audio, name), value) << name;
+        } else {
+            // Read in part: the frames read give an average rate, and the stream's size at that rate the duration.
+            EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Minimum"), "");
+            EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate_Maximum"), "");
+            const std::string bit_rate = run.Field(StreamKind::Audio, "BitRate");
+            ASSERT_FALSE(bit_rate.empty());
+            EXPECT_NEAR(std::stod(bit_rate), 16716 * 8 / 1.024, 16716 * 8 / 1.024 * 0.03);
+            const std::string duration = run.Field(StreamKind::Audio, "Duration");
+            ASSERT_FALSE(duration.empty());
+            EXPECT_NEAR(std::stod(duration), 1024, 1024 * 0.03);
+        }
         EXPECT_EQ(run.Parser.Frame_Count, 48u) << speed;
     }
 }

@@ -600,6 +600,18 @@ TEST(Ac3, TrueHdBesideAnAc3CoreLastsAsLongAsTheCore) {
         EXPECT_EQ(a.Audio("Duration"), "224");
         EXPECT_EQ(a.Audio("SamplingCount"), "10752");
     }
+    // A longer stream (35 syncframes, 1120 ms), read in part at the default speed: the syncframes of the bytes
+    // read time the rest of the file, not the file's size at the core's bit rate (TrueHD bytes counted as core).
+    const Bytes longer =
+        Interleave_Core_And_TrueHd(Repeat({Fixture_Bytes("ac3-51.ac3")}, 5), Repeat({Fixture_Bytes("thd-51.thd")}, 7));
+    for (const char* speed : {"0.5", "1"}) {
+        SCOPED_TRACE(speed);
+        Analysis a(Analysis::Options{{"File_ParseSpeed", speed}});
+        a.Open_Bytes(longer);
+        const double duration = std::stod(a.Audio("Duration"));
+        EXPECT_NEAR(duration, 1120, 1120 * 0.02);
+        EXPECT_NEAR(std::stod(a.Audio("SamplingCount")), duration * 48, 48);
+    }
     Analysis alone(Analysis::Options{{"File_ParseSpeed", "1"}});
     ASSERT_TRUE(alone.Open(Fixture_Path("thd-51.thd")));
     EXPECT_EQ(alone.Audio("FrameCount"), "240");
@@ -615,12 +627,14 @@ TEST(Ac3, KaraokeIsAMainService) {
 }
 
 // E-AC-3 at 6000 kbit/s, 7 frames of 256 samples (37.33 ms): the stream size is the file's, not that of a rounded
-// duration (27750 bytes of 37 ms); at full speed the bit rate is that of the frames, not of 37 ms (6054054).
+// duration (27750 bytes of 37 ms); at full speed the bit rate is that of the frames, not of 37 ms (6054054); the
+// sample count is the frames' (1776 from 37 ms).
 TEST(Ac3, Eac3SizeAndRateFollowTheFrames) {
     for (const char* speed : {"0.5", "1"}) {
         SCOPED_TRACE(speed);
         Analysis a(Analysis::Options{{"File_ParseSpeed", speed}});
         ASSERT_TRUE(a.Open(Fixture_Path("eac3-6000k.eac3")));
+        EXPECT_EQ(a.Audio("SamplingCount"), "1792");
         EXPECT_EQ(a.Audio("StreamSize"), "28000");
         EXPECT_EQ(a.Field(StreamKind::General, "StreamSize"), "0");
         EXPECT_EQ(a.Audio("BitRate"), "6000000");

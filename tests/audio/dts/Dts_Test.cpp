@@ -188,16 +188,17 @@ TEST(Dts, CoreStreamFields) {
 }
 
 // Sizes and counts that follow from the frames: the stream size never beyond the file (the rounded duration gave
-// 35855 bytes for a file of 35796), the sample count 19 x 512 at full speed (9744 from the rounded duration).
+// 35855 bytes for a file of 35796), the sample count 19 x 512 at any speed (9744 from the duration rounded to
+// 203 ms).
 TEST(Dts, SizesAndCountsAgreeWithTheFrames) {
     for (const char* speed : {"0.5", "1"}) {
         SCOPED_TRACE(speed);
         Analysis a("dts-51.dts", speed);
         EXPECT_EQ(a.Audio("StreamSize"), "35796");
         EXPECT_EQ(a.Field(StreamKind::General, "StreamSize"), "0");
+        EXPECT_EQ(a.Audio("SamplingCount"), "9728");
     }
     Analysis full("dts-51.dts");
-    EXPECT_EQ(full.Audio("SamplingCount"), "9728");
     EXPECT_EQ(full.Field(StreamKind::General, "OverallBitRate"), "1413000");
 }
 
@@ -207,6 +208,7 @@ TEST(Dts, HighestCoreBitRates) {
     EXPECT_EQ(a.Audio("BitRate"), "3840000");
     EXPECT_EQ(a.Audio("Duration"), "53");
     EXPECT_EQ(a.Audio("StreamSize"), "25600");
+    EXPECT_EQ(a.Audio("SamplingCount"), "2560"); // 5 frames of 512 samples, 53.333 ms
 }
 
 TEST(Dts, PackingsGiveTheSameStream) {

@@ -616,6 +616,14 @@ void File_Aac::Conclude_Streams() {
             Fill_Field_By_Name(StreamKind::Audio, 0, "BitRate_Mode", u"CBR", true);
         }
     }
+    // Read in part, an ADTS stream gets the average rate of the frames read, as an MPEG audio stream gets its
+    // header's: the stream's size then gives its duration.
+    if (Mode == Mode_ADTS && !full && Frame_Count != 0 && Frame_Length != 0 && Stream_Clock_Rate != 0 &&
+        !Not_Parseable && Frame_Bytes_Total != 0 && Query_Field_By_Name_Ref(StreamKind::Audio, 0, "BitRate").empty())
+        Fill_Field_By_Name_Float(StreamKind::Audio, 0, "BitRate",
+                                 static_cast<double>(Stream_Clock_Rate) / Frame_Length *
+                                     static_cast<double>(Frame_Bytes_Total) * 8 / static_cast<double>(Frame_Count),
+                                 0);
     // Gain control found in a block read after the fill.
     if (Gain_Control_Present && Query_Field_By_Name_Ref(StreamKind::Audio, 0, "GainControl_Present").empty()) {
         Fill_Field_By_Name(StreamKind::Audio, 0, "GainControl_Present", u"Yes");

@@ -513,15 +513,25 @@ void File_Ac3::Conclude_Streams() {
     const bool core_read_to_end = Hd_Seen && Core_Seen && Source_Size != No_Value && Stream_End_Offset == Source_Size;
     if (Parse_Speed_Value() < 1.0F && !core_read_to_end) {
         if (Bsid_Max > 9) Fill_Eac3_Programmes_Duration();
-        // The bytes of interleaved TrueHD units are no syncframes: the file's size says nothing of their count.
-        if (Bsid_Max > 9 || Hd_Seen || Fscod_Counts.size() != 1 || Frmsizecod_Counts.size() != 1 ||
+        if (Bsid_Max > 9 || (Hd_Seen && !Core_Seen) || Fscod_Counts.size() != 1 || Frmsizecod_Counts.size() != 1 ||
             Source_Size == No_Value || First_Sync_Offset == No_Value || First_Sync_Offset > Source_Size)
             return;
-        std::uint64_t frame_size = Get_Ac3_Frame_Size(Frmsizecod_Counts.begin()->first, Fscod_Counts.begin()->first);
-        if (frame_size == 0) return;
-        if (Timestamp_Present) frame_size += 16;
-        frame_count = (Source_Size - First_Sync_Offset) / frame_size;
-        stream_size = frame_count * frame_size;
+        if (Hd_Seen) {
+            // The bytes of interleaved TrueHD units are no syncframes: the syncframes counted in the bytes read
+            // give the core's share of the rest of the file.
+            if (Frame_Count == 0 || Stream_End_Offset <= First_Sync_Offset) return;
+            const double read = static_cast<double>(Stream_End_Offset - First_Sync_Offset);
+            frame_count = static_cast<std::uint64_t>(
+                std::llround(static_cast<double>(Source_Size - First_Sync_Offset) * Frame_Count / read));
+            stream_size = Source_Size - First_Sync_Offset;
+        } else {
+            std::uint64_t frame_size =
+                Get_Ac3_Frame_Size(Frmsizecod_Counts.begin()->first, Fscod_Counts.begin()->first);
+            if (frame_size == 0) return;
+            if (Timestamp_Present) frame_size += 16;
+            frame_count = (Source_Size - First_Sync_Offset) / frame_size;
+            stream_size = frame_count * frame_size;
+        }
     } else {
         frame_count = Frame_Count;
         if (First_Sync_Offset != No_Value && Stream_End_Offset > First_Sync_Offset)
