@@ -170,6 +170,17 @@ TEST(CaptionFixtures, SubRipAndWebVttCuesInTimeOrder) {
     EXPECT_EQ(overlap.Field(StreamKind::Text, "Events_MinDuration"), "5000");
 }
 
+// WebVTT in Matroska under the CodecID of the Matroska codec specifications (mkvmerge) and under WebM's (ffmpeg).
+TEST(CaptionFixtures, WebVttInMatroska) {
+    for (const auto& [name, codec_id] : {std::pair{"vtt-mkvmerge.mks", "S_TEXT/WEBVTT"},
+                                         std::pair{"vtt-ffmpeg.mks", "D_WEBVTT/SUBTITLES"}}) {
+        SCOPED_TRACE(name);
+        Library_Run run(Fixture(name));
+        EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "WebVTT");
+        EXPECT_EQ(run.Field(StreamKind::Text, "CodecID"), codec_id);
+    }
+}
+
 // A subtitle over extension blocks is one event; a user data block sends none; a clearing event comes only when the
 // next subtitle begins after the last one ended; a time code out before the time code in lasts 0.
 TEST(CaptionFixtures, EbuStlSubtitlesOverExtensionBlocks) {
