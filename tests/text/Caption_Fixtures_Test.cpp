@@ -94,9 +94,9 @@ std::string Fixture(const std::string& name) { return std::string(TRELVOX_FIXTUR
 } // namespace
 
 // Every carrier and container gives the captions the times of the frames that carry them, from the video's first
-// decoding time: 1.4 s in MPEG-TS, else 0. The frame number of the first caption is its frame's, counted from the
-// stream's first picture where the container numbers no frames (MPEG-TS). AVC codes B pictures but in
-// avc-608-ip.mp4.
+// decoding time: 1.4 s in MPEG-TS, 0.5 s in MPEG-PS, else 0. The frame number of the first caption is its frame's,
+// counted from the stream's first picture where the container numbers no frames (MPEG-TS, MPEG-PS). AVC codes B
+// pictures but in avc-608-ip.mp4.
 TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
     const struct {
         const char* Name;
@@ -109,11 +109,13 @@ TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
         std::int64_t Origin_Ms;
     } cases[] = {
         {"m2v-608.ts", "A/53 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "44", 1400},
+        {"m2v-608.vob", "A/53 / DTVCC Transport", "1167.333", "1968.133", "5505.000", "5538.367", "44", 500},
         {"m2v-608.mp4", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mov", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mkv", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mxf", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.ts", "SCTE 128 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "44", 1400},
+        {"avc-608.vob", "SCTE 128 / DTVCC Transport", "1167.333", "1968.133", "5505.000", "5538.367", "44", 500},
         {"avc-608.mp4", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.mov", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.mkv", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
