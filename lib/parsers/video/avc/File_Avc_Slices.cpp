@@ -595,6 +595,12 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
             if (Caption_Clock != No_Value && Access_Unit_Timed && Access_Unit_Pts != No_Value &&
                 Access_Unit_Pts >= Caption_Clock)
                 Caption_Pts_Delay = Access_Unit_Pts - Caption_Clock;
+        } else if (Caption_Frame_Number == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock != No_Value &&
+                   Caption_Clock >= Caption_Origin_Time && Frame_Duration > 0) {
+            // After a jump in a carrier without frame numbers: the frames since the stream's first picture (the
+            // clock's start again from the presentation time replaces it where the carrier gives one).
+            const auto frame = static_cast<std::uint64_t>(Frame_Duration) * (field_pic_flag ? 2 : 1);
+            Caption_Frame_Number = Caption_Origin_Frame + (Caption_Clock - Caption_Origin_Time + frame / 2) / frame;
         }
     }
     order_count = w;
