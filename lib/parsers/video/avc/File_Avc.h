@@ -137,7 +137,7 @@ struct Avc_Caption_Block {
 struct Avc_Temporal_Reference {
     std::unique_ptr<Avc_Caption_Block> Caption;
     std::int64_t Duration = 0;                 // ns, of the frame or field
-    std::uint64_t Pts = 0xFFFFFFFFFFFFFFFFULL; // the first picture after a jump: its container's time, else none
+    std::uint64_t Clock_Time = 0xFFFFFFFFFFFFFFFFULL; // the caption clock's time of the picture after a jump
     std::uint32_t frame_num = 0;
     std::uint8_t slice_type = 255;
     bool Is_Top = true;
@@ -361,12 +361,14 @@ private:
     std::uint64_t Caption_Clock = No_Value;
     std::uint64_t Caption_Frame_Number = No_Value;
     bool Caption_Field_Pending = false; // the first field of a frame was handed over
-    // After a jump the clock starts again from the presentation time of the first picture placed, less the delay
-    // of the stream's first picture (its presentation time after the clock's start), one slot's duration for each
-    // slot between it and the first picture shown: the captions keep the times and frame numbers counted from the
-    // stream's start. A carrier without frame numbers has them counted from the stream's first picture. (Only the
-    // time stamps of the first access unit after a start or a jump are the container's own: the next units are
-    // read after the parser has moved its time on.)
+    // After a jump the clock starts again from a picture whose clock time is known, one slot's duration for each
+    // slot between it and the first picture shown, so that the captions keep the times and frame numbers counted
+    // from the stream's start: the first picture placed, from its presentation time less the delay of the stream's
+    // first picture (its presentation time after the clock's start); in a carrier of decoding times only, the first
+    // IDR picture, from its decoding time (every picture decoded before it is shown before it, as at the stream's
+    // start). A carrier without frame numbers has them counted from the stream's first picture. (Only the time
+    // stamps of the first access unit after a start or a jump are surely the container's own in MPEG-TS: the next
+    // units are read after the parser has moved its time on.)
     void Rebase_Caption_Clock(std::int64_t slot);
     bool Caption_Rebase_Due = false;
     std::uint64_t Caption_Slot_Duration = 0; // of a slot of the last picture shown since the clock was set; 0: none

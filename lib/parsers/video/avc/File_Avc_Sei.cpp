@@ -407,21 +407,22 @@ void File_Avc::Flush_Reordered_Captions() {
 }
 
 void File_Avc::Rebase_Caption_Clock(std::int64_t slot) {
-    if (!Caption_Rebase_Due || Caption_Pts_Delay == No_Value) return;
+    if (!Caption_Rebase_Due) return;
     const auto slots = static_cast<std::int64_t>(Temporal_References.size());
-    std::int64_t anchor = std::max<std::int64_t>(slot, 0);
+    const std::int64_t from = std::max<std::int64_t>(slot, 0);
+    std::int64_t anchor = from;
     while (anchor < slots && (!Temporal_References[static_cast<std::size_t>(anchor)] ||
-                              Temporal_References[static_cast<std::size_t>(anchor)]->Pts == No_Value))
+                              Temporal_References[static_cast<std::size_t>(anchor)]->Clock_Time == No_Value))
         ++anchor;
     if (anchor >= slots) return;
     const Avc_Temporal_Reference& placed = *Temporal_References[static_cast<std::size_t>(anchor)];
     // A frame takes two slots, a field one.
     const std::uint64_t per_slot =
         placed.Duration > 0 ? static_cast<std::uint64_t>(placed.Duration) / (placed.Is_Field ? 1 : 2) : 0;
-    const std::uint64_t before = static_cast<std::uint64_t>(anchor - slot) * per_slot;
-    if (per_slot == 0 || placed.Pts < Caption_Pts_Delay + before) return;
+    const std::uint64_t before = static_cast<std::uint64_t>(anchor - from) * per_slot;
+    if (per_slot == 0 || placed.Clock_Time < before) return;
     Caption_Rebase_Due = false;
-    Caption_Clock = placed.Pts - Caption_Pts_Delay - before;
+    Caption_Clock = placed.Clock_Time - before;
     Caption_Field_Pending = false;
     // A carrier without frame numbers: the frames since the stream's first picture.
     if (Frame_Number == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock >= Caption_Origin_Time) {

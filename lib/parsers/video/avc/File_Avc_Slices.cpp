@@ -580,9 +580,16 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
     slot->Is_Top = !bottom_field_flag;
     slot->Is_Field = field_pic_flag;
     slot->Duration = Frame_Duration;
-    slot->Pts = No_Value;
+    slot->Clock_Time = No_Value;
+    if (Caption_Rebase_Due && Access_Unit_Timed && Caption_Origin_Time != No_Value) {
+        if (Caption_Pts_Delay != No_Value) {
+            if (!Caption_Clock_Set && Access_Unit_Pts != No_Value && Access_Unit_Pts >= Caption_Pts_Delay)
+                slot->Clock_Time = Access_Unit_Pts - Caption_Pts_Delay;
+        } else if (idr && Access_Unit_Pts == No_Value) {
+            slot->Clock_Time = Access_Unit_Time;
+        }
+    }
     if (!Caption_Clock_Set) {
-        if (Caption_Rebase_Due && Access_Unit_Timed) slot->Pts = Access_Unit_Pts;
         Caption_Clock_Set = true;
         Caption_Clock = Access_Unit_Timed ? Access_Unit_Time
                                           : Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
