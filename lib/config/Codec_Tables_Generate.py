@@ -1239,7 +1239,7 @@ M("S_IMAGE/BMP", "Bitmap", "Bitmap", k="T")
 M("S_VOBSUB", "VobSub", "The same subtitle format used on DVDs", k="T")
 M("S_HDMV/PGS", "PGS", "The same subtitle format used on Blu-ray discs", k="T")
 M("S_HDMV/TEXTST", "TextST", "Text subtitle format used on Blu-ray discs", k="T")
-# WebVTT as the Matroska codec specifications name it (mkvmerge), and as WebM's first mapping did, one CodecID per
+# WebVTT under the CodecID of the Matroska codec mapping (mkvmerge), and under those of WebM's first mapping, one per
 # track kind (ffmpeg writes these).
 M("S_TEXT/WEBVTT", "WebVTT", "Web Video Text Tracks", k="T")
 for kind in ("SUBTITLES", "CAPTIONS", "DESCRIPTIONS"):

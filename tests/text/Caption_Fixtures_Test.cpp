@@ -231,7 +231,7 @@ TEST(CaptionFixtures, SubRipAndWebVttCuesInTimeOrder) {
     EXPECT_EQ(overlap.Field(StreamKind::Text, "Events_MinDuration"), "5000");
 }
 
-// WebVTT in Matroska under the CodecID of the Matroska codec specifications (mkvmerge) and under WebM's (ffmpeg).
+// WebVTT in Matroska under the CodecID of the Matroska codec mapping (mkvmerge) and under WebM's (ffmpeg).
 TEST(CaptionFixtures, WebVttInMatroska) {
     for (const auto& [name, codec_id] : {std::pair{"vtt-mkvmerge.mks", "S_TEXT/WEBVTT"},
                                          std::pair{"vtt-ffmpeg.mks", "D_WEBVTT/SUBTITLES"}}) {
