@@ -470,7 +470,7 @@ extern const char Codec_Table_Audio_Real_Text[] =
     "whrl;;;RealAudio\n"
     ;
 
-// 14 rows.
+// 18 rows.
 extern const char Codec_Table_Text_Matroska_Text[] =
     "S_ASS;ASS;;Advanced Sub Station Alpha\n"
     "S_DVBSUB;DVB Subtitle;;Picture based subtitle format used in DVBs\n"
@@ -486,6 +486,10 @@ extern const char Codec_Table_Text_Matroska_Text[] =
     "S_VOBSUB;VobSub;;The same subtitle format used on DVDs\n"
     "S_HDMV/PGS;PGS;;The same subtitle format used on Blu-ray discs\n"
     "S_HDMV/TEXTST;TextST;;Text subtitle format used on Blu-ray discs\n"
+    "S_TEXT/WEBVTT;WebVTT;;Web Video Text Tracks\n"
+    "D_WEBVTT/SUBTITLES;WebVTT;;Web Video Text Tracks\n"
+    "D_WEBVTT/CAPTIONS;WebVTT;;Web Video Text Tracks\n"
+    "D_WEBVTT/DESCRIPTIONS;WebVTT;;Web Video Text Tracks\n"
     ;
 
 // 8 rows.

@@ -204,8 +204,8 @@ KEYS_AUDIO_RIFF = keys(
 
 KEYS_TEXT_MATROSKA = keys(
     "S_ASS|S_DVBSUB|S_KATE|S_IMAGE/BMP|S_SSA|S_TEXT/ASS|S_TEXT/SSA|S_TEXT/USF|S_TEXT/UTF8|S_USF|S_UTF8|"
-    "S_VOBSUB|S_HDMV/PGS|S_HDMV/TEXTST|"
-)  # 14 rows
+    "S_VOBSUB|S_HDMV/PGS|S_HDMV/TEXTST|S_TEXT/WEBVTT|D_WEBVTT/SUBTITLES|D_WEBVTT/CAPTIONS|D_WEBVTT/DESCRIPTIONS|"
+)  # 18 rows
 
 KEYS_TEXT_MPEG4 = keys(
     "c608|c708|subp|text|sbtl|dfxp|tx3g|enct|"
@@ -1239,6 +1239,11 @@ M("S_IMAGE/BMP", "Bitmap", "Bitmap", k="T")
 M("S_VOBSUB", "VobSub", "The same subtitle format used on DVDs", k="T")
 M("S_HDMV/PGS", "PGS", "The same subtitle format used on Blu-ray discs", k="T")
 M("S_HDMV/TEXTST", "TextST", "Text subtitle format used on Blu-ray discs", k="T")
+# WebVTT under the CodecID of the Matroska codec mapping (mkvmerge), and under those of WebM's first mapping, one per
+# track kind (ffmpeg writes these).
+M("S_TEXT/WEBVTT", "WebVTT", "Web Video Text Tracks", k="T")
+for kind in ("SUBTITLES", "CAPTIONS", "DESCRIPTIONS"):
+    M("D_WEBVTT/" + kind, "WebVTT", "Web Video Text Tracks", k="T")
 
 
 # ---------------------------------------------------------------------------------------------------------------
@@ -1777,7 +1782,7 @@ TABLES = [
     ("Codec_Tables_Container.cpp", "Codec_Table_Audio_Real_Text", KEYS_AUDIO_REAL, build_real_audio, 16),
     ("Codec_Tables_Container_Riff.cpp", "Codec_Table_Audio_Riff_Text", KEYS_AUDIO_RIFF, build_audio_riff, 244),
     ("Codec_Tables_Container.cpp", "Codec_Table_Text_Matroska_Text", KEYS_TEXT_MATROSKA,
-     lambda: build_simple(KEYS_TEXT_MATROSKA, MK), 14),
+     lambda: build_simple(KEYS_TEXT_MATROSKA, MK), 18),
     ("Codec_Tables_Container.cpp", "Codec_Table_Text_Mpeg4_Text", KEYS_TEXT_MPEG4,
      lambda: build_simple(KEYS_TEXT_MPEG4, MP4_TEXT), 8),
     ("Codec_Tables_Container_Riff.cpp", "Codec_Table_Text_Riff_Text", KEYS_TEXT_RIFF,
@@ -1839,7 +1844,7 @@ def main():
         else:
             total_container += len(lines)
         files.setdefault(file_name, []).append((name, lines))
-    assert total_container == 1431, total_container
+    assert total_container == 1435, total_container
     for file_name, tables in files.items():
         with open(os.path.join(HERE, file_name), "w", encoding="utf-8", newline="\n") as f:
             f.write(cpp_text(file_name, tables))

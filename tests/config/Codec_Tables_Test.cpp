@@ -59,7 +59,7 @@ const std::vector<Table_Case>& Container_Tables() {
         {"Audio MPEG-4", orbicle::Load_Codec_Table_Audio_Mpeg4, orbicle::Codec_Table_Audio_Mpeg4_Text, 49},
         {"Audio RealMedia", orbicle::Load_Codec_Table_Audio_Real, orbicle::Codec_Table_Audio_Real_Text, 16},
         {"Audio RIFF", orbicle::Load_Codec_Table_Audio_Riff, orbicle::Codec_Table_Audio_Riff_Text, 244},
-        {"Text Matroska", orbicle::Load_Codec_Table_Text_Matroska, orbicle::Codec_Table_Text_Matroska_Text, 14},
+        {"Text Matroska", orbicle::Load_Codec_Table_Text_Matroska, orbicle::Codec_Table_Text_Matroska_Text, 18},
         {"Text MPEG-4", orbicle::Load_Codec_Table_Text_Mpeg4, orbicle::Codec_Table_Text_Mpeg4_Text, 8},
         {"Text RIFF", orbicle::Load_Codec_Table_Text_Riff, orbicle::Codec_Table_Text_Riff_Text, 1},
         {"Other MPEG-4", orbicle::Load_Codec_Table_Other_Mpeg4, orbicle::Codec_Table_Other_Mpeg4_Text, 3},
@@ -80,7 +80,7 @@ TEST(CodecTables, ContainerTablesHaveEveryRow) {
         EXPECT_EQ(Loaded(table.loader).size(), table.rows); // every row is an entry, repeated keys included
         total += table.rows;
     }
-    EXPECT_EQ(total, 1431u);
+    EXPECT_EQ(total, 1435u);
 }
 
 TEST(CodecTables, EveryEntryIsItsWholeRow) {

@@ -9,6 +9,8 @@ Programs:
   hello  pop-on captions with every control code sent twice: RCL at frame 20, "HELLO WORLD" on row 14, shown by
          EOC at frame 44; RCL at frame 80, "BYE", shown by EOC at frame 100; EDM at frame 150 (frames counted from
          0 in display order; the other pictures carry the null pair 0x80 0x80).
+  long   a pop-on caption every 90 frames for the whole stream: RCL at frame 90 k + 20, "CAPTION k" on row 14,
+         shown by EOC at frame 90 k + 44 (k from 0); EDM 30 frames after the last EOC that fits the stream.
 
     add_a53_captions.py [--program hi|hello] IN.m2v OUT.m2v
 """
@@ -40,6 +42,21 @@ def hello_program():
     put(150, [EDM, EDM])
     return program
 
+def long_program(pictures):
+    program = {}
+    def put(frame, pairs):
+        for k, pair in enumerate(pairs):
+            program[frame + k] = pair
+    last_eoc = None
+    for k in range((pictures - 80) // 90 + 1):
+        base = 90 * k
+        if base + 46 + 30 + 2 > pictures: break
+        put(base + 20, [RCL, RCL, PAC_ROW_14, PAC_ROW_14] + text_pairs('CAPTION %d' % k))
+        put(base + 44, [EOC, EOC])
+        last_eoc = base + 44
+    if last_eoc is not None: put(last_eoc + 30, [EDM, EDM])
+    return program
+
 DTVCC = bytes([0x06,0x29,0x98,0x20,0x00,0x00,0x01,0x1F,0x00,0x48,0x49,0x00])
 
 def cc_data(program, with_dtvcc, index):
@@ -54,13 +71,16 @@ def cc_data(program, with_dtvcc, index):
 
 def main():
     options = argparse.ArgumentParser()
-    options.add_argument('--program', choices=['hi', 'hello'], default='hi')
+    options.add_argument('--program', choices=['hi', 'hello', 'long'], default='hi')
     options.add_argument('source')
     options.add_argument('target')
     arguments = options.parse_args()
-    program = hi_program() if arguments.program == 'hi' else hello_program()
-    with_dtvcc = arguments.program == 'hi'
     src = open(arguments.source, 'rb').read()
+    if arguments.program == 'long':
+        program = long_program(src.count(b'\x00\x00\x01\x00'))
+    else:
+        program = hi_program() if arguments.program == 'hi' else hello_program()
+    with_dtvcc = arguments.program == 'hi'
     starts = [m.start() for m in re.finditer(b'\x00\x00\x01', src)]
     out = bytearray(); last = 0; gop_base = 0; pictures = 0; pending = None
     for i, at in enumerate(starts):

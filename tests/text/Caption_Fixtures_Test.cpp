@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -52,6 +53,7 @@ std::ostream& operator<<(std::ostream& out, const Text_Event& event) {
 struct Library_Run {
     AnalysisList List;
     std::vector<std::int64_t> Screen_Times_Ms;
+    std::vector<std::pair<std::int64_t, std::uint64_t>> Screens; // time (ms) and frame number of each screen event
     std::vector<Text_Event> Text_Events;
 
     static void Receive(const unsigned char* record, std::uint64_t size, std::uint64_t handle) {
@@ -62,6 +64,7 @@ struct Library_Run {
             orbicle::Event_Record_Header header;
             std::memcpy(&header, record, sizeof header);
             self->Screen_Times_Ms.push_back(Milliseconds(header.PTS));
+            self->Screens.emplace_back(Milliseconds(header.PTS), header.Frame_Number);
         } else if (code == orbicle::Event_Code_Caption && size == sizeof(orbicle::Caption_Text_Event)) {
             orbicle::Caption_Text_Event event;
             std::memcpy(&event, record, sizeof event);
@@ -70,7 +73,10 @@ struct Library_Run {
         }
     }
 
-    explicit Library_Run(const std::string& path) {
+    explicit Library_Run(const std::string& path, const char16_t* parse_speed = nullptr) {
+        if (parse_speed) {
+            EXPECT_EQ(List.Set_Option(u"File_ParseSpeed", parse_speed), u"");
+        }
         const std::string registration =
             "CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Library_Run::Receive)) +
             ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
@@ -88,8 +94,9 @@ std::string Fixture(const std::string& name) { return std::string(TRELVOX_FIXTUR
 } // namespace
 
 // Every carrier and container gives the captions the times of the frames that carry them, from the video's first
-// decoding time: 1.4 s in MPEG-TS, else 0. The frame number of the first caption is its frame's (MPEG-TS gives
-// none). AVC codes B pictures but in avc-608-ip.mp4.
+// decoding time: 1.4 s in MPEG-TS, 0.5 s in MPEG-PS, else 0. The frame number of the first caption is its frame's,
+// counted from the stream's first picture where the container numbers no frames (MPEG-TS, MPEG-PS). AVC codes B
+// pictures but in avc-608-ip.mp4.
 TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
     const struct {
         const char* Name;
@@ -101,12 +108,14 @@ TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
         const char* First_Frame;
         std::int64_t Origin_Ms;
     } cases[] = {
-        {"m2v-608.ts", "A/53 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "", 1400},
+        {"m2v-608.ts", "A/53 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "44", 1400},
+        {"m2v-608.vob", "A/53 / DTVCC Transport", "1167.333", "1968.133", "5505.000", "5538.367", "44", 500},
         {"m2v-608.mp4", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mov", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mkv", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"m2v-608.mxf", "A/53 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
-        {"avc-608.ts", "SCTE 128 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "", 1400},
+        {"avc-608.ts", "SCTE 128 / DTVCC Transport", "2067.333", "2868.133", "6405.000", "6438.367", "44", 1400},
+        {"avc-608.vob", "SCTE 128 / DTVCC Transport", "1167.333", "1968.133", "5505.000", "5538.367", "44", 500},
         {"avc-608.mp4", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.mov", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
         {"avc-608.mkv", "SCTE 128 / DTVCC Transport", "667.333", "1468.133", "5005.000", "5038.367", "44", 0},
@@ -141,6 +150,58 @@ TEST(CaptionFixtures, TimesAndCountsOfCaptionsInVideoByCarrierAndContainer) {
     }
 }
 
+// A 40 s stream of 13 pop-on captions (one every 3 s) that the default parse speed reads in part: MP4 and the raw
+// stream up to the frames the video parser needs, MPEG-TS its start, a window in the middle and its end. Whatever
+// the container, the totals and the end times are left out then, while the start, the first caption's frame and
+// the format stay; read whole, every container gives the totals. Every screen shown in the part read has the time
+// and the frame number it has when the stream is read whole, after the transport stream's jumps too.
+TEST(CaptionFixtures, CaptionsOfAStreamReadInPart) {
+    const struct {
+        const char* Name;
+        const char* Start;
+        const char* End;
+        bool Jumps; // screens after the part read first
+    } cases[] = {
+        {"avc-608-long.mp4", "1468.133", "38505.133", false},
+        {"avc-608-long.h264", "1468.133", "38505.133", false},
+        {"avc-608-long.ts", "2868.133", "39905.133", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Library_Run part(Fixture(c.Name));
+        Library_Run whole(Fixture(c.Name), u"1");
+        ASSERT_EQ(part.List.Get_Stream_Count(0, StreamKind::Text), 1u);
+        for (const char* name :
+             {"Events_Total", "Events_PopOn", "Lines_Count", "Lines_MaxCountPerEvent", "Lines_MaxCharacterCount",
+              "Duration_End", "Duration_End_Command", "Duration_Start2End"})
+            EXPECT_EQ(part.Field(StreamKind::Text, name), "") << name;
+        const std::pair<const char*, const char*> kept[] = {{"Format", "EIA-608"},
+                                                            {"Duration_Start", c.Start},
+                                                            {"FirstDisplay_Delay_Frames", "44"},
+                                                            {"FirstDisplay_Type", "PopOn"}};
+        for (const auto& [name, value] : kept) {
+            EXPECT_EQ(part.Field(StreamKind::Text, name), value) << name;
+            EXPECT_EQ(whole.Field(StreamKind::Text, name), value) << name;
+        }
+        EXPECT_EQ(whole.Field(StreamKind::Text, "Events_Total"), "13");
+        EXPECT_EQ(whole.Field(StreamKind::Text, "Events_PopOn"), "13");
+        EXPECT_EQ(whole.Field(StreamKind::Text, "Duration_End"), c.End);
+
+        // The whole stream: each caption at 44 + 90 k frames, the erasure 30 frames after the last.
+        ASSERT_EQ(whole.Screens.size(), 14u);
+        for (std::size_t k = 0; k < whole.Screens.size(); ++k)
+            EXPECT_EQ(whole.Screens[k].second, k < 13 ? 44 + 90 * k : 44 + 90 * 12 + 30) << k;
+        ASSERT_FALSE(part.Screens.empty());
+        std::size_t after_jump = 0;
+        for (const auto& screen : part.Screens) {
+            EXPECT_NE(std::find(whole.Screens.begin(), whole.Screens.end(), screen), whole.Screens.end())
+                << screen.first << " ms, frame " << screen.second;
+            if (screen.second > 600) ++after_jump;
+        }
+        EXPECT_EQ(after_jump != 0, c.Jumps);
+    }
+}
+
 // Cues in time order: the screen after each change, a clearing record only when nothing is left on screen, and no
 // duration below 0.
 TEST(CaptionFixtures, SubRipAndWebVttCuesInTimeOrder) {
@@ -168,6 +229,17 @@ TEST(CaptionFixtures, SubRipAndWebVttCuesInTimeOrder) {
     Library_Run overlap(Fixture("overlap.srt"));
     EXPECT_EQ(overlap.Field(StreamKind::Text, "Events_Total"), "3");
     EXPECT_EQ(overlap.Field(StreamKind::Text, "Events_MinDuration"), "5000");
+}
+
+// WebVTT in Matroska under the CodecID of the Matroska codec mapping (mkvmerge) and under WebM's (ffmpeg).
+TEST(CaptionFixtures, WebVttInMatroska) {
+    for (const auto& [name, codec_id] : {std::pair{"vtt-mkvmerge.mks", "S_TEXT/WEBVTT"},
+                                         std::pair{"vtt-ffmpeg.mks", "D_WEBVTT/SUBTITLES"}}) {
+        SCOPED_TRACE(name);
+        Library_Run run(Fixture(name));
+        EXPECT_EQ(run.Field(StreamKind::Text, "Format"), "WebVTT");
+        EXPECT_EQ(run.Field(StreamKind::Text, "CodecID"), codec_id);
+    }
 }
 
 // A subtitle over extension blocks is one event; a user data block sends none; a clearing event comes only when the

@@ -511,8 +511,15 @@ TEST(Eia608, DiscontinuityClearsTheScreensAndStopsTheEventCounts) {
     EXPECT_EQ(run.Field(StreamKind::Text, "FirstDisplay_Type"), "RollUp"); // from before the jump
 }
 
-// A container's finishing that resets its track parser: the decoder under it keeps its screen, times and counts.
-TEST(Eia608, ResetOfAFinishingIsNoDiscontinuity) {
+// A container's finishing resets a track parser only when it did not read the track to its end: the decoder under
+// it keeps its screen and first times, but its counts and end times are those of a part of the stream and go.
+TEST(Eia608, ResetOfAFinishingLeavesOutTheTotals) {
+    Decoder_Run whole;
+    whole.Feed(Join({Pop_On_Hi, {Null, Null}}));
+    whole.Finish();
+    EXPECT_EQ(whole.Field(StreamKind::Text, "Events_Total"), "1");
+    EXPECT_EQ(whole.Field(StreamKind::Text, "Duration_End"), "200.000");
+
     Decoder_Run run;
     run.Feed(Join({Pop_On_Hi, {Null, Null}}));
     framework_test::Collecting_Parser container;
@@ -520,9 +527,13 @@ TEST(Eia608, ResetOfAFinishingIsNoDiscontinuity) {
     container.Reset_For_Finishing(run.Decoder);
     EXPECT_FALSE(run.Config.Finishing_Reset);
     run.Finish();
-    EXPECT_EQ(run.Field(StreamKind::Text, "Events_Total"), "1");
-    EXPECT_EQ(run.Field(StreamKind::Text, "Lines_Count"), "1");
-    EXPECT_EQ(run.Field(StreamKind::Text, "Duration_End"), "200.000");
+    for (const char* name :
+         {"Events_Total", "Events_PopOn", "Lines_Count", "Duration_End", "Duration_End_Command", "Duration_Start2End"})
+        EXPECT_EQ(run.Field(StreamKind::Text, name), "") << name;
+    for (const char* name : {"Format", "Duration_Start", "Duration_Start_Command", "FirstDisplay_Type"}) {
+        EXPECT_NE(run.Field(StreamKind::Text, name), "") << name;
+        EXPECT_EQ(run.Field(StreamKind::Text, name), whole.Field(StreamKind::Text, name)) << name;
+    }
 }
 
 TEST(Eia608, BadInputEndsWithBoundedState) {

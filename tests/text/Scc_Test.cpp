@@ -90,6 +90,9 @@ TEST(Scc, FixturesAndTheQuickTimeCrossCheck) {
               crlf.Field(StreamKind::Text, "FirstDisplay_Type"));
     EXPECT_EQ(list.Get_Field(0, StreamKind::Text, 0, u"CaptionServiceName").Encode_Utf8(),
               crlf.Field(StreamKind::Text, "CaptionServiceName"));
+    // The "c608" sample of the first line starts at 1 s and lasts until the next line: its pairs are one frame
+    // apart from its start, as in the SCC file, not spread over the sample.
+    EXPECT_EQ(list.Get_Field(0, StreamKind::Text, 0, u"Duration_Start").Encode_Utf8(), "1166.833");
 }
 
 TEST(Scc, DefaultFrameRate) {

@@ -667,7 +667,8 @@ void File_Eia608::Finish_Buffer() {
 
 // A jump in the carrier: what is on the screens no longer follows from the pairs to come.
 void File_Eia608::Handle_Discontinuity() {
-    // A container's finishing that resets its track: the captions go on as they were.
+    Read_Partly = true;
+    // A container's finishing that resets its track, not read to its end: the captions go on as they were.
     if (Per_File_Config && Per_File_Config->Finishing_Reset) return;
     Last_Time_Stamp = 0;
     for (const std::unique_ptr<Eia608_Service>& service : Services) {
@@ -761,7 +762,8 @@ void File_Eia608::Conclude_Streams() {
         if (!duration.empty()) Fill_Field_By_Name(StreamKind::Text, n, "Duration", duration, true);
         Eia608_Service* service = slot < Services.size() ? Services[slot].get() : nullptr;
         if (!service) continue;
-        if (service->Time_First_Display != Eia608_Service::Unknown_Time &&
+        // The end of a stream read in part is not the stream's end.
+        if (!Read_Partly && service->Time_First_Display != Eia608_Service::Unknown_Time &&
             service->Time_Last_Display != Eia608_Service::Unknown_Time)
             Fill_Field_By_Name_Float(StreamKind::Text, n, "Duration_Start2End",
                                      static_cast<double>(service->Time_Last_Display) -
@@ -769,8 +771,10 @@ void File_Eia608::Conclude_Streams() {
                                      3, true);
         fill_time(n, "Duration_Start_Command", service->Time_First_Command);
         fill_time(n, "Duration_Start", service->Time_First_Display);
-        fill_time(n, "Duration_End", service->Time_Last_Display);
-        fill_time(n, "Duration_End_Command", service->Time_Last_Command);
+        if (!Read_Partly) {
+            fill_time(n, "Duration_End", service->Time_Last_Display);
+            fill_time(n, "Duration_End_Command", service->Time_Last_Command);
+        }
         if (service->First_Type_Frame >= 0)
             Fill_Field_By_Name_Int64(StreamKind::Text, n, "FirstDisplay_Delay_Frames", service->First_Type_Frame, 10,
                                      true);
@@ -778,7 +782,7 @@ void File_Eia608::Conclude_Streams() {
         if (service->First_Type < 3)
             Fill_Field_By_Name(StreamKind::Text, n, "FirstDisplay_Type", Type_Names[service->First_Type], true);
 
-        if (Discontinuity_Seen) continue;
+        if (Read_Partly) continue;
         if (service->Count_PopOn)
             Fill_Field_By_Name_UInt64(StreamKind::Text, n, "Events_PopOn", service->Count_PopOn, 10, true);
         if (service->Count_RollUp)

@@ -132,6 +132,9 @@ private:
     std::uint8_t Last_Control_Pair[2] = {0, 0}; // first byte 0: none
     bool Anything_Written = false;
     bool Discontinuity_Seen = false;
+    // Not every pair of the carrier reached the decoder (a jump, or a container's finishing that resets a track it
+    // did not read to its end): the totals and the end times describe a part of the stream only.
+    bool Read_Partly = false;
     bool Pair_Seen_In_Buffer = false;
     // The packets being received, one per start code and type (start code << 8 | type); a packet emptied for its
     // length no longer starts with them and can never be continued or ended.

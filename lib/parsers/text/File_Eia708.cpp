@@ -177,7 +177,8 @@ Eia708_Service& File_Eia708::Make_Service(std::uint8_t service_number) {
 
 // After a jump the screens no longer follow from the data to come: everything is blanked and shown once.
 void File_Eia708::Handle_Discontinuity() {
-    // A container's finishing that resets its track: the captions go on as they were.
+    Read_Partly = true;
+    // A container's finishing that resets its track, not read to its end: the captions go on as they were.
     if (Per_File_Config && Per_File_Config->Finishing_Reset) return;
     Packet.clear();
     for (const std::unique_ptr<Eia708_Service>& service : Services) {
@@ -324,7 +325,7 @@ void File_Eia708::Conclude_Streams() {
     const std::uint64_t streams = Count_Streams(StreamKind::Text);
     for (std::size_t number = 1; number < Services.size(); ++number) {
         const Eia708_Service* service = Services[number].get();
-        if (!service || !service->Content) continue;
+        if (!service || !service->Content || Read_Partly) continue;
         for (std::uint64_t position = 0; position < streams; ++position) {
             if (Query_Field_By_Name_Ref(StreamKind::Text, position, "ID").Parse_Int32u(10, 0) != number) continue;
             Fill_Field_By_Name_UInt64(StreamKind::Text, position, "Events_Total", service->Events_Total, 10, true);

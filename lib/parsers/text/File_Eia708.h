@@ -140,6 +140,7 @@ private:
     std::uint8_t Current_Service_Number = 255; // 255: none
     std::vector<std::uint8_t> Packet;          // the DTVCC packet being assembled (at most 128 bytes)
     bool Synchronised = false;                 // a packet start was seen
+    bool Read_Partly = false;                  // not every packet reached the decoder: no totals
 };
 
 } // namespace orbicle

@@ -383,6 +383,8 @@ void File_Ttml::Declare_Streams() {
     Frame_Rate_Denominator = 1;
     Frame_Rate = 0;
     Is_Fractional_Rate = false;
+    Time_Base = 0;
+    Drop_Mode = 0;
 }
 
 void File_Ttml::Handle_Discontinuity() {
@@ -481,7 +483,34 @@ bool File_Ttml::Parse_Time(const char* text, Smpte_Timecode& time, std::uint64_t
     }
     if (frame_max_override != 0 && Is_Clock_Form(text, length) && !(time.Flags() & Smpte_Timecode::Flag_Fraction_Form))
         time.Set_Frame_Max(frame_max_override);
-    return true;
+    if (Counts_Dropped_Frames()) Apply_Drop_Mode(text, length, time);
+    return time.Is_Known_Value();
+}
+
+// TTML 1 (ttp:dropMode): dropNTSC skips the frame numbers 0 and 1 at the start of every minute but each tenth (the
+// SMPTE ST 12-1 count, which the time code itself keeps); dropPAL skips 0 to 3 at the start of every even minute
+// but minutes 0, 20 and 40. Both run at the nominal rate x 1000/1001. A count of frames ("75f") counts frames that
+// are there; a PAL-dropped time code becomes the NTSC-dropped one of the same frame, so that every later sum and
+// conversion counts alike.
+void File_Ttml::Apply_Drop_Mode(const char* text, std::size_t length, Smpte_Timecode& time) const {
+    if (!time.Is_Known_Value() || (time.Flags() & Smpte_Timecode::Flag_Fraction_Form)) return;
+    const std::uint64_t fps = static_cast<std::uint64_t>(time.Frame_Max()) + 1;
+    const std::uint64_t minutes = static_cast<std::uint64_t>(time.Hours()) * 60 + time.Minutes();
+    std::uint64_t count = (minutes * 60 + time.Seconds()) * fps + time.Frames();
+    const bool frame_count = length != 0 && text[length - 1] == 'f';
+    if (!frame_count) {
+        if (Drop_Mode == 1) {
+            // Read with the drop flag from the document's base: its count is already the frames that are there.
+            if (time.Is_Drop_Frame()) return;
+            count -= std::min(count, (minutes - minutes / 10) * 2 * (fps / 30 == 0 ? 1 : fps / 30));
+        } else {
+            count -= std::min(count, (minutes / 2 - minutes / 20) * 4);
+        }
+    }
+    const auto flags = static_cast<std::uint8_t>(
+        (time.Flags() & (Smpte_Timecode::Flag_Negative | Smpte_Timecode::Flag_Wrap_24_Hours)) |
+        Smpte_Timecode::Flag_Drop_Frame | Smpte_Timecode::Flag_Fractional);
+    time = Smpte_Timecode::Construct_From_Frame_Count(count, time.Frame_Max(), flags);
 }
 
 void File_Ttml::Note_Time(const Smpte_Timecode& time) {
@@ -551,6 +580,12 @@ void File_Ttml::Read_Root(const tinyxml2::XMLElement* root, std::uint64_t& tick_
                 Time_Base = 2;
             Fill_Field_By_Name_Text(StreamKind::Text, Text_Position, "Duration_Base", value);
         }
+    }
+    if (const char* value = Attribute_Of(root, "ttp:dropMode", "dropMode")) {
+        if (std::strcmp(value, "dropNTSC") == 0)
+            Drop_Mode = 1;
+        else if (std::strcmp(value, "dropPAL") == 0)
+            Drop_Mode = 2;
     }
 
     // Profiles, from every attribute of the root.
@@ -861,8 +896,10 @@ Ttml_Interval File_Ttml::Time_Element(const char* begin, const char* end, const 
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(Frame_Rate_Integer - 1, 0xFFFFFFFEu));
     else if (tick_rate != 0)
         base_max = static_cast<std::uint32_t>(std::min<std::uint64_t>(tick_rate - 1, 0xFFFFFFFEu));
-    const Smpte_Timecode base = Smpte_Timecode::Construct_From_Fields(
-        0, 0, 0, 0, base_max, Is_Fractional_Rate ? Smpte_Timecode::Flag_Fractional : 0);
+    // dropNTSC time codes are read as drop-frame ones, which refuses the frame numbers that the count skips.
+    std::uint8_t base_flags = Is_Fractional_Rate || Counts_Dropped_Frames() ? Smpte_Timecode::Flag_Fractional : 0;
+    if (Counts_Dropped_Frames() && Drop_Mode == 1) base_flags |= Smpte_Timecode::Flag_Drop_Frame;
+    const Smpte_Timecode base = Smpte_Timecode::Construct_From_Fields(0, 0, 0, 0, base_max, base_flags);
     // An offset from the parent's begin (from 0 when no time gives the parent's).
     const auto from_parent = [&](const char* text, Smpte_Timecode& time) {
         time = base;

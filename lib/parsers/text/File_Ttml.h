@@ -148,6 +148,7 @@ public:
     double Frame_Rate = 0;
     bool Is_Fractional_Rate = false;
     std::int32_t Time_Base = 0; // 0 media, 1 smpte, 2 clock
+    std::uint8_t Drop_Mode = 0; // ttp:dropMode: 0 nonDrop, 1 dropNTSC, 2 dropPAL
 
     // ---- Overrides ----
     void Handle_Discontinuity() override;
@@ -167,6 +168,9 @@ private:
                             std::uint32_t frame_max_override, std::vector<Ttml_Interval>& times);
     bool Parse_Time(const char* text, vosk::Smpte_Timecode& time, std::uint64_t tick_rate,
                     std::uint32_t frame_max_override) const;
+    // An SMPTE time code of a drop-frame document as the frames it counts.
+    void Apply_Drop_Mode(const char* text, std::size_t length, vosk::Smpte_Timecode& time) const;
+    bool Counts_Dropped_Frames() const { return Time_Base == 1 && Drop_Mode != 0; }
     // The interval of an element with these begin, end and dur texts (null when absent) inside its parent's.
     Ttml_Interval Time_Element(const char* begin, const char* end, const char* duration, const Ttml_Interval& parent,
                                std::uint64_t tick_rate, std::uint32_t frame_max_override);

@@ -284,6 +284,13 @@ TEST(Mpeg4Metadata, FfmpegMetadataChaptersAndSubtitles) {
         ASSERT_EQ(run.Parser.Count_Streams(StreamKind::Text), 1u) << run.All_Fields();
         EXPECT_EQ(run.Field(StreamKind::Text, "CodecID"), "tx3g");
     }
+    {
+        SCOPED_TRACE("sub-forced.mp4");
+        Mpeg4_Run run;
+        run.Run(Read_Fixture("sub-forced.mp4"));
+        // The kind box marks the track forced; its sample description's flags, unset, add no "No".
+        EXPECT_EQ(run.Field(StreamKind::Text, "Forced"), "Yes") << run.All_Fields();
+    }
 }
 
 // The "iTunMOVI" free-form item: a property list of the movie's people and studio.

@@ -121,8 +121,9 @@ TEST(Mpeg4OtherBoxes, RedHeaderEndsTheParse) {
     EXPECT_TRUE(run.Parser.Is_Finished());
 }
 
-// Each byte pair of a caption box is fed to its channel's parser with a share of the sample's duration; a last odd
-// byte is not fed. Both channels end as Text streams.
+// Each byte pair of a caption box is fed to its channel's parser with one frame period of CEA-608 (1001/30000 s),
+// or with its share of the sample's duration when that is shorter; a last odd byte is not fed. Both channels end as
+// Text streams.
 TEST(Mpeg4OtherBoxes, FinalCutCaptionBoxes) {
     Mpeg4_Run run;
     const std::string pairs = std::string("\x94\x20\x94\x20\xC1\xC2", 6);
@@ -141,6 +142,14 @@ TEST(Mpeg4OtherBoxes, FinalCutCaptionBoxes) {
     EXPECT_EQ(run.Field(StreamKind::Text, "ID", 0), "608-1");
     EXPECT_EQ(run.Field(StreamKind::Text, "ID", 1), "608-2");
     EXPECT_EQ(run.Field(StreamKind::Text, "MuxingMode", 1), "Final Cut");
+
+    Mpeg4_Run held; // a sample held for a second: its pairs at its start, a frame apart
+    held.Open(Box("cdat", pairs));
+    held.Parser.Timing_Current.DTS = 1000;
+    held.Parser.Timing_Current.Duration = 1000000000;
+    held.Feed_From(0);
+    ASSERT_EQ(held.Parser.Tracks[1].Parsers.size(), 1u);
+    EXPECT_EQ(held.Parser.Tracks[1].Parsers.front()->Timing_Current.Duration, 33366667u);
 }
 
 TEST(Mpeg4OtherBoxes, SegmentIndexPackageAndCredentials) {

@@ -334,11 +334,12 @@ void File_Mpeg4::Complete_Track_Relations(Mpeg4_Track& track) {
         }
 
         if (kind == StreamKind::Text) {
-            if (track.Forced_Some && track.Forced_All) {
-                if (Query_Field_By_Name_Ref(kind, pos, "Forced") != u"Yes") fill("Forced", u"Yes");
-            } else {
-                fill("Forced", track.Forced_Some ? u"Mixed" : u"No");
-            }
+            // A track that its kind or characteristics already mark forced stays so: its sample description's
+            // flags (often unset by muxers that write the kind box) add no second value.
+            if (Query_Field_By_Name_Ref(kind, pos, "Forced") != u"Yes")
+                fill("Forced", track.Forced_Some && track.Forced_All ? u"Yes"
+                               : track.Forced_Some                   ? u"Mixed"
+                                                                     : u"No");
             if (track.Forced_Some && !track.Ref_Forc_From.empty())
                 fill("Full Alternative", Id_List(track.Ref_Forc_From));
             if (!track.Ref_Forc_To.empty()) fill("Forced Alternative", Id_List(track.Ref_Forc_To));

@@ -11,6 +11,7 @@
 #include "Byte_Order.h"
 #include "WideString.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -172,10 +173,15 @@ void File_Mpeg4::Box_cdat() {
     const std::uint64_t size = end > Element_Read_Offset ? end - Element_Read_Offset : 0;
     const std::uint8_t* payload = Buffer_Data + Buffer_Cursor + Element_Read_Offset;
     Emit_Demux_Event(payload, size);
+    // CEA-608 sends one byte pair per frame (1001/30000 s): a sample that lasts longer than its pairs (an SCC line
+    // held until the next one) has them at its start; a shorter one shares its duration among them.
+    constexpr std::uint64_t Pair_Period = 33366667;
+    std::uint64_t pair_duration = Pair_Period;
+    if (size > 1 && Timing_Current.Duration != No_Value)
+        pair_duration = std::min(pair_duration, Timing_Current.Duration / (size / 2));
     for (const std::unique_ptr<File__Analyze>& parser : track.Parsers) {
         parser->Timing_Current.DTS = Timing_Current.DTS;
-        if (size > 1 && Timing_Current.Duration != No_Value)
-            parser->Timing_Current.Duration = Timing_Current.Duration / (size / 2);
+        parser->Timing_Current.Duration = pair_duration;
     }
     for (std::uint64_t k = 0; k + 2 <= size; k += 2)
         for (const std::unique_ptr<File__Analyze>& parser : track.Parsers)

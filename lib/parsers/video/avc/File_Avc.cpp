@@ -141,6 +141,9 @@ void File_Avc::Begin_Synced_Parsing() {
 void File_Avc::Handle_Discontinuity() {
     Clear_Temporal_References();
     Pending_Caption.reset();
+    // The time of a unit read before the jump belongs to no access unit after it.
+    Access_Unit_Timed = false;
+    Caption_Rebase_Due = Caption_Origin_Time != No_Value;
     Min_Order_Count = std::numeric_limits<std::int64_t>::max();
     Expected_Order_Count = std::numeric_limits<std::int64_t>::max();
     Order_Offset = 0;
@@ -259,6 +262,7 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
     if (!Access_Unit_Timed && time != No_Value &&
         (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))) {
         Access_Unit_Time = time;
+        Access_Unit_Pts = Timing_Current.PTS;
         Access_Unit_Timed = true;
     }
     if (!Nal_Type_Flags[type].Parse_Payload) {

@@ -136,7 +136,8 @@ struct Avc_Caption_Block {
 // One slot of the picture-order array.
 struct Avc_Temporal_Reference {
     std::unique_ptr<Avc_Caption_Block> Caption;
-    std::int64_t Duration = 0; // ns, of the frame or field
+    std::int64_t Duration = 0;                 // ns, of the frame or field
+    std::uint64_t Clock_Time = 0xFFFFFFFFFFFFFFFFULL; // the caption clock's time of the picture after a jump
     std::uint32_t frame_num = 0;
     std::uint8_t slice_type = 255;
     bool Is_Top = true;
@@ -350,7 +351,7 @@ private:
     void Parse_Sei_Recovery_Point();
     void Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps);
     void Flush_Reordered_Captions();
-    void Output_Reordered_Caption(const Avc_Temporal_Reference& entry);
+    void Output_Reordered_Caption(std::int64_t slot);
     void Advance_Caption_Clock(const Avc_Temporal_Reference& entry);
     std::unique_ptr<Avc_Caption_Block> Pending_Caption;
     // The captions of a picture are decoded when it is shown: the display-order clock gives each the decoding time
@@ -360,10 +361,26 @@ private:
     std::uint64_t Caption_Clock = No_Value;
     std::uint64_t Caption_Frame_Number = No_Value;
     bool Caption_Field_Pending = false; // the first field of a frame was handed over
+    // After a jump the clock starts again from a picture whose clock time is known, one slot's duration for each
+    // slot between it and the first picture shown, so that the captions keep the times and frame numbers counted
+    // from the stream's start: the first picture placed, from its presentation time less the delay of the stream's
+    // first picture (its presentation time after the clock's start); in a carrier of decoding times only, the first
+    // IDR picture, from its decoding time (every picture decoded before it is shown before it, as at the stream's
+    // start). A carrier without frame numbers has them counted from the stream's first picture. (Only the time
+    // stamps of the first access unit after a start or a jump are surely the container's own in MPEG-TS: the next
+    // units are read after the parser has moved its time on.)
+    void Rebase_Caption_Clock(std::int64_t slot);
+    bool Caption_Rebase_Due = false;
+    std::uint64_t Caption_Slot_Duration = 0; // of a slot of the last picture shown since the clock was set; 0: none
+    bool Caption_Slot_Is_Field = false;
+    std::uint64_t Caption_Origin_Time = No_Value;
+    std::uint64_t Caption_Origin_Frame = No_Value;
+    std::uint64_t Caption_Pts_Delay = No_Value;
     // The time the container gave when the access unit being read began (ITU-T H.264 7.4.1.2.3): its slices are
     // read after the parser has moved its time on for the picture before, and a carrier of one unit per packet
     // (MPEG-TS) has handed over the next packet's time stamps by then.
     std::uint64_t Access_Unit_Time = No_Value;
+    std::uint64_t Access_Unit_Pts = No_Value;
     bool Access_Unit_Timed = false;
     std::unique_ptr<File__Analyze> Caption_Parser;
 

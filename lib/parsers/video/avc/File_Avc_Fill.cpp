@@ -297,6 +297,10 @@ void File_Avc::Conclude_Streams() {
     Flush_Reordered_Captions();
     if (Caption_Parser && Caption_Parser->Is_Accepted()) {
         Clear_Streams_Of_Kind(StreamKind::Text);
+        // A stream of its own whose end was not read: its captions were read in part (a container tells its
+        // track parsers itself).
+        if (!Is_Sub_Parser && (Source_Size == No_Value || Last_Unit_End < Source_Size))
+            Reset_For_Finishing(*Caption_Parser);
         Finish_Sub_Parser(Caption_Parser.get());
         Import_All_Streams(*Caption_Parser);
         const vosk::WideString law_rating = Caption_Parser->Query_Field_By_Name(StreamKind::General, 0, "LawRating");

@@ -361,17 +361,32 @@ void File_Avc::Feed_Reordered_Captions(const Avc_Seq_Parameter_Set& sps) {
         std::int64_t slot = std::min(Highest_Slot - reorder, slots);
         while (slot > 0 && used(slot - 1))
             --slot;
+        // Once a picture was shown, the pictures that never came (decoded before a jump) took their time too: a
+        // slot of its own for a field, two for a frame (the one after a frame's is no picture).
+        std::uint64_t missing = 0;
+        const auto count_missing = [&](std::int64_t at) {
+            if (Caption_Slot_Is_Field || !used(at - 1)) ++missing;
+        };
         for (std::int64_t passed = std::max<std::int64_t>(Lowest_Not_Output, 0); passed < slot; ++passed)
-            if (used(passed)) Advance_Caption_Clock(*Temporal_References[static_cast<std::size_t>(passed)]);
+            if (used(passed)) {
+                Rebase_Caption_Clock(passed);
+                Advance_Caption_Clock(*Temporal_References[static_cast<std::size_t>(passed)]);
+            } else {
+                count_missing(passed);
+            }
         Lowest_Not_Output = slot;
         while (Lowest_Not_Output < Highest_Slot && !used(Lowest_Not_Output))
-            ++Lowest_Not_Output;
+            count_missing(Lowest_Not_Output++);
         if (Lowest_Not_Output >= Highest_Slot) return;
+        if (Caption_Slot_Duration != 0 && Caption_Clock != No_Value) {
+            Caption_Clock += missing * Caption_Slot_Duration;
+            if (Caption_Frame_Number != No_Value) Caption_Frame_Number += missing / (Caption_Slot_Is_Field ? 1 : 2);
+        }
     }
     while (used(Lowest_Not_Output) && Lowest_Not_Output + 2 * references < Highest_Slot) {
-        const Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(Lowest_Not_Output)];
-        Output_Reordered_Caption(entry);
-        Lowest_Not_Output += !sps.frame_mbs_only_flag && entry.Is_Field ? 1 : 2;
+        const bool field = Temporal_References[static_cast<std::size_t>(Lowest_Not_Output)]->Is_Field;
+        Output_Reordered_Caption(Lowest_Not_Output);
+        Lowest_Not_Output += !sps.frame_mbs_only_flag && field ? 1 : 2;
     }
 }
 
@@ -387,8 +402,33 @@ void File_Avc::Flush_Reordered_Captions() {
     }
     if (!waiting) return;
     for (std::int64_t slot = std::max<std::int64_t>(Lowest_Not_Output, 0); slot < end; ++slot)
-        if (const auto& entry = Temporal_References[static_cast<std::size_t>(slot)]) Output_Reordered_Caption(*entry);
+        if (Temporal_References[static_cast<std::size_t>(slot)]) Output_Reordered_Caption(slot);
     Lowest_Not_Output = end;
+}
+
+void File_Avc::Rebase_Caption_Clock(std::int64_t slot) {
+    if (!Caption_Rebase_Due) return;
+    const auto slots = static_cast<std::int64_t>(Temporal_References.size());
+    const std::int64_t from = std::max<std::int64_t>(slot, 0);
+    std::int64_t anchor = from;
+    while (anchor < slots && (!Temporal_References[static_cast<std::size_t>(anchor)] ||
+                              Temporal_References[static_cast<std::size_t>(anchor)]->Clock_Time == No_Value))
+        ++anchor;
+    if (anchor >= slots) return;
+    const Avc_Temporal_Reference& placed = *Temporal_References[static_cast<std::size_t>(anchor)];
+    // A frame takes two slots, a field one.
+    const std::uint64_t per_slot =
+        placed.Duration > 0 ? static_cast<std::uint64_t>(placed.Duration) / (placed.Is_Field ? 1 : 2) : 0;
+    const std::uint64_t before = static_cast<std::uint64_t>(anchor - from) * per_slot;
+    if (per_slot == 0 || placed.Clock_Time < before) return;
+    Caption_Rebase_Due = false;
+    Caption_Clock = placed.Clock_Time - before;
+    Caption_Field_Pending = false;
+    // A carrier without frame numbers: the frames since the stream's first picture.
+    if (Frame_Number == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock >= Caption_Origin_Time) {
+        const std::uint64_t frame = 2 * per_slot;
+        Caption_Frame_Number = Caption_Origin_Frame + (Caption_Clock - Caption_Origin_Time + frame / 2) / frame;
+    }
 }
 
 void File_Avc::Advance_Caption_Clock(const Avc_Temporal_Reference& entry) {
@@ -397,8 +437,14 @@ void File_Avc::Advance_Caption_Clock(const Avc_Temporal_Reference& entry) {
     if (Caption_Frame_Number != No_Value && !Caption_Field_Pending) ++Caption_Frame_Number;
 }
 
-void File_Avc::Output_Reordered_Caption(const Avc_Temporal_Reference& entry) {
+void File_Avc::Output_Reordered_Caption(std::int64_t slot) {
+    Rebase_Caption_Clock(slot);
+    const Avc_Temporal_Reference& entry = *Temporal_References[static_cast<std::size_t>(slot)];
     const std::uint64_t time = Caption_Clock, frame_number = Caption_Frame_Number;
+    if (entry.Duration > 0) {
+        Caption_Slot_Duration = static_cast<std::uint64_t>(entry.Duration) / (entry.Is_Field ? 1 : 2);
+        Caption_Slot_Is_Field = entry.Is_Field;
+    }
     Advance_Caption_Clock(entry);
     Push_Element_Named("Reordered DTVCC Transport");
     if (!Caption_Parser) {

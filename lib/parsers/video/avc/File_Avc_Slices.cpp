@@ -443,6 +443,7 @@ void File_Avc::Clear_Temporal_References() {
     Base_Slot = Current_Slot = Highest_Slot = Lowest_Not_Output = 0;
     Caption_Clock_Set = false;
     Caption_Field_Pending = false;
+    Caption_Slot_Duration = 0;
 }
 
 // The picture's order count and its slot (ITU-T H.264 8.2.1.1 and 8.2.1.3). False when it cannot be placed.
@@ -579,11 +580,35 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
     slot->Is_Top = !bottom_field_flag;
     slot->Is_Field = field_pic_flag;
     slot->Duration = Frame_Duration;
+    slot->Clock_Time = No_Value;
+    if (Caption_Rebase_Due && Access_Unit_Timed && Caption_Origin_Time != No_Value) {
+        if (Caption_Pts_Delay != No_Value) {
+            if (!Caption_Clock_Set && Access_Unit_Pts != No_Value && Access_Unit_Pts >= Caption_Pts_Delay)
+                slot->Clock_Time = Access_Unit_Pts - Caption_Pts_Delay;
+        } else if (idr && Access_Unit_Pts == No_Value) {
+            slot->Clock_Time = Access_Unit_Time;
+        }
+    }
     if (!Caption_Clock_Set) {
         Caption_Clock_Set = true;
         Caption_Clock = Access_Unit_Timed ? Access_Unit_Time
                                           : Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
         Caption_Frame_Number = Frame_Number;
+        if (Caption_Origin_Time == No_Value && !Caption_Rebase_Due) {
+            // The stream's first picture: frame numbers count from it when the carrier gives none.
+            if (Caption_Frame_Number == No_Value) Caption_Frame_Number = 0;
+            Caption_Origin_Time = Caption_Clock;
+            Caption_Origin_Frame = Caption_Frame_Number;
+            if (Caption_Clock != No_Value && Access_Unit_Timed && Access_Unit_Pts != No_Value &&
+                Access_Unit_Pts >= Caption_Clock)
+                Caption_Pts_Delay = Access_Unit_Pts - Caption_Clock;
+        } else if (Caption_Frame_Number == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock != No_Value &&
+                   Caption_Clock >= Caption_Origin_Time && Frame_Duration > 0) {
+            // After a jump in a carrier without frame numbers: the frames since the stream's first picture (the
+            // clock's start again from the presentation time replaces it where the carrier gives one).
+            const auto frame = static_cast<std::uint64_t>(Frame_Duration) * (field_pic_flag ? 2 : 1);
+            Caption_Frame_Number = Caption_Origin_Frame + (Caption_Clock - Caption_Origin_Time + frame / 2) / frame;
+        }
     }
     order_count = w;
     if (caption) Feed_Reordered_Captions(sps);

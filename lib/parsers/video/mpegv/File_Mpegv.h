@@ -212,6 +212,10 @@ public:
     std::uint64_t Caption_Clock = No_Value;
     std::uint64_t Caption_Clock_Frame = No_Value;
     std::uint64_t Caption_Clock_Slot = 0;
+    // The clock's first start: a carrier that gives no frame numbers (MPEG-TS, MPEG-PS, a raw stream) has them
+    // counted from the stream's first picture, after a jump from the clock's time since then.
+    std::uint64_t Caption_Origin_Time = No_Value;
+    std::uint64_t Caption_Origin_Frame = No_Value;
     // Caption slots in list order: A/53, DVD, SCTE 20.
     enum Caption_Slot { Slot_A53 = 0, Slot_Dvd = 1, Slot_Scte20 = 2, Slot_Count = 3 };
     std::array<std::unique_ptr<File__Analyze>, Slot_Count> Caption_Parsers;

@@ -70,6 +70,15 @@ void File_Mpegv::Register_Picture() {
         Caption_Clock = Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
         Caption_Clock_Frame = Frame_Number;
         Caption_Clock_Slot = Dropped_Slots + Temporal_References_Offset;
+        if (Caption_Origin_Time == No_Value) {
+            if (Caption_Clock_Frame == No_Value) Caption_Clock_Frame = 0;
+            Caption_Origin_Time = Caption_Clock;
+            Caption_Origin_Frame = Caption_Clock_Frame;
+        } else if (Caption_Clock_Frame == No_Value && Caption_Origin_Frame != No_Value && Caption_Clock != No_Value &&
+                   Caption_Clock >= Caption_Origin_Time && Frame_Duration > 0) {
+            const auto frame = static_cast<std::uint64_t>(Frame_Duration);
+            Caption_Clock_Frame = Caption_Origin_Frame + (Caption_Clock - Caption_Origin_Time + frame / 2) / frame;
+        }
     }
 
     // GOP pattern, in decoding order from an I picture, once per frame (not for the second field of a pair).
