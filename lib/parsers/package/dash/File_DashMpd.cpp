@@ -120,7 +120,15 @@ void File_DashMpd::Read_Period(const tinyxml2::XMLElement* period) {
     std::uint64_t set_position = 0;
     for (const tinyxml2::XMLElement* child = period->FirstChildElement(); child; child = child->NextSiblingElement()) {
         if (Dash_Named(child, "AdaptationSet")) {
-            Read_AdaptationSet(child, Dash_Keys(child->Attribute("id"), set_position));
+            // The set's number: that of the set of the same keys in an earlier Period, else a new one. Its keys
+            // are kept once per set, and each Representation's keys begin with the number alone, so that what
+            // is kept grows with the manifest, whatever the lengths of its "id" texts.
+            const std::vector<std::string> set_keys = Dash_Keys(child->Attribute("id"), set_position);
+            const auto known = Set_Numbers.find(set_keys[0]);
+            const std::size_t number = known != Set_Numbers.end() ? known->second : Set_Numbers.size();
+            for (const std::string& key : set_keys)
+                Set_Numbers.emplace(key, number);
+            Read_AdaptationSet(child, std::to_string(number));
             ++set_position;
         } else if (Dash_Named(child, "Representation")) {
             Read_3gpp_Representation(child);
@@ -128,8 +136,7 @@ void File_DashMpd::Read_Period(const tinyxml2::XMLElement* period) {
     }
 }
 
-void File_DashMpd::Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set,
-                                      const std::vector<std::string>& set_keys) {
+void File_DashMpd::Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set, const std::string& set_number) {
     // Its BaseURL, wherever it stands among its children, names the folder of all its segments.
     WideString base_url = Base_Url;
     if (const tinyxml2::XMLElement* base = adaptation_set->FirstChildElement("BaseURL"))
@@ -146,11 +153,9 @@ void File_DashMpd::Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set
             record.Read_SegmentTemplate_Attributes(child);
             record.Read_SegmentTimeline(child);
         } else if (Dash_Named(child, "Representation")) {
-            // Every pair of the set's keys and the Representation's, the first of each first.
-            std::vector<std::string> keys;
-            for (const std::string& set_key : set_keys)
-                for (const std::string& own : Dash_Keys(child->Attribute("id"), representation_position))
-                    keys.push_back(set_key + "/" + own);
+            std::vector<std::string> keys = Dash_Keys(child->Attribute("id"), representation_position);
+            for (std::string& key : keys)
+                key.insert(0, set_number + "/");
             Read_Representation(child, record, keys);
             ++representation_position;
         }

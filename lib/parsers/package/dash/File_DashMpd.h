@@ -36,8 +36,8 @@ protected:
 
 private:
     void Read_Period(const tinyxml2::XMLElement* period);
-    // set_keys name the AdaptationSet in every Period; a Representation's keys add its own "id" or place.
-    void Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set, const std::vector<std::string>& set_keys);
+    // set_number names the AdaptationSet in every Period; a Representation's keys add its own "id" or place.
+    void Read_AdaptationSet(const tinyxml2::XMLElement* adaptation_set, const std::string& set_number);
     void Read_Representation(const tinyxml2::XMLElement* representation, const DashMpd_Template& adaptation_set,
                              const std::vector<std::string>& keys);
     void Read_3gpp_Representation(const tinyxml2::XMLElement* representation);
@@ -58,6 +58,8 @@ private:
     static constexpr std::size_t Max_Periods_Joined = 65536;
     // The reference of each Representation key, and the Period that added it.
     std::map<std::string, std::pair<std::size_t, std::size_t>> Joined_Representations;
+    // The number of each AdaptationSet key ("i" and its "id", "p" and its place in the Period).
+    std::map<std::string, std::size_t> Set_Numbers;
     bool Names_Dropped_Reported = false;
 };
 
