@@ -786,11 +786,13 @@ void File__Analyze::Complete_Duration_Field(StreamKind kind, std::uint64_t posit
         const std::int64_t whole_rate =
             frame_rate > 0 && frame_rate < Max_Time_Code_Rate + 1 ? Round_Half_Up(frame_rate) : 0;
 
-        // The frame count: the stream's own for its duration, where that count is exact; else from the rate.
+        // The frame count: the stream's own for its duration, where that count is exact; else from the rate. The
+        // General count is the video's, which may end before the file does: the file's time code is its duration
+        // at that rate, as every export that shows the file's duration as a time code expects.
         vosk::WideString frames;
-        const bool count_is_exact =
-            kind != StreamKind::Text && (kind != StreamKind::Audio ||
-                                         Query_Field_By_Index_Ref(kind, position, rows[Known_Field::Format]) == u"PCM");
+        const bool count_is_exact = kind != StreamKind::Text && kind != StreamKind::General &&
+                                    (kind != StreamKind::Audio ||
+                                     Query_Field_By_Index_Ref(kind, position, rows[Known_Field::Format]) == u"PCM");
         if (name == "Duration" && count_is_exact) frames = Query_Field_By_Name(kind, position, "FrameCount");
         if (frames.empty())
             frames =

@@ -362,9 +362,11 @@ bool File__References_Resolver::Opening_Pass() {
         });
 
     for (auto& source : Sources)
-        if (source->FileNames.empty())
+        if (source->FileNames.empty() && !source->Pieces.empty()) {
             for (const auto& piece : source->Pieces)
                 source->FileNames.insert(source->FileNames.end(), piece->FileNames.begin(), piece->FileNames.end());
+            source->Names_From_Pieces = true;
+        }
 
     // IDs survive only when they are all different.
     {
@@ -628,6 +630,8 @@ void File__References_Resolver::Resolve_Current_Source() {
         }
     }
 
+    if (found && !source.IsCircular && !Pieces_Per_File && source.Names_From_Pieces && source.Pieces.size() >= 2)
+        Share_Names_Among_Pieces(source, resolved, missing);
     if (Pieces_Per_File) {
         for (std::size_t i = 0; i < source.FileNames.size(); ++i) {
             if (i >= source.Pieces.size()) source.Insert_Piece(std::make_unique<Referenced_Source_Piece>());
@@ -636,6 +640,29 @@ void File__References_Resolver::Resolve_Current_Source() {
         }
         if (source.FileNames.size() > 1) source.FileNames.resize(1);
     }
+}
+
+void File__References_Resolver::Share_Names_Among_Pieces(Referenced_Source& source, const WideStringList& resolved,
+                                                         const std::vector<std::size_t>& missing) {
+    std::size_t index = 0, taken = 0, skipped = 0;
+    for (const auto& piece : source.Pieces) {
+        WideStringList own;
+        own.Set_Separator(0, u",");
+        for (std::size_t j = piece->FileNames.size(); j > 0; --j, ++index) {
+            if (skipped < missing.size() && missing[skipped] == index) {
+                ++skipped;
+                continue;
+            }
+            if (taken < resolved.size()) own.push_back(resolved[taken++]);
+        }
+        piece->FileNames.Assign_Items(own);
+    }
+    // A piece whose files are all missing is no part of the sequence.
+    std::erase_if(source.Pieces, [](const auto& piece) { return piece->FileNames.empty(); });
+    if (source.Pieces.empty()) return;
+    source.Pieces[0]->Time_Offset = 0;
+    // The reference's own analysis reads the first piece; each later piece is read or measured by its own.
+    source.FileNames.Assign_Items(source.Pieces[0]->FileNames);
 }
 
 void File__References_Resolver::Report_Missing_Members(Referenced_Source& source,
@@ -650,10 +677,10 @@ void File__References_Resolver::Report_Missing_Members(Referenced_Source& source
         Config->Send_Missing_Reference_Event(name);
         if (i < Names_In_Message) text += (i ? ", \"" : "\"") + name.Encode_Utf8() + "\"";
     }
-    if (missing.size() > Names_In_Message) text += " and " + std::to_string(missing.size() - Names_In_Message) + " more";
+    if (missing.size() > Names_In_Message)
+        text += " and " + std::to_string(missing.size() - Names_In_Message) + " more";
     Parent->Add_Conformance_Message("References",
-                                    std::to_string(missing.size()) + " of " +
-                                        std::to_string(source.FileNames.size()) +
+                                    std::to_string(missing.size()) + " of " + std::to_string(source.FileNames.size()) +
                                         " referenced files are missing, the others are analysed: " + text,
                                     1, StreamKind::General, 0);
     source.Missing_Members = missing.size();

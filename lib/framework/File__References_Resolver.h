@@ -135,6 +135,11 @@ private:
     // The bytes the reference's analysis stands for (it has one).
     std::uint64_t Source_Analysis_Size(Referenced_Source& source) const;
     void Report_Missing(Referenced_Source& source);
+    // The reference's names came from its pieces, each naming several files (a playlist's time lines): each piece
+    // takes back its own names as resolved (those of missing files left out), and the reference names the first
+    // piece's files.
+    static void Share_Names_Among_Pieces(Referenced_Source& source, const vosk::WideStringList& resolved,
+                                         const std::vector<std::size_t>& missing);
     // Some of the reference's names (the indexes given) name no file: the others are analysed.
     void Report_Missing_Members(Referenced_Source& source, const std::vector<std::size_t>& missing);
     void Report_Refused(const Referenced_Source& source, const char* why);

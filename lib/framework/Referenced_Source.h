@@ -83,6 +83,7 @@ struct Referenced_Source {
     std::vector<std::unique_ptr<Referenced_Source_Piece>> Pieces;
     std::uint64_t Piece_Current = 0;
     vosk::WideStringList FileNames; // as the creator found them, then as resolved
+    bool Names_From_Pieces = false; // the creator named the files in the pieces only
     vosk::WideString Source_Text;   // shown in the "Source" field
     double FrameRate = 0;
     std::uint64_t Delay = 0; // start offset in nanoseconds as the creator knows it
@@ -90,14 +91,14 @@ struct Referenced_Source {
     bool Size_Counted = false;
     // Shared with the run's record of referenced analyses, so that another reference to the same file reuses it.
     std::shared_ptr<Nested_Analysis> Analysis;
-    std::string Identity;                // the file's device and inode, or its URL; empty: not reusable
-    bool Reused = false;                 // the analysis was made for an earlier reference to the same file
-    std::uint64_t Named_Size = No_Value; // the size of the named files, asked once
+    std::string Identity;                       // the file's device and inode, or its URL; empty: not reusable
+    bool Reused = false;                        // the analysis was made for an earlier reference to the same file
+    std::uint64_t Named_Size = No_Value;        // the size of the named files, asked once
     std::uint64_t Later_Pieces_Size = No_Value; // the size of the files of the pieces after the first, asked once
     // What its finished analysis stands for, asked once: the loop counts every reference after each step.
     std::uint64_t Analysis_Size = No_Value;
     std::uint32_t Status = 0;
-    bool Refused = false; // resolved only to files that the references scope does not allow
+    bool Refused = false;              // resolved only to files that the references scope does not allow
     std::uint64_t Missing_Members = 0; // names of the list that name no file (the others are analysed)
     // Shared by the analyses of the pieces, which read one after the other (config/Piece_Sequence.h).
     std::shared_ptr<Piece_Sequence_Record> Sequence;

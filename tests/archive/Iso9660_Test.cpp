@@ -417,4 +417,43 @@ TEST(Iso9660, ThroughTheLibrary) {
     EXPECT_EQ(analysis.Get_Stream_Count(StreamKind::Video), 1U);
 }
 
+// One VIDEO_TS folder gives the same streams inside an image as on its own: the video object's values, the
+// information file's languages.
+TEST(Iso9660, TitleSetAsInAFolder) {
+    Link_Core();
+    trelvox_test::Ifo_File ifo;
+    trelvox_test::Ifo_Chain chain;
+    chain.Time.Seconds = 2;
+    trelvox_test::Ifo_Cell cell;
+    cell.Time.Seconds = 2;
+    chain.Cells.push_back(cell);
+    ifo.Chains.push_back(chain);
+    const trelvox_test::Ifo_Bytes ifo_bytes = ifo.Build();
+    const std::string ifo_text(ifo_bytes.begin(), ifo_bytes.end());
+    const std::string vob = Read_Fixture("dvd-ac3.vob");
+    Scratch_Folder folder;
+    const std::string image = Iso_Writer::Image(
+        Iso_Volume{}, {Video_Ts({Iso_File("VTS_01_0.IFO;1", ifo_text), Iso_File("VTS_01_1.VOB;1", vob)})});
+    const std::string image_path = folder.Write("disc.iso", std::vector<std::uint8_t>(image.begin(), image.end()));
+    const std::string ifo_path = folder.Write("VTS_01_0.IFO", ifo_bytes);
+    folder.Write("VTS_01_1.VOB", std::vector<std::uint8_t>(vob.begin(), vob.end()));
+    orbicle::Orbicle_Internal in_image, alone;
+    ASSERT_EQ(in_image.Open_File(vosk::WideString().Decode_Utf8(image_path)), 1U);
+    ASSERT_EQ(alone.Open_File(vosk::WideString().Decode_Utf8(ifo_path)), 1U);
+    for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio, StreamKind::Text}) {
+        ASSERT_EQ(in_image.Get_Stream_Count(kind), alone.Get_Stream_Count(kind));
+        for (std::uint64_t i = 0; i < alone.Get_Stream_Count(kind); ++i)
+            // After the rows of the stream's own place ("Count" to "FirstPacketOrder"); the text report and the
+            // names and sizes of the files differ.
+            for (std::uint64_t f = 9; f < alone.Get_Stream_Count(kind, i); ++f) {
+                const vosk::WideString name = alone.Get_Field_By_Index(kind, i, f, orbicle::InfoColumn::Name);
+                if (name == u"Source" || name == u"Inform" || name.find(u"StreamSize") != vosk::WideString::npos)
+                    continue;
+                EXPECT_EQ(in_image.Get_Field_By_Name(kind, i, name).Encode_Utf8(),
+                          alone.Get_Field_By_Index(kind, i, f, orbicle::InfoColumn::Value).Encode_Utf8())
+                    << name.Encode_Utf8();
+            }
+    }
+}
+
 } // namespace iso9660_test

@@ -115,6 +115,15 @@ TEST_F(Display_Forms, DurationTimeCodeAtTheStreamFrameRate) {
     Complete(StreamKind::Video, 1, "Duration");
     EXPECT_EQ(Get(StreamKind::Video, 1, "Duration/String4"), u"00:01:00:00");
 
+    // The file's time code is its own duration at the video's rate: the video's frame count may end before the
+    // file does (3 s of video, 5.003 s of audio).
+    Parser.Create_Stream(StreamKind::General);
+    Set(StreamKind::General, 0, "FrameRate", u"25.000");
+    Set(StreamKind::General, 0, "FrameCount", u"75");
+    Set_And_Complete(StreamKind::General, 0, "Duration", u"5003");
+    EXPECT_EQ(Get(StreamKind::General, 0, "Duration/String4"), u"00:00:05:00");
+    EXPECT_EQ(Get(StreamKind::General, 0, "Duration/String5"), u"00:00:05.003 (00:00:05:00)");
+
     // More than 255 hours: no time code.
     Set_And_Complete(StreamKind::Video, 0, "Duration", u"921600000");
     EXPECT_EQ(Get(StreamKind::Video, 0, "Duration/String4"), u"");

@@ -184,7 +184,12 @@ TEST(Pdf, GhostscriptDocuments) {
         const char* Name;
         const char* Title;
         const char* Keywords;
-    } cases[] = {{"gs.pdf", "Untitled", ""}, {"gs-update.pdf", "UpdTitle", "K1"}};
+    } cases[] = {{"gs.pdf", "Untitled", ""},
+                 {"gs-update.pdf", "UpdTitle", "K1"},
+                 // Rewritten by qpdf, whose trailers hold their dictionary on the keyword's line; once as a
+                 // linearized ("fast web view") document, its first-page table at the start.
+                 {"gs-update-qpdf.pdf", "UpdTitle", "K1"},
+                 {"gs-update-lin.pdf", "UpdTitle", "K1"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         orbicle::AnalysisList list;
@@ -200,6 +205,38 @@ TEST(Pdf, GhostscriptDocuments) {
         EXPECT_EQ(general("Encoded_Application"), "UnknownApplication");
         EXPECT_EQ(general("Encoded_Date"), "2026-12-29 19:09:30 UTC");
     }
+}
+
+// White space after a keyword is no part of it, and a dictionary or value may follow on the keyword's line.
+TEST(Pdf, KeywordsFollowedOnTheirLine) {
+    // Each keeps the document's length, so that its offsets stay right.
+    const std::vector<std::pair<std::string, std::string>> changes = {
+        {"trailer\n<< ", "trailer << "}, {"trailer\n<< ", "trailer\t<< "}, {"startxref\n", "startxref "},
+        {"xref\n0 6\n", "xref 0 6\n"},   {" 0 obj\n", " 0 obj "},          {">>\nstream\n", ">>stream \n"},
+        {"\nendobj\n", " endobj\n"},     {"\n%%EOF\n", "\n%%EOF "},
+    };
+    std::string all = Simple_Document().Text;
+    for (const auto& [from, to] : changes) {
+        SCOPED_TRACE(to);
+        std::string text = Simple_Document().Text;
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+            text.replace(at, from.size(), to);
+        for (std::size_t at = all.find(from); at != std::string::npos; at = all.find(from, at + to.size()))
+            all.replace(at, from.size(), to);
+        ASSERT_NE(text, Simple_Document().Text);
+        Pdf_Run run;
+        run.Run(text);
+        EXPECT_EQ(run.Field(StreamKind::General, "Title"), "Hello") << text;
+    }
+    Pdf_Run run;
+    run.Run(all);
+    EXPECT_EQ(run.Field(StreamKind::General, "Title"), "Hello") << all;
+    // A word that only begins with a keyword is another word.
+    std::string other = Simple_Document().Text;
+    other.replace(other.rfind("trailer\n"), 8, "trailers");
+    Pdf_Run refused;
+    refused.Run(other);
+    EXPECT_EQ(refused.Field(StreamKind::General, "Title"), "");
 }
 
 TEST(Pdf, HeaderNeedsFiveBytes) {

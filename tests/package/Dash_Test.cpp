@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,8 +29,7 @@ std::string Mpd(const std::string& body, const std::string& ns = "urn:mpeg:dash:
 }
 
 // One Representation (attributes and children) in an AdaptationSet of the given children before it.
-std::string Rep(const std::string& attributes, const std::string& children = "",
-                const std::string& set_children = "") {
+std::string Rep(const std::string& attributes, const std::string& children = "", const std::string& set_children = "") {
     return "<Period><AdaptationSet mimeType=\"video/mp4\">" + set_children + "<Representation " + attributes + ">" +
            children + "</Representation></AdaptationSet></Period>";
 }
@@ -79,9 +79,9 @@ TEST(DashMpd, RepresentationIdsAreHexadecimal) {
 }
 
 TEST(DashMpd, CodecsAndMimeTypes) {
-    for (const auto& [codecs, id] : {std::pair{"avc1.640028", "avc1"}, std::pair{"hvc1.2.4.L153.B0", "hvc1"},
-                                     std::pair{"mp4a.40.2", "mp4a.40"}, std::pair{"mp4a.0x40", "mp4a.40"},
-                                     std::pair{"ec-3", "ec-3"}})
+    for (const auto& [codecs, id] :
+         {std::pair{"avc1.640028", "avc1"}, std::pair{"hvc1.2.4.L153.B0", "hvc1"}, std::pair{"mp4a.40.2", "mp4a.40"},
+          std::pair{"mp4a.0x40", "mp4a.40"}, std::pair{"ec-3", "ec-3"}})
         EXPECT_EQ(orbicle::DashMpd_Codecs_To_CodecID(Wide(codecs)).Encode_Utf8(), id) << codecs;
     for (const auto& [mime, kind] :
          {std::pair{"video/mp4", StreamKind::Video}, std::pair{"audio/mp4", StreamKind::Audio},
@@ -137,8 +137,8 @@ TEST(DashMpd, IdentifierSubstitution) {
 
 TEST(DashMpd, SegmentNames) {
     trelvox_test::Scratch_Folder folder;
-    for (const char* name : {"seg-1.m4s", "seg-2.m4s", "seg-3.m4s", "x-1.m4s", "x-3.m4s", "r-0.m4s", "r-5.m4s",
-                             "r-10.m4s"})
+    for (const char* name :
+         {"seg-1.m4s", "seg-2.m4s", "seg-3.m4s", "x-1.m4s", "x-3.m4s", "r-0.m4s", "r-5.m4s", "r-10.m4s"})
         refs_test::Write_File(folder.Path + "/" + name, "");
     const auto Template = [](const std::string& attributes, const std::string& timeline = "") {
         return "<SegmentTemplate " + attributes + ">" +
@@ -151,8 +151,8 @@ TEST(DashMpd, SegmentNames) {
     } cases[] = {
         {"probed", Mpd(Rep("id=\"1\"", Template("media=\"seg-$Number$.m4s\""))), "seg-1.m4s seg-2.m4s seg-3.m4s"},
         {"probe stops at a gap", Mpd(Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\""))), "x-1.m4s"},
-        {"width and start", Mpd(Rep("id=\"1\"", Template("media=\"chunk_$Number%05d$.m4s\" startNumber=\"7\"",
-                                                         "<S d=\"2\" r=\"2\"/>"))),
+        {"width and start",
+         Mpd(Rep("id=\"1\"", Template("media=\"chunk_$Number%05d$.m4s\" startNumber=\"7\"", "<S d=\"2\" r=\"2\"/>"))),
          "chunk_00007.m4s chunk_00008.m4s chunk_00009.m4s"},
         {"times", Mpd(Rep("id=\"1\"", Template("media=\"t_$Time$.m4s\"", "<S d=\"10\" r=\"1\"/><S d=\"5\"/>"))),
          "t_0.m4s t_10.m4s t_20.m4s"},
@@ -161,47 +161,63 @@ TEST(DashMpd, SegmentNames) {
         {"time before number",
          Mpd(Rep("id=\"1\"", Template("media=\"$Time$-$Number%03d$.m4s\"", "<S d=\"40\" r=\"1\"/>"))),
          "0-001.m4s 40-002.m4s"},
-        {"initialization", Mpd(Rep("id=\"rep1\" bandwidth=\"500000\"",
-                                   Template("initialization=\"$RepresentationID$/$Bandwidth$/init.mp4\""))),
+        {"initialization",
+         Mpd(Rep("id=\"rep1\" bandwidth=\"500000\"",
+                 Template("initialization=\"$RepresentationID$/$Bandwidth$/init.mp4\""))),
          "rep1/500000/init.mp4"},
         {"the set's template and timeline",
          Mpd(Rep("id=\"7\"", "", Template("media=\"s$RepresentationID$_$Number$\"", "<S d=\"1\" r=\"1\"/>"))),
          "s7_1 s7_2"},
         {"t starts and continues",
-         Mpd(Rep("id=\"1\"", Template("media=\"t_$Time$\"",
-                                      "<S d=\"30\" r=\"1\"/><S t=\"100\" d=\"10\"/><S d=\"10\"/>"))),
+         Mpd(Rep("id=\"1\"",
+                 Template("media=\"t_$Time$\"", "<S d=\"30\" r=\"1\"/><S t=\"100\" d=\"10\"/><S d=\"10\"/>"))),
          "t_0 t_30 t_100 t_110"},
         {"r below 0 repeats while files exist",
-         Mpd(Rep("id=\"1\"", Template("media=\"r-$Time$.m4s\"", "<S d=\"5\" r=\"-1\"/>"))),
-         "r-0.m4s r-5.m4s r-10.m4s"},
-        {"media ranges", Mpd(Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL><SegmentList><Initialization sourceURL=\"i.mp4\"/>"
-                                             "<SegmentURL media=\"a.mp4\" mediaRange=\"0-999\"/><SegmentURL media=\"a.mp4\" "
-                                             "mediaRange=\"1000-1999\"/><SegmentURL media=\"b.mp4\"/></SegmentList>")),
+         Mpd(Rep("id=\"1\"", Template("media=\"r-$Time$.m4s\"", "<S d=\"5\" r=\"-1\"/>"))), "r-0.m4s r-5.m4s r-10.m4s"},
+        {"media ranges",
+         Mpd(Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL><SegmentList><Initialization sourceURL=\"i.mp4\"/>"
+                             "<SegmentURL media=\"a.mp4\" mediaRange=\"0-999\"/><SegmentURL media=\"a.mp4\" "
+                             "mediaRange=\"1000-1999\"/><SegmentURL media=\"b.mp4\"/></SegmentList>")),
          "f.mp4 i.mp4 a.mp4 b.mp4"},
         {"segment base", Mpd(Rep("id=\"1\"", "<SegmentBase><Initialization sourceURL=\"i.mp4\"/></SegmentBase>")),
          "i.mp4"},
-        {"MPD base URL", Mpd("<BaseURL></BaseURL><BaseURL>media/</BaseURL><BaseURL>other/</BaseURL>" +
-                             Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL>" + Template("initialization=\"i.mp4\""))),
+        {"MPD base URL",
+         Mpd("<BaseURL></BaseURL><BaseURL>media/</BaseURL><BaseURL>other/</BaseURL>" +
+             Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL>" + Template("initialization=\"i.mp4\""))),
          "media/f.mp4 media/i.mp4"},
+        // The AdaptationSet's BaseURL (wherever it stands among its children) is relative to the MPD's.
+        {"the set's base URL",
+         Mpd("<BaseURL>media/</BaseURL>" +
+             Rep("id=\"1\"", "<BaseURL>f.mp4</BaseURL>" + Template("initialization=\"i.mp4\""),
+                 Template("media=\"m.mp4\"") + "<BaseURL>v/</BaseURL><BaseURL>w/</BaseURL>")),
+         "media/v/f.mp4 media/v/i.mp4 media/v/m.mp4"},
+        {"the set's base URL from the root",
+         Mpd("<BaseURL>media/</BaseURL>" +
+             Rep("id=\"1\"", Template("initialization=\"i.mp4\""), "<BaseURL>/v/</BaseURL>")),
+         "/v/i.mp4"},
         {"no token", Mpd(Rep("id=\"1\"", Template("media=\"one.m4s\""))), "one.m4s"},
         {"unclosed token", Mpd(Rep("id=\"1\"", Template("media=\"n$Number%05d.m4s\""))), "n$Number%05d.m4s"},
         // A numbered template without timeline lists the segments that fill the presentation, present or not,
         // then those that follow while they are there (ffmpeg writes a short last one).
-        {"the presentation's segments", Timed("PT3.5S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" duration=\"2\" "
-                                                                             "timescale=\"2\""))),
+        {"the presentation's segments",
+         Timed("PT3.5S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" duration=\"2\" "
+                                                  "timescale=\"2\""))),
          "x-1.m4s x-2.m4s x-3.m4s x-4.m4s"},
         {"and those that follow", Timed("PT2S", Rep("id=\"1\"", Template("media=\"seg-$Number$.m4s\" duration=\"1\""))),
          "seg-1.m4s seg-2.m4s seg-3.m4s"},
-        {"the Period's duration", Timed("PT9S", "<Period duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"x-$Number$"
-                                                ".m4s\" duration=\"1\"/><Representation id=\"1\"/></AdaptationSet></Period>"),
+        {"the Period's duration",
+         Timed("PT9S", "<Period duration=\"PT1S\"><AdaptationSet><SegmentTemplate media=\"x-$Number$"
+                       ".m4s\" duration=\"1\"/><Representation id=\"1\"/></AdaptationSet></Period>"),
          "x-1.m4s"},
-        {"two Periods without their durations", Timed("PT4S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" "
-                                                                                   "duration=\"1\"")) +
-                                                                  "<Period/>"),
+        {"two Periods without their durations",
+         Timed("PT4S", Rep("id=\"1\"", Template("media=\"x-$Number$.m4s\" "
+                                                "duration=\"1\"")) +
+                           "<Period/>"),
          "x-1.m4s"},
-        {"3GPP layout", Mpd("<Period><Representation mimeType=\"audio/mp4\"><SegmentInfo><InitialisationSegmentURL "
-                            "sourceURL=\"i.3gp\"/><Url sourceURL=\"1.3gp\"/><Url/></SegmentInfo></Representation>"
-                            "</Period>"),
+        {"3GPP layout",
+         Mpd("<Period><Representation mimeType=\"audio/mp4\"><SegmentInfo><InitialisationSegmentURL "
+             "sourceURL=\"i.3gp\"/><Url sourceURL=\"1.3gp\"/><Url/></SegmentInfo></Representation>"
+             "</Period>"),
          "i.3gp 1.3gp"},
     };
     for (const auto& c : cases) {
@@ -215,9 +231,8 @@ TEST(DashMpd, PresentationDurations) {
         const char* Text;
         double Seconds;
     } cases[] = {
-        {"PT6.0S", 6},   {"PT1H2M3.5S", 3723.5}, {"P1DT1S", 86401}, {"PT90M", 5400}, {"P1Y", 0},
-        {"P2M", 0},      {"PT", 0},              {"PTS", 0},        {"PT-1S", 0},    {"6", 0},
-        {"PT1.5.5S", 0}, {"", 0},
+        {"PT6.0S", 6}, {"PT1H2M3.5S", 3723.5}, {"P1DT1S", 86401}, {"PT90M", 5400}, {"P1Y", 0}, {"P2M", 0}, {"PT", 0},
+        {"PTS", 0},    {"PT-1S", 0},           {"6", 0},          {"PT1.5.5S", 0}, {"", 0},
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(orbicle::DashMpd_Duration_Seconds(c.Text), c.Seconds) << c.Text;
@@ -273,9 +288,10 @@ TEST(DashMpd, BadDocumentsEndCleanly) {
         std::size_t References;
     } cases[] = {
         {"many", Mpd(many), orbicle::File__References_Resolver::Max_Sources},
-        {"wide number", Mpd(Rep("id=\"1\"", "<SegmentTemplate media=\"$Number%0" + std::string(255, '9') +
-                                                "d$\"><SegmentTimeline><S d=\"1\"/></SegmentTimeline>"
-                                                "</SegmentTemplate>")),
+        {"wide number",
+         Mpd(Rep("id=\"1\"", "<SegmentTemplate media=\"$Number%0" + std::string(255, '9') +
+                                 "d$\"><SegmentTimeline><S d=\"1\"/></SegmentTimeline>"
+                                 "</SegmentTemplate>")),
          1},
         {"numbers that do not parse",
          Mpd(Rep("id=\"x\" bandwidth=\"-\"", "<SegmentTemplate media=\"$Time$\" duration=\"q\" startNumber=\"1e99\">"
@@ -310,14 +326,68 @@ TEST(DashMpd, FfmpegNumberedTemplatesReadEndToEnd) {
     EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Format"), "AAC");
     EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
 
-    const auto read = Read_Document<File_DashMpd>(
-        trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd"),
-        refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    const auto read =
+        Read_Document<File_DashMpd>(trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd"),
+                                    refs_test::Fixtures + "/dash-numbered/manifest.mpd");
     ASSERT_EQ(read.Count(), 2u);
     EXPECT_EQ(read.Names(0), "init-0.m4s chunk-0-00001.m4s chunk-0-00002.m4s chunk-0-00003.m4s chunk-0-00004.m4s");
     EXPECT_EQ(read.Names(1), "init-1.m4s chunk-1-00001.m4s chunk-1-00002.m4s chunk-1-00003.m4s chunk-1-00004.m4s "
                              "chunk-1-00005.m4s");
     EXPECT_EQ(read.Source(0).Fields.at("BitRate").Encode_Utf8(), "62084");
+}
+
+// ffmpeg's manifest with a second Period of the same AdaptationSets: each Representation is one stream over both
+// Periods, its durations added, and the presentation lasts at least what the MPD says.
+TEST(DashMpd, PeriodsOfTheSameAdaptationSetsAreOneStream) {
+    trelvox_test::Scratch_Folder folder;
+    for (const auto& entry : std::filesystem::directory_iterator(refs_test::Fixtures + "/dash-numbered"))
+        if (entry.path().extension() == ".m4s")
+            std::filesystem::copy_file(entry.path(), folder.Path + "/" + entry.path().filename().string());
+    const std::string manifest = trelvox_test::Read_File_Bytes(refs_test::Fixtures + "/dash-numbered/manifest.mpd");
+    const std::size_t begin = manifest.find("<Period");
+    const std::size_t end = manifest.find("</Period>") + 9;
+    const std::string period = manifest.substr(begin, end - begin);
+    std::string second = period;
+    second.replace(second.find("start=\"PT0.0S\""), 14, "start=\"PT4.0S\"");
+    // The same sets by their place in the Period, once their "id" is gone.
+    std::string unnamed = second;
+    for (const char* id : {"<AdaptationSet id=\"0\"", "<AdaptationSet id=\"1\""})
+        unnamed.replace(unnamed.find(id), std::strlen(id), "<AdaptationSet");
+    // Another Representation of the set is another stream (whose segments are not there).
+    std::string other = second;
+    other.replace(other.find("<Representation id=\"0\""), 22, "<Representation id=\"2\"");
+    // A Period of its own length in a longer presentation.
+    std::string timed = second;
+    timed.replace(timed.find("start=\"PT4.0S\""), 14, "start=\"PT4.0S\" duration=\"PT4.0S\"");
+    const struct {
+        const char* Name;
+        std::string Periods;
+        const char* Presentation;
+        std::uint64_t Videos;
+        const char* Video_Duration;
+        const char* Frames;
+        const char* General_Duration;
+        std::uint64_t Missing;
+    } cases[] = {
+        {"by id", period + second, "PT8.0S", 1, "8000", "200", "8000", 0},
+        {"by place", period + unnamed, "PT8.0S", 1, "8000", "200", "8000", 0},
+        {"another Representation", period + other, "PT8.0S", 2, "4000", "100", "8000", 1},
+        {"a longer presentation", period + timed, "PT20.0S", 1, "8000", "200", "20000", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string text = manifest.substr(0, begin) + c.Periods + manifest.substr(end);
+        text.replace(text.find("PT4.0S"), 6, c.Presentation);
+        refs_test::Write_File(folder.Path + "/manifest.mpd", text);
+        auto run = refs_test::Analyse(folder.Path + "/manifest.mpd");
+        ASSERT_EQ(run->Count(StreamKind::Video), c.Videos);
+        ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), c.Video_Duration);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), c.Frames);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Width"), "320");
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), c.General_Duration);
+        EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), c.Missing);
+    }
 }
 
 TEST(DashMpd, FfmpegTimelineAndSingleFileManifests) {
@@ -382,8 +452,7 @@ TEST(DashBrand, NumberedSiblingsFollowAnInitializationSegment) {
         init.replace(8, 4, dash ? "dash" : "iso5");
         refs_test::Write_File(folder.Path + "/v1.m4s", init);
         for (int i = 1; i <= 4; ++i)
-            std::filesystem::copy_file(refs_test::Fixtures + "/dash-numbered/chunk-0-0000" + std::to_string(i) +
-                                           ".m4s",
+            std::filesystem::copy_file(refs_test::Fixtures + "/dash-numbered/chunk-0-0000" + std::to_string(i) + ".m4s",
                                        folder.Path + "/v" + std::to_string(i + 1) + ".m4s",
                                        std::filesystem::copy_options::overwrite_existing);
         auto run = refs_test::Analyse(folder.Path + "/v1.m4s");

@@ -172,6 +172,81 @@ TEST(DcpPackage, MissingTrackFileLeavesTheOthers) {
     EXPECT_EQ(run->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"dv-a.mxf"});
 }
 
+// Every edition of the core constraints (and of the composition playlist) is the same namespace: the image
+// sequences of two segments are one stream.
+TEST(DcpPackage, EveryEditionOfTheCoreConstraintsJoinsSegments) {
+    const std::string schemas = "http://www.smpte-ra.org/schemas/";
+    const struct {
+        std::string Core;
+        std::string Playlist;
+        std::vector<std::string> Layout;
+    } cases[] = {
+        {schemas + "2067-2/2013", Cpl_Imf, {"1:1:dv-a.mxf,dv-b.mxf"}},
+        {schemas + "2067-2/2016", Cpl_Imf, {"1:1:dv-a.mxf,dv-b.mxf"}},
+        {schemas + "2067-2/2020", schemas + "2067-3/2020", {"1:1:dv-a.mxf,dv-b.mxf"}},
+        {schemas + "2067-2/XXXX", schemas + "2067-3/XXXX", {"1:1:dv-a.mxf,dv-b.mxf"}},
+        // Other documents of the same standard, and texts that only look like an edition.
+        {schemas + "2067-2/2016/PKL", Cpl_Imf, {"7:1:dv-a.mxf", "7:2:dv-b.mxf"}},
+        {schemas + "2067-21/2016", Cpl_Imf, {"7:1:dv-a.mxf", "7:2:dv-b.mxf"}},
+        {schemas + "2067-2/201", Cpl_Imf, {"7:1:dv-a.mxf", "7:2:dv-b.mxf"}},
+        {schemas + "2067-2/20x6", Cpl_Imf, {"7:1:dv-a.mxf", "7:2:dv-b.mxf"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Core + " " + c.Playlist);
+        Imf_Package package;
+        Write_File(package.Path("CPL.xml"), Imf_Cpl({Imf_Sequence("cc:MainImageSequence", 10, {{Uuid(3), "0", "10"}}),
+                                                     Imf_Sequence("cc:MainImageSequence", 20, {{Uuid(4), "0", "5"}})},
+                                                    "", c.Playlist, c.Core));
+        Open_Document<orbicle::File_DcpCpl> document(package.Path("CPL.xml"));
+        EXPECT_EQ(document.Field(StreamKind::General, 0, "Format"), "IMF CPL");
+        EXPECT_EQ(document.Layout(), c.Layout);
+        if (c.Layout.size() != 1) continue;
+        auto run = Analyse(package.Path("CPL.xml"));
+        ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "15");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "600");
+        EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), "600");
+    }
+}
+
+// A playlist in a folder of its own finds the asset map at the package root above it, opened by itself or from
+// the root's asset map; the track files named there are read, and nothing climbs out of the package.
+TEST(DcpPackage, PlaylistInAFolderFindsTheAssetMapAbove) {
+    Imf_Package package;
+    std::filesystem::create_directories(package.Root + "/CPL");
+    std::filesystem::rename(package.Path("CPL.xml"), package.Path("CPL/CPL_1.xml"));
+    package.Write_Asset_Map(
+        {{Uuid(1), {"CPL/CPL_1.xml"}}, {Uuid(2), {"PKL.xml"}, true}, {Uuid(3), {"dv-a.mxf"}}, {Uuid(4), {"dv-b.mxf"}}});
+    for (const char* name : {"CPL/CPL_1.xml", "ASSETMAP.xml", "PKL.xml"}) {
+        SCOPED_TRACE(name);
+        auto run = Analyse(package.Path(name));
+        ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "DV");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), "15");
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "UniqueID"), Uuid(4));
+        EXPECT_EQ(run->Events.Count(orbicle::Event_Code_File_Missing), 0u);
+    }
+
+    // A path of the asset map that climbs out of the package by itself is still refused.
+    std::filesystem::copy_file(Fixtures + "/dv-b.mxf", package.Folder.Path + "/outside.mxf");
+    package.Write_Asset_Map({{Uuid(3), {"dv-a.mxf"}}, {Uuid(4), {"../outside.mxf"}}});
+    auto climbing = Analyse(package.Path("CPL/CPL_1.xml"));
+    ASSERT_EQ(climbing->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(climbing->Field(StreamKind::Video, 0, "FrameCount"), "");
+    EXPECT_NE(climbing->Field(StreamKind::General, 0, "ConformanceWarnings References").find("\"..\""),
+              std::string::npos);
+
+    // Three folders down, the asset map is too far above: the pieces keep their identifiers.
+    std::filesystem::create_directories(package.Root + "/a/b/c");
+    std::filesystem::copy_file(package.Path("CPL/CPL_1.xml"), package.Path("a/b/c/CPL.xml"));
+    Open_Document<orbicle::File_DcpCpl> deep(package.Path("a/b/c/CPL.xml"));
+    EXPECT_EQ(deep.Layout(), (std::vector<std::string>{"1:1:" + Uuid(3) + "," + Uuid(4)}));
+    // Two folders down, it is found, and the names are those of its folder seen from the playlist's.
+    std::filesystem::copy_file(package.Path("CPL/CPL_1.xml"), package.Path("a/b/CPL.xml"));
+    Open_Document<orbicle::File_DcpCpl> two_down(package.Path("a/b/CPL.xml"));
+    EXPECT_EQ(two_down.Layout(), (std::vector<std::string>{"1:1:../../dv-a.mxf,../../../outside.mxf"}));
+}
+
 TEST(DcpPackage, PackingListAndAssetMapLeadToThePlaylists) {
     Imf_Package package;
     orbicle::Global_Config& global = orbicle::Global_Config::Instance();

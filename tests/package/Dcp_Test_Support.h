@@ -98,10 +98,10 @@ inline std::string Imf_Sequence(const std::string& element, int id, const std::v
 }
 
 // A playlist of segments, each the sequences given; before: what comes before the segment list (a time code, the
-// essence descriptors).
+// essence descriptors); core: the namespace of the "cc:" sequences.
 inline std::string Imf_Cpl(const std::vector<std::string>& segments, const std::string& before = "",
-                           const std::string& ns = Cpl_Imf) {
-    std::string text = Xml_Head + "<CompositionPlaylist xmlns=\"" + ns + "\" xmlns:cc=\"" + Core_Constraints +
+                           const std::string& ns = Cpl_Imf, const std::string& core = Core_Constraints) {
+    std::string text = Xml_Head + "<CompositionPlaylist xmlns=\"" + ns + "\" xmlns:cc=\"" + core +
                        "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><Id>" + Uuid(902) +
                        "</Id><ContentTitle>Title</ContentTitle><EditRate>25 1</EditRate>" + before + "<SegmentList>";
     int id = 0;

@@ -32,25 +32,39 @@ TEST(Hls, PlaylistLines) {
         const char* Profile;
         std::vector<std::string> Names; // one entry per reference
     } cases[] = {
-        {"CR LF, repeats", "#EXTM3U\r\n#EXTINF:1,\r\na.ts\r\na.ts\r\n\r\nb.ts\r\na.ts\r\n", "Media",
+        {"CR LF, repeats",
+         "#EXTM3U\r\n#EXTINF:1,\r\na.ts\r\na.ts\r\n\r\nb.ts\r\na.ts\r\n",
+         "Media",
          {"a.ts b.ts a.ts"}},
         {"CR alone", "#EXTM3U\r#EXTINF:1,\ra.ts\rb.ts\r", "Media", {"a.ts b.ts"}},
-        {"variants", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n# one\nv1.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\n# two\n"
-                     "v2.m3u8\n#EXT-X-STREAM-INF:CODECS=\"avc1.64000d,mp4a.40.2\"\n# three\nv3.m3u8\n",
+        {"variants",
+         "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\n# one\nv1.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\n# two\n"
+         "v2.m3u8\n#EXT-X-STREAM-INF:CODECS=\"avc1.64000d,mp4a.40.2\"\n# three\nv3.m3u8\n",
          "Master",
          {"v1.m3u8", "v2.m3u8", "v3.m3u8"}},
-        {"stray quote", "#EXTM3U\n#EXTINF:1,\"title\n\"a.ts\nb.ts\n#EXTINF:1,\"\nc.ts\n", "Media",
+        {"stray quote",
+         "#EXTM3U\n#EXTINF:1,\"title\n\"a.ts\nb.ts\n#EXTINF:1,\"\nc.ts\n",
+         "Media",
          {"\"a.ts b.ts c.ts"}},
         {"only the tag line", "#EXTM3U\r\n\r\n", "Master", {}},
         // The initialization segment of fragmented MP4 segments comes first, once; another one where it stands; a
-        // segment that is a byte range of it is not listed again.
-        {"initialization segment", "#EXTM3U\n#EXTINF:1,\na.m4s\n#EXT-X-MAP:URI=\"init.mp4\",BYTERANGE=\"9@0\"\n"
-                                   "#EXTINF:1,\nb.m4s\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-DISCONTINUITY\n"
-                                   "#EXT-X-MAP:URI=\"other.mp4\"\n#EXTINF:1,\nc.m4s\n",
+        // segment that is a byte range of it is not listed again. After a discontinuity, a time line of its own
+        // (a piece), which begins with the map in force.
+        {"initialization segment",
+         "#EXTM3U\n#EXTINF:1,\na.m4s\n#EXT-X-MAP:URI=\"init.mp4\",BYTERANGE=\"9@0\"\n"
+         "#EXTINF:1,\nb.m4s\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXT-X-MAP:URI=\"other.mp4\"\n"
+         "#EXTINF:1,\nc.m4s\n",
          "Media",
          {"init.mp4 a.m4s b.m4s other.mp4 c.m4s"}},
-        {"segments in the map's file", "#EXTM3U\n#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n"
-                                       "#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\nall.mp4\n",
+        {"discontinuities",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:1,\na.m4s\n#EXT-X-DISCONTINUITY\n"
+         "#EXTINF:1,\nb.m4s\n#EXT-X-DISCONTINUITY \n#EXT-X-MAP:URI=\"other.mp4\"\n#EXTINF:1,\n"
+         "c.m4s\n#EXT-X-DISCONTINUITY-SEQUENCE:3\nc.m4s\n#EXT-X-DISCONTINUITY\n",
+         "Media",
+         {"[init.mp4 a.m4s] [init.mp4 b.m4s] [other.mp4 c.m4s]"}},
+        {"segments in the map's file",
+         "#EXTM3U\n#EXT-X-MAP:URI=\"all.mp4\",BYTERANGE=\"700@0\"\n"
+         "#EXT-X-BYTERANGE:100@700\n#EXTINF:1,\nall.mp4\n",
          "Media",
          {"all.mp4"}},
     };
@@ -121,8 +135,7 @@ TEST(Hls, KeyTagsAndTheKeySideFile) {
          "AES-128", "Sequence number", true, ""},
         {"written vector", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\",IV=0x000000000000000000000000000000FF\n", "16",
          "AES-128", "0x000000000000000000000000000000FF", true, ""},
-        {"15-byte key file", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n", "15", "AES-128", "Sequence number", false,
-         "15"},
+        {"15-byte key file", "#EXT-X-KEY:METHOD=AES-128,URI=\"k\"\n", "15", "AES-128", "Sequence number", false, "15"},
         {"no key file", "#EXT-X-KEY:METHOD=AES-128\n", nullptr, "AES-128", "Sequence number", false, ""},
         {"key file is a pipe", "#EXT-X-KEY:METHOD=AES-128\n", "pipe", "AES-128", "Sequence number", false, ""},
         {"key file is a folder", "#EXT-X-KEY:METHOD=AES-128\n", "folder", "AES-128", "Sequence number", false, ""},
@@ -332,6 +345,71 @@ TEST(Hls, VariantKeepsTheMastersPackageFolder) {
         EXPECT_EQ(alone->Count(StreamKind::Video), 0u);
         EXPECT_EQ(alone->Events.Count(orbicle::Event_Code_File_Missing), 1u);
     }
+}
+
+// After a discontinuity a segment starts a time line of its own: each one is measured alone and adds its duration
+// and frames, at any parse speed; the stream keeps the first one's description.
+TEST(Hls, DiscontinuitiesAddTheirTimeLines) {
+    trelvox_test::Scratch_Folder folder;
+    const std::string fixtures = refs_test::Fixtures + "/hls-discontinuity";
+    std::filesystem::copy_file(fixtures + "/a.ts", folder.Path + "/a.ts");
+    std::filesystem::copy_file(fixtures + "/a.ts", folder.Path + "/a2.ts");
+    refs_test::Write_File(folder.Path + "/same.m3u8", "#EXTM3U\n#EXT-X-TARGETDURATION:4\n#EXTINF:4.0,\na.ts\n"
+                                                      "#EXT-X-DISCONTINUITY\n#EXTINF:4.0,\na2.ts\n#EXT-X-ENDLIST\n");
+    const struct {
+        std::string Playlist;
+        const char* Frames;
+        const char* Width;
+        const char* Rate;
+    } cases[] = {
+        {folder.Path + "/same.m3u8", "200", "96", "25.000"},
+        // Another encoding after the discontinuity: 100 frames at 25 fps, then 120 at 30.
+        {fixtures + "/list.m3u8", "220", "96", "25.000"},
+    };
+    for (const auto& c : cases)
+        for (const char* speed : {"0", "0.5", "1"}) {
+            SCOPED_TRACE(c.Playlist + " " + speed);
+            auto run = refs_test::Analyse(c.Playlist, {{"File_ParseSpeed", speed}});
+            ASSERT_EQ(run->Count(StreamKind::Video), 1u);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Duration"), "8000");
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameCount"), c.Frames);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "Width"), c.Width);
+            EXPECT_EQ(run->Field(StreamKind::Video, 0, "FrameRate"), c.Rate);
+            EXPECT_EQ(run->Field(StreamKind::General, 0, "Duration"), "8000");
+        }
+
+    // The second time line gone: the first one alone, and the missing segment named.
+    std::filesystem::remove(folder.Path + "/a2.ts");
+    auto partial = refs_test::Analyse(folder.Path + "/same.m3u8");
+    ASSERT_EQ(partial->Count(StreamKind::Video), 1u);
+    EXPECT_EQ(partial->Field(StreamKind::Video, 0, "Duration"), "4000");
+    EXPECT_EQ(partial->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
+    EXPECT_EQ(partial->Events.Names(orbicle::Event_Code_File_Missing), std::vector<std::string>{"a2.ts"});
+}
+
+// An audio rendition of a master playlist gives its language to the variant that names the same playlist; one that
+// no variant names is a reference of its own.
+TEST(Hls, AudioRenditionsGiveTheirLanguage) {
+    const auto read = Read_Document<File_Hls>(
+        "#EXTM3U\n#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",LANGUAGE=\"fra\",URI=\"fr.m3u8\"\n"
+        "#EXT-X-MEDIA:TYPE=AUDIO,GROUP-ID=\"a\",LANGUAGE=\"deu\",NAME=\"x,y\",URI=\"de.m3u8\"\n"
+        "#EXT-X-MEDIA:TYPE=SUBTITLES,LANGUAGE=\"eng\",URI=\"en.m3u8\"\n#EXT-X-MEDIA:TYPE=AUDIO,LANGUAGE=\"spa\"\n"
+        "#EXT-X-STREAM-INF:BANDWIDTH=1,AUDIO=\"a\"\nv.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=1\nfr.m3u8\n",
+        "master.m3u8");
+    ASSERT_EQ(read.Count(), 3u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"v.m3u8", ""}, {"fr.m3u8", "fra"}, {"de.m3u8", "deu"}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(read.Names(i), expected[i].first);
+        const auto language = read.Source(i).Fields.find("Language");
+        EXPECT_EQ(language == read.Source(i).Fields.end() ? "" : language->second.Encode_Utf8(), expected[i].second);
+        EXPECT_EQ(read.Source(i).StreamID, i + 1);
+    }
+
+    auto run = refs_test::Analyse(refs_test::Fixtures + "/hls-rendition/master.m3u8");
+    ASSERT_EQ(run->Count(StreamKind::Audio), 1u);
+    EXPECT_EQ(run->Field(StreamKind::Audio, 0, "Language"), "fr");
+    EXPECT_EQ(run->Field(StreamKind::Video, 0, "Language"), "");
 }
 
 TEST(Hls, NamesOutsideThePackageAreNotOpened) {

@@ -29,10 +29,18 @@ struct Read_Result {
     std::size_t Count() const { return Resolver() ? Resolver()->Sources.size() : 0; }
     const orbicle::Referenced_Source& Source(std::size_t i) const { return *Resolver()->Sources.at(i); }
     // The file names of reference i, joined by " ".
+    // The reference's names, or, for one made of pieces, each piece's in brackets.
     std::string Names(std::size_t i) const {
+        const auto join = [](const vosk::WideStringList& names) {
+            std::string text;
+            for (const vosk::WideString& name : names)
+                text += (text.empty() ? "" : " ") + name.Encode_Utf8();
+            return text;
+        };
+        if (Source(i).Pieces.empty()) return join(Source(i).FileNames);
         std::string text;
-        for (const vosk::WideString& name : Source(i).FileNames)
-            text += (text.empty() ? "" : " ") + name.Encode_Utf8();
+        for (const auto& piece : Source(i).Pieces)
+            text += (text.empty() ? "[" : " [") + join(piece->FileNames) + "]";
         return text;
     }
     std::string Field(const char* name) const {
@@ -41,8 +49,7 @@ struct Read_Result {
 };
 
 // The parser P reads the bytes as the file at path (which need not exist), whole, in one buffer.
-template <class P>
-Read_Result Read_Document(const std::string& bytes, const std::string& path = "manifest") {
+template <class P> Read_Result Read_Document(const std::string& bytes, const std::string& path = "manifest") {
     Read_Result result;
     result.Parser = std::make_unique<P>();
     result.Parser->Attach_Analysis(result.Config.get(), nullptr);

@@ -20,6 +20,8 @@ namespace orbicle {
 
 namespace {
 
+// The rows of a stream that stream creation keeps ("Count" to "FirstPacketOrder"), not copied between streams.
+constexpr std::uint64_t Iso_Bookkeeping_Rows = 9;
 constexpr std::uint32_t Code_Directory = 0x80000000;
 constexpr std::uint32_t Code_File = 0x80000001;
 constexpr std::uint64_t Volume_Area = 32768;
@@ -776,14 +778,32 @@ void File_Iso9660::Conclude_Streams() {
         image_fields();
         return;
     }
+    // The title set's first video object completes its information file's streams by the rule of a VIDEO_TS folder
+    // read on its own: the object's values replace the information file's, field by field, except the languages
+    // and the durations of the program chains, which the information file gives.
     std::size_t pair = 0;
     for (auto& [key, analysis] : Vob_Analyses) {
-        File__Analyze* vob = analysis->Result_Parser();
         const std::array<std::uint64_t, 6>& before = counts_before[pair++];
-        if (!vob) continue;
+        if (!analysis || !analysis->Result_Parser()) continue;
         for (std::size_t k = 0; k < 6; ++k)
-            for (std::uint64_t i = 0; before[k] + i < Count_Streams(Kinds[k]); ++i)
-                Import_Stream(*vob, Kinds[k], i, before[k] + i, true);
+            for (std::uint64_t i = 0; i < analysis->Get_Stream_Count(Kinds[k]); ++i) {
+                const std::uint64_t position = before[k] + i;
+                if (position >= Count_Streams(Kinds[k])) break;
+                const vosk::WideString language = Query_Field_By_Name(Kinds[k], position, "Language");
+                const vosk::WideString duration = Query_Field_By_Name(Kinds[k], position, "Duration");
+                const vosk::WideString source = Query_Field_By_Name(Kinds[k], position, "Source");
+                for (std::uint64_t f = Iso_Bookkeeping_Rows; f < analysis->Get_Stream_Count(Kinds[k], i); ++f) {
+                    const std::string name =
+                        analysis->Get_Field_By_Index(Kinds[k], i, f, InfoColumn::Name).Encode_Utf8();
+                    const vosk::WideString value = analysis->Get_Field_By_Index(Kinds[k], i, f, InfoColumn::Value);
+                    if (name.empty() || value == u"N/A") continue;
+                    if (value.empty() && Query_Field_By_Name(Kinds[k], position, name.c_str()).empty()) continue;
+                    Fill_Field_By_Name(Kinds[k], position, name.c_str(), value, true);
+                }
+                for (const auto& [name, value] :
+                     {std::pair{"Language", &language}, {"Duration", &duration}, {"Source", &source}})
+                    if (!value->empty()) Fill_Field_By_Name(Kinds[k], position, name, *value, true);
+            }
     }
     image_fields();
 }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 namespace orbicle {
 
@@ -27,8 +28,20 @@ bool Is_Line_End(std::uint8_t byte) {
     return byte == '\r' || byte == '\n';
 }
 
+// White space between tokens (ISO 32000-1, 7.2.2): tab, form feed, space and the line ends. NUL, white space there
+// too, is not passed over: a run of them is no document text (a damaged or sparse file), only the end of a keyword.
 bool Is_Blank(std::uint8_t byte) {
-    return byte == '\r' || byte == '\n' || byte == ' ';
+    return byte == '\r' || byte == '\n' || byte == ' ' || byte == '\t' || byte == '\f';
+}
+
+// The text begins with the keyword, and the keyword ends there: at its end or at white space or a delimiter
+// (ISO 32000-1, 7.2.2). Writers put the dictionary or the value after a keyword on the same line ("trailer <<",
+// "stream" and blanks before the line end), so what follows is no part of the keyword.
+bool Begins_With_Keyword(const std::uint8_t* text, std::uint64_t length, std::string_view keyword) {
+    if (length < keyword.size() || std::memcmp(text, keyword.data(), keyword.size()) != 0) return false;
+    if (length == keyword.size()) return true;
+    const std::uint8_t next = text[keyword.size()];
+    return Is_Blank(next) || next == '\0' || next == '<' || next == '[' || next == '/' || next == '(';
 }
 
 // Leading decimal digits of the text from the position, after blanks and a sign; saturates at the largest value.
@@ -145,7 +158,7 @@ void File_Pdf::Read_End_Of_File() {
         return;
     }
     std::uint64_t position = Buffer_Length - 1;
-    while (position > 0 && Is_Line_End(Buffer_Data[position]))
+    while (position > 0 && Is_Blank(Buffer_Data[position]))
         --position;
     if (position < 5) {
         End_Parsing();
@@ -174,12 +187,13 @@ void File_Pdf::Parse_Xref_Offset() {
         position -= count;
         return true;
     };
-    back_over(&Is_Line_End);
+    back_over(&Is_Blank);
     bool fits = step_back(5);
     if (fits) {
-        back_over(&Is_Line_End);
+        back_over(&Is_Blank);
         back_over([](std::uint8_t byte) { return byte >= '0' && byte <= '9'; });
-        back_over(&Is_Line_End);
+        // The offset may follow the keyword on its line ("startxref 1234").
+        back_over(&Is_Blank);
         fits = step_back(8);
     }
     if (!fits) {
@@ -189,7 +203,7 @@ void File_Pdf::Parse_Xref_Offset() {
     Buffer_Cursor = position;
     Element_Read_Offset = 0;
     Push_Element_Named("Cross-Reference Table Offset");
-    Skip_Bytes(Line_Length(), "Object name");
+    Read_Keyword("startxref");
     std::string text;
     Read_Bytes_AsString(Line_Length(), text, "xref Offset");
     Pop_Element();
@@ -219,10 +233,8 @@ void File_Pdf::Parse_Xref_Table() {
     }
     Push_Element_Named("Cross-Reference Table");
     Push_Element_Named("Cross-Reference Section");
-    std::string keyword;
-    Read_Bytes_AsString(Line_Length(), keyword, "Object name");
     const std::uint64_t table_offset = Source_Offset + Buffer_Cursor;
-    if (keyword != "xref") {
+    if (!Read_Keyword("xref")) {
         Skip_Bytes(Getter_Bytes_Left(), "(Problem)");
         Pop_Element();
         Pop_Element();
@@ -326,8 +338,8 @@ bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {
         const char* Label;
     } words[] = {{"stream", "Stream, Header"}, {"endstream", "Stream, Footer"}, {"endobj", "Footer"}};
     for (const auto& word : words)
-        if (line == word.Word) {
-            Skip_Bytes(line.size(), word.Label);
+        if (Begins_With_Keyword(reinterpret_cast<const std::uint8_t*>(line.data()), line.size(), word.Word)) {
+            Skip_Bytes(std::strlen(word.Word), word.Label);
             key = word.Word;
             return false;
         }
@@ -375,6 +387,17 @@ bool File_Pdf::Next_Dictionary_Item(std::string& key, std::string& value) {
     return false;
 }
 
+bool File_Pdf::Read_Keyword(std::string_view keyword) {
+    const std::uint64_t length = Line_Length();
+    if (!Begins_With_Keyword(Getter_Position(), length, keyword)) {
+        std::string line;
+        Read_Bytes_AsString(length, line, "Object name");
+        return false;
+    }
+    Skip_Bytes(keyword.size(), "Object name");
+    return true;
+}
+
 void File_Pdf::Name_Object(std::uint32_t number, std::uint32_t role, std::uint32_t parent, const char* label) {
     Pdf_Object_Entry& entry = Object_Table[number];
     entry.Role = role;
@@ -387,9 +410,7 @@ void File_Pdf::Name_Object(std::uint32_t number, std::uint32_t role, std::uint32
 void File_Pdf::Parse_Trailer() {
     Push_Element_Named("Trailer");
     std::uint64_t previous = No_Value;
-    std::string word;
-    Read_Bytes_AsString(Line_Length(), word, "Object name");
-    if (word != "trailer") Skip_Bytes(Getter_Bytes_Left(), "(Problem)");
+    if (!Read_Keyword("trailer")) Skip_Bytes(Getter_Bytes_Left(), "(Problem)");
     Skip_Bytes(Line_Length(), "Object name");
     std::string key, value;
     while (Getter_Bytes_Left() != 0) {
@@ -552,6 +573,9 @@ void File_Pdf::Parse_Metadata_Stream() {
         if (key == "Length") {
             length = Leading_Number(value);
         } else if (key == "stream") {
+            // The data begins after the line end that follows the keyword; blanks before it are passed over.
+            while (Getter_Bytes_Left() != 0 && (*Getter_Position() == ' ' || *Getter_Position() == '\t'))
+                ++Element_Read_Offset;
             if (Getter_Bytes_Left() != 0 && *Getter_Position() == '\r') ++Element_Read_Offset;
             if (Getter_Bytes_Left() != 0 && *Getter_Position() == '\n') ++Element_Read_Offset;
             if (length > Getter_Bytes_Left()) {

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orbicle {
@@ -51,6 +52,9 @@ public:
 private:
     std::uint64_t Line_Length();
     bool Next_Dictionary_Item(std::string& key, std::string& value);
+    // Reads the keyword at the start of the next line, what follows it on that line left for the next read; false
+    // (and the whole line read) when the line does not begin with it.
+    bool Read_Keyword(std::string_view keyword);
     void Parse_Xref_Offset();
     void Parse_Xref_Table();
     static bool Is_Subsection_Header(const std::uint8_t* line, std::uint64_t length);

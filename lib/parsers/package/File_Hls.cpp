@@ -54,6 +54,14 @@ std::vector<std::pair<WideString, WideString>> Hls_Attributes(std::u16string_vie
     return attributes;
 }
 
+// The line is the tag alone (blanks after it allowed): "#EXT-X-DISCONTINUITY" is not "#EXT-X-DISCONTINUITY-SEQUENCE".
+bool Hls_Is_Tag(std::u16string_view line, std::u16string_view tag) {
+    if (!Hls_Begins_With(line, tag)) return false;
+    for (const char16_t c : line.substr(tag.size()))
+        if (c != u' ' && c != u'\t') return false;
+    return true;
+}
+
 // "0x" and 1 to 32 hexadecimal digits.
 bool Hls_Is_Vector(std::u16string_view text) {
     if (text.size() < 3 || text.size() > 34 || text[0] != u'0' || (text[1] != u'x' && text[1] != u'X')) return false;
@@ -124,32 +132,53 @@ bool File_Hls::Test_File_Header() {
 
     auto current = std::make_unique<Referenced_Source>();
     bool variant_expected = false;
+    // The segments of a media playlist, one list per time line: "#EXT-X-DISCONTINUITY" (RFC 8216, 4.3.2.3) starts
+    // another (a clip encoded on its own, its timestamps from its own start), which is a piece of the sequence.
+    std::vector<vosk::WideStringList> time_lines(1);
+    bool discontinuity = false;
+    bool line_has_map = false; // the current time line lists an initialization segment
     WideString last_segment;
     WideString last_map;
+    // A segment or a map after a discontinuity opens the next time line, which begins with the map in force.
+    const auto open_time_line = [&] {
+        if (!discontinuity) return;
+        discontinuity = false;
+        time_lines.emplace_back();
+        line_has_map = false;
+        last_segment.clear();
+    };
     for (const std::u16string_view line : lines) {
         if (line.empty()) continue;
         if (Hls_Begins_With(line, u"#EXT-X-KEY:")) {
             Read_Key_Tag(WideString(line.substr(11)));
         } else if (Hls_Begins_With(line, u"#EXT-X-MAP:")) {
             // The initialization segment (RFC 8216, 4.3.2.5) of the segments that follow: fragmented MP4 segments
-            // hold no movie header of their own. The first one is listed first; a later, other one (after a
-            // discontinuity) where it stands.
+            // hold no movie header of their own. The first one of a time line is listed first; a later, other one
+            // where it stands.
             WideString uri;
             for (auto& [name, value] : Hls_Attributes(line.substr(11)))
                 if (name == u"URI") uri = std::move(value);
-            if (uri.empty() || uri == last_map) continue;
-            if (last_map.empty())
-                current->FileNames.insert(current->FileNames.begin(), uri);
+            if (uri.empty()) continue;
+            open_time_line();
+            if (line_has_map && uri == last_map) continue;
+            vosk::WideStringList& names = time_lines.back();
+            if (!line_has_map)
+                names.insert(names.begin(), uri);
             else
-                current->Append_Path(uri);
+                names.push_back(uri);
+            line_has_map = true;
             last_map = uri;
             // A segment in the same file (a byte range of it) is not listed twice.
             last_segment = uri;
         } else if (Hls_Begins_With(line, u"#EXT-X-STREAM-INF:")) {
             variant_expected = true;
+        } else if (Hls_Begins_With(line, u"#EXT-X-MEDIA:")) {
+            Read_Media_Tag(line.substr(13));
         } else if (Hls_Begins_With(line, u"#EXT-X-MEDIA-SEQUENCE:")) {
             if (Per_File_Config)
                 Per_File_Config->Set_File_Encryption_SequenceStart(WideString(line.substr(22)).Parse_Int64u());
+        } else if (Hls_Is_Tag(line, u"#EXT-X-DISCONTINUITY")) {
+            if (!time_lines.back().empty()) discontinuity = true;
         } else if (line[0] == u'#') {
             // Other tags and comments.
         } else if (variant_expected) {
@@ -160,18 +189,39 @@ bool File_Hls::Test_File_Header() {
             variant_expected = false;
             Stream_Id_Formats[0] = 97;
             Stream_Id_Widths[0] = 8;
-        } else if (line != std::u16string_view(last_segment)) {
-            // A playlist of at most 1 MiB lists fewer names than a reference may hold.
-            last_segment = WideString(line);
-            current->Append_Path(last_segment);
+        } else {
+            open_time_line();
+            vosk::WideStringList& names = time_lines.back();
+            if (!line_has_map && !last_map.empty()) {
+                names.push_back(last_map);
+                line_has_map = true;
+            }
+            if (line != std::u16string_view(last_segment)) {
+                // A playlist of at most 1 MiB lists fewer names than a reference may hold.
+                last_segment = WideString(line);
+                names.push_back(last_segment);
+            }
         }
     }
-    if (current->FileNames.empty()) {
+    if (time_lines.size() == 1) {
+        for (const WideString& name : time_lines[0])
+            current->Append_Path(name);
+    } else {
+        // Each time line is measured on its own and its duration and frames add to the stream's; the stream is
+        // described by the first one.
+        for (vosk::WideStringList& names : time_lines) {
+            auto piece = std::make_unique<Referenced_Source_Piece>();
+            piece->FileNames.Assign_Items(names);
+            current->Insert_Piece(std::move(piece));
+        }
+    }
+    if (current->FileNames.empty() && current->Pieces.empty()) {
         Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", u"Master");
     } else {
         Resolver->Add_Source(std::move(current));
         Fill_Field_By_Name(StreamKind::General, 0, "Format_Profile", u"Media");
     }
+    Add_Audio_Renditions();
 
     Element_Read_Offset = size;
     if (Per_File_Config) {
@@ -179,6 +229,42 @@ bool File_Hls::Test_File_Header() {
         Per_File_Config->Set_File_TestDirectory(false);
     }
     return true;
+}
+
+void File_Hls::Read_Media_Tag(std::u16string_view list) {
+    WideString type, language, uri;
+    for (auto& [name, value] : Hls_Attributes(list)) {
+        if (name == u"TYPE")
+            type = std::move(value);
+        else if (name == u"LANGUAGE")
+            language = std::move(value);
+        else if (name == u"URI")
+            uri = std::move(value);
+    }
+    // A rendition in the variant's own segments (no URI) is not told apart from the variant's other audio.
+    if (type == u"AUDIO" && !uri.empty() && Audio_Renditions.size() < File__References_Resolver::Max_Sources)
+        Audio_Renditions.emplace_back(std::move(uri), std::move(language));
+}
+
+// The audio renditions of a master playlist (RFC 8216, 4.3.4.1): the language of each is that of the variant that
+// names the same playlist (ffmpeg lists the rendition as an audio-only variant too); a rendition that no variant
+// names is a reference of its own.
+void File_Hls::Add_Audio_Renditions() {
+    for (auto& [uri, language] : Audio_Renditions) {
+        bool named = false;
+        for (const auto& source : Resolver->Sources)
+            if (!source->FileNames.empty() && source->FileNames[0] == uri) {
+                named = true;
+                if (!language.empty()) source->Fields["Language"] = language;
+            }
+        if (named) continue;
+        auto source = std::make_unique<Referenced_Source>();
+        source->Append_Path(uri);
+        if (!language.empty()) source->Fields["Language"] = language;
+        source->StreamID = Resolver->Count_Sources() + 1;
+        if (!Resolver->Add_Source(std::move(source))) break;
+    }
+    Audio_Renditions.clear();
 }
 
 void File_Hls::Read_Key_Tag(const WideString& list) {
@@ -226,7 +312,8 @@ void File_Hls::Read_Key_Tag(const WideString& list) {
 void File_Hls::Load_Key_File() {
     // The playlist's own name, without its folder, which the check takes the name in.
     const std::size_t slash = Source_Name.find_last_of(u'/');
-    const WideString name = WideString(slash == WideString::npos ? Source_Name : Source_Name.substr(slash + 1)) + u".key";
+    const WideString name =
+        WideString(slash == WideString::npos ? Source_Name : Source_Name.substr(slash + 1)) + u".key";
     WideString opened;
     if (Source_Name.find(u"://") != WideString::npos || !Companion_File_Allowed(*this, name, WideString(), opened))
         return;

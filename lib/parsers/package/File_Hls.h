@@ -1,7 +1,8 @@
 // File_Hls: an HLS playlist (extended M3U). A master playlist names its variant playlists, each a reference of its
-// own; a media playlist names its segments, read one after the other as one reference. An AES-128 playlist fills
-// the General encryption fields and takes its key from the side file "<playlist>.key", which the segments' analyses
-// receive with the vector the playlist gives (or the media sequence number) to decrypt each segment.
+// own (an audio rendition gives its language); a media playlist names its segments, read one after the other as one
+// reference, the time line after each discontinuity a piece of it. An AES-128 playlist fills the General encryption
+// fields and takes its key from the side file "<playlist>.key", which the segments' analyses receive with the vector
+// the playlist gives (or the media sequence number) to decrypt each segment.
 #pragma once
 
 #include "framework/File__Analyze.h"
@@ -10,6 +11,9 @@
 #include "WideString.h"
 
 #include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 namespace orbicle {
 
@@ -28,6 +32,8 @@ protected:
 
 private:
     void Read_Key_Tag(const vosk::WideString& attributes);
+    void Read_Media_Tag(std::u16string_view attributes);
+    void Add_Audio_Renditions();
     void Load_Key_File();
     void Refuse_Key(const char* why);
 
@@ -37,6 +43,8 @@ private:
     vosk::WideString Key_Uri;
     vosk::WideString Key_Iv;
     bool Key_Refused = false;
+    // The audio renditions of a master playlist: their playlists and languages.
+    std::vector<std::pair<vosk::WideString, vosk::WideString>> Audio_Renditions;
 };
 
 } // namespace orbicle

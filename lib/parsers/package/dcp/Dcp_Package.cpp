@@ -25,21 +25,52 @@ bool Dcp_Is_Referenced(const File__Analyze& parser) {
     return parser.Per_File_Config && parser.Per_File_Config->Get_File_IsReferenced();
 }
 
-vosk::WideString Dcp_Asset_Map_Name(const File__Analyze& parser) {
-    // A relative name lies in the parser's folder, which the check and the opening put in front of it.
-    vosk::WideString name = u"ASSETMAP.xml";
-    vosk::WideString opened;
-    if (Companion_File_Allowed(parser, name, vosk::WideString(), opened)) return name;
-    name.resize(name.size() - 4);
-    if (Companion_File_Allowed(parser, name, vosk::WideString(), opened)) return name;
+bool Dcp_Is_Imf_Namespace(std::string_view ns, std::string_view part) {
+    if (ns.substr(0, dcp_ns::Imf_Schemas.size()) != dcp_ns::Imf_Schemas) return false;
+    ns.remove_prefix(dcp_ns::Imf_Schemas.size());
+    if (ns.size() != part.size() + 5 || ns.substr(0, part.size()) != part || ns[part.size()] != '/') return false;
+    const std::string_view year = ns.substr(part.size() + 1);
+    if (year == "XXXX") return true;
+    for (const char c : year)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+Dcp_Asset_Map_Place Dcp_Find_Asset_Map(const File__Analyze& parser, std::size_t parent_levels) {
+    using vosk::WideString;
+    // The folders above are those of the document's own name with its links followed; a document named by another
+    // stays inside that one's folder (the package root it was opened from).
+    WideString folder;
+    if (parent_levels > 0 && parser.Source_Name.find(u"://") == WideString::npos) {
+        WideString own;
+        if (File__References_Resolver::Check_Local_File(parser.Source_Name, WideString(), WideString(),
+                                                        Analysis_Config::References_Scope_Local, own))
+            folder = vosk::Get_Path_Directory(own);
+    }
+    const WideString limit = Manifest_Package_Root(parser);
+    WideString prefix;
+    for (std::size_t level = 0; level <= parent_levels; ++level) {
+        if (level > 0) {
+            if (folder.empty() || (!limit.empty() && folder == limit)) break;
+            folder = vosk::Get_Path_Directory(folder);
+            if (folder.empty()) break;
+            prefix += u"../";
+        }
+        for (const char16_t* name : {u"ASSETMAP.xml", u"ASSETMAP"}) {
+            // A relative name lies in the parser's folder, which the check and the opening put in front of it.
+            Dcp_Asset_Map_Place place{prefix + name, prefix, level > 0 ? folder : WideString()};
+            WideString opened;
+            if (Companion_File_Allowed(parser, place.Name, place.Root, opened)) return place;
+        }
+    }
     return {};
 }
 
 std::unique_ptr<Nested_Analysis> Dcp_Open_Companion(File__Analyze& parser, const vosk::WideString& name,
-                                                    const char16_t* parser_name, const char16_t* format_1,
-                                                    const char16_t* format_2) {
+                                                    const vosk::WideString& package_folder, const char16_t* parser_name,
+                                                    const char16_t* format_1, const char16_t* format_2) {
     std::unique_ptr<Nested_Analysis> analysis = Open_Companion_Analysis(
-        parser, name, vosk::WideString(), Companion_Kind::Document, [parser_name](Nested_Analysis& companion) {
+        parser, name, package_folder, Companion_Kind::Document, [parser_name](Nested_Analysis& companion) {
             companion.Options().Set_File_ForceParser(parser_name);
             companion.Options().Forced_Parser_Only = true;
         });

@@ -47,23 +47,37 @@ inline constexpr std::string_view Smpte_Cpl = "http://www.smpte-ra.org/schemas/4
 inline constexpr std::string_view Smpte_Pkl = "http://www.smpte-ra.org/schemas/429-8/2007/PKL";
 inline constexpr std::string_view Smpte_Am = "http://www.smpte-ra.org/schemas/429-9/2007/AM";
 inline constexpr std::string_view Imf_Pkl = "http://www.smpte-ra.org/schemas/2067-2/2016/PKL";
-inline constexpr std::string_view Imf_Cpl_2013 = "http://www.smpte-ra.org/schemas/2067-3/2013";
-inline constexpr std::string_view Imf_Cpl_2016 = "http://www.smpte-ra.org/schemas/2067-3/2016";
-inline constexpr std::string_view Imf_Cpl_Draft = "http://www.smpte-ra.org/schemas/2067-3/XXXX";
-inline constexpr std::string_view Imf_Core_2013 = "http://www.smpte-ra.org/schemas/2067-2/2013";
-inline constexpr std::string_view Imf_Core_Draft = "http://www.smpte-ra.org/schemas/2067-2/XXXX";
+// The IMF documents' namespaces are "…/schemas/2067-N/" and the year of the edition, or "XXXX" in the draft text.
+inline constexpr std::string_view Imf_Schemas = "http://www.smpte-ra.org/schemas/";
+inline constexpr std::string_view Imf_Cpl_Part = "2067-3";  // the composition playlist
+inline constexpr std::string_view Imf_Core_Part = "2067-2"; // the core constraints (the sequences)
 } // namespace dcp_ns
 
-// The asset map of the package a document lies in: "ASSETMAP.xml" in the document's folder, else "ASSETMAP" (older
-// Interop packages); empty when neither may be opened.
-vosk::WideString Dcp_Asset_Map_Name(const File__Analyze& parser);
+// True when the namespace is that of the given part of SMPTE ST 2067 in any edition: the year of every edition
+// (2013, 2016, 2020 ...), or the draft text's "XXXX". Packages are written with whichever edition their tool
+// follows, and a later edition keeps the elements of the earlier ones.
+bool Dcp_Is_Imf_Namespace(std::string_view ns, std::string_view part);
+
+// Where the asset map of the package a document lies in was found: "ASSETMAP.xml", else "ASSETMAP" (older Interop
+// packages), in the document's folder or in one of the folders above it.
+struct Dcp_Asset_Map_Place {
+    vosk::WideString Name;   // to open, relative to the document's folder ("../ASSETMAP.xml"); empty: none found
+    vosk::WideString Prefix; // the asset map's folder relative to the document's ("", "../" ...): its paths lie there
+    vosk::WideString Root;   // that folder, links followed, when above the document's: the package root
+};
+
+// The asset map of the document's package. The package root holds the asset map; a document may lie in a folder of
+// its own below it (a composition playlist in "CPL/"), so the folders above are looked in too, at most
+// parent_levels of them, and never above the folder of the document that named this one.
+Dcp_Asset_Map_Place Dcp_Find_Asset_Map(const File__Analyze& parser, std::size_t parent_levels);
 
 // Opens another document of the package with an analysis of its own (as a reference, at parse speed 0, without
 // demux) by the parser of that short name alone, and answers it when its General "Format" is one of the two names;
 // null otherwise. Only that parser's formats are of use, so no other parser tries a document it does not accept.
+// package_folder: the package root when above the parser's folder (empty: the parser's folder).
 std::unique_ptr<Nested_Analysis> Dcp_Open_Companion(File__Analyze& parser, const vosk::WideString& name,
-                                                    const char16_t* parser_name, const char16_t* format_1,
-                                                    const char16_t* format_2);
+                                                    const vosk::WideString& package_folder, const char16_t* parser_name,
+                                                    const char16_t* format_1, const char16_t* format_2);
 
 // The resolver's references made from the playlists of an inventory: one per asset of kind 8 with exactly one
 // path, IDs 1, 2 ...

@@ -124,7 +124,8 @@ bool File_DcpAm::Test_File_Header() {
     // The packing list this asset map designates, in its folder (also when the asset map is itself a reference).
     if (PackingList_Index < Assets.size() && Assets[PackingList_Index].Paths.size() == 1) {
         const vosk::WideString name = Dcp_Text(Assets[PackingList_Index].Paths[0].c_str());
-        if (const auto companion = Dcp_Open_Companion(*this, name, u"DcpPkg", u"DCP PKL", u"IMF PKL")) {
+        if (const auto companion =
+                Dcp_Open_Companion(*this, name, vosk::WideString(), u"DcpPkg", u"DCP PKL", u"IMF PKL")) {
             File__Analyze* parsed = companion->Result_Parser();
             if (const auto* packing_list = dynamic_cast<const File_DcpPkl*>(parsed)) {
                 Take_Packing_List_Info(packing_list->Assets);

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string_view>
 
 namespace orbicle {
@@ -65,6 +66,20 @@ std::uint16_t Cpl_Rsiz(const char* text) {
     return static_cast<std::uint16_t>(value);
 }
 
+// The name holds a ".." segment (in any of the forms the resolver decodes: "%2e%2e", "\\" as separator).
+bool Cpl_Climbs(const WideString& name) {
+    WideString decoded;
+    vosk::Decode_Percent_Escapes(name, decoded, false);
+    std::size_t start = 0;
+    while (start <= decoded.size()) {
+        std::size_t end = decoded.find_first_of(u"/\\", start);
+        if (end == WideString::npos) end = decoded.size();
+        if (decoded.compare(start, end - start, u"..") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 File_DcpCpl::File_DcpCpl() {
@@ -75,13 +90,32 @@ File_DcpCpl::File_DcpCpl() {
     Pause_After_References = true;
 }
 
-void File_DcpCpl::Apply_Asset_Map(const std::vector<Dcp_Asset>& asset_map) {
+void File_DcpCpl::Apply_Asset_Map(const std::vector<Dcp_Asset>& asset_map, const WideString& prefix) {
     if (!Resolver) return;
     std::vector<std::pair<WideString, WideString>> replacements;
-    for (const Dcp_Asset& asset : asset_map)
-        if (!asset.Paths.empty())
-            replacements.emplace_back(Dcp_Text(asset.Id.c_str()), Dcp_Text(asset.Paths[0].c_str()));
+    std::set<WideString> made; // the names given the prefix
+    for (const Dcp_Asset& asset : asset_map) {
+        if (asset.Paths.empty()) continue;
+        WideString path = Dcp_Text(asset.Paths[0].c_str());
+        // A relative path lies in the asset map's folder; an absolute one or a URL stays as written.
+        if (!prefix.empty() && !path.empty() && path[0] != u'/' && path.find(u':') == WideString::npos) {
+            path.insert(0, prefix);
+            made.insert(path);
+        }
+        replacements.emplace_back(Dcp_Text(asset.Id.c_str()), std::move(path));
+    }
     Resolver->Replace_File_Names(replacements);
+    if (prefix.empty()) return;
+    // The climb to the asset map's folder is this parser's own: the names it made are let through the resolver's
+    // refusal of "..", which still refuses any other climb (and every name stays inside the package root).
+    for (const auto& source : Resolver->Sources) {
+        bool own_climb_only = true;
+        for (const auto& piece : source->Pieces)
+            for (const WideString& name : piece->FileNames)
+                if (Cpl_Climbs(made.contains(name) ? WideString(name.substr(prefix.size())) : name))
+                    own_climb_only = false;
+        if (own_climb_only) source->Names_Built = true;
+    }
 }
 
 bool File_DcpCpl::Read_Frame_Count(const char* text, std::uint64_t& frames) {
@@ -227,7 +261,7 @@ void File_DcpCpl::Read_Track(const tinyxml2::XMLElement* track, std::uint64_t& c
         if (local == "MainPicture") source->StreamKind = static_cast<std::int32_t>(StreamKind::Video);
         if (local == "MainSound") source->StreamKind = static_cast<std::int32_t>(StreamKind::Audio);
         if (local == "MainSubtitle") source->StreamKind = static_cast<std::int32_t>(StreamKind::Text);
-    } else if (Is_Imf && (ns == dcp_ns::Imf_Core_2013 || ns == dcp_ns::Imf_Core_Draft)) {
+    } else if (Is_Imf && Dcp_Is_Imf_Namespace(ns, dcp_ns::Imf_Core_Part)) {
         if (local == "MainImageSequence") source->StreamKind = static_cast<std::int32_t>(StreamKind::Video);
         if (local == "MainAudioSequence") source->StreamKind = static_cast<std::int32_t>(StreamKind::Audio);
     }
@@ -269,7 +303,7 @@ bool File_DcpCpl::Test_File_Header() {
     if (!Look_Xml_Root(look)) return false;
     const std::string_view ns = look.Namespace();
     const bool dcp = ns == dcp_ns::Interop_Cpl || ns == dcp_ns::Smpte_Cpl;
-    Is_Imf = ns == dcp_ns::Imf_Cpl_2013 || ns == dcp_ns::Imf_Cpl_2016 || ns == dcp_ns::Imf_Cpl_Draft;
+    Is_Imf = Dcp_Is_Imf_Namespace(ns, dcp_ns::Imf_Cpl_Part);
     if (look.Local_Name() != "CompositionPlaylist" || (!dcp && !Is_Imf)) {
         Reject_Parser("DcpCpl");
         return false;
@@ -325,11 +359,16 @@ bool File_DcpCpl::Test_File_Header() {
 
     // The package's asset map gives the files of the track-file identifiers (also when this playlist is itself
     // a reference of the package's packing list or asset map).
-    const WideString asset_map = Dcp_Asset_Map_Name(*this);
-    if (!asset_map.empty())
-        if (const auto companion = Dcp_Open_Companion(*this, asset_map, u"DcpAm", u"DCP AM", u"IMF AM"))
-            if (const auto* parsed = dynamic_cast<const File_DcpAm*>(companion->Result_Parser()))
-                Apply_Asset_Map(parsed->Assets);
+    // A playlist kept in a folder of its own finds the asset map at the package root above it, whose paths lie
+    // there: the track files are named from the playlist's folder, inside that root.
+    const Dcp_Asset_Map_Place asset_map = Dcp_Find_Asset_Map(*this, Asset_Map_Parent_Levels);
+    if (!asset_map.Name.empty())
+        if (const auto companion =
+                Dcp_Open_Companion(*this, asset_map.Name, asset_map.Root, u"DcpAm", u"DCP AM", u"IMF AM"))
+            if (const auto* parsed = dynamic_cast<const File_DcpAm*>(companion->Result_Parser())) {
+                Apply_Asset_Map(parsed->Assets, asset_map.Prefix);
+                if (!asset_map.Root.empty()) Resolver->Package_Folder = asset_map.Root;
+            }
     Resolver->Pieces_Per_File = true;
 
     // The JPEG 2000 profile of each essence descriptor (its last sub-descriptor that gives one).

@@ -35,9 +35,13 @@ public:
 
     File_DcpCpl();
 
-    // The piece names that are asset identifiers of the asset map become the assets' first paths; each reference
-    // keeps the identifier as its "UniqueID".
-    void Apply_Asset_Map(const std::vector<Dcp_Asset>& asset_map);
+    // The asset map is looked for in the playlist's folder and in as many folders above it.
+    static constexpr std::size_t Asset_Map_Parent_Levels = 2;
+
+    // The piece names that are asset identifiers of the asset map become the assets' first paths (a relative one
+    // after prefix, the asset map's folder seen from the playlist's); each reference keeps the identifier as its
+    // "UniqueID".
+    void Apply_Asset_Map(const std::vector<Dcp_Asset>& asset_map, const vosk::WideString& prefix);
 
     std::map<std::string, std::unique_ptr<Dcp_Descriptor_Node>> Descriptors; // by essence descriptor Id
 

@@ -96,9 +96,10 @@ bool File_DcpPkl::Test_File_Header() {
 
     if (!Dcp_Is_Referenced(*this)) {
         Create_Resolver(this, Per_File_Config);
-        const vosk::WideString asset_map = Dcp_Asset_Map_Name(*this);
-        if (!asset_map.empty())
-            if (const auto companion = Dcp_Open_Companion(*this, asset_map, u"DcpAm", u"DCP AM", u"IMF AM"))
+        const Dcp_Asset_Map_Place asset_map = Dcp_Find_Asset_Map(*this, 0);
+        if (!asset_map.Name.empty())
+            if (const auto companion =
+                    Dcp_Open_Companion(*this, asset_map.Name, asset_map.Root, u"DcpAm", u"DCP AM", u"IMF AM"))
                 if (const auto* parsed = dynamic_cast<const File_DcpAm*>(companion->Result_Parser()))
                     Take_Asset_Map_Records(parsed->Assets);
         Dcp_Reference_Playlists(*Resolver, Assets);
