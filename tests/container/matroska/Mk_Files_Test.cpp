@@ -206,6 +206,22 @@ TEST(MkFiles, TrackReadWholeHasTheSizeOfItsBlocks) {
     }
 }
 
+// mkvmerge --aspect-ratio 4/3 over a stream of square pixels (128x72, 16:9): the track's display size is the file's
+// aspect, the stream's own the original one.
+TEST(MkFiles, DisplaySizeOverTheStreamAspectKeepsTheStreamsAsOriginal) {
+    Mk_Run run;
+    run.Run(Read_Fixture("avc-aspect43-mkvmerge.mkv"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "DisplayAspectRatio"), "1.333");
+    EXPECT_EQ(run.Field(StreamKind::Video, "PixelAspectRatio"), "0.750");
+    EXPECT_EQ(run.Field(StreamKind::Video, "DisplayAspectRatio_Original"), "1.778");
+    EXPECT_EQ(run.Field(StreamKind::Video, "PixelAspectRatio_Original"), "1.000");
+    // Where the two agree there is no original.
+    Mk_Run same;
+    same.Run(Read_Fixture("hevc-fields-mkvmerge.mkv"));
+    EXPECT_EQ(same.Field(StreamKind::Video, "DisplayAspectRatio"), "1.000");
+    EXPECT_EQ(same.Field(StreamKind::Video, "DisplayAspectRatio_Original"), "");
+}
+
 // ProRes frames, stored without their atom header, are read at both speeds and through small buffers.
 TEST(MkFiles, ProResTrackIsReadFromItsFrames) {
     for (const float speed : {0.5F, 1.0F})
