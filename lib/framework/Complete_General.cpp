@@ -215,10 +215,13 @@ void File__Analyze::Complete_General_Overall() {
             const vosk::WideString encoded = Text(*this, StreamKind::Audio, i, "BitRate_Encoded");
             const vosk::WideString plain = Text(*this, StreamKind::Audio, i, "BitRate");
             double value;
+            const auto estimate = Audio_BitRate_Estimates.find(i);
             if (Is_Numeric_Rate(encoded))
                 value = As_Float(encoded);
             else if (Is_Numeric_Rate(plain))
                 value = As_Float(plain);
+            else if (estimate != Audio_BitRate_Estimates.end())
+                value = estimate->second;
             else {
                 abandoned = true;
                 continue;

@@ -551,6 +551,9 @@ public:
     bool Suppress_BitRate_Correction = false; // set while a container writes exact video bit rates of its own
     // Set while a container writes the mean rate of a variable-rate video stream, which no standard rate stands for.
     bool Suppress_FrameRate_Snap = false;
+    // Audio stream position -> a container's estimate of the stream's bit rate (the rate of the part it read), for
+    // the completion's estimate of a lone video stream's rate only: a variable-rate sound with no rate of its own.
+    std::map<std::uint64_t, double> Audio_BitRate_Estimates;
 
     // ---- Stream completion ----
     // The passes that Complete_Streams runs (File__Analyze_Complete.cpp, Complete_*.cpp). Every step derives a

@@ -23,9 +23,15 @@ bool Describe_Field_Coded_Frames(File__Analyze& container, std::uint64_t positio
             container.Fill_Field_By_Name(Video, position, name.c_str(), value, true);
     };
 
+    // The container describes fields when it gives half the frame's height (ffmpeg's tracks) or twice the frame
+    // rate: mkvmerge writes the frame's height over one block per field at the field rate.
     const std::uint64_t frame_height = stream("Height").Parse_Int64u();
-    const std::uint64_t field_height = here("Height").Parse_Int64u();
-    if (frame_height == 0 || frame_height != 2 * field_height) return false;
+    const std::uint64_t container_height = here("Height").Parse_Int64u();
+    const double frame_rate = stream("FrameRate").Parse_Float64();
+    const double container_rate = here("FrameRate").Parse_Float64();
+    const bool field_height = frame_height != 0 && frame_height == 2 * container_height;
+    const bool field_rate = frame_rate != 0 && std::fabs(container_rate - 2 * frame_rate) < frame_rate / 1000;
+    if (!field_height && !field_rate) return false;
 
     // The container's field values go aside, the stream's frame values come in; a companion that says what the
     // field says again is dropped.
@@ -43,9 +49,7 @@ bool Describe_Field_Coded_Frames(File__Analyze& container, std::uint64_t positio
     const std::uint64_t fields = here("FrameCount").Parse_Int64u();
     if (fields != 0) container.Fill_Field_By_Name_UInt64(Video, position, "FrameCount", fields / 2, 10, true);
 
-    const double frame_rate = stream("FrameRate").Parse_Float64();
-    const double field_rate = here("FrameRate").Parse_Float64();
-    if (frame_rate != 0 && std::fabs(field_rate - 2 * frame_rate) < frame_rate / 1000)
+    if (field_rate)
         for (const char* part : {"", "_Num", "_Den"}) {
             set(std::string("FrameRate_Original") + part, here((std::string("FrameRate") + part).c_str()));
             set(std::string("FrameRate") + part, stream((std::string("FrameRate") + part).c_str()));

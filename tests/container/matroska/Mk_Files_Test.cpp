@@ -206,6 +206,41 @@ TEST(MkFiles, TrackReadWholeHasTheSizeOfItsBlocks) {
     }
 }
 
+// ffmpeg's AAC has no rate of its own in Matroska (no statistics tags) at the default speed: the blocks read give
+// the completion an estimate of it, not shown, so that the lone video stream gets its rate and size from the overall
+// rate (20,424 b/s and 7,659 bytes measured by the blocks; the estimate with its overheads says 8 % more).
+TEST(MkFiles, VideoRateEstimatedBesideASoundWithoutRate) {
+    for (const float speed : {0.5F, 1.0F}) {
+        SCOPED_TRACE(speed);
+        Mk_Run run(speed);
+        run.Run(Read_Fixture("avc-aac-vbr-3.mkv"));
+        const double rate = std::stod("0" + run.Field(StreamKind::Video, "BitRate"));
+        EXPECT_GT(rate, 20424 * 0.95);
+        EXPECT_LT(rate, 20424 * 1.10);
+        const double size = std::stod("0" + run.Field(StreamKind::Video, "StreamSize"));
+        EXPECT_GT(size, 7659 * 0.95);
+        EXPECT_LT(size, 7659 * 1.10);
+        // Read whole, the AAC parser measures its frames itself.
+        if (speed < 1) EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate"), "");
+    }
+}
+
+// mkvmerge --aspect-ratio 4/3 over a stream of square pixels (128x72, 16:9): the track's display size is the file's
+// aspect, the stream's own the original one.
+TEST(MkFiles, DisplaySizeOverTheStreamAspectKeepsTheStreamsAsOriginal) {
+    Mk_Run run;
+    run.Run(Read_Fixture("avc-aspect43-mkvmerge.mkv"));
+    EXPECT_EQ(run.Field(StreamKind::Video, "DisplayAspectRatio"), "1.333");
+    EXPECT_EQ(run.Field(StreamKind::Video, "PixelAspectRatio"), "0.750");
+    EXPECT_EQ(run.Field(StreamKind::Video, "DisplayAspectRatio_Original"), "1.778");
+    EXPECT_EQ(run.Field(StreamKind::Video, "PixelAspectRatio_Original"), "1.000");
+    // Where the two agree there is no original.
+    Mk_Run same;
+    same.Run(Read_Fixture("hevc-fields-mkvmerge.mkv"));
+    EXPECT_EQ(same.Field(StreamKind::Video, "DisplayAspectRatio"), "1.000");
+    EXPECT_EQ(same.Field(StreamKind::Video, "DisplayAspectRatio_Original"), "");
+}
+
 // ProRes frames, stored without their atom header, are read at both speeds and through small buffers.
 TEST(MkFiles, ProResTrackIsReadFromItsFrames) {
     for (const float speed : {0.5F, 1.0F})

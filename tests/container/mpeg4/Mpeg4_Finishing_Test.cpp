@@ -41,6 +41,20 @@ TEST(Mpeg4FileType, BrandsGiveFormatProfileAndCodecText) {
         {{"qt  ", 0x20050300, {"qt  "}}, "MPEG-4", "QuickTime", "qt   2005.03 (qt  )", "qt  "},
         {{"mif3", 0x61766966, {"mif1"}}, "HEIF", "", "mif3 (avif/mif1)", "avif/mif1"},
         {{"abcd", 0, {}}, "abcd", "", "abcd", ""},
+        // The base format's own brands and those built on it are MPEG-4 files without a profile of the table; so
+        // is a maker's brand that declares itself compatible with the base format.
+        {{"iso6", 512, {"iso6", "cmfc", "mp41"}}, "MPEG-4", "", "iso6 (iso6/cmfc/mp41)", "iso6/cmfc/mp41"},
+        {{"iso9", 0, {}}, "MPEG-4", "", "iso9", ""},
+        {{"iso2", 0, {}}, "MPEG-4", "Base Media", "iso2", ""},
+        {{"cmf2", 0, {}}, "MPEG-4", "", "cmf2", ""},
+        {{"dash", 0, {"iso6", "mp41"}}, "MPEG-4", "", "dash (iso6/mp41)", "iso6/mp41"},
+        {{"msdh", 0, {"msdh", "msix"}}, "MPEG-4", "", "msdh (msdh/msix)", "msdh/msix"},
+        {{"nvr1", 0, {}}, "MPEG-4", "", "nvr1", ""},
+        {{"abcd", 0, {"abcd", "isom"}}, "MPEG-4", "", "abcd (abcd/isom)", "abcd/isom"},
+        {{"abcd", 0, {"iso8"}}, "MPEG-4", "", "abcd (iso8)", "iso8"},
+        {{"abcd", 0, {"mp42"}}, "MPEG-4", "", "abcd (mp42)", "mp42"},
+        // "iso1" and "iso:" are no editions of the base format, nor is a compatible "avc1" alone.
+        {{"abcd", 0, {"iso1", "iso:", "avc1"}}, "abcd", "", "abcd (iso1/iso:/avc1)", "iso1/iso:/avc1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Ftyp.Major_Brand);
@@ -52,6 +66,24 @@ TEST(Mpeg4FileType, BrandsGiveFormatProfileAndCodecText) {
         EXPECT_EQ(run.Field(StreamKind::General, "Format_Profile"), c.Profile);
         EXPECT_EQ(run.Field(StreamKind::General, "CodecID/String"), c.Codec_String);
         EXPECT_EQ(run.Field(StreamKind::General, "CodecID_Compatible"), c.Compatible);
+    }
+}
+
+// ffmpeg's CMAF movie (-movflags +cmaf: major brand "iso6") and its -brand option ("dash", Sony's "XAVC"): MPEG-4
+// files named by their brand in "CodecID" only.
+TEST(Mpeg4FileType, FfmpegBrandsAreMpeg4Files) {
+    const struct {
+        const char* Fixture;
+        const char* Brand;
+    } cases[] = {{"mp4-cmaf.mp4", "iso6"}, {"mp4-brand-dash.mp4", "dash"}, {"mp4-brand-xavc.mp4", "XAVC"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Fixture);
+        Mpeg4_Run run;
+        run.Run(Read_Fixture(c.Fixture));
+        EXPECT_EQ(run.Field(StreamKind::General, "Format"), "MPEG-4");
+        EXPECT_EQ(run.Field(StreamKind::General, "Format_Profile"), "");
+        EXPECT_EQ(run.Field(StreamKind::General, "CodecID"), c.Brand);
+        EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "AVC");
     }
 }
 

@@ -680,7 +680,15 @@ TEST(MxfCodecFiles, CodecDescriptorsOfFfmpegFiles) {
         {"mxf-avc-1080-2.mxf", StreamKind::Video, "Height", "1080"},
         {"mxf-avc-1080-2.mxf", StreamKind::Video, "BitDepth", "10"},
         {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "Format", "MPEG Video"},
-        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "BitRate", "50000000"},
+        // The descriptor's 50 Mb/s is ffmpeg's target, the maximum of the variable rate: the two frames' 50,915
+        // bytes in 80 ms are the stream's rate.
+        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "BitRate", "5091500"},
+        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "BitRate_Maximum", "50000000"},
+        {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "BitRate_Nominal", ""},
+        // ffmpeg's default target of 200 kb/s under 3.2 Mb/s measured: no maximum, a nominal rate.
+        {"m2v-5.mxf", StreamKind::Video, "BitRate", "3232640"},
+        {"m2v-5.mxf", StreamKind::Video, "BitRate_Nominal", "200000"},
+        {"m2v-5.mxf", StreamKind::Video, "BitRate_Maximum", ""},
         {"mxf-mpeg2-422-2.mxf", StreamKind::Video, "ChromaSubsampling", "4:2:2"},
         {"mxf-jpeg2000-2.mxf", StreamKind::Video, "Format", "JPEG 2000"},
         {"mxf-jpeg2000-2.mxf", StreamKind::Video, "Height", "240"},

@@ -96,6 +96,29 @@ TEST(OggFiles, FfmpegFixtures) {
     EXPECT_NE(run.Field(StreamKind::Audio, "Duration"), "");
 }
 
+// Streams are listed as the file orders them, by their first pages, not by serial number: ffmpeg's random serial
+// numbers put the FLAC stream (3794469005) before the Opus one (517196142), as the command maps them.
+TEST(OggFiles, StreamsInTheOrderOfTheirFirstPages) {
+    Ogg_Run file(0.5F);
+    file.Run(Read_Fixture("ogg-flac-opus.ogg"));
+    ASSERT_EQ(file.Parser.Count_Streams(StreamKind::Audio), 2U);
+    EXPECT_EQ(file.Field(StreamKind::Audio, "Format", 0), "FLAC");
+    EXPECT_EQ(file.Field(StreamKind::Audio, "ID", 0), "3794469005");
+    EXPECT_EQ(file.Field(StreamKind::Audio, "Format", 1), "Opus");
+    EXPECT_EQ(file.Field(StreamKind::Audio, "ID", 1), "517196142");
+
+    // Written: serial 9 first, then serial 2, each its durations kept.
+    Ogg_Run written(1.0F);
+    written.Run(Page(9, 0, Bos, {Vorbis_Identification(1, 8000)}) + Vorbis_Stream(2, 441000) +
+                Page(9, 16000, 0x04, {std::string("\x05vorbis", 7) + std::string(20, '\0')}));
+    ASSERT_EQ(written.Parser.Count_Streams(StreamKind::Audio), 2U);
+    EXPECT_EQ(written.Field(StreamKind::Audio, "ID", 0), "9");
+    EXPECT_EQ(written.Field(StreamKind::Audio, "SamplingRate", 0), "8000");
+    EXPECT_EQ(written.Field(StreamKind::Audio, "Duration", 0), "2000");
+    EXPECT_EQ(written.Field(StreamKind::Audio, "ID", 1), "2");
+    EXPECT_EQ(written.Field(StreamKind::Audio, "Duration", 1), "10000");
+}
+
 // Theora's granule positions count its frames: the last page's give a lone video stream its frame count and
 // duration, at every speed.
 TEST(OggFiles, TheoraFramesFromTheLastGranulePosition) {

@@ -176,6 +176,21 @@ TEST(HevcFields, FieldCodedStreamOneDescriptionInEveryContainer) {
     EXPECT_EQ(analysis.Get_Field_By_Name(StreamKind::Video, 0, u"Duration").Encode_Utf8(), "1000");
 }
 
+// mkvmerge writes the frame's height (128 for x265's 64-line fields) over one block per field at 50 per second:
+// the track's rate, twice the stream's, tells the fields, and the description is the stream's all the same.
+TEST(HevcFields, FieldCodedStreamInMkvmergeMatroskaIsDescribedByFrames) {
+    Library_Run run("hevc-fields-mkvmerge.mkv");
+    EXPECT_EQ(run.Video("Height"), "128");
+    EXPECT_EQ(run.Video("Height_Original"), "");
+    EXPECT_EQ(run.Video("FrameRate"), "25.000");
+    EXPECT_EQ(run.Video("FrameRate_Original"), "50.000");
+    EXPECT_EQ(run.Video("FrameCount"), "50");
+    EXPECT_EQ(run.Video("Duration"), "2000");
+    EXPECT_EQ(run.Video("ScanType"), "Interlaced");
+    EXPECT_EQ(run.Video("ScanType_StoreMethod"), "SeparatedFields");
+    EXPECT_EQ(run.Video("ScanOrder"), "TFF");
+}
+
 // At the default parse speed a raw stream is filled after 16 pictures.
 TEST(HevcFields, FilledAfterSixteenPictures) {
     Hevc_Run run(0.5F);

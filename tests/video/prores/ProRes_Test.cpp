@@ -71,6 +71,17 @@ TEST(ProResFiles, MatroskaCodecPrivateGivesTheProfile) {
               "Format=ProRes;Format_Profile=422 HQ;BitDepth=10;ColorSpace=YUV;ChromaSubsampling=4:2:2;");
 }
 
+// ffmpeg's ProRes encoder writes the code of 422 HQ ("apch") over 4:4:4 frames: the profile is the code's, the chroma
+// subsampling the frame header's, in QuickTime and in Matroska alike.
+TEST(ProResFiles, FrameHeaderGivesTheChromaSubsamplingOverTheCode) {
+    for (const char* fixture : {"prores-hq-444.mov", "prores-hq-444.mkv"}) {
+        Library_Run run(fixture);
+        EXPECT_EQ(run.Fields({"Format_Profile", "ChromaSubsampling", "BitDepth"}),
+                  "Format_Profile=422 HQ;ChromaSubsampling=4:4:4;BitDepth=10;")
+            << fixture;
+    }
+}
+
 TEST(ProResFiles, AlphaAndBt709) {
     Library_Run run("prores-4444a-709.mov");
     EXPECT_EQ(run.Fields({"ChromaSubsampling", "colour_primaries", "transfer_characteristics", "matrix_coefficients",

@@ -38,6 +38,12 @@ struct Mk_Track {
     std::uint64_t Block_Count = 0;
     std::uint64_t Blocks_Fed = 0;    // blocks handed to the parser
     std::uint64_t Cluster_Bytes = 0; // bytes of the track's blocks read
+    // The blocks read with their times: the bytes after their headers, the last block's apart, and the first and
+    // last times in ticks (none: No_Value).
+    std::uint64_t Timed_Bytes = 0;
+    std::uint64_t Timed_Last_Bytes = 0;
+    std::uint64_t Timed_First = No_Value;
+    std::uint64_t Timed_Last = No_Value;
     std::uint32_t AvgBytesPerSec = 0;
     float DisplayAspectRatio = 0;
     double FrameRate = 0;

@@ -263,8 +263,11 @@ void File_Mk::Read_Block_Header() {
 
     const std::uint64_t block_size = Payload_Size();
     std::uint64_t track_number = 0;
+    const std::uint64_t number_offset = Element_Read_Offset;
     Read_EbmlInteger_UInt64(track_number, "TrackNumber");
     if (!Is_Element_Usable()) return;
+    // The track number, the 16-bit time and the flags byte; the rest is the frames (with a lacing header).
+    const std::uint64_t header_size = Element_Read_Offset - number_offset + 3;
     if (Trace_Active) Trace_ElementInfo_Add_UInt64(track_number);
     TrackNumber_Current = track_number;
     if (Tracks.find(track_number) == Tracks.end() && Tracks.size() >= Track_Record_Maximum) {
@@ -295,6 +298,12 @@ void File_Mk::Read_Block_Header() {
                 block_time = Cluster_Timecode - static_cast<std::uint64_t>(-static_cast<std::int32_t>(timecode));
             if (time_known) {
                 track.TimeCode_Min = std::min(track.TimeCode_Min, block_time);
+                if (track.Timed_First == No_Value) track.Timed_First = block_time;
+                if (track.Timed_Last != No_Value)
+                    track.Timed_Bytes =
+                        std::min(track.Timed_Bytes, No_Value - track.Timed_Last_Bytes) + track.Timed_Last_Bytes;
+                track.Timed_Last = block_time;
+                track.Timed_Last_Bytes = block_size > header_size ? block_size - header_size : 0;
                 if (track.Collect_TimeCodes) {
                     track.TimeCodes.push_back(block_time);
                     if (track.TimeCodes.size() > 128) track.Collect_TimeCodes = false;

@@ -226,11 +226,40 @@ void File_Mk::Import_Track_Parser(Mk_Track& track) {
     }
     Import_Stream(parser, kind, 0, position);
     if (kind == StreamKind::Video && !codec.empty()) Fill_Field_By_Name(kind, position, "Codec", codec, true);
+    // A variable-rate sound without a rate of its own (ffmpeg's AAC, Vorbis or Opus, no statistics tags): the blocks
+    // read before the quick parse left the Clusters give the completion an estimate of its rate, not shown, for
+    // the rate of the video beside it.
+    if (kind == StreamKind::Audio && track.Timed_Last != No_Value && track.Timed_Last > track.Timed_First &&
+        track.Timed_Bytes != 0 && TimecodeScale != 0) {
+        bool rate_known = false;
+        for (const char* name : {"BitRate", "BitRate_Nominal", "BitRate_Maximum", "BitRate_Encoded", "StreamSize"})
+            rate_known = rate_known || !Query_Field_By_Name_Ref(StreamKind::Audio, position, name).empty();
+        const double seconds =
+            static_cast<double>(track.Timed_Last - track.Timed_First) * static_cast<double>(TimecodeScale) / 1000000000;
+        if (!rate_known && seconds > 0)
+            Audio_BitRate_Estimates[position] = static_cast<double>(track.Timed_Bytes) * 8 / seconds;
+    }
+    // A ProRes frame header says how its chroma is sampled; the CodecPrivate's four-character code only names the
+    // profile (ffmpeg's ProRes encoder writes "apch", a 4:2:2 profile, over 4:4:4 frames), as in QuickTime.
+    if (track.ProRes_Frames && parser.Count_Streams(StreamKind::Video) != 0) {
+        const vosk::WideString& chroma = parser.Query_Field_By_Name_Ref(StreamKind::Video, 0, "ChromaSubsampling");
+        if (!chroma.empty()) Fill_Field_By_Name(StreamKind::Video, position, "ChromaSubsampling", chroma, true);
+    }
     // A track of field blocks: the stream's frames are what the file holds, two blocks to a frame.
     if (kind == StreamKind::Video && Describe_Field_Coded_Frames(*this, position, parser) &&
         Query_Field_By_Name_Ref(StreamKind::Video, position, "FrameCount").empty() && !Clusters_Left_Unread &&
         track.Block_Count != 0)
         Fill_Field_By_Name_UInt64(StreamKind::Video, position, "FrameCount", track.Block_Count / 2);
+    // The display size the track gives is the file's aspect; the stream's own, when another, is the original one
+    // (mkvmerge's --aspect-ratio over the stream's sample aspect), as QuickTime's pixel aspect box is told apart.
+    if (kind == StreamKind::Video && track.DisplayAspectRatio != 0 && parser.Count_Streams(StreamKind::Video) != 0)
+        for (const char* name : {"PixelAspectRatio", "DisplayAspectRatio"}) {
+            const vosk::WideString own = parser.Query_Field_By_Name(StreamKind::Video, 0, name);
+            const std::string original = std::string(name) + "_Original";
+            if (!own.empty() && own != Query_Field_By_Name_Ref(StreamKind::Video, position, name) &&
+                Query_Field_By_Name_Ref(StreamKind::Video, position, original.c_str()).empty())
+                Fill_Field_By_Name(StreamKind::Video, position, original.c_str(), own);
+        }
 
     if (kind == StreamKind::Video) {
         const vosk::WideString muxed = u"Muxed in Video #" + vosk::Make_WideString_Int64u(position + 1);

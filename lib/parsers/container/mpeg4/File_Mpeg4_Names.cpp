@@ -260,6 +260,48 @@ vosk::WideString File_Mpeg4::Get_Vendor_Name(std::uint32_t code) {
 // ---------------------------------------------------------------------------------------------------------------
 // File type (ISO/IEC 14496-12 4.3; QuickTime File Format, "File type compatibility atom")
 
+namespace {
+
+// "iso2" to "iso9": the numbered editions of the base format.
+bool Is_Iso_Edition_Brand(std::uint32_t brand) {
+    const std::uint32_t digit = brand & 0xFF;
+    return (brand & 0xFFFFFF00) == (vosk::Four_CC("iso0") & 0xFFFFFF00) && digit >= '2' && digit <= '9';
+}
+
+// The brands of ISO/IEC 14496-12 itself ("iso2" to "iso9"), of the formats built on it that keep its structure
+// (DASH, ISO/IEC 23000-19 CMAF and its "cmf*" profiles, DASH segment brands) and of camera and recorder files that
+// are plain ISO base-media files under a maker's brand (Sony XAVC S, "nvr1").
+bool Is_Iso_Base_Media_Brand(std::uint32_t brand) {
+    if (Is_Iso_Edition_Brand(brand) || (brand & 0xFFFFFF00) == (vosk::Four_CC("cmf0") & 0xFFFFFF00)) return true;
+    switch (brand) {
+    case vosk::Four_CC("dash"):
+    case vosk::Four_CC("XAVC"):
+    case vosk::Four_CC("nvr1"):
+    case vosk::Four_CC("msdh"):
+    case vosk::Four_CC("msix"):
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A file whose major brand has no row of the brand table is still an ISO base-media file when its major brand is one
+// of that family, or when it declares itself compatible with the base format ("isom", "iso2" to "iso9", "mp41",
+// "mp42"). The brand list holds the major brand first.
+bool Is_Iso_Base_Media_File(const std::vector<std::uint32_t>& brands) {
+    if (brands.empty()) return false;
+    if (Is_Iso_Base_Media_Brand(brands[0])) return true;
+    for (std::size_t i = 1; i < brands.size(); ++i) {
+        const std::uint32_t brand = brands[i];
+        if (brand == vosk::Four_CC("isom") || Is_Iso_Edition_Brand(brand) || brand == vosk::Four_CC("mp41") ||
+            brand == vosk::Four_CC("mp42"))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void File_Mpeg4::Box_ftyp() {
     Label_Element("File Type");
     if (Count_Streams(StreamKind::General) != 0) {
@@ -298,7 +340,8 @@ void File_Mpeg4::Box_ftyp() {
     const vosk::WideString major = vosk::WideString().Format_Code4(Major_Brand);
     Apply_CodecID_Table(major, StreamKind::General, 0, Global_Config::Container_Mpeg4, StreamKind::General);
     if (Query_Field_By_Name_Ref(StreamKind::General, 0, "Format").empty())
-        Fill_Field_By_Name(StreamKind::General, 0, "Format", major);
+        Fill_Field_By_Name(StreamKind::General, 0, "Format",
+                           Is_Iso_Base_Media_File(brands) ? vosk::WideString(u"MPEG-4") : major);
     vosk::WideString text = major;
     if (Major_Brand == vosk::Four_CC("qt  ")) {
         vosk::WideString version_text = vosk::WideString().Format_Hex4(static_cast<std::uint16_t>(version >> 16)) +

@@ -1546,6 +1546,8 @@ public:
     std::uint64_t IndexTableSegment_Count = 0;
     std::uint64_t IndexTableSegment_CBR_Count = 0;
     std::vector<Mxf_StreamSize_Candidate> StreamSize_Candidates;
+    // Video streams whose "BitRate" is the descriptor's declared rate: (position, the declared text).
+    std::vector<std::pair<std::uint64_t, vosk::WideString>> Declared_Video_BitRates;
     std::uint64_t LinkedTrackID_Duplicates = 0; // added to a LinkedTrackID several descriptors share
     bool Stereoscopic = false;                  // a stereoscopic picture sub-descriptor was read
     std::set<vosk::Unsigned128, Mxf_Uid_Less> Finished_Descriptors; // each is finished once per walk

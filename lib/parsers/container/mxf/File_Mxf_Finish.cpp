@@ -345,6 +345,30 @@ void File_Mxf::Conclude_Streams() {
             Fill_Field_By_Name_Float(StreamKind::Video, candidate.StreamPos, "BitRate", candidate.BitRate, 0, true);
     Suppress_BitRate_Correction = false;
 
+    // A descriptor's bit rate is what the writer declared (ffmpeg writes its target, the maximum of a long-GOP
+    // variable rate): where the essence's size and duration are known, the measured rate is the stream's, and the
+    // declared one its maximum (variable rate) or nominal one. The completion measures it.
+    for (const auto& [position, declared] : Declared_Video_BitRates) {
+        if (position >= Count_Streams(StreamKind::Video) ||
+            Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate") != declared)
+            continue;
+        const double size = Query_Field_By_Name_Ref(StreamKind::Video, position, "StreamSize").Parse_Float64();
+        const double duration = Query_Field_By_Name_Ref(StreamKind::Video, position, "Duration").Parse_Float64();
+        const double rate = declared.Parse_Float64();
+        if (size <= 0 || duration <= 0 || rate <= 0) continue;
+        // Rounded sizes and durations: within 1 % the two say the same.
+        const double measured = size * 8000 / duration;
+        if (std::fabs(measured - rate) <= rate / 100) continue;
+        // A declared rate below the measured one is no maximum (ffmpeg's default target of 200 kb/s, which its
+        // MPEG-2 encoder does not hold to without a -maxrate).
+        const bool variable = Query_Field_By_Name_Ref(StreamKind::Video, position, "BitRate_Mode") == u"VBR";
+        const char* companion = variable && rate > measured ? "BitRate_Maximum" : "BitRate_Nominal";
+        // Cleared first: a companion filled beside an equal "BitRate" is merged back into it.
+        Clear_Field_By_Name(StreamKind::Video, position, "BitRate");
+        if (Query_Field_By_Name_Ref(StreamKind::Video, position, companion).empty())
+            Fill_Field_By_Name(StreamKind::Video, position, companion, declared);
+    }
+
     Frame_Count = saved_count;
 }
 

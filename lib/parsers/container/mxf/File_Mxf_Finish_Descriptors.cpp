@@ -542,6 +542,8 @@ void File_Mxf::Fill_Descriptor(Mxf_Descriptor& descriptor) {
         for (std::uint64_t sibling = position; sibling < position + siblings; ++sibling) {
             if (old.empty()) {
                 Fill_Field_By_Name(kind, sibling, name.c_str(), value);
+                if (name == "BitRate" && kind == StreamKind::Video)
+                    Declared_Video_BitRates.emplace_back(sibling, value);
             } else if (old == value) {
                 if (Is_Colour_Or_Hdr_Field_Name(name))
                     Fill_Field_By_Name(kind, sibling, (name + "_Source").c_str(), u"Container / Stream", true);

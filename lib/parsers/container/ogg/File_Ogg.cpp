@@ -172,10 +172,16 @@ void File_Ogg::Read_Page_Header() {
     if (Last_Packet_Complete) Packet_Sizes.pop_back();
     Set_Header_Code_Named_Wide(serial, Hex_Text(serial));
     Set_Header_Size(27 + std::uint64_t{segments} + sum);
-    Ogg_Logical_Stream& stream = Logical_Streams[serial];
+    Ogg_Logical_Stream& stream = Logical_Stream(serial);
     // All ones: no packet ends on this page (RFC 3533, section 6), the position of the page before holds.
     if (granule != No_Value) stream.Last_Granule_Position = granule;
     if (End_Of_Stream_Page) stream.Ended = true;
+}
+
+Ogg_Logical_Stream& File_Ogg::Logical_Stream(std::uint64_t serial) {
+    const auto [found, created] = Logical_Streams.try_emplace(serial);
+    if (created) Page_Order.push_back(serial);
+    return found->second;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -183,7 +189,7 @@ void File_Ogg::Read_Page_Header() {
 
 void File_Ogg::Read_Element_Payload() {
     ++Frame_Count;
-    Ogg_Logical_Stream& stream = Logical_Streams[Current_Element_Code];
+    Ogg_Logical_Stream& stream = Logical_Stream(Current_Element_Code);
     if (!stream.Parser) {
         if (Stop_Decided) return;
         stream.Parser = std::make_unique<File_Ogg_SubElement>();
@@ -250,7 +256,8 @@ void File_Ogg::Decide_Stop() {
 // Streams
 
 void File_Ogg::Populate_Streams() {
-    for (auto& [serial, stream] : Logical_Streams) {
+    for (const std::uint64_t serial : Page_Order) {
+        Ogg_Logical_Stream& stream = Logical_Streams[serial];
         if (!stream.Parser) continue;
         File_Ogg_SubElement& sub = *stream.Parser;
         sub.Run_Fill();
@@ -295,7 +302,8 @@ void File_Ogg::Populate_Streams() {
 }
 
 void File_Ogg::Conclude_Streams() {
-    for (auto& [serial, stream] : Logical_Streams) {
+    for (const std::uint64_t serial : Page_Order) {
+        Ogg_Logical_Stream& stream = Logical_Streams[serial];
         if (!stream.Parser) continue;
         File_Ogg_SubElement& sub = *stream.Parser;
         Finish_Sub_Parser(&sub);
@@ -304,7 +312,10 @@ void File_Ogg::Conclude_Streams() {
             Import_Stream(sub, stream.Stream_Kind, 0, stream.Stream_Pos);
         Import_Stream(sub, StreamKind::General, 0, 0);
     }
-    if (!Source_Name.empty()) Logical_Streams.clear();
+    if (!Source_Name.empty()) {
+        Logical_Streams.clear();
+        Page_Order.clear();
+    }
 }
 
 // Theora's granule positions count the frames: the last page's gives the stream's frame count and duration.

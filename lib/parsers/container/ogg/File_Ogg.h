@@ -84,12 +84,16 @@ public:
     bool Continued_Packet = false;
     bool End_Of_Stream_Page = false;
     std::map<std::uint64_t, Ogg_Logical_Stream> Logical_Streams;
+    // The serial numbers in the order of their first pages: the order of the streams in the file, which the
+    // streams are listed in.
+    std::vector<std::uint64_t> Page_Order;
     std::vector<std::uint64_t> Packet_Sizes;
     bool Last_Packet_Complete = true;
     // Laced-block mode: the first block (the codec headers) was cut; every later block is one packet.
     bool First_Block_Done = false;
 
 private:
+    Ogg_Logical_Stream& Logical_Stream(std::uint64_t serial);
     void Read_Page_Header();
     void Read_Laced_Block_Header();
     void Decide_Stop();
