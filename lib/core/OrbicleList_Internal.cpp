@@ -138,13 +138,23 @@ void OrbicleList_Internal::Run_Queue() {
             continue;
         }
 
-        // The new analysis is nobody else's until it is in the list: the stored options go into it under the lock,
-        // so that an option set meanwhile is neither missed nor replaced by its older value.
-        const auto analysis = std::make_shared<Orbicle_Internal>();
-        for (const auto& [key, value] : Stored_Options)
-            analysis->Set_Option(key, value);
+        // The new analysis is made and given the stored options without the lock too (its constructor and its
+        // options take its own lock). An option stored meanwhile, which the analyses of the list were given without
+        // this one, makes the options go in again, so that none is missed or left at an older value.
         const bool threaded = Threaded == 1;
-        if (threaded) analysis->Set_Option(u"Thread", u"1");
+        std::shared_ptr<Orbicle_Internal> analysis;
+        for (;;) {
+            const std::uint64_t version = Options_Version;
+            const std::map<vosk::WideString, vosk::WideString> options = Stored_Options;
+            {
+                Scoped_Unlock unlocked(Lock);
+                if (!analysis) analysis = std::make_shared<Orbicle_Internal>();
+                for (const auto& [key, value] : options)
+                    analysis->Set_Option(key, value);
+                if (threaded) analysis->Set_Option(u"Thread", u"1");
+            }
+            if (version == Options_Version) break;
+        }
         Analyses.push_back(analysis);
 
         // Opened, waited for and asked without the lock: the analysis sends its events with its own lock held, and
@@ -341,9 +351,13 @@ vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, 
             targets = Analyses;
             target_key = u"language_update";
         } else if (lower == u"create_dummy") {
-            // Nobody else's until it is in the list.
-            auto dummy = std::make_shared<Orbicle_Internal>();
-            dummy->Set_Option(name, value);
+            // Made without the lock (its constructor takes its own lock), then put in the list.
+            std::shared_ptr<Orbicle_Internal> dummy;
+            {
+                Scoped_Unlock unlocked(Lock);
+                dummy = std::make_shared<Orbicle_Internal>();
+                dummy->Set_Option(name, value);
+            }
             Analyses.push_back(std::move(dummy));
             return {};
         } else if (lower == u"thread") {
@@ -354,6 +368,7 @@ vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, 
             answer_of_target = true;
         } else if (List_Begins_With(lower, u"reset")) {
             Stored_Options.clear();
+            ++Options_Version;
             Global_Config::Instance().Reset_To_Defaults(true);
             return {};
         } else if (!List_Begins_With(lower, u"file_")) {
@@ -367,6 +382,7 @@ vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, 
                 if (!answer.empty()) return answer;
             }
             Stored_Options[name] = value;
+            ++Options_Version;
             targets = Analyses;
         }
     }

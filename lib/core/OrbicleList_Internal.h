@@ -94,6 +94,7 @@ private:
     std::vector<vosk::WideString> Covered_Names;
     std::deque<vosk::WideString> Pending_Names;
     std::map<vosk::WideString, vosk::WideString> Stored_Options; // the caller's spelling, code-unit order
+    std::uint64_t Options_Version = 0;                           // counts the changes of Stored_Options
     std::uint64_t Files_Done = 0;
     std::uint64_t Files_Total = 0;
     std::uint64_t Threaded = 0;
