@@ -477,8 +477,15 @@ vosk::WideString Global_Config::Set_Event_Callback(const vosk::WideString& value
 }
 
 void Global_Config::Send_Global_Event(const void* record, std::uint64_t size) {
-    vosk::Mutex_Guard guard(Lock);
-    if (Event_Callback) Event_Callback(static_cast<const unsigned char*>(record), size, Event_UserHandle);
+    // The callback runs without the lock: it may ask the list, whose lock comes before this one.
+    decltype(Event_Callback) callback = nullptr;
+    std::uint64_t handle = 0;
+    {
+        vosk::Mutex_Guard guard(Lock);
+        callback = Event_Callback;
+        handle = Event_UserHandle;
+    }
+    if (callback) callback(static_cast<const unsigned char*>(record), size, handle);
 }
 
 void Global_Config::Send_Log_Event(std::uint8_t kind, std::uint8_t severity, std::uint32_t message_code,

@@ -177,6 +177,13 @@ void File__MultipleParsing::Parse_Whole_Buffer() {
     }
     std::erase_if(Candidates, dropped);
 
+    // A source without a size may never end (a character device, a pipe): one of zeros or of no format would be read
+    // for ever by a candidate that bounds nothing itself (a box of size 0 runs to the end, a text waits for its line
+    // end). Once none has accepted within the detection limit, where the candidates that search for a sync give up
+    // on a file of no format, the source is taken for one of no known format.
+    if (!Is_Sub_Parser && Source_Size == No_Value && !Is_Accepted() && Source_Offset + Buffer_Length >= Detection_Limit)
+        Candidates.clear();
+
     // This parser reads nothing itself: what it was given has gone to the candidates.
     Element_Read_Offset = size;
 

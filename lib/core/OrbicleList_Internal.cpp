@@ -94,24 +94,20 @@ std::uint64_t OrbicleList_Internal::Open(const vosk::WideString& name, std::uint
         Files_Opened = 0;
 
         if (Threaded) {
-            if (!Worker_Active) {
-                Worker_Active = true;
-                // A worker that has just decided to leave cleared Worker_Active under this lock and takes it no
-                // more: its thread only has to return before it can start again.
-                while (Is_Running() || Is_Stop_Requested())
-                    Yield_Time_Slice();
-                if (Restart() != Result_Done) {
-                    // No thread to be had: the queue is worked off here rather than left behind.
-                    Run_Queue();
-                }
-            }
-            return 0;
+            if (Worker_Active) return 0;
+            Worker_Active = true;
+            // A worker that has just decided to leave cleared Worker_Active under this lock and takes it no more:
+            // its thread only has to return before it can start again.
+            while (Is_Running() || Is_Stop_Requested())
+                Yield_Time_Slice();
+            if (Restart() == Result_Done) return 0;
+            // No thread to be had: the queue is worked off here (below, without the lock) rather than left behind.
         }
     }
 
     Run_Queue();
     vosk::Mutex_Guard guard(Lock);
-    return Files_Opened;
+    return Threaded ? 0 : Files_Opened;
 }
 
 void OrbicleList_Internal::Run_Body() {
@@ -142,14 +138,28 @@ void OrbicleList_Internal::Run_Queue() {
             continue;
         }
 
-        auto created = std::make_unique<Orbicle_Internal>();
-        for (const auto& [key, value] : Stored_Options)
-            created->Set_Option(key, value);
+        // The new analysis is made and given the stored options without the lock too (its constructor and its
+        // options take its own lock). An option stored meanwhile, which the analyses of the list were given without
+        // this one, makes the options go in again, so that none is missed or left at an older value.
         const bool threaded = Threaded == 1;
-        if (threaded) created->Set_Option(u"Thread", u"1");
-        Orbicle_Internal* analysis = created.get();
-        Analyses.push_back(std::move(created));
+        std::shared_ptr<Orbicle_Internal> analysis;
+        for (;;) {
+            const std::uint64_t version = Options_Version;
+            const std::map<vosk::WideString, vosk::WideString> options = Stored_Options;
+            {
+                Scoped_Unlock unlocked(Lock);
+                if (!analysis) analysis = std::make_shared<Orbicle_Internal>();
+                for (const auto& [key, value] : options)
+                    analysis->Set_Option(key, value);
+                if (threaded) analysis->Set_Option(u"Thread", u"1");
+            }
+            if (version == Options_Version) break;
+        }
+        Analyses.push_back(analysis);
 
+        // Opened, waited for and asked without the lock: the analysis sends its events with its own lock held, and
+        // a callback may ask the list.
+        std::vector<std::shared_ptr<Orbicle_Internal>> removed;
         {
             Scoped_Unlock unlocked(Lock);
             analysis->Open_File(name);
@@ -158,23 +168,33 @@ void OrbicleList_Internal::Run_Queue() {
             // returned early, or never started, reports no progress.
             while (threaded && analysis->Get_Progress_State() < Progress_Done &&
                    (analysis->Is_Running() || analysis->Is_Stop_Requested())) {
+                const std::uint64_t state = analysis->Get_Progress_State();
                 {
                     vosk::Mutex_Guard progress_guard(Lock);
-                    if (Files_Total != 0)
-                        Progress = (analysis->Get_Progress_State() + Files_Done * Progress_Done) / Files_Total;
+                    if (Files_Total != 0) Progress = (state + Files_Done * Progress_Done) / Files_Total;
                 }
                 if (Is_Stop_Requested()) break;
                 Yield_Time_Slice();
             }
-        }
 
-        ++Files_Done;
-        if (Source_Was_Opened(*analysis)) ++Files_Opened;
-        const vosk::WideString last = General_Value(*analysis, "CompleteName_Last");
-        if (!last.empty()) Files_Done += Drop_Consumed_Names(General_Value(*analysis, "CompleteName"), last);
-        if (analysis->Config.Get_File_TestDirectory() && General_Value(*analysis, "Format") == u"Directory")
-            Folder_Bookkeeping(*analysis);
+            const bool opened = Source_Was_Opened(*analysis);
+            const vosk::WideString last = General_Value(*analysis, "CompleteName_Last");
+            const std::uint64_t dropped =
+                last.empty() ? 0 : Drop_Consumed_Names(General_Value(*analysis, "CompleteName"), last);
+            {
+                vosk::Mutex_Guard count_guard(Lock);
+                Files_Done += 1 + dropped;
+                if (opened) ++Files_Opened;
+            }
+            if (analysis->Config.Get_File_TestDirectory() && General_Value(*analysis, "Format") == u"Directory")
+                Folder_Bookkeeping(*analysis, removed);
+        }
         Update_Progress_Locked();
+        if (!removed.empty()) {
+            // The analyses a folder analysis covered are deleted without the lock.
+            Scoped_Unlock unlocked(Lock);
+            removed.clear();
+        }
     }
     Update_Progress_Locked();
     Worker_Active = false;
@@ -202,7 +222,8 @@ std::uint64_t OrbicleList_Internal::Drop_Consumed_Names(const vosk::WideString& 
     return dropped;
 }
 
-void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis) {
+void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis,
+                                              std::vector<std::shared_ptr<Orbicle_Internal>>& removed) {
     const vosk::WideString complete_name = General_Value(analysis, "CompleteName");
     for (std::int32_t kind_index = 1; kind_index < static_cast<std::int32_t>(StreamKind_Count); ++kind_index) {
         const StreamKind kind = static_cast<StreamKind>(kind_index);
@@ -210,7 +231,9 @@ void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis) {
             const vosk::WideString source_last = analysis.Get_Field_By_Name(kind, stream, u"Source_Last");
             const vosk::WideString source = analysis.Get_Field_By_Name(kind, stream, u"Source");
             if (!source_last.empty()) {
-                Files_Done += Drop_Consumed_Names(complete_name + source, complete_name + source_last);
+                const std::uint64_t dropped = Drop_Consumed_Names(complete_name + source, complete_name + source_last);
+                vosk::Mutex_Guard guard(Lock);
+                Files_Done += dropped;
                 continue;
             }
             if (source.empty()) continue;
@@ -224,11 +247,24 @@ void OrbicleList_Internal::Folder_Bookkeeping(Orbicle_Internal& analysis) {
                 if (separator != vosk::WideString::npos) folder = complete_name.substr(0, separator + 1);
             }
             const vosk::WideString full_name = folder + source;
+            // The other analyses are asked their names without the lock, then those of that name leave the list.
+            std::vector<std::shared_ptr<Orbicle_Internal>> others;
+            {
+                vosk::Mutex_Guard guard(Lock);
+                others = Analyses;
+            }
+            std::vector<const Orbicle_Internal*> named;
+            for (const auto& other : others)
+                if (other.get() != &analysis && General_Value(*other, "CompleteName") == full_name)
+                    named.push_back(other.get());
+            vosk::Mutex_Guard guard(Lock);
             for (std::size_t index = 0; index < Analyses.size();) {
-                if (Analyses[index].get() != &analysis && General_Value(*Analyses[index], "CompleteName") == full_name)
+                if (std::find(named.begin(), named.end(), Analyses[index].get()) != named.end()) {
+                    removed.push_back(std::move(Analyses[index]));
                     Analyses.erase(Analyses.begin() + static_cast<std::ptrdiff_t>(index));
-                else
+                } else {
                     ++index;
+                }
             }
             Covered_Names.push_back(full_name);
         }
@@ -245,11 +281,16 @@ void OrbicleList_Internal::Close(std::uint64_t file_position) {
             Yield_Time_Slice();
     }
 
+    // Declared before the guard, so deleted after the lock is released: an analysis still running is stopped and
+    // waited for there, and its callbacks may ask the list meanwhile.
+    std::vector<std::shared_ptr<Orbicle_Internal>> removed;
     vosk::Mutex_Guard guard(Lock);
-    if (file_position == All_Files)
-        Analyses.clear();
-    else if (file_position < Analyses.size())
+    if (file_position == All_Files) {
+        removed.swap(Analyses);
+    } else if (file_position < Analyses.size()) {
+        removed.push_back(std::move(Analyses[file_position]));
         Analyses.erase(Analyses.begin() + static_cast<std::ptrdiff_t>(file_position));
+    }
     Pending_Names.clear();
     Files_Done = 0;
     Files_Total = 0;
@@ -262,26 +303,25 @@ std::uint64_t OrbicleList_Internal::Get_File_Count() {
 
 std::uint64_t OrbicleList_Internal::Get_Stream_Count(std::uint64_t file_position, StreamKind kind,
                                                      std::uint64_t stream_number) {
-    vosk::Mutex_Guard guard(Lock);
-    if (file_position >= Analyses.size()) return 0;
-    return Analyses[file_position]->Get_Stream_Count(kind, stream_number);
+    const std::shared_ptr<Orbicle_Internal> analysis = Get_Analysis(file_position);
+    return analysis ? analysis->Get_Stream_Count(kind, stream_number) : 0;
 }
 
 vosk::WideString OrbicleList_Internal::Get_Source_Name(std::uint64_t file_position) {
-    vosk::Mutex_Guard guard(Lock);
-    if (file_position >= Analyses.size()) return vosk::WideString();
-    const vosk::WideStringList& names = Analyses[file_position]->Config.File_Names;
+    const std::shared_ptr<Orbicle_Internal> analysis = Get_Analysis(file_position);
+    if (!analysis) return vosk::WideString();
+    vosk::Mutex_Guard guard(analysis->Analysis_Lock);
+    const vosk::WideStringList& names = analysis->Config.File_Names;
     return names.empty() ? vosk::WideString() : names.front();
 }
 
 vosk::WideString OrbicleList_Internal::Get_Field_By_Name(std::uint64_t file_position, StreamKind kind,
                                                          std::uint64_t stream_number, const vosk::WideString& name,
                                                          InfoColumn info, InfoColumn search) {
-    vosk::Mutex_Guard guard(Lock);
-    if (file_position == All_Files || file_position >= Analyses.size()) return Global_Config::Get_Empty_String();
-    Orbicle_Internal& analysis = *Analyses[file_position];
-    if (analysis.Get_Stream_Count(StreamKind::General) == 0) return Global_Config::Get_Empty_String();
-    return analysis.Get_Field_By_Name(kind, stream_number, name, info, search);
+    if (file_position == All_Files) return Global_Config::Get_Empty_String();
+    const std::shared_ptr<Orbicle_Internal> analysis = Get_Analysis(file_position);
+    if (!analysis || analysis->Get_Stream_Count(StreamKind::General) == 0) return Global_Config::Get_Empty_String();
+    return analysis->Get_Field_By_Name(kind, stream_number, name, info, search);
 }
 
 std::uint64_t OrbicleList_Internal::Get_Progress() {
@@ -289,52 +329,66 @@ std::uint64_t OrbicleList_Internal::Get_Progress() {
     return Progress;
 }
 
-Orbicle_Internal* OrbicleList_Internal::Get_Analysis(std::uint64_t file_position) {
+std::shared_ptr<Orbicle_Internal> OrbicleList_Internal::Get_Analysis(std::uint64_t file_position) {
     vosk::Mutex_Guard guard(Lock);
-    return file_position < Analyses.size() ? Analyses[file_position].get() : nullptr;
+    return file_position < Analyses.size() ? Analyses[file_position] : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------------------------
 // Options
 
 vosk::WideString OrbicleList_Internal::Set_Option(const vosk::WideString& name, const vosk::WideString& value) {
-    vosk::Mutex_Guard guard(Lock);
     if (name.empty()) return {};
     vosk::WideString lower = name;
     lower.Convert_To_Lower();
-
-    if (lower == u"manguage_update") {
-        for (const auto& analysis : Analyses)
-            analysis->Set_Option(u"language_update", value);
-        return {};
+    // The analyses an option goes to are taken under the lock and given it after the lock is released.
+    std::vector<std::shared_ptr<Orbicle_Internal>> targets;
+    vosk::WideString target_key = name;
+    bool answer_of_target = false;
+    {
+        vosk::Mutex_Guard guard(Lock);
+        if (lower == u"manguage_update") {
+            targets = Analyses;
+            target_key = u"language_update";
+        } else if (lower == u"create_dummy") {
+            // Made without the lock (its constructor takes its own lock), then put in the list.
+            std::shared_ptr<Orbicle_Internal> dummy;
+            {
+                Scoped_Unlock unlocked(Lock);
+                dummy = std::make_shared<Orbicle_Internal>();
+                dummy->Set_Option(name, value);
+            }
+            Analyses.push_back(std::move(dummy));
+            return {};
+        } else if (lower == u"thread") {
+            Threaded = 1;
+            return {};
+        } else if (List_Begins_With(lower, u"file_inform_stringpointer") && Analyses.size() == 1) {
+            targets = Analyses;
+            answer_of_target = true;
+        } else if (List_Begins_With(lower, u"reset")) {
+            Stored_Options.clear();
+            ++Options_Version;
+            Global_Config::Instance().Reset_To_Defaults(true);
+            return {};
+        } else if (!List_Begins_With(lower, u"file_")) {
+            return Set_Library_Option(name, value);
+        } else {
+            if (lower == u"file_displaycaptions" || lower == u"file_probecaption") {
+                // Checked on a scratch configuration first, so that a value the analyses would refuse is neither
+                // passed on nor stored.
+                Analysis_Config scratch;
+                vosk::WideString answer = scratch.Set_Option(name, value);
+                if (!answer.empty()) return answer;
+            }
+            Stored_Options[name] = value;
+            ++Options_Version;
+            targets = Analyses;
+        }
     }
-    if (lower == u"create_dummy") {
-        Analyses.push_back(std::make_unique<Orbicle_Internal>());
-        Analyses.back()->Set_Option(name, value);
-        return {};
-    }
-    if (lower == u"thread") {
-        Threaded = 1;
-        return {};
-    }
-    if (List_Begins_With(lower, u"file_inform_stringpointer") && Analyses.size() == 1)
-        return Analyses.front()->Set_Option(name, value);
-    if (List_Begins_With(lower, u"reset")) {
-        Stored_Options.clear();
-        Global_Config::Instance().Reset_To_Defaults(true);
-        return {};
-    }
-    if (!List_Begins_With(lower, u"file_")) return Set_Library_Option(name, value);
-    if (lower == u"file_displaycaptions" || lower == u"file_probecaption") {
-        // Checked on a scratch configuration first, so that a value the analyses would refuse is neither passed
-        // on nor stored.
-        Analysis_Config scratch;
-        vosk::WideString answer = scratch.Set_Option(name, value);
-        if (!answer.empty()) return answer;
-    }
-    for (const auto& analysis : Analyses)
-        analysis->Set_Option(name, value);
-    Stored_Options[name] = value;
+    if (answer_of_target) return targets.front()->Set_Option(name, value);
+    for (const auto& analysis : targets)
+        analysis->Set_Option(target_key, value);
     return {};
 }
 

@@ -6,8 +6,10 @@
 // thread of its own and the list waits for it). Names that an analysis has already covered (the rest of a
 // numbered file sequence, the files a folder analysis has read) are dropped, so each file is analysed once.
 //
-// Locking: Lock (re-entrant) guards every field below. The list calls into the analyses and into Global_Config
-// while it holds Lock, never the reverse.
+// Locking: Lock (re-entrant) guards every field below. An analysis holds its own lock while it sends its events, and
+// an event callback may ask the list anything: the list therefore never calls into an analysis while it holds Lock.
+// It takes the analysis (shared, so that a Close meanwhile does not delete it under the caller), releases Lock and
+// then asks the analysis. The analyses it deletes are deleted after Lock is released.
 #pragma once
 
 #include "config/Stream_Kind.h"
@@ -73,23 +75,26 @@ public:
 
     // Progress of the list in 1/10000.
     std::uint64_t Get_Progress();
-    // The analysis at a file position, null out of range. It stays owned by the list; the caller must not keep
-    // it across a Close or an Open.
-    Orbicle_Internal* Get_Analysis(std::uint64_t file_position);
+    // The analysis at a file position, null out of range. A Close meanwhile takes it out of the list but does not
+    // delete it under the caller.
+    std::shared_ptr<Orbicle_Internal> Get_Analysis(std::uint64_t file_position);
 
 protected:
     void Run_Body() override;
 
 private:
-    void Folder_Bookkeeping(Orbicle_Internal& analysis);
+    // Drops the names and analyses that a folder analysis has covered; Lock is not held, and the analyses it
+    // removes from the list go to removed, to be deleted once the caller no longer needs them.
+    void Folder_Bookkeeping(Orbicle_Internal& analysis, std::vector<std::shared_ptr<Orbicle_Internal>>& removed);
     // True when the analysis could read its source (it has a General stream).
     static bool Source_Was_Opened(Orbicle_Internal& analysis);
     void Update_Progress_Locked();
 
-    std::vector<std::unique_ptr<Orbicle_Internal>> Analyses;
+    std::vector<std::shared_ptr<Orbicle_Internal>> Analyses;
     std::vector<vosk::WideString> Covered_Names;
     std::deque<vosk::WideString> Pending_Names;
     std::map<vosk::WideString, vosk::WideString> Stored_Options; // the caller's spelling, code-unit order
+    std::uint64_t Options_Version = 0;                           // counts the changes of Stored_Options
     std::uint64_t Files_Done = 0;
     std::uint64_t Files_Total = 0;
     std::uint64_t Threaded = 0;

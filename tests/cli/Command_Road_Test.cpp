@@ -289,4 +289,16 @@ TEST(CommandRoad, NamedSourceWithoutDvIsToldOnTheErrorOutput) {
     }
 }
 
+// A named stream of zeros that does not end where the library gives up (a character device such as /dev/zero, here a
+// named pipe fed a bounded 64 MiB) is a source of no DV: told once, and the command ends.
+TEST(CommandRoad, NamedEndlessStreamOfZerosEndsWithNoDv) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const auto result =
+        Run_Script(folder.Path, "mkfifo endless || exit 9\n(head -c 67108864 /dev/zero > endless) 2>/dev/null &\n"
+                                "\"$T\" endless\ncode=$?\nwait\nexit $code");
+    EXPECT_EQ(result.Err, "endless: no DV stream found\n");
+    EXPECT_EQ(result.Code, 1);
+}
+
 } // namespace command_road_test

@@ -91,6 +91,28 @@ TEST(DvWraps, CdxaSectorsGiveTheirDvFrames) {
     EXPECT_EQ(Frame_Lines(from_cdxa.Out), Frame_Lines(from_raw.Out));
 }
 
+// An AVI cut short within a DV chunk: the file's end bounds the chunk, and a stream's end does the same when it comes,
+// so the partial last frame is reported from standard input (redirected or piped) as from the file.
+TEST(DvWraps, AviCutShortGivesItsPartialLastFrameFromAStreamAsFromTheFile) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    const std::string avi = Read_Bytes(Fixtures + "/avi2-pal-3.avi");
+    // Within the second video chunk, and within the third.
+    for (const std::size_t cut : {std::size_t{262143}, std::size_t{400000}}) {
+        SCOPED_TRACE(cut);
+        Write_Text(folder, "cut.avi", avi.substr(0, cut));
+        const auto from_file = Run_Command("--verbosity=10 cut.avi", folder.Path);
+        const std::vector<std::string> lines = Frame_Lines(from_file.Out);
+        ASSERT_FALSE(lines.empty()) << from_file.Out;
+        EXPECT_NE(lines.back().find("missing DIFs"), std::string::npos) << from_file.Out;
+        for (const char* script : {"\"$T\" --verbosity=10 - < cut.avi", "cat cut.avi | \"$T\" --verbosity=10 -"}) {
+            SCOPED_TRACE(script);
+            const auto from_stream = Run_Script(folder.Path, script);
+            EXPECT_EQ(Frame_Lines(from_stream.Out), lines) << from_stream.Out;
+        }
+    }
+}
+
 } // namespace dv_wraps_test
 
 namespace dv_wraps_test {

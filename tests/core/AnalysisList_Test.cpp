@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -316,6 +317,71 @@ TEST(AnalysisList, ThreadedListDoesNotWaitForAnAnalysisThatNeverRuns) {
     list.Open(W(folder.Add_File("after.bin")), 0);
     ASSERT_TRUE(Eventually([&] { return list.Get_Progress() == OrbicleList_Internal::Progress_Done; }));
     EXPECT_EQ(list.Get_File_Count(), 2u);
+}
+
+// ---- Two threads ----
+
+// An event callback that asks the list, as the command's does: it runs with the analysis's own lock held.
+struct List_Asking_Callback {
+    OrbicleList_Internal* List = nullptr;
+    std::atomic<std::uint64_t> Events{0};
+
+    static void Receive(const unsigned char*, std::uint64_t, std::uint64_t handle) {
+        auto* self = reinterpret_cast<List_Asking_Callback*>(handle);
+        self->List->Get_File_Count();
+        self->List->Get_Stream_Count(0, StreamKind::Video, AnalysisList::All_Streams);
+        ++self->Events;
+    }
+    WideString Registration() const {
+        return W("CallBack=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(&Receive)) +
+                 ";UserHandler=memory://" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    }
+};
+
+// One thread opens a DV file whose event callback asks the list; another asks the list for the file's streams and
+// fields all the while (a progress display). The list's lock and the analysis's were once taken in both orders and
+// this hung within a few frames; a hang is ended by the test's time limit (ctest's TIMEOUT). Also with the list's
+// own thread, where the callback runs on the analysis's thread.
+TEST(AnalysisList, CallbackAskingTheListWhileAnotherThreadAsksItDoesNotDeadlock) {
+    for (const bool threaded : {false, true}) {
+        SCOPED_TRACE(threaded ? "threaded" : "not threaded");
+        OrbicleList_Internal list(4);
+        List_Asking_Callback callback;
+        callback.List = &list;
+        if (threaded) list.Set_Option(u"Thread", u"1");
+        list.Set_Option(u"File_DvDif_Analysis", u"1");
+        ASSERT_EQ(list.Set_Option(u"File_Event_CallBackFunction", callback.Registration()), u"");
+
+        std::atomic<bool> opened{false};
+        std::atomic<std::uint64_t> answers{0};
+        std::thread asker([&] {
+            while (!opened) {
+                list.Get_Stream_Count(0, StreamKind::General, AnalysisList::All_Streams);
+                list.Get_Stream_Count(0, StreamKind::Video, 0);
+                list.Get_Field_By_Name(0, StreamKind::Video, 0, u"Format", InfoColumn::Value, InfoColumn::Name);
+                list.Get_Source_Name(0);
+                ++answers;
+                std::this_thread::yield();
+            }
+        });
+        // The asker asks before, during and after the analysis.
+        while (answers == 0)
+            std::this_thread::yield();
+        const std::string fixture = std::string(TRELVOX_FIXTURES) + "/pal-clean-10.dv";
+        list.Open(W(fixture), 0);
+        while (list.Get_Progress() != OrbicleList_Internal::Progress_Done)
+            std::this_thread::yield();
+        const std::uint64_t before_end = answers;
+        while (answers < before_end + 2)
+            std::this_thread::yield();
+        opened = true;
+        asker.join();
+
+        EXPECT_GT(callback.Events, 10u); // the file's start, and events of each of its 10 frames
+        EXPECT_EQ(list.Get_Field_By_Name(0, StreamKind::Video, 0, u"Format", InfoColumn::Value, InfoColumn::Name),
+                  u"DV");
+        list.Close(AnalysisList::All_Files);
+    }
 }
 
 } // namespace analysislist_test

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -316,6 +317,36 @@ TEST(Reader_Cin, EmptyInputIsRecognisedAsNothing) {
     EXPECT_EQ(list.Get_File_Count(), 1u);
     EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"Format"), u"");
     EXPECT_EQ(list.Get_Stream_Count(0, StreamKind::Video), 0u);
+}
+
+// A source without a size that never ends (a character device such as /dev/zero or /dev/urandom, a pipe) of one byte
+// value or of no format: once no parser has accepted it within the detection limit (16 MiB, where those that search
+// for a sync give up on a file of no format), it is a source of no known format, and reading ends. The pipe offers
+// 64 MiB here and stays open: a reader that read on would read them all and then wait.
+TEST(Reader_Cin, EndlessSourceOfNoFormatIsGivenUpAtTheDetectionLimit) {
+    constexpr std::size_t offered = 64 * 0x100000;
+    std::string noise(offered, '\0');
+    std::mt19937 random(183);
+    for (char& byte : noise)
+        byte = static_cast<char>(random());
+    const struct {
+        const char* Name;
+        std::string Bytes;
+    } sources[] = {{"zeros", std::string(offered, '\0')}, {"0xFF", std::string(offered, '\xFF')}, {"noise", noise}};
+    for (const auto& source : sources) {
+        SCOPED_TRACE(source.Name);
+        AnalysisList list;
+        Set_Front_End_Options(list);
+        {
+            Stdin_From_Pipe input;
+            input.Pipe.Start(source.Bytes, 65536, true);
+            EXPECT_EQ(list.Open(u"-"), 1u);
+            EXPECT_FALSE(input.Pipe.All_Taken());
+        }
+        EXPECT_EQ(list.Get_Field(0, StreamKind::General, 0, u"Format"), u"");
+        for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio, StreamKind::Text})
+            EXPECT_EQ(list.Get_Stream_Count(0, kind), 0u);
+    }
 }
 
 TEST(Reader_Cin, TimeoutOptionEndsAPausedPipeWithWhatArrived) {

@@ -715,6 +715,41 @@ TEST(File_Read_Ahead, BytesLentStayWhereTheyWereFedOrNothingIsGivenBack) {
     EXPECT_TRUE(holds_file_bytes(view.Bytes - lent, lent + view.Count, position - lent));
 }
 
+// A reader that has caught up with the threads, every buffer answered and none given back, asks for the next read:
+// it is waited for, not taken for a jump that drops the ring and the bytes the parser holds. Where the ring starts
+// again, the held bytes are copied before the answer; bytes lent cannot stay there, and nothing is given back.
+TEST(File_Read_Ahead, ReaderThatCaughtUpWithTheThreadsGetsTheNextReadWithItsHeldBytes) {
+    using orbicle::File_Read_Ahead;
+    constexpr std::size_t slot = File_Read_Ahead::Slot_Bytes;
+    constexpr std::size_t ring = File_Read_Ahead::Slot_Count * slot;
+    constexpr std::size_t held = 1000;
+    Scratch_Folder folder;
+    const std::vector<std::uint8_t> bytes = Varied_Bytes(ring + 2 * slot);
+    folder.Write("caught-up.bin", bytes);
+    const int descriptor = ::open((folder.Path / "caught-up.bin").c_str(), O_RDONLY);
+    ASSERT_GE(descriptor, 0);
+    const std::unique_ptr<File_Read_Ahead> ahead = File_Read_Ahead::Start(descriptor, 0, bytes.size());
+    ASSERT_TRUE(ahead);
+
+    // Asked again from the start until every buffer of the ring is read and answered (the threads cannot read on).
+    File_Read_Ahead::View view;
+    do {
+        view = ahead->Take(0, ring, nullptr, 0);
+        ASSERT_NE(view.Count, 0u);
+    } while (view.Count < ring);
+    const std::uint8_t* const previous_end = view.Bytes + view.Count;
+
+    const File_Read_Ahead::View refused = ahead->Take(ring, slot, previous_end, held, held);
+    EXPECT_TRUE(refused.Lent_Would_Move);
+    EXPECT_EQ(refused.Count, 0u);
+
+    view = ahead->Take(ring, slot, previous_end, held);
+    ASSERT_FALSE(view.Lent_Would_Move);
+    ASSERT_EQ(view.Count, slot);
+    ASSERT_GE(view.Before, held);
+    EXPECT_TRUE(std::equal(view.Bytes - held, view.Bytes + view.Count, bytes.begin() + (ring - held)));
+}
+
 // A file that grows while it is read ahead: the read-ahead ends at the size the file had when it began, and the
 // reader then waits for the new bytes and reads them, each once, as without the read-ahead.
 TEST(Reader_File, FileGrowingWhileReadAheadIsReadToItsNewEnd) {

@@ -106,7 +106,28 @@ File_Read_Ahead::View File_Read_Ahead::Take(std::uint64_t position, std::size_t 
 
     const std::uint64_t oldest = Used ? Slots[First].Start : Next_Start;
     if (length == 0 || position < oldest || position >= End) return {};
-    if (position >= Next_Start) {
+    if (position == Next_Start && !Reads_Ended) {
+        // The reader has caught up with the threads: position is the next read, which no thread has begun yet
+        // (they have not woken, or every buffer is the reader's). It is waited for below. The buffers that can
+        // still serve the held bytes stay; the others go back, so that a thread has one to read into. Bytes lent
+        // must stay in the buffers just before the answer: where the next buffer does not follow the last one in
+        // memory (the ring starts again), or they lie further back than the buffers kept, nothing is given back.
+        const std::size_t next = (First + Used) % Slot_Count;
+        if (lent != 0) {
+            std::size_t kept = 0;
+            std::size_t before = 0;
+            while (kept < std::min(Used, Kept_Before_Maximum) && in_use(Used - 1 - kept) + 1 == next - kept &&
+                   Slots[in_use(Used - 1 - kept)].Got == Slot_Bytes) {
+                before += Slot_Bytes;
+                ++kept;
+            }
+            if (next == 0 || before < lent || Bytes_Of(next) != previous_end) return lent_would_move;
+        }
+        while (Used > Kept_Before_Maximum)
+            release_oldest();
+        if (freed) Slot_Freed.notify_all();
+        freed = false;
+    } else if (position >= Next_Start) {
         // Past every read begun (a jump ahead): the reads go on from position.
         if (Reads_Ended) return {};
         if (lent != 0) return lent_would_move;

@@ -13,7 +13,12 @@ void File_Unknown::Parse_Whole_Buffer() {
         Element_Read_Offset = Source_Size - position;
     else
         Element_Read_Offset = Buffer_Length > Buffer_Cursor ? Buffer_Length - Buffer_Cursor : 0;
-    Request_Finish("Unknown");
+    // A source of its own without a size may never end (a character device, a pipe): nothing of an unknown format
+    // is worth reading on for, even at full parse speed, which otherwise reads to the end.
+    if (!Is_Sub_Parser && Source_Size == No_Value)
+        Run_Finishing("Unknown");
+    else
+        Request_Finish("Unknown");
 }
 
 } // namespace orbicle

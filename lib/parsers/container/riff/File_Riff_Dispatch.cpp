@@ -55,7 +55,16 @@ void File_Riff::Read_Element_Payload() {
 
 bool File_Riff::Wait_For_Whole_Chunk() {
     if (Is_Element_Complete()) return true;
-    const Element_Level& element = Element_Stack[Element_Depth];
+    Element_Level& element = Element_Stack[Element_Depth];
+    // A chunk cut short by the end of the data is taken with the bytes there are. The size of a file bounds its
+    // lists and chunks when they are read; a stream learns its end only when it ends (the held bytes parsed once
+    // more as the end of the data), when the lists around the chunk still have their declared sizes.
+    if (Source_Size != No_Value && element.End_Offset != No_Value && element.End_Offset > Source_Size &&
+        Source_Offset + Buffer_Length >= Source_Size) {
+        element.End_Offset = Source_Size;
+        element.Extent_Complete = true;
+        return true;
+    }
     const std::uint64_t start = Source_Offset + Buffer_Cursor - Header_Size;
     if (element.End_Offset != No_Value && element.End_Offset - start > Maximum_Element_Size) {
         // Held only up to the maximum element size: passed over, and parsing goes on after it.
