@@ -265,6 +265,27 @@ TEST(MxfFiles, FileCutInsideADvElementReportsThePartialFrameAsRawDv) {
     }
 }
 
+// Clip wrapping (the frames in one element): a cut inside the last frame gives the raw cut's frames too.
+TEST(MxfFiles, ClipWrappedFileCutInsideAFrameReportsThePartialFrameAsRawDv) {
+    const std::string dv = Read_Fixture("pal-clean-10.dv").substr(0, 3 * Pal_Frame);
+    klv_writer::Dv_Metadata_Options clip;
+    clip.Duration = 3;
+    clip.Container = klv_writer::Dv_Container_Label(0x02, 0x02);
+    const std::string whole = klv_writer::Dv_Metadata_File({dv}, clip);
+    const std::size_t at = whole.find(dv);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::size_t part : {1u, 640u, 70000u, 143999u}) {
+        SCOPED_TRACE(std::to_string(part) + " bytes of the last frame");
+        Raw_Dv_Run raw(dv.substr(0, 2 * Pal_Frame + part));
+        Mxf_Run run;
+        run.Run(whole.substr(0, at + 2 * Pal_Frame + part));
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Frames_Analysed(), raw.Parser.Analysis.State.Analysis_Frame_Number);
+        for (const char* name : {"Errors_Stats_05", "Errors_Stats_10", "Errors_Stats_End_05", "FrameCount_Speed"})
+            EXPECT_EQ(run.Field(StreamKind::Video, name), raw.Field(StreamKind::Video, name)) << name;
+    }
+}
+
 // A source of unknown size (standard input): one whose footer was read, or that the quick parse left before its end,
 // is not cut short (every such stream said "IsTruncated" with an actual size of 18446744073709551615), and the track
 // is counted as its package says, not by the frames its parser was given (1 of 5 at parse speed 0); one that ends
