@@ -414,7 +414,7 @@ std::string Compose_Failure_Line(const Frontend_Core::Source_Failure& failure) {
         return name + ": DV stream " + std::to_string(failure.Stream_Id) +
                " not analysed (only the first DV stream of a file is reported)\n";
     case Frontend_Core::Failure_Kind::Missing_Media:
-        return name + ": " + failure.Reason + ", its frames are not analysed\n";
+        return name + ": " + failure.Reason + ", its DV frames are analysed\n";
     }
     return {};
 }
@@ -506,9 +506,7 @@ int Run_Trelvox(const std::vector<vosk::WideString>& arguments, const Console_Wr
     if (!interrupted) {
         for (const Frontend_Core::Source_Failure& failure : core.Source_Failures()) {
             error_output(Compose_Failure_Line(failure));
-            if (failure.Kind != Frontend_Core::Failure_Kind::Other_Dv_Stream &&
-                failure.Kind != Frontend_Core::Failure_Kind::Missing_Media)
-                failed = true;
+            if (failure.Kind != Frontend_Core::Failure_Kind::Other_Dv_Stream) failed = true;
         }
     }
     return failed || opened == 0 ? 1 : 0;

@@ -36,6 +36,16 @@ public:
     vosk::WideString Get_Source_Name(std::uint64_t file_position) override {
         return List.Get_Source_Name(file_position);
     }
+    StreamKind Get_Missing_Source_Kind(std::uint64_t file_position, const vosk::WideString& name) override {
+        for (const StreamKind kind : {StreamKind::Video, StreamKind::Audio, StreamKind::Text}) {
+            const std::uint64_t streams = List.Get_Stream_Count(file_position, kind);
+            for (std::uint64_t stream = 0; stream < streams; ++stream)
+                if (List.Get_Field(file_position, kind, stream, u"Source_Info") == u"Missing" &&
+                    List.Get_Field(file_position, kind, stream, u"Source") == name)
+                    return kind;
+        }
+        return StreamKind::None;
+    }
 
 private:
     orbicle::AnalysisList& List;
@@ -241,9 +251,14 @@ bool Is_Stream_Source(const vosk::WideString& name) {
 namespace {
 
 // "its media file NAME is missing or not opened", with how many others were when there were more; a URL without
-// its password and query.
-std::string Missing_Media_Text(const vosk::WideString& first, std::uint64_t count) {
-    std::string text = "its media file " + orbicle::Url_Display_Form(first).Encode_Local();
+// its password and query. A file that a stream of the source names as its missing essence is called a video or an
+// audio essence file.
+std::string Missing_Media_Text(const vosk::WideString& first, std::uint64_t count, StreamKind kind) {
+    const char* what = kind == StreamKind::Video   ? "its video essence file "
+                       : kind == StreamKind::Audio ? "its audio essence file "
+                       : kind == StreamKind::Text  ? "its text essence file "
+                                                   : "its media file ";
+    std::string text = what + orbicle::Url_Display_Form(first).Encode_Local();
     if (count > 1) text += " and " + std::to_string(count - 1) + (count == 2 ? " other" : " others");
     return text + (count > 1 ? " are" : " is") + " missing or not opened";
 }
@@ -274,7 +289,9 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
             }
             const bool missing = position < Missing.size() && Missing[position].Count != 0;
             const std::string missing_text =
-                missing ? Missing_Media_Text(Missing[position].First, Missing[position].Count) : std::string();
+                missing ? Missing_Media_Text(Missing[position].First, Missing[position].Count,
+                                             Fields->Get_Missing_Source_Kind(position, Missing[position].First))
+                        : std::string();
             if (!Holds_Dv(position)) {
                 if (missing)
                     failures.push_back({name, missing_text, Failure_Kind::No_Dv_Frame});
@@ -291,7 +308,8 @@ std::vector<Frontend_Core::Source_Failure> Frontend_Core::Source_Failures() {
                 }
                 std::string reason = missing_text;
                 if (reason.empty() && Fields->Get_Field(position, StreamKind::Video, Wide("Source_Info")) == u"Missing")
-                    reason = Missing_Media_Text(Fields->Get_Field(position, StreamKind::Video, Wide("Source")), 1);
+                    reason = Missing_Media_Text(Fields->Get_Field(position, StreamKind::Video, Wide("Source")), 1,
+                                                StreamKind::Video);
                 failures.push_back({name, reason, Failure_Kind::No_Dv_Frame});
                 continue;
             }

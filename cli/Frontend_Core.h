@@ -40,6 +40,11 @@ public:
     virtual bool Was_Opened(std::uint64_t file_position) = 0;
     // The name the source at the position was opened by, also when it could not be opened; empty when unknown.
     virtual vosk::WideString Get_Source_Name(std::uint64_t) { return vosk::WideString(); }
+    // The kind of the stream of the source at the position that names the file as its "Source" and says it is
+    // missing ("Source_Info"): a referenced essence that was not found; StreamKind::None when no stream does.
+    virtual orbicle::StreamKind Get_Missing_Source_Kind(std::uint64_t, const vosk::WideString&) {
+        return orbicle::StreamKind::None;
+    }
 };
 
 // A kept DV frame event as the reports read it: the record, and the kept copy of its error text (null when the
@@ -119,7 +124,7 @@ public:
     // - Needs_Seeking: a QuickTime or MP4 movie read as a stream, whose samples can only be reached by seeking;
     // - Other_Dv_Stream: a further DV stream of the source, not reported (Stream_Id names it); no failure;
     // - Missing_Media: frames were analysed, but a file that the source refers to (a segment, a track file) is
-    //   missing or was not opened (Reason names it); no failure.
+    //   missing or was not opened (Reason names it); a failure, the source was not analysed whole.
     // A source without analysed frame whose referenced files are missing is No_Dv_Frame, the files named in the
     // Reason, not No_Dv_Stream: the stream may be in them.
     // The name is the one given for a name that is one file, the library's complete name for each file of a folder.

@@ -90,9 +90,9 @@ TEST(NothingAnalysed, DeclaredDvWithoutAnalysedFrameFailsWithALine) {
     };
     const Case cases[] = {
         {"\"$T\" ./missing-media.mov",
-         "./missing-media.mov: no DV frame analysed (its media file absent.dv is missing or not opened)\n"},
-        {"\"$T\" ./refused-media.mov",
-         "./refused-media.mov: no DV frame analysed (its media file outside-link.dv is missing or not opened)\n"},
+         "./missing-media.mov: no DV frame analysed (its video essence file absent.dv is missing or not opened)\n"},
+        {"\"$T\" ./refused-media.mov", "./refused-media.mov: no DV frame analysed (its video essence file "
+                                       "outside-link.dv is missing or not opened)\n"},
         {"\"$T\" - < index-first.mov", "-: cannot be analysed from a stream (the file must be seekable)\n"},
         {"cat index-first.mov | \"$T\" -", "-: cannot be analysed from a stream (the file must be seekable)\n"},
         {"\"$T\" compressed.mkv", "compressed.mkv: no DV frame analysed\n"},

@@ -81,4 +81,49 @@ TEST(P2Command, OpAtomEssencesReportLikeTheVideoEssence) {
     }
 }
 
+// A side file that names audio essences which are not on the card: the clip's DV frames are all analysed and
+// reported as the video essence gives them; one line on standard error names the missing audio essence file and
+// says that the frames were analysed, and, like every line there, it fails the run.
+TEST(P2Command, MissingAudioEssenceIsNamedAndFailsTheRun) {
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    for (const char* sub : {"/CARD/CONTENTS/CLIP", "/CARD/CONTENTS/VIDEO", "/CARD/CONTENTS/AUDIO"})
+        std::filesystem::create_directories(folder.Path + sub);
+    const std::string essence = folder.Path + "/CARD/CONTENTS/VIDEO/0001AB.MXF";
+    std::filesystem::copy_file(Fixtures + "/mxf-dv25-opatom-5.mxf", essence);
+    const std::string audio = "<Audio><SamplingRate>48000</SamplingRate><BitsPerSample>24</BitsPerSample></Audio>";
+    const auto from_essence = Run_Command("--verbosity=10 '" + essence + "'");
+    ASSERT_EQ(Frame_Lines(from_essence.Out).size(), 5u) << from_essence.Out;
+
+    struct Case {
+        unsigned Declared; // audio essences named by the side file
+        bool First_Present;
+        const char* Err; // after the side file's name
+    };
+    const Case cases[] = {
+        {1, false,
+         ": its audio essence file ../AUDIO/0001AB00.MXF is missing or not opened, its DV frames are analysed\n"},
+        {2, false,
+         ": its audio essence file ../AUDIO/0001AB00.MXF and 1 other are missing or not opened, its DV frames are "
+         "analysed\n"},
+        {2, true,
+         ": its audio essence file ../AUDIO/0001AB01.MXF is missing or not opened, its DV frames are analysed\n"},
+        {1, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Declared) + " declared, first present " + std::to_string(c.First_Present));
+        std::string audios;
+        for (unsigned k = 0; k < c.Declared; ++k)
+            audios += audio;
+        Write_Text(folder, "CARD/CONTENTS/CLIP/0001AB.XML", Side_File("0001AB", audios));
+        const std::string first_audio = folder.Path + "/CARD/CONTENTS/AUDIO/0001AB00.MXF";
+        std::filesystem::remove(first_audio);
+        if (c.First_Present) std::filesystem::copy_file(Fixtures + "/mxf-pcm24-opatom.mxf", first_audio);
+        const auto from_clip = Run_Command("--verbosity=10 ./0001AB.XML", folder.Path + "/CARD/CONTENTS/CLIP");
+        EXPECT_EQ(from_clip.Code, *c.Err ? 1 : 0);
+        EXPECT_EQ(from_clip.Err, *c.Err ? std::string("./0001AB.XML") + c.Err : std::string());
+        EXPECT_EQ(Frame_Lines(from_clip.Out), Frame_Lines(from_essence.Out));
+    }
+}
+
 } // namespace p2_command_test

@@ -168,7 +168,7 @@ TEST(ReferencedInputs, SourceNamedBareOpensItsReferences) {
 }
 
 // A playlist whose referenced files are missing says which one it misses, not that no DV stream was found; when
-// frames were analysed from the others, the missing one is named and the run does not fail.
+// frames were analysed from the others, the missing one is named with that, and the line fails the run.
 TEST(ReferencedInputs, MissingMediaAreNamed) {
     Scratch_Folder folder;
     ASSERT_FALSE(folder.Path.empty());
@@ -184,10 +184,10 @@ TEST(ReferencedInputs, MissingMediaAreNamed) {
     Write_Text(folder, "master.m3u8",
                "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nclip.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=2\ngone.m3u8\n");
     const auto variants = Run_Command("--verbosity=10 ./master.m3u8", folder.Path);
-    EXPECT_EQ(variants.Code, 0) << variants.Err;
+    EXPECT_EQ(variants.Code, 1) << variants.Err;
     EXPECT_EQ(Frame_Lines(variants.Out).size(), 3u) << variants.Out;
     EXPECT_EQ(variants.Err,
-              "./master.m3u8: its media file gone.dv is missing or not opened, its frames are not analysed\n");
+              "./master.m3u8: its media file gone.dv is missing or not opened, its DV frames are analysed\n");
 
     // Nothing but missing media: no frame, and the missing file named.
     Write_Text(folder, "only.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\ngone.m3u8\n");

@@ -323,6 +323,39 @@ TEST(MkFiles, FileCutAnywhereIsTruncated) {
     }
 }
 
+// A file cut inside a DV block: the partial last frame is reported as a raw DV file cut at the same byte of its
+// frames reports it (with its missing blocks), whether the file is read with its size known or as a stream (whose
+// end is known only when it comes); the Cluster's CRC-32, which covers bytes that are not there, gets no verdict.
+TEST(MkFiles, FileCutInsideADvBlockReportsThePartialFrameAsRawDv) {
+    const std::string whole = Read_Fixture("ffmpeg-pal-3.mkv");
+    const std::string dv = Read_Fixture("ffmpeg-pal-3.dv");
+    for (const std::size_t frame : {1u, 2u}) {
+        const std::size_t at = whole.find(dv.substr(frame * Pal_Frame, Pal_Frame));
+        ASSERT_NE(at, std::string::npos);
+        for (const std::size_t part : {1u, 80u, 640u, 12000u, 70000u, 143999u}) {
+            const std::string file = whole.substr(0, at + part);
+            Raw_Dv_Run raw(dv.substr(0, frame * Pal_Frame + part));
+            const std::uint64_t raw_frames = raw.Parser.Analysis.State.Analysis_Frame_Number;
+            for (const bool stream : {false, true}) {
+                SCOPED_TRACE("frame " + std::to_string(frame) + ", " + std::to_string(part) + " bytes of it" +
+                             (stream ? ", as a stream" : ""));
+                Mk_Run run;
+                if (stream)
+                    run.Run_Once(file);
+                else
+                    run.Run(file);
+                EXPECT_TRUE(run.Parser.Is_Finished());
+                EXPECT_EQ(run.Frames_Analysed(), raw_frames);
+                EXPECT_EQ(Dv_Error_Stats(run.Parser), Dv_Error_Stats(raw.Parser));
+                if (!stream) {
+                    EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+                }
+                EXPECT_EQ(run.Field(StreamKind::General, "CRC_Error_Pos"), "");
+            }
+        }
+    }
+}
+
 // Random bytes over the blocks of a Cluster: the parser finishes within the feeding's buffer bound and every field
 // can be read.
 TEST(MkFiles, RandomBytesInAClusterNeverCrash) {

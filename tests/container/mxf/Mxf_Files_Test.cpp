@@ -227,24 +227,63 @@ TEST(MxfFiles, PipedFileTellsBothPartitionStatesAndFinishes) {
     }
 }
 
-TEST(MxfFiles, FileCutShortIsTruncatedAndItsCompleteFramesAnalysed) {
-    const std::string file = Read_Fixture("mxf-dv25-pal-3.mxf").substr(0, 300000);
-    const Dv_Essence whole = Dv_Essence_Of(Read_Fixture("mxf-dv25-pal-3.mxf"));
-    // The first DV element ends before the cut, the second after it.
-    ASSERT_LT(whole.Offsets[0] + Pal_Frame, 300000u);
-    ASSERT_GT(whole.Offsets[1] + Pal_Frame, 300000u);
+// A file cut inside a DV element: truncated, with the one message that says so, and the partial last frame
+// reported as a raw DV file cut at the same byte of its frames reports it (with its missing blocks), whether the
+// file is read with its size known or as a stream (whose end is known only when it comes).
+TEST(MxfFiles, FileCutInsideADvElementReportsThePartialFrameAsRawDv) {
+    const std::string whole = Read_Fixture("mxf-dv25-pal-3.mxf");
+    const Dv_Essence essence = Dv_Essence_Of(whole);
+    ASSERT_EQ(essence.Offsets.size(), 3u);
+    for (const std::size_t frame : {1u, 2u}) {
+        for (const std::size_t part : {1u, 80u, 640u, 12000u, 70000u, 143999u}) {
+            const std::uint64_t cut = essence.Offsets[frame] + part;
+            const std::string file = whole.substr(0, static_cast<std::size_t>(cut));
+            Raw_Dv_Run raw(essence.Bytes.substr(0, frame * Pal_Frame + part));
+            const std::uint64_t raw_frames = raw.Parser.Analysis.State.Analysis_Frame_Number;
+            for (const bool stream : {false, true}) {
+                SCOPED_TRACE("frame " + std::to_string(frame) + ", " + std::to_string(part) + " bytes of it" +
+                             (stream ? ", as a stream" : ""));
+                Mxf_Run run;
+                if (stream)
+                    run.Run_Once(file);
+                else
+                    run.Run(file);
+                EXPECT_TRUE(run.Parser.Is_Finished());
+                EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
+                EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+                EXPECT_EQ(run.Frames_Analysed(Dv_Track), raw_frames);
+                for (const char* name :
+                     {"Errors_Stats_05", "Errors_Stats_10", "Errors_Stats_End_05", "FrameCount_Speed"})
+                    EXPECT_EQ(run.Field(StreamKind::Video, name), raw.Field(StreamKind::Video, name)) << name;
+                if (stream) continue;
+                const std::string fields = run.All_Fields();
+                const std::string message = "File size is less than expected size (actual " + std::to_string(cut);
+                EXPECT_EQ(Count_Of(fields, message), 1u) << fields;
+                EXPECT_NE(Line_With(fields, message).find("expected 465920"), std::string::npos) << fields;
+            }
+        }
+    }
+}
 
-    Mxf_Run run;
-    run.Run(file);
-    EXPECT_TRUE(run.Parser.Is_Finished());
-    EXPECT_EQ(run.Field(StreamKind::General, "IsTruncated"), "Yes");
-    const std::string fields = run.All_Fields();
-    EXPECT_EQ(Count_Of(fields, "File size is less than expected size (actual 300000"), 1u) << fields;
-    EXPECT_NE(Line_With(fields, "File size is less than expected size (actual 300000").find("expected 465920"),
-              std::string::npos)
-        << fields;
-    EXPECT_EQ(run.Frames_Analysed(Dv_Track), 1u);
-    EXPECT_EQ(run.Field(StreamKind::Video, "Format"), "DV");
+// Clip wrapping (the frames in one element): a cut inside the last frame gives the raw cut's frames too.
+TEST(MxfFiles, ClipWrappedFileCutInsideAFrameReportsThePartialFrameAsRawDv) {
+    const std::string dv = Read_Fixture("pal-clean-10.dv").substr(0, 3 * Pal_Frame);
+    klv_writer::Dv_Metadata_Options clip;
+    clip.Duration = 3;
+    clip.Container = klv_writer::Dv_Container_Label(0x02, 0x02);
+    const std::string whole = klv_writer::Dv_Metadata_File({dv}, clip);
+    const std::size_t at = whole.find(dv);
+    ASSERT_NE(at, std::string::npos);
+    for (const std::size_t part : {1u, 640u, 70000u, 143999u}) {
+        SCOPED_TRACE(std::to_string(part) + " bytes of the last frame");
+        Raw_Dv_Run raw(dv.substr(0, 2 * Pal_Frame + part));
+        Mxf_Run run;
+        run.Run(whole.substr(0, at + 2 * Pal_Frame + part));
+        EXPECT_TRUE(run.Parser.Is_Finished());
+        EXPECT_EQ(run.Frames_Analysed(), raw.Parser.Analysis.State.Analysis_Frame_Number);
+        for (const char* name : {"Errors_Stats_05", "Errors_Stats_10", "Errors_Stats_End_05", "FrameCount_Speed"})
+            EXPECT_EQ(run.Field(StreamKind::Video, name), raw.Field(StreamKind::Video, name)) << name;
+    }
 }
 
 // A source of unknown size (standard input): one whose footer was read, or that the quick parse left before its end,

@@ -245,8 +245,11 @@ void File_Mk::Read_Element_Header() {
     Set_Header_Size(Plus_Or_Max(header, size));
 
     const std::uint64_t held = Buffer_Length - Buffer_Cursor;
+    // A block that the end of the source cuts is never held whole: Read_Block_Header decides what is done with it.
+    Block_Cut =
+        (name == Code_SimpleBlock || name == Code_Block) && Source_Ends_Before(Plus_Or_Max(position + header, size));
     if ((name == Code_SimpleBlock || name == Code_Block) && Buffer_Size_Hint && size > held - header &&
-        size <= Maximum_Element_Size) {
+        size <= Maximum_Element_Size && !Block_Cut) {
         const std::uint64_t missing = size - (held - header);
         *Buffer_Size_Hint = std::max(Minimum_Buffer_Hint, Plus_Or_Max(missing, header));
         Mark_Element_Waiting();
@@ -271,6 +274,11 @@ bool File_Mk::Jump_In_Segment(std::uint64_t offset) {
 
 std::uint64_t File_Mk::Payload_Size() const {
     return Minus_Or_Zero(Element_Stack[Element_Depth].End_Offset, Source_Offset + Buffer_Cursor);
+}
+
+bool File_Mk::Source_Ends_Before(std::uint64_t end) const {
+    const std::uint64_t held_end = Source_Offset + Buffer_Length;
+    return Source_Size != No_Value && held_end >= Source_Size && end > held_end;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -169,6 +169,10 @@ public:
     bool Jump_In_Segment(std::uint64_t offset);
     // Bytes of the current element's payload, held or not.
     std::uint64_t Payload_Size() const;
+    // The source ends before end, and all of it up to its end is held.
+    bool Source_Ends_Before(std::uint64_t end) const;
+    // The SimpleBlock or Block whose header was just read runs past the end of the source, which is held.
+    bool Block_Cut = false;
     // Value readers: the whole payload of the current element, added as element info.
     std::uint64_t Read_UInteger();
     vosk::Unsigned128 Read_UInteger128();
@@ -188,6 +192,9 @@ public:
     // The CodecPrivate element of a TrackEntry: kept until the CodecID is known, or read at once.
     void Read_CodecPrivate_Element();
     void Read_Block_Header();
+    // A block that the end of the source cuts: true when its track is a DV track under the error analysis, whose
+    // partial last frame is handed over as far as it goes (the analysis reports it with its missing blocks).
+    bool Cut_Block_Is_Analysed() const;
     void Hand_Frame_To_Track();
     // The codec-private record of the track of TrackNumber_Current, at the element position.
     void Read_CodecPrivate();
@@ -218,6 +225,8 @@ public:
     void Start_Crc32_Ahead();
     void Finish_Crc32_Ahead();
     void Abandon_Crc32_And_Jump(std::uint64_t offset);
+    // The pending checks get no verdict (marked "Not tested" in the trace).
+    void Abandon_Crc32_Checks();
     // Feeds the bytes [begin, end) of the held buffer to the pending checks and completes those they finish.
     void Feed_Crc32_Checks(std::uint64_t begin, std::uint64_t end);
     void Complete_Crc32_Check(std::uint64_t index);

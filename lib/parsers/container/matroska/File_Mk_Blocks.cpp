@@ -8,12 +8,13 @@
 
 #include "config/Analysis_Config.h"
 #include "config/Global_Config.h"
-#include "parsers/shared/Stream_Parsers.h"
 #include "parsers/dv/File_DvDif.h"
+#include "parsers/shared/Stream_Parsers.h"
 
 #include "Byte_Order.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -255,13 +256,19 @@ void File_Mk::Read_Block_Header() {
     Lace_Unread = 0;
 
     // Frames are handed from the buffer: the whole block is held first (a block larger than the buffer may hold
-    // is passed over by the dispatch).
-    if (Payload_Size() > Element_Data_Size) {
+    // is passed over by the dispatch). A block that the end of the source cuts is never held whole: the partial
+    // last frame of a DV track under the error analysis is handed over as far as it goes, as a raw DV file cut at
+    // the same byte is read; the cut block of any other track is left unread.
+    const bool cut = Block_Cut && Cut_Block_Is_Analysed();
+    if (Block_Cut ? !cut : Payload_Size() > Element_Data_Size) {
         Mark_Element_Waiting();
         return;
     }
 
-    const std::uint64_t block_size = Payload_Size();
+    // The elements that hold a cut block end past the source: their CRC-32 covers bytes that are not there.
+    if (cut) Abandon_Crc32_Checks();
+
+    const std::uint64_t block_size = cut ? Element_Data_Size : Payload_Size();
     std::uint64_t track_number = 0;
     const std::uint64_t number_offset = Element_Read_Offset;
     Read_EbmlInteger_UInt64(track_number, "TrackNumber");
@@ -405,6 +412,13 @@ void File_Mk::Read_Block_Header() {
         Lace_Unread = 0;
         return;
     }
+    if (cut && Lace_Sizes.size() > 1) {
+        // The laces' sizes are those of the whole block: what is held of it is no frame of a known size.
+        Lace_Sizes.clear();
+        Lace_Unread = 0;
+        Skip_Bytes(Getter_Bytes_Left(), "Data");
+        return;
+    }
     if (Lace_Sizes.empty()) Lace_Sizes.push_back(Getter_Bytes_Left());
 
     Pass_Over_Empty_Laces();
@@ -426,6 +440,22 @@ void File_Mk::Read_Block_Header() {
         if (found != Tracks.end() && found->second.Trace_Block_Count > Trace_Block_Maximum)
             Drop_SubNodes_Unless_Error();
     }
+}
+
+bool File_Mk::Cut_Block_Is_Analysed() const {
+    // The TrackNumber, an EBML integer of 1 to 8 bytes, read without moving the getter; the TimeCode and the flags
+    // that follow it must be there too.
+    const std::uint8_t* bytes = Getter_Position();
+    const std::uint64_t available = Getter_Bytes_Left();
+    if (available == 0 || bytes[0] == 0) return false;
+    const unsigned length = static_cast<unsigned>(std::countl_zero(bytes[0])) + 1;
+    if (length + 3 > available) return false;
+    std::uint64_t track_number = bytes[0] & (0xFFu >> length);
+    for (unsigned i = 1; i < length; ++i)
+        track_number = track_number << 8 | bytes[i];
+    const auto found = Tracks.find(track_number);
+    return found != Tracks.end() && found->second.Frames_For_Analysis && found->second.Parse_Frames &&
+           found->second.Parser;
 }
 
 void File_Mk::Pass_Over_Empty_Laces() {

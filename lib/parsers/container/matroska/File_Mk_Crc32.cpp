@@ -382,6 +382,12 @@ bool File_Mk::Write_Repaired_Bytes(std::uint64_t offset, const std::uint8_t* byt
 
 void File_Mk::Abandon_Crc32_And_Jump(std::uint64_t offset) {
     // The jump gives back the held bytes, which the helper may still be reading (a jump from inside a block).
+    Abandon_Crc32_Checks();
+    Resync_After_Jump();
+    Jump_To_Offset(offset);
+}
+
+void File_Mk::Abandon_Crc32_Checks() {
     Finish_Crc32_Ahead();
     for (std::uint64_t index = 0; index < Crc32_Checks.size(); ++index) {
         Mk_Crc32_Check& check = Crc32_Checks[index];
@@ -392,8 +398,6 @@ void File_Mk::Abandon_Crc32_And_Jump(std::uint64_t offset) {
     }
     Crc32_Checks.clear();
     Crc32_Fed_Up_To = 0;
-    Resync_After_Jump();
-    Jump_To_Offset(offset);
 }
 
 } // namespace orbicle

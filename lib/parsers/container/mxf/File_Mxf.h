@@ -699,6 +699,10 @@ public:
     // The size of the next piece of the open clip at a file offset; false when the buffer must grow first.
     std::int64_t Align_In_Clip(std::uint64_t value, std::uint64_t origin);
     bool Clip_Piece_Size(std::uint64_t position, std::uint64_t& piece);
+    // An essence element of the track number (the key's low 32 bits) that the end of the source cuts: true when
+    // its track is read by a DV parser under the error analysis, which gets the partial last frame as far as it
+    // goes (the analysis reports it with its missing blocks).
+    bool Cut_Element_Is_Analysed(std::uint32_t track_number) const;
 
     // ---- Payload dispatch (File_Mxf_Dispatch.cpp) ----
     // The set or pack handler of a key's low half, and its name; null when the table has none.

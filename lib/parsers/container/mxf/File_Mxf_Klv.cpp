@@ -5,6 +5,7 @@
 #include "parsers/container/mxf/Mxf_Helpers.h"
 
 #include "config/Analysis_Config.h"
+#include "parsers/dv/File_DvDif.h"
 
 #include <algorithm>
 #include <cmath>
@@ -360,8 +361,15 @@ void File_Mxf::Read_Element_Header() {
             }
         }
 
+        // An essence element that the end of the source cuts is never held whole: the partial last frame of a DV
+        // track under the error analysis is read as far as it goes, as a raw DV file cut at the same byte is read.
+        if (Split_Element_Start < 0 && !big_half_file && is_essence && Source_Size != No_Value &&
+            Source_Offset + Buffer_Length >= Source_Size && Plus_Or_Max(value_offset, length) > Source_Size &&
+            Cut_Element_Is_Analysed(static_cast<std::uint32_t>(low)))
+            length = Source_Size > value_offset ? Source_Size - value_offset : 0;
+
         // Waiting for the rest of the element.
-        if (Split_Element_Start < 0 && !big_half_file) {
+        if (Split_Element_Start < 0 && !big_half_file && length > held - header) {
             if (Buffer_Size_Hint) {
                 const std::uint64_t wanted = Plus_Or_Max(Plus_Or_Max(header, length), 24);
                 *Buffer_Size_Hint = std::max(Minimum_Buffer_Hint, wanted > held ? wanted - held : 0);
@@ -382,6 +390,14 @@ void File_Mxf::Read_Element_Header() {
         Set_Header_Code(0);
     }
     Set_Header_Size(Plus_Or_Max(header, length));
+}
+
+bool File_Mxf::Cut_Element_Is_Analysed(std::uint32_t track_number) const {
+    if (!Per_File_Config || !Per_File_Config->Get_File_DvDif_Analysis()) return false;
+    const auto found = Essences.find(track_number);
+    return found != Essences.end() && found->second.Parsers.size() == 1 &&
+           dynamic_cast<const File_DvDif*>(found->second.Parsers.front().get()) != nullptr &&
+           !found->second.Parsers.front()->Is_Finished();
 }
 
 // ---------------------------------------------------------------------------------------------------------------
