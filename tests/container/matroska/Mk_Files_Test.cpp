@@ -221,7 +221,9 @@ TEST(MkFiles, VideoRateEstimatedBesideASoundWithoutRate) {
         EXPECT_GT(size, 7659 * 0.95);
         EXPECT_LT(size, 7659 * 1.10);
         // Read whole, the AAC parser measures its frames itself.
-        if (speed < 1) EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate"), "");
+        if (speed < 1) {
+            EXPECT_EQ(run.Field(StreamKind::Audio, "BitRate"), "");
+        }
     }
 }
 
