@@ -258,6 +258,29 @@ TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     EXPECT_GT(std::stod(half.Field(StreamKind::General, "OverallBitRate_Precision_Max")), rate);
 }
 
+// AVC of one access unit per packet: the slice that ends a packet is read only when the next packet has come, and
+// still ends its own picture at its own time stamps (not one frame late). 25 frames of x264 at 25 fps: 1000 ms;
+// with AC-3, AAC and E-AC-3 of 32 frames, the audio is the longest stream.
+TEST(MpegTsFill, AvcSpanEndsWithItsLastFrame) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"avc-x264-25.ts", "1000.000000"},
+        {"ts-small-h264-ac3-aac-eac3.ts", "1024.000000"},
+    };
+    for (const auto& [name, duration] : cases) {
+        Ts_Run run;
+        run.Run(Read_Fixture(name));
+        const std::string size = std::to_string(Read_Fixture(name).size());
+        Expect_Fields(run,
+                      {
+                          {StreamKind::General, 0, "Duration", duration},
+                          {StreamKind::Video, 0, "Duration", "1000"},
+                      },
+                      name);
+        const double rate = std::stod(run.Field(StreamKind::General, "OverallBitRate"));
+        EXPECT_NEAR(rate, std::stod(size) * 8000 / std::stod(duration), 1) << name;
+    }
+}
+
 // A run of 24 numbered files that continue one another is read as one stream: their sizes and the last name are
 // counted. A file opened as a reference of another is read alone.
 TEST(MpegTsFill, NumberedFilesAreOneStream) {

@@ -259,6 +259,8 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
     if (!Access_Unit_Timed && time != No_Value &&
         (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))) {
         Access_Unit_Time = time;
+        Access_Unit_Pts = Timing_Current.PTS;
+        Access_Unit_Dts = Timing_Current.DTS;
         Access_Unit_Timed = true;
     }
     if (!Nal_Type_Flags[type].Parse_Payload) {

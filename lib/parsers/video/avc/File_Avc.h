@@ -364,6 +364,8 @@ private:
     // read after the parser has moved its time on for the picture before, and a carrier of one unit per packet
     // (MPEG-TS) has handed over the next packet's time stamps by then.
     std::uint64_t Access_Unit_Time = No_Value;
+    std::uint64_t Access_Unit_Pts = No_Value; // the times when the access unit's first unit was read
+    std::uint64_t Access_Unit_Dts = No_Value;
     bool Access_Unit_Timed = false;
     std::unique_ptr<File__Analyze> Caption_Parser;
 

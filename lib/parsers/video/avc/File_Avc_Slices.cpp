@@ -288,6 +288,27 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     if (!Is_Element_Usable()) return;
 
     // ---- The picture ----
+    // A slice that ends a container's packet is read only once the next packet has come, with the times the
+    // container gave that packet: the picture takes the times its access unit began with (its delimiter, SEI or
+    // parameter sets), and the next packet's times come back after it.
+    struct Next_Packet_Times {
+        Frame_Timing& Timing;
+        std::uint64_t Pts = No_Value, Dts = No_Value;
+        bool Held = false;
+        ~Next_Packet_Times() {
+            if (!Held) return;
+            Timing.PTS = Pts;
+            Timing.DTS = Dts;
+        }
+    } next_packet{Timing_Current};
+    if (first_slice && Access_Unit_Timed &&
+        (Access_Unit_Dts != Timing_Current.DTS || Access_Unit_Pts != Timing_Current.PTS)) {
+        next_packet.Pts = Timing_Current.PTS;
+        next_packet.Dts = Timing_Current.DTS;
+        next_packet.Held = true;
+        Timing_Current.PTS = Access_Unit_Pts;
+        Timing_Current.DTS = Access_Unit_Dts;
+    }
     const bool mvc_slice = mvc && !Sps_Store.empty(); // a second view: not a picture of its own
     if (first_slice && Avc_Is_I(slice_type) && !mvc) ++I_Picture_Count;
     if (first_slice) {
@@ -581,8 +602,9 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
     slot->Duration = Frame_Duration;
     if (!Caption_Clock_Set) {
         Caption_Clock_Set = true;
-        Caption_Clock = Access_Unit_Timed ? Access_Unit_Time
-                                          : Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+        Caption_Clock = Access_Unit_Timed                ? Access_Unit_Time
+                        : Timing_Current.DTS != No_Value ? Timing_Current.DTS
+                                                         : Timing_Current.PTS;
         Caption_Frame_Number = Frame_Number;
     }
     order_count = w;
