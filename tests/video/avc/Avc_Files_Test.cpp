@@ -128,6 +128,22 @@ TEST(AvcFiles, FrameRateFromTheVuiTiming) {
     }
 }
 
+// x264's soft pulldown: 120 pictures coded at 24000/1001 under a VUI of 30000/1001, whose picture timing shows them
+// for three, two, three and two fields in turn: 300 fields are 5005 ms, the rate is that of the pictures.
+TEST(AvcFiles, SoftPulldownCountsTheFieldsShown) {
+    Library_Run run(Fixture_Path("avc-pulldown-32.h264"));
+    EXPECT_EQ(run.Video("FrameCount"), "120");
+    EXPECT_EQ(run.Video("Duration"), "5005");
+    EXPECT_EQ(run.Video("FrameRate"), "23.976");
+    EXPECT_EQ(run.Video("FrameRate_Num"), "24000");
+    EXPECT_EQ(run.Video("FrameRate_Den"), "1001");
+    EXPECT_EQ(run.Video("FrameRate_Original"), "29.970");
+    EXPECT_EQ(run.Video("FrameRate_Original_Num"), "30000");
+    EXPECT_EQ(run.Video("FrameRate_Original_Den"), "1001");
+    EXPECT_EQ(run.Video("ScanType"), "Progressive");
+    EXPECT_EQ(run.Video("ScanOrder"), "2:3 Pulldown");
+}
+
 // A raw stream is its file: no container overhead is taken off its size.
 TEST(AvcFiles, RawStreamIsTheWholeFile) {
     Library_Run run(Fixture_Path("avc-vfr.h264"));

@@ -121,6 +121,9 @@ void File_Avc::Begin_Synced_Parsing() {
     Frame_Pictures = Field_Pictures = Top_Fields = Bottom_Fields = 0;
     Slice_Count = Slice_Count_Maximum = 0;
     Frame_Repeat_Factor = 1;
+    Pending_Pic_Struct = Picture_Pic_Struct = 255;
+    for (std::uint64_t& count : Pic_Struct_Counts)
+        count = 0;
     Frame_Duration = 0;
     Pending_Caption.reset();
     Length_Size_Minus_One = 255;
@@ -162,6 +165,7 @@ void File_Avc::Handle_Discontinuity() {
     Top_Fields = Bottom_Fields = 0;
     Reset_Picture_Order_State();
     Frame_Repeat_Factor = 1;
+    Pending_Pic_Struct = Picture_Pic_Struct = 255;
     Gop_Check_Done = false;
     Frame_Duration = 0;
     Last_PTS = 0;

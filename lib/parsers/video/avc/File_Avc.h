@@ -203,7 +203,11 @@ public:
     std::uint64_t Slice_Count_Maximum = 0;
     std::int64_t Frame_Duration = 0; // ns
     std::uint8_t Frame_Repeat_Factor = 1;
-    std::string Picture_Type_Text; // picture-type letters of retired slots
+    // pic_struct of the picture timing of the access unit being read, then of the picture; 255: none.
+    std::uint8_t Pending_Pic_Struct = 255;
+    std::uint8_t Picture_Pic_Struct = 255;
+    std::uint64_t Pic_Struct_Counts[9] = {}; // frame pictures by pic_struct
+    std::string Picture_Type_Text;           // picture-type letters of retired slots
     std::map<std::uint64_t, std::uint32_t> Frame_Size_Counts;
     std::uint64_t Last_PTS = 0;
     // Decoding time of the first picture and after the last one: the span of the stream.
@@ -379,6 +383,7 @@ private:
 
     // ---- Stream fields (_Fill) ----
     void Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::uint64_t position_in_store);
+    bool Fill_Pulldown_Frame_Rate(std::uint64_t time_scale, std::uint64_t ticks_per_frame);
     void Fill_Multiview_Profile(const Avc_Seq_Parameter_Set& sps);
 
     // ---- Demux (_Demux) ----

@@ -318,12 +318,21 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
         ++Slice_Count;
     }
     if (field_pic_flag && sps->First_Pic_Struct == 255) sps->First_Pic_Struct = bottom_field_flag ? 2 : 1;
+    if (first_slice) {
+        Picture_Pic_Struct = Pending_Pic_Struct;
+        Pending_Pic_Struct = 255;
+    }
     if (sps->Vui && sps->Vui->time_scale != 0 && sps->Vui->num_units_in_tick != 0) {
         // The ticks per frame of the frame rate (a frame-only stream of pic_order_cnt_type 2 has two as well).
-        const double rate = static_cast<double>(sps->Vui->time_scale) / sps->Vui->num_units_in_tick /
-                            Ticks_Per_Frame(*sps) / Frame_Repeat_Factor;
+        const double rate =
+            static_cast<double>(sps->Vui->time_scale) / sps->Vui->num_units_in_tick / Ticks_Per_Frame(*sps);
         const double fields = field_pic_flag && !sps->frame_mbs_only_flag ? 2 : 1;
-        Frame_Duration = std::llround(1000000000.0 / rate / fields);
+        // How many frames the picture is shown (ITU-T H.264 Table D-1): three fields for pic_struct 5 and 6 (soft
+        // pulldown), two and three frames for 7 and 8; without picture timing, what the last one said.
+        static constexpr double Shown_Frames[9] = {1, 1, 1, 1, 1, 1.5, 1.5, 2, 3};
+        const double shown =
+            !field_pic_flag && Picture_Pic_Struct <= 8 ? Shown_Frames[Picture_Pic_Struct] : Frame_Repeat_Factor;
+        Frame_Duration = std::llround(1000000000.0 / rate / fields * shown);
     }
 
     std::int64_t order_count = 0;
@@ -392,6 +401,7 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     const bool second_field =
         !sps->frame_mbs_only_flag && field_pic_flag && Top_Fields == Bottom_Fields && Top_Fields != 0 && ordered;
     const bool counted = first_slice && !second_field && !mvc_slice;
+    if (counted && !field_pic_flag && Picture_Pic_Struct <= 8) ++Pic_Struct_Counts[Picture_Pic_Struct];
     if (counted) {
         if (Unit_Ends_Source) Frames_To_Parse = Frame_Count;
         ++Frame_Count;
