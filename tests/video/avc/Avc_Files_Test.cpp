@@ -97,8 +97,11 @@ TEST(AvcFiles, EncodedStreamsOfOtherSettings) {
     EXPECT_EQ(nominal.empty() ? cbr.Video("BitRate") : nominal, "1000000");
     EXPECT_EQ(cbr.Video("BufferSize"), "2000000");
 
+    // Left after 8 of its 25 IDR pictures of one size at the default parse speed: the rest is estimated from them.
     Library_Run intra(Fixture_Path("avc-intra.h264"));
     EXPECT_EQ(intra.Video("Format_Settings_GOP"), "N=1");
+    EXPECT_EQ(intra.Video("FrameCount"), "25");
+    EXPECT_EQ(intra.Video("Duration"), "1000");
 }
 
 // x264 clears fixed_frame_rate_flag on constant-rate streams: the VUI timing still gives the rate and its exact

@@ -475,7 +475,13 @@ void File_Avc::Switch_On_After_Pps() {
 void File_Avc::Fill_And_Finish_If_Due(std::uint8_t type) {
     if (Is_Filled() || Frame_Count < Frames_To_Parse) return;
     Run_Fill("AVC");
-    if (!Is_Sub_Parser && !Nal_Type_Flags[type].Duplicate && Parse_Speed_Value() < 1.0F) Request_Finish("AVC");
+    if (!Is_Sub_Parser && !Nal_Type_Flags[type].Duplicate && Parse_Speed_Value() < 1.0F) {
+        if (Source_Size != No_Value && Last_Unit_End < Source_Size) {
+            Head_Bytes = Last_Unit_End;
+            Head_Frames = Frame_Count;
+        }
+        Request_Finish("AVC");
+    }
 }
 
 const Avc_Seq_Parameter_Set* File_Avc::Find_Sps(std::uint64_t id) const {

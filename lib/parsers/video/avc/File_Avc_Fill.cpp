@@ -5,6 +5,7 @@
 
 #include "parsers/shared/Colour_Names.h"
 #include "parsers/shared/Frame_Rate_Fraction.h"
+#include "parsers/video/Nal_Framing.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 
@@ -333,6 +334,11 @@ void File_Avc::Conclude_Streams() {
         else if (First_PTS != No_Value && Last_PTS > First_PTS)
             span = Last_PTS - First_PTS;
         if (span != 0) Fill_Field_By_Name_UInt64(Avc_Video, 0, "Duration", (span + 500000) / 1000000, 10, true);
+    } else if (!Is_Sub_Parser && Count_Streams(Avc_Video) != 0 && Head_Bytes != 0 && Source_Size != No_Value) {
+        // Left before its end: the whole size at the rate of the head, in whole frames.
+        const double rate = Query_Field_By_Name_Ref(Avc_Video, 0, "FrameRate").Parse_Float64();
+        const double frames = Estimate_Raw_Frame_Count(Source_Size, Head_Bytes, Head_Frames, Second_Frame_Start);
+        if (rate > 0 && frames > 0) Fill_Field_By_Name_Float(Avc_Video, 0, "Duration", frames * 1000 / rate, 0);
     }
 
     Flush_Reordered_Captions();

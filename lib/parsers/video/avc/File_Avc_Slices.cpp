@@ -404,6 +404,7 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     if (counted && !field_pic_flag && Picture_Pic_Struct <= 8) ++Pic_Struct_Counts[Picture_Pic_Struct];
     if (counted) {
         if (Unit_Ends_Source) Frames_To_Parse = Frame_Count;
+        if (Frame_Count == 1 && Second_Frame_Start == No_Value) Second_Frame_Start = Unit_Position;
         ++Frame_Count;
         ++Frames_In_Block;
         if (I_Picture_Count != 0 && Frame_Number != No_Value) ++Frame_Number;
