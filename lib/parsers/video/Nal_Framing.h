@@ -15,6 +15,12 @@ namespace orbicle {
 // The parse speed of the parser's analysis (the process-wide one without an analysis).
 float Nal_Parse_Speed(const File__Analyze& parser);
 
+// Below parse speed 1 a raw stream is left after its head: the frames of the whole stream are estimated from the
+// head's bytes per frame after its first frame (the first is a key frame, larger than most), in whole frames. 0:
+// nothing to estimate.
+double Estimate_Raw_Frame_Count(std::uint64_t source_size, std::uint64_t head_bytes, std::uint64_t head_frames,
+                                std::uint64_t second_frame_start);
+
 // Find_Sync: the next start code, a zero byte before it taken in. Without one up to the end of the input, the cursor
 // moves to the end: a unit passed over (filler data, say) ran to the end, and the stream was read to the end all
 // the same. False: no start code.

@@ -89,6 +89,8 @@ TEST(FlvFiles, FfmpegFixtures) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "BitDepth"), "");
         // 25 frames 40 ms apart from 25 ms: the span of their tags, not the last tag's time.
         EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "25");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "1000");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Delay"), "25");
     }
     {
         // Without the AVC and AAC parsers the configuration records still reach the demux output.
@@ -99,8 +101,11 @@ TEST(FlvFiles, FfmpegFixtures) {
         EXPECT_EQ(run.Field(StreamKind::Audio, "Format"), "AAC");
         EXPECT_FALSE(run.Field(StreamKind::Video, "Demux_InitBytes").empty());
         EXPECT_FALSE(run.Field(StreamKind::Audio, "Demux_InitBytes").empty());
-        // 25 frames from 23 ms; the configuration record's tag at 0 ms is no frame.
+        // 25 frames from 23 ms; the configuration record's tag at 0 ms is no frame: it neither starts the stream
+        // nor lengthens it.
         EXPECT_EQ(run.Field(StreamKind::Video, "FrameCount"), "25");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Duration"), "1000");
+        EXPECT_EQ(run.Field(StreamKind::Video, "Delay"), "23");
     }
 }
 

@@ -258,6 +258,35 @@ TEST(MpegTsFill, DurationIsTheTimeStampSpanOfTheLongestStream) {
     EXPECT_GT(std::stod(half.Field(StreamKind::General, "OverallBitRate_Precision_Max")), rate);
 }
 
+// One picture per packet: the span ends with the last picture. The AVC slice that ends a packet is read only when
+// the next packet has come, and still ends its own picture at its own time stamps (not one frame late); MPEG-4
+// Visual keeps the packets' times, so the last picture's duration is added. 25 frames of x264 at 25 fps: 1000 ms;
+// with AC-3, AAC and E-AC-3 of 32 frames, the audio is the longest stream; 10 VOPs at 25 fps: 400 ms.
+TEST(MpegTsFill, SpanEndsWithTheLastPicture) {
+    const struct {
+        const char* Name;
+        const char* Duration;
+        const char* Video_Duration;
+    } cases[] = {
+        {"avc-x264-25.ts", "1000.000000", "1000"},
+        {"ts-small-h264-ac3-aac-eac3.ts", "1024.000000", "1000"},
+        {"m4v-bf2-10.ts", "400.000000", "400"},
+    };
+    for (const auto& c : cases) {
+        Ts_Run run;
+        const std::string bytes = Read_Fixture(c.Name);
+        run.Run(bytes);
+        Expect_Fields(run,
+                      {
+                          {StreamKind::General, 0, "Duration", c.Duration},
+                          {StreamKind::Video, 0, "Duration", c.Video_Duration},
+                      },
+                      c.Name);
+        const double rate = std::stod(run.Field(StreamKind::General, "OverallBitRate"));
+        EXPECT_NEAR(rate, static_cast<double>(bytes.size()) * 8000 / std::stod(c.Duration), 1) << c.Name;
+    }
+}
+
 // A run of 24 numbered files that continue one another is read as one stream: their sizes and the last name are
 // counted. A file opened as a reference of another is read alone.
 TEST(MpegTsFill, NumberedFilesAreOneStream) {

@@ -97,8 +97,11 @@ TEST(AvcFiles, EncodedStreamsOfOtherSettings) {
     EXPECT_EQ(nominal.empty() ? cbr.Video("BitRate") : nominal, "1000000");
     EXPECT_EQ(cbr.Video("BufferSize"), "2000000");
 
+    // Left after 8 of its 25 IDR pictures of one size at the default parse speed: the rest is estimated from them.
     Library_Run intra(Fixture_Path("avc-intra.h264"));
     EXPECT_EQ(intra.Video("Format_Settings_GOP"), "N=1");
+    EXPECT_EQ(intra.Video("FrameCount"), "25");
+    EXPECT_EQ(intra.Video("Duration"), "1000");
 }
 
 // x264 clears fixed_frame_rate_flag on constant-rate streams: the VUI timing still gives the rate and its exact
@@ -126,6 +129,22 @@ TEST(AvcFiles, FrameRateFromTheVuiTiming) {
         EXPECT_EQ(run.Video("FrameCount"), c.Frames);
         EXPECT_EQ(run.Video("Duration"), c.Duration);
     }
+}
+
+// x264's soft pulldown: 120 pictures coded at 24000/1001 under a VUI of 30000/1001, whose picture timing shows them
+// for three, two, three and two fields in turn: 300 fields are 5005 ms, the rate is that of the pictures.
+TEST(AvcFiles, SoftPulldownCountsTheFieldsShown) {
+    Library_Run run(Fixture_Path("avc-pulldown-32.h264"));
+    EXPECT_EQ(run.Video("FrameCount"), "120");
+    EXPECT_EQ(run.Video("Duration"), "5005");
+    EXPECT_EQ(run.Video("FrameRate"), "23.976");
+    EXPECT_EQ(run.Video("FrameRate_Num"), "24000");
+    EXPECT_EQ(run.Video("FrameRate_Den"), "1001");
+    EXPECT_EQ(run.Video("FrameRate_Original"), "29.970");
+    EXPECT_EQ(run.Video("FrameRate_Original_Num"), "30000");
+    EXPECT_EQ(run.Video("FrameRate_Original_Den"), "1001");
+    EXPECT_EQ(run.Video("ScanType"), "Progressive");
+    EXPECT_EQ(run.Video("ScanOrder"), "2:3 Pulldown");
 }
 
 // A raw stream is its file: no container overhead is taken off its size.

@@ -68,6 +68,38 @@ TEST(AvcSei, FrameDoublingHalvesTheFrameRate) {
     EXPECT_EQ(run.Video("FrameRate"), "12.500");
 }
 
+// Each picture lasts what its own picture timing says (three fields for pic_struct 5 and 6, two and three frames for
+// 7 and 8): the duration counts them, and so does the rate; pictures of three and two fields in turn are 2:3
+// pulldown. 25 frames per second in the VUI.
+TEST(AvcSei, PictureStructureCountsTheFieldsShown) {
+    struct Case {
+        std::vector<std::uint8_t> Structures;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {{5, 4, 6, 3, 5, 4, 6, 3}, "FrameRate=20.000;FrameRate_Original=25.000;ScanOrder=2:3 Pulldown;Duration=400;"},
+        {{0, 7, 0, 7}, "FrameRate=16.667;FrameRate_Original=25.000;ScanOrder=;Duration=240;"},
+        {{8, 8, 8, 8}, "FrameRate=8.333;FrameRate_Original=;ScanOrder=;Duration=480;"},
+    };
+    for (const Case& c : cases) {
+        Avc_Sets sets;
+        sets.Sps.vui = Timing_Vui(true);
+        std::string stream = sets.Units();
+        std::uint32_t k = 0;
+        for (const std::uint8_t structure : c.Structures) {
+            stream += aw::Annex_B({aw::Sei({aw::Pic_Timing(sets.Sps, structure)})}) +
+                      Picture(sets, k == 0 ? I : P, k, 2 * k, k == 0);
+            ++k;
+        }
+        Avc_Run run;
+        run.Run(Padded(stream));
+        std::string fields;
+        for (const char* name : {"FrameRate", "FrameRate_Original", "ScanOrder", "Duration"})
+            fields += std::string(name) + "=" + run.Video(name) + ";";
+        EXPECT_EQ(fields, c.Expected) << int(c.Structures.front());
+    }
+}
+
 TEST(AvcSei, FirstTimeCodeIsTheEarliestOfTheFirstPictures) {
     Avc_Sets sets;
     aw::Vui vui = Timing_Vui(true);

@@ -191,12 +191,22 @@ TEST(HevcFields, FieldCodedStreamInMkvmergeMatroskaIsDescribedByFrames) {
     EXPECT_EQ(run.Video("ScanOrder"), "TFF");
 }
 
-// At the default parse speed a raw stream is filled after 16 pictures.
+// At the default parse speed a raw stream is filled after 16 pictures, and the frames of the rest are estimated from
+// the head's bytes per picture after the first (an IDR picture, larger than the others): within a frame of the 25
+// and 30 each file holds.
 TEST(HevcFields, FilledAfterSixteenPictures) {
     Hevc_Run run(0.5F);
     run.Run(trelvox_test::Read_Fixture("hevc-1080p.hevc"));
     EXPECT_TRUE(run.Parser.Is_Filled());
     EXPECT_EQ(run.Parser.Frame_Count, 16u);
+    const std::pair<const char*, double> cases[] = {{"hevc-1080p.hevc", 25}, {"hevc-5994.hevc", 30}};
+    for (const auto& [name, frames] : cases) {
+        Library_Run estimated(name);
+        EXPECT_NEAR(std::stod(estimated.Video("FrameCount")), frames, 1) << name;
+        EXPECT_NEAR(std::stod(estimated.Video("Duration")),
+                    std::stod(estimated.Video("FrameCount")) * 1000 / std::stod(estimated.Video("FrameRate")), 1)
+            << name;
+    }
 }
 
 TEST(HevcFields, ContainersThroughTheCreationPoints) {

@@ -34,7 +34,7 @@ TEST(Mpeg4vFiles, RawStreams) {
          "Width=720;Height=576;PixelAspectRatio=1.067;DisplayAspectRatio=1.333;ColorSpace=YUV;"
          "ChromaSubsampling=4:2:0;BitDepth=8;ScanType=Progressive;Format_Settings=BVOP2;Format_Settings_BVOP=2;"
          "Format_Settings_QPel=No;Format_Settings_GMC=0;Format_Settings_Matrix=Default (H.263);"
-         "Codec_Settings_PacketBitStream=No;FrameRate=;"},
+         "Codec_Settings_PacketBitStream=No;FrameRate=25.000;"},
         {"m4v-qpel-10.m4v",
          {"Format_Settings", "Format_Settings_QPel", "Format_Settings_Matrix", "Format_Settings_BVOP"},
          "Format_Settings=QPel;Format_Settings_QPel=Yes;Format_Settings_Matrix=Default (MPEG);"
@@ -65,13 +65,13 @@ TEST(Mpeg4vFiles, PictureEventPerVop) {
 
 // The containers hand the stream to the parser: the fields of the raw stream with the container's rate. AVI fills
 // its stream before the first B-VOP, whose run comes at the end; the MP4 descriptor's parser stops at its first VOP
-// (its frame limit is 1), so no B-VOP is seen; the transport stream gives no rate of its own.
+// (its frame limit is 1), so no B-VOP is seen; in the transport stream the rate is the VOP times' own.
 TEST(Mpeg4vFiles, Containers) {
     const std::pair<const char*, const char*> cases[] = {
         {"m4v-bf2-10.avi", "Format_Settings_BVOP=2;FrameRate=25.000;"},
         {"m4v-bf2-10.mp4", "Format_Settings_BVOP=Yes;FrameRate=25.000;"},
         {"m4v-bf2-10.mkv", "Format_Settings_BVOP=2;FrameRate=25.000;"},
-        {"m4v-bf2-10.ts", "Format_Settings_BVOP=2;FrameRate=;"},
+        {"m4v-bf2-10.ts", "Format_Settings_BVOP=2;FrameRate=25.000;"},
     };
     for (const auto& [name, rest] : cases)
         EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video,
@@ -80,10 +80,23 @@ TEST(Mpeg4vFiles, Containers) {
             << name;
 }
 
-// GOV time codes that all name one second give no duration (no "0.000").
-TEST(Mpeg4vFiles, TimeCodesOfOneSecondGiveNoDuration) {
+// GOV time codes that all name one second do not time the stream: its VOP times do (10 VOPs at 25 units, without
+// a fixed VOP rate).
+TEST(Mpeg4vFiles, VopTimesGiveTheDuration) {
     EXPECT_EQ(Library_Fields(Fixture_Path("m4v-bf2-10.m4v"), StreamKind::Video, {"FrameCount", "Duration"}),
-              "FrameCount=10;Duration=;");
+              "FrameCount=10;Duration=400;");
+    // ffmpeg's groups of VOPs every 12 VOPs: the last group's second plus the VOPs after it once gave 9 s of the 10.
+    const std::pair<const char*, const char*> cases[] = {
+        {"m4v-25-10s.m4v", "FrameCount=250;Duration=10000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
+        {"m4v-25-2s.m4v", "FrameCount=50;Duration=2000;FrameRate=25.000;FrameRate_Num=25;FrameRate_Den=1;"},
+        {"m4v-2997-bf-10s.m4v",
+         "FrameCount=300;Duration=10010;FrameRate=29.970;FrameRate_Num=30000;FrameRate_Den=1001;"},
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(Library_Fields(Fixture_Path(name), StreamKind::Video,
+                                 {"FrameCount", "Duration", "FrameRate", "FrameRate_Num", "FrameRate_Den"}),
+                  expected)
+            << name;
 }
 
 // AVI: libxvid's own FourCC in lower case is the registered "XVID"; a "vprp" of one field per frame (what the

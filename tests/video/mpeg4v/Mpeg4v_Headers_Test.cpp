@@ -200,22 +200,17 @@ TEST(Mpeg4vHeaders, StudioLayer) {
 }
 
 TEST(Mpeg4vHeaders, GroupOfVopAndTiming) {
-    // Group of VOPs 1:2:3.
+    // Group of VOPs 1:2:3: the time base of the VOPs after it, whatever the visual object type (1 here).
     Mpeg4v_Run gov;
     gov.Run(Padded(m4w::Headers() + m4w::Group_Of_Vop(1, 2, 3) + Vops({0, 1})));
     EXPECT_EQ(gov.Parser.First_Time_Code, 3723);
-    // Visual object type 1: the timing step never runs.
-    EXPECT_EQ(gov.Parser.First_Vop_Millisecond, 0xFFFF);
-    EXPECT_EQ(gov.Parser.Last_Vop_Millisecond, 0xFFFF);
+    EXPECT_EQ(gov.Parser.First_Vop_Time, 3723U * 25);
+    EXPECT_EQ(gov.Parser.Last_Vop_Time, 3723U * 25 + 1);
 
-    // Without a visual object the VOPs are timed: resolution 30, increments 0, 1, 2, then a second later 5.
+    // Resolution 30, increments 0, 1, 2, then a P-VOP one second later at 5: 35 units, 1166 ms.
     m4w::Layer_Values layer;
     layer.Resolution = 30;
     const std::string head = m4w::Video_Object() + m4w::Video_Object_Layer(layer);
-    Mpeg4v_Run timed;
-    timed.Run(Padded(head + Vops({0, 1, 2}, 30)));
-    EXPECT_EQ(timed.Parser.First_Vop_Millisecond, 0);
-    EXPECT_EQ(timed.Parser.Last_Vop_Millisecond, 66);
     m4w::Vop_Values wrap;
     wrap.Type = 1;
     wrap.Modulo = 1;
@@ -223,7 +218,10 @@ TEST(Mpeg4vHeaders, GroupOfVopAndTiming) {
     wrap.Time_Bits = 5;
     Mpeg4v_Run wrapped;
     wrapped.Run(Padded(head + Vops({0, 1, 2}, 30) + m4w::Vop(wrap)));
-    EXPECT_EQ(wrapped.Parser.Last_Vop_Millisecond, 1166);
+    EXPECT_EQ(wrapped.Parser.First_Vop_Time, 0U);
+    EXPECT_EQ(wrapped.Parser.Last_Vop_Time, 35U);
+    EXPECT_EQ(wrapped.Parser.Vop_Time_Step, 1U);
+    EXPECT_EQ(wrapped.Field(StreamKind::Video, "Duration"), "1200");
 
     // Groups at 00:00:10 and 00:01:10, VOPs at 0 and 960 ms, 25 frames per second: 60000 - 0 + 960 + 40.
     m4w::Layer_Values fixed;
@@ -240,6 +238,55 @@ TEST(Mpeg4vHeaders, GroupOfVopAndTiming) {
     Mpeg4v_Run reversed;
     reversed.Run(Padded(backwards));
     EXPECT_EQ(reversed.Field(StreamKind::Video, "Duration"), "80");
+}
+
+// Without a fixed VOP rate the rate is the smallest step between VOP times, and the duration runs from the earliest
+// VOP to the end of the latest, B-VOPs shown between their references included; the groups' whole seconds give
+// neither.
+TEST(Mpeg4vHeaders, TimingFromVopIncrements) {
+    struct Vop_Spec {
+        std::uint8_t Type;
+        unsigned Modulo;
+        std::uint32_t Increment;
+    };
+    struct Case {
+        const char* Name;
+        std::uint16_t Resolution;
+        std::vector<Vop_Spec> Vops;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        // I P P ... at 25 units: 3 VOPs, 120 ms.
+        {"25 fps", 25, {{0, 0, 0}, {1, 0, 1}, {1, 0, 2}}, "Duration=120;FrameRate=25.000;FrameRate_Num=25;"},
+        // I P B B at 30000 units, steps of 1001: shown I B B P.
+        {"B-VOPs",
+         30000,
+         {{0, 0, 0}, {1, 0, 3003}, {2, 0, 1001}, {2, 0, 2002}},
+         "Duration=133;FrameRate=29.970;FrameRate_Num=30000;"},
+        // A P-VOP past a second, then a B-VOP before it that counts from the base of its references (second 0).
+        {"B-VOP across a second",
+         25,
+         {{0, 0, 22}, {1, 1, 0}, {2, 0, 23}, {2, 0, 24}},
+         "Duration=160;FrameRate=25.000;FrameRate_Num=25;"},
+    };
+    for (const Case& c : cases) {
+        m4w::Layer_Values layer;
+        layer.Resolution = c.Resolution;
+        std::string bytes = m4w::Visual_Object_Sequence(0xF5) + m4w::Visual_Object() + m4w::Video_Object() +
+                            m4w::Video_Object_Layer(layer) + m4w::Group_Of_Vop(0, 0, 0);
+        for (const Vop_Spec& spec : c.Vops) {
+            m4w::Vop_Values v;
+            v.Type = spec.Type;
+            v.Modulo = spec.Modulo;
+            v.Increment = spec.Increment;
+            v.Time_Bits = m4w::Time_Bits(c.Resolution);
+            bytes += m4w::Vop(v);
+        }
+        Mpeg4v_Run run;
+        run.Run(Padded(bytes));
+        EXPECT_EQ(Fields(run.Parser, StreamKind::Video, {"Duration", "FrameRate", "FrameRate_Num"}), c.Expected)
+            << c.Name;
+    }
 }
 
 } // namespace mpeg4v_headers_test

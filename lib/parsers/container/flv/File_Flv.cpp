@@ -837,9 +837,14 @@ void File_Flv::Populate_Streams() {
     for (std::size_t k = 0; k < 2; ++k) {
         const Flv_Stream_Record& record = Stream_Records[k + 1];
         if (record.First_Timestamp == None || Count_Streams(kinds[k]) == 0) continue;
+        // The video starts with its first frame: a configuration record before it (ffmpeg writes it at 0) shows
+        // nothing.
+        const std::uint32_t first = kinds[k] == StreamKind::Video && record.First_Frame_Timestamp != None
+                                        ? record.First_Frame_Timestamp
+                                        : record.First_Timestamp;
         const double delay = Query_Field_By_Name(kinds[k], 0, "Delay").Parse_Float64();
-        Fill_Field_By_Name_Int64(kinds[k], 0, "Delay",
-                                 static_cast<std::int64_t>(std::llround(record.First_Timestamp + delay)), 10, true);
+        Fill_Field_By_Name_Int64(kinds[k], 0, "Delay", static_cast<std::int64_t>(std::llround(first + delay)), 10,
+                                 true);
         Fill_Field_By_Name(kinds[k], 0, "Delay_Source", u"Container", true);
     }
 }
@@ -872,6 +877,10 @@ void File_Flv::Conclude_Streams() {
         video_span = static_cast<double>(video.Last_Frame_Timestamp - video.First_Frame_Timestamp) +
                      static_cast<double>(video.Frame_Step_Sum) / static_cast<double>(video.Frame_Step_Count);
     Fill_Stream_Duration(StreamKind::Video);
+    // The frames' own span, without the time before the first one (which the delay holds).
+    if (video_span != 0 && Count_Streams(StreamKind::Video) != 0)
+        Fill_Field_By_Name_UInt64(StreamKind::Video, 0, "Duration",
+                                  static_cast<std::uint64_t>(std::llround(video_span)), 10, true);
     Fill_Stream_Duration(StreamKind::Audio);
     const StreamKind kinds[2] = {StreamKind::Video, StreamKind::Audio};
     for (std::size_t k = 0; k < 2; ++k) {

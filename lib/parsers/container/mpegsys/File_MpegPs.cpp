@@ -1298,6 +1298,7 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
         }
         const bool probing = record.Parsers.size() > 1;
         if (probing) Push_Element_Named("Test");
+        const std::uint64_t given_pts = parser->Timing_Current.PTS, given_dts = parser->Timing_Current.DTS;
         parser->Pes_Start_Available = Pes_Start_Available;
         parser->Pes_Start_Value = Pes_Start_Value;
         parser->Caption_Services_Declared = Caption_Services_Declared;
@@ -1310,8 +1311,12 @@ void File_MpegPs::Feed_Parsers(MpegPs_Stream& record, std::uint8_t& awaited) {
                 record.End_Pts.Value = Ticks_From_Ns(parser->Timing_Current.PTS);
             if (parser->Timing_Current.DTS != No_Value)
                 record.End_Dts.Value = Ticks_From_Ns(parser->Timing_Current.DTS);
+            // Past the last frame only when the parser moved the times on: one that keeps the packet's times (or
+            // has not read the packet's last frame yet) leaves the last frame's duration to be added.
             if (parser->Timing_Current.PTS != No_Value || parser->Timing_Current.DTS != No_Value)
-                record.End_Past_Last_Frame = true;
+                record.End_Past_Last_Frame = !parser->Uses_Container_Timing ||
+                                             parser->Timing_Current.PTS != given_pts ||
+                                             parser->Timing_Current.DTS != given_dts;
         }
         if (!Caption_Data_Seen && parser->Caption_Data_Seen) {
             Analysis_Window *= 4;

@@ -121,6 +121,9 @@ void File_Avc::Begin_Synced_Parsing() {
     Frame_Pictures = Field_Pictures = Top_Fields = Bottom_Fields = 0;
     Slice_Count = Slice_Count_Maximum = 0;
     Frame_Repeat_Factor = 1;
+    Pending_Pic_Struct = Picture_Pic_Struct = 255;
+    for (std::uint64_t& count : Pic_Struct_Counts)
+        count = 0;
     Frame_Duration = 0;
     Pending_Caption.reset();
     Length_Size_Minus_One = 255;
@@ -165,6 +168,7 @@ void File_Avc::Handle_Discontinuity() {
     Top_Fields = Bottom_Fields = 0;
     Reset_Picture_Order_State();
     Frame_Repeat_Factor = 1;
+    Pending_Pic_Struct = Picture_Pic_Struct = 255;
     Gop_Check_Done = false;
     Frame_Duration = 0;
     Last_PTS = 0;
@@ -263,6 +267,7 @@ void File_Avc::Read_Nal_Unit(std::uint8_t type) {
         (type == 6 || type == 7 || type == 8 || type == 9 || (type >= 14 && type <= 18))) {
         Access_Unit_Time = time;
         Access_Unit_Pts = Timing_Current.PTS;
+        Access_Unit_Dts = Timing_Current.DTS;
         Access_Unit_Timed = true;
     }
     if (!Nal_Type_Flags[type].Parse_Payload) {
@@ -473,7 +478,13 @@ void File_Avc::Switch_On_After_Pps() {
 void File_Avc::Fill_And_Finish_If_Due(std::uint8_t type) {
     if (Is_Filled() || Frame_Count < Frames_To_Parse) return;
     Run_Fill("AVC");
-    if (!Is_Sub_Parser && !Nal_Type_Flags[type].Duplicate && Parse_Speed_Value() < 1.0F) Request_Finish("AVC");
+    if (!Is_Sub_Parser && !Nal_Type_Flags[type].Duplicate && Parse_Speed_Value() < 1.0F) {
+        if (Source_Size != No_Value && Last_Unit_End < Source_Size) {
+            Head_Bytes = Last_Unit_End;
+            Head_Frames = Frame_Count;
+        }
+        Request_Finish("AVC");
+    }
 }
 
 const Avc_Seq_Parameter_Set* File_Avc::Find_Sps(std::uint64_t id) const {

@@ -204,7 +204,11 @@ public:
     std::uint64_t Slice_Count_Maximum = 0;
     std::int64_t Frame_Duration = 0; // ns
     std::uint8_t Frame_Repeat_Factor = 1;
-    std::string Picture_Type_Text; // picture-type letters of retired slots
+    // pic_struct of the picture timing of the access unit being read, then of the picture; 255: none.
+    std::uint8_t Pending_Pic_Struct = 255;
+    std::uint8_t Picture_Pic_Struct = 255;
+    std::uint64_t Pic_Struct_Counts[9] = {}; // frame pictures by pic_struct
+    std::string Picture_Type_Text;           // picture-type letters of retired slots
     std::map<std::uint64_t, std::uint32_t> Frame_Size_Counts;
     std::uint64_t Last_PTS = 0;
     // Decoding time of the first picture and after the last one: the span of the stream.
@@ -271,6 +275,10 @@ private:
     std::uint64_t Unit_Raw_Size = 0;
     std::uint64_t Unit_Block_Size = 0; // the bytes held when the unit was read (a whole frame from a container)
     std::uint64_t Last_Unit_End = 0;   // source position after the last unit read
+    // The bytes and the frames read when the quick parse left the file before its end; 0: it did not.
+    std::uint64_t Head_Bytes = 0;
+    std::uint64_t Head_Frames = 0;
+    std::uint64_t Second_Frame_Start = No_Value; // where the second frame's units began
     bool Unit_Ends_Source = false;
     std::uint8_t Nal_Ref_Idc = 0;
     bool Svc_Extension = false; // of types 14 and 20
@@ -380,7 +388,8 @@ private:
     // read after the parser has moved its time on for the picture before, and a carrier of one unit per packet
     // (MPEG-TS) has handed over the next packet's time stamps by then.
     std::uint64_t Access_Unit_Time = No_Value;
-    std::uint64_t Access_Unit_Pts = No_Value;
+    std::uint64_t Access_Unit_Pts = No_Value; // the times when the access unit's first unit was read
+    std::uint64_t Access_Unit_Dts = No_Value;
     bool Access_Unit_Timed = false;
     std::unique_ptr<File__Analyze> Caption_Parser;
 
@@ -394,6 +403,7 @@ private:
 
     // ---- Stream fields (_Fill) ----
     void Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::uint64_t position_in_store);
+    bool Fill_Pulldown_Frame_Rate(std::uint64_t time_scale, std::uint64_t ticks_per_frame);
     void Fill_Multiview_Profile(const Avc_Seq_Parameter_Set& sps);
 
     // ---- Demux (_Demux) ----

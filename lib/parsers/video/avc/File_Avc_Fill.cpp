@@ -5,10 +5,12 @@
 
 #include "parsers/shared/Colour_Names.h"
 #include "parsers/shared/Frame_Rate_Fraction.h"
+#include "parsers/video/Nal_Framing.h"
 #include "parsers/video/avc/Avc_Profile_Names.h"
 #include "parsers/video/avc/Avc_Stream_Texts.h"
 
 #include <cmath>
+#include <numeric>
 #include <string>
 
 namespace orbicle {
@@ -98,6 +100,7 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
     const std::uint64_t height = cropped_y ? stored_height - crop_y : stored_height;
 
     float frame_rate = 0;
+    bool pulldown = false;
     if (const Avc_Vui_Parameters* vui = sps.Vui.get()) {
         // The VUI timing gives the rate whether or not fixed_frame_rate_flag is set: encoders (x264 among them)
         // clear the flag on constant-rate streams, and a varying rate shows in the time stamps, not in the flag.
@@ -108,6 +111,7 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
             Fill_Field_By_Name_Float(Avc_Video, 0, "FrameRate", frame_rate, 3);
             Fill_Frame_Rate_Fraction(*this, Avc_Video, 0, vui->time_scale,
                                      vui->num_units_in_tick * ticks * Frame_Repeat_Factor);
+            pulldown = Fill_Pulldown_Frame_Rate(vui->time_scale, vui->num_units_in_tick * ticks);
         }
         if (vui->sar_width != 0 && vui->sar_height != 0) {
             const double ratio = static_cast<double>(vui->sar_width) / vui->sar_height;
@@ -193,6 +197,11 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
         fill("ScanOrder", sps.First_Pic_Struct == 1 || sps.First_Pic_Struct == 3 ? u"TFF" : u"BFF");
         fill("ScanType_StoreMethod", sps.First_Pic_Struct <= 2 ? u"SeparatedFields" : u"InterleavedFields", true);
     }
+    if (pulldown) {
+        fill("ScanOrder", u"2:3 Pulldown", true);
+        fill("ScanType", u"Progressive", true);
+        fill("Interlacement", u"PPF", true);
+    }
     const std::string gop = Build_Gop_Text(types);
     if (!gop.empty()) fill("Format_Settings_GOP", Avc_Text(gop));
 
@@ -268,6 +277,39 @@ void File_Avc::Populate_Streams_From_Sps(const Avc_Seq_Parameter_Set& sps, std::
     if (!MaxFALL_Text.empty()) fill("MaxFALL", MaxFALL_Text);
 }
 
+// Pictures shown for three fields (pic_struct 5 and 6, soft pulldown), or some repeated (7 and 8) and others not: the
+// rate is that of the pictures, the picture timing's the original one. Pictures of two and three fields in turn are 2:3
+// pulldown, whose rate is four fifths of the original one (24000/1001 of 30000/1001), as MPEG-2 video's
+// repeat_first_field gives. True for 2:3 pulldown.
+bool File_Avc::Fill_Pulldown_Frame_Rate(std::uint64_t time_scale, std::uint64_t ticks_per_frame) {
+    const std::uint64_t two = Pic_Struct_Counts[0] + Pic_Struct_Counts[3] + Pic_Struct_Counts[4];
+    const std::uint64_t three = Pic_Struct_Counts[5] + Pic_Struct_Counts[6];
+    // Pictures all shown alike are the picture timing's rate, divided by the repeat of doubled or tripled frames.
+    const int kinds = (two != 0) + (three != 0) + (Pic_Struct_Counts[7] != 0) + (Pic_Struct_Counts[8] != 0);
+    if (three == 0 && kinds < 2) return false;
+    const std::uint64_t pictures = two + three + Pic_Struct_Counts[7] + Pic_Struct_Counts[8];
+    const std::uint64_t fields = 2 * two + 3 * three + 4 * Pic_Struct_Counts[7] + 6 * Pic_Struct_Counts[8];
+    const auto fill_rate = [this](const char* name, std::uint64_t numerator, std::uint64_t denominator) {
+        const std::uint64_t divisor = std::gcd(numerator, denominator);
+        numerator /= divisor;
+        denominator /= divisor;
+        const std::string base(name);
+        Fill_Field_By_Name_Float(Avc_Video, 0, name, static_cast<double>(numerator) / static_cast<double>(denominator),
+                                 3, true);
+        Fill_Field_By_Name_UInt64(Avc_Video, 0, (base + "_Num").c_str(), numerator, 10, true);
+        Fill_Field_By_Name_UInt64(Avc_Video, 0, (base + "_Den").c_str(), denominator, 10, true);
+    };
+    fill_rate("FrameRate_Original", time_scale, ticks_per_frame);
+    // In decoding order a window of the stream may hold one picture of either kind more than the cadence.
+    const bool cadence_2_3 = Pic_Struct_Counts[7] == 0 && Pic_Struct_Counts[8] == 0 && two >= 2 &&
+                             (two > three ? two - three : three - two) <= 2;
+    if (cadence_2_3)
+        fill_rate("FrameRate", time_scale * 4, ticks_per_frame * 5);
+    else
+        fill_rate("FrameRate", time_scale * 2 * pictures, ticks_per_frame * fields);
+    return cadence_2_3;
+}
+
 // The multiview profile first, the base view's after it.
 void File_Avc::Fill_Multiview_Profile(const Avc_Seq_Parameter_Set& sps) {
     if (Count_Streams(Avc_Video) == 0) Create_Stream(Avc_Video);
@@ -292,6 +334,11 @@ void File_Avc::Conclude_Streams() {
         else if (First_PTS != No_Value && Last_PTS > First_PTS)
             span = Last_PTS - First_PTS;
         if (span != 0) Fill_Field_By_Name_UInt64(Avc_Video, 0, "Duration", (span + 500000) / 1000000, 10, true);
+    } else if (!Is_Sub_Parser && Count_Streams(Avc_Video) != 0 && Head_Bytes != 0 && Source_Size != No_Value) {
+        // Left before its end: the whole size at the rate of the head, in whole frames.
+        const double rate = Query_Field_By_Name_Ref(Avc_Video, 0, "FrameRate").Parse_Float64();
+        const double frames = Estimate_Raw_Frame_Count(Source_Size, Head_Bytes, Head_Frames, Second_Frame_Start);
+        if (rate > 0 && frames > 0) Fill_Field_By_Name_Float(Avc_Video, 0, "Duration", frames * 1000 / rate, 0);
     }
 
     Flush_Reordered_Captions();

@@ -173,6 +173,7 @@ void File_Avc::Parse_Sei_Pic_Timing(std::int64_t seq_parameter_set_id) {
         }
         if (Trace_Active) Trace_FieldInfo_Add_Text(Get_Sei_Pic_Struct_Name(pic_struct));
         Frame_Repeat_Factor = pic_struct == 7 ? 2 : pic_struct == 8 ? 3 : 1;
+        Pending_Pic_Struct = pic_struct;
         for (std::uint8_t k = 0; k < Avc_Clock_Timestamps[pic_struct] && Is_Element_Usable(); ++k) {
             Push_Element_Named("ClockTS");
             bool clock_timestamp_flag = false;

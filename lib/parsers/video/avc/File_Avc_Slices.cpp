@@ -288,6 +288,27 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     if (!Is_Element_Usable()) return;
 
     // ---- The picture ----
+    // A slice that ends a container's packet is read only once the next packet has come, with the times the
+    // container gave that packet: the picture takes the times its access unit began with (its delimiter, SEI or
+    // parameter sets), and the next packet's times come back after it.
+    struct Next_Packet_Times {
+        Frame_Timing& Timing;
+        std::uint64_t Pts = No_Value, Dts = No_Value;
+        bool Held = false;
+        ~Next_Packet_Times() {
+            if (!Held) return;
+            Timing.PTS = Pts;
+            Timing.DTS = Dts;
+        }
+    } next_packet{Timing_Current};
+    if (first_slice && Access_Unit_Timed &&
+        (Access_Unit_Dts != Timing_Current.DTS || Access_Unit_Pts != Timing_Current.PTS)) {
+        next_packet.Pts = Timing_Current.PTS;
+        next_packet.Dts = Timing_Current.DTS;
+        next_packet.Held = true;
+        Timing_Current.PTS = Access_Unit_Pts;
+        Timing_Current.DTS = Access_Unit_Dts;
+    }
     const bool mvc_slice = mvc && !Sps_Store.empty(); // a second view: not a picture of its own
     if (first_slice && Avc_Is_I(slice_type) && !mvc) ++I_Picture_Count;
     if (first_slice) {
@@ -297,12 +318,21 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
         ++Slice_Count;
     }
     if (field_pic_flag && sps->First_Pic_Struct == 255) sps->First_Pic_Struct = bottom_field_flag ? 2 : 1;
+    if (first_slice) {
+        Picture_Pic_Struct = Pending_Pic_Struct;
+        Pending_Pic_Struct = 255;
+    }
     if (sps->Vui && sps->Vui->time_scale != 0 && sps->Vui->num_units_in_tick != 0) {
         // The ticks per frame of the frame rate (a frame-only stream of pic_order_cnt_type 2 has two as well).
-        const double rate = static_cast<double>(sps->Vui->time_scale) / sps->Vui->num_units_in_tick /
-                            Ticks_Per_Frame(*sps) / Frame_Repeat_Factor;
+        const double rate =
+            static_cast<double>(sps->Vui->time_scale) / sps->Vui->num_units_in_tick / Ticks_Per_Frame(*sps);
         const double fields = field_pic_flag && !sps->frame_mbs_only_flag ? 2 : 1;
-        Frame_Duration = std::llround(1000000000.0 / rate / fields);
+        // How many frames the picture is shown (ITU-T H.264 Table D-1): three fields for pic_struct 5 and 6 (soft
+        // pulldown), two and three frames for 7 and 8; without picture timing, what the last one said.
+        static constexpr double Shown_Frames[9] = {1, 1, 1, 1, 1, 1.5, 1.5, 2, 3};
+        const double shown =
+            !field_pic_flag && Picture_Pic_Struct <= 8 ? Shown_Frames[Picture_Pic_Struct] : Frame_Repeat_Factor;
+        Frame_Duration = std::llround(1000000000.0 / rate / fields * shown);
     }
 
     std::int64_t order_count = 0;
@@ -371,8 +401,10 @@ void File_Avc::Parse_Slice_Header(bool mvc) {
     const bool second_field =
         !sps->frame_mbs_only_flag && field_pic_flag && Top_Fields == Bottom_Fields && Top_Fields != 0 && ordered;
     const bool counted = first_slice && !second_field && !mvc_slice;
+    if (counted && !field_pic_flag && Picture_Pic_Struct <= 8) ++Pic_Struct_Counts[Picture_Pic_Struct];
     if (counted) {
         if (Unit_Ends_Source) Frames_To_Parse = Frame_Count;
+        if (Frame_Count == 1 && Second_Frame_Start == No_Value) Second_Frame_Start = Unit_Position;
         ++Frame_Count;
         ++Frames_In_Block;
         if (I_Picture_Count != 0 && Frame_Number != No_Value) ++Frame_Number;
@@ -591,8 +623,9 @@ bool File_Avc::Place_Picture(const Avc_Seq_Parameter_Set& sps, std::uint8_t slic
     }
     if (!Caption_Clock_Set) {
         Caption_Clock_Set = true;
-        Caption_Clock = Access_Unit_Timed ? Access_Unit_Time
-                                          : Timing_Current.DTS != No_Value ? Timing_Current.DTS : Timing_Current.PTS;
+        Caption_Clock = Access_Unit_Timed                ? Access_Unit_Time
+                        : Timing_Current.DTS != No_Value ? Timing_Current.DTS
+                                                         : Timing_Current.PTS;
         Caption_Frame_Number = Frame_Number;
         if (Caption_Origin_Time == No_Value && !Caption_Rebase_Due) {
             // The stream's first picture: frame numbers count from it when the carrier gives none.

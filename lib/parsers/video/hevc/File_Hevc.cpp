@@ -162,6 +162,7 @@ void File_Hevc::Handle_Discontinuity() {
 
 void File_Hevc::Count_Picture() {
     const bool first = Frame_Count == 0;
+    if (Frame_Count == 1 && Second_Frame_Start == No_Value) Second_Frame_Start = Source_Offset + Buffer_Cursor;
     ++Frame_Count;
     if (Idr_Count != 0 && Frame_Number != No_Value) ++Frame_Number;
     ++Frames_In_Block;
@@ -176,7 +177,14 @@ void File_Hevc::Count_Picture() {
     if (!Captions_Present && Idr_Count > 7) Frames_To_Parse = Frame_Count;
     if (Frame_Count < Frames_To_Parse) return;
     Run_Fill("HEVC");
-    if (!Is_Sub_Parser && Parse_Speed_Value() < 1.0F) Request_Finish("HEVC");
+    if (!Is_Sub_Parser && Parse_Speed_Value() < 1.0F) {
+        const std::uint64_t here = Source_Offset + Buffer_Cursor + Element_Data_Size;
+        if (Source_Size != No_Value && here < Source_Size) {
+            Head_Bytes = here;
+            Head_Frames = Frame_Count;
+        }
+        Request_Finish("HEVC");
+    }
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -194,6 +194,10 @@ public:
     std::uint8_t Length_Size_Minus_One = 255;  // 255: not known yet
 
     std::uint64_t Frames_To_Parse = 0;
+    // The bytes and the pictures read when the quick parse left the file before its end; 0: it did not.
+    std::uint64_t Head_Bytes = 0;
+    std::uint64_t Head_Frames = 0;
+    std::uint64_t Second_Frame_Start = No_Value; // where the second frame's units began
 
     // ---- Overrides ----
     void Handle_Discontinuity() override;

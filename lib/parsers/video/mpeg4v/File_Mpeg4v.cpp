@@ -122,7 +122,7 @@ void File_Mpeg4v::Begin_Synced_Parsing() {
     Fixed_Vop_Time_Increment = 0;
     First_Time_Code = Last_Time_Code = -1;
     Bit_Rate = Vbv_Buffer_Size = 0xFFFFFFFF;
-    First_Vop_Millisecond = Last_Vop_Millisecond = 0xFFFF;
+    Reset_Vop_Times();
     Width = Height = Vop_Time_Increment_Resolution = 0;
     Visual_Object_Type = Time_Size = 0;
     Verid = 1;
@@ -334,7 +334,16 @@ void File_Mpeg4v::Parse_Visual_Object_Sequence_End() {
 
 void File_Mpeg4v::Handle_Discontinuity() {
     Last_Time_Code = -1;
-    Last_Vop_Millisecond = 0xFFFF;
+    Vop_Time_Base_Known = false;
+    Vop_Times_Reach_End = false;
+    Previous_Vop_Time = No_Value;
+}
+
+void File_Mpeg4v::Reset_Vop_Times() {
+    Vop_Time_Base = Vop_Reference_Time_Base = 0;
+    Vop_Time_Base_Known = Vop_Times_Reach_End = true;
+    Previous_Vop_Time = First_Vop_Time = Last_Vop_Time = No_Value;
+    Vop_Time_Step = 0;
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -64,8 +64,17 @@ public:
     std::int32_t First_Time_Code = -1; // seconds of the first group of VOPs; -1: none
     std::int32_t Last_Time_Code = -1;
     bool Time_Codes_Restarted = false; // a group of VOPs came with a time code before an earlier one
-    std::uint16_t First_Vop_Millisecond = 0xFFFF;
-    std::uint16_t Last_Vop_Millisecond = 0xFFFF;
+    // VOP times, in units of 1 / vop_time_increment_resolution (ISO/IEC 14496-2 6.3.5): the time base is the
+    // second of the last group of VOPs plus the modulo_time_base seconds of the I-, P- and S-VOPs since; a B-VOP
+    // counts from the time base that its following reference VOP started from.
+    std::uint64_t Vop_Time_Base = 0;
+    std::uint64_t Vop_Reference_Time_Base = 0;
+    bool Vop_Time_Base_Known = true;            // false after a jump, until the next group of VOPs
+    bool Vop_Times_Reach_End = true;            // false after a jump, until a VOP is timed again
+    std::uint64_t Previous_Vop_Time = No_Value; // in decoding order
+    std::uint64_t First_Vop_Time = No_Value;    // the earliest
+    std::uint64_t Last_Vop_Time = No_Value;     // the latest
+    std::uint64_t Vop_Time_Step = 0;            // the smallest step between VOPs in decoding order; 0: none yet
 
     // ---- Headers ----
     std::uint32_t Bit_Rate = 0xFFFFFFFF;        // units of 400 bit/s; all ones: none
@@ -179,6 +188,10 @@ private:
                           std::uint32_t& vop_time_increment);
     void Parse_Vop_Complexity_Estimation(std::uint8_t vop_coding_type);
     void Send_Vop_Event(std::uint8_t vop_coding_type);
+    void Time_Vop(std::uint8_t vop_coding_type, std::uint32_t modulo_count, std::uint32_t vop_time_increment);
+    void Reset_Vop_Times();
+    // The step between two VOPs in units of vop_time_increment_resolution: the fixed one, else the smallest seen.
+    std::uint64_t Vop_Frame_Step() const;
     // Fill (File_Mpeg4v_Fill.cpp).
     void Fill_B_Vop_Run();
     // User data (File_Mpeg4v_UserData.cpp).

@@ -3,6 +3,7 @@
 
 #include "config/Global_Config.h"
 #include "parsers/shared/Colour_Names.h"
+#include "parsers/shared/Frame_Rate_Fraction.h"
 #include "parsers/video/Mpeg4v_Profile_Names.h"
 
 #include "WideStringTable.h"
@@ -71,9 +72,13 @@ void File_Mpeg4v::Populate_Streams() {
     if (Vbv_Buffer_Size != 0xFFFFFFFF)
         Fill_Field_By_Name_UInt32(V, 0, "BufferSize",
                                   static_cast<std::uint32_t>(std::uint64_t(Vbv_Buffer_Size) * 2048));
-    if (Fixed_Vop_Time_Increment != 0 && Vop_Time_Increment_Resolution != 0)
-        Fill_Field_By_Name_Float32(V, 0, "FrameRate",
-                                   static_cast<float>(Vop_Time_Increment_Resolution) / Fixed_Vop_Time_Increment, 3);
+    // The rate of the VOP times (the fixed increment, else the smallest step seen), never of the groups' time codes.
+    if (Vop_Frame_Step() != 0 && Vop_Time_Increment_Resolution != 0) {
+        Fill_Field_By_Name_Float(
+            V, 0, "FrameRate",
+            static_cast<double>(Vop_Time_Increment_Resolution) / static_cast<double>(Vop_Frame_Step()), 3);
+        Fill_Frame_Rate_Fraction(*this, V, 0, Vop_Time_Increment_Resolution, Vop_Frame_Step());
+    }
     if (Height != 0) {
         Fill_Field_By_Name_UInt16(V, 0, "Width", Width);
         Fill_Field_By_Name_UInt16(V, 0, "Height", Height);

@@ -287,7 +287,13 @@ void File_Mpeg4v::Parse_Video_Object_Layer_Normal() {
     if (Video_Object_Layer_Shape == 3 && verid != 1)
         Read_Bits_UInt8(4, shape_extension, "video_object_layer_shape_extension");
     Skip_MarkBit_1();
+    const std::uint16_t previous_resolution = Vop_Time_Increment_Resolution;
     Read_Bits_UInt16(16, Vop_Time_Increment_Resolution, "vop_time_increment_resolution");
+    // Times counted at another resolution do not compare with the next ones.
+    if (previous_resolution != 0 && previous_resolution != Vop_Time_Increment_Resolution) {
+        Previous_Vop_Time = First_Vop_Time = Last_Vop_Time = No_Value;
+        Vop_Time_Step = 0;
+    }
     Time_Size = Compute_Time_Size(Vop_Time_Increment_Resolution);
     if (Time_Size == 0) Mark_Data_Untrusted("time_size");
     Skip_MarkBit_1();
@@ -500,7 +506,9 @@ void File_Mpeg4v::Parse_Group_Of_Vop() {
         Time_Codes_Restarted = true;
     if (First_Time_Code == -1) First_Time_Code = time_code;
     Last_Time_Code = time_code;
-    Last_Vop_Millisecond = 0xFFFF;
+    // The group's time code is the time base of the VOPs that follow it (ISO/IEC 14496-2 6.3.3).
+    Vop_Time_Base = static_cast<std::uint64_t>(time_code);
+    Vop_Time_Base_Known = true;
     if (!Check_Frame_Order()) return;
     Clear_Expected_Frames();
     Expect_Range(0x00, 0x1E);

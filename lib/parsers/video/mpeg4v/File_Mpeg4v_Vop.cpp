@@ -1,7 +1,6 @@
 // MPEG-4 Visual VOPs: the VOP header as far as its coding type, coded flag and field order (ISO/IEC 14496-2 6.2.5,
 // and the studio syntax of Amendment 3), the statistics by coding type, the timing from modulo_time_base and
-// vop_time_increment, acceptance, fill and quick parse, the per-picture event, and the duration from the groups of
-// VOPs.
+// vop_time_increment, acceptance, fill and quick parse, the per-picture event, and the duration from the VOP times.
 #include "parsers/video/mpeg4v/File_Mpeg4v.h"
 
 #include "config/Analysis_Config.h"
@@ -276,26 +275,16 @@ void File_Mpeg4v::Parse_Vop() {
 
     if (!Is_Accepted() && Frame_Count >= Frame_Limit) Accept_Parser("MPEG-4 Visual");
 
-    // Timing, when no visual object header named the object type (a video object type 1 stream takes its container's
-    // times).
-    if ((Visual_Object_Type == 0 || Visual_Object_Type > 5) && Vop_Time_Increment_Resolution != 0) {
-        // A VOP is never placed more than half a second before its predecessor. In 32 bits, so that the search ends.
-        std::uint32_t ms = (modulo_count * 1000 + vop_time_increment * 1000 / Vop_Time_Increment_Resolution) & 0xFFFF;
-        if (Last_Vop_Millisecond != 0xFFFF)
-            while (ms + 500 < Last_Vop_Millisecond)
-                ms += 1000;
-        Last_Vop_Millisecond = static_cast<std::uint16_t>(ms);
-        if (First_Vop_Millisecond == 0xFFFF) First_Vop_Millisecond = Last_Vop_Millisecond;
-        if (Trace_Active && Last_Time_Code != -1)
-            Trace_ElementInfo_Add_WideString(
-                vosk::WideString().Format_Duration_Int64u(std::uint64_t(Last_Time_Code) * 1000 + Last_Vop_Millisecond));
-        if (Timing_Current.DTS != No_Value) {
-            if (Fixed_Vop_Time_Increment != 0)
-                Timing_Current.DTS +=
-                    std::uint64_t(Fixed_Vop_Time_Increment) * Mpeg4v_One_Second / Vop_Time_Increment_Resolution;
-            else
-                Timing_Current.DTS = No_Value;
-        }
+    if (Vop_Time_Increment_Resolution != 0) Time_Vop(vop_coding_type, modulo_count, vop_time_increment);
+    // The decoding time of the next VOP, when no visual object header named the object type (a video object type 1
+    // stream takes its container's times).
+    if ((Visual_Object_Type == 0 || Visual_Object_Type > 5) && Vop_Time_Increment_Resolution != 0 &&
+        Timing_Current.DTS != No_Value) {
+        if (Fixed_Vop_Time_Increment != 0)
+            Timing_Current.DTS +=
+                std::uint64_t(Fixed_Vop_Time_Increment) * Mpeg4v_One_Second / Vop_Time_Increment_Resolution;
+        else
+            Timing_Current.DTS = No_Value;
     }
 
     if (!Check_Frame_Order()) return;
@@ -328,17 +317,48 @@ void File_Mpeg4v::Parse_Vop() {
     Send_Vop_Event(vop_coded ? vop_coding_type : 0xFF);
 }
 
+// The VOP's time from the time base and its increment; the earliest and the latest time and the smallest step
+// give the duration and the frame rate, whatever the visual object type (the groups of VOPs count whole seconds
+// only).
+void File_Mpeg4v::Time_Vop(std::uint8_t vop_coding_type, std::uint32_t modulo_count, std::uint32_t vop_time_increment) {
+    if (!Vop_Time_Base_Known) return;
+    std::uint64_t base = 0;
+    if (vop_coding_type == 2) {
+        base = Vop_Reference_Time_Base + modulo_count;
+    } else {
+        Vop_Reference_Time_Base = Vop_Time_Base;
+        Vop_Time_Base += modulo_count;
+        base = Vop_Time_Base;
+    }
+    const std::uint64_t time = base * Vop_Time_Increment_Resolution + vop_time_increment;
+    if (Previous_Vop_Time != No_Value && time > Previous_Vop_Time &&
+        (Vop_Time_Step == 0 || time - Previous_Vop_Time < Vop_Time_Step))
+        Vop_Time_Step = time - Previous_Vop_Time;
+    Previous_Vop_Time = time;
+    if (First_Vop_Time == No_Value || time < First_Vop_Time) First_Vop_Time = time;
+    if (Last_Vop_Time == No_Value || time > Last_Vop_Time) Last_Vop_Time = time;
+    Vop_Times_Reach_End = true;
+    if (Trace_Active)
+        Trace_ElementInfo_Add_WideString(vosk::WideString().Format_Duration_Int64u(
+            static_cast<std::uint64_t>(static_cast<unsigned __int128>(time) * 1000 / Vop_Time_Increment_Resolution)));
+}
+
+std::uint64_t File_Mpeg4v::Vop_Frame_Step() const {
+    return Fixed_Vop_Time_Increment != 0 ? Fixed_Vop_Time_Increment : Vop_Time_Step;
+}
+
 void File_Mpeg4v::Conclude_Streams() {
     Fill_B_Vop_Run();
-    if (Is_Sub_Parser || First_Time_Code == -1 || Last_Time_Code == -1 || Time_Codes_Restarted) return;
-    if (Count_Streams(StreamKind::Video) == 0) return;
-    std::int64_t duration =
-        (std::int64_t(Last_Time_Code) - First_Time_Code) * 1000 - First_Vop_Millisecond + Last_Vop_Millisecond;
-    if (Fixed_Vop_Time_Increment != 0 && Vop_Time_Increment_Resolution != 0)
-        duration += std::lround(1000.0F / (static_cast<float>(Vop_Time_Increment_Resolution) /
-                                           static_cast<float>(Fixed_Vop_Time_Increment)));
-    // Time codes that go backwards, or that all name one second, give no duration.
-    if (duration > 0) Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "Duration", static_cast<std::uint32_t>(duration));
+    if (Is_Sub_Parser || Time_Codes_Restarted || Count_Streams(StreamKind::Video) == 0) return;
+    if (Vop_Time_Increment_Resolution == 0 || First_Vop_Time == No_Value || !Vop_Times_Reach_End) return;
+    // From the earliest VOP to the end of the latest one.
+    const std::uint64_t span = Last_Vop_Time - First_Vop_Time + Vop_Frame_Step();
+    const auto duration =
+        static_cast<std::uint64_t>((static_cast<unsigned __int128>(span) * 1000 + Vop_Time_Increment_Resolution / 2) /
+                                   Vop_Time_Increment_Resolution);
+    // Time codes that go backwards, or a single VOP without a rate, give no duration.
+    if (duration > 0 && duration <= 0xFFFFFFFF)
+        Fill_Field_By_Name_UInt32(StreamKind::Video, 0, "Duration", static_cast<std::uint32_t>(duration));
 }
 
 } // namespace orbicle
