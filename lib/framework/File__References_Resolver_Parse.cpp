@@ -12,6 +12,7 @@
 #include "Base64.h"
 #include "Os_File.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -349,9 +350,23 @@ bool File__References_Resolver::Keeps_Analyses() const {
            Config->Shared_Callback->References.Keep_Analyses;
 }
 
+void File__References_Resolver::Forget_Kind(Referenced_Source& source) {
+    if (Sources_Of_Kind_Known && source.StreamKind >= 0 &&
+        source.StreamKind < static_cast<std::int32_t>(Sources_Of_Kind.size()))
+        --Sources_Of_Kind[static_cast<std::size_t>(source.StreamKind)];
+    source.StreamKind = Referenced_Source::Kind_Unknown;
+    if (Sources_Of_Kind_Known) ++Sources_Of_Kind[Referenced_Source::Kind_Unknown];
+}
+
+bool File__References_Resolver::Others_Of_Kind(const Referenced_Source& source, std::int32_t kind) const {
+    if (!Sources_Of_Kind_Known || kind < 0 || kind >= static_cast<std::int32_t>(Sources_Of_Kind.size())) return true;
+    const std::uint64_t own = source.StreamKind == kind ? 1 : 0;
+    return Sources_Of_Kind[static_cast<std::size_t>(kind)] > own;
+}
+
 void File__References_Resolver::Close_Current_Source(Referenced_Source& source) {
     if (Sources_Left) --Sources_Left;
-    source.StreamKind = Referenced_Source::Kind_Unknown;
+    Forget_Kind(source);
     source.StreamPos = No_Value;
     if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
     source.Analysis.reset();
@@ -379,6 +394,16 @@ bool File__References_Resolver::Open_Current_Source() {
             source.Analysis = done->second.Analysis;
             source.Reused = true;
             if (done->second.User != Config) done->second.User = nullptr;
+            return true;
+        }
+        // A file analysed in this run whose result could not be kept is counted, not analysed again.
+        const auto counted = record.Not_Kept.find(source.Identity);
+        if (!source.Identity.empty() && counted != record.Not_Kept.end()) {
+            ++Counted_References;
+            Counted_Streams += counted->second;
+            source.Identity.clear();
+            source.Status |= Referenced_Source::Status_Finished;
+            source.Progress = 10000;
             return true;
         }
     }
@@ -630,15 +655,18 @@ void File__References_Resolver::Parse_Current_Source() {
     if (!source.Identity.empty() && !source.Reused && source.Analysis && Config->Shared_Callback) {
         Referenced_Analyses& record = Config->Shared_Callback->References;
         const std::uint64_t streams = Streams_Held(*source.Analysis);
-        if (!Make_Room(record, &source.Analysis->Options(), streams))
+        if (!Make_Room(record, &source.Analysis->Options(), streams)) {
             ++Not_Kept;
-        else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
+            File__Analyze* parser = source.Analysis->Result_Parser();
+            const std::uint64_t general = parser ? parser->Count_Streams(StreamKind::General) : 0;
+            record.Not_Kept.emplace(source.Identity, streams - std::min(streams, general));
+        } else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
             record.Kept_Streams += streams;
     }
     Merge_Current_Source();
 
     if (!Keeps_Analyses()) {
-        source.StreamKind = Referenced_Source::Kind_Unknown;
+        Forget_Kind(source);
         source.StreamPos = No_Value;
         source.Progress = 10000;
         if (source.Pieces.empty()) {
@@ -729,7 +757,42 @@ void File__References_Resolver::Send_Step_Event() {
     Config->Send_Event(nullptr, &record, Event_Size_Reference_Event, Parent->Source_Name);
 }
 
+namespace {
+
+// The parent's new streams are numbered once when the loop returns, not at each merge: a master naming thousands
+// of variants would otherwise write the counts and positions of every stream of a kind at each of them.
+class Deferred_Stream_Numbers {
+public:
+    explicit Deferred_Stream_Numbers(File__Analyze& parser)
+        : Parser(parser), Outer(parser.Stream_Numbers_Are_Deferred()) {
+        Parser.Defer_Stream_Numbers();
+    }
+    ~Deferred_Stream_Numbers() {
+        if (!Outer) Parser.Number_Deferred_Streams();
+    }
+    Deferred_Stream_Numbers(const Deferred_Stream_Numbers&) = delete;
+    Deferred_Stream_Numbers& operator=(const Deferred_Stream_Numbers&) = delete;
+
+private:
+    File__Analyze& Parser;
+    const bool Outer; // the numbering already waited for a caller of the loop
+};
+
+} // namespace
+
 void File__References_Resolver::Run_Loop() {
+    const Deferred_Stream_Numbers numbers(*Parent);
+    // How many references of each kind there are, kept while the loop runs (only its steps change a kind): a merge
+    // then looks through the references for those of its kinds only when there are others.
+    Sources_Of_Kind.fill(0);
+    for (const auto& source : Sources)
+        if (source->StreamKind >= 0 && source->StreamKind < static_cast<std::int32_t>(Sources_Of_Kind.size()))
+            ++Sources_Of_Kind[static_cast<std::size_t>(source->StreamKind)];
+    Sources_Of_Kind_Known = true;
+    struct Forget_On_Return {
+        bool& Known;
+        ~Forget_On_Return() { Known = false; }
+    } const forget{Sources_Of_Kind_Known};
     while (Source_Current < Sources.size()) {
         Referenced_Source& current = *Sources[Source_Current];
         if (!(current.Status & Referenced_Source::Status_Finished)) Parse_Current_Source();
@@ -796,6 +859,17 @@ void File__References_Resolver::Run_Loop() {
                                             " streams",
                                         1, StreamKind::General, 0);
         Not_Kept = 0;
+    }
+    if (Counted_References != 0) {
+        Parent->Add_Conformance_Message(
+            "References",
+            std::to_string(Counted_References) +
+                (Counted_References == 1 ? " reference names a file" : " references name files") +
+                " whose result was not kept for reuse, counted and not analysed again: " +
+                std::to_string(Counted_Streams) + " streams are not described",
+            1, StreamKind::General, 0);
+        Counted_References = 0;
+        Counted_Streams = 0;
     }
     if (Owned_Record) Owned_Record->References.Clear_Done();
 
