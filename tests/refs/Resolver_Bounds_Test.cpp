@@ -149,6 +149,27 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
         }
 }
 
+// A network-path reference named by a URL source takes its scheme and is confined like any URL it names: under its
+// folder, or refused. Spelled with backslashes, it is the same reference.
+TEST(ReferencesBounds, ANetworkPathReferenceTakesTheSchemeOfTheUrlThatNamesIt) {
+    trelvox_test::Scratch_Folder folder;
+    Parent_Run run(folder.Path);
+    run.Parser.Source_Name = Wide("http://127.0.0.1:9/dir/list.m3u8");
+    run.Add(Video, "//127.0.0.1:9/dir/a.ts", 1);
+    run.Add(Video, "\\\\127.0.0.1:9\\dir\\b.ts", 2);
+    run.Add(Video, "//127.0.0.1:9/other/c.ts", 3);
+    run.Parser.Open_Referenced_Sources();
+    // The first two are tried as URLs of the source's folder (the file-change events name them within it), and
+    // found missing: nothing answers there. The third is not tried.
+    const std::vector<std::string> tried = run.Events.Names(orbicle::Event_Code_File_Change);
+    EXPECT_EQ(tried, (std::vector<std::string>{"a.ts", "b.ts"}));
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), "//127.0.0.1:9/dir/a.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 1, "Source"), "//127.0.0.1:9/dir/b.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source"), "//127.0.0.1:9/other/c.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source_Info"), "Missing");
+    EXPECT_NE(run.Warnings().find("Referenced file \"//127.0.0.1:9/other/c.ts\" is not opened"), std::string::npos);
+}
+
 // Every spelling of a URL named in an HLS media playlist and master and a DASH manifest's Representation: no
 // password, query, fragment or path parameter in any report form or export, the display form in the text report.
 TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
