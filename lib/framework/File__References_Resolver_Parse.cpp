@@ -731,23 +731,33 @@ std::uint64_t File__References_Resolver::Source_Analysis_Size(Referenced_Source&
     return size;
 }
 
+std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bool ignore) {
+    if (source.Size != No_Value) return source.Size;
+    if (source.Analysis && Source_Analysis_Size(source) != No_Value)
+        return Source_Analysis_Size(source) + (!ignore && source.Pieces.size() > 1 ? Later_Pieces_Size(source) : 0);
+    if (ignore || (source.Status & Referenced_Source::Status_Finished)) return 0;
+    if (source.Named_Size == No_Value)
+        source.Named_Size = source.Pieces.empty()
+                                ? Named_Files_Size(source.FileNames)
+                                : Named_Files_Size(source.Pieces[0]->FileNames) + Later_Pieces_Size(source);
+    return source.Named_Size;
+}
+
+double File__References_Resolver::Progress_Term(Referenced_Source& source) {
+    if (!source.Analysis) return source.Size != No_Value ? double(source.Size) : 0;
+    const std::uint64_t size = Source_Analysis_Size(source);
+    if (source.Progress < 10000) {
+        source.Progress = source.Analysis->Get_Progress();
+        return source.Progress != 0 && size != No_Value ? double(float(source.Progress) / 10000.0f * float(size)) : 0;
+    }
+    return size != No_Value ? double(size) : 0;
+}
+
 void File__References_Resolver::Update_Sizes() {
     const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
     std::uint64_t total = Own_Size();
-    for (const auto& source : Sources) {
-        if (source->Size != No_Value) {
-            total += source->Size;
-        } else if (source->Analysis && Source_Analysis_Size(*source) != No_Value) {
-            total += Source_Analysis_Size(*source);
-            if (!ignore && source->Pieces.size() > 1) total += Later_Pieces_Size(*source);
-        } else if (!ignore && !(source->Status & Referenced_Source::Status_Finished)) {
-            if (source->Named_Size == No_Value)
-                source->Named_Size = source->Pieces.empty()
-                                         ? Named_Files_Size(source->FileNames)
-                                         : Named_Files_Size(source->Pieces[0]->FileNames) + Later_Pieces_Size(*source);
-            total += source->Named_Size;
-        }
-    }
+    for (const auto& source : Sources)
+        total += Size_Term(*source, ignore);
     Total_Size = total;
 }
 
@@ -793,33 +803,55 @@ void File__References_Resolver::Run_Loop() {
         bool& Known;
         ~Forget_On_Return() { Known = false; }
     } const forget{Sources_Of_Kind_Known};
+    // Outside packet mode a step changes nothing but its own reference: the bytes done and the sizes of the others
+    // are kept, and only the current reference's are asked again (a master naming thousands of variants would
+    // otherwise go through all of them at each of them).
+    const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
+    const bool step_changes_one = !Config->Get_File_NextPacket() && Interleave_Window == No_Value;
+    std::vector<double> progress_terms;
+    std::vector<std::uint64_t> size_terms;
+    double progress_sum = 0;
+    std::uint64_t size_sum = 0;
     while (Source_Current < Sources.size()) {
         Referenced_Source& current = *Sources[Source_Current];
         if (!(current.Status & Referenced_Source::Status_Finished)) Parse_Current_Source();
 
         DTS_Minimal = No_Value;
         double progress_bytes = 0;
-        for (std::size_t i = 0; i < Sources.size(); ++i) {
-            Referenced_Source& source = *Sources[i];
-            if (!source.Analysis) {
-                if (source.Size != No_Value) progress_bytes += double(source.Size);
-            } else {
-                const std::uint64_t size = Source_Analysis_Size(source);
-                if (source.Progress < 10000) {
-                    source.Progress = source.Analysis->Get_Progress();
-                    if (source.Progress != 0 && size != No_Value)
-                        progress_bytes += double(float(source.Progress) / 10000.0f * float(size));
-                } else if (size != No_Value) {
-                    progress_bytes += double(size);
-                }
+        if (!step_changes_one) {
+            for (std::size_t i = 0; i < Sources.size(); ++i) {
+                Referenced_Source& source = *Sources[i];
+                progress_bytes += Progress_Term(source);
+                std::uint64_t time = 0;
+                if (Interleave_Window != No_Value && Source_Current < Sources.size() &&
+                    !(Sources[Source_Current]->Status & Referenced_Source::Status_Finished) &&
+                    Current_Timestamp(source, time) && time < DTS_Minimal)
+                    DTS_Minimal = time;
             }
-            std::uint64_t time = 0;
-            if (Interleave_Window != No_Value && Source_Current < Sources.size() &&
-                !(Sources[Source_Current]->Status & Referenced_Source::Status_Finished) &&
-                Current_Timestamp(source, time) && time < DTS_Minimal)
-                DTS_Minimal = time;
+            Update_Sizes();
+        } else {
+            if (progress_terms.size() != Sources.size()) {
+                progress_terms.assign(Sources.size(), 0);
+                size_terms.assign(Sources.size(), 0);
+                progress_sum = 0;
+                size_sum = 0;
+                for (std::size_t i = 0; i < Sources.size(); ++i) {
+                    progress_terms[i] = Progress_Term(*Sources[i]);
+                    progress_sum += progress_terms[i];
+                    size_terms[i] = Size_Term(*Sources[i], ignore);
+                    size_sum += size_terms[i];
+                }
+            } else {
+                progress_sum -= progress_terms[Source_Current];
+                progress_terms[Source_Current] = Progress_Term(current);
+                progress_sum += progress_terms[Source_Current];
+                size_sum -= size_terms[Source_Current];
+                size_terms[Source_Current] = Size_Term(current, ignore);
+                size_sum += size_terms[Source_Current];
+            }
+            progress_bytes = progress_sum;
+            Total_Size = Own_Size() + size_sum;
         }
-        Update_Sizes();
         if (Total_Size != 0 && Total_Size != No_Value)
             Config->Set_Progress(static_cast<float>(std::min(1.0, progress_bytes / double(Total_Size))));
 
