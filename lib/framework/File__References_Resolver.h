@@ -137,12 +137,14 @@ private:
     std::array<std::uint64_t, 8> Sources_Of_Kind{}; // by StreamKind, Kind_Unknown (7) included
     bool Sources_Of_Kind_Known = false;
     void Read_Each_File_Once(Referenced_Source& source);
-    static std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
+    std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
+    // The sizes asked of the files that lists of one name named.
+    std::map<vosk::WideString, std::uint64_t> Single_File_Sizes;
     // What the reference adds to the total size, and to the bytes done for the progress (its progress taken from
     // its analysis first).
     std::uint64_t Size_Term(Referenced_Source& source, bool ignore);
     double Progress_Term(Referenced_Source& source);
-    static std::uint64_t Later_Pieces_Size(Referenced_Source& source);
+    std::uint64_t Later_Pieces_Size(Referenced_Source& source);
     // The bytes the reference's analysis stands for (it has one).
     std::uint64_t Source_Analysis_Size(Referenced_Source& source) const;
     void Report_Missing(Referenced_Source& source);

@@ -696,9 +696,12 @@ void File__References_Resolver::Distribute_Read_Size() {
     }
 }
 
-// The sizes of local named files (a URL counts nothing), each file asked once however often it is named.
+// The sizes of local named files (a URL counts nothing), each file asked once however often it is named: within
+// the list, and, for lists of one file (a master's variants naming the same playlists thousands of times), over
+// the references of the resolver.
 std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names) {
-    std::map<WideString, std::uint64_t> asked;
+    std::map<WideString, std::uint64_t> list_asked;
+    std::map<WideString, std::uint64_t>& asked = names.size() == 1 ? Single_File_Sizes : list_asked;
     std::uint64_t sum = 0;
     for (const WideString& name : names) {
         if (name.find(u"://") != WideString::npos) continue;
