@@ -20,12 +20,12 @@ bool Is_Slash(char16_t unit) {
     return unit == u'/' || unit == u'\\';
 }
 
-// Where the authority of a URL name begins (after "://", or after the "//" of a network-path reference), or None
-// when the name is no URL; backslashes count as slashes.
+// Where the authority of a URL name begins, backslashes counting as slashes: after the "//" of a network-path
+// reference, else after the first ":" and two slashes; None when the name is no URL.
 std::size_t Authority_Start(const vosk::WideString& name) {
+    if (name.size() > 2 && Is_Slash(name[0]) && Is_Slash(name[1]) && !Is_Slash(name[2])) return 2;
     for (std::size_t colon = name.find(u':'); colon != None; colon = name.find(u':', colon + 1))
         if (colon + 2 < name.size() && Is_Slash(name[colon + 1]) && Is_Slash(name[colon + 2])) return colon + 3;
-    if (name.size() > 2 && Is_Slash(name[0]) && Is_Slash(name[1]) && !Is_Slash(name[2])) return 2;
     return None;
 }
 
@@ -61,10 +61,11 @@ std::size_t Url_Path_Start(const vosk::WideString& url) {
     return end == None ? url.size() : end;
 }
 
-vosk::WideString Url_Display_Form(const vosk::WideString& name) {
-    const std::size_t authority = Authority_Start(name);
-    if (authority == None) return name;
-    const vosk::WideString url = Url_With_Slashes(name);
+namespace {
+
+// The display form of a URL whose authority begins at the given position: without the password, the query, the
+// fragment and the parameters of the path's segments.
+vosk::WideString Reduce_Url(const vosk::WideString& url, std::size_t authority) {
     const std::size_t query = std::min(url.find(u'?', authority), url.size());
 
     // The user information ends at the last "@" of the authority (RFC 3986: the authority ends at "/", "?" or "#"),
@@ -95,6 +96,24 @@ vosk::WideString Url_Display_Form(const vosk::WideString& name) {
     // Nothing from the fragment on, nor the parameters of the path's segments.
     display.resize(std::min(display.find(u'#', host), display.size()));
     Drop_Path_Parameters(display, std::min(display.find(u'/', host), display.size()));
+    return display;
+}
+
+} // namespace
+
+vosk::WideString Url_Display_Form(const vosk::WideString& name) {
+    if (!Is_Url_Name(name)) return name;
+    // A name given to the URL reader as it is splits at its first "://"; one that a file names is opened with its
+    // backslashes read as slashes, which may put the authority before that. What either would send as a password
+    // is hidden.
+    vosk::WideString display = name;
+    const std::size_t exact = name.find(u"://");
+    if (exact != None) display = Reduce_Url(display, exact + 3);
+    display = Url_With_Slashes(display);
+    const std::size_t authority = Authority_Start(display);
+    const bool backslashes = name.find(u'\\') != None;
+    if (authority != None && (exact == None || authority != exact + 3 || backslashes))
+        display = Reduce_Url(display, authority);
     return display;
 }
 
