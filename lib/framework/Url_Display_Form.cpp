@@ -102,19 +102,20 @@ vosk::WideString Reduce_Url(const vosk::WideString& url, std::size_t authority) 
 } // namespace
 
 vosk::WideString Url_Display_Form(const vosk::WideString& name) {
-    if (!Is_Url_Name(name)) return name;
+    const std::size_t authority = Authority_Start(name);
+    if (authority == None) return name;
+    const vosk::WideString url = Url_With_Slashes(name);
     // A name given to the URL reader as it is splits at its first "://"; one that a file names is opened with its
-    // backslashes read as slashes, which may put the authority before that. What either would send as a password
-    // is hidden.
-    vosk::WideString display = name;
+    // backslashes read as slashes, which may put the authority before that. When the two readings differ and the
+    // first "://" is followed by user information, either could send a password: nothing from the earlier
+    // authority on is shown.
     const std::size_t exact = name.find(u"://");
-    if (exact != None) display = Reduce_Url(display, exact + 3);
-    display = Url_With_Slashes(display);
-    const std::size_t authority = Authority_Start(display);
-    const bool backslashes = name.find(u'\\') != None;
-    if (authority != None && (exact == None || authority != exact + 3 || backslashes))
-        display = Reduce_Url(display, authority);
-    return display;
+    if (exact != None && exact + 3 != authority && name.find(u'@', exact + 3) != None) return url.substr(0, authority);
+    // Where both readings find the authority at one place, what the first reading takes for the password is
+    // hidden before the backslashes become slashes.
+    if (exact != None && exact + 3 == authority && name.find(u'\\') != None)
+        return Reduce_Url(Url_With_Slashes(Reduce_Url(name, authority)), authority);
+    return Reduce_Url(url, authority);
 }
 
 } // namespace orbicle

@@ -136,7 +136,8 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
         {u"\\\\user:s3cr3t@203.0.113.7\\x.ts;token=abc", u"//user@203.0.113.7/x.ts"},
         // A name read as it is splits at its first "://", one named in a file with its backslashes as slashes:
         // neither's password is shown.
-        {u"x:\\\\a@b://user:s3cr3t@host/p", u"x://a@b://user@host/p"},
+        {u"x:\\\\a@b://user:s3cr3t@host/p", u"x://"},
+        {u"//cdn/x.ts?r=http://y/z", u"//cdn/x.ts"},
         {u"x://user:s3cr3t@host\\p:\\\\q:s3cr3t@r/s", u"x://user@r/s"},
         // Local names are shown as they are.
         {u"/media/a;b.dv", u"/media/a;b.dv"},
