@@ -1,4 +1,5 @@
-// The cost of files whose work could grow faster than their size: playlists that name other playlists many times,
+// The cost of files whose work could grow faster than their size: playlists that name other playlists many times
+// (two masters named in turn among them), a DASH manifest naming an HLS master of many variants,
 // chained ID3v2 tags before the audio, compositions whose resources name one track file, ADM documents with many
 // linked items, and PNG texts at their ceiling written as reports. The DV analysis reads every use of a track file
 // (up to the limit of referenced analyses); the description alone reads it once. Each case is written into a
@@ -49,6 +50,31 @@ std::string Hls_Master(std::size_t count, const std::string& variant) {
     for (std::size_t i = 0; i < count; ++i)
         text += "#EXT-X-STREAM-INF:BANDWIDTH=" + std::to_string(i + 1) + "\n" + variant + "\n";
     return text;
+}
+
+// A master of count variants that name the given playlists in turn.
+std::string Hls_Master_Alternating(std::size_t count, const std::vector<std::string>& variants) {
+    std::string text = "#EXTM3U\n";
+    for (std::size_t i = 0; i < count; ++i)
+        text += "#EXT-X-STREAM-INF:BANDWIDTH=" + std::to_string(i + 1) + "\n" + variants[i % variants.size()] + "\n";
+    return text;
+}
+
+// A DASH manifest of one video Representation whose BaseURL names the file.
+std::string Dash_Naming(const std::string& name) {
+    return "<?xml version=\"1.0\"?>\n<MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\"><Period>"
+           "<AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"1\"><BaseURL>" +
+           name + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n";
+}
+
+// A DASH manifest whose Representation names an HLS master of count variants, each naming a media playlist of the
+// DV clip; answers the manifest's name.
+std::string Dash_Over_Hls(const std::string& folder, const std::string& dv, std::size_t count) {
+    Write(folder + "/clip.dv", dv);
+    Write(folder + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
+    Write(folder + "/master.m3u8", Hls_Master(count, "media.m3u8"));
+    Write(folder + "/dash.mpd", Dash_Naming("master.m3u8"));
+    return folder + "/dash.mpd";
 }
 
 std::string Uuid(std::size_t number) {
@@ -170,6 +196,23 @@ int main(int argc, char** argv) {
              return f + "/master.m3u8";
          },
          nullptr},
+        // Two masters named in turn, each naming a media playlist 4,096 times: neither result fits beside the
+        // other in the results kept for reuse.
+        {"hls-two-masters",
+         [&](const std::string& f) {
+             Write(f + "/clip.dv", dv);
+             Write(f + "/media.m3u8", "#EXTM3U\n#EXTINF:0.1,\nclip.dv\n");
+             Write(f + "/x1.m3u8", Hls_Master(4096, "media.m3u8"));
+             Write(f + "/y1.m3u8", Hls_Master(4096, "media.m3u8"));
+             Write(f + "/master.m3u8", Hls_Master_Alternating(4096, {"x1.m3u8", "y1.m3u8"}));
+             return f + "/master.m3u8";
+         },
+         nullptr},
+        // One DASH Representation naming an HLS master of 1,024, 2,048 and 4,096 variants: the merge of a result
+        // into a stream that the manifest made.
+        {"dash-hls-1024", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 1024); }, nullptr},
+        {"dash-hls-2048", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 2048); }, nullptr},
+        {"dash-hls-4096", [&](const std::string& f) { return Dash_Over_Hls(f, dv, 4096); }, nullptr},
         {"hls-8x7",
          [&](const std::string& f) {
              Write(f + "/clip.dv", dv);

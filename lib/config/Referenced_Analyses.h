@@ -5,7 +5,8 @@
 // thousands. To make room for a finished analysis, the kept analyses that only its own references used go (and those
 // that only theirs used, and so on): a reference to its file reuses its result from then on, so nothing is analysed
 // again in a tree of lists that name lists. One that still would take them past the bound is merged for its
-// reference and not kept.
+// reference and not kept: a later reference to its file is not analysed again (two such files named in turn would
+// cost a new analysis at every reference), its streams are counted, not described.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,8 @@ struct Kept_Analysis {
 
 struct Referenced_Analyses {
     std::map<std::string, Kept_Analysis> Done; // finished analyses by file identity
+    // The files whose finished analysis was not kept, by identity: the streams (but the General one) it held.
+    std::map<std::string, std::uint64_t> Not_Kept;
     // The parts of files that the pieces of compositions analysed (a file's identity with the piece's edit
     // window): another piece naming the same part of the same file is not analysed again.
     std::set<std::string> Pieces_Done;
@@ -55,6 +58,7 @@ struct Referenced_Analyses {
     // The tree's analyses are done: those kept for reuse go.
     void Clear_Done() {
         Done.clear();
+        Not_Kept.clear();
         Kept_Streams = 0;
     }
 };

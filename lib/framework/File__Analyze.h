@@ -442,6 +442,13 @@ public:
     // make them, in a time linear in the streams of the kind (their counts and positions are written once). made:
     // how many were made (fewer at the limit of streams of one kind). Answers the first one's position.
     std::uint64_t Create_Streams(StreamKind kind, std::uint64_t position, std::uint64_t count, std::uint64_t& made);
+    // From Defer_Stream_Numbers to Number_Deferred_Streams, the streams made are numbered (their counts and kind
+    // positions written) once, at the end, for each kind from the first position that changed: a caller that makes
+    // streams a few at a time over a long loop (the merge of many referenced results) costs the streams it makes,
+    // not the streams already there at each step.
+    void Defer_Stream_Numbers();
+    void Number_Deferred_Streams();
+    bool Stream_Numbers_Are_Deferred() const { return Stream_Numbers_Deferred; }
     std::uint64_t Remove_Stream(StreamKind kind, std::uint64_t position);
     void Fill_StreamCount(StreamKind kind);
     void Clear_Streams_Of_Kind(StreamKind kind);
@@ -1122,8 +1129,15 @@ public:
 private:
     // The stream counts of the kind, and the kind positions of its streams from first on.
     void Number_Streams(StreamKind kind, std::uint64_t first);
-    // Create_Streams makes several streams: the numbering waits for the last.
+    // Create_Streams makes several streams, or a caller deferred the numbering: it waits for the last.
     bool Stream_Numbers_Deferred = false;
+    // While the numbering waits: per kind, the first position to number again (No_Value: none).
+    std::array<std::uint64_t, StreamKind_Count> Numbering_From = Numbering_From_None();
+    static constexpr std::array<std::uint64_t, StreamKind_Count> Numbering_From_None() {
+        std::array<std::uint64_t, StreamKind_Count> none{};
+        none.fill(No_Value);
+        return none;
+    }
     // The fills of a value: movable, when not null, is the value itself, which the fill may move from.
     void Fill_Field_Value(StreamKind kind, std::uint64_t position, std::uint64_t index, const vosk::WideString& value,
                           vosk::WideString* movable, bool replace);

@@ -173,7 +173,11 @@ std::uint64_t File__Analyze::Create_Stream(StreamKind kind, std::uint64_t positi
     Fill_Field(kind, position, rows[Known_Field::StreamKind], kind_name);
     Fill_Field(kind, position, rows[Known_Field::StreamKind_String], config.Translate(kind_name), true);
     const std::uint64_t count = values.size();
-    if (!Stream_Numbers_Deferred) Number_Streams(kind, count == 2 ? 0 : position);
+    const std::uint64_t number_from = count == 2 ? 0 : position;
+    if (!Stream_Numbers_Deferred)
+        Number_Streams(kind, number_from);
+    else
+        Numbering_From[k] = std::min(Numbering_From[k], number_from);
 
     const bool is_sub = Is_Sub_Parser || (Per_File_Config && Per_File_Config->Get_File_IsSub());
     if (!is_sub && kind != StreamKind::General) {
@@ -224,17 +228,29 @@ void File__Analyze::Number_Streams(StreamKind kind, std::uint64_t first) {
 std::uint64_t File__Analyze::Create_Streams(StreamKind kind, std::uint64_t position, std::uint64_t count,
                                             std::uint64_t& made) {
     made = 0;
-    const std::uint64_t before = Count_Streams(kind);
     std::uint64_t first = No_Value;
-    Stream_Numbers_Deferred = true;
+    const bool deferred = Stream_Numbers_Deferred;
+    if (!deferred) Defer_Stream_Numbers();
     for (; made < count; ++made) {
         const std::uint64_t created = Create_Stream(kind, position == No_Value ? No_Value : position + made);
         if (created == No_Value) break;
         if (first == No_Value) first = created;
     }
-    Stream_Numbers_Deferred = false;
-    if (made != 0) Number_Streams(kind, before <= 1 ? 0 : first);
+    if (!deferred) Number_Deferred_Streams();
     return first;
+}
+
+void File__Analyze::Defer_Stream_Numbers() {
+    Stream_Numbers_Deferred = true;
+}
+
+void File__Analyze::Number_Deferred_Streams() {
+    Stream_Numbers_Deferred = false;
+    for (std::size_t k = 0; k < StreamKind_Count; ++k) {
+        const std::uint64_t from = Numbering_From[k];
+        Numbering_From[k] = No_Value;
+        if (from != No_Value && from < Streams_Stream_Count(*this, k)) Number_Streams(static_cast<StreamKind>(k), from);
+    }
 }
 
 std::uint64_t File__Analyze::Remove_Stream(StreamKind kind, std::uint64_t position) {

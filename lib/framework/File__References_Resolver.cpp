@@ -30,12 +30,29 @@ bool Path_Begins_With(Path_Text text, Path_Text prefix) {
     return text.size() >= prefix.size() && text.substr(0, prefix.size()) == prefix;
 }
 
-bool Is_Url(Path_Text name) {
+// A name written in a file is a URL in each of its spellings.
+bool Is_Url(const WideString& name) {
+    return Is_Url_Name(name);
+}
+
+// The name of an analysis was read as a URL when the URL reader took it: a local file named "//tmp/a.m3u8" stays
+// local.
+bool Is_Url_Source(Path_Text name) {
     return name.find(u"://") != Path_Text::npos;
 }
 
+// A network-path reference ("//host/x.ts") takes the scheme of the URL that names it; empty when the referencing
+// name is no URL (it has no scheme to give). Other URLs stay as they are. Backslashes are read as slashes.
+WideString Url_To_Open(const WideString& name, const WideString& referencing) {
+    WideString url = Url_With_Slashes(name);
+    if (!Path_Begins_With(url, u"//")) return url;
+    const std::size_t scheme_end = referencing.find(u"://");
+    if (scheme_end == WideString::npos) return {};
+    return WideString(referencing.substr(0, scheme_end + 1)) + url;
+}
+
 // A name is relative unless it begins with "/" or is a URL; "\" is a folder separator like "/".
-bool Is_Relative(Path_Text name) {
+bool Is_Relative(const WideString& name) {
     return !name.empty() && name[0] != u'/' && name[0] != u'\\' && !Is_Url(name);
 }
 
@@ -49,9 +66,9 @@ void Replace_Until_Stable(WideString& text, Path_Text from, Path_Text to) {
         text.replace(at, from.size(), to);
 }
 
-// The folder of a name: its directory for a local name, the text up to its last "/" for a URL.
+// The folder of an analysis's name: its directory for a local name, the text up to its last "/" for a URL.
 WideString Folder_Of(const WideString& name) {
-    if (!Is_Url(name)) return vosk::Get_Path_Directory(name);
+    if (!Is_Url_Source(name)) return vosk::Get_Path_Directory(name);
     const std::size_t slash = name.rfind(u'/');
     return slash == WideString::npos ? WideString() : WideString(name.substr(0, slash));
 }
@@ -273,7 +290,7 @@ std::int64_t File__HasReferences::Seek_Referenced_Sources(std::uint64_t method, 
 
 File__References_Resolver::File__References_Resolver(File__Analyze* parent, Analysis_Config* config)
     : Parent(parent), Config(config) {
-    if (Parent && !Is_Url(Parent->Source_Name)) Normalise_Separators(Parent->Source_Name);
+    if (Parent && !Is_Url_Source(Parent->Source_Name)) Normalise_Separators(Parent->Source_Name);
 }
 
 // The analyses kept for reuse hold the shared record themselves (each one's options share it): the resolver that
@@ -464,7 +481,7 @@ void File__References_Resolver::Report_Refused(const Referenced_Source& source, 
 void File__References_Resolver::Resolve_Current_Source() {
     Referenced_Source& source = *Sources[Source_Current];
     const WideString parent_name = Parent->Source_Name;
-    const bool parent_is_url = Is_Url(parent_name);
+    const bool parent_is_url = Is_Url_Source(parent_name);
     const WideString parent_folder = Folder_Of(parent_name);
     const std::uint8_t scope = Config->Get_File_References_Scope();
     const bool nesting_full = Config->Reference_Chain.size() >= Max_Nesting;
@@ -480,8 +497,16 @@ void File__References_Resolver::Resolve_Current_Source() {
     // Decides whether a candidate may be opened; the name to open goes into opened.
     bool refused_any = false;
     bool refused_url = false;
+    bool refused_without_scheme = false;
     const auto allowed = [&](const WideString& candidate, WideString& opened) {
         if (Is_Url(candidate)) {
+            if (Path_Begins_With(candidate, u"//")) {
+                // A network-path reference in a local file: there is no scheme to resolve it with.
+                refused_any = true;
+                refused_url = true;
+                refused_without_scheme = true;
+                return Local_File_Check::Refused;
+            }
             if (parent_is_url) {
                 // A URL source reaches only URLs under its own folder.
                 if (!Path_Begins_With(candidate, parent_folder + u"/") || candidate.find(u"/../") != WideString::npos) {
@@ -515,9 +540,11 @@ void File__References_Resolver::Resolve_Current_Source() {
     WideString decoded; // the storage of each name's decoded form in turn
     bool unsafe_name = false;
     WideString first_plain;
+    bool any_url = false;
     for (std::size_t i = 0; i < names.size() && !unsafe_name; ++i) {
         const WideString& name = Decoded_Name(names[i], decoded);
         unsafe_name = Is_Unsafe_Name(name, !source.Names_Built);
+        any_url = any_url || Is_Url(name);
         if (i == 0) first_plain = name;
     }
     if (unsafe_name) refused_any = true;
@@ -549,14 +576,18 @@ void File__References_Resolver::Resolve_Current_Source() {
     // Attempt 1: relative names behind the parent's folder.
     bool found = !nesting_full && !unsafe_name && accept_present(names.size(), [&](std::size_t i) {
         WideString name = Decoded_Name(names[i], decoded);
+        if (Is_Url(name)) {
+            const WideString url = Url_To_Open(name, parent_name);
+            return url.empty() ? Url_With_Slashes(name) : url;
+        }
         if (Is_Relative(name)) name = Join_Folder(parent_folder, name);
-        if (!Is_Url(name)) Normalise_Separators(name);
+        Normalise_Separators(name);
         return name;
     });
 
     // Attempt 3: the last segments of the names in the parent's folder (a package moved as a whole), one level,
-    // then two.
-    if (!found && !nesting_full && !unsafe_name && !names.empty() && !parent_is_url) {
+    // then two. Only for local names: a URL is never answered by a local file, whatever the folder holds.
+    if (!found && !nesting_full && !unsafe_name && !names.empty() && !parent_is_url && !any_url) {
         const WideString& first = first_plain;
         const std::size_t p = first.find_last_of(u"\\/");
         std::size_t cut = p;
@@ -624,9 +655,11 @@ void File__References_Resolver::Resolve_Current_Source() {
                            "its name holds \"..\" or a control character, which no File_References_Scope allows");
         } else if (refused_any) {
             source.Refused = true;
-            Report_Refused(source, refused_url ? "a local file does not open a URL (option File_References_Scope)"
-                                               : "it is outside the package folder or not a regular file (option "
-                                                 "File_References_Scope)");
+            Report_Refused(source, refused_without_scheme && scope == Analysis_Config::References_Scope_All
+                                       ? "a URL without a scheme has none to take from a local file"
+                                   : refused_url ? "a local file does not open a URL (option File_References_Scope)"
+                                                 : "it is outside the package folder or not a regular file (option "
+                                                   "File_References_Scope)");
         }
     }
 

@@ -129,9 +129,22 @@ private:
     void Resolve_Current_Source();
     void Run_Loop();
     void Close_Current_Source(Referenced_Source& source);
+    // The reference's kind becomes unknown (it is merged or closed), the count of each kind kept.
+    void Forget_Kind(Referenced_Source& source);
+    // Whether a reference other than this one may have the kind: false only when the counts kept while the loop runs
+    // say there is none.
+    bool Others_Of_Kind(const Referenced_Source& source, std::int32_t kind) const;
+    std::array<std::uint64_t, 8> Sources_Of_Kind{}; // by StreamKind, Kind_Unknown (7) included
+    bool Sources_Of_Kind_Known = false;
     void Read_Each_File_Once(Referenced_Source& source);
-    static std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
-    static std::uint64_t Later_Pieces_Size(Referenced_Source& source);
+    std::uint64_t Named_Files_Size(const vosk::WideStringList& names);
+    // The sizes asked of the files that lists of one name named.
+    std::map<vosk::WideString, std::uint64_t> Single_File_Sizes;
+    // What the reference adds to the total size, and to the bytes done for the progress (its progress taken from
+    // its analysis first).
+    std::uint64_t Size_Term(Referenced_Source& source, bool ignore);
+    double Progress_Term(Referenced_Source& source);
+    std::uint64_t Later_Pieces_Size(Referenced_Source& source);
     // The bytes the reference's analysis stands for (it has one).
     std::uint64_t Source_Analysis_Size(Referenced_Source& source) const;
     void Report_Missing(Referenced_Source& source);
@@ -184,6 +197,9 @@ private:
     bool Keeps_Analyses() const;
     // Finished analyses not kept for reuse: the streams kept would have passed their bound.
     std::uint64_t Not_Kept = 0;
+    // Later references to the files of such analyses, and the streams of theirs that are counted, not described.
+    std::uint64_t Counted_References = 0;
+    std::uint64_t Counted_Streams = 0;
     // The shared record, when this resolver made it (the outermost of the tree).
     std::shared_ptr<Shared_Event_Callback> Owned_Record;
 };

@@ -86,12 +86,15 @@ void File__References_Resolver::Merge_Current_Source() {
         // The new streams go, in one run, before those of the first reference of the kind with a larger ID
         // (appended when there is none, or when it has no stream yet); the references at or after the run move
         // up by its length.
+        const bool others = Others_Of_Kind(source, kind_number);
         const Referenced_Source* next = nullptr;
-        for (const auto& other : Sources)
+        for (std::size_t i = 0; others && i < Sources.size(); ++i) {
+            const Referenced_Source* other = Sources[i].get();
             if (other->StreamKind == kind_number && other->StreamID > source.StreamID && other->StreamID != No_Value) {
-                next = other.get();
+                next = other;
                 break;
             }
+        }
         const std::uint64_t run_start = next ? next->StreamPos : No_Value;
         const auto merge = [&](std::uint64_t j, std::uint64_t target) {
             Merge_Kind = kind;
@@ -114,7 +117,7 @@ void File__References_Resolver::Merge_Current_Source() {
             // The stream that found the kind full is counted; so are those after it.
             if (made < wanted) Refuse_Streams_When_Full(*Parent, Kind_Of(kind), wanted - made - 1);
         }
-        if (made != 0 && run_start != No_Value)
+        if (made != 0 && run_start != No_Value && others)
             for (auto& other : Sources)
                 if (other->StreamKind == kind_number && other->StreamPos != No_Value && other->StreamPos >= run_start)
                     other->StreamPos += made;

@@ -12,6 +12,7 @@
 #include "Base64.h"
 #include "Os_File.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -349,9 +350,23 @@ bool File__References_Resolver::Keeps_Analyses() const {
            Config->Shared_Callback->References.Keep_Analyses;
 }
 
+void File__References_Resolver::Forget_Kind(Referenced_Source& source) {
+    if (Sources_Of_Kind_Known && source.StreamKind >= 0 &&
+        source.StreamKind < static_cast<std::int32_t>(Sources_Of_Kind.size()))
+        --Sources_Of_Kind[static_cast<std::size_t>(source.StreamKind)];
+    source.StreamKind = Referenced_Source::Kind_Unknown;
+    if (Sources_Of_Kind_Known) ++Sources_Of_Kind[Referenced_Source::Kind_Unknown];
+}
+
+bool File__References_Resolver::Others_Of_Kind(const Referenced_Source& source, std::int32_t kind) const {
+    if (!Sources_Of_Kind_Known || kind < 0 || kind >= static_cast<std::int32_t>(Sources_Of_Kind.size())) return true;
+    const std::uint64_t own = source.StreamKind == kind ? 1 : 0;
+    return Sources_Of_Kind[static_cast<std::size_t>(kind)] > own;
+}
+
 void File__References_Resolver::Close_Current_Source(Referenced_Source& source) {
     if (Sources_Left) --Sources_Left;
-    source.StreamKind = Referenced_Source::Kind_Unknown;
+    Forget_Kind(source);
     source.StreamPos = No_Value;
     if (source.Analysis) source.Size = Analysis_Total_Size(*source.Analysis);
     source.Analysis.reset();
@@ -379,6 +394,16 @@ bool File__References_Resolver::Open_Current_Source() {
             source.Analysis = done->second.Analysis;
             source.Reused = true;
             if (done->second.User != Config) done->second.User = nullptr;
+            return true;
+        }
+        // A file analysed in this run whose result could not be kept is counted, not analysed again.
+        const auto counted = record.Not_Kept.find(source.Identity);
+        if (!source.Identity.empty() && counted != record.Not_Kept.end()) {
+            ++Counted_References;
+            Counted_Streams += counted->second;
+            source.Identity.clear();
+            source.Status |= Referenced_Source::Status_Finished;
+            source.Progress = 10000;
             return true;
         }
     }
@@ -630,15 +655,18 @@ void File__References_Resolver::Parse_Current_Source() {
     if (!source.Identity.empty() && !source.Reused && source.Analysis && Config->Shared_Callback) {
         Referenced_Analyses& record = Config->Shared_Callback->References;
         const std::uint64_t streams = Streams_Held(*source.Analysis);
-        if (!Make_Room(record, &source.Analysis->Options(), streams))
+        if (!Make_Room(record, &source.Analysis->Options(), streams)) {
             ++Not_Kept;
-        else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
+            File__Analyze* parser = source.Analysis->Result_Parser();
+            const std::uint64_t general = parser ? parser->Count_Streams(StreamKind::General) : 0;
+            record.Not_Kept.emplace(source.Identity, streams - std::min(streams, general));
+        } else if (record.Done.emplace(source.Identity, Kept_Analysis{source.Analysis, streams, Config}).second)
             record.Kept_Streams += streams;
     }
     Merge_Current_Source();
 
     if (!Keeps_Analyses()) {
-        source.StreamKind = Referenced_Source::Kind_Unknown;
+        Forget_Kind(source);
         source.StreamPos = No_Value;
         source.Progress = 10000;
         if (source.Pieces.empty()) {
@@ -668,9 +696,12 @@ void File__References_Resolver::Distribute_Read_Size() {
     }
 }
 
-// The sizes of local named files (a URL counts nothing), each file asked once however often it is named.
+// The sizes of local named files (a URL counts nothing), each file asked once however often it is named: within
+// the list, and, for lists of one file (a master's variants naming the same playlists thousands of times), over
+// the references of the resolver.
 std::uint64_t File__References_Resolver::Named_Files_Size(const vosk::WideStringList& names) {
-    std::map<WideString, std::uint64_t> asked;
+    std::map<WideString, std::uint64_t> list_asked;
+    std::map<WideString, std::uint64_t>& asked = names.size() == 1 ? Single_File_Sizes : list_asked;
     std::uint64_t sum = 0;
     for (const WideString& name : names) {
         if (name.find(u"://") != WideString::npos) continue;
@@ -703,23 +734,33 @@ std::uint64_t File__References_Resolver::Source_Analysis_Size(Referenced_Source&
     return size;
 }
 
+std::uint64_t File__References_Resolver::Size_Term(Referenced_Source& source, bool ignore) {
+    if (source.Size != No_Value) return source.Size;
+    if (source.Analysis && Source_Analysis_Size(source) != No_Value)
+        return Source_Analysis_Size(source) + (!ignore && source.Pieces.size() > 1 ? Later_Pieces_Size(source) : 0);
+    if (ignore || (source.Status & Referenced_Source::Status_Finished)) return 0;
+    if (source.Named_Size == No_Value)
+        source.Named_Size = source.Pieces.empty()
+                                ? Named_Files_Size(source.FileNames)
+                                : Named_Files_Size(source.Pieces[0]->FileNames) + Later_Pieces_Size(source);
+    return source.Named_Size;
+}
+
+double File__References_Resolver::Progress_Term(Referenced_Source& source) {
+    if (!source.Analysis) return source.Size != No_Value ? double(source.Size) : 0;
+    const std::uint64_t size = Source_Analysis_Size(source);
+    if (source.Progress < 10000) {
+        source.Progress = source.Analysis->Get_Progress();
+        return source.Progress != 0 && size != No_Value ? double(float(source.Progress) / 10000.0f * float(size)) : 0;
+    }
+    return size != No_Value ? double(size) : 0;
+}
+
 void File__References_Resolver::Update_Sizes() {
     const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
     std::uint64_t total = Own_Size();
-    for (const auto& source : Sources) {
-        if (source->Size != No_Value) {
-            total += source->Size;
-        } else if (source->Analysis && Source_Analysis_Size(*source) != No_Value) {
-            total += Source_Analysis_Size(*source);
-            if (!ignore && source->Pieces.size() > 1) total += Later_Pieces_Size(*source);
-        } else if (!ignore && !(source->Status & Referenced_Source::Status_Finished)) {
-            if (source->Named_Size == No_Value)
-                source->Named_Size = source->Pieces.empty()
-                                         ? Named_Files_Size(source->FileNames)
-                                         : Named_Files_Size(source->Pieces[0]->FileNames) + Later_Pieces_Size(*source);
-            total += source->Named_Size;
-        }
-    }
+    for (const auto& source : Sources)
+        total += Size_Term(*source, ignore);
     Total_Size = total;
 }
 
@@ -729,34 +770,91 @@ void File__References_Resolver::Send_Step_Event() {
     Config->Send_Event(nullptr, &record, Event_Size_Reference_Event, Parent->Source_Name);
 }
 
+namespace {
+
+// The parent's new streams are numbered once when the loop returns, not at each merge: a master naming thousands
+// of variants would otherwise write the counts and positions of every stream of a kind at each of them.
+class Deferred_Stream_Numbers {
+public:
+    explicit Deferred_Stream_Numbers(File__Analyze& parser)
+        : Parser(parser), Outer(parser.Stream_Numbers_Are_Deferred()) {
+        Parser.Defer_Stream_Numbers();
+    }
+    ~Deferred_Stream_Numbers() {
+        if (!Outer) Parser.Number_Deferred_Streams();
+    }
+    Deferred_Stream_Numbers(const Deferred_Stream_Numbers&) = delete;
+    Deferred_Stream_Numbers& operator=(const Deferred_Stream_Numbers&) = delete;
+
+private:
+    File__Analyze& Parser;
+    const bool Outer; // the numbering already waited for a caller of the loop
+};
+
+} // namespace
+
 void File__References_Resolver::Run_Loop() {
+    const Deferred_Stream_Numbers numbers(*Parent);
+    // How many references of each kind there are, kept while the loop runs (only its steps change a kind): a merge
+    // then looks through the references for those of its kinds only when there are others.
+    Sources_Of_Kind.fill(0);
+    for (const auto& source : Sources)
+        if (source->StreamKind >= 0 && source->StreamKind < static_cast<std::int32_t>(Sources_Of_Kind.size()))
+            ++Sources_Of_Kind[static_cast<std::size_t>(source->StreamKind)];
+    Sources_Of_Kind_Known = true;
+    struct Forget_On_Return {
+        bool& Known;
+        ~Forget_On_Return() { Known = false; }
+    } const forget{Sources_Of_Kind_Known};
+    // Outside packet mode a step changes nothing but its own reference: the bytes done and the sizes of the others
+    // are kept, and only the current reference's are asked again (a master naming thousands of variants would
+    // otherwise go through all of them at each of them).
+    const bool ignore = Config->Get_File_IgnoreSequenceFileSize();
+    const bool step_changes_one = !Config->Get_File_NextPacket() && Interleave_Window == No_Value;
+    std::vector<double> progress_terms;
+    std::vector<std::uint64_t> size_terms;
+    double progress_sum = 0;
+    std::uint64_t size_sum = 0;
     while (Source_Current < Sources.size()) {
         Referenced_Source& current = *Sources[Source_Current];
         if (!(current.Status & Referenced_Source::Status_Finished)) Parse_Current_Source();
 
         DTS_Minimal = No_Value;
         double progress_bytes = 0;
-        for (std::size_t i = 0; i < Sources.size(); ++i) {
-            Referenced_Source& source = *Sources[i];
-            if (!source.Analysis) {
-                if (source.Size != No_Value) progress_bytes += double(source.Size);
-            } else {
-                const std::uint64_t size = Source_Analysis_Size(source);
-                if (source.Progress < 10000) {
-                    source.Progress = source.Analysis->Get_Progress();
-                    if (source.Progress != 0 && size != No_Value)
-                        progress_bytes += double(float(source.Progress) / 10000.0f * float(size));
-                } else if (size != No_Value) {
-                    progress_bytes += double(size);
-                }
+        if (!step_changes_one) {
+            for (std::size_t i = 0; i < Sources.size(); ++i) {
+                Referenced_Source& source = *Sources[i];
+                progress_bytes += Progress_Term(source);
+                std::uint64_t time = 0;
+                if (Interleave_Window != No_Value && Source_Current < Sources.size() &&
+                    !(Sources[Source_Current]->Status & Referenced_Source::Status_Finished) &&
+                    Current_Timestamp(source, time) && time < DTS_Minimal)
+                    DTS_Minimal = time;
             }
-            std::uint64_t time = 0;
-            if (Interleave_Window != No_Value && Source_Current < Sources.size() &&
-                !(Sources[Source_Current]->Status & Referenced_Source::Status_Finished) &&
-                Current_Timestamp(source, time) && time < DTS_Minimal)
-                DTS_Minimal = time;
+            Update_Sizes();
+        } else {
+            if (progress_terms.size() != Sources.size()) {
+                progress_terms.assign(Sources.size(), 0);
+                size_terms.assign(Sources.size(), 0);
+                progress_sum = 0;
+                size_sum = 0;
+                for (std::size_t i = 0; i < Sources.size(); ++i) {
+                    progress_terms[i] = Progress_Term(*Sources[i]);
+                    progress_sum += progress_terms[i];
+                    size_terms[i] = Size_Term(*Sources[i], ignore);
+                    size_sum += size_terms[i];
+                }
+            } else {
+                progress_sum -= progress_terms[Source_Current];
+                progress_terms[Source_Current] = Progress_Term(current);
+                progress_sum += progress_terms[Source_Current];
+                size_sum -= size_terms[Source_Current];
+                size_terms[Source_Current] = Size_Term(current, ignore);
+                size_sum += size_terms[Source_Current];
+            }
+            progress_bytes = progress_sum;
+            Total_Size = Own_Size() + size_sum;
         }
-        Update_Sizes();
         if (Total_Size != 0 && Total_Size != No_Value)
             Config->Set_Progress(static_cast<float>(std::min(1.0, progress_bytes / double(Total_Size))));
 
@@ -796,6 +894,17 @@ void File__References_Resolver::Run_Loop() {
                                             " streams",
                                         1, StreamKind::General, 0);
         Not_Kept = 0;
+    }
+    if (Counted_References != 0) {
+        Parent->Add_Conformance_Message(
+            "References",
+            std::to_string(Counted_References) +
+                (Counted_References == 1 ? " reference names a file" : " references name files") +
+                " whose result was not kept for reuse, counted and not analysed again: " +
+                std::to_string(Counted_Streams) + " streams are not described",
+            1, StreamKind::General, 0);
+        Counted_References = 0;
+        Counted_Streams = 0;
     }
     if (Owned_Record) Owned_Record->References.Clear_Done();
 

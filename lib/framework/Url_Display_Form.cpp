@@ -4,15 +4,9 @@
 
 namespace orbicle {
 
-std::size_t Url_Path_Start(const vosk::WideString& url) {
-    const std::size_t scheme_end = url.find(u"://");
-    if (scheme_end == vosk::WideString::npos) return vosk::WideString::npos;
-    const std::size_t authority = scheme_end + 3;
-    const std::size_t end = url.find_first_of(u"/?#", authority);
-    return end == vosk::WideString::npos ? url.size() : end;
-}
-
 namespace {
+
+constexpr std::size_t None = vosk::WideString::npos;
 
 // One to five digits between begin and end.
 bool Is_Port(const vosk::WideString& url, std::size_t begin, std::size_t end) {
@@ -22,35 +16,106 @@ bool Is_Port(const vosk::WideString& url, std::size_t begin, std::size_t end) {
     return true;
 }
 
+bool Is_Slash(char16_t unit) {
+    return unit == u'/' || unit == u'\\';
+}
+
+// Where the authority of a URL name begins, backslashes counting as slashes: after the "//" of a network-path
+// reference, else after the first ":" and two slashes; None when the name is no URL.
+std::size_t Authority_Start(const vosk::WideString& name) {
+    if (name.size() > 2 && Is_Slash(name[0]) && Is_Slash(name[1]) && !Is_Slash(name[2])) return 2;
+    for (std::size_t colon = name.find(u':'); colon != None; colon = name.find(u':', colon + 1))
+        if (colon + 2 < name.size() && Is_Slash(name[colon + 1]) && Is_Slash(name[colon + 2])) return colon + 3;
+    return None;
+}
+
+// The path of a URL (from the authority's end) without the parameters of its segments: from each ";" to the next
+// "/".
+void Drop_Path_Parameters(vosk::WideString& url, std::size_t path_start) {
+    std::size_t at = url.find(u';', path_start);
+    while (at != None) {
+        const std::size_t end = std::min(url.find(u'/', at), url.size());
+        url.erase(at, end - at);
+        at = url.find(u';', at);
+    }
+}
+
 } // namespace
 
-vosk::WideString Url_Display_Form(const vosk::WideString& url) {
-    constexpr std::size_t none = vosk::WideString::npos;
+bool Is_Url_Name(const vosk::WideString& name) {
+    return Authority_Start(name) != None;
+}
+
+vosk::WideString Url_With_Slashes(const vosk::WideString& name) {
+    if (!Is_Url_Name(name)) return name;
+    vosk::WideString slashed = name;
+    std::replace(slashed.begin(), slashed.end(), u'\\', u'/');
+    return slashed;
+}
+
+std::size_t Url_Path_Start(const vosk::WideString& url) {
     const std::size_t scheme_end = url.find(u"://");
-    if (scheme_end == none) return url;
+    if (scheme_end == None) return None;
     const std::size_t authority = scheme_end + 3;
-    const std::size_t query = std::min(url.find(u'?'), url.size());
+    const std::size_t end = url.find_first_of(u"/?#", authority);
+    return end == None ? url.size() : end;
+}
+
+namespace {
+
+// The display form of a URL whose authority begins at the given position: without the password, the query, the
+// fragment and the parameters of the path's segments.
+vosk::WideString Reduce_Url(const vosk::WideString& url, std::size_t authority) {
+    const std::size_t query = std::min(url.find(u'?', authority), url.size());
 
     // The user information ends at the last "@" of the authority (RFC 3986: the authority ends at "/", "?" or "#"),
     // so a password may hold "@". Without one there, the URL splitting of the transfer takes the text up to the
-    // first "@" for user and password, as when a secret key holds "/": that is hidden too, unless the authority is
-    // an address in brackets or ends with a port.
+    // first "@" for user and password, as when a secret key holds "/" or "#": that is hidden too, unless the
+    // authority is an address in brackets or ends with a port.
     const std::size_t authority_end = std::min(url.find_first_of(u"/?#", authority), url.size());
     const std::size_t colon = url.find(u':', authority);
-    std::size_t at = authority_end > authority ? url.rfind(u'@', authority_end - 1) : none;
-    if (at == none || at < authority) {
-        const std::size_t port = authority_end > authority ? url.rfind(u':', authority_end - 1) : none;
+    std::size_t at = authority_end > authority ? url.rfind(u'@', authority_end - 1) : None;
+    if (at == None || at < authority) {
+        const std::size_t port = authority_end > authority ? url.rfind(u':', authority_end - 1) : None;
         const bool host_and_port = (authority < url.size() && url[authority] == u'[') ||
-                                   (port != none && port >= authority && Is_Port(url, port + 1, authority_end));
-        at = host_and_port ? none : url.find(u'@', authority);
+                                   (port != None && port >= authority && Is_Port(url, port + 1, authority_end));
+        at = host_and_port ? None : url.find(u'@', authority);
     }
-    if (at == none || colon >= at) return url.substr(0, query);
-    // The password and its ":" go; so does everything from the first "?" on, and an "@" behind it ends nothing
-    // that may be shown.
-    if (at > query) return url.substr(0, std::min(colon, query));
-    vosk::WideString display = url.substr(0, colon);
-    display += url.substr(at, query - at);
+    vosk::WideString display;
+    std::size_t host = authority; // where the host begins in the display form
+    if (at == None || colon >= at) {
+        display = url.substr(0, query);
+    } else if (at > query) {
+        // The password and its ":" go, and an "@" behind the query ends nothing that may be shown.
+        display = url.substr(0, std::min(colon, query));
+    } else {
+        display = url.substr(0, colon);
+        host = display.size();
+        display += url.substr(at, query - at);
+    }
+    // Nothing from the fragment on, nor the parameters of the path's segments.
+    display.resize(std::min(display.find(u'#', host), display.size()));
+    Drop_Path_Parameters(display, std::min(display.find(u'/', host), display.size()));
     return display;
+}
+
+} // namespace
+
+vosk::WideString Url_Display_Form(const vosk::WideString& name) {
+    const std::size_t authority = Authority_Start(name);
+    if (authority == None) return name;
+    const vosk::WideString url = Url_With_Slashes(name);
+    // A name given to the URL reader as it is splits at its first "://"; one that a file names is opened with its
+    // backslashes read as slashes, which may put the authority before that. When the two readings differ and the
+    // first "://" is followed by user information, either could send a password: nothing from the earlier
+    // authority on is shown.
+    const std::size_t exact = name.find(u"://");
+    if (exact != None && exact + 3 != authority && name.find(u'@', exact + 3) != None) return url.substr(0, authority);
+    // Where both readings find the authority at one place, what the first reading takes for the password is
+    // hidden before the backslashes become slashes.
+    if (exact != None && exact + 3 == authority && name.find(u'\\') != None)
+        return Reduce_Url(Url_With_Slashes(Reduce_Url(name, authority)), authority);
+    return Reduce_Url(url, authority);
 }
 
 } // namespace orbicle

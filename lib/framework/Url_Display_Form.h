@@ -1,5 +1,6 @@
-// The display form of a URL: the form in which a URL appears in reports, fields, events and messages, without
-// the password of its user information and without its query.
+// What a name is taken for (a URL or a local name), and the display form of a URL: the form in which a URL appears
+// in reports, fields, events and messages, without the password of its user information, its query, its fragment
+// and the parameters of its path segments.
 #pragma once
 
 #include "WideString.h"
@@ -8,8 +9,18 @@
 
 namespace orbicle {
 
-// "scheme://user:password@host/path?query#fragment" gives "scheme://user@host/path": the password and its ":" go,
-// and everything from the first "?" on. A text without "://" is answered unchanged.
+// A name is a URL when it holds "://" (a scheme and an authority), or begins with "//" and an authority (a
+// network-path reference, RFC 3986 4.2, which takes the scheme of the document that names it), also once its
+// backslashes are read as slashes ("http:\\host\x.ts", "\\host\x.ts").
+bool Is_Url_Name(const vosk::WideString& name);
+
+// A URL name with its backslashes read as slashes; a name that is no URL unchanged.
+vosk::WideString Url_With_Slashes(const vosk::WideString& name);
+
+// "scheme://user:password@host:port/a;p=1/b?query#fragment" gives "scheme://user@host:port/a/b": the password and
+// its ":" go, the parameters of each path segment (from ";" to the segment's end), and everything from the first
+// "?" or "#" on. A network-path reference keeps its "//" without scheme; backslashes come out as slashes. A name
+// that is no URL is answered unchanged.
 vosk::WideString Url_Display_Form(const vosk::WideString& url);
 
 // Position where the path of a URL begins (the end of its host part); npos for a text without "://".

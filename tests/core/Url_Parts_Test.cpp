@@ -112,7 +112,7 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
     const std::vector<std::pair<std::u16string, std::u16string>> cases = {
         {u"http://user:secret@127.0.0.1:8080/clip.dv?token=abc", u"http://user@127.0.0.1:8080/clip.dv"},
         {u"http://127.0.0.1:8080/clip.dv", u"http://127.0.0.1:8080/clip.dv"},
-        {u"https://host/a#frag", u"https://host/a#frag"},
+        {u"https://host/a#frag", u"https://host/a"},
         {u"http://user@[::1]:80/x", u"http://user@[::1]:80/x"},
         {u"http://host/a@b", u"http://host/a@b"},
         {u"clip.dv", u"clip.dv"},
@@ -126,10 +126,40 @@ TEST(Url_Parts, DisplayFormHidesPasswordAndQuery) {
         {u"http://[::1]/x@y", u"http://[::1]/x@y"},
         {u"http://host:80/p?x=a@b", u"http://host:80/p"},
         {u"http://host/p?x=u:a@b", u"http://host/p"},
+        // The fragment and the parameters of the path's segments go too.
+        {u"http://user:s3cr3t@203.0.113.7/seg.ts#token=abc", u"http://user@203.0.113.7/seg.ts"},
+        {u"http://203.0.113.7/live;token=abc/seg.ts;v=2?x=1", u"http://203.0.113.7/live/seg.ts"},
+        {u"http://user;a=b:s3cr3t@host/x", u"http://user;a=b@host/x"},
+        // A network-path reference, and backslashes read as slashes.
+        {u"//user:s3cr3t@203.0.113.7/seg.ts", u"//user@203.0.113.7/seg.ts"},
+        {u"http:\\\\user:s3cr3t@203.0.113.7\\x.ts", u"http://user@203.0.113.7/x.ts"},
+        {u"\\\\user:s3cr3t@203.0.113.7\\x.ts;token=abc", u"//user@203.0.113.7/x.ts"},
+        // A name read as it is splits at its first "://", one named in a file with its backslashes as slashes:
+        // neither's password is shown.
+        {u"x:\\\\a@b://user:s3cr3t@host/p", u"x://"},
+        {u"//cdn/x.ts?r=http://y/z", u"//cdn/x.ts"},
+        {u"x://user:s3cr3t@host\\p:\\\\q:s3cr3t@r/s", u"x://user@r/s"},
+        // Local names are shown as they are.
+        {u"/media/a;b.dv", u"/media/a;b.dv"},
+        {u"media\\a.dv", u"media\\a.dv"},
+        {u"///x.dv", u"///x.dv"},
     };
     for (const auto& [url, display] : cases)
         EXPECT_EQ(std::u16string(orbicle::Url_Display_Form(vosk::WideString(url))), display)
             << vosk::WideString(url).Encode_Utf8();
+}
+
+// A URL in each spelling: a scheme and "://", a network-path reference ("//" and an authority), and either with
+// backslashes for slashes.
+TEST(Url_Parts, UrlNamesInEverySpelling) {
+    for (const char16_t* url : {u"http://host/a", u"HTTP://host/a", u"//host/a", u"http:\\\\host\\a", u"\\\\host\\a",
+                                u"http:/\\host/a", u"x://y"})
+        EXPECT_TRUE(orbicle::Is_Url_Name(vosk::WideString(url))) << vosk::WideString(url).Encode_Utf8();
+    for (const char16_t* name :
+         {u"/host/a", u"host/a", u"///host/a", u"\\\\\\host", u"//", u"http:/host/a", u"C:\\a", u"", u"a:b//c"})
+        EXPECT_FALSE(orbicle::Is_Url_Name(vosk::WideString(name))) << vosk::WideString(name).Encode_Utf8();
+    EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"http:\\\\host\\a")), u"http://host/a");
+    EXPECT_EQ(std::u16string(orbicle::Url_With_Slashes(u"media\\a.dv")), u"media\\a.dv");
 }
 
 } // namespace url_parts_test

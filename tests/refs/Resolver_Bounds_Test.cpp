@@ -1,9 +1,12 @@
-// What the referenced-files resolver shows of a URL named in a file (its display form, never its password or
-// query), and the work that files naming other files many times cost: a reused result merged once per reference
-// and nothing for the streams refused at the limit, a result that would take the streams kept for reuse past their
-// bound analysed again instead, one analysis of a track file that a composition names in many resources, one read
-// of a file that a list names many times.
+// What the referenced-files resolver shows of a URL named in a file, in every spelling (its display form, never its
+// password, query, fragment or path parameters; never a local file in its place), and the work that files naming
+// other files many times cost: a reused result merged once per reference and nothing for the streams refused at
+// the limit, a result that would take the streams kept for reuse past their bound counted at later references, one
+// analysis of a track file that a composition names in many resources, one read of a file that a list names many
+// times.
+#include "config/Global_Config.h"
 #include "config/Referenced_Analyses.h"
+#include "core/Report_Composition.h"
 #include "package/Dcp_Test_Support.h"
 #include "refs/Stub_Parent.h"
 #include "support/Parser_Run.h"
@@ -117,6 +120,13 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
         {"ftp://user:p@ss:s3cr3t@127.0.0.1:9/c.dv", "ftp://user@127.0.0.1:9/c.dv"},
         {"sftp://user:s3cr3t@127.0.0.1:9/d.dv", "sftp://user@127.0.0.1:9/d.dv"},
         {"http://127.0.0.1:9/e.dv?token=abc123", "http://127.0.0.1:9/e.dv"},
+        // Every spelling of a URL: a fragment, path parameters, a network-path reference (no scheme to take from
+        // a local file: refused whatever the scope), backslashes for slashes.
+        {"http://user:s3cr3t@127.0.0.1:9/f.dv#token=abc123", "http://user@127.0.0.1:9/f.dv"},
+        {"http://127.0.0.1:9/live;token=abc123/g.dv;token=abc123", "http://127.0.0.1:9/live/g.dv"},
+        {"//user:s3cr3t@127.0.0.1:9/seg.ts", "//user@127.0.0.1:9/seg.ts"},
+        {"http:\\\\user:s3cr3t@127.0.0.1:9\\x.ts", "http://user@127.0.0.1:9/x.ts"},
+        {"\\\\user:s3cr3t@127.0.0.1:9\\y.ts?token=abc123", "//user@127.0.0.1:9/y.ts"},
     };
     for (const Case& c : cases)
         for (const char16_t* scope : {u"Package", u"All"}) {
@@ -137,6 +147,103 @@ TEST(ReferencesBounds, UrlsAreShownWithoutPasswordAndQuery) {
                 EXPECT_NE(warnings.find(std::string("\"") + c.Shown + "\""), std::string::npos) << warnings;
             }
         }
+}
+
+// A network-path reference named by a URL source takes its scheme and is confined like any URL it names: under its
+// folder, or refused. Spelled with backslashes, it is the same reference.
+TEST(ReferencesBounds, ANetworkPathReferenceTakesTheSchemeOfTheUrlThatNamesIt) {
+    trelvox_test::Scratch_Folder folder;
+    Parent_Run run(folder.Path);
+    run.Parser.Source_Name = Wide("http://127.0.0.1:9/dir/list.m3u8");
+    run.Add(Video, "//127.0.0.1:9/dir/a.ts", 1);
+    run.Add(Video, "\\\\127.0.0.1:9\\dir\\b.ts", 2);
+    run.Add(Video, "//127.0.0.1:9/other/c.ts", 3);
+    run.Parser.Open_Referenced_Sources();
+    // The first two are tried as URLs of the source's folder (the file-change events name them within it), and
+    // found missing: nothing answers there. The third is not tried.
+    const std::vector<std::string> tried = run.Events.Names(orbicle::Event_Code_File_Change);
+    EXPECT_EQ(tried, (std::vector<std::string>{"a.ts", "b.ts"}));
+    EXPECT_EQ(run.Field(StreamKind::Video, 0, "Source"), "//127.0.0.1:9/dir/a.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 1, "Source"), "//127.0.0.1:9/dir/b.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source"), "//127.0.0.1:9/other/c.ts");
+    EXPECT_EQ(run.Field(StreamKind::Video, 2, "Source_Info"), "Missing");
+    EXPECT_NE(run.Warnings().find("Referenced file \"//127.0.0.1:9/other/c.ts\" is not opened"), std::string::npos);
+}
+
+// Every spelling of a URL named in an HLS media playlist and master and a DASH manifest's Representation: no
+// password, query, fragment or path parameter in any report form or export, the display form in the text report.
+TEST(ReferencesBounds, EverySpellingOfAUrlIsShownWithoutSecretsInEveryReport) {
+    struct Case {
+        const char* Url;
+        const char* Shown;
+    };
+    const Case cases[] = {
+        {"//user:s3cr3t@203.0.113.7/seg.ts", "//user@203.0.113.7/seg.ts"},
+        {"http:\\\\user:s3cr3t@203.0.113.7\\x.ts", "http://user@203.0.113.7/x.ts"},
+        {"http://203.0.113.7/seg.ts#token=abc123", "http://203.0.113.7/seg.ts"},
+        {"http://203.0.113.7/seg.ts;token=abc123", "http://203.0.113.7/seg.ts"},
+        {"\\\\user:s3cr3t@203.0.113.7\\live;token=abc123\\seg.ts#token=abc123", "//user@203.0.113.7/live/seg.ts"},
+    };
+    const char16_t* const forms[] = {u"", u"JSON", u"XML", u"PBCore_2.1", u"PBCore_1.2", u"EBUCore", u"HTML", u"CSV"};
+    for (const Case& c : cases) {
+        trelvox_test::Scratch_Folder folder;
+        Write_File(folder.Path + "/media.m3u8", Hls_Media({c.Url}));
+        Write_File(folder.Path + "/master.m3u8", Hls_Master({c.Url}));
+        Write_File(folder.Path + "/dash.mpd",
+                   "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\"><Period>"
+                   "<AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"1\"><BaseURL>" +
+                       std::string(c.Url) + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n");
+        for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd"}) {
+            SCOPED_TRACE(std::string(c.Url) + " in " + name);
+            const auto run = Analyse(folder.Path + "/" + name);
+            Expect_No_Secret(All_Values(*run));
+            Expect_No_Secret(All_Event_Names(run->Events));
+            for (const char16_t* form : forms) {
+                SCOPED_TRACE(Narrow(vosk::WideString(form)));
+                orbicle::Global_Config::Instance().Set_Option(u"Inform", form);
+                const std::string report = orbicle::Get_Report_Text_Utf8({run->Analysis.get()});
+                Expect_No_Secret(report);
+                if (*form == u'\0') {
+                    EXPECT_NE(report.find(c.Shown), std::string::npos) << report;
+                }
+            }
+            orbicle::Global_Config::Instance().Set_Option(u"Inform", u"");
+        }
+    }
+}
+
+// A URL named in a local playlist is refused whatever the playlist's folder holds: a file of its last segment
+// beside the playlist is not analysed in its place.
+TEST(ReferencesBounds, AUrlIsNeverAnsweredByALocalFile) {
+    trelvox_test::Scratch_Folder folder;
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/seg.ts");
+    std::filesystem::create_directories(folder.Path + "/live");
+    std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/live/seg.ts");
+    const std::string url = "http://user:s3cr3t@203.0.113.7/live/seg.ts";
+    Write_File(folder.Path + "/media.m3u8", Hls_Media({url}));
+    Write_File(folder.Path + "/master.m3u8", Hls_Master({url}));
+    Write_File(folder.Path + "/dash.mpd",
+               "<?xml version=\"1.0\"?><MPD xmlns=\"urn:mpeg:dash:schema:mpd:2011\" type=\"static\"><Period>"
+               "<AdaptationSet mimeType=\"video/mp2t\"><Representation id=\"1\" bandwidth=\"1\"><BaseURL>" +
+                   url + "</BaseURL></Representation></AdaptationSet></Period></MPD>\n");
+    for (const char* name : {"media.m3u8", "master.m3u8", "dash.mpd"}) {
+        SCOPED_TRACE(name);
+        const auto run = Analyse(folder.Path + "/" + name);
+        EXPECT_EQ(File_Starts(*run), 1u);
+        EXPECT_EQ(run->Field(StreamKind::Video, 0, "Format"), "");
+        const std::string message = run->Field(StreamKind::General, 0, "ConformanceWarnings References");
+        EXPECT_EQ(message.rfind("Referenced file \"http://user@203.0.113.7/live/seg.ts\" is not opened: a local file "
+                                "does not open a URL (option File_References_Scope",
+                                0),
+                  0u)
+            << message;
+        const std::vector<std::string> missing = run->Events.Names(orbicle::Event_Code_File_Missing);
+        ASSERT_EQ(missing.size(), 1u);
+        EXPECT_EQ(missing[0], "http://user@203.0.113.7/live/seg.ts");
+    }
+    // The DASH Representation keeps its stream, marked missing.
+    const auto dash = Analyse(folder.Path + "/dash.mpd");
+    EXPECT_EQ(dash->Field(StreamKind::Video, 0, "Source_Info"), "Missing");
 }
 
 // The same through the parsers whose names reach the resolver: an HLS media playlist and master, and a DASH
@@ -182,23 +289,21 @@ TEST(ReferencesBounds, StreamsOfAReusedResultBeyondTheLimitAreCounted) {
 
 // A master naming two masters in turn, each naming a media playlist of a DV clip three times. The clip's result
 // and the media playlist's hold 3 streams each, a master's 7: under a bound of 13 streams kept, the first master's
-// result is kept and the second's is not, so the second is analysed for each of its references (and each analysis
-// counts towards the limit of referenced analyses). The report is the one without the bound but for one message.
-TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsAnalysedAgain) {
+// result is kept and the second's is not. Each file is analysed once all the same: the later references to the
+// second master are counted, not analysed again (two such masters named in turn would otherwise cost an analysis
+// at every reference), and cost nothing towards the limit of referenced analyses.
+TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsCountedAtLaterReferences) {
     trelvox_test::Scratch_Folder folder;
     std::filesystem::copy_file(Fixtures + "/ffmpeg-ntsc-3.dv", folder.Path + "/clip.dv");
     Write_File(folder.Path + "/media.m3u8", Hls_Media({"clip.dv"}));
     Write_File(folder.Path + "/a.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
     Write_File(folder.Path + "/b.m3u8", Hls_Master(std::vector<std::string>(3, "media.m3u8")));
-    Write_File(folder.Path + "/master.m3u8", Hls_Master({"a.m3u8", "b.m3u8", "a.m3u8", "b.m3u8"}));
-    // The fields but the field count and the conformance messages.
-    const auto fields_but_messages = [](refs_test::Run& run) {
-        std::vector<std::string> fields = All_Fields(run);
-        std::erase_if(fields, [](const std::string& field) {
-            return field.starts_with("0 0 Count=") || field.starts_with("0 0 ConformanceWarnings");
-        });
-        return fields;
-    };
+    std::vector<std::string> variants;
+    for (int i = 0; i < 32; ++i) {
+        variants.push_back("a.m3u8");
+        variants.push_back("b.m3u8");
+    }
+    Write_File(folder.Path + "/master.m3u8", Hls_Master(variants));
     const auto unbounded = Analyse(folder.Path + "/master.m3u8");
     std::unique_ptr<refs_test::Run> bounded, limited;
     {
@@ -206,23 +311,27 @@ TEST(ReferencesBounds, AResultPastTheBoundOfStreamsKeptIsAnalysedAgain) {
         bounded = Analyse(folder.Path + "/master.m3u8");
         limited = Analyse(folder.Path + "/master.m3u8", {{"File_References_Limit", "4"}});
     }
+    // The master, the two masters it names, the media playlist and the clip.
     EXPECT_EQ(File_Starts(*unbounded), 5u);
-    EXPECT_EQ(File_Starts(*bounded), 6u);
-    ASSERT_EQ(bounded->Count(StreamKind::Video), 12u);
-    EXPECT_EQ(fields_but_messages(*bounded), fields_but_messages(*unbounded));
+    EXPECT_EQ(File_Starts(*bounded), 5u);
+    EXPECT_EQ(File_Starts(*limited), 5u);
+    EXPECT_EQ(unbounded->Count(StreamKind::Video), 192u);
     EXPECT_EQ(unbounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "");
-    EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings"), "1");
-    EXPECT_EQ(bounded->Field(StreamKind::General, 0, "ConformanceWarnings References"),
-              "2 referenced results are not kept for reuse: their size would take the results kept past 13 streams "
-              "(conf, offset 0x9C)");
-    std::size_t messages = 0;
-    for (const std::string& field : All_Fields(*bounded))
-        messages += trelvox_test::Count_Of(field, "not kept for reuse");
-    EXPECT_EQ(messages, 1u);
-    // The second master's second analysis is the fifth: past a limit of four, its reference is left out.
-    EXPECT_EQ(limited->Field(StreamKind::General, 0, "ConformanceWarnings References")
-                  .find("1 referenced files are not analysed: the limit of 4 referenced analyses"),
-              0u);
+    // The first master's 32 references and the second's first are described.
+    ASSERT_EQ(bounded->Count(StreamKind::Video), 99u);
+    EXPECT_EQ(bounded->Field(StreamKind::Video, 98, "Format"), "DV");
+    const std::string message = bounded->Field(StreamKind::General, 0, "ConformanceWarnings References");
+    EXPECT_NE(message.find("1 referenced result is not kept for reuse: their size would take the results kept past 13 "
+                           "streams"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("31 references name files whose result was not kept for reuse, counted and not analysed "
+                           "again: 186 streams are not described"),
+              std::string::npos)
+        << message;
+    EXPECT_EQ(limited->Field(StreamKind::General, 0, "ConformanceWarnings References").find("File_References_Limit"),
+              std::string::npos);
+    EXPECT_EQ(limited->Count(StreamKind::Video), 99u);
 }
 
 // Lists that name lists: each level's result, once kept, stands for the levels below it, which go to make room for

@@ -1,6 +1,7 @@
 #include "parsers/package/File_HdsF4m.h"
 
 #include "config/Analysis_Config.h"
+#include "framework/Url_Display_Form.h"
 
 #include "parsers/package/Package_Companion.h"
 
@@ -58,7 +59,7 @@ bool File_HdsF4m::Test_File_Header() {
     const WideString folder = vosk::Get_Path_Directory(Source_Name);
     for (const tinyxml2::XMLElement* child = root->FirstChildElement(); child; child = child->NextSiblingElement()) {
         // Fragments are looked for only for a manifest on disk whose names are not URLs.
-        const bool local = Source_Name.find(u"://") == WideString::npos && base.find(u"://") == WideString::npos;
+        const bool local = Source_Name.find(u"://") == WideString::npos && !Is_Url_Name(base);
         if (Hds_Named(child, "BaseURL")) {
             if (base.empty() && child->GetText()) base.Decode_Utf8(child->GetText());
         } else if (Hds_Named(child, "media")) {

@@ -1,5 +1,7 @@
 #include "parsers/package/dash/DashMpd_Template.h"
 
+#include "framework/Url_Display_Form.h"
+
 #include "Os_File.h"
 
 #include <tinyxml2.h>
@@ -309,8 +311,8 @@ void DashMpd_Template::Append_Name(const WideString& name) {
 }
 
 bool DashMpd_Template::Exists_In_Package(const WideString& name) const {
-    if (!Probe_Allowed || BaseURL.find(u"://") != WideString::npos || name.find(u"://") != WideString::npos)
-        return false;
+    // A URL in any spelling is never probed in the local folder.
+    if (!Probe_Allowed || Is_Url_Name(BaseURL) || Is_Url_Name(name)) return false;
     const WideString path = Directory.empty() ? BaseURL + name : Directory + vosk::Path_Separator + BaseURL + name;
     return vosk::Os_File::Test_Exists(path);
 }
