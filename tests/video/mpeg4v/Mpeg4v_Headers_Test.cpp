@@ -244,7 +244,7 @@ TEST(Mpeg4vHeaders, GroupOfVopAndTiming) {
 // VOP to the end of the latest, B-VOPs shown between their references included; the groups' whole seconds give
 // neither.
 TEST(Mpeg4vHeaders, TimingFromVopIncrements) {
-    struct Vop_Spec {
+    struct Vop_Step {
         std::uint8_t Type;
         unsigned Modulo;
         std::uint32_t Increment;
@@ -252,7 +252,7 @@ TEST(Mpeg4vHeaders, TimingFromVopIncrements) {
     struct Case {
         const char* Name;
         std::uint16_t Resolution;
-        std::vector<Vop_Spec> Vops;
+        std::vector<Vop_Step> Vops;
         const char* Expected;
     };
     const Case cases[] = {
@@ -274,11 +274,11 @@ TEST(Mpeg4vHeaders, TimingFromVopIncrements) {
         layer.Resolution = c.Resolution;
         std::string bytes = m4w::Visual_Object_Sequence(0xF5) + m4w::Visual_Object() + m4w::Video_Object() +
                             m4w::Video_Object_Layer(layer) + m4w::Group_Of_Vop(0, 0, 0);
-        for (const Vop_Spec& spec : c.Vops) {
+        for (const Vop_Step& vop : c.Vops) {
             m4w::Vop_Values v;
-            v.Type = spec.Type;
-            v.Modulo = spec.Modulo;
-            v.Increment = spec.Increment;
+            v.Type = vop.Type;
+            v.Modulo = vop.Modulo;
+            v.Increment = vop.Increment;
             v.Time_Bits = m4w::Time_Bits(c.Resolution);
             bytes += m4w::Vop(v);
         }
