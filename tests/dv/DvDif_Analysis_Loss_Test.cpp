@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace dvdif_analysis_loss_test {
@@ -92,6 +93,29 @@ std::size_t Wholly_Lost(const Loss& loss) {
     return end > first ? end - first : 0;
 }
 
+// The damaged stream read in 64 KiB and in 997-byte buffers: every frame of the intact run is reported, with the
+// same frame count, every frame but the damaged one with the intact frame's line; check judges the damaged one.
+void Expect_One_Frame_Changed(const std::vector<std::uint8_t>& damaged, const Analysed& expected,
+                              std::size_t damaged_frame,
+                              const std::function<void(const Frame_Report& have, const Frame_Report& want)>& check) {
+    for (const std::size_t chunk : {std::size_t(65536), std::size_t(997)}) {
+        SCOPED_TRACE(chunk);
+        const Analysed got = Analyse_Frames(damaged, chunk);
+        ASSERT_EQ(got.Frames.size(), expected.Frames.size());
+        EXPECT_EQ(got.Frame_Count, expected.Frame_Count);
+        for (std::size_t frame = 0; frame < got.Frames.size(); ++frame) {
+            const Frame_Report& want = expected.Frames[frame];
+            const Frame_Report& have = got.Frames[frame];
+            if (frame == damaged_frame) {
+                check(have, want);
+            } else {
+                EXPECT_TRUE(have.Same_Line(want))
+                    << "frame " << frame << ": [" << have.Errors << "] instead of [" << want.Errors << "]";
+            }
+        }
+    }
+}
+
 class DvDifLoss : public ::testing::TestWithParam<Loss_Case> {};
 
 TEST_P(DvDifLoss, TheLossCostsOnlyItsBlocks) {
@@ -104,51 +128,38 @@ TEST_P(DvDifLoss, TheLossCostsOnlyItsBlocks) {
     const std::set<std::size_t> touched = Touched(c.What);
     const Analysed expected = Analyse_Frames(intact, 65536);
     ASSERT_EQ(expected.Frames.size(), intact.size() / c.Frame_Size);
-    for (const std::size_t chunk : {std::size_t(65536), std::size_t(997)}) {
-        SCOPED_TRACE(chunk);
-        const Analysed got = Analyse_Frames(damaged, chunk);
-        ASSERT_EQ(got.Frames.size(), expected.Frames.size());
-        EXPECT_EQ(got.Frame_Count, expected.Frame_Count);
-        for (std::size_t frame = 0; frame < got.Frames.size(); ++frame) {
-            const Frame_Report& want = expected.Frames[frame];
-            const Frame_Report& have = got.Frames[frame];
-            if (frame != c.Frame) {
-                EXPECT_TRUE(have.Same_Line(want))
-                    << "frame " << frame << ": [" << have.Errors << "] instead of [" << want.Errors << "]";
+    Expect_One_Frame_Changed(damaged, expected, c.Frame, [&](const Frame_Report& have, const Frame_Report& want) {
+        // The damaged frame: marked, its missing count the places the loss took, every block outside it seen
+        // as in the intact frame, and every concealed block outside it counted.
+        const std::string column = Error_Column(have.Errors, 4);
+        const std::uint64_t missing = Missing_Count(column);
+        EXPECT_GE(missing, Wholly_Lost(c.What)) << column;
+        EXPECT_LE(missing, touched.size()) << column;
+        EXPECT_EQ(have.Timecode_Word, want.Timecode_Word);
+        ASSERT_EQ(have.Block_Status.size(), want.Block_Status.size());
+        std::size_t errors_touched = 0;
+        for (std::size_t place = 0; place < want.Block_Status.size(); ++place) {
+            if (touched.count(place)) {
+                errors_touched += want.Block_Status[place] == 2;
                 continue;
             }
-            // The damaged frame: marked, its missing count the places the loss took, every block outside it seen
-            // as in the intact frame, and every concealed block outside it counted.
-            const std::string column = Error_Column(have.Errors, 4);
-            const std::uint64_t missing = Missing_Count(column);
-            EXPECT_GE(missing, Wholly_Lost(c.What)) << column;
-            EXPECT_LE(missing, touched.size()) << column;
-            EXPECT_EQ(have.Timecode_Word, want.Timecode_Word);
-            ASSERT_EQ(have.Block_Status.size(), want.Block_Status.size());
-            std::size_t errors_touched = 0;
-            for (std::size_t place = 0; place < want.Block_Status.size(); ++place) {
-                if (touched.count(place)) {
-                    errors_touched += want.Block_Status[place] == 2;
-                    continue;
-                }
-                EXPECT_EQ(int(have.Block_Status[place]), int(want.Block_Status[place])) << "place " << place;
-            }
-            // Concealed video blocks the loss took, from the intact frame's bytes (the map of the events holds the
-            // first two channels only).
-            std::size_t concealed_touched = 0;
-            for (const std::size_t place : touched) {
-                const std::uint8_t* block = intact.data() + c.Frame * c.Frame_Size + place * Block;
-                concealed_touched += place * Block < c.Frame_Size && (block[0] >> 5) == 4 && (block[3] >> 4) != 0;
-            }
-            const std::uint64_t concealed = Concealed_Count(Error_Column(want.Errors, 1));
-            const std::uint64_t still = Concealed_Count(Error_Column(have.Errors, 1));
-            EXPECT_LE(still, concealed);
-            EXPECT_GE(still + concealed_touched, concealed) << have.Errors;
-            if (!errors_touched) {
-                EXPECT_EQ(Error_Column(have.Errors, 2), Error_Column(want.Errors, 2));
-            }
+            EXPECT_EQ(int(have.Block_Status[place]), int(want.Block_Status[place])) << "place " << place;
         }
-    }
+        // Concealed video blocks the loss took, from the intact frame's bytes (the map of the events holds the
+        // first two channels only).
+        std::size_t concealed_touched = 0;
+        for (const std::size_t place : touched) {
+            const std::uint8_t* block = intact.data() + c.Frame * c.Frame_Size + place * Block;
+            concealed_touched += place * Block < c.Frame_Size && (block[0] >> 5) == 4 && (block[3] >> 4) != 0;
+        }
+        const std::uint64_t concealed = Concealed_Count(Error_Column(want.Errors, 1));
+        const std::uint64_t still = Concealed_Count(Error_Column(have.Errors, 1));
+        EXPECT_LE(still, concealed);
+        EXPECT_GE(still + concealed_touched, concealed) << have.Errors;
+        if (!errors_touched) {
+            EXPECT_EQ(Error_Column(have.Errors, 2), Error_Column(want.Errors, 2));
+        }
+    });
 }
 
 // Offsets in a frame of 25 Mbit/s or of a channel: DIF sequence s, block b of it.
@@ -206,21 +217,15 @@ TEST_P(DvDifStartCut, TheFirstFrameIsReportedWithThePlacesBeforeTheFile) {
     const std::vector<std::uint8_t> intact = Stream_Of(c.Stream);
     const std::vector<std::uint8_t> cut(intact.begin() + static_cast<std::ptrdiff_t>(c.Cut), intact.end());
     const Analysed expected = Analyse_Frames(intact, 65536);
-    for (const std::size_t chunk : {std::size_t(65536), std::size_t(997)}) {
-        SCOPED_TRACE(chunk);
-        const Analysed got = Analyse_Frames(cut, chunk);
-        ASSERT_EQ(got.Frames.size(), expected.Frames.size());
-        EXPECT_EQ(got.Frame_Count, expected.Frame_Count);
-        for (std::size_t frame = 1; frame < got.Frames.size(); ++frame)
-            EXPECT_TRUE(got.Frames[frame].Same_Line(expected.Frames[frame])) << "frame " << frame;
-        const std::string column = Error_Column(got.Frames[0].Errors, 4);
+    Expect_One_Frame_Changed(cut, expected, 0, [&](const Frame_Report& have, const Frame_Report& want) {
+        const std::string column = Error_Column(have.Errors, 4);
         EXPECT_GE(Missing_Count(column), c.Cut / Block) << column;
         EXPECT_LE(Missing_Count(column), c.Cut / Block + 2) << column;
         // Its time code comes from the DIF sequences still there.
         if (c.Cut + Sequence_Bytes < c.Frame_Size) {
-            EXPECT_EQ(got.Frames[0].Timecode_Word, expected.Frames[0].Timecode_Word);
+            EXPECT_EQ(have.Timecode_Word, want.Timecode_Word);
         }
-    }
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstBytesLost, DvDifStartCut,
@@ -253,25 +258,13 @@ TEST_P(DvDifHeaderBit, ADamagedBitOpensNoFrameAndMergesNone) {
     std::vector<std::uint8_t> damaged = intact;
     damaged[c.Frame * c.Frame_Size + c.Byte] ^= c.Mask;
     const Analysed expected = Analyse_Frames(intact, 65536);
-    for (const std::size_t chunk : {std::size_t(65536), std::size_t(997)}) {
-        SCOPED_TRACE(chunk);
-        const Analysed got = Analyse_Frames(damaged, chunk);
-        ASSERT_EQ(got.Frames.size(), expected.Frames.size());
-        EXPECT_EQ(got.Frame_Count, expected.Frame_Count);
-        for (std::size_t frame = 0; frame < got.Frames.size(); ++frame) {
-            const Frame_Report& want = expected.Frames[frame];
-            const Frame_Report& have = got.Frames[frame];
-            if (frame != c.Frame) {
-                EXPECT_TRUE(have.Same_Line(want)) << "frame " << frame << ": [" << have.Errors << "]";
-                continue;
-            }
-            EXPECT_EQ(have.Timecode_Word, want.Timecode_Word);
-            EXPECT_EQ(have.Block_Status, want.Block_Status);
-            for (const unsigned column : {1u, 2u, 3u, 5u, 6u})
-                EXPECT_EQ(Error_Column(have.Errors, column), Error_Column(want.Errors, column)) << column;
-            EXPECT_EQ(Error_Column(have.Errors, 4), "damaged DIF header");
-        }
-    }
+    Expect_One_Frame_Changed(damaged, expected, c.Frame, [](const Frame_Report& have, const Frame_Report& want) {
+        EXPECT_EQ(have.Timecode_Word, want.Timecode_Word);
+        EXPECT_EQ(have.Block_Status, want.Block_Status);
+        for (const unsigned column : {1u, 2u, 3u, 5u, 6u})
+            EXPECT_EQ(Error_Column(have.Errors, column), Error_Column(want.Errors, column)) << column;
+        EXPECT_EQ(Error_Column(have.Errors, 4), "damaged DIF header");
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(
