@@ -385,7 +385,6 @@ void DvDif_Analysis::Open_Partial_First_Frame(std::uint64_t first_start, const s
         S.Rest_Search = false;
         break;
     }
-    std::vector<std::uint8_t>().swap(S.Pre_Frame);
 }
 
 void DvDif_Analysis::Handle_Jump() {
@@ -572,11 +571,10 @@ std::uint64_t DvDif_Analysis::Search_Frame_Rest(const Scan_Region& region, std::
         return Keep_From;
     }
     const std::uint64_t last = size - needed;
-    const std::uint64_t limit = S.Rest_Search_End > base ? S.Rest_Search_End - base : 0;
     const std::uint64_t sequence_places = std::uint64_t(S.Frame_Sequences) * Sequence_Blocks;
     const std::uint64_t next_place = (S.Last_Fit_End - S.Frame_Start_Position) / Block_Size;
     for (std::uint64_t q = from; q <= last; ++q) {
-        if (q > limit) { // the rest of the frame is not there: the next frame start is searched
+        if (base + q > S.Rest_Search_End) { // the rest of the frame is not there: the next frame start is searched
             S.Rest_Search = false;
             S.Search_From = base + q;
             return Search_Frame_Start(region, q);
@@ -601,13 +599,13 @@ std::uint64_t DvDif_Analysis::Search_Frame_Rest(const Scan_Region& region, std::
             if ((next & 0x00FFFFFF) == 0 || next_in_sequence == 255 || DvDif_Channel_Of(next) != 0 ||
                 next_dseq >= S.Frame_Sequences || (next_in_sequence == 0 && next_dseq == 0))
                 continue;
-            const std::uint64_t next_place = next_dseq * Sequence_Blocks + next_in_sequence;
+            const std::uint64_t later_place = next_dseq * Sequence_Blocks + next_in_sequence;
             bool fits = true;
             for (unsigned k = 1; k <= DvDif_Rest_Confirm_Blocks && fits; ++k)
-                fits = Fits_Frame_Place(DvDif_Scan_Word(data + q + (k + 1) * Block_Size), next_place + k);
+                fits = Fits_Frame_Place(DvDif_Scan_Word(data + q + (k + 1) * Block_Size), later_place + k);
             if (!fits) continue;
             Start_Frame(region, q);
-            Resume_Frame_At(region, q + Block_Size, next_place);
+            Resume_Frame_At(region, q + Block_Size, later_place);
             return q + Block_Size;
         }
         if (dseq >= S.Frame_Sequences) continue;
@@ -776,9 +774,8 @@ std::uint64_t DvDif_Analysis::Scan_Bytes(const Scan_Region& region, std::uint64_
                 if (channels_end && !further_channel_found) {
                     // Every block of the frame's channels is there: only the header of a further channel (50 and
                     // 100 Mbit/s: FSC 1, or FSP 0) goes on with the frame.
-                    const bool further_channel = (block[0] & 0xE0) == 0 && (block[1] & 0xF0) == 0 && block[2] == 0 &&
-                                                 (block[1] & 0x0C) != 0x04 && (block[0] | block[1]) != 0 &&
-                                                 S.Frame_Channels < DvDif_Max_Frame_Channels;
+                    const bool further_channel =
+                        header_shaped && (block[1] & 0x0C) != 0x04 && S.Frame_Channels < DvDif_Max_Frame_Channels;
                     if (!further_channel) {
                         // The next frame, out of step or with damaged first blocks; else the frame start is
                         // searched.

@@ -181,8 +181,8 @@ struct DvDif_Analysis_State {
     std::uint8_t Frame_Sequences = 12;     // DIF sequences per channel of the open frame (its header's DSF)
     std::uint8_t Frame_Channels = 1;       // channels the open frame holds so far (1 to 4)
     std::uint32_t Misfit_Run = 0;          // blocks that did not fit their place since the last that did
-    std::uint32_t Run_Null_Blocks = 0;     // blocks that looked null since the first misfit of the run
     std::uint64_t Run_Start = 0;           // the first of them
+    std::uint32_t Run_Null_Blocks = 0;     // blocks that looked null since the first misfit of the run
     std::uint32_t Pending_Null_Blocks = 0; // null blocks since the last block that fitted, not counted yet
     std::uint64_t Last_Fit_End = 0;        // after the last block of the open frame that fitted
     std::uint64_t Search_From = 0;         // where the search for the next frame start goes on
