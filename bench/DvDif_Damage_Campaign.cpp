@@ -1,0 +1,464 @@
+// DvDif_Damage_Campaign: damages DV streams of the eight DV systems (PAL 4:2:0, NTSC 4:1:1, DVCPRO25, DV50 PAL
+// and NTSC, DVCPRO HD 1080i50, 1080i60 and 720p60), each written by the test writer with concealed video blocks
+// and audio error codes at known places, in the ways captures and transfers damage them, at random places and sizes
+// per class and system, runs the DV error analysis over each damaged stream in-process and judges its lines
+// against the truth computed from the intact stream and the bytes changed (tests/dv/DvDif_Damage_Oracle.h). It
+// prints, per class and system, the cases and how many were exact, the failure shapes, and the failing cases in a
+// form that replays one of them.
+//
+//     DvDif_Damage_Campaign [--cases N] [--seed S] [--frames N] [--chunk BYTES] [--system NAME] [--class NAME]
+//                           [--show N]
+//     DvDif_Damage_Campaign --replay SYSTEM CLASS SEED      one case, with every line against its truth
+//     DvDif_Damage_Campaign --list                          the systems and classes
+//
+// --cases: cases per class and system (default 30); --seed: the campaign's seed (default 1); --frames: frames per
+// stream (default 14); --chunk: the buffer size the analysis is fed in (default 65536); --show: failing cases
+// printed per class and system (default 2, -1 all). A case is exact when every line is the truth's: real-capture
+// classes judge every frame; contrived classes (noise, zeros, another frame's blocks) only that no frame they do not
+// touch changes and none is invented or lost. Cases whose frames the blocks' IDs cannot tell apart (a frame whose first
+// whole block lies after the last whole block of the frame before it, so that it fits the places that frame left empty)
+// are not drawn; their count is printed.
+#ifndef TRELVOX_FIXTURES
+#define TRELVOX_FIXTURES "tests/fixtures"
+#endif
+
+#include "dv/DvDif_Damage_Oracle.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using dv_damage::Added;
+using dv_damage::Block;
+using dv_damage::Bytes;
+using dv_damage::Damage;
+using dv_damage::Intact;
+using dv_damage::Random;
+
+struct Class_Spec {
+    const char* Name;
+    bool Contrived;
+    bool Multi_Channel_Only;
+};
+
+const std::vector<Class_Spec>& Classes() {
+    static const std::vector<Class_Spec> classes = {
+        {"block-loss", false, false},     {"frame-start-loss", false, false},    {"channel-loss", false, true},
+        {"frame-loss", false, false},     {"frame-and-half-loss", false, false}, {"cut-start", false, false},
+        {"cut-end", false, false},        {"repeated-packets", false, false},    {"header-bit", false, false},
+        {"unaligned-loss", false, false}, {"bytes-after-header", false, false},  {"noise", true, false},
+        {"zeros", true, false},           {"other-frame-blocks", true, false},
+    };
+    return classes;
+}
+
+std::uint64_t Name_Hash(const char* text) {
+    std::uint64_t h = 1469598103934665603ull;
+    for (; *text; ++text)
+        h = (h ^ static_cast<unsigned char>(*text)) * 1099511628211ull;
+    return h;
+}
+
+// Draws one damage of the class from r. Frames 1 to N-2 are damaged (each with a frame before and after it), but for
+// the cuts.
+Damage Draw(const Intact& intact, const std::string& name, Random& r) {
+    const std::size_t fs = intact.Frame_Size, blocks = intact.Frame_Blocks();
+    const std::size_t cs = intact.Channel_Size(), channel_blocks = cs / Block;
+    const std::size_t n = intact.Frames;
+    const std::size_t total = intact.Data.size();
+    const std::size_t frame = static_cast<std::size_t>(r.In(1, n - 2));
+    const std::size_t base = frame * fs;
+    auto blocks_in = [&](std::size_t low, std::size_t high, bool packets) {
+        // A run of whole blocks; packets: whole 480-byte FireWire packets (6 blocks).
+        std::size_t count = static_cast<std::size_t>(r.In(low, high));
+        if (packets) count = std::max<std::size_t>(6, count / 6 * 6);
+        return count;
+    };
+    if (name == "block-loss") {
+        std::size_t place;
+        switch (r.In(0, 4)) {
+        case 0:
+            place = 0; // at the frame's header
+            break;
+        case 1:
+            place = r.In(0, intact.Channels - 1) * channel_blocks; // at a channel (or the first sequence) start
+            if (intact.Channels == 1) place = r.In(0, intact.Sequences - 1) * dv_damage::Sequence_Blocks;
+            break;
+        case 2:
+            place = blocks - r.In(1, 12); // among the last blocks
+            break;
+        default:
+            place = r.In(0, blocks - 1);
+            break;
+        }
+        const bool packets = r.Chance(50);
+        const std::size_t count = blocks_in(1, r.Chance(30) ? 600 : 60, packets);
+        return dv_damage::Lose(intact, base + place * Block, count * Block);
+    }
+    if (name == "frame-start-loss") {
+        const bool packets = r.Chance(50);
+        const std::size_t before = blocks_in(1, 300, packets), after = blocks_in(1, 300, packets);
+        return dv_damage::Lose(intact, base - before * Block, (before + after) * Block);
+    }
+    if (name == "channel-loss") {
+        // count channels from channel first of the frame, over into the next frame.
+        const std::size_t first = frame * intact.Channels + r.In(0, intact.Channels - 1);
+        const std::size_t count = r.In(1, intact.Channels + 1);
+        return dv_damage::Lose(intact, first * cs, count * cs);
+    }
+    if (name == "frame-loss") return dv_damage::Lose(intact, base, (r.Chance(25) ? 2 : 1) * fs);
+    if (name == "frame-and-half-loss") {
+        // From the frame's start, or from its second half (the rest of the frame and half of the one after the
+        // next lost).
+        const std::size_t start = r.Chance(50) ? 0 : r.In(blocks / 2, blocks - 1) * Block;
+        return dv_damage::Lose(intact, base + start, fs + fs / 2);
+    }
+    if (name == "cut-start") {
+        std::size_t cut = r.Chance(50) ? r.In(1, blocks - 1) * Block : r.In(1, fs - 1);
+        if (r.Chance(15)) cut = r.In(1, 79);
+        return dv_damage::Cut_Start(intact, cut);
+    }
+    if (name == "cut-end") {
+        const std::size_t last = (n - 1) * fs;
+        std::size_t kept = r.Chance(30) ? r.In(1, 10 * Block) : r.In(1, fs - 1);
+        if (r.Chance(50)) kept = std::max<std::size_t>(1, kept / Block) * Block;
+        return dv_damage::Cut_End(intact, last + kept);
+    }
+    if (name == "repeated-packets") {
+        const bool packets = r.Chance(50);
+        const std::size_t count = blocks_in(6, 173, packets);
+        std::size_t end; // the place the repeat is inserted before
+        switch (r.In(0, 3)) {
+        case 0:
+            end = count; // the frame's first blocks, its header among them, repeated
+            break;
+        case 1:
+            end = blocks - 1; // right before the frame's last block
+            break;
+        case 2:
+            end = intact.Channels > 1 ? r.In(1, intact.Channels - 1) * channel_blocks
+                                      : r.In(2, intact.Sequences - 1) * dv_damage::Sequence_Blocks;
+            break;
+        default:
+            end = r.In(count, blocks);
+            break;
+        }
+        end = std::max(end, count);
+        return dv_damage::Repeat(intact, base + end * Block, count * Block);
+    }
+    if (name == "header-bit") {
+        static constexpr std::pair<std::size_t, std::uint8_t> Bits[] = {{1, 0x08}, {1, 0x04}, {3, 0x80}};
+        const auto& bit = Bits[r.In(0, 2)];
+        return dv_damage::Flip(intact, base + r.In(0, intact.Channels - 1) * cs + bit.first, bit.second);
+    }
+    if (name == "unaligned-loss") {
+        const std::size_t at = base + r.In(0, fs - 1);
+        std::size_t size = r.Chance(50) ? r.In(1, 79) : r.In(81, 50000);
+        if (size % Block == 0) ++size;
+        return dv_damage::Lose(intact, at, size);
+    }
+    if (name == "bytes-after-header") {
+        const std::size_t at = base + r.In(0, intact.Channels - 1) * cs + Block;
+        const std::size_t size = r.Chance(70) ? r.In(1, 79) : r.In(81, 1000);
+        return dv_damage::Insert(intact, at, Added::Bytes, dv_damage::Noise_Bytes(r, size), "stray bytes");
+    }
+    if (name == "noise" || name == "zeros") {
+        const bool aligned = r.Chance(50);
+        std::size_t at = r.Chance(20) ? base : r.Chance(20) ? base + Block : base + r.In(0, fs - 1);
+        std::size_t size = r.In(1, 20000);
+        if (aligned) {
+            at = at / Block * Block;
+            size = std::max<std::size_t>(1, size / Block) * Block;
+        }
+        Bytes bytes = name == "noise" ? dv_damage::Noise_Bytes(r, size) : Bytes(size, 0);
+        const Added kind = name == "noise" ? Added::Noise : Added::Zeros;
+        if (r.Chance(50) && at + size < total)
+            return dv_damage::Overwrite(intact, at, kind, std::move(bytes), name.c_str());
+        return dv_damage::Insert(intact, at, kind, std::move(bytes), name.c_str());
+    }
+    // other-frame-blocks: fewer than one DIF sequence of another frame's blocks, none of them its first header,
+    // inserted between two blocks.
+    std::size_t other = static_cast<std::size_t>(r.In(0, n - 2));
+    if (other >= frame) ++other;
+    const std::size_t count = r.In(1, dv_damage::Sequence_Blocks - 1);
+    const std::size_t from = other * fs + r.In(1, blocks - count) * Block;
+    const std::size_t place = r.Chance(30) ? 1 : r.Chance(15) ? 0 : r.In(0, blocks - 1);
+    Bytes bytes(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
+                intact.Data.begin() + static_cast<std::ptrdiff_t>(from + count * Block));
+    Damage damage = dv_damage::Insert(intact, base + place * Block, Added::Foreign, std::move(bytes),
+                                      ("frame " + std::to_string(other) + "'s blocks").c_str());
+    return damage;
+}
+
+struct Case_Result {
+    std::string System, Class;
+    std::uint64_t Seed = 0;
+    std::string Text;
+    dv_damage::Verdict Verdict;
+};
+
+struct Tally {
+    std::size_t Cases = 0, Exact = 0, Undecidable = 0;
+    std::map<std::string, std::size_t> Shapes;
+    std::vector<Case_Result> Failing;
+};
+
+bool Applies(const Class_Spec& c, const Intact& intact) {
+    return !c.Multi_Channel_Only || intact.Channels > 1;
+}
+
+// Draws the case of the seed, skipping damage whose frames the IDs cannot tell apart.
+bool Make_Case(const Intact& intact, const Class_Spec& c, std::uint64_t seed, Damage& damage, std::size_t& skipped) {
+    Random r(seed);
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        damage = Draw(intact, c.Name, r);
+        damage.Contrived = c.Contrived;
+        if (!dv_damage::Make_Truth(intact, damage).Undecidable) return true;
+        ++skipped;
+    }
+    return false;
+}
+
+std::uint64_t Case_Seed(std::uint64_t campaign, const char* system, const char* name, std::size_t index) {
+    return dv_damage::Mix(dv_damage::Mix(campaign, Name_Hash(system) ^ Name_Hash(name) * 3), index);
+}
+
+Intact Intact_Of(const dv_damage::System_Spec& system, std::size_t frames) {
+    return dv_damage::Describe(dv_damage::Make_System_Stream(system, frames));
+}
+
+// The oracle agrees with the analysis on the intact stream: every frame there, and every frame's line the truth's
+// when judged as a damaged one (the column texts built from the blocks' contents).
+bool Check_Oracle(const Intact& intact, const char* name) {
+    Damage none;
+    none.Pieces.push_back(dv_damage::Kept(0, intact.Data.size()));
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, none);
+    const dv_damage::Verdict verdict = dv_damage::Judge(intact, truth, intact.Run, true);
+    if (verdict.Exact() && intact.Run.Frames.size() == intact.Frames) return true;
+    std::printf("the oracle disagrees with the analysis on the intact %s stream:\n", name);
+    for (const std::string& failure : verdict.Failures)
+        std::printf("  %s\n", failure.c_str());
+    return false;
+}
+
+void Print_Lines(const char* title, const dv_test::Analysed& run) {
+    std::printf("%s: %zu lines, \"%s\"\n", title, run.Frames.size(), run.Frame_Count.c_str());
+    for (std::size_t k = 0; k < run.Frames.size(); ++k) {
+        const dv_test::Frame_Report& f = run.Frames[k];
+        std::printf("  %3zu  tc %08X  date %08X %04X  arb %02X  [%s]\n", k, f.Timecode_Word, f.Date_Time_Word,
+                    f.Month_Day_Frames, f.Arbitrary_Bits, f.Errors.c_str());
+    }
+}
+
+int Replay(const std::string& system_name, const std::string& class_name, std::uint64_t seed, std::size_t frames,
+           std::size_t chunk) {
+    const dv_damage::System_Spec* system = dv_damage::Find_System(system_name);
+    const Class_Spec* c = nullptr;
+    for (const Class_Spec& each : Classes())
+        if (class_name == each.Name) c = &each;
+    if (!system || !c) {
+        std::fprintf(stderr, "unknown system or class (--list names them)\n");
+        return 2;
+    }
+    const Intact intact = Intact_Of(*system, frames);
+    Damage damage;
+    std::size_t skipped = 0;
+    if (!Applies(*c, intact) || !Make_Case(intact, *c, seed, damage, skipped)) {
+        std::fprintf(stderr, "no such case\n");
+        return 2;
+    }
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    dv_test::Analysed got;
+    const dv_damage::Verdict verdict = dv_damage::Run_And_Judge(intact, damage, chunk, &got);
+    std::printf("%s %s seed=%llu: %s\n", system->Name, c->Name, static_cast<unsigned long long>(seed),
+                damage.Text.c_str());
+    std::printf("truth: %zu frames\n", truth.Frames.size());
+    for (const dv_damage::Frame_Truth& t : truth.Frames) {
+        if (t.Untouched) continue;
+        std::uint64_t concealed = 0, concealed_high = 0;
+        for (unsigned v = 0; v < 16; ++v) {
+            concealed += t.Sta_Low[v];
+            concealed_high += t.Sta_High[v];
+        }
+        std::printf("  frame %zu: %s missing %llu-%llu, concealed %llu-%llu, time code %d, date %d, audio %s\n",
+                    t.Index, t.Judged ? "damaged," : "touched (not judged),",
+                    static_cast<unsigned long long>(t.Missing_Low), static_cast<unsigned long long>(t.Missing_High),
+                    static_cast<unsigned long long>(concealed), static_cast<unsigned long long>(concealed_high),
+                    t.Timecode, t.Date,
+                    t.Audio_Judged ? ("[" + dv_damage::Audio_Column(intact, t.Audio) + "]").c_str() : "not judged");
+    }
+    Print_Lines("intact", intact.Run);
+    Print_Lines("damaged", got);
+    std::printf("%s\n", verdict.Exact() ? "exact" : "not exact:");
+    for (const std::string& failure : verdict.Failures)
+        std::printf("  %s\n", failure.c_str());
+    return verdict.Exact() ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::size_t cases = 30, frames = 14, chunk = 65536;
+    long show = 2;
+    std::uint64_t seed = 1;
+    std::string only_system, only_class;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "%s needs a value\n", arg.c_str());
+                std::exit(2);
+            }
+            return argv[++i];
+        };
+        if (arg == "--cases")
+            cases = std::strtoull(value().c_str(), nullptr, 10);
+        else if (arg == "--seed")
+            seed = std::strtoull(value().c_str(), nullptr, 10);
+        else if (arg == "--frames")
+            frames = std::max<std::size_t>(4, std::strtoull(value().c_str(), nullptr, 10));
+        else if (arg == "--chunk")
+            chunk = std::max<std::size_t>(1, std::strtoull(value().c_str(), nullptr, 10));
+        else if (arg == "--show")
+            show = std::strtol(value().c_str(), nullptr, 10);
+        else if (arg == "--system")
+            only_system = value();
+        else if (arg == "--class")
+            only_class = value();
+        else if (arg == "--replay" && i + 3 < argc) {
+            const std::string system = argv[i + 1], name = argv[i + 2];
+            const std::uint64_t case_seed = std::strtoull(argv[i + 3], nullptr, 10);
+            return Replay(system, name, case_seed, frames, chunk);
+        } else if (arg == "--list") {
+            std::printf("systems:");
+            for (const auto& system : dv_damage::Systems())
+                std::printf(" %s", system.Name);
+            std::printf("\nclasses:");
+            for (const Class_Spec& c : Classes())
+                std::printf(" %s%s", c.Name, c.Contrived ? " (contrived)" : "");
+            std::printf("\n");
+            return 0;
+        } else {
+            std::fprintf(stderr,
+                         "unknown argument %s (see the comment at the top of bench/DvDif_Damage_Campaign.cpp)\n",
+                         arg.c_str());
+            return 2;
+        }
+    }
+
+    const auto started = std::chrono::steady_clock::now();
+    std::map<std::string, std::map<std::string, Tally>> tallies; // class, system
+    std::vector<std::string> system_names;
+    bool oracle_ok = true;
+    for (const dv_damage::System_Spec& system : dv_damage::Systems()) {
+        if (!only_system.empty() && only_system != system.Name) continue;
+        system_names.push_back(system.Name);
+        const Intact intact = Intact_Of(system, frames);
+        oracle_ok = Check_Oracle(intact, system.Name) && oracle_ok;
+        for (const Class_Spec& c : Classes()) {
+            if (!only_class.empty() && only_class != c.Name) continue;
+            if (!Applies(c, intact)) continue;
+            Tally& tally = tallies[c.Name][system.Name];
+            for (std::size_t index = 0; index < cases; ++index) {
+                Case_Result result;
+                result.System = system.Name;
+                result.Class = c.Name;
+                result.Seed = Case_Seed(seed, system.Name, c.Name, index);
+                Damage damage;
+                if (!Make_Case(intact, c, result.Seed, damage, tally.Undecidable)) continue;
+                result.Text = damage.Text;
+                result.Verdict = dv_damage::Run_And_Judge(intact, damage, chunk);
+                ++tally.Cases;
+                if (result.Verdict.Exact()) {
+                    ++tally.Exact;
+                    continue;
+                }
+                for (const std::string& kind : result.Verdict.Kinds)
+                    ++tally.Shapes[kind];
+                tally.Failing.push_back(std::move(result));
+            }
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+
+    // The table: exact / cases per class and system.
+    std::printf("\n%-20s", "class");
+    for (const std::string& name : system_names)
+        std::printf(" %11s", name.c_str());
+    std::printf(" %13s\n", "total");
+    std::size_t all_cases = 0, all_exact = 0, all_skipped = 0;
+    std::map<std::string, std::pair<std::size_t, std::size_t>> per_system;
+    for (const Class_Spec& c : Classes()) {
+        auto found = tallies.find(c.Name);
+        if (found == tallies.end()) continue;
+        std::size_t class_cases = 0, class_exact = 0;
+        std::printf("%-20s", (std::string(c.Name) + (c.Contrived ? "*" : "")).c_str());
+        for (const std::string& name : system_names) {
+            auto t = found->second.find(name);
+            if (t == found->second.end()) {
+                std::printf(" %11s", "-");
+                continue;
+            }
+            std::printf(" %5zu/%-5zu", t->second.Exact, t->second.Cases);
+            class_cases += t->second.Cases;
+            class_exact += t->second.Exact;
+            all_skipped += t->second.Undecidable;
+            per_system[name].first += t->second.Exact;
+            per_system[name].second += t->second.Cases;
+        }
+        std::printf(" %6zu/%-6zu\n", class_exact, class_cases);
+        all_cases += class_cases;
+        all_exact += class_exact;
+    }
+    std::printf("%-20s", "total");
+    for (const std::string& name : system_names)
+        std::printf(" %5zu/%-5zu", per_system[name].first, per_system[name].second);
+    std::printf(" %6zu/%-6zu\n", all_exact, all_cases);
+    std::printf("(exact/cases; * contrived: exact = no frame it does not touch changed, none invented or lost)\n");
+    std::printf("%zu cases in %.1f s; %zu draws skipped whose frames the blocks' IDs cannot tell apart\n", all_cases,
+                seconds, all_skipped);
+
+    // Failure shapes per class, then the failing cases.
+    std::printf("\nfailure shapes (cases per kind of difference):\n");
+    for (const Class_Spec& c : Classes()) {
+        auto found = tallies.find(c.Name);
+        if (found == tallies.end()) continue;
+        std::map<std::string, std::size_t> shapes;
+        for (const auto& [system, tally] : found->second)
+            for (const auto& [kind, count] : tally.Shapes)
+                shapes[kind] += count;
+        if (shapes.empty()) continue;
+        std::printf("  %-20s", c.Name);
+        for (const auto& [kind, count] : shapes)
+            std::printf(" %s %zu;", kind.c_str(), count);
+        std::printf("\n");
+    }
+    if (show != 0) {
+        std::printf("\nfailing cases (replay: DvDif_Damage_Campaign --frames %zu --replay SYSTEM CLASS SEED):\n",
+                    frames);
+        for (const Class_Spec& c : Classes()) {
+            auto found = tallies.find(c.Name);
+            if (found == tallies.end()) continue;
+            for (const std::string& name : system_names) {
+                auto t = found->second.find(name);
+                if (t == found->second.end()) continue;
+                long printed = 0;
+                for (const Case_Result& result : t->second.Failing) {
+                    if (show >= 0 && printed >= show) break;
+                    ++printed;
+                    std::printf("  %s %s %llu: %s\n", result.System.c_str(), result.Class.c_str(),
+                                static_cast<unsigned long long>(result.Seed), result.Text.c_str());
+                    for (std::size_t f = 0; f < result.Verdict.Failures.size() && f < 3; ++f)
+                        std::printf("      %s\n", result.Verdict.Failures[f].c_str());
+                }
+            }
+        }
+    }
+    return oracle_ok ? 0 : 3;
+}

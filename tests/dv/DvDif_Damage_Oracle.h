@@ -1,0 +1,926 @@
+// The truth of a damaged DV stream: streams of the eight DV systems written with concealed video blocks and audio
+// error codes at known places, the damage a capture or a transfer leaves (blocks or bytes lost, bytes added,
+// packets repeated, header bits flipped, a file cut at either end) applied to them, and, from the intact stream and
+// the bytes changed alone, the lines the DV error analysis must give: which frames are there, and for each frame
+// its concealed blocks, audio errors, missing places, marks, time code and recorded date and time. The judge
+// compares an analysis run with that truth. The tests (tests/dv/DvDif_Analysis_Truth_Test.cpp) and the damage
+// campaign (bench/DvDif_Damage_Campaign.cpp) share it.
+//
+// A block is whole when its 80 bytes are in the file, in a row and unchanged. A frame is there when it keeps a
+// whole block. A damaged frame misses at least its wholly lost places and at most every place that lost a byte;
+// its error columns count what its whole blocks hold (and at most what its partly lost blocks held). Frames the
+// damage does not touch keep the intact stream's lines, apart from the time code's continuity mark after a frame
+// that is gone.
+#pragma once
+
+#include "dv/DvDif_Frame_Lines.h"
+
+#include "Dv_Writer.h"
+#include "WideString.h"
+
+#include <algorithm>
+#include <array>
+#include <cinttypes>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace dv_damage {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::size_t Block = 80;
+constexpr std::size_t Sequence_Blocks = 150;
+
+// A small reproducible generator (SplitMix64): every case is made from its seed alone.
+struct Random {
+    std::uint64_t State;
+    explicit Random(std::uint64_t seed) : State(seed) {}
+    std::uint64_t Next() {
+        std::uint64_t z = (State += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        return z ^ (z >> 31);
+    }
+    // A number in [low, high].
+    std::uint64_t In(std::uint64_t low, std::uint64_t high) {
+        return high <= low ? low : low + Next() % (high - low + 1);
+    }
+    bool Chance(unsigned percent) { return Next() % 100 < percent; }
+};
+
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b) {
+    Random r(a * 0x100000001B3ull ^ b);
+    return r.Next();
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The eight systems.
+
+struct System_Spec {
+    const char* Name;
+    trelvox_test::Dv_Stream_Options Options;
+};
+
+inline const std::vector<System_Spec>& Systems() {
+    static const std::vector<System_Spec> systems = [] {
+        using trelvox_test::Dv_Rate;
+        using trelvox_test::Dv_System;
+        std::vector<System_Spec> list;
+        auto add = [&](const char* name, Dv_System system, Dv_Rate rate, int apt, int stype) {
+            trelvox_test::Dv_Stream_Options options;
+            options.System = system;
+            options.Rate = rate;
+            if (apt >= 0) options.Apt = static_cast<std::uint8_t>(apt);
+            if (stype >= 0) options.Video_Stype = static_cast<std::uint8_t>(stype);
+            list.push_back({name, options});
+        };
+        add("pal", Dv_System::System_625_50, Dv_Rate::Rate_25, 0, -1);          // IEC 61834 4:2:0
+        add("ntsc", Dv_System::System_525_60, Dv_Rate::Rate_25, 0, -1);         // IEC 61834 4:1:1
+        add("dvcpro25", Dv_System::System_625_50, Dv_Rate::Rate_25, 1, -1);     // SMPTE 314M, APT 1
+        add("dv50-pal", Dv_System::System_625_50, Dv_Rate::Rate_50, -1, -1);    // two channels
+        add("dv50-ntsc", Dv_System::System_525_60, Dv_Rate::Rate_50, -1, -1);   // two channels
+        add("hd-1080i50", Dv_System::System_625_50, Dv_Rate::Rate_100, -1, 20); // SMPTE 370M, 4 x 12 sequences
+        add("hd-1080i60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 20); // 4 x 10 sequences
+        add("hd-720p60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 24);  // 4 x 10 sequences, STYPE 24
+        return list;
+    }();
+    return systems;
+}
+
+inline const System_Spec* Find_System(const std::string& name) {
+    for (const System_Spec& system : Systems())
+        if (name == system.Name) return &system;
+    return nullptr;
+}
+
+// A stream of the system: time code, recorded date and time counting on; in most frames a few runs of concealed
+// video blocks (STA not 0) in random channels and DIF sequences, each frame its own count; in every fourth frame
+// audio blocks carrying the error code 0x8000. Video payloads and clean audio samples change from frame to frame
+// as a picture and its sound do, so that no block of a frame is a copy of the one at its place in the frame before
+// (header and VAUX blocks aside, as on tape). Frame 0 holds 40 concealed blocks: 20 in the first DIF sequence of its
+// last channel (from its block 71 on) and 20 in the middle of its first channel.
+inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, std::uint64_t seed = 1) {
+    const trelvox_test::Dv_Writer writer(system.Options);
+    const unsigned channels = writer.Channel_Count();
+    const unsigned sequences = writer.Sequences_Per_Channel();
+    const bool is_525 = system.Options.System == trelvox_test::Dv_System::System_525_60;
+    trelvox_test::Dv_Frame first;
+    first.Timecode = trelvox_test::Dv_Timecode{1, 0, 0, 0, is_525};
+    first.Recorded_Date = trelvox_test::Dv_Date{2004, 11, 2};
+    first.Recorded_Time = trelvox_test::Dv_Time{18, 5, 10, 0xFF};
+    return writer.Make_Stream(first, frames, [&](std::uint64_t n, trelvox_test::Dv_Frame& frame) {
+        Random r(Mix(seed, n + 1));
+        auto conceal = [&](unsigned channel, unsigned sequence, unsigned dbn, unsigned count, std::uint8_t sta) {
+            for (unsigned d = dbn; d < dbn + count && d < 135; ++d)
+                frame.Sta_At[{static_cast<std::uint8_t>(channel), static_cast<std::uint8_t>(sequence),
+                              static_cast<std::uint8_t>(d)}] = sta;
+        };
+        static constexpr std::uint8_t Sta_Values[] = {0x2, 0x5, 0x7, 0xA, 0xF};
+        if (n == 0) {
+            conceal(channels - 1, 0, 60, 20, 0xA);
+            conceal(0, sequences / 2, 20, 20, 0x7);
+        } else if (n % 3 != 1) {
+            const unsigned runs = static_cast<unsigned>(r.In(1, 3));
+            for (unsigned i = 0; i < runs; ++i)
+                conceal(static_cast<unsigned>(r.In(0, channels - 1)), static_cast<unsigned>(r.In(0, sequences - 1)),
+                        static_cast<unsigned>(r.In(0, 134)), static_cast<unsigned>(r.In(1, 30)),
+                        Sta_Values[r.In(0, 4)]);
+        }
+        if (n % 4 == 2) {
+            const unsigned runs = static_cast<unsigned>(r.In(1, 3));
+            for (unsigned i = 0; i < runs; ++i) {
+                const auto channel = static_cast<std::uint8_t>(r.In(0, channels - 1));
+                const auto sequence = static_cast<std::uint8_t>(r.In(0, sequences - 1));
+                const unsigned dbn = static_cast<unsigned>(r.In(0, 8));
+                const unsigned count = static_cast<unsigned>(r.In(1, 9 - dbn));
+                for (unsigned d = dbn; d < dbn + count; ++d)
+                    frame.Audio_Sample_At[{channel, sequence, static_cast<std::uint8_t>(d)}] = 0x8000;
+            }
+        }
+        const auto errors = frame.Audio_Sample_At;
+        frame.Block_Hook = [n, errors](const trelvox_test::Dv_Block_Ref& ref, std::uint8_t* block) {
+            if (ref.Section == trelvox_test::Dv_Section::Video) {
+                // The first luminance DC coefficient (IEC 61834-2 macroblock): another picture.
+                block[4] = static_cast<std::uint8_t>(n * 37 + 11);
+            } else if (ref.Section == trelvox_test::Dv_Section::Audio && !errors.count(ref.Key)) {
+                Random samples(Mix(n + 1, ref.Index + 1));
+                for (std::size_t i = 8; i < Block; ++i)
+                    block[i] = static_cast<std::uint8_t>(samples.Next());
+            }
+        };
+    });
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The intact stream: its shape, what each block carries, and the analysis' lines for it.
+
+struct Block_Facts {
+    std::uint8_t Section = 7; // SCT; 7: no section
+    std::uint8_t Sta = 0;     // video block: STA
+    bool Null = false;        // three zero ID bytes
+    bool Audio_Error = false; // audio block carrying an error code
+    std::uint8_t Fsc = 0, Dseq = 0;
+    bool Timecode = false, Date = false, Time = false; // carries a valid pack of that kind
+};
+
+struct Intact {
+    Bytes Data;
+    std::size_t Frame_Size = 0;
+    unsigned Channels = 1;
+    unsigned Sequences = 12;
+    bool Is_50 = true;
+    std::uint8_t Audio_Qu = 255;
+    std::size_t Frames = 0;
+    std::vector<Block_Facts> Facts; // per block of the stream
+    dv_test::Analysed Run;          // the analysis of the intact stream, 64 KiB buffers
+
+    std::size_t Frame_Blocks() const { return Frame_Size / Block; }
+    std::size_t Channel_Size() const { return Frame_Size / Channels; }
+};
+
+namespace detail {
+
+inline unsigned Bcd(std::uint8_t byte, unsigned tens_bits) {
+    return ((byte >> 4) & ((1u << tens_bits) - 1)) * 10 + (byte & 0x0F);
+}
+
+inline bool Valid_Timecode(const std::uint8_t* pack) {
+    return pack[0] == 0x13 && Bcd(pack[1], 2) != 45 && Bcd(pack[2], 3) != 85 && Bcd(pack[3], 3) != 85 &&
+           Bcd(pack[4], 2) != 45;
+}
+inline bool Valid_Date(const std::uint8_t* pack) {
+    const unsigned day = Bcd(pack[2], 2), month = Bcd(pack[3], 1), year = Bcd(pack[4], 4);
+    return year < 100 && month <= 12 && day <= 31;
+}
+inline bool Valid_Time(const std::uint8_t* pack) {
+    return Bcd(pack[2], 3) != 85 && Bcd(pack[3], 3) != 85 && Bcd(pack[4], 2) != 45 && Bcd(pack[2], 3) <= 60 &&
+           Bcd(pack[3], 3) <= 59 && Bcd(pack[4], 2) <= 23;
+}
+
+// What a block of the intact stream carries, as the analysis reads it (IEC 61834-2 and -4).
+inline Block_Facts Read_Facts(const std::uint8_t* b, std::uint8_t qu) {
+    Block_Facts facts;
+    facts.Null = b[0] == 0 && b[1] == 0 && b[2] == 0;
+    facts.Section = static_cast<std::uint8_t>(b[0] >> 5);
+    facts.Fsc = static_cast<std::uint8_t>((b[1] >> 3) & 1);
+    facts.Dseq = static_cast<std::uint8_t>(b[1] >> 4);
+    if (facts.Null) {
+        facts.Section = 7;
+        return facts;
+    }
+    switch (facts.Section) {
+    case 1: // subcode: six SSYBs, each pack at bytes 6 + 8k
+        for (unsigned k = 0; k < 6; ++k) {
+            const std::uint8_t* pack = b + 6 + 8 * k;
+            facts.Timecode = facts.Timecode || Valid_Timecode(pack);
+            facts.Date =
+                facts.Date || (pack[0] == 0x62 && Valid_Date(pack) && Bcd(pack[3], 1) >= 1 && Bcd(pack[2], 2) >= 1);
+            facts.Time = facts.Time || (pack[0] == 0x63 && Valid_Time(pack));
+        }
+        break;
+    case 2: { // VAUX: 15 packs, used when the block ends with two bytes of all ones and holds an empty pack
+        if (b[78] != 0xFF || b[79] != 0xFF) break;
+        bool empty = false;
+        for (unsigned i = 0; i < 15; ++i)
+            empty = empty || b[3 + 5 * i] == 0xFF;
+        if (!empty) break;
+        for (unsigned i = 0; i < 15; ++i) {
+            const std::uint8_t* pack = b + 3 + 5 * i;
+            facts.Date = facts.Date || (pack[0] == 0x62 && Valid_Date(pack));
+            facts.Time = facts.Time || (pack[0] == 0x63 && Valid_Time(pack));
+        }
+        break;
+    }
+    case 3: { // audio: AAUX pack at bytes 3-7, samples 8-79
+        const std::uint8_t* pack = b + 3;
+        facts.Date = pack[0] == 0x52 && Bcd(pack[3], 1) <= 12 && Bcd(pack[2], 2) <= 31;
+        facts.Time = pack[0] == 0x53 && Valid_Time(pack);
+        bool pairs = true, triples = true;
+        for (std::size_t i = 10; i + 1 < Block; i += 2)
+            pairs = pairs && b[i] == b[8] && b[i + 1] == b[9];
+        for (std::size_t i = 11; i + 2 < Block; i += 3)
+            triples = triples && b[i] == b[8] && b[i + 1] == b[9] && b[i + 2] == b[10];
+        const bool candidate = (qu == 0 && pairs) || (qu == 1 && triples) || (qu == 255 && (pairs || triples));
+        if (!candidate) break;
+        const bool sixteen = qu == 0 || (qu == 255 && pairs);
+        const unsigned value = sixteen ? (unsigned(b[8]) << 8 | b[9]) : (unsigned(b[8]) << 4 | b[9] >> 4);
+        facts.Audio_Error = value != 0 && value != (sixteen ? 0xFFFFu : 0x0FFFu);
+        break;
+    }
+    case 4:
+        facts.Sta = static_cast<std::uint8_t>(b[3] >> 4);
+        break;
+    default:
+        break;
+    }
+    return facts;
+}
+
+} // namespace detail
+
+inline Intact Describe(Bytes data) {
+    Intact intact;
+    intact.Data = std::move(data);
+    const Bytes& d = intact.Data;
+    // The first frame start (channel 0, FSP 1, DIF sequence 0, header), then the next one.
+    auto frame_start = [&](std::size_t at) {
+        return (d[at] >> 5) == 0 && (d[at + 1] & 0xFC) == 0x04 && d[at + 2] == 0;
+    };
+    intact.Is_50 = d.size() > 3 && (d[3] & 0x80) != 0;
+    intact.Sequences = intact.Is_50 ? 12 : 10;
+    const std::size_t channel_size = intact.Sequences * Sequence_Blocks * Block;
+    std::size_t size = channel_size;
+    while (size < d.size() && !frame_start(size))
+        size += channel_size;
+    intact.Frame_Size = size;
+    intact.Channels = static_cast<unsigned>(size / channel_size);
+    intact.Frames = d.size() / size;
+    for (std::size_t at = 0; at + Block <= d.size(); at += Block)
+        if ((d[at] >> 5) == 3 && d[at + 3] == 0x50) {
+            intact.Audio_Qu = d[at + 7] & 7;
+            break;
+        }
+    intact.Facts.reserve(d.size() / Block);
+    for (std::size_t at = 0; at + Block <= d.size(); at += Block)
+        intact.Facts.push_back(detail::Read_Facts(d.data() + at, intact.Audio_Qu));
+    intact.Run = dv_test::Analyse_Frames(d, 65536);
+    return intact;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// Damage: the damaged file as pieces, each intact bytes or bytes that were not in the intact stream.
+
+enum class Added : std::uint8_t {
+    Copy,    // a copy of the intact bytes just before it (repeated packets)
+    Bytes,   // bytes of a capture's own (a packet's stray bytes)
+    Noise,   // contrived: random bytes
+    Zeros,   // contrived: zero bytes
+    Foreign, // contrived: another frame's blocks
+};
+
+struct Piece {
+    std::size_t From = 0; // intact offset of the bytes, or where the added bytes sit
+    std::size_t Size = 0;
+    bool Is_Added = false;
+    Added Kind = Added::Bytes;
+    std::size_t Copy_Of = 0; // Copy: intact offset of the bytes repeated
+    Bytes Data;
+};
+
+struct Damage {
+    std::vector<Piece> Pieces;
+    std::vector<std::pair<std::size_t, std::uint8_t>> Flips; // intact offset, bits changed
+    bool Contrived = false;
+    std::string Text;
+
+    Bytes Apply(const Bytes& intact) const {
+        Bytes out;
+        std::size_t size = 0;
+        for (const Piece& piece : Pieces)
+            size += piece.Size;
+        out.reserve(size);
+        for (const Piece& piece : Pieces) {
+            if (piece.Is_Added) {
+                out.insert(out.end(), piece.Data.begin(), piece.Data.end());
+                continue;
+            }
+            const std::size_t at = out.size();
+            out.insert(out.end(), intact.begin() + static_cast<std::ptrdiff_t>(piece.From),
+                       intact.begin() + static_cast<std::ptrdiff_t>(piece.From + piece.Size));
+            for (const auto& [offset, mask] : Flips)
+                if (offset >= piece.From && offset < piece.From + piece.Size) out[at + offset - piece.From] ^= mask;
+        }
+        return out;
+    }
+};
+
+inline std::string Place_Text(const Intact& intact, std::size_t offset) {
+    char text[96];
+    const std::size_t frame = offset / intact.Frame_Size, in = offset % intact.Frame_Size;
+    if (in % Block == 0)
+        std::snprintf(text, sizeof text, "%zu (frame %zu, block %zu)", offset, frame, in / Block);
+    else
+        std::snprintf(text, sizeof text, "%zu (frame %zu, block %zu + %zu)", offset, frame, in / Block, in % Block);
+    return text;
+}
+
+inline Piece Kept(std::size_t from, std::size_t to) {
+    Piece piece;
+    piece.From = from;
+    piece.Size = to - from;
+    return piece;
+}
+
+inline Piece Added_Piece(std::size_t at, Added kind, Bytes data) {
+    Piece piece;
+    piece.From = at;
+    piece.Size = data.size();
+    piece.Is_Added = true;
+    piece.Kind = kind;
+    piece.Data = std::move(data);
+    return piece;
+}
+
+inline Damage Lose(const Intact& intact, std::size_t offset, std::size_t size) {
+    const std::size_t end = std::min(intact.Data.size(), offset + size);
+    Damage damage;
+    if (offset) damage.Pieces.push_back(Kept(0, offset));
+    if (end < intact.Data.size()) damage.Pieces.push_back(Kept(end, intact.Data.size()));
+    damage.Text = std::to_string(end - offset) + " bytes lost at " + Place_Text(intact, offset);
+    return damage;
+}
+
+inline Damage Cut_Start(const Intact& intact, std::size_t size) {
+    Damage damage = Lose(intact, 0, size);
+    damage.Text = "the first " + std::to_string(size) + " bytes cut";
+    return damage;
+}
+
+inline Damage Cut_End(const Intact& intact, std::size_t kept) {
+    Damage damage = Lose(intact, kept, intact.Data.size() - kept);
+    damage.Text = "cut at " + Place_Text(intact, kept);
+    return damage;
+}
+
+inline Damage Insert(const Intact& intact, std::size_t at, Added kind, Bytes data, const char* what) {
+    Damage damage;
+    const std::size_t size = data.size();
+    if (at) damage.Pieces.push_back(Kept(0, at));
+    damage.Pieces.push_back(Added_Piece(at, kind, std::move(data)));
+    if (at < intact.Data.size()) damage.Pieces.push_back(Kept(at, intact.Data.size()));
+    damage.Contrived = kind != Added::Bytes && kind != Added::Copy;
+    damage.Text = std::to_string(size) + " bytes of " + what + " added at " + Place_Text(intact, at);
+    return damage;
+}
+
+// The size bytes before at repeated right after themselves.
+inline Damage Repeat(const Intact& intact, std::size_t at, std::size_t size) {
+    Bytes copy(intact.Data.begin() + static_cast<std::ptrdiff_t>(at - size),
+               intact.Data.begin() + static_cast<std::ptrdiff_t>(at));
+    Damage damage = Insert(intact, at, Added::Copy, std::move(copy), "repeat");
+    damage.Pieces[1].Copy_Of = at - size;
+    damage.Text = std::to_string(size) + " bytes from " + Place_Text(intact, at - size) + " repeated";
+    return damage;
+}
+
+inline Damage Overwrite(const Intact& intact, std::size_t at, Added kind, Bytes data, const char* what) {
+    Damage damage;
+    const std::size_t size = data.size();
+    if (at) damage.Pieces.push_back(Kept(0, at));
+    damage.Pieces.push_back(Added_Piece(at, kind, std::move(data)));
+    if (at + size < intact.Data.size()) damage.Pieces.push_back(Kept(at + size, intact.Data.size()));
+    damage.Contrived = true;
+    damage.Text = std::to_string(size) + " bytes at " + Place_Text(intact, at) + " overwritten with " + what;
+    return damage;
+}
+
+inline Damage Flip(const Intact& intact, std::size_t offset, std::uint8_t mask) {
+    Damage damage;
+    damage.Pieces.push_back(Kept(0, intact.Data.size()));
+    damage.Flips.push_back({offset, mask});
+    char text[32];
+    std::snprintf(text, sizeof text, "bits 0x%02X of byte ", mask);
+    damage.Text = text + Place_Text(intact, offset) + " flipped";
+    return damage;
+}
+
+inline Bytes Noise_Bytes(Random& r, std::size_t size) {
+    Bytes bytes(size);
+    for (auto& byte : bytes)
+        byte = static_cast<std::uint8_t>(r.Next());
+    return bytes;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The truth.
+
+enum class Need : std::uint8_t { Forbidden, Required, Free };
+
+struct Frame_Truth {
+    std::size_t Index = 0; // in the intact stream
+    bool Untouched = true;
+    bool Judged = true; // false: a frame that contrived damage touched (only its being there counts)
+    // Column 4: ranges and parts.
+    std::uint64_t Missing_Low = 0, Missing_High = 0;
+    std::uint64_t Null_Low = 0, Null_High = 0;
+    Need Misaligned = Need::Forbidden;
+    Need Damaged_Header = Need::Forbidden;
+    bool Must_Mark = false;
+    // Column 1, per STA value: whole blocks, and at most with the partly lost ones.
+    std::array<std::uint64_t, 16> Sta_Low{}, Sta_High{};
+    bool Exact = true; // no block of the frame partly lost, split or changed
+    // Column 2, per (FSC, DIF sequence): audio error blocks still whole; judged when no partly lost audio block.
+    std::map<std::pair<unsigned, unsigned>, std::uint64_t> Audio;
+    bool Audio_Judged = true;
+    // 1 there, 0 not, -1 either (only partly lost blocks held it).
+    int Timecode = 1, Date = 1, Time = 1, Video = 1;
+};
+
+struct Truth {
+    std::vector<Frame_Truth> Frames;
+    bool Undecidable = false; // the blocks' IDs cannot tell the frames apart
+    std::string Why;
+};
+
+namespace detail {
+
+enum class State : std::uint8_t { Whole, Lost, Partial, Split, Changed, Header_Flip };
+
+inline int Presence(bool whole, bool maybe) {
+    return whole ? 1 : maybe ? -1 : 0;
+}
+
+} // namespace detail
+
+inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
+    using detail::State;
+    const std::size_t blocks = intact.Data.size() / Block;
+    const std::size_t frame_blocks = intact.Frame_Blocks();
+    const std::size_t channel_blocks = frame_blocks / intact.Channels;
+    std::vector<std::pair<std::size_t, std::size_t>> kept; // intact [from, to), in intact order
+    for (const Piece& piece : damage.Pieces)
+        if (!piece.Is_Added) kept.push_back({piece.From, piece.From + piece.Size});
+    std::sort(kept.begin(), kept.end());
+
+    std::vector<State> state(blocks, State::Lost);
+    for (std::size_t i = 0; i < blocks; ++i) {
+        const std::size_t from = i * Block, to = from + Block;
+        std::size_t covered = 0;
+        bool inside_one = false;
+        for (const auto& [a, b] : kept) {
+            if (b <= from || a >= to) continue;
+            covered += std::min(b, to) - std::max(a, from);
+            inside_one = inside_one || (a <= from && b >= to);
+        }
+        state[i] = covered == 0      ? State::Lost
+                   : covered < Block ? State::Partial
+                   : inside_one      ? State::Whole
+                                     : State::Split;
+    }
+    // Bytes added inside a block split it, though none of its bytes is lost.
+    for (const Piece& piece : damage.Pieces)
+        if (piece.Is_Added && piece.From % Block != 0 && piece.From / Block < blocks &&
+            state[piece.From / Block] == State::Whole)
+            state[piece.From / Block] = State::Split;
+    for (const auto& [offset, mask] : damage.Flips) {
+        const std::size_t i = offset / Block, in = offset % Block;
+        const bool channel_header = (i % frame_blocks) % channel_blocks == 0;
+        const bool start_bit = (in == 1 && (mask & ~0x0C) == 0) || (in == 3 && mask == 0x80);
+        state[i] = channel_header && start_bit ? State::Header_Flip : State::Changed;
+    }
+
+    // The frames that added bytes touch: a copy belongs to the frame it repeats; other bytes to the frames on
+    // either side of them.
+    std::map<std::size_t, std::vector<Added>> touched_by;
+    for (const Piece& piece : damage.Pieces) {
+        if (!piece.Is_Added) continue;
+        if (piece.Kind == Added::Copy) {
+            touched_by[piece.Copy_Of / intact.Frame_Size].push_back(piece.Kind);
+            continue;
+        }
+        if (piece.From > 0) touched_by[(piece.From - 1) / intact.Frame_Size].push_back(piece.Kind);
+        if (piece.From < intact.Data.size()) touched_by[piece.From / intact.Frame_Size].push_back(piece.Kind);
+    }
+
+    Truth truth;
+    std::vector<std::pair<std::size_t, std::size_t>> spans; // first and last whole place of each frame there
+    for (std::size_t f = 0; f < intact.Frames; ++f) {
+        Frame_Truth t;
+        t.Index = f;
+        std::array<std::uint64_t, 16> sta_maybe{};
+        std::uint64_t whole = 0, lost = 0, partial = 0, bytes_lost = 0, null_maybe = 0;
+        bool tc = false, tc_maybe = false, date = false, date_maybe = false, time = false, time_maybe = false;
+        bool video = false, video_maybe = false, header_flip = false;
+        std::size_t first_place = ~std::size_t(0), last_place = 0;
+        for (std::size_t p = 0; p < frame_blocks; ++p) {
+            const std::size_t i = f * frame_blocks + p;
+            const Block_Facts& facts = intact.Facts[i];
+            const State s = state[i];
+            if (s == State::Whole || s == State::Header_Flip) {
+                ++whole;
+                header_flip = header_flip || s == State::Header_Flip;
+                first_place = std::min(first_place, p);
+                last_place = p;
+                if (facts.Section == 4 && facts.Sta) ++t.Sta_Low[facts.Sta];
+                t.Null_Low += facts.Null;
+                if (facts.Audio_Error) ++t.Audio[{facts.Fsc, facts.Dseq}];
+                tc = tc || facts.Timecode;
+                date = date || facts.Date;
+                time = time || facts.Time;
+                video = video || facts.Section == 4;
+                continue;
+            }
+            if (s == State::Lost) {
+                ++lost;
+                continue;
+            }
+            ++partial;
+            bytes_lost += s == State::Partial;
+            t.Exact = false;
+            if (facts.Section == 4 && facts.Sta) ++sta_maybe[facts.Sta];
+            null_maybe += facts.Null;
+            if (facts.Section == 3) t.Audio_Judged = false;
+            tc_maybe = tc_maybe || facts.Timecode;
+            date_maybe = date_maybe || facts.Date;
+            time_maybe = time_maybe || facts.Time;
+            video_maybe = video_maybe || facts.Section == 4;
+        }
+        if (!whole) continue; // gone
+        for (unsigned v = 0; v < 16; ++v)
+            t.Sta_High[v] = t.Sta_Low[v] + sta_maybe[v];
+        t.Null_High = t.Null_Low + null_maybe;
+        t.Missing_Low = lost;
+        t.Missing_High = lost + partial;
+        t.Timecode = detail::Presence(tc, tc_maybe);
+        t.Date = detail::Presence(date, date_maybe);
+        t.Time = detail::Presence(time, time_maybe);
+        t.Video = detail::Presence(video, video_maybe);
+        t.Untouched = !lost && !partial && !header_flip && !touched_by.count(f);
+        t.Must_Mark = lost || bytes_lost;
+        if (header_flip) t.Damaged_Header = Need::Required;
+        if (partial) {
+            t.Misaligned = Need::Free;
+            if (!header_flip) t.Damaged_Header = Need::Free;
+        }
+        auto found = touched_by.find(f);
+        if (found != touched_by.end())
+            for (const Added kind : found->second)
+                if (kind == Added::Copy || kind == Added::Bytes) t.Misaligned = Need::Required;
+        // Contrived damage: only whether the frame is there counts for a frame it touches.
+        if (damage.Contrived && !t.Untouched) t.Judged = false;
+        truth.Frames.push_back(t);
+        spans.push_back({first_place, last_place});
+    }
+
+    // Frames the IDs cannot tell apart: a frame whose first whole block lies after the last whole block of the
+    // frame before it in the file (its blocks fit the places the frame before has left empty), or whose every whole
+    // block is a copy of the block at its place in that frame.
+    for (std::size_t k = 1; k < truth.Frames.size() && !truth.Undecidable; ++k) {
+        const Frame_Truth& a = truth.Frames[k - 1];
+        const Frame_Truth& b = truth.Frames[k];
+        if (spans[k].first > spans[k - 1].second) {
+            truth.Undecidable = true;
+            truth.Why = "frame " + std::to_string(b.Index) + " begins at place " + std::to_string(spans[k].first) +
+                        ", after frame " + std::to_string(a.Index) + "'s last place " +
+                        std::to_string(spans[k - 1].second);
+            break;
+        }
+        bool all_copies = true;
+        for (std::size_t p = 0; p < frame_blocks && all_copies; ++p) {
+            const std::size_t i = b.Index * frame_blocks + p;
+            if (state[i] != State::Whole) continue;
+            const std::size_t j = a.Index * frame_blocks + p;
+            all_copies = state[j] == State::Whole &&
+                         std::memcmp(intact.Data.data() + i * Block, intact.Data.data() + j * Block, Block) == 0;
+        }
+        if (all_copies) {
+            truth.Undecidable = true;
+            truth.Why = "every whole block of frame " + std::to_string(b.Index) + " is a copy of frame " +
+                        std::to_string(a.Index) + "'s";
+        }
+    }
+    return truth;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The columns as the analysis writes them.
+
+namespace detail {
+
+inline std::string Padded(std::uint64_t value, std::size_t width) {
+    std::string digits = std::to_string(value);
+    return digits.size() < width ? std::string(width - digits.size(), ' ') + digits : digits;
+}
+
+// A percentage as the analysis writes it: a 32-bit float with two decimals, left-padded to width characters.
+inline std::string Percent(double value, std::size_t width) {
+    const std::string text = vosk::Make_WideString_Float32(static_cast<float>(value), 2).Encode_Utf8();
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+inline char Hex(unsigned value) {
+    return "0123456789ABCDEF"[value & 0x0F];
+}
+
+} // namespace detail
+
+// Column 1: the concealed video blocks per STA value.
+inline std::string Video_Column(const Intact& intact, const std::array<std::uint64_t, 16>& sta) {
+    std::uint64_t sum = 0;
+    std::string detail;
+    for (unsigned v = 0; v < 16; ++v) {
+        if (!sta[v]) continue;
+        sum += sta[v];
+        detail += detail::Padded(sta[v], 8) + " \"" + detail::Hex(v) + "\" errors, ";
+    }
+    if (!sum) return {};
+    const double blocks = (intact.Is_50 ? 1620.0 : 1350.0) * (intact.Channels >= 2 ? 2 : 1);
+    return detail::Percent(static_cast<double>(sum) * 100.0 / blocks, 5) + "% (" + detail.substr(0, detail.size() - 2) +
+           ")";
+}
+
+// Column 2: the audio error blocks per audio channel (two per FSC channel, one per half of its DIF sequences).
+inline std::string Audio_Column(const Intact& intact,
+                                const std::map<std::pair<unsigned, unsigned>, std::uint64_t>& errors) {
+    if (intact.Audio_Qu == 255) return {};
+    const unsigned half = intact.Is_50 ? 6 : 5;
+    std::string text;
+    for (unsigned n = 0; n < 4; ++n) {
+        const unsigned fsc = n / 2, first = (n % 2) * half;
+        std::uint64_t total = 0;
+        std::string detail;
+        for (unsigned seq = first; seq < first + half; ++seq) {
+            auto found = errors.find({fsc, seq});
+            if (found == errors.end() || !found->second) continue;
+            total += found->second;
+            detail += detail::Padded(found->second, 2) + " Dseq=" + detail::Hex(seq) + ", ";
+        }
+        if (!total) continue;
+        if (!text.empty()) text += ", ";
+        text += "CH" + std::to_string(n + 1) + ": ";
+        if (total < 9u * half)
+            text += detail::Percent(static_cast<double>(total) * 100.0 / (9.0 * half), 2) + "% (" +
+                    detail.substr(0, detail.size() - 2) + ")";
+        else
+            text += "no valid DIF";
+    }
+    return text;
+}
+
+struct Column_4 {
+    bool Parsed = true;
+    std::uint64_t Null = 0, Missing = 0;
+    bool Misaligned = false, Damaged_Header = false;
+};
+
+inline Column_4 Read_Column_4(const std::string& text) {
+    Column_4 c;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(", ", at);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(at, end - at);
+        at = end + 2;
+        auto number_before = [&](const char* suffix, std::uint64_t& value) {
+            const std::size_t n = std::strlen(suffix);
+            if (part.size() <= n || part.compare(part.size() - n, n, suffix) != 0) return false;
+            const std::string digits = part.substr(0, part.size() - n);
+            if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos) return false;
+            value = std::strtoull(digits.c_str(), nullptr, 10);
+            return true;
+        };
+        if (number_before(" NULL DIFs", c.Null) || number_before(" missing DIFs", c.Missing)) continue;
+        if (part == "misaligned DIFs")
+            c.Misaligned = true;
+        else if (part == "damaged DIF header")
+            c.Damaged_Header = true;
+        else
+            c.Parsed = false;
+    }
+    return c;
+}
+
+// The per-STA counts of a column 1 text.
+inline std::array<std::uint64_t, 16> Read_Video_Column(const std::string& text) {
+    std::array<std::uint64_t, 16> sta{};
+    std::size_t at = text.find('(');
+    while (at != std::string::npos && at + 1 < text.size()) {
+        const std::size_t quote = text.find('"', at);
+        if (quote == std::string::npos || quote + 1 >= text.size()) break;
+        const std::uint64_t count = std::strtoull(text.c_str() + at + 1, nullptr, 10);
+        const char digit = text[quote + 1];
+        const unsigned value = digit <= '9' ? unsigned(digit - '0') : unsigned(digit - 'A' + 10);
+        sta[value & 0x0F] += count;
+        at = text.find(", ", quote);
+        if (at != std::string::npos) ++at;
+    }
+    return sta;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+// The judge.
+
+struct Verdict {
+    std::vector<std::string> Failures; // "<kind>: <detail>"
+    std::set<std::string> Kinds;
+    bool Exact() const { return Failures.empty(); }
+    void Fail(const std::string& kind, const std::string& detail) {
+        Kinds.insert(kind);
+        Failures.push_back(kind + ": " + detail);
+    }
+};
+
+// Time code word: bits 0-29 the value, bit 30 not consecutive (N), bit 31 repeated (R). Recorded date/time word:
+// bits 17-23 the year, 0-16 the time, 30 N, 29 S, 28 E. Month/day/frames: bits 8-15 month and day, 0-6 frames.
+constexpr std::uint32_t Timecode_None = 0x07FFFF3F;
+constexpr std::uint32_t Timecode_Value = 0x3FFFFFFF;
+constexpr std::uint32_t Not_Consecutive = 1u << 30;
+constexpr std::uint32_t Repeated = 1u << 31;
+
+// judge_every_frame: judge every frame as a damaged one (the oracle's own check on an intact stream).
+inline Verdict Judge(const Intact& intact, const Truth& truth, const dv_test::Analysed& got,
+                     bool judge_every_frame = false) {
+    Verdict verdict;
+    const std::size_t want = truth.Frames.size();
+    if (got.Frames.size() != want) {
+        verdict.Fail("frame count", std::to_string(got.Frames.size()) + " frames, not " + std::to_string(want));
+        return verdict;
+    }
+    if (got.Frame_Count != "Frame Count: " + std::to_string(want))
+        verdict.Fail("frame count", "summary says \"" + got.Frame_Count + "\"");
+    for (std::size_t k = 0; k < want; ++k) {
+        const Frame_Truth& t = truth.Frames[k];
+        const dv_test::Frame_Report& have = got.Frames[k];
+        const dv_test::Frame_Report& intact_line = intact.Run.Frames[t.Index];
+        const std::string where = "frame " + std::to_string(t.Index) + " (line " + std::to_string(k) + ")";
+
+        // Continuity of the time code: the intact line's after the frame just before it; after a frame that is
+        // gone, N; after a frame without a time code, either.
+        std::uint32_t tc_mask = ~0u, tc_want_bits = intact_line.Timecode_Word & (Not_Consecutive | Repeated);
+        if (k == 0) {
+            tc_want_bits = 0;
+        } else {
+            const Frame_Truth& p = truth.Frames[k - 1];
+            if (p.Timecode != 1 || !p.Judged)
+                tc_mask = Timecode_Value;
+            else if (p.Index + 1 != t.Index)
+                tc_want_bits = Not_Consecutive;
+        }
+        if (t.Timecode == 0) {
+            tc_mask = ~0u;
+            tc_want_bits = 0;
+        }
+        if (!t.Judged) continue;
+        if (t.Untouched && !judge_every_frame) {
+            const std::uint32_t want_tc = (intact_line.Timecode_Word & Timecode_Value) | tc_want_bits;
+            if ((have.Timecode_Word & tc_mask) != (want_tc & tc_mask) ||
+                have.Date_Time_Word != intact_line.Date_Time_Word ||
+                have.Month_Day_Frames != intact_line.Month_Day_Frames ||
+                have.Arbitrary_Bits != intact_line.Arbitrary_Bits || have.Errors != intact_line.Errors) {
+                char words[160];
+                std::snprintf(words, sizeof words, " tc %08X/%08X date %08X/%08X", have.Timecode_Word, want_tc,
+                              have.Date_Time_Word, intact_line.Date_Time_Word);
+                verdict.Fail("untouched frame changed",
+                             where + ": [" + have.Errors + "] for [" + intact_line.Errors + "]" + words);
+            }
+            continue;
+        }
+
+        // Time code.
+        if (t.Timecode != -1) {
+            const std::uint32_t want_tc =
+                t.Timecode ? ((intact_line.Timecode_Word & Timecode_Value) | tc_want_bits) : Timecode_None;
+            if ((have.Timecode_Word & tc_mask) != (want_tc & tc_mask)) {
+                char text[96];
+                std::snprintf(text, sizeof text, ": word %08X, not %08X", have.Timecode_Word, want_tc);
+                verdict.Fail("time code", where + text);
+            }
+        }
+        // Recorded date and time (the continuity and recording marks as in the intact line).
+        {
+            const std::uint32_t i_dt = intact_line.Date_Time_Word;
+            const std::uint16_t i_md = intact_line.Month_Day_Frames;
+            std::uint32_t mask = 0xF0000000u, want_dt = i_dt & 0xF0000000u;
+            std::uint16_t md_mask = 0, want_md = 0;
+            if (t.Date != -1) {
+                mask |= 0x00FE0000u;
+                want_dt |= t.Date ? (i_dt & 0x00FE0000u) : 0x00FE0000u;
+                md_mask |= 0xFF00;
+                want_md |= t.Date ? (i_md & 0xFF00) : 0xFF00;
+            }
+            if (t.Time != -1) {
+                mask |= 0x0001FFFFu;
+                want_dt |= t.Time ? (i_dt & 0x0001FFFFu) : 0x0001FFFFu;
+                md_mask |= 0x007F;
+                want_md |= t.Time ? (i_md & 0x007F) : 0x007F;
+            }
+            if ((have.Date_Time_Word & mask) != (want_dt & mask) ||
+                (have.Month_Day_Frames & md_mask) != (want_md & md_mask)) {
+                char text[128];
+                std::snprintf(text, sizeof text, ": words %08X %04X, not %08X %04X", have.Date_Time_Word,
+                              have.Month_Day_Frames, want_dt, want_md);
+                verdict.Fail("recorded date/time", where + text);
+            }
+        }
+        if (t.Video != -1) {
+            const std::uint8_t want_arb = t.Video ? (intact_line.Arbitrary_Bits & 0x1F) : 0;
+            if ((have.Arbitrary_Bits & 0x1F) != want_arb)
+                verdict.Fail("arbitrary bits",
+                             where + ": " + std::to_string(have.Arbitrary_Bits) + ", not " + std::to_string(want_arb));
+        }
+
+        // Column 1.
+        const std::string video = dv_test::Error_Column(have.Errors, 1);
+        if (t.Exact) {
+            const std::string want_video = Video_Column(intact, t.Sta_Low);
+            if (video != want_video)
+                verdict.Fail("video column", where + ": [" + video + "], not [" + want_video + "]");
+        } else {
+            const auto sta = Read_Video_Column(video);
+            for (unsigned v = 0; v < 16; ++v)
+                if (sta[v] < t.Sta_Low[v] || sta[v] > t.Sta_High[v]) {
+                    verdict.Fail("video column", where + ": [" + video + "], STA " + detail::Hex(v) + " not within " +
+                                                     std::to_string(t.Sta_Low[v]) + "-" +
+                                                     std::to_string(t.Sta_High[v]));
+                    break;
+                }
+        }
+        // Column 2.
+        if (t.Audio_Judged) {
+            const std::string audio = dv_test::Error_Column(have.Errors, 2);
+            const std::string want_audio = Audio_Column(intact, t.Audio);
+            if (audio != want_audio)
+                verdict.Fail("audio column", where + ": [" + audio + "], not [" + want_audio + "]");
+        }
+        // Columns 3, 5 and 6 as in the intact line where the blocks behind them are all there.
+        if (t.Exact) {
+            for (const unsigned column : {3u, 5u, 6u}) {
+                std::string want_text = dv_test::Error_Column(intact_line.Errors, column);
+                if (column == 3 && t.Timecode == 0) want_text.clear();
+                if (column == 5 && t.Video == 0) want_text.clear();
+                const std::string text = dv_test::Error_Column(have.Errors, column);
+                if (text != want_text)
+                    verdict.Fail("column " + std::to_string(column),
+                                 where + ": [" + text + "], not [" + want_text + "]");
+            }
+        }
+        // Column 4.
+        const std::string marks = dv_test::Error_Column(have.Errors, 4);
+        const Column_4 c = Read_Column_4(marks);
+        const std::string said = where + ": [" + marks + "]";
+        if (!c.Parsed) verdict.Fail("mark", said + " is not a column 4 text");
+        if (c.Missing < t.Missing_Low || c.Missing > t.Missing_High)
+            verdict.Fail("missing count", said + ", missing not " +
+                                              (t.Missing_Low == t.Missing_High ? std::to_string(t.Missing_Low)
+                                                                               : std::to_string(t.Missing_Low) + "-" +
+                                                                                     std::to_string(t.Missing_High)));
+        if (c.Null < t.Null_Low || c.Null > t.Null_High)
+            verdict.Fail("mark", said + ", NULL DIFs not " + std::to_string(t.Null_Low));
+        auto need = [&](Need n, bool there, const char* what) {
+            if (n == Need::Required && !there) verdict.Fail("mark", said + " without \"" + what + "\"");
+            if (n == Need::Forbidden && there) verdict.Fail("mark", said + " with \"" + what + "\"");
+        };
+        need(t.Misaligned, c.Misaligned, "misaligned DIFs");
+        need(t.Damaged_Header, c.Damaged_Header, "damaged DIF header");
+        if (t.Must_Mark && marks.empty()) verdict.Fail("mark", where + " lost bytes and is not marked");
+    }
+    return verdict;
+}
+
+// One run of the analysis over the damaged bytes, judged.
+inline Verdict Run_And_Judge(const Intact& intact, const Damage& damage, std::size_t chunk = 65536,
+                             dv_test::Analysed* got = nullptr) {
+    const Truth truth = Make_Truth(intact, damage);
+    const dv_test::Analysed run = dv_test::Analyse_Frames(damage.Apply(intact.Data), chunk);
+    Verdict verdict = Judge(intact, truth, run);
+    if (got) *got = run;
+    return verdict;
+}
+
+} // namespace dv_damage
