@@ -72,22 +72,23 @@ inline const std::vector<System_Spec>& Systems() {
         using trelvox_test::Dv_Rate;
         using trelvox_test::Dv_System;
         std::vector<System_Spec> list;
-        auto add = [&](const char* name, Dv_System system, Dv_Rate rate, int apt, int stype) {
+        auto add = [&](const char* name, Dv_System system, Dv_Rate rate, int apt, int stype, unsigned sound = 4) {
             trelvox_test::Dv_Stream_Options options;
             options.System = system;
             options.Rate = rate;
+            if (sound < 4) options.Audio_Channels = sound;
             if (apt >= 0) options.Apt = static_cast<std::uint8_t>(apt);
             if (stype >= 0) options.Video_Stype = static_cast<std::uint8_t>(stype);
             list.push_back({name, options});
         };
-        add("pal", Dv_System::System_625_50, Dv_Rate::Rate_25, 0, -1);          // IEC 61834 4:2:0
-        add("ntsc", Dv_System::System_525_60, Dv_Rate::Rate_25, 0, -1);         // IEC 61834 4:1:1
-        add("dvcpro25", Dv_System::System_625_50, Dv_Rate::Rate_25, 1, -1);     // SMPTE 314M, APT 1
-        add("dv50-pal", Dv_System::System_625_50, Dv_Rate::Rate_50, -1, -1);    // two channels
-        add("dv50-ntsc", Dv_System::System_525_60, Dv_Rate::Rate_50, -1, -1);   // two channels
-        add("hd-1080i50", Dv_System::System_625_50, Dv_Rate::Rate_100, -1, 20); // SMPTE 370M, 4 x 12 sequences
-        add("hd-1080i60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 20); // 4 x 10 sequences
-        add("hd-720p60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 24);  // 4 x 10 sequences, STYPE 24
+        add("pal", Dv_System::System_625_50, Dv_Rate::Rate_25, 0, -1);             // IEC 61834 4:2:0
+        add("ntsc", Dv_System::System_525_60, Dv_Rate::Rate_25, 0, -1);            // IEC 61834 4:1:1
+        add("dvcpro25", Dv_System::System_625_50, Dv_Rate::Rate_25, 1, -1);        // SMPTE 314M, APT 1
+        add("dv50-pal", Dv_System::System_625_50, Dv_Rate::Rate_50, -1, -1);       // two channels
+        add("dv50-ntsc", Dv_System::System_525_60, Dv_Rate::Rate_50, -1, -1, 1);   // two channels, sound in the first
+        add("hd-1080i50", Dv_System::System_625_50, Dv_Rate::Rate_100, -1, 20);    // SMPTE 370M, 4 x 12 sequences
+        add("hd-1080i60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 20, 1); // 4 x 10, sound in the first
+        add("hd-720p60", Dv_System::System_525_60, Dv_Rate::Rate_100, -1, 24);     // 4 x 10 sequences, STYPE 24
         return list;
     }();
     return systems;
@@ -103,12 +104,14 @@ inline const System_Spec* Find_System(const std::string& name) {
 // video blocks (STA not 0) in random channels and DIF sequences, each frame its own count; in every fourth frame
 // audio blocks carrying the error code 0x8000. Video payloads and clean audio samples change from frame to frame
 // as a picture and its sound do, so that no block of a frame is a copy of the one at its place in the frame before
-// (header and VAUX blocks aside, as on tape). Frame 0 holds 40 concealed blocks: 20 in the first DIF sequence of its
-// last channel (from its block 71 on) and 20 in the middle of its first channel.
+// (header and VAUX blocks aside, as on tape). DV50 NTSC and DVCPRO HD 1080i60 carry their sound in the first DIF
+// channel only, as ffmpeg writes them; the others in every channel. Frame 0 holds 40 concealed blocks: 20 in the first
+// DIF sequence of its last channel (from its block 71 on) and 20 in the middle of its first channel.
 inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, std::uint64_t seed = 1) {
     const trelvox_test::Dv_Writer writer(system.Options);
     const unsigned channels = writer.Channel_Count();
     const unsigned sequences = writer.Sequences_Per_Channel();
+    const unsigned sound = system.Options.Audio_Channels.value_or(channels);
     const bool is_525 = system.Options.System == trelvox_test::Dv_System::System_525_60;
     trelvox_test::Dv_Frame first;
     first.Timecode = trelvox_test::Dv_Timecode{1, 0, 0, 0, is_525};
@@ -135,7 +138,7 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
         if (n % 4 == 2) {
             const unsigned runs = static_cast<unsigned>(r.In(1, 3));
             for (unsigned i = 0; i < runs; ++i) {
-                const auto channel = static_cast<std::uint8_t>(r.In(0, channels - 1));
+                const auto channel = static_cast<std::uint8_t>(r.In(0, sound - 1));
                 const auto sequence = static_cast<std::uint8_t>(r.In(0, sequences - 1));
                 const unsigned dbn = static_cast<unsigned>(r.In(0, 8));
                 const unsigned count = static_cast<unsigned>(r.In(1, 9 - dbn));
@@ -144,11 +147,12 @@ inline Bytes Make_System_Stream(const System_Spec& system, std::size_t frames, s
             }
         }
         const auto errors = frame.Audio_Sample_At;
-        frame.Block_Hook = [n, errors](const trelvox_test::Dv_Block_Ref& ref, std::uint8_t* block) {
+        frame.Block_Hook = [n, errors, sound](const trelvox_test::Dv_Block_Ref& ref, std::uint8_t* block) {
             if (ref.Section == trelvox_test::Dv_Section::Video) {
                 // The first luminance DC coefficient (IEC 61834-2 macroblock): another picture.
                 block[4] = static_cast<std::uint8_t>(n * 37 + 11);
-            } else if (ref.Section == trelvox_test::Dv_Section::Audio && !errors.count(ref.Key)) {
+            } else if (ref.Section == trelvox_test::Dv_Section::Audio && ref.Key.Channel < sound &&
+                       !errors.count(ref.Key)) {
                 Random samples(Mix(n + 1, ref.Index + 1));
                 for (std::size_t i = 8; i < Block; ++i)
                     block[i] = static_cast<std::uint8_t>(samples.Next());

@@ -273,8 +273,13 @@ void Dv_Writer::Write_Frame(std::vector<uint8_t>& out, const Dv_Frame& frame, ui
             // 0-3 of odd ones (IEC 61834-4).
             const unsigned aaux_first = dseq % 2 == 0 ? 3 : 0;
             const uint8_t audio_mode = Stream.Audio_Mode.value_or(dseq < sequences / 2 ? 0 : 1);
+            const bool sound_here = channel < Stream.Audio_Channels.value_or(channels);
             for (uint8_t a = 0; a < 9; ++a) {
                 uint8_t* b = block_at(Dv_Section::Audio, a, 0xF);
+                if (!sound_here) {
+                    std::memset(b + 3, 0xFF, Block_Size - 3);
+                    continue;
+                }
                 std::array<uint8_t, 5> pack = empty;
                 if (Stream.Audio && a >= aaux_first && a < aaux_first + 4) {
                     switch (a - aaux_first) {

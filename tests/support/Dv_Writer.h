@@ -99,6 +99,9 @@ struct Dv_Stream_Options {
     // do); the library's stream description reads a set bit as its locked-mode flag.
     bool Lf_Bit = false;
     std::optional<uint8_t> Audio_Stype; // 0 (two channels per DIF channel), 2 for 50 Mbit/s, 3 for 100 Mbit/s
+    // DIF channels whose audio blocks carry the sound (packs and samples), from the first; the audio blocks of the
+    // others are all ones, as ffmpeg writes 50 and 100 Mbit/s with one pair of channels. Unless given, every channel.
+    std::optional<unsigned> Audio_Channels;
     // AM of the source pack: unless given, 0 in the first half of each channel's DIF sequences and 1 in the
     // second (the two channels of a pair); 0x0F marks no valid audio.
     std::optional<uint8_t> Audio_Mode;
