@@ -1,8 +1,10 @@
 // The same DV frames in every wrap: the library describes the DV video with one stream size whatever the container
 // (raw, QuickTime, AVI, MXF, Matroska, GXF), and the command reports the frames of DV carried in the sectors of a
-// CD-XA file as those of the raw DV.
+// CD-XA file as those of the raw DV; damaged frames, one a sample as captured, give the raw file's lines in every
+// wrap and from standard input, and those lines are the truth of the damage.
 #include "Cli_Test_Support.h"
 #include "core/Orbicle_Internal.h"
+#include "dv/DvDif_Damage_Oracle.h"
 #include "support/Box_Writer.h"
 #include "support/Ebml_Writer.h"
 #include "support/Klv_Writer.h"
@@ -150,5 +152,100 @@ TEST(DvWraps, DamagedFramesGiveTheRawFilesLinesInEveryWrap) {
         EXPECT_EQ(Frame_Lines(Run_Command(std::string("--verbosity=10 ") + name, folder.Path).Out), lines);
     }
 }
+
+} // namespace dv_wraps_test
+
+namespace dv_wraps_test {
+
+namespace {
+
+// Damage of frames a capture loses or repeats across sample boundaries, in a stream of 10 frames of the system or
+// in a fixture.
+struct Wrap_Case {
+    const char* Name;
+    const char* System; // or fixture
+    dv_damage::Op What;
+    std::size_t Frame;
+    long long At; // from the frame's start
+    std::size_t Size;
+};
+
+void PrintTo(const Wrap_Case& c, std::ostream* out) {
+    *out << c.System << ": " << c.Name;
+}
+
+class DvWrapsDamage : public ::testing::TestWithParam<Wrap_Case> {};
+
+// Each wrap holds the damaged bytes of a frame as one sample; standard input reads the raw bytes, redirected or
+// piped.
+TEST_P(DvWrapsDamage, EveryWrapAndStandardInputGiveTheTruthsLines) {
+    const Wrap_Case& c = GetParam();
+    const dv_damage::System_Spec* system = dv_damage::Find_System(c.System);
+    const dv_damage::Intact intact =
+        dv_damage::Describe(system ? dv_damage::Make_System_Stream(*system, 10) : dv_test::Dv_Fixture(c.System));
+    const std::size_t at = static_cast<std::size_t>(static_cast<long long>(c.Frame * intact.Frame_Size) + c.At);
+    const dv_damage::Damage damage = dv_damage::Make_Damage(intact, c.What, at, c.Size);
+    const dv_damage::Truth truth = dv_damage::Make_Truth(intact, damage);
+    ASSERT_FALSE(truth.Undecidable) << truth.Why;
+
+    Scratch_Folder folder;
+    ASSERT_FALSE(folder.Path.empty());
+    std::vector<std::string> frames;
+    std::string raw;
+    std::vector<uint32_t> sizes;
+    for (const dv_damage::Bytes& sample : dv_damage::Frame_Samples(intact, damage)) {
+        frames.emplace_back(sample.begin(), sample.end());
+        raw += frames.back();
+        sizes.push_back(static_cast<uint32_t>(sample.size()));
+    }
+    trelvox_test::Dv_Movie_Options movie;
+    movie.Sample_Sizes = sizes;
+    ebml_writer::Dv_Matroska_Options matroska;
+    if (!intact.Is_50) {
+        movie.Sample_Entry_Code = "dvc ";
+        movie.Height = matroska.Height = 480;
+        movie.Media_Time_Scale = 30000;
+        movie.Sample_Duration = 1001;
+        matroska.Default_Duration = 33366666;
+    }
+    if (intact.Channels == 2) movie.Sample_Entry_Code = intact.Is_50 ? "dv5p" : "dv5n";
+    Write_Text(folder, "raw.dv", raw);
+    Write_Text(folder, "movie.mov", trelvox_test::Make_Dv_Movie(raw, movie));
+    Write_Text(folder, "clip.avi", riff_writer::Build_Avi(frames));
+    Write_Text(folder, "clip.mxf", klv_writer::Dv_File(frames));
+    Write_Text(folder, "clip.mkv", ebml_writer::Dv_Matroska(frames, matroska));
+
+    const auto from_raw = Run_Command("--verbosity=10 raw.dv", folder.Path);
+    const std::vector<std::string> lines = Frame_Lines(from_raw.Out);
+    EXPECT_EQ(lines.size(), truth.Frames.size()) << damage.Text << "\n" << from_raw.Out;
+    for (const char* name : {"movie.mov", "clip.avi", "clip.mxf", "clip.mkv"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Frame_Lines(Run_Command(std::string("--verbosity=10 ") + name, folder.Path).Out), lines);
+    }
+    for (const char* script : {"\"$T\" --verbosity=10 - < raw.dv", "cat raw.dv | \"$T\" --verbosity=10 -"}) {
+        SCOPED_TRACE(script);
+        const auto from_stream = Run_Script(folder.Path, script);
+        EXPECT_EQ(Frame_Lines(from_stream.Out), lines) << from_stream.Err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Captures, DvWrapsDamage,
+    ::testing::Values(
+        Wrap_Case{"24 blocks lost on each side of frame 4's start", "pal", dv_damage::Op::Loss, 4, -1920, 3840},
+        Wrap_Case{"frame 4's first 17 blocks lost", "ntsc", dv_damage::Op::Loss, 4, 0, 17 * 80},
+        Wrap_Case{"frame 4's first packet repeated", "pal", dv_damage::Op::Repeat, 4, 480, 480},
+        Wrap_Case{"40 bytes added after frame 4's header", "pal", dv_damage::Op::Bytes_After, 4, 80, 40},
+        Wrap_Case{"frame 3 and half of frame 4 lost", "pal", dv_damage::Op::Loss, 3, 0, 216000},
+        Wrap_Case{"frame 3 and frame 4's first channel lost", "dv50-pal", dv_damage::Op::Loss, 3, 0, 432000},
+        Wrap_Case{"the end cut 480 bytes into the last frame", "pal", dv_damage::Op::Cut_End, 9, 480, 0},
+        Wrap_Case{"the first 4,999 bytes cut", "pal", dv_damage::Op::Cut_Start, 0, 4999, 0},
+        Wrap_Case{"the first channel and 7 bytes cut", "dv50-pal", dv_damage::Op::Cut_Start, 0, 144007, 0},
+        // ffmpeg's DV, whose next frame start lies beyond the first 64 KiB of standard input.
+        Wrap_Case{"the first 4,999 bytes cut", "ffmpeg-pal-3.dv", dv_damage::Op::Cut_Start, 0, 4999, 0},
+        Wrap_Case{"the first 4,999 bytes cut", "ffmpeg-dv50-3.dv", dv_damage::Op::Cut_Start, 0, 4999, 0},
+        Wrap_Case{"frame 1's first packet repeated", "ffmpeg-ntsc-3.dv", dv_damage::Op::Repeat, 1, 480, 480}));
+
+} // namespace
 
 } // namespace dv_wraps_test

@@ -17,10 +17,10 @@
 
 namespace dvdif_analysis_truth_test {
 
-using dv_damage::Added;
 using dv_damage::Bytes;
 using dv_damage::Damage;
 using dv_damage::Intact;
+using dv_damage::Op;
 
 namespace {
 
@@ -37,19 +37,6 @@ const Intact& Intact_Of(const std::string& name) {
     return streams.emplace(name, dv_damage::Describe(std::move(data))).first->second;
 }
 
-enum class Op {
-    Loss,        // Size bytes at At
-    Cut_Start,   // the first At bytes of the stream
-    Cut_End,     // the stream kept up to At
-    Repeat,      // the Size bytes before At repeated after them
-    Flip,        // bits Mask of the byte at At
-    Bytes_After, // Size stray bytes added at At
-    Noise,       // contrived: Size random bytes added at At
-    Zeros,       // contrived: Size zero bytes added at At
-    Zeros_Over,  // contrived: Size bytes at At overwritten with zeros
-    Foreign,     // contrived: Size bytes of blocks of frame Other (from its block 1) added at At
-};
-
 // The truth as the issue states it for one frame (checked on the oracle before the run): -1 when not stated.
 struct Stated {
     std::size_t Frame;
@@ -61,13 +48,13 @@ struct Stated {
 struct Truth_Case {
     std::string Name;
     std::string Stream;
-    Op What = Op::Loss;
-    std::size_t Frame = 0; // the frame At counts from (At may be negative: into the frame before)
+    Op What = Op::Loss; // at the offset At from frame Frame's start (negative: into the frame before), Size bytes
+    std::size_t Frame = 0;
     long long At = 0;
     std::size_t Size = 0;
     std::uint8_t Mask = 0;
-    std::size_t Other = 0;
-    long long Lines = -1; // frames reported, when stated
+    std::size_t Other = 0; // another frame's blocks: the frame
+    long long Lines = -1;  // frames reported, when stated
     std::vector<Stated> States;
 
     Truth_Case& Lines_Are(long long lines) {
@@ -99,35 +86,7 @@ Truth_Case Row(std::string name, std::string stream, Op what, std::size_t frame,
 
 Damage Make_Damage(const Truth_Case& c, const Intact& intact) {
     const std::size_t at = static_cast<std::size_t>(static_cast<long long>(c.Frame * intact.Frame_Size) + c.At);
-    dv_damage::Random r(c.Size * 31 + at);
-    switch (c.What) {
-    case Op::Loss:
-        return dv_damage::Lose(intact, at, c.Size);
-    case Op::Cut_Start:
-        return dv_damage::Cut_Start(intact, at);
-    case Op::Cut_End:
-        return dv_damage::Cut_End(intact, at);
-    case Op::Repeat:
-        return dv_damage::Repeat(intact, at, c.Size);
-    case Op::Flip:
-        return dv_damage::Flip(intact, at, c.Mask);
-    case Op::Bytes_After:
-        return dv_damage::Insert(intact, at, Added::Bytes, dv_damage::Noise_Bytes(r, c.Size), "stray bytes");
-    case Op::Noise:
-        return dv_damage::Insert(intact, at, Added::Noise, dv_damage::Noise_Bytes(r, c.Size), "noise");
-    case Op::Zeros:
-        return dv_damage::Insert(intact, at, Added::Zeros, Bytes(c.Size, 0), "zeros");
-    case Op::Zeros_Over:
-        return dv_damage::Overwrite(intact, at, Added::Zeros, Bytes(c.Size, 0), "zeros");
-    case Op::Foreign: {
-        const std::size_t from = c.Other * intact.Frame_Size + dv_damage::Block;
-        return dv_damage::Insert(intact, at, Added::Foreign,
-                                 Bytes(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
-                                       intact.Data.begin() + static_cast<std::ptrdiff_t>(from + c.Size)),
-                                 "another frame's blocks");
-    }
-    }
-    return {};
+    return dv_damage::Make_Damage(intact, c.What, at, c.Size, c.Mask, c.Other);
 }
 
 // The places that matter, per system: the first block after the header, the last blocks, DIF sequence, channel and

@@ -441,6 +441,84 @@ inline Bytes Noise_Bytes(Random& r, std::size_t size) {
     return bytes;
 }
 
+// One damage by kind, at an intact offset.
+enum class Op {
+    Loss,        // size bytes lost at at
+    Cut_Start,   // the first at bytes cut
+    Cut_End,     // the stream kept up to at
+    Repeat,      // the size bytes before at repeated after them
+    Flip,        // bits mask of the byte at at
+    Bytes_After, // size stray bytes added at at
+    Noise,       // contrived: size random bytes added at at
+    Zeros,       // contrived: size zero bytes added at at
+    Zeros_Over,  // contrived: size bytes at at overwritten with zeros
+    Foreign,     // contrived: size bytes of frame other's blocks, from its block 1, added at at
+};
+
+inline Damage Make_Damage(const Intact& intact, Op op, std::size_t at, std::size_t size, std::uint8_t mask = 0,
+                          std::size_t other = 0) {
+    Random r(size * 31 + at);
+    switch (op) {
+    case Op::Loss:
+        return Lose(intact, at, size);
+    case Op::Cut_Start:
+        return Cut_Start(intact, at);
+    case Op::Cut_End:
+        return Cut_End(intact, at);
+    case Op::Repeat:
+        return Repeat(intact, at, size);
+    case Op::Flip:
+        return Flip(intact, at, mask);
+    case Op::Bytes_After:
+        return Insert(intact, at, Added::Bytes, Noise_Bytes(r, size), "stray bytes");
+    case Op::Noise:
+        return Insert(intact, at, Added::Noise, Noise_Bytes(r, size), "noise");
+    case Op::Zeros:
+        return Insert(intact, at, Added::Zeros, Bytes(size, 0), "zeros");
+    case Op::Zeros_Over:
+        return Overwrite(intact, at, Added::Zeros, Bytes(size, 0), "zeros");
+    case Op::Foreign: {
+        const std::size_t from = other * intact.Frame_Size + Block;
+        return Insert(intact, at, Added::Foreign,
+                      Bytes(intact.Data.begin() + static_cast<std::ptrdiff_t>(from),
+                            intact.Data.begin() + static_cast<std::ptrdiff_t>(from + size)),
+                      "another frame's blocks");
+    }
+    }
+    return {};
+}
+
+// The damaged bytes by the intact frame they came from (added bytes with the frame they sit in, a repeat with the
+// frame it repeats): the samples of a container that holds one frame a sample as it was captured.
+inline std::vector<Bytes> Frame_Samples(const Intact& intact, const Damage& damage) {
+    std::vector<Bytes> samples;
+    std::size_t current = ~std::size_t(0);
+    auto append = [&](std::size_t frame, const std::uint8_t* data, std::size_t size) {
+        if (frame != current || samples.empty()) {
+            samples.emplace_back();
+            current = frame;
+        }
+        samples.back().insert(samples.back().end(), data, data + size);
+    };
+    const Bytes damaged_intact = damage.Flips.empty() ? Bytes() : damage.Apply(intact.Data);
+    for (const Piece& piece : damage.Pieces) {
+        if (piece.Is_Added) {
+            const std::size_t at =
+                piece.Kind == Added::Copy ? piece.Copy_Of : std::min(piece.From, intact.Data.size() - 1);
+            append(at / intact.Frame_Size, piece.Data.data(), piece.Data.size());
+            continue;
+        }
+        const Bytes& source = damage.Flips.empty() ? intact.Data : damaged_intact;
+        for (std::size_t at = piece.From; at < piece.From + piece.Size;) {
+            const std::size_t frame = at / intact.Frame_Size;
+            const std::size_t end = std::min(piece.From + piece.Size, (frame + 1) * intact.Frame_Size);
+            append(frame, source.data() + at, end - at);
+            at = end;
+        }
+    }
+    return samples;
+}
+
 // ---------------------------------------------------------------------------------------------------------------
 // The truth.
 
