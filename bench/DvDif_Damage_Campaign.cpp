@@ -11,7 +11,7 @@
 //     DvDif_Damage_Campaign --replay SYSTEM CLASS SEED      one case, with every line against its truth
 //     DvDif_Damage_Campaign --list                          the systems and classes
 //
-// --cases: cases per class and system (default 30); --seed: the campaign's seed (default 1); --frames: frames per
+// --cases: cases per class and system (default 40); --seed: the campaign's seed (default 1); --frames: frames per
 // stream (default 14); --chunk: the buffer size the analysis is fed in (default 65536); --show: failing cases
 // printed per class and system (default 2, -1 all). A case is exact when every line is the truth's: real-capture
 // classes judge every frame; contrived classes (noise, zeros, another frame's blocks) only that no frame they do not
@@ -205,6 +205,7 @@ struct Case_Result {
 
 struct Tally {
     std::size_t Cases = 0, Exact = 0, Undecidable = 0;
+    std::size_t Copies = 0, Copies_Exact = 0; // cases with a frame that begins with copies of the frame before's blocks
     std::map<std::string, std::size_t> Shapes;
     std::vector<Case_Result> Failing;
 };
@@ -286,11 +287,12 @@ int Replay(const std::string& system_name, const std::string& class_name, std::u
             concealed += t.Sta_Low[v];
             concealed_high += t.Sta_High[v];
         }
-        std::printf("  frame %zu: %s missing %llu-%llu, concealed %llu-%llu, time code %d, date %d, audio %s\n",
+        std::printf("  frame %zu: %s missing %llu-%llu, concealed %llu-%llu, time code %d, date %d, %zu leading "
+                    "copies, audio %s\n",
                     t.Index, t.Judged ? "damaged," : "touched (not judged),",
                     static_cast<unsigned long long>(t.Missing_Low), static_cast<unsigned long long>(t.Missing_High),
                     static_cast<unsigned long long>(concealed), static_cast<unsigned long long>(concealed_high),
-                    t.Timecode, t.Date,
+                    t.Timecode, t.Date, t.Leading_Copies,
                     t.Audio_Judged ? ("[" + dv_damage::Audio_Column(intact, t.Audio) + "]").c_str() : "not judged");
     }
     Print_Lines("intact", intact.Run);
@@ -304,7 +306,7 @@ int Replay(const std::string& system_name, const std::string& class_name, std::u
 } // namespace
 
 int main(int argc, char** argv) {
-    std::size_t cases = 30, frames = 14, chunk = 65536;
+    std::size_t cases = 40, frames = 14, chunk = 65536;
     long show = 2;
     std::uint64_t seed = 1;
     std::string only_system, only_class;
@@ -375,6 +377,11 @@ int main(int argc, char** argv) {
                 result.Text = damage.Text;
                 result.Verdict = dv_damage::Run_And_Judge(intact, damage, chunk);
                 ++tally.Cases;
+                bool copies = false;
+                for (const dv_damage::Frame_Truth& t : dv_damage::Make_Truth(intact, damage).Frames)
+                    copies = copies || t.Leading_Copies > 0;
+                tally.Copies += copies;
+                tally.Copies_Exact += copies && result.Verdict.Exact();
                 if (result.Verdict.Exact()) {
                     ++tally.Exact;
                     continue;
@@ -392,7 +399,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : system_names)
         std::printf(" %11s", name.c_str());
     std::printf(" %13s\n", "total");
-    std::size_t all_cases = 0, all_exact = 0, all_skipped = 0;
+    std::size_t all_cases = 0, all_exact = 0, all_skipped = 0, all_copies = 0, all_copies_exact = 0;
     std::map<std::string, std::pair<std::size_t, std::size_t>> per_system;
     for (const Class_Spec& c : Classes()) {
         auto found = tallies.find(c.Name);
@@ -409,6 +416,8 @@ int main(int argc, char** argv) {
             class_cases += t->second.Cases;
             class_exact += t->second.Exact;
             all_skipped += t->second.Undecidable;
+            all_copies += t->second.Copies;
+            all_copies_exact += t->second.Copies_Exact;
             per_system[name].first += t->second.Exact;
             per_system[name].second += t->second.Cases;
         }
@@ -423,6 +432,10 @@ int main(int argc, char** argv) {
     std::printf("(exact/cases; * contrived: exact = no frame it does not touch changed, none invented or lost)\n");
     std::printf("%zu cases in %.1f s; %zu draws skipped whose frames the blocks' IDs cannot tell apart\n", all_cases,
                 seconds, all_skipped);
+    std::printf(
+        "%zu cases (%zu exact) with a frame whose first whole blocks are copies of the frame before's (its header "
+        "or VAUX blocks after a loss across its start)\n",
+        all_copies, all_copies_exact);
 
     // Failure shapes per class, then the failing cases.
     std::printf("\nfailure shapes (cases per kind of difference):\n");

@@ -542,6 +542,10 @@ struct Frame_Truth {
     bool Audio_Judged = true;
     // 1 there, 0 not, -1 either (only partly lost blocks held it).
     int Timecode = 1, Date = 1, Time = 1, Video = 1;
+    // When the frame's header is lost: its first whole blocks that are copies of the blocks at their places in the
+    // frame before it (a DIF sequence's header or VAUX blocks after a loss across its start), which open no frame by
+    // themselves.
+    std::size_t Leading_Copies = 0;
 };
 
 struct Truth {
@@ -685,13 +689,21 @@ inline Truth Make_Truth(const Intact& intact, const Damage& damage) {
     // block is a copy of the block at its place in that frame.
     for (std::size_t k = 1; k < truth.Frames.size() && !truth.Undecidable; ++k) {
         const Frame_Truth& a = truth.Frames[k - 1];
-        const Frame_Truth& b = truth.Frames[k];
+        const Frame_Truth b = truth.Frames[k];
         if (spans[k].first > spans[k - 1].second) {
             truth.Undecidable = true;
             truth.Why = "frame " + std::to_string(b.Index) + " begins at place " + std::to_string(spans[k].first) +
                         ", after frame " + std::to_string(a.Index) + "'s last place " +
                         std::to_string(spans[k - 1].second);
             break;
+        }
+        for (std::size_t p = spans[k].first; p && p < frame_blocks; ++p) {
+            const std::size_t i = b.Index * frame_blocks + p, j = a.Index * frame_blocks + p;
+            if (state[i] != State::Whole) continue;
+            if (state[j] != State::Whole ||
+                std::memcmp(intact.Data.data() + i * Block, intact.Data.data() + j * Block, Block) != 0)
+                break;
+            ++truth.Frames[k].Leading_Copies;
         }
         bool all_copies = true;
         for (std::size_t p = 0; p < frame_blocks && all_copies; ++p) {
